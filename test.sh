@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs every test, the bounded fuzz runs included. Works on a fresh Debian 12.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DTAVROSEL_SANITIZE=ON
+cmake --build build/test -j "$jobs"
+
+CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g" -DTAVROSEL_FUZZ=ON
+cmake --build build/fuzz -j "$jobs"
+scripts/fuzz.sh build/fuzz/fuzz "${FUZZ_SECONDS:-20}"
+
+ctest --test-dir build/test --output-on-failure -j "$jobs"
