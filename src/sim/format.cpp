@@ -1,0 +1,80 @@
+#include "sim/format.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace sim {
+namespace {
+
+// Lays out the shortest digits of a finite, non-zero value. `sci` is
+// to_chars' scientific text, such as "-1.5e+16".
+void layout(std::string& out, std::string_view sci) {
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  const auto e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e))
+    if (c != '.') digits += c;
+  const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+  const int n = static_cast<int>(digits.size());
+  const int point = exponent + 1;  // digits before the decimal point
+  if (point > -5 + 1 && point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else if (point > 0 && point <= 16) {
+    if (n <= point) {
+      out += digits;
+      out.append(static_cast<std::size_t>(point - n), '0');
+      out += ".0";
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(point));
+      out += '.';
+      out.append(digits, static_cast<std::size_t>(point));
+    }
+  } else {
+    out += digits[0];
+    if (n > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += 'e';
+    out += std::to_string(exponent);
+  }
+}
+
+template <class F>
+void append_number(std::string& out, F v) {
+  if (v == 0) {
+    out += std::signbit(v) ? "-0.0" : "0.0";
+    return;
+  }
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  layout(out, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+}  // namespace
+
+void append_json_number(std::string& out, double v) { append_number(out, v); }
+void append_json_number(std::string& out, float v) { append_number(out, v); }
+
+std::string json_number(double v) {
+  std::string s;
+  append_json_number(s, v);
+  return s;
+}
+
+std::string shortest(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace sim

@@ -1,0 +1,19 @@
+#pragma once
+// Number texts. Two layouts are used throughout: the JSON one (shortest digits
+// that read back, plain between 1e-5 and 1e16, "3.0" for whole numbers) and the
+// one of message texts (shortest digits, never an exponent, "3" for 3.0).
+
+#include <string>
+
+namespace sim {
+
+// Appends the JSON text of a finite number; callers write null for the others.
+void append_json_number(std::string& out, double v);
+void append_json_number(std::string& out, float v);
+std::string json_number(double v);
+
+// The "{}" of a float in a message: shortest decimal that reads back, in plain
+// notation ("0.30000000000000004", "1000000000000000000000", "3").
+std::string shortest(double v);
+
+}  // namespace sim
