@@ -630,7 +630,13 @@ Status read_fixed_seq(Source& s, Out& out, std::size_t n, std::string_view expec
 template <std::size_t I = 0, class V>
 Status emplace_alternative(Source& s, V& value, std::size_t index, auto&& read_alt) {
   if constexpr (I < std::variant_size_v<V>) {
-    if (index == I) return read_alt(value.template emplace<I>());
+    if (index == I) {
+      // Assigned rather than emplaced: a nested alternative with member
+      // defaults is not default-constructible while its enclosing type is
+      // still being defined, and the library remembers that answer.
+      value = std::variant_alternative_t<I, V>{};
+      return read_alt(std::get<I>(value));
+    }
     return emplace_alternative<I + 1>(s, value, index, read_alt);
   } else {
     return {};

@@ -22,7 +22,7 @@ void layout(std::string& out, std::string_view sci) {
   const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
   const int n = static_cast<int>(digits.size());
   const int point = exponent + 1;  // digits before the decimal point
-  if (point > -5 + 1 && point <= 0) {
+  if (point > -5 && point <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-point), '0');
     out += digits;

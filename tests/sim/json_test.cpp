@@ -1,0 +1,322 @@
+#include "sim/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "sim/geom.hpp"
+
+namespace sim {
+namespace {
+
+// A small family of records that exercises every kind of member.
+enum class Density : std::uint8_t { Compact, Full, Off };
+constexpr std::array<std::string_view, 3> names_of(Density) { return {"Compact", "Full", "Off"}; }
+
+struct Sample {
+  std::uint8_t small = 0;
+  std::uint32_t count = 7;
+  double speed = 0.0;
+  std::optional<Vec2> aim;
+  std::vector<double> marks;
+  std::string label;
+  Density density = Density::Full;
+
+  static constexpr std::string_view type_name = "Sample";
+  static constexpr auto fields() {
+    return std::tuple{json::field("small", &Sample::small),
+                      json::field("count", &Sample::count).default_(),
+                      json::field("speed", &Sample::speed),
+                      json::field("aim", &Sample::aim),
+                      json::field("marks", &Sample::marks).omit_empty(),
+                      json::field("label", &Sample::label).default_(),
+                      json::field("density", &Sample::density).default_()};
+  }
+  bool operator==(const Sample&) const = default;
+};
+
+struct Fuse {
+  struct Impact {
+    static constexpr std::string_view type_name = "Impact";
+    static constexpr auto fields() { return std::tuple{}; }
+    bool operator==(const Impact&) const = default;
+  };
+  struct Delay {
+    double delay_s = 0.0;
+    static constexpr std::string_view type_name = "Delay";
+    static constexpr auto fields() { return std::tuple{json::field("delay_s", &Delay::delay_s)}; }
+    bool operator==(const Delay&) const = default;
+  };
+  std::variant<Impact, Delay> value;
+  static constexpr std::string_view type_name = "Fuse";
+  static constexpr json::Tagging tagging = json::Tagging::internal("type");
+  bool operator==(const Fuse&) const = default;
+};
+
+struct Carrier {
+  Fuse fuse;
+  std::vector<Fuse> inner;
+  static constexpr std::string_view type_name = "Carrier";
+  static constexpr auto fields() {
+    return std::tuple{json::field("fuse", &Carrier::fuse), json::field("inner", &Carrier::inner).default_()};
+  }
+  bool operator==(const Carrier&) const = default;
+};
+
+struct Brain {
+  struct Player {
+    static constexpr std::string_view type_name = "Player";
+    static constexpr auto fields() { return std::tuple{}; }
+    bool operator==(const Player&) const = default;
+  };
+  struct Hunter {
+    std::uint8_t skill = 0;
+    static constexpr std::string_view type_name = "Hunter";
+    static constexpr auto fields() { return std::tuple{json::field("skill", &Hunter::skill)}; }
+    bool operator==(const Hunter&) const = default;
+  };
+  std::variant<Player, Hunter> value;
+  static constexpr std::string_view type_name = "Brain";
+  static constexpr json::Tagging tagging = json::Tagging::external();
+  bool operator==(const Brain&) const = default;
+};
+
+struct Outer {
+  struct Holds {
+    Fuse fuse;
+    Density density = Density::Full;
+    static constexpr std::string_view type_name = "Holds";
+    static constexpr auto fields() {
+      return std::tuple{json::field("fuse", &Holds::fuse), json::field("density", &Holds::density)};
+    }
+  };
+  std::variant<Holds> value = Holds{};
+  static constexpr std::string_view type_name = "Outer";
+  static constexpr json::Tagging tagging = json::Tagging::internal("type");
+};
+template <class T>
+std::string error_of(std::string_view text) {
+  auto r = json::from_str<T>(text);
+  return r ? std::string("(read)") : r.error();
+}
+
+TEST(JsonWrite, CompactPrettyAndTreeForms) {
+  Sample s;
+  s.small = 3;
+  s.speed = 1.0;
+  s.aim = Vec2{0.5, -2.0};
+  s.label = "a\"b\n";
+  EXPECT_EQ(json::to_string(s),
+            R"({"small":3,"count":7,"speed":1.0,"aim":{"x":0.5,"y":-2.0},"label":"a\"b\n","density":"Full"})");
+  s.marks = {1e16, 1e-5, 1e-7, -0.0};
+  s.aim.reset();
+  EXPECT_EQ(json::to_string_pretty(s, "  "),
+            "{\n  \"small\": 3,\n  \"count\": 7,\n  \"speed\": 1.0,\n  \"aim\": null,\n  \"marks\": [\n"
+            "    1e16,\n    0.00001,\n    1e-7,\n    -0.0\n  ],\n  \"label\": \"a\\\"b\\n\",\n"
+            "  \"density\": \"Full\"\n}");
+  // A tree orders members by key, whatever the record's field order.
+  EXPECT_EQ(json::to_string(json::to_value(Pose{{1, 2}, 0.25})), R"({"angle":0.25,"pos":{"x":1.0,"y":2.0}})");
+}
+
+TEST(JsonWrite, NumbersTakeTheShortestTextThatReadsBack) {
+  const std::pair<double, const char*> cases[] = {
+      {3.0, "3.0"},        {-0.0, "-0.0"},  {0.1, "0.1"},   {0.30000000000000004, "0.30000000000000004"},
+      {1e15, "1000000000000000.0"}, {9999999999999998.0, "9999999999999998.0"}, {1e16, "1e16"},
+      {1.5e300, "1.5e300"}, {5e-324, "5e-324"}, {0.00001, "0.00001"}, {0.000012, "0.000012"},
+      {123456.789, "123456.789"}};
+  for (auto [v, text] : cases) {
+    EXPECT_EQ(json::to_string(v), text);
+    EXPECT_EQ(json::from_str<double>(text).value(), v);
+  }
+  EXPECT_EQ(json::to_string(std::numeric_limits<double>::quiet_NaN()), "null");
+  EXPECT_EQ(json::to_string(-INFINITY), "null");
+  EXPECT_EQ(json::to_value(INFINITY), json::Value());
+}
+
+TEST(JsonWrite, TaggedUnions) {
+  EXPECT_EQ(json::to_string(Fuse{Fuse::Delay{0.5}}), R"({"type":"Delay","delay_s":0.5})");
+  EXPECT_EQ(json::to_string(Fuse{}), R"({"type":"Impact"})");
+  EXPECT_EQ(json::to_string(Brain{}), R"("Player")");
+  EXPECT_EQ(json::to_string(Brain{Brain::Hunter{2}}), R"({"Hunter":{"skill":2}})");
+  EXPECT_EQ(json::to_string_pretty(Brain{Brain::Hunter{2}}, "\t"), "{\n\t\"Hunter\": {\n\t\t\"skill\": 2\n\t}\n}");
+}
+
+TEST(JsonText, OneLineForm) {
+  EXPECT_EQ(json::to_text(Vec2{1.5, -2.0}), "Vec2 { x: 1.5, y: -2.0 }");
+  EXPECT_EQ(json::to_text(Pose{{0.0, 3.0}, 0.25}), "Pose { pos: Vec2 { x: 0.0, y: 3.0 }, angle: 0.25 }");
+  Sample s;
+  s.aim = Vec2{};
+  EXPECT_EQ(json::to_text(s),
+            "Sample { small: 0, count: 7, speed: 0.0, aim: Some(Vec2 { x: 0.0, y: 0.0 }), marks: [], label: \"\", "
+            "density: Full }");
+  EXPECT_EQ(json::to_text(Fuse{}), "Impact");
+  EXPECT_EQ(json::to_text(Brain{Brain::Hunter{1}}), "Hunter { skill: 1 }");
+}
+
+TEST(JsonRead, RecordsFromObjectsAndArrays) {
+  EXPECT_EQ(json::from_str<Vec2>(R"({"y": 2, "x": 1})").value(), (Vec2{1, 2}));
+  EXPECT_EQ(json::from_str<Vec2>("[1, 2]").value(), (Vec2{1, 2}));
+  EXPECT_EQ(json::from_str<Vec2>(R"({"x": 1, "z": [{"deep": null}], "y": 2})").value(), (Vec2{1, 2}));
+  EXPECT_EQ(json::from_str<Pose>("[[1, 2], 0.5]").value(), (Pose{{1, 2}, 0.5}));
+
+  auto s = json::from_str<Sample>(R"({"small": 1, "speed": 2, "aim": null})").value();
+  EXPECT_EQ(s.count, 7u);  // default when absent
+  EXPECT_FALSE(s.aim);
+  EXPECT_EQ(s.density, Density::Full);
+  // An optional member may be absent altogether.
+  EXPECT_TRUE(json::from_str<Sample>(R"({"small": 1, "speed": 2})"));
+  // Trailing members with defaults may be left off the array form.
+  auto a = json::from_str<Sample>(R"([1, 2, 3.5, [0, 1]])").value();
+  EXPECT_EQ(a.count, 2u);
+  EXPECT_EQ(a.aim, (Vec2{0, 1}));
+  EXPECT_EQ(json::from_str<Density>(R"({"Off": null})").value(), Density::Off);
+}
+
+TEST(JsonRead, RoundTripsEveryForm) {
+  Sample s;
+  s.small = 255;
+  s.count = 4294967295u;
+  s.speed = -1.25e-300;
+  s.aim = Vec2{1e300, -5e-324};
+  s.marks = {0.1, 2.0};
+  s.label = "\x01 caf\xc3\xa9 \xf0\x9f\x98\x80";
+  s.density = Density::Off;
+  EXPECT_EQ(json::from_str<Sample>(json::to_string(s)).value(), s);
+  EXPECT_EQ(json::from_str<Sample>(json::to_string_pretty(s, "    ")).value(), s);
+  EXPECT_EQ(json::from_value<Sample>(json::to_value(s)).value(), s);
+  Carrier c{Fuse{Fuse::Delay{2.5}}, {Fuse{}, Fuse{Fuse::Delay{1.0}}}};
+  EXPECT_EQ(json::from_str<Carrier>(json::to_string(c)).value(), c);
+  EXPECT_EQ(json::from_value<Carrier>(json::to_value(c)).value(), c);
+  Brain b{Brain::Hunter{3}};
+  EXPECT_EQ(json::from_str<Brain>(json::to_string(b)).value(), b);
+  EXPECT_EQ(json::from_value<Brain>(json::to_value(b)).value(), b);
+}
+
+TEST(JsonRead, TaggedUnionForms) {
+  // The tag may stand anywhere; an array's first element is the tag.
+  EXPECT_EQ(json::from_str<Fuse>(R"({"delay_s": 1, "type": "Delay"})").value(), (Fuse{Fuse::Delay{1}}));
+  EXPECT_EQ(json::from_str<Fuse>(R"(["Delay", 1])").value(), (Fuse{Fuse::Delay{1}}));
+  // A variant without fields ignores every other member.
+  EXPECT_EQ(json::from_str<Fuse>(R"({"type": "Impact", "delay_s": "x"})").value(), Fuse{});
+  // Inside another tagged object the tag may be the variant's index, and a
+  // plain enumeration may be an empty object.
+  auto o = json::from_str<Outer>(R"({"type": "Holds", "fuse": {"type": 1, "delay_s": 3}, "density": {"Off": {}}})");
+  ASSERT_TRUE(o) << o.error();
+  EXPECT_EQ(std::get<0>(o->value).fuse, (Fuse{Fuse::Delay{3}}));
+  EXPECT_EQ(std::get<0>(o->value).density, Density::Off);
+  // Neither holds outside buffered content.
+  EXPECT_EQ(error_of<Fuse>(R"({"type": 1})"), "invalid type: integer `1`, expected variant identifier at line 1 column 10");
+  EXPECT_EQ(error_of<Density>(R"({"Off": {}})"), "invalid type: map, expected unit at line 1 column 8");
+  EXPECT_EQ(json::from_value<Density>(json::from_str<json::Value>(R"({"Off": {}})").value()).error(),
+            "invalid type: map, expected unit");
+}
+
+TEST(JsonRead, RefusalsUseTheReadersSentences) {
+  const std::pair<std::string_view, std::string_view> vec2_cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"  \n ", "EOF while parsing a value at line 2 column 1"},
+      {R"({"x": 1})", "missing field `y` at line 1 column 8"},
+      {R"({"x": 1, "x": 2})", "duplicate field `x` at line 1 column 12"},
+      {R"("a")", "invalid type: string \"a\", expected struct Vec2 at line 1 column 3"},
+      {R"({"x": "a", "y": 1})", "invalid type: string \"a\", expected f64 at line 1 column 9"},
+      {R"({"x": null, "y": 1})", "invalid type: null, expected f64 at line 1 column 10"},
+      {R"({"x": true, "y": 1})", "invalid type: boolean `true`, expected f64 at line 1 column 10"},
+      {R"({"x": [1], "y": 1})", "invalid type: sequence, expected f64 at line 1 column 6"},
+      {"[1]", "invalid length 1, expected struct Vec2 with 2 elements at line 1 column 3"},
+      {"[]", "invalid length 0, expected struct Vec2 with 2 elements at line 1 column 2"},
+      {"[1, 2, 3]", "trailing characters at line 1 column 8"},
+      {"[1, 2,]", "trailing comma at line 1 column 7"},
+      {R"({"x": 1, "y": 2,})", "trailing comma at line 1 column 17"},
+      {R"({"x": 1, "y": 2} x)", "trailing characters at line 1 column 18"},
+      {R"({"x": 1 "y": 2})", "expected `,` or `}` at line 1 column 9"},
+      {R"({"x" 1})", "expected `:` at line 1 column 6"},
+      {R"({1: 2})", "key must be a string at line 1 column 2"},
+      {R"({"x": 1, "y": 2)", "EOF while parsing an object at line 1 column 15"},
+      {R"({"x": 1, "y": tru})", "expected ident at line 1 column 18"},
+      {R"({"x": 01, "y": 2})", "invalid number at line 1 column 8"},
+      {R"({"x": 1., "y": 2})", "invalid number at line 1 column 9"},
+      {R"({"x": -, "y": 2})", "invalid number at line 1 column 8"},
+      {R"({"x": 1e999, "y": 2})", "number out of range at line 1 column 11"},
+      {R"({"x": @})", "expected value at line 1 column 7"},
+      {"{\"x\": 1, \"\\q\": 2}", "invalid escape at line 1 column 12"},
+      {"{\"x\": 1, \"\x01\": 2}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 11"},
+      {"{\"x\": 1, \"\\ud800x\": 2}", "unexpected end of hex escape at line 1 column 17"},
+      {"{\"x\": 1, \"\\udc00\": 2}", "lone leading surrogate in hex escape at line 1 column 16"},
+      {"{\"x\": 1, \"\xff\": 2}", "invalid unicode code point at line 1 column 12"},
+      {R"({"x": 1, "y)", "EOF while parsing a string at line 1 column 11"},
+      {"[1, 2", "EOF while parsing a list at line 1 column 5"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+  };
+  for (auto [text, sentence] : vec2_cases) EXPECT_EQ(error_of<Vec2>(text), sentence) << text;
+
+  const std::pair<std::string_view, std::string_view> other_cases[] = {
+      {"300", "invalid value: integer `300`, expected u8 at line 1 column 3"},
+      {"-1", "invalid value: integer `-1`, expected u8 at line 1 column 2"},
+      {"1.5", "invalid type: floating point `1.5`, expected u8 at line 1 column 3"},
+      {"1e2", "invalid type: floating point `100.0`, expected u8 at line 1 column 3"},
+      {"-0", "invalid type: floating point `-0.0`, expected u8 at line 1 column 2"},
+  };
+  for (auto [text, sentence] : other_cases) EXPECT_EQ(error_of<std::uint8_t>(text), sentence) << text;
+  EXPECT_EQ(error_of<std::uint64_t>("18446744073709551616"),
+            "invalid type: floating point `1.8446744073709552e19`, expected u64 at line 1 column 20");
+  EXPECT_EQ(json::from_str<std::uint64_t>("18446744073709551615").value(), 18446744073709551615ull);
+
+  EXPECT_EQ(error_of<Density>(R"("Tiny")"), "unknown variant `Tiny`, expected one of `Compact`, `Full`, `Off` at line 1 column 6");
+  EXPECT_EQ(error_of<Density>("3"), "expected value at line 1 column 1");
+  EXPECT_EQ(error_of<Fuse>(R"({"type": "Timed"})"), "unknown variant `Timed`, expected `Impact` or `Delay` at line 1 column 16");
+  EXPECT_EQ(error_of<Fuse>(R"({"delay_s": 1})"), "missing field `type` at line 1 column 14");
+  EXPECT_EQ(error_of<Fuse>(R"("Impact")"), "invalid type: string \"Impact\", expected internally tagged enum Fuse at line 1 column 8");
+  EXPECT_EQ(error_of<Fuse>(R"({"type": "Delay"})"), "missing field `delay_s`");
+  EXPECT_EQ(error_of<Fuse>(R"(["Delay", 1, 2])"), "invalid length 2, expected 1 element in sequence");
+  EXPECT_EQ(error_of<Carrier>(R"({"fuse": {"type": "Delay", "delay_s": "x"}})"),
+            "invalid type: string \"x\", expected f64 at line 1 column 43");
+  EXPECT_EQ(error_of<Brain>(R"("Hunter")"), "invalid type: unit variant, expected struct variant");
+  EXPECT_EQ(error_of<Brain>(R"({"Hunter": {"skill": 1}, "x": 2})"), "expected value at line 1 column 23");
+
+  // From a value tree: no positions, and an array too long says so.
+  auto tree = json::from_str<json::Value>("[1, 2, 3]").value();
+  EXPECT_EQ(json::from_value<Vec2>(tree).error(), "invalid length 3, expected fewer elements in array");
+  EXPECT_EQ(json::from_value<Vec2>(json::Value("a")).error(), "invalid type: string \"a\", expected struct Vec2");
+}
+
+TEST(JsonRead, NestingIsBoundedAndHostileInputIsRefused) {
+  std::string ok(128, '[');
+  ok += std::string(128, ']');
+  EXPECT_TRUE(json::from_str<json::Value>(ok));
+  std::string deep(129, '[');
+  deep += std::string(129, ']');
+  EXPECT_EQ(json::from_str<json::Value>(deep).error(), "recursion limit exceeded at line 1 column 129");
+
+  const std::string very_deep(100000, '[');
+  EXPECT_EQ(json::from_str<json::Value>(very_deep).error(), "recursion limit exceeded at line 1 column 129");
+  EXPECT_EQ(json::from_str<Vec2>(R"({"x": 1, "y": 2, "skip": )" + very_deep).error(),
+            "recursion limit exceeded at line 1 column 153");
+
+  const std::string digits(10'000'000, '7');
+  EXPECT_EQ(json::from_str<double>(digits).error(), "number out of range at line 1 column 10000000");
+  EXPECT_EQ(json::from_str<double>("0." + std::string(100000, '0') + "1").value(), 0.0);
+
+  std::uint64_t x = 0x9e3779b97f4a7c15;
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    for (int i = 0; i < 64; ++i) {
+      x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+      bytes += static_cast<char>(x >> 56);
+    }
+    auto r = json::from_str<Sample>(bytes);
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(r.error().empty());
+  }
+}
+
+TEST(JsonValue, TreeKeepsKeysInByteOrderAndNumberKinds) {
+  auto v = json::from_str<json::Value>(R"({"b": 1, "a": -2, "c": 1.0, "B": "x"})").value();
+  EXPECT_EQ(json::to_string(v), R"({"B":"x","a":-2,"b":1,"c":1.0})");
+  EXPECT_EQ(v.get("a")->as_number()->kind, json::Number::Kind::Signed);
+  EXPECT_EQ(v.get("c")->as_number()->kind, json::Number::Kind::Float);
+  EXPECT_EQ(json::from_value<std::uint32_t>(*v.get("c")).error(), "invalid type: floating point `1.0`, expected u32");
+}
+
+}  // namespace
+}  // namespace sim
