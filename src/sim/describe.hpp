@@ -158,6 +158,15 @@ struct Content {
   std::string str;
   std::vector<Content> seq;
   std::vector<std::pair<std::string, Content>> map;
+
+  // Defined where Content is complete: a member list of pairs holding the
+  // type being defined cannot be destroyed or copied inside its own class.
+  Content();
+  ~Content();
+  Content(const Content&);
+  Content(Content&&) noexcept;
+  Content& operator=(const Content&);
+  Content& operator=(Content&&) noexcept;
 };
 
 // Which form a record was given in.

@@ -139,6 +139,13 @@ std::optional<std::size_t> find_name(std::span<const std::string_view> names, st
 
 }  // namespace detail
 
+Content::Content() = default;
+Content::~Content() = default;
+Content::Content(const Content&) = default;
+Content::Content(Content&&) noexcept = default;
+Content& Content::operator=(const Content&) = default;
+Content& Content::operator=(Content&&) noexcept = default;
+
 // ---------------------------------------------------------------------------
 // Value tree
 

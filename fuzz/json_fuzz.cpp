@@ -1,0 +1,71 @@
+// Feeds arbitrary bytes to the JSON reader, as a value tree and as records of
+// every kind of member; the reader must refuse with a sentence, never crash,
+// and what it accepts must write and read back the same.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "sim/geom.hpp"
+#include "sim/json.hpp"
+
+namespace {
+
+enum class Mode : std::uint8_t { Off, On };
+constexpr std::array<std::string_view, 2> names_of(Mode) { return {"Off", "On"}; }
+
+struct Leaf {
+  struct Plain {
+    static constexpr std::string_view type_name = "Plain";
+    static constexpr auto fields() { return std::tuple{}; }
+  };
+  struct Timed {
+    double delay_s = 0.0;
+    std::optional<sim::Vec2> at;
+    static constexpr std::string_view type_name = "Timed";
+    static constexpr auto fields() {
+      return std::tuple{sim::json::field("delay_s", &Timed::delay_s), sim::json::field("at", &Timed::at)};
+    }
+  };
+  std::variant<Plain, Timed> value = Plain{};
+  static constexpr std::string_view type_name = "Leaf";
+  static constexpr sim::json::Tagging tagging = sim::json::Tagging::internal("type");
+};
+
+struct Doc {
+  std::uint8_t small = 0;
+  std::uint64_t big = 0;
+  std::string name;
+  std::vector<sim::Pose> poses;
+  std::vector<Leaf> leaves;
+  Mode mode = Mode::Off;
+  std::optional<std::pair<double, sim::Vec2>> still;
+  static constexpr std::string_view type_name = "Doc";
+  static constexpr auto fields() {
+    return std::tuple{sim::json::field("small", &Doc::small), sim::json::field("big", &Doc::big).default_(),
+                      sim::json::field("name", &Doc::name).default_(),
+                      sim::json::field("poses", &Doc::poses).omit_empty(),
+                      sim::json::field("leaves", &Doc::leaves).omit_empty(),
+                      sim::json::field("mode", &Doc::mode).default_(), sim::json::field("still", &Doc::still)};
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (auto v = sim::json::from_str<sim::json::Value>(text)) {
+    const std::string again = sim::json::to_string(*v);
+    auto back = sim::json::from_str<sim::json::Value>(again);
+    if (!back || !(*back == *v)) __builtin_trap();
+    (void)sim::json::from_value<Doc>(*v);
+  } else if (v.error().empty()) {
+    __builtin_trap();
+  }
+  if (auto d = sim::json::from_str<Doc>(text)) {
+    const std::string once = sim::json::to_string(*d);
+    auto back = sim::json::from_str<Doc>(once);
+    if (!back || sim::json::to_string(*back) != once) __builtin_trap();
+    (void)sim::json::to_text(*d);
+  }
+  return 0;
+}
