@@ -1,0 +1,329 @@
+#include "sim/obstacle.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace sim {
+
+namespace {
+
+using geom::cross;
+using geom::dot;
+using geom::length;
+using geom::max_num;
+using geom::min_num;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// Half the sum of cross(p(i), p(i + 1)), the closing term last.
+double signed_area(std::span<const Vec2> p) {
+  const std::size_t n = p.size();
+  if (n == 0) return 0.0;
+  double a = 0.0;
+  for (std::size_t i = 0; i + 1 < n; ++i) a += cross(p[i], p[i + 1]);
+  a += cross(p[n - 1], p[0]);
+  return 0.5 * a;
+}
+
+struct Bounds {
+  Vec2 min{inf, inf};
+  Vec2 max{-inf, -inf};
+};
+
+Bounds bounds(std::span<const Vec2> points) {
+  Bounds b;
+  for (const Vec2 p : points) {
+    b.min = {min_num(b.min.x, p.x), min_num(b.min.y, p.y)};
+    b.max = {max_num(b.max.x, p.x), max_num(b.max.y, p.y)};
+  }
+  return b;
+}
+
+}  // namespace
+
+// ---- ConvexPiece ------------------------------------------------------------
+
+ConvexPiece::ConvexPiece(std::vector<Vec2> corners) : points(std::move(corners)) {
+  const std::size_t n = points.size();
+  if (n >= 2 && signed_area(points) < 0.0) std::reverse(points.begin(), points.end());
+
+  normals.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 d = points[(i + 1) % n] - points[i];
+    const double l = length(d);
+    // Right-hand side of the edge: the outside of a counter-clockwise polygon.
+    normals.push_back(l < 1e-12 ? Vec2{} : Vec2{d.y / l, -d.x / l});
+  }
+
+  const Bounds b = bounds(points);
+  min = b.min;
+  max = b.max;
+}
+
+ConvexPiece ConvexPiece::rect(const Pose& pose, double half_length, double half_width) {
+  return ConvexPiece({pose.to_world({-half_length, -half_width}), pose.to_world({half_length, -half_width}),
+                      pose.to_world({half_length, half_width}), pose.to_world({-half_length, half_width})});
+}
+
+namespace {
+
+// Where the line of the edge with outward normal a, moved out by margin, meets
+// the line at distance margin from p across the bisector j.
+Vec2 bevel_point(Vec2 p, Vec2 a, Vec2 j, double margin) {
+  const double c = cross(a, j);
+  const double s = std::fabs(c) < 1e-12 ? 0.0 : ((1.0 - dot(j, a)) * margin) / c;
+  return {(margin * a.x + p.x) - s * a.y, (margin * a.y + p.y) + s * a.x};
+}
+
+}  // namespace
+
+ConvexPiece ConvexPiece::grown(double margin) const {
+  if (margin == 0.0) return *this;
+  const std::size_t n = points.size();
+  std::vector<Vec2> corners;
+  corners.reserve(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 a = normals[(i + n - 1) % n];  // edge arriving at the corner
+    const Vec2 b = normals[i];                // edge leaving it
+    const Vec2 p = points[i];
+    if (a == Vec2{} || b == Vec2{}) continue;
+    const double d = dot(a, b);
+    if (d < -0.5) {
+      // A mitre this sharp would reach far beyond margin: cut it at margin
+      // along the bisector instead.
+      const Vec2 sum = a + b;
+      const double l = length(sum);
+      const Vec2 j = l < 1e-12 ? Vec2{} : Vec2{sum.x / l, sum.y / l};
+      corners.push_back(bevel_point(p, a, j, margin));
+      corners.push_back(bevel_point(p, b, j, margin));
+    } else {
+      const double f = margin / (d + 1.0);
+      corners.push_back({(a.x + b.x) * f + p.x, (a.y + b.y) * f + p.y});
+    }
+  }
+  return ConvexPiece(std::move(corners));
+}
+
+bool ConvexPiece::crosses(Vec2 a, Vec2 b) const {
+  if (min.x >= max_num(a.x, b.x) || max.x <= min_num(a.x, b.x) || min.y >= max_num(a.y, b.y) ||
+      max.y <= min_num(a.y, b.y)) {
+    return false;
+  }
+  // Cyrus-Beck: narrow [t_in, t_out] of a + d t by each edge's half-plane.
+  const Vec2 d = b - a;
+  double t_in = 0.0;
+  double t_out = 1.0;
+  const std::size_t edges = std::min(normals.size(), points.size());
+  for (std::size_t i = 0; i < edges; ++i) {
+    const Vec2 n = normals[i];
+    const Vec2 q = points[i];
+    const double v = dot(n, d);
+    const double u = (a.x - q.x) * n.x + (a.y - q.y) * n.y;
+    if (std::fabs(v) < 1e-12) {
+      // Parallel to the edge: on or outside its line means never inside.
+      if (u >= -1e-9) return false;
+      continue;
+    }
+    const double t = -u / v;
+    if (v < 0.0) {
+      t_in = max_num(t_in, t);
+    } else {
+      t_out = min_num(t_out, t);
+    }
+    if (t_in >= t_out) return false;
+  }
+  return length(d) * (t_out - t_in) > 1e-6;
+}
+
+namespace obstacle {
+
+// ---- Triangulation ----------------------------------------------------------
+
+namespace {
+
+// IEEE-754 total order as a signed integer key (-NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN).
+std::int64_t total_order_key(double x) {
+  const auto k = std::bit_cast<std::int64_t>(x);
+  return k ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(k >> 63) >> 1);
+}
+
+// Is v inside triangle (a, b, c) or on its border, within 1e-12?
+bool in_triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 v) {
+  return cross(b - a, v - a) >= -1e-12 && cross(c - b, v - b) >= -1e-12 && cross(a - c, v - c) >= -1e-12;
+}
+
+}  // namespace
+
+std::vector<Triangle> triangulate(std::span<const Vec2> points) {
+  const std::size_t n = points.size();
+  std::vector<Triangle> triangles;
+  if (n < 3) return triangles;
+  triangles.reserve(n - 2);
+  std::vector<std::size_t> remaining(n);
+  for (std::size_t i = 0; i < n; ++i) remaining[i] = i;
+
+  while (remaining.size() >= 4) {
+    const std::size_t m = remaining.size();
+    const auto corner = [&](std::size_t c) {
+      return Triangle{remaining[(c + m - 1) % m], remaining[c], remaining[(c + 1) % m]};
+    };
+    const auto turn = [&](const Triangle& t) {
+      return cross(points[t[1]] - points[t[0]], points[t[2]] - points[t[1]]);
+    };
+
+    std::optional<std::size_t> ear;
+    for (std::size_t c = 0; c < m && !ear; ++c) {
+      const Triangle t = corner(c);
+      if (turn(t) <= 1e-12) continue;  // concave or flat; a NaN turn stays a candidate
+      const bool blocked = std::any_of(remaining.begin(), remaining.end(), [&](std::size_t v) {
+        return v != t[0] && v != t[1] && v != t[2] &&
+               in_triangle(points[t[0]], points[t[1]], points[t[2]], points[v]);
+      });
+      if (!blocked) ear = c;
+    }
+    if (!ear) {
+      // No clean ear (a clockwise or degenerate outline): take the most convex
+      // corner so that clipping still ends; the later corner wins a tie.
+      std::size_t best = 0;
+      std::int64_t best_key = total_order_key(turn(corner(0)));
+      for (std::size_t c = 1; c < m; ++c) {
+        const std::int64_t key = total_order_key(turn(corner(c)));
+        if (key >= best_key) {
+          best = c;
+          best_key = key;
+        }
+      }
+      ear = best;
+    }
+    triangles.push_back(corner(*ear));
+    remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(*ear));
+  }
+  if (remaining.size() == 3) triangles.push_back({remaining[0], remaining[1], remaining[2]});
+
+  std::erase_if(triangles, [&](const Triangle& t) {
+    return std::fabs(cross(points[t[1]] - points[t[0]], points[t[2]] - points[t[0]])) <= 1e-12;
+  });
+  return triangles;
+}
+
+// ---- Repair and checks ------------------------------------------------------
+
+namespace {
+
+// Is corner i a point where the outline runs straight on (forward, within a
+// relative 1e-9)? A corner where it turns back on itself is not.
+bool runs_straight_on(const std::vector<Vec2>& p, std::size_t i) {
+  const std::size_t m = p.size();
+  const Vec2 c = p[i] - p[(i + m - 1) % m];
+  const Vec2 e = p[(i + 1) % m] - p[i];
+  return dot(c, e) > 0.0 && std::fabs(cross(c, e)) <= max_num(length(c) * length(e), 1e-12) * 1e-9;
+}
+
+}  // namespace
+
+std::vector<Vec2> clean_polygon(std::span<const Vec2> points) {
+  std::vector<Vec2> out;
+  out.reserve(points.size());
+  for (const Vec2 p : points) {
+    if (out.empty() || length(p - out.back()) > 1e-6) out.push_back(p);
+  }
+  while (out.size() > 1 && length(out.back() - out.front()) <= 1e-6) out.pop_back();
+
+  // Each removal changes its neighbours' turns, so the scan starts over.
+  bool removed = true;
+  while (out.size() > 2 && removed) {
+    removed = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (runs_straight_on(out, i)) {
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+        removed = true;
+        break;
+      }
+    }
+  }
+
+  if (out.size() > 1 && signed_area(out) < 0.0) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+bool is_simple(std::span<const Vec2> points) {
+  const std::size_t n = points.size();
+  const Bounds b = bounds(points);
+  const double dx = b.max.x - b.min.x;
+  const double dy = b.max.y - b.min.y;
+  const double eps = max_num(std::sqrt(dx * dx + dy * dy), 1.0) * 1e-9;
+
+  const auto opposite = [&](double s1, double s2) { return (s1 > eps && s2 < -eps) || (s1 < -eps && s2 > eps); };
+  const auto near = [&](Vec2 x, Vec2 a, Vec2 c) { return geom::point_segment_distance(x, a, c) <= eps; };
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 p = points[i];
+    const Vec2 q = points[(i + 1) % n];
+    // The first and the last edge share point 0 and are adjacent.
+    const std::size_t last_k = i == 0 ? n - 1 : n;
+    for (std::size_t k = i + 2; k < last_k; ++k) {
+      const Vec2 r = points[k];
+      const Vec2 s = points[(k + 1) % n];
+      // Closed boxes, no tolerance: a cheap filter before the exact tests.
+      if (!(max_num(p.x, q.x) >= min_num(r.x, s.x) && min_num(p.x, q.x) <= max_num(r.x, s.x) &&
+            max_num(p.y, q.y) >= min_num(r.y, s.y) && min_num(p.y, q.y) <= max_num(r.y, s.y))) {
+        continue;
+      }
+      const double o1 = cross(q - p, r - p);
+      const double o2 = cross(q - p, s - p);
+      const double o3 = cross(s - r, p - r);
+      const double o4 = cross(s - r, q - r);
+      if (opposite(o1, o2) && opposite(o3, o4)) return false;
+      if (near(r, p, q) || near(s, p, q) || near(p, r, s) || near(q, r, s)) return false;
+    }
+  }
+  return true;
+}
+
+// ---- Push-out ---------------------------------------------------------------
+
+Vec2 closest_on_outline(Vec2 p, std::span<const Vec2> outline) {
+  const std::size_t n = outline.size();
+  Vec2 best = p;
+  double best_distance = inf;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 c = geom::closest_on_segment(p, outline[i], outline[(i + 1) % n]);
+    const double distance = length(p - c);
+    if (distance < best_distance) {
+      best = c;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+std::optional<Vec2> push_out(const geom::Box& quad, std::span<const Vec2> outline) {
+  std::optional<Vec2> best;
+  double best_length = 1e-9;  // shorter pushes are rounding, not overlap
+  const auto offer = [&](Vec2 push) {
+    const double l = length(push);
+    if (l > best_length) {
+      best = push;
+      best_length = l;
+    }
+  };
+
+  for (const Vec2 q : quad) {
+    if (geom::point_in_outline(q, outline)) offer(closest_on_outline(q, outline) - q);
+  }
+  const Bounds box = bounds(quad);
+  for (const Vec2 v : outline) {
+    if (box.min.x < v.x && v.x < box.max.x && box.min.y < v.y && v.y < box.max.y && geom::point_in_outline(v, quad)) {
+      offer(v - closest_on_outline(v, quad));
+    }
+  }
+  return best;
+}
+
+}  // namespace obstacle
+
+}  // namespace sim
