@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 
 namespace sim {
@@ -16,34 +15,37 @@ void layout(std::string& out, std::string_view sci) {
     sci.remove_prefix(1);
   }
   const auto e = sci.find('e');
-  std::string digits;
+  char digits[32];
+  int n = 0;
   for (char c : sci.substr(0, e))
-    if (c != '.') digits += c;
-  const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
-  const int n = static_cast<int>(digits.size());
+    if (c != '.') digits[n++] = c;
+  int exponent = 0;
+  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
   const int point = exponent + 1;  // digits before the decimal point
   if (point > -5 && point <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-point), '0');
-    out += digits;
+    out.append(digits, static_cast<std::size_t>(n));
   } else if (point > 0 && point <= 16) {
     if (n <= point) {
-      out += digits;
+      out.append(digits, static_cast<std::size_t>(n));
       out.append(static_cast<std::size_t>(point - n), '0');
       out += ".0";
     } else {
-      out.append(digits, 0, static_cast<std::size_t>(point));
-      out += '.';
       out.append(digits, static_cast<std::size_t>(point));
+      out += '.';
+      out.append(digits + point, static_cast<std::size_t>(n - point));
     }
   } else {
     out += digits[0];
     if (n > 1) {
       out += '.';
-      out.append(digits, 1);
+      out.append(digits + 1, static_cast<std::size_t>(n - 1));
     }
     out += 'e';
-    out += std::to_string(exponent);
+    char buf[8];
+    auto r = std::to_chars(buf, buf + sizeof buf, exponent);
+    out.append(buf, r.ptr);
   }
 }
 
