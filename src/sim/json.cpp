@@ -195,26 +195,26 @@ void Value::write_json(Writer& w) const {
 Status Value::read_json(Source& s, Value& out) {
   Content c;
   if (auto st = s.read_content(c); !st) return st;
-  out = from_content(c);
+  out = from_content(std::move(c));
   return {};
 }
 
-Value from_content(const Content& c) {
+Value from_content(Content&& c) {
   switch (c.kind) {
     case Content::Kind::Null: return Value();
     case Content::Kind::Bool: return Value(c.b);
     case Content::Kind::Number: return Value(c.number);
-    case Content::Kind::String: return Value(c.str);
+    case Content::Kind::String: return Value(std::move(c.str));
     case Content::Kind::Seq: {
       Value::Array a;
       a.reserve(c.seq.size());
-      for (const Content& e : c.seq) a.push_back(from_content(e));
+      for (Content& e : c.seq) a.push_back(from_content(std::move(e)));
       return Value(std::move(a));
     }
     case Content::Kind::Map: {
       // A later member of the same key replaces an earlier one.
       Value::Object o;
-      for (const auto& [k, v] : c.map) o.insert_or_assign(k, from_content(v));
+      for (auto& [k, v] : c.map) o.insert_or_assign(std::move(k), from_content(std::move(v)));
       return Value(std::move(o));
     }
   }

@@ -61,7 +61,7 @@ class Value {
   std::variant<std::monostate, bool, Number, std::string, Array, Object> data_;
 };
 
-Value from_content(const Content& c);
+Value from_content(Content&& c);
 Content to_content(const Value& v);
 
 // ---------------------------------------------------------------------------
