@@ -1,0 +1,1329 @@
+#include "sim/maths.hpp"
+
+// Every routine here is a fixed sequence of binary64 operations, each rounded
+// on its own in the order written. The build forbids contraction into fused
+// multiply-adds, so the compiler keeps that order; parentheses spell out the
+// grouping wherever it matters. Constants are written as hexadecimal literals
+// so that their bits are visible and no decimal conversion can move them.
+//
+// Steps whose only purpose in a C library is to raise floating-point exception
+// flags (inexact, underflow) are left out: nothing reads the flags, and none
+// of those steps changes a result.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace sim::maths {
+namespace {
+
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+
+u64 bits(double x) { return std::bit_cast<u64>(x); }
+double from_bits(u64 b) { return std::bit_cast<double>(b); }
+u32 high_word(double x) { return static_cast<u32>(bits(x) >> 32); }
+u32 low_word(double x) { return static_cast<u32>(bits(x)); }
+double from_words(u32 hi, u32 lo) { return from_bits((u64{hi} << 32) | lo); }
+double with_high_word(double x, u32 hi) { return from_words(hi, low_word(x)); }
+// The value with the lower 32 bits of its pattern cleared: a head whose
+// products with similar heads are exact.
+double clear_low_word(double x) { return from_bits(bits(x) & 0xffffffff00000000ULL); }
+
+// ---------------------------------------------------------------------------
+// Reduction by multiples of pi/2 for large arguments: the argument is given as
+// up to three 24-bit pieces x[i] * 2^(e0 - 24 i), multiplied by as many bits of
+// 2/pi as are needed, and the fraction of a quarter turn converted back.
+
+// 2/pi in 24-bit pieces, enough for every finite binary64 argument.
+constexpr std::int32_t ipio2[] = {
+    0xA2F983, 0x6E4E44, 0x1529FC, 0x2757D1, 0xF534DD, 0xC0DB62, 0x95993C, 0x439041, 0xFE5163,
+    0xABDEBB, 0xC561B7, 0x246E3A, 0x424DD2, 0xE00649, 0x2EEA09, 0xD1921C, 0xFE1DEB, 0x1CB129,
+    0xA73EE8, 0x8235F5, 0x2EBB44, 0x84E99C, 0x7026B4, 0x5F7E41, 0x3991D6, 0x398353, 0x39F49C,
+    0x845F8B, 0xBDF928, 0x3B1FF8, 0x97FFDE, 0x05980F, 0xEF2F11, 0x8B5A0A, 0x6D1F6D, 0x367ECF,
+    0x27CB09, 0xB74F46, 0x3F669E, 0x5FEA2D, 0x7527BA, 0xC7EBE5, 0xF17B3D, 0x0739F7, 0x8A5292,
+    0xEA6BFB, 0x5FB11F, 0x8D5D08, 0x560330, 0x46FC7B, 0x6BABF0, 0xCFBC20, 0x9AF436, 0x1DA9E3,
+    0x91615E, 0xE61B08, 0x659985, 0x5F14A0, 0x68408D, 0xFFD880, 0x4D7327, 0x310606, 0x1556CA,
+    0x73A8C9, 0x60E27B, 0xC08C6B,
+};
+
+// pi/2 in pieces of 24 bits each.
+constexpr double PIo2[] = {
+    0x1.921fb4p+0,    // 1.57079625129699707031e+00
+    0x1.4442dp-24,    // 7.54978941586159635335e-08
+    0x1.846988p-48,   // 5.39030252995776476554e-15
+    0x1.8cc516p-72,   // 3.28200341580791294123e-22
+    0x1.01b838p-96,   // 1.27065575308067607349e-29
+    0x1.a25204p-120,  // 1.22933308981111328932e-36
+    0x1.382228p-145,  // 2.73370053816464559624e-44
+    0x1.9f31dp-169,   // 2.16741683877804819444e-51
+};
+
+// Two doubles of remainder need five terms of the product (jk = 4).
+constexpr int kTerms = 4;
+
+// x[0..nx-1]: the argument's pieces, the first scaled by 2^e0.
+// Returns the quadrant count modulo 8 and the remainder y[0] + y[1].
+int rem_pio2_large(const double* x, double* y, int e0, int nx) {
+  const int jk = kTerms;
+  const int jp = jk;
+  const int jx = nx - 1;
+  int jv = (e0 - 3) / 24;
+  if (jv < 0) jv = 0;
+  int q0 = e0 - 24 * (jv + 1);
+
+  double f[20];
+  double q[20];
+  double fq[20];
+  std::int32_t iq[20];
+
+  // f[0..jx+jk]: the pieces of 2/pi that meet the argument's pieces.
+  {
+    int j = jv - jx;
+    const int m = jx + jk;
+    for (int i = 0; i <= m; i++, j++) f[i] = j < 0 ? 0.0 : static_cast<double>(ipio2[j]);
+  }
+  for (int i = 0; i <= jk; i++) {
+    double fw = 0.0;
+    for (int j = 0; j <= jx; j++) fw += x[j] * f[jx + i - j];
+    q[i] = fw;
+  }
+
+  int jz = jk;
+  int n = 0;
+  int ih = 0;
+  double z = 0.0;
+  for (;;) {
+    // Distil q[] into 24-bit integers, most significant last.
+    int i = 0;
+    int j = jz;
+    z = q[jz];
+    for (; j > 0; i++, j--) {
+      const double fw = static_cast<double>(static_cast<std::int32_t>(0x1p-24 * z));
+      iq[i] = static_cast<std::int32_t>(z - 0x1p24 * fw);
+      z = q[j - 1] + fw;
+    }
+
+    // The integer part gives the quadrant; keep only its last three bits.
+    z = scalbn(z, q0);
+    z -= 8.0 * std::floor(z * 0.125);
+    n = static_cast<std::int32_t>(z);
+    z -= static_cast<double>(n);
+    ih = 0;
+    if (q0 > 0) {
+      // The quadrant's last bits sit in iq[jz-1].
+      i = iq[jz - 1] >> (24 - q0);
+      n += i;
+      iq[jz - 1] -= i << (24 - q0);
+      ih = iq[jz - 1] >> (23 - q0);
+    } else if (q0 == 0) {
+      ih = iq[jz - 1] >> 23;
+    } else if (z >= 0.5) {
+      ih = 2;
+    }
+
+    if (ih > 0) {
+      // The fraction is above one half: take 1 - fraction and count one more.
+      n += 1;
+      int carry = 0;
+      for (i = 0; i < jz; i++) {
+        j = iq[i];
+        if (carry == 0) {
+          if (j != 0) {
+            carry = 1;
+            iq[i] = 0x1000000 - j;
+          }
+        } else {
+          iq[i] = 0xffffff - j;
+        }
+      }
+      if (q0 > 0) {
+        switch (q0) {
+          case 1: iq[jz - 1] &= 0x7fffff; break;
+          case 2: iq[jz - 1] &= 0x3fffff; break;
+          default: break;
+        }
+      }
+      if (ih == 2) {
+        z = 1.0 - z;
+        if (carry != 0) z -= scalbn(1.0, q0);
+      }
+    }
+
+    // A fraction that cancelled to zero so far needs more bits of 2/pi.
+    if (z == 0) {
+      j = 0;
+      for (i = jz - 1; i >= jk; i--) j |= iq[i];
+      if (j == 0) {
+        int k = 1;
+        while (iq[jk - k] == 0) k++;
+        for (i = jz + 1; i <= jz + k; i++) {
+          f[jx + i] = static_cast<double>(ipio2[jv + i]);
+          double fw = 0.0;
+          for (j = 0; j <= jx; j++) fw += x[j] * f[jx + i - j];
+          q[i] = fw;
+        }
+        jz += k;
+        continue;
+      }
+    }
+    break;
+  }
+
+  // Drop zero pieces at the end, or split the last one if it has grown.
+  if (z == 0.0) {
+    jz -= 1;
+    q0 -= 24;
+    while (iq[jz] == 0) {
+      jz--;
+      q0 -= 24;
+    }
+  } else {
+    z = scalbn(z, -q0);
+    if (z >= 0x1p24) {
+      const double fw = static_cast<double>(static_cast<std::int32_t>(0x1p-24 * z));
+      iq[jz] = static_cast<std::int32_t>(z - 0x1p24 * fw);
+      jz += 1;
+      q0 += 24;
+      iq[jz] = static_cast<std::int32_t>(fw);
+    } else {
+      iq[jz] = static_cast<std::int32_t>(z);
+    }
+  }
+
+  // The pieces as doubles, then times pi/2.
+  double fw = scalbn(1.0, q0);
+  for (int i = jz; i >= 0; i--) {
+    q[i] = fw * static_cast<double>(iq[i]);
+    fw *= 0x1p-24;
+  }
+  for (int i = jz; i >= 0; i--) {
+    fw = 0.0;
+    for (int k = 0; k <= jp && k <= jz - i; k++) fw += PIo2[k] * q[i + k];
+    fq[jz - i] = fw;
+  }
+
+  // Sum into a head and a tail, smallest terms first.
+  fw = 0.0;
+  for (int i = jz; i >= 0; i--) fw += fq[i];
+  y[0] = ih == 0 ? fw : -fw;
+  fw = fq[0] - fw;
+  for (int i = 1; i <= jz; i++) fw += fq[i];
+  y[1] = ih == 0 ? fw : -fw;
+  return n & 7;
+}
+
+// ---------------------------------------------------------------------------
+// Kernels on [-pi/4, pi/4]; the argument is x + y with |y| below half an ulp
+// of x.
+
+constexpr double S1 = -0x1.5555555555549p-3;  // -1.66666666666666324348e-01
+constexpr double S2 = 0x1.111111110f8a6p-7;   //  8.33333333332248946124e-03
+constexpr double S3 = -0x1.a01a019c161d5p-13; // -1.98412698298579493134e-04
+constexpr double S4 = 0x1.71de357b1fe7dp-19;  //  2.75573137070700676789e-06
+constexpr double S5 = -0x1.ae5e68a2b9cebp-26; // -2.50507602534068634195e-08
+constexpr double S6 = 0x1.5d93a5acfd57cp-33;  //  1.58969099521155010221e-10
+
+// sin(x + y); with tail == false y is taken as zero.
+double kernel_sin(double x, double y, bool tail) {
+  const double z = x * x;
+  const double w = z * z;
+  const double r = (S2 + z * (S3 + z * S4)) + (z * w) * (S5 + z * S6);
+  const double v = z * x;
+  if (!tail) return x + v * (S1 + z * r);
+  return x - (((z * (0.5 * y - v * r)) - y) - v * S1);
+}
+
+constexpr double C1 = 0x1.555555555554cp-5;   //  4.16666666666666019037e-02
+constexpr double C2 = -0x1.6c16c16c15177p-10; // -1.38888888888741095749e-03
+constexpr double C3 = 0x1.a01a019cb159p-16;   //  2.48015872894767294178e-05
+constexpr double C4 = -0x1.27e4f809c52adp-22; // -2.75573143513906633035e-07
+constexpr double C5 = 0x1.1ee9ebdb4b1c4p-29;  //  2.08757232129817482790e-09
+constexpr double C6 = -0x1.8fae9be8838d4p-37; // -1.13596475577881948265e-11
+
+double kernel_cos(double x, double y) {
+  const double z = x * x;
+  double w = z * z;
+  const double r = z * (C1 + z * (C2 + z * C3)) + (w * w) * (C4 + z * (C5 + z * C6));
+  const double hz = 0.5 * z;
+  w = 1.0 - hz;
+  // 1 - hz loses bits; (1 - w) - hz gives them back.
+  return w + (((1.0 - w) - hz) + (z * r - x * y));
+}
+
+constexpr double T[] = {
+    0x1.5555555555563p-2,   //  3.33333333333334091986e-01
+    0x1.111111110fe7ap-3,   //  1.33333333333201242699e-01
+    0x1.ba1ba1bb341fep-5,   //  5.39682539762260521377e-02
+    0x1.664f48406d637p-6,   //  2.18694882948595424599e-02
+    0x1.226e3e96e8493p-7,   //  8.86323982359930005737e-03
+    0x1.d6d22c9560328p-9,   //  3.59207910759131235356e-03
+    0x1.7dbc8fee08315p-10,  //  1.45620945432529025516e-03
+    0x1.344d8f2f26501p-11,  //  5.88041240820264096874e-04
+    0x1.026f71a8d1068p-12,  //  2.46463134818469906812e-04
+    0x1.47e88a03792a6p-14,  //  7.81794442939557092300e-05
+    0x1.2b80f32f0a7e9p-14,  //  7.14072491382608190305e-05
+    -0x1.375cbdb605373p-16, // -1.85586374855275456654e-05
+    0x1.b2a7074bf7ad4p-16,  //  2.59073051863633712884e-05
+};
+constexpr double pio4 = 0x1.921fb54442d18p-1;    // 7.85398163397448278999e-01
+constexpr double pio4lo = 0x1.1a62633145c07p-55; // 3.06161699786838301793e-17
+
+// tan(x + y) when odd is false, -1/tan(x + y) when it is true.
+double kernel_tan(double x, double y, bool odd) {
+  const u32 hx = high_word(x);
+  // Near pi/4 the series converges slowly: use tan(pi/4 - x) instead.
+  const bool big = (hx & 0x7fffffff) >= 0x3fe59428;
+  const bool negative = (hx >> 31) != 0;
+  if (big) {
+    if (negative) {
+      x = -x;
+      y = -y;
+    }
+    x = (pio4 - x) + (pio4lo - y);
+    y = 0.0;
+  }
+  const double z = x * x;
+  double w = z * z;
+  // Odd and even terms apart, so the two chains can run side by side.
+  double r = T[1] + w * (T[3] + w * (T[5] + w * (T[7] + w * (T[9] + w * T[11]))));
+  double v = z * (T[2] + w * (T[4] + w * (T[6] + w * (T[8] + w * (T[10] + w * T[12])))));
+  double s = z * x;
+  r = (y + z * (s * (r + v) + y)) + s * T[0];
+  w = x + r;
+  if (big) {
+    s = odd ? -1.0 : 1.0;
+    v = s - 2.0 * (x + (r - (w * w) / (w + s)));
+    return negative ? -v : v;
+  }
+  if (!odd) return w;
+  // -1/(x + r) computed as a head and a correction, for a result within an ulp.
+  const double w0 = clear_low_word(w);
+  v = r - (w0 - x);  // w0 + v = x + r
+  const double a = -1.0 / w;
+  const double a0 = clear_low_word(a);
+  return a0 + a * ((a0 * w0 + 1.0) + a0 * v);
+}
+
+// ---------------------------------------------------------------------------
+// The rational approximation shared by the arc sine and arc cosine:
+// asin(x) = x + x R(x^2) on [0, 0.5].
+
+constexpr double pio2_hi = 0x1.921fb54442d18p+0;  // 1.57079632679489655800e+00
+constexpr double pio2_lo = 0x1.1a62633145c07p-54; // 6.12323399573676603587e-17
+constexpr double pS0 = 0x1.5555555555555p-3;      //  1.66666666666666657415e-01
+constexpr double pS1 = -0x1.4d61203eb6f7dp-2;     // -3.25565818622400915405e-01
+constexpr double pS2 = 0x1.9c1550e884455p-3;      //  2.01212532134862925881e-01
+constexpr double pS3 = -0x1.48228b5688f3bp-5;     // -4.00555345006794114027e-02
+constexpr double pS4 = 0x1.9efe07501b288p-11;     //  7.91534994289814532176e-04
+constexpr double pS5 = 0x1.23de10dfdf709p-15;     //  3.47933107596021167570e-05
+constexpr double qS1 = -0x1.33a271c8a2d4bp+1;     // -2.40339491173441421878e+00
+constexpr double qS2 = 0x1.02ae59c598ac8p+1;      //  2.02094576023350569471e+00
+constexpr double qS3 = -0x1.6066c1b8d0159p-1;     // -6.88283971605453293030e-01
+constexpr double qS4 = 0x1.3b8c5b12e9282p-4;      //  7.70381505559019352791e-02
+
+double asin_ratio(double z) {
+  const double p = z * (pS0 + z * (pS1 + z * (pS2 + z * (pS3 + z * (pS4 + z * pS5)))));
+  const double q = 1.0 + z * (qS1 + z * (qS2 + z * (qS3 + z * qS4)));
+  return p / q;
+}
+
+// Added to a result so that, in the C library, it raises inexact; it never
+// changes the rounded value, but it is kept so the operations stay the same.
+constexpr double tiny_bump = 0x1p-120;
+
+// ---------------------------------------------------------------------------
+// Logarithm pieces: log(1 + f) = 2s + s R(s^2) with s = f / (2 + f).
+
+constexpr double ln2_hi = 0x1.62e42feep-1;        // 6.93147180369123816490e-01
+constexpr double ln2_lo = 0x1.a39ef35793c76p-33;  // 1.90821492927058770002e-10
+constexpr double Lg1 = 0x1.5555555555593p-1;      // 6.666666666666735130e-01
+constexpr double Lg2 = 0x1.999999997fa04p-2;      // 3.999999999940941908e-01
+constexpr double Lg3 = 0x1.2492494229359p-2;      // 2.857142874366239149e-01
+constexpr double Lg4 = 0x1.c71c51d8e78afp-3;      // 2.222219843214978396e-01
+constexpr double Lg5 = 0x1.7466496cb03dep-3;      // 1.818357216161805012e-01
+constexpr double Lg6 = 0x1.39a09d078c69fp-3;      // 1.531383769920937332e-01
+constexpr double Lg7 = 0x1.2f112df3e5244p-3;      // 1.479819860511658591e-01
+
+// R(s^2) of log(1 + f) = 2s + s R, in odd and even terms.
+double log_series(double s) {
+  const double z = s * s;
+  const double w = z * z;
+  const double t1 = w * (Lg2 + w * (Lg4 + w * Lg6));
+  const double t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
+  return t2 + t1;
+}
+
+// e^r - 1 polynomial terms shared by exp and pow.
+constexpr double P1 = 0x1.555555555553ep-3;   //  1.66666666666666019037e-01
+constexpr double P2 = -0x1.6c16c16bebd93p-9;  // -2.77777777770155933842e-03
+constexpr double P3 = 0x1.1566aaf25de2cp-14;  //  6.61375632143793436117e-05
+constexpr double P4 = -0x1.bbd41c5d26bf1p-20; // -1.65339022054652515390e-06
+constexpr double P5 = 0x1.6376972bea4dp-25;   //  4.13813679705723846039e-08
+
+// ---------------------------------------------------------------------------
+// Exact fused multiply-add in integers.
+
+struct Unpacked {
+  u64 m;     // significand with the implicit bit, shifted left once
+  int e;     // exponent of the last bit of m; kZeroInfNan for inf and NaN, above it for 0
+  int sign;  // 0x800 when negative
+};
+
+constexpr int kZeroInfNan = 0x7ff - 0x3ff - 52 - 1;
+
+Unpacked unpack(double x) {
+  u64 ix = bits(x);
+  int e = static_cast<int>(ix >> 52);
+  const int sign = e & 0x800;
+  e &= 0x7ff;
+  if (e == 0) {
+    // Subnormal: scale into the normal range; zero stays marked apart.
+    ix = bits(x * 0x1p63);
+    e = static_cast<int>((ix >> 52) & 0x7ff);
+    e = e != 0 ? e - 63 : 0x800;
+  }
+  ix &= (u64{1} << 52) - 1;
+  ix |= u64{1} << 52;
+  ix <<= 1;
+  e -= 0x3ff + 52 + 1;
+  return {ix, e, sign};
+}
+
+// The 128-bit product of two 64-bit integers.
+void mul128(u64* hi, u64* lo, u64 x, u64 y) {
+  const u64 xlo = static_cast<u32>(x);
+  const u64 xhi = x >> 32;
+  const u64 ylo = static_cast<u32>(y);
+  const u64 yhi = y >> 32;
+  const u64 t1 = xlo * ylo;
+  const u64 t2 = xlo * yhi + xhi * ylo;
+  const u64 t3 = xhi * yhi;
+  *lo = t1 + (t2 << 32);
+  *hi = t3 + (t2 >> 32) + (t1 > *lo ? 1 : 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+double scalbn(double x, int n) {
+  double y = x;
+  if (n > 1023) {
+    y *= 0x1p1023;
+    n -= 1023;
+    if (n > 1023) {
+      y *= 0x1p1023;
+      n -= 1023;
+      if (n > 1023) n = 1023;
+    }
+  } else if (n < -1022) {
+    // Stop above the subnormal range first (2^-1022 * 2^53), so that the last
+    // multiplication is the only one that rounds.
+    y *= 0x1p-1022 * 0x1p53;
+    n += 1022 - 53;
+    if (n < -1022) {
+      y *= 0x1p-1022 * 0x1p53;
+      n += 1022 - 53;
+      if (n < -1022) n = -1022;
+    }
+  }
+  return y * from_bits(static_cast<u64>(0x3ff + n) << 52);
+}
+
+int rem_pio2(double x, double y[2]) {
+  constexpr double toint = 1.5 / std::numeric_limits<double>::epsilon();
+  constexpr double invpio2 = 0x1.45f306dc9c883p-1;    // 6.36619772367581382433e-01
+  constexpr double pio2_1 = 0x1.921fb544p+0;          // 1.57079632673412561417e+00
+  constexpr double pio2_1t = 0x1.0b4611a626331p-34;   // 6.07710050650619224932e-11
+  constexpr double pio2_2 = 0x1.0b4611a6p-34;         // 6.07710050630396597660e-11
+  constexpr double pio2_2t = 0x1.3198a2e037073p-69;   // 2.02226624879595063154e-21
+  constexpr double pio2_3 = 0x1.3198a2ep-69;          // 2.02226624871116645580e-21
+  constexpr double pio2_3t = 0x1.b839a252049c1p-104;  // 8.47842766036889956997e-32
+
+  const u64 ux = bits(x);
+  const bool negative = (ux >> 63) != 0;
+  const u32 ix = static_cast<u32>(ux >> 32) & 0x7fffffff;
+
+  // Small multiples: one subtraction of k pi/2 in two parts, good to 85 bits,
+  // except where x is close to a multiple and cancellation calls for more.
+  const auto near_multiple = [&](int k) {
+    const double kk = static_cast<double>(k);
+    if (!negative) {
+      const double z = x - kk * pio2_1;
+      y[0] = z - kk * pio2_1t;
+      y[1] = (z - y[0]) - kk * pio2_1t;
+      return k;
+    }
+    const double z = x + kk * pio2_1;
+    y[0] = z + kk * pio2_1t;
+    y[1] = (z - y[0]) + kk * pio2_1t;
+    return -k;
+  };
+
+  bool medium = false;
+  if (ix <= 0x400f6a7a) {  // |x| ~<= 5pi/4
+    if ((ix & 0xfffff) == 0x921fb) {
+      medium = true;  // |x| ~= pi/2 or 2pi/2
+    } else if (ix <= 0x4002d97c) {  // |x| ~<= 3pi/4
+      return near_multiple(1);
+    } else {
+      return near_multiple(2);
+    }
+  } else if (ix <= 0x401c463b) {  // |x| ~<= 9pi/4
+    if (ix <= 0x4015fdbc) {        // |x| ~<= 7pi/4
+      if (ix == 0x4012d97c) {
+        medium = true;  // |x| ~= 3pi/2
+      } else {
+        return near_multiple(3);
+      }
+    } else if (ix == 0x401921fb) {
+      medium = true;  // |x| ~= 4pi/2
+    } else {
+      return near_multiple(4);
+    }
+  } else if (ix < 0x413921fb) {  // |x| ~< 2^20 pi/2
+    medium = true;
+  }
+
+  if (medium) {
+    // n = rint(x / (pi/2)), then x - n pi/2 in up to three rounds of 33 bits
+    // of pi/2 each, as many as the cancellation needs.
+    double fn = (x * invpio2 + toint) - toint;
+    int n = static_cast<std::int32_t>(fn);
+    double r = x - fn * pio2_1;
+    double w = fn * pio2_1t;
+    // Only reachable with directed rounding, kept so the steps match.
+    if (r - w < -pio4) {
+      n--;
+      fn--;
+      r = x - fn * pio2_1;
+      w = fn * pio2_1t;
+    } else if (r - w > pio4) {
+      n++;
+      fn++;
+      r = x - fn * pio2_1;
+      w = fn * pio2_1t;
+    }
+    y[0] = r - w;
+    const int ex = static_cast<int>(ix >> 20);
+    int ey = static_cast<int>((bits(y[0]) >> 52) & 0x7ff);
+    if (ex - ey > 16) {
+      double t = r;
+      w = fn * pio2_2;
+      r = t - w;
+      w = fn * pio2_2t - ((t - r) - w);
+      y[0] = r - w;
+      ey = static_cast<int>((bits(y[0]) >> 52) & 0x7ff);
+      if (ex - ey > 31) {
+        t = r;
+        w = fn * pio2_3;
+        r = t - w;
+        w = fn * pio2_3t - ((t - r) - w);
+        y[0] = r - w;
+      }
+    }
+    y[1] = (r - y[0]) - w;
+    return n;
+  }
+
+  if (ix >= 0x7ff00000) {  // infinity or NaN
+    y[0] = y[1] = x - x;
+    return 0;
+  }
+
+  // |x| = z 2^e0 with z in [2^23, 2^24); split z into 24-bit pieces.
+  double z = from_bits((ux & (~u64{0} >> 12)) | (static_cast<u64>(0x3ff + 23) << 52));
+  double tx[3];
+  int i = 0;
+  for (; i < 2; i++) {
+    tx[i] = static_cast<double>(static_cast<std::int32_t>(z));
+    z = (z - tx[i]) * 0x1p24;
+  }
+  tx[i] = z;
+  while (tx[i] == 0.0) i--;  // the first piece is never zero
+  double ty[2];
+  const int n = rem_pio2_large(tx, ty, static_cast<int>(ix >> 20) - (0x3ff + 23), i + 1);
+  if (negative) {
+    y[0] = -ty[0];
+    y[1] = -ty[1];
+    return -n;
+  }
+  y[0] = ty[0];
+  y[1] = ty[1];
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+
+double exp(double x) {
+  constexpr double ln2hi = 0x1.62e42feep-1;        // 6.93147180369123816490e-01
+  constexpr double ln2lo = 0x1.a39ef35793c76p-33;  // 1.90821492927058770002e-10
+  constexpr double invln2 = 0x1.71547652b82fep+0;  // 1.44269504088896338700e+00
+
+  const u32 hi_word = high_word(x);
+  const bool negative = (hi_word >> 31) != 0;
+  const u32 hx = hi_word & 0x7fffffff;
+
+  if (hx >= 0x4086232b) {  // |x| >= 708.39...
+    if (std::isnan(x)) return x;
+    if (x > 709.782712893383973096) return x * 0x1p1023;  // overflow
+    if (x < -745.13321910194110842) return 0.0;           // underflow
+  }
+
+  // x = k ln2 + r with |r| <= ln2/2, r held as hi - lo.
+  int k;
+  double hi;
+  double lo;
+  if (hx > 0x3fd62e42) {    // |x| > ln2/2
+    if (hx >= 0x3ff0a2b2) {  // |x| >= 1.5 ln2
+      k = static_cast<int>(invln2 * x + (negative ? -0.5 : 0.5));
+    } else {
+      k = negative ? -1 : 1;
+    }
+    const double kd = static_cast<double>(k);
+    hi = x - kd * ln2hi;  // exact: ln2hi has trailing zeros
+    lo = kd * ln2lo;
+    x = hi - lo;
+  } else if (hx > 0x3e300000) {  // |x| > 2^-28
+    k = 0;
+    hi = x;
+    lo = 0.0;
+  } else {
+    return 1.0 + x;
+  }
+
+  // e^r = 1 + r + r c / (2 - c) with c from a polynomial in r^2.
+  const double xx = x * x;
+  const double c = x - xx * (P1 + xx * (P2 + xx * (P3 + xx * (P4 + xx * P5))));
+  const double y = 1.0 + ((((x * c) / (2.0 - c)) - lo) + hi);
+  if (k == 0) return y;
+  return scalbn(y, k);
+}
+
+double tan(double x) {
+  const u32 ix = high_word(x) & 0x7fffffff;
+  if (ix <= 0x3fe921fb) {  // |x| ~< pi/4
+    if (ix < 0x3e400000) return x;  // |x| < 2^-27
+    return kernel_tan(x, 0.0, false);
+  }
+  if (ix >= 0x7ff00000) return x - x;  // infinity or NaN
+  double y[2];
+  const int n = rem_pio2(x, y);
+  return kernel_tan(y[0], y[1], (n & 1) != 0);
+}
+
+double sin(double x) {
+  const u32 ix = high_word(x) & 0x7fffffff;
+  if (ix <= 0x3fe921fb) {            // |x| ~< pi/4
+    if (ix < 0x3e500000) return x;  // |x| < 2^-26
+    return kernel_sin(x, 0.0, false);
+  }
+  if (ix >= 0x7ff00000) return x - x;
+  double y[2];
+  const int n = rem_pio2(x, y);
+  switch (n & 3) {
+    case 0: return kernel_sin(y[0], y[1], true);
+    case 1: return kernel_cos(y[0], y[1]);
+    case 2: return -kernel_sin(y[0], y[1], true);
+    default: return -kernel_cos(y[0], y[1]);
+  }
+}
+
+double cos(double x) {
+  const u32 ix = high_word(x) & 0x7fffffff;
+  if (ix <= 0x3fe921fb) {              // |x| ~< pi/4
+    if (ix < 0x3e46a09e) return 1.0;  // |x| < 2^-27 sqrt(2)
+    return kernel_cos(x, 0.0);
+  }
+  if (ix >= 0x7ff00000) return x - x;
+  double y[2];
+  const int n = rem_pio2(x, y);
+  switch (n & 3) {
+    case 0: return kernel_cos(y[0], y[1]);
+    case 1: return -kernel_sin(y[0], y[1], true);
+    case 2: return -kernel_cos(y[0], y[1]);
+    default: return kernel_sin(y[0], y[1], true);
+  }
+}
+
+double acos(double x) {
+  const u32 hx = high_word(x);
+  const u32 ix = hx & 0x7fffffff;
+  if (ix >= 0x3ff00000) {  // |x| >= 1 or NaN
+    if (((ix - 0x3ff00000) | low_word(x)) == 0) {
+      if ((hx >> 31) != 0) return 2.0 * pio2_hi + tiny_bump;  // acos(-1) = pi
+      return 0.0;
+    }
+    return 0.0 / (x - x);
+  }
+  if (ix < 0x3fe00000) {  // |x| < 0.5
+    if (ix <= 0x3c600000) return pio2_hi + tiny_bump;  // |x| <= 2^-57
+    return pio2_hi - (x - (pio2_lo - x * asin_ratio(x * x)));
+  }
+  if ((hx >> 31) != 0) {  // x in (-1, -0.5]: acos(x) = pi - 2 asin(sqrt((1+x)/2))
+    const double z = (1.0 + x) * 0.5;
+    const double s = std::sqrt(z);
+    const double w = asin_ratio(z) * s - pio2_lo;
+    return 2.0 * (pio2_hi - (s + w));
+  }
+  // x in [0.5, 1): acos(x) = 2 asin(sqrt((1-x)/2)), the root split as df + c.
+  const double z = (1.0 - x) * 0.5;
+  const double s = std::sqrt(z);
+  const double df = clear_low_word(s);
+  const double c = (z - df * df) / (s + df);
+  const double w = asin_ratio(z) * s + c;
+  return 2.0 * (df + w);
+}
+
+double asin(double x) {
+  const u32 hx = high_word(x);
+  const u32 ix = hx & 0x7fffffff;
+  if (ix >= 0x3ff00000) {  // |x| >= 1 or NaN
+    if (((ix - 0x3ff00000) | low_word(x)) == 0) return x * pio2_hi + tiny_bump;
+    return 0.0 / (x - x);
+  }
+  if (ix < 0x3fe00000) {  // |x| < 0.5
+    if (ix < 0x3e500000 && ix >= 0x00100000) return x;
+    return x + x * asin_ratio(x * x);
+  }
+  // |x| in [0.5, 1): asin(x) = pi/2 - 2 asin(sqrt((1-|x|)/2)).
+  const double z = (1.0 - std::fabs(x)) * 0.5;
+  const double s = std::sqrt(z);
+  const double r = asin_ratio(z);
+  double t;
+  if (ix >= 0x3fef3333) {  // |x| > 0.975
+    t = pio2_hi - (2.0 * (s + s * r) - pio2_lo);
+  } else {
+    const double f = clear_low_word(s);
+    const double c = (z - f * f) / (s + f);  // f + c = sqrt(z)
+    t = 0.5 * pio2_hi - (((2.0 * s) * r - (pio2_lo - 2.0 * c)) - (0.5 * pio2_hi - 2.0 * f));
+  }
+  return (hx >> 31) != 0 ? -t : t;
+}
+
+double atan(double x) {
+  // atan of the breakpoints 0.5, 1, 1.5 and infinity, each as head and tail.
+  static constexpr double atanhi[] = {
+      0x1.dac670561bb4fp-2,  // 4.63647609000806093515e-01
+      0x1.921fb54442d18p-1,  // 7.85398163397448278999e-01
+      0x1.f730bd281f69bp-1,  // 9.82793723247329054082e-01
+      0x1.921fb54442d18p+0,  // 1.57079632679489655800e+00
+  };
+  static constexpr double atanlo[] = {
+      0x1.a2b7f222f65e2p-56,  // 2.26987774529616870924e-17
+      0x1.1a62633145c07p-55,  // 3.06161699786838301793e-17
+      0x1.007887af0cbbdp-56,  // 1.39033110312309984516e-17
+      0x1.1a62633145c07p-54,  // 6.12323399573676603587e-17
+  };
+  static constexpr double aT[] = {
+      0x1.555555555550dp-2,   //  3.33333333333329318027e-01
+      -0x1.999999998ebc4p-3,  // -1.99999999998764832476e-01
+      0x1.24924920083ffp-3,   //  1.42857142725034663711e-01
+      -0x1.c71c6fe231671p-4,  // -1.11111104054623557880e-01
+      0x1.745cdc54c206ep-4,   //  9.09088713343650656196e-02
+      -0x1.3b0f2af749a6dp-4,  // -7.69187620504482999495e-02
+      0x1.10d66a0d03d51p-4,   //  6.66107313738753120669e-02
+      -0x1.dde2d52defd9ap-5,  // -5.83357013379057348645e-02
+      0x1.97b4b24760debp-5,   //  4.97687799461593236017e-02
+      -0x1.2b4442c6a6c2fp-5,  // -3.65315727442169155270e-02
+      0x1.0ad3ae322da11p-6,   //  1.62858201153657823623e-02
+  };
+
+  u32 ix = high_word(x);
+  const bool negative = (ix >> 31) != 0;
+  ix &= 0x7fffffff;
+  if (ix >= 0x44100000) {  // |x| >= 2^66
+    if (std::isnan(x)) return x;
+    const double z = atanhi[3] + tiny_bump;
+    return negative ? -z : z;
+  }
+  int id;
+  if (ix < 0x3fdc0000) {              // |x| < 0.4375
+    if (ix < 0x3e400000) return x;  // |x| < 2^-27
+    id = -1;
+  } else {
+    x = std::fabs(x);
+    if (ix < 0x3ff30000) {    // |x| < 1.1875
+      if (ix < 0x3fe60000) {  // 7/16 <= |x| < 11/16
+        id = 0;
+        x = (2.0 * x - 1.0) / (2.0 + x);
+      } else {  // 11/16 <= |x| < 19/16
+        id = 1;
+        x = (x - 1.0) / (x + 1.0);
+      }
+    } else if (ix < 0x40038000) {  // |x| < 2.4375
+      id = 2;
+      x = (x - 1.5) / (1.0 + 1.5 * x);
+    } else {  // 2.4375 <= |x| < 2^66
+      id = 3;
+      x = -1.0 / x;
+    }
+  }
+  const double z = x * x;
+  const double w = z * z;
+  // The series in odd and even powers apart.
+  const double s1 = z * (aT[0] + w * (aT[2] + w * (aT[4] + w * (aT[6] + w * (aT[8] + w * aT[10])))));
+  const double s2 = w * (aT[1] + w * (aT[3] + w * (aT[5] + w * (aT[7] + w * aT[9]))));
+  if (id < 0) return x - x * (s1 + s2);
+  const double r = atanhi[id] - (((x * (s1 + s2)) - atanlo[id]) - x);
+  return negative ? -r : r;
+}
+
+double atan2(double y, double x) {
+  constexpr double pi = 0x1.921fb54442d18p+1;     // 3.1415926535897931160e+00
+  constexpr double pi_lo = 0x1.1a62633145c07p-53; // 1.2246467991473531772e-16
+
+  if (std::isnan(x) || std::isnan(y)) return x + y;
+  u32 ix = high_word(x);
+  const u32 lx = low_word(x);
+  u32 iy = high_word(y);
+  const u32 ly = low_word(y);
+  if (((ix - 0x3ff00000) | lx) == 0) return atan(y);  // x = 1
+  // Bit 0: y negative; bit 1: x negative.
+  const u32 m = ((iy >> 31) & 1) | ((ix >> 30) & 2);
+  ix &= 0x7fffffff;
+  iy &= 0x7fffffff;
+
+  if ((iy | ly) == 0) {  // y = +-0
+    switch (m) {
+      case 0:
+      case 1: return y;
+      case 2: return pi;
+      default: return -pi;
+    }
+  }
+  if ((ix | lx) == 0) return (m & 1) != 0 ? -pi / 2 : pi / 2;  // x = +-0
+  if (ix == 0x7ff00000) {  // x infinite
+    if (iy == 0x7ff00000) {
+      switch (m) {
+        case 0: return pi / 4;
+        case 1: return -pi / 4;
+        case 2: return 3 * pi / 4;
+        default: return -3 * pi / 4;
+      }
+    }
+    switch (m) {
+      case 0: return 0.0;
+      case 1: return -0.0;
+      case 2: return pi;
+      default: return -pi;
+    }
+  }
+  // |y/x| > 2^64, or y infinite.
+  if (ix + (64u << 20) < iy || iy == 0x7ff00000) return (m & 1) != 0 ? -pi / 2 : pi / 2;
+
+  double z;
+  if ((m & 2) != 0 && iy + (64u << 20) < ix) {
+    z = 0.0;  // |y/x| < 2^-64 with x negative: the result is +-pi
+  } else {
+    z = atan(std::fabs(y / x));
+  }
+  switch (m) {
+    case 0: return z;
+    case 1: return -z;
+    case 2: return pi - (z - pi_lo);
+    default: return (z - pi_lo) - pi;
+  }
+}
+
+double pow(double x, double y) {
+  static constexpr double bp[] = {1.0, 1.5};
+  static constexpr double dp_h[] = {0.0, 0x1.2b80434p-1};         // 5.84962487220764160156e-01
+  static constexpr double dp_l[] = {0.0, 0x1.cfdeb43cfd006p-27};  // 1.35003920212974897128e-08
+  constexpr double two53 = 0x1p53;
+  constexpr double huge = 1.0e300;
+  constexpr double tiny = 1.0e-300;
+  // (3/2)(log(x) - 2s - 2/3 s^3) in s^2.
+  constexpr double L1 = 0x1.3333333333303p-1;   // 5.99999999999994648725e-01
+  constexpr double L2 = 0x1.b6db6db6fabffp-2;   // 4.28571428578550184252e-01
+  constexpr double L3 = 0x1.55555518f264dp-2;   // 3.33333329818377432918e-01
+  constexpr double L4 = 0x1.17460a91d4101p-2;   // 2.72728123808534006489e-01
+  constexpr double L5 = 0x1.d864a93c9db65p-3;   // 2.30660745775561754067e-01
+  constexpr double L6 = 0x1.a7e284a454eefp-3;   // 2.06975017800338417784e-01
+  constexpr double lg2 = 0x1.62e42fefa39efp-1;  // 6.93147180559945286227e-01
+  constexpr double lg2_h = 0x1.62e43p-1;        // 6.93147182464599609375e-01
+  constexpr double lg2_l = -0x1.05c610ca86c39p-29;  // -1.90465429995776804525e-09
+  // -(1024 - log2(largest finite + half an ulp))
+  constexpr double ovt = 8.0085662595372944372e-17;
+  constexpr double cp = 0x1.ec709dc3a03fdp-1;       // 2/(3 ln2), 9.61796693925975554329e-01
+  constexpr double cp_h = 0x1.ec709ep-1;            // 9.61796700954437255859e-01
+  constexpr double cp_l = -0x1.e2fe0145b01f5p-28;   // -7.02846165095275826516e-09
+  constexpr double ivln2 = 0x1.71547652b82fep+0;    // 1/ln2, 1.44269504088896338700e+00
+  constexpr double ivln2_h = 0x1.715476p+0;         // 1.44269502162933349609e+00
+  constexpr double ivln2_l = 0x1.4ae0bf85ddf44p-26; // 1.92596299112661746887e-08
+
+  const std::int32_t hx = static_cast<std::int32_t>(high_word(x));
+  const u32 lx = low_word(x);
+  const std::int32_t hy = static_cast<std::int32_t>(high_word(y));
+  const u32 ly = low_word(y);
+  std::int32_t ix = hx & 0x7fffffff;
+  const std::int32_t iy = hy & 0x7fffffff;
+
+  if ((static_cast<u32>(iy) | ly) == 0) return 1.0;  // x^0 = 1, even for NaN x
+  if (hx == 0x3ff00000 && lx == 0) return 1.0;       // 1^y = 1, even for NaN y
+  if (ix > 0x7ff00000 || (ix == 0x7ff00000 && lx != 0) || iy > 0x7ff00000 ||
+      (iy == 0x7ff00000 && ly != 0)) {
+    return x + y;
+  }
+
+  // For negative x: 0 when y is not an integer, 1 when odd, 2 when even.
+  int yisint = 0;
+  if (hx < 0) {
+    if (iy >= 0x43400000) {
+      yisint = 2;  // |y| >= 2^53: an even integer
+    } else if (iy >= 0x3ff00000) {
+      const int k = (iy >> 20) - 0x3ff;
+      if (k > 20) {
+        const u32 j = ly >> (52 - k);
+        if ((j << (52 - k)) == ly) yisint = 2 - static_cast<int>(j & 1);
+      } else if (ly == 0) {
+        const u32 j = static_cast<u32>(iy) >> (20 - k);
+        if ((j << (20 - k)) == static_cast<u32>(iy)) yisint = 2 - static_cast<int>(j & 1);
+      }
+    }
+  }
+
+  // Special values of y.
+  if (ly == 0) {
+    if (iy == 0x7ff00000) {  // y = +-inf
+      if (((static_cast<u32>(ix) - 0x3ff00000) | lx) == 0) return 1.0;  // (-1)^+-inf
+      if (ix >= 0x3ff00000) return hy >= 0 ? y : 0.0;                  // |x| > 1
+      return hy >= 0 ? 0.0 : -y;                                        // |x| < 1
+    }
+    if (iy == 0x3ff00000) {  // y = +-1
+      if (hy >= 0) return x;
+      return 1.0 / x;
+    }
+    if (hy == 0x40000000) return x * x;  // y = 2
+    if (hy == 0x3fe00000 && hx >= 0) return std::sqrt(x);  // y = 0.5, x >= +0
+  }
+
+  double ax = std::fabs(x);
+  // Special values of x: +-0, +-inf, +-1.
+  if (lx == 0 && (ix == 0x7ff00000 || ix == 0 || ix == 0x3ff00000)) {
+    double z = ax;
+    if (hy < 0) z = 1.0 / z;
+    if (hx < 0) {
+      if (((ix - 0x3ff00000) | yisint) == 0) {
+        z = (z - z) / (z - z);  // (-1)^non-integer is NaN
+      } else if (yisint == 1) {
+        z = -z;
+      }
+    }
+    return z;
+  }
+
+  double s = 1.0;  // sign of the result
+  if (hx < 0) {
+    if (yisint == 0) return (x - x) / (x - x);  // negative^non-integer
+    if (yisint == 1) s = -1.0;
+  }
+
+  // log2(|x|) as t1 + t2, t1 with a cleared low word.
+  double t1;
+  double t2;
+  if (iy > 0x41e00000) {  // |y| > 2^31
+    if (iy > 0x43f00000) {  // |y| > 2^64: certain overflow or underflow
+      if (ix <= 0x3fefffff) return hy < 0 ? huge * huge : tiny * tiny;
+      if (ix >= 0x3ff00000) return hy > 0 ? huge * huge : tiny * tiny;
+    }
+    // Overflow or underflow unless x is close to one.
+    if (ix < 0x3fefffff) return hy < 0 ? s * huge * huge : s * tiny * tiny;
+    if (ix > 0x3ff00000) return hy > 0 ? s * huge * huge : s * tiny * tiny;
+    // |1 - x| <= 2^-20: log(x) from x - x^2/2 + x^3/3 - x^4/4.
+    const double t = ax - 1.0;  // exact, with 20 trailing zeros
+    const double w = (t * t) * (0.5 - t * (0.3333333333333333333333 - t * 0.25));
+    const double u = ivln2_h * t;  // exact: ivln2_h has 21 significant bits
+    const double v = t * ivln2_l - w * ivln2;
+    t1 = clear_low_word(u + v);
+    t2 = v - (t1 - u);
+  } else {
+    int n = 0;
+    if (ix < 0x00100000) {  // subnormal x
+      ax *= two53;
+      n -= 53;
+      ix = static_cast<std::int32_t>(high_word(ax));
+    }
+    n += (ix >> 20) - 0x3ff;
+    const std::int32_t j = ix & 0x000fffff;
+    // Bring ax into [1, 2) then, above sqrt(3), halve it: ax in [1, 3).
+    ix = j | 0x3ff00000;
+    int k;
+    if (j <= 0x3988e) {         // |x| < sqrt(3/2)
+      k = 0;
+    } else if (j < 0xbb67a) {  // |x| < sqrt(3)
+      k = 1;
+    } else {
+      k = 0;
+      n += 1;
+      ix -= 0x00100000;
+    }
+    ax = with_high_word(ax, static_cast<u32>(ix));
+
+    // ss = s_h + s_l = (ax - bp) / (ax + bp)
+    double u = ax - bp[k];
+    double v = 1.0 / (ax + bp[k]);
+    const double ss = u * v;
+    const double s_h = clear_low_word(ss);
+    // t_h = the head of ax + bp
+    double t_h = from_words(static_cast<u32>(((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18)), 0);
+    double t_l = ax - (t_h - bp[k]);
+    const double s_l = v * ((u - s_h * t_h) - s_h * t_l);
+    // log(ax)
+    double s2 = ss * ss;
+    double r = (s2 * s2) * (L1 + s2 * (L2 + s2 * (L3 + s2 * (L4 + s2 * (L5 + s2 * L6)))));
+    r += s_l * (s_h + ss);
+    s2 = s_h * s_h;
+    t_h = clear_low_word((3.0 + s2) + r);
+    t_l = r - ((t_h - 3.0) - s2);
+    // u + v = ss (1 + ...)
+    u = s_h * t_h;
+    v = s_l * t_h + t_l * ss;
+    // 2/(3 ln2) (ss + ...)
+    const double p_h = clear_low_word(u + v);
+    const double p_l = v - (p_h - u);
+    const double z_h = cp_h * p_h;  // cp_h + cp_l = 2/(3 ln2)
+    const double z_l = (cp_l * p_h + p_l * cp) + dp_l[k];
+    // log2(ax) = n + dp_h + z_h + z_l
+    const double t = static_cast<double>(n);
+    t1 = clear_low_word(((z_h + z_l) + dp_h[k]) + t);
+    t2 = z_l - (((t1 - t) - dp_h[k]) - z_h);
+  }
+
+  // y log2(x) = p_h + p_l, with y split in y1 + (y - y1).
+  const double y1 = clear_low_word(y);
+  const double p_l = (y - y1) * t1 + y * t2;
+  double p_h = y1 * t1;
+  double z = p_l + p_h;
+  const std::int32_t j = static_cast<std::int32_t>(high_word(z));
+  const u32 i_low = low_word(z);
+  if (j >= 0x40900000) {  // z >= 1024
+    if ((static_cast<u32>(j - 0x40900000) | i_low) != 0) return s * huge * huge;  // z > 1024
+    if (p_l + ovt > z - p_h) return s * huge * huge;
+  } else if ((j & 0x7fffffff) >= 0x4090cc00) {  // z <= -1075
+    if (((static_cast<u32>(j) - 0xc090cc00u) | i_low) != 0) return s * tiny * tiny;  // z < -1075
+    if (p_l <= z - p_h) return s * tiny * tiny;
+  }
+
+  // 2^(p_h + p_l) = 2^n 2^r with r = p_h + p_l - n, |r| <= 1/2.
+  const std::int32_t i = j & 0x7fffffff;
+  int k = (i >> 20) - 0x3ff;
+  std::int32_t n = 0;
+  if (i > 0x3fe00000) {  // |z| > 0.5: n = [z + 0.5]
+    n = j + (0x00100000 >> (k + 1));
+    k = ((n & 0x7fffffff) >> 20) - 0x3ff;  // the exponent of n
+    const double t = from_words(static_cast<u32>(n & ~(0x000fffff >> k)), 0);
+    n = ((n & 0x000fffff) | 0x00100000) >> (20 - k);
+    if (j < 0) n = -n;
+    p_h -= t;
+  }
+  const double t = clear_low_word(p_l + p_h);
+  const double u = t * lg2_h;
+  const double v = (p_l - (t - p_h)) * lg2 + t * lg2_l;
+  z = u + v;
+  const double w = v - (z - u);
+  const double tt = z * z;
+  const double t1e = z - tt * (P1 + tt * (P2 + tt * (P3 + tt * (P4 + tt * P5))));
+  const double r = (z * t1e) / (t1e - 2.0) - (w + z * w);
+  z = 1.0 - (r - z);
+  // Add n to the exponent, or scale if the result is subnormal.
+  const std::int32_t jz = static_cast<std::int32_t>(high_word(z) + (static_cast<u32>(n) << 20));
+  if ((jz >> 20) <= 0) {
+    z = scalbn(z, n);
+  } else {
+    z = with_high_word(z, static_cast<u32>(jz));
+  }
+  return s * z;
+}
+
+double cbrt(double x) {
+  // Exponent biases for the first guess, (1023 - 1023/3 - 0.03306235651) 2^20
+  // and the same less 54/3 for inputs scaled by 2^54.
+  constexpr u32 B1 = 715094163;
+  constexpr u32 B2 = 696219795;
+  // |1/cbrt(x) - p(x)| < 2^-23.5
+  constexpr double Q0 = 0x1.e03e60f61e692p+0;   //  1.87595182427177009643
+  constexpr double Q1 = -0x1.e28e092f02420p+0;  // -1.88497979543377169875
+  constexpr double Q2 = 0x1.9f1604a49d6c2p+0;   //  1.621429720105354466140
+  constexpr double Q3 = -0x1.844cbbee751d9p-1;  // -0.758397934778766047437
+  constexpr double Q4 = 0x1.2b000d4e4edd7p-3;   //  0.145996192886612446982
+
+  u64 ux = bits(x);
+  u32 hx = static_cast<u32>(ux >> 32) & 0x7fffffff;
+  if (hx >= 0x7ff00000) return x + x;  // NaN, infinity
+
+  // A guess good to 5 bits from the exponent divided by three.
+  if (hx < 0x00100000) {  // zero or subnormal
+    ux = bits(x * 0x1p54);
+    hx = static_cast<u32>(ux >> 32) & 0x7fffffff;
+    if (hx == 0) return x;
+    hx = hx / 3 + B2;
+  } else {
+    hx = hx / 3 + B1;
+  }
+  ux &= u64{1} << 63;
+  ux |= static_cast<u64>(hx) << 32;
+  double t = from_bits(ux);
+
+  // To 23 bits with a polynomial in r = t^3 / x.
+  double r = (t * t) * (t / x);
+  t = t * ((Q0 + r * (Q1 + r * Q2)) + ((r * r) * r) * (Q3 + r * Q4));
+
+  // Round t to 22 bits away from zero so that t*t is exact.
+  t = from_bits((bits(t) + 0x80000000) & 0xffffffffc0000000ULL);
+
+  // One Newton step to 53 bits.
+  const double s = t * t;  // exact
+  r = x / s;
+  const double w = t + t;  // exact
+  r = (r - t) / (w + r);   // r - t is exact
+  return t + t * r;
+}
+
+double log(double x) {
+  u64 ux = bits(x);
+  u32 hx = static_cast<u32>(ux >> 32);
+  int k = 0;
+  if (hx < 0x00100000 || (hx >> 31) != 0) {
+    if ((ux << 1) == 0) return -1.0 / (x * x);  // log(+-0) = -inf
+    if ((hx >> 31) != 0) return (x - x) / 0.0;  // log(negative) = NaN
+    // Subnormal: scale up.
+    k -= 54;
+    x *= 0x1p54;
+    ux = bits(x);
+    hx = static_cast<u32>(ux >> 32);
+  } else if (hx >= 0x7ff00000) {
+    return x;
+  } else if (hx == 0x3ff00000 && (ux << 32) == 0) {
+    return 0.0;
+  }
+
+  // x = 2^k (1 + f) with 1 + f in [sqrt(2)/2, sqrt(2)).
+  hx += 0x3ff00000 - 0x3fe6a09e;
+  k += static_cast<int>(hx >> 20) - 0x3ff;
+  hx = (hx & 0x000fffff) + 0x3fe6a09e;
+  x = from_bits((static_cast<u64>(hx) << 32) | (ux & 0xffffffff));
+
+  const double f = x - 1.0;
+  const double hfsq = (0.5 * f) * f;
+  const double s = f / (2.0 + f);
+  const double R = log_series(s);
+  const double dk = static_cast<double>(k);
+  return ((((s * (hfsq + R)) + dk * ln2_lo) - hfsq) + f) + dk * ln2_hi;
+}
+
+double log1p(double x) {
+  u64 ux = bits(x);
+  const u32 hx = static_cast<u32>(ux >> 32);
+  int k = 1;
+  double c = 0.0;
+  double f = 0.0;
+  if (hx < 0x3fda827a || (hx >> 31) != 0) {  // 1 + x < sqrt(2)+
+    if (hx >= 0xbff00000) {                  // x <= -1
+      if (x == -1.0) return x / 0.0;         // -inf
+      return (x - x) / 0.0;                  // NaN
+    }
+    if ((hx << 1) < (0x3ca00000u << 1)) return x;  // |x| < 2^-53
+    if (hx <= 0xbfd2bec4) {  // sqrt(2)/2- <= 1 + x < sqrt(2)+: no reduction
+      k = 0;
+      c = 0.0;
+      f = x;
+    }
+  } else if (hx >= 0x7ff00000) {
+    return x;
+  }
+  if (k != 0) {
+    double u = 1.0 + x;
+    ux = bits(u);
+    u32 hu = static_cast<u32>(ux >> 32);
+    hu += 0x3ff00000 - 0x3fe6a09e;
+    k = static_cast<int>(hu >> 20) - 0x3ff;
+    // What rounding 1 + x lost, as a relative correction.
+    if (k < 54) {
+      c = k >= 2 ? 1.0 - (u - x) : x - (u - 1.0);
+      c /= u;
+    } else {
+      c = 0.0;
+    }
+    // 1 + f in [sqrt(2)/2, sqrt(2)).
+    hu = (hu & 0x000fffff) + 0x3fe6a09e;
+    u = from_bits((static_cast<u64>(hu) << 32) | (ux & 0xffffffff));
+    f = u - 1.0;
+  }
+  const double hfsq = (0.5 * f) * f;
+  const double s = f / (2.0 + f);
+  const double R = log_series(s);
+  const double dk = static_cast<double>(k);
+  return ((((s * (hfsq + R)) + (dk * ln2_lo + c)) - hfsq) + f) + dk * ln2_hi;
+}
+
+double hypot(double x, double y) {
+  // Splits a double into two halves whose products are exact.
+  constexpr double split = 0x1p27 + 1;
+  const auto square = [](double v, double* hi, double* lo) {
+    const double vc = v * split;
+    const double vh = (v - vc) + vc;
+    const double vl = v - vh;
+    *hi = v * v;
+    *lo = (((vh * vh) - *hi) + (2.0 * vh) * vl) + vl * vl;
+  };
+
+  u64 ux = bits(x) & (~u64{0} >> 1);
+  u64 uy = bits(y) & (~u64{0} >> 1);
+  if (ux < uy) {
+    const u64 t = ux;
+    ux = uy;
+    uy = t;
+  }
+  const int ex = static_cast<int>(ux >> 52);
+  const int ey = static_cast<int>(uy >> 52);
+  x = from_bits(ux);
+  y = from_bits(uy);
+  if (ey == 0x7ff) return y;  // hypot(inf, NaN) is inf
+  if (ex == 0x7ff || uy == 0) return x;
+  if (ex - ey > 64) return x + y;  // y*y/x/2 is below half an ulp of x
+
+  // Scale so the squares neither overflow nor lose bits to underflow.
+  double z = 1.0;
+  if (ex > 0x3ff + 510) {
+    z = 0x1p700;
+    x *= 0x1p-700;
+    y *= 0x1p-700;
+  } else if (ey < 0x3ff - 450) {
+    z = 0x1p-700;
+    x *= 0x1p700;
+    y *= 0x1p700;
+  }
+  double hx;
+  double lx;
+  double hy;
+  double ly;
+  square(x, &hx, &lx);
+  square(y, &hy, &ly);
+  return z * std::sqrt(((ly + lx) + hy) + hx);
+}
+
+double fma(double x, double y, double z) {
+  const Unpacked nx = unpack(x);
+  const Unpacked ny = unpack(y);
+  const Unpacked nz = unpack(z);
+
+  if (nx.e >= kZeroInfNan || ny.e >= kZeroInfNan) return x * y + z;
+  if (nz.e >= kZeroInfNan) {
+    if (nz.e > kZeroInfNan) return x * y + z;  // z = 0
+    return z;
+  }
+
+  // r = x y exactly, in 128 bits.
+  u64 rhi;
+  u64 rlo;
+  mul128(&rhi, &rlo, nx.m, ny.m);
+  // Either the top 20 or 21 bits of rhi and the last 2 bits of rlo are 0.
+
+  // Align: z shifted left by kz, r right by kr, kz + kr = d; e is the exponent
+  // of the sum's last bit (bits that fall off are kept as a sticky bit).
+  int e = nx.e + ny.e;
+  int d = nz.e - e;
+  u64 zhi;
+  u64 zlo;
+  if (d > 0) {
+    if (d < 64) {
+      zlo = nz.m << d;
+      zhi = nz.m >> (64 - d);
+    } else {
+      zlo = 0;
+      zhi = nz.m;
+      e = nz.e - 64;
+      d -= 64;
+      if (d == 0) {
+      } else if (d < 64) {
+        rlo = (rhi << (64 - d)) | (rlo >> d) | ((rlo << (64 - d)) != 0 ? 1 : 0);
+        rhi = rhi >> d;
+      } else {
+        rlo = 1;
+        rhi = 0;
+      }
+    }
+  } else {
+    zhi = 0;
+    d = -d;
+    if (d == 0) {
+      zlo = nz.m;
+    } else if (d < 64) {
+      zlo = (nz.m >> d) | ((nz.m << (64 - d)) != 0 ? 1 : 0);
+    } else {
+      zlo = 1;
+    }
+  }
+
+  // Add or subtract.
+  int sign = nx.sign ^ ny.sign;
+  const bool samesign = (sign ^ nz.sign) == 0;
+  bool nonzero = true;
+  if (samesign) {
+    rlo += zlo;
+    rhi += zhi + (rlo < zlo ? 1 : 0);
+  } else {
+    const u64 t = rlo;
+    rlo -= zlo;
+    rhi = rhi - zhi - (t < rlo ? 1 : 0);
+    if ((rhi >> 63) != 0) {
+      rlo = u64{0} - rlo;
+      rhi = u64{0} - rhi - (rlo != 0 ? 1 : 0);
+      sign = sign != 0 ? 0 : 1;
+    }
+    nonzero = rhi != 0;
+  }
+
+  // rhi becomes the top 63 bits of the result, its last bit sticky.
+  if (nonzero) {
+    e += 64;
+    d = std::countl_zero(rhi) - 1;  // d > 0: rhi is below 2^56 here
+    rhi = (rhi << d) | (rlo >> (64 - d)) | ((rlo << d) != 0 ? 1 : 0);
+  } else if (rlo != 0) {
+    d = std::countl_zero(rlo) - 1;
+    if (d < 0) {
+      rhi = (rlo >> 1) | (rlo & 1);
+    } else {
+      rhi = rlo << d;
+    }
+  } else {
+    return x * y + z;  // exactly +-0
+  }
+  e -= d;
+
+  // To double: |r| in [2^62, 2^63].
+  std::int64_t i = static_cast<std::int64_t>(rhi);
+  if (sign != 0) i = -i;
+  double r = static_cast<double>(i);
+
+  if (e < -1022 - 62) {
+    // Subnormal before rounding: arrange for a single rounding.
+    if (e == -1022 - 63) {
+      const double c = sign != 0 ? -0x1p63 : 0x1p63;
+      if (r == c) {
+        // Rounds up to the smallest normal number.
+        return sign != 0 ? -std::numeric_limits<double>::min() : std::numeric_limits<double>::min();
+      }
+      // One bit is lost in the scaling: add another top bit so that the
+      // conversion is the only rounding when the result is inexact.
+      if ((rhi << 53) != 0) {
+        i = static_cast<std::int64_t>((rhi >> 1) | (rhi & 1) | (u64{1} << 62));
+        if (sign != 0) i = -i;
+        r = static_cast<double>(i);
+        r = 2 * r - c;  // remove the added top bit
+      }
+    } else {
+      // Round once, at the bit that survives the scaling.
+      d = 10;
+      i = static_cast<std::int64_t>(((rhi >> d) | ((rhi << (64 - d)) != 0 ? 1 : 0)) << d);
+      if (sign != 0) i = -i;
+      r = static_cast<double>(i);
+    }
+  }
+  return scalbn(r, e);
+}
+
+}  // namespace sim::maths
