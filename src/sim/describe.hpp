@@ -169,6 +169,8 @@ struct Content {
   Content& operator=(Content&&) noexcept;
 };
 
+class Value;
+
 // Which form a record was given in.
 enum class Form : std::uint8_t { Seq, Map };
 
@@ -192,6 +194,8 @@ class Source {
   virtual Read<bool> read_option() = 0;
   virtual Status skip_value() = 0;
   virtual Status read_content(Content& out) = 0;
+  // Any value into a value tree (by default through set-aside content).
+  virtual Status read_tree(Value& out);
 
   // A record: an object, or an array of its fields' values in order.
   virtual Read<Form> begin_struct(std::string_view expected) = 0;

@@ -192,12 +192,14 @@ void Value::write_json(Writer& w) const {
   }
 }
 
-Status Value::read_json(Source& s, Value& out) {
+Status Source::read_tree(Value& out) {
   Content c;
-  if (auto st = s.read_content(c); !st) return st;
+  if (auto st = read_content(c); !st) return st;
   out = from_content(std::move(c));
   return {};
 }
+
+Status Value::read_json(Source& s, Value& out) { return s.read_tree(out); }
 
 Value from_content(Content&& c) {
   switch (c.kind) {

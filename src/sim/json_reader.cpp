@@ -314,6 +314,75 @@ class TextSource final : public Source {
     return st;
   }
 
+  // Straight into a tree: the network's state messages are read this way,
+  // and a detour through set-aside content would double the allocations.
+  Status read_tree(Value& out) override {
+    const int c = whitespace();
+    if (c < 0) return fail<void>(peek_error(Code::EofValue));
+    switch (c) {
+      case 'n': ++index_; out = Value(); return ident("ull");
+      case 't': ++index_; out = Value(true); return ident("rue");
+      case 'f': ++index_; out = Value(false); return ident("alse");
+      case '-': {
+        ++index_;
+        Number n;
+        TRY(parse_number(false, n));
+        out = Value(n);
+        return {};
+      }
+      case '"': {
+        ++index_;
+        std::string text;
+        TRY(parse_string(text));
+        out = Value(std::move(text));
+        return {};
+      }
+      case '[': {
+        TRY(open('['));
+        out = Value(Value::Array{});
+        Value::Array& a = *out.as_array();
+        Status inner;
+        for (;;) {
+          auto more = next_element();
+          if (!more) { inner = fail<void>(std::move(more.error())); break; }
+          if (!*more) break;
+          inner = read_tree(a.emplace_back());
+          if (!inner) break;
+        }
+        Status end = end_seq();
+        return detail::finish(*this, std::move(inner), std::move(end));
+      }
+      case '{': {
+        TRY(open('{'));
+        out = Value(Value::Object{});
+        Value::Object& o = *out.as_object();
+        Status inner;
+        std::string key;
+        for (;;) {
+          auto more = next_key(key);
+          if (!more) { inner = fail<void>(std::move(more.error())); break; }
+          if (!*more) break;
+          inner = value_follows();
+          if (!inner) break;
+          // A later member of the same key replaces an earlier one.
+          Value& slot = o[key];
+          inner = read_tree(slot);
+          if (!inner) break;
+        }
+        Status end = end_map();
+        return detail::finish(*this, std::move(inner), std::move(end));
+      }
+      default:
+        if (c >= '0' && c <= '9') {
+          Number n;
+          TRY(parse_number(true, n));
+          out = Value(n);
+          return {};
+        }
+        return fail<void>(peek_error(Code::ExpectedValue));
+    }
+  }
+
   Read<Form> begin_struct(std::string_view expected) override {
     const int c = whitespace();
     if (c < 0) return std::unexpected(peek_error(Code::EofValue));
