@@ -38,6 +38,7 @@ TEST(SegmentSegment, CrossingParameters) {
       {"crossing a quarter along", {0, 0}, {4, 0}, {1, -1}, {1, 3}, std::pair{0.25, 0.25}},
       {"collinear and overlapping", {0, 0}, {2, 0}, {1, 0}, {3, 0}, std::nullopt},
       {"parallel", {0, 0}, {1, 0}, {0, 1}, {1, 1}, std::nullopt},
+      {"nearly parallel: cross product below 1e-14", {0, 0}, {1, 0}, {0.5, -1e-15}, {0.6, 1e-15}, std::nullopt},
       {"lines cross beyond the first's end", {0, 0}, {1, 0}, {2, -1}, {2, 1}, std::nullopt},
       {"lines cross before the second's start", {0, 0}, {1, 0}, {0.5, 1}, {0.5, 2}, std::nullopt},
       {"zero-length segment", {0, 0}, {0, 0}, {-1, -1}, {1, 1}, std::nullopt},
