@@ -1,0 +1,55 @@
+#pragma once
+// Armour materials: the physical numbers and colour of what a face is made
+// of, and the tables that faces, paint marks and priced regions index by
+// position.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "sim/describe.hpp"
+
+namespace sim {
+
+// Position of a material in a table; 0 is the empty material. Nothing ties an
+// id to one table: an id at or past a table's end names no material of it.
+using MaterialId = std::uint16_t;
+
+struct Material {
+  std::string name;                     // shown to the player; the price list finds a material by it
+  double density = 0.0;                 // kg/m³
+  double specific_energy = 0.0;         // J/m³ a penetrator spends to push through; shown as GJ/m³
+  double ricochet_factor = 0.0;         // tendency to deflect a shell, 1.0 for steel
+  double spall_fraction = 0.0;          // 0 to 1: spall a perforation throws off behind the plate
+  std::array<std::uint8_t, 3> color{};  // red, green, blue of its painted faces
+
+  static constexpr std::string_view type_name = "Material";
+  static constexpr auto fields() {
+    return std::tuple{json::field("name", &Material::name),
+                      json::field("density", &Material::density),
+                      json::field("specific_energy", &Material::specific_energy),
+                      json::field("ricochet_factor", &Material::ricochet_factor),
+                      json::field("spall_fraction", &Material::spall_fraction),
+                      json::field("color", &Material::color)};
+  }
+
+  bool operator==(const Material&) const = default;
+};
+
+struct MaterialTable {
+  std::vector<Material> materials;  // index = MaterialId; reads empty, though a design never holds it so
+
+  static constexpr std::string_view type_name = "MaterialTable";
+  static constexpr auto fields() { return std::tuple{json::field("materials", &MaterialTable::materials)}; }
+
+  // The six armour materials every new design starts with: "empty", "steel",
+  // "hardened steel", "aluminium", "composite", "wood".
+  static MaterialTable standard();
+
+  bool operator==(const MaterialTable&) const = default;
+};
+
+}  // namespace sim
