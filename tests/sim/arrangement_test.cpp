@@ -157,21 +157,49 @@ TEST(ArrangementBuild, CrossingsSplitSegments) {
   struct Case {
     Segments input;
     std::vector<Vec2> vertices;
-    std::size_t edges;
+    Segments edges;  // (a, b) of each edge, in order
     const char* why;
   };
   const Case cases[] = {
-      {{seg(-1, -1, 1, 1), seg(-1, 1, 1, -1)}, {{-1, -1}, {-1, 1}, {0, 0}, {1, -1}, {1, 1}}, 4, "an X"},
-      {{seg(0, 0, 2, 0), seg(1, 0, 1, 1)}, {{0, 0}, {1, 0}, {1, 1}, {2, 0}}, 3, "a T"},
-      {{seg(0, 0, 2, 0), seg(1, 0, 3, 0)}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 3, "collinear overlap"},
-      {{seg(0, 0, 3, 0), seg(2, 0, 1, 0)}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 3, "one inside the other"},
-      {{seg(0, 0, 1, 0), seg(1, 0, 2, 0)}, {{0, 0}, {1, 0}, {2, 0}}, 2, "collinear, end to end"},
-      {{seg(0, 0, 1, 0), seg(0, 1, 1, 1)}, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 2, "parallel lines"},
-      {{seg(0, 0, 1, 0), seg(2, 0, 3, 0)}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 2, "collinear, apart"},
-      {{seg(0, 0, 1, 1), seg(0, 1, 0.4, 0.5)}, {{0, 0}, {0, 1}, {0.4, 0.5}, {1, 1}}, 2, "lines cross, segments do not"},
+      {{seg(-1, -1, 1, 1), seg(-1, 1, 1, -1)},
+       {{-1, -1}, {-1, 1}, {0, 0}, {1, -1}, {1, 1}},
+       {seg(-1, -1, 0, 0), seg(-1, 1, 0, 0), seg(0, 0, 1, -1), seg(0, 0, 1, 1)},
+       "an X"},
+      {{seg(0, 0, 2, 0), seg(1, 0, 1, 1)},
+       {{0, 0}, {1, 0}, {1, 1}, {2, 0}},
+       {seg(0, 0, 1, 0), seg(1, 0, 1, 1), seg(1, 0, 2, 0)},
+       "a T"},
+      {{seg(0, 0, 2, 0), seg(1, 0, 3, 0)},
+       {{0, 0}, {1, 0}, {2, 0}, {3, 0}},
+       {seg(0, 0, 1, 0), seg(1, 0, 2, 0), seg(2, 0, 3, 0)},
+       "collinear overlap: the stretch covered twice is one edge"},
+      {{seg(0, 0, 3, 0), seg(2, 0, 1, 0)},
+       {{0, 0}, {1, 0}, {2, 0}, {3, 0}},
+       {seg(0, 0, 1, 0), seg(1, 0, 2, 0), seg(2, 0, 3, 0)},
+       "one inside the other"},
+      {{seg(1, 0, 2, 0), seg(0, 0, 3, 0)},
+       {{0, 0}, {1, 0}, {2, 0}, {3, 0}},
+       {seg(0, 0, 1, 0), seg(1, 0, 2, 0), seg(2, 0, 3, 0)},
+       "the longer one later"},
+      {{seg(0, 0, 1, 0), seg(1, 0, 2, 0)}, {{0, 0}, {1, 0}, {2, 0}}, {seg(0, 0, 1, 0), seg(1, 0, 2, 0)}, "end to end"},
+      {{seg(0, 0, 1, 0), seg(0, 1, 1, 1)},
+       {{0, 0}, {0, 1}, {1, 0}, {1, 1}},
+       {seg(0, 0, 1, 0), seg(0, 1, 1, 1)},
+       "parallel lines"},
+      {{seg(0, 0, 1, 0), seg(2, 0, 3, 0)},
+       {{0, 0}, {1, 0}, {2, 0}, {3, 0}},
+       {seg(0, 0, 1, 0), seg(2, 0, 3, 0)},
+       "collinear, apart"},
+      {{seg(0, 0, 1, 1), seg(0, 1, 0.4, 0.5)},
+       {{0, 0}, {0, 1}, {0.4, 0.5}, {1, 1}},
+       {seg(0, 0, 1, 1), seg(0, 1, 0.4, 0.5)},
+       "lines cross, segments do not"},
       // (0, 0)-(3, 1) meets x = 1 at y = 1/3: the crossing rounds to 3333
       // grid units and splits both segments there.
-      {{seg(0, 0, 3, 1), seg(1, -1, 1, 1)}, {{0, 0}, {1, -1}, {1, 0.3333}, {1, 1}, {3, 1}}, 4, "rounded crossing"},
+      {{seg(0, 0, 3, 1), seg(1, -1, 1, 1)},
+       {{0, 0}, {1, -1}, {1, 0.3333}, {1, 1}, {3, 1}},
+       {seg(0, 0, 1, 0.3333), seg(1, -1, 1, 0.3333), seg(1, 0.3333, 1, 1), seg(1, 0.3333, 3, 1)},
+       "rounded crossing"},
   };
   for (const Case& c : cases) {
     const Arrangement arr = Arrangement::build(c.input);
@@ -180,12 +208,17 @@ TEST(ArrangementBuild, CrossingsSplitSegments) {
       EXPECT_DOUBLE_EQ(arr.vertices[i].x, c.vertices[i].x) << c.why;
       EXPECT_DOUBLE_EQ(arr.vertices[i].y, c.vertices[i].y) << c.why;
     }
-    EXPECT_EQ(arr.edges.size(), c.edges) << c.why;
-    ASSERT_EQ(arr.faces.size(), 1u) << c.why;
-    for (const Edge& e : arr.edges) {
+    ASSERT_EQ(arr.edges.size(), c.edges.size()) << c.why;
+    for (std::size_t k = 0; k < c.edges.size(); ++k) {
+      const Edge& e = arr.edges[k];
+      const auto& [a, b] = c.edges[k];
+      EXPECT_TRUE(std::fabs(e.a.x - a.x) < 1e-12 && std::fabs(e.a.y - a.y) < 1e-12 &&
+                  std::fabs(e.b.x - b.x) < 1e-12 && std::fabs(e.b.y - b.y) < 1e-12)
+          << c.why << ": edge " << k;
       EXPECT_EQ(e.left, 0u) << c.why;
       EXPECT_EQ(e.right, 0u) << c.why;
     }
+    EXPECT_EQ(arr.faces.size(), 1u) << c.why;
   }
 }
 
@@ -294,6 +327,32 @@ TEST(ArrangementLocate, SmallestFaceHoldingThePoint) {
   for (const Case& c : cases) EXPECT_EQ(arr.locate(c.p), c.expected) << c.why;
 }
 
+// Overlapping outlines do not arise from a drawing, but the rule is the
+// smallest area whatever the face order, and the lower number on a tie.
+TEST(ArrangementLocate, SmallestAreaWinsOverOrder) {
+  const auto box = [](double x0, double y0, double x1, double y1) {
+    Face f;
+    f.outer = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    f.area = f.net_area = (x1 - x0) * (y1 - y0);
+    f.min = {x0, y0};
+    f.max = {x1, y1};
+    return f;
+  };
+  Arrangement arr;
+  arr.bounds = std::pair<Vec2, Vec2>{{0, 0}, {10, 10}};
+  arr.faces.push_back(box(1, 1, 2, 2));    // 1: small
+  arr.faces.push_back(box(0, 0, 10, 10));  // 2: large, later
+  arr.faces.push_back(box(1, 1, 2, 2));    // 3: the same as 1
+  arr.faces.push_back(box(5, 5, 6, 7));    // 4
+  arr.faces.push_back(box(5, 5, 7, 6));    // 5: the same area as 4, overlapping it
+  struct Case {
+    Vec2 p;
+    FaceId expected;
+  };
+  const Case cases[] = {{{1.5, 1.5}, 1}, {{3, 3}, 2}, {{5.5, 5.5}, 4}, {{6.5, 5.5}, 5}, {{5.5, 6.5}, 4}, {{11, 5}, 0}};
+  for (const Case& c : cases) EXPECT_EQ(arr.locate(c.p), c.expected) << c.p.x << ", " << c.p.y;
+}
+
 TEST(ArrangementRaycast, FirstEdgeBeyondMinT) {
   Segments s = square(0, 0, 4, 4);
   add_square(s, 1, 1, 2, 2);
@@ -322,6 +381,8 @@ TEST(ArrangementRaycast, FirstEdgeBeyondMinT) {
       {{3, 5}, {0, -1}, 1.0, 1, {0, 1}, edge_index({0, 4}, {4, 4}), "downwards, normal against the ray"},
       {{-1, 0}, {1, 0}, 1.0, 1, {-1, 0}, edge_index({0, 0}, {0, 4}), "along the bottom: parallel edges are passed"},
       {{3, 3}, {1, 1}, 1.0, 0, {0, -1}, edge_index({0, 4}, {4, 4}), "through a corner: the lower edge number wins"},
+      // Crosses y = 0 at x = 1, but |D| = 4e-15 there: the bottom is passed.
+      {{-1, -2e-15}, {1, 1e-15}, 5.0, 0, {-1, 0}, edge_index({4, 0}, {4, 4}), "all but parallel to the bottom"},
   };
   for (const Case& c : cases) {
     const auto hit = arr.raycast(c.origin, c.dir, 1e-6);
@@ -370,6 +431,18 @@ TEST(ArrangementFillQuads, FaceWithAHole) {
   EXPECT_TRUE(arr.fill_quads(0).empty());
   EXPECT_TRUE(arr.fill_quads(3).empty());
   EXPECT_TRUE(arr.fill_quads(std::numeric_limits<FaceId>::max()).empty());
+}
+
+// Both sides of the bottom slab leave the lowest corner, where their x is
+// equal; they are ordered at mid-height, so the steeper one is the left.
+TEST(ArrangementFillQuads, SidesMeetingAtACornerAreOrderedAtMidHeight) {
+  const Arrangement arr = Arrangement::build(polygon({{0, 0}, {2, 1}, {3, 4}}));
+  ASSERT_EQ(arr.faces.size(), 2u);
+  const std::vector<Quad> expected{
+      {Vec2{0, 0}, Vec2{0, 0}, Vec2{2, 1}, Vec2{0.75, 1}},
+      {Vec2{0.75, 1}, Vec2{2, 1}, Vec2{3, 4}, Vec2{3, 4}},
+  };
+  EXPECT_EQ(arr.fill_quads(1), expected);
 }
 
 TEST(ArrangementFillQuads, TinyTrapezoidsAreDropped) {
