@@ -1,0 +1,109 @@
+#pragma once
+// The armour outline of a design as drawn (straight lines, circular arcs and
+// paint marks) and the compiled shape it becomes: the faces the outline
+// divides the plane into, each with its material. Hulls, turrets, world
+// obstacles and test plates are all compiled the same way.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "sim/arrangement.hpp"
+#include "sim/describe.hpp"
+#include "sim/geom.hpp"
+#include "sim/material.hpp"
+
+namespace sim {
+
+namespace detail {
+constexpr bool is_zero_id(const std::uint32_t& id) { return id == 0; }
+}  // namespace detail
+
+// A straight armour line, in the frame of its outline (hull or turret).
+struct StructLine {
+  Vec2 a;               // start point, metres
+  Vec2 b;               // end point, metres
+  std::uint32_t id = 0; // number within its outline for the sketch; 0 until the editor numbers it
+
+  static constexpr std::string_view type_name = "StructLine";
+  static constexpr auto fields() {
+    return std::tuple{json::field("a", &StructLine::a), json::field("b", &StructLine::b),
+                      json::field("id", &StructLine::id).omit_if(detail::is_zero_id)};
+  }
+
+  bool operator==(const StructLine&) const = default;
+};
+
+// A circular armour arc from `start` turning towards increasing angles.
+struct StructArc {
+  Vec2 center;           // metres
+  double radius = 0.0;   // metres; only a positive finite radius gives a shape
+  double start = 0.0;    // radians, angle of the first end
+  double sweep = 0.0;    // radians; positive finite to give a shape, a full circle from 6.283185306179586 up
+  std::uint32_t id = 0;  // from the same series as the lines' ids; 0 when not numbered
+
+  static constexpr std::string_view type_name = "StructArc";
+  static constexpr auto fields() {
+    return std::tuple{json::field("center", &StructArc::center), json::field("radius", &StructArc::radius),
+                      json::field("start", &StructArc::start), json::field("sweep", &StructArc::sweep),
+                      json::field("id", &StructArc::id).omit_if(detail::is_zero_id)};
+  }
+
+  // Whether the sweep reaches a whole turn (less about 1e-9 so that a turn
+  // typed in or computed with rounding still closes).
+  bool is_full_circle() const;
+  // Tessellation keeping each chord's sagitta near 1e-4 m, no piece over
+  // 22.5 degrees and at most 4096 pieces: n + 1 points for an open arc, n for
+  // a full circle (its first point not repeated). Empty for a radius or
+  // sweep that is not positive and finite, or a start that is not finite.
+  std::vector<Vec2> points() const;
+  // The chords joining the points in order, closed for a full circle.
+  std::vector<std::pair<Vec2, Vec2>> segments() const;
+
+  bool operator==(const StructArc&) const = default;
+};
+
+// Paints the face of the outline holding `at`.
+struct PaintMark {
+  Vec2 at;                  // a point of the face to paint, metres
+  MaterialId material = 0;  // row of the outline's material table; one past its end paints nothing
+
+  static constexpr std::string_view type_name = "PaintMark";
+  static constexpr auto fields() {
+    return std::tuple{json::field("at", &PaintMark::at), json::field("material", &PaintMark::material)};
+  }
+
+  bool operator==(const PaintMark&) const = default;
+};
+
+// A compiled armour shape. It has no stored form: it is rebuilt from the
+// outline whenever needed and kept by whoever needs it repeatedly.
+struct Hull {
+  Arrangement arrangement;                // faces of the outline's segments; face 0 is the outside
+  std::vector<MaterialId> face_material;  // one per face of arrangement; entry 0 is always 0
+  MaterialTable table;                    // copy of the materials compiled with; face_material indexes it
+
+  // Material of the face holding p; 0 outside every face.
+  MaterialId material_at(Vec2 p) const;
+
+  bool operator==(const Hull&) const = default;
+};
+
+namespace blueprint {
+
+// The arrangement of every line (in order) followed by every arc's chords
+// (arc by arc).
+Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const StructArc> arcs);
+
+// Builds the faces and paints them: each mark in order gives the face holding
+// its point its material, so the last mark in a face decides it; marks
+// outside every face or naming no row of the materials paint nothing.
+Hull compile_shape(std::span<const StructLine> lines, std::span<const StructArc> arcs,
+                   std::span<const PaintMark> paints, std::span<const Material> materials);
+
+}  // namespace blueprint
+
+}  // namespace sim
