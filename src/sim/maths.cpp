@@ -73,10 +73,10 @@ int rem_pio2_large(const double* x, double* y, int e0, int nx) {
   if (jv < 0) jv = 0;
   int q0 = e0 - 24 * (jv + 1);
 
-  double f[20];
-  double q[20];
-  double fq[20];
-  std::int32_t iq[20];
+  double f[20] = {};
+  double q[20] = {};
+  double fq[20] = {};
+  std::int32_t iq[20] = {};
 
   // f[0..jx+jk]: the pieces of 2/pi that meet the argument's pieces.
   {
@@ -488,8 +488,9 @@ int rem_pio2(double x, double y[2]) {
   }
 
   if (medium) {
-    // n = rint(x / (pi/2)), then x - n pi/2 in up to three rounds of 33 bits
-    // of pi/2 each, as many as the cancellation needs.
+    // n = rint(x / (pi/2)), then x - n pi/2 with pi/2 in pieces of 33 bits:
+    // two pieces give 85 bits, a third 118 and a fourth 151, taken when the
+    // remainder has lost more than 16 and then more than 49 leading bits.
     double fn = (x * invpio2 + toint) - toint;
     int n = static_cast<std::int32_t>(fn);
     double r = x - fn * pio2_1;
@@ -516,7 +517,7 @@ int rem_pio2(double x, double y[2]) {
       w = fn * pio2_2t - ((t - r) - w);
       y[0] = r - w;
       ey = static_cast<int>((bits(y[0]) >> 52) & 0x7ff);
-      if (ex - ey > 31) {
+      if (ex - ey > 49) {
         t = r;
         w = fn * pio2_3;
         r = t - w;
@@ -830,7 +831,7 @@ double atan2(double y, double x) {
 
 double pow(double x, double y) {
   static constexpr double bp[] = {1.0, 1.5};
-  static constexpr double dp_h[] = {0.0, 0x1.2b80434p-1};         // 5.84962487220764160156e-01
+  static constexpr double dp_h[] = {0.0, 0x1.2b8034p-1};         // 5.84962487220764160156e-01
   static constexpr double dp_l[] = {0.0, 0x1.cfdeb43cfd006p-27};  // 1.35003920212974897128e-08
   constexpr double two53 = 0x1p53;
   constexpr double huge = 1.0e300;
@@ -1083,35 +1084,49 @@ double cbrt(double x) {
 }
 
 double log(double x) {
-  u64 ux = bits(x);
-  u32 hx = static_cast<u32>(ux >> 32);
+  std::int32_t hx = static_cast<std::int32_t>(high_word(x));
+  const u32 lx = low_word(x);
   int k = 0;
-  if (hx < 0x00100000 || (hx >> 31) != 0) {
-    if ((ux << 1) == 0) return -1.0 / (x * x);  // log(+-0) = -inf
-    if ((hx >> 31) != 0) return (x - x) / 0.0;  // log(negative) = NaN
+  if (hx < 0x00100000) {  // x < 2^-1022, negative or NaN with the sign bit
+    if (((hx & 0x7fffffff) | static_cast<std::int32_t>(lx)) == 0) return -0x1p54 / 0.0;  // log(+-0) = -inf
+    if (hx < 0) return (x - x) / 0.0;  // log(negative) = NaN
     // Subnormal: scale up.
     k -= 54;
     x *= 0x1p54;
-    ux = bits(x);
-    hx = static_cast<u32>(ux >> 32);
-  } else if (hx >= 0x7ff00000) {
-    return x;
-  } else if (hx == 0x3ff00000 && (ux << 32) == 0) {
-    return 0.0;
+    hx = static_cast<std::int32_t>(high_word(x));
   }
+  if (hx >= 0x7ff00000) return x + x;
+  if (hx == 0x3ff00000 && lx == 0) return 0.0;
 
   // x = 2^k (1 + f) with 1 + f in [sqrt(2)/2, sqrt(2)).
-  hx += 0x3ff00000 - 0x3fe6a09e;
-  k += static_cast<int>(hx >> 20) - 0x3ff;
-  hx = (hx & 0x000fffff) + 0x3fe6a09e;
-  x = from_bits((static_cast<u64>(hx) << 32) | (ux & 0xffffffff));
-
+  k += (hx >> 20) - 1023;
+  hx &= 0x000fffff;
+  std::int32_t i = (hx + 0x95f64) & 0x100000;
+  x = with_high_word(x, static_cast<u32>(hx | (i ^ 0x3ff00000)));  // x or x/2
+  k += i >> 20;
   const double f = x - 1.0;
-  const double hfsq = (0.5 * f) * f;
+  const double dk = static_cast<double>(k);
+  if ((0x000fffff & (2 + hx)) < 3) {  // -2^-20 <= f < 2^-20
+    if (f == 0.0) {
+      if (k == 0) return 0.0;
+      return dk * ln2_hi + dk * ln2_lo;
+    }
+    const double R = (f * f) * (0.5 - 0.33333333333333333 * f);
+    if (k == 0) return f - R;
+    return dk * ln2_hi - ((R - dk * ln2_lo) - f);
+  }
   const double s = f / (2.0 + f);
   const double R = log_series(s);
-  const double dk = static_cast<double>(k);
-  return ((((s * (hfsq + R)) + dk * ln2_lo) - hfsq) + f) + dk * ln2_hi;
+  // The form with the half square f^2/2 is the more accurate one; it is only
+  // needed where the significand of x is in [1.38, 1.42) (f near 0.4 or -0.3).
+  i = (hx - 0x6147a) | (0x6b851 - hx);
+  if (i > 0) {
+    const double hfsq = (0.5 * f) * f;
+    if (k == 0) return f - (hfsq - s * (hfsq + R));
+    return dk * ln2_hi - ((hfsq - (s * (hfsq + R) + dk * ln2_lo)) - f);
+  }
+  if (k == 0) return f - s * (f - R);
+  return dk * ln2_hi - ((s * (f - R) - dk * ln2_lo) - f);
 }
 
 double log1p(double x) {
