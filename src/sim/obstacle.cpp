@@ -327,3 +327,213 @@ std::optional<Vec2> push_out(const geom::Box& quad, std::span<const Vec2> outlin
 }  // namespace obstacle
 
 }  // namespace sim
+
+// ---- Obstacle shapes ----------------------------------------------------------
+
+#include "sim/blueprint.hpp"
+#include "sim/drivetrain.hpp"
+#include "sim/fittings.hpp"
+#include "sim/result.hpp"
+
+namespace sim {
+
+namespace {
+
+// A corner counts as convex when it turns left or is reflex by no more than
+// this; flatter than that is rounding in a traced outline.
+constexpr double convex_turn_tolerance = -1e-9;
+
+// Indices into one list of points.
+using IndexPolygon = std::vector<std::size_t>;
+
+bool is_convex_corner(Vec2 prev, Vec2 cur, Vec2 next) {
+  return geom::cross(cur - prev, next - cur) >= convex_turn_tolerance;
+}
+
+bool all_convex(std::span<const Vec2> p) {
+  const std::size_t n = p.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!is_convex_corner(p[(i + n - 1) % n], p[i], p[(i + 1) % n])) return false;
+  }
+  return true;
+}
+
+bool all_convex(const IndexPolygon& poly, std::span<const Vec2> h) {
+  const std::size_t n = poly.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!is_convex_corner(h[poly[(i + n - 1) % n]], h[poly[i]], h[poly[(i + 1) % n]])) return false;
+  }
+  return true;
+}
+
+// The two polygons joined across their first shared edge (q runs A -> B where
+// s runs B -> A), or none when they share no edge.
+std::optional<IndexPolygon> joined(const IndexPolygon& q, const IndexPolygon& s) {
+  const std::size_t lq = q.size();
+  const std::size_t ls = s.size();
+  for (std::size_t j = 0; j < lq; ++j) {
+    const std::size_t a = q[j];
+    const std::size_t b = q[(j + 1) % lq];
+    for (std::size_t k = 0; k < ls; ++k) {
+      if (s[k] != b || s[(k + 1) % ls] != a) continue;
+      IndexPolygon merged;
+      merged.reserve(lq + ls - 2);
+      for (std::size_t i = 1; i <= lq; ++i) merged.push_back(q[(j + i) % lq]);      // B around to A
+      for (std::size_t i = 2; i < ls; ++i) merged.push_back(s[(k + i) % ls]);       // after A up to before B
+      return merged;
+    }
+  }
+  return std::nullopt;
+}
+
+// Greedy merging of the triangles into convex polygons, in list order. Each
+// pair is tried across its first shared edge only; polygons before q are
+// never looked at again once q has moved on.
+std::vector<IndexPolygon> merge_convex(std::vector<IndexPolygon> polys, std::span<const Vec2> h) {
+  for (std::size_t q = 0; q + 1 < polys.size(); ++q) {
+    std::size_t s = q + 1;
+    while (s < polys.size()) {
+      std::optional<IndexPolygon> merged = joined(polys[q], polys[s]);
+      if (merged && all_convex(*merged, h)) {
+        polys[q] = std::move(*merged);
+        polys.erase(polys.begin() + static_cast<std::ptrdiff_t>(s));
+        s = q + 1;
+      } else {
+        ++s;
+      }
+    }
+  }
+  return polys;
+}
+
+std::vector<std::vector<Vec2>> convex_pieces(const std::vector<Vec2>& h) {
+  if (all_convex(h)) return {h};
+  std::vector<IndexPolygon> polys;
+  for (const obstacle::Triangle& t : obstacle::triangulate(h)) polys.push_back({t[0], t[1], t[2]});
+  polys = merge_convex(std::move(polys), h);
+
+  std::vector<std::vector<Vec2>> pieces;
+  for (const IndexPolygon& poly : polys) {
+    std::vector<Vec2> points;
+    points.reserve(poly.size());
+    for (const std::size_t i : poly) points.push_back(h[i]);
+    std::vector<Vec2> cleaned = obstacle::clean_polygon(points);
+    if (cleaned.size() >= 3) pieces.push_back(std::move(cleaned));
+  }
+  return pieces;
+}
+
+}  // namespace
+
+Vec2 obstacle::paint_point(std::span<const Vec2> h) {
+  const std::vector<Vec2> c = obstacle::clean_polygon(h);
+  const std::vector<obstacle::Triangle> tris = obstacle::triangulate(c);
+  if (!tris.empty()) {
+    const auto doubled_area = [&](const obstacle::Triangle& t) {
+      return std::fabs(geom::cross(c[t[1]] - c[t[0]], c[t[2]] - c[t[0]]));
+    };
+    std::size_t best = 0;
+    double best_area = doubled_area(tris[0]);
+    for (std::size_t i = 1; i < tris.size(); ++i) {
+      const double a = doubled_area(tris[i]);
+      if (a >= best_area) {
+        best = i;
+        best_area = a;
+      }
+    }
+    const obstacle::Triangle& t = tris[best];
+    return ((c[t[1]] + c[t[0]]) + c[t[2]]) * 0.3333333333333333;
+  }
+  Vec2 sum = c.empty() ? Vec2{} : c[0];
+  for (std::size_t i = 1; i < c.size(); ++i) sum += c[i];
+  const double m = c.empty() ? 1.0 : static_cast<double>(c.size());
+  return sum * (1.0 / m);
+}
+
+Obstacle Obstacle::polygon(std::span<const Vec2> outline, MaterialId material) {
+  const std::vector<Vec2> cleaned = obstacle::clean_polygon(outline);
+  if (cleaned.size() < 3) panic("an obstacle needs at least three corners");
+
+  Vec2 lo{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  Vec2 hi = -lo;
+  for (const Vec2 p : cleaned) {
+    lo = {geom::min_num(lo.x, p.x), geom::min_num(lo.y, p.y)};
+    hi = {geom::max_num(hi.x, p.x), geom::max_num(hi.y, p.y)};
+  }
+  const Vec2 centre{(lo.x + hi.x) * 0.5, (lo.y + hi.y) * 0.5};
+  std::vector<Vec2> h;
+  h.reserve(cleaned.size());
+  for (const Vec2 p : cleaned) h.push_back(p - centre);
+
+  Obstacle o;
+  o.pieces = convex_pieces(h);
+
+  const std::size_t n = h.size();
+  std::vector<StructLine> lines;
+  lines.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) lines.push_back({h[i], h[(i + 1) % n], 0});
+  const PaintMark mark{obstacle::paint_point(h), material};
+  const MaterialTable table = fittings::table();
+  o.hull = blueprint::compile_shape(lines, {}, std::span(&mark, 1), table.materials);
+
+  o.corners = std::move(h);
+  o.pos = centre;
+  o.angle = 0.0;
+  o.length = hi.x - lo.x;
+  o.width = hi.y - lo.y;
+  o.material = material;
+  o.water = false;
+  return o;
+}
+
+Obstacle Obstacle::water_(std::span<const Vec2> outline) {
+  Obstacle o = polygon(outline, 3);  // concrete, so a shot that meets water reads a real row
+  o.water = true;
+  return o;
+}
+
+Obstacle Obstacle::block(Vec2 pos, double length, double width, double angle, MaterialId material) {
+  const double hl = 0.5 * length;
+  const double hw = width * 0.5;
+  Obstacle o;
+  o.corners = {{-hl, -hw}, {hl, -hw}, {hl, hw}, {-hl, hw}};
+  o.hull = drivetrain::block_hull(o.corners, material);
+  o.pieces = {o.corners};
+  o.pos = pos;
+  o.angle = angle;
+  o.length = length;
+  o.width = width;
+  o.material = material;
+  o.water = false;
+  return o;
+}
+
+std::vector<Vec2> Obstacle::outline() const {
+  const Pose p = pose();
+  std::vector<Vec2> out;
+  out.reserve(corners.size());
+  for (const Vec2 c : corners) out.push_back(p.to_world(c));
+  return out;
+}
+
+std::vector<std::vector<Vec2>> Obstacle::world_pieces() const {
+  const Pose p = pose();
+  std::vector<std::vector<Vec2>> out;
+  out.reserve(pieces.size());
+  for (const auto& piece : pieces) {
+    std::vector<Vec2>& w = out.emplace_back();
+    w.reserve(piece.size());
+    for (const Vec2 c : piece) w.push_back(p.to_world(c));
+  }
+  return out;
+}
+
+bool Obstacle::contains(Vec2 p) const {
+  const Vec2 local = pose().to_local(p);
+  const double hl = length * 0.5;
+  const double hw = width * 0.5;
+  if (local.x > hl + 1e-6 || local.y > hw + 1e-6 || local.x < -1e-6 - hl || local.y < -1e-6 - hw) return false;
+  return geom::point_in_outline(local, corners);
+}
+
+}  // namespace sim
