@@ -161,9 +161,46 @@ void add_split(std::vector<SplitPoint>& splits, const std::vector<Segment>& segs
   splits.push_back({dot(seg.dx, seg.dy, at.x - seg.p1.x, at.y - seg.p1.y), at, s});
 }
 
-// Step 2: every pair of kept segments, the earlier one first. Boxes that do
-// not touch cannot meet and cannot overlap, so they are skipped before any
-// 128-bit arithmetic; the points found are the same as testing every pair.
+// The crossing or overlap points of one pair; p is the earlier segment, the
+// one along which a crossing is computed.
+void split_pair(std::vector<SplitPoint>& splits, const std::vector<Segment>& segs, std::uint32_t i,
+                std::uint32_t j) {
+  const Segment& p = segs[i];
+  const Segment& q = segs[j];
+  const i64 wx = q.p1.x - p.p1.x;
+  const i64 wy = q.p1.y - p.p1.y;
+  const i128 den = cross(p.dx, p.dy, q.dx, q.dy);
+  if (den != 0) {
+    const i128 t_num = cross(wx, wy, q.dx, q.dy);
+    const i128 u_num = cross(wx, wy, p.dx, p.dy);
+    const bool meet = den > 0 ? (0 <= t_num && t_num <= den && 0 <= u_num && u_num <= den)
+                              : (den <= t_num && t_num <= 0 && den <= u_num && u_num <= 0);
+    if (!meet) return;
+    const double t = static_cast<double>(t_num) / static_cast<double>(den);
+    const GridPt at{grid_round(static_cast<double>(p.dx) * t + static_cast<double>(p.p1.x)),
+                    grid_round(static_cast<double>(p.dy) * t + static_cast<double>(p.p1.y))};
+    add_split(splits, segs, i, at);
+    add_split(splits, segs, j, at);
+  } else if (cross(p.dx, p.dy, wx, wy) == 0) {
+    const i128 pp = dot(p.dx, p.dy, p.dx, p.dy);
+    const i128 qq = dot(q.dx, q.dy, q.dx, q.dy);
+    const i128 k1 = dot(p.dx, p.dy, wx, wy);
+    const i128 k2 = dot(p.dx, p.dy, q.p2.x - p.p1.x, q.p2.y - p.p1.y);
+    if (0 < k1 && k1 < pp) splits.push_back({k1, q.p1, i});
+    if (0 < k2 && k2 < pp) splits.push_back({k2, q.p2, i});
+    const i128 m1 = dot(q.dx, q.dy, -wx, -wy);
+    const i128 m2 = dot(q.dx, q.dy, p.p2.x - q.p1.x, p.p2.y - q.p1.y);
+    if (0 < m1 && m1 < qq) splits.push_back({m1, p.p1, j});
+    if (0 < m2 && m2 < qq) splits.push_back({m2, p.p2, j});
+  }
+}
+
+// Step 2: every pair of kept segments that can meet. Two segments whose
+// boxes do not touch neither cross nor overlap, so only pairs whose x ranges
+// touch are visited (a sweep over the segments by their first x) and pairs
+// whose y ranges do not touch are skipped. What a pair adds does not depend
+// on the order pairs are visited in, because step 3 sorts each segment's
+// points, so the result is that of testing every pair in list order.
 std::vector<SplitPoint> find_splits(const std::vector<Segment>& segs) {
   std::vector<SplitPoint> splits;
   splits.reserve(segs.size() * 4);
@@ -172,37 +209,19 @@ std::vector<SplitPoint> find_splits(const std::vector<Segment>& segs) {
     splits.push_back({0, seg.p1, s});
     splits.push_back({dot(seg.dx, seg.dy, seg.dx, seg.dy), seg.p2, s});
   }
-  for (std::uint32_t i = 0; i < segs.size(); ++i) {
-    const Segment& p = segs[i];
-    for (std::uint32_t j = i + 1; j < segs.size(); ++j) {
-      const Segment& q = segs[j];
-      if (q.p1.x > p.p2.x || p.p1.x > q.p2.x || q.min_y > p.max_y || p.min_y > q.max_y) continue;
-      const i64 wx = q.p1.x - p.p1.x;
-      const i64 wy = q.p1.y - p.p1.y;
-      const i128 den = cross(p.dx, p.dy, q.dx, q.dy);
-      if (den != 0) {
-        const i128 t_num = cross(wx, wy, q.dx, q.dy);
-        const i128 u_num = cross(wx, wy, p.dx, p.dy);
-        const bool meet = den > 0 ? (0 <= t_num && t_num <= den && 0 <= u_num && u_num <= den)
-                                  : (den <= t_num && t_num <= 0 && den <= u_num && u_num <= 0);
-        if (!meet) continue;
-        const double t = static_cast<double>(t_num) / static_cast<double>(den);
-        const GridPt at{grid_round(static_cast<double>(p.dx) * t + static_cast<double>(p.p1.x)),
-                        grid_round(static_cast<double>(p.dy) * t + static_cast<double>(p.p1.y))};
-        add_split(splits, segs, i, at);
-        add_split(splits, segs, j, at);
-      } else if (cross(p.dx, p.dy, wx, wy) == 0) {
-        const i128 pp = dot(p.dx, p.dy, p.dx, p.dy);
-        const i128 qq = dot(q.dx, q.dy, q.dx, q.dy);
-        const i128 k1 = dot(p.dx, p.dy, wx, wy);
-        const i128 k2 = dot(p.dx, p.dy, q.p2.x - p.p1.x, q.p2.y - p.p1.y);
-        if (0 < k1 && k1 < pp) splits.push_back({k1, q.p1, i});
-        if (0 < k2 && k2 < pp) splits.push_back({k2, q.p2, i});
-        const i128 m1 = dot(q.dx, q.dy, -wx, -wy);
-        const i128 m2 = dot(q.dx, q.dy, p.p2.x - q.p1.x, p.p2.y - q.p1.y);
-        if (0 < m1 && m1 < qq) splits.push_back({m1, p.p1, j});
-        if (0 < m2 && m2 < qq) splits.push_back({m2, p.p2, j});
-      }
+  std::vector<std::uint32_t> by_x(segs.size());
+  for (std::uint32_t s = 0; s < segs.size(); ++s) by_x[s] = s;
+  std::sort(by_x.begin(), by_x.end(), [&](std::uint32_t l, std::uint32_t r) {
+    if (segs[l].p1.x != segs[r].p1.x) return segs[l].p1.x < segs[r].p1.x;
+    return l < r;
+  });
+  for (std::size_t a = 0; a < by_x.size(); ++a) {
+    const Segment& p = segs[by_x[a]];
+    for (std::size_t b = a + 1; b < by_x.size(); ++b) {
+      const Segment& q = segs[by_x[b]];
+      if (q.p1.x > p.p2.x) break;  // and so for every later one
+      if (q.min_y > p.max_y || p.min_y > q.max_y) continue;
+      split_pair(splits, segs, std::min(by_x[a], by_x[b]), std::max(by_x[a], by_x[b]));
     }
   }
   return splits;
@@ -500,10 +519,12 @@ std::optional<RayHit> Arrangement::raycast(Vec2 origin, Vec2 direction, double m
     if (std::fabs(den) < 1e-14) continue;
     const double wx = e.a.x - origin.x;
     const double wy = e.a.y - origin.y;
+    // The tests are a conjunction of pure expressions, so s is left
+    // uncomputed for edges behind the ray or beyond the best hit.
     const double t = (ey * wx - ex * wy) / den;
+    if (!(t >= 0.0 && t > min_t) || (found && !(t < best_t))) continue;
     const double s = (wx * d.y - wy * d.x) / den;
-    if (!(t >= 0.0 && t > min_t && s >= 0.0 && s <= 1.0)) continue;
-    if (found && !(t < best_t)) continue;
+    if (!(s >= 0.0 && s <= 1.0)) continue;
     found = true;
     best_t = t;
     best_edge = k;
