@@ -55,6 +55,9 @@ Shell carrier(std::vector<Submunition> payload, std::string name = "carrier") {
   return s;
 }
 
+std::vector<Submunition>& payload(Shell& s) { return std::get<Warhead::Cluster>(s.warhead.value).payload; }
+const std::vector<Submunition>& payload(const Shell& s) { return std::get<Warhead::Cluster>(s.warhead.value).payload; }
+
 json::Value tree(std::string_view text) {
   auto v = json::from_str<json::Value>(text);
   if (!v) ADD_FAILURE() << text << ": " << v.error();
@@ -231,15 +234,12 @@ TEST(ShellEquality, ComparesEveryFieldAsIeeeValues) {
       {"negative zero equals zero", [](Shell& s) { s.round.own_tnt_kg = -0.0; }, true},
       {"name byte", [](Shell& s) { s.name += ' '; }, false},
       {"NaN overmatch", [](Shell& s) { s.overmatch_ratio = nan; }, false},
-      {"nested NaN", [](Shell& s) { std::get<Warhead::Cluster>(s.warhead.value).payload[1].shell.mass = nan; }, false},
+      {"nested NaN", [](Shell& s) { payload(s)[1].shell.mass = nan; }, false},
       {"payload order",
-       [](Shell& s) {
-         auto& p = std::get<Warhead::Cluster>(s.warhead.value).payload;
-         std::swap(p[0], p[1]);
-       },
+[](Shell& s) { std::swap(payload(s)[0], payload(s)[1]); },
        false},
-      {"payload length", [](Shell& s) { std::get<Warhead::Cluster>(s.warhead.value).payload.pop_back(); }, false},
-      {"batch flag", [](Shell& s) { std::get<Warhead::Cluster>(s.warhead.value).payload[0].over_ground = true; }, false},
+      {"payload length", [](Shell& s) { payload(s).pop_back(); }, false},
+      {"batch flag", [](Shell& s) { payload(s)[0].over_ground = true; }, false},
       {"casing gone", [](Shell& s) { s.round.casing.reset(); }, false},
       {"casing pieces", [](Shell& s) { s.round.casing->pieces = 41; }, false},
       {"stowage", [](Shell& s) { s.round.stowed.hand_loading_time = 4.6; }, false},
@@ -256,14 +256,9 @@ TEST(ShellEquality, CopiesAreIndependentAndNaNIsNeverEqual) {
   Shell original = carrier({batch(carrier({batch(shot("deep"))}, "inner"))});
   Shell copy = original;
   EXPECT_EQ(copy, original);
-  auto& inner = std::get<Warhead::Cluster>(std::get<Warhead::Cluster>(copy.warhead.value).payload[0].shell.warhead.value);
-  inner.payload[0].shell.name = "changed";
+  payload(payload(copy)[0].shell)[0].shell.name = "changed";
   EXPECT_NE(copy, original);
-  EXPECT_EQ(std::get<Warhead::Cluster>(
-                std::get<Warhead::Cluster>(original.warhead.value).payload[0].shell.warhead.value)
-                .payload[0]
-                .shell.name,
-            "deep");
+  EXPECT_EQ(payload(payload(original)[0].shell)[0].shell.name, "deep");
 
   Shell with_nan = shot();
   with_nan.round.stowed.width = nan;
@@ -298,8 +293,9 @@ TEST(ShellJson, CompactFormOfShotAndCarrier) {
       << text;
   EXPECT_NE(text.find(R"("warhead":{"type":"cluster","payload":[{"count":4,"shell":{"name":"b",)"), std::string::npos)
       << text;
-  EXPECT_NE(text.find(R"("casing":null}},"spread_deg":30.0,"direction_deg":0.0,"mirrored":false,"over_ground":false}]})"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(R"("casing":null}},"spread_deg":30.0,"direction_deg":0.0,"mirrored":false,"over_ground":false}]})"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find(R"("fuse":{"type":"timed","time_s":2.5,"set_by_aim":true,"offset_m":-20.0})"), std::string::npos)
       << text;
@@ -481,6 +477,11 @@ TEST(ShellJson, RoundAndCasingForms) {
             R"({"stowed":{"length":1.0,"width":2.0,"mass":3.0,"gunpowder_kg":4.0,"brass_kg":5.0,"tnt_kg":6.0,)"
             R"("hand_loading_time":7.0},"own_tnt_kg":0.5,"casing":{"kg":1.5,"pieces":40,"speed":900.0}})");
   EXPECT_EQ(json::to_string(json::to_value(Casing{1.5, 40, 900.0})), R"({"kg":1.5,"pieces":40,"speed":900.0})");
+  // An optional casing read on its own: null is no casing.
+  EXPECT_EQ(from_tree<std::optional<Casing>>("null").value(), std::nullopt);
+  EXPECT_EQ(from_tree<std::optional<Casing>>("[1,2,3]").value(), (Casing{1.0, 2, 3.0}));
+  EXPECT_EQ(error_of(from_tree<std::optional<Casing>>("[1,2,3,4]")),
+            "invalid length 4, expected fewer elements in array");
 }
 
 TEST(ShellJson, ListsOfOptionalShells) {
@@ -522,7 +523,8 @@ TEST(WarheadJson, WrittenForms) {
 TEST(WarheadJson, ReadForms) {
   const std::string sub = R"({"count":2,"shell":)" + shot_json + R"(,"spread_deg":30})";
   const Warhead one_batch{Warhead::Cluster{{batch(shot(), 2)}}};
-  const std::string tag_names = "unknown variant `Solid`, expected one of `solid`, `explosive`, `shaped_charge`, `cluster`";
+  const std::string tag_names =
+      "unknown variant `Solid`, expected one of `solid`, `explosive`, `shaped_charge`, `cluster`";
   const struct {
     std::string text;
     std::optional<Warhead> want;  // none: refused
@@ -597,7 +599,8 @@ TEST(SubmunitionJson, ReadFormsAndDefaults) {
       {R"({"count":1,"shell":)" + s + "}", std::nullopt, "missing field `spread_deg`"},
       {R"({"count":3.0,"shell":)" + s + R"(,"spread_deg":30})", std::nullopt,
        "invalid type: floating point `3.0`, expected u32"},
-      {R"({"count":-1,"shell":)" + s + R"(,"spread_deg":30})", std::nullopt, "invalid value: integer `-1`, expected u32"},
+      {R"({"count":-1,"shell":)" + s + R"(,"spread_deg":30})", std::nullopt,
+       "invalid value: integer `-1`, expected u32"},
       {R"({"count":4294967296,"shell":)" + s + R"(,"spread_deg":30})", std::nullopt,
        "invalid value: integer `4294967296`, expected u32"},
       {R"({"count":1,"shell":)" + s + R"(,"spread_deg":30,"mirrored":null})", std::nullopt,
@@ -616,7 +619,8 @@ TEST(SubmunitionJson, ReadFormsAndDefaults) {
   }
   // Written whole, also when the defaults would do.
   EXPECT_EQ(json::to_string(batch(shot(), 4)),
-            R"({"count":4,"shell":)" + s + R"(,"spread_deg":30.0,"direction_deg":0.0,"mirrored":false,"over_ground":false})");
+            R"({"count":4,"shell":)" + s +
+                R"(,"spread_deg":30.0,"direction_deg":0.0,"mirrored":false,"over_ground":false})");
 }
 
 TEST(WarheadJson, NestedTagsMayBeIndexesAtEveryDepth) {
@@ -632,7 +636,7 @@ TEST(WarheadJson, NestedTagsMayBeIndexesAtEveryDepth) {
   ASSERT_TRUE(w) << w.error();
   const Shell& m = std::get<Warhead::Cluster>(w->value).payload[0].shell;
   EXPECT_EQ(m.round, Round{});
-  const Shell& l = std::get<Warhead::Cluster>(m.warhead.value).payload[0].shell;
+  const Shell& l = payload(m)[0].shell;
   EXPECT_EQ(l.warhead, (Warhead{Warhead::Explosive{2.0}}));
   EXPECT_EQ(l.fuse, (Fuse{Fuse::Timed{1.5, false, 0.0}}));
   // The same carrier written and read back keeps both levels.
@@ -680,7 +684,8 @@ TEST(FuseJson, WrittenFormsAndTexts) {
 }
 
 TEST(FuseJson, ReadForms) {
-  const std::string names = "unknown variant `Impact`, expected one of `none`, `impact`, `delayed`, `timed`, `proximity`";
+  const std::string names =
+      "unknown variant `Impact`, expected one of `none`, `impact`, `delayed`, `timed`, `proximity`";
   const struct {
     std::string text;
     std::optional<Fuse> want;  // none: refused
@@ -747,9 +752,12 @@ TEST(FuseJson, ReadForms) {
   // From text, a tag must be a name too, and the sentence carries its place.
   const std::pair<std::string_view, std::string_view> text_cases[] = {
       {R"({"type":"impact","type":"impact"})", "duplicate field `type` at line 1 column 23"},
-      {R"({"type":2,"delay_s":0.01,"sensitivity_m":0.1})", "invalid type: integer `2`, expected variant identifier at line 1 column 9"},
-      {R"({"type":"Impact"})", "unknown variant `Impact`, expected one of `none`, `impact`, `delayed`, `timed`, `proximity` at line 1 column 16"},
+      {R"({"type":2,"delay_s":0.01,"sensitivity_m":0.1})",
+       "invalid type: integer `2`, expected variant identifier at line 1 column 9"},
+      {R"({"type":"Impact"})",
+       "unknown variant `Impact`, expected one of `none`, `impact`, `delayed`, `timed`, `proximity` at line 1 column 16"},
       {R"({"type":"timed","time_s":1,"time_s":2})", "duplicate field `time_s`"},
+      {R"({"type":5})", "invalid type: integer `5`, expected variant identifier at line 1 column 9"},
   };
   for (auto [text, sentence] : text_cases) EXPECT_EQ(error_of(json::from_str<Fuse>(text)), sentence) << text;
 }
@@ -790,7 +798,8 @@ TEST(ShellChecksum, FuseRecords) {
   prox.end(4);
   EXPECT_EQ(checksum::hash_of(Fuse{Fuse::Proximity{4.0, 30.0, true}}), prox.state);
   // Unlike equality, the hash sees the sign of a zero.
-  EXPECT_NE(checksum::hash_of(Fuse{Fuse::Timed{2.5, false, 0.0}}), checksum::hash_of(Fuse{Fuse::Timed{2.5, false, -0.0}}));
+  EXPECT_NE(checksum::hash_of(Fuse{Fuse::Timed{2.5, false, 0.0}}),
+            checksum::hash_of(Fuse{Fuse::Timed{2.5, false, -0.0}}));
 }
 
 // The walk of a whole shell, written out from the field order it must follow.
@@ -881,7 +890,7 @@ TEST(ShellChecksum, WholeShellsInFieldOrder) {
   }
   // The walk sees what equality cannot: the sign of a zero in a nested shell.
   Shell signed_zero = cluster;
-  std::get<Warhead::Cluster>(signed_zero.warhead.value).payload[0].shell.round.own_tnt_kg = -0.0;
+  payload(signed_zero)[0].shell.round.own_tnt_kg = -0.0;
   EXPECT_EQ(signed_zero, cluster);
   EXPECT_NE(checksum::hash_of(signed_zero), checksum::hash_of(cluster));
 }
