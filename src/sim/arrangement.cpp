@@ -95,6 +95,26 @@ double quad_area(const Quad& q) { return std::fabs(ring_area(q)); }
 
 // ---------------------------------------------------------------------------
 // Build steps
+//
+//  1. Snap the segments to the grid; drop zero-length and repeated ones.
+//  2. Find where each pair crosses or overlaps (exact 128-bit tests; only a
+//     crossing's position is rounded back to the grid).
+//  3. Cut the segments there into pieces, each stretch once.
+//  4. Vertices: the piece ends in grid order.
+//  5. Edges: the pieces in grid order, each two half-edges.
+//  6. Sort the half-edges leaving each vertex by angle.
+//  7. Trace the boundary cycles.
+//  8. Group the vertices into connected pieces of the drawing.
+//  9. Shoelace area of each cycle.
+// 10. Counter-clockwise cycles of real area become faces.
+// 11. Every other cycle becomes a hole of the face around it.
+// 12. Each edge takes the faces of its two half-edges.
+// 13. Bounds of the vertices.
+//
+// Vertex, edge and face numbers follow grid order and the scan order of the
+// half-edges, never addresses or hashing, so they are the same on every
+// machine; the input order matters only for which of two segments a
+// crossing is computed along (the earlier) and which repeat is kept.
 
 // A kept input segment, ends in grid order, with its box for quick rejection.
 struct Segment {
@@ -448,7 +468,7 @@ Arrangement Arrangement::build(std::span<const std::pair<Vec2, Vec2>> segments) 
                          face_of_cycle[cy.of[2 * k]], face_of_cycle[cy.of[2 * k + 1]]});
   }
 
-  // Step 13.
+  // Step 13: bounds.
   Vec2 lo = arr.vertices.front();
   Vec2 hi = lo;
   for (const Vec2& v : arr.vertices) {
