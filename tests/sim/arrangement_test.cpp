@@ -795,7 +795,8 @@ TEST(ArrangementRandom, HostileInputKeepsInvariants) {
     }
     for (FaceId f = 0; f <= arr.faces.size(); ++f) {
       for (const Quad& q : arr.fill_quads(f)) EXPECT_LE(q[0].y, q[3].y);
-      (void)arr.face_centroid(f);
+      const Vec2 c = arr.face_centroid(f);
+      EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y));
     }
     for (int k = 0; k < 8; ++k) {
       const Vec2 p = k < 4 && !arr.vertices.empty()
