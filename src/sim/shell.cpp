@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include "sim/json.hpp"
+#include "sim/mount.hpp"
+#include "sim/shell_model.hpp"
 
 namespace sim {
 
@@ -96,6 +98,16 @@ Result<void> Shell::check() const {
     }
   }
   return {};
+}
+
+std::vector<Shell> Shell::presets() {
+  std::vector<Shell> out;
+  for (const ShellDesign& design : shell_model::stock_rounds()) {
+    // 48 calibres of barrel, 6 of breech, 4.5 of recoil, loaded by hand.
+    const Gun gun = Gun::standard(design.caliber);
+    out.push_back(design.to_shell_at(design.velocity(gun)));
+  }
+  return out;
 }
 
 }  // namespace sim

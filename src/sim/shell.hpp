@@ -212,6 +212,11 @@ struct Shell {
   // the shell at fault (for a cluster, possibly one of its submunitions').
   // Only size, mass, quality, velocity, ricochet angle and filler are judged.
   Result<void> check() const;
+
+  // The ready-made munitions offered where no designed round is at hand: each
+  // stock design fired from a plain hand-fed gun of its own calibre, in the
+  // stock list's order. A fresh list on every call.
+  static std::vector<Shell> presets();
 };
 
 // One batch of a cluster warhead's payload.
