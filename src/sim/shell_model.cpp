@@ -6,6 +6,8 @@
 #include <span>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "sim/json.hpp"
 #include "sim/maths.hpp"
 
@@ -479,6 +481,180 @@ ShellDesign fit_carrier(ShellDesign design, double target_mass) {
     design = fit_length(std::move(design), target_mass);
   }
   if (design.cavity_length && *design.cavity_length > design.derive().max_cavity) design.cavity_length.reset();
+  return design;
+}
+
+// ---------------------------------------------------------------------------
+// Conversion of older shells
+
+namespace {
+
+// A carrier's payload is cut by a tenth per pass until it fits. A payload of
+// billions from a hostile file would take hundreds of passes per batch, each
+// refitting the whole carrier; past this many passes the design is handed on
+// as it stands, and the design rules and their fixes take it from there.
+constexpr int max_payload_passes = 256;
+
+std::string kg_text(double kg) { return kg < 0.1 ? fmt::format("{:.3f}", kg) : fmt::format("{:.2f}", kg); }
+
+Nose nose_for(const Shell& old) {
+  if (old.penetrator_quality > 1.0) return Nose::Capped;
+  if (std::holds_alternative<Warhead::Solid>(old.warhead.value) && old.penetrator_quality <= 0.65) return Nose::Blunt;
+  return Nose::Pointed;
+}
+
+// The explosive body's wall, searched so that the filler comes out as the
+// old one, the length fitted to the old mass at every step.
+void shape_explosive(ShellDesign& design, double d, double target_mass, double filler_kg) {
+  design.wall = 0.1 * d;
+  if (filler_kg < 0.04 * target_mass) {
+    // A thin filling: a short cavity behind a thick wall.
+    design = fit_length(std::move(design), target_mass);
+    design.wall = 0.2 * d;
+    design.cavity_length = design.derive().max_cavity / 4.0;
+  }
+  double lo = std::max(0.05 * d, 0.001);
+  double hi = 0.4 * d;
+  for (int i = 0; i < 50; ++i) {
+    const double mid = (lo + hi) * 0.5;
+    design.wall = mid;
+    design = fit_length(std::move(design), target_mass);
+    // A thicker wall holds less.
+    if (design.derive().tnt_kg > filler_kg) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+}
+
+void shape_cluster(ShellDesign& design, const Shell& old, const Warhead::Cluster& cluster, double target_mass,
+                   std::vector<std::string>& notes) {
+  Body::Carrier carrier;
+  carrier.batches.reserve(cluster.payload.size());
+  for (const Submunition& sub : cluster.payload) {
+    const double v = sub.shell.muzzle_velocity;
+    carrier.batches.push_back(Batch{sub.count, convert(sub.shell, std::nullopt, false, notes), sub.spread_deg,
+                                    sub.direction_deg, sub.mirrored, sub.over_ground,
+                                    std::isfinite(v) ? std::clamp(v, 1.0, 3000.0) : 1.0});
+  }
+  design.body = Body{std::move(carrier)};
+  design = fit_carrier(std::move(design), target_mass);
+  for (int pass = 0; pass < max_payload_passes && !payload_fits(design); ++pass) {
+    auto& batches = std::get<Body::Carrier>(design.body.value).batches;
+    Batch* largest = nullptr;
+    for (Batch& b : batches)
+      if (b.count >= 2 && (!largest || b.count >= largest->count)) largest = &b;
+    if (!largest) break;
+    largest->count = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(0.9 * largest->count)));
+    design = fit_carrier(std::move(design), target_mass);
+  }
+  const auto& batches = std::get<Body::Carrier>(design.body.value).batches;
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    const Submunition& was = cluster.payload[i];
+    if (batches[i].count != was.count)
+      notes.push_back(fmt::format("{}: {} × {} do not fit; {} kept", old.name, was.count, was.shell.name,
+                                  batches[i].count));
+  }
+}
+
+bool standard_proportions(const Gun& g, double d) {
+  return g == Gun{d, 48.0 * d, 6.0 * d, 4.5 * d, Feed{}};
+}
+
+// The charge that gives the old muzzle velocity from the gun, as far as its
+// chamber allows.
+void fit_charge(ShellDesign& design, const Shell& old, const Gun& given, bool own_gun, double d,
+                std::vector<std::string>& notes) {
+  const bool right_calibre = std::fabs(given.caliber - d) < 0.0005;
+  const bool usable = right_calibre && given.validate().has_value();
+  const Gun gun = usable ? given : Gun::standard(d);
+
+  const double m = design.derive().mass;
+  const double c = limit(gun.caliber, 10.0);
+  const double k = c > 0.0 ? std::max(limit(gun.breech_length, 100.0) / c - 1.5, 0.0) : 0.0;
+  const double barrel = limit(gun.barrel_length, 1000.0);
+  const double v = limit(old.muzzle_velocity, 100000.0);
+  const double chamber = (c * c * c) * k;
+  const double r = chamber > 0.0 ? ((pi / 4.0 * (c * c)) * barrel) / chamber + 1.0 : 1.0;
+  const double e = ((1.0 - maths::pow(r, -0.25)) * 0.875) * 8000000.0;
+  const double v2 = v * v;
+  const double capacity = chamber * 800.0;
+  const double room = e - v2 / 3.0;
+  double powder = capacity;
+  if (room > 0.0) {
+    const double needed = (v2 * limit(m, 1e6)) / room;
+    if (std::isfinite(needed)) powder = std::min(needed, capacity);
+  }
+  const double quotient = finite_or_zero(limit(powder, 1e6) / (800.0 * (d * d * d)));
+  design.charge_calibres = std::clamp(quotient, 0.5, std::max(k, 0.5));
+
+  const double velocity = design.velocity(gun);
+  if (!std::isfinite(velocity) || std::fabs(velocity - old.muzzle_velocity) > 0.005 * old.muzzle_velocity) {
+    const std::string gun_text = standard_proportions(gun, d) && (!right_calibre || !own_gun)
+                                     ? std::string("a standard gun")
+                                     : fmt::format("its {:.0f} mm gun", d * 1000.0);
+    notes.push_back(fmt::format("{}: velocity {:.0f} → {:.0f} m/s from {} (a full chamber is not enough)", old.name,
+                                old.muzzle_velocity, velocity, gun_text));
+  }
+}
+
+}  // namespace
+
+ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gun, std::vector<std::string>& notes) {
+  // Calibre.
+  const double diameter = old.diameter;
+  const double d = std::isfinite(diameter) ? std::clamp(diameter, 0.002, 1.0) : 0.002;
+  if (!(diameter >= 0.002 && diameter <= 1.0))
+    notes.push_back(fmt::format("{}: calibre {:.1f} → {:.1f} mm", old.name, diameter * 1000.0, d * 1000.0));
+  const double target_mass = std::isfinite(old.mass) && old.mass > 0.0 ? old.mass : 0.0;
+
+  // Fuse.
+  const bool solid = std::holds_alternative<Warhead::Solid>(old.warhead.value);
+  Fuse fuse = old.fuse;
+  if (solid) {
+    if (!std::holds_alternative<Fuse::None>(old.fuse.value))
+      notes.push_back(fmt::format("{}: a solid shot has no room for a fuse; fuse removed", old.name));
+    fuse = Fuse{Fuse::None{}};
+  } else if (auto* timed = std::get_if<Fuse::Timed>(&fuse.value); timed && !gun && timed->set_by_aim) {
+    // Nobody aims a sub-munition: it keeps only its running time.
+    timed->set_by_aim = false;
+    timed->offset_m = 0.0;
+  }
+
+  ShellDesign design{old.name, d, 3.0, nose_for(old), 0.0, std::nullopt, Body{}, fuse, 0.0};
+  const double hollow_wall = std::max(0.08 * d, 0.001);
+  double old_filler = 0.0;
+  double old_jet = 0.0;
+  if (solid) {
+    design = fit_length(std::move(design), target_mass);
+  } else if (const auto* e = std::get_if<Warhead::Explosive>(&old.warhead.value)) {
+    old_filler = e->filler_kg;
+    design.body = Body{Body::Explosive{}};
+    shape_explosive(design, d, target_mass, old_filler);
+  } else if (const auto* sc = std::get_if<Warhead::ShapedCharge>(&old.warhead.value)) {
+    old_jet = sc->penetration_calibers;
+    design.body = Body{Body::ShapedCharge{1.0, old_jet > 3.500000001 ? Liner::Precision : Liner::Standard}};
+    design.wall = hollow_wall;
+    design = fit_length(std::move(design), target_mass);
+  } else if (const auto* cluster = std::get_if<Warhead::Cluster>(&old.warhead.value)) {
+    design.wall = hollow_wall;
+    shape_cluster(design, old, *cluster, target_mass, notes);
+  }
+
+  if (gun) fit_charge(design, old, *gun, own_gun, d, notes);
+
+  // What still differs from the old figures.
+  const Derived der = design.derive();
+  if (std::fabs(der.mass - target_mass) > 0.01 * std::max(target_mass, 1e-9))
+    notes.push_back(fmt::format("{}: mass {} → {} kg", old.name, kg_text(target_mass), kg_text(der.mass)));
+  if (std::holds_alternative<Warhead::Explosive>(old.warhead.value) &&
+      std::fabs(der.tnt_kg - old_filler) > 0.02 * std::max(old_filler, 1e-9))
+    notes.push_back(fmt::format("{}: filler {} → {} kg of TNT", old.name, kg_text(old_filler), kg_text(der.tnt_kg)));
+  if (std::fabs(der.quality - old.penetrator_quality) > 0.02)
+    notes.push_back(fmt::format("{}: penetrator quality {:.2f} → {:.2f}", old.name, old.penetrator_quality, der.quality));
+  if (std::holds_alternative<Warhead::ShapedCharge>(old.warhead.value) && std::fabs(der.jet_calibres - old_jet) > 0.05)
+    notes.push_back(fmt::format("{}: jet {:.2f} → {:.2f} calibres", old.name, old_jet, der.jet_calibres));
   return design;
 }
 

@@ -265,6 +265,13 @@ ShellDesign fit_length(ShellDesign design, double target_mass);
 // Fits a carrier's cavity to its payload and its length to the target mass.
 ShellDesign fit_carrier(ShellDesign design, double target_mass);
 
+// The design whose derived figures come as close as the shape rules allow to
+// those of a fired shell of an older design file, fired from `gun` (none for
+// sub-munitions). Every figure that had to change is told in a sentence
+// appended to `notes`; `own_gun` says whether the gun is the design's own and
+// only changes those sentences.
+ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gun, std::vector<std::string>& notes);
+
 // The fifteen rounds every design may load; a fresh list on every call.
 std::vector<ShellDesign> stock_rounds();
 // The first stock round of this name, ASCII letter case ignored.

@@ -6,6 +6,8 @@
 #include <limits>
 #include <numbers>
 
+#include <fmt/format.h>
+
 #include "sim/json.hpp"
 #include "sim/shell_fix.hpp"
 
@@ -403,6 +405,186 @@ TEST(StockRounds, FreshListsAndLookupByName) {
   // The 152 mm HE is the heaviest-filled stock round at about 13 % TNT.
   const Derived he152 = shell_model::stock_round("152 mm HE")->derive();
   EXPECT_EQ(std::round(he152.tnt_kg / he152.mass * 100.0), 13.0);
+}
+
+// ---------------------------------------------------------------------------
+// Conversion of older shells
+
+Shell old_shell(std::string name, double diameter, double mass, double velocity, double quality, Warhead warhead,
+                Fuse fuse = {}) {
+  Shell s;
+  s.name = std::move(name);
+  s.diameter = diameter;
+  s.mass = mass;
+  s.muzzle_velocity = velocity;
+  s.penetrator_quality = quality;
+  s.ricochet_angle_deg = 60.0;
+  s.overmatch_ratio = 3.0;
+  s.warhead = std::move(warhead);
+  s.fuse = fuse;
+  return s;
+}
+
+struct Converted {
+  ShellDesign design;
+  std::vector<std::string> notes;
+};
+
+Converted convert(const Shell& old, std::optional<Gun> gun = std::nullopt, bool own_gun = false) {
+  Converted c;
+  c.design = shell_model::convert(old, gun, own_gun, c.notes);
+  return c;
+}
+
+TEST(ShellConvert, CalibreNoseAndFuse) {
+  const Warhead solid{};
+  const Warhead explosive{Warhead::Explosive{0.08}};
+  const Fuse impact{Fuse::Impact{}};
+  const struct {
+    Shell old;
+    double caliber;
+    Nose nose;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {old_shell("a", 0.075, 6.8, 790, 1.0, solid), 0.075, Nose::Pointed, {}},
+      {old_shell("a", 0.075, 6.8, 790, 1.01, solid), 0.075, Nose::Capped, {}},
+      {old_shell("a", 0.075, 6.8, 790, 0.65, solid), 0.075, Nose::Blunt, {"a: penetrator quality 0.65 → 0.90"}},
+      {old_shell("a", 0.075, 6.8, 790, nan, solid), 0.075, Nose::Pointed, {}},
+      {old_shell("a", 0.075, 6.8, 790, 1.0, solid, impact), 0.075, Nose::Pointed,
+       {"a: a solid shot has no room for a fuse; fuse removed"}},
+      {old_shell("a", 0.002, 0.05, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: mass 0.050 → 0.000 kg"}},
+      {old_shell("a", 0.0005, 0.0001, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: calibre 0.5 → 2.0 mm"}},
+      {old_shell("a", nan, 0.0001, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: calibre nan → 2.0 mm"}},
+      {old_shell("a", 1.5, 1.0, 790, 1.0, solid), 1.0, Nose::Pointed,
+       {"a: calibre 1500.0 → 1000.0 mm", "a: mass 1.00 → 7706.72 kg"}},
+  };
+  for (const auto& c : cases) {
+    const Converted got = convert(c.old);
+    EXPECT_EQ(got.design.caliber, c.caliber) << c.old.diameter;
+    EXPECT_EQ(got.design.nose, c.nose) << c.old.penetrator_quality;
+    EXPECT_EQ(got.design.fuse, Fuse{});
+    EXPECT_EQ(got.notes, c.notes) << c.old.diameter << " " << c.old.penetrator_quality;
+    EXPECT_EQ(got.design.charge_calibres, 0.0);  // no gun, no charge
+  }
+  // An explosive shell of low quality keeps a pointed nose and its fuse.
+  const Converted he = convert(old_shell("he", 0.075, 6.8, 790, 0.65, explosive, impact));
+  EXPECT_EQ(he.design.nose, Nose::Pointed);
+  EXPECT_EQ(he.design.fuse, impact);
+}
+
+TEST(ShellConvert, OldPresetsComeOutAsTheStockDesigns) {
+  const Gun standard = Gun::standard(0.075);
+  const Converted aphe = convert(old_shell("75 mm APHE", 0.075, 6.8, 790, 0.92, Warhead{Warhead::Explosive{0.08}},
+                                           Fuse{Fuse::Delayed{0.0025, 0.015}}),
+                                 standard);
+  EXPECT_NEAR(aphe.design.wall, 0.0215, 1e-4);
+  EXPECT_NEAR(*aphe.design.cavity_length, 0.076, 1e-3);  // a thin filling behind a thick wall
+  EXPECT_NEAR(aphe.design.length_calibres, 3.5, 0.01);
+  EXPECT_EQ(aphe.design.charge_calibres, 4.5);  // a full chamber
+  EXPECT_EQ(aphe.notes, (std::vector<std::string>{"75 mm APHE: penetrator quality 0.92 → 0.90"}));
+
+  const Converted he = convert(
+      old_shell("75 mm HE", 0.075, 6.2, 550, 0.35, Warhead{Warhead::Explosive{0.68}}, Fuse{Fuse::Impact{}}), standard);
+  EXPECT_NEAR(he.design.wall, 0.0136, 1e-4);
+  EXPECT_FALSE(he.design.cavity_length);
+  EXPECT_NEAR(he.design.derive().tnt_kg, 0.68, 0.68 * 0.02);
+  EXPECT_NEAR(he.design.velocity(standard), 550.0, 550.0 * 0.005);
+
+  const Converted heat = convert(old_shell("105 mm HEAT", 0.105, 10.5, 500, 0.3,
+                                           Warhead{Warhead::ShapedCharge{3.5}}, Fuse{Fuse::Impact{}}),
+                                 Gun::standard(0.105));
+  EXPECT_EQ(heat.design.body, (Body{Body::ShapedCharge{1.0, Liner::Standard}}));
+  EXPECT_EQ(heat.design.wall, 0.0084);
+  EXPECT_NEAR(heat.design.derive().mass, 10.5, 1e-6);
+  EXPECT_EQ(heat.notes, (std::vector<std::string>{"105 mm HEAT: penetrator quality 0.30 → 0.25"}));
+  const Converted precise = convert(
+      old_shell("p", 0.105, 10.5, 500, 0.3, Warhead{Warhead::ShapedCharge{3.6}}, Fuse{Fuse::Impact{}}));
+  EXPECT_EQ(std::get<Body::ShapedCharge>(precise.design.body.value).liner, Liner::Precision);
+}
+
+TEST(ShellConvert, ClustersShrinkUntilThePayloadFits) {
+  const auto cluster_of = [](std::vector<Submunition> payload) {
+    Warhead::Cluster c;
+    c.payload = std::move(payload);
+    return Warhead{std::move(c)};
+  };
+  const Shell bomblet = old_shell("20 mm bomblet", 0.02, 0.12, 150, 0.3, Warhead{Warhead::ShapedCharge{3.5}},
+                                  Fuse{Fuse::Impact{}});
+  const Converted ap = convert(old_shell("75 mm AP-cluster", 0.075, 6.8, 760, 0.9,
+                                         cluster_of({Submunition{10, bomblet, 360, 0, false, false}}),
+                                         Fuse{Fuse::Delayed{0.0025, 0.015}}));
+  EXPECT_TRUE(shell_model::payload_fits(ap.design));
+  EXPECT_EQ(ap.design.wall, 0.006);
+  EXPECT_EQ(std::get<Body::Carrier>(ap.design.body.value).batches.at(0).count, 9u);
+  EXPECT_EQ(ap.notes, (std::vector<std::string>{"20 mm bomblet: mass 0.12 → 0.099 kg",
+                                                "20 mm bomblet: penetrator quality 0.30 → 0.25",
+                                                "75 mm AP-cluster: 10 × 20 mm bomblet do not fit; 9 kept",
+                                                "75 mm AP-cluster: penetrator quality 0.90 → 0.48"}));
+
+  // Thrown at 3000 m/s (the fastest there is) nothing fits: every batch goes
+  // down to one, and each is told once with its final count.
+  const Shell fast = old_shell("fast", 0.02, 0.12, 5000, 0.3, Warhead{Warhead::ShapedCharge{3.5}},
+                               Fuse{Fuse::Timed{2, true, 5}});
+  const Shell ball = old_shell("ball", 0.015, 0.09, 120, 0.6, Warhead{});
+  const Converted mixed = convert(old_shell("mixed", 0.075, 6.8, 760, 0.9,
+                                            cluster_of({Submunition{10, fast, 360, 0, false, false},
+                                                        Submunition{40, ball, 20, 10, true, true}})));
+  const auto& batches = std::get<Body::Carrier>(mixed.design.body.value).batches;
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_FALSE(shell_model::payload_fits(mixed.design));
+  EXPECT_EQ(batches[0].throw_speed, 3000.0);
+  // Nobody aims a sub-munition.
+  EXPECT_EQ(batches[0].shell.fuse, (Fuse{Fuse::Timed{2, false, 0}}));
+  EXPECT_EQ((std::tuple{batches[1].count, batches[1].spread_deg, batches[1].direction_deg, batches[1].mirrored,
+                        batches[1].over_ground}),
+            (std::tuple{1u, 20.0, 10.0, true, true}));
+  EXPECT_EQ(mixed.notes, (std::vector<std::string>{"fast: mass 0.12 → 0.10 kg", "fast: penetrator quality 0.30 → 0.25",
+                                                   "ball: penetrator quality 0.60 → 0.90",
+                                                   "mixed: 10 × fast do not fit; 1 kept",
+                                                   "mixed: 40 × ball do not fit; 1 kept",
+                                                   "mixed: penetrator quality 0.90 → 0.25"}));
+
+  // A payload of billions is cut down in a bounded number of passes.
+  const Converted huge = convert(old_shell(
+      "huge", 0.075, 6.8, 760, 0.9,
+      cluster_of({Submunition{4294967295u, old_shell("grain", 0.01, 0.01, 100, 0.6, Warhead{}), 10, 0, true, false}})));
+  EXPECT_TRUE(shell_model::payload_fits(huge.design));
+  const std::uint32_t kept = std::get<Body::Carrier>(huge.design.body.value).batches.at(0).count;
+  EXPECT_LT(kept, 1000u);
+  EXPECT_EQ(huge.notes.at(1), fmt::format("huge: 4294967295 × grain do not fit; {} kept", kept));
+}
+
+TEST(ShellConvert, ChargeAndTheGunNamedInTheVelocityNote) {
+  const Shell fast = old_shell("fast", 0.075, 6.8, 5000, 1.0, Warhead{});
+  const std::string standard = "fast: velocity 5000 → 790 m/s from a standard gun (a full chamber is not enough)";
+  const std::string own = "fast: velocity 5000 → 790 m/s from its 75 mm gun (a full chamber is not enough)";
+  Gun broken = Gun::standard(0.075);
+  broken.recoil_length = -1.0;
+  const struct {
+    std::optional<Gun> gun;
+    bool own_gun;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {Gun::standard(0.075), true, {own}},
+      {Gun::standard(0.075), false, {standard}},
+      {Gun::standard(0.076), true, {standard}},  // 1 mm off: the standard gun serves
+      {broken, true, {own}},                     // the right calibre, but it fails its check
+      {broken, false, {standard}},
+      {std::nullopt, true, {}},
+  };
+  for (const auto& c : cases) {
+    const Converted got = convert(fast, c.gun, c.own_gun);
+    EXPECT_EQ(got.notes, c.notes) << (c.gun ? json::to_string(*c.gun) : "no gun") << c.own_gun;
+    EXPECT_EQ(got.design.charge_calibres, c.gun ? 4.5 : 0.0);
+  }
+  // A velocity the chamber can give takes no more powder than it needs.
+  const Converted slow = convert(old_shell("slow", 0.075, 6.8, 600, 1.0, Warhead{}), Gun::standard(0.075), true);
+  EXPECT_TRUE(slow.notes.empty()) << slow.notes.front();
+  EXPECT_LT(slow.design.charge_calibres, 4.5);
+  EXPECT_NEAR(slow.design.velocity(Gun::standard(0.075)), 600.0, 0.5);
+  // Even a sliver of powder is given a case of half a calibre.
+  const Converted crawl = convert(old_shell("crawl", 0.075, 6.8, 1, 1.0, Warhead{}), Gun::standard(0.075), true);
+  EXPECT_EQ(crawl.design.charge_calibres, 0.5);
 }
 
 // ---------------------------------------------------------------------------
