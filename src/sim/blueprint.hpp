@@ -83,7 +83,7 @@ struct PaintMark {
 // outline whenever needed and kept by whoever needs it repeatedly.
 struct Hull {
   Arrangement arrangement;                // faces of the outline's segments; face 0 is the outside
-  std::vector<MaterialId> face_material;  // one per face of arrangement; entry 0 is always 0
+  std::vector<MaterialId> face_material = std::vector<MaterialId>(1);  // one per face of arrangement; entry 0 is always 0
   MaterialTable table;                    // copy of the materials compiled with; face_material indexes it
 
   // Material of the face holding p; 0 outside every face.

@@ -102,6 +102,10 @@ TEST(StructArc, PointsLieOnTheCircleFromStartToEnd) {
 // ---- Compiling shapes -------------------------------------------------------------
 
 TEST(CompileShape, EveryFaceStartsEmptyAndTheOutsideStaysEmpty) {
+  const Hull blank;
+  EXPECT_EQ(blank.face_material.size(), blank.arrangement.faces.size());
+  EXPECT_EQ(blank.material_at({0, 0}), 0);
+
   const Hull empty = blueprint::compile_shape({}, {}, std::vector<PaintMark>{{{0, 0}, 1}}, standard);
   EXPECT_EQ(empty.face_material, (std::vector<MaterialId>{0}));
   EXPECT_EQ(empty.material_at({0, 0}), 0);
