@@ -130,9 +130,10 @@ TEST(Grid, QuerySegment) {
   EXPECT_EQ(Grid({}).query_segment({0, 0}, {100, 100}, 10), Indices{});
 }
 
-TEST(Grid, QuerySegmentWalksOnlyTheRowsOfAHorizontalLine) {
-  // A box that spans every row but lies left of the line is in the cells of
-  // every row; the horizontal line's own row lists it, the exact test drops it.
+TEST(Grid, QuerySegmentKeepsOnlyTheBoxesTheLineMeets) {
+  // A tall box left of the line and a box far below it: each row walks only
+  // the columns the line crosses there, so neither is met until the radius
+  // grows the tall one into reach.
   const Grid g({{{0, 0}, {1, 1000}}, {{100, 500}, {110, 510}}, {{200, 0}, {210, 10}}});
   EXPECT_EQ(g.query_segment({50, 505}, {300, 505}, 0), (Indices{1}));
   EXPECT_EQ(g.query_segment({50, 505}, {300, 505}, 200), (Indices{0, 1}));

@@ -65,6 +65,44 @@ TEST(ObstaclePolygon, ConcaveOutlineIsMergedIntoConvexPieces) {
   EXPECT_EQ(o.hull.material_at({1, 1}), 0);  // the notch
 }
 
+double area(const Points& p) {
+  double a = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) a += geom::cross(p[i], p[(i + 1) % p.size()]);
+  return 0.5 * a;
+}
+
+struct ConcaveCase {
+  const char* what;
+  Points outline;
+  std::size_t pieces;
+};
+
+TEST(ObstaclePolygon, PiecesAreConvexAndCoverTheOutline) {
+  const std::vector<ConcaveCase> cases{
+      {"U", {{0, 0}, {6, 0}, {6, 5}, {4, 5}, {4, 2}, {2, 2}, {2, 5}, {0, 5}}, 3},
+      {"T", {{0, 4}, {0, 3}, {2, 3}, {2, 0}, {3, 0}, {3, 3}, {5, 3}, {5, 4}}, 2},
+      // Greedy merging in triangle order, not the fewest pieces: the centre
+      // square is split between the right and the top arm.
+      {"plus", {{1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 1}, {1, 1}}, 4},
+      {"arrow head", {{0, 0}, {4, 2}, {0, 4}, {1, 2}}, 2},
+  };
+  for (const ConcaveCase& c : cases) {
+    const Obstacle o = Obstacle::polygon(c.outline, 3);
+    EXPECT_EQ(o.pieces.size(), c.pieces) << c.what;
+    double covered = 0;
+    for (const Points& piece : o.pieces) {
+      for (std::size_t i = 0; i < piece.size(); ++i) {
+        const Vec2 prev = piece[(i + piece.size() - 1) % piece.size()];
+        const Vec2 next = piece[(i + 1) % piece.size()];
+        EXPECT_GE(geom::cross(piece[i] - prev, next - piece[i]), -1e-9) << c.what;
+      }
+      covered += area(piece);
+    }
+    EXPECT_EQ(covered, area(o.corners)) << c.what;
+    EXPECT_EQ(o.hull.material_at(obstacle::paint_point(o.corners)), 3) << c.what;
+  }
+}
+
 TEST(ObstaclePolygon, PaintPointWithoutTriangles) {
   // Collinear corners triangulate to nothing: the mean of what cleaning keeps.
   EXPECT_EQ(obstacle::paint_point(Points{{0, 0}, {3, 0}, {3, 0}}), (Vec2{1.5, 0}));
