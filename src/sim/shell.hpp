@@ -64,7 +64,10 @@ struct Warhead {
     bool operator==(const Cluster&) const = default;
   };
 
-  std::variant<Solid, Explosive, ShapedCharge, Cluster> value = Solid{};
+  // Default-constructs Solid. No initialiser: clang instantiates the
+  // converting constructor where the class ends, and with it the destructor
+  // of a payload whose element type is not yet complete.
+  std::variant<Solid, Explosive, ShapedCharge, Cluster> value;
 
   static constexpr std::string_view type_name = "Warhead";
   static constexpr json::Tagging tagging = json::Tagging::internal("type");
