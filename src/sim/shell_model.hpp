@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -41,6 +42,7 @@ enum class Liner : std::uint8_t {
 constexpr std::array<std::string_view, 2> names_of(Liner) { return {"standard", "precision"}; }
 
 struct Batch;
+struct Problem;
 
 // What fills a designed shell. Like the fuse, it has a codec of its own: the
 // one-line text names an alternative by its own name ("ShapedCharge") where
@@ -210,6 +212,14 @@ struct ShellDesign {
   std::uint64_t submunition_count() const;
   // Depth of nested carriers: 0 for anything but a carrier.
   std::uint64_t nesting() const;
+
+  // The design rules (shell_fix.hpp): appends the problems of this design and
+  // of every sub-munition. `fired` is false for a sub-munition; `path` is this
+  // design's place in the top-level design, restored on return.
+  void find_problems(bool fired, std::vector<std::size_t>& path, std::vector<Problem>& problems) const;
+  // Every problem of the design as loaded into these guns, chamber checks included.
+  std::vector<Problem> find_all(std::span<const Gun> guns) const;
+  bool is_valid_for(std::span<const Gun> guns) const;
 
   // Powder that a case of this many calibres holds, kg.
   static double gunpowder_kg(double caliber, double charge_calibres);
