@@ -208,6 +208,11 @@ TEST(ObstacleKey, DependsOnPlaceAndSizeOnly) {
   same[0].material = 9;
   same[1].hull = Hull{};
   EXPECT_EQ(broadphase::obstacle_key(same, 100), key);
+  // The same built from a map outline whose inner corner moved within the box.
+  auto moved = battle();
+  moved[2] = Obstacle::polygon(std::vector<Vec2>{{-20, 0}, {-16, 0}, {-16, 1}, {-18.5, 1}, {-18.5, 4}, {-20, 4}}, 4);
+  EXPECT_NE(moved[2].corners, base[2].corners);
+  EXPECT_EQ(broadphase::obstacle_key(moved, 100), key);
 
   // No obstacles: the half size alone.
   EXPECT_EQ(broadphase::obstacle_key({}, 100), broadphase::obstacle_key({}, 100));
