@@ -66,7 +66,8 @@ struct Line {
   Vec2 a, b;
 };
 
-// Lines between random points up to about 300 m apart, as between units.
+// Lines from random points to points up to 200 m off in x and in y (at most
+// about 280 m long), as between units.
 std::vector<Line> lines() {
   SplitMix64 rng{0x5196};
   std::vector<Line> out;
