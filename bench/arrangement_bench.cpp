@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/arrangement.hpp"
+#include "sim/rng.hpp"
 
 namespace {
 
@@ -18,16 +19,7 @@ using sim::Arrangement;
 using sim::Vec2;
 using Segments = std::vector<std::pair<Vec2, Vec2>>;
 
-struct SplitMix64 {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-};
+using sim::SplitMix64;
 
 constexpr int kChords = 16;  // chords per ring
 

@@ -672,7 +672,11 @@ Status read_tagged_union(Source& s, T& out) {
     return emplace_alternative(s, out.value, index, [&](auto& alt) -> Status {
       using A = std::decay_t<decltype(alt)>;
       if constexpr (field_count<A>() == 0) {
-        return {};  // a variant without fields ignores every other member
+        // A variant without fields ignores every other member, but its
+        // array form holds the tag alone.
+        if (rest.kind == Content::Kind::Seq && !rest.seq.empty())
+          return std::unexpected(invalid_length(rest.seq.size(), "0 elements in sequence"));
+        return {};
       } else {
         std::string expected = "struct variant ";
         expected += T::type_name;

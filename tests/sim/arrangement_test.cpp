@@ -1,4 +1,5 @@
 #include "sim/arrangement.hpp"
+#include "sim/rng.hpp"
 
 #include <gtest/gtest.h>
 
@@ -487,16 +488,8 @@ TEST(ArrangementFaceCentroid, MeanOfTrapezoidCorners) {
 // ---------------------------------------------------------------------------
 // Randomised checks
 
-struct SplitMix64 {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
+struct SplitMix64 : sim::SplitMix64 {
   int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
 };
 
 // Brute force on a lattice. Every segment runs along x = even, y = even or a

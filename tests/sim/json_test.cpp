@@ -199,6 +199,7 @@ TEST(JsonRead, TaggedUnionForms) {
   EXPECT_EQ(json::from_str<Fuse>(R"(["Delay", 1])").value(), (Fuse{Fuse::Delay{1}}));
   // A variant without fields ignores every other member.
   EXPECT_EQ(json::from_str<Fuse>(R"({"type": "Impact", "delay_s": "x"})").value(), Fuse{});
+  EXPECT_EQ(error_of<Fuse>(R"(["Impact", 1])"), "invalid length 1, expected 0 elements in sequence");
   // Inside another tagged object the tag may be the variant's index, and a
   // plain enumeration may be an empty object.
   auto o = json::from_str<Outer>(R"({"type": "Holds", "fuse": {"type": 1, "delay_s": 3}, "density": {"Off": {}}})");

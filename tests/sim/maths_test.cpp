@@ -12,6 +12,7 @@
 // ulp of the platform's library (see the section on them below).
 
 #include "sim/maths.hpp"
+#include "sim/rng.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -69,15 +70,7 @@ u64 ulps(double a, double b) {
   return d < 0 ? static_cast<u64>(-d) : static_cast<u64>(d);
 }
 
-struct SplitMix64 {
-  u64 state;
-  u64 next() {
-    u64 z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }  // [0, 1)
+struct SplitMix64 : sim::SplitMix64 {
   double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
   int integer(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<u64>(hi - lo + 1)); }
   bool coin() { return (next() >> 63) != 0; }
