@@ -329,3 +329,361 @@ std::vector<std::uint32_t> scaled_counts(std::span<const std::uint32_t> counts, 
 }
 
 }  // namespace sim::shell_fix
+
+// ---------------------------------------------------------------------------
+// Fixes
+
+namespace sim {
+namespace {
+
+Body::Carrier* carrier_of(ShellDesign& s) { return std::get_if<Body::Carrier>(&s.body.value); }
+
+// The shell at `path` below the root, or null when a step leads nowhere.
+ShellDesign* follow(ShellDesign& root, std::span<const std::size_t> path) {
+  ShellDesign* s = &root;
+  for (const std::size_t i : path) {
+    Body::Carrier* c = carrier_of(*s);
+    if (!c || i >= c->batches.size()) return nullptr;
+    s = &c->batches[i].shell;
+  }
+  return s;
+}
+
+bool set_number(ShellDesign& s, const FixAction::SetNumber& f) {
+  switch (f.number) {
+    case DesignNumber::Caliber: s.caliber = f.value; return true;
+    case DesignNumber::LengthCalibres: s.length_calibres = f.value; return true;
+    case DesignNumber::Wall: s.wall = f.value; return true;
+    case DesignNumber::CavityLength: s.cavity_length = f.value; return true;
+    case DesignNumber::ChargeCalibres: s.charge_calibres = f.value; return true;
+    case DesignNumber::StandoffCalibres:
+      if (auto* sc = std::get_if<Body::ShapedCharge>(&s.body.value)) {
+        sc->standoff_calibres = f.value;
+        return true;
+      }
+      return false;
+    case DesignNumber::FuseTime:
+      if (auto* t = std::get_if<Fuse::Timed>(&s.fuse.value)) {
+        t->time_s = f.value;
+        return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+struct Apply {
+  ShellDesign& s;
+
+  bool operator()(const FixAction::SetNumber& f) const { return set_number(s, f); }
+  bool operator()(const FixAction::FullCavity&) const {
+    s.cavity_length.reset();
+    return true;
+  }
+  bool operator()(const FixAction::SetNose& f) const {
+    s.nose = f.nose;
+    return true;
+  }
+  bool operator()(const FixAction::MakeSolid&) const {
+    s.body = Body{Body::Solid{}};
+    s.fuse = Fuse{Fuse::None{}};
+    return true;
+  }
+  bool operator()(const FixAction::MakeExplosive&) const {
+    s.body = Body{Body::Explosive{}};
+    if (s.nose == Nose::Ball) return false;
+    const double thinnest = std::fmax(0.05 * s.caliber, 0.001);
+    if (!std::isfinite(s.wall) || !(s.wall >= thinnest)) s.wall = std::fmax(0.1 * s.caliber, thinnest);
+    return true;
+  }
+  bool operator()(const FixAction::SetCounts& f) const {
+    Body::Carrier* c = carrier_of(s);
+    if (!c || c->batches.size() != f.new_.size()) return false;
+    for (std::size_t i = 0; i < f.new_.size(); ++i) c->batches[i].count = f.new_[i];
+    return true;
+  }
+  bool operator()(const FixAction::SetThrowSpeeds& f) const {
+    Body::Carrier* c = carrier_of(s);
+    if (!c || c->batches.size() != f.new_.size()) return false;
+    for (std::size_t i = 0; i < f.new_.size(); ++i) c->batches[i].throw_speed = f.new_[i];
+    return true;
+  }
+  Batch* batch(std::size_t i) const {
+    Body::Carrier* c = carrier_of(s);
+    return c && i < c->batches.size() ? &c->batches[i] : nullptr;
+  }
+  bool operator()(const FixAction::ShrinkSub& f) const {
+    Batch* b = batch(f.batch);
+    if (!b) return false;
+    const double g = f.new_ / b->shell.caliber;
+    if (!(g > 0.0) || !std::isfinite(g)) return false;
+    shell_fix::scale_design(b->shell, g);
+    b->shell.caliber = f.new_;
+    return true;
+  }
+  bool operator()(const FixAction::SubLength& f) const {
+    Batch* b = batch(f.batch);
+    if (!b) return false;
+    b->shell.length_calibres = f.new_;
+    return true;
+  }
+  bool operator()(const FixAction::SetSpread& f) const {
+    Batch* b = batch(f.batch);
+    if (!b) return false;
+    b->spread_deg = f.value;
+    return true;
+  }
+  bool operator()(const FixAction::SetDirection& f) const {
+    Batch* b = batch(f.batch);
+    if (!b) return false;
+    b->direction_deg = f.value;
+    return true;
+  }
+  bool operator()(const FixAction::AddBatch&) const {
+    if (!carrier_of(s)) return false;
+    Batch added = Batch::default_for(s);
+    carrier_of(s)->batches.push_back(std::move(added));
+    return true;
+  }
+  bool operator()(const FixAction::Flatten& f) const {
+    shell_fix::flatten(s, 0, f.solid);
+    return true;
+  }
+  bool operator()(const FixAction::SetFuse& f) const {
+    s.fuse = f.fuse;
+    return true;
+  }
+};
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += " and ";
+    out += parts[i];
+  }
+  return out;
+}
+
+std::string describe_counts(const FixAction::SetCounts& f) {
+  if (f.old.size() == 1) return fmt::format("Carry {} instead of {}", f.new_.empty() ? 0 : f.new_[0], f.old[0]);
+  std::vector<std::string> now;
+  for (std::size_t i = 0; i < std::min(f.new_.size(), f.names.size()); ++i) {
+    const std::string& name = f.names[i];
+    if (f.new_[i] == 1) {
+      now.push_back("1 " + name);
+    } else {
+      now.push_back(fmt::format("{} {}{}", f.new_[i], name, !name.empty() && name.back() == 's' ? "" : "s"));
+    }
+  }
+  std::vector<std::string> before;
+  for (const std::uint32_t c : f.old) before.push_back(std::to_string(c));
+  return fmt::format("Carry {} instead of {}", joined(now), joined(before));
+}
+
+std::string describe_speeds(const FixAction::SetThrowSpeeds& f) {
+  using shell_fix::number_text;
+  const std::size_t n = std::max(f.old.size(), f.new_.size());
+  std::size_t differing = 0;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    // A NaN never equals, and an index in one list only differs.
+    if (i >= f.old.size() || i >= f.new_.size() || !(f.old[i] == f.new_[i])) {
+      ++differing;
+      at = i;
+    }
+  }
+  if (differing == 1 && at < f.old.size() && at < f.new_.size())
+    return fmt::format("Throw them out at {} m/s instead of {} m/s", number_text(f.new_[at]), number_text(f.old[at]));
+  double slower = 0.0;
+  if (!f.old.empty() && !f.new_.empty() && f.old[0] > 0.0 && std::isfinite(f.old[0]))
+    slower = (1.0 - f.new_[0] / f.old[0]) * 100.0;
+  return fmt::format("Throw every batch out about {:.0f}% slower", slower);
+}
+
+std::string describe_fuse(const Fuse& fuse) {
+  using shell_fix::number_text;
+  struct Visit {
+    std::string operator()(const Fuse::None&) const { return "Remove the fuse"; }
+    std::string operator()(const Fuse::Impact&) const { return "Use an impact fuse"; }
+    std::string operator()(const Fuse::Delayed& f) const {
+      return fmt::format("Set the fuse delay to {} ms and its sensitivity to {} mm", number_text(f.delay_s * 1000.0),
+                         number_text(f.sensitivity_m * 1000.0));
+    }
+    std::string operator()(const Fuse::Timed& f) const {
+      if (f.set_by_aim) return fmt::format("Set the fuse offset to {} m", number_text(f.offset_m));
+      return fmt::format("Make the fuse a fixed time of {} ms", number_text(f.time_s * 1000.0));
+    }
+    std::string operator()(const Fuse::Proximity& f) const {
+      return fmt::format("Set the proximity fuse to sense within {} m, armed after {} m", number_text(f.distance_m),
+                         number_text(f.arming_m));
+    }
+  };
+  return std::visit(Visit{}, fuse.value);
+}
+
+std::string describe_number(const FixAction::SetNumber& f) {
+  using shell_fix::mm_text;
+  using shell_fix::number_text;
+  switch (f.number) {
+    case DesignNumber::Caliber: return fmt::format("Set the calibre to {} mm", mm_text(f.value));
+    case DesignNumber::LengthCalibres: return fmt::format("Make it {} calibres long", number_text(f.value));
+    case DesignNumber::Wall: return fmt::format("Make the wall {} mm thick", mm_text(f.value));
+    case DesignNumber::CavityLength: return fmt::format("Make the cavity {} mm long", mm_text(f.value));
+    case DesignNumber::StandoffCalibres: return fmt::format("Set the stand-off to {} calibres", number_text(f.value));
+    case DesignNumber::ChargeCalibres:
+      if (f.value == 0.0) return "Take out the gunpowder";
+      return fmt::format("Set the gunpowder charge to {} calibres", number_text(f.value));
+    case DesignNumber::FuseTime: return fmt::format("Set the fuse time to {} s", number_text(f.value));
+  }
+  return {};
+}
+
+}  // namespace
+
+bool ShellDesign::apply_fix(std::span<const std::size_t> path, const FixAction& fix) {
+  ShellDesign* s = follow(*this, path);
+  if (!s) return false;
+  return std::visit(Apply{*s}, fix.value);
+}
+
+std::string FixAction::describe() const {
+  using shell_fix::mm_text;
+  using shell_fix::number_text;
+  struct Visit {
+    std::string operator()(const SetNumber& f) const { return describe_number(f); }
+    std::string operator()(const FullCavity&) const { return "Hollow the body as far as it goes"; }
+    std::string operator()(const SetNose& f) const {
+      return fmt::format("Give it a {} nose", names_of(f.nose)[static_cast<std::size_t>(f.nose)]);
+    }
+    std::string operator()(const MakeSolid&) const { return "Make it a solid shot"; }
+    std::string operator()(const MakeExplosive&) const { return "Fill it with TNT (an explosive shell)"; }
+    std::string operator()(const SetCounts& f) const { return describe_counts(f); }
+    std::string operator()(const SetThrowSpeeds& f) const { return describe_speeds(f); }
+    std::string operator()(const ShrinkSub& f) const {
+      return fmt::format("Shrink the {} from {} to {} mm", f.name, mm_text(f.old), mm_text(f.new_));
+    }
+    std::string operator()(const SubLength& f) const {
+      return fmt::format("Make the {} {} calibres long", f.name, number_text(f.new_));
+    }
+    std::string operator()(const SetSpread& f) const {
+      return fmt::format("Set the spread to {} degrees", number_text(f.value));
+    }
+    std::string operator()(const SetDirection& f) const {
+      return fmt::format("Set the direction to {} degrees", number_text(f.value));
+    }
+    std::string operator()(const AddBatch&) const { return "Add a batch of small bomblets"; }
+    std::string operator()(const Flatten& f) const {
+      return fmt::format("Turn {} into {}",
+                         f.count == 1 ? std::string("the carrier nested too deep")
+                                      : fmt::format("the {} carriers nested too deep", f.count),
+                         f.solid ? "a solid shot" : "an explosive round");
+    }
+    std::string operator()(const SetFuse& f) const { return describe_fuse(f.fuse); }
+  };
+  return std::visit(Visit{}, value);
+}
+
+}  // namespace sim
+
+namespace sim::shell_fix {
+
+std::string number_text(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  double a = std::fabs(x);
+  int decimals = 2;
+  if (a >= 100.0) {
+    decimals = 0;
+  } else if (a >= 10.0) {
+    decimals = 1;
+  } else if (a > 0.0 && a < 1.0) {
+    // Three significant digits, at most fifteen decimals.
+    int count = 2;
+    while (count < 15) {
+      a *= 10.0;
+      ++count;
+      if (a >= 1.0) break;
+    }
+    decimals = count;
+  }
+  std::string text = fmt::format("{:.{}f}", x, decimals);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+std::string mm_text(double metres) {
+  const double v = metres * 1000.0;
+  if (std::fabs(v - std::round(v)) < 0.05) return fmt::format("{:.0f}", v);
+  return fmt::format("{:.1f}", v);
+}
+
+void scale_design(ShellDesign& design, double factor) {
+  std::vector<ShellDesign*> pending{&design};
+  while (!pending.empty()) {
+    ShellDesign& s = *pending.back();
+    pending.pop_back();
+    s.caliber *= factor;
+    s.wall *= factor;
+    if (s.cavity_length) *s.cavity_length *= factor;
+    if (auto* c = std::get_if<Body::Carrier>(&s.body.value))
+      for (Batch& b : c->batches) pending.push_back(&b.shell);
+  }
+}
+
+void flatten(ShellDesign& design, std::uint64_t depth, bool solid) {
+  std::vector<std::pair<ShellDesign*, std::uint64_t>> pending{{&design, depth}};
+  while (!pending.empty()) {
+    auto [s, level] = pending.back();
+    pending.pop_back();
+    auto* c = std::get_if<Body::Carrier>(&s->body.value);
+    if (!c) continue;
+    if (level == 3) {
+      if (solid) {
+        s->body = Body{Body::Solid{}};
+        s->fuse = Fuse{Fuse::None{}};
+      } else {
+        s->body = Body{Body::Explosive{}};
+      }
+    } else {
+      for (Batch& b : c->batches) pending.push_back({&b.shell, level + 1});
+    }
+  }
+}
+
+std::uint64_t count_deep(const ShellDesign& design, std::uint64_t depth) {
+  std::uint64_t count = 0;
+  std::vector<std::pair<const ShellDesign*, std::uint64_t>> pending{{&design, depth}};
+  while (!pending.empty()) {
+    auto [s, level] = pending.back();
+    pending.pop_back();
+    const auto* c = std::get_if<Body::Carrier>(&s->body.value);
+    if (!c) continue;
+    if (level >= 3) ++count;
+    for (const Batch& b : c->batches) pending.push_back({&b.shell, level + 1});
+  }
+  return count;
+}
+
+bool fix_takes_effect(const ShellDesign& root, const Problem& problem, std::span<const Gun> guns, const FixAction& fix) {
+  ShellDesign copy = root;
+  if (!copy.apply_fix(problem.path, fix)) return false;
+  if (problem.rule == Rule::TooMuchTnt) {
+    const ShellDesign* s = &copy;
+    for (const std::size_t i : problem.path) {
+      const auto* c = std::get_if<Body::Carrier>(&s->body.value);
+      if (!c || i >= c->batches.size()) return true;
+      s = &c->batches[i].shell;
+    }
+    if (!std::holds_alternative<Body::Explosive>(s->body.value)) return true;
+    const Derived der = s->derive();
+    return !(der.mass > 0.0 && std::isfinite(der.mass) && der.tnt_kg / der.mass > 0.25);
+  }
+  for (const Problem& p : copy.find_all(guns))
+    if (p.rule == problem.rule && p.path == problem.path && p.batch == problem.batch) return false;
+  return true;
+}
+
+}  // namespace sim::shell_fix

@@ -50,9 +50,177 @@ struct Problem {
   bool operator==(const Problem&) const = default;
 };
 
+// The numbers a fix may set on a design.
+enum class DesignNumber : std::uint8_t {
+  Caliber,           // m
+  LengthCalibres,
+  Wall,              // m
+  CavityLength,      // m, made present
+  StandoffCalibres,  // of a shaped-charge body
+  ChargeCalibres,
+  FuseTime,          // s, of a timed fuse
+};
+constexpr std::array<std::string_view, 7> names_of(DesignNumber) {
+  return {"Caliber", "LengthCalibres", "Wall", "CavityLength", "StandoffCalibres", "ChargeCalibres", "FuseTime"};
+}
+
+// One automatic repair of a shell design. It names no design: the shell it
+// acts on is given by a path beside it, so a fix can be tried on a copy.
+// Names and old values serve only the sentence.
+struct FixAction {
+  struct SetNumber {
+    DesignNumber number = DesignNumber::Caliber;
+    double value = 0.0;
+    static constexpr std::string_view type_name = "SetNumber";
+    static constexpr auto fields() {
+      return std::tuple{json::field("number", &SetNumber::number), json::field("value", &SetNumber::value)};
+    }
+    bool operator==(const SetNumber&) const = default;
+  };
+  // The longest cavity the body allows.
+  struct FullCavity {
+    static constexpr std::string_view type_name = "FullCavity";
+    static constexpr auto fields() { return std::tuple{}; }
+    bool operator==(const FullCavity&) const = default;
+  };
+  struct SetNose {
+    Nose nose = Nose::Pointed;
+    static constexpr std::string_view type_name = "SetNose";
+    static constexpr auto fields() { return std::tuple{json::field("nose", &SetNose::nose)}; }
+    bool operator==(const SetNose&) const = default;
+  };
+  struct MakeSolid {
+    static constexpr std::string_view type_name = "MakeSolid";
+    static constexpr auto fields() { return std::tuple{}; }
+    bool operator==(const MakeSolid&) const = default;
+  };
+  struct MakeExplosive {
+    static constexpr std::string_view type_name = "MakeExplosive";
+    static constexpr auto fields() { return std::tuple{}; }
+    bool operator==(const MakeExplosive&) const = default;
+  };
+  // Every batch's count, in batch order.
+  struct SetCounts {
+    std::vector<std::string> names;  // the batches' shells' names
+    std::vector<std::uint32_t> old;
+    std::vector<std::uint32_t> new_;
+    static constexpr std::string_view type_name = "SetCounts";
+    static constexpr auto fields() {
+      return std::tuple{json::field("names", &SetCounts::names), json::field("old", &SetCounts::old),
+                        json::field("new", &SetCounts::new_)};
+    }
+    bool operator==(const SetCounts&) const = default;
+  };
+  // Every batch's throw speed, m/s.
+  struct SetThrowSpeeds {
+    std::vector<double> old;
+    std::vector<double> new_;
+    static constexpr std::string_view type_name = "SetThrowSpeeds";
+    static constexpr auto fields() {
+      return std::tuple{json::field("old", &SetThrowSpeeds::old), json::field("new", &SetThrowSpeeds::new_)};
+    }
+    bool operator==(const SetThrowSpeeds&) const = default;
+  };
+  // Scales one batch's sub-munition to a new calibre, m, keeping its shape.
+  struct ShrinkSub {
+    std::size_t batch = 0;
+    std::string name;
+    double old = 0.0;
+    double new_ = 0.0;
+    static constexpr std::string_view type_name = "ShrinkSub";
+    static constexpr auto fields() {
+      return std::tuple{json::field("batch", &ShrinkSub::batch), json::field("name", &ShrinkSub::name),
+                        json::field("old", &ShrinkSub::old), json::field("new", &ShrinkSub::new_)};
+    }
+    bool operator==(const ShrinkSub&) const = default;
+  };
+  // One batch's sub-munition's length, calibres.
+  struct SubLength {
+    std::size_t batch = 0;
+    std::string name;
+    double old = 0.0;
+    double new_ = 0.0;
+    static constexpr std::string_view type_name = "SubLength";
+    static constexpr auto fields() {
+      return std::tuple{json::field("batch", &SubLength::batch), json::field("name", &SubLength::name),
+                        json::field("old", &SubLength::old), json::field("new", &SubLength::new_)};
+    }
+    bool operator==(const SubLength&) const = default;
+  };
+  struct SetSpread {
+    std::size_t batch = 0;
+    double value = 0.0;  // degrees
+    static constexpr std::string_view type_name = "SetSpread";
+    static constexpr auto fields() {
+      return std::tuple{json::field("batch", &SetSpread::batch), json::field("value", &SetSpread::value)};
+    }
+    bool operator==(const SetSpread&) const = default;
+  };
+  struct SetDirection {
+    std::size_t batch = 0;
+    double value = 0.0;  // degrees
+    static constexpr std::string_view type_name = "SetDirection";
+    static constexpr auto fields() {
+      return std::tuple{json::field("batch", &SetDirection::batch), json::field("value", &SetDirection::value)};
+    }
+    bool operator==(const SetDirection&) const = default;
+  };
+  // The default batch of a carrier being drawn.
+  struct AddBatch {
+    static constexpr std::string_view type_name = "AddBatch";
+    static constexpr auto fields() { return std::tuple{}; }
+    bool operator==(const AddBatch&) const = default;
+  };
+  // Every carrier three levels below the shell becomes a solid shot or an
+  // explosive round; `count` of them, for the sentence.
+  struct Flatten {
+    std::uint64_t count = 0;
+    bool solid = false;
+    static constexpr std::string_view type_name = "Flatten";
+    static constexpr auto fields() {
+      return std::tuple{json::field("count", &Flatten::count), json::field("solid", &Flatten::solid)};
+    }
+    bool operator==(const Flatten&) const = default;
+  };
+  struct SetFuse {
+    Fuse fuse;
+    static constexpr std::string_view type_name = "SetFuse";
+    static constexpr auto fields() { return std::tuple{json::field("fuse", &SetFuse::fuse)}; }
+    bool operator==(const SetFuse&) const = default;
+  };
+
+  std::variant<SetNumber, FullCavity, SetNose, MakeSolid, MakeExplosive, SetCounts, SetThrowSpeeds, ShrinkSub,
+               SubLength, SetSpread, SetDirection, AddBatch, Flatten, SetFuse>
+      value = SetNumber{};
+
+  static constexpr std::string_view type_name = "FixAction";
+  static constexpr json::Tagging tagging = json::Tagging::internal("type");
+  bool operator==(const FixAction&) const = default;
+
+  // The sentence offered to the player, beginning with a capital letter.
+  std::string describe() const;
+};
+
 }  // namespace sim
 
 namespace sim::shell_fix {
+
+// A number for a fix's sentence: three significant digits below 1, two
+// decimals below 10, one below 100, none above; trailing zeros dropped.
+std::string number_text(double x);
+// Metres as millimetres, one decimal unless within 0.05 mm of a whole number.
+std::string mm_text(double metres);
+// Multiplies every length of the design and of its sub-munitions by `factor`;
+// what is measured in calibres, the fuse, counts, angles and speeds stay.
+void scale_design(ShellDesign& design, double factor);
+// Counting this design as level `depth`, replaces every carrier at level 3 by a
+// solid shot or an explosive round, so that at most three levels of carriers remain.
+void flatten(ShellDesign& design, std::uint64_t depth, bool solid);
+// Carriers nested three or more levels below the design.
+std::uint64_t count_deep(const ShellDesign& design, std::uint64_t depth);
+// Whether applying the fix to a copy of the root design cures the problem it
+// is offered for; the fix filter keeps only such fixes.
+bool fix_takes_effect(const ShellDesign& root, const Problem& problem, std::span<const Gun> guns, const FixAction& fix);
 
 // The non-blocking advisories of a design and its sub-munitions, depth first:
 // explosive shells more than a quarter TNT by mass.

@@ -43,6 +43,7 @@ constexpr std::array<std::string_view, 2> names_of(Liner) { return {"standard", 
 
 struct Batch;
 struct Problem;
+struct FixAction;
 
 // What fills a designed shell. Like the fuse, it has a codec of its own: the
 // one-line text names an alternative by its own name ("ShapedCharge") where
@@ -220,6 +221,10 @@ struct ShellDesign {
   // Every problem of the design as loaded into these guns, chamber checks included.
   std::vector<Problem> find_all(std::span<const Gun> guns) const;
   bool is_valid_for(std::span<const Gun> guns) const;
+  // Applies the fix (shell_fix.hpp) to the shell at `path` below this design,
+  // in place; false when the path leads nowhere or the fix does not suit the
+  // shell there, which may then be left half changed.
+  bool apply_fix(std::span<const std::size_t> path, const FixAction& fix);
 
   // Powder that a case of this many calibres holds, kg.
   static double gunpowder_kg(double caliber, double charge_calibres);
