@@ -84,7 +84,7 @@ void Hasher::open_struct_variant(std::string_view, std::uint32_t index) {
 
 // Tagged inside the object: hashed as the record it is written as, its first
 // field the variant's name.
-void Hasher::open_tagged(std::string_view tag_key, std::string_view variant) {
+void Hasher::open_tagged(std::string_view tag_key, std::string_view variant, std::string_view) {
   open(0x15, Seq::Record);
   if (field(tag_key)) string(variant);
 }

@@ -53,7 +53,7 @@ class Hasher final : public json::Writer {
   void close_newtype_variant() override {}
   void open_struct_variant(std::string_view name, std::uint32_t index) override;
   void close_struct_variant() override { close(true); }
-  void open_tagged(std::string_view tag_key, std::string_view variant) override;
+  void open_tagged(std::string_view tag_key, std::string_view variant, std::string_view shown) override;
   void close_tagged() override { close(true); }
 
  private:

@@ -87,8 +87,9 @@ class Writer {
   virtual void close_struct_variant() = 0;
 
   // Internally tagged enumerations: an object whose tag member names the
-  // variant, followed by the variant's fields.
-  virtual void open_tagged(std::string_view tag_key, std::string_view variant) = 0;
+  // variant, followed by the variant's fields. `shown` is the variant's name
+  // in the text form, which may differ from its stored name.
+  virtual void open_tagged(std::string_view tag_key, std::string_view variant, std::string_view shown) = 0;
   virtual void close_tagged() = 0;
 
   // The text form shows every field; the stored forms leave out what the
@@ -362,6 +363,14 @@ constexpr auto names_of_variants() {
   return variant_names<decltype(T{}.value)>::value;
 }
 
+// An alternative's name in the text form: its `text_name` where its stored
+// name is another ("solid" is shown as Solid), else its stored name.
+template <class A>
+constexpr std::string_view shown_name() {
+  if constexpr (requires { A::text_name; }) return A::text_name;
+  else return A::type_name;
+}
+
 // ---------------------------------------------------------------------------
 // Walking a value through a Writer
 
@@ -450,7 +459,7 @@ void write_value(Writer& w, const T& v) {
         [&](const auto& alt) {
           using A = std::decay_t<decltype(alt)>;
           if constexpr (T::tagging.style == TagStyle::Internal) {
-            w.open_tagged(T::tagging.key, A::type_name);
+            w.open_tagged(T::tagging.key, A::type_name, shown_name<A>());
             write_fields(w, alt);
             w.close_tagged();
           } else {

@@ -341,7 +341,7 @@ void TextWriter::close_struct_variant() {
   close('}');
 }
 
-void TextWriter::open_tagged(std::string_view tag_key, std::string_view variant) {
+void TextWriter::open_tagged(std::string_view tag_key, std::string_view variant, std::string_view) {
   open('{');
   field(tag_key);
   string(variant);
@@ -381,7 +381,7 @@ void ValueWriter::open_struct_variant(std::string_view name, std::uint32_t) {
   open(Value(Value::Object{}));
 }
 
-void ValueWriter::open_tagged(std::string_view tag_key, std::string_view variant) {
+void ValueWriter::open_tagged(std::string_view tag_key, std::string_view variant, std::string_view) {
   open(Value(Value::Object{}));
   key_ = tag_key;
   string(variant);

@@ -97,7 +97,7 @@ class TextWriter final : public Writer {
   void close_newtype_variant() override { close('}'); }
   void open_struct_variant(std::string_view name, std::uint32_t) override;
   void close_struct_variant() override;
-  void open_tagged(std::string_view tag_key, std::string_view variant) override;
+  void open_tagged(std::string_view tag_key, std::string_view variant, std::string_view) override;
   void close_tagged() override { close('}'); }
 
  private:
@@ -145,7 +145,7 @@ class ValueWriter final : public Writer {
     stack_.pop_back();
     stack_.pop_back();
   }
-  void open_tagged(std::string_view tag_key, std::string_view variant) override;
+  void open_tagged(std::string_view tag_key, std::string_view variant, std::string_view) override;
   void close_tagged() override { stack_.pop_back(); }
 
  private:
@@ -186,7 +186,7 @@ class TextFormWriter final : public Writer {
   void close_newtype_variant() override { out_ += ')'; }
   void open_struct_variant(std::string_view name, std::uint32_t) override { open_record(name); }
   void close_struct_variant() override { close_record(); }
-  void open_tagged(std::string_view, std::string_view variant) override { open_record(variant); }
+  void open_tagged(std::string_view, std::string_view, std::string_view shown) override { open_record(shown); }
   void close_tagged() override { close_record(); }
   bool honours_omission() const override { return false; }
 

@@ -15,51 +15,6 @@ namespace sim {
 namespace {
 
 // ---------------------------------------------------------------------------
-// The tagged codec of Warhead and Fuse
-
-// Every back end gets the JSON name of the alternative except the one-line
-// text form, which shows the alternative's own name.
-template <class U>
-void write_tagged(json::Writer& w, const U& u) {
-  const bool text_form = dynamic_cast<json::TextFormWriter*>(&w) != nullptr;
-  std::visit(
-      [&](const auto& alt) {
-        using A = std::decay_t<decltype(alt)>;
-        w.open_tagged(U::tagging.key, text_form ? A::text_name : A::type_name);
-        json::write_fields(w, alt);
-        w.close_tagged();
-      },
-      u.value);
-}
-
-// As the generic tagged reader, except that an array form holds exactly the
-// alternative's fields after the tag: an alternative without fields ignores
-// the members of an object form but refuses anything after its tag.
-template <class U>
-json::Status read_tagged(json::Source& s, U& out) {
-  constexpr auto names = json::names_of_variants<U>();
-  const std::string expected = std::string("internally tagged enum ") + std::string(U::type_name);
-  std::size_t index = 0;
-  json::Content rest;
-  if (auto st = s.read_tagged(U::tagging.key, expected, names, index, rest); !st) return st;
-  auto members = json::content_source(rest);
-  return json::detail::emplace_alternative(s, out.value, index, [&](auto& alt) -> json::Status {
-    using A = std::decay_t<decltype(alt)>;
-    if constexpr (json::field_count<A>() == 0) {
-      if (rest.kind == json::Content::Kind::Seq && !rest.seq.empty())
-        return std::unexpected(json::invalid_length(rest.seq.size(), "0 elements in sequence"));
-      return {};
-    } else {
-      std::string variant = "struct variant ";
-      variant += U::type_name;
-      variant += "::";
-      variant += A::type_name;
-      return json::detail::read_fields(*members, alt, variant);
-    }
-  });
-}
-
-// ---------------------------------------------------------------------------
 // The check of one shell's own numbers
 
 bool positive_finite(double x) { return x > 0.0 && x < std::numeric_limits<double>::infinity(); }
@@ -77,12 +32,6 @@ Result<void> check_own(const Shell& s) {
 }
 
 }  // namespace
-
-void Warhead::write_json(json::Writer& w) const { write_tagged(w, *this); }
-json::Status Warhead::read_json(json::Source& s, Warhead& out) { return read_tagged(s, out); }
-
-void Fuse::write_json(json::Writer& w) const { write_tagged(w, *this); }
-json::Status Fuse::read_json(json::Source& s, Fuse& out) { return read_tagged(s, out); }
 
 Result<void> Shell::check() const {
   // Depth first, each shell before its payload and the payload in order, so

@@ -5,13 +5,8 @@
 // A cluster warhead carries further shells (Submunition), so a shell is a tree
 // of plain values: copied whole, compared field by field, never shared.
 //
-// Warhead and Fuse have a codec of their own (shell.cpp) rather than the
-// generic tagged-union one, for two reasons the field description cannot say:
-// the one-line text shows an alternative by its own name ("Delayed") while
-// JSON names it in lower case ("delayed"), and the array form of an
-// alternative without fields holds nothing after its tag (["solid", 1] is
-// refused). The codec still walks each alternative's field description, so
-// JSON, value tree, checksum and text cannot disagree about the fields.
+// The alternatives of Warhead and Fuse are stored in lower case ("delayed")
+// and shown by their own names ("Delayed") in the one-line text.
 
 #include <cstdint>
 #include <optional>
@@ -72,9 +67,6 @@ struct Warhead {
   static constexpr std::string_view type_name = "Warhead";
   static constexpr json::Tagging tagging = json::Tagging::internal("type");
   bool operator==(const Warhead&) const = default;
-
-  void write_json(json::Writer& w) const;
-  static json::Status read_json(json::Source& s, Warhead& out);
 };
 
 // What sets the shell off. The alternatives' order is their index, as for Warhead.
@@ -144,9 +136,6 @@ struct Fuse {
   static constexpr std::string_view type_name = "Fuse";
   static constexpr json::Tagging tagging = json::Tagging::internal("type");
   bool operator==(const Fuse&) const = default;
-
-  void write_json(json::Writer& w) const;
-  static json::Status read_json(json::Source& s, Fuse& out);
 };
 
 // The casing that breaks up when a cluster warhead throws out its payload.

@@ -303,7 +303,7 @@ void Body::write_json(json::Writer& w) const {
   std::visit(
       [&](const auto& alt) {
         using A = std::decay_t<decltype(alt)>;
-        w.open_tagged(tagging.key, text_form ? A::text_name : A::type_name);
+        w.open_tagged(tagging.key, A::type_name, A::text_name);
         json::write_fields(w, alt);
         w.close_tagged();
       },
