@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 #include <fmt/format.h>
 
@@ -156,6 +157,13 @@ void check_rest(const ShellDesign& s, const Derived& der, bool fired, Collector&
           fmt::format("the payload and the TNT that throws it need {:.2f} L; the cavity has {:.2f} L beside the fuse "
                       "({:.2f} L too much)",
                       der.used_volume * 1000.0, beside_fuse * 1000.0, -der.spare_volume * 1000.0));
+  if (std::holds_alternative<Body::Carrier>(s.body.value)) {
+    const std::uint64_t subs = s.submunition_count();
+    if (subs > shell_fix::max_submunitions)
+      c.add(Rule::TooManySubmunitions,
+            fmt::format("a shell can carry at most {} sub-munitions, nested ones included (this one carries {})",
+                        shell_fix::max_submunitions, subs));
+  }
   const double charge = s.charge_calibres;
   if (fired && (!std::isfinite(charge) || charge < 0.5 || charge > 15.0))
     c.add(Rule::ChargeOutOfRange, "the gunpowder charge must be 0.5 to 15 calibres long");
@@ -391,8 +399,10 @@ struct Apply {
     return true;
   }
   bool operator()(const FixAction::MakeExplosive&) const {
-    s.body = Body{Body::Explosive{}};
+    // Refused before anything changes: a caller may apply fixes to the design
+    // it keeps, and a refusal must leave that design as it was.
     if (s.nose == Nose::Ball) return false;
+    s.body = Body{Body::Explosive{}};
     const double thinnest = std::fmax(0.05 * s.caliber, 0.001);
     if (!std::isfinite(s.wall) || !(s.wall >= thinnest)) s.wall = std::fmax(0.1 * s.caliber, thinnest);
     return true;
@@ -692,235 +702,327 @@ bool fix_takes_effect(const ShellDesign& root, const Problem& problem, std::span
 // ---------------------------------------------------------------------------
 // Proposals and the repair loop
 
-namespace sim {
+namespace sim::shell_fix {
 namespace {
 
-// x rounded down (up) to a multiple of q, never past x itself.
+constexpr double kMinCalibre = 0.002;  // m
+constexpr double kMaxCalibre = 1.0;    // m
+constexpr double kMaxLength = 5.0;     // calibres, every nose but the ball
+constexpr double kMaxStandoff = 2.0;   // calibres
+constexpr double kMaxThrow = 3000.0;   // m/s
+constexpr double kMaxProximity = 20.0;  // m
+constexpr double kMaxTntShare = 0.25;
+constexpr std::uint64_t kMaxNesting = 3;
+constexpr double kGunTolerance = 0.0005;  // m: a round belongs to a gun within this of its calibre
+// The repair loop stops trusting offered fixes inside carriers after this many
+// changes, and gives up on the design after kMaxChanges.
+constexpr std::size_t kChangesBeforeSolid = 200;
+constexpr std::size_t kMaxChanges = 400;
+
+// x rounded down (up) to a multiple of q, never past x itself: the tolerance
+// keeps a value that is a multiple in decimal from dropping a whole step.
 double down(double x, double q) { return std::min(x, std::floor(x / q + 1e-9) * q); }
 double up(double x, double q) { return std::max(x, std::ceil(x / q - 1e-9) * q); }
 
-double max_length(Nose nose) { return nose == Nose::Ball ? 1.0 : 5.0; }
-double min_length(Nose nose) { return nose == Nose::Pointed || nose == Nose::Capped ? 2.0 : 1.0; }
-double min_wall(const ShellDesign& s) { return std::fmax(0.05 * s.caliber, 0.001); }
+// The thinnest wall a hollow body may have: 5 % of the calibre and 1 mm.
+double min_wall(double d) { return std::fmax(0.05 * d, 0.001); }
 
-const ShellDesign* follow(const ShellDesign& root, std::span<const std::size_t> path) {
-  const ShellDesign* s = &root;
-  for (const std::size_t i : path) {
-    const auto* c = std::get_if<Body::Carrier>(&s->body.value);
-    if (!c || i >= c->batches.size()) return nullptr;
+double nose_min(Nose n) { return n == Nose::Pointed || n == Nose::Capped ? 2.0 : 1.0; }
+double nose_max(Nose n) { return n == Nose::Ball ? 1.0 : kMaxLength; }
+
+const Body::Carrier* carrier_of(const ShellDesign& s) { return std::get_if<Body::Carrier>(&s.body.value); }
+Body::Carrier* carrier_of(ShellDesign& s) { return std::get_if<Body::Carrier>(&s.body.value); }
+bool is_solid(const ShellDesign& s) { return std::holds_alternative<Body::Solid>(s.body.value); }
+bool is_explosive(const ShellDesign& s) { return std::holds_alternative<Body::Explosive>(s.body.value); }
+
+// The shell a path leads to, or null when a step is not a carrier's batch.
+const ShellDesign* shell_at(const ShellDesign& top, std::span<const std::size_t> path) {
+  const ShellDesign* s = &top;
+  for (std::size_t i : path) {
+    const Body::Carrier* c = carrier_of(*s);
+    if (c == nullptr || i >= c->batches.size()) return nullptr;
     s = &c->batches[i].shell;
   }
   return s;
 }
+ShellDesign* shell_at(ShellDesign& top, std::span<const std::size_t> path) {
+  return const_cast<ShellDesign*>(shell_at(static_cast<const ShellDesign&>(top), path));
+}
 
-FixAction number(DesignNumber n, double value) { return FixAction{FixAction::SetNumber{n, value}}; }
+// TNT over mass of an explosive shell, or none when it is not explosive or
+// its mass is no positive finite number.
+std::optional<double> tnt_share(const ShellDesign& s) {
+  if (!is_explosive(s)) return std::nullopt;
+  const Derived d = s.derive();
+  if (!(std::isfinite(d.mass) && d.mass > 0.0)) return std::nullopt;
+  return d.tnt_kg / d.mass;
+}
 
-// More room in the cavity: the full cavity, the thinnest wall, the longest body.
+// ---------------------------------------------------------------------------
+// Searches
+
+// Whether `shell`, checked alone as a fired round, still breaks `rule` on itself.
+bool breaks_alone(const ShellDesign& shell, Rule rule) {
+  const std::vector<Problem> problems = shell.find_all({});
+  return std::any_of(problems.begin(), problems.end(),
+                     [rule](const Problem& p) { return p.rule == rule && p.path.empty(); });
+}
+
+// The largest counts, as near the given ones as a search finds, with which a
+// carrier no longer breaks `rule` (the payload's room, or the cap on
+// sub-munitions). Every batch keeps at least one.
+std::optional<std::vector<std::uint32_t>> largest_counts(const ShellDesign& shell,
+                                                         std::span<const std::uint32_t> counts, Rule rule) {
+  if (carrier_of(shell) == nullptr) return std::nullopt;
+  ShellDesign trial = shell;
+  auto& batches = carrier_of(trial)->batches;
+  const auto still_breaks = [&](std::span<const std::uint32_t> c) {
+    for (std::size_t i = 0; i < c.size() && i < batches.size(); ++i) batches[i].count = c[i];
+    return breaks_alone(trial, rule);
+  };
+  const std::vector<std::uint32_t> ones(counts.size(), 1);
+  if (still_breaks(ones)) return std::nullopt;
+  std::vector<std::uint32_t> result;
+  if (counts.size() == 1) {
+    const std::uint32_t n = counts[0];
+    if (n < 2) return std::nullopt;
+    std::uint32_t lo = 1, hi = n;
+    while (hi - lo > 1) {
+      const std::uint32_t mid = lo + (hi - lo) / 2;
+      const std::uint32_t c[] = {mid};
+      if (still_breaks(c)) hi = mid;
+      else lo = mid;
+    }
+    result = {lo};
+  } else {
+    // One factor for all batches keeps the mix the player chose.
+    double lo = 0.0, hi = 1.0;
+    for (int round = 0; round < 60; ++round) {
+      const double mid = (hi + lo) * 0.5;
+      if (still_breaks(scaled_counts(counts, mid))) hi = mid;
+      else lo = mid;
+    }
+    result = scaled_counts(counts, lo);
+  }
+  if (std::equal(result.begin(), result.end(), counts.begin(), counts.end())) return std::nullopt;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Candidates
+
+// Fixes that give the cavity more room, each only where it changes something.
 void room_fixes(const ShellDesign& s, std::vector<FixAction>& out) {
-  if (s.cavity_length) out.push_back(FixAction{FixAction::FullCavity{}});
-  const double thinnest = up(min_wall(s), 0.0001);
-  if (std::isfinite(s.wall) && s.wall > thinnest) out.push_back(number(DesignNumber::Wall, thinnest));
-  if (s.nose != Nose::Ball && std::isfinite(s.length_calibres) && s.length_calibres < max_length(s.nose))
-    out.push_back(number(DesignNumber::LengthCalibres, max_length(s.nose)));
+  if (s.cavity_length) out.push_back({FixAction::FullCavity{}});
+  const double thinnest = up(min_wall(s.caliber), 0.0001);
+  if (std::isfinite(s.wall) && s.wall > thinnest) out.push_back({FixAction::SetNumber{DesignNumber::Wall, thinnest}});
+  if (s.nose != Nose::Ball && std::isfinite(s.length_calibres) && s.length_calibres < nose_max(s.nose))
+    out.push_back({FixAction::SetNumber{DesignNumber::LengthCalibres, nose_max(s.nose)}});
 }
 
-// Whether the carrier still shows its own payload problem with no guns.
-bool payload_too_big(const ShellDesign& s) {
-  for (const Problem& p : s.find_all({}))
-    if (p.rule == Rule::PayloadTooBig && p.path.empty()) return true;
-  return false;
-}
+double clamp_or(double x, double lo, double hi, double if_nan) { return std::isnan(x) ? if_nan : std::clamp(x, lo, hi); }
 
-double share_of_tnt(const ShellDesign& s) {
-  if (!std::holds_alternative<Body::Explosive>(s.body.value)) return 1.0;
-  const Derived der = s.derive();
-  if (!(der.mass > 0.0) || !std::isfinite(der.mass)) return 1.0;
-  return der.tnt_kg / der.mass;
-}
-
-// The candidates of the batch rules; none when the problem names no batch of a carrier.
-void batch_candidates(const ShellDesign& s, const Derived& der, const Problem& p, std::vector<FixAction>& out) {
-  const auto* carrier = std::get_if<Body::Carrier>(&s.body.value);
-  if (!p.batch || !carrier || *p.batch >= carrier->batches.size()) return;
+void batch_candidates(const ShellDesign& s, const Derived& d, const Problem& p, std::vector<FixAction>& out) {
+  const Body::Carrier* c = carrier_of(s);
+  if (c == nullptr || !p.batch || *p.batch >= c->batches.size()) return;
   const std::size_t i = *p.batch;
-  const Batch& b = carrier->batches[i];
+  const Batch& b = c->batches[i];
   const ShellDesign& sub = b.shell;
-  const auto& batches = carrier->batches;
   switch (p.rule) {
     case Rule::EmptyBatch: {
-      auto counts = shell_fix::batch_counts(batches);
-      auto now = counts;
-      now[i] = 1;
-      out.push_back(FixAction{FixAction::SetCounts{shell_fix::batch_shell_names(batches), counts, now}});
+      FixAction::SetCounts f{batch_shell_names(c->batches), batch_counts(c->batches), {}};
+      f.new_ = f.old;
+      f.new_[i] = 1;
+      out.push_back({std::move(f)});
       break;
     }
     case Rule::SpreadOutOfRange:
-      out.push_back(FixAction{FixAction::SetSpread{i, std::isnan(b.spread_deg) ? 0.0 : std::clamp(b.spread_deg, 0.0, 360.0)}});
+      out.push_back({FixAction::SetSpread{i, clamp_or(b.spread_deg, 0.0, 360.0, 0.0)}});
       break;
     case Rule::DirectionOutOfRange:
-      out.push_back(FixAction{
-          FixAction::SetDirection{i, std::isnan(b.direction_deg) ? 0.0 : std::clamp(b.direction_deg, -180.0, 180.0)}});
+      out.push_back({FixAction::SetDirection{i, clamp_or(b.direction_deg, -180.0, 180.0, 0.0)}});
       break;
     case Rule::ThrowSpeedOutOfRange: {
-      auto speeds = shell_fix::batch_throw_speeds(batches);
-      auto now = speeds;
-      now[i] = b.throw_speed > 0.0 ? std::min(b.throw_speed, 3000.0) : 100.0;
-      out.push_back(FixAction{FixAction::SetThrowSpeeds{speeds, now}});
+      FixAction::SetThrowSpeeds f{batch_throw_speeds(c->batches), {}};
+      f.new_ = f.old;
+      const double v = b.throw_speed;
+      f.new_[i] = v > 0.0 ? std::min(v, kMaxThrow) : 100.0;
+      out.push_back({std::move(f)});
       break;
     }
     case Rule::SubTooWide: {
-      const double bore = down(der.bore, 0.0001);
-      if (bore >= 0.002) out.push_back(FixAction{FixAction::ShrinkSub{i, sub.name, sub.caliber, bore}});
+      const double bore = down(d.bore, 0.0001);
+      if (bore >= kMinCalibre) out.push_back({FixAction::ShrinkSub{i, sub.name, sub.caliber, bore}});
       const double wall = down((s.caliber - sub.caliber) / 2.0, 0.0001);
-      if (wall >= min_wall(s) - 1e-12) out.push_back(number(DesignNumber::Wall, wall));
+      if (wall >= min_wall(s.caliber) - 1e-12) out.push_back({FixAction::SetNumber{DesignNumber::Wall, wall}});
       break;
     }
     case Rule::SubTooLong: {
       if (sub.nose != Nose::Ball) {
-        const double length = down(der.cavity / sub.caliber, 0.01);
-        if (length >= min_length(sub.nose))
-          out.push_back(FixAction{FixAction::SubLength{i, sub.name, sub.length_calibres, length}});
+        const double length = down(d.cavity / sub.caliber, 0.01);
+        if (length >= nose_min(sub.nose))
+          out.push_back({FixAction::SubLength{i, sub.name, sub.length_calibres, length}});
       }
       room_fixes(s, out);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
-std::vector<FixAction> candidates(const ShellDesign& s, const Derived& der, const Problem& p,
-                                  std::span<const Gun> guns) {
+std::vector<FixAction> candidates(const ShellDesign& s, const Problem& p, std::span<const Gun> guns) {
   std::vector<FixAction> out;
-  const double d = s.caliber;
+  const Derived d = s.derive();
   const bool top = p.path.empty();
+  const auto set = [&](DesignNumber n, double v) { out.push_back({FixAction::SetNumber{n, v}}); };
   switch (p.rule) {
     case Rule::CalibreOutOfRange:
-      out.push_back(number(DesignNumber::Caliber, std::isfinite(d) ? std::clamp(d, 0.002, 1.0) : top ? 0.075 : 0.02));
+      set(DesignNumber::Caliber,
+          std::isfinite(s.caliber) ? std::clamp(s.caliber, kMinCalibre, kMaxCalibre) : (top ? 0.075 : 0.02));
       break;
-    case Rule::LengthOutOfRange: {
-      const double l = std::isfinite(s.length_calibres) ? s.length_calibres : 3.0;
-      out.push_back(number(DesignNumber::LengthCalibres, std::clamp(l, min_length(s.nose), max_length(s.nose))));
+    case Rule::LengthOutOfRange:
+      set(DesignNumber::LengthCalibres, std::clamp(std::isfinite(s.length_calibres) ? s.length_calibres : 3.0,
+                                                   nose_min(s.nose), nose_max(s.nose)));
       break;
-    }
     case Rule::SolidBall:
-      out.push_back(FixAction{FixAction::MakeSolid{}});
-      out.push_back(FixAction{FixAction::SetNose{Nose::Blunt}});
+      out.push_back({FixAction::MakeSolid{}});
+      out.push_back({FixAction::SetNose{Nose::Blunt}});
       break;
     case Rule::NoRoomForFuse:
-      out.push_back(FixAction{FixAction::SetFuse{Fuse{}}});
-      out.push_back(FixAction{FixAction::MakeExplosive{}});
+      out.push_back({FixAction::SetFuse{Fuse{}}});
+      out.push_back({FixAction::MakeExplosive{}});
       break;
-    case Rule::WallTooThin: out.push_back(number(DesignNumber::Wall, up(min_wall(s), 0.0001))); break;
-    case Rule::WallTooThick: out.push_back(number(DesignNumber::Wall, down(0.4 * d, 0.0001))); break;
+    case Rule::WallTooThin: set(DesignNumber::Wall, up(min_wall(s.caliber), 0.0001)); break;
+    case Rule::WallTooThick: set(DesignNumber::Wall, down(0.4 * s.caliber, 0.0001)); break;
     case Rule::BadCavity:
-      out.push_back(FixAction{FixAction::FullCavity{}});
-      out.push_back(number(DesignNumber::CavityLength, down(der.max_cavity, 0.001)));
+      out.push_back({FixAction::FullCavity{}});
+      set(DesignNumber::CavityLength, down(d.max_cavity, 0.001));
       break;
     case Rule::FuseTooBig:
       room_fixes(s, out);
       if (!std::holds_alternative<Fuse::None>(s.fuse.value) && !std::holds_alternative<Fuse::Impact>(s.fuse.value))
-        out.push_back(FixAction{FixAction::SetFuse{Fuse{Fuse::Impact{}}}});
-      out.push_back(FixAction{FixAction::MakeSolid{}});
+        out.push_back({FixAction::SetFuse{Fuse{Fuse::Impact{}}}});
+      out.push_back({FixAction::MakeSolid{}});
       break;
     case Rule::NoRoomForTnt:
       room_fixes(s, out);
-      out.push_back(FixAction{FixAction::MakeSolid{}});
+      out.push_back({FixAction::MakeSolid{}});
       break;
     case Rule::StandOffOutOfRange:
-      if (const auto* sc = std::get_if<Body::ShapedCharge>(&s.body.value)) {
-        const double so = sc->standoff_calibres;
-        out.push_back(number(DesignNumber::StandoffCalibres, std::isfinite(so) ? std::clamp(so, 0.0, 2.0) : 1.0));
-      }
+      if (auto* sc = std::get_if<Body::ShapedCharge>(&s.body.value))
+        set(DesignNumber::StandoffCalibres,
+            std::isfinite(sc->standoff_calibres) ? std::clamp(sc->standoff_calibres, 0.0, kMaxStandoff) : 1.0);
       break;
     case Rule::NoRoomForCharge: {
-      const double free = der.cavity_volume - der.fuse_volume;
-      // The volume of one calibre of stand-off.
-      const double per_calibre = (((d * std::numbers::pi) * 0.25) * der.bore) * der.bore;
-      if (free > 0.0 && per_calibre > 0.0)
-        out.push_back(number(DesignNumber::StandoffCalibres, std::min(down(0.5 * free / per_calibre, 0.05), 2.0)));
-      out.push_back(number(DesignNumber::StandoffCalibres, 0.0));
+      const double free = d.cavity_volume - d.fuse_volume;
+      const double one_calibre = s.caliber * std::numbers::pi * 0.25 * d.bore * d.bore;
+      // Half the free room goes to the stand-off, the rest to the charge.
+      if (free > 0.0 && one_calibre > 0.0)
+        set(DesignNumber::StandoffCalibres, std::min(down(0.5 * free / one_calibre, 0.05), kMaxStandoff));
+      set(DesignNumber::StandoffCalibres, 0.0);
       room_fixes(s, out);
       break;
     }
     case Rule::EmptyCarrier:
-      out.push_back(FixAction{FixAction::AddBatch{}});
-      out.push_back(FixAction{FixAction::MakeSolid{}});
+      out.push_back({FixAction::AddBatch{}});
+      out.push_back({FixAction::MakeSolid{}});
       break;
     case Rule::NestedTooDeep: {
-      const std::uint64_t n = shell_fix::count_deep(s, 0);
-      out.push_back(FixAction{FixAction::Flatten{n, false}});
-      out.push_back(FixAction{FixAction::Flatten{n, true}});
+      const std::uint64_t n = count_deep(s, 0);
+      out.push_back({FixAction::Flatten{n, false}});
+      out.push_back({FixAction::Flatten{n, true}});
       break;
     }
-    case Rule::PayloadTooBig:
-      if (const auto* carrier = std::get_if<Body::Carrier>(&s.body.value)) {
-        const auto counts = shell_fix::batch_counts(carrier->batches);
-        if (auto fewer = shell_fix::fewer_subs(s, counts))
-          out.push_back(FixAction{FixAction::SetCounts{shell_fix::batch_shell_names(carrier->batches), counts, *fewer}});
-        if (auto slower = shell_fix::slower_throw(s))
-          out.push_back(FixAction{FixAction::SetThrowSpeeds{shell_fix::batch_throw_speeds(carrier->batches), *slower}});
-        room_fixes(s, out);
-      }
+    case Rule::PayloadTooBig: {
+      const Body::Carrier* c = carrier_of(s);
+      if (c == nullptr) break;
+      const std::vector<std::uint32_t> counts = batch_counts(c->batches);
+      if (auto fewer = fewer_subs(s, counts))
+        out.push_back({FixAction::SetCounts{batch_shell_names(c->batches), counts, std::move(*fewer)}});
+      if (auto slower = slower_throw(s))
+        out.push_back({FixAction::SetThrowSpeeds{batch_throw_speeds(c->batches), std::move(*slower)}});
+      room_fixes(s, out);
       break;
+    }
+    case Rule::TooManySubmunitions: {
+      const Body::Carrier* c = carrier_of(s);
+      if (c == nullptr) break;
+      const std::vector<std::uint32_t> counts = batch_counts(c->batches);
+      if (auto fewer = largest_counts(s, counts, Rule::TooManySubmunitions))
+        out.push_back({FixAction::SetCounts{batch_shell_names(c->batches), counts, std::move(*fewer)}});
+      break;
+    }
     case Rule::EmptyBatch:
     case Rule::SpreadOutOfRange:
     case Rule::DirectionOutOfRange:
     case Rule::ThrowSpeedOutOfRange:
     case Rule::SubTooWide:
-    case Rule::SubTooLong: batch_candidates(s, der, p, out); break;
-    case Rule::ChargeOutOfRange: {
-      const double c = s.charge_calibres;
-      out.push_back(number(DesignNumber::ChargeCalibres, std::isfinite(c) ? std::clamp(c, 0.5, 15.0) : 4.5));
+    case Rule::SubTooLong: batch_candidates(s, d, p, out); break;
+    case Rule::ChargeOutOfRange:
+      set(DesignNumber::ChargeCalibres,
+          std::isfinite(s.charge_calibres) ? std::clamp(s.charge_calibres, 0.5, 15.0) : 4.5);
       break;
-    }
-    case Rule::ChargeInSubmunition: out.push_back(number(DesignNumber::ChargeCalibres, 0.0)); break;
+    case Rule::ChargeInSubmunition: set(DesignNumber::ChargeCalibres, 0.0); break;
     case Rule::ChamberTooShort: {
       double k = 0.0;
       for (const Gun& g : guns) {
-        if (!(std::fabs(g.caliber - d) < 0.0005)) continue;
+        if (!(std::fabs(g.caliber - s.caliber) < kGunTolerance)) continue;
         const double chamber = shell_model::chamber_calibres(g.caliber, g.breech_length);
         if (!std::isnan(chamber)) k = std::max(k, chamber);
       }
-      if (down(k, 0.01) >= 0.5) out.push_back(number(DesignNumber::ChargeCalibres, down(k, 0.01)));
+      if (down(k, 0.01) >= 0.5) set(DesignNumber::ChargeCalibres, down(k, 0.01));
       break;
     }
     case Rule::NegativeDelay:
-      if (const auto* f = std::get_if<Fuse::Delayed>(&s.fuse.value))
-        out.push_back(FixAction{FixAction::SetFuse{Fuse{Fuse::Delayed{f->delay_s >= 0.0 ? f->delay_s : 0.0025,
-                                                                      f->sensitivity_m >= 0.0 ? f->sensitivity_m : 0.015}}}});
+      if (auto* f = std::get_if<Fuse::Delayed>(&s.fuse.value)) {
+        Fuse::Delayed mended = *f;
+        if (!(f->delay_s >= 0.0)) mended.delay_s = 0.0025;
+        if (!(f->sensitivity_m >= 0.0)) mended.sensitivity_m = 0.015;
+        out.push_back({FixAction::SetFuse{Fuse{mended}}});
+      }
       break;
-    case Rule::BadFuseTime: out.push_back(number(DesignNumber::FuseTime, top ? 1.0 : 0.01)); break;
+    case Rule::BadFuseTime: set(DesignNumber::FuseTime, top ? 1.0 : 0.01); break;
     case Rule::BadFuseOffset:
-      if (const auto* t = std::get_if<Fuse::Timed>(&s.fuse.value))
-        out.push_back(FixAction{FixAction::SetFuse{Fuse{Fuse::Timed{t->time_s, t->set_by_aim, 0.0}}}});
+      if (auto* f = std::get_if<Fuse::Timed>(&s.fuse.value)) {
+        Fuse::Timed mended = *f;
+        mended.offset_m = 0.0;
+        out.push_back({FixAction::SetFuse{Fuse{mended}}});
+      }
       break;
     case Rule::AimSetSubmunition:
-      if (const auto* t = std::get_if<Fuse::Timed>(&s.fuse.value))
-        out.push_back(FixAction{
-            FixAction::SetFuse{Fuse{Fuse::Timed{t->time_s, false, std::isfinite(t->offset_m) ? t->offset_m : 0.0}}}});
+      if (auto* f = std::get_if<Fuse::Timed>(&s.fuse.value)) {
+        Fuse::Timed mended = *f;
+        mended.set_by_aim = false;
+        if (!std::isfinite(mended.offset_m)) mended.offset_m = 0.0;
+        out.push_back({FixAction::SetFuse{Fuse{mended}}});
+      }
       break;
     case Rule::ProximityOutOfRange:
-      if (const auto* f = std::get_if<Fuse::Proximity>(&s.fuse.value))
-        out.push_back(FixAction{FixAction::SetFuse{
-            Fuse{Fuse::Proximity{f->distance_m > 0.0 ? std::min(f->distance_m, 20.0) : 3.0, f->arming_m, f->on_entry}}}});
+      if (auto* f = std::get_if<Fuse::Proximity>(&s.fuse.value)) {
+        Fuse::Proximity mended = *f;
+        mended.distance_m = f->distance_m > 0.0 ? std::min(f->distance_m, kMaxProximity) : 3.0;
+        out.push_back({FixAction::SetFuse{Fuse{mended}}});
+      }
       break;
     case Rule::NegativeArming:
-      if (const auto* f = std::get_if<Fuse::Proximity>(&s.fuse.value)) {
-        const double arming = std::isnan(f->arming_m) || f->arming_m == INFINITY ? 20.0 : std::max(f->arming_m, 0.0);
-        out.push_back(FixAction{FixAction::SetFuse{Fuse{Fuse::Proximity{f->distance_m, arming, f->on_entry}}}});
+      if (auto* f = std::get_if<Fuse::Proximity>(&s.fuse.value)) {
+        Fuse::Proximity mended = *f;
+        mended.arming_m = std::isnan(f->arming_m) || f->arming_m == INFINITY ? 20.0 : std::max(f->arming_m, 0.0);
+        out.push_back({FixAction::SetFuse{Fuse{mended}}});
       }
       break;
     case Rule::TooMuchTnt:
-      if (auto wall = shell_fix::solve_wall_for_share(s)) out.push_back(number(DesignNumber::Wall, *wall));
-      if (auto cavity = shell_fix::solve_cavity_for_share(s)) out.push_back(number(DesignNumber::CavityLength, *cavity));
+      if (auto wall = solve_wall_for_share(s)) set(DesignNumber::Wall, *wall);
+      if (auto cavity = solve_cavity_for_share(s)) set(DesignNumber::CavityLength, *cavity);
       break;
   }
   return out;
 }
 
-int repair_priority(Rule rule) {
-  switch (rule) {
+// Which problem the repair loop mends first on one shell: plain numbers, then
+// room and structure, then sub-munitions that do not fit, then the payload.
+int repair_priority(Rule r) {
+  switch (r) {
     case Rule::FuseTooBig:
     case Rule::NoRoomForTnt:
     case Rule::NoRoomForCharge:
@@ -929,219 +1031,216 @@ int repair_priority(Rule rule) {
     case Rule::TooMuchTnt: return 1;
     case Rule::SubTooWide:
     case Rule::SubTooLong: return 2;
-    case Rule::PayloadTooBig: return 3;
+    case Rule::PayloadTooBig:
+    case Rule::TooManySubmunitions: return 3;
     default: return 0;
   }
 }
 
-bool is_carrier(const ShellDesign* s) { return s && std::holds_alternative<Body::Carrier>(s->body.value); }
+// The last resort of the repair loop: a plain solid shot of the same name
+// whose charge fits the shortest chamber of its calibre among the guns.
+void replace_by_plain_shot(ShellDesign& design, std::span<const Gun> guns, FixReport& report) {
+  const double caliber =
+      std::isfinite(design.caliber) ? std::clamp(design.caliber, kMinCalibre, kMaxCalibre) : 0.075;
+  double charge = 4.5;
+  for (const Gun& g : guns) {
+    if (!(std::fabs(g.caliber - caliber) < kGunTolerance)) continue;
+    const double chamber = shell_model::chamber_calibres(g.caliber, g.breech_length);
+    if (!std::isnan(chamber)) charge = std::min(charge, chamber);
+  }
+  charge = std::max(charge, 0.5);
+  ShellDesign shot = design;
+  shot.caliber = caliber;
+  shot.length_calibres = 3.0;
+  shot.nose = Nose::Pointed;
+  shot.wall = 0.0;
+  shot.cavity_length.reset();
+  shot.body = Body{Body::Solid{}};
+  shot.fuse = Fuse{};
+  shot.charge_calibres = down(charge, 0.01);
+  design = std::move(shot);
+  report.replaced = true;
+  // A chamber shorter than the shortest legal charge refuses even the plain
+  // shot; the report must say so rather than pass the round as mended.
+  report.remaining = design.find_all(guns);
+}
 
 }  // namespace
 
-std::vector<FixAction> ShellDesign::fixes_for(const Problem& problem, std::span<const Gun> guns) const {
-  const ShellDesign* s = follow(*this, problem.path);
-  if (!s) return {};
-  std::vector<FixAction> out;
-  for (FixAction& f : candidates(*s, s->derive(), problem, guns))
-    if (shell_fix::fix_takes_effect(*this, problem, guns, f)) out.push_back(std::move(f));
-  return out;
-}
-
-std::vector<Problem> ShellDesign::problems_for(std::span<const Gun> guns) const {
-  std::vector<Problem> problems = find_all(guns);
-  for (Problem& p : problems) p.fixes = fixes_for(p, guns);
+std::vector<Problem> problems_for(const ShellDesign& design, std::span<const Gun> guns) {
+  std::vector<Problem> problems = design.find_all(guns);
+  for (Problem& p : problems) p.fixes = fixes_for(design, p, guns);
   return problems;
 }
 
-std::vector<Problem> ShellDesign::advisories() const {
-  std::vector<Problem> problems = shell_fix::advisory_walk(*this);
-  for (Problem& p : problems) p.fixes = fixes_for(p, {});
-  return problems;
+std::vector<Problem> advisories(const ShellDesign& design) {
+  std::vector<Problem> found = advisory_walk(design);
+  for (Problem& p : found) p.fixes = fixes_for(design, p, {});
+  return found;
 }
 
-FixReport ShellDesign::fix_all_for(std::span<const Gun> guns) {
-  FixReport report;
-  for (;;) {
-    const std::vector<Problem> problems = problems_for(guns);
-    if (problems.empty()) return report;
-
-    // Deepest first; on one shell the plain numbers, then room and structure,
-    // then sub-munitions that do not fit, and a payload too big last.
-    const Problem* chosen = nullptr;
-    for (const Problem& p : problems) {
-      if (p.fixes.empty()) continue;
-      if (!chosen || p.path.size() > chosen->path.size() ||
-          (p.path.size() == chosen->path.size() && repair_priority(p.rule) < repair_priority(chosen->rule)))
-        chosen = &p;
-    }
-    FixAction fix;
-    std::vector<std::size_t> path;
-    if (chosen && (report.changes.size() < 200 || !is_carrier(follow(*this, chosen->path)))) {
-      const auto it = std::find_if(chosen->fixes.begin(), chosen->fixes.end(), [](const FixAction& f) {
-        const auto* n = std::get_if<FixAction::SetNumber>(&f.value);
-        return !(n && n->number == DesignNumber::LengthCalibres);
-      });
-      fix = it != chosen->fixes.end() ? *it : chosen->fixes.front();
-      path = chosen->path;
-    } else {
-      // Nothing mends it, or carriers keep trading one problem for another:
-      // make the deepest carrier, else the deepest sub-munition, solid.
-      const Problem* target = nullptr;
-      for (const Problem& p : problems)
-        if (is_carrier(follow(*this, p.path)) && (!target || p.path.size() >= target->path.size())) target = &p;
-      if (!target) {
-        for (const Problem& p : problems) {
-          if (p.path.empty()) continue;
-          const ShellDesign* s = follow(*this, p.path);
-          if (s && std::holds_alternative<Body::Solid>(s->body.value)) continue;
-          if (!target || p.path.size() >= target->path.size()) target = &p;
-        }
-      }
-      if (!target) break;
-      fix = FixAction{FixAction::MakeSolid{}};
-      path = target->path;
-      report.made_solid = true;
-    }
-    if (!apply_fix(path, fix)) break;
-    report.changes.emplace_back(std::move(path), fix.describe());
-    if (report.changes.size() >= 400) break;
-  }
-
-  // The last resort: a plain solid shot that fits the shortest chamber of its calibre.
-  const double c = std::isfinite(caliber) ? std::clamp(caliber, 0.002, 1.0) : 0.075;
-  double charge = 4.5;
-  for (const Gun& g : guns) {
-    if (!(std::fabs(g.caliber - c) < 0.0005)) continue;
-    const double k = shell_model::chamber_calibres(g.caliber, g.breech_length);
-    if (!std::isnan(k)) charge = std::min(charge, k);
-  }
-  charge = std::max(charge, 0.5);
-  *this = ShellDesign{std::move(name), c, 3.0, Nose::Pointed, 0.0, std::nullopt, Body{}, Fuse{}, down(charge, 0.01)};
-  report.replaced = true;
-  return report;
+std::vector<FixAction> fixes_for(const ShellDesign& design, const Problem& problem, std::span<const Gun> guns) {
+  const ShellDesign* s = shell_at(design, problem.path);
+  if (s == nullptr) return {};
+  std::vector<FixAction> kept;
+  for (FixAction& fix : candidates(*s, problem, guns))
+    if (fix_takes_effect(design, problem, guns, fix)) kept.push_back(std::move(fix));
+  return kept;
 }
 
-}  // namespace sim
-
-namespace sim::shell_fix {
-
-std::optional<std::vector<std::uint32_t>> fewer_subs(const ShellDesign& carrier, std::span<const std::uint32_t> counts) {
-  const auto shows_problem = [&](std::span<const std::uint32_t> trial) {
-    ShellDesign copy = carrier;
-    if (auto* c = std::get_if<Body::Carrier>(&copy.body.value))
-      for (std::size_t i = 0; i < trial.size() && i < c->batches.size(); ++i) c->batches[i].count = trial[i];
-    return payload_too_big(copy);
-  };
-  const std::vector<std::uint32_t> ones(counts.size(), 1);
-  if (shows_problem(ones)) return std::nullopt;
-  std::vector<std::uint32_t> result;
-  if (counts.size() == 1) {
-    const std::uint32_t n = counts[0];
-    if (n < 2) return std::nullopt;
-    std::uint32_t lo = 1;
-    std::uint32_t hi = n;
-    while (hi - lo > 1) {
-      const std::uint32_t mid = lo + (hi - lo) / 2;
-      const std::uint32_t trial[] = {mid};
-      if (shows_problem(trial)) {
-        hi = mid;
-      } else {
-        lo = mid;
-      }
-    }
-    result = {lo};
-  } else {
-    double lo = 0.0;
-    double hi = 1.0;
-    for (int i = 0; i < 60; ++i) {
-      const double mid = (hi + lo) * 0.5;
-      if (shows_problem(scaled_counts(counts, mid))) {
-        hi = mid;
-      } else {
-        lo = mid;
-      }
-    }
-    result = scaled_counts(counts, lo);
-  }
-  if (std::equal(result.begin(), result.end(), counts.begin(), counts.end())) return std::nullopt;
-  return result;
+std::optional<std::vector<std::uint32_t>> fewer_subs(const ShellDesign& shell, std::span<const std::uint32_t> counts) {
+  return largest_counts(shell, counts, Rule::PayloadTooBig);
 }
 
-std::optional<std::vector<double>> slower_throw(const ShellDesign& carrier) {
-  const auto* c = std::get_if<Body::Carrier>(&carrier.body.value);
-  if (!c) return std::nullopt;
+std::optional<std::vector<double>> slower_throw(const ShellDesign& shell) {
+  const Body::Carrier* c = carrier_of(shell);
+  if (c == nullptr) return std::nullopt;
   const std::vector<double> old = batch_throw_speeds(c->batches);
-  for (const double v : old)
-    if (!std::isfinite(v) || !(v > 1.0)) return std::nullopt;
+  for (double v : old)
+    if (!(std::isfinite(v) && v > 1.0)) return std::nullopt;
   const auto speeds = [&](double f) {
     std::vector<double> out;
     out.reserve(old.size());
-    for (const double v : old) out.push_back(std::max(std::floor(v * f), 1.0));
+    for (double v : old) out.push_back(std::max(std::floor(v * f), 1.0));
     return out;
   };
-  const auto shows_problem = [&](double f) {
-    ShellDesign copy = carrier;
-    auto& batches = std::get<Body::Carrier>(copy.body.value).batches;
-    const auto trial = speeds(f);
-    for (std::size_t i = 0; i < batches.size(); ++i) batches[i].throw_speed = trial[i];
-    return payload_too_big(copy);
+  ShellDesign trial = shell;
+  auto& batches = carrier_of(trial)->batches;
+  const auto still_breaks = [&](double f) {
+    const std::vector<double> v = speeds(f);
+    for (std::size_t i = 0; i < v.size(); ++i) batches[i].throw_speed = v[i];
+    return breaks_alone(trial, Rule::PayloadTooBig);
   };
-  if (shows_problem(0.0)) return std::nullopt;
-  double lo = 0.0;
-  double hi = 1.0;
-  for (int i = 0; i < 50; ++i) {
+  if (still_breaks(0.0)) return std::nullopt;
+  double lo = 0.0, hi = 1.0;
+  for (int round = 0; round < 50; ++round) {
     const double mid = (hi + lo) * 0.5;
-    if (shows_problem(mid)) {
-      hi = mid;
-    } else {
-      lo = mid;
-    }
+    if (still_breaks(mid)) hi = mid;
+    else lo = mid;
   }
-  std::vector<double> now = speeds(lo);
-  if (now == old) return std::nullopt;
-  return now;
+  std::vector<double> result = speeds(lo);
+  if (result == old) return std::nullopt;
+  return result;
 }
 
 std::optional<double> solve_wall_for_share(const ShellDesign& shell) {
-  const auto share = [&](double wall) {
-    ShellDesign copy = shell;
-    copy.wall = wall;
-    return share_of_tnt(copy);
+  ShellDesign trial = shell;
+  const auto share = [&](double w) {
+    trial.wall = w;
+    return tnt_share(trial).value_or(1.0);
   };
-  double lo = std::fmax(shell.wall, min_wall(shell));
+  const double least = min_wall(shell.caliber);
+  double lo = std::fmax(shell.wall, least);
   if (lo == INFINITY) return std::nullopt;
   double hi = 0.4 * shell.caliber;
-  const double at_hi = share(hi);
-  if (!(at_hi <= 0.25)) return std::nullopt;
-  for (int i = 0; i < 50; ++i) {
+  const double at_thickest = share(hi);
+  if (!(at_thickest <= kMaxTntShare)) return std::nullopt;
+  for (int round = 0; round < 50; ++round) {
     const double mid = (hi + lo) * 0.5;
-    if (share(mid) <= 0.25) {
-      hi = mid;
-    } else {
-      lo = mid;
-    }
+    if (share(mid) <= kMaxTntShare) hi = mid;
+    else lo = mid;
   }
   return std::min(up(hi, 0.0001), 0.4 * shell.caliber);
 }
 
 std::optional<double> solve_cavity_for_share(const ShellDesign& shell) {
-  double hi = shell.derive().cavity;
-  double lo = 0.0;
-  ShellDesign copy = shell;
-  for (int i = 0; i < 50; ++i) {
+  ShellDesign trial = shell;
+  double lo = 0.0, hi = shell.derive().cavity;
+  for (int round = 0; round < 50; ++round) {
     const double mid = (hi + lo) * 0.5;
-    copy.cavity_length = mid;
-    if (share_of_tnt(copy) <= 0.25 && std::holds_alternative<Body::Explosive>(copy.body.value)) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
+    trial.cavity_length = mid;
+    const std::optional<double> share = tnt_share(trial);
+    if (share && *share <= kMaxTntShare) lo = mid;
+    else hi = mid;
   }
   const double c = down(lo, 0.001);
-  copy.cavity_length = c;
-  const Derived der = copy.derive();
-  if (der.tnt_kg > 0.0 && der.cavity_volume >= der.fuse_volume) return c;
+  trial.cavity_length = c;
+  const Derived d = trial.derive();
+  if (d.tnt_kg > 0.0 && d.cavity_volume >= d.fuse_volume) return c;
   return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// The repair loop
+
+FixReport fix_all_for(ShellDesign& design, std::span<const Gun> guns) {
+  FixReport report;
+  for (;;) {
+    const std::vector<Problem> problems = design.find_all(guns);
+    if (problems.empty()) return report;
+
+    // Deepest shell first; on one shell by repair priority, then in rule
+    // order. Fixes are worked out in that order only until one problem has
+    // some: the choice is the same as with every problem's fixes at hand,
+    // at a fraction of the trials.
+    std::vector<std::size_t> order(problems.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const Problem &pa = problems[a], &pb = problems[b];
+      if (pa.path.size() != pb.path.size()) return pa.path.size() > pb.path.size();
+      return repair_priority(pa.rule) < repair_priority(pb.rule);
+    });
+    const Problem* chosen = nullptr;
+    std::vector<FixAction> offered;
+    for (std::size_t i : order) {
+      offered = fixes_for(design, problems[i], guns);
+      if (!offered.empty()) {
+        chosen = &problems[i];
+        break;
+      }
+    }
+
+    FixAction fix;
+    std::vector<std::size_t> path;
+    bool use_offered = false;
+    if (chosen != nullptr) {
+      const ShellDesign* s = shell_at(design, chosen->path);
+      use_offered = report.changes.size() < kChangesBeforeSolid || s == nullptr || carrier_of(*s) == nullptr;
+    }
+    if (use_offered) {
+      // Stretching a shell changes everything about it; any other fix first.
+      auto pick = std::find_if(offered.begin(), offered.end(), [](const FixAction& f) {
+        auto* n = std::get_if<FixAction::SetNumber>(&f.value);
+        return n == nullptr || n->number != DesignNumber::LengthCalibres;
+      });
+      fix = pick != offered.end() ? *pick : offered.front();
+      path = chosen->path;
+    } else {
+      // No fix left (or too many spent inside carriers): make the deepest
+      // carrier with a problem solid, else the deepest hollow sub-munition.
+      const Problem* target = nullptr;
+      for (const Problem& p : problems) {
+        const ShellDesign* s = shell_at(design, p.path);
+        if (s != nullptr && carrier_of(*s) != nullptr && (target == nullptr || p.path.size() >= target->path.size()))
+          target = &p;
+      }
+      if (target == nullptr) {
+        for (const Problem& p : problems) {
+          if (p.path.empty()) continue;
+          const ShellDesign* s = shell_at(design, p.path);
+          if ((s == nullptr || !is_solid(*s)) && (target == nullptr || p.path.size() >= target->path.size()))
+            target = &p;
+        }
+      }
+      if (target == nullptr) {
+        replace_by_plain_shot(design, guns, report);
+        return report;
+      }
+      fix = FixAction{FixAction::MakeSolid{}};
+      path = target->path;
+      report.made_solid = true;
+    }
+
+    if (!design.apply_fix(path, fix)) {
+      replace_by_plain_shot(design, guns, report);
+      return report;
+    }
+    report.changes.push_back({path, fix.describe()});
+    if (report.changes.size() >= kMaxChanges) {
+      replace_by_plain_shot(design, guns, report);
+      return report;
+    }
+  }
 }
 
 }  // namespace sim::shell_fix

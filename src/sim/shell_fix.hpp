@@ -9,7 +9,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,22 +16,45 @@
 
 namespace sim {
 
-// Which rule a problem breaks. TooMuchTnt is only ever an advisory.
+// Which rule a problem breaks. TooMuchTnt is only ever an advisory. A rule's
+// number is the subject code the drawing board maps to a part of the drawing,
+// so new rules go at the end.
 enum class Rule : std::uint8_t {
   CalibreOutOfRange, LengthOutOfRange, SolidBall, NoRoomForFuse, WallTooThin, WallTooThick, BadCavity,
   FuseTooBig, NoRoomForTnt, StandOffOutOfRange, NoRoomForCharge, EmptyCarrier, NestedTooDeep, PayloadTooBig,
   EmptyBatch, SpreadOutOfRange, DirectionOutOfRange, ThrowSpeedOutOfRange, SubTooWide, SubTooLong,
   ChargeOutOfRange, ChargeInSubmunition, ChamberTooShort, NegativeDelay, BadFuseTime, BadFuseOffset,
   AimSetSubmunition, ProximityOutOfRange, NegativeArming, TooMuchTnt,
+  TooManySubmunitions,
 };
-constexpr std::array<std::string_view, 30> names_of(Rule) {
+constexpr std::array<std::string_view, 31> names_of(Rule) {
   return {"CalibreOutOfRange", "LengthOutOfRange", "SolidBall", "NoRoomForFuse", "WallTooThin", "WallTooThick",
           "BadCavity", "FuseTooBig", "NoRoomForTnt", "StandOffOutOfRange", "NoRoomForCharge", "EmptyCarrier",
           "NestedTooDeep", "PayloadTooBig", "EmptyBatch", "SpreadOutOfRange", "DirectionOutOfRange",
           "ThrowSpeedOutOfRange", "SubTooWide", "SubTooLong", "ChargeOutOfRange", "ChargeInSubmunition",
           "ChamberTooShort", "NegativeDelay", "BadFuseTime", "BadFuseOffset", "AimSetSubmunition",
-          "ProximityOutOfRange", "NegativeArming", "TooMuchTnt"};
+          "ProximityOutOfRange", "NegativeArming", "TooMuchTnt", "TooManySubmunitions"};
 }
+
+// One broken rule of a shell design.
+struct FixAction;
+
+struct Problem {
+  std::optional<std::size_t> batch;  // the batch of the shell at `path` it is about; none: the shell as a whole
+  std::vector<std::size_t> path;     // batch indexes from the top-level design down; empty for the top level
+  std::string text;                  // for the player: each enclosing sub-munition's name and ": ", outermost first
+  std::string own_text;              // the rule's sentence without those names
+  std::vector<FixAction> fixes;      // best first; empty as the rules produce it (problems_for fills it)
+  Rule rule = Rule::CalibreOutOfRange;
+
+  static constexpr std::string_view type_name = "Problem";
+  static constexpr auto fields() {
+    return std::tuple{json::field("batch", &Problem::batch), json::field("path", &Problem::path),
+                      json::field("text", &Problem::text), json::field("own_text", &Problem::own_text),
+                      json::field("fixes", &Problem::fixes), json::field("rule", &Problem::rule)};
+  }
+  bool operator==(const Problem&) const = default;
+};
 
 // The numbers a fix may set on a design.
 enum class DesignNumber : std::uint8_t {
@@ -185,35 +207,35 @@ struct FixAction {
   std::string describe() const;
 };
 
-// One broken rule of a shell design.
-struct Problem {
-  std::optional<std::size_t> batch;  // the batch of the shell at `path` it is about; none: the shell as a whole
-  std::vector<std::size_t> path;     // batch indexes from the top-level design down; empty for the top level
-  std::string text;                  // for the player: each enclosing sub-munition's name and ": ", outermost first
-  std::string own_text;              // the rule's sentence without those names
-  std::vector<FixAction> fixes;      // offered repairs, in proposal order; empty as the rules find it
-  Rule rule = Rule::CalibreOutOfRange;
+// One fix the repair loop made: where, and its sentence.
+struct FixChange {
+  std::vector<std::size_t> path;  // the shell it was applied to, as in Problem
+  std::string sentence;           // FixAction::describe of the fix
 
-  static constexpr std::string_view type_name = "Problem";
+  static constexpr std::string_view type_name = "FixChange";
   static constexpr auto fields() {
-    return std::tuple{json::field("batch", &Problem::batch), json::field("path", &Problem::path),
-                      json::field("text", &Problem::text), json::field("own_text", &Problem::own_text),
-                      json::field("fixes", &Problem::fixes), json::field("rule", &Problem::rule)};
+    return std::tuple{json::field("path", &FixChange::path), json::field("sentence", &FixChange::sentence)};
   }
-  bool operator==(const Problem&) const = default;
+  bool operator==(const FixChange&) const = default;
 };
 
 // What the repair loop did to a design.
 struct FixReport {
-  // Every fix made, in order: the path of the shell it was applied to and its sentence.
-  std::vector<std::pair<std::vector<std::size_t>, std::string>> changes;
-  bool made_solid = false;  // a shell was made a solid shot because nothing else mended it
-  bool replaced = false;    // the whole design was replaced by a plain solid shot
+  std::vector<FixChange> changes;  // in the order made
+  bool made_solid = false;         // a shell was made solid because no offered fix was left
+  bool replaced = false;           // the whole design became a plain solid shot
+  // The problems the design still has for the guns, without fixes. Empty
+  // unless even the plain shot does not suit them (every chamber of its
+  // calibre shorter than the shortest legal charge): such a round is not mended.
+  std::vector<Problem> remaining;
+
+  bool fixed() const { return remaining.empty(); }
 
   static constexpr std::string_view type_name = "FixReport";
   static constexpr auto fields() {
     return std::tuple{json::field("changes", &FixReport::changes), json::field("made_solid", &FixReport::made_solid),
-                      json::field("replaced", &FixReport::replaced)};
+                      json::field("replaced", &FixReport::replaced),
+                      json::field("remaining", &FixReport::remaining)};
   }
   bool operator==(const FixReport&) const = default;
 };
@@ -239,15 +261,6 @@ std::uint64_t count_deep(const ShellDesign& design, std::uint64_t depth);
 // is offered for; the fix filter keeps only such fixes.
 bool fix_takes_effect(const ShellDesign& root, const Problem& problem, std::span<const Gun> guns, const FixAction& fix);
 
-// The largest batch counts with which a carrier's payload fits, or none.
-std::optional<std::vector<std::uint32_t>> fewer_subs(const ShellDesign& carrier, std::span<const std::uint32_t> counts);
-// The fastest whole-metre throw speeds with which a carrier's payload fits, or none.
-std::optional<std::vector<double>> slower_throw(const ShellDesign& carrier);
-// The thinnest wall, m, at which an explosive shell is at most a quarter TNT by mass.
-std::optional<double> solve_wall_for_share(const ShellDesign& shell);
-// The longest cavity, m, at which an explosive shell is at most a quarter TNT by mass.
-std::optional<double> solve_cavity_for_share(const ShellDesign& shell);
-
 // The non-blocking advisories of a design and its sub-munitions, depth first:
 // explosive shells more than a quarter TNT by mass.
 std::vector<Problem> advisory_walk(const ShellDesign& design);
@@ -260,5 +273,30 @@ std::vector<double> batch_throw_speeds(std::span<const Batch> batches);
 // Each count times the factor, rounded down; a batch keeps at least one
 // sub-munition and never gains any. A NaN factor gives 1 everywhere.
 std::vector<std::uint32_t> scaled_counts(std::span<const std::uint32_t> counts, double factor);
+
+// Sub-munitions one shell may carry in all, nested ones included and mirrored
+// batches counted twice. The rules bound nothing else about counts, and a
+// fired carrier becomes that many projectiles; the room of the cavity alone
+// lets a large shell hold hundreds of millions of small ones.
+inline constexpr std::uint64_t max_submunitions = 1000;
+
+// ShellDesign::find_all with each problem's fixes attached.
+std::vector<Problem> problems_for(const ShellDesign& design, std::span<const Gun> guns);
+// The advisories with their fixes (found with no guns).
+std::vector<Problem> advisories(const ShellDesign& design);
+// The fixes offered for one problem, best first; each candidate was tried on
+// a copy of the design and kept only when it cures the problem.
+std::vector<FixAction> fixes_for(const ShellDesign& design, const Problem& problem, std::span<const Gun> guns);
+// Repairs the design in place, one fix at a time, and says what it did.
+FixReport fix_all_for(ShellDesign& design, std::span<const Gun> guns);
+
+// The largest batch counts with which a carrier's payload fits, or none.
+std::optional<std::vector<std::uint32_t>> fewer_subs(const ShellDesign& shell, std::span<const std::uint32_t> counts);
+// The fastest whole-m/s throw speeds with which a carrier's payload fits, or none.
+std::optional<std::vector<double>> slower_throw(const ShellDesign& shell);
+// The thinnest wall, m, at which an explosive shell is at most a quarter TNT.
+std::optional<double> solve_wall_for_share(const ShellDesign& shell);
+// The longest whole-mm cavity at which an explosive shell is at most a quarter TNT.
+std::optional<double> solve_cavity_for_share(const ShellDesign& shell);
 
 }  // namespace sim::shell_fix

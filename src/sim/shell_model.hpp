@@ -44,7 +44,6 @@ constexpr std::array<std::string_view, 2> names_of(Liner) { return {"standard", 
 struct Batch;
 struct Problem;
 struct FixAction;
-struct FixReport;
 
 // What fills a designed shell. Like the fuse, it has a codec of its own: the
 // one-line text names an alternative by its own name ("ShapedCharge") where
@@ -226,15 +225,6 @@ struct ShellDesign {
   // in place; false when the path leads nowhere or the fix does not suit the
   // shell there, which may then be left half changed.
   bool apply_fix(std::span<const std::size_t> path, const FixAction& fix);
-  // The fixes that mend this problem of the design, each tried on a copy.
-  std::vector<FixAction> fixes_for(const Problem& problem, std::span<const Gun> guns) const;
-  // find_all with each problem's fixes.
-  std::vector<Problem> problems_for(std::span<const Gun> guns) const;
-  // The non-blocking advisories with their fixes.
-  std::vector<Problem> advisories() const;
-  // Repairs the whole design in place, one fix at a time; as a last resort
-  // replaces it by a plain solid shot of the same name.
-  FixReport fix_all_for(std::span<const Gun> guns);
 
   // Powder that a case of this many calibres holds, kg.
   static double gunpowder_kg(double caliber, double charge_calibres);
