@@ -59,8 +59,8 @@ struct Collector {
   }
 };
 
-// Rules 1 to 13; false when the calibre is out of range and nothing else of
-// this shell can be judged.
+// The checks of the shell itself, up to its nesting; false when the calibre
+// is out of range and nothing else of this shell can be judged.
 bool check_shape(const ShellDesign& s, const Derived& der, Collector& c) {
   const double d = s.caliber;
   if (!std::isfinite(d) || d < 0.002 || d > 1.0) {
@@ -123,7 +123,7 @@ bool check_shape(const ShellDesign& s, const Derived& der, Collector& c) {
   return true;
 }
 
-// Rules 14a to 14f of one batch.
+// The checks of one batch, before the problems inside its sub-munition.
 void check_batch(const ShellDesign& s, const Derived& der, const Batch& b, std::size_t i, Collector& c) {
   if (b.count == 0) c.add(Rule::EmptyBatch, "a batch of sub-munitions cannot be empty", i);
   if (!std::isfinite(b.spread_deg) || b.spread_deg < 0.0 || b.spread_deg > 360.0)
@@ -148,7 +148,7 @@ void check_batch(const ShellDesign& s, const Derived& der, const Batch& b, std::
   }
 }
 
-// Rules 15 to 23.
+// The checks after all batches: payload room, sub-munition count, charge and fuse.
 void check_rest(const ShellDesign& s, const Derived& der, bool fired, Collector& c) {
   const double beside_fuse = der.cavity_volume - der.fuse_volume;
   if (std::holds_alternative<Body::Carrier>(s.body.value) && hollow(s) && beside_fuse >= 0.0 &&
