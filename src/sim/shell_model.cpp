@@ -8,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "sim/json.hpp"
 #include "sim/maths.hpp"
 
 namespace sim {
@@ -294,40 +293,6 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// The body's codec
-
-void Body::write_json(json::Writer& w) const {
-  const bool text_form = dynamic_cast<json::TextFormWriter*>(&w) != nullptr;
-  std::visit(
-      [&](const auto& alt) {
-        using A = std::decay_t<decltype(alt)>;
-        w.open_tagged(tagging.key, A::type_name, A::text_name);
-        json::write_fields(w, alt);
-        w.close_tagged();
-      },
-      value);
-}
-
-json::Status Body::read_json(json::Source& s, Body& out) {
-  constexpr auto names = json::names_of_variants<Body>();
-  std::size_t index = 0;
-  json::Content rest;
-  if (auto st = s.read_tagged(tagging.key, "internally tagged enum Body", names, index, rest); !st) return st;
-  auto members = json::content_source(rest);
-  return json::detail::emplace_alternative(s, out.value, index, [&](auto& alt) -> json::Status {
-    using A = std::decay_t<decltype(alt)>;
-    if constexpr (json::field_count<A>() == 0) {
-      // An object's other members are ignored, but an array holds only the tag.
-      if (rest.kind == json::Content::Kind::Seq && !rest.seq.empty())
-        return std::unexpected(json::invalid_length(rest.seq.size(), "0 elements in sequence"));
-      return {};
-    } else {
-      return json::detail::read_fields(*members, alt, std::string("struct variant Body::") + std::string(A::type_name));
-    }
-  });
-}
 
 // ---------------------------------------------------------------------------
 // Derivation

@@ -45,10 +45,8 @@ struct Batch;
 struct Problem;
 struct FixAction;
 
-// What fills a designed shell. Like the fuse, it has a codec of its own: the
-// one-line text names an alternative by its own name ("ShapedCharge") where
-// JSON has "shaped_charge", and the array form of an alternative without
-// fields holds nothing after its tag (["explosive", 1] is refused).
+// What fills a designed shell. The one-line text names an alternative by its
+// own name ("ShapedCharge") where JSON has "shaped_charge".
 struct Body {
   struct Solid {
     static constexpr std::string_view type_name = "solid";
@@ -89,9 +87,6 @@ struct Body {
   static constexpr std::string_view type_name = "Body";
   static constexpr json::Tagging tagging = json::Tagging::internal("type");
   bool operator==(const Body&) const = default;
-
-  void write_json(json::Writer& w) const;
-  static json::Status read_json(json::Source& s, Body& out);
 };
 
 // Pieces a body bursts into.
