@@ -1069,13 +1069,15 @@ void replace_by_plain_shot(ShellDesign& design, std::span<const Gun> guns, FixRe
 
 std::vector<Problem> problems_for(const ShellDesign& design, std::span<const Gun> guns) {
   std::vector<Problem> problems = design.find_all(guns);
-  for (Problem& p : problems) p.fixes = fixes_for(design, p, guns);
+  const std::size_t n = std::min(problems.size(), max_problems_with_fixes);
+  for (std::size_t i = 0; i < n; ++i) problems[i].fixes = fixes_for(design, problems[i], guns);
   return problems;
 }
 
 std::vector<Problem> advisories(const ShellDesign& design) {
   std::vector<Problem> found = advisory_walk(design);
-  for (Problem& p : found) p.fixes = fixes_for(design, p, {});
+  const std::size_t n = std::min(found.size(), max_problems_with_fixes);
+  for (std::size_t i = 0; i < n; ++i) found[i].fixes = fixes_for(design, found[i], {});
   return found;
 }
 

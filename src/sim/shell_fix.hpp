@@ -279,10 +279,16 @@ std::vector<std::uint32_t> scaled_counts(std::span<const std::uint32_t> counts, 
 // fired carrier becomes that many projectiles; the room of the cavity alone
 // lets a large shell hold hundreds of millions of small ones.
 inline constexpr std::uint64_t max_submunitions = 1000;
+// Problems that problems_for and advisories attach fixes to, in their order.
+// Each fix is tried on a copy of the whole design, so a design of thousands of
+// broken batches would otherwise cost seconds per edit; the repair loop works
+// out fixes one problem at a time and is not bound by this.
+inline constexpr std::size_t max_problems_with_fixes = 64;
 
-// ShellDesign::find_all with each problem's fixes attached.
+// ShellDesign::find_all with fixes attached to the first
+// max_problems_with_fixes problems; the rest are listed without.
 std::vector<Problem> problems_for(const ShellDesign& design, std::span<const Gun> guns);
-// The advisories with their fixes (found with no guns).
+// The advisories with their fixes (found with no guns), bounded the same way.
 std::vector<Problem> advisories(const ShellDesign& design);
 // The fixes offered for one problem, best first; each candidate was tried on
 // a copy of the design and kept only when it cures the problem.

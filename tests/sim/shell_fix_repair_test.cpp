@@ -438,6 +438,21 @@ TEST(ShellFixProposals, TheRoomOfACarrier) {
   EXPECT_EQ(p->fixes[0].describe(), "Carry 6 instead of 10");
 }
 
+TEST(ShellFixProposals, AHostileListOfProblemsGetsFixesForItsFirstOnly) {
+  // Every fix is tried on a copy of the whole design: thousands of broken
+  // batches must not cost seconds. The repair loop still mends them all.
+  std::vector<Batch> batches;
+  for (int i = 0; i < 70; ++i) batches.push_back(batch(slug(), 0));
+  ShellDesign s = roomy(batches);
+  const std::vector<Problem> problems = problems_for(s, {});
+  ASSERT_EQ(problems.size(), 70u);
+  for (std::size_t i = 0; i < problems.size(); ++i)
+    EXPECT_EQ(problems[i].fixes.empty(), i >= max_problems_with_fixes) << i;
+  const FixReport report = fix_all_for(s, {});
+  EXPECT_EQ(report.changes.size(), 70u);
+  EXPECT_TRUE(valid(s));
+}
+
 TEST(ShellFixProposals, TheChamberFixFitsTheLongestChamber) {
   ShellDesign s = solid75();
   s.charge_calibres = 5.0;
