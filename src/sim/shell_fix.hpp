@@ -1,8 +1,10 @@
 #pragma once
-// The rules a usable shell design keeps, and what the automatic fixes work
-// with: summaries of a carrier's batches, from which a fix records the values
-// before and after it and names the batches in its description, and the count
-// scaling with which smaller payloads are tried.
+// The rules a usable shell design keeps, the advisories it may draw, and the
+// automatic fixes for both: the record of one fix and its sentence, the
+// proposals for each problem (every candidate tried on a copy and kept only
+// when it cures what it was proposed for), the searches behind them, and the
+// loop that repairs a whole design. The rule checks and apply_fix are methods
+// of ShellDesign; their bodies are here.
 
 #include <array>
 #include <cstdint>
