@@ -82,7 +82,10 @@ struct Body {
     bool operator==(const Carrier&) const;  // needs Batch complete
   };
 
-  std::variant<Solid, Explosive, ShapedCharge, Carrier> value = Solid{};
+  // Default-constructs Solid. No initialiser: clang would instantiate the
+  // converting constructor where the class ends, and with it the copy of a
+  // batch list whose element type is not yet complete.
+  std::variant<Solid, Explosive, ShapedCharge, Carrier> value;
 
   static constexpr std::string_view type_name = "Body";
   static constexpr json::Tagging tagging = json::Tagging::internal("type");
