@@ -83,7 +83,7 @@ BENCHMARK(find_all_three_levels);
 
 void problems_for_hostile(benchmark::State& state) {
   const ShellDesign s = hostile();
-  for (auto _ : state) benchmark::DoNotOptimize(shell_fix::problems_for(s, {}));
+  for (auto _ : state) benchmark::DoNotOptimize(s.problems_for({}));
 }
 BENCHMARK(problems_for_hostile)->Unit(benchmark::kMillisecond);
 
@@ -92,7 +92,7 @@ void fix_all_hostile(benchmark::State& state) {
   std::size_t changes = 0;
   for (auto _ : state) {
     ShellDesign s = start;
-    changes = shell_fix::fix_all_for(s, {}).changes.size();
+    changes = s.fix_all_for({}).changes.size();
     benchmark::DoNotOptimize(s);
   }
   state.counters["changes"] = static_cast<double>(changes);

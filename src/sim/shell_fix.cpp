@@ -1067,29 +1067,6 @@ void replace_by_plain_shot(ShellDesign& design, std::span<const Gun> guns, FixRe
 
 }  // namespace
 
-std::vector<Problem> problems_for(const ShellDesign& design, std::span<const Gun> guns) {
-  std::vector<Problem> problems = design.find_all(guns);
-  const std::size_t n = std::min(problems.size(), max_problems_with_fixes);
-  for (std::size_t i = 0; i < n; ++i) problems[i].fixes = fixes_for(design, problems[i], guns);
-  return problems;
-}
-
-std::vector<Problem> advisories(const ShellDesign& design) {
-  std::vector<Problem> found = advisory_walk(design);
-  const std::size_t n = std::min(found.size(), max_problems_with_fixes);
-  for (std::size_t i = 0; i < n; ++i) found[i].fixes = fixes_for(design, found[i], {});
-  return found;
-}
-
-std::vector<FixAction> fixes_for(const ShellDesign& design, const Problem& problem, std::span<const Gun> guns) {
-  const ShellDesign* s = shell_at(design, problem.path);
-  if (s == nullptr) return {};
-  std::vector<FixAction> kept;
-  for (FixAction& fix : candidates(*s, problem, guns))
-    if (fix_takes_effect(design, problem, guns, fix)) kept.push_back(std::move(fix));
-  return kept;
-}
-
 std::optional<std::vector<std::uint32_t>> fewer_subs(const ShellDesign& shell, std::span<const std::uint32_t> counts) {
   return largest_counts(shell, counts, Rule::PayloadTooBig);
 }
@@ -1165,7 +1142,39 @@ std::optional<double> solve_cavity_for_share(const ShellDesign& shell) {
 // ---------------------------------------------------------------------------
 // The repair loop
 
-FixReport fix_all_for(ShellDesign& design, std::span<const Gun> guns) {
+}  // namespace sim::shell_fix
+
+namespace sim {
+
+// Proposals and the repair loop, as methods of the design they work on.
+
+using namespace shell_fix;
+
+std::vector<Problem> ShellDesign::problems_for(std::span<const Gun> guns) const {
+  std::vector<Problem> problems = find_all(guns);
+  const std::size_t n = std::min(problems.size(), max_problems_with_fixes);
+  for (std::size_t i = 0; i < n; ++i) problems[i].fixes = fixes_for(problems[i], guns);
+  return problems;
+}
+
+std::vector<Problem> ShellDesign::advisories() const {
+  std::vector<Problem> found = shell_fix::advisory_walk(*this);
+  const std::size_t n = std::min(found.size(), max_problems_with_fixes);
+  for (std::size_t i = 0; i < n; ++i) found[i].fixes = fixes_for(found[i], {});
+  return found;
+}
+
+std::vector<FixAction> ShellDesign::fixes_for(const Problem& problem, std::span<const Gun> guns) const {
+  const ShellDesign* s = shell_fix::shell_at(*this, problem.path);
+  if (s == nullptr) return {};
+  std::vector<FixAction> kept;
+  for (FixAction& fix : shell_fix::candidates(*s, problem, guns))
+    if (shell_fix::fix_takes_effect(*this, problem, guns, fix)) kept.push_back(std::move(fix));
+  return kept;
+}
+
+FixReport ShellDesign::fix_all_for(std::span<const Gun> guns) {
+  ShellDesign& design = *this;
   FixReport report;
   for (;;) {
     const std::vector<Problem> problems = design.find_all(guns);
@@ -1185,7 +1194,7 @@ FixReport fix_all_for(ShellDesign& design, std::span<const Gun> guns) {
     const Problem* chosen = nullptr;
     std::vector<FixAction> offered;
     for (std::size_t i : order) {
-      offered = fixes_for(design, problems[i], guns);
+      offered = design.fixes_for(problems[i], guns);
       if (!offered.empty()) {
         chosen = &problems[i];
         break;
@@ -1245,4 +1254,4 @@ FixReport fix_all_for(ShellDesign& design, std::span<const Gun> guns) {
   }
 }
 
-}  // namespace sim::shell_fix
+}  // namespace sim

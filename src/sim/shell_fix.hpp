@@ -287,17 +287,6 @@ inline constexpr std::uint64_t max_submunitions = 1000;
 // out fixes one problem at a time and is not bound by this.
 inline constexpr std::size_t max_problems_with_fixes = 64;
 
-// ShellDesign::find_all with fixes attached to the first
-// max_problems_with_fixes problems; the rest are listed without.
-std::vector<Problem> problems_for(const ShellDesign& design, std::span<const Gun> guns);
-// The advisories with their fixes (found with no guns), bounded the same way.
-std::vector<Problem> advisories(const ShellDesign& design);
-// The fixes offered for one problem, best first; each candidate was tried on
-// a copy of the design and kept only when it cures the problem.
-std::vector<FixAction> fixes_for(const ShellDesign& design, const Problem& problem, std::span<const Gun> guns);
-// Repairs the design in place, one fix at a time, and says what it did.
-FixReport fix_all_for(ShellDesign& design, std::span<const Gun> guns);
-
 // The largest batch counts with which a carrier's payload fits, or none.
 std::optional<std::vector<std::uint32_t>> fewer_subs(const ShellDesign& shell, std::span<const std::uint32_t> counts);
 // The fastest whole-m/s throw speeds with which a carrier's payload fits, or none.

@@ -44,6 +44,7 @@ constexpr std::array<std::string_view, 2> names_of(Liner) { return {"standard", 
 struct Batch;
 struct Problem;
 struct FixAction;
+struct FixReport;
 
 // What fills a designed shell. The one-line text names an alternative by its
 // own name ("ShapedCharge") where JSON has "shaped_charge".
@@ -221,8 +222,20 @@ struct ShellDesign {
   bool is_valid_for(std::span<const Gun> guns) const;
   // Applies the fix (shell_fix.hpp) to the shell at `path` below this design,
   // in place; false when the path leads nowhere or the fix does not suit the
-  // shell there, which may then be left half changed.
+  // shell there, and then nothing is changed.
   bool apply_fix(std::span<const std::size_t> path, const FixAction& fix);
+
+  // Proposals and repair (shell_fix.cpp). find_all with fixes attached to
+  // the first shell_fix::max_problems_with_fixes problems; the rest are listed
+  // without.
+  std::vector<Problem> problems_for(std::span<const Gun> guns) const;
+  // The advisories with their fixes (found with no guns), bounded the same way.
+  std::vector<Problem> advisories() const;
+  // The fixes offered for one problem, best first; each candidate was tried on
+  // a copy of the design and kept only when it cures the problem.
+  std::vector<FixAction> fixes_for(const Problem& problem, std::span<const Gun> guns) const;
+  // Repairs the design in place, one fix at a time, and says what it did.
+  FixReport fix_all_for(std::span<const Gun> guns);
 
   // Powder that a case of this many calibres holds, kg.
   static double gunpowder_kg(double caliber, double charge_calibres);

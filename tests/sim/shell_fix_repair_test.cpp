@@ -138,9 +138,9 @@ TEST(ShellFixRules, EveryStockRoundIsValidInTheStandardGun) {
   for (const ShellDesign& s : shell_model::stock_rounds()) {
     const std::vector<Gun> guns{Gun::standard(s.caliber)};
     EXPECT_EQ(rules_of(check(s, guns)), std::vector<Rule>{}) << s.name;
-    EXPECT_TRUE(advisories(s).empty()) << s.name;
+    EXPECT_TRUE(s.advisories().empty()) << s.name;
     ShellDesign repaired = s;
-    EXPECT_TRUE(fix_all_for(repaired, guns).changes.empty()) << s.name;
+    EXPECT_TRUE(repaired.fix_all_for(guns).changes.empty()) << s.name;
     EXPECT_EQ(repaired, s) << s.name;
   }
 }
@@ -176,7 +176,7 @@ TEST(ShellFixAdvisories, TooMuchTntAboveAQuarter) {
   ASSERT_GT(tnt_share(s), 0.295);
   ASSERT_LT(tnt_share(s), 0.305);
   EXPECT_TRUE(valid(s));
-  const std::vector<Problem> found = advisories(s);
+  const std::vector<Problem> found = s.advisories();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].rule, Rule::TooMuchTnt);
   EXPECT_EQ(found[0].text,
@@ -194,7 +194,7 @@ TEST(ShellFixAdvisories, TooMuchTntAboveAQuarter) {
   bomblet.charge_calibres = 0.0;
   ShellDesign c = design("big", 0.5, 5.0, Nose::Blunt, 0.05, carrier_body({batch(he75(), 1), batch(bomblet, 1)}),
                          impact(), 3.0);
-  const std::vector<Problem> nested = advisories(c);
+  const std::vector<Problem> nested = c.advisories();
   ASSERT_EQ(nested.size(), 1u);
   EXPECT_EQ(nested[0].path, Path{1});
   EXPECT_EQ(nested[0].text, found[0].text);
@@ -218,7 +218,7 @@ ShellDesign exactly_a_quarter() {
 TEST(ShellFixAdvisories, AQuarterExactlyIsFine) {
   const ShellDesign s = exactly_a_quarter();
   ASSERT_EQ(tnt_share(s), 0.25);
-  EXPECT_TRUE(advisories(s).empty());
+  EXPECT_TRUE(s.advisories().empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -234,7 +234,7 @@ TEST(ShellFixRecords, FixesAndProblemsHaveOneStoredForm) {
                              {FixAction::Flatten{2, true}},
                              {FixAction::SetFuse{Fuse{Fuse::Delayed{0.0025, 0.015}}}}};
   for (const FixAction& f : fixes) EXPECT_EQ(json::from_str<FixAction>(json::to_string(f)).value(), f);
-  Problem p = problems_for(canister(10), {}).at(0);
+  Problem p = canister(10).problems_for({}).at(0);
   EXPECT_EQ(json::from_str<Problem>(json::to_string(p)).value(), p);
 }
 
@@ -281,7 +281,7 @@ TEST(ShellFixFilter, TheTntShareIsJudgedOnTheShellItself) {
   ShellDesign s = he75();
   s.wall = 0.00375;
   s.cavity_length = 0.205;
-  const std::vector<Problem> found = advisories(s);
+  const std::vector<Problem> found = s.advisories();
   ASSERT_EQ(found.size(), 1u);
   const Problem& advisory = found[0];
   const double quarter = *exactly_a_quarter().cavity_length;
@@ -418,7 +418,7 @@ TEST(ShellFixProposals, CandidatesByRule) {
        {"Carry 1000 instead of 1001"}},
   };
   for (const ProposalCase& c : cases) {
-    const std::vector<Problem> problems = problems_for(c.make(), {});
+    const std::vector<Problem> problems = c.make().problems_for({});
     const Problem* p = find_rule(problems, c.rule);
     ASSERT_NE(p, nullptr) << c.why;
     std::vector<std::string> sentences;
@@ -430,7 +430,7 @@ TEST(ShellFixProposals, CandidatesByRule) {
 TEST(ShellFixProposals, TheRoomOfACarrier) {
   // Ten slugs where six fit: six of them, a full cavity or a thinner wall.
   ShellDesign c = canister(10);
-  const std::vector<Problem> problems = problems_for(c, {});
+  const std::vector<Problem> problems = c.problems_for({});
   const Problem* p = find_rule(problems, Rule::PayloadTooBig);
   ASSERT_NE(p, nullptr);
   ASSERT_FALSE(p->fixes.empty());
@@ -444,11 +444,11 @@ TEST(ShellFixProposals, AHostileListOfProblemsGetsFixesForItsFirstOnly) {
   std::vector<Batch> batches;
   for (int i = 0; i < 70; ++i) batches.push_back(batch(slug(), 0));
   ShellDesign s = roomy(batches);
-  const std::vector<Problem> problems = problems_for(s, {});
+  const std::vector<Problem> problems = s.problems_for({});
   ASSERT_EQ(problems.size(), 70u);
   for (std::size_t i = 0; i < problems.size(); ++i)
     EXPECT_EQ(problems[i].fixes.empty(), i >= max_problems_with_fixes) << i;
-  const FixReport report = fix_all_for(s, {});
+  const FixReport report = s.fix_all_for({});
   EXPECT_EQ(report.changes.size(), 70u);
   EXPECT_TRUE(valid(s));
 }
@@ -457,11 +457,11 @@ TEST(ShellFixProposals, TheChamberFixFitsTheLongestChamber) {
   ShellDesign s = solid75();
   s.charge_calibres = 5.0;
   const std::vector<Gun> guns{gun(0.075, 0.3), gun(0.075, 0.375), gun(0.1, 2.0)};
-  const std::vector<Problem> problems = problems_for(s, guns);
+  const std::vector<Problem> problems = s.problems_for(guns);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].fixes, (std::vector<FixAction>{{FixAction::SetNumber{DesignNumber::ChargeCalibres, 3.5}}}));
   // A chamber shorter than half a calibre leaves nothing to offer.
-  EXPECT_TRUE(problems_for(s, std::vector{gun(0.075, 0.14)})[0].fixes.empty());
+  EXPECT_TRUE(s.problems_for(std::vector{gun(0.075, 0.14)})[0].fixes.empty());
 }
 
 TEST(ShellFixProposals, ASearchThatFindsNothingProposesNothing) {
@@ -481,7 +481,7 @@ TEST(ShellFixProposals, ASearchThatFindsNothingProposesNothing) {
   lost.rule = Rule::EmptyBatch;
   lost.path = {3};
   lost.batch = 0;
-  EXPECT_TRUE(fixes_for(two, lost, {}).empty());
+  EXPECT_TRUE(two.fixes_for(lost, {}).empty());
 }
 
 TEST(ShellFixProposals, ThrowingSlowerMakesRoom) {
@@ -506,7 +506,7 @@ TEST(ShellFixProposals, ThrowingSlowerMakesRoom) {
 
 TEST(ShellFixLoop, AValidDesignIsLeftAlone) {
   ShellDesign s = canister(6);
-  const FixReport report = fix_all_for(s, {});
+  const FixReport report = s.fix_all_for({});
   EXPECT_TRUE(report.changes.empty());
   EXPECT_FALSE(report.made_solid);
   EXPECT_FALSE(report.replaced);
@@ -525,7 +525,7 @@ TEST(ShellFixLoop, DeeperShellsAndPlainNumbersFirst) {
   c.cavity_length = 0.016;
   ASSERT_EQ(rules_of(check(c)),
             (std::vector{Rule::WallTooThin, Rule::ChargeInSubmunition, Rule::PayloadTooBig}));
-  const FixReport report = fix_all_for(c, {});
+  const FixReport report = c.fix_all_for({});
   ASSERT_GE(report.changes.size(), 3u);
   EXPECT_EQ(report.changes[0], (FixChange{{0}, "Take out the gunpowder"}));
   EXPECT_EQ(report.changes[1], (FixChange{{}, "Make the wall 3.8 mm thick"}));
@@ -543,7 +543,7 @@ TEST(ShellFixLoop, PlainNumbersBeforeRoomOnOneShell) {
                          Fuse{Fuse::Proximity{3, -2, false}}, 30.0);
   s.cavity_length = 0.05;
   ASSERT_EQ(rules_of(check(s)), (std::vector{Rule::FuseTooBig, Rule::ChargeOutOfRange, Rule::NegativeArming}));
-  const FixReport report = fix_all_for(s, {});
+  const FixReport report = s.fix_all_for({});
   const std::vector<FixChange> expected{
       {{}, "Set the gunpowder charge to 15 calibres"},
       {{}, "Set the proximity fuse to sense within 3 m, armed after 0 m"},
@@ -583,7 +583,7 @@ TEST(ShellFixLoop, ManyProblemsEndValid) {
   };
   for (const Case& c : cases) {
     ShellDesign s = c.design;
-    const FixReport report = fix_all_for(s, {});
+    const FixReport report = s.fix_all_for({});
     EXPECT_TRUE(report.fixed()) << c.why;
     EXPECT_TRUE(valid(s)) << c.why;
     EXPECT_LE(report.changes.size(), 400u) << c.why;
@@ -596,7 +596,7 @@ TEST(ShellFixLoop, AnUnfixableRoundIsReplacedAndSaysItIsStillRefused) {
   s.charge_calibres = 3.0;
   // Every gun of its calibre has a chamber under half a calibre.
   const std::vector<Gun> guns{gun(0.075, 0.14), gun(0.0754, 0.1), gun(0.15, 3.0)};
-  const FixReport report = fix_all_for(s, guns);
+  const FixReport report = s.fix_all_for(guns);
   EXPECT_TRUE(report.changes.empty());
   EXPECT_TRUE(report.replaced);
   EXPECT_FALSE(report.made_solid);
