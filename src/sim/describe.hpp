@@ -137,6 +137,12 @@ struct Unexpected {
   std::string_view s;
 
   static Unexpected of(const Number& n);
+  // A found value that carries nothing to quote (a sequence, a map, a unit variant).
+  static constexpr Unexpected kind_only(Kind k) {
+    Unexpected u;
+    u.kind = k;
+    return u;
+  }
   std::string describe() const;
 };
 
@@ -704,7 +710,7 @@ Status read_tagged_union(Source& s, T& out) {
       using A = std::decay_t<decltype(alt)>;
       std::string variant = std::string(T::type_name) + "::" + std::string(A::type_name);
       if constexpr (Newtype<A>) {
-        if (!*payload) return std::unexpected(invalid_type({Unexpected::Kind::UnitVariant}, "newtype variant"));
+        if (!*payload) return std::unexpected(invalid_type(Unexpected::kind_only(Unexpected::Kind::UnitVariant), "newtype variant"));
         if (auto st = s.variant_value_follows(); !st) return st;
         return read_value(s, alt.*(std::get<0>(A::fields()).member));
       } else if constexpr (field_count<A>() == 0) {
@@ -712,7 +718,7 @@ Status read_tagged_union(Source& s, T& out) {
         if (auto st = s.variant_value_follows(); !st) return st;
         return s.read_unit("unit");
       } else {
-        if (!*payload) return std::unexpected(invalid_type({Unexpected::Kind::UnitVariant}, "struct variant"));
+        if (!*payload) return std::unexpected(invalid_type(Unexpected::kind_only(Unexpected::Kind::UnitVariant), "struct variant"));
         if (auto st = s.variant_value_follows(); !st) return st;
         return read_fields(s, alt, "struct variant " + variant);
       }

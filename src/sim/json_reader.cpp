@@ -997,7 +997,7 @@ class ContentSource final : public Source {
     }
     if (c.kind == Content::Kind::Map) {
       if (c.map.size() != 1)
-        return std::unexpected(invalid_value({Unexpected::Kind::Map}, "map with a single key"));
+        return std::unexpected(invalid_value(Unexpected::kind_only(Unexpected::Kind::Map), "map with a single key"));
       name = c.map[0].first;
       pending_ = &c.map[0].second;
       return true;

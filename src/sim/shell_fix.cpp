@@ -712,7 +712,6 @@ constexpr double kMaxStandoff = 2.0;   // calibres
 constexpr double kMaxThrow = 3000.0;   // m/s
 constexpr double kMaxProximity = 20.0;  // m
 constexpr double kMaxTntShare = 0.25;
-constexpr std::uint64_t kMaxNesting = 3;
 constexpr double kGunTolerance = 0.0005;  // m: a round belongs to a gun within this of its calibre
 // The repair loop stops trusting offered fixes inside carriers after this many
 // changes, and gives up on the design after kMaxChanges.

@@ -124,7 +124,9 @@ TEST(ObstaclePolygon, ReflexWithinTheToleranceCountsAsConvex) {
     const Obstacle o = Obstacle::polygon(outline, 3);
     ASSERT_EQ(o.corners.size(), 5u) << c.depth;
     EXPECT_EQ(o.pieces.size(), c.pieces) << c.depth;
-    if (c.pieces == 1) EXPECT_EQ(o.pieces[0], o.corners) << c.depth;
+    if (c.pieces == 1) {
+      EXPECT_EQ(o.pieces[0], o.corners) << c.depth;
+    }
   }
 }
 
