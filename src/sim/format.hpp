@@ -16,4 +16,8 @@ std::string json_number(double v);
 // notation ("0.30000000000000004", "1000000000000000000000", "3").
 std::string shortest(double v);
 
+// The "{:.N}" of a float in a message: N decimals, rounded from the exact
+// stored value, half to even; "NaN", "inf" and "-inf" for the others.
+std::string fixed(double v, int decimals);
+
 }  // namespace sim

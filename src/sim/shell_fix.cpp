@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "sim/format.hpp"
+
 namespace sim {
 namespace {
 
@@ -72,7 +74,8 @@ bool check_shape(const ShellDesign& s, const Derived& der, Collector& c) {
     const double l = s.length_calibres;
     if (!std::isfinite(l) || l < minimum - 1e-9 || l > 5.000000001)
       c.add(Rule::LengthOutOfRange,
-            fmt::format("a {} shell is {:.0f} to 5 calibres long (this one is {:.2f})", nose_word(s.nose), minimum, l));
+            fmt::format("a {} shell is {:.0f} to 5 calibres long (this one is {})", nose_word(s.nose), minimum,
+                        fixed(l, 2)));
   }
   const bool is_hollow = hollow(s);
   if (s.nose == Nose::Ball && !std::holds_alternative<Body::Solid>(s.body.value))

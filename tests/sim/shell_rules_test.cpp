@@ -62,7 +62,7 @@ TEST(ShellRules, OneSentencePerBrokenRule) {
       {with([](ShellDesign& d) { d.length_calibres = 1.0; }), Rule::LengthOutOfRange,
        "a pointed shell is 2 to 5 calibres long (this one is 1.00)"},
       {with([](ShellDesign& d) { d.length_calibres = nan; }), Rule::LengthOutOfRange,
-       "a pointed shell is 2 to 5 calibres long (this one is nan)"},
+       "a pointed shell is 2 to 5 calibres long (this one is NaN)"},
       {with([](ShellDesign& d) { d.nose = Nose::Capped; d.length_calibres = 5.1; }), Rule::LengthOutOfRange,
        "a capped shell is 2 to 5 calibres long (this one is 5.10)"},
       {with([](ShellDesign& d) { d.caliber = 0.06; d.wall = 0.002; }), Rule::WallTooThin,
