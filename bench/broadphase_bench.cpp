@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/rng.hpp"
 #include "sim/broadphase.hpp"
 
 namespace {
@@ -13,16 +14,9 @@ namespace {
 using sim::Obstacle;
 using sim::Vec2;
 
-struct SplitMix64 {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
+struct SplitMix64 : sim::SplitMix64 {
   // Uniform in [lo, hi).
-  double uniform(double lo, double hi) { return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53); }
+  double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
 };
 
 constexpr double half_size = 500.0;

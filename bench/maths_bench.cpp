@@ -9,21 +9,15 @@
 #include <vector>
 
 #include "sim/maths.hpp"
+#include "sim/rng.hpp"
 
 namespace {
 
 namespace maths = sim::maths;
 constexpr std::size_t kArgs = 4096;  // a power of two
 
-struct SplitMix64 {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  double uniform(double lo, double hi) { return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1p-53); }
+struct SplitMix64 : sim::SplitMix64 {
+  double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
 };
 
 std::vector<double> draw(double lo, double hi, std::uint64_t seed) {

@@ -74,14 +74,6 @@ bool clip_axis(double a, double d, double lo, double hi, double& t0, double& t1)
   return !(t0 > t1);
 }
 
-Aabb box_of(std::span<const Vec2> points) {
-  Aabb b{{inf, inf}, {-inf, -inf}};
-  for (const Vec2 p : points) {
-    b.min = {min_num(b.min.x, p.x), min_num(b.min.y, p.y)};
-    b.max = {max_num(b.max.x, p.x), max_num(b.max.y, p.y)};
-  }
-  return b;
-}
 
 }  // namespace
 
@@ -197,7 +189,7 @@ ObstacleIndex ObstacleIndex::build(std::span<const Obstacle> obstacles, double h
   outline_boxes.reserve(obstacles.size());
   for (const Obstacle& o : obstacles) {
     index.outlines.push_back(o.outline());
-    outline_boxes.push_back(box_of(index.outlines.back()));
+    outline_boxes.push_back(Aabb::of(index.outlines.back()));
   }
   index.outline_grid.emplace(std::move(outline_boxes));
 

@@ -19,14 +19,6 @@
 
 namespace sim {
 
-// An axis-aligned box: the smallest and largest x and y, world metres.
-struct Aabb {
-  Vec2 min;
-  Vec2 max;
-
-  bool operator==(const Aabb&) const = default;
-};
-
 // Built once over a list of boxes, then read only. At most 256 x 256 cells of
 // at least 12 m, however far the boxes spread.
 struct Grid {

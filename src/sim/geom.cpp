@@ -36,6 +36,16 @@ Vec2 Pose::to_local(Vec2 p) const {
 
 Pose Pose::then(const Pose& inner) const { return {to_world(inner.pos), angle + inner.angle}; }
 
+Aabb Aabb::of(std::span<const Vec2> points) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  Aabb b{{inf, inf}, {-inf, -inf}};
+  for (const Vec2 p : points) {
+    b.min = {geom::min_num(b.min.x, p.x), geom::min_num(b.min.y, p.y)};
+    b.max = {geom::max_num(b.max.x, p.x), geom::max_num(b.max.y, p.y)};
+  }
+  return b;
+}
+
 }  // namespace sim
 
 // ---- Segment and convex-polygon queries ------------------------------------

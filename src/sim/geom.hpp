@@ -57,6 +57,18 @@ struct Pose {
   bool operator==(const Pose&) const = default;
 };
 
+// An axis-aligned box: the smallest and largest x and y.
+struct Aabb {
+  Vec2 min;
+  Vec2 max;
+
+  // The box of the points, ignoring NaN coordinates; for no points (or only
+  // NaN ones) min is +infinity and max -infinity, a box that holds nothing.
+  static Aabb of(std::span<const Vec2> points);
+
+  bool operator==(const Aabb&) const = default;
+};
+
 namespace geom {
 
 // a.x b.x + a.y b.y, each product rounded on its own.

@@ -29,20 +29,6 @@ double signed_area(std::span<const Vec2> p) {
   return 0.5 * a;
 }
 
-struct Bounds {
-  Vec2 min{inf, inf};
-  Vec2 max{-inf, -inf};
-};
-
-Bounds bounds(std::span<const Vec2> points) {
-  Bounds b;
-  for (const Vec2 p : points) {
-    b.min = {min_num(b.min.x, p.x), min_num(b.min.y, p.y)};
-    b.max = {max_num(b.max.x, p.x), max_num(b.max.y, p.y)};
-  }
-  return b;
-}
-
 }  // namespace
 
 // ---- ConvexPiece ------------------------------------------------------------
@@ -59,7 +45,7 @@ ConvexPiece::ConvexPiece(std::vector<Vec2> corners) : points(std::move(corners))
     normals.push_back(l < 1e-12 ? Vec2{} : Vec2{d.y / l, -d.x / l});
   }
 
-  const Bounds b = bounds(points);
+  const Aabb b = Aabb::of(points);
   min = b.min;
   max = b.max;
 }
@@ -252,7 +238,7 @@ std::vector<Vec2> clean_polygon(std::span<const Vec2> points) {
 
 bool is_simple(std::span<const Vec2> points) {
   const std::size_t n = points.size();
-  const Bounds b = bounds(points);
+  const Aabb b = Aabb::of(points);
   const double dx = b.max.x - b.min.x;
   const double dy = b.max.y - b.min.y;
   const double eps = max_num(std::sqrt(dx * dx + dy * dy), 1.0) * 1e-9;
@@ -315,7 +301,7 @@ std::optional<Vec2> push_out(const geom::Box& quad, std::span<const Vec2> outlin
   for (const Vec2 q : quad) {
     if (geom::point_in_outline(q, outline)) offer(closest_on_outline(q, outline) - q);
   }
-  const Bounds box = bounds(quad);
+  const Aabb box = Aabb::of(quad);
   for (const Vec2 v : outline) {
     if (box.min.x < v.x && v.x < box.max.x && box.min.y < v.y && v.y < box.max.y && geom::point_in_outline(v, quad)) {
       offer(v - closest_on_outline(v, quad));
