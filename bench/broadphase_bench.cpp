@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/rng.hpp"
 #include "sim/broadphase.hpp"
+#include "sim/rng.hpp"
 
 namespace {
 
