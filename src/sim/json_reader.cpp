@@ -362,11 +362,16 @@ class TextSource final : public Source {
           auto more = next_key(key);
           if (!more) { inner = fail<void>(std::move(more.error())); break; }
           if (!*more) break;
+          // A key given twice makes the text ambiguous: refused as a
+          // record's reader refuses it.
+          auto [slot, fresh] = o.try_emplace(key);
+          if (!fresh) {
+            inner = fail<void>(duplicate_field(key));
+            break;
+          }
           inner = value_follows();
           if (!inner) break;
-          // A later member of the same key replaces an earlier one.
-          Value& slot = o[key];
-          inner = read_tree(slot);
+          inner = read_tree(slot->second);
           if (!inner) break;
         }
         Status end = end_map();

@@ -317,6 +317,8 @@ TEST(JsonValue, TreeKeepsKeysInByteOrderAndNumberKinds) {
   EXPECT_EQ(v.get("a")->as_number()->kind, json::Number::Kind::Signed);
   EXPECT_EQ(v.get("c")->as_number()->kind, json::Number::Kind::Float);
   EXPECT_EQ(json::from_value<std::uint32_t>(*v.get("c")).error(), "invalid type: floating point `1.0`, expected u32");
+  EXPECT_EQ(json::from_str<json::Value>(R"({"a": 1, "b": {"a": 2, "a": 3}})").error(),
+            "duplicate field `a` at line 1 column 26");
 }
 
 }  // namespace
