@@ -64,7 +64,7 @@ bool Hasher::field(std::string_view key) {
   return true;
 }
 
-void Hasher::unit_variant(std::string_view, std::uint32_t index) {
+void Hasher::unit_variant(std::string_view, std::uint32_t index, std::string_view) {
   byte(0x0d);
   u64(index);
 }

@@ -48,7 +48,7 @@ class Hasher final : public json::Writer {
   void close_tuple() override { close(false); }
   void open_newtype(std::string_view) override { byte(0x0e); }
   void close_newtype() override {}
-  void unit_variant(std::string_view name, std::uint32_t index) override;
+  void unit_variant(std::string_view name, std::uint32_t index, std::string_view shown) override;
   void open_newtype_variant(std::string_view name, std::uint32_t index) override;
   void close_newtype_variant() override {}
   void open_struct_variant(std::string_view name, std::uint32_t index) override;

@@ -17,6 +17,8 @@
 // conditions (left out when empty, default when absent) live in the
 // description, so no back end can disagree with another about them.
 //
+// A plain enumeration whose stored names are not the ones the text form
+// shows also has `shown_names_of(E)` ("capped" is shown as Capped).
 // Enumerations with data are a struct holding `std::variant<Alternatives...>
 // value` and a `static constexpr Tagging tagging`; each alternative is a record
 // whose `type_name` is the variant's name. Plain enumerations are `enum class`
@@ -80,7 +82,8 @@ class Writer {
   virtual void close_newtype() = 0;
 
   // Externally tagged enumerations: a bare name, {"Name": value} or {"Name": {fields}}.
-  virtual void unit_variant(std::string_view name, std::uint32_t index) = 0;
+  // `shown` as for open_tagged: the variant's name in the text form.
+  virtual void unit_variant(std::string_view name, std::uint32_t index, std::string_view shown) = 0;
   virtual void open_newtype_variant(std::string_view name, std::uint32_t index) = 0;
   virtual void close_newtype_variant() = 0;
   virtual void open_struct_variant(std::string_view name, std::uint32_t index) = 0;
@@ -405,7 +408,7 @@ void write_alternative_external(Writer& w, const T& alt, std::uint32_t index) {
     write_value(w, alt.*(std::get<0>(T::fields()).member));
     w.close_newtype_variant();
   } else if constexpr (field_count<T>() == 0) {
-    w.unit_variant(T::type_name, index);
+    w.unit_variant(T::type_name, index, shown_name<T>());
   } else {
     w.open_struct_variant(T::type_name, index);
     write_fields(w, alt);
@@ -458,8 +461,13 @@ void write_value(Writer& w, const T& v) {
   } else if constexpr (PlainEnum<T>) {
     const auto names = names_of(v);
     const auto index = static_cast<std::size_t>(v);
-    w.unit_variant(index < names.size() ? names[index] : std::string_view("?"),
-                   static_cast<std::uint32_t>(index));
+    const std::string_view name = index < names.size() ? names[index] : std::string_view("?");
+    std::string_view shown = name;
+    if constexpr (requires { shown_names_of(v); }) {
+      const auto shown_names = shown_names_of(v);
+      if (index < shown_names.size()) shown = shown_names[index];
+    }
+    w.unit_variant(name, static_cast<std::uint32_t>(index), shown);
   } else if constexpr (TaggedUnion<T>) {
     std::visit(
         [&](const auto& alt) {

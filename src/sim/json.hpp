@@ -92,7 +92,7 @@ class TextWriter final : public Writer {
   void close_tuple() override { close(']'); }
   void open_newtype(std::string_view) override {}
   void close_newtype() override {}
-  void unit_variant(std::string_view name, std::uint32_t) override { string(name); }
+  void unit_variant(std::string_view name, std::uint32_t, std::string_view) override { string(name); }
   void open_newtype_variant(std::string_view name, std::uint32_t) override;
   void close_newtype_variant() override { close('}'); }
   void open_struct_variant(std::string_view name, std::uint32_t) override;
@@ -137,7 +137,7 @@ class ValueWriter final : public Writer {
   void close_tuple() override { close_list(); }
   void open_newtype(std::string_view) override {}
   void close_newtype() override {}
-  void unit_variant(std::string_view name, std::uint32_t) override { string(name); }
+  void unit_variant(std::string_view name, std::uint32_t, std::string_view) override { string(name); }
   void open_newtype_variant(std::string_view name, std::uint32_t) override;
   void close_newtype_variant() override { stack_.pop_back(); }
   void open_struct_variant(std::string_view name, std::uint32_t) override;
@@ -181,7 +181,7 @@ class TextFormWriter final : public Writer {
   void close_tuple() override;
   void open_newtype(std::string_view type_name) override;
   void close_newtype() override { out_ += ')'; }
-  void unit_variant(std::string_view name, std::uint32_t) override { out_ += name; }
+  void unit_variant(std::string_view, std::uint32_t, std::string_view shown) override { out_ += shown; }
   void open_newtype_variant(std::string_view name, std::uint32_t) override { open_newtype(name); }
   void close_newtype_variant() override { out_ += ')'; }
   void open_struct_variant(std::string_view name, std::uint32_t) override { open_record(name); }

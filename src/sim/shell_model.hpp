@@ -34,12 +34,14 @@ enum class Nose : std::uint8_t {
   Ball,     // the whole shell is a solid ball one calibre across
 };
 constexpr std::array<std::string_view, 4> names_of(Nose) { return {"pointed", "capped", "blunt", "ball"}; }
+constexpr std::array<std::string_view, 4> shown_names_of(Nose) { return {"Pointed", "Capped", "Blunt", "Ball"}; }
 
 enum class Liner : std::uint8_t {
   Standard,
   Precision,  // forms a jet 1.2 times as deep
 };
 constexpr std::array<std::string_view, 2> names_of(Liner) { return {"standard", "precision"}; }
+constexpr std::array<std::string_view, 2> shown_names_of(Liner) { return {"Standard", "Precision"}; }
 
 struct Batch;
 struct Problem;

@@ -671,8 +671,8 @@ TEST(ShellJson, OneLineTextNamesBodiesByTheirOwnNames) {
   ShellDesign d{"x", 0.075, 3.0, Nose::Capped, 0.01, 0.1, Body{Body::ShapedCharge{1.0, Liner::Standard}},
                 Fuse{Fuse::Delayed{0.05, 0.1}}, 2.0};
   EXPECT_EQ(json::to_text(d),
-            "ShellDesign { name: \"x\", caliber: 0.075, length_calibres: 3.0, nose: capped, wall: 0.01, "
-            "cavity_length: Some(0.1), body: ShapedCharge { standoff_calibres: 1.0, liner: standard }, "
+            "ShellDesign { name: \"x\", caliber: 0.075, length_calibres: 3.0, nose: Capped, wall: 0.01, "
+            "cavity_length: Some(0.1), body: ShapedCharge { standoff_calibres: 1.0, liner: Standard }, "
             "fuse: Delayed { delay_s: 0.05, sensitivity_m: 0.1 }, charge_calibres: 2.0 }");
   EXPECT_EQ(json::to_text(carrier_of({}).body), "Carrier { batches: [] }");
   EXPECT_EQ(json::to_text(Body{}), "Solid");
