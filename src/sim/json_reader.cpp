@@ -266,10 +266,7 @@ class TextSource final : public Source {
       case '-': ++index_; out.kind = Content::Kind::Number; st = parse_number(false, out.number); break;
       case '"': ++index_; out.kind = Content::Kind::String; st = parse_string(out.str); break;
       case '[': {
-        TRY(enter());
-        ++index_;
-        open_kind_.push_back('[');
-        first_.push_back(true);
+        TRY(open('['));
         out.kind = Content::Kind::Seq;
         Status inner;
         for (;;) {
@@ -283,10 +280,7 @@ class TextSource final : public Source {
         return detail::finish(*this, std::move(inner), std::move(end));
       }
       case '{': {
-        TRY(enter());
-        ++index_;
-        open_kind_.push_back('{');
-        first_.push_back(true);
+        TRY(open('{'));
         out.kind = Content::Kind::Map;
         Status inner;
         std::string key;
