@@ -510,8 +510,7 @@ inline Status finish(Source& s, Status inner, Status end) {
   return {};
 }
 
-template <class T>
-std::string struct_expected(std::string_view prefix, std::string_view name) {
+inline std::string struct_expected(std::string_view prefix, std::string_view name) {
   std::string e(prefix);
   e += name;
   return e;
@@ -544,7 +543,7 @@ Status read_integer(Source& s, I& out) {
 }
 
 template <class T>
-Status read_fields_map(Source& s, T& out, std::string_view type_name) {
+Status read_fields_map(Source& s, T& out) {
   constexpr std::size_t n = field_count<T>();
   std::array<bool, n> seen{};
   std::string key;
@@ -593,13 +592,11 @@ Status read_fields_map(Source& s, T& out, std::string_view type_name) {
             ...);
       },
       T::fields());
-  (void)type_name;
   return missing;
 }
 
 template <class T>
 Status read_fields_seq(Source& s, T& out, std::string_view expected_len) {
-  constexpr std::size_t n = field_count<T>();
   Status st;
   std::size_t i = 0;
   std::apply(
@@ -623,7 +620,6 @@ Status read_fields_seq(Source& s, T& out, std::string_view expected_len) {
             ...);
       },
       T::fields());
-  (void)n;
   return st;
 }
 
@@ -635,7 +631,7 @@ Status read_fields(Source& s, T& out, std::string_view expected) {
   auto form = s.begin_struct(expected);
   if (!form) return std::unexpected(std::move(form.error()));
   if (*form == Form::Map) {
-    Status inner = read_fields_map(s, out, expected);
+    Status inner = read_fields_map(s, out);
     Status end = s.end_map();
     return finish(s, std::move(inner), std::move(end));
   }
@@ -644,8 +640,8 @@ Status read_fields(Source& s, T& out, std::string_view expected) {
   return finish(s, std::move(inner), std::move(end));
 }
 
-template <class Elem, class Out>
-Status read_fixed_seq(Source& s, Out& out, std::size_t n, std::string_view expected, auto&& each) {
+// A list of exactly n elements (a tuple or a fixed array), each read by `each`.
+inline Status read_fixed_seq(Source& s, std::size_t n, std::string_view expected, auto&& each) {
   if (auto st = s.begin_seq(expected); !st) return st;
   Status inner;
   for (std::size_t i = 0; i < n && inner; ++i) {
@@ -659,7 +655,6 @@ Status read_fixed_seq(Source& s, Out& out, std::size_t n, std::string_view expec
     }
   }
   Status end = s.end_seq();
-  (void)out;
   return finish(s, std::move(inner), std::move(end));
 }
 
@@ -687,7 +682,7 @@ Status read_tagged_union(Source& s, T& out) {
   if constexpr (T::tagging.style == TagStyle::Internal) {
     std::size_t index = 0;
     Content rest;
-    if (auto st = s.read_tagged(T::tagging.key, struct_expected<T>("internally tagged enum ", T::type_name),
+    if (auto st = s.read_tagged(T::tagging.key, struct_expected("internally tagged enum ", T::type_name),
                                 names, index, rest);
         !st)
       return st;
@@ -781,12 +776,11 @@ Status read_value(Source& s, T& out) {
   } else if constexpr (is_std_array<T>::value) {
     constexpr std::size_t n = std::tuple_size_v<T>;
     const std::string expected = "an array of length " + std::to_string(n);
-    return detail::read_fixed_seq<typename T::value_type>(
-        s, out, n, expected, [&](std::size_t i) { return read_value(s, out[i]); });
+    return detail::read_fixed_seq(s, n, expected, [&](std::size_t i) { return read_value(s, out[i]); });
   } else if constexpr (is_tuple_like<T>::value) {
     constexpr std::size_t n = std::tuple_size_v<T>;
     const std::string expected = "a tuple of size " + std::to_string(n);
-    return detail::read_fixed_seq<void>(s, out, n, expected, [&](std::size_t i) -> Status {
+    return detail::read_fixed_seq(s, n, expected, [&](std::size_t i) -> Status {
       Status st;
       std::size_t k = 0;
       std::apply([&](auto&... e) { ((k++ == i ? (void)(st = read_value(s, e)) : (void)0), ...); }, out);
@@ -809,7 +803,7 @@ Status read_value(Source& s, T& out) {
   } else if constexpr (Newtype<T>) {
     return read_value(s, out.*(std::get<0>(T::fields()).member));
   } else if constexpr (Record<T>) {
-    return detail::read_fields(s, out, detail::struct_expected<T>("struct ", T::type_name));
+    return detail::read_fields(s, out, detail::struct_expected("struct ", T::type_name));
   } else {
     static_assert(sizeof(T) == 0, "this type has no description");
   }
