@@ -50,7 +50,7 @@ void check(bool ok) {
 void check_hull(const sim::Hull& hull, std::size_t materials) {
   check(hull.face_material.size() == hull.arrangement.faces.size());
   check(hull.face_material[0] == 0);
-  for (const sim::MaterialId m : hull.face_material) check(m == 0 || m < materials);
+  for (const sim::MaterialId m : hull.face_material) check(m.value == 0 || m.value < materials);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ Hull compile_shape(std::span<const StructLine> lines, std::span<const StructArc>
   hull.face_material.assign(hull.arrangement.faces.size(), MaterialId{0});
   for (const PaintMark& mark : paints) {
     const FaceId face = hull.arrangement.locate(mark.at);
-    if (face == 0 || face >= hull.face_material.size() || mark.material >= materials.size()) continue;
+    if (face == 0 || face >= hull.face_material.size() || mark.material.value >= materials.size()) continue;
     hull.face_material[face] = mark.material;
   }
   hull.table.materials.assign(materials.begin(), materials.end());
@@ -93,5 +93,9 @@ Hull compile_shape(std::span<const StructLine> lines, std::span<const StructArc>
 }
 
 }  // namespace blueprint
+
+TAVROSEL_JSON_DEFINE(StructLine);
+TAVROSEL_JSON_DEFINE(StructArc);
+TAVROSEL_JSON_DEFINE(PaintMark);
 
 }  // namespace sim

@@ -69,7 +69,7 @@ struct StructArc {
 // Paints the face of the outline holding `at`.
 struct PaintMark {
   Vec2 at;                  // a point of the face to paint, metres
-  MaterialId material = 0;  // row of the outline's material table; one past its end paints nothing
+  MaterialId material;  // row of the outline's material table; one past its end paints nothing
 
   static constexpr std::string_view type_name = "PaintMark";
   static constexpr auto fields() {
@@ -105,5 +105,9 @@ Hull compile_shape(std::span<const StructLine> lines, std::span<const StructArc>
                    std::span<const PaintMark> paints, std::span<const Material> materials);
 
 }  // namespace blueprint
+
+TAVROSEL_JSON_DECLARE(StructLine);
+TAVROSEL_JSON_DECLARE(StructArc);
+TAVROSEL_JSON_DECLARE(PaintMark);
 
 }  // namespace sim

@@ -25,6 +25,13 @@
 // types with a `names_of(E)` function found by argument-dependent lookup.
 // A type with a form of its own provides `void write_json(json::Writer&) const`
 // and `static json::Status read_json(json::Source&, T&)`.
+//
+// Every record that other files read or write is declared with
+// TAVROSEL_JSON_DECLARE(T) after its definition in its header, and defined with
+// TAVROSEL_JSON_DEFINE(T) once in its module's source. The walks below are then
+// compiled for T in that source only; every other file calls them. Without
+// this, each file touching a design or a world state would compile the whole
+// reader and writer of everything inside it again.
 
 #include <array>
 #include <concepts>
@@ -810,3 +817,15 @@ Status read_value(Source& s, T& out) {
 }
 
 }  // namespace sim::json
+
+// The reading and writing walks of T are compiled in one source only (see the
+// top of this file). Both stand directly in namespace `sim` (or at global
+// scope): an explicit instantiation must be in a namespace that encloses
+// `sim::json`.
+#define TAVROSEL_JSON_DECLARE(T)                                                  \
+  extern template void ::sim::json::write_value<T>(::sim::json::Writer&, const T&); \
+  extern template auto ::sim::json::read_value<T>(::sim::json::Source&, T&) -> ::sim::json::Status
+
+#define TAVROSEL_JSON_DEFINE(T)                                            \
+  template void ::sim::json::write_value<T>(::sim::json::Writer&, const T&); \
+  template auto ::sim::json::read_value<T>(::sim::json::Source&, T&) -> ::sim::json::Status

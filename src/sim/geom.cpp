@@ -46,6 +46,9 @@ Aabb Aabb::of(std::span<const Vec2> points) {
   return b;
 }
 
+TAVROSEL_JSON_DEFINE(Vec2);
+TAVROSEL_JSON_DEFINE(Pose);
+
 }  // namespace sim
 
 // ---- Segment and convex-polygon queries ------------------------------------

@@ -126,4 +126,7 @@ std::optional<Vec2> convex_mtv(const Box& box, std::span<const Vec2> polygon);
 
 }  // namespace geom
 
+TAVROSEL_JSON_DECLARE(Vec2);
+TAVROSEL_JSON_DECLARE(Pose);
+
 }  // namespace sim

@@ -14,4 +14,8 @@ MaterialTable MaterialTable::standard() {
   }};
 }
 
+TAVROSEL_JSON_DEFINE(MaterialId);
+TAVROSEL_JSON_DEFINE(Material);
+TAVROSEL_JSON_DEFINE(MaterialTable);
+
 }  // namespace sim

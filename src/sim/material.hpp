@@ -16,7 +16,22 @@ namespace sim {
 
 // Position of a material in a table; 0 is the empty material. Nothing ties an
 // id to one table: an id at or past a table's end names no material of it.
-using MaterialId = std::uint16_t;
+// A wrapper rather than a bare number: it is stored as the bare number, but
+// the checksum folds it as a wrapped value (0x0E, then the number).
+struct MaterialId {
+  std::uint16_t value = 0;  // row of the table
+
+  constexpr MaterialId() = default;
+  // From a row number; there is no way back but `value`, so an id never
+  // slips into arithmetic or a comparison with a count.
+  constexpr MaterialId(std::uint16_t row) : value(row) {}
+
+  static constexpr bool newtype = true;
+  static constexpr std::string_view type_name = "MaterialId";
+  static constexpr auto fields() { return std::tuple{json::field("0", &MaterialId::value)}; }
+
+  auto operator<=>(const MaterialId&) const = default;
+};
 
 struct Material {
   std::string name;                     // shown to the player; the price list finds a material by it
@@ -51,5 +66,9 @@ struct MaterialTable {
 
   bool operator==(const MaterialTable&) const = default;
 };
+
+TAVROSEL_JSON_DECLARE(MaterialId);
+TAVROSEL_JSON_DECLARE(Material);
+TAVROSEL_JSON_DECLARE(MaterialTable);
 
 }  // namespace sim

@@ -65,4 +65,7 @@ double loading_time(double caliber, double round_mass) {
 
 }  // namespace mount
 
+TAVROSEL_JSON_DEFINE(Feed);
+TAVROSEL_JSON_DEFINE(Gun);
+
 }  // namespace sim

@@ -75,4 +75,7 @@ double loading_time(double caliber, double round_mass);
 
 }  // namespace mount
 
+TAVROSEL_JSON_DECLARE(Feed);
+TAVROSEL_JSON_DECLARE(Gun);
+
 }  // namespace sim

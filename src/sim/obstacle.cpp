@@ -473,7 +473,7 @@ Obstacle Obstacle::polygon(std::span<const Vec2> outline, MaterialId material) {
 }
 
 Obstacle Obstacle::water_(std::span<const Vec2> outline) {
-  Obstacle o = polygon(outline, 3);  // concrete, so a shot that meets water reads a real row
+  Obstacle o = polygon(outline, MaterialId{3});  // concrete, so a shot that meets water reads a real row
   o.water = true;
   return o;
 }

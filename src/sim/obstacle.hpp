@@ -95,7 +95,7 @@ struct Obstacle {
   double angle = 0.0;                      // turn of the frame, radians; 0 for outline obstacles
   double length = 0.0;                     // extent along the frame's x axis, metres
   double width = 0.0;                      // extent along the frame's y axis, metres
-  MaterialId material = 0;                 // row of the fittings material table: 3 concrete, 4 steel
+  MaterialId material;                     // row of the fittings material table: 3 concrete, 4 steel
   bool water = false;                      // water: never blocks sight and has no pieces in the index
 
   // An obstacle from a world outline of either winding: centred on its box,

@@ -59,4 +59,11 @@ std::vector<Shell> Shell::presets() {
   return out;
 }
 
+TAVROSEL_JSON_DEFINE(Warhead);
+TAVROSEL_JSON_DEFINE(Fuse);
+TAVROSEL_JSON_DEFINE(Casing);
+TAVROSEL_JSON_DEFINE(Round);
+TAVROSEL_JSON_DEFINE(Shell);
+TAVROSEL_JSON_DEFINE(Submunition);
+
 }  // namespace sim

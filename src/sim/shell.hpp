@@ -236,4 +236,11 @@ struct Submunition {
 // one (written as null).
 using ShellSlots = std::vector<std::optional<Shell>>;
 
+TAVROSEL_JSON_DECLARE(Warhead);
+TAVROSEL_JSON_DECLARE(Fuse);
+TAVROSEL_JSON_DECLARE(Casing);
+TAVROSEL_JSON_DECLARE(Round);
+TAVROSEL_JSON_DECLARE(Shell);
+TAVROSEL_JSON_DECLARE(Submunition);
+
 }  // namespace sim

@@ -1256,4 +1256,9 @@ FixReport ShellDesign::fix_all_for(std::span<const Gun> guns) {
   }
 }
 
+TAVROSEL_JSON_DEFINE(Problem);
+TAVROSEL_JSON_DEFINE(FixAction);
+TAVROSEL_JSON_DEFINE(FixChange);
+TAVROSEL_JSON_DEFINE(FixReport);
+
 }  // namespace sim

@@ -242,6 +242,11 @@ struct FixReport {
   bool operator==(const FixReport&) const = default;
 };
 
+TAVROSEL_JSON_DECLARE(Problem);
+TAVROSEL_JSON_DECLARE(FixAction);
+TAVROSEL_JSON_DECLARE(FixChange);
+TAVROSEL_JSON_DECLARE(FixReport);
+
 }  // namespace sim
 
 namespace sim::shell_fix {

@@ -740,4 +740,11 @@ Batch Batch::default_for(const ShellDesign& carrier) {
   return batch;
 }
 
+TAVROSEL_JSON_DEFINE(Body);
+TAVROSEL_JSON_DEFINE(Shards);
+TAVROSEL_JSON_DEFINE(BatchThrow);
+TAVROSEL_JSON_DEFINE(Derived);
+TAVROSEL_JSON_DEFINE(ShellDesign);
+TAVROSEL_JSON_DEFINE(Batch);
+
 }  // namespace sim

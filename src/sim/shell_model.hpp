@@ -307,4 +307,11 @@ std::optional<ShellDesign> stock_round(std::string_view name);
 
 }  // namespace shell_model
 
+TAVROSEL_JSON_DECLARE(Body);
+TAVROSEL_JSON_DECLARE(Shards);
+TAVROSEL_JSON_DECLARE(BatchThrow);
+TAVROSEL_JSON_DECLARE(Derived);
+TAVROSEL_JSON_DECLARE(ShellDesign);
+TAVROSEL_JSON_DECLARE(Batch);
+
 }  // namespace sim

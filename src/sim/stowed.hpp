@@ -36,4 +36,6 @@ struct Stowed {
   bool operator==(const Stowed&) const = default;
 };
 
+TAVROSEL_JSON_DECLARE(Stowed);
+
 }  // namespace sim

@@ -7,7 +7,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "sim/blueprint.hpp"
 #include "sim/geom.hpp"
+#include "sim/json.hpp"
+#include "sim/material.hpp"
 
 namespace sim {
 namespace {
@@ -216,6 +219,23 @@ TEST(Checksum, EnumerationsHashByIndexOrAsTheirTaggedObject) {
   delay.push_back(0xff);
   put64(delay, 2);
   EXPECT_EQ(checksum::hash_of(Fuse{Fuse::Delay{0.25}}), fnv(delay));
+}
+
+TEST(Checksum, MaterialIdFoldsAsAWrappedNumber) {
+  // A paint mark: the point's record, then the id as 0x0E and an unsigned 3.
+  Bytes mark{0x15};
+  const Bytes at = vec2_bytes(1.5, -2.0);
+  mark.insert(mark.end(), at.begin(), at.end());
+  mark.push_back(0x0e);
+  mark.push_back(0x03);
+  put64(mark, 3);
+  mark.push_back(0xff);
+  put64(mark, 2);
+  const PaintMark paint{{1.5, -2.0}, MaterialId{3}};
+  EXPECT_EQ(checksum::hash_of(paint), fnv(mark));
+  EXPECT_EQ(checksum::hash_of(paint), 0xa058d9e9e797ece6ULL);
+  // Stored as the bare number all the same.
+  EXPECT_EQ(json::to_string(paint), R"({"at":{"x":1.5,"y":-2.0},"material":3})");
 }
 
 }  // namespace

@@ -273,7 +273,7 @@ TEST(CompileShape, HostileNumbersNeitherCrashNorPaintWildly) {
   const Hull hull = blueprint::compile_shape(lines, arcs, marks, standard);
   EXPECT_EQ(hull.face_material.size(), hull.arrangement.faces.size());
   EXPECT_EQ(hull.face_material[0], 0);
-  for (MaterialId m : hull.face_material) EXPECT_LT(m, standard.size());
+  for (MaterialId m : hull.face_material) EXPECT_LT(m.value, standard.size());
 }
 
 }  // namespace
