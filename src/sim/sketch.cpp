@@ -9,11 +9,6 @@ namespace sim {
 
 namespace {
 
-template <class... F>
-struct overloaded : F... {
-  using F::operator()...;
-};
-
 // A point contributes the piece it belongs to; the origin contributes nothing.
 void add(std::vector<std::uint32_t>& out, const PointRef& p) {
   if (!p.is_origin()) out.push_back(p.owner());
@@ -65,9 +60,12 @@ json::Status read_kind_tagged(json::Source& s, T& out) {
 }  // namespace
 
 std::uint32_t PointRef::owner() const {
-  return std::visit(overloaded{[](const Origin&) -> std::uint32_t { return 0; },
-                               [](const auto& p) -> std::uint32_t { return p.id; }},
-                    value);
+  return std::visit(
+      [](const auto& p) -> std::uint32_t {
+        if constexpr (std::is_same_v<std::decay_t<decltype(p)>, Origin>) return 0;
+        else return p.id;
+      },
+      value);
 }
 
 std::uint32_t LineRef::owner() const {
