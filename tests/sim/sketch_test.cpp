@@ -383,6 +383,10 @@ TEST(SketchRecord, ReadingFormsAndRefusals) {
       {R"({"constraints":[{"kind":"tangent","a":1,"b":2},{"kind":"tangent"}]})", "missing field `a`"},
   };
   for (const auto& [text, message] : cases) EXPECT_EQ(message_of<Sketch>(text), message) << text;
+  EXPECT_EQ(error_of<Sketch>(" "), "EOF while parsing a value at line 1 column 1");
+  // A measure's field fails at the end of the measure, inside the dimension.
+  EXPECT_EQ(error_of<Sketch>(R"({"dimensions":[{"measure":{"kind":"radius"},"value":"1"}]})"),
+            "missing field `arc` at line 1 column 43");
 }
 
 TEST(SketchRecord, EqualityKeepsOrder) {
