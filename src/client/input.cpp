@@ -95,10 +95,12 @@ void InputLayer::key(const KeyEvent& e, const RawKey& raw) {
 }
 
 void InputLayer::text(std::uint32_t codepoint) {
+  // Text belongs to the key press it directly follows; a press hidden from
+  // the toolkit hides its text too.
+  const bool follows_press = !pending_typed_.empty() &&
+                             pending_typed_.back().event + pending_typed_.back().chars + 1 == pending_.size();
   pending_.push_back(TextEvent{utf8_of(codepoint)});
-  // Text belongs to the key press it follows; a press hidden from the
-  // toolkit hides its text too.
-  if (!pending_typed_.empty() && pending_typed_.back().event + pending_typed_.back().chars + 1 == pending_.size()) {
+  if (follows_press) {
     Typed& t = pending_typed_.back();
     if (t.native >= 0 && t.native < static_cast<int>(hidden_.size()) && hidden_[t.native]) return;
     ++t.chars;
