@@ -55,10 +55,13 @@ std::uint64_t checksum(const ImDrawData& draw, std::uint64_t* vertices) {
   return h;
 }
 
+std::uint64_t pass_count(std::uint64_t count) {
+  constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  return count > most - warm_up ? most : count + warm_up;
+}
+
 Figures measure(HeadlessShell& shell, std::uint64_t count, const std::function<void(Shell&)>& frame) {
-  const std::uint64_t passes =
-      count > std::numeric_limits<std::uint64_t>::max() - warm_up ? std::numeric_limits<std::uint64_t>::max()
-                                                                   : count + warm_up;
+  const std::uint64_t passes = pass_count(count);
   ImGui::SetCurrentContext(shell.context());
   ImGui::GetIO().DisplaySize = ImVec2(display_width, display_height);
   Figures f;

@@ -46,6 +46,9 @@ struct Figures {
 // patterns of y then x, least significant byte first.
 std::uint64_t checksum(const ImDrawData& draw, std::uint64_t* vertices = nullptr);
 
+// count + 30, saturating: a count near 2^64 cannot wrap round to a short run.
+std::uint64_t pass_count(std::uint64_t count);
+
 // Runs count + 30 passes (the count saturating, so a huge count cannot wrap
 // round to a short run); the first 30 warm up. Each pass gets the display
 // size, 1/60 s as its frame time and no events; the window commands the

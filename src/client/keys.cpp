@@ -1,6 +1,10 @@
 #include "client/keys.hpp"
 
 #include <algorithm>
+#include <map>
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <fmt/format.h>
 
@@ -156,6 +160,45 @@ void read_frame(KeyInput& input, std::span<const InputEvent> events) {
       }
     }
   }
+}
+
+namespace {
+
+// Keyed by context and by the id of "tavrosel_key_input"; only the UI thread
+// reads keys. A context's record goes with the context.
+std::map<ImGuiContext*, KeyInput>& kept() {
+  static std::map<ImGuiContext*, KeyInput> records;
+  return records;
+}
+
+void forget(ImGuiContext* context, ImGuiContextHook*) { kept().erase(context); }
+
+KeyInput* record(bool create) {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context) return nullptr;
+  auto it = kept().find(context);
+  if (it != kept().end()) return &it->second;
+  if (!create) return nullptr;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_Shutdown;
+  hook.Owner = ImHashStr("tavrosel_key_input");
+  hook.Callback = forget;
+  ImGui::AddContextHook(context, &hook);
+  return &kept()[context];
+}
+
+}  // namespace
+
+KeyInput input() {
+  const KeyInput* r = record(false);
+  return r ? *r : KeyInput{};
+}
+
+KeyInput read_frame(std::span<const InputEvent> events) {
+  KeyInput* r = record(true);
+  if (!r) return {};
+  read_frame(*r, events);
+  return *r;
 }
 
 std::optional<Layout> switch_to(const KeyInput& input, Layout current, bool detect_layout) {

@@ -72,6 +72,13 @@ struct KeyInput {
 // what is held, and goes through the frame's events in order.
 void read_frame(KeyInput& input, std::span<const InputEvent> events);
 
+// The record kept with the current ImGui context under "tavrosel_key_input",
+// so that it lives from frame to frame as long as the context: a copy, or an
+// empty record before the first reading.
+KeyInput input();
+// Reads this frame's events into the kept record and gives a copy of it.
+KeyInput read_frame(std::span<const InputEvent> events);
+
 // The layout to switch to after a frame's reading: with detection on, some
 // candidates and the current layout not among them, the first candidate.
 std::optional<Layout> switch_to(const KeyInput& input, Layout current, bool detect_layout);

@@ -48,6 +48,10 @@ TEST(FrameTimes, Arguments) {
       {{"hud-full", "--frames", "0", "extra"}, 0},
   };
   for (const auto& c : counts) EXPECT_EQ(ft::read_count(c.args), c.count) << c.args.back();
+  // count + 30 passes never wraps round to a short run.
+  EXPECT_EQ(ft::pass_count(10), 40u);
+  EXPECT_EQ(ft::pass_count(18446744073709551615ull), 18446744073709551615ull);
+  EXPECT_EQ(ft::pass_count(18446744073709551586ull), 18446744073709551615ull);
 }
 
 TEST(FrameTimes, PassesChecksumAndResultLine) {

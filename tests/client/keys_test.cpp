@@ -1,6 +1,7 @@
 // Keyboard layouts, bindings, the key reading of a frame and help texts.
 #include "client/controls.hpp"
 #include "client/keys.hpp"
+#include "client/shell.hpp"
 
 #include <gtest/gtest.h>
 
@@ -91,4 +92,20 @@ TEST(Keys, LayoutDetection) {
   keys::read_frame(in, std::vector<InputEvent>{down(Key::Y, Key::Z, false, {.shift = true})});
   EXPECT_EQ(keys::switch_to(in, Layout::Qwerty, true), Layout::Qwertz);
   EXPECT_EQ(keys::switch_notice(Layout::Azerty).find("(drive with ZQSD)") != std::string::npos, true);
+}
+
+TEST(Keys, TheRecordLivesWithTheContext) {
+  {
+    HeadlessShell shell(200, 100);
+    ImGui::SetCurrentContext(shell.context());
+    EXPECT_TRUE(keys::input().held_by_letter.empty());
+    keys::read_frame(std::vector<InputEvent>{down(Key::W, Key::W)});
+    EXPECT_TRUE(keys::input().held(Action::Forward));
+    const auto next = keys::read_frame(std::vector<InputEvent>{});
+    EXPECT_TRUE(next.held(Action::Forward));  // held across frames
+    EXPECT_FALSE(next.pressed(Action::Forward));
+  }
+  HeadlessShell fresh(200, 100);  // a new context starts empty
+  ImGui::SetCurrentContext(fresh.context());
+  EXPECT_FALSE(keys::input().held(Action::Forward));
 }
