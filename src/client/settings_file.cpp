@@ -69,4 +69,12 @@ sim::Result<void> write(const fs::path& path, std::string_view text) {
   return {};
 }
 
+std::string describe_unreadable(const fs::path& path, std::string_view problem, const sim::Result<fs::path>& kept) {
+  if (kept)
+    return fmt::format("{} cannot be read ({}); it is kept as {} and the defaults are used", path.string(), problem,
+                       kept->filename().string());
+  return fmt::format("{} cannot be read ({}) nor kept aside ({}); the defaults are used", path.string(), problem,
+                     kept.error());
+}
+
 }  // namespace client::settings_file

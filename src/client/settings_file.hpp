@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/json.hpp"
 #include "sim/result.hpp"
 
 namespace client::settings_file {
@@ -31,5 +32,42 @@ sim::Result<std::filesystem::path> set_aside(const std::filesystem::path& path);
 // Writes the whole file through a temporary file in the same folder renamed
 // over the old one, so a crash never leaves half a file.
 sim::Result<void> write(const std::filesystem::path& path, std::string_view text);
+
+// "{path} cannot be read ({problem}); it is kept as {name} and the defaults are used",
+// or, when it could not be moved, "...nor kept aside (...); the defaults are used".
+std::string describe_unreadable(const std::filesystem::path& path, std::string_view problem,
+                                const sim::Result<std::filesystem::path>& kept);
+
+// A settings record read from the file, or its defaults.
+template <class T>
+struct Loaded {
+  T value{};
+  // What went wrong, for the game's log: none when the file was read or
+  // there was no file.
+  std::optional<std::string> note;
+};
+
+// Reads the record; a missing file gives the defaults. A file that cannot be
+// read or does not hold a valid record gives the defaults too, and is set
+// aside first, so that saving the defaults later cannot destroy it.
+template <class T>
+Loaded<T> load(const std::filesystem::path& path) {
+  Loaded<T> out;
+  auto text = read(path);
+  std::string problem;
+  if (text && !*text) return out;
+  if (text) {
+    auto value = sim::json::from_str<T>(**text);
+    if (value) {
+      out.value = std::move(*value);
+      return out;
+    }
+    problem = std::move(value.error());
+  } else {
+    problem = std::move(text.error());
+  }
+  out.note = describe_unreadable(path, problem, set_aside(path));
+  return out;
+}
 
 }  // namespace client::settings_file

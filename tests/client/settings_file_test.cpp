@@ -61,3 +61,28 @@ TEST(SettingsFile, WrittenWhole) {
   EXPECT_FALSE(fs::exists(f.path / "tavrosel-settings.json.tmp"));
   EXPECT_FALSE(sf::write(f.path / "missing" / "x.json", "x"));
 }
+
+TEST(SettingsFile, LoadKeepsTheBrokenFileAndGivesDefaults) {
+  using client::options_ui::Options;
+  Folder f;
+  const fs::path file = f.path / sf::file_name;
+  auto missing = sf::load<Options>(file);
+  EXPECT_EQ(missing.value, Options{});
+  EXPECT_FALSE(missing.note);
+
+  ASSERT_TRUE(sf::write(file, R"({"layout":"Qwerty","camera_lean":0.5})"));
+  auto good = sf::load<Options>(file);
+  EXPECT_EQ(good.value.layout, client::keys::Layout::Qwerty);
+  EXPECT_FALSE(good.note);
+
+  const std::string broken = R"({"layout":"qwerty","camera_lean":0.5})";
+  ASSERT_TRUE(sf::write(file, broken));
+  auto bad = sf::load<Options>(file);
+  EXPECT_EQ(bad.value, Options{});
+  ASSERT_TRUE(bad.note);
+  EXPECT_NE(bad.note->find("it is kept as tavrosel-settings.unreadable.json"), std::string::npos) << *bad.note;
+  EXPECT_EQ(bytes(f.path / "tavrosel-settings.unreadable.json"), broken);
+  // Saving the defaults now cannot touch the player's broken file.
+  ASSERT_TRUE(sf::write(file, sim::json::to_string(bad.value)));
+  EXPECT_EQ(bytes(f.path / "tavrosel-settings.unreadable.json"), broken);
+}
