@@ -1,5 +1,6 @@
 // Pictures written as PNG or BMP by extension, and the screenshot lines.
 #include "client/picture.hpp"
+#include "client/app/screenshot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,4 +71,25 @@ TEST(Picture, FailuresNameTheReason) {
   Picture wrong = sample();
   wrong.rgba.pop_back();
   EXPECT_FALSE(client::picture::write(f.path / "w.png", wrong));
+}
+
+TEST(Picture, ScreenshotCallbackPrintsAndSetsSaved) {
+  Folder f;
+  client::app::Screenshot shot;
+  shot.file = f.path / "run.png";
+  auto callback = client::app::picture_callback(shot);
+  shot.file = f.path / "changed.png";  // the callback holds its own copy
+  ::testing::internal::CaptureStdout();
+  callback(sample());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "screenshot saved to " + (f.path / "run.png").string() + "\n");
+  EXPECT_TRUE(shot.saved->load());
+  EXPECT_TRUE(fs::exists(f.path / "run.png"));
+
+  client::app::Screenshot bad;
+  bad.file = f.path / "run.jpg";
+  ::testing::internal::CaptureStderr();
+  client::app::picture_callback(bad)(sample());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(err.starts_with("error: cannot save screenshot to " + bad.file.string() + ": ")) << err;
+  EXPECT_TRUE(bad.saved->load());  // saved even when writing failed: the run ends
 }

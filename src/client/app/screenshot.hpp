@@ -5,12 +5,14 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "client/app/scene.hpp"
 #include "client/hud_layout.hpp"
+#include "client/picture.hpp"
 
 namespace client::app {
 
@@ -27,5 +29,13 @@ struct Screenshot {
   bool requested = false;                       // the picture has been asked for
   std::optional<hud_layout::Density> hud;
 };
+
+// The callback that receives the window's picture in a screenshot run: it
+// owns a copy of the file name and a share of `saved`, writes the picture in
+// the format the file's extension names, prints "screenshot saved to {}" on
+// standard output or "error: cannot save screenshot to {}: {}" on standard
+// error, and sets `saved` either way, so the run ends whether or not the
+// file was written.
+std::function<void(const picture::Picture&)> picture_callback(const Screenshot& shot);
 
 }  // namespace client::app
