@@ -74,8 +74,13 @@ void InputLayer::key(const KeyEvent& e, const RawKey& raw) {
   const bool known = raw.native >= 0 && raw.native < static_cast<int>(hidden_.size());
   if (known) held_[raw.native] = e.down;
   if (e.down) {
-    pending_typed_.push_back({pending_.size() - 1, raw.native, 0, chars_since_frame_});
+    pending_typed_.push_back({pending_.size() - 1, raw.native, 0, 0, chars_since_frame_});
     if (known && hidden_[raw.native]) return;  // consumed and still held
+    // Pressed again before a held-back release reached the toolkit: it only
+    // samples the key once a frame, so for it the key simply stays down.
+    auto same = [&](const RawKey& r) { return r.native == raw.native; };
+    std::erase_if(held_back_, same);
+    std::erase_if(release_next_, same);
     if (known && !e.repeat) pressed_since_frame_.push_back(raw.native);
     to_toolkit_(raw);
     return;
@@ -98,10 +103,11 @@ void InputLayer::text(std::uint32_t codepoint) {
   // Text belongs to the key press it directly follows; a press hidden from
   // the toolkit hides its text too.
   const bool follows_press = !pending_typed_.empty() &&
-                             pending_typed_.back().event + pending_typed_.back().chars + 1 == pending_.size();
+                             pending_typed_.back().event + pending_typed_.back().texts + 1 == pending_.size();
   pending_.push_back(TextEvent{utf8_of(codepoint)});
   if (follows_press) {
     Typed& t = pending_typed_.back();
+    ++t.texts;
     if (t.native >= 0 && t.native < static_cast<int>(hidden_.size()) && hidden_[t.native]) return;
     ++t.chars;
   }
@@ -134,7 +140,7 @@ bool InputLayer::consume_key(Key key, Modifiers mods) {
     std::size_t removed = 1;
     if (typed != frame_typed_.end()) {
       hide_from_toolkit(*typed);
-      removed += typed->chars;
+      removed += typed->texts;
       const Typed gone = *typed;
       frame_typed_.erase(typed);
       for (Typed& t : frame_typed_) {

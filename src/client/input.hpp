@@ -103,7 +103,8 @@ class InputLayer {
   struct Typed {
     std::size_t event;   // index of the key press in this frame's events
     int native;          // the shell's key code, -1 when none
-    std::size_t chars;   // characters it typed, passed on to the toolkit
+    std::size_t texts;   // text events that follow it
+    std::size_t chars;   // of those, the characters passed on to the toolkit
     std::size_t queue_at; // where the first of them stands in the toolkit's queue
   };
   void hide_from_toolkit(const Typed& t);

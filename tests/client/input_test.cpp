@@ -89,3 +89,33 @@ TEST(Input, ConsumedKeysAndTheirTextAreHiddenFromImGui) {
   f.pass([&] { EXPECT_TRUE(ImGui::IsKeyPressed(native_w)); });
   EXPECT_FALSE(in.consume_key(Key::Q, {}));
 }
+
+TEST(Input, APressAfterAHeldBackReleaseKeepsTheKeyDown) {
+  Frame f;
+  InputLayer& in = f.shell.input();
+  in.key(press(Key::F), raw(native_f, 1));
+  in.key(release(Key::F), raw(native_f, 0));
+  f.pass();  // ImGui sees F down; its release waits for the next frame
+  in.key(press(Key::F), raw(native_f, 1));  // pressed again and held
+  f.pass();
+  f.pass([&] { EXPECT_TRUE(ImGui::IsKeyDown(native_f)); });
+  in.key(release(Key::F), raw(native_f, 0));
+  f.pass();
+  f.pass([&] { EXPECT_FALSE(ImGui::IsKeyDown(native_f)); });
+}
+
+TEST(Input, TextOfAHiddenRepeatGoesWithIt) {
+  Frame f;
+  InputLayer& in = f.shell.input();
+  in.key(press(Key::W), raw(native_w, 1));
+  in.text('w');
+  f.pass([&] { EXPECT_TRUE(in.consume_key(Key::W, {})); });
+  in.key(press(Key::W, true), raw(native_w, 2));
+  in.text('w');
+  f.pass([&] {
+    EXPECT_EQ(in.events().size(), 2u);
+    EXPECT_TRUE(ImGui::GetIO().InputQueueCharacters.empty());  // ImGui never got the repeat's text
+    EXPECT_TRUE(in.consume_key(Key::W, {}));
+    EXPECT_TRUE(in.events().empty());
+  });
+}
