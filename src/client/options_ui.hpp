@@ -2,6 +2,7 @@
 // The player's options, stored in the settings file under "options".
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,6 +58,18 @@ struct Options {
   }
   bool operator==(const Options&) const = default;
 };
+
+// Which computer-driven vehicles the world view names, for code far from the
+// options; written with release ordering on the UI thread.
+extern std::atomic<std::uint8_t> BOT_NAMES;
+BotNames bot_names();
+
+// Mirrors the options read far from the record: the layout into
+// `keys::LAYOUT`, the bot names into `BOT_NAMES`, the read-out into
+// `perf::MODE`, the hit preview's mode and pace into `hit_preview::MODE` and
+// `hit_preview::PACE`. Called on the UI thread whenever the options are
+// handed over, and once when the application starts.
+void publish(const Options& options);
 
 }  // namespace client::options_ui
 

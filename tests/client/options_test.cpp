@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/hit_preview.hpp"
 #include "sim/json.hpp"
 
 using client::options_ui::Options;
@@ -45,4 +46,21 @@ TEST(Options, RoundTripKeepsEveryBit) {
   auto back = json::from_str<Options>(json::to_string(o));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, o);
+}
+
+TEST(Options, PublishedForCodeFarFromTheRecord) {
+  Options o;
+  o.layout = client::keys::Layout::Qwertz;
+  o.bot_names = client::options_ui::BotNames::MySide;
+  o.perf = client::perf::PerfMode::Detailed;
+  o.hit_preview = client::options_ui::HitPreviewMode::XRay;
+  o.hit_anim = client::options_ui::Pace::Off;
+  client::options_ui::publish(o);
+  EXPECT_EQ(client::keys::current_layout(), client::keys::Layout::Qwertz);
+  EXPECT_EQ(client::options_ui::bot_names(), client::options_ui::BotNames::MySide);
+  EXPECT_EQ(client::perf::MODE, client::perf::PerfMode::Detailed);
+  EXPECT_EQ(client::hit_preview::MODE, client::options_ui::HitPreviewMode::XRay);
+  EXPECT_EQ(client::hit_preview::PACE, client::options_ui::Pace::Off);
+  client::options_ui::publish(Options{});
+  EXPECT_EQ(client::keys::current_layout(), client::keys::Layout::Azerty);
 }
