@@ -19,7 +19,11 @@ bool WindowLayout::collapsed(std::string_view id) const {
 
 void WindowLayout::reset(std::span<const std::pair<std::string, bool>> open) {
   windows.clear();
-  for (const auto& [id, is_open] : open) windows[id] = WinMemory{.open = is_open};
+  for (const auto& [id, is_open] : open) {
+    WinMemory m;
+    m.open = is_open;
+    windows[id] = m;
+  }
 }
 
 void WindowLayout::write_json(json::Writer& w) const {

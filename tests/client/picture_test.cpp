@@ -60,7 +60,7 @@ TEST(Picture, BmpHoldsBottomUpBgra) {
 
 TEST(Picture, FailuresNameTheReason) {
   Folder f;
-  for (const fs::path file : {f.path / "shot.jpg", f.path / "shot", f.path / "missing" / "shot.png", fs::path("")}) {
+  for (const fs::path& file : {f.path / "shot.jpg", f.path / "shot", f.path / "missing" / "shot.png", fs::path("")}) {
     const auto saved = client::picture::save_screenshot(file, sample());
     EXPECT_FALSE(saved.ok) << file;
     EXPECT_TRUE(saved.line.starts_with("error: cannot save screenshot to " + file.string() + ": ")) << saved.line;

@@ -50,7 +50,9 @@ TEST(WindowLayout, Reading) {
   }
   auto only_open = json::from_str<WindowLayout>(R"({"windows":{"view":{"open":true,"zoom":3}}})");
   ASSERT_TRUE(only_open) << only_open.error();
-  EXPECT_EQ(only_open->windows.at("view"), (WinMemory{.open = true}));
+  WinMemory open;
+  open.open = true;
+  EXPECT_EQ(only_open->windows.at("view"), open);
   auto array_memory = json::from_str<WindowLayout>(R"({"windows":{"view":[true,true]}})");
   ASSERT_TRUE(array_memory) << array_memory.error();
   EXPECT_TRUE(array_memory->windows.at("view").collapsed);
