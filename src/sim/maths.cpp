@@ -33,6 +33,15 @@ double with_high_word(double x, u32 hi) { return from_words(hi, low_word(x)); }
 // products with similar heads are exact.
 double clear_low_word(double x) { return from_bits(bits(x) & 0xffffffff00000000ULL); }
 
+// Which NaN comes back is chosen here, never left to the operand order the
+// compiler gives a + b: the world checksum hashes a NaN's bits too. A NaN
+// argument comes back made quiet, the first one when there are several (what
+// the reference library gives on x86, where a + b returns a's NaN); a result
+// with no value is x86's default NaN, the one 0/0 gives there.
+double quiet(double nan) { return from_bits(bits(nan) | 0x0008000000000000ULL); }
+double quiet_nan_of(double a, double b) { return quiet(std::isnan(a) ? a : b); }
+double invalid_nan() { return from_bits(0xfff8000000000000ULL); }
+
 // ---------------------------------------------------------------------------
 // Reduction by multiples of pi/2 for large arguments: the argument is given as
 // up to three 24-bit pieces x[i] * 2^(e0 - 24 i), multiplied by as many bits of
@@ -406,6 +415,38 @@ void mul128(u64* hi, u64* lo, u64 x, u64 y) {
   *hi = t3 + (t2 >> 32) + (t1 > *lo ? 1 : 0);
 }
 
+// The NaN fma gives: the first NaN argument made quiet, else (infinity times
+// zero, or infinities of opposite signs) the default NaN.
+double fma_nan(double x, double y, double z) {
+  if (std::isnan(x)) return quiet(x);
+  if (std::isnan(y)) return quiet(y);
+  if (std::isnan(z)) return quiet(z);
+  return invalid_nan();
+}
+
+// x y + z rounded twice, as fma gives it where one of the numbers is zero,
+// infinite or NaN; its NaN chosen by fma_nan.
+double product_plus(double x, double y, double z) {
+  const double r = x * y + z;
+  return std::isnan(r) ? fma_nan(x, y, z) : r;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAVROSEL_FMA_INSTRUCTION 1
+// Only called where the processor has the instruction.
+__attribute__((target("fma"))) double fused_instruction(double x, double y, double z) {
+  return __builtin_fma(x, y, z);
+}
+bool detect_fma() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("fma") != 0;
+}
+// Read before main() only by code that then takes the (equal) software path.
+const bool kHasFma = detect_fma();
+#else
+constexpr bool kHasFma = false;
+#endif
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -778,7 +819,7 @@ double atan2(double y, double x) {
   constexpr double pi = 0x1.921fb54442d18p+1;     // 3.1415926535897931160e+00
   constexpr double pi_lo = 0x1.1a62633145c07p-53; // 1.2246467991473531772e-16
 
-  if (std::isnan(x) || std::isnan(y)) return x + y;
+  if (std::isnan(x) || std::isnan(y)) return quiet_nan_of(x, y);
   u32 ix = high_word(x);
   const u32 lx = low_word(x);
   u32 iy = high_word(y);
@@ -844,17 +885,6 @@ namespace tab = tables;
 constexpr u64 kSignBias = u64{0x800} << 7;  // added to the exponential's k: a negative result
 
 u32 top12(double x) { return static_cast<u32>(bits(x) >> 52); }
-
-// The first NaN of a and b, made quiet: what x86's a + b gives whatever the
-// order the compiler puts them in.
-double quiet_nan_of(double a, double b) {
-  const double n = std::isnan(a) ? a : b;
-  return from_bits(bits(n) | 0x0008000000000000ULL);
-}
-
-// The NaN for a result with no value (x86's default NaN, which 0/0 gives there).
-constexpr u64 kInvalidNaN = 0xfff8000000000000ULL;
-double invalid_nan() { return from_bits(kInvalidNaN); }
 
 double signed_inf(bool negative) {
   return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
@@ -1230,15 +1260,18 @@ double hypot(double x, double y) {
   return z * std::sqrt(((ly + lx) + hy) + hx);
 }
 
-double fma(double x, double y, double z) {
+double fma_software(double x, double y, double z) {
   const Unpacked nx = unpack(x);
   const Unpacked ny = unpack(y);
   const Unpacked nz = unpack(z);
 
-  if (nx.e >= kZeroInfNan || ny.e >= kZeroInfNan) return x * y + z;
+  // x or y zero, infinite or NaN: x y + z is exact but for its last rounding.
+  if (nx.e >= kZeroInfNan || ny.e >= kZeroInfNan) return product_plus(x, y, z);
   if (nz.e >= kZeroInfNan) {
-    if (nz.e > kZeroInfNan) return x * y + z;  // z = 0
-    return z;
+    // z = 0: the product rounded, then z added. A product that underflows to
+    // -0 so gives +0 with z = +0, where the exact sum would round to -0.
+    if (nz.e > kZeroInfNan) return product_plus(x, y, z);
+    return std::isnan(z) ? quiet(z) : z;  // z infinite or NaN
   }
 
   // r = x y exactly, in 128 bits.
@@ -1315,7 +1348,7 @@ double fma(double x, double y, double z) {
       rhi = rlo << d;
     }
   } else {
-    return x * y + z;  // exactly +-0
+    return x * y + z;  // exactly +-0 (x, y and z finite and not zero)
   }
   e -= d;
 
@@ -1350,5 +1383,23 @@ double fma(double x, double y, double z) {
   }
   return scalbn(r, e);
 }
+
+bool has_fma_instruction() { return kHasFma; }
+
+double fma_instruction(double x, double y, double z) {
+#ifdef TAVROSEL_FMA_INSTRUCTION
+  if (kHasFma) {
+    // The instruction is exact, like the software path, but for the two
+    // places where the software path follows the reference library: z = 0
+    // (the product rounded first) and which NaN comes back.
+    if (z == 0) return product_plus(x, y, z);
+    const double r = fused_instruction(x, y, z);
+    return std::isnan(r) ? fma_nan(x, y, z) : r;
+  }
+#endif
+  return fma_software(x, y, z);
+}
+
+double fma(double x, double y, double z) { return fma_instruction(x, y, z); }
 
 }  // namespace sim::maths

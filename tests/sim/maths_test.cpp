@@ -774,6 +774,68 @@ TEST(MathsRemPio2, EqualsMuslQuadrantAndRemainder) {
   EXPECT_GT(large, 15'000u);
 }
 
+// The processor's instruction (where there is one) and the software path give
+// the same bits, NaNs included.
+TEST(MathsFma, TheInstructionAndTheSoftwarePathAgree) {
+  std::vector<double> args = fma_args(22);
+  const double odd[] = {0.0, -0.0, 1.0, -1.0, kDenormMin, -kMin, kMax, kInf, -kInf, kNaN, -kNaN,
+                        from_bits(0x7ff4000000000001ULL), from_bits(0xfff8000000000456ULL), 0x1p-600, -3.7};
+  for (double x : odd)
+    for (double y : odd)
+      for (double z : odd) args.insert(args.end(), {x, y, z});
+  Diff diff("fma");
+  for (std::size_t i = 0; i + 2 < args.size(); i += 3) {
+    const double* a = &args[i];
+    const double hw = maths::fma_instruction(a[0], a[1], a[2]);
+    const double sw = maths::fma_software(a[0], a[1], a[2]);
+    diff.check(bits(hw) == bits(sw), a, 3, hw, sw);
+    diff.check(bits(maths::fma(a[0], a[1], a[2])) == bits(sw), a, 3, hw, sw);
+  }
+  EXPECT_GE(diff.checked(), 2 * kDraws);
+  EXPECT_EQ(diff.failed(), 0u) << diff.report();
+  // x86-64 processors of the last decade have it; the test means most there.
+#if defined(__x86_64__)
+  if (!maths::has_fma_instruction()) std::fprintf(stderr, "no fma instruction: only the software path ran\n");
+#endif
+}
+
+// The NaN that comes back is chosen, not left to how the compiler orders the
+// operands of x + y: the first NaN argument made quiet, or x86's default NaN
+// for a result with no value.
+TEST(MathsNaN, TheNaNReturnedIsChosen) {
+  const double a = from_bits(0x7ff8000000000123ULL);
+  const double b = from_bits(0xfff8000000000456ULL);
+  const double s = from_bits(0x7ff4000000000001ULL);  // signalling
+  const u64 qa = 0x7ff8000000000123ULL;
+  const u64 qb = 0xfff8000000000456ULL;
+  const u64 qs = 0x7ffc000000000001ULL;
+  const u64 dflt = 0xfff8000000000000ULL;
+  struct Case {
+    const char* what;
+    double got;
+    u64 expected;
+  };
+  const Case cases[] = {
+      {"atan2(a, b)", maths::atan2(a, b), qb},  // the reference adds x + y: x's NaN first
+      {"atan2(b, a)", maths::atan2(b, a), qa},
+      {"atan2(a, 1)", maths::atan2(a, 1.0), qa},
+      {"atan2(1, s)", maths::atan2(1.0, s), qs},
+      {"pow(a, b)", maths::pow(a, b), qa},
+      {"pow(b, a)", maths::pow(b, a), qb},
+      {"pow(2, s)", maths::pow(2.0, s), qs},
+      {"pow(s, 2)", maths::pow(s, 2.0), qs},
+      {"pow(-2, 0.5)", maths::pow(-2.0, 0.5), dflt},
+      {"fma(a, b, s)", maths::fma(a, b, s), qa},
+      {"fma(1, b, a)", maths::fma(1.0, b, a), qb},
+      {"fma(0, 1, s)", maths::fma(0.0, 1.0, s), qs},
+      {"fma(inf, 0, 1)", maths::fma(kInf, 0.0, 1.0), dflt},
+      {"fma(inf, 0, a)", maths::fma(kInf, 0.0, a), qa},
+      {"fma(inf, 1, -inf)", maths::fma(kInf, 1.0, -kInf), dflt},
+      {"fma(2, inf, -inf)", maths::fma(2.0, kInf, -kInf), dflt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bits(c.got), c.expected) << c.what << " = " << hex(c.got);
+}
+
 TEST(MathsFma, KeepsMuslsSignOfAnUnderflowedProductPlusZero) {
   EXPECT_EQ(bits(maths::fma(kMin, -kMin, 0.0)), bits(0.0));
   EXPECT_EQ(bits(maths::fma(kMin, -kMin, -0.0)), bits(-0.0));
