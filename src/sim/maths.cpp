@@ -441,7 +441,8 @@ bool detect_fma() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("fma") != 0;
 }
-// Read before main() only by code that then takes the (equal) software path.
+// A call from another file's static initialiser made before this one has run
+// sees false and takes the software path, which gives the same bits.
 const bool kHasFma = detect_fma();
 #else
 constexpr bool kHasFma = false;
