@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sim/maths.hpp"
+#include "sim/minmax.hpp"
 
 namespace sim {
 
@@ -44,9 +45,9 @@ Result<void> Gun::validate() const {
 namespace mount {
 
 double loading_time(double caliber, double round_mass) {
-  // fmax ignores a NaN operand, so NaN counts as 0 here.
-  const double d = std::fmax(caliber, 0.0);
-  const double m = std::fmax(round_mass, 0.0);
+  // max_num ignores a NaN operand, so NaN counts as 0 here.
+  const double d = geom::max_num(caliber, 0.0);
+  const double m = geom::max_num(round_mass, 0.0);
   const double s = std::sqrt(std::sqrt(d * m / 16000.0));
   double base;
   if (s < 0.02) {
