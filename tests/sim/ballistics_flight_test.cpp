@@ -307,6 +307,27 @@ TEST(ContactQueries, RaysDepthsAndContacts) {
   EXPECT_EQ(ballistics::solid_outline(s.targets[2]).size(), 4u);
 }
 
+// Energy spent per metre of a step in armour, from the segment's speeds.
+double loss_per_metre(const TraceSegment& x) {
+  return 0.5 * x.mass * (x.speed0 * x.speed0 - x.speed1 * x.speed1) / geom::length(x.b - x.a);
+}
+
+TEST(FireFrom, EnergyLossIsAveragedOverTheLanes) {
+  const double area = 3.141592653589793 * 0.1 * 0.1 / 4;
+  const auto first_in_armour = [](const ShotResult& r) {
+    return *std::find_if(r.segments.begin(), r.segments.end(),
+                         [](const TraceSegment& x) { return x.medium != MaterialId{}; });
+  };
+  Scene full;
+  full.add(testing::plate(0.0, -1.0, 1.0, 1.0), Pose{{5.0, 0.0}, 0.0});
+  const double all = loss_per_metre(first_in_armour(fire(full, ap_shot(0.1))));
+  EXPECT_NEAR(all, 4.5e9 * area, 1.0);
+  // Lanes at −0.04 and −0.02 m run in the plate, the other three beside it.
+  Scene edge;
+  edge.add(testing::plate(0.0, -1.0, 1.0, -0.01), Pose{{5.0, 0.0}, 0.0});
+  EXPECT_NEAR(loss_per_metre(first_in_armour(fire(edge, ap_shot(0.1)))) / all, 2.0 / 5.0, 1e-9);
+}
+
 TEST(FireFrom, WoundsAreOpenSpace) {
   Scene s;
   s.wall(5.0, 0.3);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "sim/ballistics/sim.hpp"
+#include "sim/maths.hpp"
 
 namespace sim::ballistics {
 
@@ -37,6 +38,22 @@ MaterialId material_in(const Target& t, Vec2 p) {
   if (geom::length_sq(p - t.pose.pos) > reach_sq(hull)) return MaterialId{};
   return face_material(hull, hull.arrangement.locate(t.pose.to_local(p)));
 }
+
+// A body's frame with the sine and cosine of its negated angle taken once,
+// for a point and a direction brought into it: the same operations, in the
+// same order, as Pose::to_local and Vec2::rotated.
+struct LocalFrame {
+  Vec2 origin;
+  double s, c;
+  explicit LocalFrame(const Pose& pose)
+      : origin(pose.pos), s(maths::sin(-pose.angle)), c(maths::cos(-pose.angle)) {}
+  Vec2 point(Vec2 p) const {
+    const double dx = p.x - origin.x;
+    const double dy = p.y - origin.y;
+    return {(dx * c) - (dy * s), (dy * c) + (dx * s)};
+  }
+  Vec2 direction(Vec2 v) const { return {(v.x * c) - (v.y * s), (v.y * c) + (v.x * s)}; }
+};
 
 constexpr double five_lanes[5] = {(0 + 0.5) / 5 - 0.5, (1 + 0.5) / 5 - 0.5, (2 + 0.5) / 5 - 0.5, (3 + 0.5) / 5 - 0.5,
                                   (4 + 0.5) / 5 - 0.5};
@@ -71,7 +88,8 @@ std::optional<WorldHit> world_raycast(std::span<const Target> targets, std::span
     const double u = geom::dot(d, to_centre);
     if (u < 0.0 && u * u > r2) continue;
     if (geom::length_sq(to_centre) - u * u > r2) continue;
-    const auto hit = hull.arrangement.raycast(t.pose.to_local(o), d.rotated(-t.pose.angle), 1e-6);
+    const LocalFrame frame(t.pose);
+    const auto hit = hull.arrangement.raycast(frame.point(o), frame.direction(d), 1e-6);
     if (!hit || (best && !(hit->t < best->distance))) continue;
     best = WorldHit{t.pose.dir_to_world(hit->normal), hit->point, hit->normal, i, hit->t,
                     face_material(hull, hit->face)};
