@@ -164,6 +164,10 @@ TEST(FireFrom, RicochetAndOvermatch) {
   EXPECT_NEAR(ricochet.exit_speed * ricochet.exit_speed / (800.0 * 800.0), 0.85 * std::pow(std::sin(80.0 * M_PI / 180), 2),
               1e-9);
   EXPECT_TRUE(r.holes.empty());
+  // An impact fuse does not go off on a plate it glances off.
+  const ShotResult he = fire(s, he_shell(), {1, 0}, {}, {0, -0.05});
+  EXPECT_EQ(events_of<EventKind::Ricochet>(he).size(), 1u);
+  EXPECT_TRUE(events_of<EventKind::Detonation>(he).empty());
   // A 0.2 m shell overmatches 0.05 m (0.2 > 0.15) and cannot glance off.
   const ShotResult big = fire(s, ap_shot(0.2), {1, 0}, {}, {0, -0.05});
   EXPECT_TRUE(events_of<EventKind::Ricochet>(big).empty());
@@ -182,6 +186,14 @@ TEST(FireFrom, DelayedFuseArmsOnlyOnAThickEnoughPlate) {
   const auto det = events_of<EventKind::Detonation>(r);
   ASSERT_EQ(det.size(), 1u);
   EXPECT_NEAR(det[0]->time, armed[0]->time + 0.002, 1e-12);
+  // A running fuse ignores further plates: two thick plates, one arming.
+  Scene two;
+  two.wall(5.0, 0.04);
+  two.wall(6.0, 0.04);
+  const ShotResult late = fire(two, he_shell(0.1, Fuse{Fuse::Delayed{0.01, 0.03}}));
+  ASSERT_EQ(events_of<EventKind::FuseArmed>(late).size(), 1u);
+  EXPECT_EQ(events_of<EventKind::FuseArmed>(late)[0]->target, std::optional<std::size_t>(0));
+  EXPECT_EQ(events_of<EventKind::Impact>(late).size(), 2u);
 }
 
 TEST(FireFrom, ImpactFusedHighExplosiveBurstsOnTheFace) {
