@@ -368,6 +368,25 @@ TEST(Fuses, ProximityTrigger) {
   EXPECT_NEAR(merged->second - merged->first, 1.0 + 2 * std::sqrt(0.75), 1e-6);
 }
 
+TEST(Fuses, BodiesOfOneGroupAreOneOutline) {
+  Scene s;
+  s.add(testing::plate(9.0, 3.0, 11.0, 3.1));
+  s.add(testing::plate(11.0, 3.0, 13.0, 3.1));
+  // One vehicle: the stretch within 3.25 m of both runs from 7.75 to 14.25.
+  const std::vector<std::uint32_t> one{4, 4};
+  const auto together = ballistics::proximity_trigger(s.targets, one, {}, {0, 0}, {1, 0}, 30.0, 5.0, false);
+  ASSERT_TRUE(together);
+  EXPECT_NEAR(*together, 11.0, 1e-6);
+  // Two vehicles: the earlier of their two middles.
+  const std::vector<std::uint32_t> two{4, 5};
+  const auto apart = ballistics::proximity_trigger(s.targets, two, {}, {0, 0}, {1, 0}, 30.0, 5.0, false);
+  ASSERT_TRUE(apart);
+  EXPECT_NEAR(*apart, 10.0, 1e-6);
+  // A target with no group entry is a group of its own.
+  const std::vector<std::uint32_t> none;
+  EXPECT_NEAR(*ballistics::proximity_trigger(s.targets, none, {}, {0, 0}, {1, 0}, 30.0, 5.0, false), 10.0, 1e-6);
+}
+
 TEST(Fuses, ProximityShellBurstsBesideAPlate) {
   Scene s;
   s.add(testing::plate(9.0, 3.0, 11.0, 3.1));
