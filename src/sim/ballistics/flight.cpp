@@ -47,11 +47,11 @@ class Flight {
   bool in_wound(std::size_t t, Vec2 world) const {
     const auto w = wounds_of(t);
     if (w.empty()) return false;
-    const Vec2 local = sim_.targets[t].pose.to_local(world);
+    const Vec2 local = sim_.bodies[t].to_local(world);
     return std::any_of(w.begin(), w.end(), [&](const Wound& x) { return x.contains(local); });
   }
   LaneState raw_at(Vec2 q, std::span<const std::size_t> skip) const {
-    const auto s = ballistics::world_material(sim_.targets, skip, q);
+    const auto s = ballistics::world_material(std::span<const PosedBody>(sim_.bodies), skip, q);
     return s ? LaneState{s->target, s->material} : LaneState{};
   }
   LaneState open_of(const LaneState& raw, Vec2 q) const {
@@ -72,7 +72,7 @@ class Flight {
   }
   void enter(std::size_t target) {
     entry_target_ = target;
-    entry_point_ = sim_.targets[target].pose.to_local(p_.pos);
+    entry_point_ = sim_.bodies[target].to_local(p_.pos);
   }
   // After the lanes were recomputed (a ricochet, a barrel passed).
   void take_entry_from_lanes() {
@@ -108,9 +108,9 @@ std::optional<double> Flight::wound_distance(std::size_t i, Vec2 from) const {
   const std::size_t t = *raw_[i].target;
   const auto w = wounds_of(t);
   if (w.empty()) return std::nullopt;
-  const Pose& pose = sim_.targets[t].pose;
-  const Vec2 o = pose.to_local(from);
-  const Vec2 d = p_.dir.rotated(-pose.angle);
+  const PosedBody& body = sim_.bodies[t];
+  const Vec2 o = body.to_local(from);
+  const Vec2 d = body.dir_to_local(p_.dir);
   std::optional<double> best;
   for (const Wound& x : w) {
     const auto b = x.next_boundary(o, d, 1e-6);
@@ -121,7 +121,7 @@ std::optional<double> Flight::wound_distance(std::size_t i, Vec2 from) const {
 
 void Flight::close_hole(bool through) {
   if (!entry_target_) return;
-  Hole h{*entry_target_, entry_point_, sim_.targets[*entry_target_].pose.to_local(p_.pos), p_.diameter, through,
+  Hole h{*entry_target_, entry_point_, sim_.bodies[*entry_target_].to_local(p_.pos), p_.diameter, through,
          p_.time, p_.id};
   if (ballistics::finite_hole(h)) sim_.result.holes.push_back(h);
 }
@@ -170,7 +170,7 @@ void Flight::run() {
   for (std::uint64_t steps = 0;;) {
     for (std::size_t i = 0; i < n_; ++i) {
       const Vec2 from = lane_point(i, 0.0);
-      hits_[i] = ballistics::world_raycast(sim_.targets, skip_, from, p_.dir);
+      hits_[i] = ballistics::world_raycast(std::span<const PosedBody>(sim_.bodies), skip_, from, p_.dir);
       wound_dist_[i] = wound_distance(i, from);
     }
     const auto first = first_in_solid();
@@ -356,13 +356,14 @@ Next Flight::cross_faces(double step) {
 
 Next Flight::impact(std::size_t, const WorldHit* hit, Vec2 x, std::size_t t, MaterialId m) {
   const Target& target = sim_.targets[t];
+  const PosedBody& body = sim_.bodies[t];
   const SimConfig& config = *sim_.config;
   Vec2 c_t;
   if (hit && hit->target == t) {
     c_t = hit->local_point;
   } else {
-    const Vec2 c = hit ? sim_.targets[hit->target].pose.to_world(hit->local_point) : x;
-    c_t = target.pose.to_local(c);
+    const Vec2 c = hit ? sim_.bodies[hit->target].to_world(hit->local_point) : x;
+    c_t = body.to_local(c);
   }
 
   // A gun barrel may be passed without striking it.
@@ -386,18 +387,17 @@ Next Flight::impact(std::size_t, const WorldHit* hit, Vec2 x, std::size_t t, Mat
 
   // A body stays skipped until the first impact after the projectile has left it.
   std::erase_if(skip_, [&](std::size_t s) {
-    for (std::size_t i = 0; i < n_; ++i) {
-      const auto one = std::span<const Target>(&sim_.targets[s], 1);
-      if (ballistics::world_material(one, {}, lane_point(i, 1e-5))) return false;
-    }
+    for (std::size_t i = 0; i < n_; ++i)
+      if (ballistics::holds(sim_.bodies[s], lane_point(i, 1e-5))) return false;
     return true;
   });
 
   const Vec2 normal = hit ? hit->normal : -p_.dir;
   const double angle = maths::acos(geom::min_num(geom::max_num(-geom::dot(normal, p_.dir), 0.0), 1.0));
-  const Vec2 at = target.pose.to_world(c_t);
-  const double normal_thickness = ballistics::world_solid_depth(sim_.targets, skip_, at, -normal);
-  const double los_thickness = ballistics::world_solid_depth(sim_.targets, skip_, at, p_.dir);
+  const Vec2 at = body.to_world(c_t);
+  const std::span<const PosedBody> bodies(sim_.bodies);
+  const double normal_thickness = ballistics::world_solid_depth(bodies, skip_, at, -normal);
+  const double los_thickness = ballistics::world_solid_depth(bodies, skip_, at, p_.dir);
   const double angle_deg = angle * 57.29577951308232;
   sim_.event(p_, t, EventKind{EventKind::Impact{m, angle_deg, normal_thickness, los_thickness}});
 

@@ -13,7 +13,10 @@
 namespace sim {
 
 Sim::Sim(std::span<const Target> targets_, std::span<const std::vector<Wound>> wounds_, const SimConfig& config_)
-    : targets(targets_), wounds(wounds_), config(&config_), rng{config_.seed} {}
+    : targets(targets_), wounds(wounds_), config(&config_), rng{config_.seed} {
+  bodies.reserve(targets.size());
+  for (const Target& t : targets) bodies.emplace_back(t);
+}
 
 void Sim::launch(Projectile p) {
   if (p.mass * 0.5 * p.speed * p.speed < config->min_energy || p.speed < config->min_speed) return;

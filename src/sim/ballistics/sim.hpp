@@ -80,11 +80,35 @@ struct Projectile {
   std::uint8_t generation = 0;
 };
 
+// A target with what every query of a shot needs of it taken once: the sine
+// and cosine of its angle both ways and its reach circle. Its transforms are
+// the same operations, in the same order, as Pose's, so they give the same bits.
+struct PosedBody {
+  const Target* target = nullptr;
+  bool bounded = false;   // its hull has bounds; an empty body is never met
+  double reach_sq = 0.0;  // squared radius round its position that holds all its armour
+  double s_in = 0.0, c_in = 1.0;   // of the negated angle, into the body frame
+  double s_out = 0.0, c_out = 1.0; // of the angle, back to the world
+
+  explicit PosedBody(const Target& t);
+  Vec2 to_local(Vec2 p) const {
+    const double dx = p.x - target->pose.pos.x;
+    const double dy = p.y - target->pose.pos.y;
+    return {(dx * c_in) - (dy * s_in), (dy * c_in) + (dx * s_in)};
+  }
+  Vec2 dir_to_local(Vec2 v) const { return {(v.x * c_in) - (v.y * s_in), (v.y * c_in) + (v.x * s_in)}; }
+  Vec2 to_world(Vec2 p) const {
+    return {((p.x * c_out) - (p.y * s_out)) + target->pose.pos.x, ((p.y * c_out) + (p.x * s_out)) + target->pose.pos.y};
+  }
+  Vec2 dir_to_world(Vec2 v) const { return {(v.x * c_out) - (v.y * s_out), (v.y * c_out) + (v.x * s_out)}; }
+};
+
 // The state of one shot; lives only for one call of fire_from or explode.
 struct Sim {
   std::deque<Projectile> queue;                 // waiting to be traced, first in, first out
   ShotResult result;
   std::span<const Target> targets;
+  std::vector<PosedBody> bodies;                // one per target, in order
   std::span<const std::vector<Wound>> wounds;   // per target; a target past the end has none
   const SimConfig* config = nullptr;
   SplitMix64 rng;                               // starts at config.seed
@@ -193,6 +217,14 @@ ShotResult fire_from(std::span<const Target> targets, std::span<const std::vecto
 // A charge of filler_kg inside case_kg of casing lying at a point going off.
 ShotResult explode(std::span<const Target> targets, std::span<const std::vector<Wound>> wounds, Vec2 at,
                    double filler_kg, double case_kg, const SimConfig& config);
+
+// The queries above over bodies posed once per shot, as the flight asks them.
+std::optional<SolidAt> world_material(std::span<const PosedBody> bodies, std::span<const std::size_t> skip, Vec2 p);
+std::optional<WorldHit> world_raycast(std::span<const PosedBody> bodies, std::span<const std::size_t> skip, Vec2 o,
+                                      Vec2 d);
+double world_solid_depth(std::span<const PosedBody> bodies, std::span<const std::size_t> skip, Vec2 o, Vec2 d);
+// Whether one body's solid holds a world point.
+bool holds(const PosedBody& body, Vec2 p);
 
 // The material of a body's table by id, an id past the end taking entry 0.
 const Material& material_of(const Hull& hull, MaterialId id);

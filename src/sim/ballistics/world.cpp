@@ -9,7 +9,8 @@
 #include "sim/ballistics/sim.hpp"
 #include "sim/maths.hpp"
 
-namespace sim::ballistics {
+namespace sim {
+namespace ballistics {
 
 namespace {
 
@@ -39,22 +40,6 @@ MaterialId material_in(const Target& t, Vec2 p) {
   return face_material(hull, hull.arrangement.locate(t.pose.to_local(p)));
 }
 
-// A body's frame with the sine and cosine of its negated angle taken once,
-// for a point and a direction brought into it: the same operations, in the
-// same order, as Pose::to_local and Vec2::rotated.
-struct LocalFrame {
-  Vec2 origin;
-  double s, c;
-  explicit LocalFrame(const Pose& pose)
-      : origin(pose.pos), s(maths::sin(-pose.angle)), c(maths::cos(-pose.angle)) {}
-  Vec2 point(Vec2 p) const {
-    const double dx = p.x - origin.x;
-    const double dy = p.y - origin.y;
-    return {(dx * c) - (dy * s), (dy * c) + (dx * s)};
-  }
-  Vec2 direction(Vec2 v) const { return {(v.x * c) - (v.y * s), (v.y * c) + (v.x * s)}; }
-};
-
 constexpr double five_lanes[5] = {(0 + 0.5) / 5 - 0.5, (1 + 0.5) / 5 - 0.5, (2 + 0.5) / 5 - 0.5, (3 + 0.5) / 5 - 0.5,
                                   (4 + 0.5) / 5 - 0.5};
 
@@ -64,6 +49,82 @@ const Material& material_of(const Hull& hull, MaterialId id) {
   const auto& rows = hull.table.materials;
   if (rows.empty()) panic("every material table has entry 0");
   return rows[id.value < rows.size() ? id.value : 0];
+}
+
+namespace {
+std::vector<PosedBody> posed(std::span<const Target> targets) {
+  std::vector<PosedBody> out;
+  out.reserve(targets.size());
+  for (const Target& t : targets) out.emplace_back(t);
+  return out;
+}
+}  // namespace
+
+}  // namespace ballistics
+
+PosedBody::PosedBody(const Target& t)
+    : target(&t),
+      bounded(t.hull->arrangement.bounds.has_value()),
+      s_in(maths::sin(-t.pose.angle)),
+      c_in(maths::cos(-t.pose.angle)),
+      s_out(maths::sin(t.pose.angle)),
+      c_out(maths::cos(t.pose.angle)) {
+  if (bounded) reach_sq = ballistics::reach_sq(*t.hull);
+}
+
+namespace ballistics {
+
+bool holds(const PosedBody& b, Vec2 p) {
+  if (!b.bounded || geom::length_sq(p - b.target->pose.pos) > b.reach_sq) return false;
+  const Hull& hull = *b.target->hull;
+  return face_material(hull, hull.arrangement.locate(b.to_local(p))).value != 0;
+}
+
+std::optional<SolidAt> world_material(std::span<const PosedBody> bodies, std::span<const std::size_t> skip, Vec2 p) {
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const PosedBody& b = bodies[i];
+    if (!b.bounded || skipped(skip, i)) continue;
+    if (geom::length_sq(p - b.target->pose.pos) > b.reach_sq) continue;
+    const Hull& hull = *b.target->hull;
+    const MaterialId m = face_material(hull, hull.arrangement.locate(b.to_local(p)));
+    if (m.value != 0) return SolidAt{i, m};
+  }
+  return std::nullopt;
+}
+
+std::optional<WorldHit> world_raycast(std::span<const PosedBody> bodies, std::span<const std::size_t> skip, Vec2 o,
+                                      Vec2 d) {
+  std::optional<WorldHit> best;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const PosedBody& b = bodies[i];
+    if (!b.bounded || skipped(skip, i)) continue;
+    const Vec2 to_centre = b.target->pose.pos - o;
+    const double u = geom::dot(d, to_centre);
+    if (u < 0.0 && u * u > b.reach_sq) continue;
+    if (geom::length_sq(to_centre) - u * u > b.reach_sq) continue;
+    const Hull& hull = *b.target->hull;
+    const auto hit = hull.arrangement.raycast(b.to_local(o), b.dir_to_local(d), 1e-6);
+    if (!hit || (best && !(hit->t < best->distance))) continue;
+    best = WorldHit{b.dir_to_world(hit->normal), hit->point, hit->normal, i, hit->t, face_material(hull, hit->face)};
+  }
+  return best;
+}
+
+double world_solid_depth(std::span<const PosedBody> bodies, std::span<const std::size_t> skip, Vec2 o, Vec2 d) {
+  double total = 0.0;
+  std::vector<std::size_t> beyond(skip.begin(), skip.end());
+  for (int i = 0; i < 256; ++i) {
+    const auto hit = world_raycast(bodies, skip, o, d);
+    if (!hit) break;
+    total += hit->distance;
+    o = d * hit->distance + o;
+    if (hit->material.value != 0) continue;
+    // Another body's solid may begin where this one ends.
+    beyond.resize(skip.size());
+    beyond.push_back(hit->target);
+    if (!world_material(bodies, beyond, d * 1e-5 + o)) break;
+  }
+  return total;
 }
 
 std::optional<SolidAt> world_material(std::span<const Target> targets, std::span<const std::size_t> skip, Vec2 p) {
@@ -77,41 +138,11 @@ std::optional<SolidAt> world_material(std::span<const Target> targets, std::span
 
 std::optional<WorldHit> world_raycast(std::span<const Target> targets, std::span<const std::size_t> skip, Vec2 o,
                                       Vec2 d) {
-  std::optional<WorldHit> best;
-  for (std::size_t i = 0; i < targets.size(); ++i) {
-    if (skipped(skip, i)) continue;
-    const Target& t = targets[i];
-    const Hull& hull = *t.hull;
-    if (!hull.arrangement.bounds) continue;
-    const double r2 = reach_sq(hull);
-    const Vec2 to_centre = t.pose.pos - o;
-    const double u = geom::dot(d, to_centre);
-    if (u < 0.0 && u * u > r2) continue;
-    if (geom::length_sq(to_centre) - u * u > r2) continue;
-    const LocalFrame frame(t.pose);
-    const auto hit = hull.arrangement.raycast(frame.point(o), frame.direction(d), 1e-6);
-    if (!hit || (best && !(hit->t < best->distance))) continue;
-    best = WorldHit{t.pose.dir_to_world(hit->normal), hit->point, hit->normal, i, hit->t,
-                    face_material(hull, hit->face)};
-  }
-  return best;
+  return world_raycast(posed(targets), skip, o, d);
 }
 
 double world_solid_depth(std::span<const Target> targets, std::span<const std::size_t> skip, Vec2 o, Vec2 d) {
-  double total = 0.0;
-  std::vector<std::size_t> beyond(skip.begin(), skip.end());
-  for (int i = 0; i < 256; ++i) {
-    const auto hit = world_raycast(targets, skip, o, d);
-    if (!hit) break;
-    total += hit->distance;
-    o = d * hit->distance + o;
-    if (hit->material.value != 0) continue;
-    // Another body's solid may begin where this one ends.
-    beyond.resize(skip.size());
-    beyond.push_back(hit->target);
-    if (!world_material(targets, beyond, d * 1e-5 + o)) break;
-  }
-  return total;
+  return world_solid_depth(posed(targets), skip, o, d);
 }
 
 std::pair<bool, double> ray_contact(std::span<const Target> targets, const void* context, SkipPredicate skip, Vec2 o,
@@ -120,9 +151,10 @@ std::pair<bool, double> ray_contact(std::span<const Target> targets, const void*
   for (std::size_t i = 0; i < targets.size(); ++i) {
     if (material_in(targets[i], s).value != 0 && !skip(context, i, s)) return {true, 0.0};
   }
+  const std::vector<PosedBody> bodies = posed(targets);
   double length = 0.0;
   for (int i = 0; i < 64; ++i) {
-    const auto hit = world_raycast(targets, {}, o, d);
+    const auto hit = world_raycast(bodies, {}, o, d);
     if (!hit) return {false, length};
     length += hit->distance;
     if (max_length < length) return {false, length};
@@ -167,4 +199,5 @@ std::vector<std::pair<Vec2, Vec2>> solid_outline(const Target& target) {
   return out;
 }
 
-}  // namespace sim::ballistics
+}  // namespace ballistics
+}  // namespace sim
