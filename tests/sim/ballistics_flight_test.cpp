@@ -116,6 +116,25 @@ TEST(FireFrom, PerforatesAThinPlateAndThrowsSpall) {
   EXPECT_EQ(fire(s, ap_shot()), r);
 }
 
+TEST(FireFrom, SpacedLayersCloserThanTheToleranceAreOnePassage) {
+  // Square on, a five-lane shell's tolerance is min(d tan 0, 6d) + 0.001 = 1 mm.
+  struct Case {
+    double gap;
+    std::size_t perforations;
+  };
+  for (const Case c : {Case{0.0005, 1}, Case{0.002, 2}}) {
+    SCOPED_TRACE(c.gap);
+    Scene s;
+    s.wall(5.0, 0.01);
+    s.wall(5.01 + c.gap, 0.01);
+    const ShotResult r = fire(s, ap_shot());
+    const auto perforations = events_of<EventKind::Perforation>(r);
+    ASSERT_EQ(perforations.size(), c.perforations);
+    if (c.perforations == 1)
+      EXPECT_NEAR(std::get<EventKind::Perforation>(perforations[0]->event.value).los_thickness, 0.02, 1e-5);
+  }
+}
+
 TEST(FireFrom, StopsInAThickPlate) {
   Scene s;
   s.wall(5.0, 0.3);
