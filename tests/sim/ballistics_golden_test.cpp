@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,28 @@ TEST(BallisticsGolden, PinnedRecords) {
   }
   const ShotResult blast = ballistics::explode(s.targets, s.wounds, {18.5, 0.0}, 3.0, 9.0, fixture_config(99));
   EXPECT_EQ(checksum::hash_of(blast), 0x8c90adda68e5c5eu) << std::hex << checksum::hash_of(blast);
+}
+
+// Shots share nothing: the same set traced on four threads at once gives the
+// same records.
+TEST(BallisticsGolden, SameRecordsOnManyThreads) {
+  const testing::Scene s = fixture();
+  const std::vector<Golden> set = shots();
+  std::vector<std::vector<std::uint64_t>> hashes(4, std::vector<std::uint64_t>(set.size()));
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t w = 0; w < 4; ++w)
+      workers.emplace_back([&, w] {
+        for (std::size_t k = 0; k < set.size(); ++k) {
+          const std::size_t i = (k + w) % set.size();
+          const ShotResult r = ballistics::fire_from(s.targets, s.wounds, {}, set[i].shell, set[i].muzzle,
+                                                     set[i].direction, fixture_config(11 + i));
+          hashes[w][i] = checksum::hash_of(r);
+        }
+      });
+  }
+  for (std::size_t w = 0; w < 4; ++w)
+    for (std::size_t i = 0; i < set.size(); ++i) EXPECT_EQ(hashes[w][i], set[i].hash) << set[i].name;
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ class Flight {
   void close_hole(bool through);
   bool perforate();
   Next cross_faces(double step);
-  Next impact(std::size_t lane, const WorldHit* hit, Vec2 x, std::size_t t, MaterialId m);
+  Next impact(const WorldHit* hit, Vec2 x, std::size_t t, MaterialId m);
 
   Sim& sim_;
   Projectile p_;
@@ -348,13 +348,13 @@ Next Flight::cross_faces(double step) {
     open_[i] = open;
     if (!strikes) continue;
     if (!open.target) panic("solid belongs to a target");
-    const Next next = impact(i, via_hit ? &*hits_[i] : nullptr, x, *open.target, open.material);
+    const Next next = impact(via_hit ? &*hits_[i] : nullptr, x, *open.target, open.material);
     if (next != Next::Go) return next;
   }
   return Next::Go;
 }
 
-Next Flight::impact(std::size_t, const WorldHit* hit, Vec2 x, std::size_t t, MaterialId m) {
+Next Flight::impact(const WorldHit* hit, Vec2 x, std::size_t t, MaterialId m) {
   const Target& target = sim_.targets[t];
   const PosedBody& body = sim_.bodies[t];
   const SimConfig& config = *sim_.config;
