@@ -38,9 +38,9 @@ class Flight {
 
  private:
   Vec2 side() const { return {-p_.dir.y, p_.dir.x}; }
-  Vec2 lane_point(std::size_t i, double ahead) const {
-    return (p_.pos + side() * offsets_[i]) + p_.dir * ahead;
-  }
+  Vec2 lane_point(std::size_t i) const { return p_.pos + side() * offsets_[i]; }
+  // The lane point moved `ahead` along the path: where a lane's solid is read.
+  Vec2 lane_point(std::size_t i, double ahead) const { return lane_point(i) + p_.dir * ahead; }
   std::span<const Wound> wounds_of(std::size_t t) const {
     return t < sim_.wounds.size() ? std::span<const Wound>(sim_.wounds[t]) : std::span<const Wound>();
   }
@@ -169,7 +169,7 @@ void Flight::run() {
 
   for (std::uint64_t steps = 0;;) {
     for (std::size_t i = 0; i < n_; ++i) {
-      const Vec2 from = lane_point(i, 0.0);
+      const Vec2 from = lane_point(i);
       hits_[i] = ballistics::world_raycast(std::span<const PosedBody>(sim_.bodies), skip_, from, p_.dir);
       wound_dist_[i] = wound_distance(i, from);
     }
