@@ -202,7 +202,9 @@ TEST(Carrier, CasingPiecesAndBatches) {
   const SimConfig config;
   Projectile carrier = moving(0.15, 0.0);
   carrier.mass = 40.0;
-  carrier.warhead.value = Warhead::Cluster{};
+  Warhead empty_cluster;
+  empty_cluster.value = Warhead::Cluster{};
+  carrier.warhead = &empty_cluster;
   carrier.casing = Casing{3.0, 30, 500.0};
   Sim sim(s.targets, s.wounds, config);
   sim.release(carrier, std::nullopt);
@@ -216,7 +218,9 @@ TEST(Carrier, CasingPiecesAndBatches) {
   fan.casing.reset();
   Shell bomblet = ap_shot(0.02, 100.0);
   bomblet.mass = 0.2;
-  fan.warhead.value = Warhead::Cluster{{Submunition{3, bomblet, 60.0, 90.0, true}}};
+  Warhead fan_payload;
+  fan_payload.value = Warhead::Cluster{{Submunition{3, bomblet, 60.0, 90.0, true}}};
+  fan.warhead = &fan_payload;
   Sim fans(s.targets, s.wounds, config);
   fans.release(fan, 3);
   ASSERT_EQ(fans.queue.size(), 6u);

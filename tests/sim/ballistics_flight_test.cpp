@@ -400,5 +400,25 @@ TEST(FireFrom, ClusterBeyondTheSubmunitionCapIsNotFired) {
   EXPECT_EQ(fire(s, outer), ShotResult{});
 }
 
+// A thousand carriers each holding a payload of thousands of empty batches:
+// the payload is borrowed from the fired shell, not copied into each carrier
+// (that would take gigabytes), and the shot stays small.
+TEST(FireFrom, LargePayloadsAreNotCopiedPerSubmunition) {
+  Scene s;
+  Shell inner = he_shell(0.0, Fuse{Fuse::Timed{0.001}});
+  inner.diameter = 0.02;
+  inner.mass = 0.3;
+  inner.muzzle_velocity = 50.0;
+  std::vector<Submunition> empty(5000, Submunition{0, ap_shot(0.01, 50.0), 10.0});
+  inner.warhead.value = Warhead::Cluster{std::move(empty)};
+  Shell carrier = he_shell(0.0, Fuse{Fuse::Timed{0.01}});
+  carrier.warhead.value = Warhead::Cluster{{Submunition{500, inner, 90.0, 0.0, true}}};
+  const ShotResult r = fire(s, carrier);
+  EXPECT_EQ(r.projectiles, 1001u);
+  EXPECT_EQ(std::count_if(r.events.begin(), r.events.end(),
+                          [](const Event& e) { return std::holds_alternative<EventKind::Released>(e.event.value); }),
+            1001);
+}
+
 }  // namespace
 }  // namespace sim

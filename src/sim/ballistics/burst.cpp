@@ -68,7 +68,7 @@ void Sim::detonate(const Projectile& p, std::optional<std::size_t> target, Burst
           release(p, target);
         }
       },
-      p.warhead.value);
+      p.warhead->value);
 }
 
 void Sim::burst(const Projectile& p, std::optional<std::size_t> target, BurstSite site, MaterialId material,
@@ -170,7 +170,9 @@ ShotResult explode(std::span<const Target> targets, std::span<const std::vector<
   charge.penetrator_quality = 0.3;
   charge.ricochet_angle = 80.0 * 0.017453292519943295;
   charge.overmatch_ratio = 3.0;
-  charge.warhead.value = Warhead::Explosive{filler_kg};
+  Warhead explosive;
+  explosive.value = Warhead::Explosive{filler_kg};
+  charge.warhead = &explosive;
   charge.lanes = 1;
   const auto solid = world_material(targets, {}, at);
   const std::optional<std::size_t> target = solid ? std::optional<std::size_t>(solid->target) : std::nullopt;

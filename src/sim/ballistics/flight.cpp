@@ -428,16 +428,16 @@ Next Flight::impact(const WorldHit* hit, Vec2 x, std::size_t t, MaterialId m) {
     }
   } else if (std::holds_alternative<Fuse::Impact>(p_.fuse.value) ||
              std::holds_alternative<Fuse::Proximity>(p_.fuse.value)) {
-    if (std::holds_alternative<Warhead::Explosive>(p_.warhead.value)) {
+    if (std::holds_alternative<Warhead::Explosive>(p_.warhead->value)) {
       p_.pos = at;
       sim_.detonate(p_, t, BurstSite::Surface, m);
       return Next::EndFlight;
     }
-    if (const auto* charge = std::get_if<Warhead::ShapedCharge>(&p_.warhead.value)) {
+    if (const auto* charge = std::get_if<Warhead::ShapedCharge>(&p_.warhead->value)) {
       sim_.form_jet(p_, t, charge->penetration_calibers);
       return Next::EndFlight;
     }
-    if (std::holds_alternative<Warhead::Cluster>(p_.warhead.value)) {
+    if (std::holds_alternative<Warhead::Cluster>(p_.warhead->value)) {
       // Its load starts outside the plate.
       p_.pos = p_.pos - p_.dir * (p_.diameter + 0.02);
       sim_.detonate(p_, t, BurstSite::Surface, m);

@@ -85,7 +85,7 @@ std::uint32_t Sim::throw_fragments(const Projectile& p, double filler_kg, double
 }
 
 void Sim::release(const Projectile& p, std::optional<std::size_t> target) {
-  const auto& payload = std::get<Warhead::Cluster>(p.warhead.value).payload;
+  const auto& payload = std::get<Warhead::Cluster>(p.warhead->value).payload;
   if (!(p.generation < config->max_generation)) {
     event(p, target, EventKind{EventKind::Released{0, 0, 0.0}});
     return;
@@ -111,7 +111,7 @@ void Sim::release(const Projectile& p, std::optional<std::size_t> target) {
         const Vec2 velocity = batch.over_ground ? over_ground_velocity(f, dir, ejection) : dir * ejection + f;
         Projectile sub;
         sub.casing = shell.round.casing;
-        sub.warhead = shell.warhead;
+        sub.warhead = &shell.warhead;
         sub.fuse = shell.fuse;
         sub.mass = shell.mass;
         sub.diameter = shell.diameter;

@@ -55,6 +55,11 @@ std::pair<bool, double> Sim::passes_barrel(const Barrel& barrel, const Target& t
 
 namespace ballistics {
 
+const Warhead& inert_warhead() {
+  static const Warhead solid{};
+  return solid;
+}
+
 namespace {
 
 constexpr double lane_factors[5] = {(0 + 0.5) / 5 - 0.5, (1 + 0.5) / 5 - 0.5, (2 + 0.5) / 5 - 0.5,
@@ -79,7 +84,7 @@ Projectile fired_shell(const Shell& shell, Vec2 muzzle, Vec2 direction) {
   p.casing = shell.round.casing;
   if (const auto* t = std::get_if<Fuse::Timed>(&shell.fuse.value)) p.fuse_time = t->time_s;
   if (const auto* f = std::get_if<Fuse::Proximity>(&shell.fuse.value)) p.arming_distance = f->arming_m;
-  p.warhead = shell.warhead;
+  p.warhead = &shell.warhead;
   p.fuse = shell.fuse;
   p.pos = muzzle;
   const Vec2 velocity = direction * shell.muzzle_velocity;

@@ -53,6 +53,11 @@ struct SimConfig {
   std::uint8_t max_generation = 4;    // only projectiles of a lower generation break up
 };
 
+namespace ballistics {
+// The warhead of projectiles that carry none of their own: fragments, spall, jets.
+const Warhead& inert_warhead();
+}  // namespace ballistics
+
 // One traced projectile.
 struct Projectile {
   std::optional<Casing> casing;           // broken into pieces when a carrier releases its load
@@ -60,7 +65,11 @@ struct Projectile {
   std::optional<double> decay_length;     // in the open the speed falls as exp(−0.5 d / decay_length)
   std::vector<std::size_t> skip;          // targets it moves through without interacting
   std::vector<std::size_t> passed_barrels;
-  Warhead warhead;
+  // What it does when its fuse goes off; borrowed from the fired shell's tree
+  // (or the caller's charge), which outlives the shot. A cluster's payload is
+  // never copied: a thousand carriers each copying a large hostile payload
+  // would exhaust memory.
+  const Warhead* warhead = &ballistics::inert_warhead();
   Fuse fuse;
   Vec2 pos;
   Vec2 dir;                     // unit direction of motion, or zero
