@@ -706,7 +706,12 @@ Status read_tagged_union(Source& s, T& out) {
         std::string expected = "struct variant ";
         expected += T::type_name;
         expected += "::";
-        expected += A::type_name;
+        // Some formats name the variant in these sentences by its declared
+        // name rather than its stored one ("EventKind::Impact").
+        if constexpr (requires { A::reported_name; })
+          expected += A::reported_name;
+        else
+          expected += A::type_name;
         return read_fields(*src, alt, expected);
       }
     });
