@@ -178,13 +178,7 @@ ShotResult explode(std::span<const Target> targets, std::span<const std::vector<
   const std::optional<std::size_t> target = solid ? std::optional<std::size_t>(solid->target) : std::nullopt;
   sim.burst(charge, target, solid ? BurstSite::Surface : BurstSite::Air, solid ? solid->material : MaterialId{},
             filler_kg);
-  while (!sim.queue.empty()) {
-    Projectile next = std::move(sim.queue.front());
-    sim.queue.pop_front();
-    sim.run_projectile(std::move(next));
-  }
-  sim.result.projectiles = sim.next_id;
-  return std::move(sim.result);
+  return sim.finish();
 }
 
 }  // namespace ballistics

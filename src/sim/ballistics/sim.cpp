@@ -53,6 +53,16 @@ std::pair<bool, double> Sim::passes_barrel(const Barrel& barrel, const Target& t
   return {chance <= u, chance};
 }
 
+ShotResult Sim::finish() {
+  while (!queue.empty()) {
+    Projectile next = std::move(queue.front());
+    queue.pop_front();
+    run_projectile(std::move(next));
+  }
+  result.projectiles = next_id;
+  return std::move(result);
+}
+
 namespace ballistics {
 
 const Warhead& inert_warhead() {
@@ -128,13 +138,7 @@ ShotResult fire_from(std::span<const Target> targets, std::span<const std::vecto
   }
 
   sim.queue.push_back(std::move(p));
-  while (!sim.queue.empty()) {
-    Projectile next = std::move(sim.queue.front());
-    sim.queue.pop_front();
-    sim.run_projectile(std::move(next));
-  }
-  sim.result.projectiles = sim.next_id;
-  return std::move(sim.result);
+  return sim.finish();
 }
 
 }  // namespace ballistics

@@ -130,6 +130,9 @@ struct Sim {
   void launch(Projectile p);
   // Traces one projectile to the end of its flight.
   void run_projectile(Projectile p);
+  // Traces every queued projectile, those they launch included, and hands
+  // back the finished record.
+  ShotResult finish();
   // Sets off the projectile's warhead at its position.
   void detonate(const Projectile& p, std::optional<std::size_t> target, BurstSite site, MaterialId material);
   void burst(const Projectile& p, std::optional<std::size_t> target, BurstSite site, MaterialId material,
