@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/format.hpp"
 #include "sim/maths.hpp"
 
 namespace sim {
@@ -269,6 +270,74 @@ Node node_of(const ShellDesign& s) {
   return fold<Node>(s, [](const ShellDesign& d, const Batch*, std::span<Node> kids) { return make_node(d, kids); });
 }
 
+// The results of a carrier's batch shells, derived once for the searches
+// that change only the carrier's own numbers (its length, cavity and batch
+// counts): each step of them then derives the carrier alone instead of its
+// whole tree. Empty for anything but a carrier.
+std::vector<Node> batch_nodes(const ShellDesign& s) {
+  std::vector<Node> out;
+  if (const auto* carrier = std::get_if<Body::Carrier>(&s.body.value)) {
+    out.reserve(carrier->batches.size());
+    for (const Batch& b : carrier->batches) out.push_back(node_of(b.shell));
+  }
+  return out;
+}
+
+// payload_fits, fit_length and fit_carrier on a design whose batch shells
+// were derived into `kids`.
+bool fits_with(const ShellDesign& design, std::span<const Node> kids) {
+  const Derived der = derive_one(design, kids);
+  if (const auto* carrier = std::get_if<Body::Carrier>(&design.body.value)) {
+    for (std::size_t i = 0; i < carrier->batches.size(); ++i) {
+      if (der.bore + 1e-9 < carrier->batches[i].shell.caliber) return false;
+      if (der.cavity + 1e-9 < kids[i].derived.length) return false;
+    }
+  }
+  return der.spare_volume >= 0.0 && der.cavity_volume >= der.fuse_volume;
+}
+
+void fit_length_with(ShellDesign& design, double target_mass, std::span<const Node> kids) {
+  if (design.nose == Nose::Ball) return;
+  double lo = design.nose == Nose::Blunt ? 1.0 : 2.0;
+  double hi = 5.0;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = (hi + lo) * 0.5;
+    design.length_calibres = mid;
+    if (derive_one(design, kids).mass > target_mass) {
+      hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  design.length_calibres = (lo + hi) * 0.5;
+}
+
+void fit_carrier_with(ShellDesign& design, double target_mass, std::span<const Node> kids) {
+  for (int round = 0; round < 6; ++round) {
+    const double max_cavity = derive_one(design, kids).max_cavity;
+    design.cavity_length = max_cavity;
+    if (!fits_with(design, kids)) {
+      design.cavity_length.reset();
+    } else {
+      // The shortest cavity that still holds the payload.
+      double lo = 0.0;
+      double hi = max_cavity;
+      for (int i = 0; i < 50; ++i) {
+        const double mid = (hi + lo) * 0.5;
+        design.cavity_length = mid;
+        if (fits_with(design, kids)) {
+          hi = mid;
+        } else {
+          lo = mid;
+        }
+      }
+      design.cavity_length = hi;
+    }
+    fit_length_with(design, target_mass, kids);
+  }
+  if (design.cavity_length && *design.cavity_length > derive_one(design, kids).max_cavity) design.cavity_length.reset();
+}
+
 Stowed stowed_of(const ShellDesign& s, const Node& node) {
   const double d = limit(s.caliber, 10.0);
   const double ch = limit(s.charge_calibres, 1000.0);
@@ -394,58 +463,16 @@ double muzzle_velocity(const Gun& gun, double shell_mass, double powder_kg) {
   return std::sqrt(std::max(v2, 0.0));
 }
 
-bool payload_fits(const ShellDesign& design) {
-  const Derived der = design.derive();
-  if (const auto* carrier = std::get_if<Body::Carrier>(&design.body.value)) {
-    for (const Batch& b : carrier->batches) {
-      if (der.bore + 1e-9 < b.shell.caliber) return false;
-      if (der.cavity + 1e-9 < b.shell.derive().length) return false;
-    }
-  }
-  return der.spare_volume >= 0.0 && der.cavity_volume >= der.fuse_volume;
-}
+bool payload_fits(const ShellDesign& design) { return fits_with(design, batch_nodes(design)); }
 
 ShellDesign fit_length(ShellDesign design, double target_mass) {
   if (design.nose == Nose::Ball) return design;
-  double lo = design.nose == Nose::Blunt ? 1.0 : 2.0;
-  double hi = 5.0;
-  for (int i = 0; i < 60; ++i) {
-    const double mid = (hi + lo) * 0.5;
-    design.length_calibres = mid;
-    if (design.derive().mass > target_mass) {
-      hi = mid;
-    } else {
-      lo = mid;
-    }
-  }
-  design.length_calibres = (lo + hi) * 0.5;
+  fit_length_with(design, target_mass, batch_nodes(design));
   return design;
 }
 
 ShellDesign fit_carrier(ShellDesign design, double target_mass) {
-  for (int round = 0; round < 6; ++round) {
-    const double max_cavity = design.derive().max_cavity;
-    design.cavity_length = max_cavity;
-    if (!payload_fits(design)) {
-      design.cavity_length.reset();
-    } else {
-      // The shortest cavity that still holds the payload.
-      double lo = 0.0;
-      double hi = max_cavity;
-      for (int i = 0; i < 50; ++i) {
-        const double mid = (hi + lo) * 0.5;
-        design.cavity_length = mid;
-        if (payload_fits(design)) {
-          hi = mid;
-        } else {
-          lo = mid;
-        }
-      }
-      design.cavity_length = hi;
-    }
-    design = fit_length(std::move(design), target_mass);
-  }
-  if (design.cavity_length && *design.cavity_length > design.derive().max_cavity) design.cavity_length.reset();
+  fit_carrier_with(design, target_mass, batch_nodes(design));
   return design;
 }
 
@@ -455,12 +482,25 @@ ShellDesign fit_carrier(ShellDesign design, double target_mass) {
 namespace {
 
 // A carrier's payload is cut by a tenth per pass until it fits. A payload of
-// billions from a hostile file would take hundreds of passes per batch, each
-// refitting the whole carrier; past this many passes the design is handed on
-// as it stands, and the design rules and their fixes take it from there.
+// billions from a hostile file would take hundreds of passes per batch; past
+// this many passes the design is handed on as it stands, and the design rules
+// and their fixes take it from there.
 constexpr int max_payload_passes = 256;
 
-std::string kg_text(double kg) { return kg < 0.1 ? fmt::format("{:.3f}", kg) : fmt::format("{:.2f}", kg); }
+// What the searches cost, in design nodes derived: a derivation of a design
+// with n batches touches n + 1 nodes once its batch shells are derived.
+constexpr std::uint64_t length_fit_derivations = 60;
+constexpr std::uint64_t explosive_search_derivations = 51 * (length_fit_derivations + 1);
+// Six rounds of a derivation, a trial at the longest cavity, fifty cavity
+// trials and a length fit, then one last derivation.
+constexpr std::uint64_t carrier_fit_derivations = 6 * (1 + 1 + 50 + length_fit_derivations) + 1;
+
+std::uint64_t carrier_nodes(const ShellDesign& s) {
+  const auto* carrier = std::get_if<Body::Carrier>(&s.body.value);
+  return 1 + (carrier ? carrier->batches.size() : 0);
+}
+
+std::string kg_text(double kg) { return kg < 0.1 ? fixed(kg, 3) : fixed(kg, 2); }
 
 Nose nose_for(const Shell& old) {
   if (old.penetrator_quality > 1.0) return Nose::Capped;
@@ -468,13 +508,18 @@ Nose nose_for(const Shell& old) {
   return Nose::Pointed;
 }
 
+void fit_length_within(ShellDesign& design, double target_mass, ConversionBudget& budget) {
+  if (budget.spend(length_fit_derivations)) fit_length_with(design, target_mass, {});
+}
+
 // The explosive body's wall, searched so that the filler comes out as the
 // old one, the length fitted to the old mass at every step.
-void shape_explosive(ShellDesign& design, double d, double target_mass, double filler_kg) {
+void shape_explosive(ShellDesign& design, double d, double target_mass, double filler_kg, ConversionBudget& budget) {
   design.wall = 0.1 * d;
+  if (!budget.spend(explosive_search_derivations)) return;
   if (filler_kg < 0.04 * target_mass) {
     // A thin filling: a short cavity behind a thick wall.
-    design = fit_length(std::move(design), target_mass);
+    fit_length_with(design, target_mass, {});
     design.wall = 0.2 * d;
     design.cavity_length = design.derive().max_cavity / 4.0;
   }
@@ -483,7 +528,7 @@ void shape_explosive(ShellDesign& design, double d, double target_mass, double f
   for (int i = 0; i < 50; ++i) {
     const double mid = (lo + hi) * 0.5;
     design.wall = mid;
-    design = fit_length(std::move(design), target_mass);
+    fit_length_with(design, target_mass, {});
     // A thicker wall holds less.
     if (design.derive().tnt_kg > filler_kg) {
       lo = mid;
@@ -494,25 +539,33 @@ void shape_explosive(ShellDesign& design, double d, double target_mass, double f
 }
 
 void shape_cluster(ShellDesign& design, const Shell& old, const Warhead::Cluster& cluster, double target_mass,
-                   std::vector<std::string>& notes) {
+                   std::vector<std::string>& notes, ConversionBudget& budget) {
   Body::Carrier carrier;
   carrier.batches.reserve(cluster.payload.size());
   for (const Submunition& sub : cluster.payload) {
     const double v = sub.shell.muzzle_velocity;
-    carrier.batches.push_back(Batch{sub.count, convert(sub.shell, std::nullopt, false, notes), sub.spread_deg,
+    carrier.batches.push_back(Batch{sub.count, convert(sub.shell, std::nullopt, false, notes, budget), sub.spread_deg,
                                     sub.direction_deg, sub.mirrored, sub.over_ground,
                                     std::isfinite(v) ? std::clamp(v, 1.0, 3000.0) : 1.0});
   }
   design.body = Body{std::move(carrier)};
-  design = fit_carrier(std::move(design), target_mass);
-  for (int pass = 0; pass < max_payload_passes && !payload_fits(design); ++pass) {
-    auto& batches = std::get<Body::Carrier>(design.body.value).batches;
-    Batch* largest = nullptr;
-    for (Batch& b : batches)
-      if (b.count >= 2 && (!largest || b.count >= largest->count)) largest = &b;
-    if (!largest) break;
-    largest->count = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(0.9 * largest->count)));
-    design = fit_carrier(std::move(design), target_mass);
+  // The batch shells stay as converted while the carrier is fitted round
+  // them: derive them once.
+  const std::vector<Node> kids = batch_nodes(design);
+  const std::uint64_t nodes = carrier_nodes(design);
+  if (budget.spend(carrier_fit_derivations * nodes)) {
+    fit_carrier_with(design, target_mass, kids);
+    for (int pass = 0; pass < max_payload_passes && budget.spend((carrier_fit_derivations + 1) * nodes) &&
+                       !fits_with(design, kids);
+         ++pass) {
+      auto& batches = std::get<Body::Carrier>(design.body.value).batches;
+      Batch* largest = nullptr;
+      for (Batch& b : batches)
+        if (b.count >= 2 && (!largest || b.count >= largest->count)) largest = &b;
+      if (!largest) break;
+      largest->count = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(0.9 * largest->count)));
+      fit_carrier_with(design, target_mass, kids);
+    }
   }
   const auto& batches = std::get<Body::Carrier>(design.body.value).batches;
   for (std::size_t i = 0; i < batches.size(); ++i) {
@@ -558,20 +611,32 @@ void fit_charge(ShellDesign& design, const Shell& old, const Gun& given, bool ow
   if (!std::isfinite(velocity) || std::fabs(velocity - old.muzzle_velocity) > 0.005 * old.muzzle_velocity) {
     const std::string gun_text = standard_proportions(gun, d) && (!right_calibre || !own_gun)
                                      ? std::string("a standard gun")
-                                     : fmt::format("its {:.0f} mm gun", d * 1000.0);
-    notes.push_back(fmt::format("{}: velocity {:.0f} → {:.0f} m/s from {} (a full chamber is not enough)", old.name,
-                                old.muzzle_velocity, velocity, gun_text));
+                                     : fmt::format("its {} mm gun", fixed(d * 1000.0, 0));
+    notes.push_back(fmt::format("{}: velocity {} → {} m/s from {} (a full chamber is not enough)", old.name,
+                                fixed(old.muzzle_velocity, 0), fixed(velocity, 0), gun_text));
   }
 }
 
 }  // namespace
 
+bool ConversionBudget::spend(std::uint64_t price) {
+  if (price > nodes) return false;
+  nodes -= price;
+  return true;
+}
+
 ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gun, std::vector<std::string>& notes) {
+  ConversionBudget budget;
+  return convert(old, gun, own_gun, notes, budget);
+}
+
+ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gun, std::vector<std::string>& notes,
+                    ConversionBudget& budget) {
   // Calibre.
   const double diameter = old.diameter;
   const double d = std::isfinite(diameter) ? std::clamp(diameter, 0.002, 1.0) : 0.002;
   if (!(diameter >= 0.002 && diameter <= 1.0))
-    notes.push_back(fmt::format("{}: calibre {:.1f} → {:.1f} mm", old.name, diameter * 1000.0, d * 1000.0));
+    notes.push_back(fmt::format("{}: calibre {} → {} mm", old.name, fixed(diameter * 1000.0, 1), fixed(d * 1000.0, 1)));
   const double target_mass = std::isfinite(old.mass) && old.mass > 0.0 ? old.mass : 0.0;
 
   // Fuse.
@@ -592,19 +657,19 @@ ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gu
   double old_filler = 0.0;
   double old_jet = 0.0;
   if (solid) {
-    design = fit_length(std::move(design), target_mass);
+    fit_length_within(design, target_mass, budget);
   } else if (const auto* e = std::get_if<Warhead::Explosive>(&old.warhead.value)) {
     old_filler = e->filler_kg;
     design.body = Body{Body::Explosive{}};
-    shape_explosive(design, d, target_mass, old_filler);
+    shape_explosive(design, d, target_mass, old_filler, budget);
   } else if (const auto* sc = std::get_if<Warhead::ShapedCharge>(&old.warhead.value)) {
     old_jet = sc->penetration_calibers;
     design.body = Body{Body::ShapedCharge{1.0, old_jet > 3.500000001 ? Liner::Precision : Liner::Standard}};
     design.wall = hollow_wall;
-    design = fit_length(std::move(design), target_mass);
+    fit_length_within(design, target_mass, budget);
   } else if (const auto* cluster = std::get_if<Warhead::Cluster>(&old.warhead.value)) {
     design.wall = hollow_wall;
-    shape_cluster(design, old, *cluster, target_mass, notes);
+    shape_cluster(design, old, *cluster, target_mass, notes, budget);
   }
 
   if (gun) fit_charge(design, old, *gun, own_gun, d, notes);
@@ -617,9 +682,10 @@ ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gu
       std::fabs(der.tnt_kg - old_filler) > 0.02 * std::max(old_filler, 1e-9))
     notes.push_back(fmt::format("{}: filler {} → {} kg of TNT", old.name, kg_text(old_filler), kg_text(der.tnt_kg)));
   if (std::fabs(der.quality - old.penetrator_quality) > 0.02)
-    notes.push_back(fmt::format("{}: penetrator quality {:.2f} → {:.2f}", old.name, old.penetrator_quality, der.quality));
+    notes.push_back(fmt::format("{}: penetrator quality {} → {}", old.name, fixed(old.penetrator_quality, 2),
+                                fixed(der.quality, 2)));
   if (std::holds_alternative<Warhead::ShapedCharge>(old.warhead.value) && std::fabs(der.jet_calibres - old_jet) > 0.05)
-    notes.push_back(fmt::format("{}: jet {:.2f} → {:.2f} calibres", old.name, old_jet, der.jet_calibres));
+    notes.push_back(fmt::format("{}: jet {} → {} calibres", old.name, fixed(old_jet, 2), fixed(der.jet_calibres, 2)));
   return design;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -454,7 +455,9 @@ TEST(ShellConvert, CalibreNoseAndFuse) {
        {"a: a solid shot has no room for a fuse; fuse removed"}},
       {old_shell("a", 0.002, 0.05, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: mass 0.050 → 0.000 kg"}},
       {old_shell("a", 0.0005, 0.0001, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: calibre 0.5 → 2.0 mm"}},
-      {old_shell("a", nan, 0.0001, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: calibre nan → 2.0 mm"}},
+      // Numbers in notes are written as the message templates write them.
+      {old_shell("a", nan, 0.0001, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: calibre NaN → 2.0 mm"}},
+      {old_shell("a", -inf, 0.0001, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: calibre -inf → 2.0 mm"}},
       {old_shell("a", 1.5, 1.0, 790, 1.0, solid), 1.0, Nose::Pointed,
        {"a: calibre 1500.0 → 1000.0 mm", "a: mass 1.00 → 7706.72 kg"}},
   };
@@ -552,6 +555,62 @@ TEST(ShellConvert, ClustersShrinkUntilThePayloadFits) {
   const std::uint32_t kept = std::get<Body::Carrier>(huge.design.body.value).batches.at(0).count;
   EXPECT_LT(kept, 1000u);
   EXPECT_EQ(huge.notes.at(1), fmt::format("huge: 4294967295 × grain do not fit; {} kept", kept));
+}
+
+TEST(ShellConvert, WorkIsBoundedByABudget) {
+  const auto cluster_of = [](std::uint32_t count, std::size_t batches) {
+    Warhead::Cluster c;
+    for (std::size_t i = 0; i < batches; ++i)
+      c.payload.push_back(Submunition{count, old_shell("grain", 0.01, 0.01, 100, 0.6, Warhead{}), 10, 0, false, false});
+    return Warhead{std::move(c)};
+  };
+  const Shell ap = old_shell("ap", 0.075, 6.8, 790, 1.0, Warhead{});
+  const Shell he = old_shell("he", 0.075, 6.2, 550, 0.35, Warhead{Warhead::Explosive{0.68}}, Fuse{Fuse::Impact{}});
+  const Shell cluster = old_shell("c", 0.075, 6.8, 760, 0.9, cluster_of(4294967295u, 1));
+
+  // An ordinary shell converts the same with the standard budget of its own
+  // and with one shared, and costs a small part of it.
+  for (const Shell& old : {ap, he, cluster}) {
+    shell_model::ConversionBudget budget;
+    std::vector<std::string> notes;
+    EXPECT_EQ(shell_model::convert(old, Gun::standard(0.075), true, notes, budget),
+              convert(old, Gun::standard(0.075), true).design)
+        << old.name;
+    EXPECT_LT(shell_model::ConversionBudget::standard - budget.nodes, shell_model::ConversionBudget::standard / 4);
+  }
+
+  // With the budget spent every search is skipped: the shell is handed on as
+  // it starts, and the notes tell what that leaves different.
+  const struct {
+    Shell old;
+    double length_calibres;
+    double wall;
+    std::uint32_t first_count;
+  } spent[] = {{ap, 3.0, 0.0, 0}, {he, 3.0, 0.0075, 0}, {cluster, 3.0, 0.006, 4294967295u}};
+  for (const auto& c : spent) {
+    shell_model::ConversionBudget none{0};
+    std::vector<std::string> notes;
+    const ShellDesign got = shell_model::convert(c.old, std::nullopt, false, notes, none);
+    EXPECT_EQ(got.length_calibres, c.length_calibres) << c.old.name;
+    EXPECT_EQ(got.wall, c.wall) << c.old.name;
+    EXPECT_FALSE(got.cavity_length) << c.old.name;
+    if (const auto* carrier = std::get_if<Body::Carrier>(&got.body.value))
+      EXPECT_EQ(carrier->batches.at(0).count, c.first_count);
+    EXPECT_TRUE(std::ranges::any_of(notes, [&](const std::string& n) { return n.starts_with(c.old.name + ": mass 6."); }))
+        << c.old.name;
+  }
+
+  // A hostile payload (hundreds of batches, each billions strong) stops when
+  // the budget runs out, the same way every time.
+  const Shell hostile = old_shell("h", 0.075, 6.8, 760, 0.9, cluster_of(4294967295u, 300));
+  shell_model::ConversionBudget first;
+  shell_model::ConversionBudget second;
+  std::vector<std::string> notes;
+  const ShellDesign a = shell_model::convert(hostile, std::nullopt, false, notes, first);
+  const ShellDesign b = shell_model::convert(hostile, std::nullopt, false, notes, second);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(first.nodes, second.nodes);
+  EXPECT_LT(first.nodes, 300u * 700u);  // too little left for another pass
 }
 
 TEST(ShellConvert, ChargeAndTheGunNamedInTheVelocityNote) {
