@@ -59,6 +59,24 @@ void require(bool holds) {
   if (!holds) __builtin_trap();
 }
 
+// Numbers in sentences are written "NaN", never fmt's "nan"; a name may hold
+// anything, so a design with "nan" in a name is not judged by this.
+bool names_hold_nan(const ShellDesign& d) {
+  std::vector<const ShellDesign*> pending{&d};
+  while (!pending.empty()) {
+    const ShellDesign& s = *pending.back();
+    pending.pop_back();
+    if (s.name.find("nan") != std::string::npos) return true;
+    if (const auto* c = std::get_if<sim::Body::Carrier>(&s.body.value))
+      for (const sim::Batch& b : c->batches) pending.push_back(&b.shell);
+  }
+  return false;
+}
+
+void require_no_nan(const ShellDesign& d, std::string_view text) {
+  require(text.find("nan") == std::string_view::npos || names_hold_nan(d));
+}
+
 void exercise(const ShellDesign& design, const std::vector<sim::Gun>& guns) {
   (void)design.derive();
   (void)design.stowed();
@@ -86,8 +104,11 @@ void exercise(const ShellDesign& design, const std::vector<sim::Gun>& guns) {
   for (const auto& problems : {design.problems_for(guns), design.advisories()}) {
     for (const sim::Problem& p : problems) {
       require(!p.text.empty() && !p.own_text.empty());
+      require_no_nan(design, p.text);
       for (const sim::FixAction& fix : p.fixes) {
-        require(!fix.describe().empty());
+        const std::string sentence = fix.describe();
+        require(!sentence.empty());
+        require_no_nan(design, sentence);
         ShellDesign copy = design;
         require(copy.apply_fix(p.path, fix));
       }
@@ -98,6 +119,7 @@ void exercise(const ShellDesign& design, const std::vector<sim::Gun>& guns) {
   ShellDesign repaired = design;
   const sim::FixReport report = repaired.fix_all_for(guns);
   require(report.changes.size() <= 400);
+  for (const sim::FixChange& change : report.changes) require_no_nan(design, change.sentence);
   if (report.replaced) {
     require(std::holds_alternative<sim::Body::Solid>(repaired.body.value));
     require(report.remaining == repaired.find_all(guns));
@@ -141,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const ShellDesign converted = sim::shell_model::convert(*old, gun, true, notes);
       require(converted.caliber >= 0.002 && converted.caliber <= 1.0);
       require(converted.name == old->name);
+      for (const std::string& note : notes) require_no_nan(converted, note);
       if (gun) require(converted.charge_calibres >= 0.5);
       if (!gun) exercise(converted, guns);
     }

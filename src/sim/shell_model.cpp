@@ -283,60 +283,149 @@ std::vector<Node> batch_nodes(const ShellDesign& s) {
   return out;
 }
 
-// payload_fits, fit_length and fit_carrier on a design whose batch shells
-// were derived into `kids`.
-bool fits_with(const ShellDesign& design, std::span<const Node> kids) {
-  const Derived der = derive_one(design, kids);
-  if (const auto* carrier = std::get_if<Body::Carrier>(&design.body.value)) {
-    for (std::size_t i = 0; i < carrier->batches.size(); ++i) {
-      if (der.bore + 1e-9 < carrier->batches[i].shell.caliber) return false;
-      if (der.cavity + 1e-9 < kids[i].derived.length) return false;
+// A design under one of the searches that change only its own length and
+// cavity (fit_length, fit_carrier, payload_fits), its batch shells derived
+// once into `kids` and its batch counts and speeds fixed for the search. A
+// step then derives the shape of the design alone and sums its batches from
+// figures worked out once: two divisions per batch instead of a derivation of
+// the whole tree. The figures are those of the full derivation bit for bit:
+// the same operations in the same order.
+class ShapeSearch {
+ public:
+  // The shape is the design with its batches taken out (steps 1 to 4 of the
+  // derivation never read them) and without its name.
+  ShapeSearch(const ShellDesign& design, std::span<const Node> kids)
+      : shape_{{}, design.caliber, design.length_calibres, design.nose, design.wall, design.cavity_length,
+               Body{}, design.fuse, design.charge_calibres} {
+    const auto* carrier = std::get_if<Body::Carrier>(&design.body.value);
+    if (!carrier) {
+      shape_.body = design.body;
+      return;
+    }
+    shape_.body = Body{Body::Carrier{}};
+    const auto& batches = carrier->batches;
+    batches_.resize(batches.size());
+    double packed_sum = 0.0;
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+      batches_[i].packed = (static_cast<double>(thrown_count(batches[i])) * kids[i].derived.volume) / packing;
+      packed_sum += batches_[i].packed;
+    }
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+      Fixed& f = batches_[i];
+      f.share = packed_sum > 0.0 ? f.packed / packed_sum : 1.0 / static_cast<double>(batches.size());
+      f.speed = limit(batches[i].throw_speed, 3000.0);
+      f.payload = kids[i].derived.mass * static_cast<double>(thrown_count(batches[i]));
+      const double q = gurney_velocity / f.speed;
+      f.divisor = q * q - 0.5;
+      f.caliber = batches[i].shell.caliber;
+      f.length = kids[i].derived.length;
+      payload_kg_ += f.payload;
     }
   }
-  return der.spare_volume >= 0.0 && der.cavity_volume >= der.fuse_volume;
-}
 
-void fit_length_with(ShellDesign& design, double target_mass, std::span<const Node> kids) {
-  if (design.nose == Nose::Ball) return;
-  double lo = design.nose == Nose::Blunt ? 1.0 : 2.0;
-  double hi = 5.0;
-  for (int i = 0; i < 60; ++i) {
-    const double mid = (hi + lo) * 0.5;
-    design.length_calibres = mid;
-    if (derive_one(design, kids).mass > target_mass) {
-      hi = mid;
-    } else {
-      lo = mid;
-    }
+  // The design's own numbers that the searches set.
+  void store(ShellDesign& design) const {
+    design.length_calibres = shape_.length_calibres;
+    design.cavity_length = shape_.cavity_length;
   }
-  design.length_calibres = (lo + hi) * 0.5;
-}
 
-void fit_carrier_with(ShellDesign& design, double target_mass, std::span<const Node> kids) {
-  for (int round = 0; round < 6; ++round) {
-    const double max_cavity = derive_one(design, kids).max_cavity;
-    design.cavity_length = max_cavity;
-    if (!fits_with(design, kids)) {
-      design.cavity_length.reset();
-    } else {
-      // The shortest cavity that still holds the payload.
-      double lo = 0.0;
-      double hi = max_cavity;
-      for (int i = 0; i < 50; ++i) {
-        const double mid = (hi + lo) * 0.5;
-        design.cavity_length = mid;
-        if (fits_with(design, kids)) {
-          hi = mid;
-        } else {
-          lo = mid;
-        }
+  struct Figures {
+    Derived shape;  // the design without its batches
+    double mass;
+    double spare_volume;
+  };
+  Figures figures() const {
+    Figures out{derive_one(shape_, {}), 0.0, 0.0};
+    if (batches_.empty()) {
+      out.mass = out.shape.mass;
+      out.spare_volume = out.shape.spare_volume;
+      return out;
+    }
+    // Step 5 of the derivation, keeping only the sums.
+    const double casing_kg = out.shape.steel_kg + out.shape.fuse_kg;
+    double throwing = 0.0;
+    double used = 0.0;
+    for (const Fixed& f : batches_) {
+      const double thrown = casing_kg * f.share + f.payload;
+      const double bounded = limit(thrown, 1e9);
+      double charge = 0.0;
+      if (!(bounded <= 0.0 || f.speed <= 0.0)) charge = bounded / f.divisor;
+      used += charge / tnt_density + f.packed;
+      throwing += charge;
+    }
+    // A carrier has no TNT or liner of its own: the shape's mass is its
+    // steel and fuse.
+    out.mass = (out.shape.mass + payload_kg_) + throwing;
+    out.spare_volume = (out.shape.cavity_volume - out.shape.fuse_volume) - used;
+    return out;
+  }
+
+  bool fits() const {
+    const Figures f = figures();
+    for (const Fixed& b : batches_) {
+      if (f.shape.bore + 1e-9 < b.caliber) return false;
+      if (f.shape.cavity + 1e-9 < b.length) return false;
+    }
+    return f.spare_volume >= 0.0 && f.shape.cavity_volume >= f.shape.fuse_volume;
+  }
+
+  void fit_length(double target_mass) {
+    if (shape_.nose == Nose::Ball) return;
+    double lo = shape_.nose == Nose::Blunt ? 1.0 : 2.0;
+    double hi = 5.0;
+    for (int i = 0; i < 60; ++i) {
+      const double mid = (hi + lo) * 0.5;
+      shape_.length_calibres = mid;
+      if (figures().mass > target_mass) {
+        hi = mid;
+      } else {
+        lo = mid;
       }
-      design.cavity_length = hi;
     }
-    fit_length_with(design, target_mass, kids);
+    shape_.length_calibres = (lo + hi) * 0.5;
   }
-  if (design.cavity_length && *design.cavity_length > derive_one(design, kids).max_cavity) design.cavity_length.reset();
-}
+
+  void fit_carrier(double target_mass) {
+    for (int round = 0; round < 6; ++round) {
+      const double max_cavity = derive_one(shape_, {}).max_cavity;
+      shape_.cavity_length = max_cavity;
+      if (!fits()) {
+        shape_.cavity_length.reset();
+      } else {
+        // The shortest cavity that still holds the payload.
+        double lo = 0.0;
+        double hi = max_cavity;
+        for (int i = 0; i < 50; ++i) {
+          const double mid = (hi + lo) * 0.5;
+          shape_.cavity_length = mid;
+          if (fits()) {
+            hi = mid;
+          } else {
+            lo = mid;
+          }
+        }
+        shape_.cavity_length = hi;
+      }
+      fit_length(target_mass);
+    }
+    if (shape_.cavity_length && *shape_.cavity_length > derive_one(shape_, {}).max_cavity) shape_.cavity_length.reset();
+  }
+
+ private:
+  // What stays fixed of one batch while the design's shape changes.
+  struct Fixed {
+    double packed = 0.0;   // room of its packed sub-munitions
+    double share = 0.0;    // of the casing
+    double speed = 0.0;    // throw speed in use
+    double payload = 0.0;  // kg
+    double divisor = 0.0;  // of the Gurney relation at that speed
+    double caliber = 0.0;  // of its shell, as stored
+    double length = 0.0;   // of its shell, derived
+  };
+  ShellDesign shape_;
+  std::vector<Fixed> batches_;
+  double payload_kg_ = 0.0;
+};
 
 Stowed stowed_of(const ShellDesign& s, const Node& node) {
   const double d = limit(s.caliber, 10.0);
@@ -463,16 +552,20 @@ double muzzle_velocity(const Gun& gun, double shell_mass, double powder_kg) {
   return std::sqrt(std::max(v2, 0.0));
 }
 
-bool payload_fits(const ShellDesign& design) { return fits_with(design, batch_nodes(design)); }
+bool payload_fits(const ShellDesign& design) { return ShapeSearch(design, batch_nodes(design)).fits(); }
 
 ShellDesign fit_length(ShellDesign design, double target_mass) {
   if (design.nose == Nose::Ball) return design;
-  fit_length_with(design, target_mass, batch_nodes(design));
+  ShapeSearch search(design, batch_nodes(design));
+  search.fit_length(target_mass);
+  search.store(design);
   return design;
 }
 
 ShellDesign fit_carrier(ShellDesign design, double target_mass) {
-  fit_carrier_with(design, target_mass, batch_nodes(design));
+  ShapeSearch search(design, batch_nodes(design));
+  search.fit_carrier(target_mass);
+  search.store(design);
   return design;
 }
 
@@ -508,8 +601,15 @@ Nose nose_for(const Shell& old) {
   return Nose::Pointed;
 }
 
+// The length fit of a shell that carries nothing.
+void fit_plain_length(ShellDesign& design, double target_mass) {
+  ShapeSearch search(design, {});
+  search.fit_length(target_mass);
+  search.store(design);
+}
+
 void fit_length_within(ShellDesign& design, double target_mass, ConversionBudget& budget) {
-  if (budget.spend(length_fit_derivations)) fit_length_with(design, target_mass, {});
+  if (budget.spend(length_fit_derivations)) fit_plain_length(design, target_mass);
 }
 
 // The explosive body's wall, searched so that the filler comes out as the
@@ -519,7 +619,7 @@ void shape_explosive(ShellDesign& design, double d, double target_mass, double f
   if (!budget.spend(explosive_search_derivations)) return;
   if (filler_kg < 0.04 * target_mass) {
     // A thin filling: a short cavity behind a thick wall.
-    fit_length_with(design, target_mass, {});
+    fit_plain_length(design, target_mass);
     design.wall = 0.2 * d;
     design.cavity_length = design.derive().max_cavity / 4.0;
   }
@@ -528,7 +628,7 @@ void shape_explosive(ShellDesign& design, double d, double target_mass, double f
   for (int i = 0; i < 50; ++i) {
     const double mid = (lo + hi) * 0.5;
     design.wall = mid;
-    fit_length_with(design, target_mass, {});
+    fit_plain_length(design, target_mass);
     // A thicker wall holds less.
     if (design.derive().tnt_kg > filler_kg) {
       lo = mid;
@@ -553,10 +653,15 @@ void shape_cluster(ShellDesign& design, const Shell& old, const Warhead::Cluster
   // them: derive them once.
   const std::vector<Node> kids = batch_nodes(design);
   const std::uint64_t nodes = carrier_nodes(design);
+  const auto refit = [&] {
+    ShapeSearch search(design, kids);
+    search.fit_carrier(target_mass);
+    search.store(design);
+  };
   if (budget.spend(carrier_fit_derivations * nodes)) {
-    fit_carrier_with(design, target_mass, kids);
+    refit();
     for (int pass = 0; pass < max_payload_passes && budget.spend((carrier_fit_derivations + 1) * nodes) &&
-                       !fits_with(design, kids);
+                       !ShapeSearch(design, kids).fits();
          ++pass) {
       auto& batches = std::get<Body::Carrier>(design.body.value).batches;
       Batch* largest = nullptr;
@@ -564,7 +669,7 @@ void shape_cluster(ShellDesign& design, const Shell& old, const Warhead::Cluster
         if (b.count >= 2 && (!largest || b.count >= largest->count)) largest = &b;
       if (!largest) break;
       largest->count = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(0.9 * largest->count)));
-      fit_carrier_with(design, target_mass, kids);
+      refit();
     }
   }
   const auto& batches = std::get<Body::Carrier>(design.body.value).batches;

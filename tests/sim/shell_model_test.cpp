@@ -649,6 +649,33 @@ TEST(ShellConvert, ChargeAndTheGunNamedInTheVelocityNote) {
 // ---------------------------------------------------------------------------
 // Fitting and the default batch
 
+// The searches derive a carrier's batch shells once and sum its batches from
+// figures kept for the search; the results are pinned to those of deriving the
+// whole tree at every step.
+TEST(ShellFit, CarrierSearchesGiveTheFiguresOfTheFullDerivation) {
+  const ShellDesign cluster = shell_model::fit_carrier(*shell_model::stock_round("75 mm AP-cluster"), 6.8);
+  EXPECT_EQ(cluster.length_calibres, 3.7852601509253745);
+  EXPECT_EQ(cluster.cavity_length, 0.17505378595721027);
+  EXPECT_EQ(cluster.derive().mass, 6.8000000000000007);
+  const ShellDesign canister = shell_model::fit_carrier(*shell_model::stock_round("75 mm canister"), 5.0);
+  EXPECT_EQ(canister.length_calibres, 2.6860506064064831);
+  EXPECT_FALSE(canister.cavity_length);
+
+  Warhead::Cluster payload;
+  const Shell fast = old_shell("fast", 0.02, 0.12, 150, 0.3, Warhead{Warhead::ShapedCharge{3.5}},
+                               Fuse{Fuse::Timed{2, true, 5}});
+  const Shell ball = old_shell("ball", 0.015, 0.09, 120, 0.6, Warhead{});
+  payload.payload = {Submunition{60, fast, 360, 0, false, false}, Submunition{400, ball, 20, 10, true, true},
+                     Submunition{7, ball, 20, 10, false, false}};
+  const Converted mixed =
+      convert(old_shell("mixed", 0.152, 45.0, 600, 0.9, Warhead{payload}), Gun::standard(0.152), true);
+  const auto& batches = std::get<Body::Carrier>(mixed.design.body.value).batches;
+  EXPECT_EQ((std::tuple{batches.at(0).count, batches.at(1).count, batches.at(2).count}), (std::tuple{60u, 89u, 7u}));
+  EXPECT_EQ(mixed.design.length_calibres, 3.8743703168011034);
+  EXPECT_EQ(mixed.design.cavity_length, 0.45373584412505463);
+  EXPECT_EQ(mixed.design.charge_calibres, 2.0022720987542639);
+}
+
 TEST(ShellFit, LengthAndCarrierSearches) {
   ShellDesign ball{"ball", 0.05, 7.0, Nose::Ball, 0.0, std::nullopt, Body{}, Fuse{}, 0.0};
   EXPECT_EQ(shell_model::fit_length(ball, 1.0), ball);
