@@ -118,6 +118,21 @@ void run_conversion(benchmark::State& state, const sim::Shell& old) {
   state.counters["json_kB"] = static_cast<double>(sim::json::to_string(old).size()) / 1000.0;
 }
 
+// Every stock round fired and converted back: the ordinary case.
+void convert_stock_rounds(benchmark::State& state) {
+  std::vector<sim::Shell> olds;
+  for (const ShellDesign& d : sim::shell_model::stock_rounds())
+    olds.push_back(d.to_shell_at(d.velocity(sim::Gun::standard(d.caliber))));
+  for (auto _ : state) {
+    for (const sim::Shell& old : olds) {
+      std::vector<std::string> notes;
+      benchmark::DoNotOptimize(sim::shell_model::convert(old, sim::Gun::standard(old.diameter), false, notes));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(olds.size()));
+}
+BENCHMARK(convert_stock_rounds)->Unit(benchmark::kMicrosecond);
+
 // Batches of bomblets, each batch `count` strong: far more than the cavity
 // holds, so the payload is cut down pass after pass.
 void convert_cluster(benchmark::State& state) {
