@@ -638,17 +638,10 @@ void shape_explosive(ShellDesign& design, double d, double target_mass, double f
   }
 }
 
-void shape_cluster(ShellDesign& design, const Shell& old, const Warhead::Cluster& cluster, double target_mass,
-                   std::vector<std::string>& notes, ConversionBudget& budget) {
-  Body::Carrier carrier;
-  carrier.batches.reserve(cluster.payload.size());
-  for (const Submunition& sub : cluster.payload) {
-    const double v = sub.shell.muzzle_velocity;
-    carrier.batches.push_back(Batch{sub.count, convert(sub.shell, std::nullopt, false, notes, budget), sub.spread_deg,
-                                    sub.direction_deg, sub.mirrored, sub.over_ground,
-                                    std::isfinite(v) ? std::clamp(v, 1.0, 3000.0) : 1.0});
-  }
-  design.body = Body{std::move(carrier)};
+// The carrier fitted round its converted batches, and its payload cut down
+// until it fits.
+void fit_cluster(ShellDesign& design, const Shell& old, const Warhead::Cluster& cluster, double target_mass,
+                 std::vector<std::string>& notes, ConversionBudget& budget) {
   // The batch shells stay as converted while the carrier is fitted round
   // them: derive them once.
   const std::vector<Node> kids = batch_nodes(design);
@@ -735,8 +728,19 @@ ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gu
   return convert(old, gun, own_gun, notes, budget);
 }
 
-ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gun, std::vector<std::string>& notes,
-                    ConversionBudget& budget) {
+namespace {
+
+// One old shell being converted: steps up to the body's shaping are done; a
+// cluster waits for its payload's shells.
+struct Conversion {
+  const Shell* old;
+  const Warhead::Cluster* cluster;  // none unless the old warhead is one
+  ShellDesign design;
+  double caliber;
+  double target_mass;
+};
+
+Conversion start_conversion(const Shell& old, bool gun, std::vector<std::string>& notes, ConversionBudget& budget) {
   // Calibre.
   const double diameter = old.diameter;
   const double d = std::isfinite(diameter) ? std::clamp(diameter, 0.002, 1.0) : 0.002;
@@ -757,41 +761,82 @@ ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gu
     timed->offset_m = 0.0;
   }
 
-  ShellDesign design{old.name, d, 3.0, nose_for(old), 0.0, std::nullopt, Body{}, fuse, 0.0};
+  Conversion c{&old, nullptr, ShellDesign{old.name, d, 3.0, nose_for(old), 0.0, std::nullopt, Body{}, fuse, 0.0}, d,
+               target_mass};
+  ShellDesign& design = c.design;
   const double hollow_wall = std::max(0.08 * d, 0.001);
-  double old_filler = 0.0;
-  double old_jet = 0.0;
   if (solid) {
     fit_length_within(design, target_mass, budget);
   } else if (const auto* e = std::get_if<Warhead::Explosive>(&old.warhead.value)) {
-    old_filler = e->filler_kg;
     design.body = Body{Body::Explosive{}};
-    shape_explosive(design, d, target_mass, old_filler, budget);
+    shape_explosive(design, d, target_mass, e->filler_kg, budget);
   } else if (const auto* sc = std::get_if<Warhead::ShapedCharge>(&old.warhead.value)) {
-    old_jet = sc->penetration_calibers;
-    design.body = Body{Body::ShapedCharge{1.0, old_jet > 3.500000001 ? Liner::Precision : Liner::Standard}};
+    design.body = Body{Body::ShapedCharge{1.0, sc->penetration_calibers > 3.500000001 ? Liner::Precision : Liner::Standard}};
     design.wall = hollow_wall;
     fit_length_within(design, target_mass, budget);
   } else if (const auto* cluster = std::get_if<Warhead::Cluster>(&old.warhead.value)) {
     design.wall = hollow_wall;
-    shape_cluster(design, old, *cluster, target_mass, notes, budget);
+    design.body = Body{Body::Carrier{}};
+    std::get<Body::Carrier>(design.body.value).batches.reserve(cluster->payload.size());
+    c.cluster = cluster;
   }
+  return c;
+}
 
-  if (gun) fit_charge(design, old, *gun, own_gun, d, notes);
+ShellDesign finish_conversion(Conversion& c, const std::optional<Gun>& gun, bool own_gun,
+                              std::vector<std::string>& notes, ConversionBudget& budget) {
+  const Shell& old = *c.old;
+  ShellDesign& design = c.design;
+  if (c.cluster) fit_cluster(design, old, *c.cluster, c.target_mass, notes, budget);
+  if (gun) fit_charge(design, old, *gun, own_gun, c.caliber, notes);
 
   // What still differs from the old figures.
   const Derived der = design.derive();
+  const double target_mass = c.target_mass;
   if (std::fabs(der.mass - target_mass) > 0.01 * std::max(target_mass, 1e-9))
     notes.push_back(fmt::format("{}: mass {} → {} kg", old.name, kg_text(target_mass), kg_text(der.mass)));
-  if (std::holds_alternative<Warhead::Explosive>(old.warhead.value) &&
-      std::fabs(der.tnt_kg - old_filler) > 0.02 * std::max(old_filler, 1e-9))
-    notes.push_back(fmt::format("{}: filler {} → {} kg of TNT", old.name, kg_text(old_filler), kg_text(der.tnt_kg)));
+  if (const auto* e = std::get_if<Warhead::Explosive>(&old.warhead.value);
+      e && std::fabs(der.tnt_kg - e->filler_kg) > 0.02 * std::max(e->filler_kg, 1e-9))
+    notes.push_back(fmt::format("{}: filler {} → {} kg of TNT", old.name, kg_text(e->filler_kg), kg_text(der.tnt_kg)));
   if (std::fabs(der.quality - old.penetrator_quality) > 0.02)
     notes.push_back(fmt::format("{}: penetrator quality {} → {}", old.name, fixed(old.penetrator_quality, 2),
                                 fixed(der.quality, 2)));
-  if (std::holds_alternative<Warhead::ShapedCharge>(old.warhead.value) && std::fabs(der.jet_calibres - old_jet) > 0.05)
-    notes.push_back(fmt::format("{}: jet {} → {} calibres", old.name, fixed(old_jet, 2), fixed(der.jet_calibres, 2)));
-  return design;
+  if (const auto* sc = std::get_if<Warhead::ShapedCharge>(&old.warhead.value);
+      sc && std::fabs(der.jet_calibres - sc->penetration_calibers) > 0.05)
+    notes.push_back(fmt::format("{}: jet {} → {} calibres", old.name, fixed(sc->penetration_calibers, 2),
+                                fixed(der.jet_calibres, 2)));
+  return std::move(design);
+}
+
+}  // namespace
+
+// Each cluster's payload is converted, in order, before the cluster is
+// fitted round it; an explicit stack keeps a deep payload off the call stack.
+ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gun, std::vector<std::string>& notes,
+                    ConversionBudget& budget) {
+  std::vector<Conversion> open;
+  open.push_back(start_conversion(old, gun.has_value(), notes, budget));
+  for (;;) {
+    Conversion& top = open.back();
+    if (top.cluster) {
+      const std::size_t converted = std::get<Body::Carrier>(top.design.body.value).batches.size();
+      if (converted < top.cluster->payload.size()) {
+        const Shell& sub = top.cluster->payload[converted].shell;
+        open.push_back(start_conversion(sub, false, notes, budget));
+        continue;
+      }
+    }
+    const bool root = open.size() == 1;
+    ShellDesign done = finish_conversion(top, root ? gun : std::nullopt, own_gun, notes, budget);
+    open.pop_back();
+    if (root) return done;
+    Conversion& parent = open.back();
+    const Submunition& sub = parent.cluster->payload[std::get<Body::Carrier>(parent.design.body.value).batches.size()];
+    const double v = sub.shell.muzzle_velocity;
+    std::get<Body::Carrier>(parent.design.body.value)
+        .batches.push_back(Batch{sub.count, std::move(done), sub.spread_deg, sub.direction_deg, sub.mirrored,
+                                 sub.over_ground, std::isfinite(v) ? std::clamp(v, 1.0, 3000.0) : 1.0});
+  }
 }
 
 // ---------------------------------------------------------------------------

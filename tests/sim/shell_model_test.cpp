@@ -613,6 +613,20 @@ TEST(ShellConvert, WorkIsBoundedByABudget) {
   EXPECT_LT(first.nodes, 300u * 700u);  // too little left for another pass
 }
 
+TEST(ShellConvert, DeepPayloadsConvertWithoutRecursion) {
+  Shell s = old_shell("grain", 0.01, 0.01, 100, 0.6, Warhead{});
+  for (int level = 0; level < 200; ++level) {
+    Warhead::Cluster c;
+    c.payload.push_back(Submunition{1, std::move(s), 10, 0, false, false});
+    s = old_shell("level", 0.075, 6.8, 760, 0.9, Warhead{std::move(c)});
+  }
+  const Converted got = convert(s);
+  EXPECT_EQ(got.design.nesting(), 200u);
+  // The innermost shell's notes come first, each cluster's after its payload's.
+  EXPECT_TRUE(got.notes.front().starts_with("grain: ")) << got.notes.front();
+  EXPECT_TRUE(got.notes.back().starts_with("level: ")) << got.notes.back();
+}
+
 TEST(ShellConvert, ChargeAndTheGunNamedInTheVelocityNote) {
   const Shell fast = old_shell("fast", 0.075, 6.8, 5000, 1.0, Warhead{});
   const std::string standard = "fast: velocity 5000 → 790 m/s from a standard gun (a full chamber is not enough)";
