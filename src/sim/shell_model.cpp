@@ -640,11 +640,8 @@ void shape_explosive(ShellDesign& design, double d, double target_mass, double f
 
 // The carrier fitted round its converted batches, and its payload cut down
 // until it fits.
-void fit_cluster(ShellDesign& design, const Shell& old, const Warhead::Cluster& cluster, double target_mass,
-                 std::vector<std::string>& notes, ConversionBudget& budget) {
-  // The batch shells stay as converted while the carrier is fitted round
-  // them: derive them once.
-  const std::vector<Node> kids = batch_nodes(design);
+void fit_cluster(ShellDesign& design, std::span<const Node> kids, const Shell& old, const Warhead::Cluster& cluster,
+                 double target_mass, std::vector<std::string>& notes, ConversionBudget& budget) {
   const std::uint64_t nodes = carrier_nodes(design);
   const auto refit = [&] {
     ShapeSearch search(design, kids);
@@ -680,13 +677,12 @@ bool standard_proportions(const Gun& g, double d) {
 
 // The charge that gives the old muzzle velocity from the gun, as far as its
 // chamber allows.
-void fit_charge(ShellDesign& design, const Shell& old, const Gun& given, bool own_gun, double d,
+void fit_charge(ShellDesign& design, double m, const Shell& old, const Gun& given, bool own_gun, double d,
                 std::vector<std::string>& notes) {
   const bool right_calibre = std::fabs(given.caliber - d) < 0.0005;
   const bool usable = right_calibre && given.validate().has_value();
   const Gun gun = usable ? given : Gun::standard(d);
 
-  const double m = design.derive().mass;
   const double c = limit(gun.caliber, 10.0);
   const double k = c > 0.0 ? std::max(limit(gun.breech_length, 100.0) / c - 1.5, 0.0) : 0.0;
   const double barrel = limit(gun.barrel_length, 1000.0);
@@ -705,7 +701,7 @@ void fit_charge(ShellDesign& design, const Shell& old, const Gun& given, bool ow
   const double quotient = finite_or_zero(limit(powder, 1e6) / (800.0 * (d * d * d)));
   design.charge_calibres = std::clamp(quotient, 0.5, std::max(k, 0.5));
 
-  const double velocity = design.velocity(gun);
+  const double velocity = shell_model::muzzle_velocity(gun, m, ShellDesign::gunpowder_kg(d, design.charge_calibres));
   if (!std::isfinite(velocity) || std::fabs(velocity - old.muzzle_velocity) > 0.005 * old.muzzle_velocity) {
     const std::string gun_text = standard_proportions(gun, d) && (!right_calibre || !own_gun)
                                      ? std::string("a standard gun")
@@ -738,6 +734,14 @@ struct Conversion {
   ShellDesign design;
   double caliber;
   double target_mass;
+  // What a parent needs of each converted payload shell: they stay as they
+  // are while it is fitted round them.
+  std::vector<Node> kids{};
+};
+
+struct Converted {
+  ShellDesign design;
+  Node node;
 };
 
 Conversion start_conversion(const Shell& old, bool gun, std::vector<std::string>& notes, ConversionBudget& budget) {
@@ -783,15 +787,17 @@ Conversion start_conversion(const Shell& old, bool gun, std::vector<std::string>
   return c;
 }
 
-ShellDesign finish_conversion(Conversion& c, const std::optional<Gun>& gun, bool own_gun,
-                              std::vector<std::string>& notes, ConversionBudget& budget) {
+Converted finish_conversion(Conversion& c, const std::optional<Gun>& gun, bool own_gun,
+                            std::vector<std::string>& notes, ConversionBudget& budget) {
   const Shell& old = *c.old;
   ShellDesign& design = c.design;
-  if (c.cluster) fit_cluster(design, old, *c.cluster, c.target_mass, notes, budget);
-  if (gun) fit_charge(design, old, *gun, own_gun, c.caliber, notes);
+  if (c.cluster) fit_cluster(design, c.kids, old, *c.cluster, c.target_mass, notes, budget);
+  // The charge changes nothing the derivation reads.
+  Node node = make_node(design, c.kids);
+  if (gun) fit_charge(design, node.derived.mass, old, *gun, own_gun, c.caliber, notes);
 
   // What still differs from the old figures.
-  const Derived der = design.derive();
+  const Derived& der = node.derived;
   const double target_mass = c.target_mass;
   if (std::fabs(der.mass - target_mass) > 0.01 * std::max(target_mass, 1e-9))
     notes.push_back(fmt::format("{}: mass {} → {} kg", old.name, kg_text(target_mass), kg_text(der.mass)));
@@ -805,7 +811,7 @@ ShellDesign finish_conversion(Conversion& c, const std::optional<Gun>& gun, bool
       sc && std::fabs(der.jet_calibres - sc->penetration_calibers) > 0.05)
     notes.push_back(fmt::format("{}: jet {} → {} calibres", old.name, fixed(sc->penetration_calibers, 2),
                                 fixed(der.jet_calibres, 2)));
-  return std::move(design);
+  return Converted{std::move(design), std::move(node)};
 }
 
 }  // namespace
@@ -827,15 +833,16 @@ ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gu
       }
     }
     const bool root = open.size() == 1;
-    ShellDesign done = finish_conversion(top, root ? gun : std::nullopt, own_gun, notes, budget);
+    Converted done = finish_conversion(top, root ? gun : std::nullopt, own_gun, notes, budget);
     open.pop_back();
-    if (root) return done;
+    if (root) return std::move(done.design);
     Conversion& parent = open.back();
-    const Submunition& sub = parent.cluster->payload[std::get<Body::Carrier>(parent.design.body.value).batches.size()];
+    auto& batches = std::get<Body::Carrier>(parent.design.body.value).batches;
+    const Submunition& sub = parent.cluster->payload[batches.size()];
     const double v = sub.shell.muzzle_velocity;
-    std::get<Body::Carrier>(parent.design.body.value)
-        .batches.push_back(Batch{sub.count, std::move(done), sub.spread_deg, sub.direction_deg, sub.mirrored,
-                                 sub.over_ground, std::isfinite(v) ? std::clamp(v, 1.0, 3000.0) : 1.0});
+    batches.push_back(Batch{sub.count, std::move(done.design), sub.spread_deg, sub.direction_deg, sub.mirrored,
+                            sub.over_ground, std::isfinite(v) ? std::clamp(v, 1.0, 3000.0) : 1.0});
+    parent.kids.push_back(std::move(done.node));
   }
 }
 
