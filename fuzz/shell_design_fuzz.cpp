@@ -5,6 +5,7 @@
 // derivation, firing, the rules, the advisories, every fix proposed and
 // applied, the repair loop and conversion. None may crash, hang or break the
 // promises below.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -77,15 +78,86 @@ void require_no_nan(const ShellDesign& d, std::string_view text) {
   require(text.find("nan") == std::string_view::npos || names_hold_nan(d));
 }
 
+// The searches as the model defines them, deriving the whole design at every
+// step: the model's own searches take shortcuts that must give the same bits.
+bool fits_by_derivation(const ShellDesign& design) {
+  const sim::Derived der = design.derive();
+  if (const auto* carrier = std::get_if<sim::Body::Carrier>(&design.body.value)) {
+    for (const sim::Batch& b : carrier->batches) {
+      if (der.bore + 1e-9 < b.shell.caliber) return false;
+      if (der.cavity + 1e-9 < b.shell.derive().length) return false;
+    }
+  }
+  return der.spare_volume >= 0.0 && der.cavity_volume >= der.fuse_volume;
+}
+
+ShellDesign length_by_derivation(ShellDesign design, double target_mass) {
+  if (design.nose == sim::Nose::Ball) return design;
+  double lo = design.nose == sim::Nose::Blunt ? 1.0 : 2.0;
+  double hi = 5.0;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = (hi + lo) * 0.5;
+    design.length_calibres = mid;
+    if (design.derive().mass > target_mass) {
+      hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  design.length_calibres = (lo + hi) * 0.5;
+  return design;
+}
+
+ShellDesign carrier_by_derivation(ShellDesign design, double target_mass) {
+  for (int round = 0; round < 6; ++round) {
+    const double max_cavity = design.derive().max_cavity;
+    design.cavity_length = max_cavity;
+    if (!fits_by_derivation(design)) {
+      design.cavity_length.reset();
+    } else {
+      double lo = 0.0;
+      double hi = max_cavity;
+      for (int i = 0; i < 50; ++i) {
+        const double mid = (hi + lo) * 0.5;
+        design.cavity_length = mid;
+        if (fits_by_derivation(design)) {
+          hi = mid;
+        } else {
+          lo = mid;
+        }
+      }
+      design.cavity_length = hi;
+    }
+    design = length_by_derivation(std::move(design), target_mass);
+  }
+  if (design.cavity_length && *design.cavity_length > design.derive().max_cavity) design.cavity_length.reset();
+  return design;
+}
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+void check_searches(const ShellDesign& design) {
+  require(sim::shell_model::payload_fits(design) == fits_by_derivation(design));
+  const double mass = design.derive().mass;
+  for (const double target : {1.0, mass}) {
+    const ShellDesign length = sim::shell_model::fit_length(design, target);
+    require(same_bits(length.length_calibres, length_by_derivation(design, target).length_calibres));
+    const ShellDesign fitted = sim::shell_model::fit_carrier(design, target);
+    const ShellDesign expected = carrier_by_derivation(design, target);
+    require(same_bits(fitted.length_calibres, expected.length_calibres));
+    require(fitted.cavity_length.has_value() == expected.cavity_length.has_value());
+    if (fitted.cavity_length) require(same_bits(*fitted.cavity_length, *expected.cavity_length));
+  }
+}
+
 void exercise(const ShellDesign& design, const std::vector<sim::Gun>& guns) {
+  check_searches(design);
   (void)design.derive();
   (void)design.stowed();
   (void)design.explosive_content();
   (void)design.submunition_count();
   (void)design.nesting();
   (void)sim::Batch::default_for(design);
-  (void)sim::shell_model::payload_fits(design);
-  (void)sim::shell_model::fit_carrier(design, 6.8);
 
   // Firing from each gun and from the standard gun of the design's calibre.
   std::vector<sim::Gun> firing = guns;
