@@ -75,7 +75,7 @@ bool check_shape(const ShellDesign& s, const Derived& der, Collector& c) {
     const double l = s.length_calibres;
     if (!std::isfinite(l) || l < minimum - 1e-9 || l > 5.000000001)
       c.add(Rule::LengthOutOfRange,
-            fmt::format("a {} shell is {:.0f} to 5 calibres long (this one is {})", nose_word(s.nose), minimum,
+            fmt::format("a {} shell is {} to 5 calibres long (this one is {})", nose_word(s.nose), fixed(minimum, 0),
                         fixed(l, 2)));
   }
   const bool is_hollow = hollow(s);
@@ -85,22 +85,22 @@ bool check_shape(const ShellDesign& s, const Derived& der, Collector& c) {
     const double thinnest = std::max(0.05 * d, 0.001);
     if (!std::isfinite(s.wall) || s.wall < thinnest - 1e-9) {
       c.add(Rule::WallTooThin,
-            fmt::format("the wall must be at least {:.1f} mm (5 % of the calibre, and 1 mm)", thinnest * 1000.0));
+            fmt::format("the wall must be at least {} mm (5 % of the calibre, and 1 mm)", fixed(thinnest * 1000.0, 1)));
     } else if (s.wall > 0.4 * d + 1e-9) {
-      c.add(Rule::WallTooThick, fmt::format("the wall can be at most {:.1f} mm (40 % of the calibre)", 0.4 * d * 1000.0));
+      c.add(Rule::WallTooThick, fmt::format("the wall can be at most {} mm (40 % of the calibre)", fixed(0.4 * d * 1000.0, 1)));
     }
     if (s.cavity_length) {
       const double cl = *s.cavity_length;
       if (!std::isfinite(cl) || cl < 0.0) {
         c.add(Rule::BadCavity, "the cavity's length must be a positive number");
       } else if (cl > der.max_cavity + 1e-9) {
-        c.add(Rule::BadCavity, fmt::format("the cavity can be at most {:.0f} mm long in this body (it is {:.0f} mm)",
-                                           der.max_cavity * 1000.0, cl * 1000.0));
+        c.add(Rule::BadCavity, fmt::format("the cavity can be at most {} mm long in this body (it is {} mm)",
+                                           fixed(der.max_cavity * 1000.0, 0), fixed(cl * 1000.0, 0)));
       }
     }
     if (der.fuse_volume > der.cavity_volume + 1e-12)
-      c.add(Rule::FuseTooBig, fmt::format("the cavity holds {:.0f} cm³; {} needs {:.0f} cm³", der.cavity_volume * 1e6,
-                                          a_word(fuse_word(s.fuse)), der.fuse_volume * 1e6));
+      c.add(Rule::FuseTooBig, fmt::format("the cavity holds {} cm³; {} needs {} cm³", fixed(der.cavity_volume * 1e6, 0),
+                                          a_word(fuse_word(s.fuse)), fixed(der.fuse_volume * 1e6, 0)));
   } else if (!std::holds_alternative<Fuse::None>(s.fuse.value)) {
     if (s.nose == Nose::Ball) {
       c.add(Rule::NoRoomForFuse, fmt::format("a ball has no room for {}", a_word(fuse_word(s.fuse))));
@@ -141,12 +141,12 @@ void check_batch(const ShellDesign& s, const Derived& der, const Batch& b, std::
   const double sub = b.shell.caliber;
   if (hollow(s) && std::isfinite(sub)) {
     if (sub > der.bore + 1e-9) {
-      c.add(Rule::SubTooWide, fmt::format("{} ({:.0f} mm) is wider than the cavity ({:.0f} mm)", b.shell.name,
-                                          sub * 1000.0, der.bore * 1000.0),
+      c.add(Rule::SubTooWide, fmt::format("{} ({} mm) is wider than the cavity ({} mm)", b.shell.name,
+                                          fixed(sub * 1000.0, 0), fixed(der.bore * 1000.0, 0)),
             i);
     } else if (const double length = b.shell.derive().length; length > der.cavity + 1e-9) {
-      c.add(Rule::SubTooLong, fmt::format("{} ({:.0f} mm) is longer than the cavity ({:.0f} mm)", b.shell.name,
-                                          length * 1000.0, der.cavity * 1000.0),
+      c.add(Rule::SubTooLong, fmt::format("{} ({} mm) is longer than the cavity ({} mm)", b.shell.name,
+                                          fixed(length * 1000.0, 0), fixed(der.cavity * 1000.0, 0)),
             i);
     }
   }
@@ -158,9 +158,10 @@ void check_rest(const ShellDesign& s, const Derived& der, bool fired, Collector&
   if (std::holds_alternative<Body::Carrier>(s.body.value) && hollow(s) && beside_fuse >= 0.0 &&
       der.spare_volume < -1e-12)
     c.add(Rule::PayloadTooBig,
-          fmt::format("the payload and the TNT that throws it need {:.2f} L; the cavity has {:.2f} L beside the fuse "
-                      "({:.2f} L too much)",
-                      der.used_volume * 1000.0, beside_fuse * 1000.0, -der.spare_volume * 1000.0));
+          fmt::format("the payload and the TNT that throws it need {} L; the cavity has {} L beside the fuse "
+                      "({} L too much)",
+                      fixed(der.used_volume * 1000.0, 2), fixed(beside_fuse * 1000.0, 2),
+                      fixed(-der.spare_volume * 1000.0, 2)));
   if (std::holds_alternative<Body::Carrier>(s.body.value)) {
     const std::uint64_t subs = s.submunition_count();
     if (subs > shell_fix::max_submunitions)
@@ -258,11 +259,11 @@ std::vector<Problem> ShellDesign::find_all(std::span<const Gun> guns) const {
   }
   if (!longest) return problems;
   const std::string own = fmt::format(
-      "{}: its charge is {:.2f} calibres long ({:.2f} kg of gunpowder); the gun's chamber is {:.2f} calibres "
-      "({:.2f} kg). Shorten the charge, or lengthen the breech to {:.0f} mm",
-      name, charge_calibres, gunpowder_kg(caliber, charge_calibres), longest_chamber,
-      shell_model::gunpowder_capacity(longest->caliber, longest->breech_length),
-      (charge_calibres + 1.5) * longest->caliber * 1000.0);
+      "{}: its charge is {} calibres long ({} kg of gunpowder); the gun's chamber is {} calibres "
+      "({} kg). Shorten the charge, or lengthen the breech to {} mm",
+      name, fixed(charge_calibres, 2), fixed(gunpowder_kg(caliber, charge_calibres), 2), fixed(longest_chamber, 2),
+      fixed(shell_model::gunpowder_capacity(longest->caliber, longest->breech_length), 2),
+      fixed((charge_calibres + 1.5) * longest->caliber * 1000.0, 0));
   problems.push_back(Problem{std::nullopt, {}, own, own, {}, Rule::ChamberTooShort});
   return problems;
 }
@@ -295,9 +296,9 @@ std::vector<Problem> advisory_walk(const ShellDesign& design) {
       const Derived der = s.derive();
       if (std::isfinite(der.mass) && der.mass > 0.0 && der.tnt_kg / der.mass > 0.25) {
         std::string text = fmt::format(
-            "it is {:.0f}% TNT by mass; real explosive rounds carry up to about 25% (the heaviest stock round, the "
+            "it is {}% TNT by mass; real explosive rounds carry up to about 25% (the heaviest stock round, the "
             "152 mm HE, has 13%)",
-            der.tnt_kg / der.mass * 100.0);
+            fixed(der.tnt_kg / der.mass * 100.0, 0));
         out.push_back(Problem{std::nullopt, path, text, text, {}, Rule::TooMuchTnt});
       }
     }
@@ -512,7 +513,7 @@ std::string describe_speeds(const FixAction::SetThrowSpeeds& f) {
   double slower = 0.0;
   if (!f.old.empty() && !f.new_.empty() && f.old[0] > 0.0 && std::isfinite(f.old[0]))
     slower = (1.0 - f.new_[0] / f.old[0]) * 100.0;
-  return fmt::format("Throw every batch out about {:.0f}% slower", slower);
+  return fmt::format("Throw every batch out about {}% slower", fixed(slower, 0));
 }
 
 std::string describe_fuse(const Fuse& fuse) {
@@ -621,7 +622,7 @@ std::string number_text(double x) {
     }
     decimals = count;
   }
-  std::string text = fmt::format("{:.{}f}", x, decimals);
+  std::string text = fixed(x, decimals);
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
@@ -631,8 +632,8 @@ std::string number_text(double x) {
 
 std::string mm_text(double metres) {
   const double v = metres * 1000.0;
-  if (std::fabs(v - std::round(v)) < 0.05) return fmt::format("{:.0f}", v);
-  return fmt::format("{:.1f}", v);
+  if (std::fabs(v - std::round(v)) < 0.05) return fixed(v, 0);
+  return fixed(v, 1);
 }
 
 void scale_design(ShellDesign& design, double factor) {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/format.hpp"
 #include "sim/maths.hpp"
 #include "sim/minmax.hpp"
 
@@ -270,6 +271,163 @@ Node node_of(const ShellDesign& s) {
   return fold<Node>(s, [](const ShellDesign& d, const Batch*, std::span<Node> kids) { return make_node(d, kids); });
 }
 
+// The results of a carrier's batch shells, derived once for the searches
+// that change only the carrier's own numbers (its length, cavity and batch
+// counts): each step of them then derives the carrier alone instead of its
+// whole tree. Empty for anything but a carrier.
+std::vector<Node> batch_nodes(const ShellDesign& s) {
+  std::vector<Node> out;
+  if (const auto* carrier = std::get_if<Body::Carrier>(&s.body.value)) {
+    out.reserve(carrier->batches.size());
+    for (const Batch& b : carrier->batches) out.push_back(node_of(b.shell));
+  }
+  return out;
+}
+
+// A design under one of the searches that change only its own length and
+// cavity (fit_length, fit_carrier, payload_fits), its batch shells derived
+// once into `kids` and its batch counts and speeds fixed for the search. A
+// step then derives the shape of the design alone and sums its batches from
+// figures worked out once: two divisions per batch instead of a derivation of
+// the whole tree. The figures are those of the full derivation bit for bit:
+// the same operations in the same order.
+class ShapeSearch {
+ public:
+  // The shape is the design with its batches taken out (steps 1 to 4 of the
+  // derivation never read them) and without its name.
+  ShapeSearch(const ShellDesign& design, std::span<const Node> kids)
+      : shape_{{}, design.caliber, design.length_calibres, design.nose, design.wall, design.cavity_length,
+               Body{}, design.fuse, design.charge_calibres} {
+    const auto* carrier = std::get_if<Body::Carrier>(&design.body.value);
+    if (!carrier) {
+      shape_.body = design.body;
+      return;
+    }
+    shape_.body = Body{Body::Carrier{}};
+    const auto& batches = carrier->batches;
+    batches_.resize(batches.size());
+    double packed_sum = 0.0;
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+      batches_[i].packed = (static_cast<double>(thrown_count(batches[i])) * kids[i].derived.volume) / packing;
+      packed_sum += batches_[i].packed;
+    }
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+      Fixed& f = batches_[i];
+      f.share = packed_sum > 0.0 ? f.packed / packed_sum : 1.0 / static_cast<double>(batches.size());
+      f.speed = limit(batches[i].throw_speed, 3000.0);
+      f.payload = kids[i].derived.mass * static_cast<double>(thrown_count(batches[i]));
+      const double q = gurney_velocity / f.speed;
+      f.divisor = q * q - 0.5;
+      f.caliber = batches[i].shell.caliber;
+      f.length = kids[i].derived.length;
+      payload_kg_ += f.payload;
+    }
+  }
+
+  // The design's own numbers that the searches set.
+  void store(ShellDesign& design) const {
+    design.length_calibres = shape_.length_calibres;
+    design.cavity_length = shape_.cavity_length;
+  }
+
+  struct Figures {
+    Derived shape;  // the design without its batches
+    double mass;
+    double spare_volume;
+  };
+  Figures figures() const {
+    Figures out{derive_one(shape_, {}), 0.0, 0.0};
+    if (batches_.empty()) {
+      out.mass = out.shape.mass;
+      out.spare_volume = out.shape.spare_volume;
+      return out;
+    }
+    // Step 5 of the derivation, keeping only the sums.
+    const double casing_kg = out.shape.steel_kg + out.shape.fuse_kg;
+    double throwing = 0.0;
+    double used = 0.0;
+    for (const Fixed& f : batches_) {
+      const double thrown = casing_kg * f.share + f.payload;
+      const double bounded = limit(thrown, 1e9);
+      double charge = 0.0;
+      if (!(bounded <= 0.0 || f.speed <= 0.0)) charge = bounded / f.divisor;
+      used += charge / tnt_density + f.packed;
+      throwing += charge;
+    }
+    // A carrier has no TNT or liner of its own: the shape's mass is its
+    // steel and fuse.
+    out.mass = (out.shape.mass + payload_kg_) + throwing;
+    out.spare_volume = (out.shape.cavity_volume - out.shape.fuse_volume) - used;
+    return out;
+  }
+
+  bool fits() const {
+    const Figures f = figures();
+    for (const Fixed& b : batches_) {
+      if (f.shape.bore + 1e-9 < b.caliber) return false;
+      if (f.shape.cavity + 1e-9 < b.length) return false;
+    }
+    return f.spare_volume >= 0.0 && f.shape.cavity_volume >= f.shape.fuse_volume;
+  }
+
+  void fit_length(double target_mass) {
+    if (shape_.nose == Nose::Ball) return;
+    double lo = shape_.nose == Nose::Blunt ? 1.0 : 2.0;
+    double hi = 5.0;
+    for (int i = 0; i < 60; ++i) {
+      const double mid = (hi + lo) * 0.5;
+      shape_.length_calibres = mid;
+      if (figures().mass > target_mass) {
+        hi = mid;
+      } else {
+        lo = mid;
+      }
+    }
+    shape_.length_calibres = (lo + hi) * 0.5;
+  }
+
+  void fit_carrier(double target_mass) {
+    for (int round = 0; round < 6; ++round) {
+      const double max_cavity = derive_one(shape_, {}).max_cavity;
+      shape_.cavity_length = max_cavity;
+      if (!fits()) {
+        shape_.cavity_length.reset();
+      } else {
+        // The shortest cavity that still holds the payload.
+        double lo = 0.0;
+        double hi = max_cavity;
+        for (int i = 0; i < 50; ++i) {
+          const double mid = (hi + lo) * 0.5;
+          shape_.cavity_length = mid;
+          if (fits()) {
+            hi = mid;
+          } else {
+            lo = mid;
+          }
+        }
+        shape_.cavity_length = hi;
+      }
+      fit_length(target_mass);
+    }
+    if (shape_.cavity_length && *shape_.cavity_length > derive_one(shape_, {}).max_cavity) shape_.cavity_length.reset();
+  }
+
+ private:
+  // What stays fixed of one batch while the design's shape changes.
+  struct Fixed {
+    double packed = 0.0;   // room of its packed sub-munitions
+    double share = 0.0;    // of the casing
+    double speed = 0.0;    // throw speed in use
+    double payload = 0.0;  // kg
+    double divisor = 0.0;  // of the Gurney relation at that speed
+    double caliber = 0.0;  // of its shell, as stored
+    double length = 0.0;   // of its shell, derived
+  };
+  ShellDesign shape_;
+  std::vector<Fixed> batches_;
+  double payload_kg_ = 0.0;
+};
+
 Stowed stowed_of(const ShellDesign& s, const Node& node) {
   const double d = limit(s.caliber, 10.0);
   const double ch = limit(s.charge_calibres, 1000.0);
@@ -395,58 +553,20 @@ double muzzle_velocity(const Gun& gun, double shell_mass, double powder_kg) {
   return std::sqrt(std::max(v2, 0.0));
 }
 
-bool payload_fits(const ShellDesign& design) {
-  const Derived der = design.derive();
-  if (const auto* carrier = std::get_if<Body::Carrier>(&design.body.value)) {
-    for (const Batch& b : carrier->batches) {
-      if (der.bore + 1e-9 < b.shell.caliber) return false;
-      if (der.cavity + 1e-9 < b.shell.derive().length) return false;
-    }
-  }
-  return der.spare_volume >= 0.0 && der.cavity_volume >= der.fuse_volume;
-}
+bool payload_fits(const ShellDesign& design) { return ShapeSearch(design, batch_nodes(design)).fits(); }
 
 ShellDesign fit_length(ShellDesign design, double target_mass) {
   if (design.nose == Nose::Ball) return design;
-  double lo = design.nose == Nose::Blunt ? 1.0 : 2.0;
-  double hi = 5.0;
-  for (int i = 0; i < 60; ++i) {
-    const double mid = (hi + lo) * 0.5;
-    design.length_calibres = mid;
-    if (design.derive().mass > target_mass) {
-      hi = mid;
-    } else {
-      lo = mid;
-    }
-  }
-  design.length_calibres = (lo + hi) * 0.5;
+  ShapeSearch search(design, batch_nodes(design));
+  search.fit_length(target_mass);
+  search.store(design);
   return design;
 }
 
 ShellDesign fit_carrier(ShellDesign design, double target_mass) {
-  for (int round = 0; round < 6; ++round) {
-    const double max_cavity = design.derive().max_cavity;
-    design.cavity_length = max_cavity;
-    if (!payload_fits(design)) {
-      design.cavity_length.reset();
-    } else {
-      // The shortest cavity that still holds the payload.
-      double lo = 0.0;
-      double hi = max_cavity;
-      for (int i = 0; i < 50; ++i) {
-        const double mid = (hi + lo) * 0.5;
-        design.cavity_length = mid;
-        if (payload_fits(design)) {
-          hi = mid;
-        } else {
-          lo = mid;
-        }
-      }
-      design.cavity_length = hi;
-    }
-    design = fit_length(std::move(design), target_mass);
-  }
-  if (design.cavity_length && *design.cavity_length > design.derive().max_cavity) design.cavity_length.reset();
+  ShapeSearch search(design, batch_nodes(design));
+  search.fit_carrier(target_mass);
+  search.store(design);
   return design;
 }
 
@@ -456,12 +576,25 @@ ShellDesign fit_carrier(ShellDesign design, double target_mass) {
 namespace {
 
 // A carrier's payload is cut by a tenth per pass until it fits. A payload of
-// billions from a hostile file would take hundreds of passes per batch, each
-// refitting the whole carrier; past this many passes the design is handed on
-// as it stands, and the design rules and their fixes take it from there.
+// billions from a hostile file would take hundreds of passes per batch; past
+// this many passes the design is handed on as it stands, and the design rules
+// and their fixes take it from there.
 constexpr int max_payload_passes = 256;
 
-std::string kg_text(double kg) { return kg < 0.1 ? fmt::format("{:.3f}", kg) : fmt::format("{:.2f}", kg); }
+// What the searches cost, in design nodes derived: a derivation of a design
+// with n batches touches n + 1 nodes once its batch shells are derived.
+constexpr std::uint64_t length_fit_derivations = 60;
+constexpr std::uint64_t explosive_search_derivations = 51 * (length_fit_derivations + 1);
+// Six rounds of a derivation, a trial at the longest cavity, fifty cavity
+// trials and a length fit, then one last derivation.
+constexpr std::uint64_t carrier_fit_derivations = 6 * (1 + 1 + 50 + length_fit_derivations) + 1;
+
+std::uint64_t carrier_nodes(const ShellDesign& s) {
+  const auto* carrier = std::get_if<Body::Carrier>(&s.body.value);
+  return 1 + (carrier ? carrier->batches.size() : 0);
+}
+
+std::string kg_text(double kg) { return kg < 0.1 ? fixed(kg, 3) : fixed(kg, 2); }
 
 Nose nose_for(const Shell& old) {
   if (old.penetrator_quality > 1.0) return Nose::Capped;
@@ -469,13 +602,25 @@ Nose nose_for(const Shell& old) {
   return Nose::Pointed;
 }
 
+// The length fit of a shell that carries nothing.
+void fit_plain_length(ShellDesign& design, double target_mass) {
+  ShapeSearch search(design, {});
+  search.fit_length(target_mass);
+  search.store(design);
+}
+
+void fit_length_within(ShellDesign& design, double target_mass, ConversionBudget& budget) {
+  if (budget.spend(length_fit_derivations)) fit_plain_length(design, target_mass);
+}
+
 // The explosive body's wall, searched so that the filler comes out as the
 // old one, the length fitted to the old mass at every step.
-void shape_explosive(ShellDesign& design, double d, double target_mass, double filler_kg) {
+void shape_explosive(ShellDesign& design, double d, double target_mass, double filler_kg, ConversionBudget& budget) {
   design.wall = 0.1 * d;
+  if (!budget.spend(explosive_search_derivations)) return;
   if (filler_kg < 0.04 * target_mass) {
     // A thin filling: a short cavity behind a thick wall.
-    design = fit_length(std::move(design), target_mass);
+    fit_plain_length(design, target_mass);
     design.wall = 0.2 * d;
     design.cavity_length = design.derive().max_cavity / 4.0;
   }
@@ -484,7 +629,7 @@ void shape_explosive(ShellDesign& design, double d, double target_mass, double f
   for (int i = 0; i < 50; ++i) {
     const double mid = (lo + hi) * 0.5;
     design.wall = mid;
-    design = fit_length(std::move(design), target_mass);
+    fit_plain_length(design, target_mass);
     // A thicker wall holds less.
     if (design.derive().tnt_kg > filler_kg) {
       lo = mid;
@@ -494,26 +639,29 @@ void shape_explosive(ShellDesign& design, double d, double target_mass, double f
   }
 }
 
-void shape_cluster(ShellDesign& design, const Shell& old, const Warhead::Cluster& cluster, double target_mass,
-                   std::vector<std::string>& notes) {
-  Body::Carrier carrier;
-  carrier.batches.reserve(cluster.payload.size());
-  for (const Submunition& sub : cluster.payload) {
-    const double v = sub.shell.muzzle_velocity;
-    carrier.batches.push_back(Batch{sub.count, convert(sub.shell, std::nullopt, false, notes), sub.spread_deg,
-                                    sub.direction_deg, sub.mirrored, sub.over_ground,
-                                    std::isfinite(v) ? std::clamp(v, 1.0, 3000.0) : 1.0});
-  }
-  design.body = Body{std::move(carrier)};
-  design = fit_carrier(std::move(design), target_mass);
-  for (int pass = 0; pass < max_payload_passes && !payload_fits(design); ++pass) {
-    auto& batches = std::get<Body::Carrier>(design.body.value).batches;
-    Batch* largest = nullptr;
-    for (Batch& b : batches)
-      if (b.count >= 2 && (!largest || b.count >= largest->count)) largest = &b;
-    if (!largest) break;
-    largest->count = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(0.9 * largest->count)));
-    design = fit_carrier(std::move(design), target_mass);
+// The carrier fitted round its converted batches, and its payload cut down
+// until it fits.
+void fit_cluster(ShellDesign& design, std::span<const Node> kids, const Shell& old, const Warhead::Cluster& cluster,
+                 double target_mass, std::vector<std::string>& notes, ConversionBudget& budget) {
+  const std::uint64_t nodes = carrier_nodes(design);
+  const auto refit = [&] {
+    ShapeSearch search(design, kids);
+    search.fit_carrier(target_mass);
+    search.store(design);
+  };
+  if (budget.spend(carrier_fit_derivations * nodes)) {
+    refit();
+    for (int pass = 0; pass < max_payload_passes && budget.spend((carrier_fit_derivations + 1) * nodes) &&
+                       !ShapeSearch(design, kids).fits();
+         ++pass) {
+      auto& batches = std::get<Body::Carrier>(design.body.value).batches;
+      Batch* largest = nullptr;
+      for (Batch& b : batches)
+        if (b.count >= 2 && (!largest || b.count >= largest->count)) largest = &b;
+      if (!largest) break;
+      largest->count = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(0.9 * largest->count)));
+      refit();
+    }
   }
   const auto& batches = std::get<Body::Carrier>(design.body.value).batches;
   for (std::size_t i = 0; i < batches.size(); ++i) {
@@ -530,13 +678,12 @@ bool standard_proportions(const Gun& g, double d) {
 
 // The charge that gives the old muzzle velocity from the gun, as far as its
 // chamber allows.
-void fit_charge(ShellDesign& design, const Shell& old, const Gun& given, bool own_gun, double d,
+void fit_charge(ShellDesign& design, double m, const Shell& old, const Gun& given, bool own_gun, double d,
                 std::vector<std::string>& notes) {
   const bool right_calibre = std::fabs(given.caliber - d) < 0.0005;
   const bool usable = right_calibre && given.validate().has_value();
   const Gun gun = usable ? given : Gun::standard(d);
 
-  const double m = design.derive().mass;
   const double c = limit(gun.caliber, 10.0);
   const double k = c > 0.0 ? std::max(limit(gun.breech_length, 100.0) / c - 1.5, 0.0) : 0.0;
   const double barrel = limit(gun.barrel_length, 1000.0);
@@ -555,24 +702,55 @@ void fit_charge(ShellDesign& design, const Shell& old, const Gun& given, bool ow
   const double quotient = finite_or_zero(limit(powder, 1e6) / (800.0 * (d * d * d)));
   design.charge_calibres = std::clamp(quotient, 0.5, std::max(k, 0.5));
 
-  const double velocity = design.velocity(gun);
+  const double velocity = shell_model::muzzle_velocity(gun, m, ShellDesign::gunpowder_kg(d, design.charge_calibres));
   if (!std::isfinite(velocity) || std::fabs(velocity - old.muzzle_velocity) > 0.005 * old.muzzle_velocity) {
     const std::string gun_text = standard_proportions(gun, d) && (!right_calibre || !own_gun)
                                      ? std::string("a standard gun")
-                                     : fmt::format("its {:.0f} mm gun", d * 1000.0);
-    notes.push_back(fmt::format("{}: velocity {:.0f} → {:.0f} m/s from {} (a full chamber is not enough)", old.name,
-                                old.muzzle_velocity, velocity, gun_text));
+                                     : fmt::format("its {} mm gun", fixed(d * 1000.0, 0));
+    notes.push_back(fmt::format("{}: velocity {} → {} m/s from {} (a full chamber is not enough)", old.name,
+                                fixed(old.muzzle_velocity, 0), fixed(velocity, 0), gun_text));
   }
 }
 
 }  // namespace
 
+bool ConversionBudget::spend(std::uint64_t price) {
+  if (price > nodes) return false;
+  nodes -= price;
+  return true;
+}
+
 ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gun, std::vector<std::string>& notes) {
+  ConversionBudget budget;
+  return convert(old, gun, own_gun, notes, budget);
+}
+
+namespace {
+
+// One old shell being converted: steps up to the body's shaping are done; a
+// cluster waits for its payload's shells.
+struct Conversion {
+  const Shell* old;
+  const Warhead::Cluster* cluster;  // none unless the old warhead is one
+  ShellDesign design;
+  double caliber;
+  double target_mass;
+  // What a parent needs of each converted payload shell: they stay as they
+  // are while it is fitted round them.
+  std::vector<Node> kids{};
+};
+
+struct Converted {
+  ShellDesign design;
+  Node node;
+};
+
+Conversion start_conversion(const Shell& old, bool gun, std::vector<std::string>& notes, ConversionBudget& budget) {
   // Calibre.
   const double diameter = old.diameter;
   const double d = std::isfinite(diameter) ? std::clamp(diameter, 0.002, 1.0) : 0.002;
   if (!(diameter >= 0.002 && diameter <= 1.0))
-    notes.push_back(fmt::format("{}: calibre {:.1f} → {:.1f} mm", old.name, diameter * 1000.0, d * 1000.0));
+    notes.push_back(fmt::format("{}: calibre {} → {} mm", old.name, fixed(diameter * 1000.0, 1), fixed(d * 1000.0, 1)));
   const double target_mass = std::isfinite(old.mass) && old.mass > 0.0 ? old.mass : 0.0;
 
   // Fuse.
@@ -588,40 +766,85 @@ ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gu
     timed->offset_m = 0.0;
   }
 
-  ShellDesign design{old.name, d, 3.0, nose_for(old), 0.0, std::nullopt, Body{}, fuse, 0.0};
+  Conversion c{&old, nullptr, ShellDesign{old.name, d, 3.0, nose_for(old), 0.0, std::nullopt, Body{}, fuse, 0.0}, d,
+               target_mass};
+  ShellDesign& design = c.design;
   const double hollow_wall = std::max(0.08 * d, 0.001);
-  double old_filler = 0.0;
-  double old_jet = 0.0;
   if (solid) {
-    design = fit_length(std::move(design), target_mass);
+    fit_length_within(design, target_mass, budget);
   } else if (const auto* e = std::get_if<Warhead::Explosive>(&old.warhead.value)) {
-    old_filler = e->filler_kg;
     design.body = Body{Body::Explosive{}};
-    shape_explosive(design, d, target_mass, old_filler);
+    shape_explosive(design, d, target_mass, e->filler_kg, budget);
   } else if (const auto* sc = std::get_if<Warhead::ShapedCharge>(&old.warhead.value)) {
-    old_jet = sc->penetration_calibers;
-    design.body = Body{Body::ShapedCharge{1.0, old_jet > 3.500000001 ? Liner::Precision : Liner::Standard}};
+    design.body = Body{Body::ShapedCharge{1.0, sc->penetration_calibers > 3.500000001 ? Liner::Precision : Liner::Standard}};
     design.wall = hollow_wall;
-    design = fit_length(std::move(design), target_mass);
+    fit_length_within(design, target_mass, budget);
   } else if (const auto* cluster = std::get_if<Warhead::Cluster>(&old.warhead.value)) {
     design.wall = hollow_wall;
-    shape_cluster(design, old, *cluster, target_mass, notes);
+    design.body = Body{Body::Carrier{}};
+    std::get<Body::Carrier>(design.body.value).batches.reserve(cluster->payload.size());
+    c.cluster = cluster;
   }
+  return c;
+}
 
-  if (gun) fit_charge(design, old, *gun, own_gun, d, notes);
+Converted finish_conversion(Conversion& c, const std::optional<Gun>& gun, bool own_gun,
+                            std::vector<std::string>& notes, ConversionBudget& budget) {
+  const Shell& old = *c.old;
+  ShellDesign& design = c.design;
+  if (c.cluster) fit_cluster(design, c.kids, old, *c.cluster, c.target_mass, notes, budget);
+  // The charge changes nothing the derivation reads.
+  Node node = make_node(design, c.kids);
+  if (gun) fit_charge(design, node.derived.mass, old, *gun, own_gun, c.caliber, notes);
 
   // What still differs from the old figures.
-  const Derived der = design.derive();
+  const Derived& der = node.derived;
+  const double target_mass = c.target_mass;
   if (std::fabs(der.mass - target_mass) > 0.01 * std::max(target_mass, 1e-9))
     notes.push_back(fmt::format("{}: mass {} → {} kg", old.name, kg_text(target_mass), kg_text(der.mass)));
-  if (std::holds_alternative<Warhead::Explosive>(old.warhead.value) &&
-      std::fabs(der.tnt_kg - old_filler) > 0.02 * std::max(old_filler, 1e-9))
-    notes.push_back(fmt::format("{}: filler {} → {} kg of TNT", old.name, kg_text(old_filler), kg_text(der.tnt_kg)));
+  if (const auto* e = std::get_if<Warhead::Explosive>(&old.warhead.value);
+      e && std::fabs(der.tnt_kg - e->filler_kg) > 0.02 * std::max(e->filler_kg, 1e-9))
+    notes.push_back(fmt::format("{}: filler {} → {} kg of TNT", old.name, kg_text(e->filler_kg), kg_text(der.tnt_kg)));
   if (std::fabs(der.quality - old.penetrator_quality) > 0.02)
-    notes.push_back(fmt::format("{}: penetrator quality {:.2f} → {:.2f}", old.name, old.penetrator_quality, der.quality));
-  if (std::holds_alternative<Warhead::ShapedCharge>(old.warhead.value) && std::fabs(der.jet_calibres - old_jet) > 0.05)
-    notes.push_back(fmt::format("{}: jet {:.2f} → {:.2f} calibres", old.name, old_jet, der.jet_calibres));
-  return design;
+    notes.push_back(fmt::format("{}: penetrator quality {} → {}", old.name, fixed(old.penetrator_quality, 2),
+                                fixed(der.quality, 2)));
+  if (const auto* sc = std::get_if<Warhead::ShapedCharge>(&old.warhead.value);
+      sc && std::fabs(der.jet_calibres - sc->penetration_calibers) > 0.05)
+    notes.push_back(fmt::format("{}: jet {} → {} calibres", old.name, fixed(sc->penetration_calibers, 2),
+                                fixed(der.jet_calibres, 2)));
+  return Converted{std::move(design), std::move(node)};
+}
+
+}  // namespace
+
+// Each cluster's payload is converted, in order, before the cluster is
+// fitted round it; an explicit stack keeps a deep payload off the call stack.
+ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gun, std::vector<std::string>& notes,
+                    ConversionBudget& budget) {
+  std::vector<Conversion> open;
+  open.push_back(start_conversion(old, gun.has_value(), notes, budget));
+  for (;;) {
+    Conversion& top = open.back();
+    if (top.cluster) {
+      const std::size_t converted = std::get<Body::Carrier>(top.design.body.value).batches.size();
+      if (converted < top.cluster->payload.size()) {
+        const Shell& sub = top.cluster->payload[converted].shell;
+        open.push_back(start_conversion(sub, false, notes, budget));
+        continue;
+      }
+    }
+    const bool root = open.size() == 1;
+    Converted done = finish_conversion(top, root ? gun : std::nullopt, own_gun, notes, budget);
+    open.pop_back();
+    if (root) return std::move(done.design);
+    Conversion& parent = open.back();
+    auto& batches = std::get<Body::Carrier>(parent.design.body.value).batches;
+    const Submunition& sub = parent.cluster->payload[batches.size()];
+    const double v = sub.shell.muzzle_velocity;
+    batches.push_back(Batch{sub.count, std::move(done.design), sub.spread_deg, sub.direction_deg, sub.mirrored,
+                            sub.over_ground, std::isfinite(v) ? std::clamp(v, 1.0, 3000.0) : 1.0});
+    parent.kids.push_back(std::move(done.node));
+  }
 }
 
 // ---------------------------------------------------------------------------

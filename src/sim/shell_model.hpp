@@ -293,12 +293,30 @@ ShellDesign fit_length(ShellDesign design, double target_mass);
 // Fits a carrier's cavity to its payload and its length to the target mass.
 ShellDesign fit_carrier(ShellDesign design, double target_mass);
 
+// The work conversions may still do, counted in design nodes derived (a
+// derivation of a carrier touches the carrier and each of its batches). Each
+// search of a conversion is priced before it starts and skipped when the
+// budget cannot pay for it: that shell is handed on as it stands (its notes
+// tell what still differs, the design rules take it from there). The default
+// converts any ordinary design untouched and bounds a hostile one to a small
+// fraction of a second; a reader converting several shells of one design
+// passes them all one budget.
+struct ConversionBudget {
+  static constexpr std::uint64_t standard = std::uint64_t{1} << 21;
+  std::uint64_t nodes = standard;
+
+  // Takes the price and says true when the budget holds it; else takes nothing.
+  bool spend(std::uint64_t price);
+};
+
 // The design whose derived figures come as close as the shape rules allow to
 // those of a fired shell of an older design file, fired from `gun` (none for
 // sub-munitions). Every figure that had to change is told in a sentence
 // appended to `notes`; `own_gun` says whether the gun is the design's own and
-// only changes those sentences.
+// only changes those sentences. The first form has a standard budget of its own.
 ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gun, std::vector<std::string>& notes);
+ShellDesign convert(const Shell& old, const std::optional<Gun>& gun, bool own_gun, std::vector<std::string>& notes,
+                    ConversionBudget& budget);
 
 // The fifteen rounds every design may load; a fresh list on every call.
 std::vector<ShellDesign> stock_rounds();

@@ -44,7 +44,8 @@ TEST(ShellFixText, NumbersAndMillimetres) {
       {nan, "NaN"},     {inf, "inf"},     {-inf, "-inf"},    {99.96, "100"},     {1000000.0, "1000000"}};
   for (const auto& [x, text] : numbers) EXPECT_EQ(shell_fix::number_text(x), text) << x;
   const std::pair<double, std::string_view> mms[] = {
-      {0.075, "75"}, {0.0754, "75.4"}, {0.07504, "75"}, {0.0751, "75.1"}, {0.0, "0"}, {-0.0125, "-12.5"}};
+      {0.075, "75"}, {0.0754, "75.4"}, {0.07504, "75"}, {0.0751, "75.1"}, {0.0, "0"}, {-0.0125, "-12.5"},
+      {nan, "NaN"},  {inf, "inf"},     {-inf, "-inf"}};
   for (const auto& [x, text] : mms) EXPECT_EQ(shell_fix::mm_text(x), text) << x;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -453,7 +454,9 @@ TEST(ShellConvert, CalibreNoseAndFuse) {
        {"a: a solid shot has no room for a fuse; fuse removed"}},
       {old_shell("a", 0.002, 0.05, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: mass 0.050 → 0.000 kg"}},
       {old_shell("a", 0.0005, 0.0001, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: calibre 0.5 → 2.0 mm"}},
-      {old_shell("a", nan, 0.0001, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: calibre nan → 2.0 mm"}},
+      // Numbers in notes are written as the message templates write them.
+      {old_shell("a", nan, 0.0001, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: calibre NaN → 2.0 mm"}},
+      {old_shell("a", -inf, 0.0001, 790, 1.0, solid), 0.002, Nose::Pointed, {"a: calibre -inf → 2.0 mm"}},
       {old_shell("a", 1.5, 1.0, 790, 1.0, solid), 1.0, Nose::Pointed,
        {"a: calibre 1500.0 → 1000.0 mm", "a: mass 1.00 → 7706.72 kg"}},
   };
@@ -553,6 +556,76 @@ TEST(ShellConvert, ClustersShrinkUntilThePayloadFits) {
   EXPECT_EQ(huge.notes.at(1), fmt::format("huge: 4294967295 × grain do not fit; {} kept", kept));
 }
 
+TEST(ShellConvert, WorkIsBoundedByABudget) {
+  const auto cluster_of = [](std::uint32_t count, std::size_t batches) {
+    Warhead::Cluster c;
+    for (std::size_t i = 0; i < batches; ++i)
+      c.payload.push_back(Submunition{count, old_shell("grain", 0.01, 0.01, 100, 0.6, Warhead{}), 10, 0, false, false});
+    return Warhead{std::move(c)};
+  };
+  const Shell ap = old_shell("ap", 0.075, 6.8, 790, 1.0, Warhead{});
+  const Shell he = old_shell("he", 0.075, 6.2, 550, 0.35, Warhead{Warhead::Explosive{0.68}}, Fuse{Fuse::Impact{}});
+  const Shell cluster = old_shell("c", 0.075, 6.8, 760, 0.9, cluster_of(4294967295u, 1));
+
+  // An ordinary shell converts the same with the standard budget of its own
+  // and with one shared, and costs a small part of it.
+  for (const Shell& old : {ap, he, cluster}) {
+    shell_model::ConversionBudget budget;
+    std::vector<std::string> notes;
+    EXPECT_EQ(shell_model::convert(old, Gun::standard(0.075), true, notes, budget),
+              convert(old, Gun::standard(0.075), true).design)
+        << old.name;
+    EXPECT_LT(shell_model::ConversionBudget::standard - budget.nodes, shell_model::ConversionBudget::standard / 4);
+  }
+
+  // With the budget spent every search is skipped: the shell is handed on as
+  // it starts, and the notes tell what that leaves different.
+  const struct {
+    Shell old;
+    double length_calibres;
+    double wall;
+    std::uint32_t first_count;
+  } spent[] = {{ap, 3.0, 0.0, 0}, {he, 3.0, 0.0075, 0}, {cluster, 3.0, 0.006, 4294967295u}};
+  for (const auto& c : spent) {
+    shell_model::ConversionBudget none{0};
+    std::vector<std::string> notes;
+    const ShellDesign got = shell_model::convert(c.old, std::nullopt, false, notes, none);
+    EXPECT_EQ(got.length_calibres, c.length_calibres) << c.old.name;
+    EXPECT_EQ(got.wall, c.wall) << c.old.name;
+    EXPECT_FALSE(got.cavity_length) << c.old.name;
+    if (const auto* carrier = std::get_if<Body::Carrier>(&got.body.value))
+      EXPECT_EQ(carrier->batches.at(0).count, c.first_count);
+    EXPECT_TRUE(std::ranges::any_of(notes, [&](const std::string& n) { return n.starts_with(c.old.name + ": mass 6."); }))
+        << c.old.name;
+  }
+
+  // A hostile payload (hundreds of batches, each billions strong) stops when
+  // the budget runs out, the same way every time.
+  const Shell hostile = old_shell("h", 0.075, 6.8, 760, 0.9, cluster_of(4294967295u, 300));
+  shell_model::ConversionBudget first;
+  shell_model::ConversionBudget second;
+  std::vector<std::string> notes;
+  const ShellDesign a = shell_model::convert(hostile, std::nullopt, false, notes, first);
+  const ShellDesign b = shell_model::convert(hostile, std::nullopt, false, notes, second);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(first.nodes, second.nodes);
+  EXPECT_LT(first.nodes, 300u * 700u);  // too little left for another pass
+}
+
+TEST(ShellConvert, DeepPayloadsConvertWithoutRecursion) {
+  Shell s = old_shell("grain", 0.01, 0.01, 100, 0.6, Warhead{});
+  for (int level = 0; level < 200; ++level) {
+    Warhead::Cluster c;
+    c.payload.push_back(Submunition{1, std::move(s), 10, 0, false, false});
+    s = old_shell("level", 0.075, 6.8, 760, 0.9, Warhead{std::move(c)});
+  }
+  const Converted got = convert(s);
+  EXPECT_EQ(got.design.nesting(), 200u);
+  // The innermost shell's notes come first, each cluster's after its payload's.
+  EXPECT_TRUE(got.notes.front().starts_with("grain: ")) << got.notes.front();
+  EXPECT_TRUE(got.notes.back().starts_with("level: ")) << got.notes.back();
+}
+
 TEST(ShellConvert, ChargeAndTheGunNamedInTheVelocityNote) {
   const Shell fast = old_shell("fast", 0.075, 6.8, 5000, 1.0, Warhead{});
   const std::string standard = "fast: velocity 5000 → 790 m/s from a standard gun (a full chamber is not enough)";
@@ -588,6 +661,33 @@ TEST(ShellConvert, ChargeAndTheGunNamedInTheVelocityNote) {
 
 // ---------------------------------------------------------------------------
 // Fitting and the default batch
+
+// The searches derive a carrier's batch shells once and sum its batches from
+// figures kept for the search; the results are pinned to those of deriving the
+// whole tree at every step.
+TEST(ShellFit, CarrierSearchesGiveTheFiguresOfTheFullDerivation) {
+  const ShellDesign cluster = shell_model::fit_carrier(*shell_model::stock_round("75 mm AP-cluster"), 6.8);
+  EXPECT_EQ(cluster.length_calibres, 3.7852601509253745);
+  EXPECT_EQ(cluster.cavity_length, 0.17505378595721027);
+  EXPECT_EQ(cluster.derive().mass, 6.8000000000000007);
+  const ShellDesign canister = shell_model::fit_carrier(*shell_model::stock_round("75 mm canister"), 5.0);
+  EXPECT_EQ(canister.length_calibres, 2.6860506064064831);
+  EXPECT_FALSE(canister.cavity_length);
+
+  Warhead::Cluster payload;
+  const Shell fast = old_shell("fast", 0.02, 0.12, 150, 0.3, Warhead{Warhead::ShapedCharge{3.5}},
+                               Fuse{Fuse::Timed{2, true, 5}});
+  const Shell ball = old_shell("ball", 0.015, 0.09, 120, 0.6, Warhead{});
+  payload.payload = {Submunition{60, fast, 360, 0, false, false}, Submunition{400, ball, 20, 10, true, true},
+                     Submunition{7, ball, 20, 10, false, false}};
+  const Converted mixed =
+      convert(old_shell("mixed", 0.152, 45.0, 600, 0.9, Warhead{payload}), Gun::standard(0.152), true);
+  const auto& batches = std::get<Body::Carrier>(mixed.design.body.value).batches;
+  EXPECT_EQ((std::tuple{batches.at(0).count, batches.at(1).count, batches.at(2).count}), (std::tuple{60u, 89u, 7u}));
+  EXPECT_EQ(mixed.design.length_calibres, 3.8743703168011034);
+  EXPECT_EQ(mixed.design.cavity_length, 0.45373584412505463);
+  EXPECT_EQ(mixed.design.charge_calibres, 2.0022720987542639);
+}
 
 TEST(ShellFit, LengthAndCarrierSearches) {
   ShellDesign ball{"ball", 0.05, 7.0, Nose::Ball, 0.0, std::nullopt, Body{}, Fuse{}, 0.0};
