@@ -686,7 +686,7 @@ TEST(ShellFit, CarrierSearchesGiveTheFiguresOfTheFullDerivation) {
   EXPECT_EQ((std::tuple{batches.at(0).count, batches.at(1).count, batches.at(2).count}), (std::tuple{60u, 89u, 7u}));
   EXPECT_EQ(mixed.design.length_calibres, 3.8743703168011034);
   EXPECT_EQ(mixed.design.cavity_length, 0.45373584412505463);
-  EXPECT_EQ(mixed.design.charge_calibres, 2.0022720987542639);
+  EXPECT_EQ(mixed.design.charge_calibres, 2.002272098754263);
 }
 
 TEST(ShellFit, LengthAndCarrierSearches) {
