@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sim/fittings.hpp"
+#include "sim/json.hpp"
 
 namespace sim::drivetrain {
 
@@ -25,3 +26,10 @@ Hull block_hull(std::span<const Vec2> corners, MaterialId material) {
 }
 
 }  // namespace sim::drivetrain
+
+namespace sim {
+
+TAVROSEL_JSON_DEFINE(Engine);
+TAVROSEL_JSON_DEFINE(Track);
+
+}  // namespace sim
