@@ -45,7 +45,9 @@ TEST(TurretJson, ListsAlwaysWrittenSketchOnlyWhenItHoldsSomething) {
   EXPECT_NE(plain.find(R"("arcs":[],"paints":[])"), std::string::npos);
   EXPECT_EQ(json::from_str<Turret>(plain), t);
 
-  t.sketch.dimensions.push_back(json::Value(json::Value::Object{{"kind", "length"}, {"line", std::uint64_t{3}}}));
+  Dimension d;
+  d.value = "1.5";
+  t.sketch.dimensions.push_back(d);
   const std::string with_sketch = json::to_string(t);
   EXPECT_NE(with_sketch.find(R"("drive":{"power":2000.0},"sketch":{"dimensions":[)"), std::string::npos);
   EXPECT_EQ(json::from_str<Turret>(with_sketch), t);
