@@ -7,6 +7,7 @@
 #include "sim/format.hpp"
 #include "sim/json.hpp"
 #include "sim/maths.hpp"
+#include "sim/vehicle.hpp"
 
 namespace sim {
 
@@ -363,7 +364,87 @@ std::vector<DoorStatus> statuses(std::span<const DoorState> states, std::span<co
   return out;
 }
 
+DoorUserNames names_for(const Vehicle& vehicle, std::function<std::optional<std::string>(std::uint32_t)> crew_role) {
+  DoorUserNames names;
+  names.crew_role = std::move(crew_role);
+  // The vehicle outlives the status lines made with these names.
+  names.arm_name = [&vehicle](std::size_t j) -> std::optional<std::string> {
+    if (j < vehicle.arms.size()) return vehicle.arms[j].name;
+    return std::nullopt;
+  };
+  names.rail_name = [&vehicle](std::size_t j) -> std::optional<std::string> {
+    if (j < vehicle.rails.size()) return vehicle.rails[j].rail.name;
+    return std::nullopt;
+  };
+  return names;
+}
+
 }  // namespace door
+
+// ---- Passages through a vehicle's walls ----------------------------------------
+
+std::vector<WallSegment> Vehicle::boom_walls(std::span<const double> mount_angles) const {
+  const auto& walls = boom_walls_cache->get([this] {
+    std::vector<std::vector<WallSegment>> built;
+    built.reserve(1 + mounts.size());
+    built.push_back(door::boundary_edges(hull));
+    for (const CompiledMount& m : mounts) built.push_back(door::boundary_edges(m.hull));
+    return built;
+  });
+  std::vector<WallSegment> out = walls.front();
+  std::vector<double> rest;
+  if (mount_angles.size() < mounts.size()) rest = rest_angles();
+  for (std::size_t i = 0; i < mounts.size() && i + 1 < walls.size(); ++i) {
+    const double a = i < mount_angles.size() ? mount_angles[i] : (i < rest.size() ? rest[i] : 0.0);
+    const double c = maths::cos(a);
+    const double s = maths::sin(a);
+    const Vec2 pivot = mounts[i].pivot;
+    const auto place = [&](Vec2 p) { return Vec2{pivot.x + (p.x * c - p.y * s), pivot.y + (p.x * s + p.y * c)}; };
+    for (const WallSegment& seg : walls[i + 1]) out.emplace_back(place(seg.first), place(seg.second));
+  }
+  return out;
+}
+
+std::vector<std::size_t> Vehicle::doors_in_pie(Vec2 centre, double radius, double start, double sweep) const {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < doors.size(); ++i) {
+    const auto& q = doors[i].quad;
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (door::segment_meets_pie(centre, radius, start, sweep, q[k], q[(k + 1) % 4])) {
+        out.push_back(i);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::size_t> Vehicle::doors_across(Vec2 a, Vec2 b) const {
+  std::vector<std::size_t> out;
+  const double length = geom::length(b - a);
+  for (std::size_t i = 0; i < doors.size(); ++i) {
+    const auto clip = door::clip_params(a, b, doors[i].quad);
+    if (clip && length * geom::max_num(clip->second - clip->first, 0.0) > 0.001) out.push_back(i);
+  }
+  return out;
+}
+
+std::vector<Target> Vehicle::door_target_poses(const Pose& pose, std::span<const double> openings) const {
+  std::vector<Target> out;
+  out.reserve(doors.size());
+  for (std::size_t j = 0; j < doors.size(); ++j) {
+    const double f = j < openings.size() ? openings[j] : 0.0;
+    if (f >= fully_open) {
+      // A fully open door offers nothing to hit.
+      out.push_back(Target{&door::empty_hull(), pose});
+      continue;
+    }
+    const CompiledDoor& d = doors[j];
+    const Vec2 slide = d.dir * (clamp01(f) * d.width);
+    out.push_back(Target{&d.hull, Pose{pose.pos + pose.dir_to_world(slide), pose.angle}});
+  }
+  return out;
+}
 
 TAVROSEL_JSON_DEFINE(DoorMode);
 TAVROSEL_JSON_DEFINE(Door);

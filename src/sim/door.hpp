@@ -26,6 +26,8 @@
 
 namespace sim {
 
+struct Vehicle;
+
 // How a door is worked in battle.
 enum class DoorMode : std::uint8_t {
   Auto,        // opens while somebody wants through, shuts a second after the last request
@@ -187,6 +189,11 @@ struct DoorUserNames {
 };
 
 namespace door {
+
+// The names of a vehicle's loader arms and rails, and the crew roles the
+// unit gives.
+DoorUserNames names_for(const Vehicle& vehicle,
+                        std::function<std::optional<std::string>(std::uint32_t)> crew_role = {});
 
 // The valid door of the list nearest to the point (measured to the leaf's
 // segment), within the tolerance; the earliest on equal distance.

@@ -4,6 +4,7 @@
 
 #include "sim/json.hpp"
 #include "sim/maths.hpp"
+#include "sim/rack.hpp"
 
 namespace sim {
 
@@ -34,6 +35,22 @@ std::vector<double> spread_scrap(std::span<const ScrapBin> bins, double scrap) {
   held.reserve(bins.size());
   for (const ScrapBin& b : bins) held.push_back(b.scrap_capacity() * fraction);
   return held;
+}
+
+std::vector<PlacedStore> compile_stores(std::span<const FuelTank> tanks, std::span<const AmmoRack> racks,
+                                        std::span<const ScrapBin> bins) {
+  std::vector<PlacedStore> out;
+  const auto index = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
+  for (std::size_t i = 0; i < tanks.size(); ++i)
+    if (rack::passes_shape_test(tanks[i].pos, tanks[i].angle, tanks[i].length, tanks[i].width))
+      out.push_back({Subject{Subject::Tank{index(i)}}, tanks[i].outline()});
+  for (std::size_t i = 0; i < racks.size(); ++i)
+    if (rack::passes_shape_test(racks[i].pos, racks[i].angle, racks[i].length, racks[i].width))
+      out.push_back({Subject{Subject::Rack{index(i)}}, racks[i].outline()});
+  for (std::size_t i = 0; i < bins.size(); ++i)
+    if (rack::passes_shape_test(bins[i].pos, bins[i].angle, bins[i].length, bins[i].width))
+      out.push_back({Subject{Subject::ScrapBin{index(i)}}, bins[i].outline()});
+  return out;
 }
 
 double empty_rack_mass(double length, double width) { return 5.0 + 40.0 * (size_of(length) * size_of(width)); }
