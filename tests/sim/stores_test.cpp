@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "sim/json.hpp"
+#include "sim/rack.hpp"
 
 namespace sim {
 namespace {
@@ -59,6 +60,18 @@ TEST(StoreJson, MountOnlyOnBinsAndOnlyWhenPresent) {
             std::string::npos);
   EXPECT_NE(json::from_str<ScrapBin>(R"(["b",{"x":0,"y":0},0,null,1])").error().find("struct ScrapBin with 6 elements"),
             std::string::npos);
+}
+
+TEST(StorePlacing, TanksThenRacksThenBinsThatPassTheShapeTest) {
+  const std::vector<FuelTank> tanks{{"t0", {}, 0.0, 1.0, 0.04}, {"t1", {}, 0.0, nan, 1.0}, {"t2", {}, 0.0, 1.0, 0.05}};
+  const std::vector<AmmoRack> racks{{"r", {1, 1}, 0.0, std::nullopt, 0.5, 0.5, {}}};
+  const std::vector<ScrapBin> bins{bin(0.5, 0.5)};
+  const auto placed = stores::compile_stores(tanks, racks, bins);
+  ASSERT_EQ(placed.size(), 3u);
+  EXPECT_EQ(placed[0].subject, (Subject{Subject::Tank{2}}));
+  EXPECT_EQ(placed[1].subject, (Subject{Subject::Rack{0}}));
+  EXPECT_EQ(placed[1].outline, racks[0].outline());
+  EXPECT_EQ(placed[2].subject, (Subject{Subject::ScrapBin{0}}));
 }
 
 }  // namespace
