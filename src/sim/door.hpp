@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,8 @@
 #include "sim/result.hpp"
 
 namespace sim {
+
+struct Vehicle;
 
 // How a door is worked in battle.
 enum class DoorMode : std::uint8_t {
@@ -175,6 +178,58 @@ struct DoorStatus {
 
   bool operator==(const DoorStatus&) const = default;
 };
+
+// What the status lines call the askers: filled by the unit, which knows its
+// crew, and by the vehicle, which knows its arms and rails. A function that is
+// empty, or gives none, means nobody of that number.
+struct DoorUserNames {
+  std::function<std::optional<std::string>(std::uint32_t)> crew_role;  // role text of the member with this id
+  std::function<std::optional<std::string>(std::size_t)> arm_name;     // name of loader arm j
+  std::function<std::optional<std::string>(std::size_t)> rail_name;    // name of rail j
+};
+
+namespace door {
+
+// The names of a vehicle's loader arms and rails, and the crew roles the
+// unit gives.
+DoorUserNames names_for(const Vehicle& vehicle,
+                        std::function<std::optional<std::string>(std::uint32_t)> crew_role = {});
+
+// The valid door of the list nearest to the point (measured to the leaf's
+// segment), within the tolerance; the earliest on equal distance.
+std::optional<std::size_t> door_at(std::span<const Door> doors, Vec2 point, double tolerance);
+// Appends the door; its position in the list.
+std::size_t add_door(std::vector<Door>& doors, Door door);
+
+// The part of the segment p-q inside a convex quadrilateral of either winding,
+// as parameters (t_in, t_out) of p + t (q - p), 0 <= t_in <= t_out <= 1.
+std::optional<std::pair<double, double>> clip_params(Vec2 p, Vec2 q, const std::array<Vec2, 4>& quad);
+
+// How far from start, towards sign × dir, a wall of this thickness keeps its
+// mid-line on the path and its thickness (within 0.5 mm a side), up to max.
+double straight_run(const Hull& hull, Vec2 start, Vec2 dir, double thickness, double sign, double max);
+// The edges of the hull's arrangement, in stored order, with armour on exactly one side.
+std::vector<std::pair<Vec2, Vec2>> boundary_edges(const Hull& hull);
+// Whether the segment a-b has a point inside or on the circular sector
+// (centre, radius, start angle, signed sweep; a sweep of 2π less 1e-12 or more is the disc).
+bool segment_meets_pie(Vec2 centre, double radius, double start, double sweep, Vec2 a, Vec2 b);
+
+// The empty hull a fully open door offers to shots: built once per process.
+const Hull& empty_hull();
+
+// The door update of one tick, the first step of a unit's advance: one state
+// per compiled door (new ones made from the door's mode, extra ones dropped),
+// each moved one tick towards open or shut, every request list emptied.
+void update(std::vector<DoorState>& states, std::span<const CompiledDoor> doors);
+// How far each compiled door is open, 0 for a door without a state yet.
+std::vector<double> openings(std::span<const DoorState> states, std::span<const CompiledDoor> doors);
+// The status of one door, its line with the askers described.
+DoorStatus status(const DoorState& state, const CompiledDoor& door, const DoorUserNames& names);
+// The statuses of the doors that have both a compiled door and a state.
+std::vector<DoorStatus> statuses(std::span<const DoorState> states, std::span<const CompiledDoor> doors,
+                                 const DoorUserNames& names);
+
+}  // namespace door
 
 TAVROSEL_JSON_DECLARE(DoorMode);
 TAVROSEL_JSON_DECLARE(Door);

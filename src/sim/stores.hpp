@@ -13,8 +13,11 @@
 
 #include "sim/describe.hpp"
 #include "sim/geom.hpp"
+#include "sim/issue.hpp"
 
 namespace sim {
+
+struct AmmoRack;
 
 // A fuel tank; it always stands in the hull.
 struct FuelTank {
@@ -78,6 +81,19 @@ std::array<Vec2, 4> box_outline(Vec2 pos, double angle, double length, double wi
 // same fraction of its capacity, none when the scrap is not a finite
 // positive number or the bins hold nothing.
 std::vector<double> spread_scrap(std::span<const ScrapBin> bins, double scrap);
+
+// One store the compiler checks for room: what it is and its outline as placed.
+struct PlacedStore {
+  Subject subject;
+  std::array<Vec2, 4> outline{};
+
+  bool operator==(const PlacedStore&) const = default;
+};
+
+// Every tank, then every rack, then every bin (as placed in the hull frame)
+// that passes the shape test, in list order within each kind.
+std::vector<PlacedStore> compile_stores(std::span<const FuelTank> tanks, std::span<const AmmoRack> racks,
+                                        std::span<const ScrapBin> bins);
 
 // Kilograms of an empty rack of this size.
 double empty_rack_mass(double length, double width);

@@ -17,6 +17,8 @@
 
 namespace sim {
 
+struct Vehicle;
+
 // Where a fire burns: a fuel tank or a compiled rack, by index.
 struct Store {
   struct Tank {
@@ -117,6 +119,10 @@ struct UnitStores {
                       json::field("scrap", &UnitStores::scrap).omit_empty(),
                       json::field("scrap_bins", &UnitStores::scrap_bins).omit_empty()};
   }
+
+  // The stores of a new unit of this vehicle: full tanks, the compiled load
+  // in every rack, the vehicle's scrap spread over its bins, all whole.
+  static UnitStores fresh(const Vehicle& vehicle);
 
   bool operator==(const UnitStores&) const = default;
 };
