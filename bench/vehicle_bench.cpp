@@ -22,9 +22,9 @@ using Box = sim::geom::Box;
 Box box(Vec2 lo, Vec2 hi) { return {lo, Vec2{hi.x, lo.y}, hi, Vec2{lo.x, hi.y}}; }
 
 // A turret 1.8 m square with a 75 mm gun (its barrel and recoil run as
-// rotors), pivot at (0.5, 0), in a hull 6 x 3.2 m with 5 cm walls, an engine
-// deck behind it and a second mount's ring at the back: the barrel meets the
-// deck on both sides.
+// rotors), pivot at (0.5, 0), on a hull whose raised engine deck and a second
+// mount's ring stand behind it and a periscope box beside it: the barrel
+// meets the deck turning either way.
 struct TypicalTurret {
   std::vector<Rotor> rotors;
   std::vector<Box> fixed;
@@ -36,9 +36,8 @@ struct TypicalTurret {
     rotors.push_back(Rotor::whole(box({-0.9, -0.9}, {0.9, 0.9})));
     rotors.push_back(Rotor::whole(slot.barrel_outline()));
     rotors.push_back(Rotor::whole(slot.recoil_outline()));
-    fixed = {box({-3.0, -1.6}, {3.0, -1.55}), box({-3.0, 1.55}, {3.0, 1.6}), box({-3.0, -1.6}, {-2.95, 1.6}),
-             box({2.95, -1.6}, {3.0, 1.6}), box({-2.9, -1.5}, {-1.6, 1.5})};
-    rings = {{Vec2{-2.2, 0.0}, 0.5}};
+    fixed = {box({-4.5, -1.5}, {-1.6, 1.5}), box({1.9, 1.2}, {2.2, 1.5})};
+    rings = {{Vec2{-5.5, 0.0}, 0.5}};
   }
 
   Sweep sweep() const { return Sweep::build(rotors, pivot, fixed, rings); }
@@ -47,15 +46,20 @@ struct TypicalTurret {
 void BM_SweepTypicalTurret(benchmark::State& state) {
   const TypicalTurret t;
   std::uint64_t tests = 0;
+  double pos = 0.0;
+  double neg = 0.0;
   for (auto _ : state) {
     Sweep s = t.sweep();
     const sim::Clearance rest = s.clearance(0.0, true);
     benchmark::DoNotOptimize(rest);
-    benchmark::DoNotOptimize(s.room(0.0, 1.0));
-    benchmark::DoNotOptimize(s.room(0.0, -1.0));
+    pos = s.room(0.0, 1.0).value_or(-1.0);
+    neg = s.room(0.0, -1.0).value_or(-1.0);
+    benchmark::DoNotOptimize(pos);
     tests = s.tests;
   }
   state.counters["tests"] = static_cast<double>(tests);
+  state.counters["room_pos"] = pos;
+  state.counters["room_neg"] = neg;
 }
 BENCHMARK(BM_SweepTypicalTurret);
 
