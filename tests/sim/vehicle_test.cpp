@@ -125,6 +125,22 @@ TEST(VehicleCaches, CopiesShareOneBuildANewCompilationStartsEmpty) {
   EXPECT_EQ(builds, 2);
 }
 
+TEST(VehicleCaches, TheAutomationLayoutIsBuiltFromTheVehicleOnce) {
+  Vehicle v;
+  v.arms.resize(2);
+  const Vehicle copy = v;
+  int builds = 0;
+  const auto build = [&](const Vehicle& from) {
+    ++builds;
+    AutomationLayout layout;
+    layout.reach.resize(from.arms.size());
+    return layout;
+  };
+  EXPECT_EQ(copy.automation(build).reach.size(), 2u);
+  EXPECT_EQ(&v.automation(build), &copy.automation(build));
+  EXPECT_EQ(builds, 1);
+}
+
 TEST(VehicleCaches, ThreadsAskingAtOnceSeeOneBuild) {
   const Vehicle v;
   std::atomic<int> builds = 0;
