@@ -1,24 +1,377 @@
 #pragma once
-// The constraint sketch of a drawing (the hull's or a turret design's): its
-// constraints and measured dimensions, each list in the order they were added.
+// The stored constraint sketch of one scope (the hull drawing, or one
+// turret's drawing): geometric constraints and measured dimensions laid on
+// its lines, arcs and points, and the design's named parameters.
 //
-// Until the sketch model has its own constraint and dimension records, each
-// element is kept as the JSON value it was read as, so a design read and
-// written again loses none of its sketch. The value tree orders an object's
-// members by key, so a rewritten element lists its members alphabetically.
+// Everything here names geometry by id only: a line or an arc of a scope
+// carries a 32-bit id from one numbering shared by lines and arcs, 0 names
+// nothing, and no record checks that an id names anything. Moving geometry
+// therefore never rewrites a sketch; fitting a sketch to its geometry is the
+// solver's business.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include "sim/describe.hpp"
-#include "sim/json.hpp"
+#include "sim/geom.hpp"
 
 namespace sim {
 
+// A point of the sketch plane: the origin, or an end or the centre of a piece.
+// Stored as "origin" or as a one-member object ({"end": 7}).
+struct PointRef {
+  struct Origin {
+    static constexpr std::string_view type_name = "origin";
+    static constexpr std::string_view text_name = "Origin";
+    static constexpr auto fields() { return std::tuple{}; }
+    bool operator==(const Origin&) const = default;
+  };
+  // A line's point "a", or an arc's point at its start angle.
+  struct Start {
+    std::uint32_t id = 0;
+    static constexpr bool newtype = true;
+    static constexpr std::string_view type_name = "start";
+    static constexpr auto fields() { return std::tuple{json::field("0", &Start::id)}; }
+    bool operator==(const Start&) const = default;
+  };
+  // A line's point "b", or an arc's point at its start angle plus its sweep.
+  struct End {
+    std::uint32_t id = 0;
+    static constexpr bool newtype = true;
+    static constexpr std::string_view type_name = "end";
+    static constexpr auto fields() { return std::tuple{json::field("0", &End::id)}; }
+    bool operator==(const End&) const = default;
+  };
+  // The centre of an arc.
+  struct Centre {
+    std::uint32_t id = 0;
+    static constexpr bool newtype = true;
+    static constexpr std::string_view type_name = "centre";
+    static constexpr auto fields() { return std::tuple{json::field("0", &Centre::id)}; }
+    bool operator==(const Centre&) const = default;
+  };
+
+  std::variant<Origin, Start, End, Centre> value;
+
+  static constexpr std::string_view type_name = "PointRef";
+  static constexpr json::Tagging tagging = json::Tagging::external();
+
+  static PointRef origin() { return {}; }
+  static PointRef start(std::uint32_t id) { return {Start{id}}; }
+  static PointRef end(std::uint32_t id) { return {End{id}}; }
+  static PointRef centre(std::uint32_t id) { return {Centre{id}}; }
+
+  // The id of the piece whose point this is; 0 for the origin.
+  std::uint32_t owner() const;
+  bool is_origin() const { return value.index() == 0; }
+
+  bool operator==(const PointRef&) const = default;
+};
+
+// A straight line: a drawn line by id, or one of the axes through the origin.
+struct LineRef {
+  struct Line {
+    std::uint32_t id = 0;
+    static constexpr bool newtype = true;
+    static constexpr std::string_view type_name = "line";
+    static constexpr auto fields() { return std::tuple{json::field("0", &Line::id)}; }
+    bool operator==(const Line&) const = default;
+  };
+  struct XAxis {
+    static constexpr std::string_view type_name = "x_axis";
+    static constexpr std::string_view text_name = "XAxis";
+    static constexpr auto fields() { return std::tuple{}; }
+    bool operator==(const XAxis&) const = default;
+  };
+  struct YAxis {
+    static constexpr std::string_view type_name = "y_axis";
+    static constexpr std::string_view text_name = "YAxis";
+    static constexpr auto fields() { return std::tuple{}; }
+    bool operator==(const YAxis&) const = default;
+  };
+
+  std::variant<Line, XAxis, YAxis> value = Line{};
+
+  static constexpr std::string_view type_name = "LineRef";
+  static constexpr json::Tagging tagging = json::Tagging::external();
+
+  static LineRef line(std::uint32_t id) { return {Line{id}}; }
+  static LineRef x_axis() { return {XAxis{}}; }
+  static LineRef y_axis() { return {YAxis{}}; }
+
+  // The id of the drawn line; 0 for an axis.
+  std::uint32_t owner() const;
+  bool is_axis() const { return value.index() != 0; }
+
+  bool operator==(const LineRef&) const = default;
+};
+
+// A geometric constraint. Stored as an object tagged by "kind", which may
+// stand anywhere in it, or as an array whose first element is the kind.
+struct Constraint {
+  struct Horizontal {
+    PointRef a, b;
+    static constexpr std::string_view type_name = "horizontal";
+    static constexpr std::string_view text_name = "Horizontal";
+    static constexpr auto fields() {
+      return std::tuple{json::field("a", &Horizontal::a), json::field("b", &Horizontal::b)};
+    }
+    bool operator==(const Horizontal&) const = default;
+  };
+  struct Vertical {
+    PointRef a, b;
+    static constexpr std::string_view type_name = "vertical";
+    static constexpr std::string_view text_name = "Vertical";
+    static constexpr auto fields() { return std::tuple{json::field("a", &Vertical::a), json::field("b", &Vertical::b)}; }
+    bool operator==(const Vertical&) const = default;
+  };
+  struct Parallel {
+    LineRef a, b;
+    static constexpr std::string_view type_name = "parallel";
+    static constexpr std::string_view text_name = "Parallel";
+    static constexpr auto fields() { return std::tuple{json::field("a", &Parallel::a), json::field("b", &Parallel::b)}; }
+    bool operator==(const Parallel&) const = default;
+  };
+  struct Perpendicular {
+    LineRef a, b;
+    static constexpr std::string_view type_name = "perpendicular";
+    static constexpr std::string_view text_name = "Perpendicular";
+    static constexpr auto fields() {
+      return std::tuple{json::field("a", &Perpendicular::a), json::field("b", &Perpendicular::b)};
+    }
+    bool operator==(const Perpendicular&) const = default;
+  };
+  // Two lines by id.
+  struct EqualLength {
+    std::uint32_t a = 0, b = 0;
+    static constexpr std::string_view type_name = "equal_length";
+    static constexpr std::string_view text_name = "EqualLength";
+    static constexpr auto fields() {
+      return std::tuple{json::field("a", &EqualLength::a), json::field("b", &EqualLength::b)};
+    }
+    bool operator==(const EqualLength&) const = default;
+  };
+  // Two arcs by id.
+  struct EqualRadius {
+    std::uint32_t a = 0, b = 0;
+    static constexpr std::string_view type_name = "equal_radius";
+    static constexpr std::string_view text_name = "EqualRadius";
+    static constexpr auto fields() {
+      return std::tuple{json::field("a", &EqualRadius::a), json::field("b", &EqualRadius::b)};
+    }
+    bool operator==(const EqualRadius&) const = default;
+  };
+  struct Coincident {
+    PointRef a, b;
+    static constexpr std::string_view type_name = "coincident";
+    static constexpr std::string_view text_name = "Coincident";
+    static constexpr auto fields() {
+      return std::tuple{json::field("a", &Coincident::a), json::field("b", &Coincident::b)};
+    }
+    bool operator==(const Coincident&) const = default;
+  };
+  struct OnLine {
+    PointRef point;
+    LineRef line;
+    static constexpr std::string_view type_name = "on_line";
+    static constexpr std::string_view text_name = "OnLine";
+    static constexpr auto fields() {
+      return std::tuple{json::field("point", &OnLine::point), json::field("line", &OnLine::line)};
+    }
+    bool operator==(const OnLine&) const = default;
+  };
+  struct OnCircle {
+    PointRef point;
+    std::uint32_t arc = 0;
+    static constexpr std::string_view type_name = "on_circle";
+    static constexpr std::string_view text_name = "OnCircle";
+    static constexpr auto fields() {
+      return std::tuple{json::field("point", &OnCircle::point), json::field("arc", &OnCircle::arc)};
+    }
+    bool operator==(const OnCircle&) const = default;
+  };
+  // A plain line id: no axis can be named.
+  struct Midpoint {
+    PointRef point;
+    std::uint32_t line = 0;
+    static constexpr std::string_view type_name = "midpoint";
+    static constexpr std::string_view text_name = "Midpoint";
+    static constexpr auto fields() {
+      return std::tuple{json::field("point", &Midpoint::point), json::field("line", &Midpoint::line)};
+    }
+    bool operator==(const Midpoint&) const = default;
+  };
+  // `a` a line or an arc, `b` an arc.
+  struct Tangent {
+    std::uint32_t a = 0, b = 0;
+    static constexpr std::string_view type_name = "tangent";
+    static constexpr std::string_view text_name = "Tangent";
+    static constexpr auto fields() { return std::tuple{json::field("a", &Tangent::a), json::field("b", &Tangent::b)}; }
+    bool operator==(const Tangent&) const = default;
+  };
+  struct Concentric {
+    std::uint32_t a = 0, b = 0;
+    static constexpr std::string_view type_name = "concentric";
+    static constexpr std::string_view text_name = "Concentric";
+    static constexpr auto fields() {
+      return std::tuple{json::field("a", &Concentric::a), json::field("b", &Concentric::b)};
+    }
+    bool operator==(const Concentric&) const = default;
+  };
+  // Holds a point at a position in the sketch's coordinates, m.
+  struct Fix {
+    PointRef point;
+    Vec2 at;
+    static constexpr std::string_view type_name = "fix";
+    static constexpr std::string_view text_name = "Fix";
+    static constexpr auto fields() { return std::tuple{json::field("point", &Fix::point), json::field("at", &Fix::at)}; }
+    bool operator==(const Fix&) const = default;
+  };
+  struct Symmetric {
+    PointRef a, b;
+    LineRef axis;
+    static constexpr std::string_view type_name = "symmetric";
+    static constexpr std::string_view text_name = "Symmetric";
+    static constexpr auto fields() {
+      return std::tuple{json::field("a", &Symmetric::a), json::field("b", &Symmetric::b),
+                        json::field("axis", &Symmetric::axis)};
+    }
+    bool operator==(const Symmetric&) const = default;
+  };
+
+  std::variant<Horizontal, Vertical, Parallel, Perpendicular, EqualLength, EqualRadius, Coincident, OnLine,
+               OnCircle, Midpoint, Tangent, Concentric, Fix, Symmetric>
+      value;
+
+  static constexpr std::string_view type_name = "Constraint";
+
+  // The ids of the lines and arcs the constraint names, in field order, 0 to
+  // 3 of them, repeats kept; the origin, the axes and a fix's position add none.
+  std::vector<std::uint32_t> pieces() const;
+
+  bool operator==(const Constraint&) const = default;
+
+  // Its own form: the reading errors name the variants by their type names
+  // ("struct variant Constraint::OnCircle with 2 elements").
+  void write_json(json::Writer& w) const;
+  static json::Status read_json(json::Source& s, Constraint& out);
+};
+
+// What a dimension measures. Stored like a constraint, tagged by "kind".
+struct Measure {
+  struct Length {
+    std::uint32_t line = 0;
+    static constexpr std::string_view type_name = "length";
+    static constexpr std::string_view text_name = "Length";
+    static constexpr auto fields() { return std::tuple{json::field("line", &Length::line)}; }
+    bool operator==(const Length&) const = default;
+  };
+  struct Distance {
+    PointRef a, b;
+    static constexpr std::string_view type_name = "distance";
+    static constexpr std::string_view text_name = "Distance";
+    static constexpr auto fields() { return std::tuple{json::field("a", &Distance::a), json::field("b", &Distance::b)}; }
+    bool operator==(const Distance&) const = default;
+  };
+  // Along the x axis.
+  struct HorizontalDistance {
+    PointRef a, b;
+    static constexpr std::string_view type_name = "horizontal_distance";
+    static constexpr std::string_view text_name = "HorizontalDistance";
+    static constexpr auto fields() {
+      return std::tuple{json::field("a", &HorizontalDistance::a), json::field("b", &HorizontalDistance::b)};
+    }
+    bool operator==(const HorizontalDistance&) const = default;
+  };
+  // Along the y axis.
+  struct VerticalDistance {
+    PointRef a, b;
+    static constexpr std::string_view type_name = "vertical_distance";
+    static constexpr std::string_view text_name = "VerticalDistance";
+    static constexpr auto fields() {
+      return std::tuple{json::field("a", &VerticalDistance::a), json::field("b", &VerticalDistance::b)};
+    }
+    bool operator==(const VerticalDistance&) const = default;
+  };
+  struct PointLine {
+    PointRef point;
+    LineRef line;
+    static constexpr std::string_view type_name = "point_line";
+    static constexpr std::string_view text_name = "PointLine";
+    static constexpr auto fields() {
+      return std::tuple{json::field("point", &PointLine::point), json::field("line", &PointLine::line)};
+    }
+    bool operator==(const PointLine&) const = default;
+  };
+  // From line `a` to line `b` (plain ids); a flag takes its line reversed.
+  struct Angle {
+    std::uint32_t a = 0, b = 0;
+    bool flip_a = false, flip_b = false;
+    static constexpr std::string_view type_name = "angle";
+    static constexpr std::string_view text_name = "Angle";
+    static constexpr auto fields() {
+      return std::tuple{json::field("a", &Angle::a), json::field("b", &Angle::b),
+                        json::field("flip_a", &Angle::flip_a).default_(),
+                        json::field("flip_b", &Angle::flip_b).default_()};
+    }
+    bool operator==(const Angle&) const = default;
+  };
+  struct Radius {
+    std::uint32_t arc = 0;
+    static constexpr std::string_view type_name = "radius";
+    static constexpr std::string_view text_name = "Radius";
+    static constexpr auto fields() { return std::tuple{json::field("arc", &Radius::arc)}; }
+    bool operator==(const Radius&) const = default;
+  };
+  struct Diameter {
+    std::uint32_t arc = 0;
+    static constexpr std::string_view type_name = "diameter";
+    static constexpr std::string_view text_name = "Diameter";
+    static constexpr auto fields() { return std::tuple{json::field("arc", &Diameter::arc)}; }
+    bool operator==(const Diameter&) const = default;
+  };
+
+  std::variant<Length, Distance, HorizontalDistance, VerticalDistance, PointLine, Angle, Radius, Diameter> value =
+      Length{};
+
+  static constexpr std::string_view type_name = "Measure";
+
+  // The ids of the pieces measured, in field order, 0 to 2 of them, repeats kept.
+  std::vector<std::uint32_t> pieces() const;
+
+  bool operator==(const Measure&) const = default;
+
+  void write_json(json::Writer& w) const;
+  static json::Status read_json(json::Source& s, Measure& out);
+};
+
+// A measured quantity with the value the player wants it to take.
+struct Dimension {
+  Measure measure;
+  // As typed: an expression with units, metres by default (degrees for an
+  // angle); kept unchanged whether or not it evaluates.
+  std::string value;
+  // Where the text is drawn, m, as an offset from the measure's anchor.
+  Vec2 label;
+
+  static constexpr std::string_view type_name = "Dimension";
+  static constexpr auto fields() {
+    return std::tuple{json::field("measure", &Dimension::measure), json::field("value", &Dimension::value),
+                      json::field("label", &Dimension::label).default_()};
+  }
+
+  // Labels compare as floats: a NaN coordinate makes a dimension unequal to itself.
+  bool operator==(const Dimension&) const = default;
+};
+
+// The constraints and dimensions of one scope, each in the order added.
 struct Sketch {
-  std::vector<json::Value> constraints;  // in the order they were added
-  std::vector<json::Value> dimensions;   // in the order they were added
+  std::vector<Constraint> constraints;
+  std::vector<Dimension> dimensions;
 
   static constexpr std::string_view type_name = "Sketch";
   static constexpr auto fields() {
@@ -26,12 +379,31 @@ struct Sketch {
                       json::field("dimensions", &Sketch::dimensions).omit_empty()};
   }
 
-  // A drawing without constraints and dimensions writes no sketch at all.
   bool empty() const { return constraints.empty() && dimensions.empty(); }
 
   bool operator==(const Sketch&) const = default;
 };
 
+// A named value of the design. Neither name nor value is checked on reading:
+// the sketch editor keeps names well formed and unique.
+struct Parameter {
+  std::string name;
+  std::string value;  // an expression with units, as typed
+
+  static constexpr std::string_view type_name = "Parameter";
+  static constexpr auto fields() {
+    return std::tuple{json::field("name", &Parameter::name), json::field("value", &Parameter::value)};
+  }
+
+  bool operator==(const Parameter&) const = default;
+};
+
+TAVROSEL_JSON_DECLARE(PointRef);
+TAVROSEL_JSON_DECLARE(LineRef);
+TAVROSEL_JSON_DECLARE(Constraint);
+TAVROSEL_JSON_DECLARE(Measure);
+TAVROSEL_JSON_DECLARE(Dimension);
 TAVROSEL_JSON_DECLARE(Sketch);
+TAVROSEL_JSON_DECLARE(Parameter);
 
 }  // namespace sim

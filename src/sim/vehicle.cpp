@@ -1,5 +1,6 @@
 #include "sim/vehicle.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

@@ -2,6 +2,8 @@
 // vehicle's other queries because it needs the doors' leaf poses.
 #include "sim/vehicle.hpp"
 
+#include <algorithm>
+
 namespace sim {
 
 namespace {
