@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "sim/maths.hpp"
+#include "sim/minmax.hpp"
 
 namespace sim {
 
@@ -401,7 +402,7 @@ std::vector<Mount> from_files(std::vector<Turret>& turrets, std::vector<MountFil
 }
 
 double loading_time(double caliber, double round_mass) {
-  // A NaN operand is passed over, so NaN counts as 0 here.
+  // max_num ignores a NaN operand, so NaN counts as 0 here.
   const double d = geom::max_num(caliber, 0.0);
   const double m = geom::max_num(round_mass, 0.0);
   const double s = std::sqrt(std::sqrt(d * m / 16000.0));
