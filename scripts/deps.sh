@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev
   zlib1g-dev libpng-dev
   musl-tools clang-16 libclang-rt-16-dev
+  rapidjson-dev libsimdjson-dev
 )
 missing=()
 for p in "${packages[@]}"; do
