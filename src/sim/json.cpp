@@ -1,7 +1,10 @@
 #include "sim/json.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "sim/format.hpp"
 
@@ -139,13 +142,6 @@ std::optional<std::size_t> find_name(std::span<const std::string_view> names, st
 
 }  // namespace detail
 
-Content::Content() = default;
-Content::~Content() = default;
-Content::Content(const Content&) = default;
-Content::Content(Content&&) noexcept = default;
-Content& Content::operator=(const Content&) = default;
-Content& Content::operator=(Content&&) noexcept = default;
-
 // ---------------------------------------------------------------------------
 // Value tree
 
@@ -155,6 +151,74 @@ Value::Value(std::int64_t i) {
   else
     data_ = Number{Number::Kind::Signed, 0, i, 0.0};
 }
+
+namespace {
+
+bool key_less(const Object::Member& m, std::string_view key) { return std::string_view(m.first) < key; }
+
+}  // namespace
+
+Object::Object(std::initializer_list<Member> members) {
+  members_.reserve(members.size());
+  for (const Member& m : members) try_emplace(m.first, m.second);
+}
+
+Object Object::from_members(std::vector<Member> members) {
+  Object o;
+  o.members_ = std::move(members);
+  const auto by_key = [](const Member& a, const Member& b) { return a.first < b.first; };
+  if (!std::is_sorted(o.members_.begin(), o.members_.end(), by_key))
+    std::sort(o.members_.begin(), o.members_.end(), by_key);
+  return o;
+}
+
+Object::iterator Object::lower_bound(std::string_view key) {
+  // Members are mostly added in order: the end is tried first.
+  if (members_.empty() || std::string_view(members_.back().first) < key) return members_.end();
+  return std::lower_bound(members_.begin(), members_.end(), key, key_less);
+}
+
+Object::iterator Object::find(std::string_view key) {
+  auto it = std::lower_bound(members_.begin(), members_.end(), key, key_less);
+  return it != members_.end() && it->first == key ? it : members_.end();
+}
+
+Object::const_iterator Object::find(std::string_view key) const {
+  auto it = std::lower_bound(members_.begin(), members_.end(), key, key_less);
+  return it != members_.end() && it->first == key ? it : members_.end();
+}
+
+bool Object::contains(std::string_view key) const { return find(key) != end(); }
+
+Value& Object::operator[](std::string_view key) { return try_emplace(key, Value()).first->second; }
+
+std::pair<Object::iterator, bool> Object::insert_or_assign(std::string_view key, Value v) {
+  auto it = lower_bound(key);
+  if (it != members_.end() && it->first == key) {
+    it->second = std::move(v);
+    return {it, false};
+  }
+  return {members_.emplace(it, std::string(key), std::move(v)), true};
+}
+
+std::pair<Object::iterator, bool> Object::try_emplace(std::string_view key, Value v) {
+  auto it = lower_bound(key);
+  if (it != members_.end() && it->first == key) return {it, false};
+  return {members_.emplace(it, std::string(key), std::move(v)), true};
+}
+
+std::pair<Object::iterator, bool> Object::emplace(std::string_view key, Value v) {
+  return try_emplace(key, std::move(v));
+}
+
+std::size_t Object::erase(std::string_view key) {
+  auto it = find(key);
+  if (it == members_.end()) return 0;
+  members_.erase(it);
+  return 1;
+}
+
+bool Object::operator==(const Object& other) const { return members_ == other.members_; }
 
 const Value* Value::get(std::string_view key) const {
   const Object* o = as_object();
@@ -192,57 +256,7 @@ void Value::write_json(Writer& w) const {
   }
 }
 
-Status Source::read_tree(Value& out) {
-  Content c;
-  if (auto st = read_content(c); !st) return st;
-  out = from_content(std::move(c));
-  return {};
-}
-
 Status Value::read_json(Source& s, Value& out) { return s.read_tree(out); }
-
-Value from_content(Content&& c) {
-  switch (c.kind) {
-    case Content::Kind::Null: return Value();
-    case Content::Kind::Bool: return Value(c.b);
-    case Content::Kind::Number: return Value(c.number);
-    case Content::Kind::String: return Value(std::move(c.str));
-    case Content::Kind::Seq: {
-      Value::Array a;
-      a.reserve(c.seq.size());
-      for (Content& e : c.seq) a.push_back(from_content(std::move(e)));
-      return Value(std::move(a));
-    }
-    case Content::Kind::Map: {
-      // A later member of the same key replaces an earlier one.
-      Value::Object o;
-      for (auto& [k, v] : c.map) o.insert_or_assign(std::move(k), from_content(std::move(v)));
-      return Value(std::move(o));
-    }
-  }
-  return Value();
-}
-
-Content to_content(const Value& v) {
-  Content c;
-  switch (v.kind()) {
-    case Value::Kind::Null: break;
-    case Value::Kind::Bool: c.kind = Content::Kind::Bool; c.b = *v.as_bool(); break;
-    case Value::Kind::Number: c.kind = Content::Kind::Number; c.number = *v.as_number(); break;
-    case Value::Kind::String: c.kind = Content::Kind::String; c.str = *v.as_string(); break;
-    case Value::Kind::Array:
-      c.kind = Content::Kind::Seq;
-      c.seq.reserve(v.as_array()->size());
-      for (const Value& e : *v.as_array()) c.seq.push_back(to_content(e));
-      break;
-    case Value::Kind::Object:
-      c.kind = Content::Kind::Map;
-      c.map.reserve(v.as_object()->size());
-      for (const auto& [k, e] : *v.as_object()) c.map.emplace_back(k, to_content(e));
-      break;
-  }
-  return c;
-}
 
 // ---------------------------------------------------------------------------
 // Text writer
@@ -276,52 +290,103 @@ void append_escaped(std::string& out, std::string_view s) {
   out += '"';
 }
 
+// The JSON layout of a finite double, straight from to_chars: its fixed form
+// is the shortest digits placed plainly, which is the layout from 1e-5 up to
+// 1e16; outside that the scientific form loses its exponent's '+' and
+// leading zeros ("1.5e300", "1e-7").
+void append_double(std::string& out, double v) {
+  if (v == 0) {
+    out += std::signbit(v) ? "-0.0" : "0.0";
+    return;
+  }
+  char buf[64];
+  const double a = std::fabs(v);
+  if (a >= 1e-5 && a < 1e16) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    const std::size_t n = static_cast<std::size_t>(r.ptr - buf);
+    if (std::memchr(buf, '.', n)) {
+      out.append(buf, n);
+    } else {
+      buf[n] = '.';
+      buf[n + 1] = '0';
+      out.append(buf, n + 2);
+    }
+    return;
+  }
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
+  out.append(buf, static_cast<std::size_t>(e - buf));
+  out += 'e';
+  const char* p = e + 1;
+  if (*p == '-') out += '-';
+  ++p;  // the sign to_chars always writes
+  while (*p == '0' && p + 1 < r.ptr) ++p;
+  out.append(p, static_cast<std::size_t>(r.ptr - p));
+}
+
+template <class I>
+void append_integer(std::string& out, I v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
 }  // namespace
 
-void TextWriter::bool_(bool v) { out_ += v ? "true" : "false"; }
-void TextWriter::unsigned_(std::uint64_t v) { out_ += std::to_string(v); }
-void TextWriter::signed_(std::int64_t v) { out_ += std::to_string(v); }
+void TextWriter::bool_(bool v) {
+  if (v) out_.append("true", 4);
+  else out_.append("false", 5);
+}
+void TextWriter::unsigned_(std::uint64_t v) { append_integer(out_, v); }
+void TextWriter::signed_(std::int64_t v) { append_integer(out_, v); }
 
 void TextWriter::float_(double v) {
-  if (std::isfinite(v)) append_json_number(out_, v);
-  else out_ += "null";
+  if (std::isfinite(v)) append_double(out_, v);
+  else out_.append("null", 4);
 }
 
 void TextWriter::float32(float v) {
   if (std::isfinite(v)) append_json_number(out_, v);
-  else out_ += "null";
+  else out_.append("null", 4);
 }
 
 void TextWriter::string(std::string_view v) { append_escaped(out_, v); }
-void TextWriter::none() { out_ += "null"; }
+void TextWriter::none() { out_.append("null", 4); }
 
 void TextWriter::newline() {
   out_ += '\n';
-  for (std::size_t i = 0; i < counts_.size(); ++i) out_ += indent_;
+  for (std::size_t i = 0; i < depth_; ++i) out_ += indent_;
 }
 
 void TextWriter::open(char c) {
   out_ += c;
-  counts_.push_back(0);
+  ++depth_;
+  first_ = true;
 }
 
+// The container being closed stood as a value inside its parent, so the
+// parent has a member or element written either way.
 void TextWriter::close(char c) {
-  const bool any = counts_.back() > 0;
-  counts_.pop_back();
+  const bool any = !first_;
+  --depth_;
+  first_ = false;
   if (pretty_ && any) newline();
   out_ += c;
 }
 
 bool TextWriter::field(std::string_view key) {
-  if (counts_.back()++ > 0) out_ += ',';
+  if (!first_) out_ += ',';
+  first_ = false;
   if (pretty_) newline();
   append_escaped(out_, key);
-  out_ += pretty_ ? ": " : ":";
+  if (pretty_) out_.append(": ", 2);
+  else out_ += ':';
   return true;
 }
 
 void TextWriter::element() {
-  if (counts_.back()++ > 0) out_ += ',';
+  if (!first_) out_ += ',';
+  first_ = false;
   if (pretty_) newline();
 }
 

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,12 +17,58 @@
 
 namespace sim::json {
 
+class Value;
+
+// The members of an object, ordered by key in byte order, one per key: a
+// sorted vector rather than a node per member, since trees are built and
+// read far more often than single members are added.
+class Object {
+ public:
+  using Member = std::pair<std::string, Value>;
+  using iterator = std::vector<Member>::iterator;
+  using const_iterator = std::vector<Member>::const_iterator;
+
+  Object() = default;
+  // As a map's: of members given twice, the first is kept.
+  Object(std::initializer_list<Member> members);
+  // Members whose keys are all different, in any order.
+  static Object from_members(std::vector<Member> members);
+
+  // Keys must not be changed through an iterator.
+  iterator begin() { return members_.begin(); }
+  iterator end() { return members_.end(); }
+  const_iterator begin() const { return members_.begin(); }
+  const_iterator end() const { return members_.end(); }
+  std::size_t size() const { return members_.size(); }
+  bool empty() const { return members_.empty(); }
+  const std::vector<Member>& members() const { return members_; }
+
+  iterator find(std::string_view key);
+  const_iterator find(std::string_view key) const;
+  bool contains(std::string_view key) const;
+  std::size_t count(std::string_view key) const { return contains(key) ? 1 : 0; }
+  // The member of the key, added as null when absent.
+  Value& operator[](std::string_view key);
+  std::pair<iterator, bool> insert_or_assign(std::string_view key, Value v);
+  std::pair<iterator, bool> try_emplace(std::string_view key, Value v);
+  std::pair<iterator, bool> emplace(std::string_view key, Value v);
+  std::size_t erase(std::string_view key);
+  void clear() { members_.clear(); }
+
+  bool operator==(const Object& other) const;
+
+ private:
+  iterator lower_bound(std::string_view key);
+
+  std::vector<Member> members_;
+};
+
 // A parsed JSON document held in memory. Objects keep their members ordered by
 // key in byte order, so text printed from a tree lists members alphabetically.
 class Value {
  public:
   using Array = std::vector<Value>;
-  using Object = std::map<std::string, Value, std::less<>>;
+  using Object = json::Object;
   enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
   Value() = default;
@@ -60,9 +107,6 @@ class Value {
  private:
   std::variant<std::monostate, bool, Number, std::string, Array, Object> data_;
 };
-
-Value from_content(Content&& c);
-Content to_content(const Value& v);
 
 // ---------------------------------------------------------------------------
 // Back ends
@@ -108,7 +152,8 @@ class TextWriter final : public Writer {
   std::string& out_;
   bool pretty_;
   std::string_view indent_;
-  std::vector<std::uint32_t> counts_;  // members or elements written, per open container
+  std::size_t depth_ = 0;  // open containers
+  bool first_ = true;      // nothing written yet in the innermost open container
 };
 
 // Builds a value tree.
