@@ -589,10 +589,18 @@ struct FieldTable {
   // The field of a key: members mostly come in field order, so the one after
   // the last found is tried first.
   static std::size_t find(std::string_view key, std::size_t hint) {
-    if (hint < size && names[hint] == key) return hint;
+    if (hint < size && same(names[hint], key)) return hint;
     for (std::size_t i = 0; i < size; ++i)
-      if (names[i] == key) return i;
+      if (same(names[i], key)) return i;
     return size;
+  }
+
+  // Keys are short: compared in line rather than through a library call.
+  static bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
   }
 };
 
@@ -607,18 +615,13 @@ Status read_fields_map(Source& s, T& out) {
     if (!more) return std::unexpected(std::move(more.error()));
     if (!*more) break;
     const std::size_t i = Table::find(key, hint);
-    Status st;
-    if (i == Table::size) {
-      st = s.value_follows();
-      if (st) st = s.skip_value();
-    } else {
+    if (i < Table::size) {
       if (seen[i]) return std::unexpected(duplicate_field(Table::names[i]));
       seen[i] = true;
       hint = i + 1;
-      st = s.value_follows();
-      if (st) st = Table::readers[i](s, out);
     }
-    if (!st) return st;
+    if (auto st = s.value_follows(); !st) return st;
+    if (auto st = i < Table::size ? Table::readers[i](s, out) : s.skip_value(); !st) return st;
   }
   for (std::size_t i = 0; i < Table::size; ++i)
     if (Table::required[i] && !seen[i]) return std::unexpected(missing_field(Table::names[i]));

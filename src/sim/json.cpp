@@ -263,103 +263,177 @@ Status Value::read_json(Source& s, Value& out) { return s.read_tree(out); }
 
 namespace {
 
-void append_escaped(std::string& out, std::string_view s) {
+// The escaped form of one byte that needs it, or nullptr.
+const char* escape_of(unsigned char c, char (&buf)[7]) {
   static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s, start, i - start);
-    start = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    }
+  switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default:
+      if (c >= 0x20) return nullptr;
+      buf[0] = '\\';
+      buf[1] = 'u';
+      buf[2] = '0';
+      buf[3] = '0';
+      buf[4] = hex[c >> 4];
+      buf[5] = hex[c & 15];
+      buf[6] = 0;
+      return buf;
   }
-  out.append(s, start, s.size() - start);
-  out += '"';
+}
+
+}  // namespace
+
+namespace detail {
+
+namespace {
+
+// Kept between documents only up to this size, so one huge document does
+// not hold its memory for the thread's life.
+constexpr std::size_t kept_buffer = std::size_t{16} << 20;
+thread_local std::string shared_text;
+thread_local bool shared_text_in_use = false;
+
+}  // namespace
+
+TextBuffer::TextBuffer() : text_(&own_) {
+  if (!shared_text_in_use) {
+    shared_text_in_use = true;
+    shared_ = true;
+    text_ = &shared_text;
+    text_->clear();
+  }
+}
+
+TextBuffer::~TextBuffer() {
+  if (!shared_) return;
+  if (shared_text.capacity() > kept_buffer) std::string().swap(shared_text);
+  shared_text_in_use = false;
+}
+
+}  // namespace detail
+
+TextWriter::TextWriter(std::string& out, bool pretty, std::string_view indent)
+    : out_(out), pretty_(pretty), indent_(indent) {
+  const std::size_t used = out_.size();
+  out_.resize(std::max<std::size_t>(out_.capacity(), used + 256));
+  pos_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+void TextWriter::finish() {
+  if (finished_) return;
+  finished_ = true;
+  out_.resize(static_cast<std::size_t>(pos_ - out_.data()));
+}
+
+void TextWriter::grow(std::size_t n) {
+  const std::size_t used = static_cast<std::size_t>(pos_ - out_.data());
+  out_.resize(std::max(out_.size() * 2, used + n));
+  pos_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+void TextWriter::put(std::string_view s) {
+  std::memcpy(room(s.size()), s.data(), s.size());
+  pos_ += s.size();
+}
+
+void TextWriter::bool_(bool v) { put(v ? std::string_view("true") : std::string_view("false")); }
+
+void TextWriter::unsigned_(std::uint64_t v) {
+  char* p = room(24);
+  pos_ = std::to_chars(p, p + 24, v).ptr;
+}
+
+void TextWriter::signed_(std::int64_t v) {
+  char* p = room(24);
+  pos_ = std::to_chars(p, p + 24, v).ptr;
 }
 
 // The JSON layout of a finite double, straight from to_chars: its fixed form
 // is the shortest digits placed plainly, which is the layout from 1e-5 up to
 // 1e16; outside that the scientific form loses its exponent's '+' and
 // leading zeros ("1.5e300", "1e-7").
-void append_double(std::string& out, double v) {
-  if (v == 0) {
-    out += std::signbit(v) ? "-0.0" : "0.0";
+void TextWriter::float_(double v) {
+  if (!std::isfinite(v)) {
+    put("null");
     return;
   }
-  char buf[64];
+  if (v == 0) {
+    put(std::signbit(v) ? "-0.0" : "0.0");
+    return;
+  }
+  char* p = room(64);
   const double a = std::fabs(v);
   if (a >= 1e-5 && a < 1e16) {
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    const std::size_t n = static_cast<std::size_t>(r.ptr - buf);
-    if (std::memchr(buf, '.', n)) {
-      out.append(buf, n);
-    } else {
-      buf[n] = '.';
-      buf[n + 1] = '0';
-      out.append(buf, n + 2);
+    char* e = std::to_chars(p, p + 40, v, std::chars_format::fixed).ptr;
+    // A whole number's shortest digits have no fraction; any other's have
+    // one, since the whole numbers nearby are doubles of their own.
+    if (v == std::trunc(v)) {
+      *e++ = '.';
+      *e++ = '0';
     }
+    pos_ = e;
     return;
   }
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
-  out.append(buf, static_cast<std::size_t>(e - buf));
-  out += 'e';
-  const char* p = e + 1;
-  if (*p == '-') out += '-';
-  ++p;  // the sign to_chars always writes
-  while (*p == '0' && p + 1 < r.ptr) ++p;
-  out.append(p, static_cast<std::size_t>(r.ptr - p));
-}
-
-template <class I>
-void append_integer(std::string& out, I v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
-}
-
-}  // namespace
-
-void TextWriter::bool_(bool v) {
-  if (v) out_.append("true", 4);
-  else out_.append("false", 5);
-}
-void TextWriter::unsigned_(std::uint64_t v) { append_integer(out_, v); }
-void TextWriter::signed_(std::int64_t v) { append_integer(out_, v); }
-
-void TextWriter::float_(double v) {
-  if (std::isfinite(v)) append_double(out_, v);
-  else out_.append("null", 4);
+  char* e = std::to_chars(p, p + 40, v, std::chars_format::scientific).ptr;
+  char* x = static_cast<char*>(std::memchr(p, 'e', static_cast<std::size_t>(e - p)));
+  char* q = x + 1;
+  const char* digits = x + 2;  // after the sign to_chars always writes
+  if (*q == '-') ++q;
+  while (*digits == '0' && digits + 1 < e) ++digits;
+  std::memmove(q, digits, static_cast<std::size_t>(e - digits));
+  pos_ = q + (e - digits);
 }
 
 void TextWriter::float32(float v) {
-  if (std::isfinite(v)) append_json_number(out_, v);
-  else out_.append("null", 4);
+  if (!std::isfinite(v)) {
+    put("null");
+    return;
+  }
+  std::string text;
+  append_json_number(text, v);
+  put(text);
 }
 
-void TextWriter::string(std::string_view v) { append_escaped(out_, v); }
-void TextWriter::none() { out_.append("null", 4); }
+void TextWriter::string(std::string_view v) {
+  char* p = room(v.size() + 2);
+  *p++ = '"';
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(v[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    char buf[7];
+    const std::string_view esc = escape_of(c, buf);
+    std::memcpy(p, v.data() + start, i - start);
+    pos_ = p + (i - start);
+    // What is left, escaped at worst, and the closing quote.
+    p = room(esc.size() + (v.size() - i) + 1);
+    std::memcpy(p, esc.data(), esc.size());
+    p += esc.size();
+    start = i + 1;
+  }
+  std::memcpy(p, v.data() + start, v.size() - start);
+  p += v.size() - start;
+  *p++ = '"';
+  pos_ = p;
+}
+
+void TextWriter::none() { put("null"); }
 
 void TextWriter::newline() {
-  out_ += '\n';
-  for (std::size_t i = 0; i < depth_; ++i) out_ += indent_;
+  put('\n');
+  for (std::size_t i = 0; i < depth_; ++i) put(indent_);
 }
 
 void TextWriter::open(char c) {
-  out_ += c;
+  put(c);
   ++depth_;
   first_ = true;
 }
@@ -371,21 +445,21 @@ void TextWriter::close(char c) {
   --depth_;
   first_ = false;
   if (pretty_ && any) newline();
-  out_ += c;
+  put(c);
 }
 
 bool TextWriter::field(std::string_view key) {
-  if (!first_) out_ += ',';
+  if (!first_) put(',');
   first_ = false;
   if (pretty_) newline();
-  append_escaped(out_, key);
-  if (pretty_) out_.append(": ", 2);
-  else out_ += ':';
+  string(key);
+  if (pretty_) put(": ");
+  else put(':');
   return true;
 }
 
 void TextWriter::element() {
-  if (!first_) out_ += ',';
+  if (!first_) put(',');
   first_ = false;
   if (pretty_) newline();
 }

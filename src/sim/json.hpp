@@ -112,11 +112,16 @@ class Value {
 // Back ends
 
 // Compact text (indent empty, no line breaks) or pretty text (each member on
-// its own line, one indent deeper than its object).
+// its own line, one indent deeper than its object), appended to `out`. While
+// it writes, `out` is sized to its capacity and written through a cursor;
+// finish() (or the destructor) trims it to the text written.
 class TextWriter final : public Writer {
  public:
-  explicit TextWriter(std::string& out, bool pretty = false, std::string_view indent = "  ")
-      : out_(out), pretty_(pretty), indent_(indent) {}
+  explicit TextWriter(std::string& out, bool pretty = false, std::string_view indent = "  ");
+  ~TextWriter() override { finish(); }
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  void finish();
 
   void bool_(bool v) override;
   void unsigned_(std::uint64_t v) override;
@@ -148,8 +153,19 @@ class TextWriter final : public Writer {
   void open(char c);
   void close(char c);
   void newline();
+  // Room for n more bytes at the cursor.
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - pos_) < n) grow(n);
+    return pos_;
+  }
+  void grow(std::size_t n);
+  void put(char c) { *room(1) = c, ++pos_; }
+  void put(std::string_view s);
 
   std::string& out_;
+  char* pos_ = nullptr;
+  char* end_ = nullptr;
+  bool finished_ = false;
   bool pretty_;
   std::string_view indent_;
   std::size_t depth_ = 0;  // open containers
@@ -248,20 +264,44 @@ class TextFormWriter final : public Writer {
 Status read_document(std::string_view text, const std::function<Status(Source&)>& read);
 Status read_tree(const Value& v, const std::function<Status(Source&)>& read);
 
+namespace detail {
+
+// Text is written into a buffer each thread keeps (up to a bound), then
+// copied out at its final size: growing a fresh string page by page for
+// every document costs more than the writing. A text written while another
+// is being written (from inside a custom form) gets a buffer of its own.
+class TextBuffer {
+ public:
+  TextBuffer();
+  ~TextBuffer();
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+  std::string& text() { return *text_; }
+
+ private:
+  std::string* text_;
+  std::string own_;
+  bool shared_ = false;
+};
+
+}  // namespace detail
+
 template <class T>
 std::string to_string(const T& v) {
-  std::string out;
-  TextWriter w(out);
+  detail::TextBuffer buffer;
+  TextWriter w(buffer.text());
   write_value(w, v);
-  return out;
+  w.finish();
+  return std::string(buffer.text());
 }
 
 template <class T>
 std::string to_string_pretty(const T& v, std::string_view indent) {
-  std::string out;
-  TextWriter w(out, true, indent);
+  detail::TextBuffer buffer;
+  TextWriter w(buffer.text(), true, indent);
   write_value(w, v);
-  return out;
+  w.finish();
+  return std::string(buffer.text());
 }
 
 template <class T>

@@ -217,7 +217,48 @@ class TextSource final : public Source {
     return fail<void>(peek_invalid_type(expected));
   }
 
+  // Any number as a double, the common case in one pass over its text: an
+  // integer converts to the same double as from its digits (both round to
+  // nearest), so its kind need not be found. Anything unusual (a refusal, a
+  // number out of range) is left to read_number, which says why.
   Status read_double(double& out, std::string_view expected) override {
+    const int c = whitespace();
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      const char* const base = text_.data();
+      const char* const end = base + text_.size();
+      const char* b = base + index_ + (c == '-');
+      const char* p = b;
+      const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
+      bool ok = digit(p);
+      if (ok && *p == '0') {
+        ++p;
+        ok = !digit(p);
+      } else {
+        while (end - p >= 8 && eight_digits(p)) p += 8;
+        while (digit(p)) ++p;
+      }
+      if (ok && p < end && *p == '.') {
+        ++p;
+        ok = digit(p);
+        while (end - p >= 8 && eight_digits(p)) p += 8;
+        while (digit(p)) ++p;
+      }
+      if (ok && p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        ok = digit(p);
+        while (digit(p)) ++p;
+      }
+      if (ok) {
+        double f = 0.0;
+        const auto r = std::from_chars(b, p, f);
+        if (r.ec == std::errc() && r.ptr == p) {
+          out = c == '-' ? -f : f;
+          index_ = static_cast<std::size_t>(p - base);
+          return {};
+        }
+      }
+    }
     Number n;
     TRY(read_number(n, expected));
     out = n.as_double();
@@ -349,107 +390,132 @@ class TextSource final : public Source {
   }
 
   // Straight into a tree: the network's state messages are read this way.
-  // Elements and members are gathered on stacks shared by every level and
-  // moved into containers of their final size when each one closes.
   Status read_tree(Value& out) override {
+    Place place;
+    place.out = &out;
+    return tree_value(place);
+  }
+
+ private:
+  // Where a value of a tree goes: the caller's value, the end of an array, or
+  // a new member of an object. make(...) constructs it there and gives it
+  // back, so a scalar is built once in place and a container filled where it
+  // stands: only the container's own elements change while it is read.
+  struct Place {
+    Value* out = nullptr;
+    Value::Array* array = nullptr;
+    std::vector<Object::Member>* members = nullptr;
+    std::size_t at = 0;
+    std::string* name = nullptr;
+
+    template <class... A>
+    Value& make(A&&... args) {
+      if (array) return array->emplace_back(std::forward<A>(args)...);
+      if (members)
+        return members
+            ->emplace(members->begin() + static_cast<std::ptrdiff_t>(at), std::piecewise_construct,
+                      std::forward_as_tuple(std::move(*name)), std::forward_as_tuple(std::forward<A>(args)...))
+            ->second;
+      *out = Value(std::forward<A>(args)...);
+      return *out;
+    }
+  };
+
+  Status tree_value(Place& place) {
+    const auto make = [&](auto&&... args) -> Value& { return place.make(std::forward<decltype(args)>(args)...); };
     const int c = whitespace();
     if (c < 0) return fail<void>(peek_error(Code::EofValue));
     switch (c) {
-      case 'n': ++index_; out = Value(); return ident("ull");
-      case 't': ++index_; out = Value(true); return ident("rue");
-      case 'f': ++index_; out = Value(false); return ident("alse");
+      case 'n': ++index_; make(); return ident("ull");
+      case 't': ++index_; make(true); return ident("rue");
+      case 'f': ++index_; make(false); return ident("alse");
       case '-': {
         ++index_;
         Number n;
         TRY(parse_number(false, n));
-        out = Value(n);
+        make(n);
         return {};
       }
       case '"': {
         ++index_;
         std::string text;
         TRY(parse_string(text));
-        out = Value(std::move(text));
+        make(std::move(text));
         return {};
       }
       case '[': {
         TRY(open('['));
-        const std::size_t base = elements_.size();
-        Status inner;
-        for (;;) {
-          auto more = next_element();
-          if (!more) { inner = fail<void>(std::move(more.error())); break; }
-          if (!*more) break;
-          Value element;
-          inner = read_tree(element);
-          if (!inner) break;
-          elements_.push_back(std::move(element));
-        }
+        Value::Array& a = *make(Value::Array{}).as_array();
+        Status inner = [&]() -> Status {
+          for (;;) {
+            auto more = next_element();
+            if (!more) return fail<void>(std::move(more.error()));
+            if (!*more) return {};
+            Place element;
+            element.array = &a;
+            TRY(tree_value(element));
+          }
+        }();
         Status end = end_seq();
-        Value::Array a;
-        a.reserve(elements_.size() - base);
-        std::move(elements_.begin() + static_cast<std::ptrdiff_t>(base), elements_.end(), std::back_inserter(a));
-        elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(base), elements_.end());
-        out = Value(std::move(a));
         return detail::finish(*this, std::move(inner), std::move(end));
       }
       case '{': {
         TRY(open('{'));
-        const std::size_t base = members_.size();
-        bool ordered = true;  // keys so far in increasing order, so none repeated
-        std::unordered_set<std::string> keys;  // of a large object out of order
-        Status inner;
-        std::string_view key;
-        for (;;) {
-          auto more = next_key(key);
-          if (!more) { inner = fail<void>(std::move(more.error())); break; }
-          if (!*more) break;
-          // A key given twice makes the text ambiguous: refused as a
-          // record's reader refuses it.
-          const std::size_t count = members_.size() - base;
-          if (count > 0 && !(std::string_view(members_.back().first) < key)) ordered = false;
-          if (!ordered) {
-            bool repeated = false;
-            if (count <= small_object) {
-              for (std::size_t i = base; i < members_.size() && !repeated; ++i) repeated = members_[i].first == key;
-            } else {
-              if (keys.empty())
-                for (std::size_t i = base; i < members_.size(); ++i) keys.insert(members_[i].first);
-              repeated = !keys.emplace(key).second;
-            }
-            if (repeated) {
-              inner = fail<void>(duplicate_field(key));
-              break;
-            }
-          }
-          const std::size_t slot = members_.size();
-          members_.emplace_back(std::string(key), Value());
-          inner = value_follows();
-          if (!inner) break;
-          Value value;
-          inner = read_tree(value);
-          if (!inner) break;
-          members_[slot].second = std::move(value);
-        }
+        std::vector<Object::Member> members;
+        members.reserve(4);
+        Status inner = tree_members(members);
         Status end = end_map();
-        std::vector<Object::Member> taken;
-        taken.reserve(members_.size() - base);
-        std::move(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end(), std::back_inserter(taken));
-        members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end());
-        out = Value(Object::from_members(std::move(taken)));
+        make(Object::from_members(std::move(members)));
         return detail::finish(*this, std::move(inner), std::move(end));
       }
       default:
         if (c >= '0' && c <= '9') {
           Number n;
           TRY(parse_number(true, n));
-          out = Value(n);
+          make(n);
           return {};
         }
         return fail<void>(peek_error(Code::ExpectedValue));
     }
   }
 
+  // An object's members, kept in key order as they come while the object is
+  // small; a larger one out of order is sorted when complete. A key given
+  // twice makes the text ambiguous: refused as a record's reader refuses it.
+  Status tree_members(std::vector<Object::Member>& members) {
+    std::unique_ptr<std::unordered_set<std::string>> keys;  // of a large object out of order
+    std::string_view key;
+    for (;;) {
+      auto more = next_key(key);
+      if (!more) return fail<void>(std::move(more.error()));
+      if (!*more) return {};
+      std::size_t at = members.size();
+      if (at > 0 && !(std::string_view(members.back().first) < key)) {
+        if (members.size() < small_object && !keys) {
+          while (at > 0 && key < std::string_view(members[at - 1].first)) --at;
+          if (at > 0 && members[at - 1].first == key) return fail<void>(duplicate_field(key));
+        } else {
+          // Copies of the keys: members move as the object grows.
+          if (!keys) {
+            keys = std::make_unique<std::unordered_set<std::string>>();
+            for (const auto& m : members) keys->insert(m.first);
+          }
+          if (!keys->emplace(key).second) return fail<void>(duplicate_field(key));
+        }
+      } else if (keys) {
+        keys->emplace(key);
+      }
+      std::string name(key);
+      TRY(value_follows());
+      Place member;
+      member.members = &members;
+      member.at = at;
+      member.name = &name;
+      TRY(tree_value(member));
+    }
+  }
+
+ public:
   Read<Form> begin_struct(std::string_view expected) override {
     const int c = whitespace();
     if (c < 0) return std::unexpected(peek_error(Code::EofValue));
@@ -760,41 +826,63 @@ class TextSource final : public Source {
     is_integer = true;
     mantissa = 0;
     digits = 0;
-    const std::size_t size = text_.size();
-    const char* p = text_.data();
-    if (index_ >= size) return fail<void>(error(Code::EofValue));
-    const char first = p[index_++];
+    const char* const base = text_.data();
+    const char* const end = base + text_.size();
+    const char* p = base + index_;
+    const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
+    // Runs of digits eight at a time where the text has room.
+    const auto skip_digits = [&](const char*& q) {
+      while (end - q >= 8 && eight_digits(q)) q += 8;
+      while (digit(q)) ++q;
+    };
+    // Errors stand at the bytes read so far, as `error` and `peek_error` place them.
+    const auto at = [&](const char* q, Code c, bool peek) {
+      index_ = static_cast<std::size_t>(q - base);
+      return fail<void>(peek ? peek_error(c) : error(c));
+    };
+    if (p >= end) return at(p, Code::EofValue, false);
+    const char first = *p++;
     if (first == '0') {
       digits = 1;
-      if (index_ < size && p[index_] >= '0' && p[index_] <= '9') return fail<void>(peek_error(Code::InvalidNumber));
-    } else if (first >= '1' && first <= '9') {
-      const std::size_t start = index_ - 1;
-      mantissa = static_cast<std::uint64_t>(first - '0');
-      while (index_ < size && p[index_] >= '0' && p[index_] <= '9') {
-        if (index_ - start < 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(p[index_] - '0');
-        ++index_;
+      if (digit(p)) return at(p, Code::InvalidNumber, true);
+    } else if (static_cast<unsigned>(first - '1') < 9) {
+      const char* start = p - 1;
+      std::uint64_t m = static_cast<std::uint64_t>(first - '0');
+      const char* fits = start + 19;
+      while (digit(p)) {
+        if (p < fits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
       }
-      digits = index_ - start;
+      mantissa = m;
+      digits = static_cast<std::size_t>(p - start);
     } else {
-      return fail<void>(error(Code::InvalidNumber));
+      return at(p, Code::InvalidNumber, false);
     }
-    if (index_ < size && p[index_] == '.') {
+    if (p < end && *p == '.') {
       is_integer = false;
-      ++index_;
-      if (index_ >= size) return fail<void>(peek_error(Code::EofValue));
-      if (p[index_] < '0' || p[index_] > '9') return fail<void>(peek_error(Code::InvalidNumber));
-      while (index_ < size && p[index_] >= '0' && p[index_] <= '9') ++index_;
+      ++p;
+      if (p >= end) return at(p, Code::EofValue, true);
+      if (!digit(p)) return at(p, Code::InvalidNumber, true);
+      skip_digits(p);
     }
-    if (index_ < size && (p[index_] == 'e' || p[index_] == 'E')) {
+    if (p < end && (*p == 'e' || *p == 'E')) {
       is_integer = false;
-      ++index_;
-      if (index_ < size && (p[index_] == '+' || p[index_] == '-')) ++index_;
-      if (index_ >= size) return fail<void>(error(Code::EofValue));
-      const char c = p[index_++];
-      if (c < '0' || c > '9') return fail<void>(error(Code::InvalidNumber));
-      while (index_ < size && p[index_] >= '0' && p[index_] <= '9') ++index_;
+      ++p;
+      if (p < end && (*p == '+' || *p == '-')) ++p;
+      if (p >= end) return at(p, Code::EofValue, false);
+      const char c = *p++;
+      if (static_cast<unsigned>(c - '0') >= 10) return at(p, Code::InvalidNumber, false);
+      skip_digits(p);
     }
+    index_ = static_cast<std::size_t>(p - base);
     return {};
+  }
+
+  static bool eight_digits(const char* q) {
+    std::uint64_t v;
+    std::memcpy(&v, q, 8);
+    return ((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+           0x3333333333333333;
   }
 
   Status skip_number() {
@@ -997,8 +1085,6 @@ class TextSource final : public Source {
   std::array<bool, max_depth> first_{};   // per open container: no element or member read yet
   std::string scratch_;
   std::string key_;  // a key or variant name that held escapes
-  std::vector<Value> elements_;          // of the arrays a tree read has open
-  std::vector<Object::Member> members_;  // of the objects a tree read has open
 };
 
 // ---------------------------------------------------------------------------
