@@ -35,25 +35,26 @@ class Object {
   static Object from_members(std::vector<Member> members);
 
   // Keys must not be changed through an iterator.
-  iterator begin() { return members_.begin(); }
-  iterator end() { return members_.end(); }
-  const_iterator begin() const { return members_.begin(); }
-  const_iterator end() const { return members_.end(); }
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  // Defined after Value: a member's type is complete only there.
+  iterator begin();
+  iterator end();
+  const_iterator begin() const;
+  const_iterator end() const;
+  std::size_t size() const;
+  bool empty() const;
   const std::vector<Member>& members() const { return members_; }
 
   iterator find(std::string_view key);
   const_iterator find(std::string_view key) const;
   bool contains(std::string_view key) const;
-  std::size_t count(std::string_view key) const { return contains(key) ? 1 : 0; }
+  std::size_t count(std::string_view key) const;
   // The member of the key, added as null when absent.
   Value& operator[](std::string_view key);
   std::pair<iterator, bool> insert_or_assign(std::string_view key, Value v);
   std::pair<iterator, bool> try_emplace(std::string_view key, Value v);
   std::pair<iterator, bool> emplace(std::string_view key, Value v);
   std::size_t erase(std::string_view key);
-  void clear() { members_.clear(); }
+  void clear();
 
   bool operator==(const Object& other) const;
 
@@ -107,6 +108,15 @@ class Value {
  private:
   std::variant<std::monostate, bool, Number, std::string, Array, Object> data_;
 };
+
+inline Object::iterator Object::begin() { return members_.begin(); }
+inline Object::iterator Object::end() { return members_.end(); }
+inline Object::const_iterator Object::begin() const { return members_.begin(); }
+inline Object::const_iterator Object::end() const { return members_.end(); }
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline std::size_t Object::count(std::string_view key) const { return contains(key) ? 1 : 0; }
+inline void Object::clear() { members_.clear(); }
 
 // ---------------------------------------------------------------------------
 // Back ends

@@ -136,7 +136,23 @@ struct Content {
   std::string str;
   std::vector<Content> seq;
   std::vector<std::pair<std::string, Content>> map;
+
+  // Defined where Content is complete: a member list of pairs holding the
+  // type being defined cannot be destroyed or copied inside its own class.
+  Content();
+  ~Content();
+  Content(const Content&);
+  Content(Content&&) noexcept;
+  Content& operator=(const Content&);
+  Content& operator=(Content&&) noexcept;
 };
+
+Content::Content() = default;
+Content::~Content() = default;
+Content::Content(const Content&) = default;
+Content::Content(Content&&) noexcept = default;
+Content& Content::operator=(const Content&) = default;
+Content& Content::operator=(Content&&) noexcept = default;
 
 Unexpected unexpected_of(const Value& v) {
   Unexpected u;
@@ -462,7 +478,7 @@ class TextSource final : public Source {
       case '{': {
         TRY(open('{'));
         std::vector<Object::Member> members;
-        members.reserve(4);
+        members.reserve(2);
         Status inner = tree_members(members);
         Status end = end_map();
         make(Object::from_members(std::move(members)));
@@ -490,20 +506,18 @@ class TextSource final : public Source {
       if (!more) return fail<void>(std::move(more.error()));
       if (!*more) return {};
       std::size_t at = members.size();
-      if (at > 0 && !(std::string_view(members.back().first) < key)) {
-        if (members.size() < small_object && !keys) {
+      if (keys) {
+        if (!keys->emplace(key).second) return fail<void>(duplicate_field(key));
+      } else if (at > 0 && !(std::string_view(members.back().first) < key)) {
+        if (members.size() < small_object) {
           while (at > 0 && key < std::string_view(members[at - 1].first)) --at;
           if (at > 0 && members[at - 1].first == key) return fail<void>(duplicate_field(key));
         } else {
           // Copies of the keys: members move as the object grows.
-          if (!keys) {
-            keys = std::make_unique<std::unordered_set<std::string>>();
-            for (const auto& m : members) keys->insert(m.first);
-          }
+          keys = std::make_unique<std::unordered_set<std::string>>();
+          for (const auto& m : members) keys->insert(m.first);
           if (!keys->emplace(key).second) return fail<void>(duplicate_field(key));
         }
-      } else if (keys) {
-        keys->emplace(key);
       }
       std::string name(key);
       TRY(value_follows());
