@@ -492,10 +492,11 @@ namespace detail {
 
 // Finishes a compound: its end is read even after a failure inside, and a
 // failure without a position takes the one the reader then stands at.
-inline Status finish(Source& s, Status inner, Status end) {
+inline Status finish(Source& s, Status&& inner, Status&& end) {
+  if (inner && end) [[likely]]
+    return {};
   if (!inner) return std::unexpected(s.at_position(std::move(inner.error())));
-  if (!end) return std::unexpected(s.at_position(std::move(end.error())));
-  return {};
+  return std::unexpected(s.at_position(std::move(end.error())));
 }
 
 std::string with_elements(std::string_view what, std::size_t n);
@@ -765,17 +766,14 @@ Status read_value(Source& s, T& out) {
   } else if constexpr (is_vector<T>::value) {
     if (auto st = s.begin_seq("a sequence"); !st) return st;
     out.clear();
-    Status inner;
-    for (;;) {
-      auto more = s.next_element();
-      if (!more) {
-        inner = std::unexpected(std::move(more.error()));
-        break;
+    Status inner = [&]() -> Status {
+      for (;;) {
+        auto more = s.next_element();
+        if (!more) return std::unexpected(std::move(more.error()));
+        if (!*more) return {};
+        if (auto st = read_value(s, out.emplace_back()); !st) return st;
       }
-      if (!*more) break;
-      inner = read_value(s, out.emplace_back());
-      if (!inner) break;
-    }
+    }();
     Status end = s.end_seq();
     return detail::finish(s, std::move(inner), std::move(end));
   } else if constexpr (is_std_array<T>::value) {

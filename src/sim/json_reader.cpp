@@ -6,6 +6,7 @@
 // trying to close that value.
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -235,8 +236,12 @@ class TextSource final : public Source {
 
   // Any number as a double, the common case in one pass over its text: an
   // integer converts to the same double as from its digits (both round to
-  // nearest), so its kind need not be found. Anything unusual (a refusal, a
-  // number out of range) is left to read_number, which says why.
+  // nearest), so its kind need not be found. Digits and exponent are
+  // gathered while the grammar is checked; where both the digits (up to
+  // 2^53) and the power of ten (up to 10^22) are exact doubles, one IEEE
+  // multiplication or division gives the correctly rounded value, as
+  // from_chars would, which converts the others. Anything unusual (a
+  // refusal, a number out of range) is left to read_number, which says why.
   Status read_double(double& out, std::string_view expected) override {
     const int c = whitespace();
     if (c == '-' || (c >= '0' && c <= '9')) {
@@ -245,30 +250,61 @@ class TextSource final : public Source {
       const char* b = base + index_ + (c == '-');
       const char* p = b;
       const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
+      std::uint64_t w = 0;  // the digits, while there are at most 19 of them
+      int count = 0, fraction = 0;
+      bool exact = true;
+      const auto take = [&](char d) {
+        if (++count > 19) exact = false;
+        else w = w * 10 + static_cast<std::uint64_t>(d - '0');
+      };
       bool ok = digit(p);
       if (ok && *p == '0') {
         ++p;
         ok = !digit(p);
       } else {
-        while (end - p >= 8 && eight_digits(p)) p += 8;
-        while (digit(p)) ++p;
+        while (digit(p)) take(*p++);
       }
       if (ok && p < end && *p == '.') {
         ++p;
         ok = digit(p);
-        while (end - p >= 8 && eight_digits(p)) p += 8;
-        while (digit(p)) ++p;
+        while (end - p >= 8 && eight_digits(p)) {
+          if (count + 8 <= 19) w = w * 100000000 + eight_digit_value(p);
+          else exact = false;
+          count += 8;
+          fraction += 8;
+          p += 8;
+        }
+        while (digit(p)) {
+          take(*p++);
+          ++fraction;
+        }
       }
+      int exponent = 0;
       if (ok && p < end && (*p == 'e' || *p == 'E')) {
         ++p;
-        if (p < end && (*p == '+' || *p == '-')) ++p;
+        bool negative = false;
+        if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
         ok = digit(p);
-        while (digit(p)) ++p;
+        while (digit(p)) {
+          if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+          ++p;
+        }
+        if (negative) exponent = -exponent;
       }
       if (ok) {
+        const int e10 = exponent - fraction;
         double f = 0.0;
-        const auto r = std::from_chars(b, p, f);
-        if (r.ec == std::errc() && r.ptr == p) {
+        bool done = false;
+        if (exact && w <= (std::uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
+          f = static_cast<double>(w);
+          if (e10 < 0) f /= powers_of_ten[-e10];
+          else f *= powers_of_ten[e10];
+          done = true;
+        } else {
+          const auto r = std::from_chars(b, p, f);
+          done = r.ec == std::errc() && r.ptr == p;
+        }
+        if (done) {
           out = c == '-' ? -f : f;
           index_ = static_cast<std::size_t>(p - base);
           return {};
@@ -899,6 +935,51 @@ class TextSource final : public Source {
            0x3333333333333333;
   }
 
+  // A checked number's value where its digits (at most 19, up to 2^53) and
+  // its power of ten (up to 10^22) are exact doubles: one IEEE operation
+  // then rounds correctly, as from_chars would.
+  static bool exact_decimal(const char* b, const char* e, double& f) {
+    std::uint64_t w = 0;
+    int count = 0, fraction = 0, exponent = 0;
+    bool after_point = false, negative = false;
+    const char* p = b;
+    for (; p < e && *p != 'e' && *p != 'E'; ++p) {
+      if (*p == '.') {
+        after_point = true;
+        continue;
+      }
+      if (++count > 19) return false;
+      w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+      fraction += after_point;
+    }
+    if (p < e) {
+      ++p;
+      if (*p == '+' || *p == '-') negative = *p++ == '-';
+      for (; p < e; ++p)
+        if ((exponent = exponent * 10 + (*p - '0')) > 1000) return false;
+    }
+    const int e10 = (negative ? -exponent : exponent) - fraction;
+    if (w > (std::uint64_t{1} << 53) || e10 < -22 || e10 > 22) return false;
+    f = static_cast<double>(w);
+    if (e10 < 0) f /= powers_of_ten[-e10];
+    else f *= powers_of_ten[e10];
+    return true;
+  }
+
+  static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+  // The value of eight digit characters (little-endian loads).
+  static_assert(std::endian::native == std::endian::little);
+  static std::uint64_t eight_digit_value(const char* q) {
+    std::uint64_t v;
+    std::memcpy(&v, q, 8);
+    v = (v & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+    v = (v & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+    return (v & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
+  }
+
   Status skip_number() {
     bool is_integer;
     std::uint64_t mantissa;
@@ -938,6 +1019,10 @@ class TextSource final : public Source {
       }
     }
     double f = 0.0;
+    if (exact_decimal(b, e, f)) {
+      out = Number{Number::Kind::Float, 0, 0, positive ? f : -f};
+      return {};
+    }
     auto r = std::from_chars(b, e, f);
     if (r.ec == std::errc::result_out_of_range) {
       if (overflows(b, e)) return fail<void>(error(Code::NumberOutOfRange));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -481,6 +482,32 @@ TEST(JsonWrite, NumberLayoutMatchesTheProjectsNumberText) {
   for (double v : values) {
     ASSERT_EQ(json::to_string(v), json_number(v)) << v;
     ASSERT_EQ(json::to_string(-v), json_number(-v)) << v;
+    // And the reader's short cut for exact digits gives back the same bits.
+    const double back = json::from_str<double>(json::to_string(v)).value();
+    ASSERT_EQ(std::memcmp(&back, &v, sizeof v), 0) << v;
+  }
+}
+
+TEST(JsonRead, NumbersAreRoundedCorrectlyWhateverTheirDigits) {
+  // Decimal texts of up to 19 digits and small exponents, where the reader
+  // may compute the value itself, against the library's correctly rounded
+  // conversion.
+  std::uint64_t x = 0x243f6a8885a308d3;
+  for (int i = 0; i < 50000; ++i) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    const int digits = 1 + static_cast<int>(x % 19);
+    std::string text = std::to_string(x >> 1).substr(0, static_cast<std::size_t>(digits));
+    const int point = static_cast<int>((x >> 8) % (text.size() + 1));
+    if (point > 0 && point < static_cast<int>(text.size())) text.insert(static_cast<std::size_t>(point), ".");
+    if ((x >> 16) % 3 == 0) text += "e" + std::to_string(static_cast<int>((x >> 20) % 60) - 30);
+    if (text[0] == '0' && text.size() > 1 && text[1] != '.' && text[1] != 'e') continue;  // not JSON
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    const auto got = json::from_str<double>(text);
+    ASSERT_TRUE(got) << text << ": " << got.error();
+    ASSERT_EQ(std::memcmp(&*got, &expected, sizeof expected), 0) << text;
+    const double in_tree = json::from_str<json::Value>(text).value().as_number()->as_double();
+    ASSERT_EQ(std::memcmp(&in_tree, &expected, sizeof expected), 0) << text;
   }
 }
 
