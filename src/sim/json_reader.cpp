@@ -244,77 +244,95 @@ class TextSource final : public Source {
   // refusal, a number out of range) is left to read_number, which says why.
   Status read_double(double& out, std::string_view expected) override {
     const int c = whitespace();
-    if (c == '-' || (c >= '0' && c <= '9')) {
-      const char* const base = text_.data();
-      const char* const end = base + text_.size();
-      const char* b = base + index_ + (c == '-');
-      const char* p = b;
-      const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
-      std::uint64_t w = 0;  // the digits, while there are at most 19 of them
-      int count = 0, fraction = 0;
-      bool exact = true;
-      const auto take = [&](char d) {
-        if (++count > 19) exact = false;
-        else w = w * 10 + static_cast<std::uint64_t>(d - '0');
-      };
-      bool ok = digit(p);
-      if (ok && *p == '0') {
-        ++p;
-        ok = !digit(p);
-      } else {
-        while (digit(p)) take(*p++);
-      }
-      if (ok && p < end && *p == '.') {
-        ++p;
-        ok = digit(p);
-        while (end - p >= 8 && eight_digits(p)) {
-          if (count + 8 <= 19) w = w * 100000000 + eight_digit_value(p);
-          else exact = false;
-          count += 8;
-          fraction += 8;
-          p += 8;
-        }
-        while (digit(p)) {
-          take(*p++);
-          ++fraction;
-        }
-      }
-      int exponent = 0;
-      if (ok && p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool negative = false;
-        if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-        ok = digit(p);
-        while (digit(p)) {
-          if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
-          ++p;
-        }
-        if (negative) exponent = -exponent;
-      }
-      if (ok) {
-        const int e10 = exponent - fraction;
-        double f = 0.0;
-        bool done = false;
-        if (exact && w <= (std::uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
-          f = static_cast<double>(w);
-          if (e10 < 0) f /= powers_of_ten[-e10];
-          else f *= powers_of_ten[e10];
-          done = true;
-        } else {
-          const auto r = std::from_chars(b, p, f);
-          done = r.ec == std::errc() && r.ptr == p;
-        }
-        if (done) {
-          out = c == '-' ? -f : f;
-          index_ = static_cast<std::size_t>(p - base);
-          return {};
-        }
-      }
-    }
     Number n;
+    if ((c == '-' || (c >= '0' && c <= '9')) && quick_number(n)) {
+      out = n.kind == Number::Kind::Float ? n.f : n.as_double();
+      return {};
+    }
     TRY(read_number(n, expected));
     out = n.as_double();
     return {};
+  }
+
+  // A number at the cursor in one pass: digits and exponent gathered while
+  // the grammar is checked. Integers of up to 19 digits keep their kind;
+  // where the digits (up to 2^53) and the power of ten (up to 10^22) are
+  // exact doubles, one IEEE operation gives the correctly rounded value, as
+  // from_chars would, which converts the others. False, with the cursor
+  // unmoved, for anything else (a refusal, a number out of range, a longer
+  // integer): parse_number decides those and says why.
+  bool quick_number(Number& out) {
+    const char* const base = text_.data();
+    const char* const end = base + text_.size();
+    const bool minus = base[index_] == '-';
+    const char* b = base + index_ + minus;
+    const char* p = b;
+    const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
+    std::uint64_t w = 0;  // the digits, while there are at most 19 of them
+    int count = 0, fraction = 0;
+    bool exact = true, integer = true;
+    const auto take = [&](char d) {
+      if (++count > 19) exact = false;
+      else w = w * 10 + static_cast<std::uint64_t>(d - '0');
+    };
+    if (!digit(p)) return false;
+    if (*p == '0') {
+      ++p;
+      if (digit(p)) return false;
+    } else {
+      while (digit(p)) take(*p++);
+    }
+    if (p < end && *p == '.') {
+      integer = false;
+      ++p;
+      if (!digit(p)) return false;
+      while (end - p >= 8 && eight_digits(p)) {
+        if (count + 8 <= 19) w = w * 100000000 + eight_digit_value(p);
+        else exact = false;
+        count += 8;
+        fraction += 8;
+        p += 8;
+      }
+      while (digit(p)) {
+        take(*p++);
+        ++fraction;
+      }
+    }
+    int exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+      integer = false;
+      ++p;
+      bool negative = false;
+      if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+      if (!digit(p)) return false;
+      while (digit(p)) {
+        if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+        ++p;
+      }
+      if (negative) exponent = -exponent;
+    }
+    if (integer) {
+      // Longer integers, and negative ones beyond the signed range, become
+      // floats: parse_number converts those.
+      if (!exact || (minus && w > (std::uint64_t{1} << 63))) return false;
+      if (!minus) out = Number{Number::Kind::Unsigned, w, 0, 0.0};
+      else if (w == 0) out = Number{Number::Kind::Float, 0, 0, -0.0};
+      else out = Number{Number::Kind::Signed, 0, static_cast<std::int64_t>(0 - w), 0.0};
+    } else {
+      const int e10 = exponent - fraction;
+      double f = 0.0;
+      if (exact && w <= (std::uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
+        f = static_cast<double>(w);
+        if (e10 < 0) f /= powers_of_ten[-e10];
+        else f *= powers_of_ten[e10];
+      } else {
+        const auto r = std::from_chars(b, p, f);
+        if (r.ec != std::errc() || r.ptr != p) return false;
+      }
+      out = Number{Number::Kind::Float, 0, 0, minus ? -f : f};
+    }
+    index_ = static_cast<std::size_t>(p - base);
+    return true;
   }
 
   Status read_string(std::string& out, std::string_view expected) override {
@@ -482,9 +500,11 @@ class TextSource final : public Source {
       case 't': ++index_; make(true); return ident("rue");
       case 'f': ++index_; make(false); return ident("alse");
       case '-': {
-        ++index_;
         Number n;
-        TRY(parse_number(false, n));
+        if (!quick_number(n)) {
+          ++index_;
+          TRY(parse_number(false, n));
+        }
         make(n);
         return {};
       }
@@ -523,7 +543,7 @@ class TextSource final : public Source {
       default:
         if (c >= '0' && c <= '9') {
           Number n;
-          TRY(parse_number(true, n));
+          if (!quick_number(n)) TRY(parse_number(true, n));
           make(n);
           return {};
         }

@@ -351,6 +351,27 @@ TEST(JsonValue, TreeKeepsKeysInByteOrderAndNumberKinds) {
   EXPECT_EQ(json::from_value<std::uint32_t>(*v.get("c")).error(), "invalid type: floating point `1.0`, expected u32");
   EXPECT_EQ(json::from_str<json::Value>(R"({"a": 1, "b": {"a": 2, "a": 3}})").error(),
             "duplicate field `a` at line 1 column 26");
+
+  // Integers keep their kind up to their width; beyond it they are floats.
+  using K = json::Number::Kind;
+  const std::tuple<std::string_view, K, double> numbers[] = {
+      {"9999999999999999999", K::Unsigned, 9999999999999999999.0},
+      {"18446744073709551615", K::Unsigned, 18446744073709551615.0},
+      {"18446744073709551616", K::Float, 18446744073709551616.0},
+      {"-9223372036854775808", K::Signed, -9223372036854775808.0},
+      {"-9223372036854775809", K::Float, -9223372036854775809.0},
+      {"-9999999999999999999", K::Float, -9999999999999999999.0},
+      {"-0", K::Float, -0.0},
+      {"0", K::Unsigned, 0.0},
+      {"-12", K::Signed, -12.0},
+      {"1.5e3", K::Float, 1500.0},
+  };
+  for (auto [text, kind, value] : numbers) {
+    const json::Number n = *json::from_str<json::Value>(text).value().as_number();
+    EXPECT_EQ(n.kind, kind) << text;
+    EXPECT_EQ(n.as_double(), value) << text;
+    EXPECT_EQ(std::signbit(n.as_double()), std::signbit(value)) << text;
+  }
 }
 
 json::Value tree_of(std::string_view text) {
