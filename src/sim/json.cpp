@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sim/format.hpp"
+#include "sim/result.hpp"
 
 namespace sim::json {
 
@@ -209,6 +210,22 @@ std::pair<Object::iterator, bool> Object::try_emplace(std::string_view key, Valu
 
 std::pair<Object::iterator, bool> Object::emplace(std::string_view key, Value v) {
   return try_emplace(key, std::move(v));
+}
+
+std::pair<Object::iterator, bool> Object::insert(Member member) {
+  return try_emplace(member.first, std::move(member.second));
+}
+
+Value& Object::at(std::string_view key) {
+  auto it = find(key);
+  if (it == end()) panic("no member \"" + std::string(key) + "\" in the object");
+  return it->second;
+}
+
+const Value& Object::at(std::string_view key) const {
+  auto it = find(key);
+  if (it == end()) panic("no member \"" + std::string(key) + "\" in the object");
+  return it->second;
 }
 
 std::size_t Object::erase(std::string_view key) {

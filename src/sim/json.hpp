@@ -53,6 +53,10 @@ class Object {
   std::pair<iterator, bool> insert_or_assign(std::string_view key, Value v);
   std::pair<iterator, bool> try_emplace(std::string_view key, Value v);
   std::pair<iterator, bool> emplace(std::string_view key, Value v);
+  std::pair<iterator, bool> insert(Member member);
+  // The member of the key; panics when absent, as a map's throws.
+  Value& at(std::string_view key);
+  const Value& at(std::string_view key) const;
   std::size_t erase(std::string_view key);
   void clear();
 

@@ -475,6 +475,9 @@ TEST(JsonValue, ObjectsStaySortedWhateverTheyAreBuiltWith) {
   EXPECT_EQ(o.erase("zz"), 0u);
   EXPECT_EQ(json::to_string(json::Value(o)), R"({"0":null,"a":4,"b":1,"c":"x"})");
   EXPECT_EQ(o.erase("0"), 1u);
+  EXPECT_FALSE(o.insert({"a", 9}).second);
+  EXPECT_EQ(o.at("a"), json::Value(4));
+  EXPECT_THROW(o.at("q"), Panic);
   EXPECT_TRUE(o.contains("c"));
   EXPECT_EQ(o.find("d"), o.end());
   EXPECT_EQ(json::Value(o).get("b")->as_number()->u, 1u);
