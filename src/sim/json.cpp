@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "sim/format.hpp"
 #include "sim/result.hpp"
@@ -146,11 +147,57 @@ std::optional<std::size_t> find_name(std::span<const std::string_view> names, st
 // ---------------------------------------------------------------------------
 // Value tree
 
-Value::Value(std::int64_t i) {
+Value::Value(std::int64_t i) : kind_(Kind::Number) {
   if (i >= 0)
-    data_ = Number{Number::Kind::Unsigned, static_cast<std::uint64_t>(i), 0, 0.0};
+    n_ = Number{Number::Kind::Unsigned, static_cast<std::uint64_t>(i), 0, 0.0};
   else
-    data_ = Number{Number::Kind::Signed, 0, i, 0.0};
+    n_ = Number{Number::Kind::Signed, 0, i, 0.0};
+}
+
+void Value::construct(const Value& v) {
+  switch (v.kind_) {
+    case Kind::Null: break;
+    case Kind::Bool: b_ = v.b_; break;
+    case Kind::Number: n_ = v.n_; break;
+    case Kind::String: new (&s_) std::string(v.s_); break;
+    case Kind::Array: new (&a_) Array(v.a_); break;
+    case Kind::Object: new (&o_) Object(v.o_); break;
+  }
+  kind_ = v.kind_;
+}
+
+void Value::construct(Value&& v) noexcept {
+  switch (v.kind_) {
+    case Kind::Null: break;
+    case Kind::Bool: b_ = v.b_; break;
+    case Kind::Number: n_ = v.n_; break;
+    case Kind::String: new (&s_) std::string(std::move(v.s_)); break;
+    case Kind::Array: new (&a_) Array(std::move(v.a_)); break;
+    case Kind::Object: new (&o_) Object(std::move(v.o_)); break;
+  }
+  kind_ = v.kind_;
+}
+
+void Value::destroy_heavy() noexcept {
+  switch (kind_) {
+    case Kind::String: s_.~basic_string(); break;
+    case Kind::Array: a_.~Array(); break;
+    case Kind::Object: o_.~Object(); break;
+    default: break;
+  }
+}
+
+bool Value::operator==(const Value& other) const {
+  if (kind_ != other.kind_) return false;
+  switch (kind_) {
+    case Kind::Null: return true;
+    case Kind::Bool: return b_ == other.b_;
+    case Kind::Number: return n_ == other.n_;
+    case Kind::String: return s_ == other.s_;
+    case Kind::Array: return a_ == other.a_;
+    case Kind::Object: return o_ == other.o_;
+  }
+  return false;
 }
 
 namespace {

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "sim/describe.hpp"
@@ -76,41 +75,80 @@ class Value {
   using Object = json::Object;
   enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
-  Value() = default;
+  Value() {}
   Value(std::nullptr_t) {}
-  Value(bool b) : data_(b) {}
-  Value(double f) : data_(Number{Number::Kind::Float, 0, 0, f}) {}
-  Value(std::uint64_t u) : data_(Number{Number::Kind::Unsigned, u, 0, 0.0}) {}
+  Value(bool b) : kind_(Kind::Bool), b_(b) {}
+  Value(double f) : kind_(Kind::Number), n_{Number::Kind::Float, 0, 0, f} {}
+  Value(std::uint64_t u) : kind_(Kind::Number), n_{Number::Kind::Unsigned, u, 0, 0.0} {}
   Value(std::int64_t i);
   Value(int i) : Value(static_cast<std::int64_t>(i)) {}
-  Value(Number n) : data_(n) {}
-  Value(std::string s) : data_(std::move(s)) {}
-  Value(const char* s) : data_(std::string(s)) {}
-  Value(Array a) : data_(std::move(a)) {}
-  Value(Object o) : data_(std::move(o)) {}
+  Value(Number n) : kind_(Kind::Number), n_(n) {}
+  Value(std::string s) : kind_(Kind::String), s_(std::move(s)) {}
+  Value(const char* s) : kind_(Kind::String), s_(s) {}
+  Value(Array a) : kind_(Kind::Array), a_(std::move(a)) {}
+  Value(Object o) : kind_(Kind::Object), o_(std::move(o)) {}
 
-  Kind kind() const { return static_cast<Kind>(data_.index()); }
-  bool is_null() const { return kind() == Kind::Null; }
+  Value(const Value& v) { construct(v); }
+  Value(Value&& v) noexcept { construct(std::move(v)); }
+  Value& operator=(const Value& v) {
+    if (this != &v) {
+      Value copy(v);
+      destroy();
+      construct(std::move(copy));
+    }
+    return *this;
+  }
+  // Through a temporary: the value given may live inside this one.
+  Value& operator=(Value&& v) noexcept {
+    if (this != &v) {
+      Value moved(std::move(v));
+      destroy();
+      construct(std::move(moved));
+    }
+    return *this;
+  }
+  ~Value() { destroy(); }
 
-  const bool* as_bool() const { return std::get_if<bool>(&data_); }
-  const Number* as_number() const { return std::get_if<Number>(&data_); }
-  const std::string* as_string() const { return std::get_if<std::string>(&data_); }
-  const Array* as_array() const { return std::get_if<Array>(&data_); }
-  Array* as_array() { return std::get_if<Array>(&data_); }
-  const Object* as_object() const { return std::get_if<Object>(&data_); }
-  Object* as_object() { return std::get_if<Object>(&data_); }
+  Kind kind() const { return kind_; }
+  bool is_null() const { return kind_ == Kind::Null; }
+
+  const bool* as_bool() const { return kind_ == Kind::Bool ? &b_ : nullptr; }
+  const Number* as_number() const { return kind_ == Kind::Number ? &n_ : nullptr; }
+  const std::string* as_string() const { return kind_ == Kind::String ? &s_ : nullptr; }
+  const Array* as_array() const { return kind_ == Kind::Array ? &a_ : nullptr; }
+  Array* as_array() { return kind_ == Kind::Array ? &a_ : nullptr; }
+  const Object* as_object() const { return kind_ == Kind::Object ? &o_ : nullptr; }
+  Object* as_object() { return kind_ == Kind::Object ? &o_ : nullptr; }
 
   // The member of an object, or nullptr.
   const Value* get(std::string_view key) const;
 
-  bool operator==(const Value&) const = default;
+  bool operator==(const Value& other) const;
 
   // A value is itself written and read like any record.
   void write_json(Writer& w) const;
   static Status read_json(Source& s, Value& out);
 
  private:
-  std::variant<std::monostate, bool, Number, std::string, Array, Object> data_;
+  // A tagged union of its own rather than std::variant: trees hold millions
+  // of values, and building and dropping a scalar then costs a test of the
+  // kind, not a call through a table.
+  void construct(const Value& v);
+  void construct(Value&& v) noexcept;
+  void destroy() noexcept {
+    if (kind_ >= Kind::String) destroy_heavy();
+    kind_ = Kind::Null;
+  }
+  void destroy_heavy() noexcept;
+
+  Kind kind_ = Kind::Null;
+  union {
+    bool b_;
+    Number n_;
+    std::string s_;
+    Array a_;
+    Object o_;
+  };
 };
 
 inline Object::iterator Object::begin() { return members_.begin(); }
