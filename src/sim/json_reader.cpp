@@ -537,6 +537,9 @@ class TextSource final : public Source {
         members.reserve(2);
         Status inner = tree_members(members);
         Status end = end_map();
+        // A large object's spare room would outweigh its members in a big
+        // tree of them; a small one's costs less than the move.
+        if (members.capacity() - members.size() > 4) members.shrink_to_fit();
         make(Object::from_members(std::move(members)));
         return detail::finish(*this, std::move(inner), std::move(end));
       }
