@@ -204,6 +204,13 @@ class Source {
   // value is read (or skipped) after value_follows(). The key stays valid
   // until the source is next used.
   virtual Read<bool> next_key(std::string_view& key) = 0;
+  // The same, the key copied (for a custom form that keeps it).
+  Read<bool> next_key(std::string& key) {
+    std::string_view k;
+    auto more = next_key(k);
+    if (more && *more) key.assign(k);
+    return more;
+  }
   virtual Status value_follows() = 0;
   virtual Status end_map() = 0;
 
@@ -212,6 +219,12 @@ class Source {
   // not (the bare name). In the object form the value is read after
   // variant_value_follows() and closed by end_variant().
   virtual Read<bool> begin_variant(std::string_view& name) = 0;
+  Read<bool> begin_variant(std::string& name) {
+    std::string_view n;
+    auto payload = begin_variant(n);
+    if (payload) name.assign(n);
+    return payload;
+  }
   virtual Status variant_value_follows() = 0;
   virtual Status end_variant() = 0;
 

@@ -127,6 +127,39 @@ struct Quoted {
   }
 };
 
+// A form of its own walking an object by hand, keeping the keys.
+struct Tally {
+  std::vector<std::pair<std::string, double>> counts;
+  void write_json(json::Writer& w) const {
+    w.open_record("Tally");
+    for (const auto& [k, v] : counts)
+      if (w.field(k)) w.float_(v);
+    w.close_record();
+  }
+  static json::Status read_json(json::Source& s, Tally& out) {
+    auto form = s.begin_struct("a tally");
+    if (!form) return std::unexpected(form.error());
+    if (*form != json::Form::Map) return std::unexpected(json::custom_error("a tally is an object"));
+    json::Status inner;
+    for (;;) {
+      std::string key;
+      auto more = s.next_key(key);
+      if (!more) {
+        inner = std::unexpected(more.error());
+        break;
+      }
+      if (!*more) break;
+      double v = 0;
+      if (inner = s.value_follows(); !inner) break;
+      if (inner = s.read_double(v, "f64"); !inner) break;
+      out.counts.emplace_back(std::move(key), v);
+    }
+    json::Status end = s.end_map();
+    if (!inner) return inner;
+    return end;
+  }
+};
+
 template <class T>
 std::string error_of(std::string_view text) {
   auto r = json::from_str<T>(text);
@@ -533,6 +566,15 @@ TEST(JsonRead, NumbersAreRoundedCorrectlyWhateverTheirDigits) {
     const double in_tree = json::from_str<json::Value>(text).value().as_number()->as_double();
     ASSERT_EQ(std::memcmp(&in_tree, &expected, sizeof expected), 0) << text;
   }
+}
+
+TEST(JsonRead, CustomFormsMayKeepTheKeysTheyRead) {
+  const auto from_text = json::from_str<Tally>(R"({"b\u0041": 1, "a": 2.5})").value();
+  ASSERT_EQ(from_text.counts.size(), 2u);
+  EXPECT_EQ(from_text.counts[0].first, "bA");
+  EXPECT_EQ(from_text.counts[1], (std::pair<std::string, double>("a", 2.5)));
+  const auto from_tree = json::from_value<Tally>(tree_of(json::to_string(from_text))).value();
+  EXPECT_EQ(json::to_string(from_tree), R"({"a":2.5,"bA":1.0})");
 }
 
 TEST(JsonWrite, TextWrittenInsideAnotherTextIsKeptApart) {
