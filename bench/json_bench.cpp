@@ -1,6 +1,15 @@
 // Reading and writing a large document through the field descriptions, and
-// the checksum walk over the same records.
+// the checksum walk over the same records. RapidJSON (its full-precision DOM
+// parse and its compact writer) and simdjson's DOM parse run on the same text
+// in the same process, so the figures compare on one machine and one core.
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#ifdef TAVROSEL_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
 
 #include "sim/checksum.hpp"
 #include "sim/geom.hpp"
@@ -22,6 +31,8 @@ struct Track {
   }
 };
 
+// 2000 records of 20 poses each: about 3.5 MB of compact text, mostly
+// full-precision doubles, as world states are.
 std::vector<Track> document() {
   std::vector<Track> tracks;
   std::uint64_t x = 42;
@@ -41,49 +52,152 @@ std::vector<Track> document() {
   return tracks;
 }
 
+const std::vector<Track>& doc() {
+  static const std::vector<Track> d = document();
+  return d;
+}
+
+const std::string& text() {
+  static const std::string t = sim::json::to_string(doc());
+  return t;
+}
+
 void BM_JsonWrite(benchmark::State& state) {
-  const auto doc = document();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string text = sim::json::to_string(doc);
-    bytes = text.size();
-    benchmark::DoNotOptimize(text);
+    std::string out = sim::json::to_string(doc());
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_JsonWrite);
 
-void BM_JsonRead(benchmark::State& state) {
-  const std::string text = sim::json::to_string(document());
+void BM_JsonWritePretty(benchmark::State& state) {
+  std::size_t bytes = 0;
   for (auto _ : state) {
-    auto back = sim::json::from_str<std::vector<Track>>(text);
+    std::string out = sim::json::to_string_pretty(doc(), "  ");
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_JsonWritePretty);
+
+void BM_JsonRead(benchmark::State& state) {
+  for (auto _ : state) {
+    auto back = sim::json::from_str<std::vector<Track>>(text());
+    if (!back) state.SkipWithError(back.error().c_str());
     benchmark::DoNotOptimize(back);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
 }
 BENCHMARK(BM_JsonRead);
 
 void BM_JsonReadValueTree(benchmark::State& state) {
-  const std::string text = sim::json::to_string(document());
   for (auto _ : state) {
-    auto v = sim::json::from_str<sim::json::Value>(text);
+    auto v = sim::json::from_str<sim::json::Value>(text());
+    if (!v) state.SkipWithError(v.error().c_str());
     benchmark::DoNotOptimize(v);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
 }
 BENCHMARK(BM_JsonReadValueTree);
 
+// Records from a tree already in memory; the figure is in bytes of the text
+// the tree stands for.
 void BM_JsonFromValueTree(benchmark::State& state) {
-  const auto doc = document();
-  const std::string text = sim::json::to_string(doc);
-  const sim::json::Value tree = sim::json::to_value(doc);
+  const sim::json::Value tree = sim::json::to_value(doc());
   for (auto _ : state) {
     auto back = sim::json::from_value<std::vector<Track>>(tree);
+    if (!back) state.SkipWithError(back.error().c_str());
     benchmark::DoNotOptimize(back);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
 }
 BENCHMARK(BM_JsonFromValueTree);
+
+void BM_RapidJsonParseFullPrecision(benchmark::State& state) {
+  for (auto _ : state) {
+    rapidjson::Document d;
+    d.Parse<rapidjson::kParseFullPrecisionFlag>(text().data(), text().size());
+    if (d.HasParseError()) state.SkipWithError("rapidjson refused the text");
+    benchmark::DoNotOptimize(d);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+}
+BENCHMARK(BM_RapidJsonParseFullPrecision);
+
+// The same records handed to RapidJSON's compact writer member by member,
+// as a hand-written writer would.
+void BM_RapidJsonWrite(benchmark::State& state) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartArray();
+    for (const Track& t : doc()) {
+      w.StartObject();
+      w.Key("name");
+      w.String(t.name.data(), static_cast<rapidjson::SizeType>(t.name.size()));
+      w.Key("team");
+      w.Uint(t.team);
+      w.Key("poses");
+      w.StartArray();
+      for (const sim::Pose& p : t.poses) {
+        w.StartObject();
+        w.Key("pos");
+        w.StartObject();
+        w.Key("x");
+        w.Double(p.pos.x);
+        w.Key("y");
+        w.Double(p.pos.y);
+        w.EndObject();
+        w.Key("angle");
+        w.Double(p.angle);
+        w.EndObject();
+      }
+      w.EndArray();
+      w.Key("aim");
+      if (t.aim) {
+        w.StartObject();
+        w.Key("x");
+        w.Double(t.aim->x);
+        w.Key("y");
+        w.Double(t.aim->y);
+        w.EndObject();
+      } else {
+        w.Null();
+      }
+      if (!t.marks.empty()) {
+        w.Key("marks");
+        w.StartArray();
+        for (double m : t.marks) w.Double(m);
+        w.EndArray();
+      }
+      w.EndObject();
+    }
+    w.EndArray();
+    bytes = buffer.GetSize();
+    benchmark::DoNotOptimize(buffer.GetString());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_RapidJsonWrite);
+
+#ifdef TAVROSEL_HAVE_SIMDJSON
+void BM_SimdjsonParse(benchmark::State& state) {
+  const simdjson::padded_string padded(text());
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    simdjson::dom::element e;
+    if (parser.parse(padded).get(e)) state.SkipWithError("simdjson refused the text");
+    benchmark::DoNotOptimize(e);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+}
+BENCHMARK(BM_SimdjsonParse);
+#endif
 
 // The bytes the checksum walk feeds for the document: a tag before each
 // value, 8 bytes per number and per end-mark count.
@@ -101,9 +215,8 @@ std::size_t fed_bytes(const std::vector<Track>& doc) {
 }
 
 void BM_Checksum(benchmark::State& state) {
-  const auto doc = document();
-  const std::size_t bytes = fed_bytes(doc);
-  for (auto _ : state) benchmark::DoNotOptimize(sim::checksum::hash_of(doc));
+  const std::size_t bytes = fed_bytes(doc());
+  for (auto _ : state) benchmark::DoNotOptimize(sim::checksum::hash_of(doc()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_Checksum);

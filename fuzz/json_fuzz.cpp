@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the JSON reader, as a value tree and as records of
 // every kind of member; the reader must refuse with a sentence, never crash,
-// and what it accepts must write and read back the same.
+// and what it accepts must write and read back the same. Records read from
+// the text and from its tree (through the tree's cursor, tagged values
+// through views of their rest) must agree where both are read.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -21,9 +23,11 @@ struct Leaf {
   struct Timed {
     double delay_s = 0.0;
     std::optional<sim::Vec2> at;
+    std::optional<sim::json::Value> note;  // a tree read from set-aside content
     static constexpr std::string_view type_name = "Timed";
     static constexpr auto fields() {
-      return std::tuple{sim::json::field("delay_s", &Timed::delay_s), sim::json::field("at", &Timed::at)};
+      return std::tuple{sim::json::field("delay_s", &Timed::delay_s), sim::json::field("at", &Timed::at),
+                        sim::json::field("note", &Timed::note).omit_none()};
     }
   };
   std::variant<Plain, Timed> value = Plain{};
@@ -53,11 +57,13 @@ struct Doc {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::optional<Doc> from_tree;
   if (auto v = sim::json::from_str<sim::json::Value>(text)) {
     const std::string again = sim::json::to_string(*v);
     auto back = sim::json::from_str<sim::json::Value>(again);
     if (!back || !(*back == *v)) __builtin_trap();
-    (void)sim::json::from_value<Doc>(*v);
+    if (auto d = sim::json::from_value<Doc>(*v)) from_tree = std::move(*d);
+    else if (d.error().empty()) __builtin_trap();
   } else if (v.error().empty()) {
     __builtin_trap();
   }
@@ -65,6 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string once = sim::json::to_string(*d);
     auto back = sim::json::from_str<Doc>(once);
     if (!back || sim::json::to_string(*back) != once) __builtin_trap();
+    if (from_tree && sim::json::to_string(*from_tree) != once) __builtin_trap();
+    auto tree = sim::json::to_value(*d);
+    auto again = sim::json::from_value<Doc>(tree);
+    if (!again || sim::json::to_string(*again) != once) __builtin_trap();
     (void)sim::json::to_text(*d);
   }
   return 0;

@@ -9,6 +9,7 @@ packages=(
   libglfw3-dev libimgui-dev libgl-dev libopengl-dev libgl1-mesa-dri fonts-dejavu-core
   xvfb xauth
   musl-tools clang-16 libclang-rt-16-dev
+  rapidjson-dev libsimdjson-dev
 )
 missing=()
 for p in "${packages[@]}"; do

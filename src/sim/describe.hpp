@@ -164,37 +164,16 @@ Error missing_field(std::string_view name);
 Error duplicate_field(std::string_view name);
 Error unknown_variant(std::string_view name, std::span<const std::string_view> variants);
 
-// A value set aside while the reader looked for a tag member: numbers keep
-// their kind and objects their member order (duplicates included), so the
-// alternative's reader sees what the text held.
-struct Content {
-  enum class Kind : std::uint8_t { Null, Bool, Number, String, Seq, Map };
-  Kind kind = Kind::Null;
-  bool b = false;
-  Number number;
-  std::string str;
-  std::vector<Content> seq;
-  std::vector<std::pair<std::string, Content>> map;
-
-  // Defined where Content is complete: a member list of pairs holding the
-  // type being defined cannot be destroyed or copied inside its own class.
-  Content();
-  ~Content();
-  Content(const Content&);
-  Content(Content&&) noexcept;
-  Content& operator=(const Content&);
-  Content& operator=(Content&&) noexcept;
-};
-
 class Value;
 
 // Which form a record was given in.
 enum class Form : std::uint8_t { Seq, Map };
 
-// A cursor over one JSON document, whatever holds it. Reading a value moves
-// the cursor past it. Compound values are read by begin_*, then elements or
-// keys, then end_* (which must be called even when reading the inside failed,
-// so that the text reader stands where its failure is reported).
+// A cursor over one JSON document, whatever holds it: text, a value tree, or
+// content a tagged union's reader set aside. Reading a value moves the cursor
+// past it. Compound values are read by begin_*, then elements or keys, then
+// end_* (which must be called even when reading the inside failed, so that
+// the text reader stands where its failure is reported).
 class Source {
  public:
   virtual ~Source() = default;
@@ -204,15 +183,16 @@ class Source {
 
   virtual Status read_bool(bool& out) = 0;
   virtual Status read_number(Number& out, std::string_view expected) = 0;
+  // Any number, as the nearest double.
+  virtual Status read_double(double& out, std::string_view expected) = 0;
   virtual Status read_string(std::string& out, std::string_view expected) = 0;
   // null (from buffered content an empty object too)
   virtual Status read_unit(std::string_view expected) = 0;
   // Consumes a null and gives false, or gives true with the value still to read.
   virtual Read<bool> read_option() = 0;
   virtual Status skip_value() = 0;
-  virtual Status read_content(Content& out) = 0;
-  // Any value into a value tree (by default through set-aside content).
-  virtual Status read_tree(Value& out);
+  // Any value into a value tree.
+  virtual Status read_tree(Value& out) = 0;
 
   // A record: an object, or an array of its fields' values in order.
   virtual Read<Form> begin_struct(std::string_view expected) = 0;
@@ -221,27 +201,41 @@ class Source {
   virtual Read<bool> next_element() = 0;
   virtual Status end_seq() = 0;
   // The next member's key, or false at the end of the object. The member's
-  // value is read (or skipped) after value_follows().
-  virtual Read<bool> next_key(std::string& key) = 0;
+  // value is read (or skipped) after value_follows(). The key stays valid
+  // until the source is next used.
+  virtual Read<bool> next_key(std::string_view& key) = 0;
+  // The same, the key copied (for a custom form that keeps it).
+  Read<bool> next_key(std::string& key) {
+    std::string_view k;
+    auto more = next_key(k);
+    if (more && *more) key.assign(k);
+    return more;
+  }
   virtual Status value_follows() = 0;
   virtual Status end_map() = 0;
 
-  // An externally tagged enumeration: its variant's name, and whether a value
-  // follows (the object form) or not (the bare name). In the object form the
-  // value is read after variant_value_follows() and closed by end_variant().
-  virtual Read<bool> begin_variant(std::string& name) = 0;
+  // An externally tagged enumeration: its variant's name (valid until the
+  // source is next used), and whether a value follows (the object form) or
+  // not (the bare name). In the object form the value is read after
+  // variant_value_follows() and closed by end_variant().
+  virtual Read<bool> begin_variant(std::string_view& name) = 0;
+  Read<bool> begin_variant(std::string& name) {
+    std::string_view n;
+    auto payload = begin_variant(n);
+    if (payload) name.assign(n);
+    return payload;
+  }
   virtual Status variant_value_follows() = 0;
   virtual Status end_variant() = 0;
 
   // An internally tagged enumeration: finds the tag member (anywhere in an
-  // object, or first in an array) and sets the rest aside as buffered content.
+  // object, or first in an array) and gives a source standing before the
+  // rest (the array's other elements, or the object without its tag), which
+  // reads as buffered content. It may borrow from this source's document.
   virtual Status read_tagged(std::string_view tag_key, std::string_view expected,
                              std::span<const std::string_view> variants, std::size_t& variant,
-                             Content& rest) = 0;
+                             std::unique_ptr<Source>& rest) = 0;
 };
-
-// Reads a record's variant from content set aside while looking for its tag.
-std::unique_ptr<Source> content_source(const Content& content);
 
 // ---------------------------------------------------------------------------
 // Field descriptions
@@ -511,16 +505,47 @@ namespace detail {
 
 // Finishes a compound: its end is read even after a failure inside, and a
 // failure without a position takes the one the reader then stands at.
-inline Status finish(Source& s, Status inner, Status end) {
+inline Status finish(Source& s, Status&& inner, Status&& end) {
+  if (inner && end) [[likely]]
+    return {};
   if (!inner) return std::unexpected(s.at_position(std::move(inner.error())));
-  if (!end) return std::unexpected(s.at_position(std::move(end.error())));
-  return {};
+  return std::unexpected(s.at_position(std::move(end.error())));
 }
 
-inline std::string struct_expected(std::string_view prefix, std::string_view name) {
-  std::string e(prefix);
-  e += name;
-  return e;
+std::string with_elements(std::string_view what, std::size_t n);
+std::optional<std::size_t> find_name(std::span<const std::string_view> names, std::string_view name);
+
+// The "expected ..." texts of a type's error sentences, built once per type
+// the first time they are needed rather than for every value read.
+template <class T>
+const std::string& struct_expected() {
+  static const std::string text = std::string("struct ") + std::string(T::type_name);
+  return text;
+}
+
+template <class T>
+const std::string& tagged_expected() {
+  static const std::string text = std::string("internally tagged enum ") + std::string(T::type_name);
+  return text;
+}
+
+template <class T, class A>
+const std::string& variant_expected() {
+  // Some formats name the variant in these sentences by its declared name
+  // rather than its stored one ("EventKind::Impact").
+  static const std::string text = [] {
+    if constexpr (requires { A::reported_name; })
+      return std::string("struct variant ") + std::string(T::type_name) + "::" + std::string(A::reported_name);
+    else
+      return std::string("struct variant ") + std::string(T::type_name) + "::" + std::string(A::type_name);
+  }();
+  return text;
+}
+
+template <class T>
+const std::string& fixed_expected(const char* what) {
+  static const std::string text = what + std::to_string(std::tuple_size_v<T>);
+  return text;
 }
 
 template <class I>
@@ -549,88 +574,96 @@ Status read_integer(Source& s, I& out) {
   return std::unexpected(s.at_position(invalid_type(Unexpected::of(n), primitive_name<I>())));
 }
 
+// A record's fields as tables indexed by field number: a member found by key
+// is read through one call, whatever its position in the description.
+template <class T>
+struct FieldTable {
+  static constexpr std::size_t size = field_count<T>();
+  using Reader = Status (*)(Source&, T&);
+
+  template <std::size_t I>
+  static Status read_one(Source& s, T& out) {
+    static constexpr auto member = std::get<I>(T::fields()).member;
+    return read_value(s, out.*member);
+  }
+
+  template <std::size_t... I>
+  static constexpr std::array<Reader, size> make_readers(std::index_sequence<I...>) {
+    return {&read_one<I>...};
+  }
+
+  static constexpr std::array<std::string_view, size> names = std::apply(
+      [](const auto&... f) { return std::array<std::string_view, size>{f.name...}; }, T::fields());
+  // May be left off the end of the array form.
+  static constexpr std::array<bool, size> defaulted =
+      std::apply([](const auto&... f) { return std::array<bool, size>{f.defaulted...}; }, T::fields());
+  // Must be present in the object form.
+  static constexpr std::array<bool, size> required = std::apply(
+      [](const auto&... f) {
+        return std::array<bool, size>{
+            (!f.defaulted && !is_optional<typename std::decay_t<decltype(f)>::Member>::value)...};
+      },
+      T::fields());
+  static constexpr std::array<Reader, size> readers = make_readers(std::make_index_sequence<size>{});
+
+  // The field of a key: members mostly come in field order, so the one after
+  // the last found is tried first.
+  static std::size_t find(std::string_view key, std::size_t hint) {
+    if (hint < size && same(names[hint], key)) return hint;
+    for (std::size_t i = 0; i < size; ++i)
+      if (same(names[i], key)) return i;
+    return size;
+  }
+
+  // Keys are short: compared in line rather than through a library call.
+  static bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+};
+
 template <class T>
 Status read_fields_map(Source& s, T& out) {
-  constexpr std::size_t n = field_count<T>();
-  std::array<bool, n> seen{};
-  std::string key;
+  using Table = FieldTable<T>;
+  std::array<bool, Table::size> seen{};
+  std::size_t hint = 0;
   for (;;) {
+    std::string_view key;
     auto more = s.next_key(key);
     if (!more) return std::unexpected(std::move(more.error()));
     if (!*more) break;
-    bool known = false;
-    Status st;
-    std::size_t i = 0;
-    std::apply(
-        [&](const auto&... f) {
-          (
-              [&] {
-                const std::size_t index = i++;
-                if (known || f.name != key) return;
-                known = true;
-                if (seen[index]) {
-                  st = std::unexpected(duplicate_field(f.name));
-                  return;
-                }
-                seen[index] = true;
-                st = s.value_follows();
-                if (st) st = read_value(s, out.*(f.member));
-              }(),
-              ...);
-        },
-        T::fields());
-    if (!known) {
-      st = s.value_follows();
-      if (st) st = s.skip_value();
+    const std::size_t i = Table::find(key, hint);
+    if (i < Table::size) {
+      if (seen[i]) return std::unexpected(duplicate_field(Table::names[i]));
+      seen[i] = true;
+      hint = i + 1;
     }
-    if (!st) return st;
+    if (auto st = s.value_follows(); !st) return st;
+    if (auto st = i < Table::size ? Table::readers[i](s, out) : s.skip_value(); !st) return st;
   }
-  Status missing;
-  std::size_t i = 0;
-  std::apply(
-      [&](const auto&... f) {
-        (
-            [&] {
-              const std::size_t index = i++;
-              using M = typename std::decay_t<decltype(f)>::Member;
-              if (!missing || seen[index] || f.defaulted || is_optional<M>::value) return;
-              missing = std::unexpected(missing_field(f.name));
-            }(),
-            ...);
-      },
-      T::fields());
-  return missing;
+  for (std::size_t i = 0; i < Table::size; ++i)
+    if (Table::required[i] && !seen[i]) return std::unexpected(missing_field(Table::names[i]));
+  return {};
 }
 
 template <class T>
-Status read_fields_seq(Source& s, T& out, std::string_view expected_len) {
-  Status st;
-  std::size_t i = 0;
-  std::apply(
-      [&](const auto&... f) {
-        (
-            [&] {
-              const std::size_t index = i++;
-              if (!st) return;
-              auto more = s.next_element();
-              if (!more) {
-                st = std::unexpected(std::move(more.error()));
-                return;
-              }
-              if (!*more) {
-                if (!f.defaulted)
-                  st = std::unexpected(invalid_length(index, expected_len));
-                return;
-              }
-              st = read_value(s, out.*(f.member));
-            }(),
-            ...);
-      },
-      T::fields());
-  return st;
+Status read_fields_seq(Source& s, T& out, std::string_view expected) {
+  using Table = FieldTable<T>;
+  for (std::size_t i = 0; i < Table::size; ++i) {
+    auto more = s.next_element();
+    if (!more) return std::unexpected(std::move(more.error()));
+    if (!*more) {
+      // The array ended: every field still to come must have a default.
+      for (std::size_t j = i; j < Table::size; ++j)
+        if (!Table::defaulted[j]) return std::unexpected(invalid_length(j, with_elements(expected, Table::size)));
+      return {};
+    }
+    if (auto st = Table::readers[i](s, out); !st) return st;
+  }
+  return {};
 }
-
-std::string with_elements(std::string_view what, std::size_t n);
 
 // A record's fields from an object or from an array of their values.
 template <class T>
@@ -642,7 +675,7 @@ Status read_fields(Source& s, T& out, std::string_view expected) {
     Status end = s.end_map();
     return finish(s, std::move(inner), std::move(end));
   }
-  Status inner = read_fields_seq(s, out, with_elements(expected, field_count<T>()));
+  Status inner = read_fields_seq(s, out, expected);
   Status end = s.end_seq();
   return finish(s, std::move(inner), std::move(end));
 }
@@ -681,49 +714,27 @@ Status emplace_alternative(Source& s, V& value, std::size_t index, auto&& read_a
   }
 }
 
-std::optional<std::size_t> find_name(std::span<const std::string_view> names, std::string_view name);
-
 template <class T>
 Status read_tagged_union(Source& s, T& out) {
-  constexpr auto names = names_of_variants<T>();
+  static constexpr auto names = names_of_variants<T>();
   if constexpr (T::tagging.style == TagStyle::Internal) {
     std::size_t index = 0;
-    Content rest;
-    if (auto st = s.read_tagged(T::tagging.key, struct_expected("internally tagged enum ", T::type_name),
-                                names, index, rest);
-        !st)
-      return st;
-    auto src = content_source(rest);
+    std::unique_ptr<Source> rest;
+    if (auto st = s.read_tagged(T::tagging.key, tagged_expected<T>(), names, index, rest); !st) return st;
     return emplace_alternative(s, out.value, index, [&](auto& alt) -> Status {
       using A = std::decay_t<decltype(alt)>;
-      if constexpr (field_count<A>() == 0) {
-        // A variant without fields ignores every other member, but its
-        // array form holds the tag alone.
-        if (rest.kind == Content::Kind::Seq && !rest.seq.empty())
-          return std::unexpected(invalid_length(rest.seq.size(), "0 elements in sequence"));
-        return {};
-      } else {
-        std::string expected = "struct variant ";
-        expected += T::type_name;
-        expected += "::";
-        // Some formats name the variant in these sentences by its declared
-        // name rather than its stored one ("EventKind::Impact").
-        if constexpr (requires { A::reported_name; })
-          expected += A::reported_name;
-        else
-          expected += A::type_name;
-        return read_fields(*src, alt, expected);
-      }
+      // A variant without fields ignores every other member, but its array
+      // form holds the tag alone: read as a record of no fields.
+      return read_fields(*rest, alt, variant_expected<T, A>());
     });
   } else {
-    std::string name;
+    std::string_view name;
     auto payload = s.begin_variant(name);
     if (!payload) return std::unexpected(std::move(payload.error()));
     auto index = find_name(names, name);
     if (!index) return std::unexpected(s.at_position(unknown_variant(name, names)));
     Status inner = emplace_alternative(s, out.value, *index, [&](auto& alt) -> Status {
       using A = std::decay_t<decltype(alt)>;
-      std::string variant = std::string(T::type_name) + "::" + std::string(A::type_name);
       if constexpr (Newtype<A>) {
         if (!*payload) return std::unexpected(invalid_type(Unexpected::kind_only(Unexpected::Kind::UnitVariant), "newtype variant"));
         if (auto st = s.variant_value_follows(); !st) return st;
@@ -735,7 +746,7 @@ Status read_tagged_union(Source& s, T& out) {
       } else {
         if (!*payload) return std::unexpected(invalid_type(Unexpected::kind_only(Unexpected::Kind::UnitVariant), "struct variant"));
         if (auto st = s.variant_value_follows(); !st) return st;
-        return read_fields(s, alt, "struct variant " + variant);
+        return read_fields(s, alt, variant_expected<T, A>());
       }
     });
     if (!*payload || !inner) return inner;
@@ -753,10 +764,12 @@ Status read_value(Source& s, T& out) {
     return s.read_bool(out);
   } else if constexpr (std::is_integral_v<T>) {
     return detail::read_integer(s, out);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return s.read_double(out, primitive_name<T>());
   } else if constexpr (std::is_floating_point_v<T>) {
-    Number n;
-    if (auto st = s.read_number(n, primitive_name<T>()); !st) return st;
-    out = static_cast<T>(n.as_double());
+    double d = 0.0;
+    if (auto st = s.read_double(d, primitive_name<T>()); !st) return st;
+    out = static_cast<T>(d);
     return {};
   } else if constexpr (std::is_same_v<T, std::string>) {
     return s.read_string(out, "a string");
@@ -772,27 +785,23 @@ Status read_value(Source& s, T& out) {
   } else if constexpr (is_vector<T>::value) {
     if (auto st = s.begin_seq("a sequence"); !st) return st;
     out.clear();
-    Status inner;
-    for (;;) {
-      auto more = s.next_element();
-      if (!more) {
-        inner = std::unexpected(std::move(more.error()));
-        break;
+    Status inner = [&]() -> Status {
+      for (;;) {
+        auto more = s.next_element();
+        if (!more) return std::unexpected(std::move(more.error()));
+        if (!*more) return {};
+        if (auto st = read_value(s, out.emplace_back()); !st) return st;
       }
-      if (!*more) break;
-      inner = read_value(s, out.emplace_back());
-      if (!inner) break;
-    }
+    }();
     Status end = s.end_seq();
     return detail::finish(s, std::move(inner), std::move(end));
   } else if constexpr (is_std_array<T>::value) {
     constexpr std::size_t n = std::tuple_size_v<T>;
-    const std::string expected = "an array of length " + std::to_string(n);
-    return detail::read_fixed_seq(s, n, expected, [&](std::size_t i) { return read_value(s, out[i]); });
+    return detail::read_fixed_seq(s, n, detail::fixed_expected<T>("an array of length "),
+                                  [&](std::size_t i) { return read_value(s, out[i]); });
   } else if constexpr (is_tuple_like<T>::value) {
     constexpr std::size_t n = std::tuple_size_v<T>;
-    const std::string expected = "a tuple of size " + std::to_string(n);
-    return detail::read_fixed_seq(s, n, expected, [&](std::size_t i) -> Status {
+    return detail::read_fixed_seq(s, n, detail::fixed_expected<T>("a tuple of size "), [&](std::size_t i) -> Status {
       Status st;
       std::size_t k = 0;
       std::apply([&](auto&... e) { ((k++ == i ? (void)(st = read_value(s, e)) : (void)0), ...); }, out);
@@ -800,7 +809,7 @@ Status read_value(Source& s, T& out) {
     });
   } else if constexpr (PlainEnum<T>) {
     const auto names = names_of(T{});
-    std::string name;
+    std::string_view name;
     auto payload = s.begin_variant(name);
     if (!payload) return std::unexpected(std::move(payload.error()));
     auto index = detail::find_name(std::span<const std::string_view>(names.data(), names.size()), name);
@@ -815,7 +824,7 @@ Status read_value(Source& s, T& out) {
   } else if constexpr (Newtype<T>) {
     return read_value(s, out.*(std::get<0>(T::fields()).member));
   } else if constexpr (Record<T>) {
-    return detail::read_fields(s, out, detail::struct_expected("struct ", T::type_name));
+    return detail::read_fields(s, out, detail::struct_expected<T>());
   } else {
     static_assert(sizeof(T) == 0, "this type has no description");
   }

@@ -1,9 +1,14 @@
 #include "sim/json.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "sim/format.hpp"
+#include "sim/result.hpp"
 
 namespace sim::json {
 
@@ -139,22 +144,145 @@ std::optional<std::size_t> find_name(std::span<const std::string_view> names, st
 
 }  // namespace detail
 
-Content::Content() = default;
-Content::~Content() = default;
-Content::Content(const Content&) = default;
-Content::Content(Content&&) noexcept = default;
-Content& Content::operator=(const Content&) = default;
-Content& Content::operator=(Content&&) noexcept = default;
-
 // ---------------------------------------------------------------------------
 // Value tree
 
-Value::Value(std::int64_t i) {
+Value::Value(std::int64_t i) : kind_(Kind::Number) {
   if (i >= 0)
-    data_ = Number{Number::Kind::Unsigned, static_cast<std::uint64_t>(i), 0, 0.0};
+    n_ = Number{Number::Kind::Unsigned, static_cast<std::uint64_t>(i), 0, 0.0};
   else
-    data_ = Number{Number::Kind::Signed, 0, i, 0.0};
+    n_ = Number{Number::Kind::Signed, 0, i, 0.0};
 }
+
+void Value::construct(const Value& v) {
+  switch (v.kind_) {
+    case Kind::Null: break;
+    case Kind::Bool: b_ = v.b_; break;
+    case Kind::Number: n_ = v.n_; break;
+    case Kind::String: new (&s_) std::string(v.s_); break;
+    case Kind::Array: new (&a_) Array(v.a_); break;
+    case Kind::Object: new (&o_) Object(v.o_); break;
+  }
+  kind_ = v.kind_;
+}
+
+void Value::construct(Value&& v) noexcept {
+  switch (v.kind_) {
+    case Kind::Null: break;
+    case Kind::Bool: b_ = v.b_; break;
+    case Kind::Number: n_ = v.n_; break;
+    case Kind::String: new (&s_) std::string(std::move(v.s_)); break;
+    case Kind::Array: new (&a_) Array(std::move(v.a_)); break;
+    case Kind::Object: new (&o_) Object(std::move(v.o_)); break;
+  }
+  kind_ = v.kind_;
+}
+
+void Value::destroy_heavy() noexcept {
+  switch (kind_) {
+    case Kind::String: s_.~basic_string(); break;
+    case Kind::Array: a_.~Array(); break;
+    case Kind::Object: o_.~Object(); break;
+    default: break;
+  }
+}
+
+bool Value::operator==(const Value& other) const {
+  if (kind_ != other.kind_) return false;
+  switch (kind_) {
+    case Kind::Null: return true;
+    case Kind::Bool: return b_ == other.b_;
+    case Kind::Number: return n_ == other.n_;
+    case Kind::String: return s_ == other.s_;
+    case Kind::Array: return a_ == other.a_;
+    case Kind::Object: return o_ == other.o_;
+  }
+  return false;
+}
+
+namespace {
+
+bool key_less(const Object::Member& m, std::string_view key) { return std::string_view(m.first) < key; }
+
+}  // namespace
+
+Object::Object(std::initializer_list<Member> members) {
+  members_.reserve(members.size());
+  for (const Member& m : members) try_emplace(m.first, m.second);
+}
+
+Object Object::from_members(std::vector<Member> members) {
+  Object o;
+  o.members_ = std::move(members);
+  const auto by_key = [](const Member& a, const Member& b) { return a.first < b.first; };
+  if (!std::is_sorted(o.members_.begin(), o.members_.end(), by_key))
+    std::sort(o.members_.begin(), o.members_.end(), by_key);
+  return o;
+}
+
+Object::iterator Object::lower_bound(std::string_view key) {
+  // Members are mostly added in order: the end is tried first.
+  if (members_.empty() || std::string_view(members_.back().first) < key) return members_.end();
+  return std::lower_bound(members_.begin(), members_.end(), key, key_less);
+}
+
+Object::iterator Object::find(std::string_view key) {
+  auto it = std::lower_bound(members_.begin(), members_.end(), key, key_less);
+  return it != members_.end() && it->first == key ? it : members_.end();
+}
+
+Object::const_iterator Object::find(std::string_view key) const {
+  auto it = std::lower_bound(members_.begin(), members_.end(), key, key_less);
+  return it != members_.end() && it->first == key ? it : members_.end();
+}
+
+bool Object::contains(std::string_view key) const { return find(key) != end(); }
+
+Value& Object::operator[](std::string_view key) { return try_emplace(key, Value()).first->second; }
+
+std::pair<Object::iterator, bool> Object::insert_or_assign(std::string_view key, Value v) {
+  auto it = lower_bound(key);
+  if (it != members_.end() && it->first == key) {
+    it->second = std::move(v);
+    return {it, false};
+  }
+  return {members_.emplace(it, std::string(key), std::move(v)), true};
+}
+
+std::pair<Object::iterator, bool> Object::try_emplace(std::string_view key, Value v) {
+  auto it = lower_bound(key);
+  if (it != members_.end() && it->first == key) return {it, false};
+  return {members_.emplace(it, std::string(key), std::move(v)), true};
+}
+
+std::pair<Object::iterator, bool> Object::emplace(std::string_view key, Value v) {
+  return try_emplace(key, std::move(v));
+}
+
+std::pair<Object::iterator, bool> Object::insert(Member member) {
+  return try_emplace(member.first, std::move(member.second));
+}
+
+Value& Object::at(std::string_view key) {
+  auto it = find(key);
+  if (it == end()) panic("no member \"" + std::string(key) + "\" in the object");
+  return it->second;
+}
+
+const Value& Object::at(std::string_view key) const {
+  auto it = find(key);
+  if (it == end()) panic("no member \"" + std::string(key) + "\" in the object");
+  return it->second;
+}
+
+std::size_t Object::erase(std::string_view key) {
+  auto it = find(key);
+  if (it == members_.end()) return 0;
+  members_.erase(it);
+  return 1;
+}
+
+bool Object::operator==(const Object& other) const { return members_ == other.members_; }
 
 const Value* Value::get(std::string_view key) const {
   const Object* o = as_object();
@@ -192,136 +320,211 @@ void Value::write_json(Writer& w) const {
   }
 }
 
-Status Source::read_tree(Value& out) {
-  Content c;
-  if (auto st = read_content(c); !st) return st;
-  out = from_content(std::move(c));
-  return {};
-}
-
 Status Value::read_json(Source& s, Value& out) { return s.read_tree(out); }
-
-Value from_content(Content&& c) {
-  switch (c.kind) {
-    case Content::Kind::Null: return Value();
-    case Content::Kind::Bool: return Value(c.b);
-    case Content::Kind::Number: return Value(c.number);
-    case Content::Kind::String: return Value(std::move(c.str));
-    case Content::Kind::Seq: {
-      Value::Array a;
-      a.reserve(c.seq.size());
-      for (Content& e : c.seq) a.push_back(from_content(std::move(e)));
-      return Value(std::move(a));
-    }
-    case Content::Kind::Map: {
-      // A later member of the same key replaces an earlier one.
-      Value::Object o;
-      for (auto& [k, v] : c.map) o.insert_or_assign(std::move(k), from_content(std::move(v)));
-      return Value(std::move(o));
-    }
-  }
-  return Value();
-}
-
-Content to_content(const Value& v) {
-  Content c;
-  switch (v.kind()) {
-    case Value::Kind::Null: break;
-    case Value::Kind::Bool: c.kind = Content::Kind::Bool; c.b = *v.as_bool(); break;
-    case Value::Kind::Number: c.kind = Content::Kind::Number; c.number = *v.as_number(); break;
-    case Value::Kind::String: c.kind = Content::Kind::String; c.str = *v.as_string(); break;
-    case Value::Kind::Array:
-      c.kind = Content::Kind::Seq;
-      c.seq.reserve(v.as_array()->size());
-      for (const Value& e : *v.as_array()) c.seq.push_back(to_content(e));
-      break;
-    case Value::Kind::Object:
-      c.kind = Content::Kind::Map;
-      c.map.reserve(v.as_object()->size());
-      for (const auto& [k, e] : *v.as_object()) c.map.emplace_back(k, to_content(e));
-      break;
-  }
-  return c;
-}
 
 // ---------------------------------------------------------------------------
 // Text writer
 
 namespace {
 
-void append_escaped(std::string& out, std::string_view s) {
+// The escaped form of one byte that needs it, or nullptr.
+const char* escape_of(unsigned char c, char (&buf)[7]) {
   static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s, start, i - start);
-    start = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    }
+  switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default:
+      if (c >= 0x20) return nullptr;
+      buf[0] = '\\';
+      buf[1] = 'u';
+      buf[2] = '0';
+      buf[3] = '0';
+      buf[4] = hex[c >> 4];
+      buf[5] = hex[c & 15];
+      buf[6] = 0;
+      return buf;
   }
-  out.append(s, start, s.size() - start);
-  out += '"';
 }
 
 }  // namespace
 
-void TextWriter::bool_(bool v) { out_ += v ? "true" : "false"; }
-void TextWriter::unsigned_(std::uint64_t v) { out_ += std::to_string(v); }
-void TextWriter::signed_(std::int64_t v) { out_ += std::to_string(v); }
+namespace detail {
 
+namespace {
+
+// Kept between documents only up to this size, so one huge document does
+// not hold its memory for the thread's life.
+constexpr std::size_t kept_buffer = std::size_t{16} << 20;
+thread_local std::string shared_text;
+thread_local bool shared_text_in_use = false;
+
+}  // namespace
+
+TextBuffer::TextBuffer() : text_(&own_) {
+  if (!shared_text_in_use) {
+    shared_text_in_use = true;
+    shared_ = true;
+    text_ = &shared_text;
+    text_->clear();
+  }
+}
+
+TextBuffer::~TextBuffer() {
+  if (!shared_) return;
+  if (shared_text.capacity() > kept_buffer) std::string().swap(shared_text);
+  shared_text_in_use = false;
+}
+
+}  // namespace detail
+
+TextWriter::TextWriter(std::string& out, bool pretty, std::string_view indent)
+    : out_(out), pretty_(pretty), indent_(indent) {
+  const std::size_t used = out_.size();
+  out_.resize(std::max<std::size_t>(out_.capacity(), used + 256));
+  pos_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+void TextWriter::finish() {
+  if (finished_) return;
+  finished_ = true;
+  out_.resize(static_cast<std::size_t>(pos_ - out_.data()));
+}
+
+void TextWriter::grow(std::size_t n) {
+  const std::size_t used = static_cast<std::size_t>(pos_ - out_.data());
+  out_.resize(std::max(out_.size() * 2, used + n));
+  pos_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+void TextWriter::put(std::string_view s) {
+  std::memcpy(room(s.size()), s.data(), s.size());
+  pos_ += s.size();
+}
+
+void TextWriter::bool_(bool v) { put(v ? std::string_view("true") : std::string_view("false")); }
+
+void TextWriter::unsigned_(std::uint64_t v) {
+  char* p = room(24);
+  pos_ = std::to_chars(p, p + 24, v).ptr;
+}
+
+void TextWriter::signed_(std::int64_t v) {
+  char* p = room(24);
+  pos_ = std::to_chars(p, p + 24, v).ptr;
+}
+
+// The JSON layout of a finite double, straight from to_chars: its fixed form
+// is the shortest digits placed plainly, which is the layout from 1e-5 up to
+// 1e16; outside that the scientific form loses its exponent's '+' and
+// leading zeros ("1.5e300", "1e-7").
 void TextWriter::float_(double v) {
-  if (std::isfinite(v)) append_json_number(out_, v);
-  else out_ += "null";
+  if (!std::isfinite(v)) {
+    put("null");
+    return;
+  }
+  if (v == 0) {
+    put(std::signbit(v) ? "-0.0" : "0.0");
+    return;
+  }
+  char* p = room(64);
+  const double a = std::fabs(v);
+  if (a >= 1e-5 && a < 1e16) {
+    char* e = std::to_chars(p, p + 40, v, std::chars_format::fixed).ptr;
+    // A whole number's shortest digits have no fraction; any other's have
+    // one, since the whole numbers nearby are doubles of their own.
+    if (v == std::trunc(v)) {
+      *e++ = '.';
+      *e++ = '0';
+    }
+    pos_ = e;
+    return;
+  }
+  char* e = std::to_chars(p, p + 40, v, std::chars_format::scientific).ptr;
+  char* x = static_cast<char*>(std::memchr(p, 'e', static_cast<std::size_t>(e - p)));
+  char* q = x + 1;
+  const char* digits = x + 2;  // after the sign to_chars always writes
+  if (*q == '-') ++q;
+  while (*digits == '0' && digits + 1 < e) ++digits;
+  std::memmove(q, digits, static_cast<std::size_t>(e - digits));
+  pos_ = q + (e - digits);
 }
 
 void TextWriter::float32(float v) {
-  if (std::isfinite(v)) append_json_number(out_, v);
-  else out_ += "null";
+  if (!std::isfinite(v)) {
+    put("null");
+    return;
+  }
+  std::string text;
+  append_json_number(text, v);
+  put(text);
 }
 
-void TextWriter::string(std::string_view v) { append_escaped(out_, v); }
-void TextWriter::none() { out_ += "null"; }
+void TextWriter::string(std::string_view v) {
+  char* p = room(v.size() + 2);
+  *p++ = '"';
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(v[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    char buf[7];
+    const std::string_view esc = escape_of(c, buf);
+    std::memcpy(p, v.data() + start, i - start);
+    pos_ = p + (i - start);
+    // What is left, escaped at worst, and the closing quote.
+    p = room(esc.size() + (v.size() - i) + 1);
+    std::memcpy(p, esc.data(), esc.size());
+    p += esc.size();
+    start = i + 1;
+  }
+  std::memcpy(p, v.data() + start, v.size() - start);
+  p += v.size() - start;
+  *p++ = '"';
+  pos_ = p;
+}
+
+void TextWriter::none() { put("null"); }
 
 void TextWriter::newline() {
-  out_ += '\n';
-  for (std::size_t i = 0; i < counts_.size(); ++i) out_ += indent_;
+  put('\n');
+  for (std::size_t i = 0; i < depth_; ++i) put(indent_);
 }
 
 void TextWriter::open(char c) {
-  out_ += c;
-  counts_.push_back(0);
+  put(c);
+  ++depth_;
+  first_ = true;
 }
 
+// The container being closed stood as a value inside its parent, so the
+// parent has a member or element written either way.
 void TextWriter::close(char c) {
-  const bool any = counts_.back() > 0;
-  counts_.pop_back();
+  const bool any = !first_;
+  --depth_;
+  first_ = false;
   if (pretty_ && any) newline();
-  out_ += c;
+  put(c);
 }
 
 bool TextWriter::field(std::string_view key) {
-  if (counts_.back()++ > 0) out_ += ',';
+  if (!first_) put(',');
+  first_ = false;
   if (pretty_) newline();
-  append_escaped(out_, key);
-  out_ += pretty_ ? ": " : ":";
+  string(key);
+  if (pretty_) put(": ");
+  else put(':');
   return true;
 }
 
 void TextWriter::element() {
-  if (counts_.back()++ > 0) out_ += ',';
+  if (!first_) put(',');
+  first_ = false;
   if (pretty_) newline();
 }
 

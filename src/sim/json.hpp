@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <utility>
 #include <vector>
 
 #include "sim/describe.hpp"
@@ -16,63 +16,164 @@
 
 namespace sim::json {
 
+class Value;
+
+// The members of an object, ordered by key in byte order, one per key: a
+// sorted vector rather than a node per member, since trees are built and
+// read far more often than single members are added.
+class Object {
+ public:
+  using Member = std::pair<std::string, Value>;
+  using iterator = std::vector<Member>::iterator;
+  using const_iterator = std::vector<Member>::const_iterator;
+
+  Object() = default;
+  // As a map's: of members given twice, the first is kept.
+  Object(std::initializer_list<Member> members);
+  // Members whose keys are all different, in any order.
+  static Object from_members(std::vector<Member> members);
+
+  // Keys must not be changed through an iterator.
+  // Defined after Value: a member's type is complete only there.
+  iterator begin();
+  iterator end();
+  const_iterator begin() const;
+  const_iterator end() const;
+  std::size_t size() const;
+  bool empty() const;
+  const std::vector<Member>& members() const { return members_; }
+
+  iterator find(std::string_view key);
+  const_iterator find(std::string_view key) const;
+  bool contains(std::string_view key) const;
+  std::size_t count(std::string_view key) const;
+  // The member of the key, added as null when absent.
+  Value& operator[](std::string_view key);
+  std::pair<iterator, bool> insert_or_assign(std::string_view key, Value v);
+  std::pair<iterator, bool> try_emplace(std::string_view key, Value v);
+  std::pair<iterator, bool> emplace(std::string_view key, Value v);
+  std::pair<iterator, bool> insert(Member member);
+  // The member of the key; panics when absent, as a map's throws.
+  Value& at(std::string_view key);
+  const Value& at(std::string_view key) const;
+  std::size_t erase(std::string_view key);
+  void clear();
+
+  bool operator==(const Object& other) const;
+
+ private:
+  iterator lower_bound(std::string_view key);
+
+  std::vector<Member> members_;
+};
+
 // A parsed JSON document held in memory. Objects keep their members ordered by
 // key in byte order, so text printed from a tree lists members alphabetically.
 class Value {
  public:
   using Array = std::vector<Value>;
-  using Object = std::map<std::string, Value, std::less<>>;
+  using Object = json::Object;
   enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
-  Value() = default;
+  Value() {}
   Value(std::nullptr_t) {}
-  Value(bool b) : data_(b) {}
-  Value(double f) : data_(Number{Number::Kind::Float, 0, 0, f}) {}
-  Value(std::uint64_t u) : data_(Number{Number::Kind::Unsigned, u, 0, 0.0}) {}
+  Value(bool b) : kind_(Kind::Bool), b_(b) {}
+  Value(double f) : kind_(Kind::Number), n_{Number::Kind::Float, 0, 0, f} {}
+  Value(std::uint64_t u) : kind_(Kind::Number), n_{Number::Kind::Unsigned, u, 0, 0.0} {}
   Value(std::int64_t i);
   Value(int i) : Value(static_cast<std::int64_t>(i)) {}
-  Value(Number n) : data_(n) {}
-  Value(std::string s) : data_(std::move(s)) {}
-  Value(const char* s) : data_(std::string(s)) {}
-  Value(Array a) : data_(std::move(a)) {}
-  Value(Object o) : data_(std::move(o)) {}
+  Value(Number n) : kind_(Kind::Number), n_(n) {}
+  Value(std::string s) : kind_(Kind::String), s_(std::move(s)) {}
+  Value(const char* s) : kind_(Kind::String), s_(s) {}
+  Value(Array a) : kind_(Kind::Array), a_(std::move(a)) {}
+  Value(Object o) : kind_(Kind::Object), o_(std::move(o)) {}
 
-  Kind kind() const { return static_cast<Kind>(data_.index()); }
-  bool is_null() const { return kind() == Kind::Null; }
+  Value(const Value& v) { construct(v); }
+  Value(Value&& v) noexcept { construct(std::move(v)); }
+  Value& operator=(const Value& v) {
+    if (this != &v) {
+      Value copy(v);
+      destroy();
+      construct(std::move(copy));
+    }
+    return *this;
+  }
+  // Through a temporary: the value given may live inside this one.
+  Value& operator=(Value&& v) noexcept {
+    if (this != &v) {
+      Value moved(std::move(v));
+      destroy();
+      construct(std::move(moved));
+    }
+    return *this;
+  }
+  ~Value() { destroy(); }
 
-  const bool* as_bool() const { return std::get_if<bool>(&data_); }
-  const Number* as_number() const { return std::get_if<Number>(&data_); }
-  const std::string* as_string() const { return std::get_if<std::string>(&data_); }
-  const Array* as_array() const { return std::get_if<Array>(&data_); }
-  Array* as_array() { return std::get_if<Array>(&data_); }
-  const Object* as_object() const { return std::get_if<Object>(&data_); }
-  Object* as_object() { return std::get_if<Object>(&data_); }
+  Kind kind() const { return kind_; }
+  bool is_null() const { return kind_ == Kind::Null; }
+
+  const bool* as_bool() const { return kind_ == Kind::Bool ? &b_ : nullptr; }
+  const Number* as_number() const { return kind_ == Kind::Number ? &n_ : nullptr; }
+  const std::string* as_string() const { return kind_ == Kind::String ? &s_ : nullptr; }
+  const Array* as_array() const { return kind_ == Kind::Array ? &a_ : nullptr; }
+  Array* as_array() { return kind_ == Kind::Array ? &a_ : nullptr; }
+  const Object* as_object() const { return kind_ == Kind::Object ? &o_ : nullptr; }
+  Object* as_object() { return kind_ == Kind::Object ? &o_ : nullptr; }
 
   // The member of an object, or nullptr.
   const Value* get(std::string_view key) const;
 
-  bool operator==(const Value&) const = default;
+  bool operator==(const Value& other) const;
 
   // A value is itself written and read like any record.
   void write_json(Writer& w) const;
   static Status read_json(Source& s, Value& out);
 
  private:
-  std::variant<std::monostate, bool, Number, std::string, Array, Object> data_;
+  // A tagged union of its own rather than std::variant: trees hold millions
+  // of values, and building and dropping a scalar then costs a test of the
+  // kind, not a call through a table.
+  void construct(const Value& v);
+  void construct(Value&& v) noexcept;
+  void destroy() noexcept {
+    if (kind_ >= Kind::String) destroy_heavy();
+    kind_ = Kind::Null;
+  }
+  void destroy_heavy() noexcept;
+
+  Kind kind_ = Kind::Null;
+  union {
+    bool b_;
+    Number n_;
+    std::string s_;
+    Array a_;
+    Object o_;
+  };
 };
 
-Value from_content(Content&& c);
-Content to_content(const Value& v);
+inline Object::iterator Object::begin() { return members_.begin(); }
+inline Object::iterator Object::end() { return members_.end(); }
+inline Object::const_iterator Object::begin() const { return members_.begin(); }
+inline Object::const_iterator Object::end() const { return members_.end(); }
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline std::size_t Object::count(std::string_view key) const { return contains(key) ? 1 : 0; }
+inline void Object::clear() { members_.clear(); }
 
 // ---------------------------------------------------------------------------
 // Back ends
 
 // Compact text (indent empty, no line breaks) or pretty text (each member on
-// its own line, one indent deeper than its object).
+// its own line, one indent deeper than its object), appended to `out`. While
+// it writes, `out` is sized to its capacity and written through a cursor;
+// finish() (or the destructor) trims it to the text written.
 class TextWriter final : public Writer {
  public:
-  explicit TextWriter(std::string& out, bool pretty = false, std::string_view indent = "  ")
-      : out_(out), pretty_(pretty), indent_(indent) {}
+  explicit TextWriter(std::string& out, bool pretty = false, std::string_view indent = "  ");
+  ~TextWriter() override { finish(); }
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  void finish();
 
   void bool_(bool v) override;
   void unsigned_(std::uint64_t v) override;
@@ -104,11 +205,23 @@ class TextWriter final : public Writer {
   void open(char c);
   void close(char c);
   void newline();
+  // Room for n more bytes at the cursor.
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - pos_) < n) grow(n);
+    return pos_;
+  }
+  void grow(std::size_t n);
+  void put(char c) { *room(1) = c, ++pos_; }
+  void put(std::string_view s);
 
   std::string& out_;
+  char* pos_ = nullptr;
+  char* end_ = nullptr;
+  bool finished_ = false;
   bool pretty_;
   std::string_view indent_;
-  std::vector<std::uint32_t> counts_;  // members or elements written, per open container
+  std::size_t depth_ = 0;  // open containers
+  bool first_ = true;      // nothing written yet in the innermost open container
 };
 
 // Builds a value tree.
@@ -203,20 +316,44 @@ class TextFormWriter final : public Writer {
 Status read_document(std::string_view text, const std::function<Status(Source&)>& read);
 Status read_tree(const Value& v, const std::function<Status(Source&)>& read);
 
+namespace detail {
+
+// Text is written into a buffer each thread keeps (up to a bound), then
+// copied out at its final size: growing a fresh string page by page for
+// every document costs more than the writing. A text written while another
+// is being written (from inside a custom form) gets a buffer of its own.
+class TextBuffer {
+ public:
+  TextBuffer();
+  ~TextBuffer();
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+  std::string& text() { return *text_; }
+
+ private:
+  std::string* text_;
+  std::string own_;
+  bool shared_ = false;
+};
+
+}  // namespace detail
+
 template <class T>
 std::string to_string(const T& v) {
-  std::string out;
-  TextWriter w(out);
+  detail::TextBuffer buffer;
+  TextWriter w(buffer.text());
   write_value(w, v);
-  return out;
+  w.finish();
+  return std::string(buffer.text());
 }
 
 template <class T>
 std::string to_string_pretty(const T& v, std::string_view indent) {
-  std::string out;
-  TextWriter w(out, true, indent);
+  detail::TextBuffer buffer;
+  TextWriter w(buffer.text(), true, indent);
   write_value(w, v);
-  return out;
+  w.finish();
+  return std::string(buffer.text());
 }
 
 template <class T>

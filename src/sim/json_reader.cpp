@@ -5,11 +5,16 @@
 // a failure inside a compound value is reported where the reader stands after
 // trying to close that value.
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <unordered_set>
 
 #include "sim/json.hpp"
+#include "sim/result.hpp"
 
 namespace sim::json {
 
@@ -121,6 +126,48 @@ void push_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+// A value set aside while the text reader looked for a tag member: numbers
+// keep their kind and objects their member order (duplicates included), so
+// the alternative's reader sees what the text held.
+struct Content {
+  enum class Kind : std::uint8_t { Null, Bool, Number, String, Seq, Map };
+  Kind kind = Kind::Null;
+  bool b = false;
+  Number number;
+  std::string str;
+  std::vector<Content> seq;
+  std::vector<std::pair<std::string, Content>> map;
+
+  // Defined where Content is complete: a member list of pairs holding the
+  // type being defined cannot be destroyed or copied inside its own class.
+  Content();
+  ~Content();
+  Content(const Content&);
+  Content(Content&&) noexcept;
+  Content& operator=(const Content&);
+  Content& operator=(Content&&) noexcept;
+};
+
+Content::Content() = default;
+Content::~Content() = default;
+Content::Content(const Content&) = default;
+Content::Content(Content&&) noexcept = default;
+Content& Content::operator=(const Content&) = default;
+Content& Content::operator=(Content&&) noexcept = default;
+
+Unexpected unexpected_of(const Value& v) {
+  Unexpected u;
+  switch (v.kind()) {
+    case Value::Kind::Null: u.kind = Unexpected::Kind::Null; break;
+    case Value::Kind::Bool: u.kind = Unexpected::Kind::Bool; u.b = *v.as_bool(); break;
+    case Value::Kind::Number: u = Unexpected::of(*v.as_number()); break;
+    case Value::Kind::String: u.kind = Unexpected::Kind::Str; u.s = *v.as_string(); break;
+    case Value::Kind::Array: u.kind = Unexpected::Kind::Seq; break;
+    case Value::Kind::Object: u.kind = Unexpected::Kind::Map; break;
+  }
+  return u;
+}
+
 Unexpected unexpected_of(const Content& c) {
   Unexpected u;
   switch (c.kind) {
@@ -144,6 +191,8 @@ std::unexpected<Error> fail(Error e) {
     if (auto tried_ = (expr); !tried_)                     \
       return std::unexpected(std::move(tried_.error()));   \
   } while (0)
+
+std::unique_ptr<Source> owned_content_source(Content&& content);
 
 // ---------------------------------------------------------------------------
 // Text
@@ -183,6 +232,107 @@ class TextSource final : public Source {
     }
     if (c >= '0' && c <= '9') return parse_number(true, out);
     return fail<void>(peek_invalid_type(expected));
+  }
+
+  // Any number as a double, the common case in one pass over its text: an
+  // integer converts to the same double as from its digits (both round to
+  // nearest), so its kind need not be found. Digits and exponent are
+  // gathered while the grammar is checked; where both the digits (up to
+  // 2^53) and the power of ten (up to 10^22) are exact doubles, one IEEE
+  // multiplication or division gives the correctly rounded value, as
+  // from_chars would, which converts the others. Anything unusual (a
+  // refusal, a number out of range) is left to read_number, which says why.
+  Status read_double(double& out, std::string_view expected) override {
+    const int c = whitespace();
+    Number n;
+    if ((c == '-' || (c >= '0' && c <= '9')) && quick_number(n)) {
+      out = n.kind == Number::Kind::Float ? n.f : n.as_double();
+      return {};
+    }
+    TRY(read_number(n, expected));
+    out = n.as_double();
+    return {};
+  }
+
+  // A number at the cursor in one pass: digits and exponent gathered while
+  // the grammar is checked. Integers of up to 19 digits keep their kind;
+  // where the digits (up to 2^53) and the power of ten (up to 10^22) are
+  // exact doubles, one IEEE operation gives the correctly rounded value, as
+  // from_chars would, which converts the others. False, with the cursor
+  // unmoved, for anything else (a refusal, a number out of range, a longer
+  // integer): parse_number decides those and says why.
+  bool quick_number(Number& out) {
+    const char* const base = text_.data();
+    const char* const end = base + text_.size();
+    const bool minus = base[index_] == '-';
+    const char* b = base + index_ + minus;
+    const char* p = b;
+    const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
+    std::uint64_t w = 0;  // the digits, while there are at most 19 of them
+    int count = 0, fraction = 0;
+    bool exact = true, integer = true;
+    const auto take = [&](char d) {
+      if (++count > 19) exact = false;
+      else w = w * 10 + static_cast<std::uint64_t>(d - '0');
+    };
+    if (!digit(p)) return false;
+    if (*p == '0') {
+      ++p;
+      if (digit(p)) return false;
+    } else {
+      while (digit(p)) take(*p++);
+    }
+    if (p < end && *p == '.') {
+      integer = false;
+      ++p;
+      if (!digit(p)) return false;
+      while (end - p >= 8 && eight_digits(p)) {
+        if (count + 8 <= 19) w = w * 100000000 + eight_digit_value(p);
+        else exact = false;
+        count += 8;
+        fraction += 8;
+        p += 8;
+      }
+      while (digit(p)) {
+        take(*p++);
+        ++fraction;
+      }
+    }
+    int exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+      integer = false;
+      ++p;
+      bool negative = false;
+      if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+      if (!digit(p)) return false;
+      while (digit(p)) {
+        if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+        ++p;
+      }
+      if (negative) exponent = -exponent;
+    }
+    if (integer) {
+      // Longer integers, and negative ones beyond the signed range, become
+      // floats: parse_number converts those.
+      if (!exact || (minus && w > (std::uint64_t{1} << 63))) return false;
+      if (!minus) out = Number{Number::Kind::Unsigned, w, 0, 0.0};
+      else if (w == 0) out = Number{Number::Kind::Float, 0, 0, -0.0};
+      else out = Number{Number::Kind::Signed, 0, static_cast<std::int64_t>(0 - w), 0.0};
+    } else {
+      const int e10 = exponent - fraction;
+      double f = 0.0;
+      if (exact && w <= (std::uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
+        f = static_cast<double>(w);
+        if (e10 < 0) f /= powers_of_ten[-e10];
+        else f *= powers_of_ten[e10];
+      } else {
+        const auto r = std::from_chars(b, p, f);
+        if (r.ec != std::errc() || r.ptr != p) return false;
+      }
+      out = Number{Number::Kind::Float, 0, 0, minus ? -f : f};
+    }
+    index_ = static_cast<std::size_t>(p - base);
+    return true;
   }
 
   Status read_string(std::string& out, std::string_view expected) override {
@@ -236,8 +386,9 @@ class TextSource final : public Source {
       // Close what is complete, then stand before the next value to skip.
       for (;;) {
         if (opened == 0) return {};
-        if (open_kind_.back() == '{') {
-          auto more = next_key(scratch_);
+        if (kind_[depth_ - 1] == '{') {
+          std::string_view key;
+          auto more = next_key(key);
           if (!more) return fail<void>(std::move(more.error()));
           if (*more) {
             TRY(value_follows());
@@ -255,7 +406,7 @@ class TextSource final : public Source {
     }
   }
 
-  Status read_content(Content& out) override {
+  Status read_content(Content& out) {
     const int c = whitespace();
     if (c < 0) return fail<void>(peek_error(Code::EofValue));
     Status st;
@@ -283,14 +434,14 @@ class TextSource final : public Source {
         TRY(open('{'));
         out.kind = Content::Kind::Map;
         Status inner;
-        std::string key;
+        std::string_view key;
         for (;;) {
           auto more = next_key(key);
           if (!more) { inner = fail<void>(std::move(more.error())); break; }
           if (!*more) break;
+          auto& entry = out.map.emplace_back(std::string(key), Content{});
           inner = value_follows();
           if (!inner) break;
-          auto& entry = out.map.emplace_back(std::move(key), Content{});
           inner = read_content(entry.second);
           if (!inner) break;
         }
@@ -308,80 +459,136 @@ class TextSource final : public Source {
     return st;
   }
 
-  // Straight into a tree: the network's state messages are read this way,
-  // and a detour through set-aside content would double the allocations.
+  // Straight into a tree: the network's state messages are read this way.
   Status read_tree(Value& out) override {
+    Place place;
+    place.out = &out;
+    return tree_value(place);
+  }
+
+ private:
+  // Where a value of a tree goes: the caller's value, the end of an array, or
+  // a new member of an object. make(...) constructs it there and gives it
+  // back, so a scalar is built once in place and a container filled where it
+  // stands: only the container's own elements change while it is read.
+  struct Place {
+    Value* out = nullptr;
+    Value::Array* array = nullptr;
+    std::vector<Object::Member>* members = nullptr;
+    std::size_t at = 0;
+    std::string* name = nullptr;
+
+    template <class... A>
+    Value& make(A&&... args) {
+      if (array) return array->emplace_back(std::forward<A>(args)...);
+      if (members)
+        return members
+            ->emplace(members->begin() + static_cast<std::ptrdiff_t>(at), std::piecewise_construct,
+                      std::forward_as_tuple(std::move(*name)), std::forward_as_tuple(std::forward<A>(args)...))
+            ->second;
+      *out = Value(std::forward<A>(args)...);
+      return *out;
+    }
+  };
+
+  Status tree_value(Place& place) {
+    const auto make = [&](auto&&... args) -> Value& { return place.make(std::forward<decltype(args)>(args)...); };
     const int c = whitespace();
     if (c < 0) return fail<void>(peek_error(Code::EofValue));
     switch (c) {
-      case 'n': ++index_; out = Value(); return ident("ull");
-      case 't': ++index_; out = Value(true); return ident("rue");
-      case 'f': ++index_; out = Value(false); return ident("alse");
+      case 'n': ++index_; make(); return ident("ull");
+      case 't': ++index_; make(true); return ident("rue");
+      case 'f': ++index_; make(false); return ident("alse");
       case '-': {
-        ++index_;
         Number n;
-        TRY(parse_number(false, n));
-        out = Value(n);
+        if (!quick_number(n)) {
+          ++index_;
+          TRY(parse_number(false, n));
+        }
+        make(n);
         return {};
       }
       case '"': {
         ++index_;
         std::string text;
         TRY(parse_string(text));
-        out = Value(std::move(text));
+        make(std::move(text));
         return {};
       }
       case '[': {
         TRY(open('['));
-        out = Value(Value::Array{});
-        Value::Array& a = *out.as_array();
-        Status inner;
-        for (;;) {
-          auto more = next_element();
-          if (!more) { inner = fail<void>(std::move(more.error())); break; }
-          if (!*more) break;
-          inner = read_tree(a.emplace_back());
-          if (!inner) break;
-        }
+        Value::Array& a = *make(Value::Array{}).as_array();
+        Status inner = [&]() -> Status {
+          for (;;) {
+            auto more = next_element();
+            if (!more) return fail<void>(std::move(more.error()));
+            if (!*more) return {};
+            Place element;
+            element.array = &a;
+            TRY(tree_value(element));
+          }
+        }();
         Status end = end_seq();
         return detail::finish(*this, std::move(inner), std::move(end));
       }
       case '{': {
         TRY(open('{'));
-        out = Value(Value::Object{});
-        Value::Object& o = *out.as_object();
-        Status inner;
-        std::string key;
-        for (;;) {
-          auto more = next_key(key);
-          if (!more) { inner = fail<void>(std::move(more.error())); break; }
-          if (!*more) break;
-          // A key given twice makes the text ambiguous: refused as a
-          // record's reader refuses it.
-          auto [slot, fresh] = o.try_emplace(key);
-          if (!fresh) {
-            inner = fail<void>(duplicate_field(key));
-            break;
-          }
-          inner = value_follows();
-          if (!inner) break;
-          inner = read_tree(slot->second);
-          if (!inner) break;
-        }
+        std::vector<Object::Member> members;
+        members.reserve(2);
+        Status inner = tree_members(members);
         Status end = end_map();
+        // A large object's spare room would outweigh its members in a big
+        // tree of them; a small one's costs less than the move.
+        if (members.capacity() - members.size() > 4) members.shrink_to_fit();
+        make(Object::from_members(std::move(members)));
         return detail::finish(*this, std::move(inner), std::move(end));
       }
       default:
         if (c >= '0' && c <= '9') {
           Number n;
-          TRY(parse_number(true, n));
-          out = Value(n);
+          if (!quick_number(n)) TRY(parse_number(true, n));
+          make(n);
           return {};
         }
         return fail<void>(peek_error(Code::ExpectedValue));
     }
   }
 
+  // An object's members, kept in key order as they come while the object is
+  // small; a larger one out of order is sorted when complete. A key given
+  // twice makes the text ambiguous: refused as a record's reader refuses it.
+  Status tree_members(std::vector<Object::Member>& members) {
+    std::unique_ptr<std::unordered_set<std::string>> keys;  // of a large object out of order
+    std::string_view key;
+    for (;;) {
+      auto more = next_key(key);
+      if (!more) return fail<void>(std::move(more.error()));
+      if (!*more) return {};
+      std::size_t at = members.size();
+      if (keys) {
+        if (!keys->emplace(key).second) return fail<void>(duplicate_field(key));
+      } else if (at > 0 && !(std::string_view(members.back().first) < key)) {
+        if (members.size() < small_object) {
+          while (at > 0 && key < std::string_view(members[at - 1].first)) --at;
+          if (at > 0 && members[at - 1].first == key) return fail<void>(duplicate_field(key));
+        } else {
+          // Copies of the keys: members move as the object grows.
+          keys = std::make_unique<std::unordered_set<std::string>>();
+          for (const auto& m : members) keys->insert(m.first);
+          if (!keys->emplace(key).second) return fail<void>(duplicate_field(key));
+        }
+      }
+      std::string name(key);
+      TRY(value_follows());
+      Place member;
+      member.members = &members;
+      member.at = at;
+      member.name = &name;
+      TRY(tree_value(member));
+    }
+  }
+
+ public:
   Read<Form> begin_struct(std::string_view expected) override {
     const int c = whitespace();
     if (c < 0) return std::unexpected(peek_error(Code::EofValue));
@@ -401,8 +608,8 @@ class TextSource final : public Source {
     const int c = whitespace();
     if (c < 0) return std::unexpected(peek_error(Code::EofList));
     if (c == ']') return false;
-    if (first_.back()) {
-      first_.back() = false;
+    if (first_[depth_ - 1]) {
+      first_[depth_ - 1] = false;
       return true;
     }
     if (c != ',') return std::unexpected(peek_error(Code::ExpectedListCommaOrEnd));
@@ -429,22 +636,21 @@ class TextSource final : public Source {
     return fail<void>(peek_error(Code::TrailingCharacters));
   }
 
-  Read<bool> next_key(std::string& key) override {
+  Read<bool> next_key(std::string_view& key) override {
     int c = whitespace();
     if (c == '}') return false;
-    if (c == ',' && !first_.back()) {
+    if (c == ',' && !first_[depth_ - 1]) {
       ++index_;
       c = whitespace();
     } else if (c >= 0) {
-      if (!first_.back()) return std::unexpected(peek_error(Code::ExpectedObjectCommaOrEnd));
-      first_.back() = false;
+      if (!first_[depth_ - 1]) return std::unexpected(peek_error(Code::ExpectedObjectCommaOrEnd));
+      first_[depth_ - 1] = false;
     } else {
       return std::unexpected(peek_error(Code::EofObject));
     }
     if (c == '"') {
       ++index_;
-      key.clear();
-      TRY(parse_string(key));
+      TRY(parse_string_view(key, key_));
       return true;
     }
     if (c == '}') return std::unexpected(peek_error(Code::TrailingComma));
@@ -474,20 +680,20 @@ class TextSource final : public Source {
     return fail<void>(peek_error(Code::TrailingCharacters));
   }
 
-  Read<bool> begin_variant(std::string& name) override {
+  Read<bool> begin_variant(std::string_view& name) override {
     const int c = whitespace();
     if (c == '"') {
       ++index_;
-      name.clear();
-      TRY(parse_string(name));
+      TRY(parse_string_view(name, key_));
       return false;
     }
     if (c == '{') {
       TRY(enter());
       ++index_;
-      open_kind_.push_back('{');
-      first_.push_back(false);
-      TRY(read_string(name, "variant identifier"));
+      kind_[depth_ - 1] = '{';
+      first_[depth_ - 1] = false;
+      TRY(read_string(key_, "variant identifier"));
+      name = key_;
       return true;
     }
     if (c < 0) return std::unexpected(peek_error(Code::EofValue));
@@ -509,7 +715,18 @@ class TextSource final : public Source {
 
   Status read_tagged(std::string_view tag_key, std::string_view expected,
                      std::span<const std::string_view> variants, std::size_t& variant,
-                     Content& rest) override {
+                     std::unique_ptr<Source>& rest_source) override {
+    Content rest;
+    TRY(set_aside_tagged(tag_key, expected, variants, variant, rest));
+    rest_source = owned_content_source(std::move(rest));
+    return {};
+  }
+
+ private:
+  // The text of a tagged value less its tag, set aside: the tag may come
+  // after the members it decides the meaning of.
+  Status set_aside_tagged(std::string_view tag_key, std::string_view expected,
+                          std::span<const std::string_view> variants, std::size_t& variant, Content& rest) {
     const int c = whitespace();
     if (c < 0) return fail<void>(peek_error(Code::EofValue));
     if (c != '[' && c != '{') {
@@ -540,7 +757,7 @@ class TextSource final : public Source {
     inner = [&]() -> Status {
       bool have_tag = false;
       rest.kind = Content::Kind::Map;
-      std::string key;
+      std::string_view key;
       for (;;) {
         auto more = next_key(key);
         if (!more) return fail<void>(std::move(more.error()));
@@ -551,8 +768,8 @@ class TextSource final : public Source {
           TRY(value_follows());
           TRY(read_tag(variants, variant));
         } else {
+          auto& entry = rest.map.emplace_back(std::string(key), Content{});
           TRY(value_follows());
-          auto& entry = rest.map.emplace_back(std::move(key), Content{});
           TRY(read_content(entry.second));
         }
       }
@@ -563,7 +780,6 @@ class TextSource final : public Source {
     return detail::finish(*this, std::move(inner), std::move(end));
   }
 
- private:
   // --- position and errors
 
   void place(Error& e, std::size_t upto) const {
@@ -669,65 +885,147 @@ class TextSource final : public Source {
   Status open(char c) {
     TRY(enter());
     ++index_;
-    open_kind_.push_back(c);
-    first_.push_back(true);
+    kind_[depth_ - 1] = c;
+    first_[depth_ - 1] = true;
     return {};
   }
 
-  void close() {
-    --depth_;
-    open_kind_.pop_back();
-    first_.pop_back();
-  }
+  void close() { --depth_; }
 
   // The digits of a number, checked for the JSON grammar; the sign is read.
-  Status scan_number(bool& is_integer) {
+  // The integer part's value is gathered on the way while it fits (up to 19
+  // digits), so a plain integer needs no second walk.
+  Status scan_number(bool& is_integer, std::uint64_t& mantissa, std::size_t& digits) {
     is_integer = true;
-    if (index_ >= text_.size()) return fail<void>(error(Code::EofValue));
-    const char first = text_[index_++];
+    mantissa = 0;
+    digits = 0;
+    const char* const base = text_.data();
+    const char* const end = base + text_.size();
+    const char* p = base + index_;
+    const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
+    // Runs of digits eight at a time where the text has room.
+    const auto skip_digits = [&](const char*& q) {
+      while (end - q >= 8 && eight_digits(q)) q += 8;
+      while (digit(q)) ++q;
+    };
+    // Errors stand at the bytes read so far, as `error` and `peek_error` place them.
+    const auto at = [&](const char* q, Code c, bool peek) {
+      index_ = static_cast<std::size_t>(q - base);
+      return fail<void>(peek ? peek_error(c) : error(c));
+    };
+    if (p >= end) return at(p, Code::EofValue, false);
+    const char first = *p++;
     if (first == '0') {
-      const int c = peek();
-      if (c >= '0' && c <= '9') return fail<void>(peek_error(Code::InvalidNumber));
-    } else if (first >= '1' && first <= '9') {
-      while (peek() >= '0' && peek() <= '9') ++index_;
+      digits = 1;
+      if (digit(p)) return at(p, Code::InvalidNumber, true);
+    } else if (static_cast<unsigned>(first - '1') < 9) {
+      const char* start = p - 1;
+      std::uint64_t m = static_cast<std::uint64_t>(first - '0');
+      const char* fits = start + 19;
+      while (digit(p)) {
+        if (p < fits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+      }
+      mantissa = m;
+      digits = static_cast<std::size_t>(p - start);
     } else {
-      return fail<void>(error(Code::InvalidNumber));
+      return at(p, Code::InvalidNumber, false);
     }
-    if (peek() == '.') {
+    if (p < end && *p == '.') {
       is_integer = false;
-      ++index_;
-      const int c = peek();
-      if (c < 0) return fail<void>(peek_error(Code::EofValue));
-      if (c < '0' || c > '9') return fail<void>(peek_error(Code::InvalidNumber));
-      while (peek() >= '0' && peek() <= '9') ++index_;
+      ++p;
+      if (p >= end) return at(p, Code::EofValue, true);
+      if (!digit(p)) return at(p, Code::InvalidNumber, true);
+      skip_digits(p);
     }
-    if (peek() == 'e' || peek() == 'E') {
+    if (p < end && (*p == 'e' || *p == 'E')) {
       is_integer = false;
-      ++index_;
-      if (peek() == '+' || peek() == '-') ++index_;
-      if (index_ >= text_.size()) return fail<void>(error(Code::EofValue));
-      const char c = text_[index_++];
-      if (c < '0' || c > '9') return fail<void>(error(Code::InvalidNumber));
-      while (peek() >= '0' && peek() <= '9') ++index_;
+      ++p;
+      if (p < end && (*p == '+' || *p == '-')) ++p;
+      if (p >= end) return at(p, Code::EofValue, false);
+      const char c = *p++;
+      if (static_cast<unsigned>(c - '0') >= 10) return at(p, Code::InvalidNumber, false);
+      skip_digits(p);
     }
+    index_ = static_cast<std::size_t>(p - base);
     return {};
+  }
+
+  static bool eight_digits(const char* q) {
+    std::uint64_t v;
+    std::memcpy(&v, q, 8);
+    return ((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+           0x3333333333333333;
+  }
+
+  // A checked number's value where its digits (at most 19, up to 2^53) and
+  // its power of ten (up to 10^22) are exact doubles: one IEEE operation
+  // then rounds correctly, as from_chars would.
+  static bool exact_decimal(const char* b, const char* e, double& f) {
+    std::uint64_t w = 0;
+    int count = 0, fraction = 0, exponent = 0;
+    bool after_point = false, negative = false;
+    const char* p = b;
+    for (; p < e && *p != 'e' && *p != 'E'; ++p) {
+      if (*p == '.') {
+        after_point = true;
+        continue;
+      }
+      if (++count > 19) return false;
+      w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+      fraction += after_point;
+    }
+    if (p < e) {
+      ++p;
+      if (*p == '+' || *p == '-') negative = *p++ == '-';
+      for (; p < e; ++p)
+        if ((exponent = exponent * 10 + (*p - '0')) > 1000) return false;
+    }
+    const int e10 = (negative ? -exponent : exponent) - fraction;
+    if (w > (std::uint64_t{1} << 53) || e10 < -22 || e10 > 22) return false;
+    f = static_cast<double>(w);
+    if (e10 < 0) f /= powers_of_ten[-e10];
+    else f *= powers_of_ten[e10];
+    return true;
+  }
+
+  static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+  // The value of eight digit characters (little-endian loads).
+  static_assert(std::endian::native == std::endian::little);
+  static std::uint64_t eight_digit_value(const char* q) {
+    std::uint64_t v;
+    std::memcpy(&v, q, 8);
+    v = (v & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+    v = (v & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+    return (v & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
   }
 
   Status skip_number() {
     bool is_integer;
-    return scan_number(is_integer);
+    std::uint64_t mantissa;
+    std::size_t digits;
+    return scan_number(is_integer, mantissa, digits);
   }
 
   Status parse_number(bool positive, Number& out) {
     const std::size_t start = index_;
     bool is_integer;
-    TRY(scan_number(is_integer));
+    std::uint64_t u;
+    std::size_t digits;
+    TRY(scan_number(is_integer, u, digits));
     const char* b = text_.data() + start;
     const char* e = text_.data() + index_;
     if (is_integer) {
-      std::uint64_t u;
-      auto r = std::from_chars(b, e, u);
-      if (r.ec == std::errc() && r.ptr == e) {
+      bool fits = digits < 20;
+      if (digits == 20) {
+        // The twentieth digit may still fit in 64 bits.
+        std::uint64_t last = static_cast<std::uint64_t>(b[19] - '0');
+        fits = !__builtin_mul_overflow(u, 10, &u) && !__builtin_add_overflow(u, last, &u);
+      }
+      if (fits) {
         if (positive) {
           out = Number{Number::Kind::Unsigned, u, 0, 0.0};
           return {};
@@ -744,6 +1042,10 @@ class TextSource final : public Source {
       }
     }
     double f = 0.0;
+    if (exact_decimal(b, e, f)) {
+      out = Number{Number::Kind::Float, 0, 0, positive ? f : -f};
+      return {};
+    }
     auto r = std::from_chars(b, e, f);
     if (r.ec == std::errc::result_out_of_range) {
       if (overflows(b, e)) return fail<void>(error(Code::NumberOutOfRange));
@@ -784,6 +1086,31 @@ class TextSource final : public Source {
       if (negative) exponent = -exponent;
     }
     return point + exponent > 0;
+  }
+
+  // A string's text: a view of the document where it holds no escape,
+  // else decoded into `buffer`.
+  Status parse_string_view(std::string_view& out, std::string& buffer) {
+    const std::size_t start = index_;
+    const std::size_t size = text_.size();
+    const char* p = text_.data();
+    bool high = false;
+    std::size_t i = index_;
+    while (i < size) {
+      const unsigned char c = static_cast<unsigned char>(p[i]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      high |= c >= 0x80;
+      ++i;
+    }
+    if (i < size && p[i] == '"') {
+      index_ = i + 1;
+      out = text_.substr(start, i - start);
+      if (high && !valid_utf8(out)) return fail<void>(error(Code::InvalidUnicode));
+      return {};
+    }
+    TRY(parse_string(buffer));
+    out = buffer;
+    return {};
   }
 
   Status parse_string(std::string& out) {
@@ -869,53 +1196,151 @@ class TextSource final : public Source {
     return {};
   }
 
+  // Past this many members, an object out of key order is checked for a
+  // repeated key through a set rather than by comparing with each.
+  static constexpr std::size_t small_object = 16;
+
   std::string_view text_;
   std::size_t index_ = 0;
   std::size_t depth_ = 0;
-  std::vector<char> open_kind_;  // '[' or '{' per open container
-  std::vector<bool> first_;      // per open container: no element or member read yet
+  std::array<char, max_depth> kind_{};    // '[' or '{' per open container
+  std::array<bool, max_depth> first_{};   // per open container: no element or member read yet
   std::string scratch_;
+  std::string key_;  // a key or variant name that held escapes
 };
 
 // ---------------------------------------------------------------------------
 // Value tree and buffered content
 
-class ContentSource final : public Source {
+// What node types a cursor walks: a value tree, or content set aside.
+const bool* bool_of(const Value& v) { return v.as_bool(); }
+const Number* number_of(const Value& v) { return v.as_number(); }
+const std::string* string_of(const Value& v) { return v.as_string(); }
+const std::vector<Value>* seq_of(const Value& v) { return v.as_array(); }
+const std::vector<Object::Member>* map_of(const Value& v) {
+  const Object* o = v.as_object();
+  return o ? &o->members() : nullptr;
+}
+
+const bool* bool_of(const Content& c) { return c.kind == Content::Kind::Bool ? &c.b : nullptr; }
+const Number* number_of(const Content& c) { return c.kind == Content::Kind::Number ? &c.number : nullptr; }
+const std::string* string_of(const Content& c) { return c.kind == Content::Kind::String ? &c.str : nullptr; }
+const std::vector<Content>* seq_of(const Content& c) { return c.kind == Content::Kind::Seq ? &c.seq : nullptr; }
+const std::vector<std::pair<std::string, Content>>* map_of(const Content& c) {
+  return c.kind == Content::Kind::Map ? &c.map : nullptr;
+}
+
+constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+// The first member whose key an earlier member already has, or `none`.
+template <class M>
+std::size_t first_repeated_key(const std::vector<M>& members) {
+  if (members.size() <= 16) {
+    for (std::size_t i = 1; i < members.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (members[j].first == members[i].first) return i;
+    return none;
+  }
+  std::unordered_set<std::string_view> keys;
+  for (std::size_t i = 0; i < members.size(); ++i)
+    if (!keys.emplace(members[i].first).second) return i;
+  return none;
+}
+
+// Set-aside content as a value tree: a key given twice is refused, as it is
+// where text is read into a tree.
+Status tree_of(const Content& c, Value& out) {
+  switch (c.kind) {
+    case Content::Kind::Null: out = Value(); return {};
+    case Content::Kind::Bool: out = Value(c.b); return {};
+    case Content::Kind::Number: out = Value(c.number); return {};
+    case Content::Kind::String: out = Value(c.str); return {};
+    case Content::Kind::Seq: {
+      Value::Array a(c.seq.size());
+      for (std::size_t i = 0; i < c.seq.size(); ++i) TRY(tree_of(c.seq[i], a[i]));
+      out = Value(std::move(a));
+      return {};
+    }
+    case Content::Kind::Map: {
+      if (auto i = first_repeated_key(c.map); i != none) return fail<void>(duplicate_field(c.map[i].first));
+      std::vector<Object::Member> members(c.map.size());
+      for (std::size_t i = 0; i < c.map.size(); ++i) {
+        members[i].first = c.map[i].first;
+        TRY(tree_of(c.map[i].second, members[i].second));
+      }
+      out = Value(Object::from_members(std::move(members)));
+      return {};
+    }
+  }
+  return {};
+}
+
+Status tree_of(const Value& v, Value& out) {
+  out = v;
+  return {};
+}
+
+// A cursor over a value tree or over set-aside content, borrowing it. The
+// value it stands before is a view: a whole node, or (for the rest of a
+// tagged value) an array from its second element or an object without its
+// tag member, so that no level of tagging copies what it holds.
+template <class Node>
+class NodeSource final : public Source {
  public:
-  // `buffered`: content set aside by a tagged union's reader, which also takes
-  // a variant's index for its tag and an empty object for a unit.
-  ContentSource(const Content& root, bool buffered) : cur_(&root), buffered_(buffered) {}
+  struct View {
+    const Node* node;
+    std::size_t from = 0;     // an array's first element in view
+    std::size_t skip = none;  // an object's member out of view
+  };
+
+  // `buffered`: content set aside by a tagged union's reader, which also
+  // takes a variant's index for its tag and an empty object for a unit.
+  NodeSource(const Node& root, bool buffered) : cur_{&root}, buffered_(buffered) {}
+  explicit NodeSource(View rest) : cur_(rest), buffered_(true) {}
+  explicit NodeSource(std::unique_ptr<const Node> owned)
+      : owned_(std::move(owned)), cur_{owned_.get()}, buffered_(true) {}
 
   Status read_bool(bool& out) override {
-    const Content& c = take();
-    if (c.kind != Content::Kind::Bool) return fail<void>(invalid_type(unexpected_of(c), "a boolean"));
-    out = c.b;
+    const View v = take();
+    const bool* b = bool_of(*v.node);
+    if (!b) return fail<void>(invalid_type(unexpected_of(*v.node), "a boolean"));
+    out = *b;
     return {};
   }
 
   Status read_number(Number& out, std::string_view expected) override {
-    const Content& c = take();
-    if (c.kind != Content::Kind::Number) return fail<void>(invalid_type(unexpected_of(c), expected));
-    out = c.number;
+    const View v = take();
+    const Number* n = number_of(*v.node);
+    if (!n) return fail<void>(invalid_type(unexpected_of(*v.node), expected));
+    out = *n;
+    return {};
+  }
+
+  Status read_double(double& out, std::string_view expected) override {
+    const View v = take();
+    const Number* n = number_of(*v.node);
+    if (!n) return fail<void>(invalid_type(unexpected_of(*v.node), expected));
+    out = n->as_double();
     return {};
   }
 
   Status read_string(std::string& out, std::string_view expected) override {
-    const Content& c = take();
-    if (c.kind != Content::Kind::String) return fail<void>(invalid_type(unexpected_of(c), expected));
-    out = c.str;
+    const View v = take();
+    const std::string* s = string_of(*v.node);
+    if (!s) return fail<void>(invalid_type(unexpected_of(*v.node), expected));
+    out = *s;
     return {};
   }
 
   Status read_unit(std::string_view expected) override {
-    const Content& c = take();
-    if (c.kind == Content::Kind::Null) return {};
-    if (buffered_ && c.kind == Content::Kind::Map && c.map.empty()) return {};
-    return fail<void>(invalid_type(unexpected_of(c), expected));
+    const View v = take();
+    if (is_null(*v.node)) return {};
+    if (buffered_ && map_of(*v.node) && map_size(v) == 0) return {};
+    return fail<void>(invalid_type(unexpected_of(*v.node), expected));
   }
 
   Read<bool> read_option() override {
-    if (cur_->kind == Content::Kind::Null) {
+    if (is_null(*cur_.node)) {
       take();
       return false;
     }
@@ -927,59 +1352,83 @@ class ContentSource final : public Source {
     return {};
   }
 
-  Status read_content(Content& out) override {
-    out = take();
-    return {};
+  Status read_tree(Value& out) override {
+    const View v = take();
+    if (const auto* seq = seq_of(*v.node); seq && v.from > 0) {
+      Value::Array a(seq->size() - v.from);
+      for (std::size_t i = v.from; i < seq->size(); ++i) TRY(tree_of((*seq)[i], a[i - v.from]));
+      out = Value(std::move(a));
+      return {};
+    }
+    if (const auto* map = map_of(*v.node); map && v.skip != none) {
+      std::vector<std::pair<std::string, Node>> kept;
+      for (std::size_t i = 0; i < map->size(); ++i)
+        if (i != v.skip) kept.push_back((*map)[i]);
+      if constexpr (std::is_same_v<Node, Content>) {
+        Content c;
+        c.kind = Content::Kind::Map;
+        c.map = std::move(kept);
+        return tree_of(c, out);
+      } else {
+        out = Value(Object::from_members(std::move(kept)));
+        return {};
+      }
+    }
+    return tree_of(*v.node, out);
   }
 
   Read<Form> begin_struct(std::string_view expected) override {
-    const Content& c = take();
-    if (c.kind == Content::Kind::Seq) {
-      stack_.push_back({&c, 0});
+    const View v = take();
+    if (seq_of(*v.node)) {
+      stack_.push_back({v.node, v.from, v.from, none});
       return Form::Seq;
     }
-    if (c.kind == Content::Kind::Map) {
-      stack_.push_back({&c, 0});
+    if (map_of(*v.node)) {
+      stack_.push_back({v.node, 0, 0, v.skip});
       return Form::Map;
     }
-    return std::unexpected(invalid_type(unexpected_of(c), expected));
+    return std::unexpected(invalid_type(unexpected_of(*v.node), expected));
   }
 
   Status begin_seq(std::string_view expected) override {
-    const Content& c = take();
-    if (c.kind != Content::Kind::Seq) return fail<void>(invalid_type(unexpected_of(c), expected));
-    stack_.push_back({&c, 0});
+    const View v = take();
+    if (!seq_of(*v.node)) return fail<void>(invalid_type(unexpected_of(*v.node), expected));
+    stack_.push_back({v.node, v.from, v.from, none});
     return {};
   }
 
   Read<bool> next_element() override {
     Frame& f = stack_.back();
-    if (f.next >= f.node->seq.size()) return false;
-    cur_ = &f.node->seq[f.next++];
+    const auto& seq = *seq_of(*f.node);
+    if (f.next >= seq.size()) return false;
+    cur_ = View{&seq[f.next++]};
     return true;
   }
 
   Status end_seq() override {
     const Frame f = stack_.back();
     stack_.pop_back();
-    const std::size_t size = f.node->seq.size();
+    const std::size_t size = seq_of(*f.node)->size();
     if (f.next == size) return {};
-    if (!buffered_) return fail<void>(invalid_length(size, "fewer elements in array"));
+    const std::size_t length = size - f.begin, read = f.next - f.begin;
+    if (!buffered_) return fail<void>(invalid_length(length, "fewer elements in array"));
     return fail<void>(invalid_length(
-        size, std::to_string(f.next) + (f.next == 1 ? " element in sequence" : " elements in sequence")));
+        length, std::to_string(read) + (read == 1 ? " element in sequence" : " elements in sequence")));
   }
 
-  Read<bool> next_key(std::string& key) override {
+  Read<bool> next_key(std::string_view& key) override {
     Frame& f = stack_.back();
-    if (f.next >= f.node->map.size()) return false;
-    const auto& entry = f.node->map[f.next++];
+    const auto& map = *map_of(*f.node);
+    if (f.next == f.skip) ++f.next;
+    if (f.next >= map.size()) return false;
+    const auto& entry = map[f.next++];
     key = entry.first;
     pending_ = &entry.second;
     return true;
   }
 
   Status value_follows() override {
-    cur_ = pending_;
+    cur_ = View{pending_};
     return {};
   }
 
@@ -988,24 +1437,25 @@ class ContentSource final : public Source {
     return {};
   }
 
-  Read<bool> begin_variant(std::string& name) override {
-    const Content& c = take();
-    if (c.kind == Content::Kind::String) {
-      name = c.str;
+  Read<bool> begin_variant(std::string_view& name) override {
+    const View v = take();
+    if (const std::string* s = string_of(*v.node)) {
+      name = *s;
       return false;
     }
-    if (c.kind == Content::Kind::Map) {
-      if (c.map.size() != 1)
+    if (const auto* map = map_of(*v.node)) {
+      if (map_size(v) != 1)
         return std::unexpected(invalid_value(Unexpected::kind_only(Unexpected::Kind::Map), "map with a single key"));
-      name = c.map[0].first;
-      pending_ = &c.map[0].second;
+      const auto& entry = (*map)[v.skip == 0 ? 1 : 0];
+      name = entry.first;
+      pending_ = &entry.second;
       return true;
     }
-    return std::unexpected(invalid_type(unexpected_of(c), "string or map"));
+    return std::unexpected(invalid_type(unexpected_of(*v.node), "string or map"));
   }
 
   Status variant_value_follows() override {
-    cur_ = pending_;
+    cur_ = View{pending_};
     return {};
   }
 
@@ -1013,73 +1463,84 @@ class ContentSource final : public Source {
 
   Status read_tagged(std::string_view tag_key, std::string_view expected,
                      std::span<const std::string_view> variants, std::size_t& variant,
-                     Content& rest) override {
-    const Content& c = take();
-    if (c.kind == Content::Kind::Seq) {
-      if (c.seq.empty()) return fail<void>(missing_field(tag_key));
-      TRY(read_tag(c.seq[0], variants, variant));
-      rest.kind = Content::Kind::Seq;
-      rest.seq.assign(c.seq.begin() + 1, c.seq.end());
+                     std::unique_ptr<Source>& rest) override {
+    const View v = take();
+    if (const auto* seq = seq_of(*v.node)) {
+      if (seq->size() <= v.from) return fail<void>(missing_field(tag_key));
+      TRY(read_tag((*seq)[v.from], variants, variant));
+      rest = std::make_unique<NodeSource>(View{v.node, v.from + 1});
       return {};
     }
-    if (c.kind != Content::Kind::Map) return fail<void>(invalid_type(unexpected_of(c), expected));
-    bool have_tag = false;
-    rest.kind = Content::Kind::Map;
-    for (const auto& [key, value] : c.map) {
-      if (key == tag_key) {
-        if (have_tag) return fail<void>(duplicate_field(tag_key));
-        have_tag = true;
-        TRY(read_tag(value, variants, variant));
-      } else {
-        rest.map.emplace_back(key, value);
-      }
+    const auto* map = map_of(*v.node);
+    if (!map) return fail<void>(invalid_type(unexpected_of(*v.node), expected));
+    // The rest of a tagged value is only ever read as the alternative's
+    // record, never as another tagged value, so no view hides two members.
+    if (v.skip != none) panic("a tagged value's rest read as a tagged value");
+    std::size_t tag = none;
+    for (std::size_t i = 0; i < map->size(); ++i) {
+      const auto& [key, value] = (*map)[i];
+      if (key != tag_key) continue;
+      if (tag != none) return fail<void>(duplicate_field(tag_key));
+      tag = i;
+      TRY(read_tag(value, variants, variant));
     }
-    if (!have_tag) return fail<void>(missing_field(tag_key));
+    if (tag == none) return fail<void>(missing_field(tag_key));
+    rest = std::make_unique<NodeSource>(View{v.node, 0, tag});
     return {};
   }
 
  private:
   struct Frame {
-    const Content* node;
-    std::size_t next;
+    const Node* node;
+    std::size_t next;   // the element or member to read next
+    std::size_t begin;  // an array's first element in view
+    std::size_t skip;   // an object's member out of view
   };
 
-  const Content& take() {
-    const Content* c = cur_;
-    cur_ = &null_;
-    return *c;
+  static bool is_null(const Node& n) {
+    if constexpr (std::is_same_v<Node, Content>) return n.kind == Content::Kind::Null;
+    else return n.is_null();
   }
 
-  Status read_tag(const Content& tag, std::span<const std::string_view> variants, std::size_t& variant) {
-    if (tag.kind == Content::Kind::String) {
-      auto index = detail::find_name(variants, tag.str);
-      if (!index) return fail<void>(unknown_variant(tag.str, variants));
+  static std::size_t map_size(const View& v) { return map_of(*v.node)->size() - (v.skip == none ? 0 : 1); }
+
+  View take() {
+    const View v = cur_;
+    cur_ = View{&null_};
+    return v;
+  }
+
+  Status read_tag(const Node& tag, std::span<const std::string_view> variants, std::size_t& variant) {
+    if (const std::string* name = string_of(tag)) {
+      auto index = detail::find_name(variants, *name);
+      if (!index) return fail<void>(unknown_variant(*name, variants));
       variant = *index;
       return {};
     }
-    if (buffered_ && tag.kind == Content::Kind::Number && tag.number.kind == Number::Kind::Unsigned) {
-      if (tag.number.u < variants.size()) {
-        variant = static_cast<std::size_t>(tag.number.u);
+    const Number* n = number_of(tag);
+    if (buffered_ && n && n->kind == Number::Kind::Unsigned) {
+      if (n->u < variants.size()) {
+        variant = static_cast<std::size_t>(n->u);
         return {};
       }
-      return fail<void>(invalid_value(Unexpected::of(tag.number),
-                                      "variant index 0 <= i < " + std::to_string(variants.size())));
+      return fail<void>(invalid_value(Unexpected::of(*n), "variant index 0 <= i < " + std::to_string(variants.size())));
     }
     return fail<void>(invalid_type(unexpected_of(tag), "variant identifier"));
   }
 
-  static inline const Content null_{};
-  const Content* cur_;
-  const Content* pending_ = &null_;
+  static inline const Node null_{};
+  std::unique_ptr<const Node> owned_;
+  View cur_;
+  const Node* pending_ = &null_;
   std::vector<Frame> stack_;
   bool buffered_;
 };
 
-}  // namespace
-
-std::unique_ptr<Source> content_source(const Content& content) {
-  return std::make_unique<ContentSource>(content, true);
+std::unique_ptr<Source> owned_content_source(Content&& content) {
+  return std::make_unique<NodeSource<Content>>(std::make_unique<const Content>(std::move(content)));
 }
+
+}  // namespace
 
 Status read_document(std::string_view text, const std::function<Status(Source&)>& read) {
   TextSource source(text);
@@ -1088,8 +1549,7 @@ Status read_document(std::string_view text, const std::function<Status(Source&)>
 }
 
 Status read_tree(const Value& v, const std::function<Status(Source&)>& read) {
-  const Content content = to_content(v);
-  ContentSource source(content, false);
+  NodeSource<Value> source(v, false);
   return read(source);
 }
 

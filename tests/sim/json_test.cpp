@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "sim/format.hpp"
 #include "sim/geom.hpp"
 
 namespace sim {
@@ -95,6 +98,68 @@ struct Outer {
   static constexpr std::string_view type_name = "Outer";
   static constexpr json::Tagging tagging = json::Tagging::internal("type");
 };
+// An alternative holding a value tree: read from content set aside by the
+// tag's reader, or from a tree.
+struct Note {
+  struct Text {
+    json::Value body;
+    static constexpr std::string_view type_name = "Text";
+    static constexpr auto fields() { return std::tuple{json::field("body", &Text::body)}; }
+    bool operator==(const Text&) const = default;
+  };
+  std::variant<Text> value;
+  static constexpr std::string_view type_name = "Note";
+  static constexpr json::Tagging tagging = json::Tagging::internal("type");
+  bool operator==(const Note&) const = default;
+};
+
+// A form of its own that writes another document's text inside its own.
+struct Quoted {
+  Vec2 inner;
+  void write_json(json::Writer& w) const { w.string(json::to_string(inner)); }
+  static json::Status read_json(json::Source& s, Quoted& out) {
+    std::string text;
+    if (auto st = s.read_string(text, "a quoted Vec2"); !st) return st;
+    auto v = json::from_str<Vec2>(text);
+    if (!v) return std::unexpected(json::custom_error(v.error()));
+    out.inner = *v;
+    return {};
+  }
+};
+
+// A form of its own walking an object by hand, keeping the keys.
+struct Tally {
+  std::vector<std::pair<std::string, double>> counts;
+  void write_json(json::Writer& w) const {
+    w.open_record("Tally");
+    for (const auto& [k, v] : counts)
+      if (w.field(k)) w.float_(v);
+    w.close_record();
+  }
+  static json::Status read_json(json::Source& s, Tally& out) {
+    auto form = s.begin_struct("a tally");
+    if (!form) return std::unexpected(form.error());
+    if (*form != json::Form::Map) return std::unexpected(json::custom_error("a tally is an object"));
+    json::Status inner;
+    for (;;) {
+      std::string key;
+      auto more = s.next_key(key);
+      if (!more) {
+        inner = std::unexpected(more.error());
+        break;
+      }
+      if (!*more) break;
+      double v = 0;
+      if (inner = s.value_follows(); !inner) break;
+      if (inner = s.read_double(v, "f64"); !inner) break;
+      out.counts.emplace_back(std::move(key), v);
+    }
+    json::Status end = s.end_map();
+    if (!inner) return inner;
+    return end;
+  }
+};
+
 template <class T>
 std::string error_of(std::string_view text) {
   auto r = json::from_str<T>(text);
@@ -319,6 +384,205 @@ TEST(JsonValue, TreeKeepsKeysInByteOrderAndNumberKinds) {
   EXPECT_EQ(json::from_value<std::uint32_t>(*v.get("c")).error(), "invalid type: floating point `1.0`, expected u32");
   EXPECT_EQ(json::from_str<json::Value>(R"({"a": 1, "b": {"a": 2, "a": 3}})").error(),
             "duplicate field `a` at line 1 column 26");
+
+  // Integers keep their kind up to their width; beyond it they are floats.
+  using K = json::Number::Kind;
+  const std::tuple<std::string_view, K, double> numbers[] = {
+      {"9999999999999999999", K::Unsigned, 9999999999999999999.0},
+      {"18446744073709551615", K::Unsigned, 18446744073709551615.0},
+      {"18446744073709551616", K::Float, 18446744073709551616.0},
+      {"-9223372036854775808", K::Signed, -9223372036854775808.0},
+      {"-9223372036854775809", K::Float, -9223372036854775809.0},
+      {"-9999999999999999999", K::Float, -9999999999999999999.0},
+      {"-0", K::Float, -0.0},
+      {"0", K::Unsigned, 0.0},
+      {"-12", K::Signed, -12.0},
+      {"1.5e3", K::Float, 1500.0},
+  };
+  for (auto [text, kind, value] : numbers) {
+    const json::Number n = *json::from_str<json::Value>(text).value().as_number();
+    EXPECT_EQ(n.kind, kind) << text;
+    EXPECT_EQ(n.as_double(), value) << text;
+    EXPECT_EQ(std::signbit(n.as_double()), std::signbit(value)) << text;
+  }
+}
+
+json::Value tree_of(std::string_view text) {
+  auto v = json::from_str<json::Value>(text);
+  EXPECT_TRUE(v) << text << ": " << v.error();
+  return v ? *v : json::Value();
+}
+
+template <class T>
+std::string tree_error_of(std::string_view text) {
+  auto r = json::from_value<T>(tree_of(text));
+  return r ? std::string("(read)") : r.error();
+}
+
+TEST(JsonTree, CursorKeepsTheTreesRulesAndSentences) {
+  // At the top of a tree: no index tags, no {} for a unit, and a long array
+  // says so. Inside a tagged value (buffered content) both forms are taken
+  // and a long array says how many elements were wanted.
+  const std::pair<std::string_view, std::string_view> fuse_cases[] = {
+      {R"({"type": 1})", "invalid type: integer `1`, expected variant identifier"},
+      {R"({"delay_s": 1})", "missing field `type`"},
+      {"[]", "missing field `type`"},
+      {R"("Impact")", "invalid type: string \"Impact\", expected internally tagged enum Fuse"},
+      {R"({"type": "Timed"})", "unknown variant `Timed`, expected `Impact` or `Delay`"},
+      {R"({"type": "Delay"})", "missing field `delay_s`"},
+      {R"(["Delay", 1, 2])", "invalid length 2, expected 1 element in sequence"},
+      {R"(["Impact", 1])", "invalid length 1, expected 0 elements in sequence"},
+      {R"(["Delay"])", "invalid length 0, expected struct variant Fuse::Delay with 1 element"},
+      {R"({"type": "Delay", "delay_s": "x"})", "invalid type: string \"x\", expected f64"},
+  };
+  for (auto [text, sentence] : fuse_cases) {
+    EXPECT_EQ(tree_error_of<Fuse>(text), sentence) << text;
+    // The text reader says the same, where it says it.
+    EXPECT_TRUE(error_of<Fuse>(text).starts_with(sentence)) << text << ": " << error_of<Fuse>(text);
+  }
+  EXPECT_EQ(tree_error_of<Density>(R"({"Off": {}})"), "invalid type: map, expected unit");
+  EXPECT_EQ(tree_error_of<Density>(R"({"Off": null, "On": null})"), "invalid value: map, expected map with a single key");
+  EXPECT_EQ(tree_error_of<Vec2>("[1, 2, 3]"), "invalid length 3, expected fewer elements in array");
+  EXPECT_EQ(tree_error_of<Vec2>("[1]"), "invalid length 1, expected struct Vec2 with 2 elements");
+  EXPECT_EQ(tree_error_of<Vec2>(R"({"x": 1})"), "missing field `y`");
+
+  auto o = json::from_value<Outer>(
+      tree_of(R"({"type": "Holds", "fuse": {"type": 1, "delay_s": 3}, "density": {"Off": {}}})"));
+  ASSERT_TRUE(o) << o.error();
+  EXPECT_EQ(std::get<0>(o->value).fuse, (Fuse{Fuse::Delay{3}}));
+  EXPECT_EQ(std::get<0>(o->value).density, Density::Off);
+  EXPECT_EQ(tree_error_of<Outer>(R"({"type": "Holds", "fuse": {"type": 2, "delay_s": 3}, "density": "Off"})"),
+            "invalid value: integer `2`, expected variant index 0 <= i < 2");
+  EXPECT_EQ(tree_error_of<Outer>(R"({"type": "Holds", "fuse": ["Delay", 1, 2], "density": "Off"})"),
+            "invalid length 2, expected 1 element in sequence");
+  // The tag stands anywhere; the alternative sees every other member.
+  EXPECT_EQ(json::from_value<Carrier>(tree_of(R"({"inner": [["Delay", 2], {"type": "Impact", "x": 1}],)"
+                                              R"( "fuse": {"delay_s": 1, "type": "Delay"}})"))
+                .value(),
+            (Carrier{Fuse{Fuse::Delay{1}}, {Fuse{Fuse::Delay{2}}, Fuse{}}}));
+}
+
+TEST(JsonTree, ValuesInsideTaggedContentRefuseRepeatedKeys) {
+  // Set aside from text, the alternative's members keep every key as given;
+  // read into a tree they are refused as text read into a tree is.
+  EXPECT_EQ(error_of<Note>(R"({"type": "Text", "body": {"a": 1, "a": 2}})"), "duplicate field `a`");
+  EXPECT_EQ(error_of<Note>(R"({"body": [{"b": {"k": 1, "j": 0, "k": 2}}], "type": "Text"})"), "duplicate field `k`");
+  EXPECT_EQ(error_of<Note>(R"(["Text", {"a": 1, "a": 2}])"), "duplicate field `a`");
+  std::string large = "{";
+  for (int i = 40; i > 0; --i) large += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+  large += "\"k7\": 0}";
+  EXPECT_EQ(error_of<Note>(R"({"type": "Text", "body": )" + large + "}"), "duplicate field `k7`");
+  EXPECT_TRUE(error_of<json::Value>(large).starts_with("duplicate field `k7` at line 1 column ")) << error_of<json::Value>(large);
+
+  const std::string_view text = R"({"body": {"b": [1, -2, 2.5], "a": {"z": null, "y": "s"}}, "type": "Text"})";
+  const Note from_text = json::from_str<Note>(text).value();
+  const json::Value& body = std::get<0>(from_text.value).body;
+  EXPECT_EQ(json::to_string(body), R"({"a":{"y":"s","z":null},"b":[1,-2,2.5]})");
+  EXPECT_EQ(json::from_value<Note>(tree_of(text)).value(), from_text);
+  EXPECT_EQ(json::from_value<Note>(json::to_value(from_text)).value(), from_text);
+}
+
+TEST(JsonTree, DeepTreesAreWalkedWithoutRecursion) {
+  // Deeper than text may nest: such trees are built in memory, never parsed.
+  json::Value deep;
+  for (int i = 0; i < 5000; ++i) {
+    json::Value::Array holder;
+    holder.push_back(std::move(deep));
+    deep = json::Value(std::move(holder));
+  }
+  json::Value::Object members{{"x", 1}, {"y", 2.5}};
+  members["deep"] = deep;
+  const json::Value record(members);
+  EXPECT_EQ(json::from_value<Vec2>(record).value(), (Vec2{1, 2.5}));
+  EXPECT_EQ(json::from_value<json::Value>(record).value(), record);
+  EXPECT_EQ(tree_error_of<Vec2>(R"({"x": 1, "y": [[[[[]]]]]})"), "invalid type: sequence, expected f64");
+}
+
+TEST(JsonValue, ObjectsStaySortedWhateverTheyAreBuiltWith) {
+  json::Value::Object o{{"b", 1}, {"a", 2}, {"b", 3}};  // as a map: the first "b" stays
+  EXPECT_EQ(o.size(), 2u);
+  o["c"] = "x";
+  o["0"] = nullptr;
+  EXPECT_EQ(o.insert_or_assign("a", 4).second, false);
+  EXPECT_EQ(o.try_emplace("a", 5).second, false);
+  EXPECT_EQ(o.erase("zz"), 0u);
+  EXPECT_EQ(json::to_string(json::Value(o)), R"({"0":null,"a":4,"b":1,"c":"x"})");
+  EXPECT_EQ(o.erase("0"), 1u);
+  EXPECT_FALSE(o.insert({"a", 9}).second);
+  EXPECT_EQ(o.at("a"), json::Value(4));
+  EXPECT_THROW(o.at("q"), Panic);
+  EXPECT_TRUE(o.contains("c"));
+  EXPECT_EQ(o.find("d"), o.end());
+  EXPECT_EQ(json::Value(o).get("b")->as_number()->u, 1u);
+  EXPECT_EQ(json::from_str<json::Value>(R"({"c": 1, "b": {"y": 1, "x": 2}, "a": [], "b2": 0})").value(),
+            json::Value(json::Value::Object{{"a", json::Value::Array{}},
+                                            {"b", json::Value::Object{{"x", 2}, {"y", 1}}},
+                                            {"b2", 0},
+                                            {"c", 1}}));
+}
+
+TEST(JsonWrite, NumberLayoutMatchesTheProjectsNumberText) {
+  // The writer lays numbers out from to_chars on its own; it must agree with
+  // the one helper every other text uses, at the layout's edges above all.
+  std::vector<double> values = {1e-5, std::nextafter(1e-5, 0.0), std::nextafter(1e-5, 1.0), 1e16,
+                                std::nextafter(1e16, 0.0), 1e15, 123456789012345.6, 5e-324, 2.2250738585072014e-308,
+                                1.7976931348622732e308, 0.1, 1e21, 1e-7, 4503599627370495.5, 100.0, 1e22};
+  std::uint64_t x = 0x9e3779b97f4a7c15;
+  for (int i = 0; i < 100000; ++i) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    double v;
+    std::memcpy(&v, &x, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+    // Values of every decimal size near the plain layout's range.
+    values.push_back(static_cast<double>(x >> 11) * 0x1.0p-53 * std::pow(10.0, static_cast<int>(x % 30) - 8));
+  }
+  for (double v : values) {
+    ASSERT_EQ(json::to_string(v), json_number(v)) << v;
+    ASSERT_EQ(json::to_string(-v), json_number(-v)) << v;
+    // And the reader's short cut for exact digits gives back the same bits.
+    const double back = json::from_str<double>(json::to_string(v)).value();
+    ASSERT_EQ(std::memcmp(&back, &v, sizeof v), 0) << v;
+  }
+}
+
+TEST(JsonRead, NumbersAreRoundedCorrectlyWhateverTheirDigits) {
+  // Decimal texts of up to 19 digits and small exponents, where the reader
+  // may compute the value itself, against the library's correctly rounded
+  // conversion.
+  std::uint64_t x = 0x243f6a8885a308d3;
+  for (int i = 0; i < 50000; ++i) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    const int digits = 1 + static_cast<int>(x % 19);
+    std::string text = std::to_string(x >> 1).substr(0, static_cast<std::size_t>(digits));
+    const int point = static_cast<int>((x >> 8) % (text.size() + 1));
+    if (point > 0 && point < static_cast<int>(text.size())) text.insert(static_cast<std::size_t>(point), ".");
+    if ((x >> 16) % 3 == 0) text += "e" + std::to_string(static_cast<int>((x >> 20) % 60) - 30);
+    if (text[0] == '0' && text.size() > 1 && text[1] != '.' && text[1] != 'e') continue;  // not JSON
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    const auto got = json::from_str<double>(text);
+    ASSERT_TRUE(got) << text << ": " << got.error();
+    ASSERT_EQ(std::memcmp(&*got, &expected, sizeof expected), 0) << text;
+    const double in_tree = json::from_str<json::Value>(text).value().as_number()->as_double();
+    ASSERT_EQ(std::memcmp(&in_tree, &expected, sizeof expected), 0) << text;
+  }
+}
+
+TEST(JsonRead, CustomFormsMayKeepTheKeysTheyRead) {
+  const auto from_text = json::from_str<Tally>(R"({"b\u0041": 1, "a": 2.5})").value();
+  ASSERT_EQ(from_text.counts.size(), 2u);
+  EXPECT_EQ(from_text.counts[0].first, "bA");
+  EXPECT_EQ(from_text.counts[1], (std::pair<std::string, double>("a", 2.5)));
+  const auto from_tree = json::from_value<Tally>(tree_of(json::to_string(from_text))).value();
+  EXPECT_EQ(json::to_string(from_tree), R"({"a":2.5,"bA":1.0})");
+}
+
+TEST(JsonWrite, TextWrittenInsideAnotherTextIsKeptApart) {
+  const std::vector<Quoted> quoted{{Vec2{1, 2}}, {Vec2{-0.5, 3}}};
+  const std::string text = json::to_string(quoted);
+  EXPECT_EQ(text, R"(["{\"x\":1.0,\"y\":2.0}","{\"x\":-0.5,\"y\":3.0}"])");
+  EXPECT_EQ(json::from_str<std::vector<Quoted>>(text).value()[1].inner, (Vec2{-0.5, 3}));
+  EXPECT_EQ(json::to_string_pretty(quoted, " "), "[\n \"{\\\"x\\\":1.0,\\\"y\\\":2.0}\",\n \"{\\\"x\\\":-0.5,\\\"y\\\":3.0}\"\n]");
 }
 
 }  // namespace
