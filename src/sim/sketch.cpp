@@ -39,10 +39,9 @@ template <class T>
 json::Status read_kind_tagged(json::Source& s, T& out) {
   static constexpr auto names = json::names_of_variants<T>();
   std::size_t index = 0;
-  json::Content rest;
+  std::unique_ptr<json::Source> fields;
   const std::string expected = "internally tagged enum " + std::string(T::type_name);
-  if (auto st = s.read_tagged("kind", expected, names, index, rest); !st) return st;
-  const auto fields = json::content_source(rest);
+  if (auto st = s.read_tagged("kind", expected, names, index, fields); !st) return st;
   json::Status st = json::detail::emplace_alternative(s, out.value, index, [&](auto& alt) -> json::Status {
     using A = std::decay_t<decltype(alt)>;
     std::string variant = "struct variant ";
