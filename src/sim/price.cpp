@@ -121,7 +121,14 @@ bool within_budget(double price, std::optional<std::uint32_t> budget) {
   return !budget || price <= static_cast<double>(*budget);
 }
 
-PriceBreakdown price(const Vehicle& v) {
+}  // namespace sim::cost
+
+namespace sim {
+
+// Every priced line, in a fixed order; never fails.
+cost::PriceBreakdown Vehicle::price() const {
+  using namespace cost;
+  const Vehicle& v = *this;
   PriceBreakdown out;
   std::vector<std::string> unpriced;
 
@@ -270,6 +277,10 @@ PriceBreakdown price(const Vehicle& v) {
                                     shortest(dearest)));
   return out;
 }
+
+}  // namespace sim
+
+namespace sim::cost {
 
 // ---- Price texts ----
 

@@ -60,9 +60,6 @@ struct PriceBreakdown {
   bool operator==(const PriceBreakdown&) const = default;
 };
 
-// Every priced line of a compiled vehicle; never fails.
-PriceBreakdown price(const Vehicle& vehicle);
-
 // A budget test no price that is not a number, or is infinite, can pass.
 bool within_budget(double price, std::optional<std::uint32_t> budget);
 
