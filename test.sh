@@ -13,6 +13,11 @@ cmake --build build/test -j "$jobs"
 CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g" -DTAVROSEL_FUZZ=ON
 cmake --build build/fuzz -j "$jobs"
+# The pinned hashes of the determinism check from clang too (CTest runs gcc's).
+build/fuzz/fuzz/determinism_test
 scripts/fuzz.sh build/fuzz/fuzz "${FUZZ_SECONDS:-20}"
 
-ctest --test-dir build/test --output-on-failure -j "$jobs"
+ctest --test-dir build/test --output-on-failure -j "$jobs" -LE window
+# Tests that open a window run on a virtual display with Mesa's software renderer.
+xvfb-run -a -s "-screen 0 1600x1200x24" env LIBGL_ALWAYS_SOFTWARE=1 \
+  ctest --test-dir build/test --output-on-failure -L window

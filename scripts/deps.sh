@@ -6,6 +6,8 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev
   zlib1g-dev libpng-dev
+  libglfw3-dev libimgui-dev libgl-dev libopengl-dev libgl1-mesa-dri fonts-dejavu-core
+  xvfb xauth
   musl-tools clang-16 libclang-rt-16-dev
 )
 missing=()

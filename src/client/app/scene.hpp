@@ -1,0 +1,130 @@
+#pragma once
+// The prepared scene named on the command line (`--scene`, `--frame-times`):
+// its value, the grammar of its names and its equality. Staging belongs to
+// the application object.
+//
+// Each family is a small enumeration whose enumerators follow the family's
+// names in order; three families carry more (the designer's window id, a hit
+// scene's hold time, a fuse scene's fuse). The plain scenes that the
+// application stages itself share one enumeration, `TopScene`.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace client::app {
+
+// The multiplayer scenes, values 0 to 23.
+enum class MpScene : std::uint8_t {
+  Connect, Lobby, MatchCrossroads, MatchSteppe, Scores, Out, Menu, Results, BattleChooser, Skirmish,
+  BattleChooserRihour, SkirmishRihour, LobbyWaves, BattleChooserWaves, SkirmishWaves, SkirmishAttack,
+  LobbyBudget, BattleChooserBudget, BossLobby, BossHud, BossResults, ResultDelay, SkirmishWavesStart,
+  SkirmishWavesStartSteppe,
+};
+enum class ReplayScene : std::uint8_t { Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores };
+enum class FixScene : std::uint8_t { AmmoFields, AmmoFixFiller, AmmoFixAdvice, AmmoFixMenu, AmmoFixDone };
+
+// The 44 top-level names and the five sketch scenes, in that order.
+enum class TopScene : std::uint8_t {
+  Design, Mount, Traverse, MountTraverse, Arc, Range, Drive, Damage, Turret, TwinDrive, Symmetry,
+  Materials, Repair, TurretHit, Gizmo, GizmoGun, Mending, Holed, Ammo, Feed, AmmoTree, AmmoDeep,
+  AmmoLibrary, AmmoPreview, AmmoBulk, SelectNode, SelectArea, SelectPaste, FlyPast, AmmoAimed, Tutorial,
+  TutorialRange, Controls, StoresRack, StoresOld, StoresWarnings, StoresHud, StoresFire, StoresCookoff,
+  StoresEmpty, StoresBurnt, StoresRange, StoresScrap, StoresRackFix,
+  Sketch, SketchChanged, SketchParams, SketchCircle, SketchDimension,
+};
+
+enum class PveScene : std::uint8_t { Fog, PveWaves, PveAttack, PveVictory, FogRihour, FogRihourClose };
+enum class CrewScene : std::uint8_t {
+  Design, Auto, Walled, Problems, Drive, Fire, Repair, Casualty, Alarm, Range, TurretDesign,
+  TurretDesignTurned, TurretDrive, TurretDriveRight,
+};
+enum class AutoScene : std::uint8_t { Design, Rail, Draw, Gap, Drive, Cart, Hud, Range };
+enum class PartScene : std::uint8_t {
+  DoorTool, DoorFloor, DoorArm, DoorRangeShut, DoorRangeOpen, DoorDrive, WheelCar, WheelPlace, WheelFlat,
+  HalfTrack, Perf, MedbayDesign, MedbayTool, MedbayCarry, MedbayDrive, CrewZoomFar, CrewZoomMid,
+  CrewZoomNear, RecoilFloor,
+};
+
+struct DesignScene {
+  enum class Kind : std::uint8_t {
+    Window, WindowsMenu, Layout, RectDrag, RectTyped, ScaleAids, TooBig, ScaleDrag, CrewDoubles,
+    BossDesigner, Motion, Resize,
+  };
+  enum class Preset : std::uint8_t { Drawing, FittingOut };
+  enum class Motion : std::uint8_t { Arc, Preview, Cleared };
+  enum class Resize : std::uint8_t { Rack, Drag, Stop, Turret, Wheel, Engine, Gun, Track, Multi };
+
+  Kind kind = Kind::WindowsMenu;
+  std::string window;  // the designer window's id; only for Window
+  std::variant<std::monostate, Preset, Motion, Resize> choice;  // Layout, Motion, Resize only
+
+  bool operator==(const DesignScene&) const = default;
+};
+
+enum class CostScene : std::uint8_t { Window, Over, Hover, Ammo, Rack };
+enum class BenchScene : std::uint8_t {
+  Munition, Penetration, Tank, Rose, Table, TableShot, Shot, ShotKills, ShotClean, Auto, RoseQuarter,
+  RoseHalf, WeakSpots, Aftermath, DamageControl, ShotAftermath, CrewRose, CrewWorst,
+};
+enum class HudScene : std::uint8_t { Alarms, Busy, Compact, Full, Off };
+
+struct HitScene {
+  enum class Kind : std::uint8_t {
+    Pierce, Stopped, Cluster, Turret, Heat, Ricochet, Burst, Through, Barrel, Carrier, TurretRack, Salvo,
+    Burst10, Two,
+  };
+  Kind kind = Kind::Pierce;
+  std::optional<std::uint32_t> hold_ms;  // frozen this far into the slow-motion play
+
+  bool operator==(const HitScene&) const = default;
+};
+
+struct ShellScene {
+  // The fifteenth kind, Fuse, covers the five fuse scenes.
+  enum class Kind : std::uint8_t {
+    Solid, Aphe, He, Heat, Carrier, Nested, Canister, Bore, Chamber, Drag, Fix, Overflow, Type, Flypast,
+    Fuse, Reported, ReportedSub, TwoRoses, Tooltip, Career, CareerBought, CareerMenu, CareerBonus, Rack,
+  };
+  enum class Fuse : std::uint8_t { Impact, Delay, Time, Proximity, None };
+  Kind kind = Kind::Solid;
+  Fuse fuse = Fuse::Impact;  // meaningful for Kind::Fuse only
+
+  bool operator==(const ShellScene& o) const { return kind == o.kind && (kind != Kind::Fuse || fuse == o.fuse); }
+};
+
+enum class TurretScene : std::uint8_t {
+  Plate, Hold, Inspector, Contents, ContentsMoved, ContentsTraverse, ContentsDrive,
+};
+enum class PlayScene : std::uint8_t {
+  Lean, LeanFurther, KeysAzerty, KeysQwerty, Options, MpChangeTank, MpLobbySandbox, BattleChooserSandbox,
+  MpLobbyAway, SkirmishWavesNames,
+};
+enum class CareerScene : std::uint8_t { List, Missions, Research, Result, Designer, Lobby, Remembered, RememberedGone };
+enum class BugScene : std::uint8_t {
+  Drive, Match, Saved, Sent, NotSent, Designer, Window, List, Open, OpenDesign, Crash, Button, Enlarged, Options,
+};
+
+struct Scene {
+  std::variant<MpScene, ReplayScene, FixScene, TopScene, PveScene, CrewScene, AutoScene, PartScene, DesignScene,
+               CostScene, BenchScene, HudScene, HitScene, ShellScene, TurretScene, PlayScene, CareerScene, BugScene>
+      value;
+
+  // The whole name must match, case included; only the hit scenes take a
+  // suffix ("@" and milliseconds) and only the designer scenes a pattern
+  // ("window-" and a window id).
+  static std::optional<Scene> parse(std::string_view name);
+
+  bool operator==(const Scene&) const = default;
+};
+
+// The family parsers, each giving nothing for a name it does not know.
+std::optional<MpScene> parse_mp_scene(std::string_view name);
+std::optional<FixScene> parse_fix_scene(std::string_view name);
+std::optional<DesignScene> parse_design_scene(std::string_view name);
+std::optional<HitScene> parse_hit_scene(std::string_view name);
+std::optional<ShellScene> parse_shell_scene(std::string_view name);
+
+}  // namespace client::app

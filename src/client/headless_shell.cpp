@@ -1,0 +1,79 @@
+#include "client/shell.hpp"
+
+#include <chrono>
+
+#include "sim/result.hpp"
+
+namespace client {
+
+void set_look(ImGuiStyle& style) {
+  ImGui::StyleColorsDark(&style);
+  // A 6-point bar with 4 points between it and the content.
+  style.ScrollbarSize = 10.0f;
+  style.ScrollbarRounding = 0.0f;
+}
+
+namespace {
+
+// Forwards the input layer's raw events to ImGui's state the way its GLFW
+// back end would; headless, there is no back end.
+void to_imgui_state(const Forward& f) {
+  if (ImGui::GetCurrentContext() == nullptr) return;
+  ImGuiIO& io = ImGui::GetIO();
+  if (const auto* k = std::get_if<RawKey>(&f)) {
+    if (k->native >= 0 && k->native < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[k->native] = k->action != 0;
+  } else if (const auto* c = std::get_if<RawChar>(&f)) {
+    io.AddInputCharacter(c->codepoint);
+  } else if (const auto* focus = std::get_if<RawFocus>(&f)) {
+    io.AddFocusEvent(focus->focused);
+  }
+}
+
+}  // namespace
+
+HeadlessShell::HeadlessShell(float width, float height) : input_(to_imgui_state) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(width, height);
+  io.DisplayFramebufferScale = ImVec2(1, 1);
+  io.IniFilename = nullptr;  // headless runs write nothing
+  io.LogFilename = nullptr;
+  set_look(ImGui::GetStyle());
+  auto faces = fonts::install(*io.Fonts);
+  if (!faces) sim::panic(faces.error());
+  faces_ = *faces;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  // No GPU: any non-null id marks the atlas as uploaded.
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
+  if (previous) ImGui::SetCurrentContext(previous);
+}
+
+HeadlessShell::~HeadlessShell() { ImGui::DestroyContext(context_); }
+
+void HeadlessShell::request_repaint_after(std::chrono::duration<double> delay) {
+  if (!repaint_after || delay < *repaint_after) repaint_after = delay;
+}
+
+HeadlessShell::Pass HeadlessShell::pass(float delta_time, const std::function<void(Shell&)>& frame) {
+  using clock = std::chrono::steady_clock;
+  ImGui::SetCurrentContext(context_);
+  ImGui::GetIO().DeltaTime = delta_time;
+  Pass p;
+  const auto t0 = clock::now();
+  input_.begin_frame();
+  ImGui::NewFrame();
+  frame(*this);
+  ImGui::EndFrame();
+  p.update_ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+  const auto t1 = clock::now();
+  ImGui::Render();
+  p.tess_ms = std::chrono::duration<double, std::milli>(clock::now() - t1).count();
+  p.draw_data = ImGui::GetDrawData();
+  return p;
+}
+
+}  // namespace client
