@@ -313,6 +313,21 @@ TEST(DesignFile, SampleDesignsWriteReadAndWriteAgainByteForByte) {
   }
 }
 
+TEST(DesignFile, CrewStationsStoredForm) {
+  Blueprint d("t");
+  d.stations.push_back(CrewStation{CrewRole{CrewRole::Driver{}}, {1.0, 2.0}, std::nullopt});
+  d.stations.push_back(CrewStation{CrewRole{CrewRole::Loader{0, 1}}, {0.5, 0.0}, 0u});
+  EXPECT_NE(d.to_compact_json().find(R"("stations":[{"role":"driver","pos":{"x":1.0,"y":2.0}},)"
+                                     R"({"role":{"loader":{"mount":0,"gun":1}},"pos":{"x":0.5,"y":0.0},"mount":0}])"),
+            std::string::npos);
+  const auto two = json::from_str<CrewStation>(R"(["spare", [1, 2]])");
+  ASSERT_TRUE(two) << two.error();
+  EXPECT_EQ(two->mount, std::nullopt);
+  const auto one = json::from_str<CrewStation>(R"(["spare"])");
+  ASSERT_FALSE(one);
+  EXPECT_EQ(one.error(), "invalid length 1, expected struct CrewStation with 3 elements at line 1 column 9");
+}
+
 TEST(DesignFile, SavingRefusesWhatCouldNotBeReadBack) {
   Blueprint d = samples::casemate_tank();
   ASSERT_TRUE(d.save_text());
