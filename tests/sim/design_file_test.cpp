@@ -313,6 +313,46 @@ TEST(DesignFile, SampleDesignsWriteReadAndWriteAgainByteForByte) {
   }
 }
 
+TEST(DesignFile, StoredRecordsAsRead) {
+  struct Case {
+    std::string extra;  // keys added to a minimal file
+    std::string error;  // empty: reads
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {R"(, "arcs": [[{"x": 0, "y": 0}, 1, 0, 1]])", "", "an arc of four values has id 0"},
+      {R"(, "mounts": [["gun mount", {"x": 0, "y": 0}, 0]])", "", "a mount of three values is the old form"},
+      {R"(, "mounts": [{"name": "m", "pivot": [0, 0], "rest_angle": 0, "turret": null, "sketch": 1}])", "",
+       "null turret is absent; an unknown key is dropped"},
+      {R"(, "arcs": null)", "invalid type: null, expected a sequence at line 1 column 68", "a list must be an array"},
+      {R"(, "arcs": [[{"x": 0, "y": 0}, 1, 0, 1, 2, 3]])",
+       "trailing characters at line 1 column 97", "an arc of six values"},
+      {R"(, "arcs": [{"center": [0, 0], "start": 0}])", "missing field `radius` at line 1 column 95",
+       "the first missing key in field order"},
+      {R"(, "mounts": [{"pivot": 3}])", "invalid type: integer `3`, expected struct Vec2 at line 1 column 78",
+       "a wrong value fails before the missing name"},
+      {R"(, "mounts": [["gun mount", {"x": 0, "y": 0}]])",
+       "invalid length 2, expected struct MountFile with 11 elements at line 1 column 98", "a short mount array"},
+      {R"(, "mounts": [{"name": "m", "pivot": [0, 0], "rest_angle": 0, "turret": 0, "gun": "big"}])",
+       "invalid type: string \"big\", expected struct Gun at line 1 column 140",
+       "inline keys are read even in the current form"},
+      {R"(, "mounts": [{"name": "m", "pivot": [0, 0], "rest_angle": 0, "mode": "auto"}])",
+       "unknown variant `auto`, expected `player` or `automatic` at line 1 column 129", "a mode not known"},
+      {R"(, "mounts": [7])", "invalid type: integer `7`, expected struct MountFile at line 1 column 68",
+       "a mount that is a number"},
+      {R"(, "paints": [{"at": [0, 0]}])", "duplicate field `paints` at line 1 column 64", "paints given twice"},
+  };
+  for (const Case& c : cases) {
+    const auto r = Blueprint::from_json(minimal(c.extra));
+    if (c.error.empty()) {
+      EXPECT_TRUE(r) << c.why << ": " << r.error();
+    } else {
+      ASSERT_FALSE(r) << c.why;
+      EXPECT_EQ(r.error(), c.error) << c.why;
+    }
+  }
+}
+
 TEST(DesignFile, CrewStationsStoredForm) {
   Blueprint d("t");
   d.stations.push_back(CrewStation{CrewRole{CrewRole::Driver{}}, {1.0, 2.0}, std::nullopt});
