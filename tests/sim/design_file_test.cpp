@@ -403,6 +403,16 @@ TEST(DesignFile, PeerDesignsAreBounded) {
   EXPECT_EQ(segments.error(),
             "the design has 40960 outline segments (lines and the pieces of its arcs); the limit is 32768");
   EXPECT_TRUE(design_file::from_peer(samples::casemate_tank().to_json()));
+
+  Blueprint many = samples::casemate_tank();
+  many.racks.resize(design_file::max_parts + 1, many.racks[0]);
+  const auto racks = design_file::from_peer(many.to_json());
+  ASSERT_FALSE(racks);
+  EXPECT_EQ(racks.error(), "the design has 129 racks; the limit is 128");
+  EXPECT_TRUE(Blueprint::from_json(many.to_json()));  // a local file is not a peer's
+  Blueprint guns = samples::casemate_tank();
+  guns.turrets[0].guns.resize(design_file::max_gun_slots + 1, guns.turrets[0].guns[0]);
+  EXPECT_EQ(design_file::check_counts(guns).error(), "the design has 17 guns in turret 'gun shield'; the limit is 16");
 }
 
 TEST(DesignFile, FileNamesStayInsideTheDesignsFolder) {

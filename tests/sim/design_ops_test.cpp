@@ -265,5 +265,29 @@ TEST(Samples, ScrapBins) {
   EXPECT_EQ(p.scrap_bins[1].name, "right scrap bin");
 }
 
+TEST(Fittings, TheDesignsOwnRoundsComeFirst) {
+  Blueprint d = samples::casemate_tank();
+  EXPECT_TRUE(d.resolve_design("75 MM AP"));  // stock rounds in any letter case
+  EXPECT_FALSE(d.resolve_shell("no such round"));
+  ShellDesign own = *shell_model::stock_round("75 mm HE");
+  own.name = "mine";
+  d.shells.push_back(own);
+  EXPECT_EQ(d.resolve_design("mine"), own);
+  EXPECT_FALSE(d.resolve_design("MINE"));  // the design's own must match exactly
+  const auto fired = d.resolve_shell("mine");
+  ASSERT_TRUE(fired);
+  EXPECT_EQ(fired->diameter, 0.075);
+  EXPECT_TRUE(d.set_rack_load(0, {{"mine", 3}, {"mine", 2}, {"75 mm AP", 0}}));
+  EXPECT_EQ(d.racks[0].load, (std::vector<RackLoad>{{"mine", 5}}));
+  EXPECT_FALSE(d.set_rack_load(9, {}));
+  Wheel w;
+  w.pos = {1.0, 0.8};
+  w.angle = 0.1;
+  EXPECT_EQ(d.add_wheel_pair(w), 0u);
+  ASSERT_EQ(d.wheels.size(), 2u);
+  EXPECT_EQ(d.wheels[1].pos, (Vec2{1.0, -0.8}));
+  EXPECT_EQ(d.wheels[1].angle, -0.1);
+}
+
 }  // namespace
 }  // namespace sim
