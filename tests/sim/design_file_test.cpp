@@ -353,6 +353,24 @@ TEST(DesignFile, StoredRecordsAsRead) {
   }
 }
 
+TEST(DesignFile, AnOldRecordIsFiredFromTheFirstGunWithinHalfAMillimetre) {
+  // Too fast for any chamber, so the conversion names the gun it used.
+  const std::string record =
+      R"({"name": "fast", "diameter": 0.075, "mass": 6.8, "muzzle_velocity": 3000, "penetrator_quality": 1.0,)"
+      R"( "ricochet_angle_deg": 68, "overmatch_ratio": 3, "warhead": {"type": "solid"}, "fuse": {"type": "none"}})";
+  auto with_gun = [&](double caliber) {
+    const std::string turret = R"(, "turrets": [{"name": "t", "guns": [{"gun": {"caliber": )" + std::to_string(caliber) +
+                               R"(, "barrel_length": 3.6, "breech_length": 0.45, "recoil_length": 0.3}}]}])";
+    const auto r = Blueprint::from_json(minimal(turret + ", \"shells\": [" + record + "]"));
+    EXPECT_TRUE(r) << r.error();
+    std::string notes;
+    for (const std::string& n : r->shell_notes) notes += n + "\n";
+    return notes;
+  };
+  EXPECT_NE(with_gun(0.0754).find("from its "), std::string::npos) << with_gun(0.0754);
+  EXPECT_NE(with_gun(0.0756).find("from a standard gun"), std::string::npos) << with_gun(0.0756);
+}
+
 TEST(DesignFile, CrewStationsStoredForm) {
   Blueprint d("t");
   d.stations.push_back(CrewStation{CrewRole{CrewRole::Driver{}}, {1.0, 2.0}, std::nullopt});
