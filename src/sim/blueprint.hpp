@@ -62,6 +62,9 @@ struct StructArc {
   std::vector<Vec2> points() const;
   // The chords joining the points in order, closed for a full circle.
   std::vector<std::pair<Vec2, Vec2>> segments() const;
+  // Distance from p to the arc: to its circle within its span, else to the
+  // nearer of its ends.
+  double distance_to(Vec2 p) const;
 
   bool operator==(const StructArc&) const = default;
 };
@@ -116,6 +119,16 @@ std::vector<Vec2> inflated(std::span<const Vec2> polygon);
 // was removed; the arcs are never changed.
 bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
            std::span<const std::vector<Vec2>> holes, const MaterialTable& materials);
+
+// Paints the face holding `at`: every mark in that face is removed and, unless
+// the material is 0 (empty), one mark {at, material} appended. False, with
+// the marks unchanged, when `at` lies outside every face.
+bool paint_region(std::span<const StructLine> lines, std::span<const StructArc> arcs, std::vector<PaintMark>& marks,
+                  Vec2 at, MaterialId material);
+
+// Keeps in each face only its last mark, and drops marks outside every face;
+// the survivors keep their order.
+void prune_marks(std::span<const StructLine> lines, std::span<const StructArc> arcs, std::vector<PaintMark>& marks);
 
 }  // namespace blueprint
 
