@@ -140,9 +140,9 @@ TEST(TurretFloor, ClaimsAndReach) {
   EXPECT_EQ(nav::reach_distance(floors, v, std::nullopt, {4.0, 0.0}, t), 0.5);  // uncrewed: the hull distance to the swing circle
   floors[0].crewed = true;
   EXPECT_EQ(nav::reach_distance(floors, v, std::nullopt, {4.0, 0.0}, t), inf);
-  EXPECT_EQ(nav::reach_distance(floors, v, nav::AboardSpot{0, {0.0, 0.6}}, {}, t), 0.19999999999999996);
-  EXPECT_EQ(nav::reach_distance(floors, v, nav::AboardSpot{0, {}}, {}, Thing{Thing::Mount{0}}), 0.0);
-  EXPECT_EQ(nav::reach_distance(floors, v, nav::AboardSpot{0, {}}, {}, Thing{Thing::Mount{1}}), inf);
+  EXPECT_EQ(nav::reach_distance(floors, v, Aboard{0, {0.0, 0.6}}, {}, t), 0.19999999999999996);
+  EXPECT_EQ(nav::reach_distance(floors, v, Aboard{0, {}}, {}, Thing{Thing::Mount{0}}), 0.0);
+  EXPECT_EQ(nav::reach_distance(floors, v, Aboard{0, {}}, {}, Thing{Thing::Mount{1}}), inf);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <compare>
 #include <limits>
 
+#include "sim/json.hpp"
 #include "sim/maths.hpp"
 #include "sim/nav/convex_hull.hpp"
 #include "sim/vehicle.hpp"
@@ -463,7 +464,7 @@ std::optional<std::size_t> carrying_mount(const Vehicle& v, const Thing& t) {
 
 }  // namespace
 
-double reach_distance(std::span<const TurretFloor> floors, const Vehicle& v, const std::optional<AboardSpot>& aboard,
+double reach_distance(std::span<const TurretFloor> floors, const Vehicle& v, const std::optional<Aboard>& aboard,
                       Vec2 p, const Thing& target) {
   if (const auto m = carrying_mount(v, target)) {
     const bool on_crewed = std::any_of(floors.begin(), floors.end(),
@@ -480,4 +481,7 @@ double reach_distance(std::span<const TurretFloor> floors, const Vehicle& v, con
 }
 
 }  // namespace nav
+
+TAVROSEL_JSON_DEFINE(Aboard);
+
 }  // namespace sim

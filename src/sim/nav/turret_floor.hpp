@@ -47,6 +47,17 @@ struct RoomRaster {
   bool operator==(const RoomRaster&) const = default;
 };
 
+// Where a crew member stands on a turret floor; the world stores it as a
+// crew member's "aboard" (null on the hull floor).
+struct Aboard {
+  std::size_t mount = 0;  // the mount whose turret floor it is
+  Vec2 at;                // the spot, turret frame
+
+  static constexpr std::string_view type_name = "Aboard";
+  static constexpr auto fields() { return std::tuple{json::field("mount", &Aboard::mount), json::field("at", &Aboard::at)}; }
+  bool operator==(const Aboard&) const = default;
+};
+
 // A box as (least corner, greatest corner).
 using Box2 = std::pair<Vec2, Vec2>;
 
@@ -103,12 +114,6 @@ std::optional<Shape> local_shape(const Vehicle& v, const Thing& t);
 // The recoil zone of gun g in the hull frame at its mount's compiled angle.
 std::optional<std::array<Vec2, 4>> recoil_path(const Vehicle& v, std::size_t g);
 
-// Where a crew member stands on a turret floor.
-struct AboardSpot {
-  std::size_t mount = 0;
-  Vec2 at;  // turret frame
-};
-
 // What a walk is for, as the floors test it.
 struct Goal {
   struct Point {
@@ -125,8 +130,11 @@ struct Goal {
 };
 
 // Metres from a walker (aboard a turret floor, or at hull point p) to a thing, +inf out of reach.
-double reach_distance(std::span<const TurretFloor> floors, const Vehicle& v, const std::optional<AboardSpot>& aboard,
+double reach_distance(std::span<const TurretFloor> floors, const Vehicle& v, const std::optional<Aboard>& aboard,
                       Vec2 p, const Thing& target);
 
 }  // namespace nav
+
+TAVROSEL_JSON_DECLARE(Aboard);
+
 }  // namespace sim
