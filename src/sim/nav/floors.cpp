@@ -50,18 +50,15 @@ std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const 
   return out;
 }
 
-NavGrid masked_hull(const NavGrid& hull, std::span<const PosedFloor> posed, MaskScratch* scratch) {
-  if (posed.empty()) return hull;
+namespace {
+
+// Masks g (a copy of the hull) in place; returns whether anything changed.
+bool mask_cells(NavGrid& g, std::span<const PosedFloor> posed, MaskScratch& marks) {
   std::vector<Box2> boxes;
   for (const PosedFloor& p : posed) {
     auto b = p.floor->mask_areas(p.pose);
     boxes.insert(boxes.end(), b.begin(), b.end());
   }
-  NavGrid g = hull;
-  if (g.cols == 0 || g.rows == 0) return g;
-  // Marks are generation stamps, so a reused scratch needs no clearing per masking.
-  MaskScratch local;
-  MaskScratch& marks = scratch ? *scratch : local;
   const bool mark = boxes.size() >= 2;
   if (mark) {
     if (marks.visited.size() != g.size() || marks.generation == std::numeric_limits<std::uint32_t>::max()) {
@@ -113,12 +110,41 @@ NavGrid masked_hull(const NavGrid& hull, std::span<const PosedFloor> posed, Mask
         changed = true;
       }
   }
-  if (changed) {
-    const std::size_t doors = g.door_rooms.size();
-    g.door_rooms.clear();
-    g.label(g.floor_mask(), doors);
-  }
+  return changed;
+}
+
+void relabel(NavGrid& g) {
+  const std::size_t doors = g.door_rooms.size();
+  g.door_rooms.clear();
+  g.label(g.floor_mask(), doors);
+}
+
+}  // namespace
+
+NavGrid masked_hull(const NavGrid& hull, std::span<const PosedFloor> posed, MaskScratch* scratch) {
+  if (posed.empty()) return hull;
+  NavGrid g = hull;
+  if (g.cols == 0 || g.rows == 0) return g;
+  MaskScratch local;
+  if (mask_cells(g, posed, scratch ? *scratch : local)) relabel(g);
   return g;
+}
+
+std::shared_ptr<const NavGrid> masked_hull_shared(const NavGrid& hull, std::span<const PosedFloor> posed,
+                                                  MaskScratch& scratch) {
+  if (posed.empty() || hull.cols == 0 || hull.rows == 0) return std::make_shared<const NavGrid>(hull);
+  NavGrid g = hull;
+  if (!mask_cells(g, posed, scratch)) return std::make_shared<const NavGrid>(std::move(g));
+  // Labels depend only on which cells are floor and on the tiers, so the
+  // same masked state of the same grid gives the same labelled grid.
+  scratch.state.resize(g.size());
+  for (std::size_t i = 0; i < g.size(); ++i) scratch.state[i] = g.piece[i] == NONE ? NOT_WALKABLE : g.tier[i];
+  if (scratch.base == &hull && scratch.last && scratch.state == scratch.last_state) return scratch.last;
+  relabel(g);
+  scratch.base = &hull;
+  std::swap(scratch.last_state, scratch.state);
+  scratch.last = std::make_shared<const NavGrid>(std::move(g));
+  return scratch.last;
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& floor, const NavGrid& hull, const Pose& pose) {
