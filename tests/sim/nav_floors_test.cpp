@@ -153,6 +153,37 @@ TEST(NavFloors, JointGroups) {
   EXPECT_TRUE(j.groups_reaching(f.floors, f.v, Thing{Thing::Wound{{50, 50}, {51, 50}}}).empty());
 }
 
+TEST(NavFloors, BlockedDoorsSplitRooms) {
+  Fixture f;
+  // A bulkhead at x = 0 with a doorway in its middle splits the hull into two rooms.
+  FloorPlan plan;
+  plan.floors.push_back({{{-1, -1.5}, {5, -1.5}, {5, 1.5}, {-1, 1.5}}});
+  plan.walls.push_back({{0, -1.5}, {0, -0.3}});
+  plan.walls.push_back({{0, 0.3}, {0, 1.5}});
+  plan.doors.push_back({{{-0.05, -0.3}, {0.05, -0.3}, {0.05, 0.3}, {-0.05, 0.3}}, true});
+  f.hull = NavGrid::build(std::move(plan));
+  ASSERT_EQ(f.hull.door_rooms.size(), 1u);
+  ASSERT_EQ(f.hull.door_rooms[0].size(), 2u);
+  const double angles[] = {0.0};
+  const Floors fl = nav::floors(f.hull, f.floors, f.v, angles);
+  const std::size_t left = fl.hull->cell_at({-0.5, 1.0}), right = fl.hull->cell_at({0.5, 1.0});
+  const Joint open = Joint::build(f.floors, f.v, fl, std::nullopt);
+  EXPECT_EQ(open.hull_groups[open.hull_id(left)], open.hull_groups[open.hull_id(right)]);
+  const bool shut[] = {true}, ajar[] = {false};
+  const Joint blocked = Joint::build(f.floors, f.v, fl, std::span<const bool>(shut));
+  EXPECT_NE(blocked.hull_groups[blocked.hull_id(left)], blocked.hull_groups[blocked.hull_id(right)]);
+  const Joint joined = Joint::build(f.floors, f.v, fl, std::span<const bool>(ajar));
+  EXPECT_EQ(joined.hull_id(left), joined.hull_id(right));
+  EXPECT_EQ(joined.hull_id(right), 0u);  // joined rooms take the lower room's id
+  // A walk through the doorway on the hull lists the door once.
+  const auto from = fl.start(std::nullopt, {-0.5, 0.0}, 0.3);
+  const Floors::GoalTest goal = [&](std::size_t k, Vec2 p) { return k == 0 && p.x > 0.6; };
+  const auto route = fl.route_tiers(from->first, from->second, std::span(&goal, 1),
+                                    [](std::size_t) { return std::optional<double>(1.0); });
+  ASSERT_TRUE(route);
+  EXPECT_EQ(route->doors, (std::vector<std::size_t>{0}));
+}
+
 TEST(NavFloors, CacheKeysAndAboardJson) {
   CrewNav nav;
   const auto grid = std::make_shared<const NavGrid>();
