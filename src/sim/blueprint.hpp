@@ -104,6 +104,19 @@ Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const
 Hull compile_shape(std::span<const StructLine> lines, std::span<const StructArc> arcs,
                    std::span<const PaintMark> paints, std::span<const Material> materials);
 
+// The polygon (closed, either winding) grown outward by 0.5 mm, corner for
+// corner; two edges in line keep the second's moved start.
+std::vector<Vec2> inflated(std::span<const Vec2> polygon);
+
+// Cuts openings out of a drawing's armour: each polygon of three or more
+// corners, grown by 0.5 mm, gets the cut lines that border armour (id 0,
+// after the existing lines, each 0.3 mm longer at both ends) and the paint
+// marks are rebuilt, one per armoured face outside every opening. Changes
+// the lines and marks and returns true only when at least 1e-9 m² of armour
+// was removed; the arcs are never changed.
+bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
+           std::span<const std::vector<Vec2>> holes, const MaterialTable& materials);
+
 }  // namespace blueprint
 
 TAVROSEL_JSON_DECLARE(StructLine);

@@ -44,6 +44,9 @@
 namespace sim {
 
 struct RunningReport;
+namespace cost {
+struct PriceBreakdown;
+}  // namespace cost
 
 // ---- Part references ---------------------------------------------------------
 
@@ -260,6 +263,18 @@ struct Vehicle {
   // A copy of the vehicle an empty design compiles to, made once per process.
   static Vehicle default_();
 
+  // The crew layout and the automation layout, made by `build` (called with
+  // this vehicle) on the first call through any copy and then the same for
+  // all. The crew layout and the loader automation pass their own builders.
+  template <class Build>
+  const CrewLayout& crew_layout(Build&& build) const {
+    return crew_layout_cache->get([&] { return build(*this); });
+  }
+  template <class Build>
+  const AutomationLayout& automation(Build&& build) const {
+    return automation_cache->get([&] { return build(*this); });
+  }
+
   // The `parts` list of a vehicle with these lists, in the fixed order.
   void list_parts();
 
@@ -303,6 +318,8 @@ struct Vehicle {
   std::vector<std::size_t> doors_across(Vec2 a, Vec2 b) const;
   std::vector<Target> door_target_poses(const Pose& pose, std::span<const double> openings) const;
   RunningReport running_report() const;
+  // Defined with the design's price.
+  cost::PriceBreakdown price() const;
 };
 
 // Each armoured face's trapezoids with its material, faces in order.

@@ -98,6 +98,8 @@ TEST(DefaultVehicle, HoldsNothingButItsEmptyHull) {
   EXPECT_EQ(v.hull.arrangement.faces.size(), 1u);
   EXPECT_EQ(v.hull.table, MaterialTable::standard());
   EXPECT_TRUE(v.turning.pivots);
+  EXPECT_EQ(v.crew, 4u);
+  EXPECT_EQ(v.scrap, 200.0);
   // Every call hands out a copy of the one default, sharing its caches.
   EXPECT_EQ(Vehicle::default_().crew_layout_cache, v.crew_layout_cache);
 }
@@ -123,6 +125,22 @@ TEST(VehicleCaches, CopiesShareOneBuildANewCompilationStartsEmpty) {
   const Vehicle fresh;
   fresh.boom_walls_cache->get(build);
   EXPECT_EQ(builds, 2);
+}
+
+TEST(VehicleCaches, TheAutomationLayoutIsBuiltFromTheVehicleOnce) {
+  Vehicle v;
+  v.arms.resize(2);
+  const Vehicle copy = v;
+  int builds = 0;
+  const auto build = [&](const Vehicle& from) {
+    ++builds;
+    AutomationLayout layout;
+    layout.reach.resize(from.arms.size());
+    return layout;
+  };
+  EXPECT_EQ(copy.automation(build).reach.size(), 2u);
+  EXPECT_EQ(&v.automation(build), &copy.automation(build));
+  EXPECT_EQ(builds, 1);
 }
 
 TEST(VehicleCaches, ThreadsAskingAtOnceSeeOneBuild) {
