@@ -6,6 +6,7 @@
 
 #include "sim/nav/convex_hull.hpp"
 #include "sim/nav/nav_grid.hpp"
+#include "sim/rng.hpp"
 
 namespace sim {
 namespace {
@@ -233,6 +234,70 @@ TEST(NavGridLabel, PiecesAndFringe) {
                                                   std::vector<std::uint8_t>(3, 1), false);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(labels, std::vector<std::uint32_t>(3, NONE));
+}
+
+// Labels by flood fill: seeds joined straight, and diagonally past two C
+// cells when asked; numbered by their first seed; fringe takes the lowest
+// seed label among its neighbours (diagonals past two C cells).
+std::vector<std::uint32_t> flood_labels(std::size_t cols, std::size_t rows, const std::vector<std::uint8_t>& a,
+                                        const std::vector<std::uint8_t>& b, const std::vector<std::uint8_t>& c, bool diagonal) {
+  const std::size_t n = cols * rows;
+  std::vector<std::uint32_t> label(n, NONE);
+  const auto seed = [&](std::size_t i) { return a[i] && b[i]; };
+  std::uint32_t next = 0;
+  const auto step = [&](std::size_t i, int k, bool diag_ok) -> std::size_t {
+    const long col = static_cast<long>(i % cols) + nav::NEIGHBOUR_DX[k], row = static_cast<long>(i / cols) + nav::NEIGHBOUR_DY[k];
+    if (col < 0 || row < 0 || col >= static_cast<long>(cols) || row >= static_cast<long>(rows)) return nav::NO_CELL;
+    if (k >= 4 && (!diag_ok || !c[(i / cols) * cols + col] || !c[row * cols + i % cols])) return nav::NO_CELL;
+    return static_cast<std::size_t>(row) * cols + static_cast<std::size_t>(col);
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!seed(i) || label[i] != NONE) continue;
+    std::vector<std::size_t> stack{i};
+    label[i] = next;
+    while (!stack.empty()) {
+      const std::size_t x = stack.back();
+      stack.pop_back();
+      for (int k = 0; k < 8; ++k) {
+        const std::size_t y = step(x, k, diagonal);
+        if (y != nav::NO_CELL && seed(y) && label[y] == NONE) {
+          label[y] = next;
+          stack.push_back(y);
+        }
+      }
+    }
+    ++next;
+  }
+  std::vector<std::uint32_t> out = label;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!a[i] || b[i]) continue;
+    for (int k = 0; k < 8; ++k) {
+      const std::size_t y = step(i, k, true);
+      if (y != nav::NO_CELL && seed(y)) out[i] = std::min(out[i], label[y]);
+    }
+  }
+  return out;
+}
+
+TEST(NavGridLabel, RunUnionFindMatchesFloodFill) {
+  SplitMix64 rng{99};
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t cols = 1 + rng.next() % 12, rows = 1 + rng.next() % 12, n = cols * rows;
+    std::vector<std::uint8_t> a(n), b(n), c(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      a[i] = rng.unit() < 0.7;
+      b[i] = a[i] && rng.unit() < 0.8;
+      c[i] = b[i] || rng.unit() < 0.3;
+    }
+    const bool diagonal = round % 2 == 1;
+    const auto want = flood_labels(cols, rows, a, b, c, diagonal);
+    const auto [got, count] = nav::number_pieces(cols, rows, a, b, c, diagonal);
+    ASSERT_EQ(got, want) << round;
+    std::uint32_t most = 0;
+    for (const std::uint32_t l : want)
+      if (l != NONE) most = std::max(most, l + 1);
+    ASSERT_EQ(count, most) << round;
+  }
 }
 
 TEST(NavGridLabel, RoomsAtDoors) {

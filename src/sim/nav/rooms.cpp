@@ -2,6 +2,7 @@
 // breadth-first tests of whether a floor leads outside.
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 #include "sim/nav/nav_grid.hpp"
@@ -64,20 +65,27 @@ std::pair<std::vector<std::uint32_t>, std::uint32_t> number_pieces(std::size_t c
   std::vector<std::uint32_t> labels(a.size(), NONE);
   const std::size_t n = cols * rows;
   if (cols == 0 || rows == 0 || a.size() != n || b.size() != n || c.size() != n) return {std::move(labels), 0};
-  const auto seed = [&](std::size_t i) { return a[i] && b[i]; };
+  // Seeds and fringe cells as 0/1 bytes, so runs are found by memchr, which
+  // skips long stretches far faster than a branch per cell.
+  std::vector<std::uint8_t> seeds(n), fringe(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    seeds[i] = static_cast<std::uint8_t>((a[i] != 0) & (b[i] != 0));
+    fringe[i] = static_cast<std::uint8_t>((a[i] != 0) & (b[i] == 0));
+  }
+  const auto seed = [&](std::size_t i) { return seeds[i] != 0; };
 
   // Runs of seed cells, row by row; row_first[r] is the first run of row r.
   std::vector<Run> runs;
   std::vector<std::size_t> row_first(rows + 1, 0);
   for (std::size_t r = 0; r < rows; ++r) {
     row_first[r] = runs.size();
+    const std::uint8_t* row = seeds.data() + r * cols;
     for (std::size_t col = 0; col < cols;) {
-      if (!seed(r * cols + col)) {
-        ++col;
-        continue;
-      }
-      const std::size_t c0 = col;
-      while (col < cols && seed(r * cols + col)) ++col;
+      const void* on = std::memchr(row + col, 1, cols - col);
+      if (!on) break;
+      const std::size_t c0 = static_cast<std::size_t>(static_cast<const std::uint8_t*>(on) - row);
+      const void* off = std::memchr(row + c0, 0, cols - c0);
+      col = off ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(off) - row) : cols;
       runs.push_back({r, c0, col - 1});
     }
   }
@@ -125,7 +133,9 @@ std::pair<std::vector<std::uint32_t>, std::uint32_t> number_pieces(std::size_t c
 
   // Fringe cells take the lowest label among their seed neighbours, never from one another.
   for (std::size_t i = 0; i < n; ++i) {
-    if (!a[i] || b[i]) continue;
+    const void* next = std::memchr(fringe.data() + i, 1, n - i);
+    if (!next) break;
+    i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - fringe.data());
     std::uint32_t best = NONE;
     for_neighbours(cols, rows, i, [&](std::size_t s) { return c[s] != 0; }, [&](std::size_t nb, int) {
       if (seed(nb)) best = std::min(best, labels[nb]);
