@@ -207,6 +207,10 @@ TEST(NavFloors, CacheKeysAndAboardJson) {
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("missing field `mount`"), std::string::npos) << missing.error();
   EXPECT_EQ(json::to_string(Aboard{1, {0.5, 0.0}}), R"({"mount":1,"at":{"x":0.5,"y":0.0}})");
+  const auto short_array = json::from_str<Aboard>("[1]");
+  ASSERT_FALSE(short_array);
+  EXPECT_NE(short_array.error().find("struct Aboard with 2 elements"), std::string::npos) << short_array.error();
+  EXPECT_FALSE(json::from_str<Aboard>(R"([1, {"x": 0, "y": 0}, 3])"));
 }
 
 }  // namespace

@@ -149,8 +149,11 @@ std::pair<std::vector<std::uint32_t>, std::uint32_t> number_pieces(std::size_t c
 
 void NavGrid::label(std::span<const std::uint8_t> walkable, std::size_t door_count) {
   const std::size_t n = size();
+  // Byte masks are computed without branches: their cells change at every
+  // wall and door, where a branch per cell mispredicts.
   std::vector<std::uint8_t> wide(walkable.size(), 0);
-  for (std::size_t i = 0; i < walkable.size(); ++i) wide[i] = walkable[i] && i < tier.size() && tier[i] < 2;
+  const std::size_t tiered = std::min(walkable.size(), tier.size());
+  for (std::size_t i = 0; i < tiered; ++i) wide[i] = static_cast<std::uint8_t>((walkable[i] != 0) & (tier[i] < 2));
   auto [pieces, pc] = nav::number_pieces(cols, rows, walkable, wide, wide, false);
   piece = std::move(pieces);
   piece.resize(n, NONE);
@@ -160,8 +163,8 @@ void NavGrid::label(std::span<const std::uint8_t> walkable, std::size_t door_cou
     std::vector<std::uint8_t> room_cell(n), room_wide(n);
     for (std::size_t i = 0; i < n; ++i) {
       const bool in = piece[i] != NONE;
-      room_cell[i] = in && door[i] == NO_DOOR;
-      room_wide[i] = in && tier[i] < 2;
+      room_cell[i] = static_cast<std::uint8_t>(in & (door[i] == NO_DOOR));
+      room_wide[i] = static_cast<std::uint8_t>(in & (tier[i] < 2));
     }
     auto [rooms, rc] = nav::number_pieces(cols, rows, room_cell, room_wide, room_wide, true);
     room = std::move(rooms);
