@@ -30,7 +30,7 @@ struct Fixture {
   NavGrid hull;
   std::vector<TurretFloor> floors;
 
-  Fixture() {
+  explicit Fixture(double barrel = 0.2) {
     CompiledMount m;
     m.pivot = {2.0, 0.0};
     m.radius = 1.5;
@@ -48,7 +48,7 @@ struct Fixture {
     g.gun.caliber = 0.1;
     g.gun.breech_length = 0.4;
     g.gun.recoil_length = 0.3;
-    g.gun.barrel_length = 0.2;
+    g.gun.barrel_length = barrel;
     v.guns.push_back(g);
     FloorPlan plan;
     plan.floors.push_back({{{-1, -1.5}, {5, -1.5}, {5, 1.5}, {-1, 1.5}}});
@@ -90,6 +90,28 @@ TEST(NavFloors, MaskingAndLinks) {
     const double a[] = {0.004 * tick};
     const auto p = nav::turret_poses(f.floors, f.v, a);
     ASSERT_EQ(*nav::masked_hull_shared(f.hull, p, reuse), nav::masked_hull(f.hull, p)) << tick;
+  }
+}
+
+// A barrel reaching out over the hull floor: cells beside it lose the floor,
+// become tight or close, or stay as they were, by their clearance class.
+TEST(NavFloors, MaskingTiersBesideABarrel) {
+  const Fixture f(2.0);  // muzzle at hull x 4.5, barrel half-width 0.08
+  const double angles[] = {0.0};
+  const NavGrid masked = nav::masked_hull(f.hull, nav::turret_poses(f.floors, f.v, angles));
+  struct Case {
+    double y;            // cell centre near this height at hull x 3.975
+    int tier;            // -1: no floor
+  } cases[] = {{0.125, -1}, {0.175, 2}, {0.225, 1}, {0.275, 0}};
+  for (const Case& c : cases) {
+    const std::size_t cell = masked.cell_at({3.975, c.y});
+    ASSERT_NE(cell, nav::NO_CELL);
+    if (c.tier < 0) {
+      EXPECT_FALSE(masked.is_floor(cell)) << c.y;
+    } else {
+      ASSERT_TRUE(masked.is_floor(cell)) << c.y;
+      EXPECT_EQ(masked.tier[cell], c.tier) << c.y;
+    }
   }
 }
 
