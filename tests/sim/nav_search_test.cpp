@@ -7,6 +7,8 @@
 #include <deque>
 #include <limits>
 
+#include "sim/door.hpp"
+#include "sim/nav/door_rules.hpp"
 #include "sim/nav/nav_grid.hpp"
 #include "sim/rng.hpp"
 
@@ -108,6 +110,29 @@ TEST(NavSearch, DoorCosts) {
   ASSERT_TRUE(route);
   EXPECT_EQ(route->doors, (std::vector<std::size_t>{0}));
   EXPECT_EQ(route->points, (std::vector<Vec2>{g.centre(0), g.centre(6)}));
+}
+
+TEST(NavSearch, DoorRules) {
+  std::vector<CompiledDoor> doors(2);
+  doors[0].travel_time = 2.0;
+  doors[1].travel_time = 4.0;
+  const auto design = nav::design_door_cost(doors);
+  EXPECT_EQ(design(1), 4.0);
+  EXPECT_EQ(design(2), std::nullopt);
+  std::vector<DoorState> states(3);
+  states[0].open = 0.9999999995;
+  states[0].mode = DoorMode::KeepClosed;  // fully open is free whatever its mode
+  states[1].open = 0.5;
+  const auto play = nav::play_door_cost(doors, states);
+  EXPECT_EQ(play(0), 0.0);
+  EXPECT_EQ(play(1), 2.0);
+  EXPECT_EQ(play(2), std::nullopt);  // a state without a compiled door
+  EXPECT_EQ(play(3), std::nullopt);  // no state
+  states[1].part.broken = true;
+  EXPECT_EQ(play(1), std::nullopt);
+  states[1].part.broken = false;
+  states[1].mode = DoorMode::KeepClosed;
+  EXPECT_EQ(play(1), std::nullopt);
 }
 
 TEST(NavSearch, Straighten) {
