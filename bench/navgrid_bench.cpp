@@ -104,10 +104,11 @@ void BM_RouteTiersUnreachable(benchmark::State& state) {
 }
 BENCHMARK(BM_RouteTiersUnreachable)->Unit(benchmark::kMicrosecond);
 
-// One unit's tick with a turning turret (0.01 rad a tick): a new angle key,
-// so the hull is masked (and relabelled unless the same cells change), the
-// floors linked and the joint built afresh.
-template <bool Reuse>
+// One unit's tick with a turning turret: a new angle key, so the hull is
+// masked and relabelled, the floors linked and the joint built afresh.
+// Argument: the turn per tick in 1e-4 rad (100: 0.6 rad/s at 60 ticks a
+// second; 1: fine aim). Even the finest turn changes the clearance class of
+// some cell under the turret, so no tick can reuse the last labels.
 void BM_TurningTurretTick(benchmark::State& state) {
   const TurretHull t;
   nav::MaskScratch scratch;
@@ -117,16 +118,12 @@ void BM_TurningTurretTick(benchmark::State& state) {
     angle += step;
     const double angles[] = {angle};
     auto posed = nav::turret_poses(t.floors, t.v, angles);
-    std::shared_ptr<const NavGrid> masked =
-        Reuse ? nav::masked_hull_shared(t.hull, posed, scratch)
-              : std::make_shared<const NavGrid>(nav::masked_hull(t.hull, posed, &scratch));
+    auto masked = std::make_shared<const NavGrid>(nav::masked_hull(t.hull, posed, &scratch));
     const Floors fl = nav::floors_from(std::move(posed), std::move(masked));
     benchmark::DoNotOptimize(Joint::build(t.floors, t.v, fl, std::nullopt));
   }
 }
-// Argument: the turn per tick in 1e-4 rad (100: 0.6 rad/s at 60 ticks a second; 10: a slow lay).
-BENCHMARK(BM_TurningTurretTick<false>)->Name("BM_TurningTurretTick/relabel_always")->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TurningTurretTick<true>)->Name("BM_TurningTurretTick/reuse_labels")->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurningTurretTick)->Arg(100)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The masking alone, per new angle.
 void BM_MaskHull(benchmark::State& state) {
@@ -137,7 +134,7 @@ void BM_MaskHull(benchmark::State& state) {
     angle += 0.01;
     const double angles[] = {angle};
     const auto posed = nav::turret_poses(t.floors, t.v, angles);
-    benchmark::DoNotOptimize(nav::masked_hull_shared(t.hull, posed, scratch));
+    benchmark::DoNotOptimize(nav::masked_hull(t.hull, posed, &scratch));
   }
 }
 BENCHMARK(BM_MaskHull)->Unit(benchmark::kMicrosecond);

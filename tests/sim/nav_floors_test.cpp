@@ -84,12 +84,12 @@ TEST(NavFloors, MaskingAndLinks) {
   const auto posed = nav::turret_poses(f.floors, f.v, angles);
   EXPECT_EQ(nav::masked_hull(f.hull, posed, &scratch), *fl.hull);
   EXPECT_EQ(nav::masked_hull(f.hull, posed, &scratch), *fl.hull);
-  // Reusing the last labels when the same cells change never changes a result.
-  nav::MaskScratch reuse;
-  for (int tick = 0; tick < 40; ++tick) {
+  // A scratch carried across turning angles never changes a result.
+  nav::MaskScratch turning;
+  for (int tick = 0; tick < 20; ++tick) {
     const double a[] = {0.004 * tick};
     const auto p = nav::turret_poses(f.floors, f.v, a);
-    ASSERT_EQ(*nav::masked_hull_shared(f.hull, p, reuse), nav::masked_hull(f.hull, p)) << tick;
+    ASSERT_EQ(nav::masked_hull(f.hull, p, &turning), nav::masked_hull(f.hull, p)) << tick;
   }
 }
 

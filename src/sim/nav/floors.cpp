@@ -130,23 +130,6 @@ NavGrid masked_hull(const NavGrid& hull, std::span<const PosedFloor> posed, Mask
   return g;
 }
 
-std::shared_ptr<const NavGrid> masked_hull_shared(const NavGrid& hull, std::span<const PosedFloor> posed,
-                                                  MaskScratch& scratch) {
-  if (posed.empty() || hull.cols == 0 || hull.rows == 0) return std::make_shared<const NavGrid>(hull);
-  NavGrid g = hull;
-  if (!mask_cells(g, posed, scratch)) return std::make_shared<const NavGrid>(std::move(g));
-  // Labels depend only on which cells are floor and on the tiers, so the
-  // same masked state of the same grid gives the same labelled grid.
-  scratch.state.resize(g.size());
-  for (std::size_t i = 0; i < g.size(); ++i) scratch.state[i] = g.piece[i] == NONE ? NOT_WALKABLE : g.tier[i];
-  if (scratch.base == &hull && scratch.last && scratch.state == scratch.last_state) return scratch.last;
-  relabel(g);
-  scratch.base = &hull;
-  std::swap(scratch.last_state, scratch.state);
-  scratch.last = std::make_shared<const NavGrid>(std::move(g));
-  return scratch.last;
-}
-
 std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& floor, const NavGrid& hull, const Pose& pose) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   if (hull.cols == 0) return out;

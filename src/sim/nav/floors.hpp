@@ -81,23 +81,14 @@ namespace nav {
 // The crewed turret floors posed at the angles (per mount; a missing one is the compiled angle).
 std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const Vehicle& v, std::span<const double> angles);
 
-// Kept by one unit between maskings of one hull grid (a scratch must not be
-// used with another grid). A turning turret moves by less than a cell in a
-// tick, so its masking often takes out exactly the cells it took out before:
-// then the relabelled grid of last time is the answer, and labelling (most
-// of the cost) is skipped. Marks are generation stamps, never cleared.
+// Kept between maskings so a turning turret costs no allocation or
+// clearing for its visited marks (generation stamps, bumped per masking).
 struct MaskScratch {
   std::vector<std::uint32_t> visited;  // generation stamp per cell
   std::uint32_t generation = 0;
-  const NavGrid* base = nullptr;       // the hull grid the entries below belong to
-  std::vector<std::uint8_t> state, last_state;  // per cell after masking: its tier, NOT_WALKABLE off the floor
-  std::shared_ptr<const NavGrid> last;           // the masked grid of last_state
 };
 // The hull grid with the cells the posed turrets' parts cover taken out or made tighter.
 NavGrid masked_hull(const NavGrid& hull, std::span<const PosedFloor> posed, MaskScratch* scratch = nullptr);
-// The same, shared, reusing the scratch's last grid when the same cells change.
-std::shared_ptr<const NavGrid> masked_hull_shared(const NavGrid& hull, std::span<const PosedFloor> posed,
-                                                  MaskScratch& scratch);
 // Where a turret floor's step-off cells meet usable, door-free hull floor at a pose: (turret cell, hull cell).
 std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& floor, const NavGrid& hull, const Pose& pose);
 Floors floors_from(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid> hull);
