@@ -103,6 +103,17 @@ Turret Turret::mirrored() const {
   return m;
 }
 
+bool Turret::carve_gun_slots(const MaterialTable& materials) {
+  std::vector<std::vector<Vec2>> openings;
+  for (const GunSlot& slot : guns) {
+    if (!slot.gun.validate()) continue;
+    // The recoil run covers the breech, so the breech needs no opening of its own.
+    for (const geom::Box& b : {slot.barrel_outline(), slot.recoil_outline()}) openings.emplace_back(b.begin(), b.end());
+  }
+  if (openings.empty()) return false;
+  return blueprint::carve(lines, arcs, paints, openings, materials);
+}
+
 // ---- Traverse ------------------------------------------------------------------
 
 namespace {

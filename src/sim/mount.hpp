@@ -143,6 +143,10 @@ struct Turret {
   // The mirror image across the turret frame's x axis; every list keeps its
   // order and length, the sketch and the drive are copied unchanged.
   Turret mirrored() const;
+  // Cuts each sound gun's barrel slot and recoil run out of the drawing's
+  // armour; true when armour was removed. Guns that fail their check are
+  // left alone.
+  bool carve_gun_slots(const MaterialTable& materials);
 
   bool operator==(const Turret&) const = default;
 };

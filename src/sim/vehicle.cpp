@@ -91,6 +91,10 @@ namespace {
 Vehicle empty_design_vehicle() {
   Vehicle v;
   v.hull = blueprint::compile_shape({}, {}, {}, MaterialTable::standard().materials);
+  // A new design has four people aboard and asks for 200 kg of scrap, which
+  // a vehicle without bins carries loose.
+  v.crew = 4;
+  v.scrap = 200.0;
   v.turning.pivots = true;
   v.turning.steering = SteeringKind::Differential;
   v.list_parts();

@@ -44,6 +44,9 @@
 namespace sim {
 
 struct RunningReport;
+namespace cost {
+struct PriceBreakdown;
+}  // namespace cost
 
 // ---- Part references ---------------------------------------------------------
 
@@ -315,6 +318,8 @@ struct Vehicle {
   std::vector<std::size_t> doors_across(Vec2 a, Vec2 b) const;
   std::vector<Target> door_target_poses(const Pose& pose, std::span<const double> openings) const;
   RunningReport running_report() const;
+  // Defined with the design's price.
+  cost::PriceBreakdown price() const;
 };
 
 // Each armoured face's trapezoids with its material, faces in order.

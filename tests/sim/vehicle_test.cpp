@@ -98,6 +98,8 @@ TEST(DefaultVehicle, HoldsNothingButItsEmptyHull) {
   EXPECT_EQ(v.hull.arrangement.faces.size(), 1u);
   EXPECT_EQ(v.hull.table, MaterialTable::standard());
   EXPECT_TRUE(v.turning.pivots);
+  EXPECT_EQ(v.crew, 4u);
+  EXPECT_EQ(v.scrap, 200.0);
   // Every call hands out a copy of the one default, sharing its caches.
   EXPECT_EQ(Vehicle::default_().crew_layout_cache, v.crew_layout_cache);
 }
