@@ -120,6 +120,23 @@ std::vector<Pose> ready_rack_spots(const Room& room, Vec2 breech, double gun_ang
   };
   const auto [i0, i1] = window(box.min.x, breech.x, nx);
   const auto [j0, j1] = window(box.min.y, breech.y, ny);
+  // Each obstacle's bounding circle. The rectangle's two edge normals are
+  // among the separation's axes, and along the better of them the centres
+  // stand at least |d| / sqrt(2) apart, so a rectangle whose circle clears an
+  // obstacle's by that much is clear of it without the full test.
+  struct Circle {
+    Vec2 centre;
+    double radius;
+  };
+  std::vector<Circle> circles;
+  for (const auto& o : room.obstacles) {
+    const Vec2 c = geom::polygon_centre(o);
+    double r = 0.0;
+    for (const Vec2 p : o) r = geom::max_num(r, geom::length(p - c));
+    circles.push_back({c, o.empty() ? inf : r});
+  }
+  const bool bound_holds = length > 1e-9 && width > 1e-9;
+  const double rect_radius = std::sqrt(length * length + width * width) / 2.0;
   constexpr double degrees[12] = {0, 90, 15, -15, 30, -30, 45, -45, 60, -60, 75, -75};
   struct Found {
     double score, x, y, angle;
@@ -137,8 +154,11 @@ std::vector<Pose> ready_rack_spots(const Room& room, Vec2 breech, double gun_ang
         bool ok = true;
         for (const Vec2 p : r) ok = ok && geom::length(p - breech) <= 1.499999 && geom::point_in_outline(p, room.area);
         if (!ok) continue;
-        for (const auto& o : room.obstacles) {
-          const double sep = geom::convex_separation(r, o);
+        for (std::size_t k = 0; k < room.obstacles.size(); ++k) {
+          if (bound_holds &&
+              geom::length(circles[k].centre - c) / std::numbers::sqrt2 - circles[k].radius - rect_radius >= 0.005 + 1e-9)
+            continue;
+          const double sep = geom::convex_separation(r, room.obstacles[k]);
           if (!std::isfinite(sep) || sep < 0.005) {
             ok = false;
             break;
