@@ -171,3 +171,44 @@ BENCHMARK(ready_racks_bench)->Unit(benchmark::kMillisecond)->Repetitions(3)->Com
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+// The costliest design of the kind a peer could send: many mounts free to
+// turn among many obstacles, and long lists of every part tested pairwise.
+Blueprint worst_design(int mounts, int parts) {
+  Blueprint d = samples::box_hull(20.0, 20.0, 0.06);
+  for (int m = 0; m < mounts; ++m) {
+    d.turrets.push_back(ring_turret(8));
+    d.mounts.push_back(Mount{"m", {-8.0 + 4.0 * (m % 5), -8.0 + 4.0 * (m / 5 % 5)}, 0.0,
+                             static_cast<std::uint32_t>(m), false, MountMode::Player});
+  }
+  for (int i = 0; i < parts; ++i) {
+    const Vec2 p{-9.0 + 18.0 * (i % 50) / 50.0, -9.0 + 18.0 * (i / 50) / (parts / 50 + 1)};
+    Wheel w;
+    w.pos = p;
+    w.diameter = 0.25;
+    w.width = 0.06;
+    d.wheels.push_back(w);
+    AmmoRack r;
+    r.name = "r";
+    r.pos = p + Vec2{0.1, 0.1};
+    r.length = 0.06;
+    r.width = 0.06;
+    r.load.push_back({"75 mm AP", 1});
+    d.racks.push_back(r);
+    d.tanks.push_back(FuelTank{"t", p + Vec2{-0.1, 0.1}, 0.0, 0.06, 0.06});
+    d.medbays.push_back(MedBay{"b", p + Vec2{0.0, -0.15}, 0.0, 0.3, 0.3});
+  }
+  return d;
+}
+
+void worst_bench(benchmark::State& state) {
+  const Blueprint d = worst_design(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  compile(state, d);
+}
+BENCHMARK(worst_bench)->Args({25, 0})->Args({0, 128})->Args({32, 128})->Args({0, 1000})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2)->ComputeStatistics("max", max_of)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace sim

@@ -2,6 +2,7 @@
 // and what they may meet, the rest test, the turning room, the bare turret's
 // mass and traverse figures; then the guns and the main-gun marks.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -135,6 +136,10 @@ void mounts(Work& w) {
   for (const LoaderArm& a : d.arms)
     if (arm_valid_here(a)) arm_circles.emplace_back(a.pos, pedestal_half_width(a.class_));
 
+  // The mounts of one compile share four sweeps' worth of tests, so that a
+  // design with very many turning mounts still compiles in bounded time; a
+  // sweep started with less than its own budget left stops early and says so.
+  std::uint64_t shared = 4 * Sweep::budget;
   for (std::size_t m = 0; m < n; ++m) {
     const Mount& mount = d.mounts[m];
     const Draft& draft = w.drafts[m];
@@ -145,6 +150,8 @@ void mounts(Work& w) {
       if (o != m) circles.emplace_back(d.mounts[o].pivot, w.drafts[o].radius);
     circles.insert(circles.end(), arm_circles.begin(), arm_circles.end());
     Sweep sweep = Sweep::build(rotors, mount.pivot, obstacles, circles);
+    sweep.tests = Sweep::budget - std::min<std::uint64_t>(Sweep::budget, shared);
+    const std::uint64_t started = sweep.tests;
 
     Traverse traverse;
     traverse.centre = mount.rest_angle;
@@ -170,12 +177,14 @@ void mounts(Work& w) {
       // The sweep gives up after its budget of tests and then reports the
       // angle it reached as contact: say so rather than show a limit that
       // nothing in the design explains.
-      if (sweep.tests >= Sweep::budget)
+      if (sweep.tests >= Sweep::budget && !(sweep.pairs.empty() && sweep.circles.empty()))
         w.warning("the turning room of this mount could not be measured in full (too many parts within its reach): "
                   "it is limited to " +
                       signed_degrees(traverse.room_pos) + " and " + signed_degrees(-traverse.room_neg) + " degrees",
                   subject, mount.pivot, 63);
     }
+
+    shared -= std::min(shared, sweep.tests - started);
 
     CompiledMount cm;
     cm.hull = draft.shape;
