@@ -120,6 +120,14 @@ std::vector<Pose> ready_rack_spots(const Room& room, Vec2 breech, double gun_ang
   };
   const auto [i0, i1] = window(box.min.x, breech.x, nx);
   const auto [j0, j1] = window(box.min.y, breech.y, ny);
+  // Counted in whole steps: the window spans at most 3 m / 0.02 m + 3 cells
+  // (fewer in floating point far from the origin, never a runaway loop).
+  const auto cells = [](double first, double last) {
+    const double n = last - first;
+    return n >= 0.0 ? static_cast<int>(geom::min_num(n, 160.0)) : -1;
+  };
+  const int ni = cells(i0, i1);
+  const int nj = cells(j0, j1);
   // Each obstacle's bounding circle. The rectangle's two edge normals are
   // among the separation's axes, and along the better of them the centres
   // stand at least |d| / sqrt(2) apart, so a rectangle whose circle clears an
@@ -144,8 +152,10 @@ std::vector<Pose> ready_rack_spots(const Room& room, Vec2 breech, double gun_ang
   std::vector<Found> found;
   for (const double deg : degrees) {
     const double theta = gun_angle + deg * std::numbers::pi / 180.0;
-    for (double i = i0; i <= i1; i += 1.0) {
-      for (double j = j0; j <= j1; j += 1.0) {
+    for (int a = 0; a <= ni; ++a) {
+      const double i = i0 + a;
+      for (int b = 0; b <= nj; ++b) {
+        const double j = j0 + b;
         const Vec2 c{box.min.x + 0.02 * i, box.min.y + 0.02 * j};
         const double score = geom::length(c - breech);
         if (score > 1.5) continue;
