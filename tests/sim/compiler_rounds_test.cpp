@@ -174,3 +174,18 @@ TEST(CompilerAutoloader, GunWithoutAReadyRack) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+TEST(CompilerRackFit, ReadingADesignFileFitsItsAutoloaderRacks) {
+  const Blueprint d = autoloaded(8, 8);
+  auto read = Blueprint::from_json(d.to_json());
+  ASSERT_TRUE(read) << read.error();
+  ASSERT_EQ(read->load_notes.size(), 1u);
+  EXPECT_TRUE(read->load_notes[0].starts_with("'A' feeds an autoloader"));
+  EXPECT_EQ(read->racks[0].load, (std::vector<RackLoad>{{"105 mm HEAT", 5}}));
+}
+
+}  // namespace
+}  // namespace sim
