@@ -32,7 +32,11 @@ void arms_and_rails(Work& w) {
   const Blueprint& d = w.design;
   w.named = kept_outlines(w.v);
   std::vector<bool> valid(d.arms.size());
-  for (std::size_t i = 0; i < d.arms.size(); ++i) valid[i] = d.arms[i].validate().has_value();
+  std::vector<std::array<Vec2, 8>> pedestals(d.arms.size());
+  for (std::size_t i = 0; i < d.arms.size(); ++i) {
+    valid[i] = d.arms[i].validate().has_value();
+    if (valid[i]) pedestals[i] = d.arms[i].pedestal_outline();
+  }
   for (std::size_t i = 0; i < d.arms.size(); ++i) {
     const LoaderArm& arm = d.arms[i];
     const Subject subject{Subject::Arm{u32(i)}};
@@ -40,14 +44,14 @@ void arms_and_rails(Work& w) {
       w.issue(ok.error(), subject, arm.pos, 26);
       continue;
     }
-    const auto pedestal = arm.pedestal_outline();
+    const auto& pedestal = pedestals[i];
     if (first_overlap(pedestal, w.solids))
       w.issue("the arm's pedestal is partly inside armour; it needs open floor space", subject, arm.pos, 25);
     for (const Named& n : w.named)
       if (overlaps(pedestal, n.outline)) w.issue("the arm's pedestal overlaps " + n.label, subject, arm.pos, 25);
     for (std::size_t j = i + 1; j < d.arms.size(); ++j) {
       if (!valid[j]) continue;
-      if (overlaps(pedestal, d.arms[j].pedestal_outline()))
+      if (overlaps(pedestal, pedestals[j]))
         w.issue("the arm's pedestal overlaps arm '" + d.arms[j].name + "'", subject, (arm.pos + d.arms[j].pos) * 0.5,
                 25);
     }
@@ -80,7 +84,11 @@ void arms_and_rails(Work& w) {
 void medbays(Work& w) {
   const Blueprint& d = w.design;
   std::vector<bool> valid(d.medbays.size());
-  for (std::size_t i = 0; i < d.medbays.size(); ++i) valid[i] = d.medbays[i].validate().has_value();
+  std::vector<std::array<Vec2, 4>> boxes(d.medbays.size());
+  for (std::size_t i = 0; i < d.medbays.size(); ++i) {
+    valid[i] = d.medbays[i].validate().has_value();
+    if (valid[i]) boxes[i] = d.medbays[i].outline();
+  }
   for (std::size_t i = 0; i < d.medbays.size(); ++i) {
     const MedBay& bay = d.medbays[i];
     const Subject subject{Subject::MedBay{u32(i)}};
@@ -88,7 +96,7 @@ void medbays(Work& w) {
       w.issue(ok.error(), subject, bay.pos, 53);
       continue;
     }
-    const auto q = bay.outline();
+    const auto& q = boxes[i];
     if (first_overlap(q, w.solids))
       w.issue("the med bay is partly inside armour; it needs open floor space", subject, bay.pos, 51);
     for (const Named& n : w.named)
@@ -96,7 +104,7 @@ void medbays(Work& w) {
         w.issue("the med bay overlaps " + n.label, subject, bay.pos, 51);
     for (std::size_t j = 0; j < i; ++j) {
       if (!valid[j]) continue;
-      if (overlaps(q, d.medbays[j].outline()))
+      if (overlaps(q, boxes[j]))
         w.issue("the med bay overlaps med bay '" + d.medbays[j].name + "'", subject, (bay.pos + d.medbays[j].pos) * 0.5,
                 51);
     }

@@ -8,7 +8,11 @@ namespace sim::compiler {
 void engines_check(Work& w) {
   const auto& engines = w.design.engines;
   w.engine_valid.assign(engines.size(), false);
-  for (std::size_t i = 0; i < engines.size(); ++i) w.engine_valid[i] = engines[i].validate().has_value();
+  std::vector<std::array<Vec2, 4>> outlines(engines.size());
+  for (std::size_t i = 0; i < engines.size(); ++i) {
+    w.engine_valid[i] = engines[i].validate().has_value();
+    if (w.engine_valid[i]) outlines[i] = engines[i].outline();
+  }
   for (std::size_t i = 0; i < engines.size(); ++i) {
     const Engine& e = engines[i];
     const Subject subject{Subject::Engine{u32(i)}};
@@ -16,20 +20,19 @@ void engines_check(Work& w) {
       w.issue(ok.error(), subject, e.pos, 8);
       continue;
     }
-    const auto outline = e.outline();
+    const auto& outline = outlines[i];
     if (first_overlap(outline, w.solids))
       w.issue("the engine is partly inside armour; it needs open floor space", subject, e.pos, 7);
     for (std::size_t j = i + 1; j < engines.size(); ++j) {
       if (!w.engine_valid[j]) continue;
-      if (overlaps(outline, engines[j].outline()))
+      if (overlaps(outline, outlines[j]))
         w.issue("the engine overlaps '" + engines[j].name + "' (engine " + std::to_string(j + 1) + ")", subject,
                 (e.pos + engines[j].pos) * 0.5, 7);
     }
   }
   for (std::size_t i = 0; i < engines.size(); ++i) {
     if (!w.engine_valid[i]) continue;
-    const auto o = engines[i].outline();
-    w.named.push_back(Named{"engine '" + engines[i].name + "'", {o.begin(), o.end()}});
+    w.named.push_back(Named{"engine '" + engines[i].name + "'", {outlines[i].begin(), outlines[i].end()}});
   }
 }
 

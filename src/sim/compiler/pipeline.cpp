@@ -15,7 +15,32 @@ Vehicle Blueprint::compile_placed(const Blueprint& stored) const { return compil
 
 namespace compiler {
 
+namespace {
+
+// Whether the boxes round the two outlines stand apart (or touch). Convex
+// outlines whose boxes do so are disjoint, and then an edge normal of one of
+// them separates them: their separation is not below 0. NaN corners say no.
+bool boxes_apart(std::span<const Vec2> a, std::span<const Vec2> b) {
+  if (a.empty() || b.empty()) return false;
+  const auto box = [](std::span<const Vec2> p, Vec2& lo, Vec2& hi) {
+    lo = hi = p[0];
+    bool finite = true;
+    for (const Vec2 q : p) {
+      finite = finite && q.x == q.x && q.y == q.y;
+      lo = {q.x < lo.x ? q.x : lo.x, q.y < lo.y ? q.y : lo.y};
+      hi = {q.x > hi.x ? q.x : hi.x, q.y > hi.y ? q.y : hi.y};
+    }
+    return finite;
+  };
+  Vec2 alo, ahi, blo, bhi;
+  if (!box(a, alo, ahi) || !box(b, blo, bhi)) return false;
+  return ahi.x <= blo.x || bhi.x <= alo.x || ahi.y <= blo.y || bhi.y <= alo.y;
+}
+
+}  // namespace
+
 bool overlaps(std::span<const Vec2> a, std::span<const Vec2> b) {
+  if (boxes_apart(a, b)) return false;
   const double sep = geom::convex_separation(a, b);
   return std::isfinite(sep) && sep < -1e-6;
 }

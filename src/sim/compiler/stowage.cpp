@@ -111,6 +111,10 @@ void stores_placement(Work& w) {
       turret_armour[m].push_back(b);
     }
 
+  std::vector<std::optional<geom::Box>> engines(d.engines.size());
+  for (std::size_t e = 0; e < d.engines.size(); ++e)
+    if (w.engine_valid[e]) engines[e] = d.engines[e].outline();
+
   for (const Store& s : list) {
     const std::string label = label_of(s.kind);
     const std::uint8_t kind = placement_kind(s.kind);
@@ -129,9 +133,9 @@ void stores_placement(Work& w) {
     } else {
       if (first_overlap(s.outline, w.solids))
         w.issue(label + " is partly inside armour; it needs open floor space", subject, c, kind);
-      for (std::size_t e = 0; e < d.engines.size(); ++e) {
-        if (!w.engine_valid[e]) continue;
-        if (overlaps(s.outline, d.engines[e].outline())) {
+      for (const auto& engine : engines) {
+        if (!engine) continue;
+        if (overlaps(s.outline, *engine)) {
           w.issue(label + " overlaps an engine", subject, c, kind);
           break;
         }

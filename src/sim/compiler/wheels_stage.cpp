@@ -19,6 +19,9 @@ void wheels_check(Work& w) {
   for (std::size_t i = 0; i < wheels.size(); ++i) valid[i] = wheels[i].validate().has_value();
   const std::vector<std::string> labels = wheels::wheel_labels(wheels);
   const bool steering = d.steering == SteeringKind::Steered;
+  std::vector<Outline> outlines(wheels.size());
+  for (std::size_t i = 0; i < wheels.size(); ++i)
+    if (valid[i]) outlines[i] = wheels[i].outline(0.0);
   for (std::size_t i = 0; i < wheels.size(); ++i) {
     const Wheel& wh = wheels[i];
     const Subject subject{Subject::Wheel{u32(i)}};
@@ -26,7 +29,7 @@ void wheels_check(Work& w) {
       w.issue(ok.error(), subject, at_if_finite(wh.pos), 36);
       continue;
     }
-    const Outline outline = wh.outline(0.0);
+    const Outline& outline = outlines[i];
     const SolidQuad* hit = first_overlap(outline, w.solids);
     if (hit) {
       w.issue("the " + labels[i] + " runs through armour; wheels sit outside it or in an open well", subject,
@@ -46,7 +49,7 @@ void wheels_check(Work& w) {
       if (overlaps(outline, n.outline)) w.issue("the " + labels[i] + " overlaps " + n.label, subject, wh.pos, 35);
     for (std::size_t j = i + 1; j < wheels.size(); ++j) {
       if (!valid[j]) continue;
-      if (overlaps(outline, wheels[j].outline(0.0)))
+      if (overlaps(outline, outlines[j]))
         w.issue("the " + labels[i] + " overlaps the " + labels[j], subject, (wh.pos + wheels[j].pos) * 0.5, 35);
     }
     w.v.wheels.push_back(wh);
