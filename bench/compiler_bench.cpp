@@ -212,3 +212,18 @@ BENCHMARK(worst_bench)->Args({25, 0})->Args({0, 128})->Args({32, 128})->Args({0,
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+// Mounts stacked on one pivot: every one meets every other at rest.
+void stacked_mounts_bench(benchmark::State& state) {
+  Blueprint d = samples::box_hull(6.0, 3.0, 0.06);
+  d.turrets.push_back(ring_turret(8));
+  for (int m = 0; m < state.range(0); ++m) d.mounts.push_back(Mount{"m", {0.0, 0.0}, 0.0, 0, false, MountMode::Player});
+  compile(state, d);
+}
+BENCHMARK(stacked_mounts_bench)->Arg(32)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2)->ComputeStatistics("max", max_of)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace sim
