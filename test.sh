@@ -13,6 +13,8 @@ cmake --build build/test -j "$jobs"
 CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g" -DTAVROSEL_FUZZ=ON
 cmake --build build/fuzz -j "$jobs"
+# The pinned hashes of the determinism check from clang too (CTest runs gcc's).
+build/fuzz/fuzz/determinism_test
 scripts/fuzz.sh build/fuzz/fuzz "${FUZZ_SECONDS:-20}"
 
 ctest --test-dir build/test --output-on-failure -j "$jobs" -LE window

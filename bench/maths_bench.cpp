@@ -99,19 +99,29 @@ void BM_sin_huge(benchmark::State& state, bool platform) {
 BENCHMARK_CAPTURE(BM_sin_huge, maths, false);
 BENCHMARK_CAPTURE(BM_sin_huge, std, true);
 
-void BM_fma(benchmark::State& state, bool platform) {
+// maths::fma takes the processor's instruction where there is one; "software"
+// is the integer path it keeps for processors without.
+enum class FmaPath { maths, software, platform };
+void BM_fma(benchmark::State& state, FmaPath path) {
   static const std::vector<double> xs = draw(-1e3, 1e3, 11);
   static const std::vector<double> ys = draw(-1e3, 1e3, 12);
   static const std::vector<double> zs = draw(-1e6, 1e6, 13);
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(platform ? std::fma(xs[i], ys[i], zs[i]) : maths::fma(xs[i], ys[i], zs[i]));
+    double r;
+    switch (path) {
+      case FmaPath::maths: r = maths::fma(xs[i], ys[i], zs[i]); break;
+      case FmaPath::software: r = maths::fma_software(xs[i], ys[i], zs[i]); break;
+      default: r = std::fma(xs[i], ys[i], zs[i]); break;
+    }
+    benchmark::DoNotOptimize(r);
     i = (i + 1) & (kArgs - 1);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK_CAPTURE(BM_fma, maths, false);
-BENCHMARK_CAPTURE(BM_fma, std, true);
+BENCHMARK_CAPTURE(BM_fma, maths, FmaPath::maths);
+BENCHMARK_CAPTURE(BM_fma, software, FmaPath::software);
+BENCHMARK_CAPTURE(BM_fma, std, FmaPath::platform);
 
 void BM_scalbn(benchmark::State& state, bool platform) {
   static const std::vector<double> xs = draw(-1e3, 1e3, 14);

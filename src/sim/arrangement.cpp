@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "sim/maths.hpp"
+#include "sim/minmax.hpp"
 #include "sim/result.hpp"
 
 namespace sim {
@@ -434,8 +435,8 @@ Arrangement Arrangement::build(std::span<const std::pair<Vec2, Vec2>> segments) 
     face.net_area = area[c];
     face.min = face.max = face.outer.front();
     for (const Vec2& p : face.outer) {
-      face.min = {std::fmin(face.min.x, p.x), std::fmin(face.min.y, p.y)};
-      face.max = {std::fmax(face.max.x, p.x), std::fmax(face.max.y, p.y)};
+      face.min = {geom::min_num(face.min.x, p.x), geom::min_num(face.min.y, p.y)};
+      face.max = {geom::max_num(face.max.x, p.x), geom::max_num(face.max.y, p.y)};
     }
     face_of_cycle[c] = arr.faces.size();
     arr.faces.push_back(std::move(face));
@@ -472,8 +473,8 @@ Arrangement Arrangement::build(std::span<const std::pair<Vec2, Vec2>> segments) 
   Vec2 lo = arr.vertices.front();
   Vec2 hi = lo;
   for (const Vec2& v : arr.vertices) {
-    lo = {std::fmin(lo.x, v.x), std::fmin(lo.y, v.y)};
-    hi = {std::fmax(hi.x, v.x), std::fmax(hi.y, v.y)};
+    lo = {geom::min_num(lo.x, v.x), geom::min_num(lo.y, v.y)};
+    hi = {geom::max_num(hi.x, v.x), geom::max_num(hi.y, v.y)};
   }
   arr.bounds = std::pair{lo, hi};
   return arr;
@@ -499,7 +500,8 @@ FaceId Arrangement::locate(Vec2 point) const {
 namespace {
 
 // The ray's parameter interval inside the grown box along one axis; false
-// when a ray parallel to the axis passes outside. fmin and fmax ignore NaN.
+// when a ray parallel to the axis passes outside. min_num and max_num ignore
+// NaN.
 bool slab(double lo, double hi, double o, double d, double& enter, double& exit) {
   constexpr double kGrow = 1e-6;
   if (std::fabs(d) < 1e-300) {
@@ -510,8 +512,8 @@ bool slab(double lo, double hi, double o, double d, double& enter, double& exit)
   }
   const double t1 = (lo - kGrow - o) / d;
   const double t2 = (hi + kGrow - o) / d;
-  enter = std::fmax(std::fmin(t1, t2), 0.0);
-  exit = std::fmax(t1, t2);
+  enter = geom::max_num(geom::min_num(t1, t2), 0.0);
+  exit = geom::max_num(t1, t2);
   return true;
 }
 
@@ -523,8 +525,8 @@ std::optional<RayHit> Arrangement::raycast(Vec2 origin, Vec2 direction, double m
   double enter_x = 0.0, exit_x = 0.0, enter_y = 0.0, exit_y = 0.0;
   if (!slab(lo.x, hi.x, origin.x, direction.x, enter_x, exit_x)) return std::nullopt;
   if (!slab(lo.y, hi.y, origin.y, direction.y, enter_y, exit_y)) return std::nullopt;
-  const double enter = std::fmax(enter_x, enter_y);
-  const double exit = std::fmin(exit_x, exit_y);
+  const double enter = geom::max_num(enter_x, enter_y);
+  const double exit = geom::min_num(exit_x, exit_y);
   if (enter > exit || min_t > exit) return std::nullopt;
 
   const Vec2 d = direction;

@@ -159,6 +159,22 @@ struct Blueprint {
   // point (a station) is judged by the outline alone.
   Result<std::optional<std::size_t>> turret_for(std::span<const Vec2> footprint) const;
 
+  // ---- Fittings (design.cpp) ----
+  // The design's own shell design of exactly that name, else the stock round
+  // of it in any ASCII letter case; none when no round has the name.
+  std::optional<ShellDesign> resolve_design(std::string_view round) const;
+  // That round fired from the design's guns (every slot of every turret, in order).
+  std::optional<Shell> resolve_shell(std::string_view round) const;
+  // Sets rack `index`'s load, lines of one round merged and empty lines
+  // dropped; false, changing nothing, when there is no such rack.
+  bool set_rack_load(std::size_t index, std::vector<RackLoad> load);
+  // The valid door nearest to the point within `tolerance` (to its leaf), if any.
+  std::optional<std::size_t> door_at(Vec2 point, double tolerance) const;
+  // Appends the door and answers its index.
+  std::size_t add_door(Door door);
+  // Appends the wheel and its mirror image across the x axis; answers the first's index.
+  std::size_t add_wheel_pair(const Wheel& wheel);
+
   // ---- The vehicle compiler (its own module) ----
   // The runnable vehicle with every design problem listed; never fails.
   Vehicle compile_vehicle() const;

@@ -147,6 +147,10 @@ std::optional<std::pair<char32_t, std::size_t>> next_code_point(std::string_view
 
 namespace design_file {
 
+// The reading steps of a design file; a bounded read checks the counts right
+// after the upgrade.
+Result<Blueprint> read_design(std::string_view text, bool bounded);
+
 Result<Blueprint> upgrade(BlueprintFile file) {
   Blueprint d;
   d.version = file.version;
@@ -224,15 +228,34 @@ Result<void> check_counts(const Blueprint& design) {
   };
   add_chords(design.arcs);
   for (const Turret& t : design.turrets) add_chords(t.arcs);
-  return over(segments, max_segments, "outline segments (lines and the pieces of its arcs)");
+  if (auto r = over(segments, max_segments, "outline segments (lines and the pieces of its arcs)"); !r) return r;
+
+  if (auto r = over(design.turrets.size(), max_mounts, "turret designs"); !r) return r;
+  if (auto r = over(design.mounts.size(), max_mounts, "mounts"); !r) return r;
+  for (const Turret& t : design.turrets)
+    if (auto r = over(t.guns.size(), max_gun_slots, fmt::format("guns in turret '{}'", t.name)); !r) return r;
+  const std::pair<std::size_t, std::string_view> parts[] = {
+      {design.engines.size(), "engines"},     {design.tracks.size(), "tracks"},
+      {design.shells.size(), "shell designs"}, {design.tanks.size(), "fuel tanks"},
+      {design.racks.size(), "racks"},         {design.stations.size(), "crew stations"},
+      {design.arms.size(), "loader arms"},    {design.rails.size(), "rails"},
+      {design.wheels.size(), "wheels"},       {design.doors.size(), "doors"},
+      {design.medbays.size(), "med bays"},    {design.scrap_bins.size(), "scrap bins"},
+  };
+  for (const auto& [count, what] : parts)
+    if (auto r = over(count, max_parts, what); !r) return r;
+  for (const AmmoRack& rack : design.racks)
+    if (auto r = over(rack.load.size(), max_load_lines, fmt::format("load lines in rack '{}'", rack.name)); !r)
+      return r;
+  for (const Rail& rail : design.rails)
+    if (auto r = over(rail.points.size(), max_rail_points, fmt::format("points on rail '{}'", rail.name)); !r)
+      return r;
+  return {};
 }
 
 Result<Blueprint> from_peer(std::string_view text) {
   if (auto r = check_size(text); !r) return std::unexpected(r.error());
-  auto design = Blueprint::from_json(text);
-  if (!design) return design;
-  if (auto r = check_counts(*design); !r) return std::unexpected(r.error());
-  return design;
+  return read_design(text, true);
 }
 
 std::string sanitised_name(std::string_view name) {
@@ -285,7 +308,9 @@ std::string Blueprint::to_compact_json() const { return json::to_string(*this); 
 
 json::Value Blueprint::to_value() const { return json::to_value(*this); }
 
-Result<Blueprint> Blueprint::from_json(std::string_view text) {
+namespace design_file {
+
+Result<Blueprint> read_design(std::string_view text, bool bounded) {
   std::optional<Result<Blueprint>> upgraded;
   const json::Status st = json::read_document_then(
       text,
@@ -298,19 +323,26 @@ Result<Blueprint> Blueprint::from_json(std::string_view text) {
       // The upgrade's refusal is reported before anything after the design.
       [&]() -> json::Status {
         if (!*upgraded) return std::unexpected(json::custom_error(upgraded->error()));
+        // A peer's design is held to its counts before anything compiles it.
+        if (bounded)
+          if (auto r = check_counts(**upgraded); !r) return std::unexpected(json::custom_error(r.error()));
         return {};
       });
   if (!st) return std::unexpected(st.error().text());
   Blueprint design = std::move(**upgraded);
 
-  if (design.version > current_version)
+  if (design.version > Blueprint::current_version)
     return std::unexpected(fmt::format("blueprint format version {} is newer than supported version {}",
-                                       design.version, current_version));
+                                       design.version, Blueprint::current_version));
   if (design.materials.materials.empty()) return std::unexpected("blueprint has an empty material table");
 
   for (std::string& note : autoloader::fit_autoloader_racks(design)) design.load_notes.push_back(std::move(note));
   return design;
 }
+
+}  // namespace design_file
+
+Result<Blueprint> Blueprint::from_json(std::string_view text) { return design_file::read_design(text, false); }
 
 Result<std::string> Blueprint::save_text() const {
   FiniteCheck check;

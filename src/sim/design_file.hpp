@@ -98,12 +98,20 @@ inline constexpr std::size_t max_lines = 4096;            // hull and turrets to
 inline constexpr std::size_t max_arcs = 1024;
 inline constexpr std::size_t max_paints = 4096;
 inline constexpr std::size_t max_segments = 32768;        // lines plus the chords of every arc
+// The compiler checks parts against each other in pairs and sweeps every
+// mount: the number of each kind of part is held too.
+inline constexpr std::size_t max_mounts = 32;             // and turret designs
+inline constexpr std::size_t max_gun_slots = 16;          // per turret design
+inline constexpr std::size_t max_parts = 128;             // of each other kind, shells and stations included
+inline constexpr std::size_t max_load_lines = 32;         // per rack
+inline constexpr std::size_t max_rail_points = 128;       // per rail
 
 // "the design file is too big ({} KB; the limit is {} KB)" when over max_text_bytes.
 Result<void> check_size(std::string_view text);
-// The first of the outline counts over its limit, as a sentence naming it.
+// The first count over its limit, as a sentence naming it.
 Result<void> check_counts(const Blueprint& design);
-// check_size, Blueprint::from_json, then check_counts.
+// Blueprint::from_json for a design from a peer: the size checked before
+// parsing, the counts after the upgrade and before any later step compiles.
 Result<Blueprint> from_peer(std::string_view text);
 
 // ---- The file's name ----

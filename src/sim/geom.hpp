@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "sim/describe.hpp"
+#include "sim/minmax.hpp"
 
 namespace sim {
 
@@ -78,11 +79,8 @@ constexpr double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 constexpr double length_sq(Vec2 a) { return a.x * a.x + a.y * a.y; }
 inline double length(Vec2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 
-// The smaller and larger of two numbers, a NaN operand ignored (both NaN gives
-// NaN); on a tie the first operand is kept. Written out rather than std::fmin,
-// which leaves the sign of a zero result to the C library.
-constexpr double min_num(double a, double b) { return (b < a || a != a) ? b : a; }
-constexpr double max_num(double a, double b) { return (b > a || a != a) ? b : a; }
+// min_num and max_num (sim/minmax.hpp): the smaller and larger of two
+// numbers, a NaN operand ignored; on a tie the first operand is kept.
 
 // ---- Segment and convex-polygon queries ------------------------------------
 // Polygons are corner lists closed implicitly (the last corner joins the first),

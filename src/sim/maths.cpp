@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "sim/maths_tables.hpp"
+
 namespace sim::maths {
 namespace {
 
@@ -30,6 +32,15 @@ double with_high_word(double x, u32 hi) { return from_words(hi, low_word(x)); }
 // The value with the lower 32 bits of its pattern cleared: a head whose
 // products with similar heads are exact.
 double clear_low_word(double x) { return from_bits(bits(x) & 0xffffffff00000000ULL); }
+
+// Which NaN comes back is chosen here, never left to the operand order the
+// compiler gives a + b: the world checksum hashes a NaN's bits too. A NaN
+// argument comes back made quiet, the first one when there are several (what
+// the reference library gives on x86, where a + b returns a's NaN); a result
+// with no value is x86's default NaN, the one 0/0 gives there.
+double quiet(double nan) { return from_bits(bits(nan) | 0x0008000000000000ULL); }
+double quiet_nan_of(double a, double b) { return quiet(std::isnan(a) ? a : b); }
+double invalid_nan() { return from_bits(0xfff8000000000000ULL); }
 
 // ---------------------------------------------------------------------------
 // Reduction by multiples of pi/2 for large arguments: the argument is given as
@@ -355,7 +366,7 @@ double log_series(double s) {
   return t2 + t1;
 }
 
-// e^r - 1 polynomial terms shared by exp and pow.
+// e^r - 1 polynomial terms of exp.
 constexpr double P1 = 0x1.555555555553ep-3;   //  1.66666666666666019037e-01
 constexpr double P2 = -0x1.6c16c16bebd93p-9;  // -2.77777777770155933842e-03
 constexpr double P3 = 0x1.1566aaf25de2cp-14;  //  6.61375632143793436117e-05
@@ -403,6 +414,39 @@ void mul128(u64* hi, u64* lo, u64 x, u64 y) {
   *lo = t1 + (t2 << 32);
   *hi = t3 + (t2 >> 32) + (t1 > *lo ? 1 : 0);
 }
+
+// The NaN fma gives: the first NaN argument made quiet, else (infinity times
+// zero, or infinities of opposite signs) the default NaN.
+double fma_nan(double x, double y, double z) {
+  if (std::isnan(x)) return quiet(x);
+  if (std::isnan(y)) return quiet(y);
+  if (std::isnan(z)) return quiet(z);
+  return invalid_nan();
+}
+
+// x y + z rounded twice, as fma gives it where one of the numbers is zero,
+// infinite or NaN; its NaN chosen by fma_nan.
+double product_plus(double x, double y, double z) {
+  const double r = x * y + z;
+  return std::isnan(r) ? fma_nan(x, y, z) : r;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAVROSEL_FMA_INSTRUCTION 1
+// Only called where the processor has the instruction.
+__attribute__((target("fma"))) double fused_instruction(double x, double y, double z) {
+  return __builtin_fma(x, y, z);
+}
+bool detect_fma() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("fma") != 0;
+}
+// A call from another file's static initialiser made before this one has run
+// sees false and takes the software path, which gives the same bits.
+const bool kHasFma = detect_fma();
+#else
+constexpr bool kHasFma = false;
+#endif
 
 }  // namespace
 
@@ -776,7 +820,7 @@ double atan2(double y, double x) {
   constexpr double pi = 0x1.921fb54442d18p+1;     // 3.1415926535897931160e+00
   constexpr double pi_lo = 0x1.1a62633145c07p-53; // 1.2246467991473531772e-16
 
-  if (std::isnan(x) || std::isnan(y)) return x + y;
+  if (std::isnan(x) || std::isnan(y)) return quiet_nan_of(x, y);
   u32 ix = high_word(x);
   const u32 lx = low_word(x);
   u32 iy = high_word(y);
@@ -829,214 +873,211 @@ double atan2(double y, double x) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// The power function: x^y = exp(y log(x)), with log(x) carried as a double and
+// a tail of about 15 more bits, and exp of a product carried the same way. The
+// tables (maths_tables.hpp) hold 1/c and log(c) for 128 subintervals of the
+// logarithm's reduced range and 2^(j/128) for the exponential.
+
+namespace {
+
+namespace tab = tables;
+
+constexpr u64 kSignBias = u64{0x800} << 7;  // added to the exponential's k: a negative result
+
+u32 top12(double x) { return static_cast<u32>(bits(x) >> 52); }
+
+double signed_inf(bool negative) {
+  return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+}
+
+// log(x) as hi + *tail, tail about 15 bits beyond hi. ix is the bit pattern of
+// a positive x, a subnormal x given scaled by 2^52 with its exponent taken 52
+// lower (so that it spills into the sign bit).
+double pow_log(u64 ix, double* tail) {
+  constexpr u64 off = 0x3fe6955500000000ULL;
+  // x = 2^k z with z in [off, 2 off) exactly; i picks z's subinterval.
+  const u64 tmp = ix - off;
+  const int i = static_cast<int>((tmp >> (52 - 7)) % 128);
+  const int k = static_cast<int>(static_cast<std::int64_t>(tmp) >> 52);
+  const u64 iz = ix - (tmp & (u64{0xfff} << 52));
+  const double z = from_bits(iz);
+  const double kd = static_cast<double>(k);
+
+  // log(x) = k ln2 + log(c) + log1p(z/c - 1).
+  const double invc = tab::log_tab[i].invc;
+  const double logc = tab::log_tab[i].logc;
+  const double logctail = tab::log_tab[i].logctail;
+
+  // r = z/c - 1 is exact; z split so that rhi, rlo and rhi^2 are exact.
+  const double zhi = from_bits((iz + (u64{1} << 31)) & (~u64{0} << 32));
+  const double zlo = z - zhi;
+  const double rhi = zhi * invc - 1.0;
+  const double rlo = zlo * invc;
+  const double r = rhi + rlo;
+
+  // k ln2 + log(c) + r.
+  const double t1 = kd * tab::log_ln2hi + logc;
+  const double t2 = t1 + r;
+  const double lo1 = kd * tab::log_ln2lo + logctail;
+  const double lo2 = (t1 - t2) + r;
+
+  // k ln2 + log(c) + r + A0 r^2, with A0 = -1/2.
+  const double* A = tab::log_poly;
+  const double ar = A[0] * r;
+  const double ar2 = r * ar;
+  const double ar3 = r * ar2;
+  const double arhi = A[0] * rhi;
+  const double arhi2 = rhi * arhi;
+  const double hi = t2 + arhi2;
+  const double lo3 = rlo * (ar + arhi);
+  const double lo4 = (t2 - hi) + arhi2;
+  // log1p(r) - r - A0 r^2.
+  const double p = ar3 * ((A[1] + r * A[2]) + ar2 * ((A[3] + r * A[4]) + ar2 * (A[5] + r * A[6])));
+  const double lo = (((lo1 + lo2) + lo3) + lo4) + p;
+  const double y = hi + lo;
+  *tail = (hi - y) + lo;
+  return y;
+}
+
+// scale (1 + tmp) where scale's exponent may have left the range: sbits is
+// its bit pattern with the exponent over- or underflowed, ki's sign says which.
+double pow_exp_edge(double tmp, u64 sbits, u64 ki) {
+  if ((ki & 0x80000000) == 0) {
+    // k > 0: the exponent overflowed by at most 460.
+    sbits -= u64{1009} << 52;
+    const double scale = from_bits(sbits);
+    return 0x1p1009 * (scale + scale * tmp);
+  }
+  // k < 0: scale up into the normal range, and round only once below it.
+  sbits += u64{1022} << 52;
+  const double scale = from_bits(sbits);  // signed
+  double y = scale + scale * tmp;
+  if (std::fabs(y) < 1.0) {
+    // Round y to the precision it keeps in the subnormal range before
+    // scaling, so that the scaling does not round a second time.
+    const double one = y < 0.0 ? -1.0 : 1.0;
+    double lo = (scale - y) + scale * tmp;
+    const double hi = one + y;
+    lo = ((one - hi) + y) + lo;
+    y = (hi + lo) - one;
+    if (y == 0) y = from_bits(sbits & 0x8000000000000000ULL);  // the sign of a zero
+  }
+  return 0x1p-1022 * y;
+}
+
+// exp(x + xtail), negated when sign_bias is kSignBias; |xtail| < 2^-15 and
+// |xtail| <= |x|.
+double pow_exp(double x, double xtail, u64 sign_bias) {
+  u32 abstop = top12(x) & 0x7ff;
+  if (abstop - top12(0x1p-54) >= top12(512.0) - top12(0x1p-54)) {
+    if (abstop - top12(0x1p-54) >= 0x80000000) {
+      // |x| < 2^-54: the result rounds to +-1.
+      const double one = 1.0 + x;
+      return sign_bias != 0 ? -one : one;
+    }
+    if (abstop >= top12(1024.0)) {
+      if ((bits(x) >> 63) != 0) return sign_bias != 0 ? -0.0 : 0.0;  // underflow
+      return signed_inf(sign_bias != 0);                               // overflow
+    }
+    abstop = 0;  // |x| in [512, 1024): the scale may leave the range
+  }
+
+  // x = k ln2/128 + r with |r| <= ln2/256; exp(x) = 2^(k/128) exp(r).
+  const double z = tab::exp_invln2N * x;
+  double kd = z + tab::exp_shift;  // rounds z to an integer held in the low bits
+  const u64 ki = bits(kd);
+  kd -= tab::exp_shift;
+  double r = (x + kd * tab::exp_negln2hiN) + kd * tab::exp_negln2loN;
+  r += xtail;
+  // 2^(k/128) = scale (1 + tail).
+  const u64 idx = 2 * (ki % 128);
+  const u64 top = (ki + sign_bias) << (52 - 7);
+  const double tail = from_bits(tab::exp_tab[idx]);
+  const u64 sbits = tab::exp_tab[idx + 1] + top;  // a valid scale only for -1023*128 < k < 1024*128
+  // exp(x) = scale + scale (tail + exp(r) - 1).
+  const double* C = tab::exp_poly;
+  const double r2 = r * r;
+  const double tmp = ((tail + r) + r2 * (C[0] + r * C[1])) + (r2 * r2) * (C[2] + r * C[3]);
+  if (abstop == 0) return pow_exp_edge(tmp, sbits, ki);
+  const double scale = from_bits(sbits);
+  return scale + scale * tmp;
+}
+
+// For the bit pattern of a non-zero finite y: 0 when not an integer, 1 when an
+// odd integer, 2 when an even one.
+int integer_kind(u64 iy) {
+  const int e = static_cast<int>((iy >> 52) & 0x7ff);
+  if (e < 0x3ff) return 0;
+  if (e > 0x3ff + 52) return 2;
+  if ((iy & ((u64{1} << (0x3ff + 52 - e)) - 1)) != 0) return 0;
+  if ((iy & (u64{1} << (0x3ff + 52 - e))) != 0) return 1;
+  return 2;
+}
+
+// Zero, infinite or NaN, from the bit pattern.
+bool zero_inf_nan(u64 i) { return 2 * i - 1 >= 2 * bits(std::numeric_limits<double>::infinity()) - 1; }
+
+}  // namespace
+
 double pow(double x, double y) {
-  static constexpr double bp[] = {1.0, 1.5};
-  static constexpr double dp_h[] = {0.0, 0x1.2b8034p-1};         // 5.84962487220764160156e-01
-  static constexpr double dp_l[] = {0.0, 0x1.cfdeb43cfd006p-27};  // 1.35003920212974897128e-08
-  constexpr double two53 = 0x1p53;
-  constexpr double huge = 1.0e300;
-  constexpr double tiny = 1.0e-300;
-  // (3/2)(log(x) - 2s - 2/3 s^3) in s^2.
-  constexpr double L1 = 0x1.3333333333303p-1;   // 5.99999999999994648725e-01
-  constexpr double L2 = 0x1.b6db6db6fabffp-2;   // 4.28571428578550184252e-01
-  constexpr double L3 = 0x1.55555518f264dp-2;   // 3.33333329818377432918e-01
-  constexpr double L4 = 0x1.17460a91d4101p-2;   // 2.72728123808534006489e-01
-  constexpr double L5 = 0x1.d864a93c9db65p-3;   // 2.30660745775561754067e-01
-  constexpr double L6 = 0x1.a7e284a454eefp-3;   // 2.06975017800338417784e-01
-  constexpr double lg2 = 0x1.62e42fefa39efp-1;  // 6.93147180559945286227e-01
-  constexpr double lg2_h = 0x1.62e43p-1;        // 6.93147182464599609375e-01
-  constexpr double lg2_l = -0x1.05c610ca86c39p-29;  // -1.90465429995776804525e-09
-  // -(1024 - log2(largest finite + half an ulp))
-  constexpr double ovt = 8.0085662595372944372e-17;
-  constexpr double cp = 0x1.ec709dc3a03fdp-1;       // 2/(3 ln2), 9.61796693925975554329e-01
-  constexpr double cp_h = 0x1.ec709ep-1;            // 9.61796700954437255859e-01
-  constexpr double cp_l = -0x1.e2fe0145b01f5p-28;   // -7.02846165095275826516e-09
-  constexpr double ivln2 = 0x1.71547652b82fep+0;    // 1/ln2, 1.44269504088896338700e+00
-  constexpr double ivln2_h = 0x1.715476p+0;         // 1.44269502162933349609e+00
-  constexpr double ivln2_l = 0x1.4ae0bf85ddf44p-26; // 1.92596299112661746887e-08
+  u64 sign_bias = 0;
+  u64 ix = bits(x);
+  const u64 iy = bits(y);
+  u32 topx = top12(x);
+  const u32 topy = top12(y);
+  constexpr u64 inf_bits2 = 2 * 0x7ff0000000000000ULL;
+  constexpr u64 one_bits = 0x3ff0000000000000ULL;
 
-  const std::int32_t hx = static_cast<std::int32_t>(high_word(x));
-  const u32 lx = low_word(x);
-  const std::int32_t hy = static_cast<std::int32_t>(high_word(y));
-  const u32 ly = low_word(y);
-  std::int32_t ix = hx & 0x7fffffff;
-  const std::int32_t iy = hy & 0x7fffffff;
-
-  if ((static_cast<u32>(iy) | ly) == 0) return 1.0;  // x^0 = 1, even for NaN x
-  if (hx == 0x3ff00000 && lx == 0) return 1.0;       // 1^y = 1, even for NaN y
-  if (ix > 0x7ff00000 || (ix == 0x7ff00000 && lx != 0) || iy > 0x7ff00000 ||
-      (iy == 0x7ff00000 && ly != 0)) {
-    return x + y;
-  }
-
-  // For negative x: 0 when y is not an integer, 1 when odd, 2 when even.
-  int yisint = 0;
-  if (hx < 0) {
-    if (iy >= 0x43400000) {
-      yisint = 2;  // |y| >= 2^53: an even integer
-    } else if (iy >= 0x3ff00000) {
-      const int k = (iy >> 20) - 0x3ff;
-      if (k > 20) {
-        const u32 j = ly >> (52 - k);
-        if ((j << (52 - k)) == ly) yisint = 2 - static_cast<int>(j & 1);
-      } else if (ly == 0) {
-        const u32 j = static_cast<u32>(iy) >> (20 - k);
-        if ((j << (20 - k)) == static_cast<u32>(iy)) yisint = 2 - static_cast<int>(j & 1);
-      }
+  // x negative, zero, subnormal, infinite or NaN; or |y| below 2^-65, at least
+  // 2^63, or NaN.
+  if (topx - 0x001 >= 0x7ff - 0x001 || (topy & 0x7ff) - 0x3be >= 0x43e - 0x3be) {
+    if (zero_inf_nan(iy)) {
+      if (2 * iy == 0) return 1.0;         // x^0 = 1, even for NaN x
+      if (ix == one_bits) return 1.0;      // 1^y = 1, even for NaN y
+      if (2 * ix > inf_bits2 || 2 * iy > inf_bits2) return quiet_nan_of(x, y);
+      if (2 * ix == 2 * one_bits) return 1.0;  // (-1)^+-inf
+      if ((2 * ix < 2 * one_bits) == ((iy >> 63) == 0)) return 0.0;  // |x| < 1, y = inf or |x| > 1, y = -inf
+      return y * y;  // +inf
+    }
+    if (zero_inf_nan(ix)) {
+      if (2 * ix > inf_bits2) return quiet_nan_of(x, y);
+      double x2 = x * x;
+      if ((ix >> 63) != 0 && integer_kind(iy) == 1) x2 = -x2;
+      return (iy >> 63) != 0 ? 1.0 / x2 : x2;
+    }
+    // x and y non-zero and finite.
+    if ((ix >> 63) != 0) {
+      const int yint = integer_kind(iy);
+      if (yint == 0) return invalid_nan();  // a negative number to a non-integer power
+      if (yint == 1) sign_bias = kSignBias;
+      ix &= 0x7fffffffffffffffULL;
+      topx &= 0x7ff;
+    }
+    if ((topy & 0x7ff) - 0x3be >= 0x43e - 0x3be) {
+      // y is not odd here, so the sign is +.
+      if (ix == one_bits) return 1.0;
+      if ((topy & 0x7ff) < 0x3be) return ix > one_bits ? 1.0 + y : 1.0 - y;  // |y| < 2^-65
+      return (ix > one_bits) == (topy < 0x800) ? signed_inf(false) : 0.0;  // |y| >= 2^63
+    }
+    if (topx == 0) {
+      // Subnormal x: normalise, letting the exponent go below zero.
+      ix = bits(x * 0x1p52);
+      ix &= 0x7fffffffffffffffULL;
+      ix -= u64{52} << 52;
     }
   }
 
-  // Special values of y.
-  if (ly == 0) {
-    if (iy == 0x7ff00000) {  // y = +-inf
-      if (((static_cast<u32>(ix) - 0x3ff00000) | lx) == 0) return 1.0;  // (-1)^+-inf
-      if (ix >= 0x3ff00000) return hy >= 0 ? y : 0.0;                  // |x| > 1
-      return hy >= 0 ? 0.0 : -y;                                        // |x| < 1
-    }
-    if (iy == 0x3ff00000) {  // y = +-1
-      if (hy >= 0) return x;
-      return 1.0 / x;
-    }
-    if (hy == 0x40000000) return x * x;  // y = 2
-    if (hy == 0x3fe00000 && hx >= 0) return std::sqrt(x);  // y = 0.5, x >= +0
-  }
-
-  double ax = std::fabs(x);
-  // Special values of x: +-0, +-inf, +-1.
-  if (lx == 0 && (ix == 0x7ff00000 || ix == 0 || ix == 0x3ff00000)) {
-    double z = ax;
-    if (hy < 0) z = 1.0 / z;
-    if (hx < 0) {
-      if (((ix - 0x3ff00000) | yisint) == 0) {
-        z = (z - z) / (z - z);  // (-1)^non-integer is NaN
-      } else if (yisint == 1) {
-        z = -z;
-      }
-    }
-    return z;
-  }
-
-  double s = 1.0;  // sign of the result
-  if (hx < 0) {
-    if (yisint == 0) return (x - x) / (x - x);  // negative^non-integer
-    if (yisint == 1) s = -1.0;
-  }
-
-  // log2(|x|) as t1 + t2, t1 with a cleared low word.
-  double t1;
-  double t2;
-  if (iy > 0x41e00000) {  // |y| > 2^31
-    if (iy > 0x43f00000) {  // |y| > 2^64: certain overflow or underflow
-      if (ix <= 0x3fefffff) return hy < 0 ? huge * huge : tiny * tiny;
-      if (ix >= 0x3ff00000) return hy > 0 ? huge * huge : tiny * tiny;
-    }
-    // Overflow or underflow unless x is close to one.
-    if (ix < 0x3fefffff) return hy < 0 ? s * huge * huge : s * tiny * tiny;
-    if (ix > 0x3ff00000) return hy > 0 ? s * huge * huge : s * tiny * tiny;
-    // |1 - x| <= 2^-20: log(x) from x - x^2/2 + x^3/3 - x^4/4.
-    const double t = ax - 1.0;  // exact, with 20 trailing zeros
-    const double w = (t * t) * (0.5 - t * (0.3333333333333333333333 - t * 0.25));
-    const double u = ivln2_h * t;  // exact: ivln2_h has 21 significant bits
-    const double v = t * ivln2_l - w * ivln2;
-    t1 = clear_low_word(u + v);
-    t2 = v - (t1 - u);
-  } else {
-    int n = 0;
-    if (ix < 0x00100000) {  // subnormal x
-      ax *= two53;
-      n -= 53;
-      ix = static_cast<std::int32_t>(high_word(ax));
-    }
-    n += (ix >> 20) - 0x3ff;
-    const std::int32_t j = ix & 0x000fffff;
-    // Bring ax into [1, 2) then, above sqrt(3), halve it: ax in [1, 3).
-    ix = j | 0x3ff00000;
-    int k;
-    if (j <= 0x3988e) {         // |x| < sqrt(3/2)
-      k = 0;
-    } else if (j < 0xbb67a) {  // |x| < sqrt(3)
-      k = 1;
-    } else {
-      k = 0;
-      n += 1;
-      ix -= 0x00100000;
-    }
-    ax = with_high_word(ax, static_cast<u32>(ix));
-
-    // ss = s_h + s_l = (ax - bp) / (ax + bp)
-    double u = ax - bp[k];
-    double v = 1.0 / (ax + bp[k]);
-    const double ss = u * v;
-    const double s_h = clear_low_word(ss);
-    // t_h = the head of ax + bp
-    double t_h = from_words(static_cast<u32>(((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18)), 0);
-    double t_l = ax - (t_h - bp[k]);
-    const double s_l = v * ((u - s_h * t_h) - s_h * t_l);
-    // log(ax)
-    double s2 = ss * ss;
-    double r = (s2 * s2) * (L1 + s2 * (L2 + s2 * (L3 + s2 * (L4 + s2 * (L5 + s2 * L6)))));
-    r += s_l * (s_h + ss);
-    s2 = s_h * s_h;
-    t_h = clear_low_word((3.0 + s2) + r);
-    t_l = r - ((t_h - 3.0) - s2);
-    // u + v = ss (1 + ...)
-    u = s_h * t_h;
-    v = s_l * t_h + t_l * ss;
-    // 2/(3 ln2) (ss + ...)
-    const double p_h = clear_low_word(u + v);
-    const double p_l = v - (p_h - u);
-    const double z_h = cp_h * p_h;  // cp_h + cp_l = 2/(3 ln2)
-    const double z_l = (cp_l * p_h + p_l * cp) + dp_l[k];
-    // log2(ax) = n + dp_h + z_h + z_l
-    const double t = static_cast<double>(n);
-    t1 = clear_low_word(((z_h + z_l) + dp_h[k]) + t);
-    t2 = z_l - (((t1 - t) - dp_h[k]) - z_h);
-  }
-
-  // y log2(x) = p_h + p_l, with y split in y1 + (y - y1).
-  const double y1 = clear_low_word(y);
-  const double p_l = (y - y1) * t1 + y * t2;
-  double p_h = y1 * t1;
-  double z = p_l + p_h;
-  const std::int32_t j = static_cast<std::int32_t>(high_word(z));
-  const u32 i_low = low_word(z);
-  if (j >= 0x40900000) {  // z >= 1024
-    if ((static_cast<u32>(j - 0x40900000) | i_low) != 0) return s * huge * huge;  // z > 1024
-    if (p_l + ovt > z - p_h) return s * huge * huge;
-  } else if ((j & 0x7fffffff) >= 0x4090cc00) {  // z <= -1075
-    if (((static_cast<u32>(j) - 0xc090cc00u) | i_low) != 0) return s * tiny * tiny;  // z < -1075
-    if (p_l <= z - p_h) return s * tiny * tiny;
-  }
-
-  // 2^(p_h + p_l) = 2^n 2^r with r = p_h + p_l - n, |r| <= 1/2.
-  const std::int32_t i = j & 0x7fffffff;
-  int k = (i >> 20) - 0x3ff;
-  std::int32_t n = 0;
-  if (i > 0x3fe00000) {  // |z| > 0.5: n = [z + 0.5]
-    n = j + (0x00100000 >> (k + 1));
-    k = ((n & 0x7fffffff) >> 20) - 0x3ff;  // the exponent of n
-    const double t = from_words(static_cast<u32>(n & ~(0x000fffff >> k)), 0);
-    n = ((n & 0x000fffff) | 0x00100000) >> (20 - k);
-    if (j < 0) n = -n;
-    p_h -= t;
-  }
-  const double t = clear_low_word(p_l + p_h);
-  const double u = t * lg2_h;
-  const double v = (p_l - (t - p_h)) * lg2 + t * lg2_l;
-  z = u + v;
-  const double w = v - (z - u);
-  const double tt = z * z;
-  const double t1e = z - tt * (P1 + tt * (P2 + tt * (P3 + tt * (P4 + tt * P5))));
-  const double r = (z * t1e) / (t1e - 2.0) - (w + z * w);
-  z = 1.0 - (r - z);
-  // Add n to the exponent, or scale if the result is subnormal.
-  const std::int32_t jz = static_cast<std::int32_t>(high_word(z) + (static_cast<u32>(n) << 20));
-  if ((jz >> 20) <= 0) {
-    z = scalbn(z, n);
-  } else {
-    z = with_high_word(z, static_cast<u32>(jz));
-  }
-  return s * z;
+  double lo;
+  const double hi = pow_log(ix, &lo);
+  // y log(x) = ehi + elo, the product split so that yhi lhi is exact.
+  const double yhi = from_bits(iy & (~u64{0} << 27));
+  const double ylo = y - yhi;
+  const double lhi = from_bits(bits(hi) & (~u64{0} << 27));
+  const double llo = (hi - lhi) + lo;
+  const double ehi = yhi * lhi;
+  const double elo = ylo * lhi + y * llo;
+  return pow_exp(ehi, elo, sign_bias);
 }
 
 double cbrt(double x) {
@@ -1220,15 +1261,18 @@ double hypot(double x, double y) {
   return z * std::sqrt(((ly + lx) + hy) + hx);
 }
 
-double fma(double x, double y, double z) {
+double fma_software(double x, double y, double z) {
   const Unpacked nx = unpack(x);
   const Unpacked ny = unpack(y);
   const Unpacked nz = unpack(z);
 
-  if (nx.e >= kZeroInfNan || ny.e >= kZeroInfNan) return x * y + z;
+  // x or y zero, infinite or NaN: x y + z is exact but for its last rounding.
+  if (nx.e >= kZeroInfNan || ny.e >= kZeroInfNan) return product_plus(x, y, z);
   if (nz.e >= kZeroInfNan) {
-    if (nz.e > kZeroInfNan) return x * y + z;  // z = 0
-    return z;
+    // z = 0: the product rounded, then z added. A product that underflows to
+    // -0 so gives +0 with z = +0, where the exact sum would round to -0.
+    if (nz.e > kZeroInfNan) return product_plus(x, y, z);
+    return std::isnan(z) ? quiet(z) : z;  // z infinite or NaN
   }
 
   // r = x y exactly, in 128 bits.
@@ -1305,7 +1349,7 @@ double fma(double x, double y, double z) {
       rhi = rlo << d;
     }
   } else {
-    return x * y + z;  // exactly +-0
+    return x * y + z;  // exactly +-0 (x, y and z finite and not zero)
   }
   e -= d;
 
@@ -1340,5 +1384,23 @@ double fma(double x, double y, double z) {
   }
   return scalbn(r, e);
 }
+
+bool has_fma_instruction() { return kHasFma; }
+
+double fma_instruction(double x, double y, double z) {
+#ifdef TAVROSEL_FMA_INSTRUCTION
+  if (kHasFma) {
+    // The instruction is exact, like the software path, but for the two
+    // places where the software path follows the reference library: z = 0
+    // (the product rounded first) and which NaN comes back.
+    if (z == 0) return product_plus(x, y, z);
+    const double r = fused_instruction(x, y, z);
+    return std::isnan(r) ? fma_nan(x, y, z) : r;
+  }
+#endif
+  return fma_software(x, y, z);
+}
+
+double fma(double x, double y, double z) { return fma_instruction(x, y, z); }
 
 }  // namespace sim::maths

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "sim/format.hpp"
+#include "sim/minmax.hpp"
 
 namespace sim {
 namespace {
@@ -406,8 +407,8 @@ struct Apply {
     // it keeps, and a refusal must leave that design as it was.
     if (s.nose == Nose::Ball) return false;
     s.body = Body{Body::Explosive{}};
-    const double thinnest = std::fmax(0.05 * s.caliber, 0.001);
-    if (!std::isfinite(s.wall) || !(s.wall >= thinnest)) s.wall = std::fmax(0.1 * s.caliber, thinnest);
+    const double thinnest = geom::max_num(0.05 * s.caliber, 0.001);
+    if (!std::isfinite(s.wall) || !(s.wall >= thinnest)) s.wall = geom::max_num(0.1 * s.caliber, thinnest);
     return true;
   }
   bool operator()(const FixAction::SetCounts& f) const {
@@ -727,7 +728,7 @@ double down(double x, double q) { return std::min(x, std::floor(x / q + 1e-9) * 
 double up(double x, double q) { return std::max(x, std::ceil(x / q - 1e-9) * q); }
 
 // The thinnest wall a hollow body may have: 5 % of the calibre and 1 mm.
-double min_wall(double d) { return std::fmax(0.05 * d, 0.001); }
+double min_wall(double d) { return geom::max_num(0.05 * d, 0.001); }
 
 double nose_min(Nose n) { return n == Nose::Pointed || n == Nose::Capped ? 2.0 : 1.0; }
 double nose_max(Nose n) { return n == Nose::Ball ? 1.0 : kMaxLength; }
@@ -1111,7 +1112,7 @@ std::optional<double> solve_wall_for_share(const ShellDesign& shell) {
     return tnt_share(trial).value_or(1.0);
   };
   const double least = min_wall(shell.caliber);
-  double lo = std::fmax(shell.wall, least);
+  double lo = geom::max_num(shell.wall, least);
   if (lo == INFINITY) return std::nullopt;
   double hi = 0.4 * shell.caliber;
   const double at_thickest = share(hi);

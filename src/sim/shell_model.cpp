@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "sim/maths.hpp"
+#include "sim/minmax.hpp"
 
 namespace sim {
 namespace {
@@ -141,7 +142,7 @@ Derived derive_one(const ShellDesign& s, std::span<const Node> kids) {
     out.volume = ((pi / 6.0 * d) * d) * d;
   } else {
     const double body_length = limit(s.length_calibres, 100.0) * d;
-    out.length = std::fmax(n, body_length);
+    out.length = geom::max_num(n, body_length);
     out.volume = (nose.volume_factor * area) * n + (out.length - n) * area;
   }
 
@@ -149,15 +150,15 @@ Derived derive_one(const ShellDesign& s, std::span<const Node> kids) {
   const bool solid = std::holds_alternative<Body::Solid>(s.body.value);
   const bool hollow = !ball && !solid;
   if (hollow) {
-    const double w = std::isfinite(s.wall) ? std::fmin(std::fmax(s.wall, 0.0), d / 2.0) : 0.0;
+    const double w = std::isfinite(s.wall) ? geom::min_num(geom::max_num(s.wall, 0.0), d / 2.0) : 0.0;
     out.bore = d - 2.0 * w;
-    out.max_cavity = std::fmax(n * -0.5 + (out.length - w), 0.0);
+    out.max_cavity = geom::max_num(n * -0.5 + (out.length - w), 0.0);
     if (!s.cavity_length) {
       out.cavity = out.max_cavity;
     } else if (!std::isfinite(*s.cavity_length)) {
       out.cavity = 0.0;
     } else {
-      out.cavity = std::fmin(std::fmax(*s.cavity_length, 0.0), out.max_cavity);
+      out.cavity = geom::min_num(geom::max_num(*s.cavity_length, 0.0), out.max_cavity);
     }
     out.cavity_volume = ((pi / 4.0 * out.bore) * out.bore) * out.cavity;
     out.fuse_volume = fuse_volume_of(s.fuse, d);
@@ -166,26 +167,26 @@ Derived derive_one(const ShellDesign& s, std::span<const Node> kids) {
   // Shares of the body.
   out.hollow = finite_or_zero(out.cavity_volume / out.volume);
   out.fuse_kg = fuse_density * out.fuse_volume;
-  out.steel_kg = std::fmax(out.volume - out.cavity_volume, 0.0) * steel_density;
+  out.steel_kg = geom::max_num(out.volume - out.cavity_volume, 0.0) * steel_density;
   const double free = out.cavity_volume - out.fuse_volume;
 
   // Filling.
   if (hollow) {
     if (std::holds_alternative<Body::Explosive>(s.body.value)) {
-      out.used_volume = std::fmax(free, 0.0);
+      out.used_volume = geom::max_num(free, 0.0);
       out.tnt_kg = tnt_density * out.used_volume;
     } else if (const auto* sc = std::get_if<Body::ShapedCharge>(&s.body.value)) {
       const double standoff = limit(sc->standoff_calibres, 10.0);
       const double standoff_volume = ((pi / 4.0 * out.bore) * out.bore) * (d * standoff);
-      const double charge = std::fmax(free - standoff_volume, 0.0);
-      out.used_volume = std::fmin(standoff_volume + charge, std::fmax(free, 0.0));
+      const double charge = geom::max_num(free - standoff_volume, 0.0);
+      out.used_volume = geom::min_num(standoff_volume + charge, geom::max_num(free, 0.0));
       out.tnt_kg = (0.9 * charge) * tnt_density;
       out.liner_kg = (0.1 * charge) * copper_density;
       out.charge_fill = finite_or_zero(charge / (area * d));
       const double liner_factor = sc->liner == Liner::Precision ? 4.2 : 3.5;
       // Half the jet without stand-off, the full jet from one calibre on.
-      const double standoff_factor = std::fmin(1.0, std::fmax(0.5, standoff * 0.5 + 0.5));
-      out.jet_calibres = (std::fmin(out.charge_fill / 0.6, 1.0) * liner_factor) * standoff_factor;
+      const double standoff_factor = geom::min_num(1.0, geom::max_num(0.5, standoff * 0.5 + 0.5));
+      out.jet_calibres = (geom::min_num(out.charge_fill / 0.6, 1.0) * liner_factor) * standoff_factor;
     }
   }
 
@@ -218,7 +219,7 @@ Derived derive_one(const ShellDesign& s, std::span<const Node> kids) {
       const double room = charge / tnt_density + packed[i];
       double efficiency = gurney_share;
       if (charge > 0.0 && std::isfinite(charge)) {
-        const double r = finite_or_zero(std::fmax(thrown, 0.0) / charge);
+        const double r = finite_or_zero(geom::max_num(thrown, 0.0) / charge);
         efficiency = (r * gurney_share) / (r + 0.5);
       }
       out.throws.push_back({payload, thrown, charge, speed, efficiency, room});
@@ -227,7 +228,7 @@ Derived derive_one(const ShellDesign& s, std::span<const Node> kids) {
       out.used_volume += room;
       casing_speed += share * speed;
     }
-    out.casing = Shards{casing_speed, bounded_count(std::round(2.0 * std::sqrt(std::fmax(casing_kg, 0.0)) + 3.0), 3, 12)};
+    out.casing = Shards{casing_speed, bounded_count(std::round(2.0 * std::sqrt(geom::max_num(casing_kg, 0.0)) + 3.0), 3, 12)};
   }
 
   // Totals.
@@ -235,12 +236,12 @@ Derived derive_one(const ShellDesign& s, std::span<const Node> kids) {
   out.spare_volume = free - out.used_volume;
 
   // Penetration.
-  out.quality = std::fmax(1.0 - 1.5 * out.hollow, 0.25) * nose.quality;
-  out.glance_deg = std::fmin(nose.glance_deg + 30.0 * out.hollow, 85.0);
+  out.quality = geom::max_num(1.0 - 1.5 * out.hollow, 0.25) * nose.quality;
+  out.glance_deg = geom::min_num(nose.glance_deg + 30.0 * out.hollow, 85.0);
 
   // Fragments: the Gurney speed of the steel around the charge.
   if (std::holds_alternative<Body::Explosive>(s.body.value) && out.tnt_kg > 0.0) {
-    const double r = finite_or_zero(std::fmax(out.mass - out.tnt_kg, 0.0) / out.tnt_kg);
+    const double r = finite_or_zero(geom::max_num(out.mass - out.tnt_kg, 0.0) / out.tnt_kg);
     out.fragments = Shards{gurney_velocity / std::sqrt(r + 0.5), bounded_count(std::round(40.0 * out.tnt_kg + 8.0), 8, 48)};
   }
   return out;
@@ -701,7 +702,7 @@ Batch Batch::default_for(const ShellDesign& carrier) {
   const Derived der = carrier.derive();
   double caliber = 0.02;
   if (der.bore > 0.0) {
-    const double x = std::fmin(0.3 * carrier.caliber, 0.9 * der.bore);
+    const double x = geom::min_num(0.3 * carrier.caliber, 0.9 * der.bore);
     // Whole millimetres, never rounded up by the quotient's last bit.
     const double mm = std::min(x, std::floor(x / 0.001 + 1e-9) * 0.001);
     caliber = std::max(mm, 0.002);

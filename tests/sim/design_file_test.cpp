@@ -313,6 +313,79 @@ TEST(DesignFile, SampleDesignsWriteReadAndWriteAgainByteForByte) {
   }
 }
 
+TEST(DesignFile, StoredRecordsAsRead) {
+  struct Case {
+    std::string extra;  // keys added to a minimal file
+    std::string error;  // empty: reads
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {R"(, "arcs": [[{"x": 0, "y": 0}, 1, 0, 1]])", "", "an arc of four values has id 0"},
+      {R"(, "mounts": [["gun mount", {"x": 0, "y": 0}, 0]])", "", "a mount of three values is the old form"},
+      {R"(, "mounts": [{"name": "m", "pivot": [0, 0], "rest_angle": 0, "turret": null, "sketch": 1}])", "",
+       "null turret is absent; an unknown key is dropped"},
+      {R"(, "arcs": null)", "invalid type: null, expected a sequence at line 1 column 68", "a list must be an array"},
+      {R"(, "arcs": [[{"x": 0, "y": 0}, 1, 0, 1, 2, 3]])",
+       "trailing characters at line 1 column 97", "an arc of six values"},
+      {R"(, "arcs": [{"center": [0, 0], "start": 0}])", "missing field `radius` at line 1 column 95",
+       "the first missing key in field order"},
+      {R"(, "mounts": [{"pivot": 3}])", "invalid type: integer `3`, expected struct Vec2 at line 1 column 78",
+       "a wrong value fails before the missing name"},
+      {R"(, "mounts": [["gun mount", {"x": 0, "y": 0}]])",
+       "invalid length 2, expected struct MountFile with 11 elements at line 1 column 98", "a short mount array"},
+      {R"(, "mounts": [{"name": "m", "pivot": [0, 0], "rest_angle": 0, "turret": 0, "gun": "big"}])",
+       "invalid type: string \"big\", expected struct Gun at line 1 column 140",
+       "inline keys are read even in the current form"},
+      {R"(, "mounts": [{"name": "m", "pivot": [0, 0], "rest_angle": 0, "mode": "auto"}])",
+       "unknown variant `auto`, expected `player` or `automatic` at line 1 column 129", "a mode not known"},
+      {R"(, "mounts": [7])", "invalid type: integer `7`, expected struct MountFile at line 1 column 68",
+       "a mount that is a number"},
+      {R"(, "paints": [{"at": [0, 0]}])", "duplicate field `paints` at line 1 column 64", "paints given twice"},
+  };
+  for (const Case& c : cases) {
+    const auto r = Blueprint::from_json(minimal(c.extra));
+    if (c.error.empty()) {
+      EXPECT_TRUE(r) << c.why << ": " << r.error();
+    } else {
+      ASSERT_FALSE(r) << c.why;
+      EXPECT_EQ(r.error(), c.error) << c.why;
+    }
+  }
+}
+
+TEST(DesignFile, AnOldRecordIsFiredFromTheFirstGunWithinHalfAMillimetre) {
+  // Too fast for any chamber, so the conversion names the gun it used.
+  const std::string record =
+      R"({"name": "fast", "diameter": 0.075, "mass": 6.8, "muzzle_velocity": 3000, "penetrator_quality": 1.0,)"
+      R"( "ricochet_angle_deg": 68, "overmatch_ratio": 3, "warhead": {"type": "solid"}, "fuse": {"type": "none"}})";
+  auto with_gun = [&](double caliber) {
+    const std::string turret = R"(, "turrets": [{"name": "t", "guns": [{"gun": {"caliber": )" + std::to_string(caliber) +
+                               R"(, "barrel_length": 3.6, "breech_length": 0.45, "recoil_length": 0.3}}]}])";
+    const auto r = Blueprint::from_json(minimal(turret + ", \"shells\": [" + record + "]"));
+    EXPECT_TRUE(r) << r.error();
+    std::string notes;
+    for (const std::string& n : r->shell_notes) notes += n + "\n";
+    return notes;
+  };
+  EXPECT_NE(with_gun(0.0754).find("from its "), std::string::npos) << with_gun(0.0754);
+  EXPECT_NE(with_gun(0.0756).find("from a standard gun"), std::string::npos) << with_gun(0.0756);
+}
+
+TEST(DesignFile, CrewStationsStoredForm) {
+  Blueprint d("t");
+  d.stations.push_back(CrewStation{CrewRole{CrewRole::Driver{}}, {1.0, 2.0}, std::nullopt});
+  d.stations.push_back(CrewStation{CrewRole{CrewRole::Loader{0, 1}}, {0.5, 0.0}, 0u});
+  EXPECT_NE(d.to_compact_json().find(R"("stations":[{"role":"driver","pos":{"x":1.0,"y":2.0}},)"
+                                     R"({"role":{"loader":{"mount":0,"gun":1}},"pos":{"x":0.5,"y":0.0},"mount":0}])"),
+            std::string::npos);
+  const auto two = json::from_str<CrewStation>(R"(["spare", [1, 2]])");
+  ASSERT_TRUE(two) << two.error();
+  EXPECT_EQ(two->mount, std::nullopt);
+  const auto one = json::from_str<CrewStation>(R"(["spare"])");
+  ASSERT_FALSE(one);
+  EXPECT_EQ(one.error(), "invalid length 1, expected struct CrewStation with 3 elements at line 1 column 9");
+}
+
 TEST(DesignFile, SavingRefusesWhatCouldNotBeReadBack) {
   Blueprint d = samples::casemate_tank();
   ASSERT_TRUE(d.save_text());
@@ -348,6 +421,16 @@ TEST(DesignFile, PeerDesignsAreBounded) {
   EXPECT_EQ(segments.error(),
             "the design has 40960 outline segments (lines and the pieces of its arcs); the limit is 32768");
   EXPECT_TRUE(design_file::from_peer(samples::casemate_tank().to_json()));
+
+  Blueprint many = samples::casemate_tank();
+  many.racks.resize(design_file::max_parts + 1, many.racks[0]);
+  const auto racks = design_file::from_peer(many.to_json());
+  ASSERT_FALSE(racks);
+  EXPECT_EQ(racks.error(), "the design has 129 racks; the limit is 128");
+  EXPECT_TRUE(Blueprint::from_json(many.to_json()));  // a local file is not a peer's
+  Blueprint guns = samples::casemate_tank();
+  guns.turrets[0].guns.resize(design_file::max_gun_slots + 1, guns.turrets[0].guns[0]);
+  EXPECT_EQ(design_file::check_counts(guns).error(), "the design has 17 guns in turret 'gun shield'; the limit is 16");
 }
 
 TEST(DesignFile, FileNamesStayInsideTheDesignsFolder) {

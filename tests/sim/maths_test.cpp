@@ -6,10 +6,11 @@
 // infinities and NaNs. A small C program built with musl-gcc -static
 // (TAVROSEL_MUSL_REF) computes the reference results.
 //
-// exp, pow and log are the exceptions: musl now ships different algorithms for
-// those. They are held to known results of the msun algorithms, to a digest of
-// their results computed by an independent implementation, and to within one
-// ulp of the platform's library (see the section on them below).
+// pow is today's musl algorithm (table-driven), compared with musl like the
+// rest. exp and log are the exceptions: they are the msun algorithms, which
+// musl no longer ships. They are held to known results of those algorithms,
+// to a digest of their results computed by an independent implementation, and
+// to within one ulp of the platform's library (see the section on them below).
 
 #include "sim/maths.hpp"
 #include "sim/rng.hpp"
@@ -584,6 +585,116 @@ std::vector<double> scalbn_args(u64 seed) {
   return a.values();
 }
 
+// Records of (x, y).
+std::vector<double> pow_args(u64 seed) {
+  Args a(seed);
+  SplitMix64& rng = a.rng();
+  const auto pair = [&](double x, double y) {
+    a.add(x);
+    a.add(y);
+  };
+  const double xs[] = {0.0, -0.0, 1.0, -1.0, kInf, -kInf, kNaN, 0.5, -0.5, 2.0, -2.0, 3.0, -8.0, 10.0, kMin, -kMin,
+                       kDenormMin, -kDenormMin, kMax, -kMax, 1 + 0x1p-52, 1 - 0x1p-53, -(1 + 0x1p-52), 1 + 0x1p-21, 1 - 0x1p-21,
+                       1 + 0x1p-20, 0x1.fffffp-1, 2.718281828459045, 0.1};
+  const double ys[] = {0.0,    -0.0,    1.0,     -1.0,    2.0,     -2.0,     0.5,       -0.5,  3.0,   -3.0,  kInf,
+                       -kInf,  kNaN,    0x1p31,  -0x1p31, 0x1p31 + 1, -(0x1p31 + 1), 0x1p52 + 1, -(0x1p52 + 1),
+                       0x1p53, 0x1p53 + 2, 0x1p63, 0x1p64, -0x1p64, 0x1p65, -0x1p65, 1e10,  -1e10, 1075.0, -1075.0,
+                       1074.0, -1074.0, 1024.0, -1024.0, 1023.5, 0.3,   -0.3,  7.0,   -7.0,  1e300, kMin};
+  for (double x : xs)
+    for (double y : ys) pair(x, y);
+  for (int i = 0; i < 20'000; i++) {
+    const double x = std::fabs(rng.log_uniform(-1074, 1023));
+    pair(x, rng.uniform(-4.0, 4.0));
+  }
+  for (int i = 0; i < 20'000; i++) {
+    const double x = rng.uniform(0.0, 10.0);
+    pair(x, rng.uniform(-50.0, 50.0));
+  }
+  // Negative x with integer y, odd and even; a few non-integers (NaN).
+  for (int i = 0; i < 15'000; i++) {
+    const double x = -std::fabs(rng.log_uniform(-20, 20));
+    pair(x, rng.integer(-300, 300));
+  }
+  for (int i = 0; i < 2'000; i++) {
+    const double x = -rng.uniform(0.0, 10.0);
+    pair(x, rng.uniform(-10.0, 10.0));
+  }
+  // y log2(x) close to the overflow and underflow limits.
+  for (int i = 0; i < 20'000; i++) {
+    const double x = rng.coin() ? rng.uniform(0.5, 0.999) : rng.uniform(1.001, 4.0);
+    const double limits[] = {1024.0, -1022.0, -1074.0, -1075.0};
+    const double log2x = maths::log(x) / 0x1.62e42fefa39efp-1;
+    const double limit = limits[rng.integer(0, 3)];
+    const double y = limit / log2x * (1.0 + (rng.unit() - 0.5) * 1e-13);
+    const double sx = rng.coin() ? x : -x;
+    pair(sx, rng.coin() ? std::round(y) : y);
+  }
+  // x within 2^-20 of 1 with |y| above 2^31.
+  for (int i = 0; i < 10'000; i++) {
+    const double x = 1.0 + rng.integer(-(1 << 21), 1 << 21) * 0x1p-52;
+    const double m = 1.0 + rng.unit();
+    const double y = std::ldexp(m, rng.integer(31, 66));
+    pair(x, rng.coin() ? y : -y);
+  }
+  // Exact powers.
+  for (int i = 0; i < 5'000; i++) {
+    const double x = std::ldexp(1.0, rng.integer(-40, 40));
+    pair(x, rng.integer(-25, 25));
+  }
+  for (int i = 0; i < 10'000; i++) {
+    const double x = rng.any();
+    pair(x, rng.any());
+  }
+  // Signalling and negative NaNs, and |y| at the limits where the routine
+  // stops evaluating (2^-65: +-1; 2^63: overflow or underflow).
+  const double nans[] = {from_bits(0x7ff4000000000001ULL), from_bits(0xfff8000000000456ULL)};
+  const double y_limits[] = {0x1p-65, 0x1.fffffffffffffp-66, 0x1.0000000000001p-65, -0x1p-65, 0x1p63,
+                             0x1.fffffffffffffp62, -0x1p63, -0x1.fffffffffffffp62, 1e-20, -1e-20};
+  for (double x : xs) {
+    for (double n : nans) {
+      pair(x, n);
+      pair(n, x);
+    }
+    for (double y : y_limits) pair(x, y);
+  }
+  // Subnormal x, and the largest and smallest normal numbers, to fractional
+  // powers.
+  for (int i = 0; i < 8'000; i++) {
+    const double x = std::fabs(rng.log_uniform(-1074, -1023));
+    pair(x, rng.uniform(-1.2, 1.2));
+  }
+  for (double x : {kMax, kMin, kDenormMin, 0x1p1023, 0x1p-1022 * 1.5}) {
+    for (int i = 0; i < 200; i++) pair(x, rng.uniform(-2.0, 2.0));
+  }
+  // Exact roots and half-integer powers: the result is exact or falls where
+  // rounding is hardest.
+  for (int i = 0; i < 6'000; i++) {
+    const double m = static_cast<double>(rng.integer(1, 1 << 26));
+    const double ys_half[] = {0.5, -0.5, 1.5, -1.5};
+    pair(m * m, ys_half[rng.integer(0, 3)]);
+  }
+  for (int i = 0; i < 3'000; i++) {
+    const double x = std::ldexp(1.0, rng.integer(-1074, 1023));
+    pair(x, rng.integer(-40, 40) + 0.5);
+  }
+  // y ln(x) from -760 to 720: results from zero through the subnormals and
+  // the range where the exponential's scale needs care, to overflow; negative
+  // x with odd integer powers for the negative results there.
+  for (int i = 0; i < 10'000; i++) {
+    const double x = rng.coin() ? rng.uniform(0.3, 0.99) : rng.uniform(1.01, 6.0);
+    const double t = rng.uniform(-760.0, 720.0);
+    const double y = t / maths::log(x);
+    if (rng.coin()) {
+      pair(x, y);
+    } else {
+      double yi = std::round(y);
+      if (std::fmod(yi, 2.0) == 0) yi += 1.0;
+      pair(-x, yi);
+    }
+  }
+  return a.values();
+}
+
 struct MultiCase {
   const char* name;
   u64 seed;
@@ -597,6 +708,7 @@ const MultiCase kMulti[] = {
     {"hypot", 12, 2, hypot_args, [](const double* a) { return maths::hypot(a[0], a[1]); }},
     {"fma", 13, 3, fma_args, [](const double* a) { return maths::fma(a[0], a[1], a[2]); }},
     {"scalbn", 14, 2, scalbn_args, [](const double* a) { return maths::scalbn(a[0], static_cast<int>(a[1])); }},
+    {"pow", 33, 2, pow_args, [](const double* a) { return maths::pow(a[0], a[1]); }},
 };
 
 void PrintTo(const MultiCase& c, std::ostream* os) { *os << c.name; }
@@ -662,6 +774,68 @@ TEST(MathsRemPio2, EqualsMuslQuadrantAndRemainder) {
   EXPECT_GT(large, 15'000u);
 }
 
+// The processor's instruction (where there is one) and the software path give
+// the same bits, NaNs included.
+TEST(MathsFma, TheInstructionAndTheSoftwarePathAgree) {
+  std::vector<double> args = fma_args(22);
+  const double odd[] = {0.0, -0.0, 1.0, -1.0, kDenormMin, -kMin, kMax, kInf, -kInf, kNaN, -kNaN,
+                        from_bits(0x7ff4000000000001ULL), from_bits(0xfff8000000000456ULL), 0x1p-600, -3.7};
+  for (double x : odd)
+    for (double y : odd)
+      for (double z : odd) args.insert(args.end(), {x, y, z});
+  Diff diff("fma");
+  for (std::size_t i = 0; i + 2 < args.size(); i += 3) {
+    const double* a = &args[i];
+    const double hw = maths::fma_instruction(a[0], a[1], a[2]);
+    const double sw = maths::fma_software(a[0], a[1], a[2]);
+    diff.check(bits(hw) == bits(sw), a, 3, hw, sw);
+    diff.check(bits(maths::fma(a[0], a[1], a[2])) == bits(sw), a, 3, hw, sw);
+  }
+  EXPECT_GE(diff.checked(), 2 * kDraws);
+  EXPECT_EQ(diff.failed(), 0u) << diff.report();
+  // x86-64 processors of the last decade have it; the test means most there.
+#if defined(__x86_64__)
+  if (!maths::has_fma_instruction()) std::fprintf(stderr, "no fma instruction: only the software path ran\n");
+#endif
+}
+
+// The NaN that comes back is chosen, not left to how the compiler orders the
+// operands of x + y: the first NaN argument made quiet, or x86's default NaN
+// for a result with no value.
+TEST(MathsNaN, TheNaNReturnedIsChosen) {
+  const double a = from_bits(0x7ff8000000000123ULL);
+  const double b = from_bits(0xfff8000000000456ULL);
+  const double s = from_bits(0x7ff4000000000001ULL);  // signalling
+  const u64 qa = 0x7ff8000000000123ULL;
+  const u64 qb = 0xfff8000000000456ULL;
+  const u64 qs = 0x7ffc000000000001ULL;
+  const u64 dflt = 0xfff8000000000000ULL;
+  struct Case {
+    const char* what;
+    double got;
+    u64 expected;
+  };
+  const Case cases[] = {
+      {"atan2(a, b)", maths::atan2(a, b), qb},  // the reference adds x + y: x's NaN first
+      {"atan2(b, a)", maths::atan2(b, a), qa},
+      {"atan2(a, 1)", maths::atan2(a, 1.0), qa},
+      {"atan2(1, s)", maths::atan2(1.0, s), qs},
+      {"pow(a, b)", maths::pow(a, b), qa},
+      {"pow(b, a)", maths::pow(b, a), qb},
+      {"pow(2, s)", maths::pow(2.0, s), qs},
+      {"pow(s, 2)", maths::pow(s, 2.0), qs},
+      {"pow(-2, 0.5)", maths::pow(-2.0, 0.5), dflt},
+      {"fma(a, b, s)", maths::fma(a, b, s), qa},
+      {"fma(1, b, a)", maths::fma(1.0, b, a), qb},
+      {"fma(0, 1, s)", maths::fma(0.0, 1.0, s), qs},
+      {"fma(inf, 0, 1)", maths::fma(kInf, 0.0, 1.0), dflt},
+      {"fma(inf, 0, a)", maths::fma(kInf, 0.0, a), qa},
+      {"fma(inf, 1, -inf)", maths::fma(kInf, 1.0, -kInf), dflt},
+      {"fma(2, inf, -inf)", maths::fma(2.0, kInf, -kInf), dflt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bits(c.got), c.expected) << c.what << " = " << hex(c.got);
+}
+
 TEST(MathsFma, KeepsMuslsSignOfAnUnderflowedProductPlusZero) {
   EXPECT_EQ(bits(maths::fma(kMin, -kMin, 0.0)), bits(0.0));
   EXPECT_EQ(bits(maths::fma(kMin, -kMin, -0.0)), bits(-0.0));
@@ -705,16 +879,15 @@ TEST(MathsRemPio2, SplitsIntoQuadrantAndRemainder) {
 }
 
 // ---------------------------------------------------------------------------
-// exp, log and pow: the msun algorithms, which musl no longer ships. They are
+// exp and log: the msun algorithms, which musl no longer ships. They are
 // held to known results of those algorithms (values where they differ from the
 // correctly rounded result, which no other library reproduces), to a digest
 // of all their results over the argument sets below, and to within one ulp of
 // the platform's library over the same sets.
 //
 // The digests were computed with an independent implementation of the same
-// algorithms, Java's StrictMath (fdlibm), from these very arguments, with the
-// two C99 rules where Java differs taken as C99 gives them: pow(1, y) = 1 and
-// pow(-1, +-inf) = 1. A change to an argument set needs them computed anew.
+// algorithms, Java's StrictMath (fdlibm), from these very arguments. A change
+// to an argument set needs them computed anew.
 
 std::vector<double> exp_args(u64 seed) {
   Args a(seed);
@@ -759,69 +932,6 @@ std::vector<double> log_args(u64 seed) {
   return a.values();
 }
 
-// Records of (x, y).
-std::vector<double> pow_args(u64 seed) {
-  Args a(seed);
-  SplitMix64& rng = a.rng();
-  const auto pair = [&](double x, double y) {
-    a.add(x);
-    a.add(y);
-  };
-  const double xs[] = {0.0, -0.0, 1.0, -1.0, kInf, -kInf, kNaN, 0.5, -0.5, 2.0, -2.0, 3.0, -8.0, 10.0, kMin, -kMin,
-                       kDenormMin, -kDenormMin, kMax, -kMax, 1 + 0x1p-52, 1 - 0x1p-53, -(1 + 0x1p-52), 1 + 0x1p-21, 1 - 0x1p-21,
-                       1 + 0x1p-20, 0x1.fffffp-1, 2.718281828459045, 0.1};
-  const double ys[] = {0.0,    -0.0,    1.0,     -1.0,    2.0,     -2.0,     0.5,       -0.5,  3.0,   -3.0,  kInf,
-                       -kInf,  kNaN,    0x1p31,  -0x1p31, 0x1p31 + 1, -(0x1p31 + 1), 0x1p52 + 1, -(0x1p52 + 1),
-                       0x1p53, 0x1p53 + 2, 0x1p63, 0x1p64, -0x1p64, 0x1p65, -0x1p65, 1e10,  -1e10, 1075.0, -1075.0,
-                       1074.0, -1074.0, 1024.0, -1024.0, 1023.5, 0.3,   -0.3,  7.0,   -7.0,  1e300, kMin};
-  for (double x : xs)
-    for (double y : ys) pair(x, y);
-  for (int i = 0; i < 20'000; i++) {
-    const double x = std::fabs(rng.log_uniform(-1074, 1023));
-    pair(x, rng.uniform(-4.0, 4.0));
-  }
-  for (int i = 0; i < 20'000; i++) {
-    const double x = rng.uniform(0.0, 10.0);
-    pair(x, rng.uniform(-50.0, 50.0));
-  }
-  // Negative x with integer y, odd and even; a few non-integers (NaN).
-  for (int i = 0; i < 15'000; i++) {
-    const double x = -std::fabs(rng.log_uniform(-20, 20));
-    pair(x, rng.integer(-300, 300));
-  }
-  for (int i = 0; i < 2'000; i++) {
-    const double x = -rng.uniform(0.0, 10.0);
-    pair(x, rng.uniform(-10.0, 10.0));
-  }
-  // y log2(x) close to the overflow and underflow limits.
-  for (int i = 0; i < 20'000; i++) {
-    const double x = rng.coin() ? rng.uniform(0.5, 0.999) : rng.uniform(1.001, 4.0);
-    const double limits[] = {1024.0, -1022.0, -1074.0, -1075.0};
-    const double log2x = maths::log(x) / 0x1.62e42fefa39efp-1;
-    const double limit = limits[rng.integer(0, 3)];
-    const double y = limit / log2x * (1.0 + (rng.unit() - 0.5) * 1e-13);
-    const double sx = rng.coin() ? x : -x;
-    pair(sx, rng.coin() ? std::round(y) : y);
-  }
-  // x within 2^-20 of 1 with |y| above 2^31.
-  for (int i = 0; i < 10'000; i++) {
-    const double x = 1.0 + rng.integer(-(1 << 21), 1 << 21) * 0x1p-52;
-    const double m = 1.0 + rng.unit();
-    const double y = std::ldexp(m, rng.integer(31, 66));
-    pair(x, rng.coin() ? y : -y);
-  }
-  // Exact powers.
-  for (int i = 0; i < 5'000; i++) {
-    const double x = std::ldexp(1.0, rng.integer(-40, 40));
-    pair(x, rng.integer(-25, 25));
-  }
-  for (int i = 0; i < 10'000; i++) {
-    const double x = rng.any();
-    pair(x, rng.any());
-  }
-  return a.values();
-}
-
 struct PlatformCase {
   const char* name;
   u64 seed;
@@ -838,8 +948,6 @@ const PlatformCase kPlatform[] = {
      [](const double* a) { return std::exp(a[0]); }, 107312, 0xf3f23412ddeadb8fULL},
     {"log", 32, 1, log_args, [](const double* a) { return maths::log(a[0]); },
      [](const double* a) { return std::log(a[0]); }, 101839, 0xf9ba9dadbe21e652ULL},
-    {"pow", 33, 2, pow_args, [](const double* a) { return maths::pow(a[0], a[1]); },
-     [](const double* a) { return std::pow(a[0], a[1]); }, 103189, 0x43ea109cf7700dfbULL},
 };
 
 void PrintTo(const PlatformCase& c, std::ostream* os) { *os << c.name; }
@@ -985,13 +1093,15 @@ TEST(MathsKnown, PowGivesTheKnownResults) {
     double expected;
   };
   const Case cases[] = {
-      // msun results that differ from the correctly rounded value.
-      {36.29, 3.97, 1557235.3855058933},
-      {11.37, -7.85, 5.1556134997641485e-09},
-      {24.5, 5.6, 60163081.514903784},
-      {81.92, 9.65, 2.912144736498739e+18},
-      {3.31, -5.45, 0.0014687146739057653},
-      {94.98, 9.48, 5.59696932284204e+18},
+      // musl's results where the older msun algorithm is one ulp off (msun
+      // gives 0.5714487680812008 for the first, the powder figure's power).
+      {9.3775804095727811, -0.25, 0.57144876808120071},
+      {36.29, 3.97, 1557235.385505893},
+      {11.37, -7.85, 5.1556134997641477e-09},
+      {24.5, 5.6, 60163081.514903776},
+      {81.92, 9.65, 2.9121447364987397e+18},
+      {3.31, -5.45, 0.001468714673905765},
+      {94.98, 9.48, 5.5969693228420413e+18},
       // Special values.
       {kNaN, 0.0, 1.0},
       {1.0, kNaN, 1.0},

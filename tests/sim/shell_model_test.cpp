@@ -81,7 +81,7 @@ TEST(ShellDerive, WorkedExampleOfACappedSolidShot) {
   EXPECT_EQ(st.mass, 11.693307927801403);
   EXPECT_EQ(st.tnt_kg, 0.0);
   // The last bit of this figure rests on the portable power function.
-  EXPECT_NEAR(d.velocity(Gun{0.075, 3.6, 0.45, 0.3, Feed{}}), 815.770069001365, 3e-13);
+  EXPECT_EQ(d.velocity(Gun{0.075, 3.6, 0.45, 0.3, Feed{}}), 815.770069001365);
 }
 
 TEST(ShellDerive, NosesBallsAndTinyShells) {
@@ -388,8 +388,7 @@ TEST(StockRounds, FiguresOfEveryRound) {
     EXPECT_EQ(st.brass_kg, 0.6 * e.gunpowder) << e.name;
     EXPECT_EQ(st.tnt_kg, e.tnt) << e.name;
     EXPECT_EQ(st.hand_loading_time, e.hand_loading) << e.name;
-    // The power function's last bit may move the velocity by an ulp or two.
-    EXPECT_NEAR(d.velocity(Gun::standard(d.caliber)), e.velocity, 4e-13 * e.velocity) << e.name;
+    EXPECT_EQ(d.velocity(Gun::standard(d.caliber)), e.velocity) << e.name;
   }
 }
 

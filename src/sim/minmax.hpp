@@ -1,0 +1,14 @@
+#pragma once
+// The one pair of minimum and maximum of the simulation, used instead of
+// std::fmin and std::fmax: C leaves the sign of their result on a tie of +0
+// and -0 open, and compilers and optimisation levels take it differently,
+// while the world checksum hashes the sign of a zero. Here the rule is fixed:
+// a NaN operand is ignored (of two NaNs the second comes back), and on a
+// tie, -0 and +0 included, the first operand is kept.
+
+namespace sim::geom {
+
+constexpr double min_num(double a, double b) { return (b < a || a != a) ? b : a; }
+constexpr double max_num(double a, double b) { return (b > a || a != a) ? b : a; }
+
+}  // namespace sim::geom
