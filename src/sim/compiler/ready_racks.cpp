@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 #include <tuple>
+#include <unordered_map>
 
 #include "sim/compiler/autoloader.hpp"
 #include "sim/compiler/compiler.hpp"
@@ -185,12 +186,27 @@ std::vector<Pose> ready_rack_spots(const Room& room, Vec2 breech, double gun_ang
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     return std::tie(a.score, a.x, a.y, a.angle) < std::tie(b.score, b.x, b.y, b.angle);
   });
+  // Kept spots filed by 0.05 m cells: a spot closer than 0.05 m to a kept
+  // one lies in its cell or a neighbouring one.
   std::vector<Pose> kept;
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_of;
+  const auto cell = [](double v) { return static_cast<std::int64_t>(std::floor(v / 0.05)); };
+  const auto key = [](std::int64_t cx, std::int64_t cy) { return cx * 2000003 + cy; };
   for (const Found& f : found) {
+    const Vec2 p{f.x, f.y};
+    const std::int64_t cx = cell(f.x);
+    const std::int64_t cy = cell(f.y);
     bool near = false;
-    for (const Pose& k : kept)
-      near = near || (geom::length(k.pos - Vec2{f.x, f.y}) < 0.05 && std::fabs(k.angle - f.angle) <= 1e-9);
-    if (!near) kept.push_back(Pose{Vec2{f.x, f.y}, f.angle});
+    for (std::int64_t dx = -1; dx <= 1 && !near; ++dx)
+      for (std::int64_t dy = -1; dy <= 1 && !near; ++dy) {
+        const auto it = cells_of.find(key(cx + dx, cy + dy));
+        if (it == cells_of.end()) continue;
+        for (const std::size_t k : it->second)
+          near = near || (geom::length(kept[k].pos - p) < 0.05 && std::fabs(kept[k].angle - f.angle) <= 1e-9);
+      }
+    if (near) continue;
+    cells_of[key(cx, cy)].push_back(kept.size());
+    kept.push_back(Pose{p, f.angle});
   }
   return kept;
 }
