@@ -215,3 +215,45 @@ TEST(CompilerBlocks, OneBlockPerFitting) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+Blueprint four_wheels(double diameter, double width) {
+  Blueprint d = test::bare_design();
+  for (const double x : {0.8, -0.8})
+    for (const double y : {0.7, -0.7}) {
+      Wheel w;
+      w.pos = {x, y};
+      w.diameter = diameter;
+      w.width = width;
+      d.wheels.push_back(w);
+    }
+  d.engines.push_back(Engine{"e", {0.0, 0.0}, 0.0, 300000.0});
+  return d;
+}
+
+TEST(CompilerWheelsFinish, OverloadedWheelsAndSteeredMarks) {
+  Blueprint d = four_wheels(0.5, 0.1);  // rated 400 kg each, the engine alone weighs 1550 kg
+  d.wheels[0].steered = true;
+  const Vehicle v = d.compile_vehicle();
+  const Issue* over = test::find_kind(v.issues, 37);
+  ASSERT_NE(over, nullptr);
+  EXPECT_TRUE(over->text.starts_with("the wheels carry 1.6 t; the vehicle weighs ")) << over->text;
+  EXPECT_EQ(over->subject, Subject{});
+  EXPECT_EQ(test::count_kind(v.warnings, 40), 0u);  // not with kind 37
+  EXPECT_EQ(texts(v.warnings, 42), (std::vector<std::string>{"some wheels are marked steered but the design uses "
+                                                               "differential drive: they stay straight"}));
+  EXPECT_TRUE(v.turning.pivots);
+}
+
+TEST(CompilerWheelsFinish, AmplyRatedWheelsRaiseNothing) {
+  const Vehicle v = four_wheels(1.0, 0.4).compile_vehicle();
+  EXPECT_EQ(test::count_kind(v.issues, 37), 0u);
+  EXPECT_EQ(test::count_kind(v.warnings, 41), 0u);
+  EXPECT_GT(v.top_speed, 0.0);
+  EXPECT_EQ(v.wheel_labels.size(), 4u);
+}
+
+}  // namespace
+}  // namespace sim
