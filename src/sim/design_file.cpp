@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/compiler/autoloader.hpp"
 #include "sim/not_built.hpp"
 #include "sim/legacy_shell.hpp"
 
@@ -335,7 +336,7 @@ Result<Blueprint> read_design(std::string_view text, bool bounded) {
                                        design.version, Blueprint::current_version));
   if (design.materials.materials.empty()) return std::unexpected("blueprint has an empty material table");
 
-  for (std::string& note : not_built::fit_autoloader_racks(design)) design.load_notes.push_back(std::move(note));
+  for (std::string& note : autoloader::fit_autoloader_racks(design)) design.load_notes.push_back(std::move(note));
   return design;
 }
 

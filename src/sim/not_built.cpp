@@ -2,8 +2,6 @@
 
 namespace sim::not_built {
 
-std::vector<std::string> fit_autoloader_racks(const Blueprint&) { return {}; }
-
 std::size_t adopt_old_turret_stations(const Blueprint&) { return 0; }
 
 }  // namespace sim::not_built

@@ -1,5 +1,8 @@
 #include "sim/vehicle.hpp"
 
+#include "sim/compiler/compiler.hpp"
+#include "sim/design.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -84,22 +87,9 @@ void CompiledMount::set_traverse_figures() { std::tie(speed, accel) = traverse_f
 
 namespace {
 
-// What the compiler gives for a design with every list empty: no armour (the
-// outside face alone, with the standard materials), nothing to hit but the
-// hull, nothing to move it. Made by construction until the compiler exists;
-// it must then become the compilation of the empty design.
-Vehicle empty_design_vehicle() {
-  Vehicle v;
-  v.hull = blueprint::compile_shape({}, {}, {}, MaterialTable::standard().materials);
-  // A new design has four people aboard and asks for 200 kg of scrap, which
-  // a vehicle without bins carries loose.
-  v.crew = 4;
-  v.scrap = 200.0;
-  v.turning.pivots = true;
-  v.turning.steering = SteeringKind::Differential;
-  v.list_parts();
-  return v;
-}
+// The vehicle of a new, empty design: no armour, nothing to hit but the
+// hull, nothing to move it; its four crew and 200 kg of loose scrap weighed.
+Vehicle empty_design_vehicle() { return compiler::compile_vehicle(Blueprint("")); }
 
 }  // namespace
 
