@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/design.hpp"
 #include "sim/format.hpp"
 #include "sim/shell_model.hpp"
 
@@ -274,6 +275,10 @@ std::string change_text(const Value& old_value, const Value& new_value, std::str
 void note_change(std::string_view label, const Value& old_design, const Value& new_design) {
   const std::string change = change_text(old_design, new_design, "no change to the design");
   note(label.empty() ? "set " + change : std::string(label) + ": " + change);
+}
+
+void note_change(std::string_view label, const sim::Blueprint& old_design, const sim::Blueprint& new_design) {
+  note_change(label, old_design.to_value(), new_design.to_value());
 }
 
 void note_shell_change(std::string_view verb, const sim::ShellDesign& old_round, const sim::ShellDesign& new_round) {

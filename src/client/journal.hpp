@@ -11,8 +11,9 @@
 #include "sim/json.hpp"
 
 namespace sim {
+struct Blueprint;
 struct ShellDesign;
-}
+}  // namespace sim
 
 namespace client::journal {
 
@@ -61,6 +62,8 @@ std::string change_text(const sim::json::Value& old_value, const sim::json::Valu
 // (a design that cannot be written counts as null): "{label}: {text}", or
 // "set {text}" for an empty label.
 void note_change(std::string_view label, const sim::json::Value& old_design, const sim::json::Value& new_design);
+// The same for two designs, compared in their design-file form.
+void note_change(std::string_view label, const sim::Blueprint& old_design, const sim::Blueprint& new_design);
 // Notes a change to a round: "{verb} shell '{name}': {text}" ("set" for an
 // empty verb), the name being the new round's.
 void note_shell_change(std::string_view verb, const sim::ShellDesign& old_round, const sim::ShellDesign& new_round);

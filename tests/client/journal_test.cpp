@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "sim/design.hpp"
 #include "sim/shell_model.hpp"
 
 namespace client::journal {
@@ -110,6 +111,14 @@ TEST(Journal, NotesSayWhatChanged) {
   note_change("", design, parse(R"({"name":"Tank","crew":4})"));
   all = text();
   EXPECT_TRUE(all.ends_with("  set crew 3 → 4\n")) << all;
+
+  sim::Blueprint tank("Tank");
+  note_change("undo", tank, tank);
+  EXPECT_TRUE(text().ends_with("  undo: no change to the design\n"));
+  sim::Blueprint renamed = tank;
+  renamed.name = "Tank 2";
+  note_change("redo", tank, renamed);
+  EXPECT_TRUE(text().ends_with("  redo: name 'Tank' → 'Tank 2'\n")) << text().substr(text().rfind("  redo"));
 
   sim::ShellDesign round;
   round.name = "AP";
