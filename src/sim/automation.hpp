@@ -20,6 +20,7 @@
 
 #include "sim/describe.hpp"
 #include "sim/geom.hpp"
+#include "sim/issue.hpp"
 #include "sim/result.hpp"
 
 namespace sim {
@@ -351,6 +352,7 @@ struct AutomationLayout {
   std::vector<std::optional<SupplyEstimate>> estimates;                 // per gun
   std::vector<std::vector<std::pair<std::string, double>>> hand_times;  // per gun: round name, s (+inf unknown)
   std::vector<std::vector<RailDoor>> rail_doors;                        // per rail
+  std::vector<Issue> warnings;                                          // the layout's design warnings
 
   // The most candidate chains kept per gun.
   static constexpr std::size_t max_chains = 200;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <set>
 
 #include "sim/maths.hpp"
 
@@ -60,6 +61,23 @@ std::vector<std::pair<Vec2, Vec2>> StructArc::segments() const {
   return out;
 }
 
+double StructArc::distance_to(Vec2 p) const {
+  const Vec2 d{p.x - center.x, p.y - center.y};
+  bool in_span = is_full_circle();
+  if (!in_span) {
+    double rho = std::fmod(maths::atan2(d.y, d.x) - start, whole_turn);
+    if (rho < 0.0) rho += whole_turn;
+    in_span = sweep >= rho;
+  }
+  const double r = std::sqrt(d.x * d.x + d.y * d.y);
+  if (in_span && r > 1e-12) return std::fabs(r - radius);
+  const double e = start + std::min(sweep, whole_turn);
+  const Vec2 first{center.x + radius * maths::cos(start), center.y + radius * maths::sin(start)};
+  const Vec2 last{center.x + radius * maths::cos(e), center.y + radius * maths::sin(e)};
+  const auto dist = [&](Vec2 q) { return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y)); };
+  return std::min(dist(first), dist(last));
+}
+
 MaterialId Hull::material_at(Vec2 p) const {
   const FaceId face = arrangement.locate(p);
   return face < face_material.size() ? face_material[face] : MaterialId{0};
@@ -90,6 +108,32 @@ Hull compile_shape(std::span<const StructLine> lines, std::span<const StructArc>
   }
   hull.table.materials.assign(materials.begin(), materials.end());
   return hull;
+}
+
+bool paint_region(std::span<const StructLine> lines, std::span<const StructArc> arcs, std::vector<PaintMark>& marks,
+                  Vec2 at, MaterialId material) {
+  const Arrangement arrangement = build_arrangement(lines, arcs);
+  const FaceId face = arrangement.locate(at);
+  if (face == 0) return false;
+  std::erase_if(marks, [&](const PaintMark& m) { return arrangement.locate(m.at) == face; });
+  if (material.value != 0) marks.push_back({at, material});
+  return true;
+}
+
+void prune_marks(std::span<const StructLine> lines, std::span<const StructArc> arcs, std::vector<PaintMark>& marks) {
+  const Arrangement arrangement = build_arrangement(lines, arcs);
+  std::set<FaceId> claimed;
+  std::vector<bool> keep(marks.size(), false);
+  for (std::size_t i = marks.size(); i-- > 0;) {
+    const FaceId f = arrangement.locate(marks[i].at);
+    if (f == 0 || claimed.contains(f)) continue;
+    claimed.insert(f);
+    keep[i] = true;
+  }
+  std::vector<PaintMark> out;
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    if (keep[i]) out.push_back(marks[i]);
+  marks = std::move(out);
 }
 
 }  // namespace blueprint

@@ -62,6 +62,9 @@ struct StructArc {
   std::vector<Vec2> points() const;
   // The chords joining the points in order, closed for a full circle.
   std::vector<std::pair<Vec2, Vec2>> segments() const;
+  // Distance from p to the arc: to its circle within its span, else to the
+  // nearer of its ends.
+  double distance_to(Vec2 p) const;
 
   bool operator==(const StructArc&) const = default;
 };
@@ -103,6 +106,29 @@ Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const
 // outside every face or naming no row of the materials paint nothing.
 Hull compile_shape(std::span<const StructLine> lines, std::span<const StructArc> arcs,
                    std::span<const PaintMark> paints, std::span<const Material> materials);
+
+// The polygon (closed, either winding) grown outward by 0.5 mm, corner for
+// corner; two edges in line keep the second's moved start.
+std::vector<Vec2> inflated(std::span<const Vec2> polygon);
+
+// Cuts openings out of a drawing's armour: each polygon of three or more
+// corners, grown by 0.5 mm, gets the cut lines that border armour (id 0,
+// after the existing lines, each 0.3 mm longer at both ends) and the paint
+// marks are rebuilt, one per armoured face outside every opening. Changes
+// the lines and marks and returns true only when at least 1e-9 m² of armour
+// was removed; the arcs are never changed.
+bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
+           std::span<const std::vector<Vec2>> holes, const MaterialTable& materials);
+
+// Paints the face holding `at`: every mark in that face is removed and, unless
+// the material is 0 (empty), one mark {at, material} appended. False, with
+// the marks unchanged, when `at` lies outside every face.
+bool paint_region(std::span<const StructLine> lines, std::span<const StructArc> arcs, std::vector<PaintMark>& marks,
+                  Vec2 at, MaterialId material);
+
+// Keeps in each face only its last mark, and drops marks outside every face;
+// the survivors keep their order.
+void prune_marks(std::span<const StructLine> lines, std::span<const StructArc> arcs, std::vector<PaintMark>& marks);
 
 }  // namespace blueprint
 

@@ -1,14 +1,69 @@
 #pragma once
-// Engines and tracks. So far only the one-material shape that fittings,
-// engines, tracks and block obstacles are made of.
+// Engines and tracks: the running gear as a design draws it, their outlines
+// and checks, and the one-material shape that fittings, engines, tracks and
+// block obstacles are made of.
 
+#include <array>
 #include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
 
 #include "sim/blueprint.hpp"
+#include "sim/describe.hpp"
 #include "sim/geom.hpp"
 #include "sim/material.hpp"
+#include "sim/result.hpp"
 
-namespace sim::drivetrain {
+namespace sim {
+
+// An engine block in the hull; its size follows from its power.
+struct Engine {
+  std::string name;    // "engine '{}'" in texts
+  Vec2 pos;            // centre of the block in the hull frame, m
+  double angle = 0.0;  // direction of the block's long side, rad
+  double power = 0.0;  // W; shown in kW
+
+  static constexpr std::string_view type_name = "Engine";
+  static constexpr auto fields() {
+    return std::tuple{json::field("name", &Engine::name), json::field("pos", &Engine::pos),
+                      json::field("angle", &Engine::angle), json::field("power", &Engine::power)};
+  }
+
+  // The block's corners in the hull frame: 0.4 m² plus 0.006 m² per kW, its
+  // long side 1.6 times its short one.
+  std::array<Vec2, 4> outline() const;
+  // The first thing wrong with the engine, as a sentence.
+  Result<void> validate() const;
+
+  bool operator==(const Engine&) const = default;
+};
+
+// A straight run of track from a to b.
+struct Track {
+  Vec2 a;              // one end in the hull frame, m
+  Vec2 b;              // the other end, m
+  double width = 0.0;  // across the run, m
+
+  static constexpr std::string_view type_name = "Track";
+  static constexpr auto fields() {
+    return std::tuple{json::field("a", &Track::a), json::field("b", &Track::b), json::field("width", &Track::width)};
+  }
+
+  // The rectangle along the run, centred on its middle; the first corner at
+  // the a end on the right of the run looking from a to b.
+  std::array<Vec2, 4> outline() const;
+  Result<void> validate() const;
+
+  // |b - a|, m
+  double length() const;
+  // max(width, 0) × length, m²
+  double contact_area() const;
+
+  bool operator==(const Track&) const = default;
+};
+
+namespace drivetrain {
 
 // The shape of a closed convex outline (corners in order, the first not
 // repeated) whose inside is `material`, a row of the fittings material table,
@@ -17,4 +72,9 @@ namespace sim::drivetrain {
 // leaves the shape empty.
 Hull block_hull(std::span<const Vec2> corners, MaterialId material);
 
-}  // namespace sim::drivetrain
+}  // namespace drivetrain
+
+TAVROSEL_JSON_DECLARE(Engine);
+TAVROSEL_JSON_DECLARE(Track);
+
+}  // namespace sim

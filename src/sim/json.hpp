@@ -202,6 +202,11 @@ class TextFormWriter final : public Writer {
 // Reads a whole document from text: nothing but whitespace may follow it.
 Status read_document(std::string_view text, const std::function<Status(Source&)>& read);
 Status read_tree(const Value& v, const std::function<Status(Source&)>& read);
+// The same, with `then` run between reading the value and refusing trailing
+// text, for readers whose later steps are reported before a fault at the
+// end of the text. A failure of `then` is returned as it is.
+Status read_document_then(std::string_view text, const std::function<Status(Source&)>& read,
+                          const std::function<Status()>& then);
 
 template <class T>
 std::string to_string(const T& v) {

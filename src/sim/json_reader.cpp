@@ -1087,6 +1087,14 @@ Status read_document(std::string_view text, const std::function<Status(Source&)>
   return source.finish();
 }
 
+Status read_document_then(std::string_view text, const std::function<Status(Source&)>& read,
+                          const std::function<Status()>& then) {
+  TextSource source(text);
+  TRY(read(source));
+  TRY(then());
+  return source.finish();
+}
+
 Status read_tree(const Value& v, const std::function<Status(Source&)>& read) {
   const Content content = to_content(v);
   ContentSource source(content, false);

@@ -1,0 +1,130 @@
+// The compile pipeline: the placed copy of a design, the stages in their
+// fixed order, and the orderings of the issue lists between them.
+
+#include <cmath>
+
+#include "sim/compiler/compiler.hpp"
+#include "sim/compiler/work.hpp"
+#include "sim/maths.hpp"
+
+namespace sim {
+
+Vehicle Blueprint::compile_vehicle() const { return compiler::compile_vehicle(*this); }
+
+Vehicle Blueprint::compile_placed(const Blueprint& stored) const { return compiler::compile_placed(*this, stored); }
+
+namespace compiler {
+
+bool overlaps(std::span<const Vec2> a, std::span<const Vec2> b) {
+  const double sep = geom::convex_separation(a, b);
+  return std::isfinite(sep) && sep < -1e-6;
+}
+
+const SolidQuad* first_overlap(std::span<const Vec2> outline, std::span<const SolidQuad> quads) {
+  for (const SolidQuad& q : quads)
+    if (overlaps(outline, q.first)) return &q;
+  return nullptr;
+}
+
+geom::Box box_of(Vec2 pos, double angle, double length, double width) {
+  return stores::box_outline(pos, angle, length, width);
+}
+
+bool store_size_ok(Vec2 pos, double angle, double length, double width) {
+  const bool finite = std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(angle) &&
+                      std::isfinite(length) && std::isfinite(width);
+  return finite && length >= 0.05 && width >= 0.05;
+}
+
+std::uint32_t u32(std::size_t i) {
+  // Subjects carry 32-bit indices; the design reader admits far fewer items.
+  return static_cast<std::uint32_t>(i);
+}
+
+std::optional<Vec2> at_if_finite(Vec2 p) {
+  if (!std::isfinite(p.x)) return std::nullopt;
+  return p;
+}
+
+Vec2 at_rest(const Mount& mount, Vec2 p) { return mount.pivot + p.rotated(mount.rest_angle); }
+
+namespace {
+
+template <class Item>
+void place_item(const std::vector<Mount>& mounts, Item& item, bool turns) {
+  if (!item.mount || *item.mount >= mounts.size()) return;
+  const Mount& m = mounts[*item.mount];
+  item.pos = at_rest(m, item.pos);
+  if constexpr (requires { item.angle; }) {
+    if (turns) item.angle = item.angle + m.rest_angle;
+  }
+}
+
+template <class Item>
+std::vector<ContentFrame> frames_of(const std::vector<Item>& items, std::size_t mounts) {
+  std::vector<ContentFrame> out;
+  out.reserve(items.size());
+  for (const Item& item : items) {
+    if (item.mount && *item.mount < mounts) {
+      out.emplace_back(std::pair{static_cast<std::size_t>(*item.mount), Pose{item.pos, item.angle}});
+    } else {
+      out.emplace_back(std::nullopt);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Blueprint placed_copy(const Blueprint& design) {
+  Blueprint copy = design;
+  for (CrewStation& s : copy.stations) place_item(copy.mounts, s, false);
+  for (AmmoRack& r : copy.racks) place_item(copy.mounts, r, true);
+  for (ScrapBin& b : copy.scrap_bins) place_item(copy.mounts, b, true);
+  return copy;
+}
+
+Vehicle compile_vehicle(const Blueprint& design) {
+  if (!design.has_contents()) return compile_placed(design, design);
+  const Blueprint placed = placed_copy(design);
+  return compile_placed(placed, design);
+}
+
+Vehicle compile_placed(const Blueprint& placed, const Blueprint& stored) {
+  Vehicle v;
+  v.name = placed.name;
+  v.crew = placed.crew;
+  v.steering = placed.steering;
+  v.parts.clear();
+  Work w{placed, stored, v};
+  w.asked_scrap = std::isfinite(placed.scrap) ? geom::max_num(placed.scrap, 0.0) : 0.0;
+  w.rack_frames = frames_of(stored.racks, stored.mounts.size());
+  w.bin_frames = frames_of(stored.scrap_bins, stored.mounts.size());
+
+  hull_and_doors(w);         // 1
+  engines_check(w);          // 2
+  tracks_check(w);           // 3
+  stores_outlines(w);        // 4
+  wheels_check(w);           // 5
+  stores_membership(w);      // 6
+  turrets(w);                // 7
+  mounts(w);                 // 8
+  engines_and_tracks(w);     // 9
+  shells_and_gun_rounds(w);  // 10
+  stores_placement(w);       // 11
+  racks_and_scrap(w);        // 12
+  arms_and_rails(w);         // 13
+  medbays(w);                // 14
+  mass(w);                   // 15
+  stations(w);               // 16
+  issue::sort(v.issues);     // 17
+  issue::sort(v.warnings);
+  v.list_parts();            // 18: the vehicle assembled
+  blocks(w);
+  wheels_finish(w);          // 19
+  autoloader_check(w);       // 20
+  return v;
+}
+
+}  // namespace compiler
+}  // namespace sim
