@@ -1,0 +1,179 @@
+// Read-only questions asked of a finished walking grid.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "sim/nav/nav_grid.hpp"
+
+namespace sim {
+
+namespace {
+
+using nav::NO_CELL;
+using nav::NO_DOOR;
+
+// A rounded coordinate as a signed cell number, saturating; NaN gives 0.
+std::int64_t signed_cell(double v) {
+  if (v != v) return 0;
+  if (v >= 9.0e18) return std::numeric_limits<std::int64_t>::max() / 4;
+  if (v <= -9.0e18) return std::numeric_limits<std::int64_t>::min() / 4;
+  return static_cast<std::int64_t>(v);
+}
+
+}  // namespace
+
+std::size_t NavGrid::cell_at(Vec2 p) const {
+  if (cols == 0) return NO_CELL;
+  const double cx = std::round((p.x - origin.x) / cell), cy = std::round((p.y - origin.y) / cell);
+  // -0 counts as column 0; NaN is off the grid.
+  if (!(cx >= 0.0) || !(cy >= 0.0) || cx >= static_cast<double>(cols) || cy >= static_cast<double>(rows)) return NO_CELL;
+  return static_cast<std::size_t>(cy) * cols + static_cast<std::size_t>(cx);
+}
+
+std::size_t NavGrid::nearest_floor(Vec2 p, double radius, std::optional<std::uint32_t> piece_number) const {
+  if (cols == 0 || rows == 0) return NO_CELL;
+  const std::int64_t k = signed_cell(std::ceil(radius / cell));
+  const std::int64_t cx = signed_cell(std::round((p.x - origin.x) / cell));
+  const std::int64_t cy = signed_cell(std::round((p.y - origin.y) / cell));
+  const std::int64_t r0 = std::max<std::int64_t>(cy - k - 1, 0);
+  const std::int64_t r1 = std::min<std::int64_t>(cy + k + 1, static_cast<std::int64_t>(rows) - 1);
+  const std::int64_t c0 = std::max<std::int64_t>(cx - k - 1, 0);
+  const std::int64_t c1 = std::min<std::int64_t>(cx + k + 1, static_cast<std::int64_t>(cols) - 1);
+  std::size_t best = NO_CELL;
+  double best_d = 0.0;
+  for (std::int64_t r = r0; r <= r1; ++r)
+    for (std::int64_t c = c0; c <= c1; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r) * cols + static_cast<std::size_t>(c);
+      if (piece[i] == nav::NONE || (piece_number && piece[i] != *piece_number)) continue;
+      const double dx = (origin.x + static_cast<double>(c) * cell) - p.x;
+      const double dy = (origin.y + static_cast<double>(r) * cell) - p.y;
+      const double d = std::sqrt(dy * dy + dx * dx);
+      if (!(d <= radius)) continue;
+      if (best == NO_CELL || d < best_d - 1e-12) {
+        best = i;
+        best_d = d;
+      }
+    }
+  return best;
+}
+
+bool NavGrid::any_floor(std::optional<std::pair<Vec2, Vec2>> box, const std::function<bool(Vec2)>& test) const {
+  if (cols == 0 || rows == 0) return false;
+  double c0 = 0.0, c1 = static_cast<double>(cols - 1), r0 = 0.0, r1 = static_cast<double>(rows - 1);
+  if (box) {
+    c0 = geom::max_num(std::floor((box->first.x - origin.x) / cell), 0.0);
+    c1 = geom::min_num(geom::max_num(std::ceil((box->second.x - origin.x) / cell), 0.0), c1);
+    r0 = geom::max_num(std::floor((box->first.y - origin.y) / cell), 0.0);
+    r1 = geom::min_num(geom::max_num(std::ceil((box->second.y - origin.y) / cell), 0.0), r1);
+  }
+  if (!(c1 >= c0) || !(r1 >= r0)) return false;
+  for (std::size_t r = static_cast<std::size_t>(r0); r <= static_cast<std::size_t>(r1); ++r)
+    for (std::size_t c = static_cast<std::size_t>(c0); c <= static_cast<std::size_t>(c1); ++c)
+      if (piece[r * cols + c] != nav::NONE && test(centre_of(c, r))) return true;
+  return false;
+}
+
+bool NavGrid::clear_line(Vec2 from, Vec2 to, std::uint8_t allowed_tier) const {
+  if (cols == 0) return false;
+  const Vec2 v = to - from;
+  const double len = std::sqrt(v.y * v.y + v.x * v.x);
+  const double steps = geom::max_num(std::ceil(len / (0.5 * cell)), 1.0);
+  // A walk too long to sample is not a walk on this floor.
+  if (!(steps <= static_cast<double>(4 * (cols + rows) + 16))) return false;
+  const std::size_t k = static_cast<std::size_t>(steps);
+  const std::size_t start = cell_at(from), end = cell_at(to);
+  for (std::size_t i = 0; i <= k; ++i) {
+    const Vec2 q = v * (static_cast<double>(i) / static_cast<double>(k)) + from;
+    const std::size_t c = cell_at(q);
+    if (c == NO_CELL || piece[c] == nav::NONE) return false;
+    if (tier[c] > 0 && tier[c] > allowed_tier && c != start && c != end) return false;
+  }
+  return true;
+}
+
+double NavGrid::walk_length(std::span<const Vec2> path) const {
+  if (path.size() < 2) return 0.0;
+  double sum = 0.0;
+  for (std::size_t j = 0; j + 1 < path.size(); ++j) {
+    const Vec2 p = path[j], q = path[j + 1];
+    const double len = std::sqrt((p.y - q.y) * (p.y - q.y) + (p.x - q.x) * (p.x - q.x));
+    const double steps = cols == 0 ? 1.0 : geom::max_num(std::ceil(len / (0.5 * cell)), 1.0);
+    // A leg far longer than the grid leaves it at once: off the grid every
+    // sample weighs 1, so the leg is its plain length.
+    if (!(steps <= static_cast<double>(4 * (cols + rows) + 16))) {
+      sum += len;
+      continue;
+    }
+    const std::size_t n = static_cast<std::size_t>(steps);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vec2 s = (q - p) * ((static_cast<double>(i) + 0.5) / static_cast<double>(n)) + p;
+      const std::size_t c = cell_at(s);
+      const double w = (c != NO_CELL && piece[c] != nav::NONE && tier[c] != 0) ? 0.4 : 1.0;
+      sum += (len / static_cast<double>(n)) / w;
+    }
+  }
+  return sum;
+}
+
+std::vector<std::size_t> NavGrid::doors_on(std::span<const std::size_t> path) const {
+  std::vector<std::size_t> out;
+  for (const std::size_t c : path) {
+    if (c >= door.size() || door[c] == NO_DOOR) continue;
+    if (std::find(out.begin(), out.end(), door[c]) == out.end()) out.push_back(door[c]);
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> NavGrid::pass_mask() const {
+  std::vector<std::uint8_t> m(size());
+  for (std::size_t i = 0; i < m.size(); ++i) m[i] = piece[i] != nav::NONE && tier[i] < 2;
+  return m;
+}
+
+std::vector<std::uint8_t> NavGrid::floor_mask() const {
+  std::vector<std::uint8_t> m(size());
+  for (std::size_t i = 0; i < m.size(); ++i) m[i] = piece[i] != nav::NONE;
+  return m;
+}
+
+namespace {
+
+template <class Qualifies>
+std::vector<NavGrid::Rect> rects(const NavGrid& g, Qualifies&& q) {
+  std::vector<NavGrid::Rect> out;
+  if (g.rows == 0 || g.cols == 0) return out;
+  const double half = g.cell / 2.0;
+  for (std::size_t r = 0; r < g.rows; ++r)
+    for (std::size_t c = 0; c < g.cols;) {
+      if (!q(r * g.cols + c)) {
+        ++c;
+        continue;
+      }
+      const std::size_t c0 = c;
+      while (c < g.cols && q(r * g.cols + c)) ++c;
+      const double y = g.origin.y + static_cast<double>(r) * g.cell;
+      out.push_back({{g.origin.x + static_cast<double>(c0) * g.cell - half, y - half},
+                     {g.origin.x + static_cast<double>(c - 1) * g.cell + half, y + half}});
+    }
+  return out;
+}
+
+}  // namespace
+
+std::vector<NavGrid::Rect> NavGrid::hazard_rects() const {
+  return rects(*this, [&](std::size_t i) { return piece[i] != nav::NONE && i < hazard.size() && hazard[i] == 1; });
+}
+
+std::vector<NavGrid::Rect> NavGrid::rects_of() const {
+  return rects(*this, [&](std::size_t i) { return piece[i] != nav::NONE && i < flags.size() && (flags[i] & FLAG_OPEN); });
+}
+
+std::vector<NavGrid::Rect> NavGrid::rects_of_tier(std::uint8_t t) const {
+  if (t != 1 && t != 2) return {};
+  return rects(*this, [&](std::size_t i) {
+    return piece[i] != nav::NONE && ((tier[i] == 1 && t == 1) || (tier[i] >= 2 && t == 2));
+  });
+}
+
+}  // namespace sim

@@ -1,0 +1,138 @@
+// Cheapest walks on one walking grid: a least-cost search with fall-back
+// goals and door costs, and the straightening of a cell chain into legs.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <queue>
+
+#include "sim/nav/search.hpp"
+
+namespace sim {
+
+namespace nav {
+
+std::size_t MinHeap::pop() {
+  std::pop_heap(items.begin(), items.end(), std::greater<>{});
+  const std::size_t c = items.back().second;
+  items.pop_back();
+  return c;
+}
+
+void MinHeap::push(double cost, std::size_t cell) {
+  items.emplace_back(std::bit_cast<std::uint64_t>(cost), cell);
+  std::push_heap(items.begin(), items.end(), std::greater<>{});
+}
+
+std::vector<std::size_t> walk_back(std::span<const std::size_t> prev, std::size_t end) {
+  std::vector<std::size_t> path;
+  for (std::size_t c = end; c != NO_CELL; c = prev[c]) path.push_back(c);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace nav
+
+std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start, std::span<const GoalTest> tiers,
+                                                              const DoorCost& door_cost) const {
+  const std::size_t n = size();
+  if (start >= n || piece[start] == nav::NONE || tiers.empty()) return std::nullopt;
+  const Vec2 start_centre = centre(start);
+  if (tiers[0](start_centre)) return std::vector<std::size_t>{start};
+
+  const std::vector<std::uint8_t> floor = floor_mask();
+  const std::vector<std::uint8_t> pass = pass_mask();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> dist(n, inf);
+  std::vector<std::size_t> prev(n, nav::NO_CELL);
+  std::vector<std::size_t> found(tiers.size(), nav::NO_CELL);
+  nav::MinHeap heap;
+  dist[start] = 0.0;
+  heap.push(0.0, start);
+
+  while (!heap.empty()) {
+    const double d = heap.top_cost();
+    const std::size_t c = heap.pop();
+    if (d > dist[c]) continue;
+    const Vec2 here = centre(c);
+    if (c != start) {
+      for (std::size_t t = 0; t < tiers.size(); ++t)
+        if (found[t] == nav::NO_CELL && tiers[t](here)) found[t] = c;
+      if (found[0] != nav::NO_CELL) return nav::walk_back(prev, found[0]);
+      if (!pass[c]) continue;
+    }
+    const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c % cols), row = static_cast<std::ptrdiff_t>(c / cols);
+    for (int k = 0; k < 8; ++k) {
+      const std::ptrdiff_t nc = col + nav::NEIGHBOUR_DX[k], nr = row + nav::NEIGHBOUR_DY[k];
+      if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(cols) || nr >= static_cast<std::ptrdiff_t>(rows)) continue;
+      const std::size_t nb = static_cast<std::size_t>(nr) * cols + static_cast<std::size_t>(nc);
+      if (!floor[nb]) continue;
+      const bool diagonal = k >= 4;
+      if (diagonal && (!pass[static_cast<std::size_t>(row) * cols + static_cast<std::size_t>(nc)] ||
+                       !pass[static_cast<std::size_t>(nr) * cols + static_cast<std::size_t>(col)]))
+        continue;
+      double step = diagonal ? 1.4142135623730951 * cell : cell;
+      if (tier[nb] != 0) step = step / 0.4;
+      double fresh = step + d;
+      // Entering a doorway from outside it costs the door; walking on inside it or leaving it does not.
+      const std::uint16_t dn = door_of(nb);
+      if (dn != nav::NO_DOOR && door_of(c) != dn) {
+        const std::optional<double> cost = door_cost(dn);
+        if (!cost) continue;
+        fresh = fresh + *cost;
+      }
+      if (dist[nb] > fresh) {
+        dist[nb] = fresh;
+        prev[nb] = c;
+        heap.push(fresh, nb);
+      }
+    }
+  }
+
+  if (tiers.size() == 1) return std::nullopt;
+  for (std::size_t t = 1; t < tiers.size(); ++t) {
+    if (tiers[t](start_centre)) return std::vector<std::size_t>{start};
+    if (found[t] != nav::NO_CELL) return nav::walk_back(prev, found[t]);
+  }
+  return std::nullopt;
+}
+
+std::optional<NavGrid::Route> NavGrid::route_with(std::size_t start, const GoalTest& goal,
+                                                  const DoorCost& door_cost) const {
+  const auto cells = search_tiers(start, std::span<const GoalTest>(&goal, 1), door_cost);
+  if (!cells) return std::nullopt;
+  return Route{straighten(*cells), doors_on(*cells)};
+}
+
+std::vector<Vec2> NavGrid::straighten(std::span<const std::size_t> cells) const {
+  std::vector<Vec2> out;
+  if (cols == 0) return out;
+  if (cells.size() <= 2) {
+    for (const std::size_t c : cells) out.push_back(centre(c));
+    return out;
+  }
+  std::vector<std::uint8_t> rough(cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) rough[i] = !is_floor(cells[i]) || tier[cells[i]] != 0;
+  out.push_back(centre(cells[0]));
+  std::size_t anchor = 0, good = 1;
+  while (true) {
+    const std::size_t cand = good + 1;
+    if (cand >= cells.size()) {
+      out.push_back(centre(cells.back()));
+      return out;
+    }
+    const bool allowance =
+        std::any_of(rough.begin() + static_cast<std::ptrdiff_t>(anchor), rough.begin() + static_cast<std::ptrdiff_t>(cand) + 1,
+                    [](std::uint8_t r) { return r != 0; });
+    if (clear_line(centre(cells[anchor]), centre(cells[cand]), allowance ? 1 : 0)) {
+      good = cand;
+    } else {
+      out.push_back(centre(cells[good]));
+      anchor = good;
+      good = cand;
+    }
+  }
+}
+
+}  // namespace sim

@@ -1,0 +1,30 @@
+#pragma once
+// Pieces the walk searches share: the open list and reading a walk back.
+
+#include <cstddef>
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "sim/nav/nav_grid.hpp"
+
+namespace sim::nav {
+
+// Binary min-heap of (cost bits, index): the bit pattern of a non-negative
+// double orders like the double, so ties pop the lower index first.
+struct MinHeap {
+  std::vector<std::pair<std::uint64_t, std::size_t>> items;
+
+  bool empty() const { return items.empty(); }
+  double top_cost() const { return std::bit_cast<double>(items.front().first); }
+  std::size_t pop();
+  void push(double cost, std::size_t index);
+  void clear() { items.clear(); }
+};
+
+// The walk from the start (whose prev is NO_CELL) to `end`, start first.
+std::vector<std::size_t> walk_back(std::span<const std::size_t> prev, std::size_t end);
+
+}  // namespace sim::nav
