@@ -28,6 +28,12 @@ void exercise(const sim::Turret& t) {
   round_trip(t);
   const sim::Turret m = t.mirrored();
   round_trip(m);
+  // Carving builds arrangements (an arc alone may be thousands of chords):
+  // kept to small drawings of lines so each input stays cheap.
+  if (t.lines.size() <= 32 && t.arcs.empty() && t.guns.size() <= 4 && t.paints.size() <= 16) {
+    sim::Turret carved = t;
+    (void)carved.carve_gun_slots(sim::MaterialTable::standard());
+  }
   for (const sim::GunSlot& g : t.guns) {
     (void)g.barrel_outline();
     (void)g.recoil_outline();

@@ -618,9 +618,7 @@ Status read_fields_seq(Source& s, T& out, std::string_view expected_len) {
                 return;
               }
               if (!*more) {
-                // An optional member may be left out of the array as of an object.
-                using M = typename std::decay_t<decltype(f)>::Member;
-                if (!f.defaulted && !is_optional<M>::value)
+                if (!f.defaulted)
                   st = std::unexpected(invalid_length(index, expected_len));
                 return;
               }

@@ -270,8 +270,8 @@ Sweep Sweep::build(std::span<const Rotor> rotors, Vec2 pivot, std::span<const ge
   for (const geom::Box& q : quads) {
     geom::Box local;
     for (std::size_t i = 0; i < 4; ++i) local[i] = q[i] - pivot;
-    const double inside = geom::point_convex_distance(Vec2{}, local);
-    const double lower = (inside == 0.0 ? 0.0 : inside) + 0.0005;
+    // The ring about the pivot the quad occupies (from 0 when it holds the pivot).
+    const double lower = geom::point_convex_distance(Vec2{}, local) + 0.0005;
     const double upper = farthest_corner(local) - 0.0005;
     const Aabb box = Aabb::of(q);
     for (std::size_t r = 0; r < rotors.size(); ++r)
@@ -400,10 +400,6 @@ std::vector<Mount> from_files(std::vector<Turret>& turrets, std::vector<MountFil
   }
   return mounts;
 }
-
-}  // namespace mount
-
-namespace mount {
 
 double loading_time(double caliber, double round_mass) {
   // max_num ignores a NaN operand, so NaN counts as 0 here.

@@ -192,13 +192,13 @@ struct MountFile {
     return std::tuple{json::field("name", &MountFile::name),
                       json::field("pivot", &MountFile::pivot),
                       json::field("rest_angle", &MountFile::rest_angle),
-                      json::field("turret", &MountFile::turret),
+                      json::field("turret", &MountFile::turret).default_(),
                       json::field("mirrored", &MountFile::mirrored).default_(),
                       json::field("mode", &MountFile::mode).default_(),
                       json::field("lines", &MountFile::lines).default_(),
                       json::field("arcs", &MountFile::arcs).default_(),
                       json::field("paints", &MountFile::paints).default_(),
-                      json::field("gun", &MountFile::gun),
+                      json::field("gun", &MountFile::gun).default_(),
                       json::field("drive", &MountFile::drive).default_()};
   }
   bool operator==(const MountFile&) const = default;

@@ -62,7 +62,9 @@ TEST(VehicleTargets, OnePerPartInPartOrder) {
                                        &v.scrap_bin_shapes[0]};
   for (std::size_t i = 0; i < targets.size(); ++i) {
     EXPECT_EQ(targets[i].hull, hulls[i]) << i;
-    if (i != 6) EXPECT_EQ(targets[i].pose, v.part_pose(v.parts[i], p, rest)) << i;  // the door is posed by its slide
+    if (i != 6) {  // the door is posed by its slide
+      EXPECT_EQ(targets[i].pose, v.part_pose(v.parts[i], p, rest)) << i;
+    }
   }
   EXPECT_EQ(targets[6].pose, p);  // shut
 
