@@ -229,7 +229,9 @@ TEST(NavSearch, RandomGridsMatchBruteForce) {
       const long dr = static_cast<long>(c / g.cols) - static_cast<long>(a / g.cols);
       ASSERT_LE(std::labs(dc), 1);
       ASSERT_LE(std::labs(dr), 1);
-      if (i + 1 < path->size()) ASSERT_LT(g.tier[c], 2) << "a tight cell inside a walk";
+      if (i + 1 < path->size()) {
+        ASSERT_LT(g.tier[c], 2) << "a tight cell inside a walk";
+      }
       cost += ((dc && dr) ? std::sqrt(2.0) : 1.0) * g.cell * step_weight(g, c);
       const std::uint16_t d = g.door_of(c);
       if (d != nav::NO_DOOR && g.door_of(a) != d) cost += costs[d];

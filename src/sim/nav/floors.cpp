@@ -1,0 +1,496 @@
+// Assembling a vehicle's floors at given turret angles: masking the hull
+// grid under the turrets, step-across and climb links, walks across floors,
+// and the per-unit cache.
+
+#include "sim/nav/floors.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "sim/maths.hpp"
+#include "sim/nav/search.hpp"
+#include "sim/result.hpp"
+#include "sim/vehicle.hpp"
+
+namespace sim {
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+bool even_odd_inside(Vec2 q, std::span<const Vec2> outline) {
+  bool inside = false;
+  for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+    const Vec2 a = outline[i], b = outline[j];
+    if ((q.y < a.y) != (q.y < b.y) && q.x < (b.x - a.x) * ((q.y - a.y) / (b.y - a.y)) + a.x) inside = !inside;
+  }
+  return !outline.empty() && inside;
+}
+
+// The hull cell under a hull-frame point by rounding, or NO_CELL.
+std::size_t rounded_cell(const NavGrid& g, Vec2 p) { return g.cell_at(p); }
+
+bool good_hull_cell(const NavGrid& g, std::size_t c) {
+  return g.is_floor(c) && g.tier[c] < 2 && (c >= g.hazard.size() || g.hazard[c] == 0) && g.door_of(c) == nav::NO_DOOR;
+}
+
+}  // namespace
+
+namespace nav {
+
+std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const Vehicle& v, std::span<const double> angles) {
+  std::vector<PosedFloor> out;
+  for (const TurretFloor& f : floors) {
+    if (!f.crewed) continue;
+    if (f.mount >= v.mounts.size()) panic("a turret floor names a mount the vehicle does not have");
+    const CompiledMount& m = v.mounts[f.mount];
+    out.push_back({&f, Pose{m.pivot, f.mount < angles.size() ? angles[f.mount] : m.traverse.centre}});
+  }
+  return out;
+}
+
+namespace {
+
+// Masks g (a copy of the hull) in place; returns whether anything changed.
+bool mask_cells(NavGrid& g, std::span<const PosedFloor> posed, MaskScratch& marks) {
+  std::vector<Box2> boxes;
+  for (const PosedFloor& p : posed) {
+    auto b = p.floor->mask_areas(p.pose);
+    boxes.insert(boxes.end(), b.begin(), b.end());
+  }
+  const bool mark = boxes.size() >= 2;
+  if (mark) {
+    if (marks.visited.size() != g.size() || marks.generation == std::numeric_limits<std::uint32_t>::max()) {
+      marks.visited.assign(g.size(), 0);
+      marks.generation = 0;
+    }
+    ++marks.generation;
+  }
+  // Each turret's pose turned once, not per cell.
+  struct Turned {
+    const TurretFloor* floor;
+    Vec2 pos;
+    double s, c, reach;
+  };
+  std::vector<Turned> turned;
+  for (const PosedFloor& p : posed)
+    turned.push_back({p.floor, p.pose.pos, maths::sin(-p.pose.angle), maths::cos(-p.pose.angle),
+                      p.floor->radius + 0.155 + 0.05});
+  bool changed = false;
+  for (const auto& [lo, hi] : boxes) {
+    const double c0 = geom::max_num(std::floor((lo.x - g.origin.x) / g.cell), 0.0);
+    const double c1 = geom::min_num(std::ceil((hi.x - g.origin.x) / g.cell), static_cast<double>(g.cols - 1));
+    const double r0 = geom::max_num(std::floor((lo.y - g.origin.y) / g.cell), 0.0);
+    const double r1 = geom::min_num(std::ceil((hi.y - g.origin.y) / g.cell), static_cast<double>(g.rows - 1));
+    if (!(c1 >= c0) || !(r1 >= r0)) continue;
+    for (std::size_t r = static_cast<std::size_t>(r0); r <= static_cast<std::size_t>(r1); ++r)
+      for (std::size_t col = static_cast<std::size_t>(c0); col <= static_cast<std::size_t>(c1); ++col) {
+        const std::size_t i = r * g.cols + col;
+        if (g.piece[i] == NONE) continue;
+        if (mark) {
+          if (marks.visited[i] == marks.generation) continue;
+          marks.visited[i] = marks.generation;
+        }
+        const Vec2 centre = g.centre_of(col, r);
+        double q = inf;
+        for (const Turned& t : turned) {
+          const Vec2 d = centre - t.pos;
+          if (geom::length(d) > t.reach) continue;
+          const Vec2 local{(d.x * t.c) - (d.y * t.s), (d.y * t.c) + (d.x * t.s)};
+          const double h = t.floor->room_class_fast(local);
+          if (h == h) q = geom::min_num(q, h);
+        }
+        if (q >= 0.155) continue;
+        if (q < 0.08) {
+          g.piece[i] = NONE;
+        } else {
+          g.tier[i] = std::max<std::uint8_t>(g.tier[i], q >= CLOSE_FROM ? 1 : 2);
+        }
+        changed = true;
+      }
+  }
+  return changed;
+}
+
+void relabel(NavGrid& g) {
+  const std::size_t doors = g.door_rooms.size();
+  g.door_rooms.clear();
+  g.label(g.floor_mask(), doors);
+}
+
+}  // namespace
+
+NavGrid masked_hull(const NavGrid& hull, std::span<const PosedFloor> posed, MaskScratch* scratch) {
+  if (posed.empty()) return hull;
+  NavGrid g = hull;
+  if (g.cols == 0 || g.rows == 0) return g;
+  MaskScratch local;
+  if (mask_cells(g, posed, scratch ? *scratch : local)) relabel(g);
+  return g;
+}
+
+std::shared_ptr<const NavGrid> masked_hull_shared(const NavGrid& hull, std::span<const PosedFloor> posed,
+                                                  MaskScratch& scratch) {
+  if (posed.empty() || hull.cols == 0 || hull.rows == 0) return std::make_shared<const NavGrid>(hull);
+  NavGrid g = hull;
+  if (!mask_cells(g, posed, scratch)) return std::make_shared<const NavGrid>(std::move(g));
+  // Labels depend only on which cells are floor and on the tiers, so the
+  // same masked state of the same grid gives the same labelled grid.
+  scratch.state.resize(g.size());
+  for (std::size_t i = 0; i < g.size(); ++i) scratch.state[i] = g.piece[i] == NONE ? NOT_WALKABLE : g.tier[i];
+  if (scratch.base == &hull && scratch.last && scratch.state == scratch.last_state) return scratch.last;
+  relabel(g);
+  scratch.base = &hull;
+  std::swap(scratch.last_state, scratch.state);
+  scratch.last = std::make_shared<const NavGrid>(std::move(g));
+  return scratch.last;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& floor, const NavGrid& hull, const Pose& pose) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  if (hull.cols == 0) return out;
+  for (const std::size_t g : floor.open_cells) {
+    const Vec2 p = pose.pos + floor.grid.centre(g).rotated(pose.angle);
+    const std::size_t h = rounded_cell(hull, p);
+    if (h != NO_CELL && good_hull_cell(hull, h)) out.emplace_back(g, h);
+  }
+  return out;
+}
+
+namespace {
+
+// The nearest good hull cell to P within X by rings outward, or NO_CELL.
+std::size_t climb_target(const NavGrid& hull, std::span<const PosedFloor> posed, Vec2 p, double reach,
+                         std::optional<std::uint32_t> main_piece) {
+  const auto covered = [&](Vec2 c) {
+    for (const PosedFloor& f : posed)
+      if (geom::length(c - f.pose.pos) <= f.floor->radius &&
+          even_odd_inside((c - f.pose.pos).rotated(-f.pose.angle), f.floor->outline))
+        return true;
+    return false;
+  };
+  const double fc = std::floor((p.x - hull.origin.x) / hull.cell), fr = std::floor((p.y - hull.origin.y) / hull.cell);
+  // An anchor is near its vehicle; a point beyond any grid finds nothing.
+  if (!(std::fabs(fc) < 1e12) || !(std::fabs(fr) < 1e12) || !std::isfinite(reach)) return NO_CELL;
+  const std::int64_t c0 = static_cast<std::int64_t>(fc), r0 = static_cast<std::int64_t>(fr);
+  const std::int64_t cols = static_cast<std::int64_t>(hull.cols), rows = static_cast<std::int64_t>(hull.rows);
+  const std::int64_t last = static_cast<std::int64_t>(std::ceil(reach / hull.cell)) + 1;
+  std::size_t best = NO_CELL;
+  double best_d = inf;
+  // Rings nearer than the grid hold none of its cells.
+  const std::int64_t first = std::max({std::int64_t{0}, c0 - (cols - 1), -c0, r0 - (rows - 1), -r0});
+  for (std::int64_t rho = first; rho <= last; ++rho) {
+    if (best != NO_CELL && best_d < static_cast<double>(rho - 1) * hull.cell) break;
+    // A ring wholly round the grid means every later one is too.
+    if (r0 - rho < 0 && r0 + rho >= rows && c0 - rho < 0 && c0 + rho >= cols) break;
+    for (std::int64_t r = std::max(r0 - rho, std::int64_t{0}); r <= std::min(r0 + rho, rows - 1); ++r) {
+      const bool edge_row = r == r0 - rho || r == r0 + rho;
+      const auto visit = [&](std::int64_t c) {
+          const std::size_t i = static_cast<std::size_t>(r) * hull.cols + static_cast<std::size_t>(c);
+          const Vec2 centre = hull.centre(i);
+          const double d = geom::length(centre - p);
+          if (!(d <= reach)) return;
+          if (best != NO_CELL && !(d < best_d || (d == best_d && i < best))) return;
+          if (!good_hull_cell(hull, i) || covered(centre)) return;
+          if (main_piece && hull.piece[i] != *main_piece) return;
+          best = i;
+          best_d = d;
+      };
+      if (edge_row) {
+        for (std::int64_t c = std::max(c0 - rho, std::int64_t{0}); c <= std::min(c0 + rho, cols - 1); ++c) visit(c);
+      } else {
+        if (c0 - rho >= 0 && c0 - rho < cols) visit(c0 - rho);
+        if (rho > 0 && c0 + rho >= 0 && c0 + rho < cols) visit(c0 + rho);
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+Floors floors_from(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid> hull) {
+  Floors f;
+  const NavGrid& h = *hull;
+  for (std::size_t k = 0; k < posed.size(); ++k)
+    for (const auto& [g, c] : crossings(*posed[k].floor, h, posed[k].pose)) f.links.push_back({k + 1, g, 0, c, 0.5, false});
+  std::vector<std::size_t> counts(h.piece_count, 0);
+  for (const std::uint32_t p : h.piece)
+    if (p < counts.size()) ++counts[p];
+  std::uint32_t main_piece = 0;
+  for (std::uint32_t p = 1; p < counts.size(); ++p)
+    if (counts[p] > counts[main_piece]) main_piece = p;
+  for (std::size_t k = 0; k < posed.size() && h.cols > 0 && h.rows > 0; ++k) {
+    const TurretFloor& tf = *posed[k].floor;
+    for (const std::size_t a : tf.anchors) {
+      const Vec2 p = posed[k].pose.pos + tf.grid.centre(a).rotated(posed[k].pose.angle);
+      const double reach = tf.radius + 3.0;
+      std::size_t b = climb_target(h, posed, p, reach, main_piece);
+      if (b == NO_CELL) b = climb_target(h, posed, p, reach, std::nullopt);
+      if (b != NO_CELL) f.links.push_back({k + 1, a, 0, b, 40.0, true});
+    }
+  }
+  f.floors = std::move(posed);
+  f.hull = std::move(hull);
+  return f;
+}
+
+Floors floors(const NavGrid& hull, std::span<const TurretFloor> turret_floors, const Vehicle& v,
+              std::span<const double> angles) {
+  std::vector<PosedFloor> posed = turret_poses(turret_floors, v, angles);
+  auto masked = std::make_shared<const NavGrid>(masked_hull(hull, posed));
+  return floors_from(std::move(posed), std::move(masked));
+}
+
+bool goal_on(std::span<const TurretFloor> turret_floors, const Vehicle& v, std::span<const PosedFloor> posed,
+             std::size_t k, Vec2 q, const Goal& goal) {
+  if (k >= 1) {
+    if (k - 1 >= posed.size()) return false;
+    const std::size_t m = posed[k - 1].floor->mount;
+    if (std::holds_alternative<Goal::Point>(goal.value)) return false;
+    if (const auto* n = std::get_if<Goal::Near>(&goal.value))
+      return reach_distance(turret_floors, v, Aboard{m, q}, q, n->thing) <= 0.6;
+    const auto& a = std::get<Goal::Aboard>(goal.value);
+    return a.mount == m && geom::length(q - a.at) <= 0.05;
+  }
+  if (const auto* p = std::get_if<Goal::Point>(&goal.value)) return geom::length(q - p->spot) <= 0.05;
+  if (const auto* n = std::get_if<Goal::Near>(&goal.value))
+    return reach_distance(turret_floors, v, std::nullopt, q, n->thing) <= 0.6;
+  return false;
+}
+
+}  // namespace nav
+
+// ---- walks across floors ----
+
+std::optional<std::pair<std::size_t, std::size_t>> Floors::start(const std::optional<Aboard>& aboard, Vec2 p,
+                                                                 double radius) const {
+  if (aboard) {
+    for (std::size_t k = 0; k < floors.size(); ++k) {
+      if (floors[k].floor->mount != aboard->mount) continue;
+      const std::size_t c = floors[k].floor->grid.nearest_floor(aboard->at, radius);
+      if (c == nav::NO_CELL) return std::nullopt;
+      return std::pair{k + 1, c};
+    }
+    return std::nullopt;
+  }
+  const std::size_t c = hull->nearest_floor(p, radius);
+  if (c == nav::NO_CELL) return std::nullopt;
+  return std::pair{std::size_t{0}, c};
+}
+
+std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cell, std::span<const GoalTest> tiers,
+                                              const NavGrid::DoorCost& door_cost) const {
+  const std::size_t count = floors.size() + 1;
+  if (floor >= count || tiers.empty() || !grid(floor).is_floor(cell)) return std::nullopt;
+  std::vector<std::size_t> offsets(count + 1, 0);
+  for (std::size_t k = 0; k < count; ++k) offsets[k + 1] = offsets[k] + grid(k).size();
+  const auto split = [&](std::size_t node) {
+    const std::size_t k = static_cast<std::size_t>(std::upper_bound(offsets.begin(), offsets.begin() + count, node) -
+                                                   offsets.begin()) - 1;
+    return std::pair{k, node - offsets[k]};
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> path;
+  const std::size_t start = offsets[floor] + cell;
+  if (tiers[0](floor, grid(floor).centre(cell))) {
+    path.emplace_back(floor, cell);
+  } else {
+    std::vector<std::vector<std::uint8_t>> pass(count), floor_cells(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      pass[k] = grid(k).pass_mask();
+      floor_cells[k] = grid(k).floor_mask();
+    }
+    struct EdgeTo {
+      std::size_t from, to;
+      double cost;
+    };
+    std::vector<EdgeTo> edges;
+    for (const FloorLink& l : links) {
+      if (l.from_floor >= count || l.to_floor >= count || l.from_cell >= grid(l.from_floor).size() ||
+          l.to_cell >= grid(l.to_floor).size())
+        continue;
+      const std::size_t a = offsets[l.from_floor] + l.from_cell, b = offsets[l.to_floor] + l.to_cell;
+      edges.push_back({a, b, l.cost});
+      edges.push_back({b, a, l.cost});
+    }
+    std::stable_sort(edges.begin(), edges.end(),
+                     [](const EdgeTo& x, const EdgeTo& y) { return std::pair{x.from, x.to} < std::pair{y.from, y.to}; });
+    const std::size_t n = offsets[count];
+    std::vector<double> dist(n, inf);
+    std::vector<std::size_t> prev(n, nav::NO_CELL);
+    std::vector<std::size_t> found(tiers.size(), nav::NO_CELL);
+    nav::MinHeap heap;
+    dist[start] = 0.0;
+    heap.push(0.0, start);
+    const auto relax = [&](std::size_t to, double fresh, std::size_t from) {
+      if (dist[to] > fresh) {
+        dist[to] = fresh;
+        prev[to] = from;
+        heap.push(fresh, to);
+      }
+    };
+    std::size_t end = nav::NO_CELL;
+    while (!heap.empty()) {
+      const double d = heap.top_cost();
+      const std::size_t node = heap.pop();
+      if (d > dist[node]) continue;
+      const auto [k, c] = split(node);
+      const NavGrid& g = grid(k);
+      if (node != start) {
+        const Vec2 here = g.centre(c);
+        for (std::size_t t = 0; t < tiers.size(); ++t)
+          if (found[t] == nav::NO_CELL && tiers[t](k, here)) found[t] = node;
+        if (found[0] != nav::NO_CELL) {
+          end = found[0];
+          break;
+        }
+        if (!pass[k][c]) continue;
+      }
+      const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c % g.cols), row = static_cast<std::ptrdiff_t>(c / g.cols);
+      for (int s = 0; s < 8; ++s) {
+        const std::ptrdiff_t nc = col + nav::NEIGHBOUR_DX[s], nr = row + nav::NEIGHBOUR_DY[s];
+        if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(g.cols) || nr >= static_cast<std::ptrdiff_t>(g.rows)) continue;
+        const std::size_t nb = static_cast<std::size_t>(nr) * g.cols + static_cast<std::size_t>(nc);
+        if (!floor_cells[k][nb]) continue;
+        const bool diagonal = s >= 4;
+        if (diagonal && (!pass[k][static_cast<std::size_t>(row) * g.cols + static_cast<std::size_t>(nc)] ||
+                         !pass[k][static_cast<std::size_t>(nr) * g.cols + static_cast<std::size_t>(col)]))
+          continue;
+        double step = diagonal ? 1.4142135623730951 * g.cell : g.cell;
+        if (g.tier[nb] != 0) step = step / 0.4;
+        double fresh = step + d;
+        const std::uint16_t dn = g.door_of(nb);
+        if (dn != nav::NO_DOOR && g.door_of(c) != dn) {
+          if (k != 0) continue;  // turret doorways are entered only from their own doorway
+          const std::optional<double> cost = door_cost(dn);
+          if (!cost) continue;
+          fresh = fresh + *cost;
+        }
+        relax(offsets[k] + nb, fresh, node);
+      }
+      auto it = std::partition_point(edges.begin(), edges.end(), [&](const EdgeTo& e) { return e.from < node; });
+      for (; it != edges.end() && it->from == node; ++it) {
+        const auto [tk, tc] = split(it->to);
+        if (!pass[tk][tc]) continue;
+        relax(it->to, it->cost + d, node);
+      }
+    }
+    if (end == nav::NO_CELL) {
+      if (tiers.size() == 1) return std::nullopt;
+      for (std::size_t t = 1; t < tiers.size() && end == nav::NO_CELL; ++t) {
+        if (tiers[t](floor, grid(floor).centre(cell))) end = start;
+        else if (found[t] != nav::NO_CELL) end = found[t];
+      }
+      if (end == nav::NO_CELL) return std::nullopt;
+    }
+    for (const std::size_t node : nav::walk_back(prev, end)) path.push_back(split(node));
+  }
+
+  // Legs at every change of floor.
+  JointRoute route;
+  for (std::size_t i = 0; i < path.size();) {
+    std::size_t j = i;
+    std::vector<std::size_t> cells;
+    while (j < path.size() && path[j].first == path[i].first) cells.push_back(path[j++].second);
+    const std::size_t k = path[i].first;
+    const NavGrid& g = grid(k);
+    if (k == 0)
+      for (const std::size_t d : g.doors_on(cells))
+        if (std::find(route.doors.begin(), route.doors.end(), d) == route.doors.end()) route.doors.push_back(d);
+    JointRoute::Leg leg;
+    leg.floor = k;
+    if (k != 0) leg.mount = floors[k - 1].floor->mount;
+    leg.path = g.straighten(cells);
+    bool climb = false;
+    if (i > 0) {
+      const auto a = path[i - 1], b = path[i];
+      for (const FloorLink& l : links) {
+        if (!l.climb) continue;
+        const std::pair from{l.from_floor, l.from_cell}, to{l.to_floor, l.to_cell};
+        if ((from == a && to == b) || (from == b && to == a)) climb = true;
+      }
+    }
+    route.legs.push_back(std::move(leg));
+    route.climbs.push_back(climb);
+    i = j;
+  }
+  return route;
+}
+
+double JointRoute::length() const {
+  double total = -0.0;
+  for (const Leg& leg : legs) {
+    double sum = -0.0;
+    for (std::size_t i = 0; i + 1 < leg.path.size(); ++i) {
+      const Vec2 d = leg.path[i + 1] - leg.path[i];
+      sum += std::sqrt(d.x * d.x + d.y * d.y);
+    }
+    total += sum;
+  }
+  return total;
+}
+
+double JointRoute::effort(const Floors& floors) const {
+  double total = -0.0;
+  for (const Leg& leg : legs)
+    if (leg.floor <= floors.floors.size()) total += floors.grid(leg.floor).walk_length(leg.path);
+  return total;
+}
+
+// ---- the cache ----
+
+CrewNav::CrewNav(const CrewNav& o) : hull(o.hull), joint(o.joint), plans(o.plans) {
+  const std::lock_guard held(o.lock_);
+  recalled_ = o.recalled_;
+}
+
+CrewNav& CrewNav::operator=(const CrewNav& o) {
+  if (this == &o) return *this;
+  Recalled copy;
+  {
+    const std::lock_guard held(o.lock_);
+    copy = o.recalled_;
+  }
+  hull = o.hull;
+  joint = o.joint;
+  plans = o.plans;
+  const std::lock_guard mine(lock_);
+  recalled_ = std::move(copy);
+  return *this;
+}
+
+namespace {
+
+template <class T>
+bool same_key(const std::optional<std::pair<CrewNav::Key, T>>& entry, std::span<const std::uint64_t> key) {
+  return entry && std::equal(entry->first.begin(), entry->first.end(), key.begin(), key.end());
+}
+
+}  // namespace
+
+std::shared_ptr<const NavGrid> CrewNav::hull_for(std::span<const std::uint64_t> key) const {
+  return same_key(hull, key) ? hull->second : nullptr;
+}
+
+std::shared_ptr<const NavGrid> CrewNav::recalled_hull(std::span<const std::uint64_t> key) const {
+  const std::lock_guard held(lock_);
+  return same_key(recalled_.hull, key) ? recalled_.hull->second : nullptr;
+}
+
+std::shared_ptr<const Joint> CrewNav::recalled_joint(std::span<const std::uint64_t> key) const {
+  const std::lock_guard held(lock_);
+  return same_key(recalled_.joint, key) ? recalled_.joint->second : nullptr;
+}
+
+void CrewNav::recall_hull(Key key, std::shared_ptr<const NavGrid> grid) const {
+  const std::lock_guard held(lock_);
+  recalled_.hull = std::pair{std::move(key), std::move(grid)};
+}
+
+void CrewNav::recall_joint(Key key, std::shared_ptr<const Joint> joint) const {
+  const std::lock_guard held(lock_);
+  recalled_.joint = std::pair{std::move(key), std::move(joint)};
+}
+
+}  // namespace sim

@@ -1,0 +1,143 @@
+#pragma once
+// The floors of a vehicle at one set of turret angles: the crewed turret
+// floors posed in the hull frame, the hull grid with what the turrets cover
+// taken out, and the links where crew step or climb between them; with the
+// cheapest walks across them and each unit's cache of masked grids.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "sim/nav/nav_grid.hpp"
+#include "sim/nav/turret_floor.hpp"
+
+namespace sim {
+
+struct Vehicle;
+struct Joint;
+
+// A passage between turret floor `from_floor` (>= 1) and the hull (floor 0).
+struct FloorLink {
+  std::size_t from_floor = 0;
+  std::size_t from_cell = 0;  // in the turret floor's grid
+  std::size_t to_floor = 0;
+  std::size_t to_cell = 0;    // in the hull grid
+  double cost = 0.0;          // 0.5 for a step across, 40.0 for a climb
+  bool climb = false;
+  bool operator==(const FloorLink&) const = default;
+};
+
+// A turret floor (borrowed from the crew layout, which outlives it) and its pose in the hull frame.
+struct PosedFloor {
+  const TurretFloor* floor = nullptr;
+  Pose pose;
+};
+
+// A walk across floors: one leg per stretch on one floor.
+struct JointRoute {
+  struct Leg {
+    std::optional<std::size_t> mount;  // none on the hull floor
+    std::size_t floor = 0;             // floor number
+    std::vector<Vec2> path;            // straightened way-points, that floor's frame
+    bool operator==(const Leg&) const = default;
+  };
+  std::vector<Leg> legs;
+  std::vector<bool> climbs;         // per leg: entered over a climb link; the first false
+  std::vector<std::size_t> doors;   // hull doors passed, first meeting order, each once
+
+  // Sum of the straight lengths of the legs' paths.
+  double length() const;
+  // Sum of walk_length of each leg on its own floor's grid.
+  double effort(const struct Floors& floors) const;
+  bool operator==(const JointRoute&) const = default;
+};
+
+struct Floors {
+  std::vector<PosedFloor> floors;  // crewed turret floors in layout order; floor k is floors[k - 1]
+  std::vector<FloorLink> links;    // step-across links first, then climbs
+  std::shared_ptr<const NavGrid> hull;
+
+  const NavGrid& grid(std::size_t floor) const { return floor == 0 ? *hull : floors[floor - 1].floor->grid; }
+
+  // Goal tests on (floor number, point in that floor's frame).
+  using GoalTest = std::function<bool(std::size_t, Vec2)>;
+
+  // The floor and floor cell a crew member stands on (aboard a turret, or at a hull point).
+  std::optional<std::pair<std::size_t, std::size_t>> start(const std::optional<Aboard>& aboard, Vec2 p,
+                                                           double radius) const;
+  // The cheapest walk from a floor cell to the first cell of goal tier 0 (or a fall-back tier).
+  std::optional<JointRoute> route_tiers(std::size_t floor, std::size_t cell, std::span<const GoalTest> tiers,
+                                        const NavGrid::DoorCost& door_cost) const;
+};
+
+namespace nav {
+
+// The crewed turret floors posed at the angles (per mount; a missing one is the compiled angle).
+std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const Vehicle& v, std::span<const double> angles);
+
+// Kept by one unit between maskings of one hull grid (a scratch must not be
+// used with another grid). A turning turret moves by less than a cell in a
+// tick, so its masking often takes out exactly the cells it took out before:
+// then the relabelled grid of last time is the answer, and labelling (most
+// of the cost) is skipped. Marks are generation stamps, never cleared.
+struct MaskScratch {
+  std::vector<std::uint32_t> visited;  // generation stamp per cell
+  std::uint32_t generation = 0;
+  const NavGrid* base = nullptr;       // the hull grid the entries below belong to
+  std::vector<std::uint8_t> state, last_state;  // per cell after masking: its tier, NOT_WALKABLE off the floor
+  std::shared_ptr<const NavGrid> last;           // the masked grid of last_state
+};
+// The hull grid with the cells the posed turrets' parts cover taken out or made tighter.
+NavGrid masked_hull(const NavGrid& hull, std::span<const PosedFloor> posed, MaskScratch* scratch = nullptr);
+// The same, shared, reusing the scratch's last grid when the same cells change.
+std::shared_ptr<const NavGrid> masked_hull_shared(const NavGrid& hull, std::span<const PosedFloor> posed,
+                                                  MaskScratch& scratch);
+// Where a turret floor's step-off cells meet usable, door-free hull floor at a pose: (turret cell, hull cell).
+std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& floor, const NavGrid& hull, const Pose& pose);
+Floors floors_from(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid> hull);
+Floors floors(const NavGrid& hull, std::span<const TurretFloor> turret_floors, const Vehicle& v,
+              std::span<const double> angles);
+
+// Whether a point of floor k (in its frame) serves the goal.
+bool goal_on(std::span<const TurretFloor> turret_floors, const Vehicle& v, std::span<const PosedFloor> posed,
+             std::size_t k, Vec2 q, const Goal& goal);
+
+}  // namespace nav
+
+// A unit's cache of its masked hull grid and joint, keyed by the exact bits
+// of its turret angles (and, for the joint, its blocked doors).
+struct CrewNav {
+  using Key = std::vector<std::uint64_t>;
+  struct Recalled {
+    std::optional<std::pair<Key, std::shared_ptr<const NavGrid>>> hull;
+    std::optional<std::pair<Key, std::shared_ptr<const Joint>>> joint;
+  };
+
+  std::optional<std::pair<Key, std::shared_ptr<const NavGrid>>> hull;
+  std::optional<std::pair<Key, std::shared_ptr<const Joint>>> joint;
+  std::uint64_t plans = 0;  // walk plans settled; nothing decides by it
+
+  CrewNav() = default;
+  CrewNav(const CrewNav& o);
+  CrewNav& operator=(const CrewNav& o);
+
+  // The masked grid for this key when the crew tick already made it; never computes or locks.
+  std::shared_ptr<const NavGrid> hull_for(std::span<const std::uint64_t> key) const;
+  // The recalled grid (or joint) of this key, under the lock held only to compare.
+  std::shared_ptr<const NavGrid> recalled_hull(std::span<const std::uint64_t> key) const;
+  std::shared_ptr<const Joint> recalled_joint(std::span<const std::uint64_t> key) const;
+  void recall_hull(Key key, std::shared_ptr<const NavGrid> grid) const;
+  void recall_joint(Key key, std::shared_ptr<const Joint> joint) const;
+
+ private:
+  mutable std::mutex lock_;
+  mutable Recalled recalled_;
+};
+
+}  // namespace sim

@@ -1,0 +1,179 @@
+// Walking groups by union-find over rooms, turret pieces and floor links.
+
+#include "sim/nav/joint.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sim/vehicle.hpp"
+
+namespace sim {
+
+namespace {
+
+using nav::NONE;
+
+struct UnionFind {
+  std::vector<std::uint32_t> parent;
+  explicit UnionFind(std::size_t n) : parent(n) {
+    for (std::size_t i = 0; i < n; ++i) parent[i] = static_cast<std::uint32_t>(i);
+  }
+  std::uint32_t find(std::uint32_t x) {
+    while (parent[x] != x) {
+      parent[x] = parent[parent[x]];
+      x = parent[x];
+    }
+    return x;
+  }
+  void unite(std::uint32_t a, std::uint32_t b) {
+    a = find(a);
+    b = find(b);
+    if (a == b) return;
+    if (a < b) parent[b] = a;
+    else parent[a] = b;
+  }
+};
+
+// The mount whose turret carries the thing: a breech's gun mount, a rack's or bin's mount.
+std::optional<std::size_t> turret_of(const Vehicle& v, const Thing& t) {
+  if (const auto* b = std::get_if<Thing::Breech>(&t.value))
+    return b->index < v.guns.size() ? std::optional(v.guns[b->index].mount) : std::nullopt;
+  if (const auto* r = std::get_if<Thing::Rack>(&t.value)) {
+    if (r->index >= v.racks.size() || !v.racks[r->index].mount_pose) return std::nullopt;
+    return v.racks[r->index].mount_pose->first;
+  }
+  if (const auto* s = std::get_if<Thing::ScrapBin>(&t.value)) {
+    if (s->index >= v.scrap_bin_mounts.size() || !v.scrap_bin_mounts[s->index]) return std::nullopt;
+    return v.scrap_bin_mounts[s->index]->first;
+  }
+  return std::nullopt;
+}
+
+const TurretFloor* crewed_floor(std::span<const TurretFloor> floors, std::size_t m) {
+  for (const TurretFloor& f : floors)
+    if (f.mount == m && f.crewed) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+std::uint32_t Joint::hull_id(std::size_t cell) const {
+  const NavGrid& g = *hull;
+  if (!rooms) return cell < g.piece.size() ? g.piece[cell] : NONE;
+  const std::uint32_t label = !g.room.empty() ? (cell < g.room.size() ? g.room[cell] : NONE)
+                                              : (cell < g.piece.size() ? g.piece[cell] : NONE);
+  return label < rooms->size() ? (*rooms)[label] : NONE;
+}
+
+Joint Joint::build(std::span<const TurretFloor> layout_floors, const Vehicle& v, const Floors& floors,
+                   std::optional<std::span<const bool>> blocked) {
+  Joint j;
+  j.hull = floors.hull;
+  const NavGrid& g = *floors.hull;
+  // 1. Hull ids: pieces, or rooms joined through doors that are not blocked.
+  std::uint32_t hull_count = g.piece_count;
+  if (blocked) {
+    const std::uint32_t n = g.room.empty() ? g.piece_count : g.room_count;
+    UnionFind rooms(n);
+    for (std::size_t d = 0; d < g.door_rooms.size(); ++d) {
+      const auto& list = g.door_rooms[d];
+      if (d >= blocked->size() || (*blocked)[d] || list.size() < 2) continue;
+      for (std::size_t k = 0; k + 1 < list.size(); ++k)
+        if (list[k] < n && list[k + 1] < n) rooms.unite(list[k], list[k + 1]);
+    }
+    j.rooms.emplace(n);
+    for (std::uint32_t r = 0; r < n; ++r) (*j.rooms)[r] = rooms.find(r);
+    hull_count = std::max(g.piece_count, g.room_count);
+  }
+  // 2. Joint ids: hull ids, then each turret floor's pieces.
+  std::vector<std::uint32_t> first(floors.floors.size());
+  std::size_t total = hull_count;
+  for (std::size_t k = 0; k < floors.floors.size(); ++k) {
+    first[k] = static_cast<std::uint32_t>(total);
+    total += floors.floors[k].floor->grid.piece_count;
+  }
+  UnionFind ids(total);
+  // 3. Links join a turret piece with a hull id.
+  for (const FloorLink& l : floors.links) {
+    if (l.from_floor == 0 || l.from_floor > floors.floors.size()) continue;
+    const NavGrid& tg = floors.floors[l.from_floor - 1].floor->grid;
+    const std::uint32_t piece = l.from_cell < tg.piece.size() ? tg.piece[l.from_cell] : NONE;
+    const std::uint32_t hid = j.hull_id(l.to_cell);
+    if (piece >= tg.piece_count || hid >= hull_count) continue;
+    ids.unite(hid, first[l.from_floor - 1] + piece);
+  }
+  // 4. Groups.
+  j.hull_groups.resize(hull_count);
+  for (std::uint32_t h = 0; h < hull_count; ++h) j.hull_groups[h] = ids.find(h);
+  for (std::size_t k = 0; k < floors.floors.size(); ++k) {
+    const TurretFloor& f = *floors.floors[k].floor;
+    std::vector<std::uint32_t> groups(f.grid.piece_count);
+    for (std::uint32_t p = 0; p < f.grid.piece_count; ++p) groups[p] = ids.find(first[k] + p);
+    j.turrets.emplace_back(f.mount, std::move(groups));
+  }
+  // 5. Reach of every fixed thing.
+  for (const Thing& t : crew::fixed_things(v)) {
+    auto groups = j.reaching(layout_floors, v, t);
+    j.reach.emplace_back(t, std::move(groups));
+  }
+  return j;
+}
+
+std::vector<std::uint32_t> Joint::reaching(std::span<const TurretFloor> layout_floors, const Vehicle& v,
+                                           const Thing& t) const {
+  std::vector<std::uint32_t> out;
+  const auto turret_groups = [&](std::size_t m) -> const std::vector<std::uint32_t>* {
+    for (const auto& [mount, groups] : turrets)
+      if (mount == m) return &groups;
+    return nullptr;
+  };
+  bool on_turret = false;
+  if (const auto m = turret_of(v, t)) {
+    if (const TurretFloor* f = crewed_floor(layout_floors, *m)) {
+      on_turret = true;
+      if (const auto* groups = turret_groups(*m))
+        for (const std::uint32_t p : f->reaching(t))
+          if (p < groups->size()) out.push_back((*groups)[p]);
+    }
+  }
+  if (!on_turret) {
+    if (const auto shape = crew::shape(v, t)) {
+      const NavGrid& g = *hull;
+      const auto [lo, hi] = shape->bounds();
+      std::vector<std::uint32_t> ids;
+      if (g.cols > 0 && g.rows > 0) {
+        const double c0 = geom::max_num(std::floor((lo.x - 0.6 - g.origin.x) / g.cell), 0.0);
+        const double c1 = geom::min_num(std::ceil((hi.x + 0.6 - g.origin.x) / g.cell), static_cast<double>(g.cols - 1));
+        const double r0 = geom::max_num(std::floor((lo.y - 0.6 - g.origin.y) / g.cell), 0.0);
+        const double r1 = geom::min_num(std::ceil((hi.y + 0.6 - g.origin.y) / g.cell), static_cast<double>(g.rows - 1));
+        if (c1 >= c0 && r1 >= r0)
+          for (std::size_t r = static_cast<std::size_t>(r0); r <= static_cast<std::size_t>(r1); ++r)
+            for (std::size_t c = static_cast<std::size_t>(c0); c <= static_cast<std::size_t>(c1); ++c) {
+              const std::uint32_t id = hull_id(r * g.cols + c);
+              if (id == NONE || std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+              if (shape->distance(g.centre_of(c, r)) <= 0.6) ids.push_back(id);
+            }
+      }
+      std::sort(ids.begin(), ids.end());
+      for (const std::uint32_t id : ids)
+        if (id < hull_groups.size()) out.push_back(hull_groups[id]);
+    }
+    if (const auto* mt = std::get_if<Thing::Mount>(&t.value))
+      if (const TurretFloor* f = crewed_floor(layout_floors, mt->index))
+        if (const auto* groups = turret_groups(mt->index))
+          for (std::uint32_t p = 0; p < f->grid.piece_count; ++p)
+            if (p < groups->size()) out.push_back((*groups)[p]);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::vector<std::uint32_t> Joint::groups_reaching(std::span<const TurretFloor> layout_floors, const Vehicle& v,
+                                                  const Thing& t) const {
+  for (const auto& [thing, groups] : reach)
+    if (thing == t) return groups;
+  return reaching(layout_floors, v, t);
+}
+
+}  // namespace sim

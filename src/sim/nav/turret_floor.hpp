@@ -1,0 +1,140 @@
+#pragma once
+// The walking floor of one turret, laid out once in the turret frame (origin
+// at the mount's pivot, x along the mount's angle 0) and posed at the
+// turret's angle whenever the vehicle's floors are assembled; with the
+// clearance questions asked about the turret's solid parts.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "sim/geom.hpp"
+#include "sim/nav/nav_grid.hpp"
+#include "sim/thing.hpp"
+
+namespace sim {
+
+struct Vehicle;
+struct CompiledGun;
+struct CompiledMount;
+
+// Coarse index of a turret's solid shapes: each 0.25 m bucket lists the
+// shapes whose box, grown by 0.20500000000000002 m, touches it.
+struct SolidBuckets {
+  std::vector<std::vector<std::uint32_t>> cells;  // per bucket, ascending shape indices
+  Vec2 origin;                                    // lower corner of bucket (0, 0)
+  double size = 0.0;                              // 0.25 m; 0 without shapes
+  std::size_t cols = 0;
+  std::size_t rows = 0;
+  bool operator==(const SolidBuckets&) const = default;
+};
+
+// The clearance to a turret's shapes sampled every 2 cm, built on first use.
+struct RoomRaster {
+  std::vector<double> values;  // per node, row by row; +inf where no shape is near
+  Vec2 origin;                 // node (0, 0)
+  double step = 0.0;           // 0.02 m; 0 when empty
+  std::size_t cols = 0;
+  std::size_t rows = 0;
+
+  static RoomRaster make(const struct TurretFloor& floor);
+  bool operator==(const RoomRaster&) const = default;
+};
+
+// Where a crew member stands on a turret floor; the world stores it as a
+// crew member's "aboard" (null on the hull floor).
+struct Aboard {
+  std::size_t mount = 0;  // the mount whose turret floor it is
+  Vec2 at;                // the spot, turret frame
+
+  static constexpr std::string_view type_name = "Aboard";
+  static constexpr auto fields() { return std::tuple{json::field("mount", &Aboard::mount), json::field("at", &Aboard::at)}; }
+  bool operator==(const Aboard&) const = default;
+};
+
+// A box as (least corner, greatest corner).
+using Box2 = std::pair<Vec2, Vec2>;
+
+struct TurretFloor {
+  NavGrid grid;                                            // the rooms grid or the outline grid
+  std::vector<Vec2> outline;                               // convex outline of everything it sweeps
+  std::vector<std::vector<Vec2>> shapes;                   // per gun breech, barrel, recoil; carried things; armour quads
+  std::vector<Box2> shape_boxes;                           // one per shape
+  SolidBuckets solids;
+  std::vector<std::size_t> open_cells;                     // cells where crew step to and from the hull floor
+  std::vector<std::size_t> anchors;                        // per piece with a usable cell: the one nearest the pivot
+  std::vector<std::pair<Thing, std::vector<std::uint32_t>>> reach;  // pieces from which each carried thing is reached
+  std::size_t mount = 0;
+  double radius = 0.0;                                     // farthest point of shapes or outline from the pivot, m
+  bool crewed = false;                                     // set by the crew layout
+  bool enclosed = false;                                   // the rooms grid was chosen
+
+  // None for a mount without a floor (bad index, bad gun index, no outline, no clear cell).
+  static std::optional<TurretFloor> build(const Vehicle& v, std::size_t m);
+
+  std::vector<std::uint32_t> reaching(const Thing& t) const;
+  // A usable cell: floor, tier below 2, no hazard mark.
+  bool usable(std::size_t c) const;
+
+  // ---- clearance around the turret's parts (turret frame) ----
+  // Exact distance to the nearest shape, +inf when none is near.
+  double room_at(Vec2 p) const;
+  // A value of the same clearance class as room_at, read from the raster where it decides.
+  double room_class_fast(Vec2 p) const;
+  const RoomRaster& raster() const;
+  // Boxes in the hull frame the shapes can touch at a pose.
+  std::vector<Box2> mask_areas(const Pose& pose) const;
+  // The point in the turret frame when this floor claims the hull-frame point.
+  std::optional<Vec2> claims(std::span<const CompiledMount> mounts, Vec2 p) const;
+
+  // The recoil zone of gun g in the turret frame.
+  static std::optional<std::array<Vec2, 4>> recoil_local(std::span<const CompiledGun> guns, std::size_t g);
+  // The breech of gun g as a polygon in the turret frame.
+  static std::optional<std::array<Vec2, 4>> breech_shape(std::span<const CompiledGun> guns, std::size_t g);
+
+ private:
+  // Filled once by the first reader; shared by copies, which have the same shapes.
+  struct RasterOnce {
+    std::once_flag once;
+    RoomRaster raster;
+  };
+  std::shared_ptr<RasterOnce> raster_ = std::make_shared<RasterOnce>();
+};
+
+namespace nav {
+
+// The outline of a carried thing in the turret frame (breech, rack or scrap bin on a mount).
+std::optional<Shape> local_shape(const Vehicle& v, const Thing& t);
+// The recoil zone of gun g in the hull frame at its mount's compiled angle.
+std::optional<std::array<Vec2, 4>> recoil_path(const Vehicle& v, std::size_t g);
+
+// What a walk is for, as the floors test it.
+struct Goal {
+  struct Point {
+    Vec2 spot;  // hull frame
+  };
+  struct Near {
+    Thing thing;
+  };
+  struct Aboard {
+    std::size_t mount = 0;
+    Vec2 at;  // turret frame
+  };
+  std::variant<Point, Near, Aboard> value;
+};
+
+// Metres from a walker (aboard a turret floor, or at hull point p) to a thing, +inf out of reach.
+double reach_distance(std::span<const TurretFloor> floors, const Vehicle& v, const std::optional<Aboard>& aboard,
+                      Vec2 p, const Thing& target);
+
+}  // namespace nav
+
+TAVROSEL_JSON_DECLARE(Aboard);
+
+}  // namespace sim
