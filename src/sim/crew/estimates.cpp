@@ -7,6 +7,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/format.hpp"
 #include "sim/mount.hpp"
+#include "sim/nav/floors.hpp"
 #include "sim/vehicle.hpp"
 
 namespace sim {
@@ -85,14 +86,36 @@ std::optional<LoadingEstimate> CrewLayout::estimate_for(const Vehicle& v, std::s
   if (!breech) return std::nullopt;
 
   double walk = 0.0, extra = 0.0, doors = 0.0;
-  const bool aboard = g < breech_floors.size() && breech_floors[g] &&
-                      std::holds_alternative<crew::Aboard>(breech_floors[g]->value);
-  if (aboard) return std::nullopt;  // turret floors are not built yet
+  const Aboard* aboard = g < breech_floors.size() && breech_floors[g]
+                            ? std::get_if<Aboard>(&breech_floors[g]->value)
+                            : nullptr;
   auto door_cost = [&](std::size_t d) -> std::optional<double> {
     if (d >= v.doors.size() || !v.doors[d].crew_fit) return std::nullopt;
     return v.doors[d].travel_time;
   };
-  if (best_shape->distance(s) > crew::REACH) {
+  if (aboard) {
+    const std::vector<double> rest = v.rest_angles();
+    const Floors fl = nav::floors(hull, floors, v, rest);
+    auto start = fl.start(*aboard, s, 0.3);
+    if (!start) return std::nullopt;
+    const Floors::GoalTest at_rack[1] = {
+        [&](std::size_t k, Vec2 p) { return k == 0 && best_shape->distance(p) <= crew::REACH; }};
+    auto there = fl.route_tiers(start->first, start->second, at_rack, door_cost);
+    if (!there || there->legs.empty() || there->legs.back().path.empty()) return std::nullopt;
+    const JointRoute::Leg& leg = there->legs.back();
+    const std::size_t from = fl.grid(leg.floor).cell_at(leg.path.back());
+    if (from == nav::NO_CELL) return std::nullopt;
+    const nav::Goal near{nav::Goal::Near{Thing{Thing::Breech{g}}}};
+    const Floors::GoalTest at_breech[1] = {
+        [&](std::size_t k, Vec2 p) { return nav::goal_on(floors, v, fl.floors, k, p, near); }};
+    auto back = fl.route_tiers(leg.floor, from, at_breech, door_cost);
+    if (!back) return std::nullopt;
+    walk = back->length();
+    extra = std::max(back->effort(fl) - walk, 0.0);
+    for (std::size_t d : back->doors)
+      if (d < v.doors.size()) doors += v.doors[d].travel_time;
+    doors *= 2.0;
+  } else   if (best_shape->distance(s) > crew::REACH) {
     const std::size_t start = hull.nearest_floor(s, 0.3);
     if (start == nav::NO_CELL) return std::nullopt;
     auto to_rack = hull.route_with(start, [&](Vec2 p) { return best_shape->distance(p) <= crew::REACH; }, door_cost);

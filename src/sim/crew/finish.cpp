@@ -24,18 +24,34 @@ const std::vector<Shell>& ammunition_for(const Vehicle& v, std::size_t g) {
 
 void CrewLayout::finish(const Vehicle& v) {
   const std::vector<Thing> things = crew::fixed_things(v);
+  auto rides_crewed = [&](const Thing& t) {
+    if (const auto* b = std::get_if<Thing::Breech>(&t.value))
+      return b->index < v.guns.size() && crewed_floor(v.guns[b->index].mount) != nullptr;
+    if (const auto* r = std::get_if<Thing::Rack>(&t.value))
+      return r->index < v.racks.size() && v.racks[r->index].mount_pose &&
+             crewed_floor(v.racks[r->index].mount_pose->first) != nullptr;
+    return false;
+  };
 
   // Rooms, only on a floor with doors; a thing without a shape has no entry.
   if (!hull.door.empty()) {
     std::vector<std::pair<Thing, std::vector<std::uint32_t>>> list;
     rooms.clear();
-    for (const Thing& t : things)
-      if (crew::shape(v, t)) list.emplace_back(t, rooms_reaching(v, t));
+    for (const Thing& t : things) {
+      if (rides_crewed(t))
+        list.emplace_back(t, std::vector<std::uint32_t>{});
+      else if (crew::shape(v, t))
+        list.emplace_back(t, rooms_reaching(v, t));
+    }
     rooms = std::move(list);
   }
   reach.clear();
-  for (const Thing& t : things)
-    if (auto s = crew::shape(v, t)) reach.emplace_back(t, crew::components_reaching(hull, *s));
+  for (const Thing& t : things) {
+    if (rides_crewed(t))
+      reach.emplace_back(t, std::vector<std::uint32_t>{});
+    else if (auto s = crew::shape(v, t))
+      reach.emplace_back(t, crew::components_reaching(hull, *s));
+  }
 
   const std::optional<std::uint32_t> h = home_component();
   const Vec2 c0 = floor_centre(h);
@@ -70,7 +86,7 @@ void CrewLayout::finish(const Vehicle& v) {
         break;
       }
     if (gunner) {
-      gunner_goals[m] = gunner->turret ? crew::Goal{crew::Aboard{*gunner->turret, gunner->local}}
+      gunner_goals[m] = gunner->turret ? crew::Goal{Aboard{*gunner->turret, gunner->local}}
                                        : crew::Goal{crew::Goal::Point{gunner->pos}};
       gunner_spots[m] = gunner->pos;
     } else if (auto shape = crew::shape(v, Thing{Thing::Mount{m}})) {
@@ -81,8 +97,6 @@ void CrewLayout::finish(const Vehicle& v) {
     }
   }
 
-  // Loaders. Turret floors are not built yet, so every breech is served from
-  // the hull floor.
   breech_floors.assign(v.guns.size(), std::nullopt);
   loader_spots.assign(v.guns.size(), std::nullopt);
   for (std::size_t g = 0; g < v.guns.size(); ++g) {
@@ -92,6 +106,41 @@ void CrewLayout::finish(const Vehicle& v) {
         loader = &s;
         break;
       }
+    const std::size_t k = v.guns[g].mount;
+    if (const TurretFloor* floor = crewed_floor(k)) {
+      auto corners = TurretFloor::breech_shape(v.guns, g);
+      if (!corners) continue;
+      const Shape breech{Shape::Polygon{0.0, std::vector<Vec2>(corners->begin(), corners->end())}};
+      std::optional<Vec2> at;
+      if (loader && loader->turret == k && breech.distance(loader->local) <= crew::REACH) {
+        at = loader->local;
+      } else {
+        const NavGrid& grid = floor->grid;
+        std::optional<std::size_t> best;
+        double best_d = 0.0;
+        for (std::size_t c = 0; c < grid.size(); ++c) {
+          if (!grid.is_floor(c) || (c < grid.hazard.size() && grid.hazard[c])) continue;
+          const double d = breech.distance(grid.centre(c));
+          if (!(d <= crew::REACH)) continue;
+          if (best) {
+            const bool open0 = grid.tier[c] == 0, best0 = grid.tier[*best] == 0;
+            if (open0 != best0) {
+              if (!open0) continue;
+            } else if (!(d < best_d - 1e-9)) {
+              continue;
+            }
+          }
+          best = c;
+          best_d = d;
+        }
+        if (best) at = grid.centre(*best);
+      }
+      if (at) {
+        breech_floors[g] = crew::Goal{Aboard{k, *at}};
+        loader_spots[g] = at->rotated(v.mounts[k].traverse.centre) + v.mounts[k].pivot;
+      }
+      continue;
+    }
     auto shape = crew::shape(v, Thing{Thing::Breech{g}});
     if (!shape) continue;
     std::optional<Vec2> spot;

@@ -12,6 +12,7 @@
 #include "sim/format.hpp"
 #include "sim/maths.hpp"
 #include "sim/nav/convex_hull.hpp"
+#include "sim/nav/floors.hpp"
 #include "sim/vehicle.hpp"
 
 namespace sim {
@@ -125,9 +126,19 @@ bool in_exposed_piece(const NavGrid& g, std::size_t c) { return c != nav::NO_CEL
 CrewLayout CrewLayout::build(const Vehicle& v) {
   const Hull& h = v.hull;
   const std::size_t face_count = h.arrangement.faces.size();
-  // Turret floors come from the walking-grid module; until a turret has one,
-  // every mount is uncrewed to the floor plans.
+  std::vector<TurretFloor> turret_floors;
+  for (std::size_t m = 0; m < v.mounts.size(); ++m)
+    if (auto f = TurretFloor::build(v, m)) turret_floors.push_back(std::move(*f));
   auto crewed_store = std::make_unique<bool[]>(v.mounts.size());
+  for (const auto& [d, s] : v.stations) {
+    if (!s.mount) continue;
+    for (TurretFloor& f : turret_floors)
+      if (f.mount == *s.mount) {
+        f.crewed = true;
+        if (f.mount < v.mounts.size()) crewed_store[f.mount] = true;
+        break;
+      }
+  }
   std::span<const bool> crewed(crewed_store.get(), v.mounts.size());
 
   std::vector<bool> door_face(face_count, false);
@@ -152,6 +163,7 @@ CrewLayout CrewLayout::build(const Vehicle& v) {
   CrewLayout first;
   first.hull = NavGrid::build(std::move(plan));
   first.outside = outside;
+  first.floors = turret_floors;
   first.place_stations(v);
   first.finish(v);
 
@@ -241,6 +253,7 @@ CrewLayout CrewLayout::build(const Vehicle& v) {
   second.outline = outline;
   second.outside = outside;
   second.open = true;
+  second.floors = turret_floors;
   second.place_stations(v);
 
   auto hull_stations = [](const CrewLayout& l) {
@@ -283,6 +296,13 @@ CrewLayout CrewLayout::build(const Vehicle& v) {
     for (const LayoutStation* s : second_hull) {
       std::size_t c = floor_cell(second.hull, s->pos);
       if (c != nav::NO_CELL && second.hull.piece[c] < kept.size()) kept[second.hull.piece[c]] = true;
+    }
+    for (const TurretFloor& f : second.floors) {
+      if (!f.crewed || f.mount >= v.mounts.size()) continue;
+      const Pose rest{v.mounts[f.mount].pivot, v.mounts[f.mount].traverse.centre};
+      for (const auto& [turret_cell, hull_cell] : nav::crossings(f, second.hull, rest))
+        if (hull_cell < second.hull.piece.size() && second.hull.piece[hull_cell] < kept.size())
+          kept[second.hull.piece[hull_cell]] = true;
     }
     std::vector<bool> piece_exposed(second.hull.piece_count, false);
     for (std::size_t c = 0; c < second.hull.size(); ++c)

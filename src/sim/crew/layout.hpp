@@ -17,6 +17,7 @@
 #include "sim/geom.hpp"
 #include "sim/issue.hpp"
 #include "sim/nav/nav_grid.hpp"
+#include "sim/nav/turret_floor.hpp"
 #include "sim/shell.hpp"
 #include "sim/thing.hpp"
 
@@ -26,13 +27,6 @@ struct Vehicle;
 struct Blueprint;
 
 namespace crew {
-
-// A spot on a turret floor: the mount and the point in its own frame.
-struct Aboard {
-  std::uint32_t mount = 0;
-  Vec2 at;
-  bool operator==(const Aboard&) const = default;
-};
 
 // Where a crew member walks to.
 struct Goal {
@@ -119,6 +113,7 @@ struct CrewLayout {
   std::vector<std::pair<Thing, std::vector<std::uint32_t>>> rooms;  // per fixed thing: hull rooms reaching it
   std::vector<Vec2> outline;                         // convex outline of an open-plan layout
   std::vector<bool> outside;                         // per hull face: joined to the exterior
+  std::vector<TurretFloor> floors;                   // turret floors, each with its crewed flag
   std::vector<std::optional<crew::Goal>> gunner_goals;    // per mount
   std::vector<std::optional<crew::Goal>> breech_floors;   // per gun: Point (hull floor) or Aboard
   std::optional<std::uint32_t> home;                 // home piece of `hull`
@@ -129,6 +124,7 @@ struct CrewLayout {
   void place_stations(const Vehicle& v);
   void finish(const Vehicle& v);
   void check(const Vehicle& v);
+  void check_turrets(const Vehicle& v);
 
   // ---- reach ----
   std::vector<std::uint32_t> reaching(const Vehicle& v, const Thing& t) const;
@@ -138,6 +134,11 @@ struct CrewLayout {
   std::optional<std::uint32_t> home_component() const;
   std::optional<std::uint32_t> component_at(Vec2 p) const;
   Vec2 floor_centre(std::optional<std::uint32_t> piece) const;
+
+  // The first floor of the mount whose crewed flag is set.
+  const TurretFloor* crewed_floor(std::size_t mount) const;
+  // Whether a crewed turret floor passes over the hull point as its turret turns.
+  bool swept_by_turret(const Vehicle& v, Vec2 p) const;
 
   // ---- spot pickers ----
   // Best free hull cell by home piece, tier and score; `taken` spaces it 0.4 m

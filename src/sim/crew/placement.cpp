@@ -115,9 +115,45 @@ void CrewLayout::place_stations(const Vehicle& v) {
           out.gun = static_cast<std::uint32_t>(v.mounts[l->mount].guns[l->gun]);
       out.role = s.role;
       out.pos = s.pos;
-      // A turret station stands on its turret's floor only once that turret
-      // has a walking floor; until then it counts as a hull station off the floor.
-      out.on_floor = !s.mount && hull.nearest_floor(s.pos, 0.15) != nav::NO_CELL;
+      const TurretFloor* floor = s.mount ? crewed_floor(*s.mount) : nullptr;
+      if (floor && *s.mount < v.mounts.size()) {
+        const CompiledMount& m = v.mounts[*s.mount];
+        out.local = (s.pos - m.pivot).rotated(-m.traverse.centre);
+        if (floor->grid.nearest_floor(out.local, 0.15) != nav::NO_CELL) {
+          out.on_floor = true;
+        } else if (std::size_t c = floor->grid.nearest_floor(out.local, 2.0); c != nav::NO_CELL) {
+          out.local = floor->grid.centre(c);
+        }
+        out.turret = *s.mount;
+      } else {
+        // A turret station whose turret has no crewed floor counts as a hull
+        // station off the floor.
+        out.on_floor = !s.mount && hull.nearest_floor(s.pos, 0.15) != nav::NO_CELL;
+        if (swept_by_turret(v, s.pos)) {
+          std::optional<std::size_t> best;
+          double best_d = 0.0;
+          for (std::size_t c = 0; c < hull.size(); ++c) {
+            if (!hull.is_floor(c) || (c < hull.hazard.size() && hull.hazard[c]) || hull.tier[c] > 1) continue;
+            const Vec2 p = hull.centre(c);
+            const double d = length(p - s.pos);
+            if (!(d <= 3.0) || swept_by_turret(v, p)) continue;
+            if (best) {
+              const bool open0 = hull.tier[c] == 0, best0 = hull.tier[*best] == 0;
+              if (open0 != best0) {
+                if (!open0) continue;
+              } else if (!(d < best_d)) {
+                continue;
+              }
+            }
+            best = c;
+            best_d = d;
+          }
+          if (best) {
+            out.pos = hull.centre(*best);
+            out.on_floor = true;
+          }
+        }
+      }
       stations.push_back(std::move(out));
     }
     const std::size_t n = stations.size();

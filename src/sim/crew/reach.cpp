@@ -121,4 +121,34 @@ Vec2 CrewLayout::floor_centre(std::optional<std::uint32_t> piece) const {
   return n == 0 ? Vec2{} : sum * (1.0 / static_cast<double>(n));
 }
 
+const TurretFloor* CrewLayout::crewed_floor(std::size_t mount) const {
+  for (const TurretFloor& f : floors)
+    if (f.mount == mount && f.crewed) return &f;
+  return nullptr;
+}
+
+bool CrewLayout::swept_by_turret(const Vehicle& v, Vec2 p) const {
+  constexpr double pi = 3.141592653589793, step = 0.08726646259971647;  // 5 degrees
+  for (const TurretFloor& f : floors) {
+    if (!f.crewed) continue;
+    const CompiledMount& m = v.mounts[f.mount];
+    if (length(p - m.pivot) > f.radius + 0.1) continue;
+    double from = -pi, to = pi;
+    if (!m.traverse.full_circle) {
+      from = m.traverse.centre - m.traverse.room_neg;
+      to = m.traverse.centre + m.traverse.room_pos;
+    }
+    const double span = to - from;
+    double steps = span > 0.0 ? std::ceil(span / step) : 1.0;
+    if (!(steps >= 1.0)) steps = 1.0;
+    const std::size_t n = static_cast<std::size_t>(steps);
+    for (std::size_t k = 0; k <= n; ++k) {
+      const double a = k == n ? from + span : from + static_cast<double>(k) * span / static_cast<double>(n);
+      const Vec2 q = (p - m.pivot).rotated(-a);
+      if ((f.outline.size() >= 3 && geom::point_in_outline(q, f.outline)) || f.room_at(q) < 0.125) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace sim
