@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/crew/turret_seats.hpp"
 #include "sim/samples.hpp"
 #include "sim/wheel.hpp"
 
@@ -64,7 +65,7 @@ Blueprint light_tank() {
   d.stations.push_back(station(driver(), {2.0, -0.65}));
   d.stations.push_back(station(loader(0, 0), {0.65, 0.6}));
   d.stations.push_back(station(commander(), {0.65, -0.65}));
-  return d;
+  return contents::crewed_turrets(std::move(d), false);
 }
 
 Blueprint armoured_car() {
@@ -95,7 +96,7 @@ Blueprint armoured_car() {
   d.stations.push_back(station(gunner(0), {1.4, 0.5}));
   d.stations.push_back(station(driver(), {1.4, -0.5}));
   d.stations.push_back(station(commander(), {-0.3, 0.0}));
-  return d;
+  return contents::crewed_turrets(std::move(d), false);
 }
 
 Blueprint twin_gun_carrier() {
@@ -117,7 +118,7 @@ Blueprint twin_gun_carrier() {
   d.stations.push_back(station(gunner(1), {2.75, -0.75}));
   d.stations.push_back(station(loader(0, 0), {1.35, 0.75}));
   stow_scrap_pair(d, -2.65, 1.3, 0.3, 0.0);
-  return d;
+  return contents::crewed_turrets(std::move(d), false);
 }
 
 }  // namespace sim::samples
