@@ -21,7 +21,7 @@ Blueprint gun_tank(std::uint32_t crew) {
   d.scrap = 0.0;
   d.tracks.push_back(Track{{-2.3, 1.6}, {2.3, 1.6}, 0.4});
   d.tracks.push_back(Track{{-2.3, -1.6}, {2.3, -1.6}, 0.4});
-  d.engines.push_back(Engine{"engine", {-1.8, 0.0}, 0.0, 200000.0});
+  d.engines.push_back(Engine{"engine", {-1.9, 0.0}, 0.0, 60000.0});
   Turret t = test::square_turret(1.4);
   t.guns.push_back(GunSlot{test::gun_of(0.075), {0.4, 0.0}, 0.0});
   d.turrets.push_back(t);
@@ -217,6 +217,79 @@ TEST(CrewEstimates, TextsAndNoRacks) {
     EXPECT_EQ(l.estimates[0]->fetching, 0.0);
     EXPECT_EQ(l.estimates[0]->total, l.estimates[0]->handling);
   }
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+TEST(CrewStationFile, StoredForm) {
+  const CrewStation hull{CrewRole{CrewRole::Loader{1, 2}}, {0.5, -0.25}, std::nullopt};
+  const std::string text = json::to_string(hull);
+  EXPECT_EQ(text, R"({"role":{"loader":{"mount":1,"gun":2}},"pos":{"x":0.5,"y":-0.25}})");
+  auto back = json::from_str<CrewStation>(text);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(*back, hull);
+  auto pair = json::from_str<CrewStation>(R"(["driver", {"x": 1, "y": 2}])");
+  ASSERT_TRUE(pair) << pair.error();
+  EXPECT_FALSE(pair->mount);
+  auto turret = json::from_str<CrewStation>(R"({"mount": 0, "pos": {"x": 1, "y": 2}, "role": "spare", "extra": 1})");
+  ASSERT_TRUE(turret) << turret.error();
+  EXPECT_EQ(turret->mount, 0u);
+  auto short_array = json::from_str<CrewStation>(R"(["driver"])");
+  ASSERT_FALSE(short_array);
+  EXPECT_NE(short_array.error().find("struct CrewStation with 3 elements"), std::string::npos) << short_array.error();
+  EXPECT_FALSE(json::from_str<CrewStation>(R"({"role": "driver", "role": "spare", "pos": {"x": 1, "y": 2}})"));
+  EXPECT_FALSE(json::from_str<CrewStation>(R"({"pos": {"x": 1, "y": 2}})"));
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+TEST(CrewWarnings, StationInTheWallOfAClosedHull) {
+  Blueprint d = gun_tank(3);
+  d.stations.push_back(CrewStation{CrewRole{CrewRole::Driver{}}, {2.49, 0.0}, std::nullopt});  // in the front wall
+  const Vehicle v = d.compile_vehicle();
+  const CrewLayout& l = crew::layout(v);
+  ASSERT_FALSE(l.stations.empty());
+  EXPECT_FALSE(l.stations[0].on_floor);
+  bool walled = false;
+  for (const CrewWarning& w : l.warnings) {
+    if (w.station != 0u) continue;
+    EXPECT_NE(w.issue.kind, 50);  // no floor cell: no open-side warning
+    walled |= w.issue.kind == 23 && w.issue.text == (l.open ? "the driver's station has no room to stand: it is in the armour"
+                                                            : "the driver's station is walled in: there is no room to stand there");
+  }
+  EXPECT_TRUE(walled);
+}
+
+TEST(CrewEstimates, RackAtTheBreechNeedsNoWalk) {
+  Blueprint d = gun_tank(4);
+  const Vehicle bare = d.compile_vehicle();
+  const CrewLayout& bl = crew::layout(bare);
+  ASSERT_TRUE(bl.loader_spots[0]);
+  ASSERT_FALSE(bare.guns[0].rounds.empty());
+  AmmoRack r;
+  r.name = "ready";
+  r.pos = *bl.loader_spots[0] + Vec2{0.0, 0.4};
+  r.length = 0.7;
+  r.width = 0.2;
+  r.load.push_back(RackLoad{bare.guns[0].rounds[0].name, 10});
+  d.racks.push_back(r);
+  const Vehicle v = d.compile_vehicle();
+  const CrewLayout& l = crew::layout(v);
+  ASSERT_EQ(v.racks.size(), 1u);
+  ASSERT_TRUE(l.loader_spots[0]);
+  ASSERT_LE(crew::distance_to(v, Thing{Thing::Rack{0}}, *l.loader_spots[0]), crew::REACH);
+  ASSERT_TRUE(l.estimates[0]);
+  EXPECT_EQ(l.estimates[0]->walk, 0.0);
+  EXPECT_EQ(l.estimates[0]->trip, 0.6);
+  EXPECT_EQ(l.estimates[0]->rack, 0u);
 }
 
 }  // namespace
