@@ -4,6 +4,7 @@
 // one of message texts (shortest digits, never an exponent, "3" for 3.0).
 
 #include <string>
+#include <string_view>
 
 namespace sim {
 
@@ -19,5 +20,9 @@ std::string shortest(double v);
 // The "{:.N}" of a float in a message: N decimals, rounded from the exact
 // stored value, half to even; "NaN", "inf" and "-inf" for the others.
 std::string fixed(double v, int decimals);
+
+// Two names equal but for the case of ASCII letters ("75mm AP" and "75MM ap");
+// other bytes must match exactly.
+bool ascii_iequal(std::string_view a, std::string_view b);
 
 }  // namespace sim

@@ -3,22 +3,13 @@
 #include <string_view>
 #include <utility>
 
+#include "sim/format.hpp"
 #include "sim/shell_fix.hpp"
 
 namespace sim::legacy_shell {
 
 namespace {
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string ascii_lower(std::string s) {
   for (char& c : s)

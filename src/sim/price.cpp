@@ -18,16 +18,6 @@ namespace {
 // The dearest price on the list, charged for any material not on it.
 constexpr double dearest = 5.0;
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // x when above 0, else 0 (a NaN included).
 double pos(double x) { return x > 0.0 ? x : 0.0; }

@@ -37,21 +37,6 @@ double sweep_between(double a, double b) {
 
 StructArc ring_arc(double radius, double start, double sweep) { return StructArc{{0.0, 0.0}, radius, start, sweep, 0}; }
 
-AmmoRack rack(std::string name, Vec2 pos, double length, double width, std::vector<RackLoad> load) {
-  AmmoRack r;
-  r.name = std::move(name);
-  r.pos = pos;
-  r.length = length;
-  r.width = width;
-  r.load = std::move(load);
-  return r;
-}
-
-CrewStation station(CrewRole role, Vec2 pos) { return CrewStation{std::move(role), pos, std::nullopt}; }
-CrewRole driver() { return CrewRole{CrewRole::Driver{}}; }
-CrewRole commander() { return CrewRole{CrewRole::Commander{}}; }
-CrewRole gunner(std::uint32_t mount) { return CrewRole{CrewRole::Gunner{mount}}; }
-CrewRole loader(std::uint32_t mount, std::uint32_t gun) { return CrewRole{CrewRole::Loader{mount, gun}}; }
 
 // The casemate's gun shield: a ring from 0.85 to 0.995 m over ±50°, split by
 // the 75 mm gun's slot.
@@ -78,6 +63,22 @@ Turret gun_shield() {
 }
 
 }  // namespace
+
+AmmoRack rack(std::string name, Vec2 pos, double length, double width, std::vector<RackLoad> load) {
+  AmmoRack r;
+  r.name = std::move(name);
+  r.pos = pos;
+  r.length = length;
+  r.width = width;
+  r.load = std::move(load);
+  return r;
+}
+
+CrewStation station(CrewRole role, Vec2 pos) { return CrewStation{std::move(role), pos, std::nullopt}; }
+CrewRole driver() { return CrewRole{CrewRole::Driver{}}; }
+CrewRole commander() { return CrewRole{CrewRole::Commander{}}; }
+CrewRole gunner(std::uint32_t mount) { return CrewRole{CrewRole::Gunner{mount}}; }
+CrewRole loader(std::uint32_t mount, std::uint32_t gun) { return CrewRole{CrewRole::Loader{mount, gun}}; }
 
 Blueprint box_hull(double length, double width, double wall) {
   Blueprint d("box hull");

@@ -32,4 +32,13 @@ void stow_scrap_pair(Blueprint& design, double x, double y, double width, double
 // at 1500 kg per cubic metre, filled to 80 % of its 0.8 m height.
 double scrap_bin_length(double scrap_kg, double width);
 
+// The pieces the sample designs are assembled from: a rack with its load, a
+// crew station and its roles.
+AmmoRack rack(std::string name, Vec2 pos, double length, double width, std::vector<RackLoad> load);
+CrewStation station(CrewRole role, Vec2 pos);
+CrewRole driver();
+CrewRole commander();
+CrewRole gunner(std::uint32_t mount);
+CrewRole loader(std::uint32_t mount, std::uint32_t gun);
+
 }  // namespace sim::samples

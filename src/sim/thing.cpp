@@ -134,6 +134,20 @@ std::vector<Thing> fixed_things(const Vehicle& v) {
   return out;
 }
 
+std::optional<std::size_t> carrying_mount(const Vehicle& v, const Thing& t) {
+  if (const auto* b = std::get_if<Thing::Breech>(&t.value))
+    return b->index < v.guns.size() ? std::optional(v.guns[b->index].mount) : std::nullopt;
+  if (const auto* r = std::get_if<Thing::Rack>(&t.value)) {
+    if (r->index >= v.racks.size() || !v.racks[r->index].mount_pose) return std::nullopt;
+    return v.racks[r->index].mount_pose->first;
+  }
+  if (const auto* s = std::get_if<Thing::ScrapBin>(&t.value)) {
+    if (s->index >= v.scrap_bin_mounts.size() || !v.scrap_bin_mounts[s->index]) return std::nullopt;
+    return v.scrap_bin_mounts[s->index]->first;
+  }
+  return std::nullopt;
+}
+
 std::optional<Shape> shape(const Vehicle& v, const Thing& t) {
   return std::visit(
       [&](const auto& k) -> std::optional<Shape> {

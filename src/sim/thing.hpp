@@ -133,6 +133,9 @@ std::vector<std::vector<Vec2>> floor_solids(const Vehicle& v, std::span<const bo
 
 // The thing's shape, none when an index lies outside the vehicle's lists.
 std::optional<Shape> shape(const Vehicle& v, const Thing& t);
+// The mount whose turret carries the thing (a breech's gun mount, a rack's or
+// bin's mount); none for what stands in the hull or names nothing.
+std::optional<std::size_t> carrying_mount(const Vehicle& v, const Thing& t);
 // Shape::distance of the thing's shape, +infinity without one.
 double distance_to(const Vehicle& v, const Thing& t, Vec2 p);
 // Whether gun g needs a loader: not autoloaded and slower than 0.5 s to load by hand.

@@ -10,16 +10,6 @@ namespace sim::samples {
 
 namespace {
 
-AmmoRack rack(std::string name, Vec2 pos, double length, double width, std::vector<RackLoad> load) {
-  AmmoRack r;
-  r.name = std::move(name);
-  r.pos = pos;
-  r.length = length;
-  r.width = width;
-  r.load = std::move(load);
-  return r;
-}
-
 ScrapBin bin(Vec2 pos, double angle, double width, double scrap) {
   ScrapBin b;
   b.name = "scrap bin";
@@ -30,11 +20,6 @@ ScrapBin bin(Vec2 pos, double angle, double width, double scrap) {
   return b;
 }
 
-CrewStation station(CrewRole role, Vec2 pos) { return CrewStation{std::move(role), pos, std::nullopt}; }
-CrewRole driver() { return CrewRole{CrewRole::Driver{}}; }
-CrewRole commander() { return CrewRole{CrewRole::Commander{}}; }
-CrewRole gunner(std::uint32_t mount) { return CrewRole{CrewRole::Gunner{mount}}; }
-CrewRole loader(std::uint32_t mount, std::uint32_t gun) { return CrewRole{CrewRole::Loader{mount, gun}}; }
 
 Mount mount(std::string name, Vec2 pivot, bool mirrored) {
   Mount m;

@@ -34,21 +34,6 @@ struct UnionFind {
   }
 };
 
-// The mount whose turret carries the thing: a breech's gun mount, a rack's or bin's mount.
-std::optional<std::size_t> turret_of(const Vehicle& v, const Thing& t) {
-  if (const auto* b = std::get_if<Thing::Breech>(&t.value))
-    return b->index < v.guns.size() ? std::optional(v.guns[b->index].mount) : std::nullopt;
-  if (const auto* r = std::get_if<Thing::Rack>(&t.value)) {
-    if (r->index >= v.racks.size() || !v.racks[r->index].mount_pose) return std::nullopt;
-    return v.racks[r->index].mount_pose->first;
-  }
-  if (const auto* s = std::get_if<Thing::ScrapBin>(&t.value)) {
-    if (s->index >= v.scrap_bin_mounts.size() || !v.scrap_bin_mounts[s->index]) return std::nullopt;
-    return v.scrap_bin_mounts[s->index]->first;
-  }
-  return std::nullopt;
-}
-
 const TurretFloor* crewed_floor(std::span<const TurretFloor> floors, std::size_t m) {
   for (const TurretFloor& f : floors)
     if (f.mount == m && f.crewed) return &f;
@@ -128,7 +113,7 @@ std::vector<std::uint32_t> Joint::reaching(std::span<const TurretFloor> layout_f
     return nullptr;
   };
   bool on_turret = false;
-  if (const auto m = turret_of(v, t)) {
+  if (const auto m = crew::carrying_mount(v, t)) {
     if (const TurretFloor* f = crewed_floor(layout_floors, *m)) {
       on_turret = true;
       if (const auto* groups = turret_groups(*m))

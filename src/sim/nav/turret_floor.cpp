@@ -446,27 +446,9 @@ std::optional<Vec2> TurretFloor::claims(std::span<const CompiledMount> mounts, V
 
 namespace nav {
 
-namespace {
-
-std::optional<std::size_t> carrying_mount(const Vehicle& v, const Thing& t) {
-  if (const auto* b = std::get_if<Thing::Breech>(&t.value))
-    return b->index < v.guns.size() ? std::optional(v.guns[b->index].mount) : std::nullopt;
-  if (const auto* r = std::get_if<Thing::Rack>(&t.value)) {
-    if (r->index >= v.racks.size() || !v.racks[r->index].mount_pose) return std::nullopt;
-    return v.racks[r->index].mount_pose->first;
-  }
-  if (const auto* s = std::get_if<Thing::ScrapBin>(&t.value)) {
-    if (s->index >= v.scrap_bin_mounts.size() || !v.scrap_bin_mounts[s->index]) return std::nullopt;
-    return v.scrap_bin_mounts[s->index]->first;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 double reach_distance(std::span<const TurretFloor> floors, const Vehicle& v, const std::optional<Aboard>& aboard,
                       Vec2 p, const Thing& target) {
-  if (const auto m = carrying_mount(v, target)) {
+  if (const auto m = crew::carrying_mount(v, target)) {
     const bool on_crewed = std::any_of(floors.begin(), floors.end(),
                                        [&](const TurretFloor& f) { return f.crewed && f.mount == *m; });
     if (on_crewed) {
