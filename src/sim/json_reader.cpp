@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <unordered_set>
 
 #include "sim/json.hpp"
@@ -325,7 +326,7 @@ class TextSource final : public Source {
         f = static_cast<double>(w);
         if (e10 < 0) f /= powers_of_ten[-e10];
         else f *= powers_of_ten[e10];
-      } else {
+      } else if (!exact || !wide_decimal(w, e10, f)) {
         const auto r = std::from_chars(b, p, f);
         if (r.ec != std::errc() || r.ptr != p) return false;
       }
@@ -988,6 +989,34 @@ class TextSource final : public Source {
     else f *= powers_of_ten[e10];
     return true;
   }
+
+  // Full-precision digits (up to 19, beyond 2^53) times a power of ten up
+  // to 10^27: both are exact in the 64-bit significand of x87's extended
+  // double, so one extended operation rounds the true value once, and
+  // rounding that to a double gives the double nearest the true value
+  // unless the extended result lies exactly halfway between two doubles
+  // (the true value may then lie on either side): those, and machines
+  // without the extended type, go through from_chars. This reads the
+  // shortest digits the writer prints for most doubles.
+  static bool wide_decimal(std::uint64_t w, int e10, double& f) {
+    if constexpr (std::numeric_limits<long double>::digits != 64 || std::endian::native != std::endian::little) {
+      return false;
+    } else {
+      if (e10 < -27 || e10 > 27) return false;
+      long double q = static_cast<long double>(w);
+      if (e10 < 0) q /= wide_powers_of_ten[-e10];
+      else q *= wide_powers_of_ten[e10];
+      std::uint64_t significand;
+      std::memcpy(&significand, &q, sizeof significand);
+      if ((significand & 0x7FF) == 0x400) return false;
+      f = static_cast<double>(q);
+      return true;
+    }
+  }
+
+  static constexpr long double wide_powers_of_ten[] = {
+      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+      1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
   static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,

@@ -568,6 +568,31 @@ TEST(JsonRead, NumbersAreRoundedCorrectlyWhateverTheirDigits) {
   }
 }
 
+TEST(JsonRead, DigitsHalfwayBetweenTwoDoublesRoundToEven) {
+  // Full-precision digits beyond 2^53 that stand exactly halfway between two
+  // doubles, or a hair to either side: the reader's own conversion must not
+  // round the tie twice.
+  const struct {
+    const char* text;
+    double expected;
+  } cases[] = {
+      {"9007199254740993.0", 9007199254740992.0},    // tie: to the even one below
+      {"9007199254740995.0", 9007199254740996.0},    // tie: to the even one above
+      {"9007199254740993.1", 9007199254740994.0},    // above the tie
+      {"9007199254740992.9", 9007199254740992.0},    // below the tie
+      {"900719925474099.3e1", 9007199254740992.0},   // tie reached by a power of ten
+      {"18014398509481986.0", 18014398509481984.0},  // tie two doubles apart
+      {"18014398509481990e0", 18014398509481992.0},  // tie through a multiplication
+  };
+  for (const auto& c : cases) {
+    double library = 0;
+    std::from_chars(c.text, c.text + std::strlen(c.text), library);
+    ASSERT_EQ(library, c.expected) << c.text;
+    EXPECT_EQ(json::from_str<double>(c.text).value(), c.expected) << c.text;
+    EXPECT_EQ(json::from_str<json::Value>(c.text).value().as_number()->as_double(), c.expected) << c.text;
+  }
+}
+
 TEST(JsonRead, CustomFormsMayKeepTheKeysTheyRead) {
   const auto from_text = json::from_str<Tally>(R"({"b\u0041": 1, "a": 2.5})").value();
   ASSERT_EQ(from_text.counts.size(), 2u);
