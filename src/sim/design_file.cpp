@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "sim/compiler/autoloader.hpp"
-#include "sim/not_built.hpp"
+#include "sim/crew/turret_seats.hpp"
 #include "sim/legacy_shell.hpp"
 
 namespace sim {
@@ -195,10 +195,8 @@ Result<Blueprint> upgrade(BlueprintFile file) {
   d.sketch = std::move(file.sketch);
   d.parameters = std::move(file.parameters);
 
-  // Stations of older files that stand in a turret belong to it. Handing them
-  // over needs the crew layout's turret floors; until that exists they stay
-  // where the file put them.
-  if (d.version < Blueprint::current_version && !d.stations.empty()) not_built::adopt_old_turret_stations(d);
+  // Stations of older files that stand on a turret's floor belong to it.
+  if (d.version < Blueprint::current_version && !d.stations.empty()) contents::adopt_old_turret_stations(d);
 
   // Whatever an older file was, the design is now of the current format: it
   // is written back as such, so the steps above never run twice on it.

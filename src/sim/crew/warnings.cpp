@@ -1,0 +1,416 @@
+// The designer's crew warnings: each station's room, compartment, recoil and
+// shelter, then the vehicle's driver, gunners, loaders, and the parts and med
+// bays the crew cannot reach.
+
+#include <algorithm>
+#include <cmath>
+
+#include "sim/crew/layout.hpp"
+#include "sim/format.hpp"
+#include "sim/maths.hpp"
+#include "sim/nav/floors.hpp"
+#include "sim/nav/joint.hpp"
+#include "sim/vehicle.hpp"
+
+namespace sim {
+using geom::length;
+
+namespace {
+
+bool inside(Vec2 p, std::span<const Vec2> poly) {
+  bool in = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Vec2 a = poly[i], b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return !poly.empty() && in;
+}
+
+// Whether a ray from p along d leaves the drawing without entering armour.
+bool ray_clear(const Hull& h, Vec2 p, Vec2 d) {
+  double min_t = 1e-6;
+  for (int i = 0; i < 256; ++i) {
+    auto hit = h.arrangement.raycast(p, d, min_t);
+    if (!hit) return true;
+    if (hit->face < h.face_material.size() && h.face_material[hit->face] != 0) return false;
+    min_t = hit->t + 1e-6;
+  }
+  return true;
+}
+
+bool ray_open(const Vehicle& v, Vec2 p, Vec2 d) {
+  if (!ray_clear(v.hull, p, d)) return false;
+  for (const CompiledMount& m : v.mounts) {
+    const double rest = m.traverse.centre;
+    if (!ray_clear(m.hull, (p - m.pivot).rotated(-rest), d.rotated(-rest))) return false;
+  }
+  return true;
+}
+
+// "the front", "the front, left and rear", "any side"; empty when closed all round.
+std::string open_sides(const Vehicle& v, Vec2 c) {
+  constexpr double deg = 3.141592653589793 / 180.0;
+  const char* words[4] = {"front", "left", "rear", "right"};
+  const double dirs[4] = {0.0, 90.0, 180.0, -90.0};
+  std::vector<std::string> open;
+  for (int i = 0; i < 4; ++i) {
+    int rays = 0;
+    for (int k = -2; k <= 2; ++k) {
+      const double a = (dirs[i] + 18.0 * k) * deg;
+      if (ray_open(v, c, {maths::cos(a), maths::sin(a)})) ++rays;
+    }
+    if (rays >= 3) open.push_back(words[i]);
+  }
+  if (open.empty()) return {};
+  if (open.size() == 1) return "the " + open[0];
+  if (open.size() == 4) return "any side";
+  std::string head = open[0];
+  for (std::size_t i = 1; i + 1 < open.size(); ++i) head += ", " + open[i];
+  return "the " + head + " and " + open.back();
+}
+
+bool piece_has_exposed(const NavGrid& g, std::uint32_t piece) {
+  for (std::size_t c = 0; c < g.piece.size(); ++c)
+    if (g.piece[c] == piece && c < g.flags.size() && (g.flags[c] & NavGrid::FLAG_OPEN)) return true;
+  return false;
+}
+
+// The group of a hull cell in the joint, NONE without one.
+std::uint32_t hull_group(const Joint& j, std::size_t cell) {
+  const std::uint32_t id = j.hull_id(cell);
+  return id < j.hull_groups.size() ? j.hull_groups[id] : nav::NONE;
+}
+
+// The group of a piece of mount m's floor in the joint, NONE without one.
+std::uint32_t turret_group(const Joint& j, std::size_t m, std::uint32_t piece) {
+  for (const auto& [mount, groups] : j.turrets)
+    if (mount == m) return piece < groups.size() ? groups[piece] : nav::NONE;
+  return nav::NONE;
+}
+
+// Degrees off rest, wrapped into [-180, 180).
+double wrapped_degrees(double a) {
+  constexpr double pi = 3.141592653589793;
+  double w = std::fmod(a + pi, 2.0 * pi);
+  if (w < 0.0) w += 2.0 * pi;
+  return (w - pi) * 180.0 / pi;
+}
+
+std::string signed_degrees(double d) {
+  const double r = std::round(d);
+  const std::string digits = fixed(r == 0.0 ? 0.0 : r, 0);
+  return r >= 0.0 ? "+" + digits : digits;
+}
+
+}  // namespace
+
+void CrewLayout::check(const Vehicle& v) {
+  auto add = [&](std::optional<std::uint32_t> station, std::string text, std::optional<Vec2> at, std::uint8_t kind,
+                 std::optional<Thing> thing = std::nullopt) {
+    warnings.push_back(CrewWarning{station, Issue{std::move(text), Subject{Subject::Design{}}, at, kind}, thing});
+  };
+
+  for (std::uint32_t i = 0; i < stations.size(); ++i) {
+    const LayoutStation& s = stations[i];
+    const std::string n = crew::describe(s.role, v);
+    if (s.turret) {
+      const std::size_t m = *s.turret;
+      for (std::size_t g : v.mounts[m].guns) {
+        auto z = TurretFloor::recoil_local(v.guns, g);
+        if (z && inside(s.local, *z)) {
+          add(i, "the " + n + "'s station is where the breech of the " + v.gun_name(g) +
+                     " recoils: he would be struck when it fires",
+              s.pos, 52);
+          break;
+        }
+      }
+      if (!s.on_floor)
+        add(i, "the " + n + "'s station in turret '" + v.mounts[m].name +
+                   "' has no room to stand: he stands on the nearest floor of the turret instead",
+            s.pos, 23);
+      continue;
+    }
+    if (s.design && !s.automatic) {
+      for (const auto& [d, cs] : v.stations)
+        if (d == *s.design) {
+          if (length(cs.pos - s.pos) > 1e-9)
+            add(i, "the " + n + "'s station is where a turret turns over the hull's floor: he sits beside it instead",
+                cs.pos, 23);
+          break;
+        }
+      std::optional<std::size_t> hint_mount;
+      bool gunner_hint = false;
+      if (const auto* gr = std::get_if<CrewRole::Gunner>(&s.role.value)) {
+        hint_mount = gr->mount;
+        gunner_hint = true;
+      } else if (const auto* lr = std::get_if<CrewRole::Loader>(&s.role.value)) {
+        if (s.gun && *s.gun < v.guns.size()) {
+          const Gun& gun = v.guns[*s.gun].gun;
+          const double c = gun.caliber;
+          if (!std::holds_alternative<Feed::Autoloader>(gun.feed.value) &&
+              mount::loading_time(c, 16000.0 * c * c * c) >= 0.5)
+            hint_mount = lr->mount;
+        }
+      }
+      if (hint_mount && *hint_mount < v.mounts.size()) {
+        const CompiledMount& m = v.mounts[*hint_mount];
+        const bool turns = m.traverse.full_circle || m.traverse.room_neg + m.traverse.room_pos >= 3.141592652589793;
+        const bool has_floor = std::any_of(floors.begin(), floors.end(),
+                                           [&](const TurretFloor& f) { return f.mount == *hint_mount; });
+        if (turns && has_floor) {
+          std::string text = gunner_hint ? "the " + n + " sits in the hull, but turret '" + m.name +
+                                               "' has room for him: in it, he turns with his sights"
+                                         : "the " + n + " stands in the hull; turret '" + m.name +
+                                               "' has room for him at the breech (a hint)";
+          warnings.push_back(CrewWarning{i, Issue{std::move(text), Subject{Subject::Station{*s.design}}, s.pos,
+                                                  static_cast<std::uint8_t>(gunner_hint ? 59 : 60)},
+                                         std::nullopt});
+        }
+      }
+    }
+    const std::size_t c = hull.nearest_floor(s.pos, 0.15);
+    const bool on_piece = c != nav::NO_CELL && hull.is_floor(c);
+    if (on_piece) {
+      const std::uint32_t l = hull.piece[c];
+      if (home && l == *home) {
+      } else if (!open) {
+        add(i, "the " + n + "'s station is walled in: the rest of the crew cannot get to it", s.pos, 23);
+      } else if (piece_has_exposed(hull, l)) {
+        add(i, "the " + n + "'s station is cut off from the rest of the crew: there is no way between them", s.pos, 23);
+      } else if (home && piece_has_exposed(hull, *home)) {
+        add(i, "the " + n + "'s station is in a closed compartment the rest of the crew cannot get into", s.pos, 23);
+      } else {
+        add(i, "the " + n + "'s station is walled in: the rest of the crew cannot get to it", s.pos, 23);
+      }
+    } else if (!open) {
+      add(i, "the " + n + "'s station is walled in: there is no room to stand there", s.pos, 23);
+    } else {
+      std::string why = "it is too close to a wall or a part";
+      const FaceId f = v.hull.arrangement.locate(s.pos);
+      if (!outline.empty() && !inside(s.pos, outline)) {
+        why = "it is off the vehicle";
+      } else if (f < v.hull.face_material.size() && v.hull.face_material[f] != 0) {
+        why = "it is in the armour";
+      } else {
+        for (const auto& solid : crew::floor_solids(v, {}))
+          if (solid.size() >= 3 && inside(s.pos, solid)) {
+            why = "it is inside a part";
+            break;
+          }
+      }
+      add(i, "the " + n + "'s station has no room to stand: " + why, s.pos, 23);
+    }
+    for (std::size_t g = 0; g < v.guns.size(); ++g) {
+      if (crewed_floor(v.guns[g].mount)) continue;
+      auto q = nav::recoil_path(v, g);
+      if (q && inside(s.pos, *q)) {
+        add(i, "the " + n + "'s station is where the breech of the " + v.gun_name(g) +
+                   " recoils: he would be struck when it fires",
+            s.pos, 52);
+        break;
+      }
+    }
+    if (on_piece && c < hull.flags.size() && (hull.flags[c] & NavGrid::FLAG_OPEN)) {
+      std::string phrase = open_sides(v, hull.centre(c));
+      if (!phrase.empty()) add(i, "the " + n + "'s station is in the open: nothing protects it from " + phrase, s.pos, 50);
+    }
+  }
+
+  // D. Driver.
+  if ((!v.tracks.empty() || !v.wheels.empty()) && !v.engines.empty() && !driver_spot)
+    add(std::nullopt, "there is no room for a driver: the vehicle cannot be driven", std::nullopt, 23);
+  // G. Gunners.
+  for (std::size_t m = 0; m < v.mounts.size(); ++m)
+    if (!v.mounts[m].guns.empty() && m < gunner_spots.size() && !gunner_spots[m])
+      add(std::nullopt, "there is no room for a gunner by '" + v.mounts[m].name + "': it cannot turn or fire",
+          v.mounts[m].pivot, 24, Thing{Thing::Mount{m}});
+  // C. Turret climbing.
+  check_turrets(v);
+  // L. Loaders.
+  const bool any_crewed = std::any_of(floors.begin(), floors.end(), [](const TurretFloor& f) { return f.crewed; });
+  std::optional<Joint> joint;
+  std::optional<Floors> rest_floors;
+  if (any_crewed) {
+    rest_floors = nav::floors(hull, floors, v, v.rest_angles());
+    joint = Joint::build(floors, v, *rest_floors, std::nullopt);
+  }
+  std::vector<bool> unreached(v.racks.size(), false);
+  for (std::size_t g = 0; g < v.guns.size(); ++g) {
+    if (std::holds_alternative<Feed::Autoloader>(v.guns[g].gun.feed.value)) continue;
+    if (g >= loader_spots.size() || !loader_spots[g]) {
+      auto o = crew::breech_outline(v, g);
+      std::optional<Vec2> at;
+      if (o) at = ((*o)[0] + (*o)[2]) * 0.5;
+      add(std::nullopt, "nobody can reach the breech of the " + v.gun_name(g) + ": it cannot be loaded", at, 24,
+          Thing{Thing::Breech{g}});
+      continue;
+    }
+    const Vec2 spot = *loader_spots[g];
+    const std::size_t c = hull.nearest_floor(spot, 0.3);
+    const Aboard* aboard = g < breech_floors.size() && breech_floors[g]
+                               ? std::get_if<Aboard>(&breech_floors[g]->value)
+                               : nullptr;
+    for (std::size_t r = 0; r < v.racks.size(); ++r) {
+      const bool fits = std::any_of(v.racks[r].rounds.begin(), v.racks[r].rounds.end(), [&](const RackRound& e) {
+        return e.second != 0 && std::fabs(e.first.diameter - v.guns[g].gun.caliber) < 0.0005;
+      });
+      if (!fits) continue;
+      const Thing t{Thing::Rack{r}};
+      bool ok = false;
+      if (aboard && joint) {
+        const TurretFloor* f = crewed_floor(aboard->mount);
+        const std::size_t cell = f ? f->grid.nearest_floor(aboard->at, 0.3) : nav::NO_CELL;
+        if (f && cell != nav::NO_CELL && f->grid.is_floor(cell)) {
+          const std::uint32_t piece = f->grid.piece[cell];
+          const bool rides = v.racks[r].mount_pose && v.racks[r].mount_pose->first == aboard->mount;
+          if (nav::reach_distance(floors, v, *aboard, spot, t) <= crew::REACH) {
+            ok = true;
+          } else if (rides) {
+            const auto list = f->reaching(t);
+            ok = std::find(list.begin(), list.end(), piece) != list.end();
+          } else {
+            const std::uint32_t group = turret_group(*joint, aboard->mount, piece);
+            const auto groups = joint->groups_reaching(floors, v, t);
+            ok = group != nav::NONE && std::find(groups.begin(), groups.end(), group) != groups.end();
+          }
+        }
+      } else {
+        ok = (c != nav::NO_CELL && hull.is_floor(c) && reaches(v, hull.piece[c], t)) ||
+             crew::distance_to(v, t, spot) <= crew::REACH;
+      }
+      if (!ok) {
+        add(std::nullopt, "the loader of the " + v.gun_name(g) + " cannot reach rack '" + v.racks[r].rack.name + "'",
+            v.racks[r].rack.pos, 24, t);
+        unreached[r] = true;
+      }
+    }
+  }
+  if (!home) return;
+  // R. Parts the crew tends.
+  const std::uint32_t hp = *home;
+  auto tend = [&](const Thing& t, const std::string& text, Vec2 at) {
+    if (!reaches(v, hp, t))
+      add(std::nullopt, "the crew cannot reach " + text + ": they could not repair it or fight a fire there", at, 24, t);
+  };
+  for (std::size_t i = 0; i < v.engines.size(); ++i)
+    tend(Thing{Thing::Engine{i}}, "engine '" + v.engines[i].name + "'", v.engines[i].pos);
+  for (std::size_t i = 0; i < v.tracks.size(); ++i)
+    tend(Thing{Thing::Track{i}}, "track " + std::to_string(i + 1), (v.tracks[i].a + v.tracks[i].b) * 0.5);
+  for (std::size_t i = 0; i < v.tanks.size(); ++i)
+    tend(Thing{Thing::Tank{i}}, "fuel tank '" + v.tanks[i].name + "'", v.tanks[i].pos);
+  for (std::size_t i = 0; i < v.racks.size(); ++i)
+    if (!unreached[i] && !(v.racks[i].mount_pose && crewed_floor(v.racks[i].mount_pose->first)))
+      tend(Thing{Thing::Rack{i}}, "rack '" + v.racks[i].rack.name + "'", v.racks[i].rack.pos);
+  for (std::size_t i = 0; i < v.guns.size(); ++i) {
+    if (crewed_floor(v.guns[i].mount)) continue;
+    auto o = crew::breech_outline(v, i);
+    tend(Thing{Thing::Breech{i}}, "the " + v.gun_name(i), o ? (*o)[0] : Vec2{});
+  }
+  for (std::size_t i = 0; i < v.arms.size(); ++i)
+    tend(Thing{Thing::Arm{i}}, "arm '" + v.arms[i].name + "'", v.arms[i].pos);
+  for (std::size_t i = 0; i < v.rails.size(); ++i) {
+    const auto& pts = v.rails[i].rail.points;
+    Vec2 at;
+    if (pts.size() == 1) at = pts.back();
+    if (pts.size() >= 2) {
+      double left = v.rails[i].length * 0.5;
+      at = pts.back();
+      for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+        const double seg = length(pts[k + 1] - pts[k]);
+        if (left <= seg) {
+          at = seg > 0.0 ? pts[k] + (pts[k + 1] - pts[k]) * (left / seg) : pts[k];
+          break;
+        }
+        left -= seg;
+      }
+    }
+    tend(Thing{Thing::Rail{i}}, "rail '" + v.rails[i].rail.name + "'", at);
+  }
+  for (std::size_t i = 0; i < v.wheels.size(); ++i) {
+    const std::string label = i < v.wheel_labels.size() && !v.wheel_labels[i].empty()
+                                  ? "the " + v.wheel_labels[i]
+                                  : "wheel " + std::to_string(i + 1);
+    tend(Thing{Thing::Wheel{i}}, label, v.wheels[i].pos);
+  }
+  for (std::size_t i = 0; i < v.doors.size(); ++i)
+    tend(Thing{Thing::Door{i}}, "door '" + v.doors[i].name + "'", v.doors[i].pos);
+  // M. Med bays.
+  for (std::size_t i = 0; i < v.medbays.size(); ++i)
+    if (!reaches(v, hp, Thing{Thing::MedBay{i}}))
+      add(std::nullopt,
+          "the crew cannot reach med bay '" + v.medbays[i].name + "': nobody could be treated there, nor could it be repaired",
+          v.medbays[i].pos, 24, Thing{Thing::MedBay{i}});
+}
+
+void CrewLayout::check_turrets(const Vehicle& v) {
+  if (std::none_of(floors.begin(), floors.end(), [](const TurretFloor& f) { return f.crewed; })) return;
+  std::vector<Vec2> crew_points;
+  for (const LayoutStation& s : stations)
+    if (!s.turret && s.on_floor) crew_points.push_back(s.pos);
+  if (crew_points.empty()) {
+    const auto h = home_component();
+    const std::size_t c = hull.nearest_floor(floor_centre(h), 10.0, h);
+    if (c != nav::NO_CELL) crew_points.push_back(hull.centre(c));
+  }
+  std::vector<CrewWarning> climbing;
+  for (const TurretFloor& f : floors) {
+    if (!f.crewed) continue;
+    const std::size_t m = f.mount;
+    const CompiledMount& mount = v.mounts[m];
+    std::vector<std::uint32_t> pieces;
+    for (const LayoutStation& s : stations)
+      if (s.turret == m) {
+        const std::size_t c = f.grid.nearest_floor(s.local, 0.3);
+        if (c != nav::NO_CELL && f.grid.is_floor(c)) pieces.push_back(f.grid.piece[c]);
+      }
+    auto walkable = [&](double a) {
+      std::vector<double> angles = v.rest_angles();
+      angles[m] = a;
+      Floors fl = nav::floors(hull, floors, v, angles);
+      std::erase_if(fl.links, [](const FloorLink& l) { return l.climb; });
+      const Joint j = Joint::build(floors, v, fl, std::nullopt);
+      std::vector<std::uint32_t> groups;
+      for (std::uint32_t p : pieces) groups.push_back(turret_group(j, m, p));
+      for (Vec2 p : crew_points) {
+        const std::size_t c = fl.hull->nearest_floor(p, 0.3);
+        if (c == nav::NO_CELL) continue;
+        const std::uint32_t g = hull_group(j, c);
+        if (g != nav::NONE && std::find(groups.begin(), groups.end(), g) != groups.end()) return true;
+      }
+      return false;
+    };
+    const double rest = mount.traverse.centre;
+    if (walkable(rest)) continue;
+    constexpr double pi = 3.141592653589793, ten = 0.17453292519943295;
+    double lo = rest - mount.traverse.room_neg, hi = rest + mount.traverse.room_pos;
+    if (mount.traverse.full_circle) lo = -pi, hi = pi;
+    double steps = std::ceil((hi - lo) / ten);
+    if (!(steps >= 1.0)) steps = 1.0;
+    const std::size_t n = static_cast<std::size_t>(steps);
+    std::vector<double> kept;
+    for (std::size_t k = 0; k <= n; ++k) {
+      const double a = lo + static_cast<double>(k) * (hi - lo) / static_cast<double>(n);
+      if (walkable(a)) kept.push_back(a);
+    }
+    std::string text;
+    if (kept.empty()) {
+      text = "the crew of turret '" + mount.name + "' have to climb in and out at any angle (6 s each way): " +
+             (f.enclosed ? "its armour closes all round its floor, so fetching rounds and relieving them is slow"
+                         : "its floor never lies over the crew's floor in the hull, so fetching rounds and relieving "
+                           "them is slow");
+    } else {
+      const double d1 = wrapped_degrees(kept.front() - rest), d2 = wrapped_degrees(kept.back() - rest);
+      text = "the crew of turret '" + mount.name + "' have to climb in and out with it at rest (6 s each way): ";
+      if (std::fabs(d1 - d2) >= 0.5)
+        text += "they walk in only when it is turned between " + signed_degrees(d1) + " and " + signed_degrees(d2) +
+                " degrees from rest";
+      else
+        text += "they walk in only when it is turned " + signed_degrees(d1) + " degrees from rest";
+    }
+    climbing.push_back(CrewWarning{std::nullopt, Issue{std::move(text), Subject{Subject::Design{}}, mount.pivot, 23},
+                                   std::nullopt});
+  }
+  warnings.insert(warnings.end(), climbing.begin(), climbing.end());
+}
+
+}  // namespace sim
