@@ -25,6 +25,8 @@
 
 namespace sim {
 
+struct Vehicle;
+
 // ---------------------------------------------------------------------------
 // Arms and rails
 
@@ -247,6 +249,8 @@ struct Chain {
   // The lists are the compiled vehicle's racks' names, arms and rails.
   std::string describe(std::span<const std::string_view> rack_names, std::span<const LoaderArm> arms,
                        std::span<const CompiledRail> rails) const;
+  // The same over the vehicle's racks, arms and rails.
+  std::string describe(const Vehicle& v) const;
 
   bool operator==(const Chain&) const = default;
 };

@@ -204,13 +204,11 @@ std::optional<SupplyEstimate> estimate(const AutomationLayout& layout, const Veh
     const auto* last = best->chain.links.empty() ? nullptr : std::get_if<Link::Arm>(&best->chain.links.back().value);
     const bool into_breech = last && std::holds_alternative<Spot::Breech>(last->to.value);
     if (into_breech ? c <= 1.05 * h : c < h) {
-      std::vector<std::string_view> rack_names;
-      for (const CompiledRack& r : v.racks) rack_names.push_back(r.rack.name);
       SupplyEstimate e;
       if (finite_hand) e.hand_time = hand;
       e.round_name = round->name;
       e.link_times = best_cycle.second;
-      e.text = fmt::format("{}: about {} s {}{}", best->chain.describe(rack_names, v.arms, v.rails), fixed(c, 1), unit,
+      e.text = fmt::format("{}: about {} s {}{}", best->chain.describe(v), fixed(c, 1), unit,
                            note);
       e.chain = best->chain;
       e.cycle = c;
