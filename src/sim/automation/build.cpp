@@ -276,10 +276,16 @@ HandPasses hand_passes(const Vehicle& v, const CrewLayout& crew, std::size_t gun
       }
       const std::size_t start = grid.nearest_floor(*spot, 0.3);
       if (start == nav::NO_CELL || !grid.is_floor(start)) continue;
+      const auto walked = [&](std::span<const std::size_t> walk) {
+        const auto line = grid.straighten(walk);
+        double carry = grid.walk_length(line);
+        for (const std::size_t d : grid.doors_on(walk))
+          if (const auto cost = door_cost(d)) carry += *cost;
+        return HandPass{true, carry};
+      };
       if (crew::distance_to(v, stop, grid.centre(start)) <= hand_reach) {
         const std::size_t one[] = {start};
-        const auto line = grid.straighten(one);
-        out[i][j] = {true, grid.walk_length(line)};
+        out[i][j] = walked(one);
         continue;
       }
       // Dijkstra over the floor; cramped cells are walked at 0.4 of the pace.
@@ -334,11 +340,7 @@ HandPasses hand_passes(const Vehicle& v, const CrewLayout& crew, std::size_t gun
       std::vector<std::size_t> walk;
       for (std::size_t c = *goal; c != nav::NO_CELL; c = parent[c]) walk.push_back(c);
       std::reverse(walk.begin(), walk.end());
-      const auto line = grid.straighten(walk);
-      double carry = grid.walk_length(line);
-      for (const std::size_t d : grid.doors_on(walk))
-        if (const auto cost = door_cost(d)) carry += *cost;
-      out[i][j] = {true, carry};
+      out[i][j] = walked(walk);
     }
   }
   return out;
