@@ -89,5 +89,20 @@ TEST(AutomationLayout, RailDoorsAndProfile) {
   (void)pi;
 }
 
+TEST(AutomationLayout, BreechSweepOfAFixedMount) {
+  Vehicle v = samples::rail_casemate().compile_vehicle();
+  const std::size_t m = v.guns[0].mount;
+  v.mounts[m].traverse.room_neg = 0.0;
+  v.mounts[m].traverse.room_pos = 0.0;
+  v.mounts[m].traverse.full_circle = false;
+  v.automation_cache = std::make_shared<OnceCache<AutomationLayout>>();
+  const AutomationLayout l = automation::build(v);
+  ASSERT_EQ(l.reach[1].breeches.size(), 1u);
+  const BreechCover& c = l.reach[1].breeches[0];
+  EXPECT_EQ(c.from, 0.0);
+  EXPECT_EQ(c.to, 0.0);
+  EXPECT_TRUE(c.always && c.at_rest);
+}
+
 }  // namespace
 }  // namespace sim
