@@ -8,6 +8,7 @@
 #include "sim/format.hpp"
 #include "sim/json.hpp"
 #include "sim/maths.hpp"
+#include "sim/vehicle.hpp"
 
 namespace sim {
 
@@ -165,6 +166,13 @@ std::string Chain::describe(std::span<const std::string_view> rack_names, std::s
   out += arrow;
   out += "breech";
   return out;
+}
+
+std::string Chain::describe(const Vehicle& v) const {
+  std::vector<std::string_view> rack_names;
+  rack_names.reserve(v.racks.size());
+  for (const CompiledRack& r : v.racks) rack_names.push_back(r.rack.name);
+  return describe(rack_names, v.arms, v.rails);
 }
 
 }  // namespace sim

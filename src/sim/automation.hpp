@@ -25,6 +25,8 @@
 
 namespace sim {
 
+struct Vehicle;
+
 // ---------------------------------------------------------------------------
 // Arms and rails
 
@@ -179,6 +181,14 @@ struct Spot {
   bool operator==(const Spot&) const = default;
 };
 
+// Where an arm's hand touches a place: the bearing of the boom from the
+// pivot (as atan2 gives it) and the hand's distance from the pivot, m.
+struct ArmTouch {
+  double bearing = 0.0;
+  double distance = 0.0;
+  bool operator==(const ArmTouch&) const = default;
+};
+
 // One step of a chain.
 struct Link {
   // The arm takes the round at `from` and puts it at `to`.
@@ -239,6 +249,8 @@ struct Chain {
   // The lists are the compiled vehicle's racks' names, arms and rails.
   std::string describe(std::span<const std::string_view> rack_names, std::span<const LoaderArm> arms,
                        std::span<const CompiledRail> rails) const;
+  // The same over the vehicle's racks, arms and rails.
+  std::string describe(const Vehicle& v) const;
 
   bool operator==(const Chain&) const = default;
 };
@@ -312,6 +324,11 @@ struct ArmReach {
   std::vector<SpotDoors> boom_doors;       // the boom line to the place crosses these doors
   std::vector<SwingDoors> swing_doors;     // the swing between the two sweeps these doors
   std::vector<BoomRay> profile;
+
+  // The doors that must be open to carry a round from `from` to `to`:
+  // those the boom lines to either place cross and those the swing between
+  // them sweeps; ascending, each once.
+  std::vector<std::size_t> link_doors(const Spot& from, const Spot& to) const;
 
   bool operator==(const ArmReach&) const = default;
 };

@@ -320,6 +320,16 @@ struct Vehicle {
   RunningReport running_report() const;
   // Defined with the design's price.
   cost::PriceBreakdown price() const;
+
+  // ---- Defined with the loader automation ----
+  // Where arm `arm`'s hand touches `spot` with the mounts at these angles
+  // (past the end of the list, at rest); none when it cannot. The boom is
+  // tested against `walls` only when they are given; for a rack, given walls
+  // (even none) also let the outline be sampled when its nearest points fail.
+  std::optional<ArmTouch> arm_touch_with(std::size_t arm, const Spot& spot, std::span<const double> mount_angles,
+                                         std::optional<std::span<const WallSegment>> walls) const;
+  // The same against the boom walls at these angles.
+  std::optional<ArmTouch> arm_touch(std::size_t arm, const Spot& spot, std::span<const double> mount_angles) const;
 };
 
 // Each armoured face's trapezoids with its material, faces in order.
