@@ -165,11 +165,12 @@ Result<Blueprint> upgrade(BlueprintFile file) {
 
   const std::vector<const Gun*> guns = gun_list(d.turrets);
   d.shells.reserve(file.shells.size());
+  shell_model::ConversionBudget budget;
   for (const json::Value& entry : file.shells) {
     if (is_old_record(entry)) {
       auto old = json::from_value<Shell>(entry);
       if (!old) return std::unexpected("a shell could not be read: " + old.error());
-      legacy_shell::Converted c = legacy_shell::convert(*old, gun_for(guns, old->diameter));
+      legacy_shell::Converted c = legacy_shell::convert(*old, gun_for(guns, old->diameter), budget);
       d.shells.push_back(std::move(c.design));
       for (std::string& note : c.notes) d.shell_notes.push_back(std::move(note));
     } else {

@@ -85,6 +85,11 @@ std::vector<Shell> presets() {
 }
 
 Converted convert(const Shell& old, const std::optional<Gun>& gun) {
+  shell_model::ConversionBudget budget;
+  return convert(old, gun, budget);
+}
+
+Converted convert(const Shell& old, const std::optional<Gun>& gun, shell_model::ConversionBudget& budget) {
   // An old built-in munition, unchanged, is today's stock round of its name.
   for (const Shell& preset : presets()) {
     if (!ascii_iequal(preset.name, old.name)) continue;
@@ -95,7 +100,7 @@ Converted convert(const Shell& old, const std::optional<Gun>& gun) {
 
   const Gun used = gun ? *gun : Gun::standard(old.diameter);
   Converted out;
-  out.design = shell_model::convert(old, used, gun.has_value(), out.notes);
+  out.design = shell_model::convert(old, used, gun.has_value(), out.notes, budget);
 
   // The standard gun stands in only for the mapping's chamber: the design is
   // judged against the design's own gun, or against none.

@@ -27,6 +27,9 @@ struct Converted {
 // that name; any other is mapped by its figures onto a design fired from
 // `gun` (the design's own) or else from a standard gun of its diameter, and
 // repaired by the shell rules when the mapping is not valid for that gun.
+// The old shells of one design share one work budget, so a design from a
+// peer holding many hostile shells converts in bounded time as a whole.
+Converted convert(const Shell& record, const std::optional<Gun>& gun, shell_model::ConversionBudget& budget);
 Converted convert(const Shell& record, const std::optional<Gun>& gun);
 
 }  // namespace sim::legacy_shell

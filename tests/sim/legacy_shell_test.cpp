@@ -71,5 +71,19 @@ TEST(LegacyShell, AMappingThatBreaksTheRulesIsRepairedAndSaysSo) {
   }
 }
 
+TEST(LegacyShell, TheShellsOfOneDesignShareOneBudget) {
+  Shell canister = preset("75 mm canister");
+  std::get<Warhead::Cluster>(canister.warhead.value).payload[0].count = 39;
+  shell_model::ConversionBudget budget;
+  const auto first = legacy_shell::convert(canister, std::nullopt, budget);
+  const std::uint64_t after_one = budget.nodes;
+  EXPECT_LT(after_one, shell_model::ConversionBudget::standard);
+  const auto second = legacy_shell::convert(canister, std::nullopt, budget);
+  EXPECT_LT(budget.nodes, after_one);
+  // The shared budget still holds enough for ordinary shells: both convert alike.
+  EXPECT_EQ(first.design, second.design);
+  EXPECT_EQ(first.design, legacy_shell::convert(canister, std::nullopt).design);
+}
+
 }  // namespace
 }  // namespace sim
