@@ -17,7 +17,7 @@ namespace {
 constexpr double pi = 3.141592653589793;
 constexpr double two_pi = 6.283185307179586;
 
-constexpr std::array<ArmSpec, 4> arm_specs{{
+constexpr std::array<ArmRating, 4> arm_ratings{{
     // lift, hand speed, swing cap, pick, put, base mass, mass per metre, power, pedestal, toughness
     {15.0, 2.5, 3.5, 0.4, 0.4, 60.0, 30.0, 2000.0, 0.12, 1.0},
     {50.0, 1.8, 2.2, 0.6, 0.6, 140.0, 70.0, 5000.0, 0.18, 2.0},
@@ -39,9 +39,9 @@ unsigned __int128 one_based(std::size_t i) { return static_cast<unsigned __int12
 
 }  // namespace
 
-const ArmSpec& automation::spec(ArmClass c) {
+const ArmRating& automation::rating(ArmClass c) {
   const auto i = static_cast<std::size_t>(c);
-  return arm_specs[i < arm_specs.size() ? i : 0];
+  return arm_ratings[i < arm_ratings.size() ? i : 0];
 }
 
 // ---------------------------------------------------------------------------
@@ -59,7 +59,7 @@ Result<void> LoaderArm::validate() const {
 }
 
 double LoaderArm::swing_time(double from, double to, double load_kg) const {
-  const ArmSpec& s = spec();
+  const ArmRating& s = rating();
   const double swing = arc >= automation::full_circle ? std::fabs(wrap(to - from))
                                                       : std::fabs(wrap(to - facing) - wrap(from - facing));
   const double r = geom::max_num(reach, 0.1);  // a NaN reach counts as 0.1
@@ -70,7 +70,7 @@ double LoaderArm::swing_time(double from, double to, double load_kg) const {
 
 std::array<Vec2, 8> LoaderArm::pedestal_outline() const {
   // The corners lie 1 / cos(pi/8) farther out than the sides.
-  const double radius = spec().pedestal_half_width / 0.9238795325112867;
+  const double radius = rating().pedestal_half_width / 0.9238795325112867;
   std::array<Vec2, 8> corners;
   for (std::size_t i = 0; i < corners.size(); ++i) {
     const double theta = static_cast<double>(i) * two_pi * 0.125 + 0.39269908169872414;

@@ -33,8 +33,8 @@ struct Vehicle;
 enum class ArmClass : std::uint8_t { light, medium, heavy, crane };
 constexpr std::array<std::string_view, 4> names_of(ArmClass) { return {"light", "medium", "heavy", "crane"}; }
 
-// The constants of one arm class.
-struct ArmSpec {
+// The rated figures of one arm class: what it lifts, how fast it moves, what it weighs.
+struct ArmRating {
   double lift_kg;              // heaviest load lifted
   double hand_speed;           // m/s of the hand at the end of the boom
   double max_swing_rate;       // rad/s cap of the swing rate
@@ -50,7 +50,7 @@ struct ArmSpec {
 namespace automation {
 
 // The row of the class table; a value outside the four classes reads as light.
-const ArmSpec& spec(ArmClass c);
+const ArmRating& rating(ArmClass c);
 
 // An arc at least this wide is a full circle.
 inline constexpr double full_circle = 6.283185306179586;
@@ -73,7 +73,7 @@ struct LoaderArm {
                       json::field("arc", &LoaderArm::arc).default_()};
   }
 
-  const ArmSpec& spec() const { return automation::spec(class_); }
+  const ArmRating& rating() const { return automation::rating(class_); }
 
   // Nothing when the arm can be built, else one sentence for the player.
   Result<void> validate() const;

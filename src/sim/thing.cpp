@@ -176,7 +176,7 @@ std::optional<Shape> shape(const Vehicle& v, const Thing& t) {
           return Shape{Shape::Segment{k.a, k.b}};
         } else if constexpr (std::is_same_v<K, Thing::Arm>) {
           if (k.index >= v.arms.size()) return std::nullopt;
-          return Shape{Shape::Circle{automation::spec(v.arms[k.index].class_).pedestal_half_width, v.arms[k.index].pos}};
+          return Shape{Shape::Circle{automation::rating(v.arms[k.index].class_).pedestal_half_width, v.arms[k.index].pos}};
         } else if constexpr (std::is_same_v<K, Thing::Rail>) {
           if (k.index >= v.rails.size()) return std::nullopt;
           return Shape{Shape::Polyline{v.rails[k.index].rail.points}};

@@ -42,14 +42,14 @@ std::string failure(const Result<void>& r) { return r ? std::string("(sound)") :
 // Arms
 
 TEST(LoaderArm, ClassTable) {
-  const ArmSpec& crane = automation::spec(ArmClass::crane);
+  const ArmRating& crane = automation::rating(ArmClass::crane);
   EXPECT_EQ(crane.lift_kg, 15000.0);
   EXPECT_EQ(crane.max_swing_rate, 0.5);
   EXPECT_EQ(crane.toughness, 12.0);
-  EXPECT_EQ(automation::spec(ArmClass::medium).pedestal_half_width, 0.18);
-  EXPECT_EQ(automation::spec(ArmClass::heavy).power_w, 12000.0);
-  EXPECT_EQ(automation::spec(ArmClass::light).mass_per_metre_kg, 30.0);
-  EXPECT_EQ(automation::spec(static_cast<ArmClass>(9)).lift_kg, 15.0);  // no such class: light
+  EXPECT_EQ(automation::rating(ArmClass::medium).pedestal_half_width, 0.18);
+  EXPECT_EQ(automation::rating(ArmClass::heavy).power_w, 12000.0);
+  EXPECT_EQ(automation::rating(ArmClass::light).mass_per_metre_kg, 30.0);
+  EXPECT_EQ(automation::rating(static_cast<ArmClass>(9)).lift_kg, 15.0);  // no such class: light
 }
 
 TEST(LoaderArm, JsonFormsAndDefaults) {

@@ -150,7 +150,7 @@ ArmReach arm_reach(const Vehicle& v, std::size_t a, std::span<const double> rest
   for (std::size_t i = 0; i < places.size(); ++i)
     for (std::size_t j = i + 1; j < places.size(); ++j) {
       const Place &p = places[i], &q = places[j];
-      double r = geom::min_num(geom::min_num(arm.spec().pedestal_half_width, p.distance), q.distance) - 0.002;
+      double r = geom::min_num(geom::min_num(arm.rating().pedestal_half_width, p.distance), q.distance) - 0.002;
       if (!(r > 0.0)) r = 0.0;
       const double swing =
           full ? wrap(q.bearing - p.bearing) : wrap(q.bearing - arm.facing) - wrap(p.bearing - arm.facing);

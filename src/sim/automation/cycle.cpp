@@ -19,7 +19,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 // Share of the gun's own loading time the breech still needs once the round is there.
 constexpr double breech_share = 0.09;
 
-double handling(const ArmSpec& s, double pick_or_put, double load) { return pick_or_put * (1.0 + load / s.lift_kg); }
+double handling(const ArmRating& s, double pick_or_put, double load) { return pick_or_put * (1.0 + load / s.lift_kg); }
 
 const LoaderArm* arm_of(const Vehicle& v, const AutomationLayout& layout, const Link* link) {
   const auto* a = link ? std::get_if<Link::Arm>(&link->value) : nullptr;
@@ -105,11 +105,11 @@ std::pair<double, std::vector<double>> chain_cycle(const AutomationLayout& layou
       const ArmReach& reach = layout.reach[a->arm];
       const auto from = bearing_of(reach, a->from, chain.gun), to = bearing_of(reach, a->to, chain.gun);
       if (!from || !to) return {inf, {}};
-      const ArmSpec& s = arm.spec();
+      const ArmRating& s = arm.rating();
       double pick = handling(s, s.pick_time, m);
       if (std::holds_alternative<Spot::Arm>(a->from.value)) {
         const LoaderArm* before = arm_of(v, layout, prev);
-        pick = before ? handling(before->spec(), before->spec().put_time, m) : 0.0;
+        pick = before ? handling(before->rating(), before->rating().put_time, m) : 0.0;
       }
       const double swing = arm.swing_time(*from, *to, m);
       const double turn = arm.arc >= full_circle ? std::fabs(wrap(*from - *to))
@@ -136,12 +136,12 @@ std::pair<double, std::vector<double>> chain_cycle(const AutomationLayout& layou
         for (const RailDoor& d : layout.rail_doors[r->rail])
           if (d.to > lo && d.from < hi && d.door < v.doors.size()) doors += v.doors[d.door].travel_time;
       const LoaderArm* before = arm_of(v, layout, prev);
-      const double put_on = before ? handling(before->spec(), before->spec().put_time, m) : 0.0;
+      const double put_on = before ? handling(before->rating(), before->rating().put_time, m) : 0.0;
       double take_off = 0.0;
       if (next && std::holds_alternative<Link::Hands>(next->value)) {
         take_off = 0.6;
       } else if (const LoaderArm* after = arm_of(v, layout, next)) {
-        take_off = handling(after->spec(), after->spec().pick_time, m);
+        take_off = handling(after->rating(), after->rating().pick_time, m);
       }
       const double d = std::fabs(df - dt);
       times.push_back(doors + (put_on + loaded_travel(d, m) + empty_travel(d) + take_off));
@@ -186,7 +186,7 @@ std::optional<SupplyEstimate> estimate(const AutomationLayout& layout, const Veh
   for (const Candidate& c : layout.chains[gun]) {
     const bool carries = std::all_of(c.chain.links.begin(), c.chain.links.end(), [&](const Link& l) {
       if (const auto* a = std::get_if<Link::Arm>(&l.value))
-        return a->arm < v.arms.size() && !(v.arms[a->arm].spec().lift_kg < lifted);
+        return a->arm < v.arms.size() && !(v.arms[a->arm].rating().lift_kg < lifted);
       return !(lifted > 20000.0 && std::holds_alternative<Link::Rail>(l.value));
     });
     if (!carries) continue;

@@ -31,8 +31,8 @@ std::optional<Vec2> hand_over(const LoaderArm& self, const LoaderArm& other) {
   const Vec2 d = other.pos - self.pos;
   const double l = geom::length(d);
   if (!(l >= 1e-9)) return std::nullopt;
-  const double lo = geom::max_num(l - other.reach, self.spec().pedestal_half_width);
-  const double hi = geom::min_num(l - other.spec().pedestal_half_width, self.reach);
+  const double lo = geom::max_num(l - other.reach, self.rating().pedestal_half_width);
+  const double hi = geom::min_num(l - other.rating().pedestal_half_width, self.reach);
   if (lo > hi + 1e-9) return std::nullopt;
   const Vec2 u{d.x / l, d.y / l};
   if (!within_arc(self, maths::atan2(u.y, u.x)) || !within_arc(other, maths::atan2(-u.y, -u.x))) return std::nullopt;
@@ -116,7 +116,7 @@ std::optional<ArmTouch> touch_point(const LoaderArm& arm, Vec2 p, std::optional<
   const Vec2 o = arm.pos;
   const double d = geom::length(p - o);
   if (!(d <= arm.reach + 1e-9)) return std::nullopt;
-  if (d < arm.spec().pedestal_half_width - 1e-9) return std::nullopt;
+  if (d < arm.rating().pedestal_half_width - 1e-9) return std::nullopt;
   const double b = maths::atan2(p.y - o.y, p.x - o.x);
   if (!within_arc(arm, b)) return std::nullopt;
   if (walls && d >= 1e-9) {

@@ -181,11 +181,11 @@ void add_warnings(AutomationLayout& layout, const Vehicle& v) {
           if (const auto* a = std::get_if<Link::Arm>(&l.value)) {
             if (a->arm >= v.arms.size()) continue;
             const LoaderArm& arm = v.arms[a->arm];
-            if (arm.spec().lift_kg < mass - 1e-9)
+            if (arm.rating().lift_kg < mass - 1e-9)
               warn(layout, arm_subject(a->arm), too_heavy, arm.pos,
                    fmt::format("{} is too heavy for arm '{}' ({}, lifts {} kg)", load, arm.name,
                                names_of(ArmClass{})[static_cast<std::size_t>(arm.class_) % 4],
-                               kilograms(arm.spec().lift_kg)));
+                               kilograms(arm.rating().lift_kg)));
           } else if (const auto* r = std::get_if<Link::Rail>(&l.value)) {
             if (r->rail >= v.rails.size() || !(mass - 1e-9 > cart_lift)) continue;
             warn(layout, rail_subject(r->rail), too_heavy, first_point(v.rails[r->rail]),
