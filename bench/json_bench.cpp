@@ -3,6 +3,7 @@
 // parse and its compact writer) and simdjson's DOM parse run on the same text
 // in the same process, so the figures compare on one machine and one core.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -16,6 +17,11 @@
 #include "sim/json.hpp"
 
 namespace {
+
+// The machine these run on is shared: the best of the repetitions is the
+// figure least disturbed by other work, and the one the README quotes
+// (--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true).
+double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 struct Track {
   std::string name;
@@ -71,7 +77,7 @@ void BM_JsonWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_JsonWrite);
+BENCHMARK(BM_JsonWrite)->ComputeStatistics("min", best);
 
 void BM_JsonWritePretty(benchmark::State& state) {
   std::size_t bytes = 0;
@@ -82,7 +88,7 @@ void BM_JsonWritePretty(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_JsonWritePretty);
+BENCHMARK(BM_JsonWritePretty)->ComputeStatistics("min", best);
 
 void BM_JsonRead(benchmark::State& state) {
   for (auto _ : state) {
@@ -92,7 +98,7 @@ void BM_JsonRead(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
 }
-BENCHMARK(BM_JsonRead);
+BENCHMARK(BM_JsonRead)->ComputeStatistics("min", best);
 
 void BM_JsonReadValueTree(benchmark::State& state) {
   for (auto _ : state) {
@@ -102,7 +108,7 @@ void BM_JsonReadValueTree(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
 }
-BENCHMARK(BM_JsonReadValueTree);
+BENCHMARK(BM_JsonReadValueTree)->ComputeStatistics("min", best);
 
 // Records from a tree already in memory; the figure is in bytes of the text
 // the tree stands for.
@@ -115,7 +121,7 @@ void BM_JsonFromValueTree(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
 }
-BENCHMARK(BM_JsonFromValueTree);
+BENCHMARK(BM_JsonFromValueTree)->ComputeStatistics("min", best);
 
 void BM_RapidJsonParseFullPrecision(benchmark::State& state) {
   for (auto _ : state) {
@@ -126,7 +132,7 @@ void BM_RapidJsonParseFullPrecision(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
 }
-BENCHMARK(BM_RapidJsonParseFullPrecision);
+BENCHMARK(BM_RapidJsonParseFullPrecision)->ComputeStatistics("min", best);
 
 // The same records handed to RapidJSON's compact writer member by member,
 // as a hand-written writer would.
@@ -183,7 +189,7 @@ void BM_RapidJsonWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_RapidJsonWrite);
+BENCHMARK(BM_RapidJsonWrite)->ComputeStatistics("min", best);
 
 #ifdef TAVROSEL_HAVE_SIMDJSON
 void BM_SimdjsonParse(benchmark::State& state) {
@@ -196,7 +202,7 @@ void BM_SimdjsonParse(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
 }
-BENCHMARK(BM_SimdjsonParse);
+BENCHMARK(BM_SimdjsonParse)->ComputeStatistics("min", best);
 #endif
 
 // The bytes the checksum walk feeds for the document: a tag before each
@@ -219,6 +225,6 @@ void BM_Checksum(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(sim::checksum::hash_of(doc()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_Checksum);
+BENCHMARK(BM_Checksum)->ComputeStatistics("min", best);
 
 }  // namespace
