@@ -174,9 +174,15 @@ enum class Form : std::uint8_t { Seq, Map };
 // past it. Compound values are read by begin_*, then elements or keys, then
 // end_* (which must be called even when reading the inside failed, so that
 // the text reader stands where its failure is reported).
+class TextSource;
+
 class Source {
  public:
   virtual ~Source() = default;
+
+  // The text cursor, when this source is one: what is read from it runs the
+  // reading code compiled for text.
+  TextSource* text_source() const { return text_source_; }
 
   // Gives an error without a position the position the reader stands at.
   virtual Error at_position(Error e) { return e; }
@@ -235,6 +241,9 @@ class Source {
   virtual Status read_tagged(std::string_view tag_key, std::string_view expected,
                              std::span<const std::string_view> variants, std::size_t& variant,
                              std::unique_ptr<Source>& rest) = 0;
+
+ protected:
+  TextSource* text_source_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -498,8 +507,12 @@ void write_value(Writer& w, const T& v) {
 // ---------------------------------------------------------------------------
 // Reading a value from a Source
 
-template <class T>
-Status read_value(Source& s, T& out);
+// Reading code is compiled for two kinds of source: the generic `Source`,
+// through its virtual steps (a value tree, set-aside content), and the text
+// cursor `TextSource` (json_text.hpp), whose steps are inline. A record read
+// through the generic source from text takes the text code at once.
+template <class S, class T>
+Status read_value(S& s, T& out);
 
 namespace detail {
 
@@ -548,8 +561,8 @@ const std::string& fixed_expected(const char* what) {
   return text;
 }
 
-template <class I>
-Status read_integer(Source& s, I& out) {
+template <class S, class I>
+Status read_integer(S& s, I& out) {
   Number n;
   if (auto st = s.read_number(n, primitive_name<I>()); !st) return st;
   using L = std::numeric_limits<I>;
@@ -574,23 +587,10 @@ Status read_integer(Source& s, I& out) {
   return std::unexpected(s.at_position(invalid_type(Unexpected::of(n), primitive_name<I>())));
 }
 
-// A record's fields as tables indexed by field number: a member found by key
-// is read through one call, whatever its position in the description.
+// A record's fields as tables indexed by field number.
 template <class T>
 struct FieldTable {
   static constexpr std::size_t size = field_count<T>();
-  using Reader = Status (*)(Source&, T&);
-
-  template <std::size_t I>
-  static Status read_one(Source& s, T& out) {
-    static constexpr auto member = std::get<I>(T::fields()).member;
-    return read_value(s, out.*member);
-  }
-
-  template <std::size_t... I>
-  static constexpr std::array<Reader, size> make_readers(std::index_sequence<I...>) {
-    return {&read_one<I>...};
-  }
 
   static constexpr std::array<std::string_view, size> names = std::apply(
       [](const auto&... f) { return std::array<std::string_view, size>{f.name...}; }, T::fields());
@@ -604,7 +604,18 @@ struct FieldTable {
             (!f.defaulted && !is_optional<typename std::decay_t<decltype(f)>::Member>::value)...};
       },
       T::fields());
-  static constexpr std::array<Reader, size> readers = make_readers(std::make_index_sequence<size>{});
+
+  // Reads field i; every field's reading stands in line, chosen by number.
+  template <class S>
+  static Status read(S& s, T& out, std::size_t i) {
+    return read_at(s, out, i, std::make_index_sequence<size>{});
+  }
+  template <class S, std::size_t... I>
+  static Status read_at(S& s, T& out, std::size_t i, std::index_sequence<I...>) {
+    Status st;
+    (void)((i == I ? (st = read_value(s, out.*(std::get<I>(T::fields()).member)), true) : false) || ...);
+    return st;
+  }
 
   // The field of a key: members mostly come in field order, so the one after
   // the last found is tried first.
@@ -624,8 +635,8 @@ struct FieldTable {
   }
 };
 
-template <class T>
-Status read_fields_map(Source& s, T& out) {
+template <class S, class T>
+Status read_fields_map(S& s, T& out) {
   using Table = FieldTable<T>;
   std::array<bool, Table::size> seen{};
   std::size_t hint = 0;
@@ -641,15 +652,15 @@ Status read_fields_map(Source& s, T& out) {
       hint = i + 1;
     }
     if (auto st = s.value_follows(); !st) return st;
-    if (auto st = i < Table::size ? Table::readers[i](s, out) : s.skip_value(); !st) return st;
+    if (auto st = i < Table::size ? Table::read(s, out, i) : s.skip_value(); !st) return st;
   }
   for (std::size_t i = 0; i < Table::size; ++i)
     if (Table::required[i] && !seen[i]) return std::unexpected(missing_field(Table::names[i]));
   return {};
 }
 
-template <class T>
-Status read_fields_seq(Source& s, T& out, std::string_view expected) {
+template <class S, class T>
+Status read_fields_seq(S& s, T& out, std::string_view expected) {
   using Table = FieldTable<T>;
   for (std::size_t i = 0; i < Table::size; ++i) {
     auto more = s.next_element();
@@ -660,14 +671,14 @@ Status read_fields_seq(Source& s, T& out, std::string_view expected) {
         if (!Table::defaulted[j]) return std::unexpected(invalid_length(j, with_elements(expected, Table::size)));
       return {};
     }
-    if (auto st = Table::readers[i](s, out); !st) return st;
+    if (auto st = Table::read(s, out, i); !st) return st;
   }
   return {};
 }
 
 // A record's fields from an object or from an array of their values.
-template <class T>
-Status read_fields(Source& s, T& out, std::string_view expected) {
+template <class S, class T>
+Status read_fields(S& s, T& out, std::string_view expected) {
   auto form = s.begin_struct(expected);
   if (!form) return std::unexpected(std::move(form.error()));
   if (*form == Form::Map) {
@@ -681,7 +692,8 @@ Status read_fields(Source& s, T& out, std::string_view expected) {
 }
 
 // A list of exactly n elements (a tuple or a fixed array), each read by `each`.
-inline Status read_fixed_seq(Source& s, std::size_t n, std::string_view expected, auto&& each) {
+template <class S>
+Status read_fixed_seq(S& s, std::size_t n, std::string_view expected, auto&& each) {
   if (auto st = s.begin_seq(expected); !st) return st;
   Status inner;
   for (std::size_t i = 0; i < n && inner; ++i) {
@@ -699,7 +711,7 @@ inline Status read_fixed_seq(Source& s, std::size_t n, std::string_view expected
 }
 
 template <std::size_t I = 0, class V>
-Status emplace_alternative(Source& s, V& value, std::size_t index, auto&& read_alt) {
+Status emplace_alternative(V& value, std::size_t index, auto&& read_alt) {
   if constexpr (I < std::variant_size_v<V>) {
     if (index == I) {
       // Assigned rather than emplaced: a nested alternative with member
@@ -708,20 +720,20 @@ Status emplace_alternative(Source& s, V& value, std::size_t index, auto&& read_a
       value = std::variant_alternative_t<I, V>{};
       return read_alt(std::get<I>(value));
     }
-    return emplace_alternative<I + 1>(s, value, index, read_alt);
+    return emplace_alternative<I + 1>(value, index, read_alt);
   } else {
     return {};
   }
 }
 
-template <class T>
-Status read_tagged_union(Source& s, T& out) {
+template <class S, class T>
+Status read_tagged_union(S& s, T& out) {
   static constexpr auto names = names_of_variants<T>();
   if constexpr (T::tagging.style == TagStyle::Internal) {
     std::size_t index = 0;
     std::unique_ptr<Source> rest;
     if (auto st = s.read_tagged(T::tagging.key, tagged_expected<T>(), names, index, rest); !st) return st;
-    return emplace_alternative(s, out.value, index, [&](auto& alt) -> Status {
+    return emplace_alternative(out.value, index, [&](auto& alt) -> Status {
       using A = std::decay_t<decltype(alt)>;
       // A variant without fields ignores every other member, but its array
       // form holds the tag alone: read as a record of no fields.
@@ -733,7 +745,7 @@ Status read_tagged_union(Source& s, T& out) {
     if (!payload) return std::unexpected(std::move(payload.error()));
     auto index = find_name(names, name);
     if (!index) return std::unexpected(s.at_position(unknown_variant(name, names)));
-    Status inner = emplace_alternative(s, out.value, *index, [&](auto& alt) -> Status {
+    Status inner = emplace_alternative(out.value, *index, [&](auto& alt) -> Status {
       using A = std::decay_t<decltype(alt)>;
       if constexpr (Newtype<A>) {
         if (!*payload) return std::unexpected(invalid_type(Unexpected::kind_only(Unexpected::Kind::UnitVariant), "newtype variant"));
@@ -756,8 +768,11 @@ Status read_tagged_union(Source& s, T& out) {
 
 }  // namespace detail
 
-template <class T>
-Status read_value(Source& s, T& out) {
+template <class S, class T>
+Status read_value(S& s, T& out) {
+  if constexpr (std::is_same_v<S, Source>) {
+    if (auto* text = s.text_source()) return read_value(*text, out);
+  }
   if constexpr (CustomForm<T>) {
     return T::read_json(s, out);
   } else if constexpr (std::is_same_v<T, bool>) {
@@ -836,10 +851,19 @@ Status read_value(Source& s, T& out) {
 // top of this file). Both stand directly in namespace `sim` (or at global
 // scope): an explicit instantiation must be in a namespace that encloses
 // `sim::json`.
-#define TAVROSEL_JSON_DECLARE(T)                                                  \
-  extern template void ::sim::json::write_value<T>(::sim::json::Writer&, const T&); \
-  extern template auto ::sim::json::read_value<T>(::sim::json::Source&, T&) -> ::sim::json::Status
+#define TAVROSEL_JSON_DECLARE(T)                                                                         \
+  extern template void ::sim::json::write_value<T>(::sim::json::Writer&, const T&);                        \
+  extern template auto ::sim::json::read_value<::sim::json::Source, T>(::sim::json::Source&, T&)           \
+      -> ::sim::json::Status;                                                                              \
+  extern template auto ::sim::json::read_value<::sim::json::TextSource, T>(::sim::json::TextSource&, T&) \
+      -> ::sim::json::Status
 
-#define TAVROSEL_JSON_DEFINE(T)                                            \
-  template void ::sim::json::write_value<T>(::sim::json::Writer&, const T&); \
-  template auto ::sim::json::read_value<T>(::sim::json::Source&, T&) -> ::sim::json::Status
+#define TAVROSEL_JSON_DEFINE(T)                                                                         \
+  template void ::sim::json::write_value<T>(::sim::json::Writer&, const T&);                            \
+  template auto ::sim::json::read_value<::sim::json::Source, T>(::sim::json::Source&, T&)               \
+      -> ::sim::json::Status;                                                                           \
+  template auto ::sim::json::read_value<::sim::json::TextSource, T>(::sim::json::TextSource&, T&)     \
+      -> ::sim::json::Status
+
+// The text cursor's inline steps, which the reading code above runs.
+#include "sim/json_text.hpp"

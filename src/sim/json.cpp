@@ -220,6 +220,12 @@ Object Object::from_members(std::vector<Member> members) {
   return o;
 }
 
+Object Object::from_sorted_members(std::vector<Member> members) {
+  Object o;
+  o.members_ = std::move(members);
+  return o;
+}
+
 Object::iterator Object::lower_bound(std::string_view key) {
   // Members are mostly added in order: the end is tried first.
   if (members_.empty() || std::string_view(members_.back().first) < key) return members_.end();

@@ -32,6 +32,9 @@ class Object {
   Object(std::initializer_list<Member> members);
   // Members whose keys are all different, in any order.
   static Object from_members(std::vector<Member> members);
+  // Members whose keys are all different and already in byte order, as a
+  // reader that sorted them hands them over.
+  static Object from_sorted_members(std::vector<Member> members);
 
   // Keys must not be changed through an iterator.
   // Defined after Value: a member's type is complete only there.
@@ -89,7 +92,16 @@ class Value {
   Value(Object o) : kind_(Kind::Object), o_(std::move(o)) {}
 
   Value(const Value& v) { construct(v); }
-  Value(Value&& v) noexcept { construct(std::move(v)); }
+  // Scalars are moved in line: trees move millions of them while built.
+  Value(Value&& v) noexcept {
+    switch (v.kind_) {
+      case Kind::Null: break;
+      case Kind::Bool: b_ = v.b_; break;
+      case Kind::Number: n_ = v.n_; break;
+      default: construct(std::move(v)); return;
+    }
+    kind_ = v.kind_;
+  }
   Value& operator=(const Value& v) {
     if (this != &v) {
       Value copy(v);

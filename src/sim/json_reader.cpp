@@ -5,6 +5,7 @@
 // a failure inside a compound value is reported where the reader stands after
 // trying to close that value.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -15,15 +16,15 @@
 #include <unordered_set>
 
 #include "sim/json.hpp"
+#include "sim/json_text.hpp"
 #include "sim/result.hpp"
 
 namespace sim::json {
 
-namespace {
+using Code = detail::SyntaxError;
+using Content = detail::Content;
 
-constexpr std::size_t max_depth = 128;
-
-enum class Code {
+enum class detail::SyntaxError : std::uint8_t {
   EofList,
   EofObject,
   EofString,
@@ -45,6 +46,37 @@ enum class Code {
   UnexpectedEndOfHexEscape,
   RecursionLimit,
 };
+
+// A value set aside while the text reader looked for a tag member: numbers
+// keep their kind and objects their member order (duplicates included), so
+// the alternative's reader sees what the text held.
+struct detail::Content {
+  enum class Kind : std::uint8_t { Null, Bool, Number, String, Seq, Map };
+  Kind kind = Kind::Null;
+  bool b = false;
+  Number number;
+  std::string str;
+  std::vector<Content> seq;
+  std::vector<std::pair<std::string, Content>> map;
+
+  // Defined where Content is complete: a member list of pairs holding the
+  // type being defined cannot be destroyed or copied inside its own class.
+  Content();
+  ~Content();
+  Content(const Content&);
+  Content(Content&&) noexcept;
+  Content& operator=(const Content&);
+  Content& operator=(Content&&) noexcept;
+};
+
+detail::Content::Content() = default;
+detail::Content::~Content() = default;
+detail::Content::Content(const Content&) = default;
+detail::Content::Content(Content&&) noexcept = default;
+Content& detail::Content::operator=(const Content&) = default;
+Content& detail::Content::operator=(Content&&) noexcept = default;
+
+namespace {
 
 const char* code_text(Code c) {
   switch (c) {
@@ -127,34 +159,7 @@ void push_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-// A value set aside while the text reader looked for a tag member: numbers
-// keep their kind and objects their member order (duplicates included), so
-// the alternative's reader sees what the text held.
-struct Content {
-  enum class Kind : std::uint8_t { Null, Bool, Number, String, Seq, Map };
-  Kind kind = Kind::Null;
-  bool b = false;
-  Number number;
-  std::string str;
-  std::vector<Content> seq;
-  std::vector<std::pair<std::string, Content>> map;
 
-  // Defined where Content is complete: a member list of pairs holding the
-  // type being defined cannot be destroyed or copied inside its own class.
-  Content();
-  ~Content();
-  Content(const Content&);
-  Content(Content&&) noexcept;
-  Content& operator=(const Content&);
-  Content& operator=(Content&&) noexcept;
-};
-
-Content::Content() = default;
-Content::~Content() = default;
-Content::Content(const Content&) = default;
-Content::Content(Content&&) noexcept = default;
-Content& Content::operator=(const Content&) = default;
-Content& Content::operator=(Content&&) noexcept = default;
 
 Unexpected unexpected_of(const Value& v) {
   Unexpected u;
@@ -195,1048 +200,1079 @@ std::unexpected<Error> fail(Error e) {
 
 std::unique_ptr<Source> owned_content_source(Content&& content);
 
+// Past this many members, an object out of key order is checked for a
+// repeated key through a set rather than by comparing with each.
+constexpr std::size_t small_object = 16;
+
+constexpr long double wide_powers_of_ten[] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool eight_digits(const char* q) {
+  std::uint64_t v;
+  std::memcpy(&v, q, 8);
+  return ((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+         0x3333333333333333;
+}
+
+// A checked number's value where its digits (at most 19, up to 2^53) and
+// its power of ten (up to 10^22) are exact doubles: one IEEE operation
+// then rounds correctly, as from_chars would.
+bool exact_decimal(const char* b, const char* e, double& f) {
+  std::uint64_t w = 0;
+  int count = 0, fraction = 0, exponent = 0;
+  bool after_point = false, negative = false;
+  const char* p = b;
+  for (; p < e && *p != 'e' && *p != 'E'; ++p) {
+    if (*p == '.') {
+      after_point = true;
+      continue;
+    }
+    if (++count > 19) return false;
+    w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+    fraction += after_point;
+  }
+  if (p < e) {
+    ++p;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    for (; p < e; ++p)
+      if ((exponent = exponent * 10 + (*p - '0')) > 1000) return false;
+  }
+  const int e10 = (negative ? -exponent : exponent) - fraction;
+  if (w > (std::uint64_t{1} << 53) || e10 < -22 || e10 > 22) return false;
+  f = static_cast<double>(w);
+  if (e10 < 0) f /= powers_of_ten[-e10];
+  else f *= powers_of_ten[e10];
+  return true;
+}
+
+// Full-precision digits (up to 19, beyond 2^53) times a power of ten up
+// to 10^27: both are exact in the 64-bit significand of x87's extended
+// double, so one extended operation rounds the true value once, and
+// rounding that to a double gives the double nearest the true value
+// unless the extended result lies exactly halfway between two doubles
+// (the true value may then lie on either side): those, and machines
+// without the extended type, go through from_chars. This reads the
+// shortest digits the writer prints for most doubles.
+bool wide_decimal(std::uint64_t w, int e10, double& f) {
+  if constexpr (std::numeric_limits<long double>::digits != 64 || std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    if (e10 < -27 || e10 > 27) return false;
+    long double q = static_cast<long double>(w);
+    if (e10 < 0) q /= wide_powers_of_ten[-e10];
+    else q *= wide_powers_of_ten[e10];
+    std::uint64_t significand;
+    std::memcpy(&significand, &q, sizeof significand);
+    if ((significand & 0x7FF) == 0x400) return false;
+    f = static_cast<double>(q);
+    return true;
+  }
+}
+
+
+std::uint64_t eight_digit_value(const char* q) {
+  std::uint64_t v;
+  std::memcpy(&v, q, 8);
+  v = (v & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+  v = (v & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+  return (v & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
+}
+
+// Whether a number that from_chars found out of range is too large (rather
+// than too small): the decimal exponent of its first non-zero digit.
+bool overflows(const char* b, const char* e) {
+  long long point = 0;  // digits before the decimal point, after leading zeros
+  bool seen_digit = false, after_point = false;
+  const char* p = b;
+  for (; p < e && *p != 'e' && *p != 'E'; ++p) {
+    if (*p == '.') {
+      after_point = true;
+      continue;
+    }
+    if (!seen_digit && *p == '0') {
+      if (after_point) --point;
+      continue;
+    }
+    seen_digit = true;
+    if (!after_point) ++point;
+  }
+  long long exponent = 0;
+  if (p < e) {
+    ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    for (; p < e; ++p) {
+      if (exponent < 1'000'000'000'000LL) exponent = exponent * 10 + (*p - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  return point + exponent > 0;
+}
+
+}  // namespace
+
+
 // ---------------------------------------------------------------------------
 // Text
 
-class TextSource final : public Source {
- public:
-  explicit TextSource(std::string_view text) : text_(text) {}
+Error TextSource::at_position(Error e) {
+  if (e.line == 0) place(e, index_);
+  return e;
+}
 
-  Error at_position(Error e) override {
-    if (e.line == 0) place(e, index_);
-    return e;
-  }
+Status TextSource::finish() {
+  if (whitespace() >= 0) return fail<void>(peek_error(Code::TrailingCharacters));
+  return {};
+}
 
-  Status finish() {
-    if (whitespace() >= 0) return fail<void>(peek_error(Code::TrailingCharacters));
+Status TextSource::read_bool(bool& out) {
+  const int c = whitespace();
+  if (c < 0) return fail<void>(peek_error(Code::EofValue));
+  if (c == 't' || c == 'f') {
+    ++index_;
+    TRY(ident(c == 't' ? "rue" : "alse"));
+    out = c == 't';
     return {};
   }
+  return fail<void>(peek_invalid_type("a boolean"));
+}
 
-  Status read_bool(bool& out) override {
-    const int c = whitespace();
-    if (c < 0) return fail<void>(peek_error(Code::EofValue));
-    if (c == 't' || c == 'f') {
-      ++index_;
-      TRY(ident(c == 't' ? "rue" : "alse"));
-      out = c == 't';
-      return {};
-    }
-    return fail<void>(peek_invalid_type("a boolean"));
+Status TextSource::read_number_slow(Number& out, std::string_view expected) {
+  const int c = whitespace();
+  if (c < 0) return fail<void>(peek_error(Code::EofValue));
+  if (c == '-') {
+    ++index_;
+    return parse_number(false, out);
   }
+  if (c >= '0' && c <= '9') return parse_number(true, out);
+  return fail<void>(peek_invalid_type(expected));
+}
 
-  Status read_number(Number& out, std::string_view expected) override {
-    const int c = whitespace();
-    if (c < 0) return fail<void>(peek_error(Code::EofValue));
-    if (c == '-') {
-      ++index_;
-      return parse_number(false, out);
-    }
-    if (c >= '0' && c <= '9') return parse_number(true, out);
-    return fail<void>(peek_invalid_type(expected));
-  }
-
-  // Any number as a double, the common case in one pass over its text: an
-  // integer converts to the same double as from its digits (both round to
-  // nearest), so its kind need not be found. Digits and exponent are
-  // gathered while the grammar is checked; where both the digits (up to
-  // 2^53) and the power of ten (up to 10^22) are exact doubles, one IEEE
-  // multiplication or division gives the correctly rounded value, as
-  // from_chars would, which converts the others. Anything unusual (a
-  // refusal, a number out of range) is left to read_number, which says why.
-  Status read_double(double& out, std::string_view expected) override {
-    const int c = whitespace();
-    Number n;
-    if ((c == '-' || (c >= '0' && c <= '9')) && quick_number(n)) {
-      out = n.kind == Number::Kind::Float ? n.f : n.as_double();
-      return {};
-    }
-    TRY(read_number(n, expected));
-    out = n.as_double();
+// Any number as a double, the common case in one pass over its text: an
+// integer converts to the same double as from its digits (both round to
+// nearest), so its kind need not be found. Digits and exponent are
+// gathered while the grammar is checked; where both the digits (up to
+// 2^53) and the power of ten (up to 10^22) are exact doubles, one IEEE
+// multiplication or division gives the correctly rounded value, as
+// from_chars would, which converts the others. Anything unusual (a
+// refusal, a number out of range) is left to read_number, which says why.
+Status TextSource::read_double_slow(double& out, std::string_view expected) {
+  const int c = whitespace();
+  Number n;
+  if ((c == '-' || (c >= '0' && c <= '9')) && quick_number(n)) {
+    out = n.kind == Number::Kind::Float ? n.f : n.as_double();
     return {};
   }
+  TRY(read_number(n, expected));
+  out = n.as_double();
+  return {};
+}
 
-  // A number at the cursor in one pass: digits and exponent gathered while
-  // the grammar is checked. Integers of up to 19 digits keep their kind;
-  // where the digits (up to 2^53) and the power of ten (up to 10^22) are
-  // exact doubles, one IEEE operation gives the correctly rounded value, as
-  // from_chars would, which converts the others. False, with the cursor
-  // unmoved, for anything else (a refusal, a number out of range, a longer
-  // integer): parse_number decides those and says why.
-  bool quick_number(Number& out) {
-    const char* const base = text_.data();
-    const char* const end = base + text_.size();
-    const bool minus = base[index_] == '-';
-    const char* b = base + index_ + minus;
-    const char* p = b;
-    const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
-    std::uint64_t w = 0;  // the digits, while there are at most 19 of them
-    int count = 0, fraction = 0;
-    bool exact = true, integer = true;
-    const auto take = [&](char d) {
-      if (++count > 19) exact = false;
-      else w = w * 10 + static_cast<std::uint64_t>(d - '0');
-    };
-    if (!digit(p)) return false;
-    if (*p == '0') {
-      ++p;
-      if (digit(p)) return false;
-    } else {
-      while (digit(p)) take(*p++);
-    }
-    if (p < end && *p == '.') {
-      integer = false;
-      ++p;
-      if (!digit(p)) return false;
-      while (end - p >= 8 && eight_digits(p)) {
-        if (count + 8 <= 19) w = w * 100000000 + eight_digit_value(p);
-        else exact = false;
-        count += 8;
-        fraction += 8;
-        p += 8;
-      }
-      while (digit(p)) {
-        take(*p++);
-        ++fraction;
-      }
-    }
-    int exponent = 0;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-      integer = false;
-      ++p;
-      bool negative = false;
-      if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-      if (!digit(p)) return false;
-      while (digit(p)) {
-        if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
-        ++p;
-      }
-      if (negative) exponent = -exponent;
-    }
-    if (integer) {
-      // Longer integers, and negative ones beyond the signed range, become
-      // floats: parse_number converts those.
-      if (!exact || (minus && w > (std::uint64_t{1} << 63))) return false;
-      if (!minus) out = Number{Number::Kind::Unsigned, w, 0, 0.0};
-      else if (w == 0) out = Number{Number::Kind::Float, 0, 0, -0.0};
-      else out = Number{Number::Kind::Signed, 0, static_cast<std::int64_t>(0 - w), 0.0};
-    } else {
-      const int e10 = exponent - fraction;
-      double f = 0.0;
-      if (exact && w <= (std::uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
-        f = static_cast<double>(w);
-        if (e10 < 0) f /= powers_of_ten[-e10];
-        else f *= powers_of_ten[e10];
-      } else if (!exact || !wide_decimal(w, e10, f)) {
-        const auto r = std::from_chars(b, p, f);
-        if (r.ec != std::errc() || r.ptr != p) return false;
-      }
-      out = Number{Number::Kind::Float, 0, 0, minus ? -f : f};
-    }
-    index_ = static_cast<std::size_t>(p - base);
-    return true;
-  }
-
-  Status read_string(std::string& out, std::string_view expected) override {
-    const int c = whitespace();
-    if (c < 0) return fail<void>(peek_error(Code::EofValue));
-    if (c != '"') return fail<void>(peek_invalid_type(expected));
-    ++index_;
-    return parse_string(out);
-  }
-
-  Status read_unit(std::string_view expected) override {
-    const int c = whitespace();
-    if (c < 0) return fail<void>(peek_error(Code::EofValue));
-    if (c != 'n') return fail<void>(peek_invalid_type(expected));
-    ++index_;
-    return ident("ull");
-  }
-
-  Read<bool> read_option() override {
-    if (whitespace() == 'n') {
-      ++index_;
-      TRY(ident("ull"));
-      return false;
-    }
-    return true;
-  }
-
-  Status skip_value() override {
-    // Checked like any value (syntax, strings, nesting), but numbers are not
-    // converted, so an unknown member's huge number is no error. A loop, not
-    // recursion: the nesting limit bounds the stack of open containers only.
-    std::size_t opened = 0;
-    for (;;) {
-      const int c = whitespace();
-      if (c < 0) return fail<void>(peek_error(Code::EofValue));
-      switch (c) {
-        case 'n': ++index_; TRY(ident("ull")); break;
-        case 't': ++index_; TRY(ident("rue")); break;
-        case 'f': ++index_; TRY(ident("alse")); break;
-        case '-': ++index_; TRY(skip_number()); break;
-        case '"': ++index_; TRY(parse_string(scratch_)); break;
-        case '[':
-        case '{':
-          TRY(open(static_cast<char>(c)));
-          ++opened;
-          break;
-        default:
-          if (c < '0' || c > '9') return fail<void>(peek_error(Code::ExpectedValue));
-          TRY(skip_number());
-      }
-      // Close what is complete, then stand before the next value to skip.
-      for (;;) {
-        if (opened == 0) return {};
-        if (kind_[depth_ - 1] == '{') {
-          std::string_view key;
-          auto more = next_key(key);
-          if (!more) return fail<void>(std::move(more.error()));
-          if (*more) {
-            TRY(value_follows());
-            break;
-          }
-          TRY(end_map());
-        } else {
-          auto more = next_element();
-          if (!more) return fail<void>(std::move(more.error()));
-          if (*more) break;
-          TRY(end_seq());
-        }
-        --opened;
-      }
-    }
-  }
-
-  Status read_content(Content& out) {
-    const int c = whitespace();
-    if (c < 0) return fail<void>(peek_error(Code::EofValue));
-    Status st;
-    switch (c) {
-      case 'n': ++index_; out.kind = Content::Kind::Null; st = ident("ull"); break;
-      case 't': ++index_; out.kind = Content::Kind::Bool; out.b = true; st = ident("rue"); break;
-      case 'f': ++index_; out.kind = Content::Kind::Bool; out.b = false; st = ident("alse"); break;
-      case '-': ++index_; out.kind = Content::Kind::Number; st = parse_number(false, out.number); break;
-      case '"': ++index_; out.kind = Content::Kind::String; st = parse_string(out.str); break;
-      case '[': {
-        TRY(open('['));
-        out.kind = Content::Kind::Seq;
-        Status inner;
-        for (;;) {
-          auto more = next_element();
-          if (!more) { inner = fail<void>(std::move(more.error())); break; }
-          if (!*more) break;
-          inner = read_content(out.seq.emplace_back());
-          if (!inner) break;
-        }
-        Status end = end_seq();
-        return detail::finish(*this, std::move(inner), std::move(end));
-      }
-      case '{': {
-        TRY(open('{'));
-        out.kind = Content::Kind::Map;
-        Status inner;
-        std::string_view key;
-        for (;;) {
-          auto more = next_key(key);
-          if (!more) { inner = fail<void>(std::move(more.error())); break; }
-          if (!*more) break;
-          auto& entry = out.map.emplace_back(std::string(key), Content{});
-          inner = value_follows();
-          if (!inner) break;
-          inner = read_content(entry.second);
-          if (!inner) break;
-        }
-        Status end = end_map();
-        return detail::finish(*this, std::move(inner), std::move(end));
-      }
-      default:
-        if (c >= '0' && c <= '9') {
-          out.kind = Content::Kind::Number;
-          st = parse_number(true, out.number);
-          break;
-        }
-        return fail<void>(peek_error(Code::ExpectedValue));
-    }
-    return st;
-  }
-
-  // Straight into a tree: the network's state messages are read this way.
-  Status read_tree(Value& out) override {
-    Place place;
-    place.out = &out;
-    return tree_value(place);
-  }
-
- private:
-  // Where a value of a tree goes: the caller's value, the end of an array, or
-  // a new member of an object. make(...) constructs it there and gives it
-  // back, so a scalar is built once in place and a container filled where it
-  // stands: only the container's own elements change while it is read.
-  struct Place {
-    Value* out = nullptr;
-    Value::Array* array = nullptr;
-    std::vector<Object::Member>* members = nullptr;
-    std::size_t at = 0;
-    std::string* name = nullptr;
-
-    template <class... A>
-    Value& make(A&&... args) {
-      if (array) return array->emplace_back(std::forward<A>(args)...);
-      if (members)
-        return members
-            ->emplace(members->begin() + static_cast<std::ptrdiff_t>(at), std::piecewise_construct,
-                      std::forward_as_tuple(std::move(*name)), std::forward_as_tuple(std::forward<A>(args)...))
-            ->second;
-      *out = Value(std::forward<A>(args)...);
-      return *out;
-    }
+// A number at the cursor in one pass: digits and exponent gathered while
+// the grammar is checked. Integers of up to 19 digits keep their kind;
+// where the digits (up to 2^53) and the power of ten (up to 10^22) are
+// exact doubles, one IEEE operation gives the correctly rounded value, as
+// from_chars would, which converts the others. False, with the cursor
+// unmoved, for anything else (a refusal, a number out of range, a longer
+// integer): parse_number decides those and says why.
+bool TextSource::quick_number(Number& out) {
+  const char* const base = text_.data();
+  const char* const end = base + text_.size();
+  const bool minus = base[index_] == '-';
+  const char* b = base + index_ + minus;
+  const char* p = b;
+  const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
+  std::uint64_t w = 0;  // the digits, while there are at most 19 of them
+  int count = 0, fraction = 0;
+  bool exact = true, integer = true;
+  const auto take = [&](char d) {
+    if (++count > 19) exact = false;
+    else w = w * 10 + static_cast<std::uint64_t>(d - '0');
   };
+  if (!digit(p)) return false;
+  if (*p == '0') {
+    ++p;
+    if (digit(p)) return false;
+  } else {
+    while (digit(p)) take(*p++);
+  }
+  if (p < end && *p == '.') {
+    integer = false;
+    ++p;
+    if (!digit(p)) return false;
+    while (end - p >= 8 && eight_digits(p)) {
+      if (count + 8 <= 19) w = w * 100000000 + eight_digit_value(p);
+      else exact = false;
+      count += 8;
+      fraction += 8;
+      p += 8;
+    }
+    while (digit(p)) {
+      take(*p++);
+      ++fraction;
+    }
+  }
+  int exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    integer = false;
+    ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (!digit(p)) return false;
+    while (digit(p)) {
+      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+      ++p;
+    }
+    if (negative) exponent = -exponent;
+  }
+  if (integer) {
+    // Longer integers, and negative ones beyond the signed range, become
+    // floats: parse_number converts those.
+    if (!exact || (minus && w > (std::uint64_t{1} << 63))) return false;
+    if (!minus) out = Number{Number::Kind::Unsigned, w, 0, 0.0};
+    else if (w == 0) out = Number{Number::Kind::Float, 0, 0, -0.0};
+    else out = Number{Number::Kind::Signed, 0, static_cast<std::int64_t>(0 - w), 0.0};
+  } else {
+    const int e10 = exponent - fraction;
+    double f = 0.0;
+    if (exact && w <= (std::uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
+      f = static_cast<double>(w);
+      if (e10 < 0) f /= powers_of_ten[-e10];
+      else f *= powers_of_ten[e10];
+    } else if (!exact || !wide_decimal(w, e10, f)) {
+      const auto r = std::from_chars(b, p, f);
+      if (r.ec != std::errc() || r.ptr != p) return false;
+    }
+    out = Number{Number::Kind::Float, 0, 0, minus ? -f : f};
+  }
+  index_ = static_cast<std::size_t>(p - base);
+  return true;
+}
 
-  Status tree_value(Place& place) {
-    const auto make = [&](auto&&... args) -> Value& { return place.make(std::forward<decltype(args)>(args)...); };
+Status TextSource::read_string_slow(std::string& out, std::string_view expected) {
+  const int c = whitespace();
+  if (c < 0) return fail<void>(peek_error(Code::EofValue));
+  if (c != '"') return fail<void>(peek_invalid_type(expected));
+  ++index_;
+  return parse_string(out);
+}
+
+Status TextSource::read_unit(std::string_view expected) {
+  const int c = whitespace();
+  if (c < 0) return fail<void>(peek_error(Code::EofValue));
+  if (c != 'n') return fail<void>(peek_invalid_type(expected));
+  ++index_;
+  return ident("ull");
+}
+
+Read<bool> TextSource::read_null_option() {
+  if (whitespace() == 'n') {
+    ++index_;
+    TRY(ident("ull"));
+    return false;
+  }
+  return true;
+}
+
+Status TextSource::skip_value() {
+  // Checked like any value (syntax, strings, nesting), but numbers are not
+  // converted, so an unknown member's huge number is no error. A loop, not
+  // recursion: the nesting limit bounds the stack of open containers only.
+  std::size_t opened = 0;
+  for (;;) {
     const int c = whitespace();
     if (c < 0) return fail<void>(peek_error(Code::EofValue));
     switch (c) {
-      case 'n': ++index_; make(); return ident("ull");
-      case 't': ++index_; make(true); return ident("rue");
-      case 'f': ++index_; make(false); return ident("alse");
-      case '-': {
-        Number n;
+      case 'n': ++index_; TRY(ident("ull")); break;
+      case 't': ++index_; TRY(ident("rue")); break;
+      case 'f': ++index_; TRY(ident("alse")); break;
+      case '-': ++index_; TRY(skip_number()); break;
+      case '"': ++index_; TRY(parse_string(scratch_)); break;
+      case '[':
+      case '{':
+        TRY(open_checked(static_cast<char>(c)));
+        ++opened;
+        break;
+      default:
+        if (c < '0' || c > '9') return fail<void>(peek_error(Code::ExpectedValue));
+        TRY(skip_number());
+    }
+    // Close what is complete, then stand before the next value to skip.
+    for (;;) {
+      if (opened == 0) return {};
+      if (kind_[depth_ - 1] == '{') {
+        std::string_view key;
+        auto more = next_key(key);
+        if (!more) return fail<void>(std::move(more.error()));
+        if (*more) {
+          TRY(value_follows());
+          break;
+        }
+        TRY(end_map());
+      } else {
+        auto more = next_element();
+        if (!more) return fail<void>(std::move(more.error()));
+        if (*more) break;
+        TRY(end_seq());
+      }
+      --opened;
+    }
+  }
+}
+
+Status TextSource::read_content(Content& out) {
+  const int c = whitespace();
+  if (c < 0) return fail<void>(peek_error(Code::EofValue));
+  Status st;
+  switch (c) {
+    case 'n': ++index_; out.kind = Content::Kind::Null; st = ident("ull"); break;
+    case 't': ++index_; out.kind = Content::Kind::Bool; out.b = true; st = ident("rue"); break;
+    case 'f': ++index_; out.kind = Content::Kind::Bool; out.b = false; st = ident("alse"); break;
+    case '-': ++index_; out.kind = Content::Kind::Number; st = parse_number(false, out.number); break;
+    case '"': ++index_; out.kind = Content::Kind::String; st = parse_string(out.str); break;
+    case '[': {
+      TRY(open_checked('['));
+      out.kind = Content::Kind::Seq;
+      Status inner;
+      for (;;) {
+        auto more = next_element();
+        if (!more) { inner = fail<void>(std::move(more.error())); break; }
+        if (!*more) break;
+        inner = read_content(out.seq.emplace_back());
+        if (!inner) break;
+      }
+      Status end = end_seq();
+      return detail::finish(*this, std::move(inner), std::move(end));
+    }
+    case '{': {
+      TRY(open_checked('{'));
+      out.kind = Content::Kind::Map;
+      Status inner;
+      std::string_view key;
+      for (;;) {
+        auto more = next_key(key);
+        if (!more) { inner = fail<void>(std::move(more.error())); break; }
+        if (!*more) break;
+        auto& entry = out.map.emplace_back(std::string(key), Content{});
+        inner = value_follows();
+        if (!inner) break;
+        inner = read_content(entry.second);
+        if (!inner) break;
+      }
+      Status end = end_map();
+      return detail::finish(*this, std::move(inner), std::move(end));
+    }
+    default:
+      if (c >= '0' && c <= '9') {
+        out.kind = Content::Kind::Number;
+        st = parse_number(true, out.number);
+        break;
+      }
+      return fail<void>(peek_error(Code::ExpectedValue));
+  }
+  return st;
+}
+
+struct TextSource::TreeStacks {
+  std::vector<Value> values;
+  std::vector<Object::Member> members;
+};
+
+TextSource::TextSource(std::string_view text) : text_(text) { text_source_ = this; }
+
+TextSource::~TextSource() = default;
+
+// Straight into a tree: the network's state messages are read this way.
+Status TextSource::read_tree(Value& out) {
+  if (!tree_) tree_ = std::make_unique<TreeStacks>();
+  return tree_value(out);
+}
+
+// A tree is built bottom up: the elements of each array and the members of
+// each object being read wait on a stack the cursor keeps, and a container
+// is made once it is complete, with exactly its own room, its members
+// ordered by key. `out` is never an entry of those stacks, which move as
+// they grow.
+Status TextSource::tree_value(Value& out) {
+  switch (whitespace()) {
+    case '[': return tree_array(out);
+    case '{': return tree_object(out);
+    default: return tree_scalar(out);
+  }
+}
+
+Status TextSource::tree_scalar(Value& out) {
+  const int c = whitespace();
+  if (c < 0) return fail<void>(peek_error(Code::EofValue));
+  switch (c) {
+    case 'n': ++index_; out = Value(); return ident("ull");
+    case 't': ++index_; out = Value(true); return ident("rue");
+    case 'f': ++index_; out = Value(false); return ident("alse");
+    case '"': {
+      std::string_view plain;
+      if (plain_string(plain)) {
+        out = Value(std::string(plain));
+        return {};
+      }
+      ++index_;
+      std::string text;
+      TRY(parse_string(text));
+      out = Value(std::move(text));
+      return {};
+    }
+    default: {
+      Number n;
+      if (c == '-') {
         if (!quick_number(n)) {
           ++index_;
           TRY(parse_number(false, n));
         }
-        make(n);
-        return {};
-      }
-      case '"': {
-        ++index_;
-        std::string text;
-        TRY(parse_string(text));
-        make(std::move(text));
-        return {};
-      }
-      case '[': {
-        TRY(open('['));
-        Value::Array& a = *make(Value::Array{}).as_array();
-        Status inner = [&]() -> Status {
-          for (;;) {
-            auto more = next_element();
-            if (!more) return fail<void>(std::move(more.error()));
-            if (!*more) return {};
-            Place element;
-            element.array = &a;
-            TRY(tree_value(element));
-          }
-        }();
-        Status end = end_seq();
-        return detail::finish(*this, std::move(inner), std::move(end));
-      }
-      case '{': {
-        TRY(open('{'));
-        std::vector<Object::Member> members;
-        members.reserve(2);
-        Status inner = tree_members(members);
-        Status end = end_map();
-        // A large object's spare room would outweigh its members in a big
-        // tree of them; a small one's costs less than the move.
-        if (members.capacity() - members.size() > 4) members.shrink_to_fit();
-        make(Object::from_members(std::move(members)));
-        return detail::finish(*this, std::move(inner), std::move(end));
-      }
-      default:
-        if (c >= '0' && c <= '9') {
-          Number n;
-          if (!quick_number(n)) TRY(parse_number(true, n));
-          make(n);
-          return {};
-        }
+      } else if (digit(c)) {
+        if (!quick_number(n)) TRY(parse_number(true, n));
+      } else {
         return fail<void>(peek_error(Code::ExpectedValue));
+      }
+      out = Value(n);
+      return {};
     }
   }
+}
 
-  // An object's members, kept in key order as they come while the object is
-  // small; a larger one out of order is sorted when complete. A key given
-  // twice makes the text ambiguous: refused as a record's reader refuses it.
-  Status tree_members(std::vector<Object::Member>& members) {
-    std::unique_ptr<std::unordered_set<std::string>> keys;  // of a large object out of order
+// A scalar in place on a stack; a container built apart and moved there.
+template <class Push>
+Status TextSource::tree_entry(Push&& push) {
+  const int c = whitespace();
+  if (c == '[' || c == '{') {
+    Value v;
+    TRY(tree_value(v));
+    push(std::move(v));
+    return {};
+  }
+  Value& slot = push(Value());
+  return tree_scalar(slot);
+}
+
+Status TextSource::tree_array(Value& out) {
+  TRY(open_checked('['));
+  const std::size_t base = tree_->values.size();
+  Status inner = [&]() -> Status {
+    for (;;) {
+      auto more = next_element();
+      if (!more) return fail<void>(std::move(more.error()));
+      if (!*more) return {};
+      TRY(tree_entry([&](Value&& v) -> Value& { return tree_->values.emplace_back(std::move(v)); }));
+    }
+  }();
+  Status end = end_seq();
+  if (inner && end) {
+    const auto from = tree_->values.begin() + static_cast<std::ptrdiff_t>(base);
+    out = Value(Value::Array(std::make_move_iterator(from), std::make_move_iterator(tree_->values.end())));
+  }
+  tree_->values.erase(tree_->values.begin() + static_cast<std::ptrdiff_t>(base), tree_->values.end());
+  return detail::finish(*this, std::move(inner), std::move(end));
+}
+
+namespace {
+
+// Byte order, as std::string compares; keys are short, so in line.
+bool key_before(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  return a.size() < b.size();
+}
+
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+Status TextSource::tree_object(Value& out) {
+  TRY(open_checked('{'));
+  const std::size_t base = tree_->members.size();
+  Status inner = tree_members(base);
+  Status end = end_map();
+  if (inner && end) {
+    // The members in key order, each moved once into the object's own room.
+    const std::size_t n = tree_->members.size() - base;
+    Object::Member* const m = tree_->members.data() + base;
+    std::vector<std::uint32_t> large;
+    std::array<std::uint32_t, small_object> small;
+    std::uint32_t* order = small.data();
+    if (n > small_object) {
+      large.resize(n);
+      order = large.data();
+    }
+    for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
+    const auto before = [&](std::uint32_t x, std::uint32_t y) { return key_before(m[x].first, m[y].first); };
+    if (n <= small_object) {
+      for (std::size_t i = 1; i < n; ++i)
+        for (std::size_t j = i; j > 0 && before(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+    } else {
+      std::sort(order, order + n, before);
+    }
+    std::vector<Object::Member> members;
+    members.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) members.push_back(std::move(m[order[i]]));
+    out = Value(Object::from_sorted_members(std::move(members)));
+  }
+  tree_->members.erase(tree_->members.begin() + static_cast<std::ptrdiff_t>(base), tree_->members.end());
+  return detail::finish(*this, std::move(inner), std::move(end));
+}
+
+// An object's members onto the stack. A key given twice makes the text
+// ambiguous: refused as a record's reader refuses it, as soon as it is read.
+Status TextSource::tree_members(std::size_t base) {
+  std::unique_ptr<std::unordered_set<std::string>> keys;  // of a large object
+  std::string_view key;
+  for (;;) {
+    auto more = next_key(key);
+    if (!more) return fail<void>(std::move(more.error()));
+    if (!*more) return {};
+    const std::size_t count = tree_->members.size() - base;
+    if (count < small_object) {
+      for (std::size_t i = base; i < tree_->members.size(); ++i)
+        if (same_key(tree_->members[i].first, key)) return fail<void>(duplicate_field(key));
+    } else {
+      if (!keys) {
+        keys = std::make_unique<std::unordered_set<std::string>>();
+        for (std::size_t i = base; i < tree_->members.size(); ++i) keys->insert(tree_->members[i].first);
+      }
+      if (!keys->emplace(key).second) return fail<void>(duplicate_field(key));
+    }
+    // The key is kept before the value is read: it may point into a buffer
+    // the value's own keys reuse.
+    std::string name(key);
+    TRY(value_follows());
+    TRY(tree_entry([&](Value&& v) -> Value& {
+      return tree_->members.emplace_back(std::move(name), std::move(v)).second;
+    }));
+  }
+}
+
+Read<Form> TextSource::begin_struct_slow(std::string_view expected) {
+  const int c = whitespace();
+  if (c < 0) return std::unexpected(peek_error(Code::EofValue));
+  if (c != '[' && c != '{') return std::unexpected(peek_invalid_type(expected));
+  TRY(open_checked(static_cast<char>(c)));
+  return c == '[' ? Form::Seq : Form::Map;
+}
+
+Status TextSource::begin_seq_slow(std::string_view expected) {
+  const int c = whitespace();
+  if (c < 0) return fail<void>(peek_error(Code::EofValue));
+  if (c != '[') return fail<void>(peek_invalid_type(expected));
+  return open_checked('[');
+}
+
+Read<bool> TextSource::next_element_slow() {
+  const int c = whitespace();
+  if (c < 0) return std::unexpected(peek_error(Code::EofList));
+  if (c == ']') return false;
+  if (first_[depth_ - 1]) {
+    first_[depth_ - 1] = false;
+    return true;
+  }
+  if (c != ',') return std::unexpected(peek_error(Code::ExpectedListCommaOrEnd));
+  ++index_;
+  const int d = whitespace();
+  if (d == ']') return std::unexpected(peek_error(Code::TrailingComma));
+  if (d < 0) return std::unexpected(peek_error(Code::EofValue));
+  return true;
+}
+
+Status TextSource::end_seq_slow() {
+  const int c = whitespace();
+  if (c == ']') {
+    ++index_;
+    close();
+    return {};
+  }
+  if (c == ',') {
+    ++index_;
+    if (whitespace() == ']') return fail<void>(peek_error(Code::TrailingComma));
+    return fail<void>(peek_error(Code::TrailingCharacters));
+  }
+  if (c < 0) return fail<void>(peek_error(Code::EofList));
+  return fail<void>(peek_error(Code::TrailingCharacters));
+}
+
+Read<bool> TextSource::next_key_slow(std::string_view& key) {
+  int c = whitespace();
+  if (c == '}') return false;
+  if (c == ',' && !first_[depth_ - 1]) {
+    ++index_;
+    c = whitespace();
+  } else if (c >= 0) {
+    if (!first_[depth_ - 1]) return std::unexpected(peek_error(Code::ExpectedObjectCommaOrEnd));
+    first_[depth_ - 1] = false;
+  } else {
+    return std::unexpected(peek_error(Code::EofObject));
+  }
+  if (c == '"') {
+    ++index_;
+    TRY(parse_string_view(key, key_));
+    return true;
+  }
+  if (c == '}') return std::unexpected(peek_error(Code::TrailingComma));
+  if (c < 0) return std::unexpected(peek_error(Code::EofValue));
+  return std::unexpected(peek_error(Code::KeyMustBeString));
+}
+
+Status TextSource::value_follows_slow() {
+  const int c = whitespace();
+  if (c == ':') {
+    ++index_;
+    return {};
+  }
+  if (c < 0) return fail<void>(peek_error(Code::EofObject));
+  return fail<void>(peek_error(Code::ExpectedColon));
+}
+
+Status TextSource::end_map_slow() {
+  const int c = whitespace();
+  if (c == '}') {
+    ++index_;
+    close();
+    return {};
+  }
+  if (c == ',') return fail<void>(peek_error(Code::TrailingComma));
+  if (c < 0) return fail<void>(peek_error(Code::EofObject));
+  return fail<void>(peek_error(Code::TrailingCharacters));
+}
+
+Read<bool> TextSource::begin_variant_slow(std::string_view& name) {
+  const int c = whitespace();
+  if (c == '"') {
+    ++index_;
+    TRY(parse_string_view(name, key_));
+    return false;
+  }
+  if (c == '{') {
+    TRY(enter());
+    ++index_;
+    kind_[depth_ - 1] = '{';
+    first_[depth_ - 1] = false;
+    TRY(read_string(key_, "variant identifier"));
+    name = key_;
+    return true;
+  }
+  if (c < 0) return std::unexpected(peek_error(Code::EofValue));
+  return std::unexpected(peek_error(Code::ExpectedValue));
+}
+
+Status TextSource::end_variant() {
+  const int c = whitespace();
+  if (c == '}') {
+    ++index_;
+    close();
+    return {};
+  }
+  if (c < 0) return fail<void>(error(Code::EofObject));
+  return fail<void>(error(Code::ExpectedValue));
+}
+
+Status TextSource::read_tagged(std::string_view tag_key, std::string_view expected,
+                   std::span<const std::string_view> variants, std::size_t& variant,
+                   std::unique_ptr<Source>& rest_source) {
+  Content rest;
+  TRY(set_aside_tagged(tag_key, expected, variants, variant, rest));
+  rest_source = owned_content_source(std::move(rest));
+  return {};
+}
+
+// The text of a tagged value less its tag, set aside: the tag may come
+// after the members it decides the meaning of.
+Status TextSource::set_aside_tagged(std::string_view tag_key, std::string_view expected,
+                        std::span<const std::string_view> variants, std::size_t& variant, Content& rest) {
+  const int c = whitespace();
+  if (c < 0) return fail<void>(peek_error(Code::EofValue));
+  if (c != '[' && c != '{') {
+    // The value is read whole before it is refused, as any value would be.
+    Content found;
+    TRY(read_content(found));
+    return fail<void>(at_position(invalid_type(unexpected_of(found), expected)));
+  }
+  TRY(open_checked(static_cast<char>(c)));
+  Status inner;
+  if (c == '[') {
+    inner = [&]() -> Status {
+      auto more = next_element();
+      if (!more) return fail<void>(std::move(more.error()));
+      if (!*more) return fail<void>(missing_field(tag_key));
+      TRY(read_tag(variants, variant));
+      rest.kind = Content::Kind::Seq;
+      for (;;) {
+        auto next = next_element();
+        if (!next) return fail<void>(std::move(next.error()));
+        if (!*next) return {};
+        TRY(read_content(rest.seq.emplace_back()));
+      }
+    }();
+    Status end = end_seq();
+    return detail::finish(*this, std::move(inner), std::move(end));
+  }
+  inner = [&]() -> Status {
+    bool have_tag = false;
+    rest.kind = Content::Kind::Map;
     std::string_view key;
     for (;;) {
       auto more = next_key(key);
       if (!more) return fail<void>(std::move(more.error()));
-      if (!*more) return {};
-      std::size_t at = members.size();
-      if (keys) {
-        if (!keys->emplace(key).second) return fail<void>(duplicate_field(key));
-      } else if (at > 0 && !(std::string_view(members.back().first) < key)) {
-        if (members.size() < small_object) {
-          while (at > 0 && key < std::string_view(members[at - 1].first)) --at;
-          if (at > 0 && members[at - 1].first == key) return fail<void>(duplicate_field(key));
-        } else {
-          // Copies of the keys: members move as the object grows.
-          keys = std::make_unique<std::unordered_set<std::string>>();
-          for (const auto& m : members) keys->insert(m.first);
-          if (!keys->emplace(key).second) return fail<void>(duplicate_field(key));
-        }
-      }
-      std::string name(key);
-      TRY(value_follows());
-      Place member;
-      member.members = &members;
-      member.at = at;
-      member.name = &name;
-      TRY(tree_value(member));
-    }
-  }
-
- public:
-  Read<Form> begin_struct(std::string_view expected) override {
-    const int c = whitespace();
-    if (c < 0) return std::unexpected(peek_error(Code::EofValue));
-    if (c != '[' && c != '{') return std::unexpected(peek_invalid_type(expected));
-    TRY(open(static_cast<char>(c)));
-    return c == '[' ? Form::Seq : Form::Map;
-  }
-
-  Status begin_seq(std::string_view expected) override {
-    const int c = whitespace();
-    if (c < 0) return fail<void>(peek_error(Code::EofValue));
-    if (c != '[') return fail<void>(peek_invalid_type(expected));
-    return open('[');
-  }
-
-  Read<bool> next_element() override {
-    const int c = whitespace();
-    if (c < 0) return std::unexpected(peek_error(Code::EofList));
-    if (c == ']') return false;
-    if (first_[depth_ - 1]) {
-      first_[depth_ - 1] = false;
-      return true;
-    }
-    if (c != ',') return std::unexpected(peek_error(Code::ExpectedListCommaOrEnd));
-    ++index_;
-    const int d = whitespace();
-    if (d == ']') return std::unexpected(peek_error(Code::TrailingComma));
-    if (d < 0) return std::unexpected(peek_error(Code::EofValue));
-    return true;
-  }
-
-  Status end_seq() override {
-    const int c = whitespace();
-    if (c == ']') {
-      ++index_;
-      close();
-      return {};
-    }
-    if (c == ',') {
-      ++index_;
-      if (whitespace() == ']') return fail<void>(peek_error(Code::TrailingComma));
-      return fail<void>(peek_error(Code::TrailingCharacters));
-    }
-    if (c < 0) return fail<void>(peek_error(Code::EofList));
-    return fail<void>(peek_error(Code::TrailingCharacters));
-  }
-
-  Read<bool> next_key(std::string_view& key) override {
-    int c = whitespace();
-    if (c == '}') return false;
-    if (c == ',' && !first_[depth_ - 1]) {
-      ++index_;
-      c = whitespace();
-    } else if (c >= 0) {
-      if (!first_[depth_ - 1]) return std::unexpected(peek_error(Code::ExpectedObjectCommaOrEnd));
-      first_[depth_ - 1] = false;
-    } else {
-      return std::unexpected(peek_error(Code::EofObject));
-    }
-    if (c == '"') {
-      ++index_;
-      TRY(parse_string_view(key, key_));
-      return true;
-    }
-    if (c == '}') return std::unexpected(peek_error(Code::TrailingComma));
-    if (c < 0) return std::unexpected(peek_error(Code::EofValue));
-    return std::unexpected(peek_error(Code::KeyMustBeString));
-  }
-
-  Status value_follows() override {
-    const int c = whitespace();
-    if (c == ':') {
-      ++index_;
-      return {};
-    }
-    if (c < 0) return fail<void>(peek_error(Code::EofObject));
-    return fail<void>(peek_error(Code::ExpectedColon));
-  }
-
-  Status end_map() override {
-    const int c = whitespace();
-    if (c == '}') {
-      ++index_;
-      close();
-      return {};
-    }
-    if (c == ',') return fail<void>(peek_error(Code::TrailingComma));
-    if (c < 0) return fail<void>(peek_error(Code::EofObject));
-    return fail<void>(peek_error(Code::TrailingCharacters));
-  }
-
-  Read<bool> begin_variant(std::string_view& name) override {
-    const int c = whitespace();
-    if (c == '"') {
-      ++index_;
-      TRY(parse_string_view(name, key_));
-      return false;
-    }
-    if (c == '{') {
-      TRY(enter());
-      ++index_;
-      kind_[depth_ - 1] = '{';
-      first_[depth_ - 1] = false;
-      TRY(read_string(key_, "variant identifier"));
-      name = key_;
-      return true;
-    }
-    if (c < 0) return std::unexpected(peek_error(Code::EofValue));
-    return std::unexpected(peek_error(Code::ExpectedValue));
-  }
-
-  Status variant_value_follows() override { return value_follows(); }
-
-  Status end_variant() override {
-    const int c = whitespace();
-    if (c == '}') {
-      ++index_;
-      close();
-      return {};
-    }
-    if (c < 0) return fail<void>(error(Code::EofObject));
-    return fail<void>(error(Code::ExpectedValue));
-  }
-
-  Status read_tagged(std::string_view tag_key, std::string_view expected,
-                     std::span<const std::string_view> variants, std::size_t& variant,
-                     std::unique_ptr<Source>& rest_source) override {
-    Content rest;
-    TRY(set_aside_tagged(tag_key, expected, variants, variant, rest));
-    rest_source = owned_content_source(std::move(rest));
-    return {};
-  }
-
- private:
-  // The text of a tagged value less its tag, set aside: the tag may come
-  // after the members it decides the meaning of.
-  Status set_aside_tagged(std::string_view tag_key, std::string_view expected,
-                          std::span<const std::string_view> variants, std::size_t& variant, Content& rest) {
-    const int c = whitespace();
-    if (c < 0) return fail<void>(peek_error(Code::EofValue));
-    if (c != '[' && c != '{') {
-      // The value is read whole before it is refused, as any value would be.
-      Content found;
-      TRY(read_content(found));
-      return fail<void>(at_position(invalid_type(unexpected_of(found), expected)));
-    }
-    TRY(open(static_cast<char>(c)));
-    Status inner;
-    if (c == '[') {
-      inner = [&]() -> Status {
-        auto more = next_element();
-        if (!more) return fail<void>(std::move(more.error()));
-        if (!*more) return fail<void>(missing_field(tag_key));
+      if (!*more) break;
+      if (key == tag_key) {
+        if (have_tag) return fail<void>(duplicate_field(tag_key));
+        have_tag = true;
+        TRY(value_follows());
         TRY(read_tag(variants, variant));
-        rest.kind = Content::Kind::Seq;
-        for (;;) {
-          auto next = next_element();
-          if (!next) return fail<void>(std::move(next.error()));
-          if (!*next) return {};
-          TRY(read_content(rest.seq.emplace_back()));
-        }
-      }();
-      Status end = end_seq();
-      return detail::finish(*this, std::move(inner), std::move(end));
-    }
-    inner = [&]() -> Status {
-      bool have_tag = false;
-      rest.kind = Content::Kind::Map;
-      std::string_view key;
-      for (;;) {
-        auto more = next_key(key);
-        if (!more) return fail<void>(std::move(more.error()));
-        if (!*more) break;
-        if (key == tag_key) {
-          if (have_tag) return fail<void>(duplicate_field(tag_key));
-          have_tag = true;
-          TRY(value_follows());
-          TRY(read_tag(variants, variant));
-        } else {
-          auto& entry = rest.map.emplace_back(std::string(key), Content{});
-          TRY(value_follows());
-          TRY(read_content(entry.second));
-        }
-      }
-      if (!have_tag) return fail<void>(missing_field(tag_key));
-      return {};
-    }();
-    Status end = end_map();
-    return detail::finish(*this, std::move(inner), std::move(end));
-  }
-
-  // --- position and errors
-
-  void place(Error& e, std::size_t upto) const {
-    std::size_t line = 1, column = 0;
-    const char* p = text_.data();
-    for (std::size_t i = 0; i < upto; ++i) {
-      if (p[i] == '\n') {
-        ++line;
-        column = 0;
       } else {
-        ++column;
+        auto& entry = rest.map.emplace_back(std::string(key), Content{});
+        TRY(value_follows());
+        TRY(read_content(entry.second));
       }
     }
-    e.line = line;
-    e.column = column;
-  }
+    if (!have_tag) return fail<void>(missing_field(tag_key));
+    return {};
+  }();
+  Status end = end_map();
+  return detail::finish(*this, std::move(inner), std::move(end));
+}
 
-  // At the bytes read so far.
-  Error error(Code c) const {
-    Error e{code_text(c)};
-    place(e, index_);
-    return e;
+void TextSource::place(Error& e, std::size_t upto) const {
+  std::size_t line = 1, column = 0;
+  const char* p = text_.data();
+  for (std::size_t i = 0; i < upto; ++i) {
+    if (p[i] == '\n') {
+      ++line;
+      column = 0;
+    } else {
+      ++column;
+    }
   }
+  e.line = line;
+  e.column = column;
+}
 
-  // Including the byte the reader is looking at.
-  Error peek_error(Code c) const {
-    Error e{code_text(c)};
-    place(e, std::min(text_.size(), index_ + 1));
-    return e;
-  }
+// At the bytes read so far.
+Error TextSource::error(Code c) const {
+  Error e{code_text(c)};
+  place(e, index_);
+  return e;
+}
 
-  // Reads the scalar that stands where something else was wanted, so the
-  // sentence can quote it; brackets are not entered.
-  Error peek_invalid_type(std::string_view expected) {
-    const int c = whitespace();
-    Unexpected u;
-    std::string text;
-    Number number;
-    switch (c) {
-      case 'n':
-        ++index_;
-        if (auto st = ident("ull"); !st) return st.error();
-        u.kind = Unexpected::Kind::Null;
-        break;
-      case 't':
-      case 'f':
-        ++index_;
-        if (auto st = ident(c == 't' ? "rue" : "alse"); !st) return st.error();
-        u.kind = Unexpected::Kind::Bool;
-        u.b = c == 't';
-        break;
-      case '-':
-        ++index_;
-        if (auto st = parse_number(false, number); !st) return st.error();
+// Including the byte the reader is looking at.
+Error TextSource::peek_error(Code c) const {
+  Error e{code_text(c)};
+  place(e, std::min(text_.size(), index_ + 1));
+  return e;
+}
+
+// Reads the scalar that stands where something else was wanted, so the
+// sentence can quote it; brackets are not entered.
+Error TextSource::peek_invalid_type(std::string_view expected) {
+  const int c = whitespace();
+  Unexpected u;
+  std::string text;
+  Number number;
+  switch (c) {
+    case 'n':
+      ++index_;
+      if (auto st = ident("ull"); !st) return st.error();
+      u.kind = Unexpected::Kind::Null;
+      break;
+    case 't':
+    case 'f':
+      ++index_;
+      if (auto st = ident(c == 't' ? "rue" : "alse"); !st) return st.error();
+      u.kind = Unexpected::Kind::Bool;
+      u.b = c == 't';
+      break;
+    case '-':
+      ++index_;
+      if (auto st = parse_number(false, number); !st) return st.error();
+      u = Unexpected::of(number);
+      break;
+    case '"':
+      ++index_;
+      if (auto st = parse_string(text); !st) return st.error();
+      u.kind = Unexpected::Kind::Str;
+      u.s = text;
+      break;
+    case '[': u.kind = Unexpected::Kind::Seq; break;
+    case '{': u.kind = Unexpected::Kind::Map; break;
+    default:
+      if (c >= '0' && c <= '9') {
+        if (auto st = parse_number(true, number); !st) return st.error();
         u = Unexpected::of(number);
         break;
-      case '"':
-        ++index_;
-        if (auto st = parse_string(text); !st) return st.error();
-        u.kind = Unexpected::Kind::Str;
-        u.s = text;
-        break;
-      case '[': u.kind = Unexpected::Kind::Seq; break;
-      case '{': u.kind = Unexpected::Kind::Map; break;
-      default:
-        if (c >= '0' && c <= '9') {
-          if (auto st = parse_number(true, number); !st) return st.error();
-          u = Unexpected::of(number);
-          break;
-        }
-        return peek_error(Code::ExpectedValue);
-    }
-    return at_position(invalid_type(u, expected));
+      }
+      return peek_error(Code::ExpectedValue);
   }
+  return at_position(invalid_type(u, expected));
+}
 
-  // --- lexing
-
-  int whitespace() {
-    while (index_ < text_.size()) {
-      const char c = text_[index_];
-      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
-      ++index_;
-    }
-    return -1;
-  }
-
-  int peek() const { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1; }
-
-  Status ident(const char* rest) {
-    for (const char* p = rest; *p; ++p) {
-      if (index_ >= text_.size()) return fail<void>(error(Code::EofValue));
-      if (text_[index_++] != *p) return fail<void>(error(Code::ExpectedIdent));
-    }
-    return {};
-  }
-
-  Status enter() {
-    if (depth_ >= max_depth) return fail<void>(peek_error(Code::RecursionLimit));
-    ++depth_;
-    return {};
-  }
-
-  Status open(char c) {
-    TRY(enter());
+int TextSource::skip_spaces() {
+  while (index_ < text_.size()) {
+    const char c = text_[index_];
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
     ++index_;
-    kind_[depth_ - 1] = c;
-    first_[depth_ - 1] = true;
-    return {};
   }
+  return -1;
+}
 
-  void close() { --depth_; }
+Status TextSource::ident(const char* rest) {
+  for (const char* p = rest; *p; ++p) {
+    if (index_ >= text_.size()) return fail<void>(error(Code::EofValue));
+    if (text_[index_++] != *p) return fail<void>(error(Code::ExpectedIdent));
+  }
+  return {};
+}
 
-  // The digits of a number, checked for the JSON grammar; the sign is read.
-  // The integer part's value is gathered on the way while it fits (up to 19
-  // digits), so a plain integer needs no second walk.
-  Status scan_number(bool& is_integer, std::uint64_t& mantissa, std::size_t& digits) {
-    is_integer = true;
-    mantissa = 0;
-    digits = 0;
-    const char* const base = text_.data();
-    const char* const end = base + text_.size();
-    const char* p = base + index_;
-    const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
-    // Runs of digits eight at a time where the text has room.
-    const auto skip_digits = [&](const char*& q) {
-      while (end - q >= 8 && eight_digits(q)) q += 8;
-      while (digit(q)) ++q;
-    };
-    // Errors stand at the bytes read so far, as `error` and `peek_error` place them.
-    const auto at = [&](const char* q, Code c, bool peek) {
-      index_ = static_cast<std::size_t>(q - base);
-      return fail<void>(peek ? peek_error(c) : error(c));
-    };
+Status TextSource::enter() {
+  if (depth_ >= max_depth) return fail<void>(peek_error(Code::RecursionLimit));
+  ++depth_;
+  return {};
+}
+
+Status TextSource::open_checked(char c) {
+  TRY(enter());
+  ++index_;
+  kind_[depth_ - 1] = c;
+  first_[depth_ - 1] = true;
+  return {};
+}
+
+// The digits of a number, checked for the JSON grammar; the sign is read.
+// The integer part's value is gathered on the way while it fits (up to 19
+// digits), so a plain integer needs no second walk.
+Status TextSource::scan_number(bool& is_integer, std::uint64_t& mantissa, std::size_t& digits) {
+  is_integer = true;
+  mantissa = 0;
+  digits = 0;
+  const char* const base = text_.data();
+  const char* const end = base + text_.size();
+  const char* p = base + index_;
+  const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
+  // Runs of digits eight at a time where the text has room.
+  const auto skip_digits = [&](const char*& q) {
+    while (end - q >= 8 && eight_digits(q)) q += 8;
+    while (digit(q)) ++q;
+  };
+  // Errors stand at the bytes read so far, as `error` and `peek_error` place them.
+  const auto at = [&](const char* q, Code c, bool peek) {
+    index_ = static_cast<std::size_t>(q - base);
+    return fail<void>(peek ? peek_error(c) : error(c));
+  };
+  if (p >= end) return at(p, Code::EofValue, false);
+  const char first = *p++;
+  if (first == '0') {
+    digits = 1;
+    if (digit(p)) return at(p, Code::InvalidNumber, true);
+  } else if (static_cast<unsigned>(first - '1') < 9) {
+    const char* start = p - 1;
+    std::uint64_t m = static_cast<std::uint64_t>(first - '0');
+    const char* fits = start + 19;
+    while (digit(p)) {
+      if (p < fits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+      ++p;
+    }
+    mantissa = m;
+    digits = static_cast<std::size_t>(p - start);
+  } else {
+    return at(p, Code::InvalidNumber, false);
+  }
+  if (p < end && *p == '.') {
+    is_integer = false;
+    ++p;
+    if (p >= end) return at(p, Code::EofValue, true);
+    if (!digit(p)) return at(p, Code::InvalidNumber, true);
+    skip_digits(p);
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    is_integer = false;
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
     if (p >= end) return at(p, Code::EofValue, false);
-    const char first = *p++;
-    if (first == '0') {
-      digits = 1;
-      if (digit(p)) return at(p, Code::InvalidNumber, true);
-    } else if (static_cast<unsigned>(first - '1') < 9) {
-      const char* start = p - 1;
-      std::uint64_t m = static_cast<std::uint64_t>(first - '0');
-      const char* fits = start + 19;
-      while (digit(p)) {
-        if (p < fits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-        ++p;
+    const char c = *p++;
+    if (static_cast<unsigned>(c - '0') >= 10) return at(p, Code::InvalidNumber, false);
+    skip_digits(p);
+  }
+  index_ = static_cast<std::size_t>(p - base);
+  return {};
+}
+
+Status TextSource::skip_number() {
+  bool is_integer;
+  std::uint64_t mantissa;
+  std::size_t digits;
+  return scan_number(is_integer, mantissa, digits);
+}
+
+Status TextSource::parse_number(bool positive, Number& out) {
+  const std::size_t start = index_;
+  bool is_integer;
+  std::uint64_t u;
+  std::size_t digits;
+  TRY(scan_number(is_integer, u, digits));
+  const char* b = text_.data() + start;
+  const char* e = text_.data() + index_;
+  if (is_integer) {
+    bool fits = digits < 20;
+    if (digits == 20) {
+      // The twentieth digit may still fit in 64 bits.
+      std::uint64_t last = static_cast<std::uint64_t>(b[19] - '0');
+      fits = !__builtin_mul_overflow(u, 10, &u) && !__builtin_add_overflow(u, last, &u);
+    }
+    if (fits) {
+      if (positive) {
+        out = Number{Number::Kind::Unsigned, u, 0, 0.0};
+        return {};
       }
-      mantissa = m;
-      digits = static_cast<std::size_t>(p - start);
-    } else {
-      return at(p, Code::InvalidNumber, false);
-    }
-    if (p < end && *p == '.') {
-      is_integer = false;
-      ++p;
-      if (p >= end) return at(p, Code::EofValue, true);
-      if (!digit(p)) return at(p, Code::InvalidNumber, true);
-      skip_digits(p);
-    }
-    if (p < end && (*p == 'e' || *p == 'E')) {
-      is_integer = false;
-      ++p;
-      if (p < end && (*p == '+' || *p == '-')) ++p;
-      if (p >= end) return at(p, Code::EofValue, false);
-      const char c = *p++;
-      if (static_cast<unsigned>(c - '0') >= 10) return at(p, Code::InvalidNumber, false);
-      skip_digits(p);
-    }
-    index_ = static_cast<std::size_t>(p - base);
-    return {};
-  }
-
-  static bool eight_digits(const char* q) {
-    std::uint64_t v;
-    std::memcpy(&v, q, 8);
-    return ((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
-           0x3333333333333333;
-  }
-
-  // A checked number's value where its digits (at most 19, up to 2^53) and
-  // its power of ten (up to 10^22) are exact doubles: one IEEE operation
-  // then rounds correctly, as from_chars would.
-  static bool exact_decimal(const char* b, const char* e, double& f) {
-    std::uint64_t w = 0;
-    int count = 0, fraction = 0, exponent = 0;
-    bool after_point = false, negative = false;
-    const char* p = b;
-    for (; p < e && *p != 'e' && *p != 'E'; ++p) {
-      if (*p == '.') {
-        after_point = true;
-        continue;
+      // -0 and magnitudes beyond the signed range become floats.
+      if (u != 0 && u <= (std::uint64_t{1} << 63)) {
+        out = Number{Number::Kind::Signed, 0, static_cast<std::int64_t>(0 - u), 0.0};
+        return {};
       }
-      if (++count > 19) return false;
-      w = w * 10 + static_cast<std::uint64_t>(*p - '0');
-      fraction += after_point;
-    }
-    if (p < e) {
-      ++p;
-      if (*p == '+' || *p == '-') negative = *p++ == '-';
-      for (; p < e; ++p)
-        if ((exponent = exponent * 10 + (*p - '0')) > 1000) return false;
-    }
-    const int e10 = (negative ? -exponent : exponent) - fraction;
-    if (w > (std::uint64_t{1} << 53) || e10 < -22 || e10 > 22) return false;
-    f = static_cast<double>(w);
-    if (e10 < 0) f /= powers_of_ten[-e10];
-    else f *= powers_of_ten[e10];
-    return true;
-  }
-
-  // Full-precision digits (up to 19, beyond 2^53) times a power of ten up
-  // to 10^27: both are exact in the 64-bit significand of x87's extended
-  // double, so one extended operation rounds the true value once, and
-  // rounding that to a double gives the double nearest the true value
-  // unless the extended result lies exactly halfway between two doubles
-  // (the true value may then lie on either side): those, and machines
-  // without the extended type, go through from_chars. This reads the
-  // shortest digits the writer prints for most doubles.
-  static bool wide_decimal(std::uint64_t w, int e10, double& f) {
-    if constexpr (std::numeric_limits<long double>::digits != 64 || std::endian::native != std::endian::little) {
-      return false;
-    } else {
-      if (e10 < -27 || e10 > 27) return false;
-      long double q = static_cast<long double>(w);
-      if (e10 < 0) q /= wide_powers_of_ten[-e10];
-      else q *= wide_powers_of_ten[e10];
-      std::uint64_t significand;
-      std::memcpy(&significand, &q, sizeof significand);
-      if ((significand & 0x7FF) == 0x400) return false;
-      f = static_cast<double>(q);
-      return true;
-    }
-  }
-
-  static constexpr long double wide_powers_of_ten[] = {
-      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-      1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-
-  static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-  // The value of eight digit characters (little-endian loads).
-  static_assert(std::endian::native == std::endian::little);
-  static std::uint64_t eight_digit_value(const char* q) {
-    std::uint64_t v;
-    std::memcpy(&v, q, 8);
-    v = (v & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
-    v = (v & 0x00FF00FF00FF00FF) * 6553601 >> 16;
-    return (v & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
-  }
-
-  Status skip_number() {
-    bool is_integer;
-    std::uint64_t mantissa;
-    std::size_t digits;
-    return scan_number(is_integer, mantissa, digits);
-  }
-
-  Status parse_number(bool positive, Number& out) {
-    const std::size_t start = index_;
-    bool is_integer;
-    std::uint64_t u;
-    std::size_t digits;
-    TRY(scan_number(is_integer, u, digits));
-    const char* b = text_.data() + start;
-    const char* e = text_.data() + index_;
-    if (is_integer) {
-      bool fits = digits < 20;
-      if (digits == 20) {
-        // The twentieth digit may still fit in 64 bits.
-        std::uint64_t last = static_cast<std::uint64_t>(b[19] - '0');
-        fits = !__builtin_mul_overflow(u, 10, &u) && !__builtin_add_overflow(u, last, &u);
-      }
-      if (fits) {
-        if (positive) {
-          out = Number{Number::Kind::Unsigned, u, 0, 0.0};
-          return {};
-        }
-        // -0 and magnitudes beyond the signed range become floats.
-        if (u != 0 && u <= (std::uint64_t{1} << 63)) {
-          out = Number{Number::Kind::Signed, 0, static_cast<std::int64_t>(0 - u), 0.0};
-          return {};
-        }
-        if (u == 0) {
-          out = Number{Number::Kind::Float, 0, 0, -0.0};
-          return {};
-        }
+      if (u == 0) {
+        out = Number{Number::Kind::Float, 0, 0, -0.0};
+        return {};
       }
     }
-    double f = 0.0;
-    if (exact_decimal(b, e, f)) {
-      out = Number{Number::Kind::Float, 0, 0, positive ? f : -f};
-      return {};
-    }
-    auto r = std::from_chars(b, e, f);
-    if (r.ec == std::errc::result_out_of_range) {
-      if (overflows(b, e)) return fail<void>(error(Code::NumberOutOfRange));
-      f = 0.0;  // too small for any double: zero, keeping the sign below
-    } else if (r.ec != std::errc() || r.ptr != e) {
-      return fail<void>(error(Code::InvalidNumber));
-    }
+  }
+  double f = 0.0;
+  if (exact_decimal(b, e, f)) {
     out = Number{Number::Kind::Float, 0, 0, positive ? f : -f};
     return {};
   }
-
-  // Whether a number that from_chars found out of range is too large (rather
-  // than too small): the decimal exponent of its first non-zero digit.
-  static bool overflows(const char* b, const char* e) {
-    long long point = 0;  // digits before the decimal point, after leading zeros
-    bool seen_digit = false, after_point = false;
-    const char* p = b;
-    for (; p < e && *p != 'e' && *p != 'E'; ++p) {
-      if (*p == '.') {
-        after_point = true;
-        continue;
-      }
-      if (!seen_digit && *p == '0') {
-        if (after_point) --point;
-        continue;
-      }
-      seen_digit = true;
-      if (!after_point) ++point;
-    }
-    long long exponent = 0;
-    if (p < e) {
-      ++p;
-      bool negative = false;
-      if (*p == '+' || *p == '-') negative = *p++ == '-';
-      for (; p < e; ++p) {
-        if (exponent < 1'000'000'000'000LL) exponent = exponent * 10 + (*p - '0');
-      }
-      if (negative) exponent = -exponent;
-    }
-    return point + exponent > 0;
+  auto r = std::from_chars(b, e, f);
+  if (r.ec == std::errc::result_out_of_range) {
+    if (overflows(b, e)) return fail<void>(error(Code::NumberOutOfRange));
+    f = 0.0;  // too small for any double: zero, keeping the sign below
+  } else if (r.ec != std::errc() || r.ptr != e) {
+    return fail<void>(error(Code::InvalidNumber));
   }
+  out = Number{Number::Kind::Float, 0, 0, positive ? f : -f};
+  return {};
+}
 
-  // A string's text: a view of the document where it holds no escape,
-  // else decoded into `buffer`.
-  Status parse_string_view(std::string_view& out, std::string& buffer) {
-    const std::size_t start = index_;
-    const std::size_t size = text_.size();
-    const char* p = text_.data();
-    bool high = false;
-    std::size_t i = index_;
-    while (i < size) {
-      const unsigned char c = static_cast<unsigned char>(p[i]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      high |= c >= 0x80;
-      ++i;
-    }
-    if (i < size && p[i] == '"') {
-      index_ = i + 1;
-      out = text_.substr(start, i - start);
-      if (high && !valid_utf8(out)) return fail<void>(error(Code::InvalidUnicode));
-      return {};
-    }
-    TRY(parse_string(buffer));
-    out = buffer;
-    return {};
+// A string's text: a view of the document where it holds no escape,
+// else decoded into `buffer`.
+Status TextSource::parse_string_view(std::string_view& out, std::string& buffer) {
+  const std::size_t start = index_;
+  const std::size_t size = text_.size();
+  const char* p = text_.data();
+  bool high = false;
+  std::size_t i = index_;
+  while (i < size) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c == '"' || c == '\\' || c < 0x20) break;
+    high |= c >= 0x80;
+    ++i;
   }
-
-  Status parse_string(std::string& out) {
-    out.clear();
-    bool high = false;
-    for (;;) {
-      const std::size_t start = index_;
-      while (index_ < text_.size()) {
-        const unsigned char c = static_cast<unsigned char>(text_[index_]);
-        if (c == '"' || c == '\\' || c < 0x20) break;
-        high |= c >= 0x80;
-        ++index_;
-      }
-      out.append(text_.data() + start, index_ - start);
-      if (index_ >= text_.size()) return fail<void>(error(Code::EofString));
-      const char c = text_[index_++];
-      if (c == '"') break;
-      if (c != '\\') return fail<void>(error(Code::ControlCharacter));
-      TRY(parse_escape(out));
-    }
+  if (i < size && p[i] == '"') {
+    index_ = i + 1;
+    out = text_.substr(start, i - start);
     if (high && !valid_utf8(out)) return fail<void>(error(Code::InvalidUnicode));
     return {};
   }
+  TRY(parse_string(buffer));
+  out = buffer;
+  return {};
+}
 
-  Status parse_escape(std::string& out) {
-    if (index_ >= text_.size()) return fail<void>(error(Code::EofString));
-    switch (text_[index_++]) {
-      case '"': out += '"'; return {};
-      case '\\': out += '\\'; return {};
-      case '/': out += '/'; return {};
-      case 'b': out += '\b'; return {};
-      case 'f': out += '\f'; return {};
-      case 'n': out += '\n'; return {};
-      case 'r': out += '\r'; return {};
-      case 't': out += '\t'; return {};
-      case 'u': break;
-      default: return fail<void>(error(Code::InvalidEscape));
+Status TextSource::parse_string(std::string& out) {
+  out.clear();
+  bool high = false;
+  for (;;) {
+    const std::size_t start = index_;
+    while (index_ < text_.size()) {
+      const unsigned char c = static_cast<unsigned char>(text_[index_]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      high |= c >= 0x80;
+      ++index_;
     }
-    std::uint32_t n;
-    TRY(hex4(n));
-    if (n >= 0xdc00 && n <= 0xdfff) return fail<void>(error(Code::LoneLeadingSurrogate));
-    if (n < 0xd800 || n > 0xdbff) {
-      push_utf8(out, n);
-      return {};
-    }
-    // A leading surrogate must be followed by an escaped trailing one.
+    out.append(text_.data() + start, index_ - start);
     if (index_ >= text_.size()) return fail<void>(error(Code::EofString));
-    if (text_[index_++] != '\\') return fail<void>(error(Code::UnexpectedEndOfHexEscape));
-    if (index_ >= text_.size()) return fail<void>(error(Code::EofString));
-    if (text_[index_++] != 'u') return fail<void>(error(Code::UnexpectedEndOfHexEscape));
-    std::uint32_t n2;
-    TRY(hex4(n2));
-    if (n2 < 0xdc00 || n2 > 0xdfff) return fail<void>(error(Code::LoneLeadingSurrogate));
-    push_utf8(out, (((n - 0xd800) << 10) | (n2 - 0xdc00)) + 0x10000);
+    const char c = text_[index_++];
+    if (c == '"') break;
+    if (c != '\\') return fail<void>(error(Code::ControlCharacter));
+    TRY(parse_escape(out));
+  }
+  if (high && !valid_utf8(out)) return fail<void>(error(Code::InvalidUnicode));
+  return {};
+}
+
+Status TextSource::parse_escape(std::string& out) {
+  if (index_ >= text_.size()) return fail<void>(error(Code::EofString));
+  switch (text_[index_++]) {
+    case '"': out += '"'; return {};
+    case '\\': out += '\\'; return {};
+    case '/': out += '/'; return {};
+    case 'b': out += '\b'; return {};
+    case 'f': out += '\f'; return {};
+    case 'n': out += '\n'; return {};
+    case 'r': out += '\r'; return {};
+    case 't': out += '\t'; return {};
+    case 'u': break;
+    default: return fail<void>(error(Code::InvalidEscape));
+  }
+  std::uint32_t n;
+  TRY(hex4(n));
+  if (n >= 0xdc00 && n <= 0xdfff) return fail<void>(error(Code::LoneLeadingSurrogate));
+  if (n < 0xd800 || n > 0xdbff) {
+    push_utf8(out, n);
     return {};
   }
+  // A leading surrogate must be followed by an escaped trailing one.
+  if (index_ >= text_.size()) return fail<void>(error(Code::EofString));
+  if (text_[index_++] != '\\') return fail<void>(error(Code::UnexpectedEndOfHexEscape));
+  if (index_ >= text_.size()) return fail<void>(error(Code::EofString));
+  if (text_[index_++] != 'u') return fail<void>(error(Code::UnexpectedEndOfHexEscape));
+  std::uint32_t n2;
+  TRY(hex4(n2));
+  if (n2 < 0xdc00 || n2 > 0xdfff) return fail<void>(error(Code::LoneLeadingSurrogate));
+  push_utf8(out, (((n - 0xd800) << 10) | (n2 - 0xdc00)) + 0x10000);
+  return {};
+}
 
-  Status hex4(std::uint32_t& n) {
-    if (index_ + 4 > text_.size()) {
-      index_ = text_.size();
-      return fail<void>(error(Code::EofString));
-    }
-    n = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = text_[index_++];
-      std::uint32_t v;
-      if (c >= '0' && c <= '9') v = static_cast<std::uint32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f') v = static_cast<std::uint32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v = static_cast<std::uint32_t>(c - 'A' + 10);
-      else return fail<void>(error(Code::InvalidEscape));
-      n = (n << 4) | v;
-    }
-    return {};
+Status TextSource::hex4(std::uint32_t& n) {
+  if (index_ + 4 > text_.size()) {
+    index_ = text_.size();
+    return fail<void>(error(Code::EofString));
   }
-
-  // The tag of a tagged union, given as text: only the variant's name.
-  Status read_tag(std::span<const std::string_view> variants, std::size_t& variant) {
-    std::string name;
-    TRY(read_string(name, "variant identifier"));
-    auto index = detail::find_name(variants, name);
-    if (!index) return fail<void>(at_position(unknown_variant(name, variants)));
-    variant = *index;
-    return {};
+  n = 0;
+  for (int k = 0; k < 4; ++k) {
+    const char c = text_[index_++];
+    std::uint32_t v;
+    if (c >= '0' && c <= '9') v = static_cast<std::uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') v = static_cast<std::uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') v = static_cast<std::uint32_t>(c - 'A' + 10);
+    else return fail<void>(error(Code::InvalidEscape));
+    n = (n << 4) | v;
   }
+  return {};
+}
 
-  // Past this many members, an object out of key order is checked for a
-  // repeated key through a set rather than by comparing with each.
-  static constexpr std::size_t small_object = 16;
+// The tag of a tagged union, given as text: only the variant's name.
+Status TextSource::read_tag(std::span<const std::string_view> variants, std::size_t& variant) {
+  std::string name;
+  TRY(read_string(name, "variant identifier"));
+  auto index = detail::find_name(variants, name);
+  if (!index) return fail<void>(at_position(unknown_variant(name, variants)));
+  variant = *index;
+  return {};
+}
 
-  std::string_view text_;
-  std::size_t index_ = 0;
-  std::size_t depth_ = 0;
-  std::array<char, max_depth> kind_{};    // '[' or '{' per open container
-  std::array<bool, max_depth> first_{};   // per open container: no element or member read yet
-  std::string scratch_;
-  std::string key_;  // a key or variant name that held escapes
-};
+namespace {
 
 // ---------------------------------------------------------------------------
 // Value tree and buffered content

@@ -42,7 +42,7 @@ json::Status read_kind_tagged(json::Source& s, T& out) {
   std::unique_ptr<json::Source> fields;
   const std::string expected = "internally tagged enum " + std::string(T::type_name);
   if (auto st = s.read_tagged("kind", expected, names, index, fields); !st) return st;
-  json::Status st = json::detail::emplace_alternative(s, out.value, index, [&](auto& alt) -> json::Status {
+  json::Status st = json::detail::emplace_alternative(out.value, index, [&](auto& alt) -> json::Status {
     using A = std::decay_t<decltype(alt)>;
     std::string variant = "struct variant ";
     variant += T::type_name;
