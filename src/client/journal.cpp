@@ -235,7 +235,7 @@ void diff(const Value& old_value, const Value& new_value, Path& path, Diff& out)
   const auto* new_object = new_value.as_object();
   if (old_object != nullptr && new_object != nullptr && !(is_point(old_value) && is_point(new_value))) {
     for (const auto& [key, old_member] : *old_object) {
-      path.push_back(key);
+      path.emplace_back(key);
       const Value* new_member = new_value.get(key);
       if (key == "mount") {
         if (new_member == nullptr || !(old_member == *new_member)) carried_by(path, &old_member, new_member, out);
@@ -248,7 +248,7 @@ void diff(const Value& old_value, const Value& new_value, Path& path, Diff& out)
     }
     for (const auto& [key, new_member] : *new_object) {
       if (old_value.get(key) != nullptr) continue;
-      path.push_back(key);
+      path.emplace_back(key);
       if (key == "mount") carried_by(path, nullptr, &new_member, out);
       else out.push(path_words(path) + " added: " + value_words(new_member));
       path.pop_back();

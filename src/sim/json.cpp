@@ -1,6 +1,7 @@
 #include "sim/json.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -147,40 +148,149 @@ std::optional<std::size_t> find_name(std::span<const std::string_view> names, st
 // ---------------------------------------------------------------------------
 // Value tree
 
-Value::Value(std::int64_t i) : kind_(Kind::Number) {
-  if (i >= 0)
-    n_ = Number{Number::Kind::Unsigned, static_cast<std::uint64_t>(i), 0, 0.0};
-  else
-    n_ = Number{Number::Kind::Signed, 0, i, 0.0};
+namespace detail {
+
+namespace {
+
+// Free blocks of one size class, each holding the next.
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+constexpr std::size_t block_step = 16;
+constexpr std::size_t largest_kept = 1024;
+constexpr std::size_t classes = largest_kept / block_step;
+// What one thread keeps at most; the rest goes back to the general heap.
+constexpr std::size_t kept_bytes = std::size_t{64} << 20;
+
+// Plain data, so that reaching it costs no guard; the blocks it keeps are
+// given back when the thread ends, by `BlockCacheOwner`.
+struct BlockCache {
+  std::array<FreeBlock*, classes + 1> free;
+  std::size_t bytes;
+  bool owned;   // the thread gives its blocks back at its end
+  bool closed;  // and has done so: what comes back later is not kept
+};
+
+constinit thread_local BlockCache block_cache{};
+
+struct BlockCacheOwner {
+  ~BlockCacheOwner() {
+    for (FreeBlock*& head : block_cache.free)
+      while (head) {
+        FreeBlock* next = head->next;
+        ::operator delete(head);
+        head = next;
+      }
+    block_cache.bytes = 0;
+    block_cache.closed = true;
+  }
+};
+
+// Memory checkers see every block given back at once: the cache would hide
+// a use after it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool cache_blocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool cache_blocks = false;
+#else
+constexpr bool cache_blocks = true;
+#endif
+#else
+constexpr bool cache_blocks = true;
+#endif
+
+std::size_t size_class(std::size_t bytes) { return (bytes + block_step - 1) / block_step; }
+
+}  // namespace
+
+void* tree_allocate(std::size_t bytes) {
+  if (cache_blocks && bytes <= largest_kept) {
+    const std::size_t c = size_class(bytes);
+    BlockCache& cache = block_cache;
+    if (FreeBlock* b = cache.free[c]) {
+      cache.free[c] = b->next;
+      cache.bytes -= c * block_step;
+      return b;
+    }
+    return ::operator new(c * block_step);
+  }
+  return ::operator new(bytes);
 }
 
-void Value::construct(const Value& v) {
+void tree_deallocate(void* p, std::size_t bytes) noexcept {
+  if (cache_blocks && bytes <= largest_kept && !block_cache.closed) {
+    const std::size_t c = size_class(bytes);
+    BlockCache& cache = block_cache;
+    if (!cache.owned) {
+      // The first block kept: its thread now gives its blocks back at its end.
+      thread_local BlockCacheOwner owner;
+      (void)owner;
+      cache.owned = true;
+    }
+    if (cache.bytes + c * block_step <= kept_bytes) {
+      auto* b = static_cast<FreeBlock*>(p);
+      b->next = cache.free[c];
+      cache.free[c] = b;
+      cache.bytes += c * block_step;
+      return;
+    }
+  }
+  ::operator delete(p);
+}
+
+void tree_list_too_long() { panic("a JSON array or object of more than 4294967295 entries"); }
+
+}  // namespace detail
+
+void Key::assign(std::string_view s) {
+  if (s.size() < 16) {
+    std::memcpy(bytes_, s.data(), s.size());
+    bytes_[15] = static_cast<char>(s.size());
+    return;
+  }
+  if (s.size() > std::uint32_t(-1)) panic("a JSON key of more than 4294967295 bytes");
+  char* p = static_cast<char*>(::operator new(s.size()));
+  std::memcpy(p, s.data(), s.size());
+  const auto n = static_cast<std::uint32_t>(s.size());
+  std::memcpy(bytes_, &p, sizeof p);
+  std::memcpy(bytes_ + 8, &n, sizeof n);
+  bytes_[15] = on_heap;
+}
+
+void Key::release() noexcept {
+  if (!heap()) return;
+  char* p;
+  std::memcpy(&p, bytes_, sizeof p);
+  ::operator delete(p);
+  bytes_[15] = 0;
+}
+
+Value& Value::assign_held(Value& v) noexcept {
+  if (this != &v) {
+    Value moved(std::move(v));
+    destroy();
+    take(moved);
+  }
+  return *this;
+}
+
+void Value::copy_from(const Value& v) {
   switch (v.kind_) {
     case Kind::Null: break;
     case Kind::Bool: b_ = v.b_; break;
     case Kind::Number: n_ = v.n_; break;
-    case Kind::String: new (&s_) std::string(v.s_); break;
+    case Kind::String: s_ = new std::string(*v.s_); break;
     case Kind::Array: new (&a_) Array(v.a_); break;
     case Kind::Object: new (&o_) Object(v.o_); break;
   }
   kind_ = v.kind_;
 }
 
-void Value::construct(Value&& v) noexcept {
-  switch (v.kind_) {
-    case Kind::Null: break;
-    case Kind::Bool: b_ = v.b_; break;
-    case Kind::Number: n_ = v.n_; break;
-    case Kind::String: new (&s_) std::string(std::move(v.s_)); break;
-    case Kind::Array: new (&a_) Array(std::move(v.a_)); break;
-    case Kind::Object: new (&o_) Object(std::move(v.o_)); break;
-  }
-  kind_ = v.kind_;
-}
-
 void Value::destroy_heavy() noexcept {
   switch (kind_) {
-    case Kind::String: s_.~basic_string(); break;
+    case Kind::String: delete s_; break;
     case Kind::Array: a_.~Array(); break;
     case Kind::Object: o_.~Object(); break;
     default: break;
@@ -193,7 +303,7 @@ bool Value::operator==(const Value& other) const {
     case Kind::Null: return true;
     case Kind::Bool: return b_ == other.b_;
     case Kind::Number: return n_ == other.n_;
-    case Kind::String: return s_ == other.s_;
+    case Kind::String: return *s_ == *other.s_;
     case Kind::Array: return a_ == other.a_;
     case Kind::Object: return o_ == other.o_;
   }
@@ -211,18 +321,12 @@ Object::Object(std::initializer_list<Member> members) {
   for (const Member& m : members) try_emplace(m.first, m.second);
 }
 
-Object Object::from_members(std::vector<Member> members) {
+Object Object::from_members(Members members) {
   Object o;
   o.members_ = std::move(members);
   const auto by_key = [](const Member& a, const Member& b) { return a.first < b.first; };
   if (!std::is_sorted(o.members_.begin(), o.members_.end(), by_key))
     std::sort(o.members_.begin(), o.members_.end(), by_key);
-  return o;
-}
-
-Object Object::from_sorted_members(std::vector<Member> members) {
-  Object o;
-  o.members_ = std::move(members);
   return o;
 }
 
@@ -252,13 +356,13 @@ std::pair<Object::iterator, bool> Object::insert_or_assign(std::string_view key,
     it->second = std::move(v);
     return {it, false};
   }
-  return {members_.emplace(it, std::string(key), std::move(v)), true};
+  return {members_.insert(it, Member(Key(key), std::move(v))), true};
 }
 
 std::pair<Object::iterator, bool> Object::try_emplace(std::string_view key, Value v) {
   auto it = lower_bound(key);
   if (it != members_.end() && it->first == key) return {it, false};
-  return {members_.emplace(it, std::string(key), std::move(v)), true};
+  return {members_.insert(it, Member(Key(key), std::move(v))), true};
 }
 
 std::pair<Object::iterator, bool> Object::emplace(std::string_view key, Value v) {

@@ -3,9 +3,12 @@
 // through their field descriptions (describe.hpp); this header adds the value
 // tree, the text and tree back ends and the entry points.
 
+#include <compare>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,23 +21,280 @@ namespace sim::json {
 
 class Value;
 
+namespace detail {
+
+// The room of a tree's arrays, objects and strings. Trees are built and
+// dropped whole, often (a state message each frame), and their small blocks
+// dominate: blocks of up to 1 KiB are kept on free lists of the thread that
+// drops them (up to a bound) for the next tree, rather than given back to
+// the general heap and asked for again one by one.
+void* tree_allocate(std::size_t bytes);
+void tree_deallocate(void* p, std::size_t bytes) noexcept;
+
+}  // namespace detail
+
+namespace detail {
+
+[[noreturn]] void tree_list_too_long();
+
+// The elements of an array or the members of an object: a pointer and two
+// 32-bit counts, so that a value holding one takes 24 bytes, its room from
+// the tree's blocks. Elements move by their (cheap, never failing) moves.
+template <class T>
+class TreeList {
+ public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+  using size_type = std::size_t;
+
+  TreeList() noexcept = default;
+  TreeList(std::initializer_list<T> init) {
+    reserve(init.size());
+    for (const T& x : init) new (data_ + size_++) T(x);
+  }
+  // n default values.
+  explicit TreeList(std::size_t n) {
+    reserve(n);
+    for (; size_ < n; ++size_) new (data_ + size_) T();
+  }
+  template <class It>
+  TreeList(It first, It last) {
+    reserve(static_cast<std::size_t>(last - first));
+    for (; first != last; ++first) new (data_ + size_++) T(*first);
+  }
+  TreeList(const TreeList& o) : TreeList(o.begin(), o.end()) {}
+  TreeList(TreeList&& o) noexcept : data_(o.data_), size_(o.size_), capacity_(o.capacity_) {
+    o.data_ = nullptr;
+    o.size_ = o.capacity_ = 0;
+  }
+  TreeList& operator=(const TreeList& o) {
+    if (this != &o) {
+      TreeList copy(o);
+      swap(copy);
+    }
+    return *this;
+  }
+  TreeList& operator=(TreeList&& o) noexcept {
+    if (this != &o) {
+      TreeList moved(std::move(o));
+      swap(moved);
+    }
+    return *this;
+  }
+  ~TreeList() {
+    clear();
+    if (data_) tree_deallocate(data_, capacity_ * sizeof(T));
+  }
+  void swap(TreeList& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    std::swap(capacity_, o.capacity_);
+  }
+
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T& front() { return data_[0]; }
+  const T& front() const { return data_[0]; }
+  T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
+
+  void reserve(std::size_t n) {
+    if (n > capacity_) regrow(n, size_);
+  }
+  void clear() noexcept {
+    while (size_ > 0) data_[--size_].~T();
+  }
+  void pop_back() noexcept { data_[--size_].~T(); }
+  // Drops the elements from the n-th on.
+  void truncate(std::size_t n) noexcept {
+    while (size_ > n) data_[--size_].~T();
+  }
+  void push_back(const T& x) { emplace_back(x); }
+  void push_back(T&& x) { emplace_back(std::move(x)); }
+  // The new element is made before any old one moves, so it may be made
+  // from one of them.
+  template <class... A>
+  T& emplace_back(A&&... args) {
+    if (size_ == capacity_) {
+      const std::uint32_t n = size_;
+      TreeList grown;
+      grown.reserve(next_capacity());
+      new (grown.data_ + n) T(std::forward<A>(args)...);
+      relocate_into(grown, n);
+      grown.size_ = n + 1;
+      swap(grown);
+      return back();
+    }
+    new (data_ + size_) T(std::forward<A>(args)...);
+    return data_[size_++];
+  }
+  // Before `at`, shifting the rest on; the value is taken before anything moves.
+  T* insert(const T* at, T&& value) {
+    const std::size_t i = static_cast<std::size_t>(at - data_);
+    T v(std::move(value));
+    emplace_back(std::move(v));
+    for (std::size_t k = size_ - 1; k > i; --k) std::swap(data_[k], data_[k - 1]);
+    return data_ + i;
+  }
+  T* erase(const T* at) {
+    const std::size_t i = static_cast<std::size_t>(at - data_);
+    for (std::size_t k = i; k + 1 < size_; ++k) std::swap(data_[k], data_[k + 1]);
+    pop_back();
+    return data_ + i;
+  }
+
+  bool operator==(const TreeList& o) const {
+    if (size_ != o.size_) return false;
+    for (std::size_t i = 0; i < size_; ++i)
+      if (!(data_[i] == o.data_[i])) return false;
+    return true;
+  }
+
+ private:
+  std::size_t next_capacity() const { return capacity_ == 0 ? 4 : 2 * std::size_t{capacity_}; }
+  // Moves the first n elements into `to` (whose room suffices), leaving this empty of them.
+  void relocate_into(TreeList& to, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) {
+      new (to.data_ + i) T(std::move(data_[i]));
+      data_[i].~T();
+    }
+    size_ = 0;
+  }
+  void regrow(std::size_t n, std::size_t keep) {
+    if (n > std::uint32_t(-1)) tree_list_too_long();
+    TreeList grown;
+    grown.data_ = static_cast<T*>(tree_allocate(n * sizeof(T)));
+    grown.capacity_ = static_cast<std::uint32_t>(n);
+    relocate_into(grown, keep);
+    grown.size_ = static_cast<std::uint32_t>(keep);
+    swap(grown);
+  }
+
+  T* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+};
+
+}  // namespace detail
+
+// The key of an object's member: up to 15 bytes in place, a longer one on
+// the heap. Sixteen bytes that move by copy: members are moved and dropped
+// by the million.
+class Key {
+ public:
+  Key() noexcept { bytes_[15] = 0; }
+  Key(std::string_view s) {
+    if (s.size() < 16) {
+      // Short keys, the common case, are copied in line: two overlapping
+      // loads of the largest width that fits rather than a library call.
+      copy_short(s.data(), s.size());
+      bytes_[15] = static_cast<char>(s.size());
+    } else {
+      assign(s);
+    }
+  }
+  Key(const char* s) : Key(std::string_view(s)) {}
+  Key(const std::string& s) : Key(std::string_view(s)) {}
+  Key(const Key& o) {
+    if (o.heap()) assign(o.view());
+    else std::memcpy(bytes_, o.bytes_, 16);
+  }
+  Key(Key&& o) noexcept {
+    std::memcpy(bytes_, o.bytes_, 16);
+    o.bytes_[15] = 0;
+  }
+  Key& operator=(const Key& o) {
+    if (this != &o) {
+      Key copy(o);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  Key& operator=(Key&& o) noexcept {
+    if (this != &o) {
+      release();
+      std::memcpy(bytes_, o.bytes_, 16);
+      o.bytes_[15] = 0;
+    }
+    return *this;
+  }
+  ~Key() { release(); }
+
+  std::string_view view() const noexcept {
+    if (!heap()) return {bytes_, static_cast<std::size_t>(bytes_[15])};
+    const char* p;
+    std::uint32_t n;
+    std::memcpy(&p, bytes_, sizeof p);
+    std::memcpy(&n, bytes_ + 8, sizeof n);
+    return {p, n};
+  }
+  operator std::string_view() const noexcept { return view(); }
+  std::size_t size() const noexcept { return view().size(); }
+  bool empty() const noexcept { return size() == 0; }
+
+  friend bool operator==(const Key& a, std::string_view b) noexcept { return a.view() == b; }
+  friend auto operator<=>(const Key& a, std::string_view b) noexcept { return a.view() <=> b; }
+
+ private:
+  static constexpr char on_heap = static_cast<char>(0xFF);
+  void copy_short(const char* p, std::size_t n) noexcept {
+    if (n >= 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, p + n - 8, 8);
+      std::memcpy(bytes_, &a, 8);
+      std::memcpy(bytes_ + n - 8, &b, 8);
+    } else if (n >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      std::memcpy(bytes_, &a, 4);
+      std::memcpy(bytes_ + n - 4, &b, 4);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) bytes_[i] = p[i];
+    }
+  }
+  bool heap() const noexcept { return bytes_[15] == on_heap; }
+  void assign(std::string_view s);
+  void release() noexcept;
+
+  // In place: the bytes, then the length in the last byte. On the heap: a
+  // pointer, a 32-bit length, and `on_heap` in the last byte.
+  char bytes_[16];
+};
+
 // The members of an object, ordered by key in byte order, one per key: a
 // sorted vector rather than a node per member, since trees are built and
 // read far more often than single members are added.
 class Object {
  public:
-  using Member = std::pair<std::string, Value>;
-  using iterator = std::vector<Member>::iterator;
-  using const_iterator = std::vector<Member>::const_iterator;
+  using Member = std::pair<Key, Value>;
+  using Members = detail::TreeList<Member>;
+  using iterator = Members::iterator;
+  using const_iterator = Members::const_iterator;
 
   Object() = default;
   // As a map's: of members given twice, the first is kept.
   Object(std::initializer_list<Member> members);
   // Members whose keys are all different, in any order.
-  static Object from_members(std::vector<Member> members);
+  static Object from_members(Members members);
   // Members whose keys are all different and already in byte order, as a
   // reader that sorted them hands them over.
-  static Object from_sorted_members(std::vector<Member> members);
+  static Object from_sorted_members(Members members) {
+    Object o;
+    o.members_ = std::move(members);
+    return o;
+  }
 
   // Keys must not be changed through an iterator.
   // Defined after Value: a member's type is complete only there.
@@ -44,7 +304,7 @@ class Object {
   const_iterator end() const;
   std::size_t size() const;
   bool empty() const;
-  const std::vector<Member>& members() const { return members_; }
+  const Members& members() const { return members_; }
 
   iterator find(std::string_view key);
   const_iterator find(std::string_view key) const;
@@ -67,57 +327,48 @@ class Object {
  private:
   iterator lower_bound(std::string_view key);
 
-  std::vector<Member> members_;
+  Members members_;
 };
 
 // A parsed JSON document held in memory. Objects keep their members ordered by
 // key in byte order, so text printed from a tree lists members alphabetically.
 class Value {
  public:
-  using Array = std::vector<Value>;
+  using Array = detail::TreeList<Value>;
   using Object = json::Object;
   enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
   Value() {}
   Value(std::nullptr_t) {}
   Value(bool b) : kind_(Kind::Bool), b_(b) {}
-  Value(double f) : kind_(Kind::Number), n_{Number::Kind::Float, 0, 0, f} {}
-  Value(std::uint64_t u) : kind_(Kind::Number), n_{Number::Kind::Unsigned, u, 0, 0.0} {}
-  Value(std::int64_t i);
+  Value(double f) : kind_(Kind::Number), n_(Number::float_(f)) {}
+  Value(std::uint64_t u) : kind_(Kind::Number), n_(Number::unsigned_(u)) {}
+  Value(std::int64_t i) : kind_(Kind::Number), n_(i >= 0 ? Number::unsigned_(static_cast<std::uint64_t>(i)) : Number::signed_(i)) {}
   Value(int i) : Value(static_cast<std::int64_t>(i)) {}
   Value(Number n) : kind_(Kind::Number), n_(n) {}
-  Value(std::string s) : kind_(Kind::String), s_(std::move(s)) {}
-  Value(const char* s) : kind_(Kind::String), s_(s) {}
+  // A string is held apart: most trees are numbers, which then take less room.
+  Value(std::string s) : kind_(Kind::String), s_(new std::string(std::move(s))) {}
+  Value(const char* s) : Value(std::string(s)) {}
   Value(Array a) : kind_(Kind::Array), a_(std::move(a)) {}
   Value(Object o) : kind_(Kind::Object), o_(std::move(o)) {}
 
-  Value(const Value& v) { construct(v); }
-  // Scalars are moved in line: trees move millions of them while built.
-  Value(Value&& v) noexcept {
-    switch (v.kind_) {
-      case Kind::Null: break;
-      case Kind::Bool: b_ = v.b_; break;
-      case Kind::Number: n_ = v.n_; break;
-      default: construct(std::move(v)); return;
-    }
-    kind_ = v.kind_;
-  }
+  Value(const Value& v) { copy_from(v); }
+  Value(Value&& v) noexcept { take(v); }
   Value& operator=(const Value& v) {
     if (this != &v) {
       Value copy(v);
       destroy();
-      construct(std::move(copy));
+      take(copy);
     }
     return *this;
   }
-  // Through a temporary: the value given may live inside this one.
   Value& operator=(Value&& v) noexcept {
-    if (this != &v) {
-      Value moved(std::move(v));
-      destroy();
-      construct(std::move(moved));
+    if (kind_ < Kind::String && this != &v) {
+      // Nothing held here: the value given cannot live inside this one.
+      take(v);
+      return *this;
     }
-    return *this;
+    return assign_held(v);
   }
   ~Value() { destroy(); }
 
@@ -126,7 +377,7 @@ class Value {
 
   const bool* as_bool() const { return kind_ == Kind::Bool ? &b_ : nullptr; }
   const Number* as_number() const { return kind_ == Kind::Number ? &n_ : nullptr; }
-  const std::string* as_string() const { return kind_ == Kind::String ? &s_ : nullptr; }
+  const std::string* as_string() const { return kind_ == Kind::String ? s_ : nullptr; }
   const Array* as_array() const { return kind_ == Kind::Array ? &a_ : nullptr; }
   Array* as_array() { return kind_ == Kind::Array ? &a_ : nullptr; }
   const Object* as_object() const { return kind_ == Kind::Object ? &o_ : nullptr; }
@@ -143,10 +394,30 @@ class Value {
 
  private:
   // A tagged union of its own rather than std::variant: trees hold millions
-  // of values, and building and dropping a scalar then costs a test of the
-  // kind, not a call through a table.
-  void construct(const Value& v);
-  void construct(Value&& v) noexcept;
+  // of values, and building, moving and dropping a scalar then costs a test
+  // of the kind, not a call through a table.
+  void copy_from(const Value& v);
+  // Through a temporary: the value given may live inside this one.
+  Value& assign_held(Value& v) noexcept;
+  // Moves what v holds here (nothing is held here yet), leaving v null.
+  [[gnu::always_inline]] void take(Value& v) noexcept {
+    switch (v.kind_) {
+      case Kind::Null: break;
+      case Kind::Bool: b_ = v.b_; break;
+      case Kind::Number: n_ = v.n_; break;
+      case Kind::String: s_ = v.s_; break;
+      case Kind::Array:
+        new (&a_) Array(std::move(v.a_));
+        v.a_.~Array();
+        break;
+      case Kind::Object:
+        new (&o_) Object(std::move(v.o_));
+        v.o_.~Object();
+        break;
+    }
+    kind_ = v.kind_;
+    v.kind_ = Kind::Null;
+  }
   void destroy() noexcept {
     if (kind_ >= Kind::String) destroy_heavy();
     kind_ = Kind::Null;
@@ -157,7 +428,7 @@ class Value {
   union {
     bool b_;
     Number n_;
-    std::string s_;
+    std::string* s_;
     Array a_;
     Object o_;
   };

@@ -434,9 +434,9 @@ bool TextSource::quick_number(Number& out) {
     // Longer integers, and negative ones beyond the signed range, become
     // floats: parse_number converts those.
     if (!exact || (minus && w > (std::uint64_t{1} << 63))) return false;
-    if (!minus) out = Number{Number::Kind::Unsigned, w, 0, 0.0};
-    else if (w == 0) out = Number{Number::Kind::Float, 0, 0, -0.0};
-    else out = Number{Number::Kind::Signed, 0, static_cast<std::int64_t>(0 - w), 0.0};
+    if (!minus) out = Number::unsigned_(w);
+    else if (w == 0) out = Number::float_(-0.0);
+    else out = Number::signed_(static_cast<std::int64_t>(0 - w));
   } else {
     const int e10 = exponent - fraction;
     double f = 0.0;
@@ -448,7 +448,7 @@ bool TextSource::quick_number(Number& out) {
       const auto r = std::from_chars(b, p, f);
       if (r.ec != std::errc() || r.ptr != p) return false;
     }
-    out = Number{Number::Kind::Float, 0, 0, minus ? -f : f};
+    out = Number::float_(minus ? -f : f);
   }
   index_ = static_cast<std::size_t>(p - base);
   return true;
@@ -579,17 +579,30 @@ Status TextSource::read_content(Content& out) {
 }
 
 struct TextSource::TreeStacks {
-  std::vector<Value> values;
-  std::vector<Object::Member> members;
+  Value::Array values;
+  Object::Members members;
 };
 
 TextSource::TextSource(std::string_view text) : text_(text) { text_source_ = this; }
 
-TextSource::~TextSource() = default;
+namespace {
+
+// The stacks of the last tree read on this thread, kept for the next one
+// while they are not too large.
+thread_local std::unique_ptr<TextSource::TreeStacks> spare_stacks;
+constexpr std::size_t kept_stack_entries = std::size_t{1} << 16;
+
+}  // namespace
+
+TextSource::~TextSource() {
+  if (tree_ && !spare_stacks && tree_->values.capacity() <= kept_stack_entries &&
+      tree_->members.capacity() <= kept_stack_entries)
+    spare_stacks = std::move(tree_);
+}
 
 // Straight into a tree: the network's state messages are read this way.
 Status TextSource::read_tree(Value& out) {
-  if (!tree_) tree_ = std::make_unique<TreeStacks>();
+  if (!tree_) tree_ = spare_stacks ? std::move(spare_stacks) : std::make_unique<TreeStacks>();
   return tree_value(out);
 }
 
@@ -673,7 +686,7 @@ Status TextSource::tree_array(Value& out) {
     const auto from = tree_->values.begin() + static_cast<std::ptrdiff_t>(base);
     out = Value(Value::Array(std::make_move_iterator(from), std::make_move_iterator(tree_->values.end())));
   }
-  tree_->values.erase(tree_->values.begin() + static_cast<std::ptrdiff_t>(base), tree_->values.end());
+  tree_->values.truncate(base);
   return detail::finish(*this, std::move(inner), std::move(end));
 }
 
@@ -720,12 +733,12 @@ Status TextSource::tree_object(Value& out) {
     } else {
       std::sort(order, order + n, before);
     }
-    std::vector<Object::Member> members;
+    Object::Members members;
     members.reserve(n);
     for (std::size_t i = 0; i < n; ++i) members.push_back(std::move(m[order[i]]));
     out = Value(Object::from_sorted_members(std::move(members)));
   }
-  tree_->members.erase(tree_->members.begin() + static_cast<std::ptrdiff_t>(base), tree_->members.end());
+  tree_->members.truncate(base);
   return detail::finish(*this, std::move(inner), std::move(end));
 }
 
@@ -745,13 +758,13 @@ Status TextSource::tree_members(std::size_t base) {
     } else {
       if (!keys) {
         keys = std::make_unique<std::unordered_set<std::string>>();
-        for (std::size_t i = base; i < tree_->members.size(); ++i) keys->insert(tree_->members[i].first);
+        for (std::size_t i = base; i < tree_->members.size(); ++i) keys->emplace(tree_->members[i].first.view());
       }
       if (!keys->emplace(key).second) return fail<void>(duplicate_field(key));
     }
     // The key is kept before the value is read: it may point into a buffer
     // the value's own keys reuse.
-    std::string name(key);
+    Key name(key);
     TRY(value_follows());
     TRY(tree_entry([&](Value&& v) -> Value& {
       return tree_->members.emplace_back(std::move(name), std::move(v)).second;
@@ -1134,23 +1147,23 @@ Status TextSource::parse_number(bool positive, Number& out) {
     }
     if (fits) {
       if (positive) {
-        out = Number{Number::Kind::Unsigned, u, 0, 0.0};
+        out = Number::unsigned_(u);
         return {};
       }
       // -0 and magnitudes beyond the signed range become floats.
       if (u != 0 && u <= (std::uint64_t{1} << 63)) {
-        out = Number{Number::Kind::Signed, 0, static_cast<std::int64_t>(0 - u), 0.0};
+        out = Number::signed_(static_cast<std::int64_t>(0 - u));
         return {};
       }
       if (u == 0) {
-        out = Number{Number::Kind::Float, 0, 0, -0.0};
+        out = Number::float_(-0.0);
         return {};
       }
     }
   }
   double f = 0.0;
   if (exact_decimal(b, e, f)) {
-    out = Number{Number::Kind::Float, 0, 0, positive ? f : -f};
+    out = Number::float_(positive ? f : -f);
     return {};
   }
   auto r = std::from_chars(b, e, f);
@@ -1160,7 +1173,7 @@ Status TextSource::parse_number(bool positive, Number& out) {
   } else if (r.ec != std::errc() || r.ptr != e) {
     return fail<void>(error(Code::InvalidNumber));
   }
-  out = Number{Number::Kind::Float, 0, 0, positive ? f : -f};
+  out = Number::float_(positive ? f : -f);
   return {};
 }
 
@@ -1281,8 +1294,8 @@ namespace {
 const bool* bool_of(const Value& v) { return v.as_bool(); }
 const Number* number_of(const Value& v) { return v.as_number(); }
 const std::string* string_of(const Value& v) { return v.as_string(); }
-const std::vector<Value>* seq_of(const Value& v) { return v.as_array(); }
-const std::vector<Object::Member>* map_of(const Value& v) {
+const Value::Array* seq_of(const Value& v) { return v.as_array(); }
+const Object::Members* map_of(const Value& v) {
   const Object* o = v.as_object();
   return o ? &o->members() : nullptr;
 }
@@ -1328,7 +1341,7 @@ Status tree_of(const Content& c, Value& out) {
     }
     case Content::Kind::Map: {
       if (auto i = first_repeated_key(c.map); i != none) return fail<void>(duplicate_field(c.map[i].first));
-      std::vector<Object::Member> members(c.map.size());
+      Object::Members members(c.map.size());
       for (std::size_t i = 0; i < c.map.size(); ++i) {
         members[i].first = c.map[i].first;
         TRY(tree_of(c.map[i].second, members[i].second));
@@ -1426,7 +1439,7 @@ class NodeSource final : public Source {
       return {};
     }
     if (const auto* map = map_of(*v.node); map && v.skip != none) {
-      std::vector<std::pair<std::string, Node>> kept;
+      std::remove_cvref_t<decltype(*map)> kept;
       for (std::size_t i = 0; i < map->size(); ++i)
         if (i != v.skip) kept.push_back((*map)[i]);
       if constexpr (std::is_same_v<Node, Content>) {

@@ -292,7 +292,10 @@ class TextSource final : public Source {
   std::string key_;  // a key or variant name that held escapes
   // The elements and members of the arrays and objects of a tree being
   // read, innermost last; made when a tree is first read.
+ public:
   struct TreeStacks;
+
+ private:
   std::unique_ptr<TreeStacks> tree_;
 };
 

@@ -129,7 +129,7 @@ TEST(DesignFile, EmptyDesignIsWrittenWithSixteenKeysInOrder) {
   EXPECT_EQ(design.to_compact_json(), squeezed);
   std::vector<std::string> keys;
   const json::Value tree = design.to_value();
-  for (const auto& [key, value] : *tree.as_object()) keys.push_back(key);
+  for (const auto& [key, value] : *tree.as_object()) keys.emplace_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"arcs", "crew", "engines", "lines", "materials", "mounts", "name",
                                              "paints", "racks", "scrap", "shells", "stations", "tanks", "tracks",
                                              "turrets", "version"}));
