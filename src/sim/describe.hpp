@@ -635,16 +635,22 @@ struct FieldTable {
       },
       T::fields());
 
-  // Reads field i; every field's reading stands in line, chosen by number.
+  // Reads field i through a table of one reader per field.
   template <class S>
-  static Status read(S& s, T& out, std::size_t i) {
-    return read_at(s, out, i, std::make_index_sequence<size>{});
+  using Reader = Status (*)(S&, T&);
+  template <class S, std::size_t I>
+  static Status read_one(S& s, T& out) {
+    return read_value(s, out.*(std::get<I>(T::fields()).member));
   }
   template <class S, std::size_t... I>
-  static Status read_at(S& s, T& out, std::size_t i, std::index_sequence<I...>) {
-    Status st;
-    (void)((i == I ? (st = read_value(s, out.*(std::get<I>(T::fields()).member)), true) : false) || ...);
-    return st;
+  static constexpr std::array<Reader<S>, size> make_readers(std::index_sequence<I...>) {
+    return {&read_one<S, I>...};
+  }
+  template <class S>
+  static constexpr std::array<Reader<S>, size> readers = make_readers<S>(std::make_index_sequence<size>{});
+  template <class S>
+  static Status read(S& s, T& out, std::size_t i) {
+    return readers<S>[i](s, out);
   }
 
   // The field of a key: members mostly come in field order, so the one after
