@@ -152,21 +152,24 @@ namespace detail {
 
 namespace {
 
-// Free blocks of one size class, each holding the next.
-struct FreeBlock {
-  FreeBlock* next;
-};
-
 constexpr std::size_t block_step = 16;
 constexpr std::size_t largest_kept = 1024;
 constexpr std::size_t classes = largest_kept / block_step;
 // What one thread keeps at most; the rest goes back to the general heap.
 constexpr std::size_t kept_bytes = std::size_t{64} << 20;
 
+// The free blocks of one size class, as a stack of their addresses: taking
+// one then reads the stack, which is warm, not the block, which is cold.
+struct FreeStack {
+  void** slots;
+  std::uint32_t count;
+  std::uint32_t room;
+};
+
 // Plain data, so that reaching it costs no guard; the blocks it keeps are
 // given back when the thread ends, by `BlockCacheOwner`.
 struct BlockCache {
-  std::array<FreeBlock*, classes + 1> free;
+  std::array<FreeStack, classes + 1> free;
   std::size_t bytes;
   bool owned;   // the thread gives its blocks back at its end
   bool closed;  // and has done so: what comes back later is not kept
@@ -176,12 +179,11 @@ constinit thread_local BlockCache block_cache{};
 
 struct BlockCacheOwner {
   ~BlockCacheOwner() {
-    for (FreeBlock*& head : block_cache.free)
-      while (head) {
-        FreeBlock* next = head->next;
-        ::operator delete(head);
-        head = next;
-      }
+    for (FreeStack& f : block_cache.free) {
+      for (std::uint32_t i = 0; i < f.count; ++i) ::operator delete(f.slots[i]);
+      ::operator delete(f.slots);
+      f = FreeStack{};
+    }
     block_cache.bytes = 0;
     block_cache.closed = true;
   }
@@ -203,16 +205,29 @@ constexpr bool cache_blocks = true;
 
 std::size_t size_class(std::size_t bytes) { return (bytes + block_step - 1) / block_step; }
 
+// Room for one more address on a stack; false when none can be had.
+bool stack_room(FreeStack& f) noexcept {
+  if (f.count < f.room) return true;
+  const std::uint32_t room = f.room == 0 ? 256 : 2 * f.room;
+  auto* slots = static_cast<void**>(::operator new(room * sizeof(void*), std::nothrow));
+  if (!slots) return false;
+  if (f.count) std::memcpy(slots, f.slots, f.count * sizeof(void*));
+  ::operator delete(f.slots);
+  f.slots = slots;
+  f.room = room;
+  return true;
+}
+
 }  // namespace
 
 void* tree_allocate(std::size_t bytes) {
   if (cache_blocks && bytes <= largest_kept) {
     const std::size_t c = size_class(bytes);
     BlockCache& cache = block_cache;
-    if (FreeBlock* b = cache.free[c]) {
-      cache.free[c] = b->next;
+    FreeStack& f = cache.free[c];
+    if (f.count > 0) {
       cache.bytes -= c * block_step;
-      return b;
+      return f.slots[--f.count];
     }
     return ::operator new(c * block_step);
   }
@@ -229,10 +244,9 @@ void tree_deallocate(void* p, std::size_t bytes) noexcept {
       (void)owner;
       cache.owned = true;
     }
-    if (cache.bytes + c * block_step <= kept_bytes) {
-      auto* b = static_cast<FreeBlock*>(p);
-      b->next = cache.free[c];
-      cache.free[c] = b;
+    FreeStack& f = cache.free[c];
+    if (cache.bytes + c * block_step <= kept_bytes && stack_room(f)) {
+      f.slots[f.count++] = p;
       cache.bytes += c * block_step;
       return;
     }

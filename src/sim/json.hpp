@@ -353,7 +353,7 @@ class Value {
   Value(Object o) : kind_(Kind::Object), o_(std::move(o)) {}
 
   Value(const Value& v) { copy_from(v); }
-  Value(Value&& v) noexcept { take(v); }
+  [[gnu::always_inline]] Value(Value&& v) noexcept { take(v); }
   Value& operator=(const Value& v) {
     if (this != &v) {
       Value copy(v);
@@ -362,7 +362,7 @@ class Value {
     }
     return *this;
   }
-  Value& operator=(Value&& v) noexcept {
+  [[gnu::always_inline]] Value& operator=(Value&& v) noexcept {
     if (kind_ < Kind::String && this != &v) {
       // Nothing held here: the value given cannot live inside this one.
       take(v);

@@ -578,6 +578,25 @@ Status TextSource::read_content(Content& out) {
   return st;
 }
 
+namespace {
+
+// Byte order, as std::string compares; keys are short, so in line.
+bool key_before(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  return a.size() < b.size();
+}
+
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 struct TextSource::TreeStacks {
   Value::Array values;
   Object::Members members;
@@ -601,9 +620,146 @@ TextSource::~TextSource() {
 }
 
 // Straight into a tree: the network's state messages are read this way.
+// A tree is first read by a quick builder that knows no sentences: on
+// anything it does not take (a fault, a key given twice, nesting too deep)
+// it stops, and the careful builder reads the same text again from the
+// start and says why. Faults are rare; the common case then pays nothing for
+// the careful builder's bookkeeping.
 Status TextSource::read_tree(Value& out) {
   if (!tree_) tree_ = spare_stacks ? std::move(spare_stacks) : std::make_unique<TreeStacks>();
+  const std::size_t start = index_, depth = depth_;
+  const std::size_t values = tree_->values.size(), members = tree_->members.size();
+  if (quick_tree(out)) return {};
+  index_ = start;
+  depth_ = depth;
+  tree_->values.truncate(values);
+  tree_->members.truncate(members);
+  out = Value();
   return tree_value(out);
+}
+
+bool TextSource::quick_tree(Value& out) {
+  const int c = whitespace();
+  if (c == '{') return quick_object(out);
+  if (c == '[') return quick_array(out);
+  return quick_scalar(c, out);
+}
+
+bool TextSource::quick_scalar(int c, Value& out) {
+  if (c == '-' || digit(c)) {
+    Number n;
+    if (!quick_number(n)) {
+      if (c == '-') ++index_;
+      if (!parse_number(c != '-', n)) return false;
+    }
+    out = Value(n);
+    return true;
+  }
+  if (c == '"') {
+    std::string_view plain;
+    if (plain_string(plain)) {
+      out = Value(std::string(plain));
+      return true;
+    }
+    ++index_;
+    std::string text;
+    if (!parse_string(text)) return false;
+    out = Value(std::move(text));
+    return true;
+  }
+  const auto word = [&](std::string_view w) {
+    if (text_.size() - index_ < w.size() || text_.compare(index_, w.size(), w) != 0) return false;
+    index_ += w.size();
+    return true;
+  };
+  if (c == 'n' && word("null")) return true;
+  if (c == 't' && word("true")) {
+    out = Value(true);
+    return true;
+  }
+  if (c == 'f' && word("false")) {
+    out = Value(false);
+    return true;
+  }
+  return false;
+}
+
+bool TextSource::quick_array(Value& out) {
+  if (depth_ >= max_depth) return false;
+  ++depth_;
+  ++index_;
+  Value::Array& stack = tree_->values;
+  const std::size_t base = stack.size();
+  if (whitespace() == ']') {
+    ++index_;
+  } else {
+    for (;;) {
+      const int c = whitespace();
+      if (c == '{' || c == '[') {
+        Value v;
+        if (!(c == '{' ? quick_object(v) : quick_array(v))) return false;
+        stack.emplace_back(std::move(v));
+      } else if (!quick_scalar(c, stack.emplace_back())) {
+        return false;
+      }
+      const int d = whitespace();
+      if (d == ',') {
+        ++index_;
+        continue;
+      }
+      if (d != ']') return false;
+      ++index_;
+      break;
+    }
+  }
+  --depth_;
+  make_array(base, out);
+  return true;
+}
+
+bool TextSource::quick_object(Value& out) {
+  if (depth_ >= max_depth) return false;
+  ++depth_;
+  ++index_;
+  Object::Members& stack = tree_->members;
+  const std::size_t base = stack.size();
+  if (whitespace() == '}') {
+    ++index_;
+  } else {
+    for (;;) {
+      if (whitespace() != '"') return false;
+      std::string_view key;
+      if (!plain_string(key)) {
+        ++index_;
+        if (!parse_string_view(key, key_)) return false;
+      }
+      if (stack.size() - base >= small_object) return false;  // the careful builder keeps a set of keys
+      for (std::size_t i = base; i < stack.size(); ++i)
+        if (same_key(stack[i].first, key)) return false;
+      Key name(key);
+      if (whitespace() != ':') return false;
+      ++index_;
+      const int c = whitespace();
+      if (c == '{' || c == '[') {
+        Value v;
+        if (!(c == '{' ? quick_object(v) : quick_array(v))) return false;
+        stack.emplace_back(std::move(name), std::move(v));
+      } else if (!quick_scalar(c, stack.emplace_back(std::move(name), Value()).second)) {
+        return false;
+      }
+      const int d = whitespace();
+      if (d == ',') {
+        ++index_;
+        continue;
+      }
+      if (d != '}') return false;
+      ++index_;
+      break;
+    }
+  }
+  --depth_;
+  make_object(base, out);
+  return true;
 }
 
 // A tree is built bottom up: the elements of each array and the members of
@@ -682,63 +838,54 @@ Status TextSource::tree_array(Value& out) {
     }
   }();
   Status end = end_seq();
-  if (inner && end) {
-    const auto from = tree_->values.begin() + static_cast<std::ptrdiff_t>(base);
-    out = Value(Value::Array(std::make_move_iterator(from), std::make_move_iterator(tree_->values.end())));
-  }
-  tree_->values.truncate(base);
+  if (inner && end) make_array(base, out);
+  else tree_->values.truncate(base);
   return detail::finish(*this, std::move(inner), std::move(end));
 }
 
-namespace {
 
-// Byte order, as std::string compares; keys are short, so in line.
-bool key_before(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-  return a.size() < b.size();
+// The array of the stack's entries from `base` on, which leave the stack.
+void TextSource::make_array(std::size_t base, Value& out) {
+  Value::Array& stack = tree_->values;
+  out = Value(Value::Array(std::make_move_iterator(stack.begin() + base), std::make_move_iterator(stack.end())));
+  stack.truncate(base);
 }
 
-bool same_key(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+// The object of the stack's members from `base` on, in key order, each
+// moved once into the object's own room; they leave the stack.
+void TextSource::make_object(std::size_t base, Value& out) {
+  // The members in key order, each moved once into the object's own room.
+  const std::size_t n = tree_->members.size() - base;
+  Object::Member* const m = tree_->members.data() + base;
+  std::vector<std::uint32_t> large;
+  std::array<std::uint32_t, small_object> small;
+  std::uint32_t* order = small.data();
+  if (n > small_object) {
+    large.resize(n);
+    order = large.data();
+  }
+  for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
+  const auto before = [&](std::uint32_t x, std::uint32_t y) { return key_before(m[x].first, m[y].first); };
+  if (n <= small_object) {
+    for (std::size_t i = 1; i < n; ++i)
+      for (std::size_t j = i; j > 0 && before(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+  } else {
+    std::sort(order, order + n, before);
+  }
+  Object::Members members;
+  members.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) members.push_back(std::move(m[order[i]]));
+  out = Value(Object::from_sorted_members(std::move(members)));
+  tree_->members.truncate(base);
 }
-
-}  // namespace
 
 Status TextSource::tree_object(Value& out) {
   TRY(open_checked('{'));
   const std::size_t base = tree_->members.size();
   Status inner = tree_members(base);
   Status end = end_map();
-  if (inner && end) {
-    // The members in key order, each moved once into the object's own room.
-    const std::size_t n = tree_->members.size() - base;
-    Object::Member* const m = tree_->members.data() + base;
-    std::vector<std::uint32_t> large;
-    std::array<std::uint32_t, small_object> small;
-    std::uint32_t* order = small.data();
-    if (n > small_object) {
-      large.resize(n);
-      order = large.data();
-    }
-    for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
-    const auto before = [&](std::uint32_t x, std::uint32_t y) { return key_before(m[x].first, m[y].first); };
-    if (n <= small_object) {
-      for (std::size_t i = 1; i < n; ++i)
-        for (std::size_t j = i; j > 0 && before(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
-    } else {
-      std::sort(order, order + n, before);
-    }
-    Object::Members members;
-    members.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) members.push_back(std::move(m[order[i]]));
-    out = Value(Object::from_sorted_members(std::move(members)));
-  }
-  tree_->members.truncate(base);
+  if (inner && end) make_object(base, out);
+  else tree_->members.truncate(base);
   return detail::finish(*this, std::move(inner), std::move(end));
 }
 

@@ -9,6 +9,7 @@
 // their positions never depend on which of the two ran.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -206,19 +207,29 @@ class TextSource final : public Source {
   // cursor moved past it. False, the cursor unmoved, for any other string,
   // which the careful steps decode and check.
   bool plain_string(std::string_view& out) {
+    static_assert(std::endian::native == std::endian::little, "the scan takes the first byte as the lowest");
     const char* const base = text_.data();
     const std::size_t size = text_.size();
-    std::size_t i = index_ + 1;
-    const std::size_t start = i;
-    // Eight bytes at a time while they hold no quote, backslash, control
-    // character or high byte.
+    const std::size_t start = index_ + 1;
+    std::size_t i = start;
+    // Eight bytes at a time: the first byte that is a quote, a backslash, a
+    // control character or above ASCII ends the scan, and only a quote ends
+    // it well. Each test below flags exactly its first byte (a borrow only
+    // reaches bytes after a true one), so the lowest flag is that byte.
     while (size - i >= 8) {
       std::uint64_t v;
       std::memcpy(&v, base + i, 8);
       constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
       const std::uint64_t quote = v ^ (ones * '"'), slash = v ^ (ones * '\\');
-      const std::uint64_t stop = ((quote - ones) & ~quote) | ((slash - ones) & ~slash) | ((v - ones * 0x20) & ~v) | v;
-      if (stop & highs) break;
+      const std::uint64_t stop =
+          (((quote - ones) & ~quote) | ((slash - ones) & ~slash) | ((v - ones * 0x20) & ~v) | v) & highs;
+      if (stop != 0) {
+        const std::size_t at = i + (static_cast<std::size_t>(std::countr_zero(stop)) >> 3);
+        if (base[at] != '"') return false;
+        out = std::string_view(base + start, at - start);
+        index_ = at + 1;
+        return true;
+      }
       i += 8;
     }
     for (; i < size; ++i) {
@@ -258,6 +269,12 @@ class TextSource final : public Source {
 
   // Everything else lives with the careful steps in json_reader.cpp.
   Status read_content(Content& out);
+  bool quick_tree(Value& out);
+  bool quick_scalar(int c, Value& out);
+  bool quick_array(Value& out);
+  bool quick_object(Value& out);
+  void make_array(std::size_t base, Value& out);
+  void make_object(std::size_t base, Value& out);
   Status tree_value(Value& out);
   Status tree_scalar(Value& out);
   Status tree_array(Value& out);
