@@ -401,21 +401,23 @@ class Value {
   Value& assign_held(Value& v) noexcept;
   // Moves what v holds here (nothing is held here yet), leaving v null.
   [[gnu::always_inline]] void take(Value& v) noexcept {
-    switch (v.kind_) {
-      case Kind::Null: break;
-      case Kind::Bool: b_ = v.b_; break;
-      case Kind::Number: n_ = v.n_; break;
-      case Kind::String: s_ = v.s_; break;
-      case Kind::Array:
-        new (&a_) Array(std::move(v.a_));
-        v.a_.~Array();
-        break;
-      case Kind::Object:
-        new (&o_) Object(std::move(v.o_));
-        v.o_.~Object();
-        break;
+    // Tests in the order of how often each kind is moved, rather than a
+    // jump through a table, whose target changes from one value to the next.
+    const Kind k = v.kind_;
+    if (k == Kind::Number) [[likely]] {
+      n_ = v.n_;
+    } else if (k == Kind::Object) {
+      new (&o_) Object(std::move(v.o_));
+      v.o_.~Object();
+    } else if (k == Kind::Array) {
+      new (&a_) Array(std::move(v.a_));
+      v.a_.~Array();
+    } else if (k == Kind::String) {
+      s_ = v.s_;
+    } else if (k == Kind::Bool) {
+      b_ = v.b_;
     }
-    kind_ = v.kind_;
+    kind_ = k;
     v.kind_ = Kind::Null;
   }
   void destroy() noexcept {
