@@ -2,13 +2,18 @@
 // every kind of member; the reader must refuse with a sentence, never crash,
 // and what it accepts must write and read back the same. Records read from
 // the text and from its tree (through the tree's cursor, tagged values
-// through views of their rest) must agree where both are read.
+// through views of their rest) must agree where both are read. The one-pass
+// number readers must agree with std::from_chars wherever they answer.
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "sim/geom.hpp"
 #include "sim/json.hpp"
+#include "sim/json_number.hpp"
 
 namespace {
 
@@ -53,10 +58,54 @@ struct Doc {
   }
 };
 
+// From each of the first 256 places where a number may start, with the text
+// cut 80 bytes on (a cut is an end like any other): an answer from either
+// one-pass reader must be from_chars' value of the same bytes, ending where
+// from_chars ends, and integers must follow the reader's rules for kinds.
+void check_numbers(std::string_view text) {
+  namespace detail = sim::json::detail;
+  using Kind = sim::json::Number::Kind;
+  int starts = 0;
+  for (std::size_t i = 0; i < text.size() && starts < 256; ++i) {
+    if (text[i] != '-' && !(text[i] >= '0' && text[i] <= '9')) continue;
+    ++starts;
+    const char* b = text.data() + i;
+    const char* e = b + std::min<std::size_t>(80, text.size() - i);
+    const bool negative = *b == '-';
+    const char* digits = b + negative;
+    const auto same_double = [&](const char* end, double got) {
+      double f = 0.0;
+      const auto r = std::from_chars(digits, e, f);
+      return r.ec == std::errc() && r.ptr == end && std::bit_cast<std::uint64_t>(negative ? -f : f) ==
+                                                        std::bit_cast<std::uint64_t>(got);
+    };
+    double d = 0.0;
+    if (const char* end = detail::read_double_fast(b, e, d); end != nullptr && !same_double(end, d)) __builtin_trap();
+    sim::json::Number n;
+    const char* end = detail::read_number_fast(b, e, n);
+    if (end == nullptr) continue;
+    const bool integer = std::none_of(digits, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; });
+    if (n.kind == Kind::Float) {
+      if (!same_double(end, n.f)) __builtin_trap();
+      // An integer text is a float only as -0.
+      if (integer && !(negative && n.f == 0.0)) __builtin_trap();
+      continue;
+    }
+    std::uint64_t u = 0;
+    const auto r = std::from_chars(digits, e, u);
+    if (!integer || r.ec != std::errc() || r.ptr != end || end - digits > 19) __builtin_trap();
+    if (n.kind == Kind::Unsigned && (negative || n.u != u)) __builtin_trap();
+    if (n.kind == Kind::Signed &&
+        (!negative || u == 0 || u > std::uint64_t{1} << 63 || n.i != static_cast<std::int64_t>(0 - u)))
+      __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_numbers(text);
   std::optional<Doc> from_tree;
   if (auto v = sim::json::from_str<sim::json::Value>(text)) {
     const std::string again = sim::json::to_string(*v);
