@@ -160,9 +160,9 @@ const char* quick_number(const char* at, const char* end, sim::json::Number& out
   }
   if (integer) {
     if (!exact || (minus && w > (std::uint64_t{1} << 63))) return nullptr;
-    if (!minus) out = sim::json::Number{sim::json::Number::Kind::Unsigned, w, 0, 0.0};
-    else if (w == 0) out = sim::json::Number{sim::json::Number::Kind::Float, 0, 0, -0.0};
-    else out = sim::json::Number{sim::json::Number::Kind::Signed, 0, static_cast<std::int64_t>(0 - w), 0.0};
+    if (!minus) out = sim::json::Number::unsigned_(w);
+    else if (w == 0) out = sim::json::Number::float_(-0.0);
+    else out = sim::json::Number::signed_(static_cast<std::int64_t>(0 - w));
   } else {
     const int e10 = exponent - fraction;
     double f = 0.0;
@@ -174,7 +174,7 @@ const char* quick_number(const char* at, const char* end, sim::json::Number& out
       const auto r = std::from_chars(b, p, f);
       if (r.ec != std::errc() || r.ptr != p) return nullptr;
     }
-    out = sim::json::Number{sim::json::Number::Kind::Float, 0, 0, minus ? -f : f};
+    out = sim::json::Number::float_(minus ? -f : f);
   }
   return p;
 }

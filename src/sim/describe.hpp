@@ -50,6 +50,8 @@
 #include <variant>
 #include <vector>
 
+#include "sim/json_number.hpp"
+
 namespace sim::json {
 
 // ---------------------------------------------------------------------------
@@ -124,47 +126,6 @@ using Status = std::expected<void, Error>;
 template <class T>
 using Read = std::expected<T, Error>;
 
-// A number as the reader found it: integers are kept apart from floats.
-// Only the member of its kind is set: trees hold millions of numbers.
-struct Number {
-  enum class Kind : std::uint8_t { Unsigned, Signed, Float };
-  Kind kind = Kind::Unsigned;
-  union {
-    std::uint64_t u = 0;  // Unsigned
-    std::int64_t i;       // Signed (always negative)
-    double f;             // Float
-  };
-
-  static constexpr Number unsigned_(std::uint64_t v) {
-    Number n;
-    n.u = v;
-    return n;
-  }
-  static constexpr Number signed_(std::int64_t v) {
-    Number n;
-    n.kind = Kind::Signed;
-    n.i = v;
-    return n;
-  }
-  static constexpr Number float_(double v) {
-    Number n;
-    n.kind = Kind::Float;
-    n.f = v;
-    return n;
-  }
-
-  double as_double() const;
-  // The same kind and value (a float compares as a double: NaN never equals).
-  bool operator==(const Number& o) const {
-    if (kind != o.kind) return false;
-    switch (kind) {
-      case Kind::Unsigned: return u == o.u;
-      case Kind::Signed: return i == o.i;
-      case Kind::Float: return f == o.f;
-    }
-    return false;
-  }
-};
 
 // What a reader found where it wanted something else, for error sentences.
 struct Unexpected {

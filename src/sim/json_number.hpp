@@ -31,10 +31,60 @@
 #include <cstdint>
 #include <cstring>
 
-#include "sim/describe.hpp"
-#include "sim/powers_of_five.hpp"
+namespace sim::json {
 
-namespace sim::json::detail {
+// A number as the reader found it: integers are kept apart from floats.
+// Only the member of its kind is set: trees hold millions of numbers.
+struct Number {
+  enum class Kind : std::uint8_t { Unsigned, Signed, Float };
+  Kind kind = Kind::Unsigned;
+  union {
+    std::uint64_t u = 0;  // Unsigned
+    std::int64_t i;       // Signed (always negative)
+    double f;             // Float
+  };
+
+  static constexpr Number unsigned_(std::uint64_t v) {
+    Number n;
+    n.u = v;
+    return n;
+  }
+  static constexpr Number signed_(std::int64_t v) {
+    Number n;
+    n.kind = Kind::Signed;
+    n.i = v;
+    return n;
+  }
+  static constexpr Number float_(double v) {
+    Number n;
+    n.kind = Kind::Float;
+    n.f = v;
+    return n;
+  }
+
+  double as_double() const;
+  // The same kind and value (a float compares as a double: NaN never equals).
+  bool operator==(const Number& o) const {
+    if (kind != o.kind) return false;
+    switch (kind) {
+      case Kind::Unsigned: return u == o.u;
+      case Kind::Signed: return i == o.i;
+      case Kind::Float: return f == o.f;
+    }
+    return false;
+  }
+};
+
+namespace detail {
+
+// 5^q for q = -342..308, each its 128 leading bits truncated (the generated
+// powers_of_five.cpp says exactly how).
+struct PowerOfFive {
+  std::uint64_t hi, lo;
+};
+inline constexpr int smallest_power_of_ten = -342;
+inline constexpr int largest_power_of_ten = 308;
+extern const PowerOfFive powers_of_five[largest_power_of_ten - smallest_power_of_ten + 1];
 
 static_assert(std::endian::native == std::endian::little, "digit runs are read as little-endian words");
 
@@ -287,18 +337,18 @@ Converted decimal_from_chars(const char* digits, const char* end);
   if (d.integer) {
     if (d.count > 19) return nullptr;
     if (!d.negative) {
-      out = Number{Number::Kind::Unsigned, d.w, 0, 0.0};
+      out = Number::unsigned_(d.w);
     } else if (d.w == 0) {
-      out = Number{Number::Kind::Float, 0, 0, -0.0};
+      out = Number::float_(-0.0);
     } else {
       if (d.w > (std::uint64_t{1} << 63)) return nullptr;
-      out = Number{Number::Kind::Signed, 0, static_cast<std::int64_t>(0 - d.w), 0.0};
+      out = Number::signed_(static_cast<std::int64_t>(0 - d.w));
     }
     return d.end;
   }
   const Converted c = decimal_value(d);
   if (c.how != Conversion::Done) return nullptr;
-  out = Number{Number::Kind::Float, 0, 0, d.negative ? -c.value : c.value};
+  out = Number::float_(d.negative ? -c.value : c.value);
   return d.end;
 }
 
@@ -319,4 +369,6 @@ Converted decimal_from_chars(const char* digits, const char* end);
   return d.end;
 }
 
-}  // namespace sim::json::detail
+}  // namespace detail
+
+}  // namespace sim::json

@@ -204,9 +204,6 @@ std::unique_ptr<Source> owned_content_source(Content&& content);
 // repeated key through a set rather than by comparing with each.
 constexpr std::size_t small_object = 16;
 
-constexpr long double wide_powers_of_ten[] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
 constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -250,38 +247,8 @@ bool exact_decimal(const char* b, const char* e, double& f) {
   return true;
 }
 
-// Full-precision digits (up to 19, beyond 2^53) times a power of ten up
-// to 10^27: both are exact in the 64-bit significand of x87's extended
-// double, so one extended operation rounds the true value once, and
-// rounding that to a double gives the double nearest the true value
-// unless the extended result lies exactly halfway between two doubles
-// (the true value may then lie on either side): those, and machines
-// without the extended type, go through from_chars. This reads the
-// shortest digits the writer prints for most doubles.
-bool wide_decimal(std::uint64_t w, int e10, double& f) {
-  if constexpr (std::numeric_limits<long double>::digits != 64 || std::endian::native != std::endian::little) {
-    return false;
-  } else {
-    if (e10 < -27 || e10 > 27) return false;
-    long double q = static_cast<long double>(w);
-    if (e10 < 0) q /= wide_powers_of_ten[-e10];
-    else q *= wide_powers_of_ten[e10];
-    std::uint64_t significand;
-    std::memcpy(&significand, &q, sizeof significand);
-    if ((significand & 0x7FF) == 0x400) return false;
-    f = static_cast<double>(q);
-    return true;
-  }
-}
 
 
-std::uint64_t eight_digit_value(const char* q) {
-  std::uint64_t v;
-  std::memcpy(&v, q, 8);
-  v = (v & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
-  v = (v & 0x00FF00FF00FF00FF) * 6553601 >> 16;
-  return (v & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
-}
 
 // Whether a number that from_chars found out of range is too large (rather
 // than too small): the decimal exponent of its first non-zero digit.
@@ -362,96 +329,10 @@ Status TextSource::read_number_slow(Number& out, std::string_view expected) {
 // from_chars would, which converts the others. Anything unusual (a
 // refusal, a number out of range) is left to read_number, which says why.
 Status TextSource::read_double_slow(double& out, std::string_view expected) {
-  const int c = whitespace();
   Number n;
-  if ((c == '-' || (c >= '0' && c <= '9')) && quick_number(n)) {
-    out = n.kind == Number::Kind::Float ? n.f : n.as_double();
-    return {};
-  }
   TRY(read_number(n, expected));
   out = n.as_double();
   return {};
-}
-
-// A number at the cursor in one pass: digits and exponent gathered while
-// the grammar is checked. Integers of up to 19 digits keep their kind;
-// where the digits (up to 2^53) and the power of ten (up to 10^22) are
-// exact doubles, one IEEE operation gives the correctly rounded value, as
-// from_chars would, which converts the others. False, with the cursor
-// unmoved, for anything else (a refusal, a number out of range, a longer
-// integer): parse_number decides those and says why.
-bool TextSource::quick_number(Number& out) {
-  const char* const base = text_.data();
-  const char* const end = base + text_.size();
-  const bool minus = base[index_] == '-';
-  const char* b = base + index_ + minus;
-  const char* p = b;
-  const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
-  std::uint64_t w = 0;  // the digits, while there are at most 19 of them
-  int count = 0, fraction = 0;
-  bool exact = true, integer = true;
-  const auto take = [&](char d) {
-    if (++count > 19) exact = false;
-    else w = w * 10 + static_cast<std::uint64_t>(d - '0');
-  };
-  if (!digit(p)) return false;
-  if (*p == '0') {
-    ++p;
-    if (digit(p)) return false;
-  } else {
-    while (digit(p)) take(*p++);
-  }
-  if (p < end && *p == '.') {
-    integer = false;
-    ++p;
-    if (!digit(p)) return false;
-    while (end - p >= 8 && eight_digits(p)) {
-      if (count + 8 <= 19) w = w * 100000000 + eight_digit_value(p);
-      else exact = false;
-      count += 8;
-      fraction += 8;
-      p += 8;
-    }
-    while (digit(p)) {
-      take(*p++);
-      ++fraction;
-    }
-  }
-  int exponent = 0;
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    integer = false;
-    ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (!digit(p)) return false;
-    while (digit(p)) {
-      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
-      ++p;
-    }
-    if (negative) exponent = -exponent;
-  }
-  if (integer) {
-    // Longer integers, and negative ones beyond the signed range, become
-    // floats: parse_number converts those.
-    if (!exact || (minus && w > (std::uint64_t{1} << 63))) return false;
-    if (!minus) out = Number::unsigned_(w);
-    else if (w == 0) out = Number::float_(-0.0);
-    else out = Number::signed_(static_cast<std::int64_t>(0 - w));
-  } else {
-    const int e10 = exponent - fraction;
-    double f = 0.0;
-    if (exact && w <= (std::uint64_t{1} << 53) && e10 >= -22 && e10 <= 22) {
-      f = static_cast<double>(w);
-      if (e10 < 0) f /= powers_of_ten[-e10];
-      else f *= powers_of_ten[e10];
-    } else if (!exact || !wide_decimal(w, e10, f)) {
-      const auto r = std::from_chars(b, p, f);
-      if (r.ec != std::errc() || r.ptr != p) return false;
-    }
-    out = Number::float_(minus ? -f : f);
-  }
-  index_ = static_cast<std::size_t>(p - base);
-  return true;
 }
 
 Status TextSource::read_string_slow(std::string& out, std::string_view expected) {

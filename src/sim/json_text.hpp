@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sim/describe.hpp"
+#include "sim/json_number.hpp"
 
 namespace sim::json {
 
@@ -50,15 +51,15 @@ class TextSource final : public Source {
     return read_number_slow(out, expected);
   }
 
-  // Any number, as the nearest double: an integer converts to the same
-  // double as from its digits (both round to nearest), so its kind need
-  // not be found.
+  // Any number, as the nearest double.
   Status read_double(double& out, std::string_view expected) override {
     const int c = whitespace();
-    Number n;
-    if ((c == '-' || digit(c)) && quick_number(n)) {
-      out = n.kind == Number::Kind::Float ? n.f : n.as_double();
-      return {};
+    if (c == '-' || digit(c)) {
+      const char* const base = text_.data();
+      if (const char* past = detail::read_double_fast(base + index_, base + text_.size(), out)) {
+        index_ = static_cast<std::size_t>(past - base);
+        return {};
+      }
     }
     return read_double_slow(out, expected);
   }
@@ -244,14 +245,17 @@ class TextSource final : public Source {
     return false;
   }
 
-  // A number at the cursor in one pass: digits and exponent gathered while
-  // the grammar is checked. Integers of up to 19 digits keep their kind;
-  // where the digits (up to 2^53) and the power of ten (up to 10^22) are
-  // exact doubles, one IEEE operation gives the correctly rounded value, as
-  // from_chars would, which converts the others. False, with the cursor
-  // unmoved, for anything else (a refusal, a number out of range, a longer
-  // integer): the careful reader decides those and says why.
-  bool quick_number(Number& out);
+  // A number at the cursor (on its sign or first digit) in one pass
+  // (json_number.hpp): integers of up to 19 digits keep their kind, others
+  // are the nearest double. False, the cursor unmoved, for anything the
+  // careful reader must decide or put in words.
+  bool quick_number(Number& out) {
+    const char* const base = text_.data();
+    const char* const past = detail::read_number_fast(base + index_, base + text_.size(), out);
+    if (!past) return false;
+    index_ = static_cast<std::size_t>(past - base);
+    return true;
+  }
 
   // The careful steps: each starts from the cursor as the inline step found it.
   Status read_number_slow(Number& out, std::string_view expected);

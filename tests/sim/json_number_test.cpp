@@ -84,14 +84,14 @@ Expected expect(const char* b, const char* e) {
   for (const char* p = digits; p < x.end; ++p) integer = integer && digit(*p);
   if (!integer) {
     x.has_number = x.has_double;
-    x.number = Number{Kind::Float, 0, 0, x.value};
+    x.number = Number::float_(x.value);
   } else if (x.end - digits <= 19) {
     std::uint64_t u = 0;
     std::from_chars(digits, x.end, u);
     x.has_number = true;
-    if (!negative) x.number = Number{Kind::Unsigned, u, 0, 0.0};
-    else if (u == 0) x.number = Number{Kind::Float, 0, 0, -0.0};
-    else if (u <= std::uint64_t{1} << 63) x.number = Number{Kind::Signed, 0, static_cast<std::int64_t>(0 - u), 0.0};
+    if (!negative) x.number = Number::unsigned_(u);
+    else if (u == 0) x.number = Number::float_(-0.0);
+    else if (u <= std::uint64_t{1} << 63) x.number = Number::signed_(static_cast<std::int64_t>(0 - u));
     else x.has_number = false;
   }
   return x;
@@ -112,7 +112,7 @@ void check(const char* b, const char* e) {
     ASSERT_EQ(r, nullptr) << shown(b, e);
     ASSERT_EQ(bits(d), bits(12345.0)) << shown(b, e);
   }
-  const Number untouched{Kind::Signed, 7, -7, 7.0};
+  const Number untouched = Number::signed_(-7);
   Number n = untouched;
   r = read_number_fast(b, e, n);
   if (x.end != nullptr && x.has_number) {
@@ -300,14 +300,14 @@ TEST(JsonNumber, IntegersKeepTheirKind) {
     const char* text;
     Number number;
   } cases[] = {
-      {"0", {Kind::Unsigned, 0, 0, 0.0}},
-      {"7", {Kind::Unsigned, 7, 0, 0.0}},
-      {"-7", {Kind::Signed, 0, -7, 0.0}},
-      {"-0", {Kind::Float, 0, 0, -0.0}},
-      {"9999999999999999999", {Kind::Unsigned, 9999999999999999999ULL, 0, 0.0}},
-      {"-9223372036854775808", {Kind::Signed, 0, std::numeric_limits<std::int64_t>::min(), 0.0}},
-      {"7.0", {Kind::Float, 0, 0, 7.0}},
-      {"7e0", {Kind::Float, 0, 0, 7.0}},
+      {"0", Number::unsigned_(0)},
+      {"7", Number::unsigned_(7)},
+      {"-7", Number::signed_(-7)},
+      {"-0", Number::float_(-0.0)},
+      {"9999999999999999999", Number::unsigned_(9999999999999999999ULL)},
+      {"-9223372036854775808", Number::signed_(std::numeric_limits<std::int64_t>::min())},
+      {"7.0", Number::float_(7.0)},
+      {"7e0", Number::float_(7.0)},
   };
   for (const auto& c : cases) {
     Number n;
