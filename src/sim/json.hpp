@@ -40,6 +40,12 @@ namespace detail {
 // The elements of an array or the members of an object: a pointer and two
 // 32-bit counts, so that a value holding one takes 24 bytes, its room from
 // the tree's blocks. Elements move by their (cheap, never failing) moves.
+//
+// A list also knows whether it may hold anything to give back (a string, a
+// list, a long key): a reader that built it says so by `settle()`, and any
+// change or access that could change it assumes it does. Dropping a list of
+// plain numbers then frees its room without reading it: half the objects of
+// a world state are coordinates.
 template <class T>
 class TreeList {
  public:
@@ -49,10 +55,7 @@ class TreeList {
   using size_type = std::size_t;
 
   TreeList() noexcept = default;
-  TreeList(std::initializer_list<T> init) {
-    reserve(init.size());
-    for (const T& x : init) new (data_ + size_++) T(x);
-  }
+  TreeList(std::initializer_list<T> init) : TreeList(init.begin(), init.end()) {}
   // n default values.
   explicit TreeList(std::size_t n) {
     reserve(n);
@@ -61,12 +64,13 @@ class TreeList {
   template <class It>
   TreeList(It first, It last) {
     reserve(static_cast<std::size_t>(last - first));
+    room_ |= holds;
     for (; first != last; ++first) new (data_ + size_++) T(*first);
   }
   TreeList(const TreeList& o) : TreeList(o.begin(), o.end()) {}
-  TreeList(TreeList&& o) noexcept : data_(o.data_), size_(o.size_), capacity_(o.capacity_) {
+  TreeList(TreeList&& o) noexcept : data_(o.data_), size_(o.size_), room_(o.room_) {
     o.data_ = nullptr;
-    o.size_ = o.capacity_ = 0;
+    o.size_ = o.room_ = 0;
   }
   TreeList& operator=(const TreeList& o) {
     if (this != &o) {
@@ -83,33 +87,42 @@ class TreeList {
     return *this;
   }
   ~TreeList() {
-    clear();
-    if (data_) tree_deallocate(data_, capacity_ * sizeof(T));
+    if (room_ & holds) clear();
+    if (data_) tree_deallocate(data_, capacity() * sizeof(T));
   }
   void swap(TreeList& o) noexcept {
     std::swap(data_, o.data_);
     std::swap(size_, o.size_);
-    std::swap(capacity_, o.capacity_);
+    std::swap(room_, o.room_);
+  }
+  // Notes whether any element holds something to give back.
+  void settle() noexcept {
+    room_ &= ~holds;
+    for (std::uint32_t i = 0; i < size_; ++i)
+      if (!holds_nothing(data_[i])) {
+        room_ |= holds;
+        return;
+      }
   }
 
   std::size_t size() const { return size_; }
-  std::size_t capacity() const { return capacity_; }
+  std::size_t capacity() const { return room_ & ~holds; }
   bool empty() const { return size_ == 0; }
-  T* data() { return data_; }
+  T* data() { return changing(data_); }
   const T* data() const { return data_; }
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
+  T* begin() { return changing(data_); }
+  T* end() { return changing(data_ + size_); }
   const T* begin() const { return data_; }
   const T* end() const { return data_ + size_; }
-  T& operator[](std::size_t i) { return data_[i]; }
+  T& operator[](std::size_t i) { return *changing(data_ + i); }
   const T& operator[](std::size_t i) const { return data_[i]; }
-  T& front() { return data_[0]; }
+  T& front() { return *changing(data_); }
   const T& front() const { return data_[0]; }
-  T& back() { return data_[size_ - 1]; }
+  T& back() { return *changing(data_ + size_ - 1); }
   const T& back() const { return data_[size_ - 1]; }
 
   void reserve(std::size_t n) {
-    if (n > capacity_) regrow(n, size_);
+    if (n > capacity()) regrow(n, size_);
   }
   void clear() noexcept {
     while (size_ > 0) data_[--size_].~T();
@@ -121,20 +134,11 @@ class TreeList {
   }
   void push_back(const T& x) { emplace_back(x); }
   void push_back(T&& x) { emplace_back(std::move(x)); }
-  // The new element is made before any old one moves, so it may be made
-  // from one of them.
   template <class... A>
-  T& emplace_back(A&&... args) {
-    if (size_ == capacity_) {
-      const std::uint32_t n = size_;
-      TreeList grown;
-      grown.reserve(next_capacity());
-      new (grown.data_ + n) T(std::forward<A>(args)...);
-      relocate_into(grown, n);
-      grown.size_ = n + 1;
-      swap(grown);
-      return back();
-    }
+  [[gnu::always_inline]] T& emplace_back(A&&... args) {
+    if (size_ == capacity()) [[unlikely]]
+      return emplace_grown(std::forward<A>(args)...);
+    room_ |= holds;
     new (data_ + size_) T(std::forward<A>(args)...);
     return data_[size_++];
   }
@@ -161,7 +165,30 @@ class TreeList {
   }
 
  private:
-  std::size_t next_capacity() const { return capacity_ == 0 ? 4 : 2 * std::size_t{capacity_}; }
+  // The top bit of `room_`: some element may hold something to give back.
+  static constexpr std::uint32_t holds = std::uint32_t{1} << 31;
+  static constexpr std::size_t longest = holds - 1;
+
+  template <class P>
+  P* changing(P* p) noexcept {
+    room_ |= holds;
+    return p;
+  }
+  std::size_t next_capacity() const { return capacity() == 0 ? 4 : 2 * capacity(); }
+  // The new element is made before any old one moves, so it may be made
+  // from one of them.
+  template <class... A>
+  [[gnu::noinline]] T& emplace_grown(A&&... args) {
+    const std::uint32_t n = size_;
+    TreeList grown;
+    grown.reserve(next_capacity());
+    new (grown.data_ + n) T(std::forward<A>(args)...);
+    relocate_into(grown, n);
+    grown.size_ = n + 1;
+    grown.room_ |= holds;
+    swap(grown);
+    return data_[n];
+  }
   // Moves the first n elements into `to` (whose room suffices), leaving this empty of them.
   void relocate_into(TreeList& to, std::size_t n) noexcept {
     for (std::size_t i = 0; i < n; ++i) {
@@ -171,10 +198,10 @@ class TreeList {
     size_ = 0;
   }
   void regrow(std::size_t n, std::size_t keep) {
-    if (n > std::uint32_t(-1)) tree_list_too_long();
+    if (n > longest) tree_list_too_long();
     TreeList grown;
     grown.data_ = static_cast<T*>(tree_allocate(n * sizeof(T)));
-    grown.capacity_ = static_cast<std::uint32_t>(n);
+    grown.room_ = static_cast<std::uint32_t>(n) | (room_ & holds);
     relocate_into(grown, keep);
     grown.size_ = static_cast<std::uint32_t>(keep);
     swap(grown);
@@ -182,7 +209,7 @@ class TreeList {
 
   T* data_ = nullptr;
   std::uint32_t size_ = 0;
-  std::uint32_t capacity_ = 0;
+  std::uint32_t room_ = 0;  // the capacity, and `holds`
 };
 
 }  // namespace detail
@@ -241,6 +268,8 @@ class Key {
   operator std::string_view() const noexcept { return view(); }
   std::size_t size() const noexcept { return view().size(); }
   bool empty() const noexcept { return size() == 0; }
+  // Holds nothing to give back.
+  bool in_place() const noexcept { return !heap(); }
 
   friend bool operator==(const Key& a, std::string_view b) noexcept { return a.view() == b; }
   friend auto operator<=>(const Key& a, std::string_view b) noexcept { return a.view() <=> b; }
@@ -435,6 +464,10 @@ class Value {
     Object o_;
   };
 };
+
+// Whether dropping a list's element would give nothing back.
+inline bool holds_nothing(const Value& v) { return v.kind() < Value::Kind::String; }
+inline bool holds_nothing(const Object::Member& m) { return m.first.in_place() && holds_nothing(m.second); }
 
 inline Object::iterator Object::begin() { return members_.begin(); }
 inline Object::iterator Object::end() { return members_.end(); }

@@ -728,7 +728,9 @@ Status TextSource::tree_array(Value& out) {
 // The array of the stack's entries from `base` on, which leave the stack.
 void TextSource::make_array(std::size_t base, Value& out) {
   Value::Array& stack = tree_->values;
-  out = Value(Value::Array(std::make_move_iterator(stack.begin() + base), std::make_move_iterator(stack.end())));
+  Value::Array list(std::make_move_iterator(stack.begin() + base), std::make_move_iterator(stack.end()));
+  list.settle();
+  out = Value(std::move(list));
   stack.truncate(base);
 }
 
@@ -756,6 +758,7 @@ void TextSource::make_object(std::size_t base, Value& out) {
   Object::Members members;
   members.reserve(n);
   for (std::size_t i = 0; i < n; ++i) members.push_back(std::move(m[order[i]]));
+  members.settle();
   out = Value(Object::from_sorted_members(std::move(members)));
   tree_->members.truncate(base);
 }

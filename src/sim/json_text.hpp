@@ -249,7 +249,7 @@ class TextSource final : public Source {
   // (json_number.hpp): integers of up to 19 digits keep their kind, others
   // are the nearest double. False, the cursor unmoved, for anything the
   // careful reader must decide or put in words.
-  bool quick_number(Number& out) {
+  [[gnu::always_inline]] bool quick_number(Number& out) {
     const char* const base = text_.data();
     const char* const past = detail::read_number_fast(base + index_, base + text_.size(), out);
     if (!past) return false;
