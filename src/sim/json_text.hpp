@@ -182,7 +182,7 @@ class TextSource final : public Source {
 
   // The byte at the cursor after any whitespace, or -1 at the end. Compact
   // text has none: anything above a space is the answer at once.
-  int whitespace() {
+  [[gnu::always_inline]] int whitespace() {
     if (index_ < text_.size()) {
       const unsigned char c = static_cast<unsigned char>(text_[index_]);
       if (c > ' ') return c;
@@ -207,7 +207,7 @@ class TextSource final : public Source {
   // control character and no byte above ASCII: a view of the text, the
   // cursor moved past it. False, the cursor unmoved, for any other string,
   // which the careful steps decode and check.
-  bool plain_string(std::string_view& out) {
+  [[gnu::always_inline]] bool plain_string(std::string_view& out) {
     static_assert(std::endian::native == std::endian::little, "the scan takes the first byte as the lowest");
     const char* const base = text_.data();
     const std::size_t size = text_.size();
