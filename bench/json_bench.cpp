@@ -3,6 +3,8 @@
 // parse and its compact writer) and simdjson's DOM parse run on the same text
 // in the same process, so the figures compare on one machine and one core.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
 #include <algorithm>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -22,6 +24,16 @@ namespace {
 // figure least disturbed by other work, and the one the README quotes
 // (--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true).
 double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+// Freed memory stays mapped between runs. Fresh pages are very costly on
+// the virtual machines these run on, and a reader that hands its memory
+// back after each document (RapidJSON's pool does) would otherwise be timed
+// on page faults rather than on reading.
+const bool heap_kept = [] {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  return true;
+}();
 
 struct Track {
   std::string name;

@@ -638,6 +638,16 @@ Status read_fields_map(S& s, T& out) {
   std::array<bool, Table::size> seen{};
   std::size_t hint = 0;
   for (;;) {
+    // Members mostly come in field order: a source that can take the
+    // expected key and its colon at once does, for the field after the last.
+    if constexpr (requires { s.next_key_is(std::string_view{}); }) {
+      if (hint < Table::size && !seen[hint] && s.next_key_is(Table::names[hint])) {
+        seen[hint] = true;
+        if (auto st = Table::read(s, out, hint); !st) return st;
+        ++hint;
+        continue;
+      }
+    }
     std::string_view key;
     auto more = s.next_key(key);
     if (!more) return std::unexpected(std::move(more.error()));

@@ -145,6 +145,27 @@ class TextSource final : public Source {
     return next_key_slow(key);
   }
 
+  // Takes the next member's key and its colon if the key is `name` as it
+  // stands, with the colon right after it; else takes nothing. (Any other
+  // spelling of the same key is for next_key, which decodes it.)
+  bool next_key_is(std::string_view name) {
+    const int c = whitespace();
+    std::size_t at = index_;
+    if (!first_[depth_ - 1]) {
+      if (c != ',') return false;
+      ++at;
+    }
+    const std::size_t n = name.size();
+    if (text_.size() - at < n + 3) return false;
+    const char* p = text_.data() + at;
+    if (p[0] != '"' || p[n + 1] != '"' || p[n + 2] != ':') return false;
+    for (std::size_t k = 0; k < n; ++k)
+      if (p[k + 1] != name[k]) return false;
+    index_ = at + n + 3;
+    first_[depth_ - 1] = false;
+    return true;
+  }
+
   Status value_follows() override {
     if (whitespace() == ':') {
       ++index_;
