@@ -273,8 +273,7 @@ void Key::assign(std::string_view s) {
   bytes_[15] = on_heap;
 }
 
-void Key::release() noexcept {
-  if (!heap()) return;
+void Key::release_heap() noexcept {
   char* p;
   std::memcpy(&p, bytes_, sizeof p);
   ::operator delete(p);

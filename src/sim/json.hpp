@@ -255,7 +255,9 @@ class Key {
     }
     return *this;
   }
-  ~Key() { release(); }
+  ~Key() {
+    if (heap()) release_heap();
+  }
 
   std::string_view view() const noexcept {
     if (!heap()) return {bytes_, static_cast<std::size_t>(bytes_[15])};
@@ -295,7 +297,10 @@ class Key {
   }
   bool heap() const noexcept { return bytes_[15] == on_heap; }
   void assign(std::string_view s);
-  void release() noexcept;
+  void release() noexcept {
+    if (heap()) release_heap();
+  }
+  void release_heap() noexcept;
 
   // In place: the bytes, then the length in the last byte. On the heap: a
   // pointer, a 32-bit length, and `on_heap` in the last byte.

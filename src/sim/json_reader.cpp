@@ -737,22 +737,22 @@ void TextSource::make_array(std::size_t base, Value& out) {
 // The object of the stack's members from `base` on, in key order, each
 // moved once into the object's own room; they leave the stack.
 void TextSource::make_object(std::size_t base, Value& out) {
-  // The members in key order, each moved once into the object's own room.
   const std::size_t n = tree_->members.size() - base;
   Object::Member* const m = tree_->members.data() + base;
-  std::vector<std::uint32_t> large;
+  const auto before = [&](std::uint32_t x, std::uint32_t y) { return key_before(m[x].first, m[y].first); };
   std::array<std::uint32_t, small_object> small;
+  std::vector<std::uint32_t> large;
   std::uint32_t* order = small.data();
-  if (n > small_object) {
+  if (n <= small_object) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+      std::uint32_t j = i;
+      for (; j > 0 && before(i, order[j - 1]); --j) order[j] = order[j - 1];
+      order[j] = i;
+    }
+  } else {
     large.resize(n);
     order = large.data();
-  }
-  for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
-  const auto before = [&](std::uint32_t x, std::uint32_t y) { return key_before(m[x].first, m[y].first); };
-  if (n <= small_object) {
-    for (std::size_t i = 1; i < n; ++i)
-      for (std::size_t j = i; j > 0 && before(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
-  } else {
+    for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
     std::sort(order, order + n, before);
   }
   Object::Members members;
