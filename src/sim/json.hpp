@@ -291,8 +291,11 @@ class Key {
       std::memcpy(&b, p + n - 4, 4);
       std::memcpy(bytes_, &a, 4);
       std::memcpy(bytes_ + n - 4, &b, 4);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) bytes_[i] = p[i];
+    } else if (n > 0) {
+      // One to three bytes: the first, the middle and the last cover them.
+      bytes_[0] = p[0];
+      bytes_[n >> 1] = p[n >> 1];
+      bytes_[n - 1] = p[n - 1];
     }
   }
   bool heap() const noexcept { return bytes_[15] == on_heap; }
