@@ -41,6 +41,10 @@ double clear_low_word(double x) { return from_bits(bits(x) & 0xffffffff00000000U
 double quiet(double nan) { return from_bits(bits(nan) | 0x0008000000000000ULL); }
 double quiet_nan_of(double a, double b) { return quiet(std::isnan(a) ? a : b); }
 double invalid_nan() { return from_bits(0xfff8000000000000ULL); }
+// The NaN of a result with no value at x: x's own NaN made quiet, else the
+// default NaN. (What x - x or 0/0 gives on x86, but there by choice: other
+// processors and constant folding give other default NaNs.)
+double invalid_at(double x) { return std::isnan(x) ? quiet(x) : invalid_nan(); }
 
 // ---------------------------------------------------------------------------
 // Reduction by multiples of pi/2 for large arguments: the argument is given as
@@ -574,7 +578,7 @@ int rem_pio2(double x, double y[2]) {
   }
 
   if (ix >= 0x7ff00000) {  // infinity or NaN
-    y[0] = y[1] = x - x;
+    y[0] = y[1] = invalid_at(x);
     return 0;
   }
 
@@ -653,7 +657,7 @@ double tan(double x) {
     if (ix < 0x3e400000) return x;  // |x| < 2^-27
     return kernel_tan(x, 0.0, false);
   }
-  if (ix >= 0x7ff00000) return x - x;  // infinity or NaN
+  if (ix >= 0x7ff00000) return invalid_at(x);  // infinity or NaN
   double y[2];
   const int n = rem_pio2(x, y);
   return kernel_tan(y[0], y[1], (n & 1) != 0);
@@ -665,7 +669,7 @@ double sin(double x) {
     if (ix < 0x3e500000) return x;  // |x| < 2^-26
     return kernel_sin(x, 0.0, false);
   }
-  if (ix >= 0x7ff00000) return x - x;
+  if (ix >= 0x7ff00000) return invalid_at(x);
   double y[2];
   const int n = rem_pio2(x, y);
   switch (n & 3) {
@@ -682,7 +686,7 @@ double cos(double x) {
     if (ix < 0x3e46a09e) return 1.0;  // |x| < 2^-27 sqrt(2)
     return kernel_cos(x, 0.0);
   }
-  if (ix >= 0x7ff00000) return x - x;
+  if (ix >= 0x7ff00000) return invalid_at(x);
   double y[2];
   const int n = rem_pio2(x, y);
   switch (n & 3) {
@@ -701,7 +705,7 @@ double acos(double x) {
       if ((hx >> 31) != 0) return 2.0 * pio2_hi + tiny_bump;  // acos(-1) = pi
       return 0.0;
     }
-    return 0.0 / (x - x);
+    return invalid_at(x);
   }
   if (ix < 0x3fe00000) {  // |x| < 0.5
     if (ix <= 0x3c600000) return pio2_hi + tiny_bump;  // |x| <= 2^-57
@@ -727,7 +731,7 @@ double asin(double x) {
   const u32 ix = hx & 0x7fffffff;
   if (ix >= 0x3ff00000) {  // |x| >= 1 or NaN
     if (((ix - 0x3ff00000) | low_word(x)) == 0) return x * pio2_hi + tiny_bump;
-    return 0.0 / (x - x);
+    return invalid_at(x);
   }
   if (ix < 0x3fe00000) {  // |x| < 0.5
     if (ix < 0x3e500000 && ix >= 0x00100000) return x;
@@ -1130,7 +1134,7 @@ double log(double x) {
   int k = 0;
   if (hx < 0x00100000) {  // x < 2^-1022, negative or NaN with the sign bit
     if (((hx & 0x7fffffff) | static_cast<std::int32_t>(lx)) == 0) return -0x1p54 / 0.0;  // log(+-0) = -inf
-    if (hx < 0) return (x - x) / 0.0;  // log(negative) = NaN
+    if (hx < 0) return invalid_at(x);  // log(negative) = NaN
     // Subnormal: scale up.
     k -= 54;
     x *= 0x1p54;
@@ -1179,7 +1183,7 @@ double log1p(double x) {
   if (hx < 0x3fda827a || (hx >> 31) != 0) {  // 1 + x < sqrt(2)+
     if (hx >= 0xbff00000) {                  // x <= -1
       if (x == -1.0) return x / 0.0;         // -inf
-      return (x - x) / 0.0;                  // NaN
+      return invalid_at(x);                  // NaN
     }
     if ((hx << 1) < (0x3ca00000u << 1)) return x;  // |x| < 2^-53
     if (hx <= 0xbfd2bec4) {  // sqrt(2)/2- <= 1 + x < sqrt(2)+: no reduction

@@ -800,8 +800,8 @@ TEST(MathsFma, TheInstructionAndTheSoftwarePathAgree) {
 }
 
 // The NaN that comes back is chosen, not left to how the compiler orders the
-// operands of x + y: the first NaN argument made quiet, or x86's default NaN
-// for a result with no value.
+// operands of x + y or to the processor's default NaN: the first NaN argument
+// made quiet, or x86's default NaN for a result with no value.
 TEST(MathsNaN, TheNaNReturnedIsChosen) {
   const double a = from_bits(0x7ff8000000000123ULL);
   const double b = from_bits(0xfff8000000000456ULL);
@@ -832,6 +832,19 @@ TEST(MathsNaN, TheNaNReturnedIsChosen) {
       {"fma(inf, 0, a)", maths::fma(kInf, 0.0, a), qa},
       {"fma(inf, 1, -inf)", maths::fma(kInf, 1.0, -kInf), dflt},
       {"fma(2, inf, -inf)", maths::fma(2.0, kInf, -kInf), dflt},
+      // Results with no value: the argument's NaN made quiet, else the default.
+      {"sin(inf)", maths::sin(kInf), dflt},
+      {"cos(-inf)", maths::cos(-kInf), dflt},
+      {"tan(inf)", maths::tan(kInf), dflt},
+      {"tan(s)", maths::tan(s), qs},
+      {"acos(2)", maths::acos(2.0), dflt},
+      {"acos(b)", maths::acos(b), qb},
+      {"asin(-inf)", maths::asin(-kInf), dflt},
+      {"asin(s)", maths::asin(s), qs},
+      {"log(-1)", maths::log(-1.0), dflt},
+      {"log(b)", maths::log(b), qb},
+      {"log1p(-2)", maths::log1p(-2.0), dflt},
+      {"log1p(b)", maths::log1p(b), qb},
   };
   for (const Case& c : cases) EXPECT_EQ(bits(c.got), c.expected) << c.what << " = " << hex(c.got);
 }
