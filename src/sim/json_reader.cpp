@@ -565,6 +565,28 @@ bool TextSource::quick_scalar(int c, Value& out) {
   return false;
 }
 
+// A container read apart and handed to `push`, or a scalar read where
+// `push` puts it.
+template <class Push>
+bool TextSource::quick_entry(Push&& push) {
+  const int c = whitespace();
+  if (c == '{' || c == '[') {
+    Value v;
+    if (!(c == '{' ? quick_object(v) : quick_array(v))) return false;
+    push(std::move(v));
+    return true;
+  }
+  return quick_scalar(c, push(Value()));
+}
+
+// After an entry: a comma (more follow) or the container's end.
+TextSource::After TextSource::quick_after(char bracket) {
+  const int d = whitespace();
+  if (d != ',' && d != bracket) return After::Fault;
+  ++index_;
+  return d == ',' ? After::More : After::End;
+}
+
 bool TextSource::quick_array(Value& out) {
   if (depth_ >= max_depth) return false;
   ++depth_;
@@ -574,23 +596,9 @@ bool TextSource::quick_array(Value& out) {
   if (whitespace() == ']') {
     ++index_;
   } else {
-    for (;;) {
-      const int c = whitespace();
-      if (c == '{' || c == '[') {
-        Value v;
-        if (!(c == '{' ? quick_object(v) : quick_array(v))) return false;
-        stack.emplace_back(std::move(v));
-      } else if (!quick_scalar(c, stack.emplace_back())) {
-        return false;
-      }
-      const int d = whitespace();
-      if (d == ',') {
-        ++index_;
-        continue;
-      }
-      if (d != ']') return false;
-      ++index_;
-      break;
+    for (After next = After::More; next == After::More;) {
+      if (!quick_entry([&](Value&& v) -> Value& { return stack.emplace_back(std::move(v)); })) return false;
+      if ((next = quick_after(']')) == After::Fault) return false;
     }
   }
   --depth_;
@@ -607,7 +615,7 @@ bool TextSource::quick_object(Value& out) {
   if (whitespace() == '}') {
     ++index_;
   } else {
-    for (;;) {
+    for (After next = After::More; next == After::More;) {
       if (whitespace() != '"') return false;
       std::string_view key;
       if (!plain_string(key)) {
@@ -620,22 +628,9 @@ bool TextSource::quick_object(Value& out) {
       Key name(key);
       if (whitespace() != ':') return false;
       ++index_;
-      const int c = whitespace();
-      if (c == '{' || c == '[') {
-        Value v;
-        if (!(c == '{' ? quick_object(v) : quick_array(v))) return false;
-        stack.emplace_back(std::move(name), std::move(v));
-      } else if (!quick_scalar(c, stack.emplace_back(std::move(name), Value()).second)) {
+      if (!quick_entry([&](Value&& v) -> Value& { return stack.emplace_back(std::move(name), std::move(v)).second; }))
         return false;
-      }
-      const int d = whitespace();
-      if (d == ',') {
-        ++index_;
-        continue;
-      }
-      if (d != '}') return false;
-      ++index_;
-      break;
+      if ((next = quick_after('}')) == After::Fault) return false;
     }
   }
   --depth_;

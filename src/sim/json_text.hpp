@@ -119,14 +119,7 @@ class TextSource final : public Source {
     return next_element_slow();
   }
 
-  Status end_seq() override {
-    if (whitespace() == ']') {
-      ++index_;
-      close();
-      return {};
-    }
-    return end_seq_slow();
-  }
+  Status end_seq() override { return take_close(']') ? Status{} : end_seq_slow(); }
 
   Read<bool> next_key(std::string_view& key) override {
     const int c = whitespace();
@@ -174,14 +167,7 @@ class TextSource final : public Source {
     return value_follows_slow();
   }
 
-  Status end_map() override {
-    if (whitespace() == '}') {
-      ++index_;
-      close();
-      return {};
-    }
-    return end_map_slow();
-  }
+  Status end_map() override { return take_close('}') ? Status{} : end_map_slow(); }
 
   Read<bool> begin_variant(std::string_view& name) override {
     if (whitespace() == '"' && plain_string(name)) return false;
@@ -223,6 +209,13 @@ class TextSource final : public Source {
     first_[depth_ - 1] = true;
   }
   void close() { --depth_; }
+  // The end of the innermost array or object, when it stands next.
+  bool take_close(char bracket) {
+    if (whitespace() != bracket) return false;
+    ++index_;
+    close();
+    return true;
+  }
 
   // A string at the cursor (on its opening quote) that holds no escape, no
   // control character and no byte above ASCII: a view of the text, the
@@ -297,6 +290,10 @@ class TextSource final : public Source {
   bool quick_tree(Value& out);
   bool quick_scalar(int c, Value& out);
   bool quick_array(Value& out);
+  template <class Push>
+  bool quick_entry(Push&& push);
+  enum class After : std::uint8_t { More, End, Fault };
+  After quick_after(char bracket);
   bool quick_object(Value& out);
   void make_array(std::size_t base, Value& out);
   void make_object(std::size_t base, Value& out);

@@ -451,6 +451,24 @@ TEST(JsonNumber, RandomTextsAgree) {
   std::printf("%llu texts compared\n", static_cast<unsigned long long>(texts));
 }
 
+// Both conversions of w * 10^q against from_chars of its text; a conversion
+// that cannot tell is counted in `unsure`.
+void check_product(std::uint64_t w, std::int64_t q, std::uint64_t& unsure) {
+  const std::string text = std::to_string(w) + "e" + std::to_string(q);
+  double expected = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+  for (const Converted c : {nearest_double(w, q), nearest_double_careful(w, q)}) {
+    if (c.how == Conversion::Unsure) {
+      ++unsure;
+      continue;
+    }
+    ASSERT_EQ(c.how == Conversion::Done, r.ec == std::errc()) << text;
+    if (c.how == Conversion::Done) {
+      ASSERT_EQ(bits(c.value), bits(expected)) << text;
+    }
+  }
+}
+
 TEST(JsonNumber, WideProductsAgreeWithTheLibrary) {
   // The conversion itself over any 64-bit digits and any power of ten,
   // against from_chars of the same value written out. Unsure answers are
@@ -461,19 +479,8 @@ TEST(JsonNumber, WideProductsAgreeWithTheLibrary) {
   for (std::uint64_t i = 0; i < n; ++i) {
     const std::uint64_t w = rng.next() >> (rng.next() % 64);
     const std::int64_t q = static_cast<std::int64_t>(rng.next() % 720) - 370;
-    const std::string text = std::to_string(w) + "e" + std::to_string(q);
-    double expected = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
-    for (const Converted c : {nearest_double(w, q), nearest_double_careful(w, q)}) {
-      if (c.how == Conversion::Unsure) {
-        ++unsure;
-        continue;
-      }
-      ASSERT_EQ(c.how == Conversion::Done, r.ec == std::errc()) << text;
-      if (c.how == Conversion::Done) {
-        ASSERT_EQ(bits(c.value), bits(expected)) << text;
-      }
-    }
+    check_product(w, q, unsure);
+    if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_LT(unsure, n / 1000 + 2);
 }
@@ -495,19 +502,8 @@ TEST(JsonNumber, EveryPowerOfTenDecidesItsCloseCalls) {
       if (((hi + 1) & 0x1FF) > 1) continue;
       ++found;
       ++close_calls;
-      const std::string text = std::to_string(w) + "e" + std::to_string(q);
-      double expected = 0;
-      const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
-      for (const Converted c : {nearest_double(w, q), nearest_double_careful(w, q)}) {
-        if (c.how == Conversion::Unsure) {
-          ++unsure;
-          continue;
-        }
-        ASSERT_EQ(c.how == Conversion::Done, r.ec == std::errc()) << text;
-        if (c.how == Conversion::Done) {
-          ASSERT_EQ(bits(c.value), bits(expected)) << text;
-        }
-      }
+      check_product(w, q, unsure);
+      if (::testing::Test::HasFatalFailure()) return;
     }
     ASSERT_EQ(found, 32) << q;
   }
