@@ -8,6 +8,17 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVROSEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVROSEL_ASAN 1
+#endif
+#endif
+#ifdef TAVROSEL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "sim/format.hpp"
 #include "sim/result.hpp"
 
@@ -158,6 +169,16 @@ constexpr std::size_t classes = largest_kept / block_step;
 // What one thread keeps at most; the rest goes back to the general heap.
 constexpr std::size_t kept_bytes = std::size_t{64} << 20;
 
+// Under AddressSanitizer a kept block is poisoned until it is handed out
+// again, so that a use after it is given back is still caught.
+#ifdef TAVROSEL_ASAN
+void poison(void* p, std::size_t n) { __asan_poison_memory_region(p, n); }
+void unpoison(void* p, std::size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+void poison(void*, std::size_t) {}
+void unpoison(void*, std::size_t) {}
+#endif
+
 // The free blocks of one size class, as a stack of their addresses: taking
 // one then reads the stack, which is warm, not the block, which is cold.
 struct FreeStack {
@@ -179,8 +200,12 @@ constinit thread_local BlockCache block_cache{};
 
 struct BlockCacheOwner {
   ~BlockCacheOwner() {
-    for (FreeStack& f : block_cache.free) {
-      for (std::uint32_t i = 0; i < f.count; ++i) ::operator delete(f.slots[i]);
+    for (std::size_t c = 0; c < block_cache.free.size(); ++c) {
+      FreeStack& f = block_cache.free[c];
+      for (std::uint32_t i = 0; i < f.count; ++i) {
+        unpoison(f.slots[i], c * block_step);
+        ::operator delete(f.slots[i]);
+      }
       ::operator delete(f.slots);
       f = FreeStack{};
     }
@@ -188,20 +213,6 @@ struct BlockCacheOwner {
     block_cache.closed = true;
   }
 };
-
-// Memory checkers see every block given back at once: the cache would hide
-// a use after it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool cache_blocks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool cache_blocks = false;
-#else
-constexpr bool cache_blocks = true;
-#endif
-#else
-constexpr bool cache_blocks = true;
-#endif
 
 std::size_t size_class(std::size_t bytes) { return (bytes + block_step - 1) / block_step; }
 
@@ -221,13 +232,15 @@ bool stack_room(FreeStack& f) noexcept {
 }  // namespace
 
 void* tree_allocate(std::size_t bytes) {
-  if (cache_blocks && bytes <= largest_kept) {
+  if (bytes <= largest_kept) {
     const std::size_t c = size_class(bytes);
     BlockCache& cache = block_cache;
     FreeStack& f = cache.free[c];
     if (f.count > 0) {
       cache.bytes -= c * block_step;
-      return f.slots[--f.count];
+      void* p = f.slots[--f.count];
+      unpoison(p, c * block_step);
+      return p;
     }
     return ::operator new(c * block_step);
   }
@@ -235,7 +248,7 @@ void* tree_allocate(std::size_t bytes) {
 }
 
 void tree_deallocate(void* p, std::size_t bytes) noexcept {
-  if (cache_blocks && bytes <= largest_kept && !block_cache.closed) {
+  if (bytes <= largest_kept && !block_cache.closed) {
     const std::size_t c = size_class(bytes);
     BlockCache& cache = block_cache;
     if (!cache.owned) {
@@ -246,6 +259,7 @@ void tree_deallocate(void* p, std::size_t bytes) noexcept {
     }
     FreeStack& f = cache.free[c];
     if (cache.bytes + c * block_step <= kept_bytes && stack_room(f)) {
+      poison(p, c * block_step);
       f.slots[f.count++] = p;
       cache.bytes += c * block_step;
       return;
