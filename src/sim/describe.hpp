@@ -126,7 +126,6 @@ using Status = std::expected<void, Error>;
 template <class T>
 using Read = std::expected<T, Error>;
 
-
 // What a reader found where it wanted something else, for error sentences.
 struct Unexpected {
   enum class Kind : std::uint8_t { Null, Bool, Unsigned, Signed, Float, Str, Seq, Map, UnitVariant };

@@ -272,12 +272,7 @@ void tree_list_too_long() { panic("a JSON array or object of more than 429496729
 
 }  // namespace detail
 
-void Key::assign(std::string_view s) {
-  if (s.size() < 16) {
-    std::memcpy(bytes_, s.data(), s.size());
-    bytes_[15] = static_cast<char>(s.size());
-    return;
-  }
+void Key::assign_long(std::string_view s) {
   if (s.size() > std::uint32_t(-1)) panic("a JSON key of more than 4294967295 bytes");
   char* p = static_cast<char*>(::operator new(s.size()));
   std::memcpy(p, s.data(), s.size());

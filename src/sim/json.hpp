@@ -31,10 +31,6 @@ namespace detail {
 void* tree_allocate(std::size_t bytes);
 void tree_deallocate(void* p, std::size_t bytes) noexcept;
 
-}  // namespace detail
-
-namespace detail {
-
 [[noreturn]] void tree_list_too_long();
 
 // The elements of an array or the members of an object: a pointer and two
@@ -124,9 +120,7 @@ class TreeList {
   void reserve(std::size_t n) {
     if (n > capacity()) regrow(n, size_);
   }
-  void clear() noexcept {
-    while (size_ > 0) data_[--size_].~T();
-  }
+  void clear() noexcept { truncate(0); }
   void pop_back() noexcept { data_[--size_].~T(); }
   // Drops the elements from the n-th on.
   void truncate(std::size_t n) noexcept {
@@ -227,13 +221,13 @@ class Key {
       copy_short(s.data(), s.size());
       bytes_[15] = static_cast<char>(s.size());
     } else {
-      assign(s);
+      assign_long(s);
     }
   }
   Key(const char* s) : Key(std::string_view(s)) {}
   Key(const std::string& s) : Key(std::string_view(s)) {}
   Key(const Key& o) {
-    if (o.heap()) assign(o.view());
+    if (o.heap()) assign_long(o.view());
     else std::memcpy(bytes_, o.bytes_, 16);
   }
   Key(Key&& o) noexcept {
@@ -299,7 +293,8 @@ class Key {
     }
   }
   bool heap() const noexcept { return bytes_[15] == on_heap; }
-  void assign(std::string_view s);
+  // A key of 16 bytes or more, on the heap.
+  void assign_long(std::string_view s);
   void release() noexcept {
     if (heap()) release_heap();
   }

@@ -159,8 +159,6 @@ void push_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-
-
 Unexpected unexpected_of(const Value& v) {
   Unexpected u;
   switch (v.kind()) {
@@ -204,52 +202,6 @@ std::unique_ptr<Source> owned_content_source(Content&& content);
 // repeated key through a set rather than by comparing with each.
 constexpr std::size_t small_object = 16;
 
-
-constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-bool eight_digits(const char* q) {
-  std::uint64_t v;
-  std::memcpy(&v, q, 8);
-  return ((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
-         0x3333333333333333;
-}
-
-// A checked number's value where its digits (at most 19, up to 2^53) and
-// its power of ten (up to 10^22) are exact doubles: one IEEE operation
-// then rounds correctly, as from_chars would.
-bool exact_decimal(const char* b, const char* e, double& f) {
-  std::uint64_t w = 0;
-  int count = 0, fraction = 0, exponent = 0;
-  bool after_point = false, negative = false;
-  const char* p = b;
-  for (; p < e && *p != 'e' && *p != 'E'; ++p) {
-    if (*p == '.') {
-      after_point = true;
-      continue;
-    }
-    if (++count > 19) return false;
-    w = w * 10 + static_cast<std::uint64_t>(*p - '0');
-    fraction += after_point;
-  }
-  if (p < e) {
-    ++p;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    for (; p < e; ++p)
-      if ((exponent = exponent * 10 + (*p - '0')) > 1000) return false;
-  }
-  const int e10 = (negative ? -exponent : exponent) - fraction;
-  if (w > (std::uint64_t{1} << 53) || e10 < -22 || e10 > 22) return false;
-  f = static_cast<double>(w);
-  if (e10 < 0) f /= powers_of_ten[-e10];
-  else f *= powers_of_ten[e10];
-  return true;
-}
-
-
-
-
 // Whether a number that from_chars found out of range is too large (rather
 // than too small): the decimal exponent of its first non-zero digit.
 bool overflows(const char* b, const char* e) {
@@ -283,7 +235,6 @@ bool overflows(const char* b, const char* e) {
 
 }  // namespace
 
-
 // ---------------------------------------------------------------------------
 // Text
 
@@ -312,22 +263,12 @@ Status TextSource::read_bool(bool& out) {
 Status TextSource::read_number_slow(Number& out, std::string_view expected) {
   const int c = whitespace();
   if (c < 0) return fail<void>(peek_error(Code::EofValue));
-  if (c == '-') {
-    ++index_;
-    return parse_number(false, out);
-  }
-  if (c >= '0' && c <= '9') return parse_number(true, out);
+  if (c == '-' || digit(c)) return parse_number(out);
   return fail<void>(peek_invalid_type(expected));
 }
 
-// Any number as a double, the common case in one pass over its text: an
-// integer converts to the same double as from its digits (both round to
-// nearest), so its kind need not be found. Digits and exponent are
-// gathered while the grammar is checked; where both the digits (up to
-// 2^53) and the power of ten (up to 10^22) are exact doubles, one IEEE
-// multiplication or division gives the correctly rounded value, as
-// from_chars would, which converts the others. Anything unusual (a
-// refusal, a number out of range) is left to read_number, which says why.
+// Any number as the nearest double, from what read_number finds: it words
+// every refusal.
 Status TextSource::read_double_slow(double& out, std::string_view expected) {
   Number n;
   TRY(read_number(n, expected));
@@ -372,7 +313,6 @@ Status TextSource::skip_value() {
       case 'n': ++index_; TRY(ident("ull")); break;
       case 't': ++index_; TRY(ident("rue")); break;
       case 'f': ++index_; TRY(ident("alse")); break;
-      case '-': ++index_; TRY(skip_number()); break;
       case '"': ++index_; TRY(parse_string(scratch_)); break;
       case '[':
       case '{':
@@ -380,7 +320,7 @@ Status TextSource::skip_value() {
         ++opened;
         break;
       default:
-        if (c < '0' || c > '9') return fail<void>(peek_error(Code::ExpectedValue));
+        if (c != '-' && !digit(c)) return fail<void>(peek_error(Code::ExpectedValue));
         TRY(skip_number());
     }
     // Close what is complete, then stand before the next value to skip.
@@ -414,7 +354,6 @@ Status TextSource::read_content(Content& out) {
     case 'n': ++index_; out.kind = Content::Kind::Null; st = ident("ull"); break;
     case 't': ++index_; out.kind = Content::Kind::Bool; out.b = true; st = ident("rue"); break;
     case 'f': ++index_; out.kind = Content::Kind::Bool; out.b = false; st = ident("alse"); break;
-    case '-': ++index_; out.kind = Content::Kind::Number; st = parse_number(false, out.number); break;
     case '"': ++index_; out.kind = Content::Kind::String; st = parse_string(out.str); break;
     case '[': {
       TRY(open_checked('['));
@@ -449,9 +388,9 @@ Status TextSource::read_content(Content& out) {
       return detail::finish(*this, std::move(inner), std::move(end));
     }
     default:
-      if (c >= '0' && c <= '9') {
+      if (c == '-' || digit(c)) {
         out.kind = Content::Kind::Number;
-        st = parse_number(true, out.number);
+        st = parse_number(out.number);
         break;
       }
       return fail<void>(peek_error(Code::ExpectedValue));
@@ -526,13 +465,24 @@ bool TextSource::quick_tree(Value& out) {
   return quick_scalar(c, out);
 }
 
+// A string at the cursor, as both tree builders take it.
+Status TextSource::tree_string(Value& out) {
+  std::string_view plain;
+  if (plain_string(plain)) {
+    out = Value(std::string(plain));
+    return {};
+  }
+  ++index_;
+  std::string text;
+  TRY(parse_string(text));
+  out = Value(std::move(text));
+  return {};
+}
+
 bool TextSource::quick_scalar(int c, Value& out) {
   if (c == '-' || digit(c)) {
     Number n;
-    if (!quick_number(n)) {
-      if (c == '-') ++index_;
-      if (!parse_number(c != '-', n)) return false;
-    }
+    if (!quick_number(n) && !parse_number(n)) return false;
     out = Value(n);
     return true;
   }
@@ -542,11 +492,7 @@ bool TextSource::quick_scalar(int c, Value& out) {
       out = Value(std::string(plain));
       return true;
     }
-    ++index_;
-    std::string text;
-    if (!parse_string(text)) return false;
-    out = Value(std::move(text));
-    return true;
+    return tree_string(out).has_value();
   }
   const auto word = [&](std::string_view w) {
     if (text_.size() - index_ < w.size() || text_.compare(index_, w.size(), w) != 0) return false;
@@ -622,9 +568,8 @@ bool TextSource::quick_object(Value& out) {
         ++index_;
         if (!parse_string_view(key, key_)) return false;
       }
-      if (stack.size() - base >= small_object) return false;  // the careful builder keeps a set of keys
-      for (std::size_t i = base; i < stack.size(); ++i)
-        if (same_key(stack[i].first, key)) return false;
+      // The careful builder keeps a set of keys.
+      if (stack.size() - base >= small_object || key_on_stack(base, key)) return false;
       Key name(key);
       if (whitespace() != ':') return false;
       ++index_;
@@ -658,30 +603,11 @@ Status TextSource::tree_scalar(Value& out) {
     case 'n': ++index_; out = Value(); return ident("ull");
     case 't': ++index_; out = Value(true); return ident("rue");
     case 'f': ++index_; out = Value(false); return ident("alse");
-    case '"': {
-      std::string_view plain;
-      if (plain_string(plain)) {
-        out = Value(std::string(plain));
-        return {};
-      }
-      ++index_;
-      std::string text;
-      TRY(parse_string(text));
-      out = Value(std::move(text));
-      return {};
-    }
+    case '"': return tree_string(out);
     default: {
+      if (c != '-' && !digit(c)) return fail<void>(peek_error(Code::ExpectedValue));
       Number n;
-      if (c == '-') {
-        if (!quick_number(n)) {
-          ++index_;
-          TRY(parse_number(false, n));
-        }
-      } else if (digit(c)) {
-        if (!quick_number(n)) TRY(parse_number(true, n));
-      } else {
-        return fail<void>(peek_error(Code::ExpectedValue));
-      }
+      if (!quick_number(n)) TRY(parse_number(n));
       out = Value(n);
       return {};
     }
@@ -718,7 +644,6 @@ Status TextSource::tree_array(Value& out) {
   else tree_->values.truncate(base);
   return detail::finish(*this, std::move(inner), std::move(end));
 }
-
 
 // The array of the stack's entries from `base` on, which leave the stack.
 void TextSource::make_array(std::size_t base, Value& out) {
@@ -768,6 +693,14 @@ Status TextSource::tree_object(Value& out) {
   return detail::finish(*this, std::move(inner), std::move(end));
 }
 
+// Whether a member of the object being read, from `base` on, has the key.
+bool TextSource::key_on_stack(std::size_t base, std::string_view key) const {
+  const Object::Members& stack = tree_->members;
+  for (std::size_t i = base; i < stack.size(); ++i)
+    if (same_key(stack[i].first, key)) return true;
+  return false;
+}
+
 // An object's members onto the stack. A key given twice makes the text
 // ambiguous: refused as a record's reader refuses it, as soon as it is read.
 Status TextSource::tree_members(std::size_t base) {
@@ -779,8 +712,7 @@ Status TextSource::tree_members(std::size_t base) {
     if (!*more) return {};
     const std::size_t count = tree_->members.size() - base;
     if (count < small_object) {
-      for (std::size_t i = base; i < tree_->members.size(); ++i)
-        if (same_key(tree_->members[i].first, key)) return fail<void>(duplicate_field(key));
+      if (key_on_stack(base, key)) return fail<void>(duplicate_field(key));
     } else {
       if (!keys) {
         keys = std::make_unique<std::unordered_set<std::string>>();
@@ -897,10 +829,8 @@ Read<bool> TextSource::begin_variant_slow(std::string_view& name) {
     return false;
   }
   if (c == '{') {
-    TRY(enter());
-    ++index_;
-    kind_[depth_ - 1] = '{';
-    first_[depth_ - 1] = false;
+    TRY(open_checked('{'));
+    first_[depth_ - 1] = false;  // the name stands where a key would
     TRY(read_string(key_, "variant identifier"));
     name = key_;
     return true;
@@ -1035,11 +965,6 @@ Error TextSource::peek_invalid_type(std::string_view expected) {
       u.kind = Unexpected::Kind::Bool;
       u.b = c == 't';
       break;
-    case '-':
-      ++index_;
-      if (auto st = parse_number(false, number); !st) return st.error();
-      u = Unexpected::of(number);
-      break;
     case '"':
       ++index_;
       if (auto st = parse_string(text); !st) return st.error();
@@ -1049,8 +974,8 @@ Error TextSource::peek_invalid_type(std::string_view expected) {
     case '[': u.kind = Unexpected::Kind::Seq; break;
     case '{': u.kind = Unexpected::Kind::Map; break;
     default:
-      if (c >= '0' && c <= '9') {
-        if (auto st = parse_number(true, number); !st) return st.error();
+      if (c == '-' || digit(c)) {
+        if (auto st = parse_number(number); !st) return st.error();
         u = Unexpected::of(number);
         break;
       }
@@ -1061,8 +986,8 @@ Error TextSource::peek_invalid_type(std::string_view expected) {
 
 int TextSource::skip_spaces() {
   while (index_ < text_.size()) {
-    const char c = text_[index_];
-    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
+    const int c = static_cast<unsigned char>(text_[index_]);
+    if (!space(c)) return c;
     ++index_;
   }
   return -1;
@@ -1076,35 +1001,23 @@ Status TextSource::ident(const char* rest) {
   return {};
 }
 
-Status TextSource::enter() {
-  if (depth_ >= max_depth) return fail<void>(peek_error(Code::RecursionLimit));
-  ++depth_;
-  return {};
-}
-
 Status TextSource::open_checked(char c) {
-  TRY(enter());
-  ++index_;
-  kind_[depth_ - 1] = c;
-  first_[depth_ - 1] = true;
+  if (depth_ >= max_depth) return fail<void>(peek_error(Code::RecursionLimit));
+  open(c);
   return {};
 }
 
-// The digits of a number, checked for the JSON grammar; the sign is read.
-// The integer part's value is gathered on the way while it fits (up to 19
-// digits), so a plain integer needs no second walk.
-Status TextSource::scan_number(bool& is_integer, std::uint64_t& mantissa, std::size_t& digits) {
-  is_integer = true;
-  mantissa = 0;
-  digits = 0;
+// A number at the cursor (on its sign or first digit), checked for the
+// JSON grammar and passed over; a fault stands at the bytes read so far.
+Status TextSource::skip_number() {
   const char* const base = text_.data();
   const char* const end = base + text_.size();
   const char* p = base + index_;
+  p += p < end && *p == '-';
   const auto digit = [&](const char* q) { return q < end && static_cast<unsigned>(*q - '0') < 10; };
-  // Runs of digits eight at a time where the text has room.
   const auto skip_digits = [&](const char*& q) {
-    while (end - q >= 8 && eight_digits(q)) q += 8;
-    while (digit(q)) ++q;
+    std::uint64_t ignored = 0;
+    detail::digit_run(q, end, ignored);
   };
   // Errors stand at the bytes read so far, as `error` and `peek_error` place them.
   const auto at = [&](const char* q, Code c, bool peek) {
@@ -1114,30 +1027,19 @@ Status TextSource::scan_number(bool& is_integer, std::uint64_t& mantissa, std::s
   if (p >= end) return at(p, Code::EofValue, false);
   const char first = *p++;
   if (first == '0') {
-    digits = 1;
     if (digit(p)) return at(p, Code::InvalidNumber, true);
   } else if (static_cast<unsigned>(first - '1') < 9) {
-    const char* start = p - 1;
-    std::uint64_t m = static_cast<std::uint64_t>(first - '0');
-    const char* fits = start + 19;
-    while (digit(p)) {
-      if (p < fits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-      ++p;
-    }
-    mantissa = m;
-    digits = static_cast<std::size_t>(p - start);
+    skip_digits(p);
   } else {
     return at(p, Code::InvalidNumber, false);
   }
   if (p < end && *p == '.') {
-    is_integer = false;
     ++p;
     if (p >= end) return at(p, Code::EofValue, true);
     if (!digit(p)) return at(p, Code::InvalidNumber, true);
     skip_digits(p);
   }
   if (p < end && (*p == 'e' || *p == 'E')) {
-    is_integer = false;
     ++p;
     if (p < end && (*p == '+' || *p == '-')) ++p;
     if (p >= end) return at(p, Code::EofValue, false);
@@ -1149,30 +1051,25 @@ Status TextSource::scan_number(bool& is_integer, std::uint64_t& mantissa, std::s
   return {};
 }
 
-Status TextSource::skip_number() {
-  bool is_integer;
-  std::uint64_t mantissa;
-  std::size_t digits;
-  return scan_number(is_integer, mantissa, digits);
-}
-
-Status TextSource::parse_number(bool positive, Number& out) {
+// What the one-pass reader leaves: the refusals with their positions,
+// integers of 20 digits and more, negative ones beyond the signed range,
+// and values out of range. The value is the one-pass conversion's.
+Status TextSource::parse_number(Number& out) {
   const std::size_t start = index_;
-  bool is_integer;
-  std::uint64_t u;
-  std::size_t digits;
-  TRY(scan_number(is_integer, u, digits));
-  const char* b = text_.data() + start;
-  const char* e = text_.data() + index_;
-  if (is_integer) {
-    bool fits = digits < 20;
-    if (digits == 20) {
+  TRY(skip_number());
+  detail::Decimal d;
+  detail::scan_decimal(text_.data() + start, text_.data() + index_, d);  // checked above
+  if (d.integer && d.count <= 20) {
+    std::uint64_t u = d.w;
+    bool fits = true;
+    if (d.count == 20) {
       // The twentieth digit may still fit in 64 bits.
-      std::uint64_t last = static_cast<std::uint64_t>(b[19] - '0');
-      fits = !__builtin_mul_overflow(u, 10, &u) && !__builtin_add_overflow(u, last, &u);
+      u = 0;
+      for (const char* p = d.digits; p < d.end && fits; ++p)
+        fits = !__builtin_mul_overflow(u, 10, &u) && !__builtin_add_overflow(u, *p - '0', &u);
     }
     if (fits) {
-      if (positive) {
+      if (!d.negative) {
         out = Number::unsigned_(u);
         return {};
       }
@@ -1187,19 +1084,15 @@ Status TextSource::parse_number(bool positive, Number& out) {
       }
     }
   }
-  double f = 0.0;
-  if (exact_decimal(b, e, f)) {
-    out = Number::float_(positive ? f : -f);
-    return {};
-  }
-  auto r = std::from_chars(b, e, f);
-  if (r.ec == std::errc::result_out_of_range) {
-    if (overflows(b, e)) return fail<void>(error(Code::NumberOutOfRange));
+  const detail::Converted c = detail::decimal_value(d);
+  double f = c.value;
+  if (c.how == detail::Conversion::OutOfRange) {
+    if (overflows(d.digits, d.end)) return fail<void>(error(Code::NumberOutOfRange));
     f = 0.0;  // too small for any double: zero, keeping the sign below
-  } else if (r.ec != std::errc() || r.ptr != e) {
+  } else if (c.how == detail::Conversion::Unsure) {
     return fail<void>(error(Code::InvalidNumber));
   }
-  out = Number::float_(positive ? f : -f);
+  out = Number::float_(d.negative ? -f : f);
   return {};
 }
 

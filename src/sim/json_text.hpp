@@ -41,6 +41,10 @@ class TextSource final : public Source {
   // Refuses anything but whitespace after the document.
   Status finish();
 
+  // The stacks a tree is built on (json_reader.cpp), kept per thread
+  // between documents.
+  struct TreeStacks;
+
   Error at_position(Error e) override;
 
   Status read_bool(bool& out) override;
@@ -299,9 +303,11 @@ class TextSource final : public Source {
   void make_object(std::size_t base, Value& out);
   Status tree_value(Value& out);
   Status tree_scalar(Value& out);
+  Status tree_string(Value& out);
   Status tree_array(Value& out);
   Status tree_object(Value& out);
   Status tree_members(std::size_t base);
+  bool key_on_stack(std::size_t base, std::string_view key) const;
   template <class Push>
   Status tree_entry(Push&& push);
   Status set_aside_tagged(std::string_view tag_key, std::string_view expected,
@@ -311,11 +317,9 @@ class TextSource final : public Source {
   Error peek_error(detail::SyntaxError code) const;
   Error peek_invalid_type(std::string_view expected);
   Status ident(const char* rest);
-  Status enter();
   Status open_checked(char c);
-  Status scan_number(bool& is_integer, std::uint64_t& mantissa, std::size_t& digits);
   Status skip_number();
-  Status parse_number(bool positive, Number& out);
+  Status parse_number(Number& out);
   Status parse_string_view(std::string_view& out, std::string& buffer);
   Status parse_string(std::string& out);
   Status parse_escape(std::string& out);
@@ -331,10 +335,6 @@ class TextSource final : public Source {
   std::string key_;  // a key or variant name that held escapes
   // The elements and members of the arrays and objects of a tree being
   // read, innermost last; made when a tree is first read.
- public:
-  struct TreeStacks;
-
- private:
   std::unique_ptr<TreeStacks> tree_;
 };
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/json.hpp"
 #include "sim/rng.hpp"
 
 namespace sim::json::detail {
@@ -269,6 +270,22 @@ TEST(JsonNumber, HardCasesAgreeWithTheLibrary) {
       "-523.4567890123456", "999.99999999999989", "123456789012.25", "-0.0000123", "1e16", "1.5e-7",
       "100000.0"};
   for (const auto& t : texts) check_text(t);
+  // The whole reader, whose careful steps take what the one-pass readers
+  // leave (integers of 20 digits and more, values out of range), agrees too.
+  for (const auto& t : texts) {
+    const bool negative = t[0] == '-';
+    double f = 0.0;
+    const auto r = std::from_chars(t.data() + negative, t.data() + t.size(), f);
+    const auto v = from_str<Value>(t);
+    if (!v) {
+      EXPECT_EQ(r.ec, std::errc::result_out_of_range) << t;
+      EXPECT_EQ(v.error().rfind("number out of range", 0), 0u) << t << ": " << v.error();
+      continue;
+    }
+    ASSERT_NE(v->as_number(), nullptr) << t;
+    if (r.ec == std::errc::result_out_of_range) f = 0.0;  // too small: a zero of the number's sign
+    EXPECT_EQ(bits(v->as_number()->as_double()), bits(negative ? -f : f)) << t;
+  }
 }
 
 TEST(JsonNumber, GrammarFaultsAreLeftToTheCarefulReader) {
