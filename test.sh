@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 scripts/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DTAVROSEL_BENCH=OFF \
   -DTAVROSEL_SANITIZE=ON
 cmake --build build/test -j "$jobs"
 

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "sim/compiler/autoloader.hpp"
-#include "sim/design.hpp"
-#include "sim/design_file.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/design/design.hpp"
+#include "sim/design/design_file.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sim/design_file.hpp"
+#include "sim/design/design_file.hpp"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sim/checksum.hpp"
-#include "sim/door.hpp"
-#include "sim/drivetrain.hpp"
-#include "sim/json.hpp"
-#include "sim/medbay.hpp"
-#include "sim/rack.hpp"
-#include "sim/stores.hpp"
-#include "sim/unit_stores.hpp"
-#include "sim/wheel.hpp"
+#include "sim/core/checksum.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/core/json.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/unit_stores.hpp"
+#include "sim/fittings/wheel.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sim/geom.hpp"
-#include "sim/json.hpp"
-#include "sim/json_number.hpp"
+#include "sim/geom/geom.hpp"
+#include "sim/core/json.hpp"
+#include "sim/core/json_number.hpp"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "sim/blueprint.hpp"
-#include "sim/broadphase.hpp"
-#include "sim/drivetrain.hpp"
-#include "sim/material.hpp"
-#include "sim/obstacle.hpp"
+#include "sim/design/blueprint.hpp"
+#include "sim/geom/broadphase.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/design/material.hpp"
+#include "sim/geom/obstacle.hpp"
 
 namespace {
 

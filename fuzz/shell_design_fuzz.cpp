@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/json.hpp"
-#include "sim/mount.hpp"
-#include "sim/shell.hpp"
-#include "sim/shell_fix.hpp"
-#include "sim/shell_model.hpp"
+#include "sim/core/json.hpp"
+#include "sim/vehicle/mount.hpp"
+#include "sim/shell/shell.hpp"
+#include "sim/shell/shell_fix.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sim/checksum.hpp"
-#include "sim/json.hpp"
-#include "sim/shell.hpp"
+#include "sim/core/checksum.hpp"
+#include "sim/core/json.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "sim/ballistics/shot.hpp"
-#include "sim/checksum.hpp"
-#include "sim/json.hpp"
+#include "sim/core/checksum.hpp"
+#include "sim/core/json.hpp"
 
 namespace {
 

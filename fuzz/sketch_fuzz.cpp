@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/automation.hpp"
-#include "sim/checksum.hpp"
-#include "sim/json.hpp"
-#include "sim/sketch.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/core/checksum.hpp"
+#include "sim/core/json.hpp"
+#include "sim/design/sketch.hpp"
 
 namespace {
 

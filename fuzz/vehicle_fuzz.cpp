@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/checksum.hpp"
-#include "sim/json.hpp"
-#include "sim/mount.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/core/checksum.hpp"
+#include "sim/core/json.hpp"
+#include "sim/vehicle/mount.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace {
 

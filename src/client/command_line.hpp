@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "client/app/screenshot.hpp"
-#include "sim/result.hpp"
+#include "sim/core/result.hpp"
 
 namespace client::command_line {
 

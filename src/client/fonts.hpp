@@ -9,7 +9,7 @@
 
 #include <imgui.h>
 
-#include "sim/result.hpp"
+#include "sim/core/result.hpp"
 
 namespace client::fonts {
 

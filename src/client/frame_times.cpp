@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "sim/format.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::frame_times {
 

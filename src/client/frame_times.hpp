@@ -14,7 +14,7 @@
 
 #include "client/app/scene.hpp"
 #include "client/shell.hpp"
-#include "sim/result.hpp"
+#include "sim/core/result.hpp"
 
 namespace client::frame_times {
 

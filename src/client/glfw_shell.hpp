@@ -12,7 +12,7 @@
 
 #include "client/command_line.hpp"
 #include "client/shell.hpp"
-#include "sim/result.hpp"
+#include "sim/core/result.hpp"
 
 struct GLFWwindow;
 

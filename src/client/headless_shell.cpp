@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "sim/result.hpp"
+#include "sim/core/result.hpp"
 
 namespace client {
 

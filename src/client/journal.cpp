@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "sim/design.hpp"
-#include "sim/format.hpp"
-#include "sim/shell_model.hpp"
+#include "sim/design/design.hpp"
+#include "sim/core/format.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace client::journal {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/json.hpp"
+#include "sim/core/json.hpp"
 
 namespace sim {
 struct Blueprint;

@@ -1,7 +1,7 @@
 #include "client/options_ui.hpp"
 
 #include "client/hit_preview.hpp"
-#include "sim/json.hpp"
+#include "sim/core/json.hpp"
 
 namespace client {
 

@@ -10,7 +10,7 @@
 
 #include "client/keys.hpp"
 #include "client/perf.hpp"
-#include "sim/describe.hpp"
+#include "sim/core/describe.hpp"
 
 namespace client::options_ui {
 
@@ -40,21 +40,19 @@ struct Options {
   std::string report_address;  // the report receiver; empty is the built-in default
 
   static constexpr std::string_view type_name = "Options";
-  static constexpr auto fields() {
-    namespace json = sim::json;
-    return std::tuple{
-        json::field("layout", &Options::layout).default_(),
-        json::field("detect_layout", &Options::detect_layout).default_(),
-        json::field("camera_lean", &Options::camera_lean).default_(),
-        json::field("bot_names", &Options::bot_names).default_(),
-        json::field("perf", &Options::perf).default_(),
-        json::field("hit_preview", &Options::hit_preview).default_(),
-        json::field("hit_anim", &Options::hit_anim).default_(),
-        json::field("bench_threads", &Options::bench_threads).default_(),
-        json::field("bench_auto", &Options::bench_auto).default_(),
-        json::field("report_sending", &Options::report_sending).default_(),
-        json::field("report_address", &Options::report_address).default_(),
-    };
+  template <class J = sim::json::Describe> static constexpr auto fields() {
+    return J::list(
+        J::field("layout", &Options::layout).default_(),
+        J::field("detect_layout", &Options::detect_layout).default_(),
+        J::field("camera_lean", &Options::camera_lean).default_(),
+        J::field("bot_names", &Options::bot_names).default_(),
+        J::field("perf", &Options::perf).default_(),
+        J::field("hit_preview", &Options::hit_preview).default_(),
+        J::field("hit_anim", &Options::hit_anim).default_(),
+        J::field("bench_threads", &Options::bench_threads).default_(),
+        J::field("bench_auto", &Options::bench_auto).default_(),
+        J::field("report_sending", &Options::report_sending).default_(),
+        J::field("report_address", &Options::report_address).default_());
   }
   bool operator==(const Options&) const = default;
 };

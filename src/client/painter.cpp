@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "sim/maths.hpp"
+#include "sim/core/maths.hpp"
 
 namespace client::painter {
 

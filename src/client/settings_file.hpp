@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "sim/json.hpp"
-#include "sim/result.hpp"
+#include "sim/core/json.hpp"
+#include "sim/core/result.hpp"
 
 namespace client::settings_file {
 

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <utility>
 
-#include "sim/describe.hpp"
+#include "sim/core/describe.hpp"
 
 namespace client::window_layout {
 
@@ -25,14 +25,12 @@ struct WinMemory {
   std::optional<float> cap;  // the height a preset gave it; limits its scrolling content
 
   static constexpr std::string_view type_name = "WinMemory";
-  static constexpr auto fields() {
-    namespace json = sim::json;
-    return std::tuple{
-        json::field("open", &WinMemory::open).default_(),
-        json::field("collapsed", &WinMemory::collapsed).default_(),
-        json::field("rect", &WinMemory::rect).default_(),
-        json::field("cap", &WinMemory::cap).default_(),
-    };
+  template <class J = sim::json::Describe> static constexpr auto fields() {
+    return J::list(
+        J::field("open", &WinMemory::open).default_(),
+        J::field("collapsed", &WinMemory::collapsed).default_(),
+        J::field("rect", &WinMemory::rect).default_(),
+        J::field("cap", &WinMemory::cap).default_());
   }
   bool operator==(const WinMemory&) const = default;
 };

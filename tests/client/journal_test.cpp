@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "sim/design.hpp"
-#include "sim/shell_model.hpp"
+#include "sim/design/design.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace client::journal {
 namespace {

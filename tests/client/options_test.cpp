@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/hit_preview.hpp"
-#include "sim/json.hpp"
+#include "sim/core/json.hpp"
 
 using client::options_ui::Options;
 namespace json = sim::json;

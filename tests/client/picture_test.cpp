@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "png_read.hpp"
+#include "tests/client/png_read.hpp"
 
 namespace fs = std::filesystem;
 using client::picture::Picture;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "client/options_ui.hpp"
-#include "sim/json.hpp"
+#include "sim/core/json.hpp"
 
 namespace fs = std::filesystem;
 namespace sf = client::settings_file;

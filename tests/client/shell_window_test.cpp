@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "client/painter.hpp"
-#include "png_read.hpp"
+#include "tests/client/png_read.hpp"
 
 using namespace client;
 namespace fs = std::filesystem;

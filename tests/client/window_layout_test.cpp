@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "sim/json.hpp"
+#include "sim/core/json.hpp"
 
 using namespace client::window_layout;
 namespace json = sim::json;

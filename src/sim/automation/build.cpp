@@ -10,9 +10,9 @@
 #include "sim/automation/reach.hpp"
 #include "sim/automation/warnings.hpp"
 #include "sim/crew/layout.hpp"
-#include "sim/door.hpp"
-#include "sim/maths.hpp"
-#include "sim/minmax.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/nav/door_rules.hpp"
 
 namespace sim::automation {

@@ -2,9 +2,9 @@
 // The automation layout of a compiled vehicle, built once and shared by
 // every copy of it.
 
-#include "sim/automation.hpp"
+#include "sim/automation/automation.hpp"
 #include "sim/automation/chains.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
 struct CrewLayout;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/result.hpp"
+#include "sim/core/result.hpp"
 
 namespace sim::automation {
 

@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "sim/automation/reach.hpp"
-#include "sim/format.hpp"
-#include "sim/maths.hpp"
-#include "sim/minmax.hpp"
+#include "sim/core/format.hpp"
+#include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 
 namespace sim::automation {
 

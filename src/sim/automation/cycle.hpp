@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "sim/automation.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim::automation {
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "sim/maths.hpp"
-#include "sim/minmax.hpp"
+#include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 
 namespace sim {
 

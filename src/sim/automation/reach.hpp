@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
-#include "sim/automation.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim::automation {
 

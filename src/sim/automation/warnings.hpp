@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/automation.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim::automation {
 

@@ -9,7 +9,7 @@
 
 #include "sim/ballistics/finite.hpp"
 #include "sim/ballistics/sim.hpp"
-#include "sim/maths.hpp"
+#include "sim/core/maths.hpp"
 
 namespace sim {
 

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "sim/format.hpp"
-#include "sim/json.hpp"
+#include "sim/core/format.hpp"
+#include "sim/core/json.hpp"
 
 namespace sim {
 

@@ -19,10 +19,10 @@
 #include <variant>
 #include <vector>
 
-#include "sim/describe.hpp"
-#include "sim/geom.hpp"
-#include "sim/material.hpp"
-#include "sim/result.hpp"
+#include "sim/core/describe.hpp"
+#include "sim/geom/geom.hpp"
+#include "sim/design/material.hpp"
+#include "sim/core/result.hpp"
 
 namespace sim {
 
@@ -62,18 +62,18 @@ struct TraceSegment {
   double mass = 0.0;             // kg; reads as 0 when absent
 
   static constexpr std::string_view type_name = "TraceSegment";
-  static constexpr auto fields() {
-    return std::tuple{json::field("projectile", &TraceSegment::projectile),
-                      json::field("kind", &TraceSegment::kind),
-                      json::field("generation", &TraceSegment::generation),
-                      json::field("a", &TraceSegment::a),
-                      json::field("b", &TraceSegment::b),
-                      json::field("t0", &TraceSegment::t0),
-                      json::field("t1", &TraceSegment::t1),
-                      json::field("speed0", &TraceSegment::speed0),
-                      json::field("speed1", &TraceSegment::speed1),
-                      json::field("medium", &TraceSegment::medium),
-                      json::field("mass", &TraceSegment::mass).default_()};
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("projectile", &TraceSegment::projectile),
+                      J::field("kind", &TraceSegment::kind),
+                      J::field("generation", &TraceSegment::generation),
+                      J::field("a", &TraceSegment::a),
+                      J::field("b", &TraceSegment::b),
+                      J::field("t0", &TraceSegment::t0),
+                      J::field("t1", &TraceSegment::t1),
+                      J::field("speed0", &TraceSegment::speed0),
+                      J::field("speed1", &TraceSegment::speed1),
+                      J::field("medium", &TraceSegment::medium),
+                      J::field("mass", &TraceSegment::mass).default_());
   }
   bool operator==(const TraceSegment&) const = default;
 };
@@ -90,11 +90,11 @@ struct Hole {
   std::uint32_t projectile = 0;  // id of the projectile
 
   static constexpr std::string_view type_name = "Hole";
-  static constexpr auto fields() {
-    return std::tuple{json::field("target", &Hole::target),     json::field("entry", &Hole::entry),
-                      json::field("exit", &Hole::exit),         json::field("diameter", &Hole::diameter),
-                      json::field("through", &Hole::through),   json::field("time", &Hole::time),
-                      json::field("projectile", &Hole::projectile)};
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("target", &Hole::target),     J::field("entry", &Hole::entry),
+                      J::field("exit", &Hole::exit),         J::field("diameter", &Hole::diameter),
+                      J::field("through", &Hole::through),   J::field("time", &Hole::time),
+                      J::field("projectile", &Hole::projectile));
   }
   bool operator==(const Hole&) const = default;
 };
@@ -108,10 +108,10 @@ struct Crater {
   std::uint32_t projectile = 0;  // whose warhead burst
 
   static constexpr std::string_view type_name = "Crater";
-  static constexpr auto fields() {
-    return std::tuple{json::field("target", &Crater::target), json::field("center", &Crater::center),
-                      json::field("radius", &Crater::radius), json::field("time", &Crater::time),
-                      json::field("projectile", &Crater::projectile)};
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("target", &Crater::target), J::field("center", &Crater::center),
+                      J::field("radius", &Crater::radius), J::field("time", &Crater::time),
+                      J::field("projectile", &Crater::projectile));
   }
   bool operator==(const Crater&) const = default;
 };
@@ -124,9 +124,9 @@ struct Wound {
   double radius = 0.0;  // m
 
   static constexpr std::string_view type_name = "Wound";
-  static constexpr auto fields() {
-    return std::tuple{json::field("a", &Wound::a), json::field("b", &Wound::b),
-                      json::field("radius", &Wound::radius)};
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("a", &Wound::a), J::field("b", &Wound::b),
+                      J::field("radius", &Wound::radius));
   }
   bool operator==(const Wound&) const = default;
 
@@ -148,10 +148,10 @@ struct EventKind {
     static constexpr std::string_view type_name = "impact";
     static constexpr std::string_view text_name = "Impact";
     static constexpr std::string_view reported_name = "Impact";
-    static constexpr auto fields() {
-      return std::tuple{json::field("material", &Impact::material), json::field("angle_deg", &Impact::angle_deg),
-                        json::field("normal_thickness", &Impact::normal_thickness),
-                        json::field("los_thickness", &Impact::los_thickness)};
+    template <class J = json::Describe> static constexpr auto fields() {
+      return J::list(J::field("material", &Impact::material), J::field("angle_deg", &Impact::angle_deg),
+                        J::field("normal_thickness", &Impact::normal_thickness),
+                        J::field("los_thickness", &Impact::los_thickness));
     }
     bool operator==(const Impact&) const = default;
   };
@@ -161,9 +161,9 @@ struct EventKind {
     static constexpr std::string_view type_name = "ricochet";
     static constexpr std::string_view text_name = "Ricochet";
     static constexpr std::string_view reported_name = "Ricochet";
-    static constexpr auto fields() {
-      return std::tuple{json::field("angle_deg", &Ricochet::angle_deg),
-                        json::field("exit_speed", &Ricochet::exit_speed)};
+    template <class J = json::Describe> static constexpr auto fields() {
+      return J::list(J::field("angle_deg", &Ricochet::angle_deg),
+                        J::field("exit_speed", &Ricochet::exit_speed));
     }
     bool operator==(const Ricochet&) const = default;
   };
@@ -173,9 +173,9 @@ struct EventKind {
     static constexpr std::string_view type_name = "perforation";
     static constexpr std::string_view text_name = "Perforation";
     static constexpr std::string_view reported_name = "Perforation";
-    static constexpr auto fields() {
-      return std::tuple{json::field("los_thickness", &Perforation::los_thickness),
-                        json::field("exit_speed", &Perforation::exit_speed)};
+    template <class J = json::Describe> static constexpr auto fields() {
+      return J::list(J::field("los_thickness", &Perforation::los_thickness),
+                        J::field("exit_speed", &Perforation::exit_speed));
     }
     bool operator==(const Perforation&) const = default;
   };
@@ -184,14 +184,14 @@ struct EventKind {
     static constexpr std::string_view type_name = "stopped";
     static constexpr std::string_view text_name = "Stopped";
     static constexpr std::string_view reported_name = "Stopped";
-    static constexpr auto fields() { return std::tuple{json::field("depth", &Stopped::depth)}; }
+    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("depth", &Stopped::depth)); }
     bool operator==(const Stopped&) const = default;
   };
   struct FuseArmed {
     static constexpr std::string_view type_name = "fuse_armed";
     static constexpr std::string_view text_name = "FuseArmed";
     static constexpr std::string_view reported_name = "FuseArmed";
-    static constexpr auto fields() { return std::tuple{}; }
+    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
     bool operator==(const FuseArmed&) const = default;
   };
   struct Detonation {
@@ -201,9 +201,9 @@ struct EventKind {
     static constexpr std::string_view type_name = "detonation";
     static constexpr std::string_view text_name = "Detonation";
     static constexpr std::string_view reported_name = "Detonation";
-    static constexpr auto fields() {
-      return std::tuple{json::field("site", &Detonation::site), json::field("fragments", &Detonation::fragments),
-                        json::field("crater_radius", &Detonation::crater_radius)};
+    template <class J = json::Describe> static constexpr auto fields() {
+      return J::list(J::field("site", &Detonation::site), J::field("fragments", &Detonation::fragments),
+                        J::field("crater_radius", &Detonation::crater_radius));
     }
     bool operator==(const Detonation&) const = default;
   };
@@ -212,8 +212,8 @@ struct EventKind {
     static constexpr std::string_view type_name = "jet_formed";
     static constexpr std::string_view text_name = "JetFormed";
     static constexpr std::string_view reported_name = "JetFormed";
-    static constexpr auto fields() {
-      return std::tuple{json::field("nominal_penetration", &JetFormed::nominal_penetration)};
+    template <class J = json::Describe> static constexpr auto fields() {
+      return J::list(J::field("nominal_penetration", &JetFormed::nominal_penetration));
     }
     bool operator==(const JetFormed&) const = default;
   };
@@ -224,10 +224,10 @@ struct EventKind {
     static constexpr std::string_view type_name = "released";
     static constexpr std::string_view text_name = "Released";
     static constexpr std::string_view reported_name = "Released";
-    static constexpr auto fields() {
-      return std::tuple{json::field("submunitions", &Released::submunitions),
-                        json::field("fragments", &Released::fragments),
-                        json::field("fragment_kg", &Released::fragment_kg)};
+    template <class J = json::Describe> static constexpr auto fields() {
+      return J::list(J::field("submunitions", &Released::submunitions),
+                        J::field("fragments", &Released::fragments),
+                        J::field("fragment_kg", &Released::fragment_kg));
     }
     bool operator==(const Released&) const = default;
   };
@@ -235,14 +235,14 @@ struct EventKind {
     static constexpr std::string_view type_name = "spent";
     static constexpr std::string_view text_name = "Spent";
     static constexpr std::string_view reported_name = "Spent";
-    static constexpr auto fields() { return std::tuple{}; }
+    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
     bool operator==(const Spent&) const = default;
   };
   struct LeftRange {
     static constexpr std::string_view type_name = "left_range";
     static constexpr std::string_view text_name = "LeftRange";
     static constexpr std::string_view reported_name = "LeftRange";
-    static constexpr auto fields() { return std::tuple{}; }
+    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
     bool operator==(const LeftRange&) const = default;
   };
   struct PassedBarrel {
@@ -250,7 +250,7 @@ struct EventKind {
     static constexpr std::string_view type_name = "passed_barrel";
     static constexpr std::string_view text_name = "PassedBarrel";
     static constexpr std::string_view reported_name = "PassedBarrel";
-    static constexpr auto fields() { return std::tuple{json::field("chance", &PassedBarrel::chance)}; }
+    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("chance", &PassedBarrel::chance)); }
     bool operator==(const PassedBarrel&) const = default;
   };
 
@@ -275,11 +275,11 @@ struct Event {
   EventKind event;
 
   static constexpr std::string_view type_name = "Event";
-  static constexpr auto fields() {
-    return std::tuple{json::field("time", &Event::time),           json::field("pos", &Event::pos),
-                      json::field("projectile", &Event::projectile), json::field("kind", &Event::kind),
-                      json::field("generation", &Event::generation), json::field("target", &Event::target),
-                      json::field("event", &Event::event)};
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("time", &Event::time),           J::field("pos", &Event::pos),
+                      J::field("projectile", &Event::projectile), J::field("kind", &Event::kind),
+                      J::field("generation", &Event::generation), J::field("target", &Event::target),
+                      J::field("event", &Event::event));
   }
   bool operator==(const Event&) const = default;
 
@@ -299,11 +299,11 @@ struct ShotResult {
   bool truncated = false;              // some projectile was refused at the cap on projectiles
 
   static constexpr std::string_view type_name = "ShotResult";
-  static constexpr auto fields() {
-    return std::tuple{json::field("segments", &ShotResult::segments), json::field("events", &ShotResult::events),
-                      json::field("holes", &ShotResult::holes),       json::field("craters", &ShotResult::craters),
-                      json::field("projectiles", &ShotResult::projectiles),
-                      json::field("truncated", &ShotResult::truncated)};
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("segments", &ShotResult::segments), J::field("events", &ShotResult::events),
+                      J::field("holes", &ShotResult::holes),       J::field("craters", &ShotResult::craters),
+                      J::field("projectiles", &ShotResult::projectiles),
+                      J::field("truncated", &ShotResult::truncated));
   }
   bool operator==(const ShotResult&) const = default;
 

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "sim/ballistics/finite.hpp"
-#include "sim/maths.hpp"
-#include "sim/shell_fix.hpp"
+#include "sim/core/maths.hpp"
+#include "sim/shell/shell_fix.hpp"
 
 namespace sim {
 

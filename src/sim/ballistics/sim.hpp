@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "sim/ballistics/shot.hpp"
-#include "sim/blueprint.hpp"
-#include "sim/geom.hpp"
-#include "sim/rng.hpp"
-#include "sim/shell.hpp"
+#include "sim/design/blueprint.hpp"
+#include "sim/geom/geom.hpp"
+#include "sim/core/rng.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace sim {
 

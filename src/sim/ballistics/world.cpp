@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "sim/ballistics/sim.hpp"
-#include "sim/maths.hpp"
+#include "sim/core/maths.hpp"
 
 namespace sim {
 namespace ballistics {

@@ -7,7 +7,7 @@
 
 #include "sim/compiler/compiler.hpp"
 #include "sim/compiler/work.hpp"
-#include "sim/format.hpp"
+#include "sim/core/format.hpp"
 
 namespace sim::compiler {
 

@@ -22,7 +22,7 @@ std::vector<std::string> fit_autoloader_racks(Blueprint& design);
 #include <cstddef>
 #include <optional>
 
-#include "sim/geom.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim {
 struct Vehicle;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "sim/compiler/work.hpp"
-#include "sim/fittings.hpp"
+#include "sim/fittings/fittings.hpp"
 
 namespace sim::compiler {
 

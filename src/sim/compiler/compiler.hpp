@@ -3,7 +3,7 @@
 // Callers reach it through Blueprint::compile_vehicle; these are the free
 // functions behind it, for the design module and the tests.
 
-#include "sim/geom.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim {
 

@@ -6,8 +6,8 @@
 
 #include "sim/compiler/compiler.hpp"
 #include "sim/compiler/work.hpp"
-#include "sim/format.hpp"
-#include "sim/maths.hpp"
+#include "sim/core/format.hpp"
+#include "sim/core/maths.hpp"
 
 namespace sim::compiler {
 

@@ -7,8 +7,8 @@
 #include <numbers>
 
 #include "sim/compiler/work.hpp"
-#include "sim/format.hpp"
-#include "sim/maths.hpp"
+#include "sim/core/format.hpp"
+#include "sim/core/maths.hpp"
 
 namespace sim::compiler {
 

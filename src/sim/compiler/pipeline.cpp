@@ -5,7 +5,7 @@
 
 #include "sim/compiler/compiler.hpp"
 #include "sim/compiler/work.hpp"
-#include "sim/maths.hpp"
+#include "sim/core/maths.hpp"
 
 namespace sim {
 

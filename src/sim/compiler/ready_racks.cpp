@@ -12,8 +12,8 @@
 
 #include "sim/compiler/autoloader.hpp"
 #include "sim/compiler/compiler.hpp"
-#include "sim/design.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/design/design.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim::autoloader {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "sim/compiler/work.hpp"
-#include "sim/format.hpp"
-#include "sim/shell_fix.hpp"
+#include "sim/core/format.hpp"
+#include "sim/shell/shell_fix.hpp"
 
 namespace sim::compiler {
 

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "sim/compiler/work.hpp"
-#include "sim/format.hpp"
-#include "sim/maths.hpp"
-#include "sim/running.hpp"
+#include "sim/core/format.hpp"
+#include "sim/core/maths.hpp"
+#include "sim/fittings/running.hpp"
 
 namespace sim::compiler {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "sim/design.hpp"
-#include "sim/issue.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/design/design.hpp"
+#include "sim/vehicle/issue.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim::compiler {
 

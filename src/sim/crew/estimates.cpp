@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "sim/crew/layout.hpp"
-#include "sim/format.hpp"
-#include "sim/mount.hpp"
+#include "sim/core/format.hpp"
+#include "sim/vehicle/mount.hpp"
 #include "sim/nav/floors.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
 using geom::length;

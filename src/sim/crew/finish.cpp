@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "sim/crew/layout.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
 using geom::length;

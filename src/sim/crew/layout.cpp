@@ -8,12 +8,12 @@
 #include <cmath>
 #include <memory>
 
-#include "sim/door.hpp"
-#include "sim/format.hpp"
-#include "sim/maths.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/core/format.hpp"
+#include "sim/core/maths.hpp"
 #include "sim/nav/convex_hull.hpp"
 #include "sim/nav/floors.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
 using geom::length;

@@ -13,13 +13,13 @@
 #include <variant>
 #include <vector>
 
-#include "sim/crew.hpp"
-#include "sim/geom.hpp"
-#include "sim/issue.hpp"
+#include "sim/crew/crew.hpp"
+#include "sim/geom/geom.hpp"
+#include "sim/vehicle/issue.hpp"
 #include "sim/nav/nav_grid.hpp"
 #include "sim/nav/turret_floor.hpp"
-#include "sim/shell.hpp"
-#include "sim/thing.hpp"
+#include "sim/shell/shell.hpp"
+#include "sim/vehicle/thing.hpp"
 
 namespace sim {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "sim/crew/layout.hpp"
-#include "sim/design.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/design/design.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
 using geom::length;

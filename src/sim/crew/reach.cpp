@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "sim/crew/layout.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
 using geom::length;

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "sim/crew/turret_seats.hpp"
-#include "sim/samples.hpp"
-#include "sim/wheel.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/fittings/wheel.hpp"
 
 namespace sim::samples {
 

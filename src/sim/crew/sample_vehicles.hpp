@@ -3,7 +3,7 @@
 // the light tank, the armoured car and the twin gun carrier. Every call
 // builds the same design, number for number.
 
-#include "sim/design.hpp"
+#include "sim/design/design.hpp"
 
 namespace sim::samples {
 

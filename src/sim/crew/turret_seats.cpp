@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "sim/crew/layout.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim::contents {
 

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "sim/crew/layout.hpp"
-#include "sim/format.hpp"
-#include "sim/maths.hpp"
+#include "sim/core/format.hpp"
+#include "sim/core/maths.hpp"
 #include "sim/nav/floors.hpp"
 #include "sim/nav/joint.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
 using geom::length;

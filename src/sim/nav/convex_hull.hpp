@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "sim/geom.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim::nav {
 

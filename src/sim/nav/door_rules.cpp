@@ -1,6 +1,6 @@
 #include "sim/nav/door_rules.hpp"
 
-#include "sim/door.hpp"
+#include "sim/fittings/door.hpp"
 
 namespace sim::nav {
 

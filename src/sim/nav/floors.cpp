@@ -8,10 +8,10 @@
 #include <cmath>
 #include <limits>
 
-#include "sim/maths.hpp"
+#include "sim/core/maths.hpp"
 #include "sim/nav/search.hpp"
-#include "sim/result.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/core/result.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/vehicle.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sim/nav/floors.hpp"
-#include "sim/thing.hpp"
+#include "sim/vehicle/thing.hpp"
 
 namespace sim {
 

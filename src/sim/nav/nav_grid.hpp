@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/geom.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim {
 

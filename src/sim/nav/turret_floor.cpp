@@ -8,10 +8,10 @@
 #include <compare>
 #include <limits>
 
-#include "sim/json.hpp"
-#include "sim/maths.hpp"
+#include "sim/core/json.hpp"
+#include "sim/core/maths.hpp"
 #include "sim/nav/convex_hull.hpp"
-#include "sim/vehicle.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
 

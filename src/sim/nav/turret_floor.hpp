@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "sim/geom.hpp"
+#include "sim/geom/geom.hpp"
 #include "sim/nav/nav_grid.hpp"
-#include "sim/thing.hpp"
+#include "sim/vehicle/thing.hpp"
 
 namespace sim {
 
@@ -54,7 +54,7 @@ struct Aboard {
   Vec2 at;                // the spot, turret frame
 
   static constexpr std::string_view type_name = "Aboard";
-  static constexpr auto fields() { return std::tuple{json::field("mount", &Aboard::mount), json::field("at", &Aboard::at)}; }
+  template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("mount", &Aboard::mount), J::field("at", &Aboard::at)); }
   bool operator==(const Aboard&) const = default;
 };
 

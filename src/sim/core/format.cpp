@@ -1,0 +1,99 @@
+#include "sim/core/format.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace sim {
+namespace {
+
+// Lays out the shortest digits of a finite, non-zero value. `sci` is
+// to_chars' scientific text, such as "-1.5e+16".
+void layout(std::string& out, std::string_view sci) {
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  const auto e = sci.find('e');
+  char digits[32];
+  int n = 0;
+  for (char c : sci.substr(0, e))
+    if (c != '.') digits[n++] = c;
+  int exponent = 0;
+  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+  const int point = exponent + 1;  // digits before the decimal point
+  if (point > -5 && point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out.append(digits, static_cast<std::size_t>(n));
+  } else if (point > 0 && point <= 16) {
+    if (n <= point) {
+      out.append(digits, static_cast<std::size_t>(n));
+      out.append(static_cast<std::size_t>(point - n), '0');
+      out += ".0";
+    } else {
+      out.append(digits, static_cast<std::size_t>(point));
+      out += '.';
+      out.append(digits + point, static_cast<std::size_t>(n - point));
+    }
+  } else {
+    out += digits[0];
+    if (n > 1) {
+      out += '.';
+      out.append(digits + 1, static_cast<std::size_t>(n - 1));
+    }
+    out += 'e';
+    char buf[8];
+    auto r = std::to_chars(buf, buf + sizeof buf, exponent);
+    out.append(buf, r.ptr);
+  }
+}
+
+template <class F>
+void append_number(std::string& out, F v) {
+  if (v == 0) {
+    out += std::signbit(v) ? "-0.0" : "0.0";
+    return;
+  }
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  layout(out, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+}  // namespace
+
+void append_json_number(std::string& out, double v) { append_number(out, v); }
+void append_json_number(std::string& out, float v) { append_number(out, v); }
+
+std::string json_number(double v) {
+  std::string s;
+  append_json_number(s, v);
+  return s;
+}
+
+std::string fixed(double v, int decimals) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) return shortest(v);
+  return std::string(buf, r.ptr);
+}
+
+std::string shortest(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+}  // namespace sim

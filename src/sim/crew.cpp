@@ -1,8 +1,0 @@
-#include "sim/crew.hpp"
-
-namespace sim {
-
-TAVROSEL_JSON_DEFINE(CrewRole);
-TAVROSEL_JSON_DEFINE(CrewStation);
-
-}  // namespace sim

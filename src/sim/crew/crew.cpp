@@ -1,0 +1,8 @@
+#include "sim/crew/crew.hpp"
+
+namespace sim {
+
+TAVROSEL_JSON_DEFINE(CrewRole);
+TAVROSEL_JSON_DEFINE(CrewStation);
+
+}  // namespace sim

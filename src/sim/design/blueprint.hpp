@@ -1,0 +1,139 @@
+#pragma once
+// The armour outline of a design as drawn (straight lines, circular arcs and
+// paint marks) and the compiled shape it becomes: the faces the outline
+// divides the plane into, each with its material. Hulls, turrets, world
+// obstacles and test plates are all compiled the same way.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "sim/geom/arrangement.hpp"
+#include "sim/core/describe.hpp"
+#include "sim/geom/geom.hpp"
+#include "sim/design/material.hpp"
+
+namespace sim {
+
+namespace detail {
+constexpr bool is_zero_id(const std::uint32_t& id) { return id == 0; }
+}  // namespace detail
+
+// A straight armour line, in the frame of its outline (hull or turret).
+struct StructLine {
+  Vec2 a;               // start point, metres
+  Vec2 b;               // end point, metres
+  std::uint32_t id = 0; // number within its outline for the sketch; 0 until the editor numbers it
+
+  static constexpr std::string_view type_name = "StructLine";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("a", &StructLine::a), J::field("b", &StructLine::b),
+                      J::field("id", &StructLine::id).omit_if(detail::is_zero_id));
+  }
+
+  bool operator==(const StructLine&) const = default;
+};
+
+// A circular armour arc from `start` turning towards increasing angles.
+struct StructArc {
+  Vec2 center;           // metres
+  double radius = 0.0;   // metres; only a positive finite radius gives a shape
+  double start = 0.0;    // radians, angle of the first end
+  double sweep = 0.0;    // radians; positive finite to give a shape, a full circle from 6.283185306179586 up
+  std::uint32_t id = 0;  // from the same series as the lines' ids; 0 when not numbered
+
+  static constexpr std::string_view type_name = "StructArc";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("center", &StructArc::center), J::field("radius", &StructArc::radius),
+                      J::field("start", &StructArc::start), J::field("sweep", &StructArc::sweep),
+                      J::field("id", &StructArc::id).omit_if(detail::is_zero_id));
+  }
+
+  // Whether the sweep reaches a whole turn (less about 1e-9 so that a turn
+  // typed in or computed with rounding still closes).
+  bool is_full_circle() const;
+  // Tessellation keeping each chord's sagitta near 1e-4 m, no piece over
+  // 22.5 degrees and at most 4096 pieces: n + 1 points for an open arc, n for
+  // a full circle (its first point not repeated). Empty for a radius or
+  // sweep that is not positive and finite, or a start that is not finite.
+  std::vector<Vec2> points() const;
+  // The chords joining the points in order, closed for a full circle.
+  std::vector<std::pair<Vec2, Vec2>> segments() const;
+  // Distance from p to the arc: to its circle within its span, else to the
+  // nearer of its ends.
+  double distance_to(Vec2 p) const;
+
+  bool operator==(const StructArc&) const = default;
+};
+
+// Paints the face of the outline holding `at`.
+struct PaintMark {
+  Vec2 at;                  // a point of the face to paint, metres
+  MaterialId material;  // row of the outline's material table; one past its end paints nothing
+
+  static constexpr std::string_view type_name = "PaintMark";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("at", &PaintMark::at), J::field("material", &PaintMark::material));
+  }
+
+  bool operator==(const PaintMark&) const = default;
+};
+
+// A compiled armour shape. It has no stored form: it is rebuilt from the
+// outline whenever needed and kept by whoever needs it repeatedly.
+struct Hull {
+  Arrangement arrangement;                // faces of the outline's segments; face 0 is the outside
+  std::vector<MaterialId> face_material = std::vector<MaterialId>(1);  // one per face of arrangement; entry 0 is always 0
+  MaterialTable table;                    // copy of the materials compiled with; face_material indexes it
+
+  // Material of the face holding p; 0 outside every face.
+  MaterialId material_at(Vec2 p) const;
+
+  bool operator==(const Hull&) const = default;
+};
+
+namespace blueprint {
+
+// The arrangement of every line (in order) followed by every arc's chords
+// (arc by arc).
+Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const StructArc> arcs);
+
+// Builds the faces and paints them: each mark in order gives the face holding
+// its point its material, so the last mark in a face decides it; marks
+// outside every face or naming no row of the materials paint nothing.
+Hull compile_shape(std::span<const StructLine> lines, std::span<const StructArc> arcs,
+                   std::span<const PaintMark> paints, std::span<const Material> materials);
+
+// The polygon (closed, either winding) grown outward by 0.5 mm, corner for
+// corner; two edges in line keep the second's moved start.
+std::vector<Vec2> inflated(std::span<const Vec2> polygon);
+
+// Cuts openings out of a drawing's armour: each polygon of three or more
+// corners, grown by 0.5 mm, gets the cut lines that border armour (id 0,
+// after the existing lines, each 0.3 mm longer at both ends) and the paint
+// marks are rebuilt, one per armoured face outside every opening. Changes
+// the lines and marks and returns true only when at least 1e-9 m² of armour
+// was removed; the arcs are never changed.
+bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
+           std::span<const std::vector<Vec2>> holes, const MaterialTable& materials);
+
+// Paints the face holding `at`: every mark in that face is removed and, unless
+// the material is 0 (empty), one mark {at, material} appended. False, with
+// the marks unchanged, when `at` lies outside every face.
+bool paint_region(std::span<const StructLine> lines, std::span<const StructArc> arcs, std::vector<PaintMark>& marks,
+                  Vec2 at, MaterialId material);
+
+// Keeps in each face only its last mark, and drops marks outside every face;
+// the survivors keep their order.
+void prune_marks(std::span<const StructLine> lines, std::span<const StructArc> arcs, std::vector<PaintMark>& marks);
+
+}  // namespace blueprint
+
+TAVROSEL_JSON_DECLARE(StructLine);
+TAVROSEL_JSON_DECLARE(StructArc);
+TAVROSEL_JSON_DECLARE(PaintMark);
+
+}  // namespace sim

@@ -1,0 +1,138 @@
+// Carving openings out of a drawing's armour. Apart from the outline records
+// because only design fixes and turret slot carving need it.
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "sim/design/blueprint.hpp"
+
+namespace sim::blueprint {
+
+std::vector<Vec2> inflated(std::span<const Vec2> polygon) {
+  const std::size_t n = polygon.size();
+  if (n == 0) return {};
+  double twice_area = 0.0;
+  for (std::size_t i = 0; i < n; ++i) twice_area += geom::cross(polygon[i], polygon[(i + 1) % n]);
+  const double s = twice_area * 0.5 >= 0.0 ? -1.0 : 1.0;
+  std::vector<Vec2> dir(n);
+  std::vector<Vec2> moved(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 e = polygon[(i + 1) % n] - polygon[i];
+    const double len = geom::length(e);
+    dir[i] = len < 1e-12 ? Vec2{} : Vec2{e.x / len, e.y / len};
+    moved[i] = {polygon[i].x - (s * 0.0005) * dir[i].y, polygon[i].y + (s * 0.0005) * dir[i].x};
+  }
+  std::vector<Vec2> out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = (i + n - 1) % n;
+    const Vec2 uj = dir[j];
+    const Vec2 ui = dir[i];
+    const double c = uj.x * ui.y - uj.y * ui.x;
+    if (std::fabs(c) < 1e-12) {
+      out[i] = moved[i];
+      continue;
+    }
+    // Where the two moved edges meet.
+    const double t = ((moved[i].x - moved[j].x) * ui.y - (moved[i].y - moved[j].y) * ui.x) / c;
+    out[i] = {uj.x * t + moved[j].x, uj.y * t + moved[j].y};
+  }
+  return out;
+}
+
+namespace {
+
+constexpr double near_line = 0.0002;
+
+bool near_segment(Vec2 a, Vec2 b, Vec2 p0, Vec2 p1) {
+  return geom::point_segment_distance(a, p0, p1) <= near_line && geom::point_segment_distance(b, p0, p1) <= near_line;
+}
+
+// Even-odd crossing test, the ray running to +x.
+bool inside(Vec2 p, const std::vector<Vec2>& poly) {
+  bool in = false;
+  const std::size_t n = poly.size();
+  for (std::size_t k = 0, i = n - 1; k < n; i = k++) {
+    const Vec2 pj = poly[k];
+    const Vec2 pi = poly[i];
+    if ((p.y < pj.y) != (p.y < pi.y) && p.x < (pi.x - pj.x) * (p.y - pj.y) / (pi.y - pj.y) + pj.x) in = !in;
+  }
+  return in;
+}
+
+// The mean of the corners of a face's first trapezoid; none without any.
+std::optional<Vec2> sample_point(const Arrangement& arr, FaceId face) {
+  const std::vector<Quad> quads = arr.fill_quads(face);
+  if (quads.empty()) return std::nullopt;
+  return geom::box_centre(quads.front());
+}
+
+}  // namespace
+
+bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
+           std::span<const std::vector<Vec2>> holes, const MaterialTable& materials) {
+  std::vector<std::vector<Vec2>> grown;
+  for (const std::vector<Vec2>& h : holes)
+    if (h.size() >= 3) grown.push_back(inflated(h));
+  if (grown.empty()) return false;
+
+  const Hull old = compile_shape(lines, arcs, paints, materials.materials);
+  const auto old_material = [&](Vec2 p) { return old.material_at(p).value; };
+
+  std::vector<StructLine> hole_lines;
+  for (const std::vector<Vec2>& g : grown)
+    for (std::size_t i = 0; i < g.size(); ++i) hole_lines.push_back({g[i], g[(i + 1) % g.size()], 0});
+  std::vector<StructLine> trial = lines;
+  trial.insert(trial.end(), hole_lines.begin(), hole_lines.end());
+  const Arrangement first = build_arrangement(trial, arcs);
+
+  std::vector<bool> armoured(first.faces.size(), false);
+  for (FaceId f = 1; f < first.faces.size(); ++f)
+    if (const auto p = sample_point(first, f)) armoured[f] = old_material(*p) != 0;
+
+  std::vector<StructLine> cuts;
+  for (const Edge& e : first.edges) {
+    bool on_hole = false;
+    for (const StructLine& h : hole_lines) on_hole = on_hole || near_segment(e.a, e.b, h.a, h.b);
+    bool existing = false;
+    for (const StructLine& l : lines) existing = existing || near_segment(e.a, e.b, l.a, l.b);
+    if (existing || !on_hole) continue;
+    const bool borders_armour = (e.left < armoured.size() && armoured[e.left]) ||
+                                (e.right < armoured.size() && armoured[e.right]);
+    if (!borders_armour) continue;
+    const Vec2 v = e.b - e.a;
+    const double len = geom::length(v);
+    // Each cut overlaps its neighbours by 0.3 mm so the new faces close.
+    const Vec2 d = len < 1e-12 ? Vec2{} : Vec2{v.x / len, v.y / len} * (3.0 * 0.0001);
+    cuts.push_back({e.a - d, e.b + d, 0});
+  }
+
+  std::vector<StructLine> result = lines;
+  result.insert(result.end(), cuts.begin(), cuts.end());
+  const Arrangement second = build_arrangement(result, arcs);
+  std::vector<PaintMark> marks;
+  double removed = 0.0;
+  for (FaceId f = 1; f < second.faces.size(); ++f) {
+    const auto p = sample_point(second, f);
+    if (!p) continue;
+    const std::uint16_t material = old_material(*p);
+    if (material == 0) continue;
+    bool in_hole = false;
+    for (const std::vector<Vec2>& g : grown) {
+      if (inside(*p, g)) {
+        in_hole = true;
+        break;
+      }
+    }
+    if (in_hole) {
+      removed += second.faces[f].net_area;
+    } else {
+      marks.push_back({*p, MaterialId{material}});
+    }
+  }
+  if (!(removed >= 1e-9)) return false;
+  lines = std::move(result);
+  paints = std::move(marks);
+  return true;
+}
+
+}  // namespace sim::blueprint

@@ -1,0 +1,62 @@
+#include "sim/design/design.hpp"
+
+#include <utility>
+
+#include "sim/design/design_file.hpp"
+
+namespace sim {
+
+void Blueprint::write_json(json::Writer& w) const {
+  w.open_record(type_name);
+  json::write_fields(w, *this);
+  w.close_record();
+}
+
+json::Status Blueprint::read_json(json::Source& s, Blueprint& out) {
+  BlueprintFile file;
+  if (auto st = json::read_value(s, file); !st) return st;
+  auto design = design_file::upgrade(std::move(file));
+  if (!design) return std::unexpected(json::custom_error(std::move(design.error())));
+  out = std::move(*design);
+  return {};
+}
+
+std::optional<ShellDesign> Blueprint::resolve_design(std::string_view round) const {
+  return rack::resolve_design(shells, round);
+}
+
+std::optional<Shell> Blueprint::resolve_shell(std::string_view round) const {
+  std::vector<Gun> guns;
+  for (const Turret& t : turrets)
+    for (const GunSlot& slot : t.guns) guns.push_back(slot.gun);
+  return rack::resolve_shell(shells, guns, round);
+}
+
+bool Blueprint::set_rack_load(std::size_t index, std::vector<RackLoad> load) {
+  return rack::set_rack_load(racks, index, std::move(load));
+}
+
+std::optional<std::size_t> Blueprint::door_at(Vec2 point, double tolerance) const {
+  return door::door_at(doors, point, tolerance);
+}
+
+std::size_t Blueprint::add_door(Door door) { return door::add_door(doors, std::move(door)); }
+
+std::size_t Blueprint::add_wheel_pair(const Wheel& wheel) { return wheels::add_wheel_pair(this->wheels, wheel); }
+
+void Blueprint::add_rect(double x0, double y0, double x1, double y1) {
+  lines.push_back({{x0, y0}, {x1, y0}, 0});
+  lines.push_back({{x1, y0}, {x1, y1}, 0});
+  lines.push_back({{x1, y1}, {x0, y1}, 0});
+  lines.push_back({{x0, y1}, {x0, y0}, 0});
+}
+
+void Blueprint::mount_turret(std::string_view mount_name, double pivot_x, Turret turret) {
+  turrets.push_back(std::move(turret));
+  mounts.push_back(Mount{std::string(mount_name), {pivot_x, 0.0}, 0.0,
+                         static_cast<std::uint32_t>(turrets.size() - 1), false, MountMode::Player});
+}
+
+TAVROSEL_JSON_DEFINE(Blueprint);
+
+}  // namespace sim

@@ -1,0 +1,26 @@
+#pragma once
+// The damage state of one part of a battle unit: its stores, door leaves,
+// med bays and wheels each carry one.
+
+#include <string_view>
+#include <tuple>
+
+#include "sim/core/describe.hpp"
+
+namespace sim {
+
+struct Component {
+  double health = 1.0;  // 1 whole, down to 0
+  bool broken = false;  // out of use until the crew mend it
+
+  static constexpr std::string_view type_name = "Component";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("health", &Component::health), J::field("broken", &Component::broken));
+  }
+
+  bool operator==(const Component&) const = default;
+};
+
+TAVROSEL_JSON_DECLARE(Component);
+
+}  // namespace sim

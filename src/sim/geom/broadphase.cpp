@@ -1,0 +1,259 @@
+#include "sim/geom/broadphase.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace sim {
+
+namespace {
+
+using geom::max_num;
+using geom::min_num;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr std::size_t max_cells_per_side = 256;
+
+// A count of cells along one side: floor(span / cell) + 1, at most 256; a
+// negative or NaN quotient counts as 0.
+std::size_t cells_along(double span, double cell) {
+  const double q = std::floor(span / cell);
+  if (!(q >= 0.0)) return 1;
+  if (q >= static_cast<double>(max_cells_per_side - 1)) return max_cells_per_side;
+  return static_cast<std::size_t>(q) + 1;
+}
+
+// A cell range held as floating values until it is known to be non-empty, so
+// that NaN and infinite bounds fail the tests instead of being converted.
+struct CellRange {
+  double x0, y0, x1, y1;
+};
+
+CellRange cell_range(const Grid& g, Vec2 min, Vec2 max) {
+  return {std::floor((min.x - g.origin.x) / g.cell), std::floor((min.y - g.origin.y) / g.cell),
+          std::floor((max.x - g.origin.x) / g.cell), std::floor((max.y - g.origin.y) / g.cell)};
+}
+
+bool hits_grid(const Grid& g, const CellRange& r) {
+  return r.x0 < static_cast<double>(g.cols) && r.y0 < static_cast<double>(g.rows) && r.x1 >= 0.0 &&
+         r.y1 >= 0.0 && r.x0 <= r.x1 && r.y0 <= r.y1;
+}
+
+// A box with min above max (or a NaN bound) is no box. Comparing the cell
+// numbers alone would let through one inverted within a single cell.
+bool well_formed(Vec2 min, Vec2 max) { return min.x <= max.x && min.y <= max.y; }
+
+// Column or row numbers of a range that hits the grid, clamped into it.
+std::size_t clamp_low(double v, std::size_t count) {
+  return static_cast<std::size_t>(std::min(std::max(v, 0.0), static_cast<double>(count - 1)));
+}
+std::size_t clamp_high(double v, std::size_t count) {
+  return static_cast<std::size_t>(std::min(v, static_cast<double>(count - 1)));
+}
+
+void sort_unique(std::vector<std::size_t>& v) {
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// Narrows [t0, t1] to where a + d t lies between lo and hi on one axis; false
+// when the interval empties. A NaN end leaves its bound.
+bool clip_axis(double a, double d, double lo, double hi, double& t0, double& t1) {
+  if (d == 0.0) return lo <= a && a <= hi;
+  const double e = (lo - a) / d;
+  const double f = (hi - a) / d;
+  if (d > 0.0) {
+    t0 = max_num(t0, e);
+    t1 = min_num(t1, f);
+  } else {
+    t0 = max_num(t0, f);
+    t1 = min_num(t1, e);
+  }
+  return !(t0 > t1);
+}
+
+
+}  // namespace
+
+// ---- Grid ---------------------------------------------------------------------
+
+Grid::Grid(std::vector<Aabb> given) : boxes(std::move(given)) {
+  Vec2 lo{inf, inf};
+  Vec2 hi{-inf, -inf};
+  for (const Aabb& b : boxes) {
+    lo = {min_num(lo.x, b.min.x), min_num(lo.y, b.min.y)};
+    hi = {max_num(hi.x, b.max.x), max_num(hi.y, b.max.y)};
+  }
+  Vec2 span;
+  if (std::isfinite(lo.x)) {
+    origin = lo;
+    span = hi - lo;
+  }
+  const double extent = max_num(span.x, span.y);
+  // The extent divided into 256, but never cells under 12 m: enough cells to
+  // separate obstacles, never so many that a query walks empty ones.
+  cell = max_num(max_num(extent, 1e-6) * 0.00390625, 12.0);
+  cols = cells_along(span.x, cell);
+  rows = cells_along(span.y, cell);
+  cells.assign(cols * rows, {});
+
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const CellRange r = cell_range(*this, boxes[i].min, boxes[i].max);
+    if (!well_formed(boxes[i].min, boxes[i].max) || !hits_grid(*this, r)) continue;
+    const std::size_t x0 = clamp_low(r.x0, cols), x1 = clamp_high(r.x1, cols);
+    const std::size_t y0 = clamp_low(r.y0, rows), y1 = clamp_high(r.y1, rows);
+    for (std::size_t y = y0; y <= y1; ++y) {
+      for (std::size_t x = x0; x <= x1; ++x) cells[y * cols + x].push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+}
+
+std::vector<std::size_t> Grid::query_box(Vec2 min, Vec2 max) const {
+  std::vector<std::size_t> out;
+  const CellRange r = cell_range(*this, min, max);
+  if (!well_formed(min, max) || !hits_grid(*this, r)) return out;
+  const std::size_t x0 = clamp_low(r.x0, cols), x1 = clamp_high(r.x1, cols);
+  const std::size_t y0 = clamp_low(r.y0, rows), y1 = clamp_high(r.y1, rows);
+  for (std::size_t y = y0; y <= y1; ++y) {
+    for (std::size_t x = x0; x <= x1; ++x) {
+      const auto& c = cells[y * cols + x];
+      out.insert(out.end(), c.begin(), c.end());
+    }
+  }
+  sort_unique(out);
+  std::erase_if(out, [&](std::size_t i) {
+    const Aabb& b = boxes[i];
+    return !(b.min.x <= max.x && min.x <= b.max.x && b.min.y <= max.y && min.y <= b.max.y);
+  });
+  return out;
+}
+
+std::vector<std::size_t> Grid::query_segment(Vec2 a, Vec2 b, double radius) const {
+  std::vector<std::size_t> out;
+  const double r = radius > 0.0 ? radius : 0.0;
+  const Vec2 d = b - a;
+  const Vec2 lo{min_num(a.x, b.x), min_num(a.y, b.y)};
+  const Vec2 hi{max_num(a.x, b.x), max_num(a.y, b.y)};
+  const CellRange range = cell_range(*this, {lo.x - r, lo.y - r}, {hi.x + r, hi.y + r});
+  if (!hits_grid(*this, range)) return out;
+
+  // Each row visited contributes only the columns that the part of the
+  // segment inside the row's band (grown by r) can reach.
+  const std::size_t first_row = clamp_low(range.y0, rows);
+  const std::size_t last_row = clamp_high(range.y1, rows);
+  for (std::size_t k = first_row; k <= last_row; ++k) {
+    const double band_lo = ((static_cast<double>(k) * cell) + origin.y) - r;
+    const double band_hi = ((static_cast<double>(k + 1) * cell) + origin.y) + r;
+    double t0 = 0.0;
+    double t1 = 1.0;
+    if (std::fabs(d.y) < 1e-12) {
+      if (a.y < band_lo || a.y > band_hi) continue;
+    } else {
+      const double u = (band_lo - a.y) / d.y;
+      const double w = (band_hi - a.y) / d.y;
+      t0 = max_num(min_num(u, w), 0.0);
+      t1 = min_num(max_num(u, w), 1.0);
+      if (t0 > t1) continue;
+    }
+    const double xa = t1 * d.x + a.x;
+    const double xb = t0 * d.x + a.x;
+    const double c0 = std::floor(((min_num(xa, xb) - r) - origin.x) / cell);
+    const double c1 = std::floor(((max_num(xa, xb) + r) - origin.x) / cell);
+    if (!(c0 < static_cast<double>(cols) && c1 >= 0.0 && c0 <= c1)) continue;
+    const std::size_t x0 = clamp_low(c0, cols), x1 = clamp_high(c1, cols);
+    for (std::size_t x = x0; x <= x1; ++x) {
+      const auto& c = cells[k * cols + x];
+      out.insert(out.end(), c.begin(), c.end());
+    }
+  }
+  sort_unique(out);
+
+  std::erase_if(out, [&](std::size_t i) {
+    const Aabb& box = boxes[i];
+    double t0 = 0.0;
+    double t1 = 1.0;
+    if (!clip_axis(a.x, d.x, box.min.x - r, box.max.x + r, t0, t1)) return true;
+    return !clip_axis(a.y, d.y, box.min.y - r, box.max.y + r, t0, t1);
+  });
+  return out;
+}
+
+// ---- Obstacle index -------------------------------------------------------------
+
+ObstacleIndex ObstacleIndex::build(std::span<const Obstacle> obstacles, double half_size) {
+  ObstacleIndex index;
+  index.outlines.reserve(obstacles.size());
+  std::vector<Aabb> outline_boxes;
+  outline_boxes.reserve(obstacles.size());
+  for (const Obstacle& o : obstacles) {
+    index.outlines.push_back(o.outline());
+    outline_boxes.push_back(Aabb::of(index.outlines.back()));
+  }
+  index.outline_grid.emplace(std::move(outline_boxes));
+
+  std::vector<Aabb> piece_boxes;
+  for (const Obstacle& o : obstacles) {
+    if (o.water) continue;
+    for (std::vector<Vec2>& points : o.world_pieces()) {
+      const ConvexPiece& piece = index.pieces.emplace_back(std::move(points));
+      piece_boxes.push_back({piece.min, piece.max});
+    }
+  }
+  index.piece_grid.emplace(std::move(piece_boxes));
+  index.key = broadphase::obstacle_key(obstacles, half_size);
+  return index;
+}
+
+namespace broadphase {
+
+namespace {
+
+// FNV's offset basis and prime over whole 64-bit words; the rotation brings
+// the high bits that the multiply fills back down before the next word.
+struct KeyMix {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+
+  void word(std::uint64_t v) { h = std::rotl((h ^ v) * 0x100000001b3ULL, 17); }
+  void number(double x) { word(std::bit_cast<std::uint64_t>(x)); }
+};
+
+}  // namespace
+
+std::uint64_t obstacle_key(std::span<const Obstacle> obstacles, double half_size) {
+  KeyMix mix;
+  mix.number(half_size);
+  mix.number(static_cast<double>(obstacles.size()));
+  for (const Obstacle& o : obstacles) {
+    mix.number(o.pos.x);
+    mix.number(o.pos.y);
+    mix.number(o.angle);
+    mix.number(o.length);
+    mix.number(o.width);
+    mix.number(static_cast<double>(o.corners.size()) + (o.water ? 0.5 : 0.0));
+    if (!o.corners.empty()) {
+      mix.number(o.corners[0].x);
+      mix.number(o.corners[0].y);
+    }
+  }
+  return mix.h | 1;
+}
+
+bool blocks_sight(const ObstacleIndex& index, Vec2 a, Vec2 b) {
+  if (!index.piece_grid) return false;
+  for (const std::size_t i : index.piece_grid->query_segment(a, b, 0.0)) {
+    if (index.pieces[i].crosses(a, b)) return true;
+  }
+  return false;
+}
+
+bool sight_blocked(std::span<const Obstacle> obstacles, double half_size, const ObstacleIndex& index, Vec2 a,
+                   Vec2 b) {
+  if (index.outline_grid && index.key == obstacle_key(obstacles, half_size)) return blocks_sight(index, a, b);
+  return blocks_sight(ObstacleIndex::build(obstacles, half_size), a, b);
+}
+
+}  // namespace broadphase
+
+}  // namespace sim

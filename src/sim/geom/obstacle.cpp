@@ -1,0 +1,525 @@
+#include "sim/geom/obstacle.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace sim {
+
+namespace {
+
+using geom::cross;
+using geom::dot;
+using geom::length;
+using geom::max_num;
+using geom::min_num;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// Half the sum of cross(p(i), p(i + 1)), the closing term last.
+double signed_area(std::span<const Vec2> p) {
+  const std::size_t n = p.size();
+  if (n == 0) return 0.0;
+  double a = 0.0;
+  for (std::size_t i = 0; i + 1 < n; ++i) a += cross(p[i], p[i + 1]);
+  a += cross(p[n - 1], p[0]);
+  return 0.5 * a;
+}
+
+}  // namespace
+
+// ---- ConvexPiece ------------------------------------------------------------
+
+ConvexPiece::ConvexPiece(std::vector<Vec2> corners) : points(std::move(corners)) {
+  const std::size_t n = points.size();
+  if (n >= 2 && signed_area(points) < 0.0) std::reverse(points.begin(), points.end());
+
+  normals.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 d = points[(i + 1) % n] - points[i];
+    const double l = length(d);
+    // Right-hand side of the edge: the outside of a counter-clockwise polygon.
+    normals.push_back(l < 1e-12 ? Vec2{} : Vec2{d.y / l, -d.x / l});
+  }
+
+  const Aabb b = Aabb::of(points);
+  min = b.min;
+  max = b.max;
+}
+
+ConvexPiece ConvexPiece::rect(const Pose& pose, double half_length, double half_width) {
+  return ConvexPiece({pose.to_world({-half_length, -half_width}), pose.to_world({half_length, -half_width}),
+                      pose.to_world({half_length, half_width}), pose.to_world({-half_length, half_width})});
+}
+
+namespace {
+
+// Where the line of the edge with outward normal a, moved out by margin, meets
+// the line at distance margin from p across the bisector j.
+Vec2 bevel_point(Vec2 p, Vec2 a, Vec2 j, double margin) {
+  const double c = cross(a, j);
+  const double s = std::fabs(c) < 1e-12 ? 0.0 : ((1.0 - dot(j, a)) * margin) / c;
+  return {(margin * a.x + p.x) - s * a.y, (margin * a.y + p.y) + s * a.x};
+}
+
+}  // namespace
+
+ConvexPiece ConvexPiece::grown(double margin) const {
+  if (margin == 0.0) return *this;
+  const std::size_t n = points.size();
+  std::vector<Vec2> corners;
+  corners.reserve(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 a = normals[(i + n - 1) % n];  // edge arriving at the corner
+    const Vec2 b = normals[i];                // edge leaving it
+    const Vec2 p = points[i];
+    if (a == Vec2{} || b == Vec2{}) continue;
+    const double d = dot(a, b);
+    if (d < -0.5) {
+      // A mitre this sharp would reach far beyond margin: cut it at margin
+      // along the bisector instead.
+      const Vec2 sum = a + b;
+      const double l = length(sum);
+      const Vec2 j = l < 1e-12 ? Vec2{} : Vec2{sum.x / l, sum.y / l};
+      corners.push_back(bevel_point(p, a, j, margin));
+      corners.push_back(bevel_point(p, b, j, margin));
+    } else {
+      const double f = margin / (d + 1.0);
+      corners.push_back({(a.x + b.x) * f + p.x, (a.y + b.y) * f + p.y});
+    }
+  }
+  return ConvexPiece(std::move(corners));
+}
+
+bool ConvexPiece::crosses(Vec2 a, Vec2 b) const {
+  if (min.x >= max_num(a.x, b.x) || max.x <= min_num(a.x, b.x) || min.y >= max_num(a.y, b.y) ||
+      max.y <= min_num(a.y, b.y)) {
+    return false;
+  }
+  // Cyrus-Beck: narrow [t_in, t_out] of a + d t by each edge's half-plane.
+  const Vec2 d = b - a;
+  double t_in = 0.0;
+  double t_out = 1.0;
+  const std::size_t edges = std::min(normals.size(), points.size());
+  for (std::size_t i = 0; i < edges; ++i) {
+    const Vec2 n = normals[i];
+    const Vec2 q = points[i];
+    const double v = dot(n, d);
+    const double u = (a.x - q.x) * n.x + (a.y - q.y) * n.y;
+    if (std::fabs(v) < 1e-12) {
+      // Parallel to the edge: on or outside its line means never inside.
+      if (u >= -1e-9) return false;
+      continue;
+    }
+    const double t = -u / v;
+    if (v < 0.0) {
+      t_in = max_num(t_in, t);
+    } else {
+      t_out = min_num(t_out, t);
+    }
+    if (t_in >= t_out) return false;
+  }
+  return length(d) * (t_out - t_in) > 1e-6;
+}
+
+namespace obstacle {
+
+// ---- Triangulation ----------------------------------------------------------
+
+namespace {
+
+// IEEE-754 total order as a signed integer key (-NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN).
+std::int64_t total_order_key(double x) {
+  const auto k = std::bit_cast<std::int64_t>(x);
+  return k ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(k >> 63) >> 1);
+}
+
+// Is v inside triangle (a, b, c) or on its border, within 1e-12?
+bool in_triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 v) {
+  return cross(b - a, v - a) >= -1e-12 && cross(c - b, v - b) >= -1e-12 && cross(a - c, v - c) >= -1e-12;
+}
+
+}  // namespace
+
+std::vector<Triangle> triangulate(std::span<const Vec2> points) {
+  const std::size_t n = points.size();
+  std::vector<Triangle> triangles;
+  if (n < 3) return triangles;
+  triangles.reserve(n - 2);
+  std::vector<std::size_t> remaining(n);
+  for (std::size_t i = 0; i < n; ++i) remaining[i] = i;
+
+  while (remaining.size() >= 4) {
+    const std::size_t m = remaining.size();
+    const auto corner = [&](std::size_t c) {
+      return Triangle{remaining[(c + m - 1) % m], remaining[c], remaining[(c + 1) % m]};
+    };
+    const auto turn = [&](const Triangle& t) {
+      return cross(points[t[1]] - points[t[0]], points[t[2]] - points[t[1]]);
+    };
+
+    std::optional<std::size_t> ear;
+    for (std::size_t c = 0; c < m && !ear; ++c) {
+      const Triangle t = corner(c);
+      if (turn(t) <= 1e-12) continue;  // concave or flat; a NaN turn stays a candidate
+      const bool blocked = std::any_of(remaining.begin(), remaining.end(), [&](std::size_t v) {
+        return v != t[0] && v != t[1] && v != t[2] &&
+               in_triangle(points[t[0]], points[t[1]], points[t[2]], points[v]);
+      });
+      if (!blocked) ear = c;
+    }
+    if (!ear) {
+      // No clean ear (a clockwise or degenerate outline): take the most convex
+      // corner so that clipping still ends; the later corner wins a tie.
+      std::size_t best = 0;
+      std::int64_t best_key = total_order_key(turn(corner(0)));
+      for (std::size_t c = 1; c < m; ++c) {
+        const std::int64_t key = total_order_key(turn(corner(c)));
+        if (key >= best_key) {
+          best = c;
+          best_key = key;
+        }
+      }
+      ear = best;
+    }
+    triangles.push_back(corner(*ear));
+    remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(*ear));
+  }
+  if (remaining.size() == 3) triangles.push_back({remaining[0], remaining[1], remaining[2]});
+
+  std::erase_if(triangles, [&](const Triangle& t) {
+    return std::fabs(cross(points[t[1]] - points[t[0]], points[t[2]] - points[t[0]])) <= 1e-12;
+  });
+  return triangles;
+}
+
+// ---- Repair and checks ------------------------------------------------------
+
+namespace {
+
+// Is corner i a point where the outline runs straight on (forward, within a
+// relative 1e-9)? A corner where it turns back on itself is not.
+bool runs_straight_on(const std::vector<Vec2>& p, std::size_t i) {
+  const std::size_t m = p.size();
+  const Vec2 c = p[i] - p[(i + m - 1) % m];
+  const Vec2 e = p[(i + 1) % m] - p[i];
+  return dot(c, e) > 0.0 && std::fabs(cross(c, e)) <= max_num(length(c) * length(e), 1e-12) * 1e-9;
+}
+
+}  // namespace
+
+std::vector<Vec2> clean_polygon(std::span<const Vec2> points) {
+  std::vector<Vec2> out;
+  out.reserve(points.size());
+  for (const Vec2 p : points) {
+    if (out.empty() || length(p - out.back()) > 1e-6) out.push_back(p);
+  }
+  while (out.size() > 1 && length(out.back() - out.front()) <= 1e-6) out.pop_back();
+
+  // Each removal changes its neighbours' turns, so the scan starts over.
+  bool removed = true;
+  while (out.size() > 2 && removed) {
+    removed = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (runs_straight_on(out, i)) {
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+        removed = true;
+        break;
+      }
+    }
+  }
+
+  if (out.size() > 1 && signed_area(out) < 0.0) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+bool is_simple(std::span<const Vec2> points) {
+  const std::size_t n = points.size();
+  const Aabb b = Aabb::of(points);
+  const double dx = b.max.x - b.min.x;
+  const double dy = b.max.y - b.min.y;
+  const double eps = max_num(std::sqrt(dx * dx + dy * dy), 1.0) * 1e-9;
+
+  const auto opposite = [&](double s1, double s2) { return (s1 > eps && s2 < -eps) || (s1 < -eps && s2 > eps); };
+  const auto near = [&](Vec2 x, Vec2 a, Vec2 c) { return geom::point_segment_distance(x, a, c) <= eps; };
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 p = points[i];
+    const Vec2 q = points[(i + 1) % n];
+    // The first and the last edge share point 0 and are adjacent.
+    const std::size_t last_k = i == 0 ? n - 1 : n;
+    for (std::size_t k = i + 2; k < last_k; ++k) {
+      const Vec2 r = points[k];
+      const Vec2 s = points[(k + 1) % n];
+      // Closed boxes, no tolerance: a cheap filter before the exact tests.
+      if (!(max_num(p.x, q.x) >= min_num(r.x, s.x) && min_num(p.x, q.x) <= max_num(r.x, s.x) &&
+            max_num(p.y, q.y) >= min_num(r.y, s.y) && min_num(p.y, q.y) <= max_num(r.y, s.y))) {
+        continue;
+      }
+      const double o1 = cross(q - p, r - p);
+      const double o2 = cross(q - p, s - p);
+      const double o3 = cross(s - r, p - r);
+      const double o4 = cross(s - r, q - r);
+      if (opposite(o1, o2) && opposite(o3, o4)) return false;
+      if (near(r, p, q) || near(s, p, q) || near(p, r, s) || near(q, r, s)) return false;
+    }
+  }
+  return true;
+}
+
+// ---- Push-out ---------------------------------------------------------------
+
+Vec2 closest_on_outline(Vec2 p, std::span<const Vec2> outline) {
+  const std::size_t n = outline.size();
+  Vec2 best = p;
+  double best_distance = inf;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 c = geom::closest_on_segment(p, outline[i], outline[(i + 1) % n]);
+    const double distance = length(p - c);
+    if (distance < best_distance) {
+      best = c;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+std::optional<Vec2> push_out(const geom::Box& quad, std::span<const Vec2> outline) {
+  std::optional<Vec2> best;
+  double best_length = 1e-9;  // shorter pushes are rounding, not overlap
+  const auto offer = [&](Vec2 push) {
+    const double l = length(push);
+    if (l > best_length) {
+      best = push;
+      best_length = l;
+    }
+  };
+
+  for (const Vec2 q : quad) {
+    if (geom::point_in_outline(q, outline)) offer(closest_on_outline(q, outline) - q);
+  }
+  const Aabb box = Aabb::of(quad);
+  for (const Vec2 v : outline) {
+    if (box.min.x < v.x && v.x < box.max.x && box.min.y < v.y && v.y < box.max.y && geom::point_in_outline(v, quad)) {
+      offer(v - closest_on_outline(v, quad));
+    }
+  }
+  return best;
+}
+
+}  // namespace obstacle
+
+}  // namespace sim
+
+// ---- Obstacle shapes ----------------------------------------------------------
+
+#include "sim/design/blueprint.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/fittings.hpp"
+#include "sim/core/result.hpp"
+
+namespace sim {
+
+namespace {
+
+// A corner counts as convex when it turns left or is reflex by no more than
+// this; flatter than that is rounding in a traced outline.
+constexpr double convex_turn_tolerance = -1e-9;
+
+// Indices into one list of points.
+using IndexPolygon = std::vector<std::size_t>;
+
+bool is_convex_corner(Vec2 prev, Vec2 cur, Vec2 next) {
+  return geom::cross(cur - prev, next - cur) >= convex_turn_tolerance;
+}
+
+bool all_convex(std::span<const Vec2> p) {
+  const std::size_t n = p.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!is_convex_corner(p[(i + n - 1) % n], p[i], p[(i + 1) % n])) return false;
+  }
+  return true;
+}
+
+bool all_convex(const IndexPolygon& poly, std::span<const Vec2> h) {
+  const std::size_t n = poly.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!is_convex_corner(h[poly[(i + n - 1) % n]], h[poly[i]], h[poly[(i + 1) % n]])) return false;
+  }
+  return true;
+}
+
+// The two polygons joined across their first shared edge (q runs A -> B where
+// s runs B -> A), or none when they share no edge.
+std::optional<IndexPolygon> joined(const IndexPolygon& q, const IndexPolygon& s) {
+  const std::size_t lq = q.size();
+  const std::size_t ls = s.size();
+  for (std::size_t j = 0; j < lq; ++j) {
+    const std::size_t a = q[j];
+    const std::size_t b = q[(j + 1) % lq];
+    for (std::size_t k = 0; k < ls; ++k) {
+      if (s[k] != b || s[(k + 1) % ls] != a) continue;
+      IndexPolygon merged;
+      merged.reserve(lq + ls - 2);
+      for (std::size_t i = 1; i <= lq; ++i) merged.push_back(q[(j + i) % lq]);      // B around to A
+      for (std::size_t i = 2; i < ls; ++i) merged.push_back(s[(k + i) % ls]);       // after A up to before B
+      return merged;
+    }
+  }
+  return std::nullopt;
+}
+
+// Greedy merging of the triangles into convex polygons, in list order. Each
+// pair is tried across its first shared edge only; polygons before q are
+// never looked at again once q has moved on.
+std::vector<IndexPolygon> merge_convex(std::vector<IndexPolygon> polys, std::span<const Vec2> h) {
+  for (std::size_t q = 0; q + 1 < polys.size(); ++q) {
+    std::size_t s = q + 1;
+    while (s < polys.size()) {
+      std::optional<IndexPolygon> merged = joined(polys[q], polys[s]);
+      if (merged && all_convex(*merged, h)) {
+        polys[q] = std::move(*merged);
+        polys.erase(polys.begin() + static_cast<std::ptrdiff_t>(s));
+        s = q + 1;
+      } else {
+        ++s;
+      }
+    }
+  }
+  return polys;
+}
+
+std::vector<std::vector<Vec2>> convex_pieces(const std::vector<Vec2>& h) {
+  if (all_convex(h)) return {h};
+  std::vector<IndexPolygon> polys;
+  for (const obstacle::Triangle& t : obstacle::triangulate(h)) polys.push_back({t[0], t[1], t[2]});
+  polys = merge_convex(std::move(polys), h);
+
+  std::vector<std::vector<Vec2>> pieces;
+  for (const IndexPolygon& poly : polys) {
+    std::vector<Vec2> points;
+    points.reserve(poly.size());
+    for (const std::size_t i : poly) points.push_back(h[i]);
+    std::vector<Vec2> cleaned = obstacle::clean_polygon(points);
+    if (cleaned.size() >= 3) pieces.push_back(std::move(cleaned));
+  }
+  return pieces;
+}
+
+}  // namespace
+
+Vec2 obstacle::paint_point(std::span<const Vec2> h) {
+  const std::vector<Vec2> c = obstacle::clean_polygon(h);
+  const std::vector<obstacle::Triangle> tris = obstacle::triangulate(c);
+  if (!tris.empty()) {
+    const auto doubled_area = [&](const obstacle::Triangle& t) {
+      return std::fabs(geom::cross(c[t[1]] - c[t[0]], c[t[2]] - c[t[0]]));
+    };
+    std::size_t best = 0;
+    double best_area = doubled_area(tris[0]);
+    for (std::size_t i = 1; i < tris.size(); ++i) {
+      const double a = doubled_area(tris[i]);
+      if (a >= best_area) {
+        best = i;
+        best_area = a;
+      }
+    }
+    const obstacle::Triangle& t = tris[best];
+    return ((c[t[1]] + c[t[0]]) + c[t[2]]) * 0.3333333333333333;
+  }
+  Vec2 sum = c.empty() ? Vec2{} : c[0];
+  for (std::size_t i = 1; i < c.size(); ++i) sum += c[i];
+  const double m = c.empty() ? 1.0 : static_cast<double>(c.size());
+  return sum * (1.0 / m);
+}
+
+Obstacle Obstacle::polygon(std::span<const Vec2> outline, MaterialId material) {
+  const std::vector<Vec2> cleaned = obstacle::clean_polygon(outline);
+  if (cleaned.size() < 3) panic("an obstacle needs at least three corners");
+
+  Vec2 lo{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  Vec2 hi = -lo;
+  for (const Vec2 p : cleaned) {
+    lo = {geom::min_num(lo.x, p.x), geom::min_num(lo.y, p.y)};
+    hi = {geom::max_num(hi.x, p.x), geom::max_num(hi.y, p.y)};
+  }
+  const Vec2 centre{(lo.x + hi.x) * 0.5, (lo.y + hi.y) * 0.5};
+  std::vector<Vec2> h;
+  h.reserve(cleaned.size());
+  for (const Vec2 p : cleaned) h.push_back(p - centre);
+
+  Obstacle o;
+  o.pieces = convex_pieces(h);
+
+  const std::size_t n = h.size();
+  std::vector<StructLine> lines;
+  lines.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) lines.push_back({h[i], h[(i + 1) % n], 0});
+  const PaintMark mark{obstacle::paint_point(h), material};
+  const MaterialTable table = fittings::table();
+  o.hull = blueprint::compile_shape(lines, {}, std::span(&mark, 1), table.materials);
+
+  o.corners = std::move(h);
+  o.pos = centre;
+  o.angle = 0.0;
+  o.length = hi.x - lo.x;
+  o.width = hi.y - lo.y;
+  o.material = material;
+  o.water = false;
+  return o;
+}
+
+Obstacle Obstacle::water_(std::span<const Vec2> outline) {
+  Obstacle o = polygon(outline, MaterialId{3});  // concrete, so a shot that meets water reads a real row
+  o.water = true;
+  return o;
+}
+
+Obstacle Obstacle::block(Vec2 pos, double length, double width, double angle, MaterialId material) {
+  const double hl = 0.5 * length;
+  const double hw = width * 0.5;
+  Obstacle o;
+  o.corners = {{-hl, -hw}, {hl, -hw}, {hl, hw}, {-hl, hw}};
+  o.hull = drivetrain::block_hull(o.corners, material);
+  o.pieces = {o.corners};
+  o.pos = pos;
+  o.angle = angle;
+  o.length = length;
+  o.width = width;
+  o.material = material;
+  o.water = false;
+  return o;
+}
+
+std::vector<Vec2> Obstacle::outline() const {
+  const Pose p = pose();
+  std::vector<Vec2> out;
+  out.reserve(corners.size());
+  for (const Vec2 c : corners) out.push_back(p.to_world(c));
+  return out;
+}
+
+std::vector<std::vector<Vec2>> Obstacle::world_pieces() const {
+  const Pose p = pose();
+  std::vector<std::vector<Vec2>> out;
+  out.reserve(pieces.size());
+  for (const auto& piece : pieces) {
+    std::vector<Vec2>& w = out.emplace_back();
+    w.reserve(piece.size());
+    for (const Vec2 c : piece) w.push_back(p.to_world(c));
+  }
+  return out;
+}
+
+bool Obstacle::contains(Vec2 p) const {
+  const Vec2 local = pose().to_local(p);
+  const double hl = length * 0.5;
+  const double hw = width * 0.5;
+  if (local.x > hl + 1e-6 || local.y > hw + 1e-6 || local.x < -1e-6 - hl || local.y < -1e-6 - hw) return false;
+  return geom::point_in_outline(local, corners);
+}
+
+}  // namespace sim

@@ -1,7 +1,0 @@
-#include "sim/result.hpp"
-
-namespace sim {
-
-void panic(const std::string& message) { throw Panic(message); }
-
-}  // namespace sim

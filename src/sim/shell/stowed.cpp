@@ -1,0 +1,7 @@
+#include "sim/shell/stowed.hpp"
+
+namespace sim {
+
+TAVROSEL_JSON_DEFINE(Stowed);
+
+}  // namespace sim

@@ -1,7 +1,0 @@
-#include "sim/stowed.hpp"
-
-namespace sim {
-
-TAVROSEL_JSON_DEFINE(Stowed);
-
-}  // namespace sim

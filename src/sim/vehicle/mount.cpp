@@ -1,0 +1,434 @@
+#include "sim/vehicle/mount.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
+
+namespace sim {
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr double two_pi = 6.283185307179586;
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// lo and hi as given; a NaN value comes out as lo.
+double clamp_to(double v, double lo, double hi) { return geom::min_num(geom::max_num(v, lo), hi); }
+
+// A point (u, v) of the slot frame in the turret frame.
+Vec2 slot_point(const GunSlot& slot, double c, double s, double u, double v) {
+  return {slot.offset.x + (u * c - v * s), slot.offset.y + (u * s + v * c)};
+}
+
+geom::Box slot_box(const GunSlot& slot, double back, double front, double half) {
+  const double c = maths::cos(slot.angle);
+  const double s = maths::sin(slot.angle);
+  return {slot_point(slot, c, s, back, -half), slot_point(slot, c, s, front, -half),
+          slot_point(slot, c, s, front, half), slot_point(slot, c, s, back, half)};
+}
+
+}  // namespace
+
+Gun Gun::standard(double caliber) {
+  return Gun{caliber, 48.0 * caliber, 6.0 * caliber, 4.5 * caliber, Feed{}};
+}
+
+double Gun::mass() const {
+  constexpr double quarter_pi = 0.7853981633974483;
+  constexpr double steel = 7850.0;
+  const double outer = 1.6 * caliber;
+  const double tube = (((outer * outer - caliber * caliber) * quarter_pi) * barrel_length) * steel;
+  const double side = 3.0 * caliber;
+  // The block is three calibres square and six tenths solid.
+  const double block = (((side * side) * breech_length) * 0.6) * steel;
+  const double m = block + tube;
+  struct Visit {
+    double m;
+    double operator()(const Feed::Manual&) const { return m + 0.0; }
+    double operator()(const Feed::Clip&) const { return m + 0.1 * m; }
+    double operator()(const Feed::Autoloader&) const { return m + (0.35 * m + 80.0); }
+  };
+  return std::visit(Visit{m}, feed.value);
+}
+
+Result<void> Gun::validate() const {
+  // Written so that NaN fails every test: each comparison is false for it.
+  const auto positive = [](double v) { return std::isfinite(v) && v > 0.0; };
+  if (!positive(caliber)) return std::unexpected("calibre must be a positive number");
+  if (!positive(barrel_length)) return std::unexpected("barrel length must be a positive number");
+  if (!positive(breech_length)) return std::unexpected("breech length must be a positive number");
+  if (!(std::isfinite(recoil_length) && recoil_length >= 0.0))
+    return std::unexpected("recoil length cannot be negative");
+  if (const auto* clip = std::get_if<Feed::Clip>(&feed.value); clip && (clip->rounds < 2 || clip->rounds > 60))
+    return std::unexpected("a clip holds between 2 and 60 rounds");
+  return {};
+}
+
+// ---- Gun slot outlines, mirror image -----------------------------------------
+
+geom::Box GunSlot::barrel_outline() const {
+  const double w = (gun.caliber * 1.6) * 0.5;
+  return slot_box(*this, 0.0, gun.barrel_length, w);
+}
+
+geom::Box GunSlot::breech_outline() const {
+  const double h = (gun.caliber * 3.0) * 0.5;
+  return slot_box(*this, -gun.breech_length, 0.0, h);
+}
+
+geom::Box GunSlot::recoil_outline() const {
+  const double h = (gun.caliber * 3.0) * 0.5;
+  return slot_box(*this, -(gun.breech_length + gun.recoil_length), 0.0, h);
+}
+
+Turret Turret::mirrored() const {
+  Turret m = *this;
+  for (StructLine& l : m.lines) {
+    l.a.y = -l.a.y;
+    l.b.y = -l.b.y;
+  }
+  for (StructArc& a : m.arcs) {
+    a.center.y = -a.center.y;
+    // The mirrored arc runs the other way round, so it starts where the
+    // original ended; a full turn is taken as exactly one.
+    a.start = -(a.start + geom::min_num(a.sweep, two_pi));
+  }
+  for (PaintMark& p : m.paints) p.at.y = -p.at.y;
+  for (GunSlot& g : m.guns) {
+    g.offset.y = -g.offset.y;
+    g.angle = -g.angle;
+  }
+  return m;
+}
+
+bool Turret::carve_gun_slots(const MaterialTable& materials) {
+  std::vector<std::vector<Vec2>> openings;
+  for (const GunSlot& slot : guns) {
+    if (!slot.gun.validate()) continue;
+    // The recoil run covers the breech, so the breech needs no opening of its own.
+    for (const geom::Box& b : {slot.barrel_outline(), slot.recoil_outline()}) openings.emplace_back(b.begin(), b.end());
+  }
+  if (openings.empty()) return false;
+  return blueprint::carve(lines, arcs, paints, openings, materials);
+}
+
+// ---- Traverse ------------------------------------------------------------------
+
+namespace {
+
+// The offset from the centre at which an angle lies on the arc, or the nearer
+// end when it lies off it (a tie goes to the counter-clockwise end).
+double in_arc_offset(const Traverse& t, double x) {
+  const double b = mount::wrap(x - t.centre);
+  if (t.full_circle) return b;
+  const double lo = -t.room_neg;
+  const double hi = t.room_pos;
+  for (const double candidate : {b, b + two_pi, b - two_pi})
+    if (candidate >= lo && candidate <= hi) return candidate;
+  return std::fabs(mount::wrap(b - lo)) >= std::fabs(mount::wrap(b - hi)) ? hi : lo;
+}
+
+void check_arc(const Traverse& t) {
+  if (t.room_pos < -t.room_neg) panic("a traverse whose counter-clockwise room lies below its clockwise end");
+}
+
+}  // namespace
+
+double Traverse::clamp(double angle) const { return centre + in_arc_offset(*this, angle); }
+
+bool Traverse::contains(double angle) const {
+  if (full_circle) return true;
+  return std::fabs(mount::wrap(centre + in_arc_offset(*this, angle) - angle)) < 1e-9;
+}
+
+double Traverse::step(double current, double target, double max_step) const {
+  check_arc(*this);
+  const double s = max_step > 0.0 ? max_step : 0.0;
+  if (full_circle) return current + clamp_to(mount::wrap(target - current), -s, s);
+  const double o = in_arc_offset(*this, target);
+  const double c = clamp_to(current - centre, -room_neg, room_pos);
+  return centre + c + clamp_to(o - c, -s, s);
+}
+
+std::pair<double, double> Traverse::drive(double angle, double velocity, double target, double top_speed,
+                                          double accel, double dt) const {
+  check_arc(*this);
+  if (!(dt > 0.0) || top_speed <= 0.0 || accel <= 0.0) return {angle, 0.0};
+  const double lo = -room_neg;
+  const double hi = room_pos;
+  double c;
+  double o;
+  if (full_circle) {
+    c = angle - centre;
+    o = c + mount::wrap(target - angle);
+  } else {
+    c = clamp_to(angle - centre, lo, hi);
+    o = in_arc_offset(*this, target);
+  }
+  const double l = accel * dt;
+  const double e = o - c;
+  // The speed from which braking at 0.8 of the acceleration stops on the target.
+  const double braking = std::sqrt(std::fabs(e) * accel * 1.6);
+  const double wanted = geom::min_num(braking, top_speed) * (std::signbit(e) ? -1.0 : 1.0);
+  double u = velocity + clamp_to(wanted - velocity, -l, l);
+  double next = c + dt * u;
+  if ((o - next) * e <= 0.0 && std::fabs(u) <= 4.0 * l + 1e-12) {
+    u = 0.0;
+    next = o;
+  }
+  if (!full_circle) {
+    if (next <= lo) {
+      next = lo;
+      u = geom::max_num(u, 0.0);
+    } else if (next >= hi) {
+      next = hi;
+      u = geom::min_num(u, 0.0);
+    }
+  }
+  return {centre + next, u};
+}
+
+// ---- Rotors and the sweep ----------------------------------------------------------
+
+namespace {
+
+double signed_area(std::span<const Vec2> p) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < p.size(); ++i) sum += geom::cross(p[i], p[(i + 1) % p.size()]);
+  return sum * 0.5;
+}
+
+double farthest_corner(std::span<const Vec2> quad) {
+  double far = 0.0;
+  for (const Vec2 c : quad) far = geom::max_num(far, geom::length(c));
+  return far;
+}
+
+// The distance between two boxes; 0 when they overlap. Scaled so that boxes
+// far apart give a finite distance rather than overflowing to infinity.
+double box_distance(Vec2 a_lo, Vec2 a_hi, Vec2 b_lo, Vec2 b_hi) {
+  const double dx = geom::max_num(geom::max_num(a_lo.x - b_hi.x, b_lo.x - a_hi.x), 0.0);
+  const double dy = geom::max_num(geom::max_num(a_lo.y - b_hi.y, b_lo.y - a_hi.y), 0.0);
+  const double m = geom::max_num(dx, dy);
+  if (m == 0.0 || std::isinf(m)) return m;
+  const double sx = dx / m;
+  const double sy = dy / m;
+  return m * std::sqrt(sx * sx + sy * sy);
+}
+
+}  // namespace
+
+Rotor Rotor::make(const geom::Box& quad, std::span<const bool> trim) {
+  Rotor r;
+  r.quad = quad;
+  const double o = signed_area(quad) >= 0.0 ? 1.0 : -1.0;
+  for (std::size_t i = 4; i < trim.size(); ++i)
+    if (trim[i]) panic("a rotor quad has four edges; an edge past the fourth was asked to be trimmed");
+  std::vector<Vec2> poly(quad.begin(), quad.end());
+  bool gone = false;
+  for (std::size_t i = 0; i < 4 && i < trim.size() && !gone; ++i) {
+    if (!trim[i]) continue;
+    const Vec2 e = quad[i];
+    const Vec2 f = quad[(i + 1) % 4];
+    const double len = geom::length(f - e);
+    if (len < 1e-12) continue;
+    const Vec2 n = (f - e) * (1.0 / len);
+    // 0.5 mm less the point's depth inside the edge's line: at most 0 is kept.
+    const auto level = [&](Vec2 j) { return o * (n.y * (j.x - e.x) - n.x * (j.y - e.y)) + 0.0005; };
+    std::vector<Vec2> kept;
+    kept.reserve(poly.size() + 2);
+    for (std::size_t k = 0; k < poly.size(); ++k) {
+      const Vec2 j = poly[k];
+      const Vec2 next = poly[(k + 1) % poly.size()];
+      const double lj = level(j);
+      const double lk = level(next);
+      if (lj <= 0.0) kept.push_back(j);
+      if (lj != lk && ((lj < 0.0) != (lk < 0.0))) kept.push_back(j + (next - j) * (lj / (lj - lk)));
+    }
+    poly = std::move(kept);
+    if (poly.size() < 3) gone = true;
+  }
+  if (!gone && std::fabs(signed_area(poly)) > 1e-12) r.inner = std::move(poly);
+  r.near = geom::point_convex_distance(Vec2{}, quad);
+  r.far = farthest_corner(quad);
+  return r;
+}
+
+Rotor Rotor::whole(const geom::Box& quad) {
+  constexpr std::array<bool, 4> all{true, true, true, true};
+  return make(quad, all);
+}
+
+Sweep Sweep::build(std::span<const Rotor> rotors, Vec2 pivot, std::span<const geom::Box> quads,
+                   std::span<const std::pair<Vec2, double>> round_obstacles) {
+  Sweep s;
+  s.rotors = rotors;
+  s.pivot = pivot;
+  for (const geom::Box& q : quads) {
+    geom::Box local;
+    for (std::size_t i = 0; i < 4; ++i) local[i] = q[i] - pivot;
+    // The ring about the pivot the quad occupies (from 0 when it holds the pivot).
+    const double lower = geom::point_convex_distance(Vec2{}, local) + 0.0005;
+    const double upper = farthest_corner(local) - 0.0005;
+    const Aabb box = Aabb::of(q);
+    for (std::size_t r = 0; r < rotors.size(); ++r)
+      if (lower < rotors[r].far && upper > rotors[r].near) s.pairs.push_back({q, r, box.min, box.max});
+  }
+  for (const auto& [centre, radius] : round_obstacles) {
+    const double d = geom::length(centre - pivot);
+    for (std::size_t r = 0; r < rotors.size(); ++r)
+      if (d - radius + 0.0005 < rotors[r].far && d + radius - 0.0005 > rotors[r].near)
+        s.circles.push_back({centre, r, radius});
+  }
+  return s;
+}
+
+Clearance Sweep::clearance(double angle, bool fine) {
+  const double c = maths::cos(angle);
+  const double s = maths::sin(angle);
+  struct Turned {
+    std::vector<Vec2> polygon;  // empty when the rotor has none for this test
+    Aabb box;
+  };
+  std::vector<Turned> turned(rotors.size());
+  for (std::size_t r = 0; r < rotors.size(); ++r) {
+    std::span<const Vec2> source;
+    if (!fine) {
+      source = rotors[r].quad;
+    } else if (rotors[r].inner) {
+      source = *rotors[r].inner;
+    }
+    turned[r].polygon.reserve(source.size());
+    for (const Vec2 p : source) turned[r].polygon.push_back(Vec2{p.x * c - p.y * s, p.x * s + p.y * c} + pivot);
+    turned[r].box = Aabb::of(turned[r].polygon);
+  }
+
+  Clearance out{std::nullopt, inf, inf};
+  std::uint64_t count = 0;
+  for (const SweepPair& pair : pairs) {
+    if (pair.rotor >= turned.size() || turned[pair.rotor].polygon.empty()) continue;
+    const Turned& t = turned[pair.rotor];
+    const double d = box_distance(pair.lower, pair.upper, t.box.min, t.box.max);
+    const double reach = geom::max_num(rotors[pair.rotor].far, 1e-6);
+    // Neither the gap nor the step can shrink through this pair.
+    if (d >= out.gap && d / reach >= out.step) continue;
+    const double sep = geom::convex_separation(t.polygon, pair.quad);
+    const double g = sep > 0.0 ? geom::max_num(sep, d) : sep;
+    if (g < out.gap) {
+      out.gap = g;
+      out.point = geom::box_centre(pair.quad);
+    }
+    ++count;
+    out.step = geom::min_num(out.step, g / reach);
+  }
+  for (const SweepCircle& circle : circles) {
+    if (circle.rotor >= turned.size() || turned[circle.rotor].polygon.empty()) continue;
+    const double g = geom::point_convex_distance(circle.centre, turned[circle.rotor].polygon) - circle.radius;
+    if (g < out.gap) {
+      out.gap = g;
+      out.point = circle.centre;
+    }
+    ++count;
+    out.step = geom::min_num(out.step, g / geom::max_num(rotors[circle.rotor].far, 1e-6));
+  }
+  // A box check costs about a sixteenth of a convex test.
+  tests += count + pairs.size() / 16;
+  return out;
+}
+
+std::optional<double> Sweep::room(double start, double direction) {
+  constexpr double contact = 2e-6;
+  if (pairs.empty() && circles.empty()) return std::nullopt;
+  if (tests >= budget) return 0.0;
+  double c = 0.0;
+  for (;;) {
+    const Clearance coarse = clearance(start + direction * c, false);
+    if (coarse.gap > contact) {
+      c += geom::max_num(coarse.step, 1e-9);
+      if (c >= two_pi) return std::nullopt;
+      if (tests >= budget) return c;
+      continue;
+    }
+    // The quads touch at c; the trimmed polygons tell whether the touch is
+    // real or only armour shared along an edge.
+    double t = c;
+    for (;;) {
+      const Clearance f = clearance(start + direction * t, true);
+      if (f.gap <= contact) return c;
+      if (tests >= budget) return t;
+      t += geom::max_num(f.step, 1e-9);
+      if (t >= two_pi) return std::nullopt;
+      if (clearance(start + direction * t, false).gap > contact) break;
+    }
+    c = t;
+    if (tests >= budget) return c;
+  }
+}
+
+namespace mount {
+
+double wrap(double x) {
+  double r = std::fmod(x + pi, two_pi);
+  if (r < 0.0) r += two_pi;
+  return r - pi;
+}
+
+std::vector<Mount> from_files(std::vector<Turret>& turrets, std::vector<MountFile> files) {
+  std::vector<Mount> mounts;
+  mounts.reserve(files.size());
+  for (MountFile& f : files) {
+    Mount m{f.name, f.pivot, f.rest_angle, 0, f.mirrored, f.mode};
+    if (f.turret) {
+      m.turret = *f.turret;
+    } else {
+      Turret t;
+      t.name = f.name;
+      t.lines = std::move(f.lines);
+      t.arcs = std::move(f.arcs);
+      t.paints = std::move(f.paints);
+      if (f.gun) t.guns.push_back(GunSlot{*f.gun, Vec2{}, 0.0});
+      t.drive = f.drive;
+      // The new design's index must fit the stored index type: a file with
+      // four billion turret designs never reads this far.
+      m.turret = static_cast<std::uint32_t>(turrets.size());
+      turrets.push_back(std::move(t));
+    }
+    mounts.push_back(std::move(m));
+  }
+  return mounts;
+}
+
+double loading_time(double caliber, double round_mass) {
+  // max_num ignores a NaN operand, so NaN counts as 0 here.
+  const double d = geom::max_num(caliber, 0.0);
+  const double m = geom::max_num(round_mass, 0.0);
+  const double s = std::sqrt(std::sqrt(d * m / 16000.0));
+  double base;
+  if (s < 0.02) {
+    base = 0.1;
+  } else if (s < 0.05) {
+    base = (s - 0.02) * 100.0 + 0.3;
+  } else {
+    base = 65.0 * s + 1.0;
+  }
+  const double q = m / 100.0;
+  // A heavy round slows the loader only logarithmically: past 100 kg it is
+  // handled with tackle rather than lifted.
+  const double weight = m <= 100.0 ? q * q + 1.0 : 0.25 * maths::log(q) + 2.0;
+  return base * weight;
+}
+
+}  // namespace mount
+
+TAVROSEL_JSON_DEFINE(Feed);
+TAVROSEL_JSON_DEFINE(Gun);
+TAVROSEL_JSON_DEFINE(GunSlot);
+TAVROSEL_JSON_DEFINE(Drive);
+TAVROSEL_JSON_DEFINE(Turret);
+TAVROSEL_JSON_DEFINE(Mount);
+TAVROSEL_JSON_DEFINE(MountFile);
+
+}  // namespace sim

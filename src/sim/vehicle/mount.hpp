@@ -1,0 +1,320 @@
+#pragma once
+// The weapon model of a design: guns and how they are fed, the gun slots of a
+// turret design, the turret designs themselves and the mounts that place them
+// on the hull (with the older stored mount that carried its turret inline);
+// the outlines of a gun in its turret; the arc a mount may turn through and
+// the sweep that finds it; and the rule of thumb for loading a round by hand.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "sim/design/blueprint.hpp"
+#include "sim/core/describe.hpp"
+#include "sim/geom/geom.hpp"
+#include "sim/core/result.hpp"
+#include "sim/design/sketch.hpp"
+
+namespace sim {
+
+// How rounds reach a gun's breech.
+struct Feed {
+  struct Manual {
+    static constexpr std::string_view type_name = "manual";
+    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    bool operator==(const Manual&) const = default;
+  };
+  struct Clip {
+    std::uint32_t rounds = 0;  // rounds per clip; a usable clip holds 2 to 60 (Gun::validate)
+    static constexpr std::string_view type_name = "clip";
+    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("rounds", &Clip::rounds)); }
+    bool operator==(const Clip&) const = default;
+  };
+  struct Autoloader {
+    static constexpr std::string_view type_name = "autoloader";
+    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    bool operator==(const Autoloader&) const = default;
+  };
+
+  std::variant<Manual, Clip, Autoloader> value = Manual{};
+
+  static constexpr std::string_view type_name = "Feed";
+  static constexpr json::Tagging tagging = json::Tagging::internal("type");
+  bool operator==(const Feed&) const = default;
+};
+
+// A gun as a turret design holds it. Lengths are kept in metres, not calibres,
+// so that changing the calibre does not silently stretch the barrel.
+struct Gun {
+  double caliber = 0.0;        // bore diameter, m
+  double barrel_length = 0.0;  // barrel in front of the slot's offset, m
+  double breech_length = 0.0;  // breech behind the slot's offset, m; holds the chamber
+  double recoil_length = 0.0;  // how far the breech runs back on firing, m
+  Feed feed;                   // manual when a stored gun names none
+
+  static constexpr std::string_view type_name = "Gun";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("caliber", &Gun::caliber), J::field("barrel_length", &Gun::barrel_length),
+                      J::field("breech_length", &Gun::breech_length),
+                      J::field("recoil_length", &Gun::recoil_length), J::field("feed", &Gun::feed).default_());
+  }
+
+  // The hand-fed gun used wherever a round must be fired and no gun of the
+  // design takes it: a barrel of 48 calibres, a breech of 6, a recoil of 4.5.
+  static Gun standard(double caliber);
+
+  // Barrel tube and breech block in steel, plus the feed's machinery, kg.
+  // The recoil length plays no part.
+  double mass() const;
+  // The first of the gun's numbers that cannot work, as a sentence for the player.
+  Result<void> validate() const;
+
+  bool operator==(const Gun&) const = default;
+};
+
+// Who works a mount's guns.
+enum class MountMode : std::uint8_t { Player, Automatic };
+constexpr std::array<std::string_view, 2> names_of(MountMode) { return {"player", "automatic"}; }
+constexpr std::array<std::string_view, 2> shown_names_of(MountMode) { return {"Player", "Automatic"}; }
+
+// A gun placed in a turret design. The slot frame has its origin at `offset`
+// and x along `angle`: the barrel lies ahead of the origin, the breech behind.
+struct GunSlot {
+  Gun gun;
+  Vec2 offset;         // where the breech ends and the barrel begins, turret frame, m
+  double angle = 0.0;  // direction of the barrel in the turret frame, rad
+
+  static constexpr std::string_view type_name = "GunSlot";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("gun", &GunSlot::gun), J::field("offset", &GunSlot::offset).default_(),
+                      J::field("angle", &GunSlot::angle).default_());
+  }
+
+  // Four corners in the turret frame. None checks the gun's numbers.
+  // The barrel: a strip 1.6 calibres wide ahead of the offset.
+  geom::Box barrel_outline() const;
+  // The breech: a block 3 calibres wide and breech_length deep behind it.
+  geom::Box breech_outline() const;
+  // The breech block lengthened back by the distance it recoils.
+  geom::Box recoil_outline() const;
+
+  bool operator==(const GunSlot&) const = default;
+};
+
+// The motor that turns a turret. A turret design stored without one has 2000 W.
+struct Drive {
+  double power = 2000.0;  // W; the compiler wants it finite and positive
+
+  static constexpr std::string_view type_name = "Drive";
+  template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("power", &Drive::power)); }
+  bool operator==(const Drive&) const = default;
+};
+
+// A turret design: a small drawing in the turret's own frame (origin at the
+// pivot of whichever mount carries it) with its guns and drive. Several mounts
+// may carry one design, some of them mirrored.
+struct Turret {
+  std::string name;
+  std::vector<StructLine> lines;  // armour lines, turret frame
+  std::vector<StructArc> arcs;    // armour arcs, turret frame
+  std::vector<PaintMark> paints;  // give the drawing's faces their material
+  std::vector<GunSlot> guns;      // in slot order
+  Drive drive;
+  Sketch sketch;                  // constraints and dimensions of the drawing; often empty
+
+  static constexpr std::string_view type_name = "Turret";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("name", &Turret::name),
+                      J::field("lines", &Turret::lines).default_(),
+                      J::field("arcs", &Turret::arcs).default_(),
+                      J::field("paints", &Turret::paints).default_(),
+                      J::field("guns", &Turret::guns).default_(),
+                      J::field("drive", &Turret::drive).default_(),
+                      J::field("sketch", &Turret::sketch).omit_if([](const Sketch& s) { return s.empty(); }));
+  }
+
+  // The mirror image across the turret frame's x axis; every list keeps its
+  // order and length, the sketch and the drive are copied unchanged.
+  Turret mirrored() const;
+  // Cuts each sound gun's barrel slot and recoil run out of the drawing's
+  // armour; true when armour was removed. Guns that fail their check are
+  // left alone.
+  bool carve_gun_slots(const MaterialTable& materials);
+
+  bool operator==(const Turret&) const = default;
+};
+
+// A mount places a turret design on the hull.
+struct Mount {
+  std::string name;             // names the mount's guns in messages
+  Vec2 pivot;                   // hull frame, m; the turret frame's origin
+  double rest_angle = 0.0;      // the turret's angle in the hull frame at rest, rad
+  std::uint32_t turret = 0;     // position in the design's turret designs; not checked on reading
+  bool mirrored = false;        // carries the mirror image of its turret design
+  MountMode mode = MountMode::Player;
+
+  static constexpr std::string_view type_name = "Mount";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("name", &Mount::name), J::field("pivot", &Mount::pivot),
+                      J::field("rest_angle", &Mount::rest_angle), J::field("turret", &Mount::turret),
+                      J::field("mirrored", &Mount::mirrored).default_(),
+                      J::field("mode", &Mount::mode).omit_if([](const MountMode& m) {
+                        return m == MountMode::Player;
+                      }));
+  }
+  bool operator==(const Mount&) const = default;
+};
+
+// A mount as a design file stores it. Older files had no turret designs: a
+// mount carried its own drawing and at most one gun inline.
+struct MountFile {
+  std::string name;
+  Vec2 pivot;
+  double rest_angle = 0.0;
+  std::optional<std::uint32_t> turret;  // none in older files (or null)
+  bool mirrored = false;
+  MountMode mode = MountMode::Player;
+  std::vector<StructLine> lines;        // the older inline turret: its drawing,
+  std::vector<StructArc> arcs;
+  std::vector<PaintMark> paints;
+  std::optional<Gun> gun;               // its one gun, if any,
+  Drive drive;                          // and its drive
+
+  static constexpr std::string_view type_name = "MountFile";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("name", &MountFile::name),
+                      J::field("pivot", &MountFile::pivot),
+                      J::field("rest_angle", &MountFile::rest_angle),
+                      J::field("turret", &MountFile::turret).default_(),
+                      J::field("mirrored", &MountFile::mirrored).default_(),
+                      J::field("mode", &MountFile::mode).default_(),
+                      J::field("lines", &MountFile::lines).default_(),
+                      J::field("arcs", &MountFile::arcs).default_(),
+                      J::field("paints", &MountFile::paints).default_(),
+                      J::field("gun", &MountFile::gun).default_(),
+                      J::field("drive", &MountFile::drive).default_());
+  }
+  bool operator==(const MountFile&) const = default;
+};
+
+// ---- Traverse ---------------------------------------------------------------
+
+// The arc a mount may turn through, as offsets from its rest angle: from
+// -room_neg to room_pos.
+struct Traverse {
+  double centre = 0.0;       // the rest angle, rad, hull frame
+  double room_neg = 0.0;     // how far it may turn clockwise, rad, >= 0
+  double room_pos = 0.0;     // how far it may turn counter-clockwise, rad, >= 0
+  bool full_circle = false;  // turns all the way round; the rooms (π each) are then unused
+  bool blocked = false;      // overlaps something at rest; both rooms 0
+
+  // The nearest angle inside the arc (not wrapped).
+  double clamp(double angle) const;
+  bool contains(double angle) const;
+  // Moves at most max_step (rad) towards the target, the short way round on a
+  // full circle and never through the forbidden side otherwise.
+  double step(double current, double target, double max_step) const;
+  // One tick of a driven turret: accelerates towards the target, brakes at
+  // 0.8 of the acceleration to stop on it, and stops at the arc's ends.
+  // Gives (angle, velocity).
+  std::pair<double, double> drive(double angle, double velocity, double target, double top_speed, double accel,
+                                  double dt) const;
+
+  bool operator==(const Traverse&) const = default;
+};
+
+// One turning part of a mount (armour piece, barrel, recoiling breech, what
+// rides in the turret), in the mount's frame whose origin is the pivot.
+struct Rotor {
+  geom::Box quad;                           // convex outline
+  std::optional<std::vector<Vec2>> inner;   // quad trimmed 0.5 mm on the chosen edges; none when nothing is left
+  double near = 0.0;                        // distance from the pivot to the quad; 0 with the pivot inside
+  double far = 0.0;                         // largest distance from the pivot to a corner
+
+  // `trim` has one flag per edge (edge i runs from corner i to i + 1); a
+  // flag past the list's end is clear; a set flag past edge 3 is a bug.
+  static Rotor make(const geom::Box& quad, std::span<const bool> trim);
+  // Every edge trimmed.
+  static Rotor whole(const geom::Box& quad);
+
+  bool operator==(const Rotor&) const = default;
+};
+
+struct SweepPair {
+  geom::Box quad;          // fixed obstacle, hull frame
+  std::size_t rotor = 0;   // the rotor it may meet
+  Vec2 lower;              // the quad's box
+  Vec2 upper;
+};
+
+struct SweepCircle {
+  Vec2 centre;             // hull frame
+  std::size_t rotor = 0;
+  double radius = 0.0;
+};
+
+struct Clearance {
+  std::optional<Vec2> point;  // the nearest obstacle's middle; none when nothing was tested
+  double gap = 0.0;           // smallest rotor-obstacle distance, negative on overlap; inf when nothing was tested
+  double step = 0.0;          // how far the mount may turn before anything can touch, rad; inf likewise
+};
+
+// One mount's turning parts against its fixed obstacles. The test counter is
+// one budget for the whole sweep, so a design cannot make the compiler spin:
+// every call on the sweep draws from it.
+struct Sweep {
+  static constexpr std::uint64_t budget = 600000;
+
+  std::vector<SweepPair> pairs;
+  std::vector<SweepCircle> circles;
+  std::span<const Rotor> rotors;  // borrowed: must outlive the sweep
+  Vec2 pivot;                     // hull frame
+  std::uint64_t tests = 0;        // tests run so far; never reset
+
+  // Pairs each fixed quad and round obstacle (centre, radius) with the rotors
+  // whose ring about the pivot overlaps its own.
+  static Sweep build(std::span<const Rotor> rotors, Vec2 pivot, std::span<const geom::Box> quads,
+                     std::span<const std::pair<Vec2, double>> round_obstacles);
+
+  // The rotors turned to `angle` against the obstacles: coarse with the
+  // quads, fine with the trimmed polygons.
+  Clearance clearance(double angle, bool fine);
+  // How far the mount turns from `start` in `direction` (+1 or -1) before it
+  // first touches something; none when it turns a full circle freely. Once
+  // the budget is spent the angle reached so far is returned.
+  std::optional<double> room(double start, double direction);
+};
+
+namespace mount {
+
+// Seconds to load one round of this calibre (m) and mass (kg) by hand.
+// A NaN calibre or mass counts as 0, as does a negative one.
+double loading_time(double caliber, double round_mass);
+
+// An angle difference brought into [-π, π), with the platform's remainder.
+double wrap(double x);
+
+// The mounts of a design file, in file order. A stored mount that names no
+// turret design gets a new one made from its inline drawing, gun and drive,
+// appended to `turrets` (after the file's own and earlier such mounts'); a
+// mount that names one loses its inline drawing.
+std::vector<Mount> from_files(std::vector<Turret>& turrets, std::vector<MountFile> files);
+
+}  // namespace mount
+
+TAVROSEL_JSON_DECLARE(Feed);
+TAVROSEL_JSON_DECLARE(Gun);
+TAVROSEL_JSON_DECLARE(GunSlot);
+TAVROSEL_JSON_DECLARE(Drive);
+TAVROSEL_JSON_DECLARE(Turret);
+TAVROSEL_JSON_DECLARE(Mount);
+TAVROSEL_JSON_DECLARE(MountFile);
+
+}  // namespace sim

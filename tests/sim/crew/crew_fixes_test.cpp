@@ -1,0 +1,106 @@
+// Design fixes: armour cut from under misplaced parts, carried items moved
+// back into their turret or handed to the hull, crew seated in turrets.
+
+#include <gtest/gtest.h>
+
+#include "tests/sim/compiler/compiler_fixtures.hpp"
+#include "sim/crew/turret_seats.hpp"
+#include "sim/design/design_fixes.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/vehicle/vehicle.hpp"
+
+namespace sim {
+namespace {
+
+Issue issue_of(std::uint8_t kind, Subject subject) { return Issue{"", subject, std::nullopt, kind}; }
+
+// A 5 × 2.6 m box with an engine and a rack, each at x = 2.0 (inside) or 2.5 (across the front wall).
+Blueprint box_with(double engine_x, double rack_x) {
+  Blueprint d = samples::box_hull(5.0, 2.6, 0.05);
+  d.engines.push_back(Engine{"engine", {engine_x, 0.0}, 0.0, 100000.0});
+  AmmoRack r;
+  r.name = "rack";
+  r.pos = {rack_x, 0.9};
+  r.length = 0.3;
+  r.width = 0.3;
+  d.racks.push_back(r);
+  return d;
+}
+
+TEST(DesignFixes, ArmourIsCutFromUnderAPartAcrossAWall) {
+  Blueprint d = box_with(2.4, 2.45);
+  const Vehicle v = d.compile_vehicle();
+  const Issue* engine = test::find_kind(v.issues, 7);
+  ASSERT_NE(engine, nullptr);
+  EXPECT_TRUE(blueprint::can_fix(d, *engine));
+  ASSERT_TRUE(blueprint::fix(d, *engine));
+  EXPECT_EQ(test::find_kind(d.compile_vehicle().issues, 7), nullptr);
+
+  const Issue* rack = test::find_kind(v.issues, 13);
+  ASSERT_NE(rack, nullptr);
+  ASSERT_TRUE(blueprint::fix(d, *rack));
+  EXPECT_EQ(test::find_kind(d.compile_vehicle().issues, 13), nullptr);
+}
+
+TEST(DesignFixes, RefusalsLeaveTheDesignAsItWas) {
+  const Blueprint d = box_with(0.0, 0.0);
+  struct Case {
+    Issue issue;
+    const char* why;
+  } cases[] = {
+      {issue_of(7, Subject{Subject::Engine{0}}), "the engine stands on open floor: nothing to cut"},
+      {issue_of(7, Subject{Subject::Track{0}}), "a subject of the wrong kind"},
+      {issue_of(7, Subject{Subject::Engine{4}}), "an index past the engines"},
+      {issue_of(11, Subject{Subject::ScrapBin{0}}), "a scrap bin in armour has no fix"},
+      {issue_of(2, Subject{Subject::Mount{0}}), "a kind without a fix"},
+      {issue_of(58, Subject{Subject::Rack{0}}), "a hull rack cannot be moved back into a turret"},
+  };
+  for (const Case& c : cases) {
+    Blueprint copy = d;
+    EXPECT_FALSE(blueprint::can_fix(copy, c.issue)) << c.why;
+    EXPECT_FALSE(blueprint::fix(copy, c.issue)) << c.why;
+    EXPECT_EQ(copy.to_json(), d.to_json()) << c.why;
+  }
+}
+
+TEST(DesignFixes, ARackRidingInATurretGetsNoCut) {
+  // The rack's rectangle is in the turret's frame: cutting the hull with it
+  // would cut the wrong armour.
+  Blueprint d = samples::casemate_tank();
+  d.racks[0].mount = 0u;
+  d.racks[0].pos = {-2.6 - 0.4, 1.5 - 0.1};  // as if the hull-frame wall point were a turret-frame one
+  const std::string before = d.to_json();
+  EXPECT_FALSE(blueprint::fix(d, issue_of(13, Subject{Subject::Rack{0}})));
+  EXPECT_EQ(d.to_json(), before);
+}
+
+TEST(DesignFixes, CarriedItemsMoveInsideOrToTheHull) {
+  Blueprint d = contents::crewed_turrets(samples::casemate_tank(), true);
+  ASSERT_EQ(d.stations[1].mount, 0u);
+  d.stations[1].pos = {3.0, 0.0};  // far outside the shield's outline
+  const Issue out = issue_of(58, Subject{Subject::Station{1}});
+  EXPECT_EQ(contents::content_fixes(d, out),
+            (std::vector<contents::ContentFix>{contents::ContentFix::MoveInside, contents::ContentFix::HandToHull}));
+  Blueprint moved = d;
+  ASSERT_TRUE(blueprint::fix(moved, out));
+  const auto outline = moved.turret_outline(0);
+  EXPECT_TRUE(geom::point_in_outline(moved.stations[1].pos, outline));
+  EXPECT_NEAR(moved.stations[1].pos.y, 0.0, 1e-9);  // straight towards the outline's mean, near the x axis here
+  Blueprint handed = d;
+  ASSERT_TRUE(contents::fix_content(handed, out, contents::ContentFix::HandToHull));
+  EXPECT_FALSE(handed.stations[1].mount);
+  EXPECT_FALSE(contents::fix_content(handed, out, contents::ContentFix::HandToHull));
+  EXPECT_STREQ(contents::label(contents::ContentFix::IntoTurret), "Move into the turret");
+}
+
+TEST(DesignFixes, HullGunnerIsSeatedInTheTurret) {
+  Blueprint d = samples::casemate_tank();
+  const Issue hint = issue_of(59, Subject{Subject::Station{1}});
+  EXPECT_EQ(contents::content_fixes(d, hint), (std::vector<contents::ContentFix>{contents::ContentFix::IntoTurret}));
+  ASSERT_TRUE(blueprint::fix(d, hint));
+  EXPECT_EQ(d.stations[1].mount, 0u);
+  EXPECT_TRUE(contents::content_fixes(d, issue_of(59, Subject{Subject::Station{0}})).empty());  // the driver
+}
+
+}  // namespace
+}  // namespace sim

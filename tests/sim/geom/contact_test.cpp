@@ -1,0 +1,102 @@
+// Contact normal, depth and points between a footprint and a convex polygon.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "sim/geom/contact.hpp"
+
+namespace sim::contact {
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// A wide slab whose top edge is y = 0, counter-clockwise.
+const std::vector<Vec2> slab{{-5, -2}, {5, -2}, {5, 0}, {-5, 0}};
+
+std::vector<Vec2> reversed(std::vector<Vec2> v) {
+  std::reverse(v.begin(), v.end());
+  return v;
+}
+
+TEST(ConvexContact, NormalDepthAndPoints) {
+  struct Case {
+    const char* why;
+    geom::Box box;
+    std::vector<Vec2> polygon;
+    Contact expected;
+  };
+  const Case cases[] = {
+      {"1 m box sunk flat 0.1 m: the two sunken corners, smaller tangent coordinate first",
+       {{{0, -0.1}, {1, -0.1}, {1, 0.9}, {0, 0.9}}},
+       slab,
+       {{0, 1}, 0.1, {{1, -0.1}, {0, -0.1}}}},
+      {"box 0.01 m across the normal: one point between the corners",
+       {{{0, -0.1}, {0.01, -0.1}, {0.01, 0.9}, {0, 0.9}}},
+       slab,
+       {{0, 1}, 0.1, {{0.005, -0.1}}}},
+      {"a corner poking in: that corner",
+       {{{0, -0.1}, {0.5, 0.4}, {0, 0.9}, {-0.5, 0.4}}},
+       slab,
+       {{0, 1}, 0.1, {{0, -0.1}}}},
+      {"box pushed sideways out of a tall post",
+       {{{0.8, 0}, {1.8, 0}, {1.8, 1}, {0.8, 1}}},
+       {{0, -5}, {1, -5}, {1, 5}, {0, 5}},
+       {{1, 0}, 1.0 - 0.8, {{0.8, 0}, {0.8, 1}}}},
+      {"one-corner polygon inside the box: the box's lower half",
+       {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+       {{0.5, 0.3}},
+       {{0, 1}, 0.3, {{1, 0}, {0, 0}}}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Contact> got = convex_contact(c.box, c.polygon);
+    ASSERT_TRUE(got.has_value()) << c.why;
+    EXPECT_EQ(got->normal, c.expected.normal) << c.why;
+    EXPECT_NEAR(got->depth, c.expected.depth, 1e-15) << c.why;
+    EXPECT_EQ(got->points, c.expected.points) << c.why;
+  }
+}
+
+TEST(ConvexContact, WindingOfThePolygonDoesNotMatter) {
+  // With the inside test not turned round, a clockwise polygon would clip the
+  // box away entirely and the contact would fall back to a midpoint.
+  const std::vector<geom::Box> boxes{
+      {{{0, -0.1}, {1, -0.1}, {1, 0.9}, {0, 0.9}}},
+      {{{0, -0.1}, {0.5, 0.4}, {0, 0.9}, {-0.5, 0.4}}},
+      {{{-5.5, -0.5}, {-4.5, -0.5}, {-4.5, 0.5}, {-5.5, 0.5}}},
+  };
+  for (const geom::Box& box : boxes) {
+    const std::optional<Contact> ccw = convex_contact(box, slab);
+    ASSERT_TRUE(ccw.has_value());
+    EXPECT_EQ(convex_contact(box, reversed(slab)), ccw) << box[0].x;
+  }
+}
+
+TEST(ConvexContact, RepeatedCornerChangesNothing) {
+  const std::vector<Vec2> repeated{{-5, -2}, {5, -2}, {5, 0}, {5, 0}, {-5, 0}};
+  const geom::Box box{{{0, -0.1}, {1, -0.1}, {1, 0.9}, {0, 0.9}}};
+  EXPECT_EQ(convex_contact(box, repeated), convex_contact(box, slab));
+}
+
+TEST(ConvexContact, NoneWithoutOverlap) {
+  struct Case {
+    const char* why;
+    geom::Box box;
+    std::vector<Vec2> polygon;
+  };
+  const Case cases[] = {
+      {"apart", {{{0, 1}, {1, 1}, {1, 2}, {0, 2}}}, slab},
+      {"resting on the top edge", {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, slab},
+      {"empty polygon", {{{0, -0.1}, {1, -0.1}, {1, 0.9}, {0, 0.9}}}, {}},
+      {"every corner NaN", {{{nan, nan}, {nan, nan}, {nan, nan}, {nan, nan}}}, slab},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(convex_contact(c.box, c.polygon), std::nullopt) << c.why;
+  }
+}
+
+}  // namespace
+}  // namespace sim::contact
