@@ -275,25 +275,36 @@ std::optional<std::size_t> mount_named(const Blueprint& d, std::string_view name
   return std::nullopt;
 }
 
-// The ready-rack step places one rack, for the first cheek gun that lacks
-// one; the left cheek gun gets its mirror image.
+// The ready-rack step serves one cheek gun: the other cheek gun's search
+// finds the new rack nearest and can only move it away, which leaves the
+// first gun short again. The served gun's rack is mirrored to the other
+// cheek, whichever side the step served.
 void cheek_ready_racks(Blueprint& d) {
   const auto right = mount_named(d, "right cheek gun");
   const auto left = mount_named(d, "left cheek gun");
   if (!right || !left || d.racks.empty()) return;
-  for (const AmmoRack& r : d.racks)
-    if (r.mount == *left) return;
-  for (AmmoRack& r : d.racks) {
-    if (r.mount != *right) continue;
-    r.name = "right cheek ready rack";
-    AmmoRack copy = r;
-    copy.name = "left cheek ready rack";
-    copy.mount = *left;
-    copy.pos.y = -copy.pos.y;
-    copy.angle = -copy.angle;
-    d.racks.push_back(std::move(copy));
-    return;
+  auto first_in = [&](std::size_t m) -> AmmoRack* {
+    for (AmmoRack& r : d.racks)
+      if (r.mount == m) return &r;
+    return nullptr;
+  };
+  AmmoRack* served = first_in(*right);
+  std::size_t other = *left;
+  const char* names[] = {"right cheek ready rack", "left cheek ready rack"};
+  if (first_in(*left)) {
+    if (served) return;  // both served: nothing to mirror
+    served = first_in(*left);
+    other = *right;
+    std::swap(names[0], names[1]);
   }
+  if (!served) return;
+  served->name = names[0];
+  AmmoRack copy = *served;
+  copy.name = names[1];
+  copy.mount = other;
+  copy.pos.y = -copy.pos.y;
+  copy.angle = -copy.angle;
+  d.racks.push_back(std::move(copy));
 }
 
 }  // namespace

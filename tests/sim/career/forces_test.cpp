@@ -31,8 +31,9 @@ TEST(Forces, PriceListCheapestFirstTiesInRosterOrder) {
   ASSERT_EQ(prices.size(), 11u);
   for (std::size_t i = 1; i < prices.size(); ++i) {
     EXPECT_LE(prices[i - 1].second, prices[i].second);
-    if (prices[i - 1].second == prices[i].second)
+    if (prices[i - 1].second == prices[i].second) {
       EXPECT_LT(roster_row(prices[i - 1].first), roster_row(prices[i].first));
+    }
   }
   for (const auto& [design, price] : prices) EXPECT_GT(price, 0u) << roster::entry(design).name;
   // The same shared list on every thread.

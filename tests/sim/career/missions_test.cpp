@@ -80,7 +80,8 @@ TEST(Missions, LadderRungs) {
   EXPECT_EQ(three.time_limit_s, 480u);
   EXPECT_EQ(missions::ladder(4).max_count, 6u);
   EXPECT_EQ(missions::ladder(16).max_count, 12u);
-  EXPECT_EQ(missions::ladder(9).map, "Crossroads");
+  EXPECT_EQ(missions::ladder(8).map, "Crossroads");
+  EXPECT_EQ(missions::ladder(9).map, "Steppe");
   EXPECT_EQ(missions::ladder(41).budget, 5000000u);
   EXPECT_LT(missions::ladder(40).budget, 10000000u);
   EXPECT_EQ(missions::ladder(43).budget, 10000000u);
