@@ -13,6 +13,7 @@
 #include "sim/compiler/autoloader.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/crew/turret_seats.hpp"
+#include "sim/design/legacy_shell.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/roster/builders.hpp"
 #include "sim/roster/parts.hpp"
@@ -21,13 +22,6 @@
 namespace sim::roster::boss {
 
 namespace {
-
-using samples::commander;
-using samples::driver;
-using samples::gunner;
-using samples::loader;
-using samples::rack;
-using samples::station;
 
 // Outline P0 ... P7, counter-clockwise from the right rear corner.
 constexpr std::array<Vec2, 8> outline = {{
@@ -187,8 +181,8 @@ void rounds(Blueprint& d) {
   if (bow.guns.empty()) panic("the boss's bow mantlet carries no gun");
   const Gun& gun = bow.guns[0].gun;
   std::vector<std::string> notes;  // what the conversion adjusted; not kept
-  const Shell ap = old_round("152 mm AP", 0.152, 48.0, 760.0, 1.0, 68.0, Warhead{Warhead::Solid{}}, Fuse{Fuse::None{}});
-  const Shell aphe = old_round("152 mm APHE", 0.152, 48.0, 740.0, 0.95, 67.0, Warhead{Warhead::Explosive{0.6}},
+  const Shell ap = legacy_shell::record("152 mm AP", 0.152, 48.0, 760.0, 1.0, 68.0, Warhead{Warhead::Solid{}}, Fuse{Fuse::None{}});
+  const Shell aphe = legacy_shell::record("152 mm APHE", 0.152, 48.0, 740.0, 0.95, 67.0, Warhead{Warhead::Explosive{0.6}},
                                Fuse{Fuse::Delayed{0.0025, 0.025}});
   d.shells.push_back(shell_model::convert(ap, gun, true, notes));
   d.shells.push_back(shell_model::convert(aphe, gun, true, notes));

@@ -21,13 +21,6 @@ namespace sim::roster {
 
 namespace {
 
-using samples::commander;
-using samples::driver;
-using samples::gunner;
-using samples::loader;
-using samples::rack;
-using samples::station;
-
 // A six-sided hull: a box with a chamfered nose. Edges 0 right side, 1 right
 // cheek, 2 front, 3 left cheek, 4 left side, 5 rear.
 std::vector<Vec2> chamfered(double rear, double cheek, double front, double nose_half, double half_width) {

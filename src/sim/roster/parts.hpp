@@ -8,9 +8,18 @@
 
 #include "sim/automation/automation.hpp"
 #include "sim/crew/crew.hpp"
+#include "sim/design/samples.hpp"
 #include "sim/vehicle/mount.hpp"
 
 namespace sim::roster {
+
+// The racks and crew stations of the designs, as the sample designs make them.
+using samples::commander;
+using samples::driver;
+using samples::gunner;
+using samples::loader;
+using samples::rack;
+using samples::station;
 
 inline GunSlot slot(Gun gun, Vec2 offset = {}) { return GunSlot{std::move(gun), offset, 0.0}; }
 

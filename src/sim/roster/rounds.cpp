@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "sim/design/legacy_shell.hpp"
+
 namespace sim::roster {
 
 namespace {
@@ -17,33 +19,18 @@ Fuse delayed(double delay_s, double sensitivity_m) { return Fuse{Fuse::Delayed{d
 // The eight rounds, in list order.
 std::vector<Shell> round_list() {
   return {
-      old_round("57 mm AP", 0.057, 2.9, 820.0, 1.0, 68.0, solid(), no_fuse()),
-      old_round("57 mm HE", 0.057, 2.7, 650.0, 0.35, 80.0, explosive(0.2), impact()),
-      old_round("88 mm AP", 0.088, 10.2, 840.0, 1.0, 68.0, solid(), no_fuse()),
-      old_round("88 mm HE", 0.088, 9.4, 700.0, 0.35, 80.0, explosive(0.9), impact()),
-      old_round("105 mm AP", 0.105, 15.6, 760.0, 1.0, 68.0, solid(), no_fuse()),
-      old_round("105 mm HE", 0.105, 15.0, 470.0, 0.35, 80.0, explosive(2.2), impact()),
-      old_round("122 mm APHE", 0.122, 25.0, 800.0, 0.95, 67.0, explosive(0.25), delayed(0.0025, 0.025)),
-      old_round("122 mm HE", 0.122, 25.0, 600.0, 0.35, 80.0, explosive(3.6), impact()),
+      legacy_shell::record("57 mm AP", 0.057, 2.9, 820.0, 1.0, 68.0, solid(), no_fuse()),
+      legacy_shell::record("57 mm HE", 0.057, 2.7, 650.0, 0.35, 80.0, explosive(0.2), impact()),
+      legacy_shell::record("88 mm AP", 0.088, 10.2, 840.0, 1.0, 68.0, solid(), no_fuse()),
+      legacy_shell::record("88 mm HE", 0.088, 9.4, 700.0, 0.35, 80.0, explosive(0.9), impact()),
+      legacy_shell::record("105 mm AP", 0.105, 15.6, 760.0, 1.0, 68.0, solid(), no_fuse()),
+      legacy_shell::record("105 mm HE", 0.105, 15.0, 470.0, 0.35, 80.0, explosive(2.2), impact()),
+      legacy_shell::record("122 mm APHE", 0.122, 25.0, 800.0, 0.95, 67.0, explosive(0.25), delayed(0.0025, 0.025)),
+      legacy_shell::record("122 mm HE", 0.122, 25.0, 600.0, 0.35, 80.0, explosive(3.6), impact()),
   };
 }
 
 }  // namespace
-
-Shell old_round(std::string name, double diameter, double mass, double muzzle_velocity, double quality,
-                double ricochet_deg, Warhead warhead, Fuse fuse) {
-  Shell s;
-  s.name = std::move(name);
-  s.diameter = diameter;
-  s.mass = mass;
-  s.muzzle_velocity = muzzle_velocity;
-  s.penetrator_quality = quality;
-  s.ricochet_angle_deg = ricochet_deg;
-  s.overmatch_ratio = 3.0;
-  s.warhead = std::move(warhead);
-  s.fuse = std::move(fuse);
-  return s;
-}
 
 std::vector<ShellDesign> roster_shells_for(std::span<const Turret> turrets) {
   std::vector<const Gun*> guns;

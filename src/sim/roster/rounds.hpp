@@ -17,9 +17,4 @@ namespace sim::roster {
 // one. Callers replace the design's shells with it.
 std::vector<ShellDesign> roster_shells_for(std::span<const Turret> turrets);
 
-// A fired-munition record as the roster writes its rounds down: overmatch
-// ratio 3, an empty round part.
-Shell old_round(std::string name, double diameter, double mass, double muzzle_velocity, double quality,
-                double ricochet_deg, Warhead warhead, Fuse fuse);
-
 }  // namespace sim::roster

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/design/legacy_shell.hpp"
 #include "sim/roster/parts.hpp"
 #include "sim/roster/rounds.hpp"
 
@@ -55,7 +56,7 @@ TEST(RosterRounds, FirstGunOfACalibreIsConvertedFor) {
   const auto shells = roster::roster_shells_for(turrets);
   ASSERT_EQ(shells.size(), 2u);
   std::vector<std::string> notes;
-  const Shell ap = roster::old_round("88 mm AP", 0.088, 10.2, 840.0, 1.0, 68.0, Warhead{Warhead::Solid{}},
+  const Shell ap = legacy_shell::record("88 mm AP", 0.088, 10.2, 840.0, 1.0, 68.0, Warhead{Warhead::Solid{}},
                                      Fuse{Fuse::None{}});
   const ShellDesign for_first = shell_model::convert(ap, first.guns[0].gun, true, notes);
   ASSERT_NE(for_first, shell_model::convert(ap, second.guns[0].gun, true, notes));  // the guns tell apart
