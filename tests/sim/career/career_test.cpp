@@ -7,6 +7,7 @@
 
 #include "sim/career/career.hpp"
 #include "sim/career/missions.hpp"
+#include "sim/core/json.hpp"
 
 namespace sim {
 namespace {
@@ -210,6 +211,13 @@ TEST(CareerCardCheck, ClaimsACareerCanHaveBought) {
   EXPECT_EQ((CareerCard{"Ace", {"crew-4", "warp-drive"}}).check().error(),
             "the career 'Ace' claims research 'warp-drive' that this game does not know");
   EXPECT_TRUE((CareerCard{"Ace", {"crew-4", "crew-4"}}).check().has_value());
+}
+
+TEST(CareerCardCheck, BothKeysRequired) {
+  EXPECT_EQ(json::from_str<CareerCard>(R"({"name": "Ace", "bought": ["crew-4"]})").value(),
+            (CareerCard{"Ace", {"crew-4"}}));
+  EXPECT_FALSE(json::from_str<CareerCard>(R"({"name": "Ace"})").has_value());
+  EXPECT_FALSE(json::from_str<CareerCard>(R"({"bought": []})").has_value());
 }
 
 TEST(CareerCardCheck, NameShownSafely) {
