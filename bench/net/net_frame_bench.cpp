@@ -1,0 +1,125 @@
+// The frame layer's hot paths: a tick-sized server message written and
+// deflated, read back, inflated and parsed; plain frames through a loopback
+// connection; the deltas of 28 unit objects; and a long shot cut to its wire
+// form.
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+#include "bench/net/tick_payload.hpp"
+#include "net/platform/socket.hpp"
+#include "net/state/delta.hpp"
+#include "net/state/wire_shot.hpp"
+#include "net/wire/frame.hpp"
+
+namespace {
+
+using namespace net;
+
+const sim::json::Value& tick() {
+  static const sim::json::Value v = bench::tick_value();
+  return v;
+}
+std::size_t tick_json_bytes() {
+  static const std::size_t n = sim::json::to_string(tick()).size();
+  return n;
+}
+
+// Write the message as compact JSON and deflate it at level 1.
+void BM_EncodeTickMessage(benchmark::State& state) {
+  std::size_t framed = 0;
+  for (auto _ : state) {
+    Bytes f = frame::encode_msg(tick(), true);
+    framed = f.size();
+    benchmark::DoNotOptimize(f.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tick_json_bytes()));
+  state.counters["json_bytes"] = static_cast<double>(tick_json_bytes());
+  state.counters["frame_bytes"] = static_cast<double>(framed);
+}
+BENCHMARK(BM_EncodeTickMessage);
+
+// Read the frame, inflate it and parse the message.
+void BM_ReadTickMessage(benchmark::State& state) {
+  const Bytes f = frame::encode_msg(tick(), true);
+  for (auto _ : state) {
+    MemoryInput in(f);
+    auto payload = frame::read(in, frame::server_limit);
+    auto msg = frame::decode<sim::json::Value>(*payload);
+    benchmark::DoNotOptimize(msg->kind());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tick_json_bytes()));
+}
+BENCHMARK(BM_ReadTickMessage);
+
+// Frames of one size written by one thread and read by another over a
+// loopback TCP connection.
+void BM_PlainFramesThroughLoopback(benchmark::State& state) {
+  const std::size_t size = static_cast<std::size_t>(state.range(0));
+  auto listener = TcpListener::bind("127.0.0.1", 0);
+  auto client = TcpStream::connect(SocketAddr::loopback(listener->local_addr()->port()), std::chrono::seconds(5));
+  auto server = listener->accept();
+  TcpStream& reader = server->first;
+  const Bytes f = frame::encode(Bytes(size, 'x'), false);
+  // As many frames as the run reads (a fixed count), written from the start.
+  const auto frames = state.max_iterations;
+  std::thread writer([&] {
+    for (benchmark::IterationCount i = 0; i < frames; ++i) (void)client->write_all(f);
+  });
+  for (auto _ : state) benchmark::DoNotOptimize(frame::read(reader, frame::server_limit)->data());
+  writer.join();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size()));
+}
+BENCHMARK(BM_PlainFramesThroughLoopback)->Arg(64 << 10)->Arg(1 << 20)->Iterations(4000);
+
+// The deltas of 28 unit objects of which 4 changed two keys each.
+void BM_DiffUnits(benchmark::State& state) {
+  std::vector<sim::json::Object> stored, now;
+  for (std::uint64_t i = 0; i < 28; ++i) {
+    stored.push_back(*bench::unit_object(i).as_object());
+    now.push_back(stored.back());
+  }
+  sim::SplitMix64 rng{11};
+  for (std::size_t i : {3, 9, 17, 25}) {
+    now[i].insert_or_assign("scrap", sim::json::Value(1.5));
+    now[i].insert_or_assign("velocity", bench::point(rng, 20));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<sim::json::Object> remembered = stored;
+    state.ResumeTiming();
+    std::size_t keys = 0;
+    for (std::size_t i = 0; i < 28; ++i) keys += state::diff(remembered[i], now[i]).size();
+    benchmark::DoNotOptimize(keys);
+  }
+}
+BENCHMARK(BM_DiffUnits);
+
+// A shot of 20,000 segments and 3,000 events cut to its wire form.
+void BM_CutLongShot(benchmark::State& state) {
+  sim::SplitMix64 rng{5};
+  sim::ShotResult r;
+  r.segments.resize(20000);
+  for (auto& s : r.segments) {
+    s.a = {rng.unit() * 100, rng.unit() * 100};
+    s.b = {rng.unit() * 100, rng.unit() * 100};
+    s.t0 = rng.unit();
+    s.t1 = rng.unit();
+    s.speed0 = rng.unit() * 1000;
+    s.speed1 = rng.unit() * 1000;
+    s.mass = rng.unit() * 0.01;
+  }
+  r.events.resize(3000);
+  for (auto& e : r.events) e.target = rng.next() % 12;
+  r.holes.resize(400);
+  for (auto& h : r.holes) h.target = rng.next() % 12;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sim::ShotResult copy = r;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(state::cut_result(copy, 12, 12).kept.size());
+  }
+}
+BENCHMARK(BM_CutLongShot);
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include "net/platform/deflate.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <cstring>
+#include <string>
+
+namespace net::deflate {
+
+namespace {
+
+// zlib counts in 32-bit units: longer buffers are handed over in pieces.
+uInt piece(std::size_t n) { return static_cast<uInt>(std::min<std::size_t>(n, UINT_MAX)); }
+
+IoError zlib_error(const z_stream& z, int code) {
+  if (code == Z_MEM_ERROR) return {IoKind::Other, "out of memory while compressing"};
+  if (code == Z_BUF_ERROR) return {IoKind::UnexpectedEof, "the compressed data ends early"};
+  std::string text = z.msg ? z.msg : "the compressed data is damaged";
+  return {IoKind::InvalidData, text};
+}
+
+constexpr std::size_t chunk = 64 * 1024;
+
+}  // namespace
+
+bool compress_raw(std::span<const std::uint8_t> in, int level, Bytes& out, std::size_t most) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  const std::size_t start = out.size();
+  std::size_t room = std::min(most, std::max<std::size_t>(out.capacity() - start, 64));
+  out.resize(start + room);
+  const std::uint8_t* next = in.data();
+  std::size_t left = in.size();
+  bool ok = false;
+  for (;;) {
+    if (z.avail_in == 0 && left > 0) {
+      z.next_in = const_cast<Bytef*>(next);
+      z.avail_in = piece(left);
+      next += z.avail_in;
+      left -= z.avail_in;
+    }
+    const std::size_t produced = z.total_out;
+    if (produced == room) {
+      if (room >= most) break;  // it will not fit
+      room = std::min(most, room * 2);
+      out.reserve(start + room);  // exactly: resize alone may take twice the old room
+      out.resize(start + room);
+    }
+    z.next_out = out.data() + start + produced;
+    z.avail_out = piece(room - produced);
+    const int r = ::deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+    if (r == Z_STREAM_END) {
+      ok = true;
+      break;
+    }
+    if (r != Z_OK && r != Z_BUF_ERROR) break;
+  }
+  const std::size_t produced = z.total_out;
+  deflateEnd(&z);
+  out.resize(ok ? start + produced : start);
+  return ok;
+}
+
+IoResult<Bytes> inflate_raw(std::span<const std::uint8_t> in, std::size_t most) {
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return std::unexpected(IoError{IoKind::Other, "the decompressor could not start"});
+  Bytes out;
+  // Room for a common ratio at first, grown by doubling as the stream gives more.
+  std::size_t room = std::min(most, std::max<std::size_t>(in.size() * 4, 1024));
+  out.reserve(room);
+  out.resize(room);
+  const std::uint8_t* next = in.data();
+  std::size_t left = in.size();
+  int r = Z_OK;
+  for (;;) {
+    if (z.avail_in == 0 && left > 0) {
+      z.next_in = const_cast<Bytef*>(next);
+      z.avail_in = piece(left);
+      next += z.avail_in;
+      left -= z.avail_in;
+    }
+    const std::size_t produced = z.total_out;
+    if (produced == room) {
+      if (room >= most) break;  // as much as the caller takes
+      room = std::min(most, room * 2);
+      out.reserve(room);  // exactly: resize alone may take twice the old room
+      out.resize(room);
+    }
+    z.next_out = out.data() + produced;
+    z.avail_out = piece(room - produced);
+    r = ::inflate(&z, Z_NO_FLUSH);
+    if (r == Z_STREAM_END) break;
+    if (r == Z_BUF_ERROR && z.avail_in == 0 && left == 0) break;  // cut short
+    if (r != Z_OK && r != Z_BUF_ERROR) break;
+  }
+  const std::size_t produced = z.total_out;
+  IoError error = zlib_error(z, r);
+  inflateEnd(&z);
+  if (r != Z_STREAM_END && !(produced >= most && (r == Z_OK || r == Z_BUF_ERROR)))
+    return std::unexpected(std::move(error));
+  out.resize(produced);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// gzip
+
+struct GzipWriter::State {
+  Output& out;
+  z_stream z{};
+  gz_header header{};
+  bool started = false;
+  bool finished = false;
+  std::optional<IoError> failed;
+  Bytes buffer = Bytes(chunk);
+
+  explicit State(Output& o) : out(o) {}
+  // Runs the compressor over the input given until it needs more (or, for a
+  // flush or the finish, until it has written everything out).
+  IoResult<void> run(int flush) {
+    if (failed) return std::unexpected(*failed);
+    if (!started) return std::unexpected(*(failed = IoError{IoKind::Other, "the compressor could not start"}));
+    if (finished) return std::unexpected(IoError{IoKind::Other, "the gzip stream is already finished"});
+    for (;;) {
+      z.next_out = buffer.data();
+      z.avail_out = static_cast<uInt>(buffer.size());
+      const int r = ::deflate(&z, flush);
+      if (r == Z_STREAM_ERROR) return std::unexpected(*(failed = IoError{IoKind::Other, "the compressor failed"}));
+      const std::size_t n = buffer.size() - z.avail_out;
+      if (n > 0) {
+        if (auto st = out.write_all(std::span(buffer.data(), n)); !st) return std::unexpected(*(failed = st.error()));
+      }
+      if (r == Z_STREAM_END) {
+        finished = true;
+        return {};
+      }
+      // More output waits only when the buffer was filled.
+      if (z.avail_out != 0 && (flush != Z_FINISH) && z.avail_in == 0) return {};
+    }
+  }
+};
+
+GzipWriter::GzipWriter(Output& out, int level) : state_(std::make_unique<State>(out)) {
+  State& s = *state_;
+  // windowBits 15 + 16: a gzip wrapper round the deflate stream.
+  if (deflateInit2(&s.z, level, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  s.started = true;
+  // Time 0, so that a recording's bytes depend on its contents alone; no
+  // name, no comment; the system "unknown".
+  s.header.time = 0;
+  s.header.os = 255;
+  deflateSetHeader(&s.z, &s.header);
+}
+
+GzipWriter::~GzipWriter() {
+  if (state_->started) deflateEnd(&state_->z);
+}
+
+IoResult<void> GzipWriter::write(std::span<const std::uint8_t> bytes) {
+  State& s = *state_;
+  while (!bytes.empty()) {
+    s.z.next_in = const_cast<Bytef*>(bytes.data());
+    s.z.avail_in = piece(bytes.size());
+    bytes = bytes.subspan(s.z.avail_in);
+    if (auto st = s.run(Z_NO_FLUSH); !st) return st;
+  }
+  return {};
+}
+
+IoResult<void> GzipWriter::flush() {
+  if (auto st = state_->run(Z_SYNC_FLUSH); !st) return st;
+  if (auto st = state_->out.flush(); !st) return std::unexpected(*(state_->failed = st.error()));
+  return {};
+}
+
+IoResult<void> GzipWriter::finish() {
+  if (auto st = state_->run(Z_FINISH); !st) return st;
+  if (auto st = state_->out.flush(); !st) return std::unexpected(*(state_->failed = st.error()));
+  return {};
+}
+
+struct GzipReader::State {
+  Input& in;
+  z_stream z{};
+  bool started = false;
+  bool input_ended = false;
+  bool done = false;
+  Bytes buffer = Bytes(chunk);
+
+  explicit State(Input& i) : in(i) {}
+};
+
+GzipReader::GzipReader(Input& in) : state_(std::make_unique<State>(in)) {
+  // windowBits 15 + 16: a gzip stream only.
+  if (inflateInit2(&state_->z, 31) == Z_OK) state_->started = true;
+}
+
+GzipReader::~GzipReader() {
+  if (state_->started) inflateEnd(&state_->z);
+}
+
+IoResult<std::size_t> GzipReader::read_some(std::span<std::uint8_t> into) {
+  State& s = *state_;
+  if (!s.started) return std::unexpected(IoError{IoKind::Other, "the decompressor could not start"});
+  if (s.done || into.empty()) return 0;
+  for (;;) {
+    if (s.z.avail_in == 0 && !s.input_ended) {
+      auto got = s.in.read_some(s.buffer);
+      if (!got) return std::unexpected(std::move(got.error()));
+      if (*got == 0) s.input_ended = true;
+      s.z.next_in = s.buffer.data();
+      s.z.avail_in = static_cast<uInt>(*got);
+    }
+    s.z.next_out = into.data();
+    s.z.avail_out = piece(into.size());
+    const int r = ::inflate(&s.z, Z_NO_FLUSH);
+    const std::size_t n = piece(into.size()) - s.z.avail_out;
+    if (r == Z_STREAM_END) {
+      s.done = true;
+      return n;
+    }
+    if (r != Z_OK && r != Z_BUF_ERROR) return std::unexpected(zlib_error(s.z, r == Z_NEED_DICT ? Z_DATA_ERROR : r));
+    if (n > 0) return n;
+    if (s.input_ended && s.z.avail_in == 0)
+      return std::unexpected(IoError{IoKind::UnexpectedEof, "the compressed stream ends early"});
+  }
+}
+
+}  // namespace net::deflate

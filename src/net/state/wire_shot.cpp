@@ -1,0 +1,77 @@
+#include "net/state/wire_shot.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace net::state {
+
+std::size_t thinning_step(std::size_t count, std::size_t limit) {
+  if (count <= limit) return 1;
+  return count / limit + (count % limit != 0 ? 1 : 0);
+}
+
+double round_to(double x, double scale) { return std::round(x * scale) / scale; }
+
+double round_significant(double x) {
+  if (x == 0.0 || !std::isfinite(x)) return x;
+  const double e = std::floor(std::log10(std::fabs(x)));
+  const double p = std::pow(10.0, 3.0 - e);
+  // Below about 1e-305 the scale itself overflows; the value stays whole
+  // rather than becoming NaN.
+  if (!std::isfinite(p)) return x;
+  return std::round(x * p) / p;
+}
+
+namespace {
+
+void round_point(sim::Vec2& p) {
+  p.x = round_to(p.x, 1000.0);
+  p.y = round_to(p.y, 1000.0);
+}
+
+// The new number of a target, or none when it was not kept.
+std::optional<std::size_t> renumbered(const std::vector<std::size_t>& kept, std::size_t target) {
+  const auto it = std::lower_bound(kept.begin(), kept.end(), target);
+  if (it == kept.end() || *it != target) return std::nullopt;
+  return static_cast<std::size_t>(it - kept.begin());
+}
+
+}  // namespace
+
+ResultCut cut_result(sim::ShotResult& r, std::size_t owners, std::size_t poses) {
+  ResultCut cut;
+  cut.segment_step = thinning_step(r.segments.size(), max_segments);
+  cut.event_step = thinning_step(r.events.size(), max_events);
+  thin(r.segments, cut.segment_step);
+  thin(r.events, cut.event_step);
+
+  for (sim::TraceSegment& s : r.segments) {
+    round_point(s.a);
+    round_point(s.b);
+    s.t0 = round_to(s.t0, 10000.0);
+    s.t1 = round_to(s.t1, 10000.0);
+    s.speed0 = round_significant(s.speed0);
+    s.speed1 = round_significant(s.speed1);
+    s.mass = round_significant(s.mass);
+  }
+  for (sim::Event& e : r.events) {
+    e.time = round_to(e.time, 10000.0);
+    round_point(e.pos);
+  }
+
+  for (const sim::Hole& h : r.holes) cut.kept.push_back(h.target);
+  for (const sim::Crater& c : r.craters) cut.kept.push_back(c.target);
+  for (const sim::Event& e : r.events)
+    if (e.target) cut.kept.push_back(*e.target);
+  std::sort(cut.kept.begin(), cut.kept.end());
+  cut.kept.erase(std::unique(cut.kept.begin(), cut.kept.end()), cut.kept.end());
+  std::erase_if(cut.kept, [&](std::size_t t) { return t >= owners || t >= poses; });
+
+  for (sim::Hole& h : r.holes) h.target = renumbered(cut.kept, h.target).value_or(h.target);
+  for (sim::Crater& c : r.craters) c.target = renumbered(cut.kept, c.target).value_or(c.target);
+  for (sim::Event& e : r.events)
+    if (e.target) e.target = renumbered(cut.kept, *e.target);
+  return cut;
+}
+
+}  // namespace net::state
