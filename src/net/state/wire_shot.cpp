@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+
+#include "sim/core/maths.hpp"
 
 namespace net::state {
 
@@ -12,10 +15,23 @@ std::size_t thinning_step(std::size_t count, std::size_t limit) {
 
 double round_to(double x, double scale) { return std::round(x * scale) / scale; }
 
+namespace {
+
+// floor(log10(a)) for a finite a > 0. The portable logarithm divided by ln 10
+// may round across a whole number; the powers of ten decide.
+double decimal_exponent(double a) {
+  double e = std::floor(sim::maths::log(a) / std::numbers::ln10);
+  if (sim::maths::pow(10.0, e) > a) e -= 1;
+  else if (sim::maths::pow(10.0, e + 1) <= a) e += 1;
+  return e;
+}
+
+}  // namespace
+
 double round_significant(double x) {
   if (x == 0.0 || !std::isfinite(x)) return x;
-  const double e = std::floor(std::log10(std::fabs(x)));
-  const double p = std::pow(10.0, 3.0 - e);
+  const double e = decimal_exponent(std::fabs(x));
+  const double p = sim::maths::pow(10.0, 3.0 - e);
   // Below about 1e-305 the scale itself overflows; the value stays whole
   // rather than becoming NaN.
   if (!std::isfinite(p)) return x;

@@ -114,3 +114,22 @@ TEST(WireShot, TargetsAreCutToThoseTheShotNames) {
 
 }  // namespace
 }  // namespace net
+
+namespace net {
+namespace {
+
+// A wrong decimal exponent shows as five or three significant digits; the
+// scale itself is a rounded power of ten far from 1, so a result may stand a
+// unit in the last place off the nearest double.
+TEST(WireShot, FourDigitsAtEveryScale) {
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= 2 * std::fabs(std::nextafter(b, 0.0) - b); };
+  for (int k = -300; k <= 300; ++k) {
+    const std::string e = "e" + std::to_string(k);
+    EXPECT_PRED2(near, state::round_significant(std::stod("1.23456" + e)), std::stod("1.235" + e)) << k;
+    EXPECT_PRED2(near, state::round_significant(std::stod("-9.87654" + e)), std::stod("-9.877" + e)) << k;
+    EXPECT_PRED2(near, state::round_significant(std::stod("1" + e)), std::stod("1" + e)) << k;
+  }
+}
+
+}  // namespace
+}  // namespace net
