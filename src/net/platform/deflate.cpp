@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
-#include <cstring>
 #include <string>
 
 namespace net::deflate {
@@ -24,17 +23,23 @@ IoError zlib_error(const z_stream& z, int code) {
 
 constexpr std::size_t chunk = 64 * 1024;
 
-}  // namespace
+// What `pump` gives when the room reached its most before the stream ended.
+constexpr int room_full = 1000;
 
-bool compress_raw(std::span<const std::uint8_t> in, int level, Bytes& out, std::size_t most) {
-  z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  const std::size_t start = out.size();
-  std::size_t room = std::min(most, std::max<std::size_t>(out.capacity() - start, 64));
+// Runs one zlib stream over the whole of `in`, its output written into `out`
+// from `start` on, the room doubling from `room` up to `most` bytes. `step`
+// runs the compressor or the decompressor once, told whether all the input
+// has been handed over. Gives the code that stopped it: Z_STREAM_END at the
+// stream's end, `room_full`, or a code of trouble (Z_BUF_ERROR: no input
+// left to go on with).
+template <class Step>
+int pump(z_stream& z, std::span<const std::uint8_t> in, Bytes& out, std::size_t start, std::size_t room,
+         std::size_t most, Step step) {
+  room = std::min(room, most);
+  out.reserve(start + room);
   out.resize(start + room);
   const std::uint8_t* next = in.data();
   std::size_t left = in.size();
-  bool ok = false;
   for (;;) {
     if (z.avail_in == 0 && left > 0) {
       z.next_in = const_cast<Bytef*>(next);
@@ -44,63 +49,44 @@ bool compress_raw(std::span<const std::uint8_t> in, int level, Bytes& out, std::
     }
     const std::size_t produced = z.total_out;
     if (produced == room) {
-      if (room >= most) break;  // it will not fit
+      if (room >= most) return room_full;
       room = std::min(most, room * 2);
       out.reserve(start + room);  // exactly: resize alone may take twice the old room
       out.resize(start + room);
     }
     z.next_out = out.data() + start + produced;
     z.avail_out = piece(room - produced);
-    const int r = ::deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-    if (r == Z_STREAM_END) {
-      ok = true;
-      break;
-    }
-    if (r != Z_OK && r != Z_BUF_ERROR) break;
+    const int r = step(left == 0);
+    if (r == Z_OK || (r == Z_BUF_ERROR && z.avail_in + left > 0)) continue;
+    return r;
   }
+}
+
+}  // namespace
+
+bool compress_raw(std::span<const std::uint8_t> in, int level, Bytes& out, std::size_t most) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  const std::size_t start = out.size();
+  const int r = pump(z, in, out, start, std::max<std::size_t>(out.capacity() - start, 64), most,
+                     [&](bool all_in) { return ::deflate(&z, all_in ? Z_FINISH : Z_NO_FLUSH); });
   const std::size_t produced = z.total_out;
   deflateEnd(&z);
-  out.resize(ok ? start + produced : start);
-  return ok;
+  out.resize(r == Z_STREAM_END ? start + produced : start);
+  return r == Z_STREAM_END;
 }
 
 IoResult<Bytes> inflate_raw(std::span<const std::uint8_t> in, std::size_t most) {
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) return std::unexpected(IoError{IoKind::Other, "the decompressor could not start"});
   Bytes out;
-  // Room for a common ratio at first, grown by doubling as the stream gives more.
-  std::size_t room = std::min(most, std::max<std::size_t>(in.size() * 4, 1024));
-  out.reserve(room);
-  out.resize(room);
-  const std::uint8_t* next = in.data();
-  std::size_t left = in.size();
-  int r = Z_OK;
-  for (;;) {
-    if (z.avail_in == 0 && left > 0) {
-      z.next_in = const_cast<Bytef*>(next);
-      z.avail_in = piece(left);
-      next += z.avail_in;
-      left -= z.avail_in;
-    }
-    const std::size_t produced = z.total_out;
-    if (produced == room) {
-      if (room >= most) break;  // as much as the caller takes
-      room = std::min(most, room * 2);
-      out.reserve(room);  // exactly: resize alone may take twice the old room
-      out.resize(room);
-    }
-    z.next_out = out.data() + produced;
-    z.avail_out = piece(room - produced);
-    r = ::inflate(&z, Z_NO_FLUSH);
-    if (r == Z_STREAM_END) break;
-    if (r == Z_BUF_ERROR && z.avail_in == 0 && left == 0) break;  // cut short
-    if (r != Z_OK && r != Z_BUF_ERROR) break;
-  }
+  // Room for a common ratio at first, grown as the stream gives more.
+  const int r = pump(z, in, out, 0, std::max<std::size_t>(in.size() * 4, 1024), most,
+                     [&](bool) { return ::inflate(&z, Z_NO_FLUSH); });
   const std::size_t produced = z.total_out;
   IoError error = zlib_error(z, r);
   inflateEnd(&z);
-  if (r != Z_STREAM_END && !(produced >= most && (r == Z_OK || r == Z_BUF_ERROR)))
-    return std::unexpected(std::move(error));
+  if (r != Z_STREAM_END && r != room_full) return std::unexpected(std::move(error));
   out.resize(produced);
   return out;
 }
@@ -115,30 +101,43 @@ struct GzipWriter::State {
   bool started = false;
   bool finished = false;
   std::optional<IoError> failed;
+  // Compressed bytes wait here until it is full or the stream is flushed,
+  // so that small writes do not each reach the output.
   Bytes buffer = Bytes(chunk);
+  std::size_t filled = 0;
 
   explicit State(Output& o) : out(o) {}
-  // Runs the compressor over the input given until it needs more (or, for a
-  // flush or the finish, until it has written everything out).
+
+  IoResult<void> fail(IoError e) {
+    failed = e;
+    return std::unexpected(std::move(e));
+  }
+  IoResult<void> emit() {
+    if (filled == 0) return {};
+    if (auto st = out.write_all(std::span(buffer.data(), filled)); !st) return fail(st.error());
+    filled = 0;
+    return {};
+  }
+  // Runs the compressor over the input given until it has taken it all
+  // (and, for a flush or the finish, written everything out to the output).
   IoResult<void> run(int flush) {
     if (failed) return std::unexpected(*failed);
-    if (!started) return std::unexpected(*(failed = IoError{IoKind::Other, "the compressor could not start"}));
+    if (!started) return fail({IoKind::Other, "the compressor could not start"});
     if (finished) return std::unexpected(IoError{IoKind::Other, "the gzip stream is already finished"});
     for (;;) {
-      z.next_out = buffer.data();
-      z.avail_out = static_cast<uInt>(buffer.size());
+      z.next_out = buffer.data() + filled;
+      z.avail_out = static_cast<uInt>(buffer.size() - filled);
       const int r = ::deflate(&z, flush);
-      if (r == Z_STREAM_ERROR) return std::unexpected(*(failed = IoError{IoKind::Other, "the compressor failed"}));
-      const std::size_t n = buffer.size() - z.avail_out;
-      if (n > 0) {
-        if (auto st = out.write_all(std::span(buffer.data(), n)); !st) return std::unexpected(*(failed = st.error()));
+      if (r == Z_STREAM_ERROR) return fail({IoKind::Other, "the compressor failed"});
+      filled = buffer.size() - z.avail_out;
+      if (z.avail_out == 0) {
+        if (auto st = emit(); !st) return st;
+        continue;
       }
-      if (r == Z_STREAM_END) {
-        finished = true;
-        return {};
-      }
-      // More output waits only when the buffer was filled.
-      if (z.avail_out != 0 && (flush != Z_FINISH) && z.avail_in == 0) return {};
+      if (r == Z_STREAM_END) finished = true;
+      if (flush == Z_NO_FLUSH) return {};
+      if (flush == Z_FINISH && !finished) continue;
+      return emit();
     }
   }
 };
@@ -172,13 +171,13 @@ IoResult<void> GzipWriter::write(std::span<const std::uint8_t> bytes) {
 
 IoResult<void> GzipWriter::flush() {
   if (auto st = state_->run(Z_SYNC_FLUSH); !st) return st;
-  if (auto st = state_->out.flush(); !st) return std::unexpected(*(state_->failed = st.error()));
+  if (auto st = state_->out.flush(); !st) return state_->fail(st.error());
   return {};
 }
 
 IoResult<void> GzipWriter::finish() {
   if (auto st = state_->run(Z_FINISH); !st) return st;
-  if (auto st = state_->out.flush(); !st) return std::unexpected(*(state_->failed = st.error()));
+  if (auto st = state_->out.flush(); !st) return state_->fail(st.error());
   return {};
 }
 

@@ -164,3 +164,37 @@ TEST(Gzip, DamageIsRefused) {
 
 }  // namespace
 }  // namespace net
+
+namespace net {
+namespace {
+
+// An output that takes a few writes and then fails, as a full disk does.
+class FailingOutput final : public Output {
+ public:
+  explicit FailingOutput(int writes) : left_(writes) {}
+  IoResult<void> write_all(std::span<const std::uint8_t>) override {
+    ++calls;
+    if (left_-- > 0) return {};
+    return std::unexpected(IoError{IoKind::Other, "No space left on device"});
+  }
+  int calls = 0;
+
+ private:
+  int left_;
+};
+
+TEST(Gzip, AFailedOutputEndsTheWriting) {
+  FailingOutput out(0);
+  deflate::GzipWriter w(out);
+  ASSERT_TRUE(w.write(bytes_of("small")));  // still in the compressor
+  auto flushed = w.flush();
+  ASSERT_FALSE(flushed.has_value());
+  EXPECT_EQ(flushed.error().message, "No space left on device");
+  const int calls = out.calls;
+  EXPECT_EQ(w.write(bytes_of("more")).error().message, "No space left on device");
+  EXPECT_EQ(w.finish().error().message, "No space left on device");
+  EXPECT_EQ(out.calls, calls) << "nothing more is written after the failure";
+}
+
+}  // namespace
+}  // namespace net

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "net/platform/socket.hpp"
-#include "tests/net/raw_peer.hpp"
+#include "tests/net/raw_link.hpp"
 
 namespace net {
 namespace {
@@ -77,51 +77,44 @@ TEST(Socket, ARefusedConnectionSaysSo) {
 
 TEST(Socket, AReadThatWaitsPastItsTimeOutTimesOut) {
   RawServer server;
-  auto s = TcpStream::connect(SocketAddr::loopback(server.port()), 2000ms);
-  ASSERT_TRUE(s.has_value());
-  RawPeer silent = server.accept();
-  ASSERT_TRUE(s->set_read_timeout(30ms));
+  auto [s, silent] = testing::connecting_to(server);
+  ASSERT_TRUE(s.set_read_timeout(30ms));
   std::uint8_t b[4];
-  auto r = s->read_some(b);
+  auto r = s.read_some(b);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, IoKind::TimedOut);
   // The connection still works once bytes come.
   silent.send(std::string_view("abcd"));
-  ASSERT_TRUE(s->set_read_timeout(std::nullopt));
-  EXPECT_TRUE(read_exact(*s, b));
-  EXPECT_FALSE(s->set_read_timeout(0ms).has_value());
+  ASSERT_TRUE(s.set_read_timeout(std::nullopt));
+  EXPECT_TRUE(read_exact(s, b));
+  EXPECT_FALSE(s.set_read_timeout(0ms).has_value());
 }
 
 TEST(Socket, TheEndOfTheStreamAndAResetAreToldApart) {
   RawServer server;
-  auto a = TcpStream::connect(SocketAddr::loopback(server.port()), 2000ms);
-  ASSERT_TRUE(a.has_value());
-  RawPeer peer = server.accept();
+  auto [a, peer] = testing::connecting_to(server);
   peer.send(std::string_view("ab"));
   peer.close();
   std::uint8_t four[4];
-  auto r = read_exact(*a, four);
+  auto r = read_exact(a, four);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, IoKind::UnexpectedEof);
 
-  auto b = TcpStream::connect(SocketAddr::loopback(server.port()), 2000ms);
-  ASSERT_TRUE(b.has_value());
-  RawPeer resetting = server.accept();
+  auto [b, resetting] = testing::connecting_to(server);
   resetting.reset();
-  auto rr = b->read_some(four);
+  auto rr = b.read_some(four);
   ASSERT_FALSE(rr.has_value());
   EXPECT_EQ(rr.error().kind, IoKind::ConnectionReset);
 }
 
 TEST(Socket, WritingToAClosedConnectionFailsWithoutASignal) {
   RawServer server;
-  auto s = TcpStream::connect(SocketAddr::loopback(server.port()), 2000ms);
-  ASSERT_TRUE(s.has_value());
-  server.accept().reset();
+  auto [s, peer] = testing::connecting_to(server);
+  peer.reset();
   const std::vector<std::uint8_t> block(64 * 1024, 'x');
   IoResult<void> w;
   // The first write may still be taken by the system; a later one fails.
-  for (int i = 0; i < 100 && w; ++i) w = s->write_all(block);
+  for (int i = 0; i < 100 && w; ++i) w = s.write_all(block);
   ASSERT_FALSE(w.has_value());
   EXPECT_TRUE(w.error().kind == IoKind::BrokenPipe || w.error().kind == IoKind::ConnectionReset)
       << w.error().message;
@@ -172,11 +165,9 @@ TEST(Socket, ShutdownWakesAReaderBlockedOnAnotherDescriptor) {
 
 TEST(Socket, ShutdownReleasesAWriterThatAPeerNeverReads) {
   RawServer server;
-  auto s = TcpStream::connect(SocketAddr::loopback(server.port()), 2000ms);
-  ASSERT_TRUE(s.has_value());
-  RawPeer never_reads = server.accept();
+  auto [s, never_reads] = testing::connecting_to(server);
   never_reads.shrink_receive_buffer();
-  auto writer = s->try_clone();
+  auto writer = s.try_clone();
   ASSERT_TRUE(writer.has_value());
   std::atomic<bool> failed{false};
   std::thread t([&] {
@@ -187,16 +178,10 @@ TEST(Socket, ShutdownReleasesAWriterThatAPeerNeverReads) {
   });
   std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(failed);  // blocked in a send the peer does not take
-  ASSERT_TRUE(s->shutdown(Shutdown::Both));
+  ASSERT_TRUE(s.shutdown(Shutdown::Both));
   t.join();
   EXPECT_TRUE(failed);
 }
-
-}  // namespace
-}  // namespace net
-
-namespace net {
-namespace {
 
 TEST(Socket, AConnectToAServerThatNeverAnswersTimesOut) {
   testing::RawServer full(0);  // takes one connection into its queue, then drops the next one's requests

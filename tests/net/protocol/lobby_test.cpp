@@ -12,10 +12,8 @@ namespace {
 using sim::json::from_str;
 using sim::json::to_string;
 
-const std::string settings_text =
-    R"({"map":"Crossroads","mode":"Teams","time_limit_s":600,"score_limit":20,"bots":0,"bot_skill":"Normal",)"
-    R"("bot_split":null,"bot_vehicles":"stock","fog":false,"waves":10,"difficulty":"Normal","lives":3,)"
-    R"("attackers":0,"dummies":0})";
+// The server's default settings, whose text the settings' own tests pin.
+const std::string settings_text = to_string(MatchSettings{});
 
 TEST(Lobby, TheDefaultStateAsAGameHoldsItBeforeTheServerSpeaks) {
   EXPECT_EQ(to_string(LobbyState{}), R"({"players":[],"host":null,"settings":)" + settings_text +

@@ -6,6 +6,7 @@
 
 #include "net/protocol/results.hpp"
 #include "sim/core/json.hpp"
+#include "tests/net/protocol/reading.hpp"
 
 namespace net {
 namespace {
@@ -113,13 +114,9 @@ TEST(Results, TheWholeRecordReadsBackAndItsTeamScoresAreTwo) {
   ASSERT_FALSE(twice.has_value());
   EXPECT_NE(twice.error().find("duplicate field `rows`"), std::string::npos);
 
-  for (const char* key : {"map", "mode", "reason", "summary", "winners", "scoreboard", "duration_s"}) {
-    auto o = from_str<sim::json::Value>(text);
-    o->as_object()->erase(key);
-    auto m = sim::json::from_value<Results>(*o);
-    ASSERT_FALSE(m.has_value()) << key;
-    EXPECT_EQ(m.error(), std::string("missing field `") + key + "`");
-  }
+  for (const char* key : {"map", "mode", "reason", "summary", "winners", "scoreboard", "duration_s"})
+    EXPECT_EQ(testing::read_without<Results>(text, key), std::string("missing field `") + key + "`");
+  EXPECT_EQ(testing::read_without<Results>(text, "winning_team"), "read");
 }
 
 TEST(Results, ScoreboardsCompareNumbersAsNumbers) {

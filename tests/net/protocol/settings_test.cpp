@@ -4,6 +4,7 @@
 
 #include "net/protocol/settings.hpp"
 #include "sim/core/json.hpp"
+#include "tests/net/protocol/reading.hpp"
 
 namespace net {
 namespace {
@@ -29,13 +30,9 @@ TEST(MatchSettings, MissingKeysTakeTheirDefaultsButFiveAreRequired) {
   ASSERT_TRUE(least.has_value()) << least.error();
   EXPECT_EQ(*least, MatchSettings{});
 
-  for (const char* key : {"map", "mode", "time_limit_s", "score_limit", "bots"}) {
-    auto o = sim::json::from_str<sim::json::Value>(standard);
-    o->as_object()->erase(key);
-    auto r = sim::json::from_value<MatchSettings>(*o);
-    ASSERT_FALSE(r.has_value()) << key;
-    EXPECT_EQ(r.error(), std::string("missing field `") + key + "`");
-  }
+  for (const char* key : {"map", "mode", "time_limit_s", "score_limit", "bots"})
+    EXPECT_EQ(testing::read_without<MatchSettings>(standard, key), std::string("missing field `") + key + "`");
+  EXPECT_EQ(testing::read_without<MatchSettings>(standard, "fog"), "read");
 }
 
 TEST(MatchSettings, OptionalKeysAreWrittenOnlyWhenPresent) {

@@ -11,7 +11,7 @@
 #include "net/protocol/lobby.hpp"
 #include "net/wire/frame.hpp"
 #include "sim/core/rng.hpp"
-#include "tests/net/raw_peer.hpp"
+#include "tests/net/raw_link.hpp"
 
 // Every allocation of this program is counted, so that a test can see that
 // a refused frame never had room made for it.
@@ -193,12 +193,7 @@ TEST(Frame, MessagesAreWrittenAsCompactJson) {
 
 // Over a real connection, fed by the raw peer.
 TEST(Frame, ReadingFromALoopbackConnection) {
-  auto listener = TcpListener::bind("127.0.0.1", 0);
-  ASSERT_TRUE(listener.has_value());
-  auto peer = testing::RawPeer::connect_to(listener->local_addr()->port());
-  auto accepted = listener->accept();
-  ASSERT_TRUE(accepted.has_value());
-  TcpStream& s = accepted->first;
+  auto [s, peer] = testing::raw_peer_connecting();
   ASSERT_TRUE(s.set_read_timeout(5000ms));
 
   // One byte at a time.
@@ -225,13 +220,9 @@ TEST(Frame, ReadingFromALoopbackConnection) {
 }
 
 TEST(Frame, AConnectionClosedMidFrameEndsTheRead) {
-  auto listener = TcpListener::bind("127.0.0.1", 0);
-  ASSERT_TRUE(listener.has_value());
-  auto peer = testing::RawPeer::connect_to(listener->local_addr()->port());
-  auto accepted = listener->accept();
-  ASSERT_TRUE(accepted.has_value());
+  auto [ours, peer] = testing::raw_peer_connecting();
   peer.close_after(plain_frame("a payload that never ends"), 9);
-  auto r = frame::read(accepted->first, frame::client_limit);
+  auto r = frame::read(ours, frame::client_limit);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, IoKind::UnexpectedEof);
 }

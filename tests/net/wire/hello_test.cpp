@@ -5,7 +5,7 @@
 #include "net/platform/socket.hpp"
 #include "net/wire/frame.hpp"
 #include "net/wire/hello.hpp"
-#include "tests/net/raw_peer.hpp"
+#include "tests/net/raw_link.hpp"
 
 namespace net {
 namespace {
@@ -143,17 +143,12 @@ TEST(Hello, LossyTextKeepsWhatIsWellFormed) {
 // A wrong magic word and another version from the raw peer, read as the
 // server reads its first frame.
 TEST(Hello, TheFirstFrameOfALoopbackConnection) {
-  auto listener = TcpListener::bind("127.0.0.1", 0);
-  ASSERT_TRUE(listener.has_value());
-  const std::uint16_t port = listener->local_addr()->port();
   for (const auto& [payload, error] : std::vector<std::pair<std::string, HelloError>>{
            {hello_payload("GET / HT", 20, "TP/1.1"), HelloError{HelloError::NotOurs{}}},
            {hello_payload("TAVROSEL", 19, R"({"name":"old"})"), HelloError{HelloError::OtherVersion{19}}}}) {
-    auto peer = testing::RawPeer::connect_to(port);
-    auto accepted = listener->accept();
-    ASSERT_TRUE(accepted.has_value());
+    auto [ours, peer] = testing::raw_peer_connecting();
     peer.send(testing::plain_frame(payload));
-    auto first = frame::read(accepted->first, frame::hello_limit);
+    auto first = frame::read(ours, frame::hello_limit);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(hello::parse_hello(*first).error(), error);
   }
