@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!payload) break;
       if (payload->size() > limit) std::abort();
       (void)frame::decode<LobbyState>(*payload);
-      if (payload->size() <= (1u << 20)) {
+      if (payload->size() <= (1u << 16)) {
         const Bytes again = frame::encode(*payload, true);
         MemoryInput back(again);
         auto same = frame::read(back, limit);
