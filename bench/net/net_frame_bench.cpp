@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "bench/net/tick_payload.hpp"
+#include "net/platform/deflate.hpp"
 #include "net/platform/socket.hpp"
 #include "net/state/delta.hpp"
 #include "net/state/wire_shot.hpp"
@@ -16,28 +17,47 @@ namespace {
 
 using namespace net;
 
-const sim::json::Value& tick() {
+const sim::json::Value& tick(bool noisy = false) {
   static const sim::json::Value v = bench::tick_value();
-  return v;
+  static const sim::json::Value n = bench::tick_value(true);
+  return noisy ? n : v;
 }
-std::size_t tick_json_bytes() {
-  static const std::size_t n = sim::json::to_string(tick()).size();
-  return n;
-}
+std::size_t tick_json_bytes(bool noisy = false) { return sim::json::to_string(tick(noisy)).size(); }
 
 // Write the message as compact JSON and deflate it at level 1.
-void BM_EncodeTickMessage(benchmark::State& state) {
+void encode_tick(benchmark::State& state, bool noisy) {
   std::size_t framed = 0;
   for (auto _ : state) {
-    Bytes f = frame::encode_msg(tick(), true);
+    Bytes f = frame::encode_msg(tick(noisy), true);
     framed = f.size();
     benchmark::DoNotOptimize(f.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tick_json_bytes()));
-  state.counters["json_bytes"] = static_cast<double>(tick_json_bytes());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tick_json_bytes(noisy)));
+  state.counters["json_bytes"] = static_cast<double>(tick_json_bytes(noisy));
   state.counters["frame_bytes"] = static_cast<double>(framed);
 }
+void BM_EncodeTickMessage(benchmark::State& state) { encode_tick(state, false); }
 BENCHMARK(BM_EncodeTickMessage);
+void BM_EncodeNoisyTickMessage(benchmark::State& state) { encode_tick(state, true); }
+BENCHMARK(BM_EncodeNoisyTickMessage);
+
+// The two halves of the above: the JSON text, and level-1 deflate of it.
+void BM_WriteTickJson(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(sim::json::to_string(tick()).size());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tick_json_bytes()));
+}
+BENCHMARK(BM_WriteTickJson);
+
+void BM_DeflateTickJson(benchmark::State& state) {
+  const std::string text = sim::json::to_string(tick());
+  for (auto _ : state) {
+    Bytes out;
+    out.reserve(text.size() / 4);
+    benchmark::DoNotOptimize(deflate::compress_raw(bytes_of(text), 1, out));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tick_json_bytes()));
+}
+BENCHMARK(BM_DeflateTickJson);
 
 // Read the frame, inflate it and parse the message.
 void BM_ReadTickMessage(benchmark::State& state) {

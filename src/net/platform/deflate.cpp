@@ -62,31 +62,70 @@ int pump(z_stream& z, std::span<const std::uint8_t> in, Bytes& out, std::size_t 
   }
 }
 
+// A raw stream kept by each thread and reset for each use: setting one up
+// anew allocates and clears its window and tables (some 200 KB for
+// compression), which for a tick-sized frame cost more than compressing it.
+struct RawStream {
+  z_stream z{};
+  int level = -1;  // the compression level it was made for; -1: none made yet
+  bool deflating = false;
+  ~RawStream() {
+    if (level < 0) return;
+    if (deflating) deflateEnd(&z);
+    else inflateEnd(&z);
+  }
+};
+
+// A reset leaves the input of the last use, which may not all have been
+// taken (a compression given up, a damaged stream).
+z_stream* fresh(z_stream& z) {
+  z.next_in = nullptr;
+  z.avail_in = 0;
+  return &z;
+}
+
+z_stream* raw_deflater(int level) {
+  thread_local RawStream s{.deflating = true};
+  if (s.level == level && deflateReset(&s.z) == Z_OK) return fresh(s.z);
+  if (s.level >= 0) deflateEnd(&s.z);
+  s.z = z_stream{};
+  s.level = deflateInit2(&s.z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK ? level : -1;
+  return s.level >= 0 ? &s.z : nullptr;
+}
+
+z_stream* raw_inflater() {
+  thread_local RawStream s;
+  if (s.level == 0) {
+    if (inflateReset(&s.z) == Z_OK) return fresh(s.z);
+    inflateEnd(&s.z);
+  }
+  s.z = z_stream{};
+  s.level = inflateInit2(&s.z, -15) == Z_OK ? 0 : -1;
+  return s.level >= 0 ? &s.z : nullptr;
+}
+
 }  // namespace
 
 bool compress_raw(std::span<const std::uint8_t> in, int level, Bytes& out, std::size_t most) {
-  z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  z_stream* z = raw_deflater(level);
+  if (!z) return false;
   const std::size_t start = out.size();
-  const int r = pump(z, in, out, start, std::max<std::size_t>(out.capacity() - start, 64), most,
-                     [&](bool all_in) { return ::deflate(&z, all_in ? Z_FINISH : Z_NO_FLUSH); });
-  const std::size_t produced = z.total_out;
-  deflateEnd(&z);
+  const int r = pump(*z, in, out, start, std::max<std::size_t>(out.capacity() - start, 64), most,
+                     [&](bool all_in) { return ::deflate(z, all_in ? Z_FINISH : Z_NO_FLUSH); });
+  const std::size_t produced = z->total_out;
   out.resize(r == Z_STREAM_END ? start + produced : start);
   return r == Z_STREAM_END;
 }
 
 IoResult<Bytes> inflate_raw(std::span<const std::uint8_t> in, std::size_t most) {
-  z_stream z{};
-  if (inflateInit2(&z, -15) != Z_OK) return std::unexpected(IoError{IoKind::Other, "the decompressor could not start"});
+  z_stream* z = raw_inflater();
+  if (!z) return std::unexpected(IoError{IoKind::Other, "the decompressor could not start"});
   Bytes out;
   // Room for a common ratio at first, grown as the stream gives more.
-  const int r = pump(z, in, out, 0, std::max<std::size_t>(in.size() * 4, 1024), most,
-                     [&](bool) { return ::inflate(&z, Z_NO_FLUSH); });
-  const std::size_t produced = z.total_out;
-  IoError error = zlib_error(z, r);
-  inflateEnd(&z);
-  if (r != Z_STREAM_END && r != room_full) return std::unexpected(std::move(error));
+  const int r = pump(*z, in, out, 0, std::max<std::size_t>(in.size() * 4, 1024), most,
+                     [&](bool) { return ::inflate(z, Z_NO_FLUSH); });
+  const std::size_t produced = z->total_out;
+  if (r != Z_STREAM_END && r != room_full) return std::unexpected(zlib_error(*z, r));
   out.resize(produced);
   return out;
 }

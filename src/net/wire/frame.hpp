@@ -28,16 +28,12 @@ inline constexpr std::size_t compress_from = 1024;
 // at least `compress_from` bytes long and smaller so; plain otherwise.
 Bytes encode(std::span<const std::uint8_t> payload, bool compress);
 
-// The frame of a message's compact JSON text.
+// The frame of a message's compact JSON text. The text is written in the
+// writer's buffer kept by each thread: growing a fresh one from a few bytes
+// to a tick's size costs as much as the writing.
 template <class Msg>
 Bytes encode_msg(const Msg& msg, bool compress) {
-  std::string text;
-  text.reserve(128);
-  {
-    sim::json::TextWriter w(text);
-    sim::json::write_value(w, msg);
-  }
-  return encode(bytes_of(text), compress);
+  return encode(bytes_of(sim::json::to_string(msg)), compress);
 }
 
 // Reads exactly one frame and gives its payload, inflated when compressed.
