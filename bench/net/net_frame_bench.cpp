@@ -90,7 +90,7 @@ void BM_PlainFramesThroughLoopback(benchmark::State& state) {
   writer.join();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size()));
 }
-BENCHMARK(BM_PlainFramesThroughLoopback)->Arg(64 << 10)->Arg(1 << 20)->Iterations(4000);
+BENCHMARK(BM_PlainFramesThroughLoopback)->Arg(64 << 10)->Arg(1 << 20)->Iterations(4000)->UseRealTime();
 
 // The deltas of 28 unit objects of which 4 changed two keys each.
 void BM_DiffUnits(benchmark::State& state) {
@@ -104,9 +104,10 @@ void BM_DiffUnits(benchmark::State& state) {
     now[i].insert_or_assign("scrap", sim::json::Value(1.5));
     now[i].insert_or_assign("velocity", bench::point(rng, 20));
   }
+  std::vector<sim::json::Object> remembered;
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<sim::json::Object> remembered = stored;
+    remembered = stored;  // the old copy goes here too, untimed
     state.ResumeTiming();
     std::size_t keys = 0;
     for (std::size_t i = 0; i < 28; ++i) keys += state::diff(remembered[i], now[i]).size();
@@ -133,9 +134,10 @@ void BM_CutLongShot(benchmark::State& state) {
   for (auto& e : r.events) e.target = rng.next() % 12;
   r.holes.resize(400);
   for (auto& h : r.holes) h.target = rng.next() % 12;
+  sim::ShotResult copy;
   for (auto _ : state) {
     state.PauseTiming();
-    sim::ShotResult copy = r;
+    copy = r;
     state.ResumeTiming();
     benchmark::DoNotOptimize(state::cut_result(copy, 12, 12).kept.size());
   }

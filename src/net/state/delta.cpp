@@ -32,6 +32,15 @@ bool identical_numbers(const Number& a, const Number& b) {
   return s.i >= 0 && static_cast<std::uint64_t>(s.i) == u.u;
 }
 
+bool identical_objects(const Object& x, const Object& y) {
+  // Both hold their keys in byte order: the same keys stand at the same places.
+  if (x.size() != y.size()) return false;
+  auto j = y.begin();
+  for (auto i = x.begin(); i != x.end(); ++i, ++j)
+    if (std::string_view(i->first) != std::string_view(j->first) || !identical(i->second, j->second)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool identical(const Value& a, const Value& b) {
@@ -46,17 +55,7 @@ bool identical(const Value& a, const Value& b) {
         if (!identical(x[i], y[i])) return false;
       return true;
     }
-    case Value::Kind::Object: {
-      // Both hold their keys in byte order: the same keys stand at the same places.
-      const Object& x = *a.as_object();
-      const Object& y = *b.as_object();
-      if (x.size() != y.size()) return false;
-      auto j = y.begin();
-      for (auto i = x.begin(); i != x.end(); ++i, ++j)
-        if (std::string_view(i->first) != std::string_view(j->first) || !identical(i->second, j->second))
-          return false;
-      return true;
-    }
+    case Value::Kind::Object: return identical_objects(*a.as_object(), *b.as_object());
     default: return a == b;
   }
 }

@@ -1,8 +1,11 @@
 #include "net/state/wire_shot.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "sim/core/maths.hpp"
 
@@ -17,12 +20,31 @@ double round_to(double x, double scale) { return std::round(x * scale) / scale; 
 
 namespace {
 
+// 10^k as the double nearest to it, for every k a double reaches (0 below
+// them, infinity above).
+double power_of_ten(int k) {
+  static constexpr int lowest = -343, highest = 308;
+  static const std::array<double, highest - lowest + 1> table = [] {
+    std::array<double, highest - lowest + 1> t{};
+    for (int i = lowest; i <= highest; ++i) {
+      const std::string text = "1e" + std::to_string(i);
+      double v = 0.0;
+      std::from_chars(text.data(), text.data() + text.size(), v);
+      t[static_cast<std::size_t>(i - lowest)] = v;
+    }
+    return t;
+  }();
+  if (k < lowest) return 0.0;
+  if (k > highest) return INFINITY;
+  return table[static_cast<std::size_t>(k - lowest)];
+}
+
 // floor(log10(a)) for a finite a > 0. The portable logarithm divided by ln 10
 // may round across a whole number; the powers of ten decide.
-double decimal_exponent(double a) {
-  double e = std::floor(sim::maths::log(a) / std::numbers::ln10);
-  if (sim::maths::pow(10.0, e) > a) e -= 1;
-  else if (sim::maths::pow(10.0, e + 1) <= a) e += 1;
+int decimal_exponent(double a) {
+  int e = static_cast<int>(std::floor(sim::maths::log(a) / std::numbers::ln10));
+  if (power_of_ten(e) > a) e -= 1;
+  else if (power_of_ten(e + 1) <= a) e += 1;
   return e;
 }
 
@@ -30,8 +52,7 @@ double decimal_exponent(double a) {
 
 double round_significant(double x) {
   if (x == 0.0 || !std::isfinite(x)) return x;
-  const double e = decimal_exponent(std::fabs(x));
-  const double p = sim::maths::pow(10.0, 3.0 - e);
+  const double p = power_of_ten(3 - decimal_exponent(std::fabs(x)));
   // Below about 1e-305 the scale itself overflows; the value stays whole
   // rather than becoming NaN.
   if (!std::isfinite(p)) return x;
