@@ -44,7 +44,7 @@ IoResult<SocketAddr> name_of(int fd, bool peer) {
 }
 
 int clamp_ms(std::chrono::milliseconds t) {
-  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(t.count(), 0, INT_MAX));
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(t.count(), 0, INT_MAX - 1));
 }
 
 // Waits until a non-blocking connect is settled or the time-out passes.
