@@ -1,6 +1,7 @@
 #pragma once
 // The skill of a computer commander. Spawn requests, brains, wave settings,
-// missions and the boss settings carry it; stored and shown by its name.
+// missions, match settings and the boss settings carry it; stored and shown
+// by its name.
 
 #include <array>
 #include <cstdint>
