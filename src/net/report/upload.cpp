@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,9 +175,14 @@ namespace {
 sim::Result<void> append_file(const fs::path& path, Bytes& out, std::uint64_t most) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::unexpected(fmt::format("cannot read {}: {}", report::path_text(path), std::strerror(errno)));
+  // Room for the file as it stands and one byte more, which tells its end
+  // (or that it grew): the buffer is grown only as far as the file reaches.
+  struct stat st {};
+  std::uint64_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   std::uint64_t taken = 0;
   for (;;) {
-    const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(most - taken + 1, 1 << 20));
+    const std::uint64_t want = taken < expected ? expected - taken + 1 : 65536;
+    const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(most - taken + 1, want));
     if (room == 0) break;
     const std::size_t at = out.size();
     out.resize(at + room);
