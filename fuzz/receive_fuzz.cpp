@@ -16,20 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace ru = net::report_upload;
 
-// The sender's bytes in; the answers dropped.
-class MemoryConnection final : public ru::Connection {
- public:
-  explicit MemoryConnection(std::span<const std::uint8_t> bytes) : in_(bytes, 4096) {}
-  net::IoResult<std::size_t> read_some(std::span<std::uint8_t> into) override { return in_.read_some(into); }
-  net::IoResult<void> write_all(std::span<const std::uint8_t>) override { return {}; }
-  net::IoResult<void> set_read_timeout(std::chrono::milliseconds) override { return {}; }
-  net::IoResult<void> set_write_timeout(std::chrono::milliseconds) override { return {}; }
-  void shutdown(net::Shutdown) override {}
-
- private:
-  net::MemoryInput in_;
-};
-
 const fs::path& root() {
   static const fs::path path = [] {
     std::string pattern = (fs::temp_directory_path() / "tavrosel-receive-fuzz-XXXXXX").string();
@@ -52,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!state) std::abort();
   if (auto s = shared.state.lock()) **s = std::move(*state);
 
-  MemoryConnection conn(std::span(data, size));
+  ru::MemoryConnection conn(std::span(data, size));
   const ru::Outcome out = ru::receive(shared, conn, ru::Peer{"127.0.0.1", "127.0.0.1"},
                                       ru::Clock::now() + std::chrono::hours(1));
   std::size_t entries = 0;

@@ -124,20 +124,6 @@ void BM_PackSendStore(benchmark::State& state) {
 }
 BENCHMARK(BM_PackSendStore)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-// The sender's bytes from memory: the receiver's checks, unpacking and storing.
-class MemoryConnection final : public ru::Connection {
- public:
-  explicit MemoryConnection(std::span<const std::uint8_t> bytes) : in_(bytes) {}
-  net::IoResult<std::size_t> read_some(std::span<std::uint8_t> into) override { return in_.read_some(into); }
-  net::IoResult<void> write_all(std::span<const std::uint8_t>) override { return {}; }
-  net::IoResult<void> set_read_timeout(std::chrono::milliseconds) override { return {}; }
-  net::IoResult<void> set_write_timeout(std::chrono::milliseconds) override { return {}; }
-  void shutdown(net::Shutdown) override {}
-
- private:
-  net::MemoryInput in_;
-};
-
 void BM_ReceiveStore(benchmark::State& state) {
   const fs::path store = scratch().path / "store-receive";
   ru::Shared shared;
@@ -146,7 +132,7 @@ void BM_ReceiveStore(benchmark::State& state) {
   net::Bytes bytes = ru::header("0.4.0", "", packed().block.size(), packed().unpacked_len);
   bytes.insert(bytes.end(), packed().block.begin(), packed().block.end());
   for (auto _ : state) {
-    MemoryConnection conn(bytes);
+    ru::MemoryConnection conn(bytes);
     const ru::Outcome out = ru::receive(shared, conn, {"127.0.0.1", "127.0.0.1"}, ru::Clock::now() + std::chrono::hours(1));
     if (!std::holds_alternative<ru::Outcome::Served>(out.value))
       state.SkipWithError(std::get<ru::Outcome::Refusal>(out.value).reason.c_str());

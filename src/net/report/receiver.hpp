@@ -173,6 +173,23 @@ class SocketConnection final : public Connection {
   TcpStream stream_;
 };
 
+// A sender's bytes from memory, the answers kept: for running the receiver
+// over recorded or made-up connections.
+class MemoryConnection final : public Connection {
+ public:
+  explicit MemoryConnection(std::span<const std::uint8_t> bytes, std::size_t chunk = SIZE_MAX) : in_(bytes, chunk) {}
+  IoResult<std::size_t> read_some(std::span<std::uint8_t> into) override { return in_.read_some(into); }
+  IoResult<void> write_all(std::span<const std::uint8_t> bytes) override { return out_.write_all(bytes); }
+  IoResult<void> set_read_timeout(std::chrono::milliseconds) override { return {}; }
+  IoResult<void> set_write_timeout(std::chrono::milliseconds) override { return {}; }
+  void shutdown(Shutdown) override {}
+  const Bytes& written() const { return out_.bytes(); }
+
+ private:
+  MemoryInput in_;
+  MemoryOutput out_;
+};
+
 // What became of one connection's report.
 struct Outcome {
   // Stored (status 1) or known (status 2).
@@ -222,7 +239,7 @@ struct ReceiverHandle {
 
   ReceiverHandle() = default;
   ReceiverHandle(ReceiverHandle&&) noexcept = default;
-  ReceiverHandle& operator=(ReceiverHandle&&) noexcept = default;
+  ReceiverHandle& operator=(ReceiverHandle&&) = delete;
   // Sets `stop` and waits for the accept thread; connections being served
   // finish on their own.
   ~ReceiverHandle();

@@ -52,17 +52,19 @@ TEST(NewFolder, FreeNamesFromTheStampAndTheSlug) {
   }
   EXPECT_TRUE(fs::is_directory(*first) && fs::is_empty(*first));
 
-  // Every name of this second taken (the next second is taken too, should the clock turn).
+  // Every name of this second taken (by plain files, which are quicker to
+  // make than folders); tried again should the clock turn meanwhile.
   TempDir full;
-  const std::uint64_t now = replay::utc_seconds();
-  for (std::uint64_t s : {now, now + 1}) {
-    const std::string st = replay::utc_stamp(s).file;
-    fs::create_directory(full / (st + "-x"));
+  IoResult<fs::path> none;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string st = replay::utc_stamp(replay::utc_seconds()).file;
+    write_file(full / (st + "-x"), "");
     for (int n = 2; n <= 999; ++n) {
-      fs::create_directory(full / fmt::format("{}-x-{}", st, n));
+      write_file(full / fmt::format("{}-x-{}", st, n), "");
     }
+    none = report::new_folder(full.path(), "x");
+    if (!none) break;
   }
-  auto none = report::new_folder(full.path(), "x");
   ASSERT_FALSE(none.has_value());
   EXPECT_EQ(none.error().kind, IoKind::Other);
   EXPECT_EQ(none.error().message, "no free folder name");

@@ -490,3 +490,34 @@ TEST(SafePath, Components) {
 
 }  // namespace
 }  // namespace net
+
+namespace net {
+namespace {
+
+TEST(Serve, OverAConnectionInMemory) {
+  testing::TempDir tmp;
+  report_upload::Shared shared;
+  shared.config.dir = tmp / "store";
+  if (auto s = shared.state.lock()) **s = *report_upload::open_dir(shared.config.dir);
+  Bytes bytes;
+  const Bytes stream = report_upload::stream_of({{"report.json", "{}"}});
+  Bytes block;
+  deflate::compress_raw(stream, 6, block);
+  bytes = report_upload::header("0.4.0", "k", block.size(), stream.size());
+  bytes.insert(bytes.end(), block.begin(), block.end());
+
+  report_upload::MemoryConnection conn(bytes, 5);
+  report_upload::serve(shared, conn, {"192.0.2.1", "192.0.2.1"});
+  MemoryInput answers(conn.written());
+  EXPECT_EQ(report_upload::read_answer(answers), (report_upload::Answer{report_upload::Answer::GoOn{}}));
+  auto accepted = report_upload::read_answer(answers);
+  ASSERT_TRUE(accepted.has_value());
+  const std::string id = std::get<report_upload::Answer::Accepted>(accepted->value).id;
+  EXPECT_EQ((*shared.state.lock())->known.at("k"), id);
+  const auto lines = shared.lines->snapshot();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with("  accepted 192.0.2.1: 0.0 MB (0.0 MB packed), 1 files, game 0.4.0, id " + id));
+}
+
+}  // namespace
+}  // namespace net
