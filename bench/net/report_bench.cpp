@@ -94,8 +94,8 @@ void BM_PackFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_PackFolder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-ReceiverConfig bench_config(const fs::path& dir) {
-  ReceiverConfig c;
+net::ReceiverConfig bench_config(const fs::path& dir) {
+  net::ReceiverConfig c;
   c.bind = "127.0.0.1:0";
   c.dir = dir;
   c.per_hour = 1000000;
