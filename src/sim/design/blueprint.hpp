@@ -98,6 +98,13 @@ struct Hull {
   bool operator==(const Hull&) const = default;
 };
 
+// One armour shape placed in the world, as the shot simulator meets it: a
+// vehicle's parts, a map's obstacles. Borrows the hull, which outlives it.
+struct Target {
+  const Hull* hull = nullptr;  // never null in a list a vehicle, a world or a shot hands out
+  Pose pose;                   // where the shape stands in the world
+};
+
 namespace blueprint {
 
 // The arrangement of every line (in order) followed by every arc's chords
