@@ -54,11 +54,18 @@ void run(benchmark::State& state, const std::string& text) {
   state.counters["peak_MB"] = peak_mb(text);
 }
 
-// 32 mounts of 16 guns, 128 of every other part, 32 rails of 16 points.
+// 32 mounts of 2 guns (64 guns, the most), 128 of every other part, 32 rails
+// of 16 points: every limit at once.
 void BM_AdmitEveryPartAtItsLimit(benchmark::State& state) {
-  run(state, ad::every_part(32, 16, 128, 32, 16).to_compact_json());
+  run(state, ad::every_part(32, 2, 128, 32, 16).to_compact_json());
 }
 BENCHMARK(BM_AdmitEveryPartAtItsLimit)->Unit(benchmark::kMillisecond);
+
+// The same guns on 4 mounts of 16.
+void BM_AdmitFourMountsOfSixteenGuns(benchmark::State& state) {
+  run(state, ad::every_part(4, 16, 128, 32, 16).to_compact_json());
+}
+BENCHMARK(BM_AdmitFourMountsOfSixteenGuns)->Unit(benchmark::kMillisecond);
 
 // A quarter of that: 8 mounts of 8 guns, 32 of every other part.
 void BM_AdmitAQuarterOfEveryPart(benchmark::State& state) {
@@ -70,13 +77,19 @@ BENCHMARK(BM_AdmitAQuarterOfEveryPart)->Unit(benchmark::kMillisecond);
 void BM_AdmitCrossingLines(benchmark::State& state) {
   run(state, ad::crossing_lines(static_cast<std::size_t>(state.range(0))).to_compact_json());
 }
-BENCHMARK(BM_AdmitCrossingLines)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdmitCrossingLines)->Arg(90)->Unit(benchmark::kMillisecond);
 
 // Lines side by side along the hull, as many as the pair limit admits.
 void BM_AdmitParallelLines(benchmark::State& state) {
   run(state, ad::parallel_lines(static_cast<std::size_t>(state.range(0))).to_compact_json());
 }
-BENCHMARK(BM_AdmitParallelLines)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdmitParallelLines)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// Wall to wall lines cutting the floor into 2000 strips.
+void BM_AdmitStrips(benchmark::State& state) {
+  run(state, ad::strips(static_cast<std::size_t>(state.range(0))).to_compact_json());
+}
+BENCHMARK(BM_AdmitStrips)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // Seven full circles of radius 1000 m: 28672 chords.
 void BM_AdmitSevenLargeCircles(benchmark::State& state) {
@@ -84,15 +97,15 @@ void BM_AdmitSevenLargeCircles(benchmark::State& state) {
 }
 BENCHMARK(BM_AdmitSevenLargeCircles)->Unit(benchmark::kMillisecond);
 
-// A round turret 0.1 mm inside a ring of armour: the mount sweep spends its budget.
-void BM_AdmitTightRing(benchmark::State& state) { run(state, ad::tight_ring(1e-4).to_compact_json()); }
+// A round turret 2 mm inside a ring of armour: the mount sweep creeps round.
+void BM_AdmitTightRing(benchmark::State& state) { run(state, ad::tight_ring(2e-3).to_compact_json()); }
 BENCHMARK(BM_AdmitTightRing)->Unit(benchmark::kMillisecond);
 
 // An older file whose upgrade compiles it, with crossing lines up to the limit.
 void BM_AdmitOldFileThatCompilesOnReading(benchmark::State& state) {
   run(state, ad::old_adopting(static_cast<std::size_t>(state.range(0))));
 }
-BENCHMARK(BM_AdmitOldFileThatCompilesOnReading)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdmitOldFileThatCompilesOnReading)->Arg(60)->Unit(benchmark::kMillisecond);
 
 // The rail-fed casemate with the most crew a peer may send.
 void BM_AdmitCasemateWith128Crew(benchmark::State& state) {

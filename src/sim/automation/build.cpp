@@ -331,7 +331,7 @@ HandPasses hand_passes(const Vehicle& v, const CrewLayout& crew, std::size_t gun
       walk_no = 1;
     }
     taken_off.clear();
-    heap = {};
+    heap = decltype(heap){};
     set(start, 0.0, nav::NO_CELL);
     heap.push({0.0, start});
   };
@@ -435,7 +435,8 @@ HandPasses hand_passes(const Vehicle& v, const CrewLayout& crew, std::size_t gun
       std::vector<std::size_t> walk;
       for (std::size_t c = *goal; c != nav::NO_CELL; c = parent[c]) walk.push_back(c);
       std::reverse(walk.begin(), walk.end());
-      if (!work.take(16 * walk.size())) continue;
+      // Straightening tests a line from the last corner to each cell of the walk.
+      if (!work.take(16 * walk.size() + walk.size() * walk.size())) continue;
       out[i][j] = walked(walk);
     }
   }

@@ -18,7 +18,7 @@ namespace sim::automation {
 // so in a warning.
 struct Work {
   // About a tenth of a second on one core.
-  static constexpr std::uint64_t budget = 33554432;
+  static constexpr std::uint64_t budget = 8388608;
 
   std::uint64_t left = budget;
   bool spent = false;

@@ -226,6 +226,7 @@ Result<void> scan_peer_text(std::string_view text) {
       while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
       if (j >= text.size()) return {};
       if (want_key && !frames.empty()) frames.back().key = text.substr(i + 1, j - i - 1);
+      else if (!frames.empty() && !frames.back().object) ++frames.back().index;
       i = j + 1;
       continue;
     }
@@ -435,6 +436,10 @@ Result<void> check_counts_with(const Blueprint& design, std::size_t shells) {
 
   if (auto r = over(design.turrets.size(), max_mounts, "turret designs"); !r) return r;
   if (auto r = over(design.mounts.size(), max_mounts, "mounts"); !r) return r;
+  std::size_t guns = 0;
+  for (const Mount& m : design.mounts)
+    if (m.turret < design.turrets.size()) guns += design.turrets[m.turret].guns.size();
+  if (auto r = over(guns, max_guns, "guns on its mounts"); !r) return r;
   const std::pair<std::size_t, std::string_view> parts[] = {
       {design.engines.size(), "engines"},     {design.tracks.size(), "tracks"},
       {shells, "shell designs"}, {design.tanks.size(), "fuel tanks"},

@@ -102,6 +102,10 @@ inline constexpr std::size_t max_segments = 32768;        // lines plus the chor
 // mount: the number of each kind of part is held too.
 inline constexpr std::size_t max_mounts = 32;             // and turret designs
 inline constexpr std::size_t max_gun_slots = 16;          // per turret design
+// Every gun a mount carries is seated a loader by a search over the floor,
+// swept past every loader arm and given a loading estimate: more guns than
+// half the crew could ever serve would only multiply that work.
+inline constexpr std::size_t max_guns = 64;               // on all mounts together
 inline constexpr std::size_t max_parts = 128;             // of each other kind, shells and stations included
 inline constexpr std::size_t max_load_lines = 32;         // per rack
 inline constexpr std::size_t max_rail_points = 128;       // per rail
@@ -111,7 +115,7 @@ inline constexpr std::size_t max_rail_points = 128;       // per rail
 // are counted (a turret design once per mount that carries it) over the
 // whole design before it compiles.
 inline constexpr std::uint64_t max_outline_tests = 8388608;
-inline constexpr std::uint64_t max_outline_crossings = 65536;
+inline constexpr std::uint64_t max_outline_crossings = 4096;
 // A person per station at most: more crew than the most stations a design
 // may hold (max_parts) would only stand about as spares, and every one of
 // them is seated by a search over the whole floor.

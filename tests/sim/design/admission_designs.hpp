@@ -5,6 +5,7 @@
 // stress test holds each to "refused with a sentence or finishes"; the
 // admission benchmark times the ones that are admitted.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,12 +44,25 @@ inline Blueprint crossing_lines(std::size_t n) {
 
 // `n` lines across the hull, side by side and 0.5 mm apart: no two cross, but
 // every pair overlaps along the hull's length.
-inline Blueprint parallel_lines(std::size_t n) {
+// With `half_length` past the hull, the lines run that far either way.
+inline Blueprint parallel_lines(std::size_t n, double half_length = 3.9) {
   Blueprint d = box(8.0, 4.0);
   d.name = fmt::format("{} parallel lines", n);
   for (std::size_t i = 0; i < n; ++i) {
-    const double y = -1.0 + 0.0005 * static_cast<double>(i);
-    d.lines.push_back({{-3.9, y}, {3.9, y}, 0});
+    // Rounded to 0.1 mm, so that each number is short in the text.
+    const double y = std::round((-1.0 + 0.0005 * static_cast<double>(i)) * 1e4) / 1e4;
+    d.lines.push_back({{-half_length, y}, {half_length, y}, 0});
+  }
+  return d;
+}
+
+// `n` lines from wall to wall of the hull, each cutting off a strip of its floor.
+inline Blueprint strips(std::size_t n) {
+  Blueprint d = box(8.0, 4.0);
+  d.name = fmt::format("{} strips", n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = -3.9 + 7.8 * (static_cast<double>(i) + 0.5) / static_cast<double>(n);
+    d.lines.push_back({{x, -1.95}, {x, 1.95}, 0});
   }
   return d;
 }
@@ -182,8 +196,8 @@ inline Blueprint every_part(std::size_t mounts, std::size_t guns, std::size_t pa
 }
 
 // A round turret turning inside a ring of hull armour `gap` wider than it:
-// every step of the mount sweep is tiny, so the sweep spends its whole test
-// budget. `turret_pieces` > 0 draws the turret with that many lines instead
+// every step of the mount sweep is small and tests hundreds of pairs of
+// quads. `turret_pieces` > 0 draws the turret with that many lines instead
 // of one arc.
 inline Blueprint tight_ring(double gap, std::size_t turret_pieces = 0) {
   Blueprint d = box(6.0, 3.4);
@@ -208,10 +222,10 @@ inline Blueprint tight_ring(double gap, std::size_t turret_pieces = 0) {
   t.paints.push_back({{0.975, 0.0}, steel});
   GunSlot slot;
   slot.gun.caliber = 0.075;
-  slot.gun.barrel_length = 0.6;
-  slot.gun.breech_length = 0.3;
-  slot.gun.recoil_length = 0.2;
-  slot.offset = {0.5, 0.0};
+  slot.gun.barrel_length = 0.3;
+  slot.gun.breech_length = 0.2;
+  slot.gun.recoil_length = 0.1;
+  slot.offset = {0.4, 0.0};
   t.guns.push_back(slot);
   d.mount_turret("ring", pivot.x, std::move(t));
   return d;

@@ -130,7 +130,7 @@ TEST(Admission, CountsOneByOne) {
       {"seven circles of radius 1000 m", [] { return compact(ad::circles(7, 1000.0)); }, Expect::Admitted},
       {"nine circles of radius 1000 m", [] { return compact(ad::circles(9, 1000.0)); }, Expect::Refused,
        "the design has 36864 outline segments"},
-      {"a turret in a ring of armour 0.1 mm wider", [] { return compact(ad::tight_ring(1e-4)); }, Expect::Admitted},
+      {"a turret in a ring of armour 2 mm wider", [] { return compact(ad::tight_ring(2e-3)); }, Expect::Admitted},
   };
   for (const Case& c : cases) check(c);
 }
@@ -138,15 +138,23 @@ TEST(Admission, CountsOneByOne) {
 TEST(Admission, OutlinesThatCrossOrCrowd) {
   const std::vector<Case> cases = {
       {"1000 lines that all cross", [] { return compact(ad::crossing_lines(1000)); }, Expect::Refused,
-       "the lines of the hull cross each other too often: the design's outlines may cross at most 65536 times"},
-      {"250 lines that all cross", [] { return compact(ad::crossing_lines(250)); }, Expect::Admitted},
-      {"4096 lines side by side", [] { return compact(ad::parallel_lines(4088)); }, Expect::Refused,
-       "the lines of the hull lie side by side too much"},
-      {"2000 lines side by side", [] { return compact(ad::parallel_lines(2000)); }, Expect::Admitted},
+       "the lines of the hull cross each other too often: the design's outlines may cross at most 4096 times"},
+      {"90 lines that all cross", [] { return compact(ad::crossing_lines(90)); }, Expect::Admitted},
+      {"100 lines that all cross", [] { return compact(ad::crossing_lines(100)); }, Expect::Refused,
+       "cross each other too often"},
+      {"2000 lines cutting the floor into strips", [] { return compact(ad::strips(2000)); }, Expect::Admitted},
+      {"4088 lines side by side", [] { return compact(ad::parallel_lines(4088)); }, Expect::Admitted},
+      {"2000 long lines side by side with the chords of large circles",
+       [] {
+         Blueprint d = ad::parallel_lines(2000, 400.0);
+         for (int i = 0; i < 7; ++i) d.arcs.push_back({{0.0, 0.01 * i}, 340.0, 0.0, 6.283185307179586, 0});
+         return compact(d);
+       },
+       Expect::Refused, "the lines of the hull lie side by side too much"},
       {"crossing lines in a turret carried by every mount",
        [] {
          Blueprint d = samples::casemate_tank();
-         ad::add_crossing_lines(d.turrets[0].lines, 64, 0.4);
+         ad::add_crossing_lines(d.turrets[0].lines, 24, 0.4);
          for (int i = 0; i < 31; ++i) d.mounts.push_back(d.mounts[0]);
          return compact(d);
        },
@@ -158,18 +166,22 @@ TEST(Admission, OutlinesThatCrossOrCrowd) {
 TEST(Admission, OlderFilesAreCheckedBeforeTheirUpgradeCompiles) {
   const std::vector<Case> cases = {
       {"version 9 with 5000 crossing lines", [] { return ad::old_adopting(5000); }, Expect::Refused,
-       "the design has 5000 structure lines; the limit is 4096"},
+       "the design has 5004 structure lines; the limit is 4096"},
       {"version 9 with 1000 crossing lines", [] { return ad::old_adopting(1000); }, Expect::Refused,
        "cross each other too often"},
-      {"version 9 with 100 crossing lines", [] { return ad::old_adopting(100); }, Expect::Admitted},
+      {"version 9 with 60 crossing lines", [] { return ad::old_adopting(60); }, Expect::Admitted},
       {"version 9 with one large arc", [] { return ad::old_adopting(4, 1000.0); }, Expect::Admitted},
   };
   for (const Case& c : cases) check(c);
 }
 
 TEST(Admission, EveryPartAtItsLimitAtOnce) {
-  // 32 mounts of 16 guns, 128 of every other part, 32 rails of 16 points.
-  Blueprint d = ad::every_part(design_file::max_mounts, design_file::max_gun_slots, design_file::max_parts, 32, 16);
+  // 32 mounts of 16 guns are more guns than a design may carry.
+  const auto guns = design_file::from_peer(compact(ad::every_part(32, 16, 128, 32, 16)));
+  ASSERT_FALSE(guns);
+  EXPECT_EQ(guns.error(), "the design has 512 guns on its mounts; the limit is 64");
+  // 32 mounts of 2 guns, 128 of every other part, 32 rails of 16 points.
+  Blueprint d = ad::every_part(design_file::max_mounts, 2, design_file::max_parts, 32, 16);
   const std::string text = compact(d);
   ASSERT_LE(text.size(), design_file::max_text_bytes);
   const auto read = design_file::from_peer(text);
@@ -187,6 +199,12 @@ TEST(Admission, EveryPartAtItsLimitAtOnce) {
   // The same vehicle compiled again spends its budget at the same place.
   const Vehicle again = read->compile_vehicle();
   EXPECT_EQ(automation::build(again), automation);
+}
+
+TEST(Admission, FewerMountsOfMoreGunsFinish) {
+  const auto read = design_file::from_peer(compact(ad::every_part(4, design_file::max_gun_slots, 128, 32, 16)));
+  ASSERT_TRUE(read) << read.error();
+  admit_and_lay_out(*read, "4 mounts of 16 guns and 128 of every other part");
 }
 
 TEST(Admission, AQuarterOfEveryPartFinishes) {
