@@ -7,7 +7,7 @@ scripts/deps.sh
 jobs=$(nproc)
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTAVROSEL_BENCH=OFF \
-  -DTAVROSEL_SANITIZE=ON
+  -DTAVROSEL_SANITIZE=ON -DTAVROSEL_TEST_OPTIMIZE=-O0
 cmake --build build/test -j "$jobs"
 
 CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -11,6 +11,7 @@ function(tavrosel_test_pch name)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp "// holds the tests' precompiled header\n")
   add_library(${name} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest)
+  target_compile_options(${name} PRIVATE ${TAVROSEL_TEST_OPTIMIZE})
   target_precompile_headers(${name} PRIVATE
     <gtest/gtest.h> <algorithm> <array> <cmath> <cstdint> <functional> <memory>
     <optional> <string> <string_view> <variant> <vector>)
@@ -25,6 +26,8 @@ function(tavrosel_test_program program prefix pch)
   target_link_libraries(${program} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   # Shared fixtures are included from the top: "tests/sim/compiler/compiler_fixtures.hpp".
   target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR})
+  # The same flags as the precompiled header it reuses.
+  target_compile_options(${program} PRIVATE ${TAVROSEL_TEST_OPTIMIZE})
   target_precompile_headers(${program} REUSE_FROM ${pch})
   foreach(source ${T_FILES})
     get_filename_component(test_name ${source} NAME_WE)

@@ -33,7 +33,9 @@ TEST(Journal, KeepsTheLast500NotesAndCountsThemAll) {
   EXPECT_EQ(all.find("  note 1\n"), std::string::npos);
   const std::string oldest = all.substr(0, all.find('\n'));
   EXPECT_TRUE(oldest.ends_with("  note 2")) << oldest;
-  if (start == 0) EXPECT_TRUE(oldest.starts_with("     2  ")) << oldest;
+  if (start == 0) {
+    EXPECT_TRUE(oldest.starts_with("     2  ")) << oldest;
+  }
   EXPECT_TRUE(all.ends_with("  note 501\n"));
 }
 
@@ -93,7 +95,9 @@ TEST(Journal, PathAndValueWords) {
 
   const std::string long_name(45, 'n');
   EXPECT_EQ(value_words(Value(long_name)), "'" + std::string(40, 'n') + "…'");
-  EXPECT_EQ(value_words(Value(std::string(40, 'é').substr(0, 80))), "'" + std::string(40, 'é').substr(0, 80) + "'");
+  std::string accents;  // forty letters of two bytes each
+  for (int i = 0; i < 40; ++i) accents += "é";
+  EXPECT_EQ(value_words(Value(accents)), "'" + accents + "'");
   EXPECT_EQ(value_words(parse("[1]")), "1 item");
   EXPECT_EQ(value_words(parse("[]")), "0 items");
   EXPECT_EQ(value_words(Value(false)), "off");

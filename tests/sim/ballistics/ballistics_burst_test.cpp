@@ -120,7 +120,9 @@ TEST(Fragments, CountsAndDraws) {
     p.mass = c.mass;
     const std::uint32_t launched = sim.throw_fragments(p, c.filler, 0.0);
     EXPECT_EQ(draws(sim, 0), 1 + 3 * c.fragments);
-    if (c.filler > 0) EXPECT_EQ(launched, c.fragments);
+    if (c.filler > 0) {
+      EXPECT_EQ(launched, c.fragments);
+    }
     for (const Projectile& f : sim.queue) {
       EXPECT_EQ(f.kind, ProjectileKind::Fragment);
       EXPECT_EQ(f.generation, 1);

@@ -130,8 +130,9 @@ TEST(FireFrom, SpacedLayersCloserThanTheToleranceAreOnePassage) {
     const ShotResult r = fire(s, ap_shot());
     const auto perforations = events_of<EventKind::Perforation>(r);
     ASSERT_EQ(perforations.size(), c.perforations);
-    if (c.perforations == 1)
+    if (c.perforations == 1) {
       EXPECT_NEAR(std::get<EventKind::Perforation>(perforations[0]->event.value).los_thickness, 0.02, 1e-5);
+    }
   }
 }
 
@@ -230,7 +231,9 @@ TEST(FireFrom, ImpactFusedHighExplosiveBurstsOnTheFace) {
   EXPECT_EQ(r.craters[0].target, 0u);
   // Only fragments follow the shell, all of generation 1.
   for (const TraceSegment& x : r.segments)
-    if (x.projectile != 0) EXPECT_TRUE(x.kind == ProjectileKind::Fragment || x.kind == ProjectileKind::Spall);
+    if (x.projectile != 0) {
+      EXPECT_TRUE(x.kind == ProjectileKind::Fragment || x.kind == ProjectileKind::Spall);
+    }
 }
 
 TEST(FireFrom, ProjectileCapTruncates) {
@@ -255,7 +258,9 @@ TEST(PassesBarrel, ChanceOfStriking) {
     const Barrel b{0, 0.5, c.outer, 7};
     const auto [passed, chance] = Sim::passes_barrel(b, t, {5.0, 1.0}, {0, -1}, c.diameter, 0, 42);
     EXPECT_NEAR(chance, c.chance, 1e-15);
-    if (c.chance == 1.0) EXPECT_FALSE(passed);
+    if (c.chance == 1.0) {
+      EXPECT_FALSE(passed);
+    }
   }
   // Running back toward the root across the barrel strikes it.
   const Barrel b{0, 0.5, 0.12, 7};

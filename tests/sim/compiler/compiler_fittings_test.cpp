@@ -169,7 +169,9 @@ TEST(CompilerStations, BadStationsAreLeftOutWithAWarning) {
             (std::vector<std::string>{"crew station 2 is for a mount or gun that does not exist; it is left out",
                                       "crew station 3 is for a mount or gun that does not exist; it is left out"}));
   for (const Issue& w : v.warnings)
-    if (w.kind == 22) EXPECT_EQ(w.subject, Subject{});
+    if (w.kind == 22) {
+      EXPECT_EQ(w.subject, Subject{});
+    }
 }
 
 TEST(CompilerStations, TurretRackPokingOutIsReportedOnce) {

@@ -593,8 +593,9 @@ TEST(ShellConvert, WorkIsBoundedByABudget) {
     EXPECT_EQ(got.length_calibres, c.length_calibres) << c.old.name;
     EXPECT_EQ(got.wall, c.wall) << c.old.name;
     EXPECT_FALSE(got.cavity_length) << c.old.name;
-    if (const auto* carrier = std::get_if<Body::Carrier>(&got.body.value))
+    if (const auto* carrier = std::get_if<Body::Carrier>(&got.body.value)) {
       EXPECT_EQ(carrier->batches.at(0).count, c.first_count);
+    }
     EXPECT_TRUE(std::ranges::any_of(notes, [&](const std::string& n) { return n.starts_with(c.old.name + ": mass 6."); }))
         << c.old.name;
   }
