@@ -21,18 +21,18 @@
 #include <utility>
 #include <vector>
 
-#include "sim/geom/arrangement.hpp"
 #include "sim/core/checksum.hpp"
-#include "sim/geom/contact.hpp"
-#include "sim/geom/geom.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/core/rng.hpp"
+#include "sim/geom/arrangement.hpp"
+#include "sim/geom/contact.hpp"
+#include "sim/geom/geom.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/state/checksums.hpp"
+#include "sim/vehicle/mount.hpp"
 #include "sim/world/world.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 

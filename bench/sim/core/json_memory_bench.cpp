@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "bench/sim/core/counted_heap.hpp"
+#include "bench/heap_count.hpp"
 #include "sim/core/json.hpp"
 #include "sim/shell/shell.hpp"
 
@@ -31,7 +31,7 @@ const std::string& shells_text() {
 template <class F>
 void measure(benchmark::State& state, F&& read) {
   double extra = 0;
-  for (auto _ : state) extra = static_cast<double>(counted_heap::peak_of(read));
+  for (auto _ : state) extra = static_cast<double>(heap_count::peak_of(read));
   state.counters["peak_MB"] = extra / 1e6;
   state.counters["text_MB"] = static_cast<double>(shells_text().size()) / 1e6;
 }

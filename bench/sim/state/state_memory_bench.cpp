@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/sim/core/counted_heap.hpp"
+#include "bench/heap_count.hpp"
 #include "bench/sim/world/battles.hpp"
 #include "sim/state/world_state.hpp"
 
@@ -29,7 +29,7 @@ template <class F>
 void measure(benchmark::State& state, F&& read) {
   (void)Vehicle::default_();  // the process-wide default vehicle is built once, outside the count
   double extra = 0;
-  for (auto _ : state) extra = static_cast<double>(counted_heap::peak_of(read));
+  for (auto _ : state) extra = static_cast<double>(heap_count::peak_of(read));
   state.counters["peak_kB"] = extra / 1e3;
   state.counters["text_kB"] = static_cast<double>(world_text().size()) / 1e3;
 }

@@ -2,8 +2,4 @@
 
 #include "sim/core/json.hpp"
 
-namespace sim {
-
-TAVROSEL_JSON_DEFINE(Upgrades);
-
-}  // namespace sim
+TAVROSEL_JSON_DEFINE(sim::Upgrades);

@@ -1,43 +1,43 @@
 #pragma once
-// The career upgrades a battle unit carries: eight small levels (each counts
-// up to 3 in battle) that strengthen its parts, engines, shells, armour and
-// crew.
+// The upgrade levels a career's research gives its vehicles. A unit in
+// battle carries its owner's upgrades and the battle world applies them.
 
 #include <cstdint>
 #include <string_view>
-#include <tuple>
 
 #include "sim/core/describe.hpp"
 
 namespace sim {
 
 namespace detail {
-constexpr bool level_zero(const std::uint8_t& v) { return v == 0; }
+constexpr bool is_zero_level(const std::uint8_t& level) { return level == 0; }
 }  // namespace detail
 
 struct Upgrades {
-  std::uint8_t sturdy = 0;     // less part damage from shots
-  std::uint8_t tuning = 0;
-  std::uint8_t tnt = 0;        // stronger explosive in the unit's shells
-  std::uint8_t armour = 0;     // stronger armour against shots
-  std::uint8_t hardy = 0;      // less harm to the crew
-  std::uint8_t medicine = 0;
-  std::uint8_t drill = 0;
-  std::uint8_t mechanics = 0;
+  std::uint8_t sturdy = 0;     // guns, engines, tracks and fittings take damage / (1 + 0.15 level)
+  std::uint8_t tuning = 0;     // engines give 10 % more power per level
+  std::uint8_t tnt = 0;        // the TNT of the player's rounds gives 10 % more energy per level
+  std::uint8_t armour = 0;     // hull and turret armour 10 % stronger per level
+  std::uint8_t hardy = 0;      // the crew take harm / (1 + 0.1 level)
+  std::uint8_t medicine = 0;   // med bay treatment 10 % faster
+  std::uint8_t drill = 0;      // loading by hand 10 % faster per level
+  std::uint8_t mechanics = 0;  // repairs and mending 10 % faster per level
 
+  // A level of 0 is neither written nor hashed, and reads as 0 when absent.
   static constexpr std::string_view type_name = "Upgrades";
-  template <class J = json::Describe> static constexpr auto fields() {
-    using U = Upgrades;
-    return J::list(J::field("sturdy", &U::sturdy).omit_if(detail::level_zero),
-                   J::field("tuning", &U::tuning).omit_if(detail::level_zero),
-                   J::field("tnt", &U::tnt).omit_if(detail::level_zero),
-                   J::field("armour", &U::armour).omit_if(detail::level_zero),
-                   J::field("hardy", &U::hardy).omit_if(detail::level_zero),
-                   J::field("medicine", &U::medicine).omit_if(detail::level_zero),
-                   J::field("drill", &U::drill).omit_if(detail::level_zero),
-                   J::field("mechanics", &U::mechanics).omit_if(detail::level_zero));
+  template <class J = json::Describe>
+  static constexpr auto fields() {
+    return J::list(J::field("sturdy", &Upgrades::sturdy).omit_if(detail::is_zero_level),
+                   J::field("tuning", &Upgrades::tuning).omit_if(detail::is_zero_level),
+                   J::field("tnt", &Upgrades::tnt).omit_if(detail::is_zero_level),
+                   J::field("armour", &Upgrades::armour).omit_if(detail::is_zero_level),
+                   J::field("hardy", &Upgrades::hardy).omit_if(detail::is_zero_level),
+                   J::field("medicine", &Upgrades::medicine).omit_if(detail::is_zero_level),
+                   J::field("drill", &Upgrades::drill).omit_if(detail::is_zero_level),
+                   J::field("mechanics", &Upgrades::mechanics).omit_if(detail::is_zero_level));
   }
 
+  // All eight levels 0.
   bool is_none() const { return *this == Upgrades{}; }
 
   bool operator==(const Upgrades&) const = default;

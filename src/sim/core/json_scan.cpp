@@ -6,31 +6,12 @@
 
 namespace sim::json {
 
-void ScanWriter::float_(double v) {
-  if (!non_finite && !std::isfinite(v)) non_finite = path();
-}
-
-bool ScanWriter::field(std::string_view key) {
+bool PathWriter::field(std::string_view key) {
   frames_.back().key = key;
   return true;
 }
 
-void ScanWriter::push(Frame::Kind k, std::size_t levels) {
-  frames_.push_back({k, {}, 0, levels});
-  levels_ += levels;
-  note();
-}
-
-void ScanWriter::pop() {
-  levels_ -= frames_.back().levels;
-  frames_.pop_back();
-}
-
-void ScanWriter::note() {
-  if (levels_ > depth) depth = levels_;
-}
-
-std::string ScanWriter::path() const {
+std::string PathWriter::path() const {
   std::string out;
   for (const Frame& f : frames_) {
     if (f.kind == Frame::Record) {
@@ -41,6 +22,10 @@ std::string ScanWriter::path() const {
     }
   }
   return out;
+}
+
+void ScanWriter::float_(double v) {
+  if (!non_finite && !std::isfinite(v)) non_finite = path();
 }
 
 }  // namespace sim::json

@@ -25,23 +25,23 @@
 #include <variant>
 #include <vector>
 
-#include "sim/geom/arrangement.hpp"
 #include "sim/automation/automation.hpp"
-#include "sim/design/blueprint.hpp"
-#include "sim/crew/crew.hpp"
 #include "sim/core/describe.hpp"
+#include "sim/crew/crew.hpp"
+#include "sim/design/blueprint.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
-#include "sim/geom/geom.hpp"
-#include "sim/vehicle/issue.hpp"
 #include "sim/fittings/medbay.hpp"
-#include "sim/vehicle/mount.hpp"
-#include "sim/vehicle/part.hpp"
 #include "sim/fittings/rack.hpp"
-#include "sim/shell/shell.hpp"
-#include "sim/shell/shell_model.hpp"
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/wheel.hpp"
+#include "sim/geom/arrangement.hpp"
+#include "sim/geom/geom.hpp"
+#include "sim/shell/shell.hpp"
+#include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/issue.hpp"
+#include "sim/vehicle/mount.hpp"
+#include "sim/vehicle/part.hpp"
 
 namespace sim {
 
