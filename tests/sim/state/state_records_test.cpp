@@ -49,6 +49,7 @@ TEST(StateRecords, HitOwners) {
       {"\"Obstacle\"", "invalid type: unit variant, expected newtype variant"},
       {"\"Unit\"", "invalid type: unit variant, expected struct variant"},
       {"{\"Crater\":1}", "unknown variant `Crater`, expected `Unit` or `Obstacle`"},
+      {"3", "invalid type: integer `3`, expected string or map"},
   };
   for (const auto& c : cases) EXPECT_EQ(from_tree_error<Owner>(c.text), c.error) << c.text;
 }
@@ -79,12 +80,18 @@ TEST(StateRecords, ShellsInFlightShotsAndLog) {
   EXPECT_NE(text.find("\"mount\":18446744073709551615"), std::string::npos);
   EXPECT_EQ(json::from_str<Shot>(text)->mount, s.mount);
   EXPECT_EQ(json::from_str<Shot>(text)->segment_units.size(), 0u);
+  json::Value units = json::to_value(s);
+  (*units.as_object())["segment_units"] = *json::from_str<json::Value>("[null,2]");
+  EXPECT_EQ(json::from_value<Shot>(units)->segment_units, (std::vector<std::optional<std::uint64_t>>{std::nullopt, 2}));
   EXPECT_EQ(*json::from_str<LogEntry>("{\"text\":\"x\",\"time\":1}"), (LogEntry{1.0, "x"}));
   EXPECT_EQ(from_tree_error<LogEntry>("{\"time\":1}"), "missing field `text`");
   EXPECT_EQ(from_tree_error<LogEntry>("[1.5]"), "invalid length 1, expected struct LogEntry with 2 elements");
   const LogEntry odd{2.0, "\"quoted\" \\ back\x01 é"};
   EXPECT_EQ(*json::from_str<LogEntry>(json::to_string(odd)), odd);
   Flying f;
+  f.seed = (std::uint64_t{1} << 53) + 1;  // beyond what a double holds exactly
+  EXPECT_EQ(json::from_str<Flying>(json::to_string(f))->seed, f.seed);
+  EXPECT_EQ(json::from_value<Flying>(json::to_value(f))->seed, f.seed);
   json::Value v = json::to_value(f);
   v.as_object()->erase("seed");
   const auto back = json::from_value<Flying>(v);

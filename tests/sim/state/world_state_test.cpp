@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/core/json_scan.hpp"
 #include "sim/state/checksums.hpp"
 #include "sim/state/world_state.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
@@ -97,7 +98,13 @@ TEST(WorldState, WriteReadWriteIsByteIdentical) {
     square.step();
   }
   for (const World* w : {&ground, &square}) {
-    const std::string first = *state::to_text(*w);
+    // Ten seconds of battle keep every stored number finite, or the state
+    // would not read back.
+    const json::Scan scan = json::scan(*w);
+    EXPECT_FALSE(scan.non_finite) << *scan.non_finite;
+    const auto written = state::to_text(*w);
+    ASSERT_TRUE(written) << written.error();
+    const std::string& first = *written;
     const auto back = state::world_from_text(first);
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(*state::to_text(*back), first);
