@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <thread>
 
 #include "sim/core/checksum.hpp"
@@ -28,6 +29,38 @@ TEST(WorldChecksums, HasherFoldsAsItsTagsSay) {
   Upgrades u;
   u.tnt = 2;
   EXPECT_EQ(checksum::hash_of(u), fold({0x15, 0x03, 2, 0, 0, 0, 0, 0, 0, 0, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0}));
+  // A word as the hasher folds it: eight bytes, lowest first.
+  const auto word = [](std::uint64_t v, std::vector<std::uint8_t>& out) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  const auto folds = [&](std::initializer_list<std::pair<int, std::uint64_t>> tagged) {
+    // Each entry: a tag (-1 for none), then a word (skipped when the tag has none to follow).
+    checksum::Hasher h;
+    std::vector<std::uint8_t> bytes;
+    for (const auto& [tag, value] : tagged) {
+      if (tag >= 0) bytes.push_back(static_cast<std::uint8_t>(tag));
+      if (tag != 0x15 && tag != 0x10 && tag != 0x11 && tag != 0x0A && tag != 0x09 && tag != 0x0E) word(value, bytes);
+    }
+    for (std::uint8_t b : bytes) h.byte(b);
+    return h.state;
+  };
+  const auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+  // Tagged inside the object: a record whose first field is the variant's name.
+  EXPECT_EQ(checksum::hash_of(Warhead{}), fold({0x15, 0x07, 5, 0, 0, 0, 0, 0, 0, 0, 's', 'o', 'l', 'i', 'd', 0xFF, 1, 0,
+                                                0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(checksum::hash_of(std::string()), fold({0x07, 0, 0, 0, 0, 0, 0, 0, 0}));
+  // Lists nest, each with its end mark and count.
+  EXPECT_EQ(checksum::hash_of(std::vector<std::vector<double>>{{1.0}, {}}),
+            folds({{0x10, 0}, {0x10, 0}, {0x04, bits(1.0)}, {0xFF, 1}, {0x10, 0}, {0xFF, 0}, {0xFF, 2}}));
+  // Quiet fields are left out and not counted; a pair is a tuple of two.
+  GunService g;
+  g.staged_from = std::pair<std::uint64_t, std::uint64_t>{3, 4};
+  g.unload = -0.0;
+  EXPECT_EQ(checksum::hash_of(g), folds({{0x15, 0}, {0x0D, 0}, {0x03, 0}, {0x0A, 0}, {0x11, 0}, {0x03, 3}, {0x03, 4},
+                                         {0xFF, 2}, {0x04, bits(0.0)}, {0xFF, 4}}));
+  // Every width of unsigned integer folds alike.
+  EXPECT_EQ(checksum::hash_of(std::uint8_t{7}), checksum::hash_of(std::uint64_t{7}));
+  EXPECT_EQ(checksum::hash_of(std::uint32_t{7}), checksum::hash_of(std::uint64_t{7}));
   // The skip rule leaves out only the outermost record's field.
   const std::vector<std::uint8_t> none;
   EXPECT_NE(checksum::hash_of(Vec2{1, 2}, "x"), checksum::hash_of(Vec2{1, 2}));
