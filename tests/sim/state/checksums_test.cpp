@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <memory>
 #include <thread>
 
 #include "sim/core/checksum.hpp"
+#include "sim/crew/layout.hpp"
 #include "sim/state/checksums.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
@@ -129,6 +131,15 @@ TEST(WorldChecksums, CopiesStepLikeTheOriginal) {
   ASSERT_TRUE(copy.obstacle_index);
   EXPECT_EQ(copy.obstacle_index, ground.obstacle_index);
   EXPECT_EQ(copy.units[0].vehicle.crew_layout_cache, ground.units[0].vehicle.crew_layout_cache);
+  // A layout not yet built is shared still: whichever copy builds it first
+  // builds it for both, and the copy outlives its source.
+  auto source = std::make_unique<World>(World::proving_ground(test::light_tank(), 4));
+  source->units[0].vehicle.crew_layout_cache = std::make_shared<OnceCache<CrewLayout>>();  // as freshly compiled
+  const World early = *source;
+  const CrewLayout& built = crew::layout(early.units[0].vehicle);
+  EXPECT_EQ(source->units[0].vehicle.crew_layout_cache->ready(), &built);
+  source.reset();
+  EXPECT_EQ(early.units[0].vehicle.crew_layout_cache->ready(), &built);
   // Stepping one leaves the other's checksums alone.
   const auto before = state::world_checksums(copy);
   ground.step();
