@@ -91,6 +91,15 @@ TEST(UnitRecord, ObjectReaderDefaultsTheFourteenOptionalKeys) {
   json::Value no_stores = json::to_value(alpha());
   no_stores.as_object()->erase("stores");
   EXPECT_EQ(unit_error(no_stores), "missing field `stores`");
+  // The first missing key in record order is named, and only once every present value has read.
+  json::Value two_missing = json::to_value(alpha());
+  two_missing.as_object()->erase("scrap");
+  two_missing.as_object()->erase("team");
+  EXPECT_EQ(unit_error(two_missing), "missing field `team`");
+  json::Value bad_team = json::to_value(alpha());
+  bad_team.as_object()->erase("name");
+  (*bad_team.as_object())["team"] = tree("\"red\"");
+  EXPECT_EQ(unit_error(bad_team), "invalid type: string \"red\", expected u8");
   const struct {
     std::string_view team, error;
   } teams[] = {{"255", "read"},
