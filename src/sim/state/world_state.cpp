@@ -49,6 +49,16 @@ Result<void> unit_lists(const Unit& u) {
   if (auto r = parallel(u.tracks.size(), v.tracks.size(), "tracks", "tracks"); !r) return r;
   if (auto r = parallel(u.wounds.size(), v.parts.size(), "wounds", "parts"); !r) return r;
   if (auto r = parallel(u.wound_litres.size(), v.parts.size(), "wound_litres", "parts"); !r) return r;
+  if (auto r = parallel(u.doors.size(), v.doors.size(), "doors", "doors"); !r) return r;
+  if (auto r = parallel(u.wheels.size(), v.wheels.size(), "wheels", "wheels"); !r) return r;
+  if (auto r = parallel(u.medbays.size(), v.medbays.size(), "medbays", "med bays"); !r) return r;
+  // Left out at rest, so read back empty; the crew sizes it again.
+  if (!u.gun_idle.empty())
+    if (auto r = parallel(u.gun_idle.size(), v.mounts.size(), "gun_idle", "mounts"); !r) return r;
+  if (u.auto_) {
+    if (auto r = parallel(u.auto_->modes.size(), v.mounts.size(), "auto.modes", "mounts"); !r) return r;
+    if (auto r = parallel(u.auto_->gunners.size(), v.mounts.size(), "auto.gunners", "mounts"); !r) return r;
+  }
   const UnitStores& s = u.stores;
   for (const auto& [have, key] : {std::pair{s.fuel.size(), "fuel"}, std::pair{s.tanks.size(), "tanks"},
                                   std::pair{s.holes.size(), "holes"}})

@@ -202,6 +202,10 @@ TEST(WorldState, StatesFromOutsideAreCheckedOnceVehiclesAreAttached) {
   };
   refused([](World& b) { b.units[1].reload.push_back(0.0); }, "unreadable state of unit 1: ");
   refused([](World& b) { b.units[0].stores.rounds[0].pop_back(); }, "rack 1 holds");
+  refused([](World& b) { b.units[0].doors.push_back(DoorState{}); }, "under \"doors\"");
+  refused([](World& b) { b.units[0].gun_idle.assign(7, GunIdle{}); }, "under \"gun_idle\"");
+  refused([](World& b) { b.units[0].auto_ = AutoTurrets::with_modes(std::vector<MountMode>(5, MountMode::Automatic)); },
+          "under \"auto.modes\"");
   refused([](World& b) { b.units[2].ai.target = 9; }, "names unit 9");
   const auto fired = [](std::uint64_t shooter, std::uint64_t gun) {
     return [=](World& b) {
