@@ -31,6 +31,7 @@
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/shell/shell_model.hpp"
+#include "sim/state/checksums.hpp"
 #include "sim/vehicle/mount.hpp"
 #include "sim/world/world.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
@@ -422,9 +423,10 @@ void shell_results() {
 void world_results() {
   const auto run = [](std::string name, World w) {
     for (int i = 0; i < 600; ++i) w.step();
-    for (std::size_t u = 0; u < w.units.size(); ++u)
-      record(name + ".unit " + std::to_string(u), checksum::hash_of(w.units[u]));
-    record(name + ".world", checksum::hash_of(w));
+    const state::WorldChecksums c = state::world_checksums(w);
+    for (std::size_t u = 0; u < c.units.size(); ++u) record(name + ".unit " + std::to_string(u), c.units[u]);
+    record(name + ".rest", c.rest);
+    record(name + ".world", c.world);
   };
   run("world.proving ground", World::proving_ground(test::light_tank(), 42));
   run("world.square", test::four_unit_square());
@@ -479,12 +481,14 @@ const Outcome kPinned[] = {
     {"world.proving ground.unit 0", 0x7c76e9b1a1576a7cULL},
     {"world.proving ground.unit 1", 0x09cd209a99e3937fULL},
     {"world.proving ground.unit 2", 0x10dcc9b41c03dc2fULL},
-    {"world.proving ground.world", 0xf4ecd8eb0f50e891ULL},
+    {"world.proving ground.rest", 0x7209eba818cdf271ULL},
+    {"world.proving ground.world", 0x3541f5417ebae275ULL},
     {"world.square.unit 0", 0x90521d2a28a1f0ecULL},
     {"world.square.unit 1", 0xdad635801189ed36ULL},
     {"world.square.unit 2", 0x2428cd4f7f8b1af4ULL},
     {"world.square.unit 3", 0xef8de89a4752638fULL},
-    {"world.square.world", 0x9752997cc1483e9dULL},
+    {"world.square.rest", 0x2988b7c374dcc9d6ULL},
+    {"world.square.world", 0xd1022526192abdacULL},
 };
 
 }  // namespace

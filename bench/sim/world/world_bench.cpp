@@ -9,47 +9,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "sim/crew/sample_vehicles.hpp"
-#include "sim/design/samples.hpp"
-#include "sim/world/world.hpp"
+#include "bench/sim/world/battles.hpp"
 
 namespace {
 
 using namespace sim;
 
-const std::vector<Vehicle>& designs() {
-  static const std::vector<Vehicle> v = {samples::light_tank().compile_vehicle(),
-                                         samples::armoured_car().compile_vehicle(),
-                                         samples::casemate_tank().compile_vehicle(),
-                                         samples::twin_gun_carrier().compile_vehicle()};
-  return v;
-}
-
-// n units on a grid 12 m apart, two teams, drivers driving and gunners laying.
-World battle(int n) {
-  World w;
-  w.half_size = 150.0;
-  w.seed = 1;
-  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-  for (int i = 0; i < n; ++i) {
-    const Vec2 at{(i % side - side / 2.0) * 12.0, (i / side - side / 2.0) * 12.0};
-    Unit u("unit " + std::to_string(i), static_cast<std::uint8_t>(i % 2), Brain{Brain::Player{}},
-           designs()[static_cast<std::size_t>(i) % designs().size()], Pose{at, 0.3 * i});
-    for (CrewMember& m : u.crew_members) {
-      if (std::holds_alternative<CrewRole::Driver>(m.role.value)) m.task = Task{Task::Drive{}};
-      if (const auto* g = std::get_if<CrewRole::Gunner>(&m.role.value)) m.task = Task{Task::Lay{g->mount}};
-    }
-    u.controls.throttle = 0.7;
-    u.controls.steer = i % 2 ? 0.5 : -0.5;
-    u.controls.aim = Vec2{0.0, 0.0};
-    w.add_unit(std::move(u));
-  }
-  return w;
-}
+using bench::battle;
+using bench::designs;
 
 void BM_WorldStep(benchmark::State& state) {
   const World start = battle(static_cast<int>(state.range(0)));

@@ -2,7 +2,6 @@
 
 #include <bit>
 
-#include "sim/core/result.hpp"
 
 namespace sim::checksum {
 
@@ -42,13 +41,16 @@ void Hasher::string(std::string_view v) {
 
 void Hasher::open(std::uint8_t tag, Seq kind) {
   byte(tag);
-  if (open_ == frames_.size()) panic("checksum walk nested too deep");
-  frames_[open_++] = Frame{0, kind};
+  if (open_ < frames_.size()) frames_[open_] = Frame{0, kind};
+  else deeper_.push_back(Frame{0, kind});
+  ++open_;
   if (kind != Seq::List) ++depth;
 }
 
 void Hasher::close(bool record_like) {
-  const Frame f = frames_[--open_];
+  const Frame f = top();
+  if (open_ > frames_.size()) deeper_.pop_back();
+  --open_;
   if (record_like) --depth;
   byte(0xff);
   u64(f.count);
@@ -57,7 +59,7 @@ void Hasher::close(bool record_like) {
 void Hasher::open_record(std::string_view) { open(0x15, Seq::Record); }
 
 bool Hasher::field(std::string_view key) {
-  Frame& f = frames_[open_ - 1];
+  Frame& f = top();
   // Only the outermost record's fields can be skipped, never a variant's.
   if (f.kind == Seq::Record && depth == 1 && skip && key == *skip) return false;
   ++f.count;
@@ -75,11 +77,8 @@ void Hasher::open_newtype_variant(std::string_view, std::uint32_t index) {
 }
 
 void Hasher::open_struct_variant(std::string_view, std::uint32_t index) {
-  byte(0x16);
+  open(0x16, Seq::Variant);
   u64(index);
-  if (open_ == frames_.size()) panic("checksum walk nested too deep");
-  frames_[open_++] = Frame{0, Seq::Variant};
-  ++depth;
 }
 
 // Tagged inside the object: hashed as the record it is written as, its first

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "sim/core/describe.hpp"
 
@@ -42,7 +43,7 @@ class Hasher final : public json::Writer {
   bool field(std::string_view key) override;
   void close_record() override { close(true); }
   void open_list() override { open(0x10, Seq::List); }
-  void element() override { ++frames_[open_ - 1].count; }
+  void element() override { ++top().count; }
   void close_list() override { close(false); }
   void open_tuple() override { open(0x11, Seq::List); }
   void close_tuple() override { close(false); }
@@ -65,9 +66,13 @@ class Hasher final : public json::Writer {
 
   void open(std::uint8_t tag, Seq kind);
   void close(bool record_like);
+  Frame& top() { return open_ <= frames_.size() ? frames_[open_ - 1] : deeper_[open_ - 1 - frames_.size()]; }
 
-  // Deep enough for any world state; the hasher allocates nothing.
+  // Deep enough for any state a reader takes, without allocating; a value
+  // built deeper still (cluster shells nest) goes on in `deeper_` rather
+  // than failing, since a checksum has no failure.
   std::array<Frame, 256> frames_{};
+  std::vector<Frame> deeper_;
   std::size_t open_ = 0;
 };
 

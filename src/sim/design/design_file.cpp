@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "sim/compiler/autoloader.hpp"
+#include "sim/core/json_scan.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/legacy_shell.hpp"
@@ -43,76 +44,9 @@ std::optional<Gun> gun_for(const std::vector<const Gun*>& guns, double diameter)
 
 // ---- Walks over what the file writes -------------------------------------------
 
-// A writer that visits exactly what the design file writes and knows where it
-// stands ("lines[3].a.x"); the checks below remember the first value they
-// refuse, by that path.
-class PathWriter : public json::Writer {
- public:
-  void bool_(bool) override {}
-  void unsigned_(std::uint64_t) override {}
-  void signed_(std::int64_t) override {}
-  void float_(double) override {}
-  void float32(float v) override { float_(static_cast<double>(v)); }
-  void string(std::string_view) override {}
-  void none() override {}
-  void some() override {}
-  void open_record(std::string_view) override { push(Frame::Record); }
-  bool field(std::string_view key) override {
-    frames_.back().key = key;
-    return true;
-  }
-  void close_record() override { frames_.pop_back(); }
-  void open_list() override { push(Frame::List); }
-  void element() override { ++frames_.back().index; }
-  void close_list() override { frames_.pop_back(); }
-  void open_tuple() override { open_list(); }
-  void close_tuple() override { close_list(); }
-  void open_newtype(std::string_view) override {}
-  void close_newtype() override {}
-  void unit_variant(std::string_view, std::uint32_t, std::string_view) override {}
-  void open_newtype_variant(std::string_view, std::uint32_t) override {}
-  void close_newtype_variant() override {}
-  void open_struct_variant(std::string_view, std::uint32_t) override { push(Frame::Record); }
-  void close_struct_variant() override { frames_.pop_back(); }
-  void open_tagged(std::string_view, std::string_view, std::string_view) override { push(Frame::Record); }
-  void close_tagged() override { frames_.pop_back(); }
-
- protected:
-  std::string path() const {
-    std::string out;
-    for (const Frame& f : frames_) {
-      if (f.kind == Frame::Record) {
-        if (!out.empty()) out += '.';
-        out += f.key;
-      } else {
-        out += fmt::format("[{}]", f.index == 0 ? 0 : f.index - 1);
-      }
-    }
-    return out;
-  }
-
- private:
-  struct Frame {
-    enum Kind { Record, List } kind;
-    std::string key;
-    std::size_t index = 0;  // elements begun so far
-  };
-  void push(Frame::Kind k) { frames_.push_back({k, {}, 0}); }
-  std::vector<Frame> frames_;
-};
-
-// Saving: the first number that is not finite.
-class FiniteCheck final : public PathWriter {
- public:
-  std::optional<std::string> found;
-  void float_(double v) override {
-    if (!found && !std::isfinite(v)) found = path();
-  }
-};
-
 // A peer's texts (names, round names, sketch expressions): the first one too
 // long or holding a control character, as a sentence.
-class TextCheck final : public PathWriter {
+class TextCheck final : public json::PathWriter {
  public:
   std::optional<std::string> found;
   void string(std::string_view s) override {
@@ -580,9 +514,8 @@ Result<Blueprint> read_design(std::string_view text, bool bounded) {
 Result<Blueprint> Blueprint::from_json(std::string_view text) { return design_file::read_design(text, false); }
 
 Result<std::string> Blueprint::save_text() const {
-  FiniteCheck check;
-  json::write_value(check, *this);
-  if (check.found) return std::unexpected(fmt::format("the design cannot be saved: {} is not a finite number", *check.found));
+  if (const json::Scan scan = json::scan(*this); scan.non_finite)
+    return std::unexpected(fmt::format("the design cannot be saved: {} is not a finite number", *scan.non_finite));
   std::string text = to_json();
   if (auto back = from_json(text); !back)
     return std::unexpected(fmt::format("the design cannot be saved: it would not read back ({})", back.error()));

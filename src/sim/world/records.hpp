@@ -22,6 +22,8 @@
 
 namespace sim {
 
+struct Unit;
+
 // A unit's inputs for one step.
 struct Controls {
   double throttle = 0.0;        // -1 full reverse .. 1 full ahead
@@ -155,6 +157,13 @@ struct Shot {
                    J::field("poses", &Shot::poses), J::field("unit_poses", &Shot::unit_poses),
                    J::field("segment_units", &Shot::segment_units), J::field("event_units", &Shot::event_units));
   }
+
+  // A point recorded in the world at the shot, moved along with the unit it
+  // lies on since (by the pose the shot recorded for that unit and the
+  // unit's present one); unchanged without a unit or for an index either
+  // list lacks.
+  Vec2 carried(std::optional<std::uint64_t> unit, Vec2 p, const std::vector<Unit>& units) const;
+
   bool operator==(const Shot&) const = default;
 };
 

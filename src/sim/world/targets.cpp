@@ -5,6 +5,11 @@
 
 namespace sim {
 
+Vec2 Shot::carried(std::optional<std::uint64_t> unit, Vec2 p, const std::vector<Unit>& units) const {
+  if (!unit || *unit >= unit_poses.size() || *unit >= units.size()) return p;
+  return units[*unit].pose.to_world(unit_poses[*unit].to_local(p));
+}
+
 std::vector<std::uint32_t> World::groups(std::span<const Owner> owners) const {
   std::vector<std::uint32_t> out;
   out.reserve(owners.size());

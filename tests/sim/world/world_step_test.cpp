@@ -249,5 +249,20 @@ TEST(WorldStep, HitTargetsLeaveOutTheShooterClearedUnitsAndWater) {
   EXPECT_EQ(t.owners.back(), (Owner{Owner::Obstacle{0}}));
 }
 
+TEST(WorldStep, ShotPointsMoveWithTheirUnit) {
+  World w = test::square();
+  w.add_unit(Unit("u", 0, Brain{}, light_tank(), Pose{{10, 0}, 0.0}));
+  Shot s;
+  s.unit_poses = {w.units[0].pose};
+  const Vec2 mark{12, 1};
+  EXPECT_EQ(s.carried(std::nullopt, mark, w.units), mark);
+  EXPECT_EQ(s.carried(std::uint64_t{3}, mark, w.units), mark);
+  // The unit has since gone 2 m forward and turned a quarter.
+  w.units[0].pose = Pose{{12, 0}, std::numbers::pi / 2};
+  const Vec2 moved = s.carried(std::uint64_t{0}, mark, w.units);
+  EXPECT_NEAR(moved.x, 11.0, 1e-12);
+  EXPECT_NEAR(moved.y, 2.0, 1e-12);
+}
+
 }  // namespace
 }  // namespace sim
