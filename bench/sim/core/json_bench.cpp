@@ -1,7 +1,11 @@
 // Reading and writing a large document through the field descriptions, and
-// the checksum walk over the same records. RapidJSON (its full-precision DOM
-// parse and its compact writer) and simdjson's DOM parse run on the same text
-// in the same process, so the figures compare on one machine and one core.
+// the checksum walk over the same records beside a plain FNV-1a loop over the
+// bytes it feeds. RapidJSON (its full-precision DOM parse and its compact
+// writer) and simdjson's DOM parse run on the same texts in the same process,
+// so the figures compare on one machine and one core. Two documents: one of
+// poses (mostly full-precision doubles) and one of short strings, the latter
+// also laid out as other writers lay text out (a space after each comma and
+// colon).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -103,24 +107,45 @@ void BM_JsonWritePretty(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonWritePretty)->ComputeStatistics("min", best);
 
-void BM_JsonRead(benchmark::State& state) {
+// One document read whole, by each reader: records or a tree through the
+// field descriptions, RapidJSON's full-precision DOM parse, simdjson's DOM.
+template <class T>
+void read_text(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
-    auto back = sim::json::from_str<std::vector<Track>>(text());
+    auto back = sim::json::from_str<T>(text);
     if (!back) state.SkipWithError(back.error().c_str());
     benchmark::DoNotOptimize(back);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
+
+void rapidjson_parse(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    rapidjson::Document d;
+    d.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+    if (d.HasParseError()) state.SkipWithError("rapidjson refused the text");
+    benchmark::DoNotOptimize(d);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+#ifdef TAVROSEL_HAVE_SIMDJSON
+void simdjson_parse(benchmark::State& state, const std::string& text) {
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    simdjson::dom::element e;
+    if (parser.parse(padded).get(e)) state.SkipWithError("simdjson refused the text");
+    benchmark::DoNotOptimize(e);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+#endif
+
+void BM_JsonRead(benchmark::State& state) { read_text<std::vector<Track>>(state, text()); }
 BENCHMARK(BM_JsonRead)->ComputeStatistics("min", best);
 
-void BM_JsonReadValueTree(benchmark::State& state) {
-  for (auto _ : state) {
-    auto v = sim::json::from_str<sim::json::Value>(text());
-    if (!v) state.SkipWithError(v.error().c_str());
-    benchmark::DoNotOptimize(v);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
-}
+void BM_JsonReadValueTree(benchmark::State& state) { read_text<sim::json::Value>(state, text()); }
 BENCHMARK(BM_JsonReadValueTree)->ComputeStatistics("min", best);
 
 // Records from a tree already in memory; the figure is in bytes of the text
@@ -136,15 +161,7 @@ void BM_JsonFromValueTree(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonFromValueTree)->ComputeStatistics("min", best);
 
-void BM_RapidJsonParseFullPrecision(benchmark::State& state) {
-  for (auto _ : state) {
-    rapidjson::Document d;
-    d.Parse<rapidjson::kParseFullPrecisionFlag>(text().data(), text().size());
-    if (d.HasParseError()) state.SkipWithError("rapidjson refused the text");
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
-}
+void BM_RapidJsonParseFullPrecision(benchmark::State& state) { rapidjson_parse(state, text()); }
 BENCHMARK(BM_RapidJsonParseFullPrecision)->ComputeStatistics("min", best);
 
 // The same records handed to RapidJSON's compact writer member by member,
@@ -205,16 +222,7 @@ void BM_RapidJsonWrite(benchmark::State& state) {
 BENCHMARK(BM_RapidJsonWrite)->ComputeStatistics("min", best);
 
 #ifdef TAVROSEL_HAVE_SIMDJSON
-void BM_SimdjsonParse(benchmark::State& state) {
-  const simdjson::padded_string padded(text());
-  simdjson::dom::parser parser;
-  for (auto _ : state) {
-    simdjson::dom::element e;
-    if (parser.parse(padded).get(e)) state.SkipWithError("simdjson refused the text");
-    benchmark::DoNotOptimize(e);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
-}
+void BM_SimdjsonParse(benchmark::State& state) { simdjson_parse(state, text()); }
 BENCHMARK(BM_SimdjsonParse)->ComputeStatistics("min", best);
 #endif
 
@@ -310,26 +318,6 @@ const std::string& spaced_text() {
   return t;
 }
 
-template <class T>
-void read_text(benchmark::State& state, const std::string& text) {
-  for (auto _ : state) {
-    auto back = sim::json::from_str<T>(text);
-    if (!back) state.SkipWithError(back.error().c_str());
-    benchmark::DoNotOptimize(back);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-
-void rapidjson_parse(benchmark::State& state, const std::string& text) {
-  for (auto _ : state) {
-    rapidjson::Document d;
-    d.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
-    if (d.HasParseError()) state.SkipWithError("rapidjson refused the text");
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-
 void BM_StringsSpacedRead(benchmark::State& state) { read_text<std::vector<Entry>>(state, spaced_text()); }
 BENCHMARK(BM_StringsSpacedRead)->ComputeStatistics("min", best);
 
@@ -349,16 +337,7 @@ void BM_StringsRapidJsonParseFullPrecision(benchmark::State& state) { rapidjson_
 BENCHMARK(BM_StringsRapidJsonParseFullPrecision)->ComputeStatistics("min", best);
 
 #ifdef TAVROSEL_HAVE_SIMDJSON
-void BM_StringsSimdjsonParse(benchmark::State& state) {
-  const simdjson::padded_string padded(strings_text());
-  simdjson::dom::parser parser;
-  for (auto _ : state) {
-    simdjson::dom::element e;
-    if (parser.parse(padded).get(e)) state.SkipWithError("simdjson refused the text");
-    benchmark::DoNotOptimize(e);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * strings_text().size()));
-}
+void BM_StringsSimdjsonParse(benchmark::State& state) { simdjson_parse(state, strings_text()); }
 BENCHMARK(BM_StringsSimdjsonParse)->ComputeStatistics("min", best);
 #endif
 

@@ -199,8 +199,9 @@ std::unexpected<Error> fail(Error e) {
 
 std::unique_ptr<Source> owned_content_source(Content&& content);
 
-// Past this many members, an object out of key order is checked for a
-// repeated key through a set rather than by comparing with each.
+// Past this many members, an object is checked for a repeated key through
+// a set rather than by comparing with each, and ranked by sorting rather
+// than by insertion.
 constexpr std::size_t small_object = 16;
 
 // Whether a number that from_chars found out of range is too large (rather
@@ -532,9 +533,13 @@ bool TextSource::quick_entry(Push&& push) {
 // After an entry: a comma (more follow) or the container's end.
 TextSource::After TextSource::quick_after(char bracket) {
   const int d = whitespace();
-  if (d != ',' && d != bracket) return After::Fault;
+  if (d == ',') {
+    index_ = after_mark(index_);
+    return After::More;
+  }
+  if (d != bracket) return After::Fault;
   ++index_;
-  return d == ',' ? After::More : After::End;
+  return After::End;
 }
 
 bool TextSource::quick_array(Value& out) {
@@ -575,7 +580,7 @@ bool TextSource::quick_object(Value& out) {
       // A key given twice is found when the members are ranked.
       Key name(key);
       if (whitespace() != ':') return false;
-      ++index_;
+      index_ = after_mark(index_);
       if (!quick_entry([&](Value&& v) -> Value& { return stack.emplace_back(std::move(name), std::move(v)).second; }))
         return false;
       if ((next = quick_after('}')) == After::Fault) return false;

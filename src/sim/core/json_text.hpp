@@ -220,7 +220,7 @@ class TextSource final : public Source {
     if (c == ',') {
       // A comma followed by a value: anything else (a bracket, the end) is
       // for the careful step to word.
-      const std::size_t at = after_comma(index_);
+      const std::size_t at = after_mark(index_);
       const int d = peek_after(at);
       if (d >= 0 && d != ']' && !space(d)) {
         index_ = at;
@@ -240,9 +240,9 @@ class TextSource final : public Source {
         first_[depth_ - 1] = false;
         return true;
       }
-    } else if (c == ',' && peek_after(after_comma(index_)) == '"') {
+    } else if (c == ',' && peek_after(after_mark(index_)) == '"') {
       const std::size_t at = index_;
-      index_ = after_comma(index_);
+      index_ = after_mark(index_);
       if (plain_string(key)) return true;
       index_ = at;
     }
@@ -257,7 +257,7 @@ class TextSource final : public Source {
     std::size_t at = index_;
     if (!first_[depth_ - 1]) {
       if (c != ',') return false;
-      at = after_comma(at);
+      at = after_mark(at);
     }
     const std::size_t n = key.name.size() + 3;
     const char* p = text_.data() + at;
@@ -272,14 +272,14 @@ class TextSource final : public Source {
       for (std::size_t k = 0; k < key.name.size(); ++k)
         if (p[k + 1] != key.name[k]) return false;
     }
-    index_ = at + n;
+    index_ = after_mark(at + n - 1);
     first_[depth_ - 1] = false;
     return true;
   }
 
   Status value_follows() override {
     if (whitespace() == ':') {
-      ++index_;
+      index_ = after_mark(index_);
       return {};
     }
     return value_follows_slow();
@@ -311,24 +311,17 @@ class TextSource final : public Source {
   static bool space(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
   // The byte at the cursor after any whitespace, or -1 at the end. Compact
-  // text has none: anything above a space is the answer at once; so is the
-  // byte after one space, as many writers put after a comma or a colon.
+  // text has none: anything above a space is the answer at once.
   [[gnu::always_inline]] int whitespace() {
     if (index_ < text_.size()) {
       const unsigned char c = static_cast<unsigned char>(text_[index_]);
       if (c > ' ') return c;
-      if (c == ' ' && index_ + 1 < text_.size()) {
-        const unsigned char d = static_cast<unsigned char>(text_[index_ + 1]);
-        if (d > ' ') {
-          ++index_;
-          return d;
-        }
-      }
     }
     return skip_spaces();
   }
-  // The place after a comma at `at` and one space after it, if there is one.
-  std::size_t after_comma(std::size_t at) const {
+  // The place after a comma or colon at `at`, and after one space after it:
+  // many writers put one there (Python's json module does by default).
+  std::size_t after_mark(std::size_t at) const {
     return at + 1 < text_.size() && text_[at + 1] == ' ' ? at + 2 : at + 1;
   }
   int skip_spaces();
