@@ -20,8 +20,8 @@
 #endif
 
 #include "sim/core/checksum.hpp"
-#include "sim/geom/geom.hpp"
 #include "sim/core/json.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <variant>
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
 #include "sim/core/describe.hpp"
-#include "sim/geom/geom.hpp"
 #include "sim/core/result.hpp"
+#include "sim/design/blueprint.hpp"
 #include "sim/design/sketch.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim {
 
@@ -28,18 +28,21 @@ namespace sim {
 struct Feed {
   struct Manual {
     static constexpr std::string_view type_name = "manual";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Manual&) const = default;
   };
   struct Clip {
     std::uint32_t rounds = 0;  // rounds per clip; a usable clip holds 2 to 60 (Gun::validate)
     static constexpr std::string_view type_name = "clip";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("rounds", &Clip::rounds)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("rounds", &Clip::rounds)); }
     bool operator==(const Clip&) const = default;
   };
   struct Autoloader {
     static constexpr std::string_view type_name = "autoloader";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Autoloader&) const = default;
   };
 
@@ -60,10 +63,11 @@ struct Gun {
   Feed feed;                   // manual when a stored gun names none
 
   static constexpr std::string_view type_name = "Gun";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("caliber", &Gun::caliber), J::field("barrel_length", &Gun::barrel_length),
-                      J::field("breech_length", &Gun::breech_length),
-                      J::field("recoil_length", &Gun::recoil_length), J::field("feed", &Gun::feed).default_());
+                   J::field("breech_length", &Gun::breech_length),
+                   J::field("recoil_length", &Gun::recoil_length), J::field("feed", &Gun::feed).default_());
   }
 
   // The hand-fed gun used wherever a round must be fired and no gun of the
@@ -92,9 +96,10 @@ struct GunSlot {
   double angle = 0.0;  // direction of the barrel in the turret frame, rad
 
   static constexpr std::string_view type_name = "GunSlot";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("gun", &GunSlot::gun), J::field("offset", &GunSlot::offset).default_(),
-                      J::field("angle", &GunSlot::angle).default_());
+                   J::field("angle", &GunSlot::angle).default_());
   }
 
   // Four corners in the turret frame. None checks the gun's numbers.
@@ -113,7 +118,8 @@ struct Drive {
   double power = 2000.0;  // W; the compiler wants it finite and positive
 
   static constexpr std::string_view type_name = "Drive";
-  template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("power", &Drive::power)); }
+  template <class J = json::Describe>
+  static constexpr auto fields() { return J::list(J::field("power", &Drive::power)); }
   bool operator==(const Drive&) const = default;
 };
 
@@ -130,7 +136,8 @@ struct Turret {
   Sketch sketch;                  // constraints and dimensions of the drawing; often empty
 
   static constexpr std::string_view type_name = "Turret";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &Turret::name),
                       J::field("lines", &Turret::lines).default_(),
                       J::field("arcs", &Turret::arcs).default_(),
@@ -161,13 +168,14 @@ struct Mount {
   MountMode mode = MountMode::Player;
 
   static constexpr std::string_view type_name = "Mount";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &Mount::name), J::field("pivot", &Mount::pivot),
-                      J::field("rest_angle", &Mount::rest_angle), J::field("turret", &Mount::turret),
-                      J::field("mirrored", &Mount::mirrored).default_(),
-                      J::field("mode", &Mount::mode).omit_if([](const MountMode& m) {
+                   J::field("rest_angle", &Mount::rest_angle), J::field("turret", &Mount::turret),
+                   J::field("mirrored", &Mount::mirrored).default_(),
+                   J::field("mode", &Mount::mode).omit_if([](const MountMode& m) {
                         return m == MountMode::Player;
-                      }));
+                   }));
   }
   bool operator==(const Mount&) const = default;
 };
@@ -188,18 +196,19 @@ struct MountFile {
   Drive drive;                          // and its drive
 
   static constexpr std::string_view type_name = "MountFile";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &MountFile::name),
-                      J::field("pivot", &MountFile::pivot),
-                      J::field("rest_angle", &MountFile::rest_angle),
-                      J::field("turret", &MountFile::turret).default_(),
-                      J::field("mirrored", &MountFile::mirrored).default_(),
-                      J::field("mode", &MountFile::mode).default_(),
-                      J::field("lines", &MountFile::lines).default_(),
-                      J::field("arcs", &MountFile::arcs).default_(),
-                      J::field("paints", &MountFile::paints).default_(),
-                      J::field("gun", &MountFile::gun).default_(),
-                      J::field("drive", &MountFile::drive).default_());
+                   J::field("pivot", &MountFile::pivot),
+                   J::field("rest_angle", &MountFile::rest_angle),
+                   J::field("turret", &MountFile::turret).default_(),
+                   J::field("mirrored", &MountFile::mirrored).default_(),
+                   J::field("mode", &MountFile::mode).default_(),
+                   J::field("lines", &MountFile::lines).default_(),
+                   J::field("arcs", &MountFile::arcs).default_(),
+                   J::field("paints", &MountFile::paints).default_(),
+                   J::field("gun", &MountFile::gun).default_(),
+                   J::field("drive", &MountFile::drive).default_());
   }
   bool operator==(const MountFile&) const = default;
 };
@@ -252,6 +261,18 @@ struct SweepPair {
   std::size_t rotor = 0;   // the rotor it may meet
   Vec2 lower;              // the quad's box
   Vec2 upper;
+  std::size_t obstacle = 0;  // the quad's place in Sweep::obstacles
+};
+
+// A convex outline's edge normals (edges too short for one left out) with
+// the outline's extent along each, in edge order: the half of a separation
+// test that does not change while the other outline turns.
+struct SweepAxes {
+  std::vector<Vec2> axis;
+  std::vector<double> lo;
+  std::vector<double> hi;
+
+  void of(std::span<const Vec2> outline);
 };
 
 struct SweepCircle {
@@ -269,14 +290,26 @@ struct Clearance {
 // One mount's turning parts against its fixed obstacles. The test counter is
 // one budget for the whole sweep, so a design cannot make the compiler spin:
 // every call on the sweep draws from it.
+//
+// A test costs what it always did in the counter, and no more than it must in
+// time: the fixed quads' axes are worked once, each turned rotor's once per
+// call, runs of pairs whose box is too far to change the answer are passed
+// over whole, and the turned rotors live in room kept between calls.
 struct Sweep {
   static constexpr std::uint64_t budget = 600000;
+  // Pairs taken together for passing over: a run's box is the union of its quads'.
+  static constexpr std::size_t run = 16;
 
   std::vector<SweepPair> pairs;
   std::vector<SweepCircle> circles;
   std::span<const Rotor> rotors;  // borrowed: must outlive the sweep
   Vec2 pivot;                     // hull frame
   std::uint64_t tests = 0;        // tests run so far; never reset
+
+  // Worked by prepare from the pairs and rotors.
+  std::vector<SweepAxes> obstacles;  // per fixed quad
+  std::vector<Aabb> runs;            // per run of `run` pairs; an empty box where a run cannot be passed over
+  double reach = 0.0;                // the largest rotor's far reach, at least 1e-6
 
   // Pairs each fixed quad and round obstacle (centre, radius) with the rotors
   // whose ring about the pivot overlaps its own.
@@ -290,6 +323,19 @@ struct Sweep {
   // first touches something; none when it turns a full circle freely. Once
   // the budget is spent the angle reached so far is returned.
   std::optional<double> room(double start, double direction);
+
+  // Works `obstacles`, `runs` and `reach` from the pairs and rotors: build
+  // calls it, and so must whoever changes the pairs afterwards.
+  void prepare();
+
+ private:
+  struct Turned {
+    std::vector<Vec2> polygon;  // empty when the rotor has none for this test
+    Aabb box;
+    SweepAxes axes;             // worked on the first separation test of a call
+    bool axes_ready = false;
+  };
+  std::vector<Turned> turned_;  // room for clearance, kept between calls
 };
 
 namespace mount {

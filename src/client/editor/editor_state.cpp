@@ -1,0 +1,248 @@
+#include "client/editor/editor_state.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "client/editor/sketching.hpp"
+#include "client/journal.hpp"
+#include "sim/core/maths.hpp"
+
+namespace client {
+
+namespace {
+
+// A writer that visits what the design file writes and notes whether any
+// number is not finite: such a design could never be saved and read back.
+class NonFinite final : public sim::json::Writer {
+ public:
+  bool found = false;
+
+  void bool_(bool) override {}
+  void unsigned_(std::uint64_t) override {}
+  void signed_(std::int64_t) override {}
+  void float_(double v) override { found = found || !std::isfinite(v); }
+  void float32(float v) override { found = found || !std::isfinite(v); }
+  void string(std::string_view) override {}
+  void none() override {}
+  void some() override {}
+  void open_record(std::string_view) override {}
+  bool field(std::string_view) override { return true; }
+  void close_record() override {}
+  void open_list() override {}
+  void element() override {}
+  void close_list() override {}
+  void open_tuple() override {}
+  void close_tuple() override {}
+  void open_newtype(std::string_view) override {}
+  void close_newtype() override {}
+  void unit_variant(std::string_view, std::uint32_t, std::string_view) override {}
+  void open_newtype_variant(std::string_view, std::uint32_t) override {}
+  void close_newtype_variant() override {}
+  void open_struct_variant(std::string_view, std::uint32_t) override {}
+  void close_struct_variant() override {}
+  void open_tagged(std::string_view, std::string_view, std::string_view) override {}
+  void close_tagged() override {}
+};
+
+bool holds_non_finite(const sim::Blueprint& design) {
+  NonFinite check;
+  sim::json::write_value(check, design);
+  return check.found;
+}
+
+}  // namespace
+
+bool MachineDrag::names_nothing_in(const sim::Blueprint& design) const {
+  if (const auto* r = std::get_if<RailPoint>(&value))
+    return r->rail >= design.rails.size() || r->point >= design.rails[r->rail].points.size();
+  return std::get<ArmHandle>(value).arm >= design.arms.size();
+}
+
+EditorState::EditorState(sim::Blueprint start) : design(std::move(start)) {
+  sketching::normalize(design);
+  compiled = Compiled::build(design);
+  reset_mount_states();
+}
+
+// ---- Changing the design -------------------------------------------------------
+
+bool EditorState::commit(sim::Blueprint next) {
+  end_interaction();
+  sketching::normalize(next);
+  if (next == design || holds_non_finite(next)) return false;
+  std::swap(design, next);
+  push_undo(std::move(next));
+  rebuild();
+  return true;
+}
+
+bool EditorState::apply_edit(sim::Blueprint next) {
+  sketching::normalize(next);
+  if (next == design || holds_non_finite(next)) return false;
+  if (!drag_start) return commit(std::move(next));
+  design = std::move(next);
+  rebuild();
+  return true;
+}
+
+void EditorState::end_interaction() {
+  if (!drag_start) return;
+  sim::Blueprint taken = std::move(*drag_start);
+  drag_start.reset();
+  // The interaction changed nothing when the design differs from where it
+  // began only in its name (the name is outside undo).
+  std::string current = std::move(design.name);
+  design.name = taken.name;
+  const bool same = design == taken;
+  design.name = std::move(current);
+  if (!same) push_undo(std::move(taken));
+}
+
+void EditorState::push_undo(sim::Blueprint old) {
+  journal::note_change("", old, design);
+  undo_stack.push_back(std::move(old));
+  if (undo_stack.size() > max_undo) undo_stack.pop_front();
+  redo_stack.clear();
+}
+
+void EditorState::invalidate() { rebuild(); }
+
+bool EditorState::undo() {
+  end_interaction();
+  selection = Selection{scope, {}, {}, {}, {}};
+  if (undo_stack.empty()) return false;
+  sim::Blueprint back = std::move(undo_stack.back());
+  undo_stack.pop_back();
+  back.name = design.name;
+  redo_stack.push_back(std::move(design));
+  design = std::move(back);
+  journal::note_change("undo", redo_stack.back(), design);
+  rebuild();
+  return true;
+}
+
+bool EditorState::redo() {
+  end_interaction();
+  selection = Selection{scope, {}, {}, {}, {}};
+  if (redo_stack.empty()) return false;
+  sim::Blueprint forward = std::move(redo_stack.back());
+  redo_stack.pop_back();
+  forward.name = design.name;
+  undo_stack.push_back(std::move(design));
+  design = std::move(forward);
+  journal::note_change("redo", undo_stack.back(), design);
+  rebuild();
+  return true;
+}
+
+void EditorState::new_design() {
+  motion_drag.reset();
+  commit(sim::Blueprint("untitled"));
+}
+
+void EditorState::load_sample(Sample sample) {
+  motion_drag.reset();
+  commit(blueprint(sample));
+}
+
+void EditorState::set_name(std::string name) { design.name = std::move(name); }
+
+bool EditorState::edit_turret(std::size_t index, const std::function<void(sim::Turret&)>& change) {
+  if (index >= design.turrets.size()) return false;
+  sim::Blueprint copy = design;
+  change(copy.turrets[index]);
+  return apply_edit(std::move(copy));
+}
+
+void EditorState::rebuild() {
+  compiled = Compiled::build(design);
+  ++revision;
+  reset_mount_states();
+  fix_scope();
+  fix_selection();
+  fix_armour_selection();
+}
+
+void EditorState::restore(sim::Blueprint back) {
+  back.name = design.name;
+  if (back == design) return;
+  design = std::move(back);
+  rebuild();
+}
+
+// ---- The rebuild's steps -----------------------------------------------------------
+
+void EditorState::reset_mount_states() {
+  const std::vector<double> rest = compiled.vehicle.rest_angles();
+  mount_states.assign(rest.size(), sim::MountState{});
+  for (std::size_t i = 0; i < rest.size(); ++i) mount_states[i].angle = rest[i];
+  mount_aims.assign(rest.size(), std::nullopt);
+}
+
+void EditorState::fix_scope() {
+  if (mount && *mount >= design.mounts.size()) mount.reset();
+  if (scope.turret) {
+    const std::size_t t = *scope.turret;
+    std::optional<std::size_t> first;
+    for (std::size_t k = 0; k < design.mounts.size() && !first; ++k)
+      if (design.mounts[k].turret == t) first = k;
+    // A turret that no mount carries, or that does not exist (a mount may
+    // name a turret past the end), cannot be edited.
+    if (!first || t >= design.turrets.size()) {
+      scope = Scope::hull();
+    } else if (!mount || design.mounts[*mount].turret != t) {
+      mount = first;
+    }
+  }
+  if (gun) {
+    std::size_t slots = 0;
+    if (mount && design.mounts[*mount].turret < design.turrets.size())
+      slots = design.turrets[design.mounts[*mount].turret].guns.size();
+    if (*gun >= slots) gun.reset();
+  }
+}
+
+void EditorState::fix_selection() {
+  if (part && part->second >= fitting_count(design, part->first)) part.reset();
+  if (machine_drag && machine_drag->names_nothing_in(design)) machine_drag.reset();
+  if (rail_point) {
+    const bool rail_held = part && part->first == FittingKind::Rail && part->second < design.rails.size();
+    if (!rail_held || *rail_point >= design.rails[part->second].points.size()) rail_point.reset();
+  }
+  if (door_drag && door_drag->door >= design.doors.size()) door_drag.reset();
+  if (motion_drag && motion_drag->mount >= design.mounts.size()) motion_drag.reset();
+  if (station && *station >= design.stations.size()) station.reset();
+}
+
+// ---- Scopes --------------------------------------------------------------------------
+
+const sim::Hull& EditorState::scope_hull() const {
+  if (scope.turret && *scope.turret < compiled.turret_hulls.size()) return compiled.turret_hulls[*scope.turret];
+  return compiled.vehicle.hull;
+}
+
+sim::Vec2 EditorState::to_scope(sim::Vec2 p) const {
+  if (scope.is_hull()) return p;
+  sim::Vec2 pivot;
+  double a = 0.0;
+  bool mirrored = false;
+  if (mount && *mount < design.mounts.size()) {
+    pivot = design.mounts[*mount].pivot;
+    a = design.mounts[*mount].rest_angle;
+    mirrored = design.mounts[*mount].mirrored;
+  }
+  const double c = sim::maths::cos(a), s = sim::maths::sin(a);
+  const double dx = p.x - pivot.x, dy = p.y - pivot.y;
+  const double y = dy * c - dx * s;
+  return {dx * c + dy * s, mirrored ? -y : y};
+}
+
+sim::Vec2 EditorState::scope_to_hull(sim::Vec2 p) const {
+  if (scope.is_hull() || !mount || *mount >= design.mounts.size()) return p;
+  const sim::Mount& m = design.mounts[*mount];
+  const double y = m.mirrored ? -p.y : p.y;
+  const double c = sim::maths::cos(m.rest_angle), s = sim::maths::sin(m.rest_angle);
+  return {(p.x * c - y * s) + m.pivot.x, (p.x * s + y * c) + m.pivot.y};
+}
+
+}  // namespace client

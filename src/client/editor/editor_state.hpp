@@ -1,0 +1,287 @@
+#pragma once
+// The designer's model of the design being edited: the design itself, what
+// is derived from it, the undo and redo history of whole designs, what is
+// selected or picked, the drag in progress, the grid and snapping settings.
+// Every part of the client that changes the design does so through `commit`
+// (one undo step) or, during a drag or a dragged number, `apply_edit` (one
+// undo step when the interaction ends). Windows, the canvas and the
+// application read its fields directly.
+//
+// The operations are defined by concern: editor_state.cpp (commit, undo,
+// the rebuild, scopes), snap.cpp, pick.cpp, drawing.cpp, placing.cpp,
+// deleting.cpp, bounds.cpp, moving.cpp, gizmo.cpp, resize.cpp,
+// services.cpp, and the neighbouring subsystems' select.cpp, carried.cpp,
+// stores.cpp, automation.cpp, crew.cpp.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "client/editor/carried.hpp"
+#include "client/editor/compiled.hpp"
+#include "client/editor/gizmo.hpp"
+#include "client/editor/moving.hpp"
+#include "client/editor/part_kind.hpp"
+#include "client/editor/picked.hpp"
+#include "client/editor/resize.hpp"
+#include "client/editor/samples.hpp"
+#include "client/editor/scope.hpp"
+#include "client/editor/select.hpp"
+#include "sim/core/result.hpp"
+#include "sim/design/design.hpp"
+
+namespace client {
+
+// A mount's range of motion being dragged on the canvas: the room, in
+// radians, to each side of its rest angle.
+struct MotionDrag {
+  std::size_t mount = 0;
+  double clockwise = 0.0;
+  double counter_clockwise = 0.0;
+
+  bool operator==(const MotionDrag&) const = default;
+};
+
+// An automation handle being dragged: one of a loader arm's handles, or a
+// point of a rail, with what it held when the drag began.
+struct MachineDrag {
+  struct ArmHandle {
+    std::size_t arm = 0;
+    std::uint8_t handle = 0;
+    sim::LoaderArm start;
+    bool operator==(const ArmHandle&) const = default;
+  };
+  struct RailPoint {
+    std::size_t rail = 0;
+    std::size_t point = 0;
+    sim::Vec2 start;
+    bool operator==(const RailPoint&) const = default;
+  };
+  std::variant<ArmHandle, RailPoint> value;
+
+  // The arm, the rail or its point no longer exists.
+  bool names_nothing_in(const sim::Blueprint& design) const;
+
+  bool operator==(const MachineDrag&) const = default;
+};
+
+// A door's width handle being dragged.
+struct DoorDrag {
+  std::size_t door = 0;
+  std::uint8_t handle = 0;
+
+  bool operator==(const DoorDrag&) const = default;
+};
+
+class EditorState {
+ public:
+  // At most this many designs in the undo and redo lists together.
+  static constexpr std::size_t max_undo = 200;
+
+  sim::Blueprint design;              // always normalised (ids unique per scope, sketches pruned)
+  Compiled compiled;                  // derived from `design`; rebuilt after every change
+  std::uint64_t revision = 0;         // raised at every rebuild; caches compare it
+  std::deque<sim::Blueprint> undo_stack;   // earlier designs, oldest first
+  std::vector<sim::Blueprint> redo_stack;  // designs undone, the most recently undone last
+  std::optional<sim::Blueprint> drag_start;  // the design as the open interaction began; present exactly while one is open
+  std::vector<sim::MountState> mount_states;  // per compiled mount, as the canvas draws it
+  std::vector<std::optional<double>> mount_aims;  // per compiled mount: the bearing it is turning to (hull frame)
+  Scope scope;                        // what is being edited
+  std::optional<std::size_t> mount;   // the selected mount; with a turret scope the one it is shown through
+  std::optional<std::size_t> gun;     // the selected gun slot of the turret of `mount`
+  std::optional<MotionDrag> motion_drag;
+  Selection selection;                // the multi-part selection
+  std::optional<std::size_t> station;     // the selected crew station
+  std::optional<std::size_t> rail_point;  // the selected point of the rail held in `part`
+  std::optional<MachineDrag> machine_drag;
+  std::optional<PartDrag> part_drag;  // the drag of one part in progress
+  std::optional<DoorDrag> door_drag;
+  std::optional<std::pair<FittingKind, std::size_t>> part;  // the selected fitting
+  std::optional<std::string> pending_note;  // a sentence for the status line; the application takes it
+  double grid_step = 0.1;     // m; grid spacing for snapping
+  double track_width = 0.45;  // m; of every track the Track tool draws
+  double snap_radius = 0.0;   // m; the canvas sets it to its pick radius every frame
+  bool grid_snap = true;      // points fall back to the grid when no candidate is near
+  bool symmetry = false;      // drawing and placing also make the mirror image about y = 0
+
+  explicit EditorState(sim::Blueprint start);
+
+  // ---- Changing the design (editor_state.cpp) ----
+  // The way every finished edit enters: one undo step; false (and no step)
+  // when the design did not change after normalising, or holds a number
+  // that is not finite (it could never be saved and read back).
+  bool commit(sim::Blueprint next);
+  // The way every step of a drag enters: no undo step while an interaction
+  // is open (the step comes when it ends); otherwise a commit.
+  bool apply_edit(sim::Blueprint next);
+  // Closes the open interaction: one undo step when it changed more than the name.
+  void end_interaction();
+  void push_undo(sim::Blueprint old);
+  // Rebuilds what is derived from the design, with no comparison and no step.
+  void invalidate();
+  // Undo and Redo: close the interaction, empty the selection, then step back
+  // (forward) one design, keeping the current name. False when there was
+  // nothing to step to.
+  bool undo();
+  bool redo();
+  void new_design();
+  void load_sample(Sample sample);
+  // Renames in place: no normalising, no step, no rebuild.
+  void set_name(std::string name);
+  // Applies the change to turret `index` of a copy and passes it to apply_edit.
+  bool edit_turret(std::size_t index, const std::function<void(sim::Turret&)>& change);
+
+  void reset_mount_states();
+  void fix_scope();
+  void fix_selection();
+  // The compiled shape of the current scope (the hull's, or the turret's).
+  const sim::Hull& scope_hull() const;
+  // Hull frame to the frame of the scoped turret, through `mount`, and back.
+  sim::Vec2 to_scope(sim::Vec2 p) const;
+  sim::Vec2 scope_to_hull(sim::Vec2 p) const;
+
+  // ---- Selection (select.cpp) ----
+  // The selection's scope is the current one and it holds something.
+  bool selection_live() const;
+  // Drops from the selection what no longer exists.
+  void fix_armour_selection();
+  // The nodes and the ends of the selected lines and arcs, scope frame.
+  std::vector<sim::Vec2> main_points(const Selection& sel) const;
+  // The selected part as a pick (a gun through `mount`, in a turret scope).
+  std::optional<Picked> sel_part_picked(SelPart part) const;
+  // What the live selection takes with it; none when it is not live.
+  std::optional<Plan> selection_plan() const;
+
+  // ---- Snapping (snap.cpp) ----
+  // Hull-frame point to a point of the current scope's frame.
+  sim::Vec2 snap(sim::Vec2 point, double radius) const;
+  // Hull frame in and out, the hull's candidates.
+  sim::Vec2 snap_hull(sim::Vec2 point, double radius) const;
+  // A dragged part's proposed position (its own frame) snapped with
+  // `snap_radius`, the part itself left out of the candidates.
+  sim::Vec2 snap_free(const Picked& dragged, sim::Vec2 point) const;
+
+  // ---- Picking (pick.cpp) ----
+  std::optional<Picked> pick(sim::Vec2 point, double radius) const;
+  std::optional<LineOrArc> pick_near(sim::Vec2 point, double radius) const;
+  std::optional<std::pair<FittingKind, std::size_t>> pick_part(sim::Vec2 point) const;
+  std::optional<LineOrArc> mirror_of_pick(LineOrArc picked) const;
+  bool select_picked(std::optional<Picked> picked);
+  std::optional<Picked> picked() const;
+
+  // ---- Drawing (drawing.cpp); points in the scope's frame unless said ----
+  bool add_line(sim::Vec2 a, sim::Vec2 b);
+  bool add_arc(const sim::StructArc& arc);
+  // Hull frame; the indexes of the tracks added.
+  std::vector<std::size_t> add_track(sim::Vec2 a, sim::Vec2 b, double width);
+  // Hull frame.
+  bool paint(sim::Vec2 point, sim::MaterialId material);
+  bool erase_near(sim::Vec2 point, double radius);
+
+  // ---- Placing (placing.cpp); points in the hull frame ----
+  std::size_t add_mount(sim::Vec2 pivot);
+  std::optional<std::size_t> add_mount_of(std::size_t turret, sim::Vec2 pivot);
+  // Appends mount k's mirror twin (with its contents) unless it lies on the axis.
+  static void push_mirrored_mount(sim::Blueprint& design, std::size_t k);
+  std::size_t add_engine(sim::Vec2 point);
+  void add_gun(std::size_t turret);
+
+  // ---- Deleting (deleting.cpp) ----
+  bool delete_picked();
+  bool remove_engine(std::size_t index);
+  bool remove_track(std::size_t index);
+  bool remove_mount(std::size_t index);
+  bool remove_gun(std::size_t turret, std::size_t slot);
+  bool remove_shell(std::string_view name);
+  // The fittings' own removals: one undo step each, the selected part kept valid.
+  bool remove_station(std::size_t index);
+  bool remove_tank(std::size_t index);
+  bool remove_rack(std::size_t index);
+  bool remove_arm(std::size_t index);
+  bool remove_rail(std::size_t index);
+  bool remove_wheel(std::size_t index);
+  bool remove_door(std::size_t index);
+  bool remove_medbay(std::size_t index);
+  bool remove_scrap_bin(std::size_t index);
+
+  // ---- Bounds (bounds.cpp) ----
+  std::optional<std::pair<sim::Vec2, sim::Vec2>> bounds() const;
+  bool part_on_axis(const Picked& picked) const;
+
+  // ---- Moving (moving.cpp); pointers in the hull frame ----
+  bool begin_move(Handle handle, sim::Vec2 pointer);
+  std::optional<PartDrag> start_drag(Handle handle, sim::Vec2 pointer) const;
+  std::optional<sim::Vec2> part_anchor_hull(const Picked& picked) const;
+  bool drag_move(sim::Vec2 pointer, bool snap);
+  void settle_drag(const PartDrag& drag);
+  void end_move();
+  bool cancel_move();
+  std::optional<Handle> dragging() const;
+
+  // ---- The gizmo, turning and nudging (gizmo.cpp); s in points per metre ----
+  std::optional<Gizmo> gizmo(double s) const;
+  std::optional<Handle> hit_handle(sim::Vec2 pointer, double s) const;
+  bool turn_selected(double degrees);
+  bool nudge(std::int32_t dx, std::int32_t dy);
+
+  // ---- Sizing (resize.cpp) ----
+  // The selected part that size handles and typed sizes apply to.
+  std::optional<std::pair<Picked, PartKind>> sizable() const;
+  // The part's mirror twin, only while `symmetry` is on.
+  std::optional<Picked> find_twin(const Picked& part) const;
+
+  // ---- Services (services.cpp) ----
+  bool save_shell(const sim::ShellDesign& shell);
+  std::string mount_label(std::size_t index) const;
+  static std::string fresh_mount_name(std::span<const sim::Mount> mounts);
+  static std::vector<double> mount_angles(std::span<const sim::MountState> states);
+  void set_mount_angle(std::size_t index, double angle);
+  void aim_mounts_at(sim::Vec2 point);
+  bool edit_mount(std::size_t index, const std::function<void(sim::Mount&)>& change);
+  bool set_mount_design(std::size_t index, std::size_t turret);
+  bool fix_issue(std::size_t index);
+
+  // ---- What the turrets carry (carried.cpp) ----
+  // Hands each content to the turret whose outline holds it, or to the hull;
+  // the sentences for the player, or the refusal of one that straddles a
+  // turret's edge.
+  sim::Result<std::vector<std::string>> settle(sim::Blueprint& work, std::span<const sim::Content> contents) const;
+  // After a move: settles the moved contents on the current design; a
+  // refusal puts the design from the start of the drag back. Leaves the
+  // sentences in `pending_note`; false when the move was refused.
+  bool settle_moved(std::span<const sim::Content> contents, std::span<const HullOutline> outlines);
+  // The moved parts as contents to settle and hull outlines to note.
+  static std::pair<std::vector<sim::Content>, std::vector<HullOutline>> drop_parts(const sim::Blueprint& design,
+                                                                               std::span<const Picked> parts);
+  // "Inside turret '{}', but {}: it stays a part of the hull" for a hull part
+  // lying wholly inside a turret; none otherwise.
+  static std::optional<std::string> cannot_carry_note(const sim::Blueprint& design, std::string_view kind,
+                                                      std::span<const sim::Vec2> points);
+  std::string content_name_in(const sim::Blueprint& design, sim::Content content) const;
+
+  // ---- Stores and rails (stores.cpp, automation.cpp) ----
+  std::optional<std::pair<FittingKind, std::size_t>> pick_store(sim::Vec2 point) const;
+  std::optional<std::size_t> pick_rail(sim::Vec2 point, double radius) const;
+
+ private:
+  // Derived data, revision, mount states, scope, selection and armour selection.
+  void rebuild();
+  // Replaces the design by `back` (with the current name) when it differs,
+  // with the full rebuild; what cancelling and refused moves do.
+  void restore(sim::Blueprint back);
+  // Removes entry `index` of a fitting list as one step and keeps `part` valid.
+  bool remove_fitting(FittingKind kind, std::size_t index);
+  bool delete_selection();
+  // One step of a part drag, and its turn or nudge counterpart.
+  bool part_step(sim::Vec2 pointer, bool snap);
+  bool one_step(const PartDrag& drag, std::optional<sim::Vec2> target, bool turn, double angle);
+};
+
+}  // namespace client

@@ -1,0 +1,297 @@
+#include "client/editor/moving.hpp"
+
+#include <cmath>
+
+#include "client/editor/editor_state.hpp"
+#include "sim/core/maths.hpp"
+
+namespace client {
+
+using sim::Content;
+using sim::Pose;
+using sim::Vec2;
+
+namespace {
+
+constexpr double five_degrees = 0.08726646259971647;
+
+// The frame in which the part's anchor is kept: a gun slot's turret, else the hull.
+Scope own_scope(const sim::Blueprint& d, const Picked& p) {
+  if (p.kind == Picked::Kind::Gun && p.index < d.mounts.size()) return Scope::of_turret(d.mounts[p.index].turret);
+  return Scope::hull();
+}
+
+std::size_t own_index(const Picked& p) { return p.kind == Picked::Kind::Gun ? p.slot : p.index; }
+
+// A hull point in the part's own frame; none for a gun whose mount is gone.
+std::optional<Vec2> in_own_frame(const sim::Blueprint& d, const Picked& p, Vec2 hull) {
+  if (p.kind != Picked::Kind::Gun) return hull;
+  if (p.index >= d.mounts.size()) return std::nullopt;
+  const sim::Mount& m = d.mounts[p.index];
+  const Vec2 local = Pose{m.pivot, m.rest_angle}.to_local(hull);
+  return Vec2{local.x, m.mirrored ? -local.y : local.y};
+}
+
+double round_to(double v, double step) { return std::round(v / step) * step; }
+
+Vec2 mirrored(Vec2 p) { return {p.x, -p.y}; }
+
+}  // namespace
+
+namespace editor {
+
+void write_part(sim::Blueprint& d, const PartDrag& drag, const Picked& part, std::optional<Vec2> target, bool turn,
+                double angle, bool twin) {
+  Vec2 anchor = drag.anchor, track_a = drag.track_a, track_b = drag.track_b;
+  if (twin) {
+    if (target) target = mirrored(*target);
+    anchor = mirrored(anchor);
+    track_a = mirrored(track_a);
+    track_b = mirrored(track_b);
+    angle = -angle;
+  }
+  const std::size_t i = part.index;
+  const auto place = [&](Content item, std::optional<std::size_t> owner) {
+    const auto rest = d.at_rest(item);
+    if (!rest) return;
+    const Vec2 at = target ? *target : rest->pos;
+    d.place_in(item, owner, Pose{at, turn ? wrap_angle(angle) : rest->angle});
+  };
+  switch (part.kind) {
+    case Picked::Kind::Gun:
+      if (i < d.mounts.size() && d.mounts[i].turret < d.turrets.size() &&
+          part.slot < d.turrets[d.mounts[i].turret].guns.size()) {
+        sim::GunSlot& s = d.turrets[d.mounts[i].turret].guns[part.slot];
+        if (target) s.offset = *target;
+        if (turn) s.angle = angle;
+      }
+      return;
+    case Picked::Kind::Engine:
+      if (i < d.engines.size()) {
+        if (target) d.engines[i].pos = *target;
+        if (turn) d.engines[i].angle = angle;
+      }
+      return;
+    case Picked::Kind::Tank:
+      if (i < d.tanks.size()) {
+        if (target) d.tanks[i].pos = *target;
+        if (turn) d.tanks[i].angle = angle;
+      }
+      return;
+    case Picked::Kind::MedBay:
+      if (i < d.medbays.size()) {
+        if (target) d.medbays[i].pos = *target;
+        if (turn) d.medbays[i].angle = angle;
+      }
+      return;
+    case Picked::Kind::Mount:
+      if (i < d.mounts.size()) {
+        if (target) d.mounts[i].pivot = *target;
+        if (turn) d.mounts[i].rest_angle = angle;
+      }
+      return;
+    case Picked::Kind::Track:
+      if (i < d.tracks.size() && target) {
+        d.tracks[i].a = track_a + (*target - anchor);
+        d.tracks[i].b = track_b + (*target - anchor);
+      }
+      return;
+    case Picked::Kind::Rack:
+      if (i < d.racks.size()) place(Content::rack(i), d.racks[i].mount);
+      return;
+    case Picked::Kind::ScrapBin:
+      if (i < d.scrap_bins.size()) place(Content::scrap_bin(i), d.scrap_bins[i].mount);
+      return;
+    case Picked::Kind::Station:
+      if (i < d.stations.size() && target) {
+        std::optional<std::size_t> owner;
+        if (d.stations[i].mount) owner = *d.stations[i].mount;
+        d.place_in(Content::station(i), owner, Pose{*target, 0.0});
+      }
+      return;
+    case Picked::Kind::Arm:
+      if (i < d.arms.size()) {
+        if (target) d.arms[i].pos = *target;
+        if (turn) d.arms[i].facing = wrap_angle(angle);
+      }
+      return;
+    case Picked::Kind::Rail:
+      if (i < d.rails.size() && target && !d.rails[i].points.empty()) {
+        Vec2 mean;
+        for (const Vec2& p : d.rails[i].points) mean += p;
+        mean = mean * (1.0 / static_cast<double>(d.rails[i].points.size()));
+        const Vec2 by = *target - mean;
+        for (Vec2& p : d.rails[i].points) p += by;
+      }
+      return;
+    case Picked::Kind::Door:
+      if (i < d.doors.size() && target) {
+        // A door only slides along its own wall.
+        const Vec2 u = Vec2::from_angle(d.doors[i].angle);
+        d.doors[i].pos = anchor + u * sim::geom::dot(*target - anchor, u);
+      }
+      return;
+    case Picked::Kind::Wheel:
+      if (i < d.wheels.size()) {
+        if (target) d.wheels[i].pos = *target;
+        if (turn) d.wheels[i].angle = wrap_angle(angle);
+      }
+      return;
+  }
+}
+
+}  // namespace editor
+
+std::optional<Vec2> EditorState::part_anchor_hull(const Picked& p) const {
+  if (p.kind != Picked::Kind::Gun) return part_kind::anchor(part_kind_of(p.kind), design, Scope::hull(), p.index);
+  if (p.index >= design.mounts.size()) return std::nullopt;
+  const sim::Mount& m = design.mounts[p.index];
+  if (m.turret >= design.turrets.size() || p.slot >= design.turrets[m.turret].guns.size()) return std::nullopt;
+  const Vec2 o = design.turrets[m.turret].guns[p.slot].offset;
+  return m.pivot + Vec2{o.x, m.mirrored ? -o.y : o.y}.rotated(m.rest_angle);
+}
+
+std::optional<PartDrag> EditorState::start_drag(Handle h, Vec2 pointer) const {
+  const auto p = picked();
+  if (!p) return std::nullopt;
+  const PartKind kind = part_kind_of(p->kind);
+  const Scope own = own_scope(design, *p);
+  const auto angle = part_kind::angle(kind, design, own, own_index(*p));
+  if (h.kind == Handle::Kind::Ring && !angle) return std::nullopt;
+  const auto anchor = part_kind::anchor(kind, design, own, own_index(*p));
+  if (!anchor) return std::nullopt;
+  const auto centre = part_anchor_hull(*p);
+  if (!centre) return std::nullopt;
+  const auto q = in_own_frame(design, *p, pointer);
+  if (!q) return std::nullopt;
+  PartDrag d;
+  d.picked = *p;
+  if (p->kind == Picked::Kind::Track) {
+    d.track_a = design.tracks[p->index].a;
+    d.track_b = design.tracks[p->index].b;
+  }
+  d.twin = find_twin(*p);
+  d.grab = *anchor - *q;
+  d.anchor = *anchor;
+  d.angle = angle.value_or(0.0);
+  d.centre = *centre;
+  d.start_bearing = sim::maths::atan2(pointer.y - centre->y, pointer.x - centre->x);
+  d.sign = p->kind == Picked::Kind::Gun && design.mounts[p->index].mirrored ? -1.0 : 1.0;
+  d.on_axis = symmetry && part_on_axis(*p);
+  d.handle = h;
+  return d;
+}
+
+bool EditorState::begin_move(Handle h, Vec2 pointer) {
+  // Size handles start a resize drag, and a live selection moves as a
+  // whole; both come with their own drags.
+  if (h.sizes() || selection_live() || part_drag) return false;
+  auto d = start_drag(h, pointer);
+  if (!d) return false;
+  switch (d->picked.kind) {
+    case Picked::Kind::Engine:
+    case Picked::Kind::Track:
+    case Picked::Kind::Tank:
+    case Picked::Kind::Arm:
+    case Picked::Kind::Rail:
+    case Picked::Kind::Door:
+    case Picked::Kind::Wheel:
+    case Picked::Kind::MedBay:
+    case Picked::Kind::Gun:
+      break;
+    default:
+      // Dragging a mount or what rides in one shows every mount at rest.
+      reset_mount_states();
+  }
+  if (!drag_start) drag_start = design;
+  part_drag = std::move(d);
+  return true;
+}
+
+bool EditorState::drag_move(Vec2 pointer, bool snap) {
+  if (part_drag) return part_step(pointer, snap);
+  return false;
+}
+
+bool EditorState::part_step(Vec2 pointer, bool snap) {
+  PartDrag& d = *part_drag;
+  const Scope own = own_scope(design, d.picked);
+  const auto q = in_own_frame(design, d.picked, pointer);
+  if (!drag_start || !part_kind::anchor(part_kind_of(d.picked.kind), design, own, own_index(d.picked)) || !q) {
+    part_drag.reset();
+    return false;
+  }
+  const bool grid = grid_snap && snap && grid_step > 0.0;
+  std::optional<Vec2> target;
+  bool turn = false;
+  double angle = 0.0;
+  if (d.handle.kind == Handle::Kind::Ring) {
+    const double b = sim::maths::atan2(pointer.y - d.centre.y, pointer.x - d.centre.x);
+    const double e = wrap_angle(b - d.start_bearing);
+    // The turn nearest the last one, so that it grows past a half turn smoothly.
+    d.turned = e + std::round((d.turned - e) / two_pi) * two_pi;
+    angle = d.angle + d.sign * d.turned;
+    if (snap) angle = round_to(angle, five_degrees);
+    angle = wrap_angle(angle);
+    turn = true;
+  } else {
+    Vec2 at = *q + d.grab;
+    if (d.handle.kind == Handle::Kind::AxisX) {
+      at = {grid ? round_to(at.x, grid_step) : at.x, d.anchor.y};
+    } else if (d.handle.kind == Handle::Kind::AxisY) {
+      at = {d.anchor.x, grid ? round_to(at.y, grid_step) : at.y};
+    } else if (snap) {
+      at = snap_free(d.picked, at);
+    }
+    if (d.on_axis) at.y = d.anchor.y;
+    target = at;
+  }
+  const std::pair<Vec2, double> wrote{target.value_or(Vec2{}), angle};
+  if (d.last && *d.last == wrote) return false;
+  d.last = wrote;
+  return one_step(d, target, turn, angle);
+}
+
+bool EditorState::one_step(const PartDrag& d, std::optional<Vec2> target, bool turn, double angle) {
+  sim::Blueprint copy = design;
+  editor::write_part(copy, d, d.picked, target, turn, angle, false);
+  if (d.twin) editor::write_part(copy, d, *d.twin, target, turn, angle, true);
+  return apply_edit(std::move(copy));
+}
+
+void EditorState::settle_drag(const PartDrag& d) {
+  if (!drag_start) return;
+  std::vector<Picked> moved{d.picked};
+  if (d.twin) moved.push_back(*d.twin);
+  const auto [contents, outlines] = drop_parts(design, moved);
+  settle_moved(contents, outlines);
+}
+
+void EditorState::end_move() {
+  if (part_drag) {
+    const PartDrag d = std::move(*part_drag);
+    part_drag.reset();
+    settle_drag(d);
+  }
+  end_interaction();
+}
+
+bool EditorState::cancel_move() {
+  if (machine_drag) machine_drag.reset();
+  else if (door_drag) door_drag.reset();
+  else if (part_drag) part_drag.reset();
+  else return false;
+  if (drag_start) {
+    sim::Blueprint back = std::move(*drag_start);
+    drag_start.reset();
+    restore(std::move(back));
+  }
+  return true;
+}
+
+std::optional<Handle> EditorState::dragging() const {
+  if (part_drag) return part_drag->handle;
+  return std::nullopt;
+}
+
+}  // namespace client

@@ -1,0 +1,310 @@
+#include "client/editor/editor_state.hpp"
+
+#include <cmath>
+
+#include "client/editor/carried.hpp"
+#include "sim/core/maths.hpp"
+
+namespace client {
+
+using sim::Vec2;
+
+Picked picked_of(FittingKind kind, std::size_t index) {
+  switch (kind) {
+    case FittingKind::Engine: return Picked::of(Picked::Kind::Engine, index);
+    case FittingKind::Track: return Picked::of(Picked::Kind::Track, index);
+    case FittingKind::Tank: return Picked::of(Picked::Kind::Tank, index);
+    case FittingKind::Rack: return Picked::of(Picked::Kind::Rack, index);
+    case FittingKind::Arm: return Picked::of(Picked::Kind::Arm, index);
+    case FittingKind::Rail: return Picked::of(Picked::Kind::Rail, index);
+    case FittingKind::Wheel: return Picked::of(Picked::Kind::Wheel, index);
+    case FittingKind::Door: return Picked::of(Picked::Kind::Door, index);
+    case FittingKind::MedBay: return Picked::of(Picked::Kind::MedBay, index);
+    case FittingKind::ScrapBin: return Picked::of(Picked::Kind::ScrapBin, index);
+  }
+  return Picked::of(Picked::Kind::Engine, index);
+}
+
+std::optional<FittingKind> fitting_of(Picked::Kind kind) {
+  switch (kind) {
+    case Picked::Kind::Engine: return FittingKind::Engine;
+    case Picked::Kind::Track: return FittingKind::Track;
+    case Picked::Kind::Tank: return FittingKind::Tank;
+    case Picked::Kind::Rack: return FittingKind::Rack;
+    case Picked::Kind::Arm: return FittingKind::Arm;
+    case Picked::Kind::Rail: return FittingKind::Rail;
+    case Picked::Kind::Wheel: return FittingKind::Wheel;
+    case Picked::Kind::Door: return FittingKind::Door;
+    case Picked::Kind::MedBay: return FittingKind::MedBay;
+    case Picked::Kind::ScrapBin: return FittingKind::ScrapBin;
+    case Picked::Kind::Gun:
+    case Picked::Kind::Mount:
+    case Picked::Kind::Station: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::size_t fitting_count(const sim::Blueprint& d, FittingKind kind) {
+  switch (kind) {
+    case FittingKind::Engine: return d.engines.size();
+    case FittingKind::Track: return d.tracks.size();
+    case FittingKind::Tank: return d.tanks.size();
+    case FittingKind::Rack: return d.racks.size();
+    case FittingKind::Arm: return d.arms.size();
+    case FittingKind::Rail: return d.rails.size();
+    case FittingKind::Wheel: return d.wheels.size();
+    case FittingKind::Door: return d.doors.size();
+    case FittingKind::MedBay: return d.medbays.size();
+    case FittingKind::ScrapBin: return d.scrap_bins.size();
+  }
+  return 0;
+}
+
+namespace {
+
+// The nearest of several candidates within a threshold: the first counted
+// one stays unless a later one is strictly nearer.
+template <class T>
+struct Nearest {
+  std::optional<T> best;
+  double distance = 0.0;
+
+  void offer(const T& what, double d, double threshold) {
+    if (!(d <= threshold)) return;
+    if (!best || d < distance) {
+      best = what;
+      distance = d;
+    }
+  }
+};
+
+// Half the width of a loader arm's pedestal, by class.
+double pedestal_half_width(sim::ArmClass c) {
+  switch (c) {
+    case sim::ArmClass::light: return 0.12;
+    case sim::ArmClass::medium: return 0.18;
+    case sim::ArmClass::heavy: return 0.25;
+    case sim::ArmClass::crane: return 0.45;
+  }
+  return 0.12;
+}
+
+// The point in the frame of the turret carried by mount m.
+Vec2 into_turret(const sim::Mount& m, Vec2 p) {
+  const double c = sim::maths::cos(m.rest_angle), s = sim::maths::sin(m.rest_angle);
+  const double dx = p.x - m.pivot.x, dy = p.y - m.pivot.y;
+  const double y = dy * c - dx * s;
+  return {dx * c + dy * s, m.mirrored ? -y : y};
+}
+
+}  // namespace
+
+std::optional<Picked> EditorState::pick(Vec2 point, double radius) const {
+  Nearest<Picked> guns;
+  for (std::size_t k = 0; k < design.mounts.size(); ++k) {
+    const sim::Mount& m = design.mounts[k];
+    if (m.turret >= design.turrets.size()) continue;
+    const Vec2 q = into_turret(m, point);
+    const auto& slots = design.turrets[m.turret].guns;
+    for (std::size_t s = 0; s < slots.size(); ++s) {
+      const auto barrel = slots[s].barrel_outline();
+      const auto breech = slots[s].breech_outline();
+      const double d = std::min(sim::geom::point_convex_distance(q, barrel), sim::geom::point_convex_distance(q, breech));
+      guns.offer(Picked::gun(k, s), d, radius);
+    }
+  }
+  if (guns.best) return guns.best;
+
+  if (scope.is_hull()) {
+    Nearest<std::size_t> stations;
+    for (std::size_t i = 0; i < design.stations.size(); ++i)
+      if (const auto at = carried::station_placed(design, i))
+        stations.offer(i, sim::geom::length(point - *at), std::max(radius, 0.25));
+    if (stations.best) return Picked::of(Picked::Kind::Station, *stations.best);
+
+    Nearest<std::size_t> arms;
+    for (std::size_t i = 0; i < design.arms.size(); ++i)
+      arms.offer(i, sim::geom::length(point - design.arms[i].pos),
+                 std::max(pedestal_half_width(design.arms[i].class_), radius));
+    if (arms.best) return Picked::of(Picked::Kind::Arm, *arms.best);
+
+    if (const auto door = design.door_at(point, radius)) return Picked::of(Picked::Kind::Door, *door);
+
+    Nearest<std::size_t> wheels;
+    for (std::size_t i = 0; i < design.wheels.size(); ++i) {
+      if (!design.wheels[i].validate()) continue;
+      const auto outline = design.wheels[i].outline(0.0);
+      wheels.offer(i, sim::geom::point_convex_distance(point, outline), radius);
+    }
+    if (wheels.best) return Picked::of(Picked::Kind::Wheel, *wheels.best);
+  }
+
+  const sim::Vehicle& v = compiled.vehicle;
+  for (std::size_t i = 0; i < v.engines.size(); ++i)
+    if (outline_holds(v.engines[i].outline(), point)) return Picked::of(Picked::Kind::Engine, i);
+
+  if (const auto store = pick_store(point)) return picked_of(store->first, store->second);
+
+  for (std::size_t i = design.medbays.size(); i-- > 0;)
+    if (outline_holds(design.medbays[i].outline(), point)) return Picked::of(Picked::Kind::MedBay, i);
+
+  if (const auto rail = pick_rail(point, radius)) return Picked::of(Picked::Kind::Rail, *rail);
+
+  for (std::size_t i = 0; i < v.tracks.size(); ++i)
+    if (outline_holds(v.tracks[i].outline(), point)) return Picked::of(Picked::Kind::Track, i);
+
+  Nearest<std::size_t> mounts;
+  for (std::size_t k = 0; k < v.mounts.size() && k < design.mounts.size(); ++k)
+    mounts.offer(k, sim::geom::length(point - design.mounts[k].pivot), std::max(v.mounts[k].radius, radius));
+  if (mounts.best) return Picked::of(Picked::Kind::Mount, *mounts.best);
+  return std::nullopt;
+}
+
+namespace {
+
+struct ScopeDrawing {
+  std::span<const sim::StructLine> lines;
+  std::span<const sim::StructArc> arcs;
+};
+
+ScopeDrawing drawing_of(const sim::Blueprint& d, Scope scope) {
+  if (scope.is_hull()) return {d.lines, d.arcs};
+  if (*scope.turret < d.turrets.size()) return {d.turrets[*scope.turret].lines, d.turrets[*scope.turret].arcs};
+  return {};
+}
+
+}  // namespace
+
+std::optional<LineOrArc> EditorState::pick_near(Vec2 point, double radius) const {
+  const Vec2 q = to_scope(point);
+  const ScopeDrawing s = drawing_of(design, scope);
+  Nearest<LineOrArc> near;
+  for (std::size_t i = 0; i < s.lines.size(); ++i)
+    near.offer({LineOrArc::Kind::Line, i}, sim::geom::point_segment_distance(q, s.lines[i].a, s.lines[i].b), radius);
+  for (std::size_t i = 0; i < s.arcs.size(); ++i)
+    near.offer({LineOrArc::Kind::Arc, i}, s.arcs[i].distance_to(q), radius);
+  return near.best;
+}
+
+std::optional<std::pair<FittingKind, std::size_t>> EditorState::pick_part(Vec2 point) const {
+  const sim::Vehicle& v = compiled.vehicle;
+  for (std::size_t i = 0; i < v.engines.size(); ++i)
+    if (outline_holds(v.engines[i].outline(), point)) return std::pair{FittingKind::Engine, i};
+  if (const auto store = pick_store(point)) return store;
+  for (std::size_t i = 0; i < v.tracks.size(); ++i)
+    if (outline_holds(v.tracks[i].outline(), point)) return std::pair{FittingKind::Track, i};
+  return std::nullopt;
+}
+
+namespace {
+
+Vec2 mirrored(Vec2 p) { return {p.x, -p.y}; }
+
+bool same_point(Vec2 a, Vec2 b) { return quantise(a) == quantise(b); }
+
+// Whether two angles differ by a whole number of turns, within 1e-6.
+bool same_angle(double a, double b) {
+  double e = std::fmod(a - b + pi, two_pi);
+  if (e < 0.0) e += two_pi;
+  return std::fabs(e - pi) < 1e-6;
+}
+
+}  // namespace
+
+std::optional<LineOrArc> EditorState::mirror_of_pick(LineOrArc picked) const {
+  const ScopeDrawing s = drawing_of(design, scope);
+  if (picked.kind == LineOrArc::Kind::Line) {
+    if (picked.index >= s.lines.size()) return std::nullopt;
+    const Vec2 a = mirrored(s.lines[picked.index].a), b = mirrored(s.lines[picked.index].b);
+    for (std::size_t i = 0; i < s.lines.size(); ++i) {
+      if (i == picked.index) continue;
+      const sim::StructLine& l = s.lines[i];
+      if ((same_point(l.a, a) && same_point(l.b, b)) || (same_point(l.a, b) && same_point(l.b, a)))
+        return LineOrArc{LineOrArc::Kind::Line, i};
+    }
+    return std::nullopt;
+  }
+  if (picked.index >= s.arcs.size()) return std::nullopt;
+  const sim::StructArc& p = s.arcs[picked.index];
+  const bool full = p.sweep >= full_turn;
+  for (std::size_t i = 0; i < s.arcs.size(); ++i) {
+    if (i == picked.index) continue;
+    const sim::StructArc& c = s.arcs[i];
+    if (!same_point(c.center, mirrored(p.center)) || quantise(c.radius) != quantise(p.radius)) continue;
+    const bool c_full = c.sweep >= full_turn;
+    // The twin starts where the picked arc ends, mirrored: at -(start + sweep).
+    if ((full && c_full) ||
+        (!full && !c_full && std::fabs(c.sweep - p.sweep) < 1e-6 && same_angle(c.start, -(p.start + p.sweep))))
+      return LineOrArc{LineOrArc::Kind::Arc, i};
+  }
+  return std::nullopt;
+}
+
+bool EditorState::select_picked(std::optional<Picked> p) {
+  selection = Selection{scope, {}, {}, {}, {}};
+  station.reset();
+  rail_point.reset();
+  if (machine_drag && machine_drag->names_nothing_in(design)) machine_drag.reset();
+  if (!p) {
+    part.reset();
+    mount.reset();
+    gun.reset();
+    scope = Scope::hull();
+    return true;
+  }
+  // A turret that a mount names but the design does not hold cannot be
+  // edited: the mount is selected from the hull.
+  const auto turret_scope = [&](std::size_t k) {
+    const std::size_t t = design.mounts[k].turret;
+    return t < design.turrets.size() ? Scope::of_turret(t) : Scope::hull();
+  };
+  switch (p->kind) {
+    case Picked::Kind::Mount:
+      if (p->index >= design.mounts.size()) return false;
+      part.reset();
+      scope = turret_scope(p->index);
+      mount = p->index;
+      gun.reset();
+      return true;
+    case Picked::Kind::Gun: {
+      if (p->index >= design.mounts.size()) return false;
+      const std::size_t t = design.mounts[p->index].turret;
+      if (t >= design.turrets.size() || p->slot >= design.turrets[t].guns.size()) return false;
+      part.reset();
+      scope = Scope::of_turret(t);
+      mount = p->index;
+      gun = p->slot;
+      return true;
+    }
+    case Picked::Kind::Station:
+      if (p->index >= design.stations.size()) return false;
+      part.reset();
+      gun.reset();
+      mount.reset();
+      scope = Scope::hull();
+      station = p->index;
+      return true;
+    default: {
+      const FittingKind kind = *fitting_of(p->kind);
+      if (p->index >= fitting_count(design, kind)) return false;
+      part = std::pair{kind, p->index};
+      gun.reset();
+      mount.reset();
+      scope = Scope::hull();
+      return true;
+    }
+  }
+}
+
+std::optional<Picked> EditorState::picked() const {
+  if (station && *station < design.stations.size() && !part && !mount && scope.is_hull())
+    return Picked::of(Picked::Kind::Station, *station);
+  if (part) return picked_of(part->first, part->second);
+  if (mount) {
+    if (scope.turret && gun) return Picked::gun(*mount, *gun);
+    return Picked::of(Picked::Kind::Mount, *mount);
+  }
+  return std::nullopt;
+}
+
+}  // namespace client

@@ -1,0 +1,208 @@
+#include "client/editor/services.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <system_error>
+
+#include "client/editor/editor_state.hpp"
+#include "sim/design/design_file.hpp"
+#include "sim/design/design_fixes.hpp"
+#include "sim/core/maths.hpp"
+
+namespace client {
+
+namespace editor {
+
+namespace {
+
+// The code point starting at byte i and its length, none for a malformed sequence.
+std::optional<std::pair<char32_t, std::size_t>> code_point_at(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) return std::pair{char32_t{b}, std::size_t{1}};
+  std::size_t n = 0;
+  char32_t cp = 0;
+  if ((b & 0xE0) == 0xC0) n = 2, cp = b & 0x1F;
+  else if ((b & 0xF0) == 0xE0) n = 3, cp = b & 0x0F;
+  else if ((b & 0xF8) == 0xF0) n = 4, cp = b & 0x07;
+  else return std::nullopt;
+  if (i + n > s.size()) return std::nullopt;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return std::pair{cp, n};
+}
+
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto cp = code_point_at(s, i);
+    if (!cp) return false;
+    i += cp->second;
+  }
+  return true;
+}
+
+// Unicode's white space.
+bool is_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The text without white space at either end.
+std::string_view trimmed(std::string_view s) {
+  std::size_t first = 0;
+  while (first < s.size()) {
+    const auto cp = code_point_at(s, first);
+    if (!cp || !is_space(cp->first)) break;
+    first += cp->second;
+  }
+  std::size_t last = s.size();
+  while (last > first) {
+    // The start of the last code point: step back over continuation bytes.
+    std::size_t start = last - 1;
+    while (start > first && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && last - start < 4) --start;
+    const auto cp = code_point_at(s, start);
+    if (!cp || start + cp->second != last || !is_space(cp->first)) break;
+    last = start;
+  }
+  return s.substr(first, last - first);
+}
+
+bool json_extension(std::string_view ext) {
+  if (ext.size() != 4) return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = ext[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != "json"[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path design_path(const std::filesystem::path& folder, std::string_view name) {
+  return sim::design_file::path_in(folder, trimmed(name));
+}
+
+std::vector<DesignEntry> list_designs(const std::filesystem::path& folder) {
+  std::vector<DesignEntry> out;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return out;
+  for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const std::string file = it->path().filename().string();
+    const std::size_t dot = file.rfind('.');
+    if (dot == std::string::npos || dot == 0 || !json_extension(std::string_view(file).substr(dot + 1))) continue;
+    // The entry itself, not what a link points at: only a regular file counts.
+    std::error_code status_ec;
+    const auto status = it->symlink_status(status_ec);
+    if (status_ec || !std::filesystem::is_regular_file(status)) continue;
+    const std::string stem = file.substr(0, dot);
+    if (!valid_utf8(stem)) continue;
+    out.push_back({stem, file});
+  }
+  std::sort(out.begin(), out.end(), [](const DesignEntry& a, const DesignEntry& b) {
+    return a.name != b.name ? a.name < b.name : a.file < b.file;
+  });
+  return out;
+}
+
+std::string describe_traverse(const sim::Traverse& t) {
+  if (t.blocked) return "blocked at rest";
+  if (t.full_circle) return "full circle";
+  constexpr double degrees = 57.29577951308232;
+  return fmt::format("{:.0f}° left / {:.0f}° right ({:.0f}° total)", t.room_pos * degrees, t.room_neg * degrees,
+                     (t.room_pos + t.room_neg) * degrees);
+}
+
+}  // namespace editor
+
+// ---- The editor's services -----------------------------------------------------------
+
+bool EditorState::save_shell(const sim::ShellDesign& shell) {
+  std::vector<sim::Gun> guns;
+  for (const sim::CompiledGun& g : compiled.vehicle.guns) guns.push_back(g.gun);
+  if (!shell.is_valid_for(guns)) return false;
+  sim::Blueprint copy = design;
+  const auto same = std::find_if(copy.shells.begin(), copy.shells.end(),
+                                 [&](const sim::ShellDesign& s) { return s.name == shell.name; });
+  if (same != copy.shells.end()) *same = shell;
+  else copy.shells.push_back(shell);
+  return apply_edit(std::move(copy));
+}
+
+std::string EditorState::mount_label(std::size_t index) const {
+  if (index >= design.mounts.size()) return "?";
+  const sim::Mount& m = design.mounts[index];
+  const std::string turret = m.turret < design.turrets.size() ? design.turrets[m.turret].name : "missing design";
+  return fmt::format("{} ({}{})", m.name, turret, m.mirrored ? ", mirrored" : "");
+}
+
+std::string EditorState::fresh_mount_name(std::span<const sim::Mount> mounts) {
+  for (std::size_t n = mounts.size() + 1;; ++n) {
+    std::string name = fmt::format("mount {}", n);
+    if (std::none_of(mounts.begin(), mounts.end(), [&](const sim::Mount& m) { return m.name == name; })) return name;
+  }
+}
+
+std::vector<double> EditorState::mount_angles(std::span<const sim::MountState> states) {
+  std::vector<double> out;
+  out.reserve(states.size());
+  for (const sim::MountState& s : states) out.push_back(s.angle);
+  return out;
+}
+
+void EditorState::set_mount_angle(std::size_t index, double angle) {
+  if (!std::isfinite(angle) || index >= compiled.vehicle.mounts.size() || index >= mount_states.size()) return;
+  const sim::Traverse& t = compiled.vehicle.mounts[index].traverse;
+  const double c = t.centre;
+  double r = std::fmod(angle - c + pi, two_pi);
+  if (r < 0.0) r += two_pi;
+  r -= pi;
+  const double left = t.room_pos, right = t.room_neg;
+  const auto inside = [&](double v) { return -right <= v && v <= left; };
+  double taken;
+  if (t.full_circle || inside(r)) taken = r;
+  else if (inside(r + two_pi)) taken = r + two_pi;
+  else if (inside(r - two_pi)) taken = r - two_pi;
+  // The nearer limit; half way between them (within rounding), the left one.
+  else taken = std::fabs(wrap_angle(r - left)) <= std::fabs(wrap_angle(r + right)) + 1e-12 ? left : -right;
+  mount_states[index] = sim::MountState{c + taken, 0.0};
+  mount_aims[index].reset();
+}
+
+void EditorState::aim_mounts_at(sim::Vec2 p) {
+  for (std::size_t k = 0; k < compiled.vehicle.mounts.size() && k < mount_aims.size(); ++k) {
+    const sim::CompiledMount& m = compiled.vehicle.mounts[k];
+    if (m.guns.empty() || sim::geom::length(p - m.pivot) <= 1e-9) continue;
+    mount_aims[k] = sim::maths::atan2(p.y - m.pivot.y, p.x - m.pivot.x);
+  }
+}
+
+bool EditorState::edit_mount(std::size_t index, const std::function<void(sim::Mount&)>& change) {
+  if (index >= design.mounts.size()) return false;
+  sim::Mount changed = design.mounts[index];
+  change(changed);
+  if (changed == design.mounts[index]) return false;
+  sim::Blueprint copy = design;
+  copy.mounts[index] = std::move(changed);
+  return apply_edit(std::move(copy));
+}
+
+bool EditorState::set_mount_design(std::size_t index, std::size_t turret) {
+  return edit_mount(index, [turret](sim::Mount& m) { m.turret = static_cast<std::uint32_t>(turret); });
+}
+
+bool EditorState::fix_issue(std::size_t index) {
+  if (index >= compiled.vehicle.issues.size()) return false;
+  sim::Blueprint copy = design;
+  if (!sim::blueprint::fix(copy, compiled.vehicle.issues[index])) return false;
+  return commit(std::move(copy));
+}
+
+}  // namespace client

@@ -1,0 +1,41 @@
+#pragma once
+// Small services of the editor that several windows share: where a design of
+// a given name is stored and which designs a folder holds, and the text of a
+// mount's traverse. The services that change the design are EditorState's
+// (save_shell, mount labels and angles, edit_mount, fix_issue).
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+struct Traverse;
+}
+
+namespace client::editor {
+
+// The folder joined with the design's file name: the name trimmed of white
+// space, every character but letters, digits, space, "-", "." and "_" made
+// "_", dots and spaces at the ends removed, "untitled" when nothing is left,
+// and ".json" after it. The name can never name a folder or climb out of one.
+std::filesystem::path design_path(const std::filesystem::path& folder, std::string_view name);
+
+// A design file found in a folder: its name (the file name less its last
+// "." and extension) and the file name it was found under.
+struct DesignEntry {
+  std::string name;
+  std::string file;
+
+  bool operator==(const DesignEntry&) const = default;
+};
+
+// The regular files of the folder whose extension is "json" in any ASCII
+// case and whose stem is UTF-8, sorted by name in byte order (then by file
+// name). An unreadable folder or entry gives fewer names, never a failure.
+std::vector<DesignEntry> list_designs(const std::filesystem::path& folder);
+
+// "blocked at rest", "full circle", or "{}° left / {}° right ({}° total)".
+std::string describe_traverse(const sim::Traverse& traverse);
+
+}  // namespace client::editor

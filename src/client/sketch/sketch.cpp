@@ -1,0 +1,146 @@
+#include "client/sketch/sketch.hpp"
+
+#include <cmath>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace client::sketch {
+
+using sim::Constraint;
+using sim::LineRef;
+using sim::Measure;
+using sim::PointRef;
+
+std::optional<Piece> piece_of(ScopePieces pieces, std::uint32_t id) {
+  if (id == 0) return std::nullopt;
+  for (std::size_t i = 0; i < pieces.lines.size(); ++i)
+    if (pieces.lines[i].id == id) return Piece{Piece::Kind::Line, i};
+  for (std::size_t i = 0; i < pieces.arcs.size(); ++i)
+    if (pieces.arcs[i].id == id) return Piece{Piece::Kind::Arc, i};
+  return std::nullopt;
+}
+
+bool is_line(ScopePieces pieces, std::uint32_t id) {
+  const auto p = piece_of(pieces, id);
+  return p && p->kind == Piece::Kind::Line;
+}
+
+bool is_arc(ScopePieces pieces, std::uint32_t id) {
+  const auto p = piece_of(pieces, id);
+  return p && p->kind == Piece::Kind::Arc;
+}
+
+bool point_valid(ScopePieces pieces, const PointRef& point) {
+  if (point.is_origin()) return true;
+  const auto p = piece_of(pieces, point.owner());
+  if (!p) return false;
+  if (std::holds_alternative<PointRef::Centre>(point.value)) return p->kind == Piece::Kind::Arc;
+  // A start or an end: a line's, or an arc's that has ends.
+  return p->kind == Piece::Kind::Line || !pieces.arcs[p->index].is_full_circle();
+}
+
+bool line_valid(ScopePieces pieces, const LineRef& line) {
+  return line.is_axis() || is_line(pieces, line.owner());
+}
+
+namespace {
+
+// A point of the piece `id` itself (its start, end or centre).
+bool point_of(const PointRef& point, std::uint32_t id) { return !point.is_origin() && point.owner() == id; }
+
+bool line_end_of(const PointRef& point, const LineRef& line) {
+  if (line.is_axis() || point.is_origin() || std::holds_alternative<PointRef::Centre>(point.value)) return false;
+  return point.owner() == line.owner();
+}
+
+bool two_points(ScopePieces s, const PointRef& a, const PointRef& b) {
+  return !(a == b) && point_valid(s, a) && point_valid(s, b);
+}
+
+bool two_lines(ScopePieces s, std::uint32_t a, std::uint32_t b) {
+  return a != b && a != 0 && is_line(s, a) && is_line(s, b);
+}
+
+bool two_arcs(ScopePieces s, std::uint32_t a, std::uint32_t b) {
+  return a != b && a != 0 && is_arc(s, a) && is_arc(s, b);
+}
+
+}  // namespace
+
+bool constraint_valid(ScopePieces s, const Constraint& constraint) {
+  return std::visit(
+      [&](const auto& c) -> bool {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, Constraint::Horizontal> || std::is_same_v<C, Constraint::Vertical> ||
+                      std::is_same_v<C, Constraint::Coincident>) {
+          return two_points(s, c.a, c.b);
+        } else if constexpr (std::is_same_v<C, Constraint::Parallel> ||
+                             std::is_same_v<C, Constraint::Perpendicular>) {
+          return !(c.a == c.b) && line_valid(s, c.a) && line_valid(s, c.b);
+        } else if constexpr (std::is_same_v<C, Constraint::EqualLength>) {
+          return two_lines(s, c.a, c.b);
+        } else if constexpr (std::is_same_v<C, Constraint::EqualRadius> ||
+                             std::is_same_v<C, Constraint::Concentric>) {
+          return two_arcs(s, c.a, c.b);
+        } else if constexpr (std::is_same_v<C, Constraint::OnLine>) {
+          return point_valid(s, c.point) && line_valid(s, c.line) && !line_end_of(c.point, c.line);
+        } else if constexpr (std::is_same_v<C, Constraint::OnCircle>) {
+          return point_valid(s, c.point) && is_arc(s, c.arc) && !point_of(c.point, c.arc);
+        } else if constexpr (std::is_same_v<C, Constraint::Midpoint>) {
+          return point_valid(s, c.point) && is_line(s, c.line) && !point_of(c.point, c.line);
+        } else if constexpr (std::is_same_v<C, Constraint::Tangent>) {
+          return c.a != c.b && is_arc(s, c.b) && piece_of(s, c.a).has_value();
+        } else if constexpr (std::is_same_v<C, Constraint::Fix>) {
+          return point_valid(s, c.point) && std::isfinite(c.at.x) && std::isfinite(c.at.y);
+        } else {
+          static_assert(std::is_same_v<C, Constraint::Symmetric>);
+          return two_points(s, c.a, c.b) && line_valid(s, c.axis);
+        }
+      },
+      constraint.value);
+}
+
+bool measure_valid(ScopePieces s, const Measure& measure) {
+  return std::visit(
+      [&](const auto& m) -> bool {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, Measure::Length>) {
+          return is_line(s, m.line);
+        } else if constexpr (std::is_same_v<M, Measure::Distance> ||
+                             std::is_same_v<M, Measure::HorizontalDistance> ||
+                             std::is_same_v<M, Measure::VerticalDistance>) {
+          return two_points(s, m.a, m.b);
+        } else if constexpr (std::is_same_v<M, Measure::PointLine>) {
+          return point_valid(s, m.point) && line_valid(s, m.line);
+        } else if constexpr (std::is_same_v<M, Measure::Angle>) {
+          return two_lines(s, m.a, m.b);
+        } else {
+          static_assert(std::is_same_v<M, Measure::Radius> || std::is_same_v<M, Measure::Diameter>);
+          return is_arc(s, m.arc);
+        }
+      },
+      measure.value);
+}
+
+void prune(ScopePieces pieces, sim::Sketch& sketch) {
+  std::vector<Constraint> constraints;
+  for (Constraint& c : sketch.constraints) {
+    if (!constraint_valid(pieces, c)) continue;
+    bool repeat = false;
+    for (const Constraint& kept : constraints) repeat = repeat || kept == c;
+    if (!repeat) constraints.push_back(std::move(c));
+  }
+  sketch.constraints = std::move(constraints);
+
+  std::vector<sim::Dimension> dimensions;
+  for (sim::Dimension& d : sketch.dimensions) {
+    if (!measure_valid(pieces, d.measure)) continue;
+    bool repeat = false;
+    for (const sim::Dimension& kept : dimensions) repeat = repeat || kept.measure == d.measure;
+    if (!repeat) dimensions.push_back(std::move(d));
+  }
+  sketch.dimensions = std::move(dimensions);
+}
+
+}  // namespace client::sketch

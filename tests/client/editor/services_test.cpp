@@ -1,0 +1,130 @@
+// Design file names and listing, mount labels, names and angles, shells and fixes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "client/editor/editor_state.hpp"
+#include "client/editor/services.hpp"
+#include "tests/client/editor/editor_fixtures.hpp"
+
+namespace client {
+namespace {
+
+using sim::Blueprint;
+namespace fs = std::filesystem;
+
+TEST(DesignPath, NamesAreCleaned) {
+  const fs::path folder = "designs";
+  const struct {
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {"Tiger: Ausf. E", "Tiger_ Ausf. E.json"},
+      {"a/b\\c", "a_b_c.json"},
+      {" . Panzer . ", "Panzer.json"},
+      {"...", "untitled.json"},
+      {"", "untitled.json"},
+      {"\t Char B1 bis\n", "Char B1 bis.json"},
+      {"Škoda T-21 № 3", "Škoda T-21 _ 3.json"},
+      {"Т-34 ИС-2", "Т-34 ИС-2.json"},
+      {"九七式", "九七式.json"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(editor::design_path(folder, c.name), folder / c.file) << c.name;
+}
+
+TEST(ListDesigns, JsonFilesInAnyCaseSortedByName) {
+  const fs::path dir = fs::temp_directory_path() / "tavrosel-list-designs-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.json");
+  for (const char* f : {"b.json", "A.JSON", "two.dots.json", ".json", "notes.txt", "c.Json"}) std::ofstream(dir / f) << "{}";
+  const auto list = editor::list_designs(dir);
+  std::vector<std::string> names, files;
+  for (const auto& e : list) {
+    names.push_back(e.name);
+    files.push_back(e.file);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "c", "two.dots"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"A.JSON", "b.json", "c.Json", "two.dots.json"}));
+  EXPECT_TRUE(editor::list_designs(dir / "missing").empty());
+  fs::remove_all(dir);
+}
+
+TEST(Mounts, LabelsAndFreshNames) {
+  Blueprint d = test::with_mount({1.0, 0.0});
+  d.mounts[0].name = "mount 1";
+  d.mounts.push_back({"mount 3", {-1.0, 0.0}, 0.0, 7, true, sim::MountMode::Player});
+  EditorState e(d);
+  EXPECT_EQ(e.mount_label(0), "mount 1 (turret 1)");
+  EXPECT_EQ(e.mount_label(1), "mount 3 (missing design, mirrored)");
+  EXPECT_EQ(e.mount_label(2), "?");
+  EXPECT_EQ(EditorState::fresh_mount_name(e.design.mounts), "mount 4");
+  EXPECT_EQ(EditorState::fresh_mount_name({}), "mount 1");
+  EXPECT_TRUE(e.set_mount_design(1, 0));
+  EXPECT_FALSE(e.set_mount_design(1, 0));
+  EXPECT_FALSE(e.edit_mount(5, [](sim::Mount& m) { m.name = "x"; }));
+}
+
+TEST(Mounts, AnglesWithinTheTraverse) {
+  EditorState e(test::with_mount({1.0, 0.0}));
+  ASSERT_EQ(e.mount_states.size(), 1u);
+  sim::Traverse t;
+  t.room_neg = t.room_pos = 30.0 * pi / 180.0;
+  e.compiled.vehicle.mounts[0].traverse = t;
+  e.set_mount_angle(0, 1.0);
+  EXPECT_NEAR(e.mount_states[0].angle, t.room_pos, 1e-12);
+  e.set_mount_angle(0, -1.0);
+  EXPECT_NEAR(e.mount_states[0].angle, -t.room_neg, 1e-12);
+  e.set_mount_angle(0, pi);  // half way between the limits: the left one
+  EXPECT_NEAR(e.mount_states[0].angle, t.room_pos, 1e-12);
+  e.set_mount_angle(0, 0.2);
+  EXPECT_NEAR(e.mount_states[0].angle, 0.2, 1e-12);
+  e.set_mount_angle(0, std::nan(""));
+  EXPECT_NEAR(e.mount_states[0].angle, 0.2, 1e-12);
+  EXPECT_EQ(EditorState::mount_angles(e.mount_states), (std::vector<double>{e.mount_states[0].angle}));
+
+  e.aim_mounts_at({1.0, 0.0});  // the pivot itself
+  EXPECT_FALSE(e.mount_aims[0]);
+  e.aim_mounts_at({1.0, 2.0});
+  ASSERT_TRUE(e.mount_aims[0]);
+  EXPECT_NEAR(*e.mount_aims[0], pi / 2, 1e-12);
+  EXPECT_EQ(editor::describe_traverse(t), "30° left / 30° right (60° total)");
+  t.full_circle = true;
+  EXPECT_EQ(editor::describe_traverse(t), "full circle");
+  t.blocked = true;
+  EXPECT_EQ(editor::describe_traverse(t), "blocked at rest");
+}
+
+TEST(SaveShell, ReplacesByNameInPlace) {
+  Blueprint d = test::with_mount({1.0, 0.0});
+  sim::ShellDesign a = *d.resolve_design("75 mm AP");
+  a.name = "first";
+  sim::ShellDesign b = a;
+  b.name = "second";
+  d.shells = {a, b};
+  EditorState e(d);
+  sim::ShellDesign changed = a;
+  changed.length_calibres += 0.1;
+  ASSERT_TRUE(changed.is_valid_for(std::vector<sim::Gun>{e.compiled.vehicle.guns[0].gun}));
+  ASSERT_TRUE(e.save_shell(changed));
+  ASSERT_EQ(e.design.shells.size(), 2u);
+  EXPECT_EQ(e.design.shells[0], changed);
+  EXPECT_EQ(e.design.shells[1].name, "second");
+  EXPECT_FALSE(e.save_shell(changed));  // nothing changes the second time
+  sim::ShellDesign broken = a;
+  broken.name = "broken";
+  broken.length_calibres = -1.0;
+  ASSERT_FALSE(broken.is_valid_for(std::vector<sim::Gun>{e.compiled.vehicle.guns[0].gun}));
+  EXPECT_FALSE(e.save_shell(broken));
+  EXPECT_EQ(e.design.shells.size(), 2u);
+}
+
+TEST(FixIssue, OutOfRangeDoesNothing) {
+  EditorState e(test::square());
+  EXPECT_FALSE(e.fix_issue(e.compiled.vehicle.issues.size()));
+  EXPECT_TRUE(e.undo_stack.empty());
+}
+
+}  // namespace
+}  // namespace client
