@@ -1,11 +1,16 @@
 // Reading and writing a large document through the field descriptions, and
-// the checksum walk over the same records. RapidJSON (its full-precision DOM
-// parse and its compact writer) and simdjson's DOM parse run on the same text
-// in the same process, so the figures compare on one machine and one core.
+// the checksum walk over the same records beside a plain FNV-1a loop over the
+// bytes it feeds. RapidJSON (its full-precision DOM parse and its compact
+// writer) and simdjson's DOM parse run on the same texts in the same process,
+// so the figures compare on one machine and one core. Two documents: one of
+// poses (mostly full-precision doubles) and one of short strings, the latter
+// also laid out as other writers lay text out (a space after each comma and
+// colon).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <bit>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -102,24 +107,45 @@ void BM_JsonWritePretty(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonWritePretty)->ComputeStatistics("min", best);
 
-void BM_JsonRead(benchmark::State& state) {
+// One document read whole, by each reader: records or a tree through the
+// field descriptions, RapidJSON's full-precision DOM parse, simdjson's DOM.
+template <class T>
+void read_text(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
-    auto back = sim::json::from_str<std::vector<Track>>(text());
+    auto back = sim::json::from_str<T>(text);
     if (!back) state.SkipWithError(back.error().c_str());
     benchmark::DoNotOptimize(back);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
+
+void rapidjson_parse(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    rapidjson::Document d;
+    d.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+    if (d.HasParseError()) state.SkipWithError("rapidjson refused the text");
+    benchmark::DoNotOptimize(d);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+#ifdef TAVROSEL_HAVE_SIMDJSON
+void simdjson_parse(benchmark::State& state, const std::string& text) {
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    simdjson::dom::element e;
+    if (parser.parse(padded).get(e)) state.SkipWithError("simdjson refused the text");
+    benchmark::DoNotOptimize(e);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+#endif
+
+void BM_JsonRead(benchmark::State& state) { read_text<std::vector<Track>>(state, text()); }
 BENCHMARK(BM_JsonRead)->ComputeStatistics("min", best);
 
-void BM_JsonReadValueTree(benchmark::State& state) {
-  for (auto _ : state) {
-    auto v = sim::json::from_str<sim::json::Value>(text());
-    if (!v) state.SkipWithError(v.error().c_str());
-    benchmark::DoNotOptimize(v);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
-}
+void BM_JsonReadValueTree(benchmark::State& state) { read_text<sim::json::Value>(state, text()); }
 BENCHMARK(BM_JsonReadValueTree)->ComputeStatistics("min", best);
 
 // Records from a tree already in memory; the figure is in bytes of the text
@@ -135,15 +161,7 @@ void BM_JsonFromValueTree(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonFromValueTree)->ComputeStatistics("min", best);
 
-void BM_RapidJsonParseFullPrecision(benchmark::State& state) {
-  for (auto _ : state) {
-    rapidjson::Document d;
-    d.Parse<rapidjson::kParseFullPrecisionFlag>(text().data(), text().size());
-    if (d.HasParseError()) state.SkipWithError("rapidjson refused the text");
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
-}
+void BM_RapidJsonParseFullPrecision(benchmark::State& state) { rapidjson_parse(state, text()); }
 BENCHMARK(BM_RapidJsonParseFullPrecision)->ComputeStatistics("min", best);
 
 // The same records handed to RapidJSON's compact writer member by member,
@@ -204,39 +222,199 @@ void BM_RapidJsonWrite(benchmark::State& state) {
 BENCHMARK(BM_RapidJsonWrite)->ComputeStatistics("min", best);
 
 #ifdef TAVROSEL_HAVE_SIMDJSON
-void BM_SimdjsonParse(benchmark::State& state) {
-  const simdjson::padded_string padded(text());
-  simdjson::dom::parser parser;
-  for (auto _ : state) {
-    simdjson::dom::element e;
-    if (parser.parse(padded).get(e)) state.SkipWithError("simdjson refused the text");
-    benchmark::DoNotOptimize(e);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
-}
+void BM_SimdjsonParse(benchmark::State& state) { simdjson_parse(state, text()); }
 BENCHMARK(BM_SimdjsonParse)->ComputeStatistics("min", best);
 #endif
 
-// The bytes the checksum walk feeds for the document: a tag before each
-// value, 8 bytes per number and per end-mark count.
-std::size_t fed_bytes(const std::vector<Track>& doc) {
-  std::size_t n = 1 + 9;  // the outer list and its end mark
-  for (const Track& t : doc) {
-    n += 1 + 9;                             // record and end mark
-    n += 1 + 8 + t.name.size();             // name
-    n += 9;                                 // team
-    n += 1 + t.poses.size() * 47 + 9;       // poses
-    n += t.aim ? 1 + 28 : 1;                // aim
-    if (!t.marks.empty()) n += 1 + 9 * t.marks.size() + 9;
+// ---------------------------------------------------------------------------
+// A document of short strings, as world states, lobby messages and design
+// files are: 20,000 entries, each with two short strings (some holding an
+// escaped quote or a tab, a few with letters beyond ASCII), three
+// full-precision doubles, a short decimal, an unsigned integer, a bool and a
+// list of zero to three short strings.
+
+struct Entry {
+  std::string id;
+  std::string name;
+  double x = 0.0, y = 0.0, z = 0.0;
+  double price = 0.0;
+  std::uint32_t count = 0;
+  bool active = false;
+  std::vector<std::string> tags;
+  static constexpr std::string_view type_name = "Entry";
+  template <class J = sim::json::Describe>
+  static constexpr auto fields() {
+    return J::list(J::field("id", &Entry::id), J::field("name", &Entry::name), J::field("x", &Entry::x),
+                   J::field("y", &Entry::y), J::field("z", &Entry::z), J::field("price", &Entry::price),
+                   J::field("count", &Entry::count), J::field("active", &Entry::active),
+                   J::field("tags", &Entry::tags));
   }
-  return n;
+};
+
+std::vector<Entry> string_document() {
+  static constexpr std::string_view words[] = {"alder", "birch", "cedar", "dune",  "ember", "fjord",
+                                               "grove", "heath", "iris",  "juniper", "kestrel", "larch",
+                                               "marsh", "north", "oak",   "pine"};
+  static constexpr std::string_view foreign[] = {"Łódź", "Ærø", "Müller", "Škoda", "Ørsted"};
+  std::vector<Entry> entries;
+  std::uint64_t x = 7;
+  auto draw = [&] {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    return x >> 11;
+  };
+  auto coordinate = [&] { return static_cast<double>(draw()) * 0x1.0p-53 * 2000.0 - 1000.0; };
+  for (int i = 0; i < 20000; ++i) {
+    Entry e;
+    e.id = "e" + std::to_string(100000 + i);
+    e.name = std::string(words[draw() % 16]) + " " + std::string(words[draw() % 16]);
+    if (i % 7 == 0) e.name += " \"" + std::to_string(i % 100) + "\"";
+    if (i % 11 == 0) e.name += "\tB";
+    if (i % 50 == 0) e.name = std::string(foreign[draw() % 5]) + " " + e.name;
+    e.x = coordinate();
+    e.y = coordinate();
+    e.z = coordinate();
+    e.price = static_cast<double>(draw() % 100000) / 100.0;
+    e.count = static_cast<std::uint32_t>(draw() % 100000);
+    e.active = draw() % 2 == 0;
+    for (std::uint64_t k = 0, n = draw() % 4; k < n; ++k) e.tags.emplace_back(words[draw() % 16]);
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+const std::vector<Entry>& strings_doc() {
+  static const std::vector<Entry> d = string_document();
+  return d;
+}
+
+const std::string& strings_text() {
+  static const std::string t = sim::json::to_string(strings_doc());
+  return t;
+}
+
+// The same document as other writers lay it out: a space after each comma
+// and colon between values, as Python's json module writes by default.
+std::string spaced(std::string_view compact) {
+  std::string out;
+  out.reserve(compact.size() + compact.size() / 8);
+  bool in_string = false;
+  for (std::size_t i = 0; i < compact.size(); ++i) {
+    const char c = compact[i];
+    out += c;
+    if (in_string) {
+      if (c == '\\') out += compact[++i];
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == ',' || c == ':') {
+      out += ' ';
+    }
+  }
+  return out;
+}
+
+const std::string& spaced_text() {
+  static const std::string t = spaced(strings_text());
+  return t;
+}
+
+void BM_StringsSpacedRead(benchmark::State& state) { read_text<std::vector<Entry>>(state, spaced_text()); }
+BENCHMARK(BM_StringsSpacedRead)->ComputeStatistics("min", best);
+
+void BM_StringsSpacedReadValueTree(benchmark::State& state) { read_text<sim::json::Value>(state, spaced_text()); }
+BENCHMARK(BM_StringsSpacedReadValueTree)->ComputeStatistics("min", best);
+
+void BM_StringsSpacedRapidJsonParseFullPrecision(benchmark::State& state) { rapidjson_parse(state, spaced_text()); }
+BENCHMARK(BM_StringsSpacedRapidJsonParseFullPrecision)->ComputeStatistics("min", best);
+
+void BM_StringsRead(benchmark::State& state) { read_text<std::vector<Entry>>(state, strings_text()); }
+BENCHMARK(BM_StringsRead)->ComputeStatistics("min", best);
+
+void BM_StringsReadValueTree(benchmark::State& state) { read_text<sim::json::Value>(state, strings_text()); }
+BENCHMARK(BM_StringsReadValueTree)->ComputeStatistics("min", best);
+
+void BM_StringsRapidJsonParseFullPrecision(benchmark::State& state) { rapidjson_parse(state, strings_text()); }
+BENCHMARK(BM_StringsRapidJsonParseFullPrecision)->ComputeStatistics("min", best);
+
+#ifdef TAVROSEL_HAVE_SIMDJSON
+void BM_StringsSimdjsonParse(benchmark::State& state) { simdjson_parse(state, strings_text()); }
+BENCHMARK(BM_StringsSimdjsonParse)->ComputeStatistics("min", best);
+#endif
+
+// The bytes the checksum walk feeds for the document, as it feeds them: a
+// tag before each value, eight bytes per number and per end-mark count.
+std::vector<std::uint8_t> fed_bytes(const std::vector<Track>& doc) {
+  std::vector<std::uint8_t> b;
+  const auto u64 = [&](std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  const auto f64 = [&](double v) {
+    b.push_back(0x04);
+    u64(std::bit_cast<std::uint64_t>(v));
+  };
+  const auto end = [&](std::uint64_t count) {
+    b.push_back(0xff);
+    u64(count);
+  };
+  const auto vec2 = [&](const sim::Vec2& v) {
+    b.push_back(0x15);
+    f64(v.x);
+    f64(v.y);
+    end(2);
+  };
+  b.push_back(0x10);
+  for (const Track& t : doc) {
+    b.push_back(0x15);
+    b.push_back(0x07);
+    u64(t.name.size());
+    b.insert(b.end(), t.name.begin(), t.name.end());
+    b.push_back(0x03);
+    u64(t.team);
+    b.push_back(0x10);
+    for (const sim::Pose& p : t.poses) {
+      b.push_back(0x15);
+      vec2(p.pos);
+      f64(p.angle);
+      end(2);
+    }
+    end(t.poses.size());
+    if (t.aim) {
+      b.push_back(0x0a);
+      vec2(*t.aim);
+    } else {
+      b.push_back(0x09);
+    }
+    if (!t.marks.empty()) {
+      b.push_back(0x10);
+      for (double m : t.marks) f64(m);
+      end(t.marks.size());
+    }
+    end(t.marks.empty() ? 4 : 5);
+  }
+  end(doc.size());
+  return b;
 }
 
 void BM_Checksum(benchmark::State& state) {
-  const std::size_t bytes = fed_bytes(doc());
+  const std::size_t bytes = fed_bytes(doc()).size();
   for (auto _ : state) benchmark::DoNotOptimize(sim::checksum::hash_of(doc()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_Checksum)->ComputeStatistics("min", best);
+
+// What the walk is measured against: a plain FNV-1a loop over exactly the
+// bytes it feeds.
+void BM_ChecksumPlainLoop(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes = fed_bytes(doc());
+  std::uint64_t h = 0;
+  for (auto _ : state) {
+    h = sim::checksum::Hasher::offset_basis;
+    for (std::uint8_t b : bytes) h = (h ^ b) * sim::checksum::Hasher::prime;
+    benchmark::DoNotOptimize(h);
+  }
+  if (h != sim::checksum::hash_of(doc())) state.SkipWithError("the bytes are not the ones the walk feeds");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ChecksumPlainLoop)->ComputeStatistics("min", best);
 
 }  // namespace

@@ -403,6 +403,11 @@ constexpr std::string_view shown_name() {
 template <class T>
 void write_value(Writer& w, const T& v);
 
+// The description is a constant: evaluated once at compile time rather than
+// built for every record written.
+template <class T>
+inline constexpr auto description = T::fields();
+
 template <class T>
 void write_fields(Writer& w, const T& v) {
   std::apply(
@@ -415,14 +420,14 @@ void write_fields(Writer& w, const T& v) {
             }(),
             ...);
       },
-      T::fields());
+      description<T>);
 }
 
 template <class T>
 void write_alternative_external(Writer& w, const T& alt, std::uint32_t index) {
   if constexpr (Newtype<T>) {
     w.open_newtype_variant(T::type_name, index);
-    write_value(w, alt.*(std::get<0>(T::fields()).member));
+    write_value(w, alt.*(std::get<0>(description<T>).member));
     w.close_newtype_variant();
   } else if constexpr (field_count<T>() == 0) {
     w.unit_variant(T::type_name, index, shown_name<T>());
@@ -500,7 +505,7 @@ void write_value(Writer& w, const T& v) {
         v.value);
   } else if constexpr (Newtype<T>) {
     w.open_newtype(T::type_name);
-    write_value(w, v.*(std::get<0>(T::fields()).member));
+    write_value(w, v.*(std::get<0>(description<T>).member));
     w.close_newtype();
   } else if constexpr (Record<T>) {
     w.open_record(T::type_name);
@@ -525,11 +530,11 @@ namespace detail {
 
 // Finishes a compound: its end is read even after a failure inside, and a
 // failure without a position takes the one the reader then stands at.
-inline Status finish(Source& s, Status&& inner, Status&& end) {
+Status finish_failed(Source& s, Status&& inner, Status&& end);
+[[gnu::always_inline]] inline Status finish(Source& s, Status&& inner, Status&& end) {
   if (inner && end) [[likely]]
     return {};
-  if (!inner) return std::unexpected(s.at_position(std::move(inner.error())));
-  return std::unexpected(s.at_position(std::move(end.error())));
+  return finish_failed(s, std::move(inner), std::move(end));
 }
 
 std::string with_elements(std::string_view what, std::size_t n);
@@ -594,6 +599,27 @@ Status read_integer(S& s, I& out) {
   return std::unexpected(s.at_position(invalid_type(Unexpected::of(n), primitive_name<I>())));
 }
 
+// A key as compact text holds it, quotes and colon included ("x":), in two
+// words and their masks: the text's next sixteen bytes are compared with it
+// at once. A longer key (over thirteen bytes) is compared byte by byte.
+struct KeyText {
+  std::string_view name;
+  std::array<std::uint64_t, 2> word{};
+  std::array<std::uint64_t, 2> mask{};
+
+  static constexpr KeyText of(std::string_view name) {
+    KeyText k{name};
+    const std::size_t n = name.size() + 3;
+    if (n > 16) return k;
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = i == 0 || i == n - 2 ? '"' : i == n - 1 ? ':' : name[i - 1];
+      k.word[i / 8] |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * (i % 8));
+      k.mask[i / 8] |= std::uint64_t{0xff} << (8 * (i % 8));
+    }
+    return k;
+  }
+};
+
 // A record's fields as tables indexed by field number.
 template <class T>
 struct FieldTable {
@@ -601,6 +627,8 @@ struct FieldTable {
 
   static constexpr std::array<std::string_view, size> names = std::apply(
       [](const auto&... f) { return std::array<std::string_view, size>{f.name...}; }, T::fields());
+  static constexpr std::array<KeyText, size> keys = std::apply(
+      [](const auto&... f) { return std::array<KeyText, size>{KeyText::of(f.name)...}; }, T::fields());
   // May be left off the end of the array form.
   static constexpr std::array<bool, size> defaulted =
       std::apply([](const auto&... f) { return std::array<bool, size>{f.defaulted...}; }, T::fields());
@@ -617,7 +645,7 @@ struct FieldTable {
   using Reader = Status (*)(S&, T&);
   template <class S, std::size_t I>
   static Status read_one(S& s, T& out) {
-    return read_value(s, out.*(std::get<I>(T::fields()).member));
+    return read_value(s, out.*(std::get<I>(description<T>).member));
   }
   template <class S, std::size_t... I>
   static constexpr std::array<Reader<S>, size> make_readers(std::index_sequence<I...>) {
@@ -656,8 +684,8 @@ Status read_fields_map(S& s, T& out) {
   for (;;) {
     // Members mostly come in field order: a source that can take the
     // expected key and its colon at once does, for the field after the last.
-    if constexpr (requires { s.next_key_is(std::string_view{}); }) {
-      if (hint < Table::size && !seen[hint] && s.next_key_is(Table::names[hint])) {
+    if constexpr (requires { s.next_key_is(std::declval<const KeyText&>()); }) {
+      if (hint < Table::size && !seen[hint] && s.next_key_is(Table::keys[hint])) {
         seen[hint] = true;
         if (auto st = Table::read(s, out, hint); !st) return st;
         ++hint;
@@ -712,6 +740,24 @@ Status read_fields(S& s, T& out, std::string_view expected) {
   Status inner = read_fields_seq(s, out, expected);
   Status end = s.end_seq();
   return finish(s, std::move(inner), std::move(end));
+}
+
+// The elements of a list, after its opening bracket. Most lists are short:
+// a list of small values (32 bytes or less) starts with room for four, so
+// that one of up to four takes one allocation rather than one each time it
+// grows (a list of three strings took three, and moved its strings twice).
+template <class S, class V>
+Status read_elements(S& s, V& out) {
+  using E = typename V::value_type;
+  for (;;) {
+    auto more = s.next_element();
+    if (!more) return std::unexpected(std::move(more.error()));
+    if (!*more) return {};
+    if constexpr (sizeof(E) <= 32) {
+      if (out.capacity() == 0) out.reserve(4);
+    }
+    if (auto st = read_value(s, out.emplace_back()); !st) return st;
+  }
 }
 
 // A list of exactly n elements (a tuple or a fixed array), each read by `each`.
@@ -773,7 +819,7 @@ Status read_tagged_union(S& s, T& out) {
       if constexpr (Newtype<A>) {
         if (!*payload) return std::unexpected(invalid_type(Unexpected::kind_only(Unexpected::Kind::UnitVariant), "newtype variant"));
         if (auto st = s.variant_value_follows(); !st) return st;
-        return read_value(s, alt.*(std::get<0>(A::fields()).member));
+        return read_value(s, alt.*(std::get<0>(description<A>).member));
       } else if constexpr (field_count<A>() == 0) {
         if (!*payload) return {};
         if (auto st = s.variant_value_follows(); !st) return st;
@@ -823,14 +869,7 @@ Status read_value(S& s, T& out) {
   } else if constexpr (is_vector<T>::value) {
     if (auto st = s.begin_seq("a sequence"); !st) return st;
     out.clear();
-    Status inner = [&]() -> Status {
-      for (;;) {
-        auto more = s.next_element();
-        if (!more) return std::unexpected(std::move(more.error()));
-        if (!*more) return {};
-        if (auto st = read_value(s, out.emplace_back()); !st) return st;
-      }
-    }();
+    Status inner = detail::read_elements(s, out);
     Status end = s.end_seq();
     return detail::finish(s, std::move(inner), std::move(end));
   } else if constexpr (is_std_array<T>::value) {
@@ -860,7 +899,7 @@ Status read_value(S& s, T& out) {
   } else if constexpr (TaggedUnion<T>) {
     return detail::read_tagged_union(s, out);
   } else if constexpr (Newtype<T>) {
-    return read_value(s, out.*(std::get<0>(T::fields()).member));
+    return read_value(s, out.*(std::get<0>(description<T>).member));
   } else if constexpr (Record<T>) {
     return detail::read_fields(s, out, detail::struct_expected<T>());
   } else {

@@ -144,6 +144,11 @@ Error unknown_variant(std::string_view name, std::span<const std::string_view> v
 
 namespace detail {
 
+Status finish_failed(Source& s, Status&& inner, Status&& end) {
+  if (!inner) return std::unexpected(s.at_position(std::move(inner.error())));
+  return std::unexpected(s.at_position(std::move(end.error())));
+}
+
 std::string with_elements(std::string_view what, std::size_t n) {
   return std::string(what) + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
 }
@@ -273,8 +278,8 @@ void tree_list_too_long() { panic("a JSON array or object of more than 429496729
 }  // namespace detail
 
 void Key::assign_long(std::string_view s) {
-  if (s.size() > std::uint32_t(-1)) panic("a JSON key of more than 4294967295 bytes");
-  char* p = static_cast<char*>(::operator new(s.size()));
+  if (s.size() > std::uint32_t(-1)) panic("a JSON key or string of more than 4294967295 bytes");
+  char* p = static_cast<char*>(detail::tree_allocate(s.size()));
   std::memcpy(p, s.data(), s.size());
   const auto n = static_cast<std::uint32_t>(s.size());
   std::memcpy(bytes_, &p, sizeof p);
@@ -284,8 +289,10 @@ void Key::assign_long(std::string_view s) {
 
 void Key::release_heap() noexcept {
   char* p;
+  std::uint32_t n;
   std::memcpy(&p, bytes_, sizeof p);
-  ::operator delete(p);
+  std::memcpy(&n, bytes_ + 8, sizeof n);
+  detail::tree_deallocate(p, n);
   bytes_[15] = 0;
 }
 
@@ -303,7 +310,7 @@ void Value::copy_from(const Value& v) {
     case Kind::Null: break;
     case Kind::Bool: b_ = v.b_; break;
     case Kind::Number: n_ = v.n_; break;
-    case Kind::String: s_ = new std::string(*v.s_); break;
+    case Kind::String: new (&str_) Key(v.str_); break;
     case Kind::Array: new (&a_) Array(v.a_); break;
     case Kind::Object: new (&o_) Object(v.o_); break;
   }
@@ -312,7 +319,7 @@ void Value::copy_from(const Value& v) {
 
 void Value::destroy_heavy() noexcept {
   switch (kind_) {
-    case Kind::String: delete s_; break;
+    case Kind::String: str_.~Key(); break;
     case Kind::Array: a_.~Array(); break;
     case Kind::Object: o_.~Object(); break;
     default: break;
@@ -325,7 +332,7 @@ bool Value::operator==(const Value& other) const {
     case Kind::Null: return true;
     case Kind::Bool: return b_ == other.b_;
     case Kind::Number: return n_ == other.n_;
-    case Kind::String: return *s_ == *other.s_;
+    case Kind::String: return str_.view() == other.str_.view();
     case Kind::Array: return a_ == other.a_;
     case Kind::Object: return o_ == other.o_;
   }

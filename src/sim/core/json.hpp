@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -126,6 +127,9 @@ class TreeList {
   void truncate(std::size_t n) noexcept {
     while (size_ > n) data_[--size_].~T();
   }
+  // Drops the elements from the n-th on, which were all moved from: a
+  // moved-from value or member holds nothing, so nothing is destroyed.
+  void forget_moved(std::size_t n) noexcept { size_ = static_cast<std::uint32_t>(n); }
   void push_back(const T& x) { emplace_back(x); }
   void push_back(T&& x) { emplace_back(std::move(x)); }
   template <class... A>
@@ -216,8 +220,7 @@ class Key {
   Key() noexcept { bytes_[15] = 0; }
   Key(std::string_view s) {
     if (s.size() < 16) {
-      // Short keys, the common case, are copied in line: two overlapping
-      // loads of the largest width that fits rather than a library call.
+      // Short keys, the common case, are copied in line.
       copy_short(s.data(), s.size());
       bytes_[15] = static_cast<char>(s.size());
     } else {
@@ -272,26 +275,7 @@ class Key {
 
  private:
   static constexpr char on_heap = static_cast<char>(0xFF);
-  void copy_short(const char* p, std::size_t n) noexcept {
-    if (n >= 8) {
-      std::uint64_t a, b;
-      std::memcpy(&a, p, 8);
-      std::memcpy(&b, p + n - 8, 8);
-      std::memcpy(bytes_, &a, 8);
-      std::memcpy(bytes_ + n - 8, &b, 8);
-    } else if (n >= 4) {
-      std::uint32_t a, b;
-      std::memcpy(&a, p, 4);
-      std::memcpy(&b, p + n - 4, 4);
-      std::memcpy(bytes_, &a, 4);
-      std::memcpy(bytes_ + n - 4, &b, 4);
-    } else if (n > 0) {
-      // One to three bytes: the first, the middle and the last cover them.
-      bytes_[0] = p[0];
-      bytes_[n >> 1] = p[n >> 1];
-      bytes_[n - 1] = p[n - 1];
-    }
-  }
+  void copy_short(const char* p, std::size_t n) noexcept { detail::copy_small(bytes_, p, n); }
   bool heap() const noexcept { return bytes_[15] == on_heap; }
   // A key of 16 bytes or more, on the heap.
   void assign_long(std::string_view s);
@@ -378,9 +362,12 @@ class Value {
   Value(std::int64_t i) : kind_(Kind::Number), n_(i >= 0 ? Number::unsigned_(static_cast<std::uint64_t>(i)) : Number::signed_(i)) {}
   Value(int i) : Value(static_cast<std::int64_t>(i)) {}
   Value(Number n) : kind_(Kind::Number), n_(n) {}
-  // A string is held apart: most trees are numbers, which then take less room.
-  Value(std::string s) : kind_(Kind::String), s_(new std::string(std::move(s))) {}
-  Value(const char* s) : Value(std::string(s)) {}
+  // A string is held as a key is: up to 15 bytes in place (most strings of
+  // a document are names and tags that short), a longer one in the tree's
+  // blocks.
+  Value(std::string_view s) : kind_(Kind::String), str_(s) {}
+  Value(const std::string& s) : Value(std::string_view(s)) {}
+  Value(const char* s) : Value(std::string_view(s)) {}
   Value(Array a) : kind_(Kind::Array), a_(std::move(a)) {}
   Value(Object o) : kind_(Kind::Object), o_(std::move(o)) {}
 
@@ -406,10 +393,15 @@ class Value {
 
   Kind kind() const { return kind_; }
   bool is_null() const { return kind_ == Kind::Null; }
+  // A string short enough to be held in place.
+  bool holds_in_place() const { return kind_ == Kind::String && str_.in_place(); }
 
   const bool* as_bool() const { return kind_ == Kind::Bool ? &b_ : nullptr; }
   const Number* as_number() const { return kind_ == Kind::Number ? &n_ : nullptr; }
-  const std::string* as_string() const { return kind_ == Kind::String ? s_ : nullptr; }
+  std::optional<std::string_view> as_string() const {
+    if (kind_ == Kind::String) return str_.view();
+    return std::nullopt;
+  }
   const Array* as_array() const { return kind_ == Kind::Array ? &a_ : nullptr; }
   Array* as_array() { return kind_ == Kind::Array ? &a_ : nullptr; }
   const Object* as_object() const { return kind_ == Kind::Object ? &o_ : nullptr; }
@@ -445,7 +437,8 @@ class Value {
       new (&a_) Array(std::move(v.a_));
       v.a_.~Array();
     } else if (k == Kind::String) {
-      s_ = v.s_;
+      new (&str_) Key(std::move(v.str_));
+      v.str_.~Key();
     } else if (k == Kind::Bool) {
       b_ = v.b_;
     }
@@ -462,14 +455,16 @@ class Value {
   union {
     bool b_;
     Number n_;
-    std::string* s_;
+    Key str_;
     Array a_;
     Object o_;
   };
 };
 
 // Whether dropping a list's element would give nothing back.
-inline bool holds_nothing(const Value& v) { return v.kind() < Value::Kind::String; }
+inline bool holds_nothing(const Value& v) {
+  return v.kind() < Value::Kind::String || (v.kind() == Value::Kind::String && v.holds_in_place());
+}
 inline bool holds_nothing(const Object::Member& m) { return m.first.in_place() && holds_nothing(m.second); }
 
 inline Object::iterator Object::begin() { return members_.begin(); }
@@ -555,7 +550,7 @@ class ValueWriter final : public Writer {
   void signed_(std::int64_t v) override { put(Value(v)); }
   void float_(double v) override;
   void float32(float v) override { float_(static_cast<double>(v)); }
-  void string(std::string_view v) override { put(Value(std::string(v))); }
+  void string(std::string_view v) override { put(Value(v)); }
   void none() override { put(Value()); }
   void some() override {}
   void open_record(std::string_view) override { open(Value(Value::Object{})); }

@@ -314,7 +314,11 @@ Converted decimal_from_chars(const char* digits, const char* end);
 [[gnu::always_inline]] inline Converted decimal_value(const Decimal& d) {
   if (d.count > 19) [[unlikely]]
     return long_decimal(d);
-  if (d.w <= (std::uint64_t{1} << 53) && d.e10 >= -22 && d.e10 <= 22) {
+  // Up to 15 digits (below 2^53) with a power of ten up to 10^22: one IEEE
+  // operation. The test is on the count of digits rather than their value:
+  // full-precision doubles have 16 or 17, and about half of those with 16
+  // are below 2^53, a choice the processor cannot foresee number by number.
+  if (d.count <= 15 && d.e10 >= -22 && d.e10 <= 22) {
     const double x = static_cast<double>(static_cast<std::int64_t>(d.w));  // exact
     return {d.e10 < 0 ? x / exact_ten_to[-d.e10] : x * exact_ten_to[d.e10], Conversion::Done};
   }

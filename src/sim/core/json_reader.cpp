@@ -76,35 +76,7 @@ detail::Content::Content(Content&&) noexcept = default;
 Content& detail::Content::operator=(const Content&) = default;
 Content& detail::Content::operator=(Content&&) noexcept = default;
 
-namespace {
-
-const char* code_text(Code c) {
-  switch (c) {
-    case Code::EofList: return "EOF while parsing a list";
-    case Code::EofObject: return "EOF while parsing an object";
-    case Code::EofString: return "EOF while parsing a string";
-    case Code::EofValue: return "EOF while parsing a value";
-    case Code::ExpectedColon: return "expected `:`";
-    case Code::ExpectedListCommaOrEnd: return "expected `,` or `]`";
-    case Code::ExpectedObjectCommaOrEnd: return "expected `,` or `}`";
-    case Code::ExpectedIdent: return "expected ident";
-    case Code::ExpectedValue: return "expected value";
-    case Code::InvalidEscape: return "invalid escape";
-    case Code::InvalidNumber: return "invalid number";
-    case Code::NumberOutOfRange: return "number out of range";
-    case Code::InvalidUnicode: return "invalid unicode code point";
-    case Code::ControlCharacter: return "control character (\\u0000-\\u001F) found while parsing a string";
-    case Code::KeyMustBeString: return "key must be a string";
-    case Code::LoneLeadingSurrogate: return "lone leading surrogate in hex escape";
-    case Code::TrailingComma: return "trailing comma";
-    case Code::TrailingCharacters: return "trailing characters";
-    case Code::UnexpectedEndOfHexEscape: return "unexpected end of hex escape";
-    case Code::RecursionLimit: return "recursion limit exceeded";
-  }
-  return "invalid JSON";
-}
-
-bool valid_utf8(std::string_view s) {
+bool detail::valid_utf8(std::string_view s) {
   std::size_t i = 0;
   const std::size_t n = s.size();
   while (i < n) {
@@ -140,6 +112,35 @@ bool valid_utf8(std::string_view s) {
   }
   return true;
 }
+
+namespace {
+
+const char* code_text(Code c) {
+  switch (c) {
+    case Code::EofList: return "EOF while parsing a list";
+    case Code::EofObject: return "EOF while parsing an object";
+    case Code::EofString: return "EOF while parsing a string";
+    case Code::EofValue: return "EOF while parsing a value";
+    case Code::ExpectedColon: return "expected `:`";
+    case Code::ExpectedListCommaOrEnd: return "expected `,` or `]`";
+    case Code::ExpectedObjectCommaOrEnd: return "expected `,` or `}`";
+    case Code::ExpectedIdent: return "expected ident";
+    case Code::ExpectedValue: return "expected value";
+    case Code::InvalidEscape: return "invalid escape";
+    case Code::InvalidNumber: return "invalid number";
+    case Code::NumberOutOfRange: return "number out of range";
+    case Code::InvalidUnicode: return "invalid unicode code point";
+    case Code::ControlCharacter: return "control character (\\u0000-\\u001F) found while parsing a string";
+    case Code::KeyMustBeString: return "key must be a string";
+    case Code::LoneLeadingSurrogate: return "lone leading surrogate in hex escape";
+    case Code::TrailingComma: return "trailing comma";
+    case Code::TrailingCharacters: return "trailing characters";
+    case Code::UnexpectedEndOfHexEscape: return "unexpected end of hex escape";
+    case Code::RecursionLimit: return "recursion limit exceeded";
+  }
+  return "invalid JSON";
+}
+
 
 void push_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -198,8 +199,9 @@ std::unexpected<Error> fail(Error e) {
 
 std::unique_ptr<Source> owned_content_source(Content&& content);
 
-// Past this many members, an object out of key order is checked for a
-// repeated key through a set rather than by comparing with each.
+// Past this many members, an object is checked for a repeated key through
+// a set rather than by comparing with each, and ranked by sorting rather
+// than by insertion.
 constexpr std::size_t small_object = 16;
 
 // Whether a number that from_chars found out of range is too large (rather
@@ -248,7 +250,7 @@ Status TextSource::finish() {
   return {};
 }
 
-Status TextSource::read_bool(bool& out) {
+Status TextSource::read_bool_slow(bool& out) {
   const int c = whitespace();
   if (c < 0) return fail<void>(peek_error(Code::EofValue));
   if (c == 't' || c == 'f') {
@@ -276,12 +278,16 @@ Status TextSource::read_double_slow(double& out, std::string_view expected) {
   return {};
 }
 
+// A string that holds escapes is decoded where it can grow without cost
+// (the cursor's own buffer keeps its room) and then copied once.
 Status TextSource::read_string_slow(std::string& out, std::string_view expected) {
   const int c = whitespace();
   if (c < 0) return fail<void>(peek_error(Code::EofValue));
   if (c != '"') return fail<void>(peek_invalid_type(expected));
   ++index_;
-  return parse_string(out);
+  TRY(parse_string(scratch_));
+  detail::assign(out, scratch_);
+  return {};
 }
 
 Status TextSource::read_unit(std::string_view expected) {
@@ -469,13 +475,12 @@ bool TextSource::quick_tree(Value& out) {
 Status TextSource::tree_string(Value& out) {
   std::string_view plain;
   if (plain_string(plain)) {
-    out = Value(std::string(plain));
+    out = Value(plain);
     return {};
   }
   ++index_;
-  std::string text;
-  TRY(parse_string(text));
-  out = Value(std::move(text));
+  TRY(parse_string(scratch_));
+  out = Value(std::string_view(scratch_));
   return {};
 }
 
@@ -489,7 +494,7 @@ bool TextSource::quick_scalar(int c, Value& out) {
   if (c == '"') {
     std::string_view plain;
     if (plain_string(plain)) {
-      out = Value(std::string(plain));
+      out = Value(plain);
       return true;
     }
     return tree_string(out).has_value();
@@ -528,9 +533,13 @@ bool TextSource::quick_entry(Push&& push) {
 // After an entry: a comma (more follow) or the container's end.
 TextSource::After TextSource::quick_after(char bracket) {
   const int d = whitespace();
-  if (d != ',' && d != bracket) return After::Fault;
+  if (d == ',') {
+    index_ = after_mark(index_);
+    return After::More;
+  }
+  if (d != bracket) return After::Fault;
   ++index_;
-  return d == ',' ? After::More : After::End;
+  return After::End;
 }
 
 bool TextSource::quick_array(Value& out) {
@@ -568,19 +577,17 @@ bool TextSource::quick_object(Value& out) {
         ++index_;
         if (!parse_string_view(key, key_)) return false;
       }
-      // The careful builder keeps a set of keys.
-      if (stack.size() - base >= small_object || key_on_stack(base, key)) return false;
+      // A key given twice is found when the members are ranked.
       Key name(key);
       if (whitespace() != ':') return false;
-      ++index_;
+      index_ = after_mark(index_);
       if (!quick_entry([&](Value&& v) -> Value& { return stack.emplace_back(std::move(name), std::move(v)).second; }))
         return false;
       if ((next = quick_after('}')) == After::Fault) return false;
     }
   }
   --depth_;
-  make_object(base, out);
-  return true;
+  return make_object(base, out);
 }
 
 // A tree is built bottom up: the elements of each array and the members of
@@ -651,36 +658,65 @@ void TextSource::make_array(std::size_t base, Value& out) {
   Value::Array list(std::make_move_iterator(stack.begin() + base), std::make_move_iterator(stack.end()));
   list.settle();
   out = Value(std::move(list));
-  stack.truncate(base);
+  stack.forget_moved(base);
 }
 
+namespace {
+
+// A key's first eight bytes as a number in their order, zeros past its end:
+// keys whose numbers differ are in the order of their numbers.
+std::uint64_t key_prefix(std::string_view k) {
+  std::uint64_t w = 0;
+  if (k.size() >= 8) std::memcpy(&w, k.data(), 8);
+  else detail::copy_small(reinterpret_cast<char*>(&w), k.data(), k.size());
+  return std::byteswap(w);
+}
+
+}  // namespace
+
 // The object of the stack's members from `base` on, in key order, each
-// moved once into the object's own room; they leave the stack.
-void TextSource::make_object(std::size_t base, Value& out) {
+// moved once into the object's own room; they leave the stack. False, the
+// stack untouched, when two members have one key: the quick builder finds
+// a key given twice here, as the members are ranked.
+bool TextSource::make_object(std::size_t base, Value& out) {
   const std::size_t n = tree_->members.size() - base;
   Object::Member* const m = tree_->members.data() + base;
-  const auto before = [&](std::uint32_t x, std::uint32_t y) { return key_before(m[x].first, m[y].first); };
-  std::array<std::uint32_t, small_object> small;
-  std::vector<std::uint32_t> large;
-  std::uint32_t* order = small.data();
+  struct Rank {
+    std::uint64_t prefix;
+    std::uint32_t index;
+  };
+  const auto before = [&](const Rank& x, const Rank& y) {
+    return x.prefix != y.prefix ? x.prefix < y.prefix : key_before(m[x.index].first, m[y.index].first);
+  };
+  const auto same = [&](const Rank& x, const Rank& y) {
+    return x.prefix == y.prefix && same_key(m[x.index].first, m[y.index].first);
+  };
+  std::array<Rank, small_object> small;
+  std::vector<Rank> large;
+  Rank* order = small.data();
   if (n <= small_object) {
     for (std::uint32_t i = 0; i < n; ++i) {
+      const Rank r{key_prefix(m[i].first), i};
       std::uint32_t j = i;
-      for (; j > 0 && before(i, order[j - 1]); --j) order[j] = order[j - 1];
-      order[j] = i;
+      for (; j > 0 && before(r, order[j - 1]); --j) order[j] = order[j - 1];
+      if (j > 0 && same(r, order[j - 1])) return false;
+      order[j] = r;
     }
   } else {
     large.resize(n);
     order = large.data();
-    for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
+    for (std::uint32_t i = 0; i < n; ++i) order[i] = Rank{key_prefix(m[i].first), i};
     std::sort(order, order + n, before);
+    for (std::size_t i = 1; i < n; ++i)
+      if (same(order[i - 1], order[i])) return false;
   }
   Object::Members members;
   members.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) members.push_back(std::move(m[order[i]]));
+  for (std::size_t i = 0; i < n; ++i) members.push_back(std::move(m[order[i].index]));
   members.settle();
   out = Value(Object::from_sorted_members(std::move(members)));
-  tree_->members.truncate(base);
+  tree_->members.forget_moved(base);
+  return true;
 }
 
 Status TextSource::tree_object(Value& out) {
@@ -1099,21 +1135,15 @@ Status TextSource::parse_number(Number& out) {
 // A string's text: a view of the document where it holds no escape,
 // else decoded into `buffer`.
 Status TextSource::parse_string_view(std::string_view& out, std::string& buffer) {
-  const std::size_t start = index_;
-  const std::size_t size = text_.size();
-  const char* p = text_.data();
-  bool high = false;
-  std::size_t i = index_;
-  while (i < size) {
-    const unsigned char c = static_cast<unsigned char>(p[i]);
-    if (c == '"' || c == '\\' || c < 0x20) break;
-    high |= c >= 0x80;
-    ++i;
-  }
-  if (i < size && p[i] == '"') {
-    index_ = i + 1;
-    out = text_.substr(start, i - start);
-    if (high && !valid_utf8(out)) return fail<void>(error(Code::InvalidUnicode));
+  const char* const base = text_.data();
+  const char* const start = base + index_;
+  const char* const end = base + text_.size();
+  std::uint64_t high = 0;
+  const char* const at = detail::string_run(start, end, high);
+  if (at < end && *at == '"') {
+    index_ = static_cast<std::size_t>(at - base) + 1;
+    out = std::string_view(start, static_cast<std::size_t>(at - start));
+    if (high && !detail::valid_utf8(out)) return fail<void>(error(Code::InvalidUnicode));
     return {};
   }
   TRY(parse_string(buffer));
@@ -1123,23 +1153,21 @@ Status TextSource::parse_string_view(std::string_view& out, std::string& buffer)
 
 Status TextSource::parse_string(std::string& out) {
   out.clear();
-  bool high = false;
+  std::uint64_t high = 0;
+  const char* const base = text_.data();
+  const char* const end = base + text_.size();
   for (;;) {
-    const std::size_t start = index_;
-    while (index_ < text_.size()) {
-      const unsigned char c = static_cast<unsigned char>(text_[index_]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      high |= c >= 0x80;
-      ++index_;
-    }
-    out.append(text_.data() + start, index_ - start);
-    if (index_ >= text_.size()) return fail<void>(error(Code::EofString));
-    const char c = text_[index_++];
-    if (c == '"') break;
-    if (c != '\\') return fail<void>(error(Code::ControlCharacter));
+    const char* const start = base + index_;
+    const char* const at = detail::string_run(start, end, high);
+    out.append(start, static_cast<std::size_t>(at - start));
+    index_ = static_cast<std::size_t>(at - base);
+    if (at == end) return fail<void>(error(Code::EofString));
+    ++index_;
+    if (*at == '"') break;
+    if (*at != '\\') return fail<void>(error(Code::ControlCharacter));
     TRY(parse_escape(out));
   }
-  if (high && !valid_utf8(out)) return fail<void>(error(Code::InvalidUnicode));
+  if (high && !detail::valid_utf8(out)) return fail<void>(error(Code::InvalidUnicode));
   return {};
 }
 
@@ -1212,7 +1240,7 @@ namespace {
 // What node types a cursor walks: a value tree, or content set aside.
 const bool* bool_of(const Value& v) { return v.as_bool(); }
 const Number* number_of(const Value& v) { return v.as_number(); }
-const std::string* string_of(const Value& v) { return v.as_string(); }
+std::optional<std::string_view> string_of(const Value& v) { return v.as_string(); }
 const Value::Array* seq_of(const Value& v) { return v.as_array(); }
 const Object::Members* map_of(const Value& v) {
   const Object* o = v.as_object();
@@ -1221,7 +1249,10 @@ const Object::Members* map_of(const Value& v) {
 
 const bool* bool_of(const Content& c) { return c.kind == Content::Kind::Bool ? &c.b : nullptr; }
 const Number* number_of(const Content& c) { return c.kind == Content::Kind::Number ? &c.number : nullptr; }
-const std::string* string_of(const Content& c) { return c.kind == Content::Kind::String ? &c.str : nullptr; }
+std::optional<std::string_view> string_of(const Content& c) {
+  if (c.kind == Content::Kind::String) return c.str;
+  return std::nullopt;
+}
 const std::vector<Content>* seq_of(const Content& c) { return c.kind == Content::Kind::Seq ? &c.seq : nullptr; }
 const std::vector<std::pair<std::string, Content>>* map_of(const Content& c) {
   return c.kind == Content::Kind::Map ? &c.map : nullptr;
@@ -1323,9 +1354,9 @@ class NodeSource final : public Source {
 
   Status read_string(std::string& out, std::string_view expected) override {
     const View v = take();
-    const std::string* s = string_of(*v.node);
+    const auto s = string_of(*v.node);
     if (!s) return fail<void>(invalid_type(unexpected_of(*v.node), expected));
-    out = *s;
+    out.assign(*s);
     return {};
   }
 
@@ -1436,7 +1467,7 @@ class NodeSource final : public Source {
 
   Read<bool> begin_variant(std::string_view& name) override {
     const View v = take();
-    if (const std::string* s = string_of(*v.node)) {
+    if (const auto s = string_of(*v.node)) {
       name = *s;
       return false;
     }
@@ -1508,7 +1539,7 @@ class NodeSource final : public Source {
   }
 
   Status read_tag(const Node& tag, std::span<const std::string_view> variants, std::size_t& variant) {
-    if (const std::string* name = string_of(tag)) {
+    if (const auto name = string_of(tag)) {
       auto index = detail::find_name(variants, *name);
       if (!index) return fail<void>(unknown_variant(*name, variants));
       variant = *index;

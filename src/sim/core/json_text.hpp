@@ -28,6 +28,95 @@ namespace sim::json {
 namespace detail {
 enum class SyntaxError : std::uint8_t;
 struct Content;
+
+// Whether the bytes are well-formed UTF-8.
+bool valid_utf8(std::string_view s);
+
+inline constexpr std::uint64_t byte_ones = 0x0101010101010101, byte_highs = 0x8080808080808080;
+
+// The high bit of each byte of v, the first byte the lowest, that a string's
+// text cannot hold as it stands: a quote, a backslash or a control
+// character. Each test flags exactly its first byte (a borrow only reaches
+// bytes after a true one), so the lowest flag is that byte.
+[[gnu::always_inline]] inline std::uint64_t string_stops(std::uint64_t v) {
+  const std::uint64_t quote = v ^ (byte_ones * '"'), slash = v ^ (byte_ones * '\\');
+  return (((quote - byte_ones) & ~quote) | ((slash - byte_ones) & ~slash) | ((v - byte_ones * 0x20) & ~v)) &
+         byte_highs;
+}
+
+// The first byte from p on that a string's text cannot hold as it stands,
+// or `end`. The high bits of the bytes before it are added to `high`: any
+// byte above ASCII leaves one.
+[[gnu::always_inline]] inline const char* string_run(const char* p, const char* end, std::uint64_t& high) {
+  static_assert(std::endian::native == std::endian::little, "the scan takes the first byte as the lowest");
+  // Sixteen bytes a step, as two words tested side by side: most strings
+  // end within the first step, wherever in it they end.
+  while (end - p >= 16) {
+    std::uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 8);
+    const std::uint64_t stop_a = string_stops(a), stop_b = string_stops(b);
+    if ((stop_a | stop_b) != 0) {
+      const bool in_a = stop_a != 0;
+      const std::uint64_t stop = in_a ? stop_a : stop_b;
+      high |= (in_a ? a & (stop_a - 1) : a | (b & (stop_b - 1))) & byte_highs;
+      return p + (in_a ? 0 : 8) + (std::countr_zero(stop) >> 3);
+    }
+    high |= (a | b) & byte_highs;
+    p += 16;
+  }
+  while (end - p >= 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    const std::uint64_t stop = string_stops(v);
+    if (stop != 0) {
+      high |= v & (stop - 1) & byte_highs;
+      return p + (std::countr_zero(stop) >> 3);
+    }
+    high |= v & byte_highs;
+    p += 8;
+  }
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\' || c < 0x20) return p;
+    high |= c & 0x80;
+  }
+  return p;
+}
+
+// Copies n < 16 bytes in line: two overlapping loads of the largest width
+// that fits rather than a library call. Keys and most strings are this short.
+[[gnu::always_inline]] inline void copy_small(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0) {
+    // One to three bytes: the first, the middle and the last cover them.
+    to[0] = from[0];
+    to[n >> 1] = from[n >> 1];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+// A string's new text, short ones copied in line. (The size handed to the
+// operation is not used: libstdc++ 12 hands the new capacity when it grows.)
+[[gnu::always_inline]] inline void assign(std::string& out, std::string_view v) {
+  out.resize_and_overwrite(v.size(), [v](char* p, std::size_t) {
+    if (v.size() < 16) copy_small(p, v.data(), v.size());
+    else std::memcpy(p, v.data(), v.size());
+    return v.size();
+  });
+}
+
 }  // namespace detail
 
 class TextSource final : public Source {
@@ -47,7 +136,24 @@ class TextSource final : public Source {
 
   Error at_position(Error e) override;
 
-  Status read_bool(bool& out) override;
+  Status read_bool(bool& out) override {
+    if (whitespace() >= 0 && text_.size() - index_ >= 4) {
+      const char* p = text_.data() + index_;
+      std::uint32_t w;
+      std::memcpy(&w, p, 4);
+      if (w == word4("true")) {
+        index_ += 4;
+        out = true;
+        return {};
+      }
+      if (w == word4("fals") && text_.size() - index_ >= 5 && p[4] == 'e') {
+        index_ += 5;
+        out = false;
+        return {};
+      }
+    }
+    return read_bool_slow(out);
+  }
 
   Status read_number(Number& out, std::string_view expected) override {
     const int c = whitespace();
@@ -71,7 +177,7 @@ class TextSource final : public Source {
   Status read_string(std::string& out, std::string_view expected) override {
     std::string_view plain;
     if (whitespace() == '"' && plain_string(plain)) {
-      out.assign(plain);
+      detail::assign(out, plain);
       return {};
     }
     return read_string_slow(out, expected);
@@ -114,9 +220,10 @@ class TextSource final : public Source {
     if (c == ',') {
       // A comma followed by a value: anything else (a bracket, the end) is
       // for the careful step to word.
-      const int d = peek_after(index_ + 1);
+      const std::size_t at = after_mark(index_);
+      const int d = peek_after(at);
       if (d >= 0 && d != ']' && !space(d)) {
-        ++index_;
+        index_ = at;
         return true;
       }
     }
@@ -133,39 +240,46 @@ class TextSource final : public Source {
         first_[depth_ - 1] = false;
         return true;
       }
-    } else if (c == ',' && peek_after(index_ + 1) == '"') {
+    } else if (c == ',' && peek_after(after_mark(index_)) == '"') {
       const std::size_t at = index_;
-      ++index_;
+      index_ = after_mark(index_);
       if (plain_string(key)) return true;
       index_ = at;
     }
     return next_key_slow(key);
   }
 
-  // Takes the next member's key and its colon if the key is `name` as it
-  // stands, with the colon right after it; else takes nothing. (Any other
+  // Takes the next member's key and its colon if the key is `key.name` as
+  // it stands, with the colon right after it; else takes nothing. (Any other
   // spelling of the same key is for next_key, which decodes it.)
-  bool next_key_is(std::string_view name) {
+  bool next_key_is(const detail::KeyText& key) {
     const int c = whitespace();
     std::size_t at = index_;
     if (!first_[depth_ - 1]) {
       if (c != ',') return false;
-      ++at;
+      at = after_mark(at);
     }
-    const std::size_t n = name.size();
-    if (text_.size() - at < n + 3) return false;
+    const std::size_t n = key.name.size() + 3;
     const char* p = text_.data() + at;
-    if (p[0] != '"' || p[n + 1] != '"' || p[n + 2] != ':') return false;
-    for (std::size_t k = 0; k < n; ++k)
-      if (p[k + 1] != name[k]) return false;
-    index_ = at + n + 3;
+    if (n <= 16 && text_.size() - at >= 16) {
+      std::uint64_t a, b;
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, p + 8, 8);
+      if (((a ^ key.word[0]) & key.mask[0]) | ((b ^ key.word[1]) & key.mask[1])) return false;
+    } else {
+      if (text_.size() - at < n) return false;
+      if (p[0] != '"' || p[n - 2] != '"' || p[n - 1] != ':') return false;
+      for (std::size_t k = 0; k < key.name.size(); ++k)
+        if (p[k + 1] != key.name[k]) return false;
+    }
+    index_ = after_mark(at + n - 1);
     first_[depth_ - 1] = false;
     return true;
   }
 
   Status value_follows() override {
     if (whitespace() == ':') {
-      ++index_;
+      index_ = after_mark(index_);
       return {};
     }
     return value_follows_slow();
@@ -189,6 +303,11 @@ class TextSource final : public Source {
   using Content = detail::Content;
 
   static bool digit(int c) { return static_cast<unsigned>(c - '0') < 10; }
+  // Four letters as one little-endian word.
+  static constexpr std::uint32_t word4(const char (&s)[5]) {
+    return std::uint32_t{static_cast<unsigned char>(s[0])} | std::uint32_t{static_cast<unsigned char>(s[1])} << 8 |
+           std::uint32_t{static_cast<unsigned char>(s[2])} << 16 | std::uint32_t{static_cast<unsigned char>(s[3])} << 24;
+  }
   static bool space(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
   // The byte at the cursor after any whitespace, or -1 at the end. Compact
@@ -199,6 +318,11 @@ class TextSource final : public Source {
       if (c > ' ') return c;
     }
     return skip_spaces();
+  }
+  // The place after a comma or colon at `at`, and after one space after it:
+  // many writers put one there (Python's json module does by default).
+  std::size_t after_mark(std::size_t at) const {
+    return at + 1 < text_.size() && text_[at + 1] == ' ' ? at + 2 : at + 1;
   }
   int skip_spaces();
 
@@ -221,46 +345,22 @@ class TextSource final : public Source {
     return true;
   }
 
-  // A string at the cursor (on its opening quote) that holds no escape, no
-  // control character and no byte above ASCII: a view of the text, the
+  // A string at the cursor (on its opening quote) that holds no escape and
+  // no control character, and is well-formed UTF-8: a view of the text, the
   // cursor moved past it. False, the cursor unmoved, for any other string,
   // which the careful steps decode and check.
   [[gnu::always_inline]] bool plain_string(std::string_view& out) {
-    static_assert(std::endian::native == std::endian::little, "the scan takes the first byte as the lowest");
     const char* const base = text_.data();
-    const std::size_t size = text_.size();
-    const std::size_t start = index_ + 1;
-    std::size_t i = start;
-    // Eight bytes at a time: the first byte that is a quote, a backslash, a
-    // control character or above ASCII ends the scan, and only a quote ends
-    // it well. Each test below flags exactly its first byte (a borrow only
-    // reaches bytes after a true one), so the lowest flag is that byte.
-    while (size - i >= 8) {
-      std::uint64_t v;
-      std::memcpy(&v, base + i, 8);
-      constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-      const std::uint64_t quote = v ^ (ones * '"'), slash = v ^ (ones * '\\');
-      const std::uint64_t stop =
-          (((quote - ones) & ~quote) | ((slash - ones) & ~slash) | ((v - ones * 0x20) & ~v) | v) & highs;
-      if (stop != 0) {
-        const std::size_t at = i + (static_cast<std::size_t>(std::countr_zero(stop)) >> 3);
-        if (base[at] != '"') return false;
-        out = std::string_view(base + start, at - start);
-        index_ = at + 1;
-        return true;
-      }
-      i += 8;
-    }
-    for (; i < size; ++i) {
-      const unsigned char c = static_cast<unsigned char>(base[i]);
-      if (c == '"') {
-        out = std::string_view(base + start, i - start);
-        index_ = i + 1;
-        return true;
-      }
-      if (c == '\\' || c < 0x20 || c >= 0x80) return false;
-    }
-    return false;
+    const char* const start = base + index_ + 1;
+    const char* const end = base + text_.size();
+    std::uint64_t high = 0;
+    const char* const at = detail::string_run(start, end, high);
+    if (at == end || *at != '"') return false;
+    const std::string_view text(start, static_cast<std::size_t>(at - start));
+    if (high != 0 && !detail::valid_utf8(text)) return false;
+    out = text;
+    index_ = static_cast<std::size_t>(at - base) + 1;
+    return true;
   }
 
   // A number at the cursor (on its sign or first digit) in one pass
@@ -276,6 +376,7 @@ class TextSource final : public Source {
   }
 
   // The careful steps: each starts from the cursor as the inline step found it.
+  Status read_bool_slow(bool& out);
   Status read_number_slow(Number& out, std::string_view expected);
   Status read_double_slow(double& out, std::string_view expected);
   Status read_string_slow(std::string& out, std::string_view expected);
@@ -300,7 +401,7 @@ class TextSource final : public Source {
   After quick_after(char bracket);
   bool quick_object(Value& out);
   void make_array(std::size_t base, Value& out);
-  void make_object(std::size_t base, Value& out);
+  bool make_object(std::size_t base, Value& out);
   Status tree_value(Value& out);
   Status tree_scalar(Value& out);
   Status tree_string(Value& out);

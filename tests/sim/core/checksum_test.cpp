@@ -183,6 +183,27 @@ TEST(Checksum, ValuesHashByBitsAndIntegersByValue) {
   EXPECT_EQ(checksum::hash_of(Counts{5, 5, 5}), fnv(counts));
 }
 
+TEST(Checksum, CountsAndIntegersEitherSideOf256HashAsTheirEightBytes) {
+  // Below 256 the seven zero bytes on top are folded into one step.
+  for (std::uint64_t v : {0ULL, 1ULL, 200ULL, 255ULL, 256ULL, 257ULL, 65535ULL, 1ULL << 32, ~0ULL}) {
+    Bytes number{0x03};
+    put64(number, v);
+    EXPECT_EQ(checksum::hash_of(v), fnv(number)) << v;
+  }
+  for (std::size_t n : {0, 1, 255, 256, 300}) {
+    const std::string s(n, 'q');
+    Bytes text{0x07};
+    put64(text, n);
+    text.insert(text.end(), s.begin(), s.end());
+    EXPECT_EQ(checksum::hash_of(s), fnv(text)) << n;
+    Bytes list{0x10};
+    for (std::size_t i = 0; i < n; ++i) put_float(list, 0.25);
+    list.push_back(0xff);
+    put64(list, n);
+    EXPECT_EQ(checksum::hash_of(std::vector<double>(n, 0.25)), fnv(list)) << n;
+  }
+}
+
 TEST(Checksum, SkipLeavesOutOnlyTheOutermostField) {
   Outer o{1.0, {Inner{2.0}}, Inner{3.0}, {}};
   Bytes with_skip{0x15};

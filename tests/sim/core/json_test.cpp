@@ -354,6 +354,78 @@ TEST(JsonRead, RefusalsUseTheReadersSentences) {
   EXPECT_EQ(json::from_value<Vec2>(json::Value("a")).error(), "invalid type: string \"a\", expected struct Vec2");
 }
 
+TEST(JsonRead, TextBeyondAsciiIsCheckedWhereverAStringStands) {
+  // Two, three and four bytes a letter, short and past the eight bytes the
+  // scan takes at a time, as values and keys of records and trees.
+  const std::string good[] = {"\xc3\xa9", "\xc5\x81\xc3\xb3" "d\xc5\xba", "\xe2\x82\xac", "\xf0\x9d\x84\x9e",
+                              std::string(13, 'a') + "\xc3\xa9" "b", "\xc3\xa9" + std::string(20, 'z') + "\xe2\x82\xac"};
+  for (const std::string& text : good) {
+    const std::string quoted = "\"" + text + "\"";
+    const auto string = json::from_str<std::string>(quoted);
+    const auto value = json::from_str<json::Value>(quoted);
+    const auto sample = json::from_str<Sample>(R"({"small": 1, "speed": 2, "aim": null, "label": )" + quoted + "}");
+    const auto keyed = json::from_str<json::Value>("{" + quoted + ": 1}");
+    const auto tally = json::from_str<Tally>("{" + quoted + ": 1}");
+    ASSERT_TRUE(string && value && sample && keyed && tally)
+        << text << (string ? "" : string.error()) << (value ? "" : value.error()) << (sample ? "" : sample.error())
+        << (keyed ? "" : keyed.error()) << (tally ? "" : tally.error());
+    EXPECT_EQ(*string, text);
+    EXPECT_EQ(*value->as_string(), text);
+    EXPECT_EQ(sample->label, text);
+    EXPECT_EQ(keyed->as_object()->members().front().first, text);
+    EXPECT_EQ(tally->counts.at(0).first, text);
+  }
+  // Malformed: cut short, a lone continuation byte, an overlong form, a
+  // surrogate, beyond U+10FFFF, a byte that never starts a letter; long ones
+  // too. Refused with one sentence, after the closing quote, wherever it stands.
+  const std::string bad[] = {"\xc3", "a\xc3(", "\x80", "\xe0\x80\x80", "\xed\xa0\x80",
+                             "\xf4\x90\x80\x80", "\xff", std::string(17, 'a') + "\xc3"};
+  for (const std::string& text : bad) {
+    const std::string quoted = "\"" + text + "\"";
+    const auto at = [](std::size_t column) { return "invalid unicode code point at line 1 column " + std::to_string(column); };
+    EXPECT_EQ(error_of<std::string>(quoted), at(quoted.size())) << text;
+    EXPECT_EQ(error_of<json::Value>(quoted), at(quoted.size())) << text;
+    EXPECT_EQ(error_of<json::Value>("[" + quoted + "]"), at(quoted.size() + 1)) << text;
+    EXPECT_EQ(error_of<json::Value>("{" + quoted + ": 1}"), at(quoted.size() + 1)) << text;
+    EXPECT_EQ(error_of<Sample>("{" + quoted + ": 1}"), at(quoted.size() + 1)) << text;
+    EXPECT_EQ(error_of<Sample>(R"({"label": )" + quoted + "}"), at(quoted.size() + 10)) << text;
+  }
+}
+
+// A record whose list starts with elements of its own: reading replaces them.
+struct Listed {
+  std::vector<std::string> names = {"x", "y", "z"};
+  std::vector<double> marks;
+  static constexpr std::string_view type_name = "Listed";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("names", &Listed::names).default_(), J::field("marks", &Listed::marks).default_());
+  }
+  bool operator==(const Listed&) const = default;
+};
+
+TEST(JsonRead, ListsOfEveryShortLengthAndLonger) {
+  // The first four elements of a list of small values wait in place.
+  for (std::size_t n = 0; n <= 9; ++n) {
+    Listed v;
+    v.names.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      v.names.push_back("name " + std::to_string(i) + std::string(i * 3, '+'));
+      v.marks.push_back(0.5 + static_cast<double>(i));
+    }
+    const std::string text = json::to_string(v);
+    EXPECT_EQ(json::from_str<Listed>(text).value(), v) << text;
+    EXPECT_EQ(json::from_value<Listed>(json::from_str<json::Value>(text).value()).value(), v) << text;
+    EXPECT_EQ(json::from_str<std::vector<std::string>>(json::to_string(v.names)).value(), v.names);
+  }
+  EXPECT_EQ(json::from_str<Listed>(R"({"marks": [1]})")->names, (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(json::from_str<Listed>(R"({"names": ["a"]})")->names, std::vector<std::string>{"a"});
+  EXPECT_EQ(json::from_str<Listed>(R"({"names": ["a", "b", "c", "d", "e"]})")->names.size(), 5u);
+  EXPECT_EQ(error_of<Listed>(R"({"names": ["a", "b", "c", "d", 5]})"),
+            "invalid type: integer `5`, expected a string at line 1 column 32");
+  EXPECT_EQ(error_of<Listed>(R"({"names": ["a", 2]})"), "invalid type: integer `2`, expected a string at line 1 column 17");
+  EXPECT_EQ(error_of<Listed>(R"({"marks": [1, 2, 3, 4, 5, 6)"), "EOF while parsing a list at line 1 column 27");
+}
+
 TEST(JsonRead, NestingIsBoundedAndHostileInputIsRefused) {
   std::string ok(128, '[');
   ok += std::string(128, ']');

@@ -4,6 +4,7 @@
 // the careful one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,38 @@ TEST(JsonTree, TreesMayBeDroppedOnAnotherThreadAndTheirRoomUsedAgain) {
   worker.join();
   there.clear();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(json::to_string(tree(text)), expected);
+}
+
+TEST(JsonTree, KeysAreRankedByTheirBytesAndNoneMayComeTwice) {
+  // Keys sharing their first eight bytes, a key and the same with a zero
+  // byte after it, long keys, and objects of every size to forty members.
+  const std::string keys[] = {"abcdefgh2", "abcdefgh", "abcdefgh10", "a\\u0000", "a", "",
+                              "abcdefghijklmnopq", "abcdefghijklmnop", "\\u00e9", "Z", "b"};
+  std::string text = "{";
+  for (const std::string& k : keys) text += (text.size() > 1 ? ", \"" : "\"") + k + "\": 1";
+  const json::Value ranked = tree(text + "}");
+  std::vector<std::string> order;
+  for (const auto& [k, v] : *ranked.as_object()) order.emplace_back(k);
+  EXPECT_EQ(order, (std::vector<std::string>{"", "Z", "a", std::string("a\0", 2), "abcdefgh", "abcdefgh10",
+                                             "abcdefgh2", "abcdefghijklmnop", "abcdefghijklmnopq", "b",
+                                             "\xc3\xa9"}));
+  for (int n = 1; n <= 40; ++n) {
+    std::string object = "{";
+    for (int i = n; i > 0; --i) object += (i < n ? "," : "") + ("\"key " + std::to_string(i * 7919 % 1000) + "\":" + std::to_string(i));
+    const json::Value v = tree(object + "}");
+    ASSERT_EQ(v.as_object()->size(), static_cast<std::size_t>(n));
+    EXPECT_TRUE(std::is_sorted(v.as_object()->begin(), v.as_object()->end(),
+                               [](const auto& a, const auto& b) { return std::string_view(a.first) < std::string_view(b.first); }));
+    // The same key again, last: refused where the careful reader meets it.
+    const std::string twice = object + ",\"key " + std::to_string(n * 7919 % 1000) + "\":0}";
+    EXPECT_EQ(json::from_str<json::Value>(twice).error(),
+              "duplicate field `key " + std::to_string(n * 7919 % 1000) + "` at line 1 column " +
+                  std::to_string(object.size() + 7 + std::to_string(n * 7919 % 1000).size()));
+  }
+  EXPECT_EQ(json::from_str<json::Value>(R"({"abcdefgh1": 1, "abcdefgh2": 2, "abcdefgh1": 3})").error(),
+            "duplicate field `abcdefgh1` at line 1 column 44");
+  EXPECT_EQ(json::from_str<json::Value>(R"({"aA": 1, "b": 2, "a\u0041": 3})").error(),
+            "duplicate field `aA` at line 1 column 27");
 }
 
 TEST(JsonTree, WhatTheQuickBuilderLeavesIsBuiltTheSame) {
