@@ -53,3 +53,21 @@ function(tavrosel_test_program program prefix pch)
     endif()
   endforeach()
 endfunction()
+
+# tavrosel_test_folders(<prefix> <pch target> LIBS <libraries...>): one program
+# per sub-folder of the current source folder that holds *_test.cpp files,
+# <prefix>_<folder>_tests, its tests named <prefix>.<folder>.<file>.
+function(tavrosel_test_folders prefix pch)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  file(GLOB folders LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(folder ${folders})
+    if(NOT IS_DIRECTORY ${folder})
+      continue()
+    endif()
+    get_filename_component(concern ${folder} NAME)
+    file(GLOB sources CONFIGURE_DEPENDS ${folder}/*_test.cpp)
+    if(sources)
+      tavrosel_test_program(${prefix}_${concern}_tests ${prefix}.${concern} ${pch} FILES ${sources} LIBS ${F_LIBS})
+    endif()
+  endforeach()
+endfunction()
