@@ -54,11 +54,9 @@ function(tavrosel_test_program program prefix pch)
   endforeach()
 endfunction()
 
-# tavrosel_test_folders(<prefix> <pch target> LIBS <libraries...>): one program
-# per sub-folder of the current source folder that holds *_test.cpp files,
-# <prefix>_<folder>_tests, its tests named <prefix>.<folder>.<file>.
+# One program per sub-folder of the calling folder that holds tests:
+# <prefix>_<folder>_tests, its files' CTest names <prefix>.<folder>.<file>.
 function(tavrosel_test_folders prefix pch)
-  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   file(GLOB folders LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(folder ${folders})
     if(NOT IS_DIRECTORY ${folder})
@@ -67,7 +65,7 @@ function(tavrosel_test_folders prefix pch)
     get_filename_component(concern ${folder} NAME)
     file(GLOB sources CONFIGURE_DEPENDS ${folder}/*_test.cpp)
     if(sources)
-      tavrosel_test_program(${prefix}_${concern}_tests ${prefix}.${concern} ${pch} FILES ${sources} LIBS ${F_LIBS})
+      tavrosel_test_program(${prefix}_${concern}_tests ${prefix}.${concern} ${pch} FILES ${sources} LIBS ${ARGN})
     endif()
   endforeach()
 endfunction()

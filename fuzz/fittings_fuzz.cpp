@@ -10,9 +10,10 @@
 #include <string_view>
 
 #include "sim/core/checksum.hpp"
-#include "sim/fittings/door.hpp"
-#include "sim/fittings/drivetrain.hpp"
 #include "sim/core/json.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/door_status.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/medbay.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"

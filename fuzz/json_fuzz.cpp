@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sim/geom/geom.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/json_number.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "sim/design/blueprint.hpp"
-#include "sim/geom/broadphase.hpp"
-#include "sim/fittings/drivetrain.hpp"
 #include "sim/design/material.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/geom/broadphase.hpp"
 #include "sim/geom/obstacle.hpp"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "sim/core/json.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/mount.hpp"
 
 namespace {
 

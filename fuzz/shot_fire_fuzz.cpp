@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "sim/ballistics/sim.hpp"
-#include "sim/design/blueprint.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
+#include "sim/design/blueprint.hpp"
 
 namespace {
 

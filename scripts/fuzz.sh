@@ -1,18 +1,43 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time; a crash, a hang or a sanitizer
-# report ends the run with a failure.
+# Runs every fuzz target for a bounded time, as many at once as there are
+# cores; a crash, a hang or a sanitizer report ends the run with a failure.
 set -euo pipefail
 dir=$1
 seconds=$2
 here=$(cd "$(dirname "$0")/.." && pwd)
-for target in "$dir"/*_fuzz; do
+jobs=${FUZZ_JOBS:-$(nproc)}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+run_one() {
+  local target=$1 name corpus seeds
   name=$(basename "$target")
-  corpus=$(mktemp -d)
+  corpus="$work/$name"
+  mkdir -p "$corpus"
   seeds="$here/fuzz/corpus/${name%_fuzz}"
   [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null || true
-  echo "fuzz: $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536 \
-    -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1 || { tail -n 60 "$corpus.log"; exit 1; }
-  tail -n 2 "$corpus.log"
-  rm -rf "$corpus" "$corpus.log"
+  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536 \
+    -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1; then
+    echo "fuzz: $name for ${seconds}s: $(tail -n 1 "$corpus.log")"
+  else
+    echo "fuzz: $name FAILED"
+    tail -n 60 "$corpus.log"
+    return 1
+  fi
+}
+
+failed=0
+running=0
+for target in "$dir"/*_fuzz; do
+  run_one "$target" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
 done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+exit "$failed"

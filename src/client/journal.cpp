@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "sim/design/design.hpp"
 #include "sim/core/format.hpp"
+#include "sim/design/design.hpp"
 #include "sim/shell/shell_model.hpp"
 
 namespace client::journal {

@@ -40,7 +40,8 @@ struct Options {
   std::string report_address;  // the report receiver; empty is the built-in default
 
   static constexpr std::string_view type_name = "Options";
-  template <class J = sim::json::Describe> static constexpr auto fields() {
+  template <class J = sim::json::Describe>
+  static constexpr auto fields() {
     return J::list(
         J::field("layout", &Options::layout).default_(),
         J::field("detect_layout", &Options::detect_layout).default_(),

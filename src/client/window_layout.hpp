@@ -25,7 +25,8 @@ struct WinMemory {
   std::optional<float> cap;  // the height a preset gave it; limits its scrolling content
 
   static constexpr std::string_view type_name = "WinMemory";
-  template <class J = sim::json::Describe> static constexpr auto fields() {
+  template <class J = sim::json::Describe>
+  static constexpr auto fields() {
     return J::list(
         J::field("open", &WinMemory::open).default_(),
         J::field("collapsed", &WinMemory::collapsed).default_(),

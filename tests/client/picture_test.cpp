@@ -1,6 +1,6 @@
 // Pictures written as PNG or BMP by extension, and the screenshot lines.
-#include "client/picture.hpp"
 #include "client/app/screenshot.hpp"
+#include "client/picture.hpp"
 
 #include <gtest/gtest.h>
 

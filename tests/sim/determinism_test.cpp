@@ -21,17 +21,17 @@
 #include <utility>
 #include <vector>
 
-#include "sim/geom/arrangement.hpp"
 #include "sim/core/checksum.hpp"
-#include "sim/geom/contact.hpp"
-#include "sim/geom/geom.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/core/rng.hpp"
+#include "sim/geom/arrangement.hpp"
+#include "sim/geom/contact.hpp"
+#include "sim/geom/geom.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/mount.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/sim/ballistics/ballistics_fixture.hpp"
 #include "sim/core/checksum.hpp"
+#include "tests/sim/ballistics/ballistics_fixture.hpp"
 
 namespace {
 

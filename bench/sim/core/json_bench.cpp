@@ -15,8 +15,8 @@
 #endif
 
 #include "sim/core/checksum.hpp"
-#include "sim/geom/geom.hpp"
 #include "sim/core/json.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace {
 

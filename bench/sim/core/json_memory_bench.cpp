@@ -5,34 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <new>
 
+#include "bench/heap_count.hpp"
 #include "sim/core/json.hpp"
 #include "sim/shell/shell.hpp"
-
-namespace {
-
-std::size_t live = 0;
-std::size_t peak = 0;
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  // A size header in front of each block lets the delete side count it.
-  auto* p = static_cast<std::size_t*>(std::malloc(n + 16));
-  if (!p) throw std::bad_alloc();
-  *p = n;
-  live += n;
-  if (live > peak) peak = live;
-  return reinterpret_cast<char*>(p) + 16;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  auto* base = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - 16);
-  live -= *base;
-  std::free(base);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -55,12 +31,7 @@ const std::string& shells_text() {
 template <class F>
 void measure(benchmark::State& state, F&& read) {
   double extra = 0;
-  for (auto _ : state) {
-    const std::size_t before = live;
-    peak = live;
-    read();
-    extra = static_cast<double>(peak - before);
-  }
+  for (auto _ : state) extra = static_cast<double>(heap_count::peak_of(read));
   state.counters["peak_MB"] = extra / 1e6;
   state.counters["text_MB"] = static_cast<double>(shells_text().size()) / 1e6;
 }

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "sim/core/rng.hpp"
 #include "sim/design/design_file.hpp"
 #include "sim/design/price.hpp"
-#include "sim/core/rng.hpp"
 #include "sim/design/samples.hpp"
 
 namespace {

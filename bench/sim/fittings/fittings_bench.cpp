@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "sim/fittings/door.hpp"
 #include "sim/core/rng.hpp"
+#include "sim/fittings/door.hpp"
 #include "sim/fittings/running.hpp"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <numbers>
 #include <vector>
 
-#include "sim/geom/arrangement.hpp"
 #include "sim/core/rng.hpp"
+#include "sim/geom/arrangement.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/geom/broadphase.hpp"
 #include "sim/core/rng.hpp"
+#include "sim/geom/broadphase.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "sim/design/blueprint.hpp"
-#include "sim/fittings/drivetrain.hpp"
 #include "sim/design/material.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "sim/core/describe.hpp"
+#include "sim/core/result.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/vehicle/issue.hpp"
-#include "sim/core/result.hpp"
 
 namespace sim {
 
@@ -66,11 +66,12 @@ struct LoaderArm {
   double arc = 6.283185307179586;       // width of the working sector, centred on `facing`
 
   static constexpr std::string_view type_name = "LoaderArm";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &LoaderArm::name), J::field("pos", &LoaderArm::pos),
-                      J::field("reach", &LoaderArm::reach), J::field("class", &LoaderArm::class_).default_(),
-                      J::field("facing", &LoaderArm::facing).default_(),
-                      J::field("arc", &LoaderArm::arc).default_());
+                   J::field("reach", &LoaderArm::reach), J::field("class", &LoaderArm::class_).default_(),
+                   J::field("facing", &LoaderArm::facing).default_(),
+                   J::field("arc", &LoaderArm::arc).default_());
   }
 
   const ArmRating& rating() const { return automation::rating(class_); }
@@ -96,9 +97,10 @@ struct Rail {
   std::vector<double> stops;  // distances along the polyline from the first point, m, in any order
 
   static constexpr std::string_view type_name = "Rail";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &Rail::name), J::field("points", &Rail::points),
-                      J::field("stops", &Rail::stops).omit_empty());
+                   J::field("stops", &Rail::stops).omit_empty());
   }
 
   // A rail's footprint is a strip this far to each side of every segment, m.
@@ -141,7 +143,8 @@ struct Spot {
     std::size_t rack = 0;
     static constexpr bool newtype = true;
     static constexpr std::string_view type_name = "rack";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Rack::rack)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("0", &Rack::rack)); }
     bool operator==(const Rack&) const = default;
   };
   // Stop 0 is the rail's first end, the last its far end.
@@ -149,7 +152,8 @@ struct Spot {
     std::size_t rail = 0;
     std::size_t stop = 0;
     static constexpr std::string_view type_name = "stop";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("rail", &Stop::rail), J::field("stop", &Stop::stop)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("rail", &Stop::rail), J::field("stop", &Stop::stop)); }
     bool operator==(const Stop&) const = default;
   };
   // The hand of another arm: a round handed from arm to arm.
@@ -157,14 +161,16 @@ struct Spot {
     std::size_t arm = 0;
     static constexpr bool newtype = true;
     static constexpr std::string_view type_name = "arm";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Arm::arm)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("0", &Arm::arm)); }
     bool operator==(const Arm&) const = default;
   };
   struct Breech {
     std::size_t gun = 0;
     static constexpr bool newtype = true;
     static constexpr std::string_view type_name = "breech";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Breech::gun)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("0", &Breech::gun)); }
     bool operator==(const Breech&) const = default;
   };
 
@@ -197,7 +203,8 @@ struct Link {
     Spot from;
     Spot to;
     static constexpr std::string_view type_name = "arm";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("arm", &Arm::arm), J::field("from", &Arm::from), J::field("to", &Arm::to));
     }
     bool operator==(const Arm&) const = default;
@@ -208,7 +215,8 @@ struct Link {
     std::size_t from = 0;
     std::size_t to = 0;
     static constexpr std::string_view type_name = "rail";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("rail", &Rail::rail), J::field("from", &Rail::from), J::field("to", &Rail::to));
     }
     bool operator==(const Rail&) const = default;
@@ -217,7 +225,8 @@ struct Link {
   struct Hands {
     Spot from;
     static constexpr std::string_view type_name = "hands";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("from", &Hands::from)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("from", &Hands::from)); }
     bool operator==(const Hands&) const = default;
   };
 
@@ -238,9 +247,10 @@ struct Chain {
   std::vector<Link> links;
 
   static constexpr std::string_view type_name = "Chain";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("gun", &Chain::gun), J::field("rack", &Chain::rack),
-                      J::field("links", &Chain::links));
+                   J::field("links", &Chain::links));
   }
 
   // The steps joined by " → ": the rack's name, "arm '{}'", "rail '{}'",

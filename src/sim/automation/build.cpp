@@ -9,10 +9,10 @@
 #include "sim/automation/cycle.hpp"
 #include "sim/automation/reach.hpp"
 #include "sim/automation/warnings.hpp"
-#include "sim/crew/layout.hpp"
-#include "sim/fittings/door.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/crew/layout.hpp"
+#include "sim/fittings/door.hpp"
 #include "sim/nav/door_rules.hpp"
 
 namespace sim::automation {

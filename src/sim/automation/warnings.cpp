@@ -9,8 +9,8 @@
 
 #include "sim/automation/cycle.hpp"
 #include "sim/automation/reach.hpp"
-#include "sim/fittings/door.hpp"
 #include "sim/core/format.hpp"
+#include "sim/fittings/door.hpp"
 
 namespace sim::automation {
 

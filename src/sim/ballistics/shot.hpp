@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "sim/core/describe.hpp"
-#include "sim/geom/geom.hpp"
-#include "sim/design/material.hpp"
 #include "sim/core/result.hpp"
+#include "sim/design/material.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim {
 
@@ -62,18 +62,19 @@ struct TraceSegment {
   double mass = 0.0;             // kg; reads as 0 when absent
 
   static constexpr std::string_view type_name = "TraceSegment";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("projectile", &TraceSegment::projectile),
-                      J::field("kind", &TraceSegment::kind),
-                      J::field("generation", &TraceSegment::generation),
-                      J::field("a", &TraceSegment::a),
-                      J::field("b", &TraceSegment::b),
-                      J::field("t0", &TraceSegment::t0),
-                      J::field("t1", &TraceSegment::t1),
-                      J::field("speed0", &TraceSegment::speed0),
-                      J::field("speed1", &TraceSegment::speed1),
-                      J::field("medium", &TraceSegment::medium),
-                      J::field("mass", &TraceSegment::mass).default_());
+                   J::field("kind", &TraceSegment::kind),
+                   J::field("generation", &TraceSegment::generation),
+                   J::field("a", &TraceSegment::a),
+                   J::field("b", &TraceSegment::b),
+                   J::field("t0", &TraceSegment::t0),
+                   J::field("t1", &TraceSegment::t1),
+                   J::field("speed0", &TraceSegment::speed0),
+                   J::field("speed1", &TraceSegment::speed1),
+                   J::field("medium", &TraceSegment::medium),
+                   J::field("mass", &TraceSegment::mass).default_());
   }
   bool operator==(const TraceSegment&) const = default;
 };
@@ -90,11 +91,12 @@ struct Hole {
   std::uint32_t projectile = 0;  // id of the projectile
 
   static constexpr std::string_view type_name = "Hole";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("target", &Hole::target),     J::field("entry", &Hole::entry),
-                      J::field("exit", &Hole::exit),         J::field("diameter", &Hole::diameter),
-                      J::field("through", &Hole::through),   J::field("time", &Hole::time),
-                      J::field("projectile", &Hole::projectile));
+                   J::field("exit", &Hole::exit),         J::field("diameter", &Hole::diameter),
+                   J::field("through", &Hole::through),   J::field("time", &Hole::time),
+                   J::field("projectile", &Hole::projectile));
   }
   bool operator==(const Hole&) const = default;
 };
@@ -108,10 +110,11 @@ struct Crater {
   std::uint32_t projectile = 0;  // whose warhead burst
 
   static constexpr std::string_view type_name = "Crater";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("target", &Crater::target), J::field("center", &Crater::center),
-                      J::field("radius", &Crater::radius), J::field("time", &Crater::time),
-                      J::field("projectile", &Crater::projectile));
+                   J::field("radius", &Crater::radius), J::field("time", &Crater::time),
+                   J::field("projectile", &Crater::projectile));
   }
   bool operator==(const Crater&) const = default;
 };
@@ -124,9 +127,10 @@ struct Wound {
   double radius = 0.0;  // m
 
   static constexpr std::string_view type_name = "Wound";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("a", &Wound::a), J::field("b", &Wound::b),
-                      J::field("radius", &Wound::radius));
+                   J::field("radius", &Wound::radius));
   }
   bool operator==(const Wound&) const = default;
 
@@ -148,10 +152,11 @@ struct EventKind {
     static constexpr std::string_view type_name = "impact";
     static constexpr std::string_view text_name = "Impact";
     static constexpr std::string_view reported_name = "Impact";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("material", &Impact::material), J::field("angle_deg", &Impact::angle_deg),
-                        J::field("normal_thickness", &Impact::normal_thickness),
-                        J::field("los_thickness", &Impact::los_thickness));
+                     J::field("normal_thickness", &Impact::normal_thickness),
+                     J::field("los_thickness", &Impact::los_thickness));
     }
     bool operator==(const Impact&) const = default;
   };
@@ -161,9 +166,10 @@ struct EventKind {
     static constexpr std::string_view type_name = "ricochet";
     static constexpr std::string_view text_name = "Ricochet";
     static constexpr std::string_view reported_name = "Ricochet";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("angle_deg", &Ricochet::angle_deg),
-                        J::field("exit_speed", &Ricochet::exit_speed));
+                     J::field("exit_speed", &Ricochet::exit_speed));
     }
     bool operator==(const Ricochet&) const = default;
   };
@@ -173,9 +179,10 @@ struct EventKind {
     static constexpr std::string_view type_name = "perforation";
     static constexpr std::string_view text_name = "Perforation";
     static constexpr std::string_view reported_name = "Perforation";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("los_thickness", &Perforation::los_thickness),
-                        J::field("exit_speed", &Perforation::exit_speed));
+                     J::field("exit_speed", &Perforation::exit_speed));
     }
     bool operator==(const Perforation&) const = default;
   };
@@ -184,14 +191,16 @@ struct EventKind {
     static constexpr std::string_view type_name = "stopped";
     static constexpr std::string_view text_name = "Stopped";
     static constexpr std::string_view reported_name = "Stopped";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("depth", &Stopped::depth)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("depth", &Stopped::depth)); }
     bool operator==(const Stopped&) const = default;
   };
   struct FuseArmed {
     static constexpr std::string_view type_name = "fuse_armed";
     static constexpr std::string_view text_name = "FuseArmed";
     static constexpr std::string_view reported_name = "FuseArmed";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const FuseArmed&) const = default;
   };
   struct Detonation {
@@ -201,7 +210,8 @@ struct EventKind {
     static constexpr std::string_view type_name = "detonation";
     static constexpr std::string_view text_name = "Detonation";
     static constexpr std::string_view reported_name = "Detonation";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("site", &Detonation::site), J::field("fragments", &Detonation::fragments),
                         J::field("crater_radius", &Detonation::crater_radius));
     }
@@ -212,7 +222,8 @@ struct EventKind {
     static constexpr std::string_view type_name = "jet_formed";
     static constexpr std::string_view text_name = "JetFormed";
     static constexpr std::string_view reported_name = "JetFormed";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("nominal_penetration", &JetFormed::nominal_penetration));
     }
     bool operator==(const JetFormed&) const = default;
@@ -224,10 +235,11 @@ struct EventKind {
     static constexpr std::string_view type_name = "released";
     static constexpr std::string_view text_name = "Released";
     static constexpr std::string_view reported_name = "Released";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("submunitions", &Released::submunitions),
-                        J::field("fragments", &Released::fragments),
-                        J::field("fragment_kg", &Released::fragment_kg));
+                     J::field("fragments", &Released::fragments),
+                     J::field("fragment_kg", &Released::fragment_kg));
     }
     bool operator==(const Released&) const = default;
   };
@@ -235,14 +247,16 @@ struct EventKind {
     static constexpr std::string_view type_name = "spent";
     static constexpr std::string_view text_name = "Spent";
     static constexpr std::string_view reported_name = "Spent";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Spent&) const = default;
   };
   struct LeftRange {
     static constexpr std::string_view type_name = "left_range";
     static constexpr std::string_view text_name = "LeftRange";
     static constexpr std::string_view reported_name = "LeftRange";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const LeftRange&) const = default;
   };
   struct PassedBarrel {
@@ -250,7 +264,8 @@ struct EventKind {
     static constexpr std::string_view type_name = "passed_barrel";
     static constexpr std::string_view text_name = "PassedBarrel";
     static constexpr std::string_view reported_name = "PassedBarrel";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("chance", &PassedBarrel::chance)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("chance", &PassedBarrel::chance)); }
     bool operator==(const PassedBarrel&) const = default;
   };
 
@@ -275,11 +290,12 @@ struct Event {
   EventKind event;
 
   static constexpr std::string_view type_name = "Event";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("time", &Event::time),           J::field("pos", &Event::pos),
-                      J::field("projectile", &Event::projectile), J::field("kind", &Event::kind),
-                      J::field("generation", &Event::generation), J::field("target", &Event::target),
-                      J::field("event", &Event::event));
+                   J::field("projectile", &Event::projectile), J::field("kind", &Event::kind),
+                   J::field("generation", &Event::generation), J::field("target", &Event::target),
+                   J::field("event", &Event::event));
   }
   bool operator==(const Event&) const = default;
 
@@ -299,11 +315,12 @@ struct ShotResult {
   bool truncated = false;              // some projectile was refused at the cap on projectiles
 
   static constexpr std::string_view type_name = "ShotResult";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("segments", &ShotResult::segments), J::field("events", &ShotResult::events),
-                      J::field("holes", &ShotResult::holes),       J::field("craters", &ShotResult::craters),
-                      J::field("projectiles", &ShotResult::projectiles),
-                      J::field("truncated", &ShotResult::truncated));
+                   J::field("holes", &ShotResult::holes),       J::field("craters", &ShotResult::craters),
+                   J::field("projectiles", &ShotResult::projectiles),
+                   J::field("truncated", &ShotResult::truncated));
   }
   bool operator==(const ShotResult&) const = default;
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "sim/ballistics/shot.hpp"
+#include "sim/core/rng.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/geom/geom.hpp"
-#include "sim/core/rng.hpp"
 #include "sim/shell/shell.hpp"
 
 namespace sim {

@@ -6,7 +6,6 @@
 #include <compare>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "sim/core/describe.hpp"
+#include "sim/core/function_ref.hpp"
 #include "sim/core/result.hpp"
 
 namespace sim::json {
@@ -634,13 +634,13 @@ class TextFormWriter final : public Writer {
 // Entry points
 
 // Reads a whole document from text: nothing but whitespace may follow it.
-Status read_document(std::string_view text, const std::function<Status(Source&)>& read);
-Status read_tree(const Value& v, const std::function<Status(Source&)>& read);
+Status read_document(std::string_view text, FunctionRef<Status(Source&)> read);
+Status read_tree(const Value& v, FunctionRef<Status(Source&)> read);
 // The same, with `then` run between reading the value and refusing trailing
 // text, for readers whose later steps are reported before a fault at the
 // end of the text. A failure of `then` is returned as it is.
-Status read_document_then(std::string_view text, const std::function<Status(Source&)>& read,
-                          const std::function<Status()>& then);
+Status read_document_then(std::string_view text, FunctionRef<Status(Source&)> read,
+                          FunctionRef<Status()> then);
 
 namespace detail {
 

@@ -1539,21 +1539,21 @@ std::unique_ptr<Source> owned_content_source(Content&& content) {
 
 }  // namespace
 
-Status read_document(std::string_view text, const std::function<Status(Source&)>& read) {
+Status read_document(std::string_view text, FunctionRef<Status(Source&)> read) {
   TextSource source(text);
   TRY(read(source));
   return source.finish();
 }
 
-Status read_document_then(std::string_view text, const std::function<Status(Source&)>& read,
-                          const std::function<Status()>& then) {
+Status read_document_then(std::string_view text, FunctionRef<Status(Source&)> read,
+                          FunctionRef<Status()> then) {
   TextSource source(text);
   TRY(read(source));
   TRY(then());
   return source.finish();
 }
 
-Status read_tree(const Value& v, const std::function<Status(Source&)>& read) {
+Status read_tree(const Value& v, FunctionRef<Status(Source&)> read) {
   NodeSource<Value> source(v, false);
   return read(source);
 }

@@ -10,5 +10,7 @@ namespace sim::geom {
 
 constexpr double min_num(double a, double b) { return (b < a || a != a) ? b : a; }
 constexpr double max_num(double a, double b) { return (b > a || a != a) ? b : a; }
+// v held within [0, 1]; a NaN becomes 0.
+constexpr double clamp_unit(double v) { return min_num(max_num(v, 0.0), 1.0); }
 
 }  // namespace sim::geom

@@ -18,32 +18,37 @@ namespace sim {
 struct CrewRole {
   struct Driver {
     static constexpr std::string_view type_name = "driver";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Driver&) const = default;
   };
   struct Gunner {
     std::uint32_t mount = 0;  // the design's mount whose guns they lay
     static constexpr std::string_view type_name = "gunner";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("mount", &Gunner::mount)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("mount", &Gunner::mount)); }
     bool operator==(const Gunner&) const = default;
   };
   struct Loader {
     std::uint32_t mount = 0;  // the design's mount
     std::uint32_t gun = 0;    // position of the gun in that mount's guns
     static constexpr std::string_view type_name = "loader";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("mount", &Loader::mount), J::field("gun", &Loader::gun));
     }
     bool operator==(const Loader&) const = default;
   };
   struct Commander {
     static constexpr std::string_view type_name = "commander";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Commander&) const = default;
   };
   struct Spare {
     static constexpr std::string_view type_name = "spare";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Spare&) const = default;
   };
 
@@ -63,9 +68,10 @@ struct CrewStation {
   std::optional<std::uint32_t> mount;  // the mount whose turret carries the station; none in the hull
 
   static constexpr std::string_view type_name = "CrewStation";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("role", &CrewStation::role), J::field("pos", &CrewStation::pos),
-                      J::field("mount", &CrewStation::mount).omit_none());
+                   J::field("mount", &CrewStation::mount).omit_none());
   }
 
   bool operator==(const CrewStation&) const = default;

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/crew/layout.hpp"
 #include "sim/core/format.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/crew/layout.hpp"
 #include "sim/nav/floors.hpp"
+#include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <memory>
 
-#include "sim/fittings/door.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/fittings/door.hpp"
 #include "sim/nav/convex_hull.hpp"
 #include "sim/nav/floors.hpp"
 #include "sim/vehicle/vehicle.hpp"

@@ -15,10 +15,10 @@
 
 #include "sim/crew/crew.hpp"
 #include "sim/geom/geom.hpp"
-#include "sim/vehicle/issue.hpp"
 #include "sim/nav/nav_grid.hpp"
 #include "sim/nav/turret_floor.hpp"
 #include "sim/shell/shell.hpp"
+#include "sim/vehicle/issue.hpp"
 #include "sim/vehicle/thing.hpp"
 
 namespace sim {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <span>
 
+#include "sim/core/result.hpp"
 #include "sim/design/design.hpp"
 #include "sim/nav/turret_floor.hpp"
-#include "sim/core/result.hpp"
 
 namespace sim {
 struct Vehicle;

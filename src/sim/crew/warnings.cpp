@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/crew/layout.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/crew/layout.hpp"
 #include "sim/nav/floors.hpp"
 #include "sim/nav/joint.hpp"
 #include "sim/vehicle/vehicle.hpp"

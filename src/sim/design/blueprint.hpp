@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "sim/geom/arrangement.hpp"
 #include "sim/core/describe.hpp"
-#include "sim/geom/geom.hpp"
 #include "sim/design/material.hpp"
+#include "sim/geom/arrangement.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim {
 
@@ -29,9 +29,10 @@ struct StructLine {
   std::uint32_t id = 0; // number within its outline for the sketch; 0 until the editor numbers it
 
   static constexpr std::string_view type_name = "StructLine";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("a", &StructLine::a), J::field("b", &StructLine::b),
-                      J::field("id", &StructLine::id).omit_if(detail::is_zero_id));
+                   J::field("id", &StructLine::id).omit_if(detail::is_zero_id));
   }
 
   bool operator==(const StructLine&) const = default;
@@ -46,10 +47,11 @@ struct StructArc {
   std::uint32_t id = 0;  // from the same series as the lines' ids; 0 when not numbered
 
   static constexpr std::string_view type_name = "StructArc";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("center", &StructArc::center), J::field("radius", &StructArc::radius),
-                      J::field("start", &StructArc::start), J::field("sweep", &StructArc::sweep),
-                      J::field("id", &StructArc::id).omit_if(detail::is_zero_id));
+                   J::field("start", &StructArc::start), J::field("sweep", &StructArc::sweep),
+                   J::field("id", &StructArc::id).omit_if(detail::is_zero_id));
   }
 
   // Whether the sweep reaches a whole turn (less about 1e-9 so that a turn
@@ -75,7 +77,8 @@ struct PaintMark {
   MaterialId material;  // row of the outline's material table; one past its end paints nothing
 
   static constexpr std::string_view type_name = "PaintMark";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("at", &PaintMark::at), J::field("material", &PaintMark::material));
   }
 

@@ -5,8 +5,8 @@
 #include <compare>
 #include <cstdint>
 
-#include "sim/design/design.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/design/design.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim::clear_path {

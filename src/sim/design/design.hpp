@@ -16,22 +16,22 @@
 #include <vector>
 
 #include "sim/automation/automation.hpp"
+#include "sim/core/describe.hpp"
+#include "sim/core/json.hpp"
+#include "sim/core/result.hpp"
+#include "sim/crew/crew.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/design/contents.hpp"
-#include "sim/crew/crew.hpp"
-#include "sim/core/describe.hpp"
+#include "sim/design/material.hpp"
+#include "sim/design/sketch.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
-#include "sim/core/json.hpp"
-#include "sim/design/material.hpp"
 #include "sim/fittings/medbay.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/fittings/rack.hpp"
-#include "sim/core/result.hpp"
-#include "sim/shell/shell_model.hpp"
-#include "sim/design/sketch.hpp"
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/wheel.hpp"
+#include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 
@@ -80,32 +80,33 @@ struct Blueprint {
 
   // The stored members in written order (the note lists are not stored).
   static constexpr std::string_view type_name = "Blueprint";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("version", &Blueprint::version),
-                      J::field("name", &Blueprint::name),
-                      J::field("lines", &Blueprint::lines),
-                      J::field("arcs", &Blueprint::arcs),
-                      J::field("paints", &Blueprint::paints),
-                      J::field("turrets", &Blueprint::turrets),
-                      J::field("mounts", &Blueprint::mounts),
-                      J::field("engines", &Blueprint::engines),
-                      J::field("tracks", &Blueprint::tracks),
-                      J::field("shells", &Blueprint::shells),
-                      J::field("tanks", &Blueprint::tanks),
-                      J::field("racks", &Blueprint::racks),
-                      J::field("crew", &Blueprint::crew),
-                      J::field("stations", &Blueprint::stations),
-                      J::field("arms", &Blueprint::arms).omit_empty(),
-                      J::field("rails", &Blueprint::rails).omit_empty(),
-                      J::field("wheels", &Blueprint::wheels).omit_empty(),
-                      J::field("steering", &Blueprint::steering).omit_if(detail::is_differential),
-                      J::field("doors", &Blueprint::doors).omit_empty(),
-                      J::field("medbays", &Blueprint::medbays).omit_empty(),
-                      J::field("scrap", &Blueprint::scrap),
-                      J::field("scrap_bins", &Blueprint::scrap_bins).omit_empty(),
-                      J::field("materials", &Blueprint::materials),
-                      J::field("sketch", &Blueprint::sketch).omit_if(detail::is_empty_sketch),
-                      J::field("parameters", &Blueprint::parameters).omit_empty());
+                   J::field("name", &Blueprint::name),
+                   J::field("lines", &Blueprint::lines),
+                   J::field("arcs", &Blueprint::arcs),
+                   J::field("paints", &Blueprint::paints),
+                   J::field("turrets", &Blueprint::turrets),
+                   J::field("mounts", &Blueprint::mounts),
+                   J::field("engines", &Blueprint::engines),
+                   J::field("tracks", &Blueprint::tracks),
+                   J::field("shells", &Blueprint::shells),
+                   J::field("tanks", &Blueprint::tanks),
+                   J::field("racks", &Blueprint::racks),
+                   J::field("crew", &Blueprint::crew),
+                   J::field("stations", &Blueprint::stations),
+                   J::field("arms", &Blueprint::arms).omit_empty(),
+                   J::field("rails", &Blueprint::rails).omit_empty(),
+                   J::field("wheels", &Blueprint::wheels).omit_empty(),
+                   J::field("steering", &Blueprint::steering).omit_if(detail::is_differential),
+                   J::field("doors", &Blueprint::doors).omit_empty(),
+                   J::field("medbays", &Blueprint::medbays).omit_empty(),
+                   J::field("scrap", &Blueprint::scrap),
+                   J::field("scrap_bins", &Blueprint::scrap_bins).omit_empty(),
+                   J::field("materials", &Blueprint::materials),
+                   J::field("sketch", &Blueprint::sketch).omit_if(detail::is_empty_sketch),
+                   J::field("parameters", &Blueprint::parameters).omit_empty());
   }
 
   // Writes the document as stored, version as held (no version rule).

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "sim/compiler/autoloader.hpp"
+#include "sim/core/utf8.hpp"
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/legacy_shell.hpp"
 
@@ -119,28 +120,6 @@ bool is_letter(char32_t c) {
          || (c >= 0x3041 && c <= 0x30FF && c != 0x30FB)           // kana
          || (c >= 0x4E00 && c <= 0x9FFF)                          // CJK ideographs
          || (c >= 0xAC00 && c <= 0xD7A3);                         // Hangul
-}
-
-// The next code point of valid UTF-8 at `i` and its length, or none for a
-// byte that starts no valid sequence.
-std::optional<std::pair<char32_t, std::size_t>> next_code_point(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return std::pair{char32_t(b0), std::size_t{1}};
-  std::size_t n = 0;
-  char32_t c = 0;
-  if ((b0 & 0xE0) == 0xC0) n = 2, c = b0 & 0x1F;
-  else if ((b0 & 0xF0) == 0xE0) n = 3, c = b0 & 0x0F;
-  else if ((b0 & 0xF8) == 0xF0) n = 4, c = b0 & 0x07;
-  else return std::nullopt;
-  if (i + n > s.size()) return std::nullopt;
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  return std::pair{c, n};
 }
 
 }  // namespace
@@ -260,7 +239,7 @@ Result<Blueprint> from_peer(std::string_view text) {
 std::string sanitised_name(std::string_view name) {
   std::string out;
   for (std::size_t i = 0; i < name.size();) {
-    const auto cp = next_code_point(name, i);
+    const auto cp = utf8::next_code_point(name, i);
     if (!cp) {
       out += '_';
       ++i;

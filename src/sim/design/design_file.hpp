@@ -12,9 +12,9 @@
 #include <tuple>
 #include <vector>
 
-#include "sim/design/design.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/result.hpp"
+#include "sim/design/design.hpp"
 
 namespace sim {
 
@@ -49,32 +49,33 @@ struct BlueprintFile {
   std::vector<Parameter> parameters;
 
   static constexpr std::string_view type_name = "BlueprintFile";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("version", &BlueprintFile::version),
-                      J::field("name", &BlueprintFile::name),
-                      J::field("lines", &BlueprintFile::lines),
-                      J::field("arcs", &BlueprintFile::arcs).default_(),
-                      J::field("paints", &BlueprintFile::paints),
-                      J::field("turrets", &BlueprintFile::turrets).default_(),
-                      J::field("mounts", &BlueprintFile::mounts).default_(),
-                      J::field("engines", &BlueprintFile::engines).default_(),
-                      J::field("tracks", &BlueprintFile::tracks).default_(),
-                      J::field("shells", &BlueprintFile::shells).default_(),
-                      J::field("tanks", &BlueprintFile::tanks).default_(),
-                      J::field("racks", &BlueprintFile::racks).default_(),
-                      J::field("crew", &BlueprintFile::crew).default_(),
-                      J::field("stations", &BlueprintFile::stations).default_(),
-                      J::field("arms", &BlueprintFile::arms).default_(),
-                      J::field("rails", &BlueprintFile::rails).default_(),
-                      J::field("wheels", &BlueprintFile::wheels).default_(),
-                      J::field("steering", &BlueprintFile::steering).default_(),
-                      J::field("doors", &BlueprintFile::doors).default_(),
-                      J::field("medbays", &BlueprintFile::medbays).default_(),
-                      J::field("scrap", &BlueprintFile::scrap).default_(),
-                      J::field("scrap_bins", &BlueprintFile::scrap_bins).default_(),
-                      J::field("materials", &BlueprintFile::materials).default_(),
-                      J::field("sketch", &BlueprintFile::sketch).default_(),
-                      J::field("parameters", &BlueprintFile::parameters).default_());
+                   J::field("name", &BlueprintFile::name),
+                   J::field("lines", &BlueprintFile::lines),
+                   J::field("arcs", &BlueprintFile::arcs).default_(),
+                   J::field("paints", &BlueprintFile::paints),
+                   J::field("turrets", &BlueprintFile::turrets).default_(),
+                   J::field("mounts", &BlueprintFile::mounts).default_(),
+                   J::field("engines", &BlueprintFile::engines).default_(),
+                   J::field("tracks", &BlueprintFile::tracks).default_(),
+                   J::field("shells", &BlueprintFile::shells).default_(),
+                   J::field("tanks", &BlueprintFile::tanks).default_(),
+                   J::field("racks", &BlueprintFile::racks).default_(),
+                   J::field("crew", &BlueprintFile::crew).default_(),
+                   J::field("stations", &BlueprintFile::stations).default_(),
+                   J::field("arms", &BlueprintFile::arms).default_(),
+                   J::field("rails", &BlueprintFile::rails).default_(),
+                   J::field("wheels", &BlueprintFile::wheels).default_(),
+                   J::field("steering", &BlueprintFile::steering).default_(),
+                   J::field("doors", &BlueprintFile::doors).default_(),
+                   J::field("medbays", &BlueprintFile::medbays).default_(),
+                   J::field("scrap", &BlueprintFile::scrap).default_(),
+                   J::field("scrap_bins", &BlueprintFile::scrap_bins).default_(),
+                   J::field("materials", &BlueprintFile::materials).default_(),
+                   J::field("sketch", &BlueprintFile::sketch).default_(),
+                   J::field("parameters", &BlueprintFile::parameters).default_());
   }
 
   bool operator==(const BlueprintFile&) const = default;

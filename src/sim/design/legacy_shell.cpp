@@ -10,25 +10,9 @@ namespace sim::legacy_shell {
 
 namespace {
 
-
 std::string ascii_lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-Shell record(std::string name, double diameter, double mass, double velocity, double quality, double ricochet,
-             Warhead warhead, Fuse fuse) {
-  Shell s;
-  s.name = std::move(name);
-  s.diameter = diameter;
-  s.mass = mass;
-  s.muzzle_velocity = velocity;
-  s.penetrator_quality = quality;
-  s.ricochet_angle_deg = ricochet;
-  s.overmatch_ratio = 3.0;
-  s.warhead = std::move(warhead);
-  s.fuse = std::move(fuse);
   return s;
 }
 
@@ -57,6 +41,21 @@ Fuse timed(double time, bool by_aim) { return Fuse{Fuse::Timed{time, by_aim, 0.0
 Fuse proximity(double distance, double arming) { return Fuse{Fuse::Proximity{distance, arming, false}}; }
 
 }  // namespace
+
+Shell record(std::string name, double diameter, double mass, double velocity, double quality, double ricochet,
+             Warhead warhead, Fuse fuse) {
+  Shell s;
+  s.name = std::move(name);
+  s.diameter = diameter;
+  s.mass = mass;
+  s.muzzle_velocity = velocity;
+  s.penetrator_quality = quality;
+  s.ricochet_angle_deg = ricochet;
+  s.overmatch_ratio = 3.0;
+  s.warhead = std::move(warhead);
+  s.fuse = std::move(fuse);
+  return s;
+}
 
 std::vector<Shell> presets() {
   const Shell bomblet = record("20 mm bomblet", 0.02, 0.12, 150.0, 0.3, 80.0, shaped(), impact());

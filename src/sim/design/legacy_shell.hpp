@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "sim/vehicle/mount.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/mount.hpp"
 
 namespace sim::legacy_shell {
+
+// A fired-shell record as older files stored one: overmatch ratio 3 and an
+// empty round part (no stowage figures, no own explosive, no casing).
+Shell record(std::string name, double diameter, double mass, double velocity, double quality, double ricochet,
+             Warhead warhead, Fuse fuse);
 
 // The built-in munitions of older versions, exactly as those files stored
 // them (every round figure zero), in their old order.

@@ -28,7 +28,8 @@ struct MaterialId {
 
   static constexpr bool newtype = true;
   static constexpr std::string_view type_name = "MaterialId";
-  template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &MaterialId::value)); }
+  template <class J = json::Describe>
+  static constexpr auto fields() { return J::list(J::field("0", &MaterialId::value)); }
 
   auto operator<=>(const MaterialId&) const = default;
 };
@@ -42,7 +43,8 @@ struct Material {
   std::array<std::uint8_t, 3> color{};  // red, green, blue of its painted faces
 
   static constexpr std::string_view type_name = "Material";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &Material::name),
                       J::field("density", &Material::density),
                       J::field("specific_energy", &Material::specific_energy),
@@ -58,7 +60,8 @@ struct MaterialTable {
   std::vector<Material> materials;  // index = MaterialId; reads empty, though a design never holds it so
 
   static constexpr std::string_view type_name = "MaterialTable";
-  template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("materials", &MaterialTable::materials)); }
+  template <class J = json::Describe>
+  static constexpr auto fields() { return J::list(J::field("materials", &MaterialTable::materials)); }
 
   // The six armour materials every new design starts with: "empty", "steel",
   // "hardened steel", "aluminium", "composite", "wood".

@@ -27,7 +27,8 @@ struct PointRef {
   struct Origin {
     static constexpr std::string_view type_name = "origin";
     static constexpr std::string_view text_name = "Origin";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Origin&) const = default;
   };
   // A line's point "a", or an arc's point at its start angle.
@@ -35,7 +36,8 @@ struct PointRef {
     std::uint32_t id = 0;
     static constexpr bool newtype = true;
     static constexpr std::string_view type_name = "start";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Start::id)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("0", &Start::id)); }
     bool operator==(const Start&) const = default;
   };
   // A line's point "b", or an arc's point at its start angle plus its sweep.
@@ -43,7 +45,8 @@ struct PointRef {
     std::uint32_t id = 0;
     static constexpr bool newtype = true;
     static constexpr std::string_view type_name = "end";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &End::id)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("0", &End::id)); }
     bool operator==(const End&) const = default;
   };
   // The centre of an arc.
@@ -51,7 +54,8 @@ struct PointRef {
     std::uint32_t id = 0;
     static constexpr bool newtype = true;
     static constexpr std::string_view type_name = "centre";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Centre::id)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("0", &Centre::id)); }
     bool operator==(const Centre&) const = default;
   };
 
@@ -78,19 +82,22 @@ struct LineRef {
     std::uint32_t id = 0;
     static constexpr bool newtype = true;
     static constexpr std::string_view type_name = "line";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Line::id)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("0", &Line::id)); }
     bool operator==(const Line&) const = default;
   };
   struct XAxis {
     static constexpr std::string_view type_name = "x_axis";
     static constexpr std::string_view text_name = "XAxis";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const XAxis&) const = default;
   };
   struct YAxis {
     static constexpr std::string_view type_name = "y_axis";
     static constexpr std::string_view text_name = "YAxis";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const YAxis&) const = default;
   };
 
@@ -117,7 +124,8 @@ struct Constraint {
     PointRef a, b;
     static constexpr std::string_view type_name = "horizontal";
     static constexpr std::string_view text_name = "Horizontal";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("a", &Horizontal::a), J::field("b", &Horizontal::b));
     }
     bool operator==(const Horizontal&) const = default;
@@ -126,21 +134,24 @@ struct Constraint {
     PointRef a, b;
     static constexpr std::string_view type_name = "vertical";
     static constexpr std::string_view text_name = "Vertical";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("a", &Vertical::a), J::field("b", &Vertical::b)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("a", &Vertical::a), J::field("b", &Vertical::b)); }
     bool operator==(const Vertical&) const = default;
   };
   struct Parallel {
     LineRef a, b;
     static constexpr std::string_view type_name = "parallel";
     static constexpr std::string_view text_name = "Parallel";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("a", &Parallel::a), J::field("b", &Parallel::b)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("a", &Parallel::a), J::field("b", &Parallel::b)); }
     bool operator==(const Parallel&) const = default;
   };
   struct Perpendicular {
     LineRef a, b;
     static constexpr std::string_view type_name = "perpendicular";
     static constexpr std::string_view text_name = "Perpendicular";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("a", &Perpendicular::a), J::field("b", &Perpendicular::b));
     }
     bool operator==(const Perpendicular&) const = default;
@@ -150,7 +161,8 @@ struct Constraint {
     std::uint32_t a = 0, b = 0;
     static constexpr std::string_view type_name = "equal_length";
     static constexpr std::string_view text_name = "EqualLength";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("a", &EqualLength::a), J::field("b", &EqualLength::b));
     }
     bool operator==(const EqualLength&) const = default;
@@ -160,7 +172,8 @@ struct Constraint {
     std::uint32_t a = 0, b = 0;
     static constexpr std::string_view type_name = "equal_radius";
     static constexpr std::string_view text_name = "EqualRadius";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("a", &EqualRadius::a), J::field("b", &EqualRadius::b));
     }
     bool operator==(const EqualRadius&) const = default;
@@ -169,7 +182,8 @@ struct Constraint {
     PointRef a, b;
     static constexpr std::string_view type_name = "coincident";
     static constexpr std::string_view text_name = "Coincident";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("a", &Coincident::a), J::field("b", &Coincident::b));
     }
     bool operator==(const Coincident&) const = default;
@@ -179,7 +193,8 @@ struct Constraint {
     LineRef line;
     static constexpr std::string_view type_name = "on_line";
     static constexpr std::string_view text_name = "OnLine";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("point", &OnLine::point), J::field("line", &OnLine::line));
     }
     bool operator==(const OnLine&) const = default;
@@ -189,7 +204,8 @@ struct Constraint {
     std::uint32_t arc = 0;
     static constexpr std::string_view type_name = "on_circle";
     static constexpr std::string_view text_name = "OnCircle";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("point", &OnCircle::point), J::field("arc", &OnCircle::arc));
     }
     bool operator==(const OnCircle&) const = default;
@@ -200,7 +216,8 @@ struct Constraint {
     std::uint32_t line = 0;
     static constexpr std::string_view type_name = "midpoint";
     static constexpr std::string_view text_name = "Midpoint";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("point", &Midpoint::point), J::field("line", &Midpoint::line));
     }
     bool operator==(const Midpoint&) const = default;
@@ -210,14 +227,16 @@ struct Constraint {
     std::uint32_t a = 0, b = 0;
     static constexpr std::string_view type_name = "tangent";
     static constexpr std::string_view text_name = "Tangent";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("a", &Tangent::a), J::field("b", &Tangent::b)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("a", &Tangent::a), J::field("b", &Tangent::b)); }
     bool operator==(const Tangent&) const = default;
   };
   struct Concentric {
     std::uint32_t a = 0, b = 0;
     static constexpr std::string_view type_name = "concentric";
     static constexpr std::string_view text_name = "Concentric";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("a", &Concentric::a), J::field("b", &Concentric::b));
     }
     bool operator==(const Concentric&) const = default;
@@ -228,7 +247,8 @@ struct Constraint {
     Vec2 at;
     static constexpr std::string_view type_name = "fix";
     static constexpr std::string_view text_name = "Fix";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("point", &Fix::point), J::field("at", &Fix::at)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("point", &Fix::point), J::field("at", &Fix::at)); }
     bool operator==(const Fix&) const = default;
   };
   struct Symmetric {
@@ -236,7 +256,8 @@ struct Constraint {
     LineRef axis;
     static constexpr std::string_view type_name = "symmetric";
     static constexpr std::string_view text_name = "Symmetric";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("a", &Symmetric::a), J::field("b", &Symmetric::b),
                         J::field("axis", &Symmetric::axis));
     }
@@ -267,14 +288,16 @@ struct Measure {
     std::uint32_t line = 0;
     static constexpr std::string_view type_name = "length";
     static constexpr std::string_view text_name = "Length";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("line", &Length::line)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("line", &Length::line)); }
     bool operator==(const Length&) const = default;
   };
   struct Distance {
     PointRef a, b;
     static constexpr std::string_view type_name = "distance";
     static constexpr std::string_view text_name = "Distance";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("a", &Distance::a), J::field("b", &Distance::b)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("a", &Distance::a), J::field("b", &Distance::b)); }
     bool operator==(const Distance&) const = default;
   };
   // Along the x axis.
@@ -282,7 +305,8 @@ struct Measure {
     PointRef a, b;
     static constexpr std::string_view type_name = "horizontal_distance";
     static constexpr std::string_view text_name = "HorizontalDistance";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("a", &HorizontalDistance::a), J::field("b", &HorizontalDistance::b));
     }
     bool operator==(const HorizontalDistance&) const = default;
@@ -292,7 +316,8 @@ struct Measure {
     PointRef a, b;
     static constexpr std::string_view type_name = "vertical_distance";
     static constexpr std::string_view text_name = "VerticalDistance";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("a", &VerticalDistance::a), J::field("b", &VerticalDistance::b));
     }
     bool operator==(const VerticalDistance&) const = default;
@@ -302,7 +327,8 @@ struct Measure {
     LineRef line;
     static constexpr std::string_view type_name = "point_line";
     static constexpr std::string_view text_name = "PointLine";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("point", &PointLine::point), J::field("line", &PointLine::line));
     }
     bool operator==(const PointLine&) const = default;
@@ -313,10 +339,11 @@ struct Measure {
     bool flip_a = false, flip_b = false;
     static constexpr std::string_view type_name = "angle";
     static constexpr std::string_view text_name = "Angle";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("a", &Angle::a), J::field("b", &Angle::b),
-                        J::field("flip_a", &Angle::flip_a).default_(),
-                        J::field("flip_b", &Angle::flip_b).default_());
+                     J::field("flip_a", &Angle::flip_a).default_(),
+                     J::field("flip_b", &Angle::flip_b).default_());
     }
     bool operator==(const Angle&) const = default;
   };
@@ -324,14 +351,16 @@ struct Measure {
     std::uint32_t arc = 0;
     static constexpr std::string_view type_name = "radius";
     static constexpr std::string_view text_name = "Radius";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("arc", &Radius::arc)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("arc", &Radius::arc)); }
     bool operator==(const Radius&) const = default;
   };
   struct Diameter {
     std::uint32_t arc = 0;
     static constexpr std::string_view type_name = "diameter";
     static constexpr std::string_view text_name = "Diameter";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("arc", &Diameter::arc)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("arc", &Diameter::arc)); }
     bool operator==(const Diameter&) const = default;
   };
 
@@ -359,9 +388,10 @@ struct Dimension {
   Vec2 label;
 
   static constexpr std::string_view type_name = "Dimension";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("measure", &Dimension::measure), J::field("value", &Dimension::value),
-                      J::field("label", &Dimension::label).default_());
+                   J::field("label", &Dimension::label).default_());
   }
 
   // Labels compare as floats: a NaN coordinate makes a dimension unequal to itself.
@@ -374,9 +404,10 @@ struct Sketch {
   std::vector<Dimension> dimensions;
 
   static constexpr std::string_view type_name = "Sketch";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("constraints", &Sketch::constraints).omit_empty(),
-                      J::field("dimensions", &Sketch::dimensions).omit_empty());
+                   J::field("dimensions", &Sketch::dimensions).omit_empty());
   }
 
   bool empty() const { return constraints.empty() && dimensions.empty(); }
@@ -391,7 +422,8 @@ struct Parameter {
   std::string value;  // an expression with units, as typed
 
   static constexpr std::string_view type_name = "Parameter";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &Parameter::name), J::field("value", &Parameter::value));
   }
 

@@ -14,7 +14,8 @@ struct Component {
   bool broken = false;  // out of use until the crew mend it
 
   static constexpr std::string_view type_name = "Component";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("health", &Component::health), J::field("broken", &Component::broken));
   }
 

@@ -15,15 +15,12 @@ namespace {
 
 constexpr double two_pi = 6.283185307179586;
 constexpr double full_turn = 6.283185307178586;  // a sweep of 2π less 1e-12 is the whole disc
-constexpr double fully_open = 0.999999999;
-constexpr double shut_limit = 1e-9;
 constexpr double tick = 1.0 / 60.0;
 
 bool solid(const Hull& hull, FaceId face) {
   return face < hull.face_material.size() && hull.face_material[face] != MaterialId{0};
 }
 
-double clamp01(double v) { return geom::min_num(geom::max_num(v, 0.0), 1.0); }
 
 }  // namespace
 
@@ -284,101 +281,6 @@ std::vector<double> openings(std::span<const DoorState> states, std::span<const 
   return out;
 }
 
-namespace {
-
-std::string describe(const DoorUser& user, const DoorUserNames& names) {
-  struct Visit {
-    const DoorUserNames& names;
-    std::string operator()(const DoorUser::Crew& c) const {
-      std::optional<std::string> role;
-      if (names.crew_role) role = names.crew_role(c.id);
-      return role ? fmt::format("the {}", *role) : std::string("a crew member");
-    }
-    std::string operator()(const DoorUser::Arm& a) const {
-      std::optional<std::string> name;
-      if (names.arm_name) name = names.arm_name(a.index);
-      return fmt::format("arm '{}'", name ? *name : std::string("?"));
-    }
-    std::string operator()(const DoorUser::Cart& c) const {
-      std::optional<std::string> name;
-      if (names.rail_name) name = names.rail_name(c.index);
-      return fmt::format("the cart of rail '{}'", name ? *name : std::string("?"));
-    }
-  };
-  return std::visit(Visit{names}, user.value);
-}
-
-}  // namespace
-
-DoorStatus status(const DoorState& state, const CompiledDoor& door, const DoorUserNames& names) {
-  DoorStatus out;
-  out.name = door.name;
-  out.open = state.open;
-  out.health = state.part.health;
-  out.broken = state.part.broken;
-  out.mode = state.mode;
-  out.wanted = state.wanted;
-  const Vec2 slide = door.dir * (clamp01(state.open) * door.width);
-  for (std::size_t k = 0; k < 4; ++k) out.quad[k] = door.quad[k] + slide;
-
-  std::string words;
-  if (state.part.broken) {
-    out.look = state.open > shut_limit ? DoorLook::JammedOpen : DoorLook::JammedShut;
-    words = state.open > shut_limit ? "jammed open" : "jammed shut";
-  } else if (state.opening && state.open >= fully_open) {
-    out.look = DoorLook::Open;
-    words = "open";
-  } else if (state.opening) {
-    out.look = DoorLook::Opening;
-    out.seconds = (1.0 - state.open) * door.travel_time;
-    words = fmt::format("opening ({} s)", fixed(out.seconds, 1));
-  } else if (state.open <= shut_limit) {
-    out.look = DoorLook::Shut;
-    words = "shut";
-  } else {
-    out.look = DoorLook::Shutting;
-    out.seconds = state.open * door.travel_time;
-    words = fmt::format("shutting ({} s)", fixed(out.seconds, 1));
-  }
-
-  const char* kind = door.crew_fit ? "door" : "hatch";
-  if (state.wanted.empty()) {
-    out.text = fmt::format("{} '{}' {}", kind, door.name, words);
-  } else {
-    std::string askers;
-    for (std::size_t k = 0; k < state.wanted.size(); ++k) {
-      if (k > 0) askers += " and ";
-      askers += describe(state.wanted[k], names);
-    }
-    out.text = fmt::format("{} '{}' {} for {}", kind, door.name, words, askers);
-  }
-  return out;
-}
-
-std::vector<DoorStatus> statuses(std::span<const DoorState> states, std::span<const CompiledDoor> doors,
-                                 const DoorUserNames& names) {
-  std::vector<DoorStatus> out;
-  const std::size_t n = std::min(states.size(), doors.size());
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) out.push_back(status(states[i], doors[i], names));
-  return out;
-}
-
-DoorUserNames names_for(const Vehicle& vehicle, std::function<std::optional<std::string>(std::uint32_t)> crew_role) {
-  DoorUserNames names;
-  names.crew_role = std::move(crew_role);
-  // The vehicle outlives the status lines made with these names.
-  names.arm_name = [&vehicle](std::size_t j) -> std::optional<std::string> {
-    if (j < vehicle.arms.size()) return vehicle.arms[j].name;
-    return std::nullopt;
-  };
-  names.rail_name = [&vehicle](std::size_t j) -> std::optional<std::string> {
-    if (j < vehicle.rails.size()) return vehicle.rails[j].rail.name;
-    return std::nullopt;
-  };
-  return names;
-}
-
 }  // namespace door
 
 // ---- Passages through a vehicle's walls ----------------------------------------
@@ -434,13 +336,13 @@ std::vector<Target> Vehicle::door_target_poses(const Pose& pose, std::span<const
   out.reserve(doors.size());
   for (std::size_t j = 0; j < doors.size(); ++j) {
     const double f = j < openings.size() ? openings[j] : 0.0;
-    if (f >= fully_open) {
+    if (f >= door::fully_open) {
       // A fully open door offers nothing to hit.
       out.push_back(Target{&door::empty_hull(), pose});
       continue;
     }
     const CompiledDoor& d = doors[j];
-    const Vec2 slide = d.dir * (clamp01(f) * d.width);
+    const Vec2 slide = d.dir * (geom::clamp_unit(f) * d.width);
     out.push_back(Target{&d.hull, Pose{pose.pos + pose.dir_to_world(slide), pose.angle}});
   }
   return out;

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,13 +15,13 @@
 #include <variant>
 #include <vector>
 
-#include "sim/geom/arrangement.hpp"
-#include "sim/design/blueprint.hpp"
-#include "sim/fittings/component.hpp"
 #include "sim/core/describe.hpp"
-#include "sim/geom/geom.hpp"
-#include "sim/design/material.hpp"
 #include "sim/core/result.hpp"
+#include "sim/design/blueprint.hpp"
+#include "sim/design/material.hpp"
+#include "sim/fittings/component.hpp"
+#include "sim/geom/arrangement.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim {
 
@@ -54,10 +53,11 @@ struct Door {
       : name(std::move(door_name)), pos(at), angle(along), width(leaf_width) {}
 
   static constexpr std::string_view type_name = "Door";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &Door::name), J::field("pos", &Door::pos),
-                      J::field("angle", &Door::angle), J::field("width", &Door::width),
-                      J::field("mode", &Door::mode).omit_if(detail::is_auto));
+                   J::field("angle", &Door::angle), J::field("width", &Door::width),
+                   J::field("mode", &Door::mode).omit_if(detail::is_auto));
   }
 
   static constexpr double min_width = 0.25;
@@ -111,7 +111,8 @@ struct DoorUser {
     static constexpr bool newtype = true;
     static constexpr std::string_view type_name = "crew";
     static constexpr std::string_view text_name = "Crew";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Crew::id)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("0", &Crew::id)); }
     bool operator==(const Crew&) const = default;
   };
   struct Arm {
@@ -119,7 +120,8 @@ struct DoorUser {
     static constexpr bool newtype = true;
     static constexpr std::string_view type_name = "arm";
     static constexpr std::string_view text_name = "Arm";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Arm::index)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("0", &Arm::index)); }
     bool operator==(const Arm&) const = default;
   };
   struct Cart {
@@ -127,7 +129,8 @@ struct DoorUser {
     static constexpr bool newtype = true;
     static constexpr std::string_view type_name = "cart";
     static constexpr std::string_view text_name = "Cart";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Cart::index)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("0", &Cart::index)); }
     bool operator==(const Cart&) const = default;
   };
 
@@ -148,10 +151,11 @@ struct DoorState {
   std::vector<DoorUser> wanted;    // requests since the last door update, each once
 
   static constexpr std::string_view type_name = "DoorState";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("open", &DoorState::open),       J::field("opening", &DoorState::opening),
-                      J::field("idle", &DoorState::idle),       J::field("mode", &DoorState::mode),
-                      J::field("part", &DoorState::part),       J::field("wanted", &DoorState::wanted));
+                   J::field("idle", &DoorState::idle),       J::field("mode", &DoorState::mode),
+                   J::field("part", &DoorState::part),       J::field("wanted", &DoorState::wanted));
   }
 
   // Adds the request unless it is already there.
@@ -160,40 +164,12 @@ struct DoorState {
   bool operator==(const DoorState&) const = default;
 };
 
-// Which of its six states a door shows.
-enum class DoorLook : std::uint8_t { Shut, Opening, Open, Shutting, JammedOpen, JammedShut };
-
-// What the display shows of one door; computed, never stored.
-struct DoorStatus {
-  std::string name;
-  DoorLook look = DoorLook::Shut;
-  std::string text;              // the status line
-  double open = 0.0;
-  double seconds = 0.0;          // until the current movement ends; 0 standing still or broken
-  double health = 0.0;
-  bool broken = false;
-  DoorMode mode = DoorMode::Auto;
-  std::vector<DoorUser> wanted;
-  std::array<Vec2, 4> quad{};    // the leaf where it stands now, hull frame
-
-  bool operator==(const DoorStatus&) const = default;
-};
-
-// What the status lines call the askers: filled by the unit, which knows its
-// crew, and by the vehicle, which knows its arms and rails. A function that is
-// empty, or gives none, means nobody of that number.
-struct DoorUserNames {
-  std::function<std::optional<std::string>(std::uint32_t)> crew_role;  // role text of the member with this id
-  std::function<std::optional<std::string>(std::size_t)> arm_name;     // name of loader arm j
-  std::function<std::optional<std::string>(std::size_t)> rail_name;    // name of rail j
-};
-
 namespace door {
 
-// The names of a vehicle's loader arms and rails, and the crew roles the
-// unit gives.
-DoorUserNames names_for(const Vehicle& vehicle,
-                        std::function<std::optional<std::string>(std::uint32_t)> crew_role = {});
+// A door open this far counts as fully open (the end of its travel is never
+// reached exactly); one open this little or less counts as shut.
+inline constexpr double fully_open = 0.999999999;
+inline constexpr double shut_limit = 1e-9;
 
 // The valid door of the list nearest to the point (measured to the leaf's
 // segment), within the tolerance; the earliest on equal distance.
@@ -223,12 +199,6 @@ const Hull& empty_hull();
 void update(std::vector<DoorState>& states, std::span<const CompiledDoor> doors);
 // How far each compiled door is open, 0 for a door without a state yet.
 std::vector<double> openings(std::span<const DoorState> states, std::span<const CompiledDoor> doors);
-// The status of one door, its line with the askers described.
-DoorStatus status(const DoorState& state, const CompiledDoor& door, const DoorUserNames& names);
-// The statuses of the doors that have both a compiled door and a state.
-std::vector<DoorStatus> statuses(std::span<const DoorState> states, std::span<const CompiledDoor> doors,
-                                 const DoorUserNames& names);
-
 }  // namespace door
 
 TAVROSEL_JSON_DECLARE(DoorMode);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "sim/fittings/fittings.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/fittings/fittings.hpp"
 #include "sim/fittings/stores.hpp"
 
 namespace sim::drivetrain {

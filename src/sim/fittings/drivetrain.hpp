@@ -9,11 +9,11 @@
 #include <string_view>
 #include <tuple>
 
-#include "sim/design/blueprint.hpp"
 #include "sim/core/describe.hpp"
-#include "sim/geom/geom.hpp"
-#include "sim/design/material.hpp"
 #include "sim/core/result.hpp"
+#include "sim/design/blueprint.hpp"
+#include "sim/design/material.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim {
 
@@ -25,9 +25,10 @@ struct Engine {
   double power = 0.0;  // W; shown in kW
 
   static constexpr std::string_view type_name = "Engine";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &Engine::name), J::field("pos", &Engine::pos),
-                      J::field("angle", &Engine::angle), J::field("power", &Engine::power));
+                   J::field("angle", &Engine::angle), J::field("power", &Engine::power));
   }
 
   // The block's corners in the hull frame: 0.4 m² plus 0.006 m² per kW, its
@@ -46,7 +47,8 @@ struct Track {
   double width = 0.0;  // across the run, m
 
   static constexpr std::string_view type_name = "Track";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("a", &Track::a), J::field("b", &Track::b), J::field("width", &Track::width));
   }
 

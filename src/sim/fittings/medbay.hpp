@@ -9,10 +9,10 @@
 #include <string_view>
 #include <tuple>
 
-#include "sim/fittings/component.hpp"
 #include "sim/core/describe.hpp"
-#include "sim/geom/geom.hpp"
 #include "sim/core/result.hpp"
+#include "sim/fittings/component.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim {
 
@@ -24,10 +24,11 @@ struct MedBay {
   double width = 0.0;   // across it, m; at least 0.3
 
   static constexpr std::string_view type_name = "MedBay";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &MedBay::name), J::field("pos", &MedBay::pos),
-                      J::field("angle", &MedBay::angle).default_(), J::field("length", &MedBay::length),
-                      J::field("width", &MedBay::width));
+                   J::field("angle", &MedBay::angle).default_(), J::field("length", &MedBay::length),
+                   J::field("width", &MedBay::width));
   }
 
   static constexpr double min_side = 0.3;
@@ -44,9 +45,10 @@ struct MedBayState {
   std::optional<std::size_t> patient;  // position in the unit's crew list; none when empty
 
   static constexpr std::string_view type_name = "MedBayState";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("part", &MedBayState::part),
-                      J::field("patient", &MedBayState::patient).omit_none());
+                   J::field("patient", &MedBayState::patient).omit_none());
   }
 
   bool operator==(const MedBayState&) const = default;

@@ -17,9 +17,9 @@
 
 #include "sim/core/describe.hpp"
 #include "sim/geom/geom.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 
@@ -32,7 +32,8 @@ struct RackLoad {
   RackLoad(std::string shell_name, std::uint32_t rounds) : shell(std::move(shell_name)), count(rounds) {}
 
   static constexpr std::string_view type_name = "RackLoad";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("shell", &RackLoad::shell), J::field("count", &RackLoad::count));
   }
 
@@ -50,12 +51,13 @@ struct AmmoRack {
   std::vector<RackLoad> load;        // in the order the player entered it
 
   static constexpr std::string_view type_name = "AmmoRack";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &AmmoRack::name),     J::field("pos", &AmmoRack::pos),
-                      J::field("angle", &AmmoRack::angle).default_(),
-                      J::field("mount", &AmmoRack::mount).omit_none(),
-                      J::field("length", &AmmoRack::length), J::field("width", &AmmoRack::width),
-                      J::field("load", &AmmoRack::load).default_());
+                   J::field("angle", &AmmoRack::angle).default_(),
+                   J::field("mount", &AmmoRack::mount).omit_none(),
+                   J::field("length", &AmmoRack::length), J::field("width", &AmmoRack::width),
+                   J::field("load", &AmmoRack::load).default_());
   }
 
   // The storage height every rack has; it enters only the capacity.

@@ -1,5 +1,6 @@
 #include "sim/fittings/running.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -19,7 +20,6 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double kmh30 = 8.333333333333334;
 constexpr double nearly_full = 0.999999999;
 
-double clamp01(double v) { return geom::min_num(geom::max_num(v, 0.0), 1.0); }
 
 struct Contact {
   Vec2 point;
@@ -189,7 +189,7 @@ std::vector<GearTerm> gear_terms(const Vehicle& vehicle, const MassRecord& mass,
       continue;
     }
     const double s = w.size();
-    const double c = clamp01(wheels[i].pressure);
+    const double c = geom::clamp_unit(wheels[i].pressure);
     const double traction = w.driven ? (c * 0.5 + 0.5) * 0.55 * load : 0.0;
     const double u = 1.0 - c;
     const double cc = u * 0.25;
@@ -242,7 +242,7 @@ double compressor_power(const Vehicle& vehicle, const UnitStores& stores, std::s
     const double lost = j < volume_lost.size() ? volume_lost[j] : 0.0;
     double f = 1.0;
     if (j < engine_damage.size()) {
-      const double t = clamp01(engine_damage[j].health);
+      const double t = geom::clamp_unit(engine_damage[j].health);
       f = engine_damage[j].broken ? 0.0 : (2.0 - t) * t;
     }
     power += geom::max_num(1.0 - 4.0 * lost, 0.2) * f * vehicle.engines[j].power;

@@ -14,8 +14,8 @@
 
 #include "sim/fittings/component.hpp"
 #include "sim/fittings/unit_stores.hpp"
-#include "sim/vehicle/vehicle.hpp"
 #include "sim/fittings/wheel.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
 

@@ -28,10 +28,11 @@ struct FuelTank {
   double width = 0.0;   // m
 
   static constexpr std::string_view type_name = "FuelTank";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &FuelTank::name), J::field("pos", &FuelTank::pos),
-                      J::field("angle", &FuelTank::angle).default_(),
-                      J::field("length", &FuelTank::length), J::field("width", &FuelTank::width));
+                   J::field("angle", &FuelTank::angle).default_(),
+                   J::field("length", &FuelTank::length), J::field("width", &FuelTank::width));
   }
 
   std::array<Vec2, 4> outline() const;
@@ -53,11 +54,12 @@ struct ScrapBin {
   double width = 0.0;                // m
 
   static constexpr std::string_view type_name = "ScrapBin";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &ScrapBin::name),     J::field("pos", &ScrapBin::pos),
-                      J::field("angle", &ScrapBin::angle).default_(),
-                      J::field("mount", &ScrapBin::mount).omit_none(),
-                      J::field("length", &ScrapBin::length), J::field("width", &ScrapBin::width));
+                   J::field("angle", &ScrapBin::angle).default_(),
+                   J::field("mount", &ScrapBin::mount).omit_none(),
+                   J::field("length", &ScrapBin::length), J::field("width", &ScrapBin::width));
   }
 
   std::array<Vec2, 4> outline() const;

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "sim/fittings/component.hpp"
 #include "sim/core/describe.hpp"
+#include "sim/fittings/component.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {
@@ -25,14 +25,16 @@ struct Store {
     std::size_t index = 0;
     static constexpr bool newtype = true;
     static constexpr std::string_view type_name = "Tank";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Tank::index)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("0", &Tank::index)); }
     bool operator==(const Tank&) const = default;
   };
   struct Rack {
     std::size_t index = 0;
     static constexpr bool newtype = true;
     static constexpr std::string_view type_name = "Rack";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Rack::index)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("0", &Rack::index)); }
     bool operator==(const Rack&) const = default;
   };
 
@@ -51,10 +53,11 @@ struct Fire {
   bool fought = false;    // the crew fought it since the last fire phase
 
   static constexpr std::string_view type_name = "Fire";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("source", &Fire::source), J::field("pos", &Fire::pos),
-                      J::field("strength", &Fire::strength), J::field("age", &Fire::age),
-                      J::field("fought", &Fire::fought));
+                   J::field("strength", &Fire::strength), J::field("age", &Fire::age),
+                   J::field("fought", &Fire::fought));
   }
   bool operator==(const Fire&) const = default;
 };
@@ -68,10 +71,11 @@ struct CookOff {
   double delay = 0.0;               // s until it goes off
 
   static constexpr std::string_view type_name = "CookOff";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("rack", &CookOff::rack),           J::field("at", &CookOff::at),
-                      J::field("filler_kg", &CookOff::filler_kg), J::field("case_kg", &CookOff::case_kg),
-                      J::field("rounds", &CookOff::rounds),       J::field("delay", &CookOff::delay));
+                   J::field("filler_kg", &CookOff::filler_kg), J::field("case_kg", &CookOff::case_kg),
+                   J::field("rounds", &CookOff::rounds),       J::field("delay", &CookOff::delay));
   }
   bool operator==(const CookOff&) const = default;
 };
@@ -98,26 +102,27 @@ struct UnitStores {
   std::vector<Component> scrap_bins;             // per bin
 
   static constexpr std::string_view type_name = "UnitStores";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("fuel_limited", &UnitStores::fuel_limited),
-                      J::field("ammo_limited", &UnitStores::ammo_limited),
-                      J::field("fuel", &UnitStores::fuel),
-                      J::field("tanks", &UnitStores::tanks),
-                      J::field("holes", &UnitStores::holes),
-                      J::field("racks", &UnitStores::racks),
-                      J::field("rounds", &UnitStores::rounds),
-                      J::field("cooking", &UnitStores::cooking),
-                      J::field("fires", &UnitStores::fires),
-                      J::field("cook_offs", &UnitStores::cook_offs),
-                      J::field("burn_rate", &UnitStores::burn_rate),
-                      J::field("leak_rate", &UnitStores::leak_rate),
-                      J::field("fire_rate", &UnitStores::fire_rate),
-                      J::field("fire_seconds", &UnitStores::fire_seconds),
-                      J::field("burnt_out", &UnitStores::burnt_out),
-                      J::field("casualties", &UnitStores::casualties),
-                      J::field("scrap_limited", &UnitStores::scrap_limited).omit_false(),
-                      J::field("scrap", &UnitStores::scrap).omit_empty(),
-                      J::field("scrap_bins", &UnitStores::scrap_bins).omit_empty());
+                   J::field("ammo_limited", &UnitStores::ammo_limited),
+                   J::field("fuel", &UnitStores::fuel),
+                   J::field("tanks", &UnitStores::tanks),
+                   J::field("holes", &UnitStores::holes),
+                   J::field("racks", &UnitStores::racks),
+                   J::field("rounds", &UnitStores::rounds),
+                   J::field("cooking", &UnitStores::cooking),
+                   J::field("fires", &UnitStores::fires),
+                   J::field("cook_offs", &UnitStores::cook_offs),
+                   J::field("burn_rate", &UnitStores::burn_rate),
+                   J::field("leak_rate", &UnitStores::leak_rate),
+                   J::field("fire_rate", &UnitStores::fire_rate),
+                   J::field("fire_seconds", &UnitStores::fire_seconds),
+                   J::field("burnt_out", &UnitStores::burnt_out),
+                   J::field("casualties", &UnitStores::casualties),
+                   J::field("scrap_limited", &UnitStores::scrap_limited).omit_false(),
+                   J::field("scrap", &UnitStores::scrap).omit_empty(),
+                   J::field("scrap_bins", &UnitStores::scrap_bins).omit_empty());
   }
 
   // The stores of a new unit of this vehicle: full tanks, the compiled load

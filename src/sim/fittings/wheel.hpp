@@ -12,10 +12,10 @@
 #include <tuple>
 #include <vector>
 
-#include "sim/fittings/component.hpp"
 #include "sim/core/describe.hpp"
-#include "sim/geom/geom.hpp"
 #include "sim/core/result.hpp"
+#include "sim/fittings/component.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim {
 
@@ -40,15 +40,16 @@ struct Wheel {
   double lock = 0.6108652381980153;  // largest steering angle either way, rad (35 degrees)
 
   static constexpr std::string_view type_name = "Wheel";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &Wheel::name).omit_empty(),
-                      J::field("pos", &Wheel::pos),
-                      J::field("angle", &Wheel::angle).default_(),
-                      J::field("diameter", &Wheel::diameter),
-                      J::field("width", &Wheel::width),
-                      J::field("driven", &Wheel::driven).default_(),
-                      J::field("steered", &Wheel::steered).default_(),
-                      J::field("lock", &Wheel::lock).default_());
+                   J::field("pos", &Wheel::pos),
+                   J::field("angle", &Wheel::angle).default_(),
+                   J::field("diameter", &Wheel::diameter),
+                   J::field("width", &Wheel::width),
+                   J::field("driven", &Wheel::driven).default_(),
+                   J::field("steered", &Wheel::steered).default_(),
+                   J::field("lock", &Wheel::lock).default_());
   }
 
   static constexpr double max_lock = 1.0471975521965977;  // 60 degrees and 1e-9
@@ -80,10 +81,11 @@ struct WheelState {
   double steer = 0.0;          // steering angle added to the wheel's angle, rad
 
   static constexpr std::string_view type_name = "WheelState";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("part", &WheelState::part), J::field("pressure", &WheelState::pressure),
-                      J::field("holes", &WheelState::holes), J::field("punctures", &WheelState::punctures),
-                      J::field("steer", &WheelState::steer));
+                   J::field("holes", &WheelState::holes), J::field("punctures", &WheelState::punctures),
+                   J::field("steer", &WheelState::steer));
   }
 
   // How much of a full tyre's spring the wheel keeps: 0.3 on the rim, up to 1.

@@ -21,7 +21,8 @@ struct Vec2 {
   double y = 0.0;  // second coordinate, metres for positions and offsets
 
   static constexpr std::string_view type_name = "Vec2";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("x", &Vec2::x), J::field("y", &Vec2::y));
   }
 
@@ -45,7 +46,8 @@ struct Pose {
   double angle = 0.0;  // radians from the parent's x axis to the local x axis; never wrapped
 
   static constexpr std::string_view type_name = "Pose";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("pos", &Pose::pos), J::field("angle", &Pose::angle));
   }
 

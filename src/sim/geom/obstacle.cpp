@@ -316,10 +316,10 @@ std::optional<Vec2> push_out(const geom::Box& quad, std::span<const Vec2> outlin
 
 // ---- Obstacle shapes ----------------------------------------------------------
 
+#include "sim/core/result.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/fittings.hpp"
-#include "sim/core/result.hpp"
 
 namespace sim {
 

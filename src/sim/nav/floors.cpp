@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "sim/core/maths.hpp"
-#include "sim/nav/search.hpp"
 #include "sim/core/result.hpp"
+#include "sim/nav/search.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

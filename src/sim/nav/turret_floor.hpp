@@ -54,7 +54,8 @@ struct Aboard {
   Vec2 at;                // the spot, turret frame
 
   static constexpr std::string_view type_name = "Aboard";
-  template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("mount", &Aboard::mount), J::field("at", &Aboard::at)); }
+  template <class J = json::Describe>
+  static constexpr auto fields() { return J::list(J::field("mount", &Aboard::mount), J::field("at", &Aboard::at)); }
   bool operator==(const Aboard&) const = default;
 };
 

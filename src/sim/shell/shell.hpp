@@ -31,14 +31,16 @@ struct Warhead {
   struct Solid {
     static constexpr std::string_view type_name = "solid";
     static constexpr std::string_view text_name = "Solid";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Solid&) const = default;
   };
   struct Explosive {
     double filler_kg = 0.0;  // TNT the shell bursts with, kg
     static constexpr std::string_view type_name = "explosive";
     static constexpr std::string_view text_name = "Explosive";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("filler_kg", &Explosive::filler_kg)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("filler_kg", &Explosive::filler_kg)); }
     bool operator==(const Explosive&) const = default;
   };
   struct ShapedCharge {
@@ -46,7 +48,8 @@ struct Warhead {
     double penetration_calibers = 0.0;
     static constexpr std::string_view type_name = "shaped_charge";
     static constexpr std::string_view text_name = "ShapedCharge";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("penetration_calibers", &ShapedCharge::penetration_calibers));
     }
     bool operator==(const ShapedCharge&) const = default;
@@ -55,7 +58,8 @@ struct Warhead {
     std::vector<Submunition> payload;  // released, in order, when the fuse goes off; may be empty
     static constexpr std::string_view type_name = "cluster";
     static constexpr std::string_view text_name = "Cluster";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("payload", &Cluster::payload)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("payload", &Cluster::payload)); }
     bool operator==(const Cluster&) const = default;
   };
 
@@ -75,14 +79,16 @@ struct Fuse {
   struct None {
     static constexpr std::string_view type_name = "none";
     static constexpr std::string_view text_name = "None";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const None&) const = default;
   };
   // Goes off on first contact with solid material.
   struct Impact {
     static constexpr std::string_view type_name = "impact";
     static constexpr std::string_view text_name = "Impact";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Impact&) const = default;
   };
   // Arms after biting `sensitivity_m` deep into material, goes off `delay_s` later.
@@ -91,7 +97,8 @@ struct Fuse {
     double sensitivity_m = 0.0;
     static constexpr std::string_view type_name = "delayed";
     static constexpr std::string_view text_name = "Delayed";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("delay_s", &Delayed::delay_s),
                         J::field("sensitivity_m", &Delayed::sensitivity_m));
     }
@@ -107,9 +114,10 @@ struct Fuse {
     double offset_m = 0.0;
     static constexpr std::string_view type_name = "timed";
     static constexpr std::string_view text_name = "Timed";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("time_s", &Timed::time_s), J::field("set_by_aim", &Timed::set_by_aim).default_(),
-                        J::field("offset_m", &Timed::offset_m).default_());
+                     J::field("offset_m", &Timed::offset_m).default_());
     }
     bool operator==(const Timed&) const = default;
   };
@@ -123,10 +131,11 @@ struct Fuse {
     bool on_entry = false;
     static constexpr std::string_view type_name = "proximity";
     static constexpr std::string_view text_name = "Proximity";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("distance_m", &Proximity::distance_m),
-                        J::field("arming_m", &Proximity::arming_m),
-                        J::field("on_entry", &Proximity::on_entry).default_());
+                     J::field("arming_m", &Proximity::arming_m),
+                     J::field("on_entry", &Proximity::on_entry).default_());
     }
     bool operator==(const Proximity&) const = default;
   };
@@ -145,9 +154,10 @@ struct Casing {
   double speed = 0.0;         // the fragments' speed, m/s
 
   static constexpr std::string_view type_name = "Casing";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("kg", &Casing::kg), J::field("pieces", &Casing::pieces),
-                      J::field("speed", &Casing::speed));
+                   J::field("speed", &Casing::speed));
   }
   bool operator==(const Casing&) const = default;
 };
@@ -163,9 +173,10 @@ struct Round {
   std::optional<Casing> casing;
 
   static constexpr std::string_view type_name = "Round";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("stowed", &Round::stowed), J::field("own_tnt_kg", &Round::own_tnt_kg),
-                      J::field("casing", &Round::casing));
+                   J::field("casing", &Round::casing));
   }
   bool operator==(const Round&) const = default;
 };
@@ -186,17 +197,18 @@ struct Shell {
   Round round;
 
   static constexpr std::string_view type_name = "Shell";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &Shell::name),
-                      J::field("diameter", &Shell::diameter),
-                      J::field("mass", &Shell::mass),
-                      J::field("muzzle_velocity", &Shell::muzzle_velocity),
-                      J::field("penetrator_quality", &Shell::penetrator_quality),
-                      J::field("ricochet_angle_deg", &Shell::ricochet_angle_deg),
-                      J::field("overmatch_ratio", &Shell::overmatch_ratio),
-                      J::field("warhead", &Shell::warhead),
-                      J::field("fuse", &Shell::fuse),
-                      J::field("round", &Shell::round).default_());
+                   J::field("diameter", &Shell::diameter),
+                   J::field("mass", &Shell::mass),
+                   J::field("muzzle_velocity", &Shell::muzzle_velocity),
+                   J::field("penetrator_quality", &Shell::penetrator_quality),
+                   J::field("ricochet_angle_deg", &Shell::ricochet_angle_deg),
+                   J::field("overmatch_ratio", &Shell::overmatch_ratio),
+                   J::field("warhead", &Shell::warhead),
+                   J::field("fuse", &Shell::fuse),
+                   J::field("round", &Shell::round).default_());
   }
   bool operator==(const Shell&) const = default;
 
@@ -221,13 +233,14 @@ struct Submunition {
   bool over_ground = false;    // the fan aims velocities over the ground, not throws relative to the carrier
 
   static constexpr std::string_view type_name = "Submunition";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("count", &Submunition::count),
-                      J::field("shell", &Submunition::shell),
-                      J::field("spread_deg", &Submunition::spread_deg),
-                      J::field("direction_deg", &Submunition::direction_deg).default_(),
-                      J::field("mirrored", &Submunition::mirrored).default_(),
-                      J::field("over_ground", &Submunition::over_ground).default_());
+                   J::field("shell", &Submunition::shell),
+                   J::field("spread_deg", &Submunition::spread_deg),
+                   J::field("direction_deg", &Submunition::direction_deg).default_(),
+                   J::field("mirrored", &Submunition::mirrored).default_(),
+                   J::field("over_ground", &Submunition::over_ground).default_());
   }
   bool operator==(const Submunition&) const = default;
 };

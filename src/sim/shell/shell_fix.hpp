@@ -50,10 +50,11 @@ struct Problem {
   Rule rule = Rule::CalibreOutOfRange;
 
   static constexpr std::string_view type_name = "Problem";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("batch", &Problem::batch), J::field("path", &Problem::path),
-                      J::field("text", &Problem::text), J::field("own_text", &Problem::own_text),
-                      J::field("fixes", &Problem::fixes), J::field("rule", &Problem::rule));
+                   J::field("text", &Problem::text), J::field("own_text", &Problem::own_text),
+                   J::field("fixes", &Problem::fixes), J::field("rule", &Problem::rule));
   }
   bool operator==(const Problem&) const = default;
 };
@@ -80,7 +81,8 @@ struct FixAction {
     DesignNumber number = DesignNumber::Caliber;
     double value = 0.0;
     static constexpr std::string_view type_name = "SetNumber";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("number", &SetNumber::number), J::field("value", &SetNumber::value));
     }
     bool operator==(const SetNumber&) const = default;
@@ -88,23 +90,27 @@ struct FixAction {
   // The longest cavity the body allows.
   struct FullCavity {
     static constexpr std::string_view type_name = "FullCavity";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const FullCavity&) const = default;
   };
   struct SetNose {
     Nose nose = Nose::Pointed;
     static constexpr std::string_view type_name = "SetNose";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("nose", &SetNose::nose)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("nose", &SetNose::nose)); }
     bool operator==(const SetNose&) const = default;
   };
   struct MakeSolid {
     static constexpr std::string_view type_name = "MakeSolid";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const MakeSolid&) const = default;
   };
   struct MakeExplosive {
     static constexpr std::string_view type_name = "MakeExplosive";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const MakeExplosive&) const = default;
   };
   // Every batch's count, in batch order.
@@ -113,7 +119,8 @@ struct FixAction {
     std::vector<std::uint32_t> old;
     std::vector<std::uint32_t> new_;
     static constexpr std::string_view type_name = "SetCounts";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("names", &SetCounts::names), J::field("old", &SetCounts::old),
                         J::field("new", &SetCounts::new_));
     }
@@ -124,7 +131,8 @@ struct FixAction {
     std::vector<double> old;
     std::vector<double> new_;
     static constexpr std::string_view type_name = "SetThrowSpeeds";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("old", &SetThrowSpeeds::old), J::field("new", &SetThrowSpeeds::new_));
     }
     bool operator==(const SetThrowSpeeds&) const = default;
@@ -136,9 +144,10 @@ struct FixAction {
     double old = 0.0;
     double new_ = 0.0;
     static constexpr std::string_view type_name = "ShrinkSub";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("batch", &ShrinkSub::batch), J::field("name", &ShrinkSub::name),
-                        J::field("old", &ShrinkSub::old), J::field("new", &ShrinkSub::new_));
+                     J::field("old", &ShrinkSub::old), J::field("new", &ShrinkSub::new_));
     }
     bool operator==(const ShrinkSub&) const = default;
   };
@@ -149,9 +158,10 @@ struct FixAction {
     double old = 0.0;
     double new_ = 0.0;
     static constexpr std::string_view type_name = "SubLength";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("batch", &SubLength::batch), J::field("name", &SubLength::name),
-                        J::field("old", &SubLength::old), J::field("new", &SubLength::new_));
+                     J::field("old", &SubLength::old), J::field("new", &SubLength::new_));
     }
     bool operator==(const SubLength&) const = default;
   };
@@ -159,7 +169,8 @@ struct FixAction {
     std::size_t batch = 0;
     double value = 0.0;  // degrees
     static constexpr std::string_view type_name = "SetSpread";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("batch", &SetSpread::batch), J::field("value", &SetSpread::value));
     }
     bool operator==(const SetSpread&) const = default;
@@ -168,7 +179,8 @@ struct FixAction {
     std::size_t batch = 0;
     double value = 0.0;  // degrees
     static constexpr std::string_view type_name = "SetDirection";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("batch", &SetDirection::batch), J::field("value", &SetDirection::value));
     }
     bool operator==(const SetDirection&) const = default;
@@ -176,7 +188,8 @@ struct FixAction {
   // The default batch of a carrier being drawn.
   struct AddBatch {
     static constexpr std::string_view type_name = "AddBatch";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const AddBatch&) const = default;
   };
   // Every carrier three levels below the shell becomes a solid shot or an
@@ -185,7 +198,8 @@ struct FixAction {
     std::uint64_t count = 0;
     bool solid = false;
     static constexpr std::string_view type_name = "Flatten";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("count", &Flatten::count), J::field("solid", &Flatten::solid));
     }
     bool operator==(const Flatten&) const = default;
@@ -193,7 +207,8 @@ struct FixAction {
   struct SetFuse {
     Fuse fuse;
     static constexpr std::string_view type_name = "SetFuse";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("fuse", &SetFuse::fuse)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("fuse", &SetFuse::fuse)); }
     bool operator==(const SetFuse&) const = default;
   };
 
@@ -215,7 +230,8 @@ struct FixChange {
   std::string sentence;           // FixAction::describe of the fix
 
   static constexpr std::string_view type_name = "FixChange";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("path", &FixChange::path), J::field("sentence", &FixChange::sentence));
   }
   bool operator==(const FixChange&) const = default;
@@ -234,10 +250,11 @@ struct FixReport {
   bool fixed() const { return remaining.empty(); }
 
   static constexpr std::string_view type_name = "FixReport";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("changes", &FixReport::changes), J::field("made_solid", &FixReport::made_solid),
-                      J::field("replaced", &FixReport::replaced),
-                      J::field("remaining", &FixReport::remaining));
+                   J::field("replaced", &FixReport::replaced),
+                   J::field("remaining", &FixReport::remaining));
   }
   bool operator==(const FixReport&) const = default;
 };

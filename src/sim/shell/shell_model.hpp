@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "sim/core/describe.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/stowed.hpp"
+#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 
@@ -54,13 +54,15 @@ struct Body {
   struct Solid {
     static constexpr std::string_view type_name = "solid";
     static constexpr std::string_view text_name = "Solid";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Solid&) const = default;
   };
   struct Explosive {
     static constexpr std::string_view type_name = "explosive";
     static constexpr std::string_view text_name = "Explosive";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Explosive&) const = default;
   };
   struct ShapedCharge {
@@ -69,7 +71,8 @@ struct Body {
 
     static constexpr std::string_view type_name = "shaped_charge";
     static constexpr std::string_view text_name = "ShapedCharge";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("standoff_calibres", &ShapedCharge::standoff_calibres),
                         J::field("liner", &ShapedCharge::liner));
     }
@@ -81,7 +84,8 @@ struct Body {
 
     static constexpr std::string_view type_name = "carrier";
     static constexpr std::string_view text_name = "Carrier";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("batches", &Carrier::batches)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("batches", &Carrier::batches)); }
     bool operator==(const Carrier&) const;  // needs Batch complete
   };
 
@@ -101,7 +105,8 @@ struct Shards {
   std::uint32_t pieces = 0;
 
   static constexpr std::string_view type_name = "Shards";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("speed", &Shards::speed), J::field("pieces", &Shards::pieces));
   }
   bool operator==(const Shards&) const = default;
@@ -117,11 +122,12 @@ struct BatchThrow {
   double room = 0.0;        // cavity volume the batch needs: packed sub-munitions and their TNT, m³
 
   static constexpr std::string_view type_name = "BatchThrow";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("payload_kg", &BatchThrow::payload_kg),
-                      J::field("thrown_kg", &BatchThrow::thrown_kg),
-                      J::field("charge_kg", &BatchThrow::charge_kg), J::field("speed", &BatchThrow::speed),
-                      J::field("efficiency", &BatchThrow::efficiency), J::field("room", &BatchThrow::room));
+                   J::field("thrown_kg", &BatchThrow::thrown_kg),
+                   J::field("charge_kg", &BatchThrow::charge_kg), J::field("speed", &BatchThrow::speed),
+                   J::field("efficiency", &BatchThrow::efficiency), J::field("room", &BatchThrow::room));
   }
   bool operator==(const BatchThrow&) const = default;
 };
@@ -155,7 +161,8 @@ struct Derived {
   double charge_fill = 0.0;         // a shaped charge's length in calibres at full bore
 
   static constexpr std::string_view type_name = "Derived";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(
         J::field("fragments", &Derived::fragments),       J::field("casing", &Derived::casing),
         J::field("throws", &Derived::throws),             J::field("length", &Derived::length),
@@ -188,16 +195,17 @@ struct ShellDesign {
   double charge_calibres = 0.0;        // powder charge as the case's length, calibres; 0 when not stored
 
   static constexpr std::string_view type_name = "ShellDesign";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &ShellDesign::name),
-                      J::field("caliber", &ShellDesign::caliber),
-                      J::field("length_calibres", &ShellDesign::length_calibres),
-                      J::field("nose", &ShellDesign::nose),
-                      J::field("wall", &ShellDesign::wall),
-                      J::field("cavity_length", &ShellDesign::cavity_length),
-                      J::field("body", &ShellDesign::body),
-                      J::field("fuse", &ShellDesign::fuse),
-                      J::field("charge_calibres", &ShellDesign::charge_calibres).default_());
+                   J::field("caliber", &ShellDesign::caliber),
+                   J::field("length_calibres", &ShellDesign::length_calibres),
+                   J::field("nose", &ShellDesign::nose),
+                   J::field("wall", &ShellDesign::wall),
+                   J::field("cavity_length", &ShellDesign::cavity_length),
+                   J::field("body", &ShellDesign::body),
+                   J::field("fuse", &ShellDesign::fuse),
+                   J::field("charge_calibres", &ShellDesign::charge_calibres).default_());
   }
 
   Derived derive() const;
@@ -257,14 +265,15 @@ struct Batch {
   double throw_speed = 0.0;    // m/s on top of the carrier's own
 
   static constexpr std::string_view type_name = "Batch";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("count", &Batch::count),
-                      J::field("shell", &Batch::shell),
-                      J::field("spread_deg", &Batch::spread_deg),
-                      J::field("direction_deg", &Batch::direction_deg).default_(),
-                      J::field("mirrored", &Batch::mirrored).default_(),
-                      J::field("over_ground", &Batch::over_ground).default_(),
-                      J::field("throw_speed", &Batch::throw_speed));
+                   J::field("shell", &Batch::shell),
+                   J::field("spread_deg", &Batch::spread_deg),
+                   J::field("direction_deg", &Batch::direction_deg).default_(),
+                   J::field("mirrored", &Batch::mirrored).default_(),
+                   J::field("over_ground", &Batch::over_ground).default_(),
+                   J::field("throw_speed", &Batch::throw_speed));
   }
 
   // The batch a carrier being drawn starts with: as many shaped-charge

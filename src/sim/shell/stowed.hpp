@@ -24,14 +24,15 @@ struct Stowed {
   double hand_loading_time = 0.0;  // loading the round by hand, s
 
   static constexpr std::string_view type_name = "Stowed";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("length", &Stowed::length),
-                      J::field("width", &Stowed::width),
-                      J::field("mass", &Stowed::mass),
-                      J::field("gunpowder_kg", &Stowed::gunpowder_kg),
-                      J::field("brass_kg", &Stowed::brass_kg),
-                      J::field("tnt_kg", &Stowed::tnt_kg),
-                      J::field("hand_loading_time", &Stowed::hand_loading_time));
+                   J::field("width", &Stowed::width),
+                   J::field("mass", &Stowed::mass),
+                   J::field("gunpowder_kg", &Stowed::gunpowder_kg),
+                   J::field("brass_kg", &Stowed::brass_kg),
+                   J::field("tnt_kg", &Stowed::tnt_kg),
+                   J::field("hand_loading_time", &Stowed::hand_loading_time));
   }
   bool operator==(const Stowed&) const = default;
 };

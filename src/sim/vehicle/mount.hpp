@@ -16,11 +16,11 @@
 #include <variant>
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
 #include "sim/core/describe.hpp"
-#include "sim/geom/geom.hpp"
 #include "sim/core/result.hpp"
+#include "sim/design/blueprint.hpp"
 #include "sim/design/sketch.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim {
 
@@ -28,18 +28,21 @@ namespace sim {
 struct Feed {
   struct Manual {
     static constexpr std::string_view type_name = "manual";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Manual&) const = default;
   };
   struct Clip {
     std::uint32_t rounds = 0;  // rounds per clip; a usable clip holds 2 to 60 (Gun::validate)
     static constexpr std::string_view type_name = "clip";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("rounds", &Clip::rounds)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("rounds", &Clip::rounds)); }
     bool operator==(const Clip&) const = default;
   };
   struct Autoloader {
     static constexpr std::string_view type_name = "autoloader";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Autoloader&) const = default;
   };
 
@@ -60,10 +63,11 @@ struct Gun {
   Feed feed;                   // manual when a stored gun names none
 
   static constexpr std::string_view type_name = "Gun";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("caliber", &Gun::caliber), J::field("barrel_length", &Gun::barrel_length),
-                      J::field("breech_length", &Gun::breech_length),
-                      J::field("recoil_length", &Gun::recoil_length), J::field("feed", &Gun::feed).default_());
+                   J::field("breech_length", &Gun::breech_length),
+                   J::field("recoil_length", &Gun::recoil_length), J::field("feed", &Gun::feed).default_());
   }
 
   // The hand-fed gun used wherever a round must be fired and no gun of the
@@ -92,9 +96,10 @@ struct GunSlot {
   double angle = 0.0;  // direction of the barrel in the turret frame, rad
 
   static constexpr std::string_view type_name = "GunSlot";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("gun", &GunSlot::gun), J::field("offset", &GunSlot::offset).default_(),
-                      J::field("angle", &GunSlot::angle).default_());
+                   J::field("angle", &GunSlot::angle).default_());
   }
 
   // Four corners in the turret frame. None checks the gun's numbers.
@@ -113,7 +118,8 @@ struct Drive {
   double power = 2000.0;  // W; the compiler wants it finite and positive
 
   static constexpr std::string_view type_name = "Drive";
-  template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("power", &Drive::power)); }
+  template <class J = json::Describe>
+  static constexpr auto fields() { return J::list(J::field("power", &Drive::power)); }
   bool operator==(const Drive&) const = default;
 };
 
@@ -130,7 +136,8 @@ struct Turret {
   Sketch sketch;                  // constraints and dimensions of the drawing; often empty
 
   static constexpr std::string_view type_name = "Turret";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &Turret::name),
                       J::field("lines", &Turret::lines).default_(),
                       J::field("arcs", &Turret::arcs).default_(),
@@ -161,13 +168,14 @@ struct Mount {
   MountMode mode = MountMode::Player;
 
   static constexpr std::string_view type_name = "Mount";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &Mount::name), J::field("pivot", &Mount::pivot),
-                      J::field("rest_angle", &Mount::rest_angle), J::field("turret", &Mount::turret),
-                      J::field("mirrored", &Mount::mirrored).default_(),
-                      J::field("mode", &Mount::mode).omit_if([](const MountMode& m) {
+                   J::field("rest_angle", &Mount::rest_angle), J::field("turret", &Mount::turret),
+                   J::field("mirrored", &Mount::mirrored).default_(),
+                   J::field("mode", &Mount::mode).omit_if([](const MountMode& m) {
                         return m == MountMode::Player;
-                      }));
+                   }));
   }
   bool operator==(const Mount&) const = default;
 };
@@ -188,18 +196,19 @@ struct MountFile {
   Drive drive;                          // and its drive
 
   static constexpr std::string_view type_name = "MountFile";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("name", &MountFile::name),
-                      J::field("pivot", &MountFile::pivot),
-                      J::field("rest_angle", &MountFile::rest_angle),
-                      J::field("turret", &MountFile::turret).default_(),
-                      J::field("mirrored", &MountFile::mirrored).default_(),
-                      J::field("mode", &MountFile::mode).default_(),
-                      J::field("lines", &MountFile::lines).default_(),
-                      J::field("arcs", &MountFile::arcs).default_(),
-                      J::field("paints", &MountFile::paints).default_(),
-                      J::field("gun", &MountFile::gun).default_(),
-                      J::field("drive", &MountFile::drive).default_());
+                   J::field("pivot", &MountFile::pivot),
+                   J::field("rest_angle", &MountFile::rest_angle),
+                   J::field("turret", &MountFile::turret).default_(),
+                   J::field("mirrored", &MountFile::mirrored).default_(),
+                   J::field("mode", &MountFile::mode).default_(),
+                   J::field("lines", &MountFile::lines).default_(),
+                   J::field("arcs", &MountFile::arcs).default_(),
+                   J::field("paints", &MountFile::paints).default_(),
+                   J::field("gun", &MountFile::gun).default_(),
+                   J::field("drive", &MountFile::drive).default_());
   }
   bool operator==(const MountFile&) const = default;
 };

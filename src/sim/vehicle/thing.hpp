@@ -27,7 +27,8 @@ struct Name {                                                                   
   std::uint64_t index = 0; /* position in the vehicle's list of this kind */        \
   static constexpr bool newtype = true;                                             \
   static constexpr std::string_view type_name = #Name;                              \
-  template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Name::index)); } \
+  template <class J = json::Describe> \
+  static constexpr auto fields() { return J::list(J::field("0", &Name::index)); } \
   bool operator==(const Name&) const = default;                                     \
 };
 TAVROSEL_THING_KIND(Breech)  // by gun index
@@ -40,7 +41,8 @@ struct Wound {
   Vec2 a;  // vehicle frame
   Vec2 b;
   static constexpr std::string_view type_name = "Wound";
-  template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("a", &Wound::a), J::field("b", &Wound::b)); }
+  template <class J = json::Describe>
+  static constexpr auto fields() { return J::list(J::field("a", &Wound::a), J::field("b", &Wound::b)); }
   bool operator==(const Wound&) const = default;
 };
 TAVROSEL_THING_KIND(Arm)
@@ -49,7 +51,8 @@ struct RailStop {
   std::uint64_t rail = 0;
   std::uint64_t stop = 0;  // into the rail's stopping places
   static constexpr std::string_view type_name = "RailStop";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("rail", &RailStop::rail), J::field("stop", &RailStop::stop));
   }
   bool operator==(const RailStop&) const = default;

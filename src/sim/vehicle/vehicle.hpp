@@ -24,22 +24,22 @@
 #include <variant>
 #include <vector>
 
-#include "sim/geom/arrangement.hpp"
 #include "sim/automation/automation.hpp"
-#include "sim/design/blueprint.hpp"
-#include "sim/crew/crew.hpp"
 #include "sim/core/describe.hpp"
+#include "sim/crew/crew.hpp"
+#include "sim/design/blueprint.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
-#include "sim/geom/geom.hpp"
-#include "sim/vehicle/issue.hpp"
 #include "sim/fittings/medbay.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/fittings/rack.hpp"
-#include "sim/shell/shell.hpp"
-#include "sim/shell/shell_model.hpp"
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/wheel.hpp"
+#include "sim/geom/arrangement.hpp"
+#include "sim/geom/geom.hpp"
+#include "sim/shell/shell.hpp"
+#include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/issue.hpp"
+#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 
@@ -59,12 +59,14 @@ struct Part {
     std::uint32_t index = 0; /* position in the vehicle's list of this kind */     \
     static constexpr bool newtype = true;                                          \
     static constexpr std::string_view type_name = #Name;                           \
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("0", &Name::index)); } \
+    template <class J = json::Describe> \
+    static constexpr auto fields() { return J::list(J::field("0", &Name::index)); } \
     bool operator==(const Name&) const = default;                                  \
   };
   struct Hull {
     static constexpr std::string_view type_name = "Hull";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Hull&) const = default;
   };
   TAVROSEL_PART_KIND(MountArmour)
@@ -98,7 +100,8 @@ struct MountState {
   double velocity = 0.0;  // traverse speed, rad/s
 
   static constexpr std::string_view type_name = "MountState";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("angle", &MountState::angle), J::field("velocity", &MountState::velocity));
   }
   bool operator==(const MountState&) const = default;

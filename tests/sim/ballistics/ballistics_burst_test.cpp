@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/sim/ballistics/ballistics_fixture.hpp"
 #include "sim/core/maths.hpp"
+#include "tests/sim/ballistics/ballistics_fixture.hpp"
 
 namespace sim {
 namespace {

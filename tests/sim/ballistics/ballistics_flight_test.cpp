@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/sim/ballistics/ballistics_fixture.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
+#include "tests/sim/ballistics/ballistics_fixture.hpp"
 
 namespace sim {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/sim/ballistics/ballistics_fixture.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
+#include "tests/sim/ballistics/ballistics_fixture.hpp"
 
 namespace sim {
 namespace {

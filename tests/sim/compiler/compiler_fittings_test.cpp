@@ -5,8 +5,8 @@
 
 #include <numbers>
 
-#include "tests/sim/compiler/compiler_fixtures.hpp"
 #include "sim/design/samples.hpp"
+#include "tests/sim/compiler/compiler_fixtures.hpp"
 
 namespace sim {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/sim/compiler/compiler_fixtures.hpp"
 #include "sim/compiler/autoloader.hpp"
 #include "sim/design/samples.hpp"
+#include "tests/sim/compiler/compiler_fixtures.hpp"
 
 namespace sim {
 namespace {

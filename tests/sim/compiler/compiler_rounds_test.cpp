@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/sim/compiler/compiler_fixtures.hpp"
 #include "sim/compiler/autoloader.hpp"
+#include "tests/sim/compiler/compiler_fixtures.hpp"
 
 namespace sim {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/sim/compiler/compiler_fixtures.hpp"
 #include "sim/design/samples.hpp"
+#include "tests/sim/compiler/compiler_fixtures.hpp"
 
 namespace sim {
 namespace {

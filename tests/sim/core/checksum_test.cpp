@@ -7,10 +7,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
-#include "sim/geom/geom.hpp"
 #include "sim/core/json.hpp"
+#include "sim/design/blueprint.hpp"
 #include "sim/design/material.hpp"
+#include "sim/geom/geom.hpp"
 
 namespace sim {
 namespace {
@@ -46,7 +46,8 @@ struct Counts {
   std::uint32_t b = 0;
   std::uint64_t c = 0;
   static constexpr std::string_view type_name = "Counts";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("a", &Counts::a), J::field("b", &Counts::b), J::field("c", &Counts::c));
   }
 };
@@ -54,7 +55,8 @@ struct Counts {
 struct Inner {
   double units = 0.0;
   static constexpr std::string_view type_name = "Inner";
-  template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("units", &Inner::units)); }
+  template <class J = json::Describe>
+  static constexpr auto fields() { return J::list(J::field("units", &Inner::units)); }
 };
 
 struct Outer {
@@ -63,7 +65,8 @@ struct Outer {
   Inner nested;
   std::vector<double> marks;
   static constexpr std::string_view type_name = "Outer";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("seed", &Outer::seed), J::field("units", &Outer::units),
                       J::field("nested", &Outer::nested), J::field("marks", &Outer::marks).omit_empty());
   }
@@ -73,12 +76,14 @@ struct Outer {
 struct Renamed {
   double p = 0.0, q = 0.0;
   static constexpr std::string_view type_name = "Renamed";
-  template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("p", &Renamed::p), J::field("q", &Renamed::q)); }
+  template <class J = json::Describe>
+  static constexpr auto fields() { return J::list(J::field("p", &Renamed::p), J::field("q", &Renamed::q)); }
 };
 struct Swapped {
   double x = 0.0, y = 0.0;
   static constexpr std::string_view type_name = "Swapped";
-  template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("y", &Swapped::y), J::field("x", &Swapped::x)); }
+  template <class J = json::Describe>
+  static constexpr auto fields() { return J::list(J::field("y", &Swapped::y), J::field("x", &Swapped::x)); }
 };
 
 enum class Team : std::uint8_t { Red, Blue };
@@ -87,12 +92,14 @@ constexpr std::array<std::string_view, 2> names_of(Team) { return {"Red", "Blue"
 struct Order {
   struct Halt {
     static constexpr std::string_view type_name = "Halt";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
   };
   struct Goto {
     Vec2 to;
     static constexpr std::string_view type_name = "Goto";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("to", &Goto::to)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("to", &Goto::to)); }
   };
   std::variant<Halt, Goto> value = Halt{};
   static constexpr std::string_view type_name = "Order";
@@ -103,7 +110,8 @@ struct Fuse {
   struct Delay {
     double delay_s = 0.0;
     static constexpr std::string_view type_name = "Delay";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("delay_s", &Delay::delay_s)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("delay_s", &Delay::delay_s)); }
   };
   std::variant<Delay> value = Delay{};
   static constexpr std::string_view type_name = "Fuse";

@@ -27,14 +27,15 @@ struct Sample {
   Density density = Density::Full;
 
   static constexpr std::string_view type_name = "Sample";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("small", &Sample::small),
-                      J::field("count", &Sample::count).default_(),
-                      J::field("speed", &Sample::speed),
-                      J::field("aim", &Sample::aim),
-                      J::field("marks", &Sample::marks).omit_empty(),
-                      J::field("label", &Sample::label).default_(),
-                      J::field("density", &Sample::density).default_());
+                   J::field("count", &Sample::count).default_(),
+                   J::field("speed", &Sample::speed),
+                   J::field("aim", &Sample::aim),
+                   J::field("marks", &Sample::marks).omit_empty(),
+                   J::field("label", &Sample::label).default_(),
+                   J::field("density", &Sample::density).default_());
   }
   bool operator==(const Sample&) const = default;
 };
@@ -42,13 +43,15 @@ struct Sample {
 struct Fuse {
   struct Impact {
     static constexpr std::string_view type_name = "Impact";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Impact&) const = default;
   };
   struct Delay {
     double delay_s = 0.0;
     static constexpr std::string_view type_name = "Delay";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("delay_s", &Delay::delay_s)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("delay_s", &Delay::delay_s)); }
     bool operator==(const Delay&) const = default;
   };
   std::variant<Impact, Delay> value;
@@ -61,7 +64,8 @@ struct Carrier {
   Fuse fuse;
   std::vector<Fuse> inner;
   static constexpr std::string_view type_name = "Carrier";
-  template <class J = json::Describe> static constexpr auto fields() {
+  template <class J = json::Describe>
+  static constexpr auto fields() {
     return J::list(J::field("fuse", &Carrier::fuse), J::field("inner", &Carrier::inner).default_());
   }
   bool operator==(const Carrier&) const = default;
@@ -70,13 +74,15 @@ struct Carrier {
 struct Brain {
   struct Player {
     static constexpr std::string_view type_name = "Player";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(); }
     bool operator==(const Player&) const = default;
   };
   struct Hunter {
     std::uint8_t skill = 0;
     static constexpr std::string_view type_name = "Hunter";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("skill", &Hunter::skill)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("skill", &Hunter::skill)); }
     bool operator==(const Hunter&) const = default;
   };
   std::variant<Player, Hunter> value;
@@ -90,7 +96,8 @@ struct Outer {
     Fuse fuse;
     Density density = Density::Full;
     static constexpr std::string_view type_name = "Holds";
-    template <class J = json::Describe> static constexpr auto fields() {
+    template <class J = json::Describe>
+    static constexpr auto fields() {
       return J::list(J::field("fuse", &Holds::fuse), J::field("density", &Holds::density));
     }
   };
@@ -104,7 +111,8 @@ struct Note {
   struct Text {
     json::Value body;
     static constexpr std::string_view type_name = "Text";
-    template <class J = json::Describe> static constexpr auto fields() { return J::list(J::field("body", &Text::body)); }
+    template <class J = json::Describe>
+    static constexpr auto fields() { return J::list(J::field("body", &Text::body)); }
     bool operator==(const Text&) const = default;
   };
   std::variant<Text> value;

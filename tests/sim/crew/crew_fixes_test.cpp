@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/sim/compiler/compiler_fixtures.hpp"
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/design_fixes.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/sim/compiler/compiler_fixtures.hpp"
 
 namespace sim {
 namespace {

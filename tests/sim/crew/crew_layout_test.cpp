@@ -5,9 +5,9 @@
 
 #include <thread>
 
-#include "tests/sim/compiler/compiler_fixtures.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/design/samples.hpp"
+#include "tests/sim/compiler/compiler_fixtures.hpp"
 
 namespace sim {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/core/format.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/crew/sample_vehicles.hpp"
-#include "sim/core/format.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

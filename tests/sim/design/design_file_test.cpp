@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/design/design_file.hpp"
 #include "sim/core/json.hpp"
+#include "sim/design/design_file.hpp"
 #include "sim/design/samples.hpp"
 
 namespace sim {

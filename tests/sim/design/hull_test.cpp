@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "sim/core/json.hpp"
+#include "sim/core/maths.hpp"
 #include "sim/design/blueprint.hpp"
+#include "sim/design/material.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/fittings.hpp"
-#include "sim/core/json.hpp"
-#include "sim/design/material.hpp"
-#include "sim/core/maths.hpp"
 
 namespace sim {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/fittings/fittings.hpp"
 #include "sim/core/json.hpp"
 #include "sim/design/material.hpp"
+#include "sim/fittings/fittings.hpp"
 
 namespace sim {
 namespace {

@@ -1,11 +1,12 @@
 #include "sim/fittings/door.hpp"
+#include "sim/fittings/door_status.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "sim/fittings/drivetrain.hpp"
 #include "sim/core/json.hpp"
+#include "sim/fittings/drivetrain.hpp"
 
 namespace sim {
 namespace {

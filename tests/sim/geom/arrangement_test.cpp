@@ -1,5 +1,5 @@
-#include "sim/geom/arrangement.hpp"
 #include "sim/core/rng.hpp"
+#include "sim/geom/arrangement.hpp"
 
 #include <gtest/gtest.h>
 

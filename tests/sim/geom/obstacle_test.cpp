@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/core/result.hpp"
 #include "sim/fittings/fittings.hpp"
 #include "sim/geom/obstacle.hpp"
-#include "sim/core/result.hpp"
 
 namespace sim {
 namespace {

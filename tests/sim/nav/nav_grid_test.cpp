@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "sim/core/rng.hpp"
 #include "sim/nav/convex_hull.hpp"
 #include "sim/nav/nav_grid.hpp"
-#include "sim/core/rng.hpp"
 
 namespace sim {
 namespace {

@@ -7,10 +7,10 @@
 #include <deque>
 #include <limits>
 
+#include "sim/core/rng.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/nav/door_rules.hpp"
 #include "sim/nav/nav_grid.hpp"
-#include "sim/core/rng.hpp"
 
 namespace sim {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "sim/vehicle/mount.hpp"
 #include "sim/core/result.hpp"
+#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 namespace {

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "sim/core/json.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/fittings.hpp"
 #include "sim/vehicle/issue.hpp"
-#include "sim/core/json.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
