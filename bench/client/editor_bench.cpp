@@ -2,50 +2,16 @@
 // copy, then apply_edit with the full rebuild of the derived data) on the
 // casemate tank and the rail-fed casemate; Compiled::build on every sample
 // and on the costliest designs a peer may send, beside the compile alone;
-// the heap that 200 undo steps hold; snap points of an arc-heavy hull; one
-// pick and one snap.
+// snap points of an arc-heavy hull; one pick and one snap. The undo
+// history's heap is editor_memory_bench's.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/snap.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
-
-// ---- Heap accounting: bytes held now and the most held, for the undo figure.
-namespace {
-std::atomic<std::int64_t> held_bytes{0};
-std::atomic<std::int64_t> peak_bytes{0};
-
-void* counted(std::size_t n) {
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (!p) throw std::bad_alloc();
-  const auto now = held_bytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p))) +
-                   static_cast<std::int64_t>(malloc_usable_size(p));
-  auto peak = peak_bytes.load();
-  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
-  }
-  return p;
-}
-
-void uncounted(void* p) {
-  if (!p) return;
-  held_bytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return counted(n); }
-void* operator new[](std::size_t n) { return counted(n); }
-void operator delete(void* p) noexcept { uncounted(p); }
-void operator delete[](void* p) noexcept { uncounted(p); }
-void operator delete(void* p, std::size_t) noexcept { uncounted(p); }
-void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
 
 namespace {
 
@@ -175,42 +141,6 @@ void worst_compile(benchmark::State& state) {
 }
 BENCHMARK(worst_build)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2)->ComputeStatistics("max", max_of)->ReportAggregatesOnly(true);
 BENCHMARK(worst_compile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2)->ComputeStatistics("max", max_of)->ReportAggregatesOnly(true);
-
-// ---- The undo history's heap ---------------------------------------------------------
-
-// The sample whose design file is the largest.
-Sample largest_sample() {
-  Sample best = plain_samples[0];
-  std::size_t size = 0;
-  for (const Sample s : plain_samples)
-    if (const std::size_t n = blueprint(s).to_json().size(); n > size) {
-      size = n;
-      best = s;
-    }
-  return best;
-}
-
-void undo_memory(benchmark::State& state) {
-  const Sample sample = largest_sample();
-  for (auto _ : state) {
-    EditorState e(blueprint(sample));
-    const std::int64_t before = held_bytes.load();
-    peak_bytes.store(before);
-    for (int i = 1; i <= 200; ++i) {
-      Blueprint d = e.design;
-      d.lines[0].a.x += 0.001;
-      e.commit(std::move(d));
-    }
-    const double held = static_cast<double>(held_bytes.load() - before);
-    state.counters["steps"] = static_cast<double>(e.undo_stack.size());
-    state.counters["held_MB"] = held / 1048576.0;
-    state.counters["per_step_KB"] = held / 200.0 / 1024.0;
-    state.counters["peak_MB"] = static_cast<double>(peak_bytes.load() - before) / 1048576.0;
-    state.counters["design_KB"] = static_cast<double>(e.design.to_json().size()) / 1024.0;
-  }
-  state.SetLabel(std::string(label(sample)));
-}
-BENCHMARK(undo_memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- Snap points, picking and snapping ------------------------------------------------
 
