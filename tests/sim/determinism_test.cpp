@@ -32,6 +32,8 @@
 #include "sim/shell/shell_fix.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/mount.hpp"
+#include "sim/world/world.hpp"
+#include "tests/sim/world/world_fixtures.hpp"
 
 namespace {
 
@@ -414,6 +416,21 @@ void shell_results() {
 }
 
 // ---------------------------------------------------------------------------
+// Battles: the proving ground and four units driving on a square, 600 steps
+// each (ten seconds of battle), every unit and the world hashed.
+
+void world_results() {
+  const auto run = [](std::string name, World w) {
+    for (int i = 0; i < 600; ++i) w.step();
+    for (std::size_t u = 0; u < w.units.size(); ++u)
+      record(name + ".unit " + std::to_string(u), checksum::hash_of(w.units[u]));
+    record(name + ".world", checksum::hash_of(w));
+  };
+  run("world.proving ground", World::proving_ground(test::light_tank(), 42));
+  run("world.square", test::four_unit_square());
+}
+
+// ---------------------------------------------------------------------------
 
 // Computed with this program's own --print; two compilers agree on them.
 const Outcome kPinned[] = {
@@ -459,6 +476,15 @@ const Outcome kPinned[] = {
     {"broken.bad wall", 0x0193a6004fd47d92ULL},
     {"broken.long charge", 0xb76bfff1aa1584cbULL},
     {"broken.crowded carrier", 0xfe3ba4d58a6bc67bULL},
+    {"world.proving ground.unit 0", 0x7c76e9b1a1576a7cULL},
+    {"world.proving ground.unit 1", 0x09cd209a99e3937fULL},
+    {"world.proving ground.unit 2", 0x10dcc9b41c03dc2fULL},
+    {"world.proving ground.world", 0xf4ecd8eb0f50e891ULL},
+    {"world.square.unit 0", 0x90521d2a28a1f0ecULL},
+    {"world.square.unit 1", 0xdad635801189ed36ULL},
+    {"world.square.unit 2", 0x2428cd4f7f8b1af4ULL},
+    {"world.square.unit 3", 0xef8de89a4752638fULL},
+    {"world.square.world", 0x9752997cc1483e9dULL},
 };
 
 }  // namespace
@@ -468,6 +494,7 @@ int main(int argc, char** argv) {
   maths_results();
   geometry_results();
   shell_results();
+  world_results();
 
   if (print) {
     for (const Outcome& r : results()) {

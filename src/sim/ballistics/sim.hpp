@@ -25,11 +25,8 @@
 
 namespace sim {
 
-// One armour body a shot can meet; the shot names it by its index in the list.
-struct Target {
-  const Hull* hull = nullptr;  // borrowed for the shot; never null in a shot's list
-  Pose pose;                   // where the body stands in the world
-};
+// A shot names the armour bodies it can meet (`Target`, with the hull) by
+// their index in the list it is given.
 
 // A target that is a gun barrel, which a projectile may pass without striking.
 struct Barrel {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim/crew/crew.hpp"
+#include "sim/crew/member.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/nav/nav_grid.hpp"
 #include "sim/nav/turret_floor.hpp"
@@ -27,20 +28,6 @@ struct Vehicle;
 struct Blueprint;
 
 namespace crew {
-
-// Where a crew member walks to.
-struct Goal {
-  struct Near {
-    Thing thing;
-    bool operator==(const Near&) const = default;
-  };
-  struct Point {
-    Vec2 at;  // vehicle frame, on the hull floor
-    bool operator==(const Point&) const = default;
-  };
-  std::variant<Near, Point, Aboard> value;
-  bool operator==(const Goal&) const = default;
-};
 
 // The walking speed factor of someone carrying kg: 1/(1 + kg/30) up to 120 kg,
 // 0.2·(120/kg)^0.25 above, never below 0.05.

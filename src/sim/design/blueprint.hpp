@@ -62,6 +62,8 @@ struct StructArc {
   // a full circle (its first point not repeated). Empty for a radius or
   // sweep that is not positive and finite, or a start that is not finite.
   std::vector<Vec2> points() const;
+  // The n of the tessellation, without computing it: the number of chords.
+  std::size_t piece_count() const;
   // The chords joining the points in order, closed for a full circle.
   std::vector<std::pair<Vec2, Vec2>> segments() const;
   // Distance from p to the arc: to its circle within its span, else to the
@@ -96,6 +98,13 @@ struct Hull {
   MaterialId material_at(Vec2 p) const;
 
   bool operator==(const Hull&) const = default;
+};
+
+// One armour shape placed in the world, as the shot simulator meets it: a
+// vehicle's parts, a map's obstacles. Borrows the hull, which outlives it.
+struct Target {
+  const Hull* hull = nullptr;  // never null in a list a vehicle, a world or a shot hands out
+  Pose pose;                   // where the shape stands in the world
 };
 
 namespace blueprint {

@@ -22,18 +22,6 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 
 // ---- Parts and mass records -----------------------------------------------------
 
-std::optional<std::uint32_t> Part::index() const {
-  return std::visit(
-      [](const auto& kind) -> std::optional<std::uint32_t> {
-        if constexpr (requires { kind.index; }) {
-          return kind.index;
-        } else {
-          return std::nullopt;
-        }
-      },
-      value);
-}
-
 namespace {
 
 // Σ m·p / Σ m, or none when the total is not above 0.
@@ -370,7 +358,6 @@ double Vehicle::rated_top_speed() const {
   return power / resistance;
 }
 
-TAVROSEL_JSON_DEFINE(Part);
 TAVROSEL_JSON_DEFINE(MountState);
 
 }  // namespace sim

@@ -11,6 +11,7 @@
 // whichever copy asks first.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,7 @@
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/issue.hpp"
 #include "sim/vehicle/mount.hpp"
+#include "sim/vehicle/part.hpp"
 
 namespace sim {
 
@@ -48,60 +50,13 @@ namespace cost {
 struct PriceBreakdown;
 }  // namespace cost
 
-// ---- Part references ---------------------------------------------------------
-
-// Names one part of a vehicle: the hull, or an entry of one of its lists
-// (`MountArmour` indexes the mounts, `Gun` the guns). Stored as "Hull" or as
-// {"Gun": 2}.
-struct Part {
-#define TAVROSEL_PART_KIND(Name)                                                   \
-  struct Name {                                                                    \
-    std::uint32_t index = 0; /* position in the vehicle's list of this kind */     \
-    static constexpr bool newtype = true;                                          \
-    static constexpr std::string_view type_name = #Name;                           \
-    template <class J = json::Describe> \
-    static constexpr auto fields() { return J::list(J::field("0", &Name::index)); } \
-    bool operator==(const Name&) const = default;                                  \
-  };
-  struct Hull {
-    static constexpr std::string_view type_name = "Hull";
-    template <class J = json::Describe>
-    static constexpr auto fields() { return J::list(); }
-    bool operator==(const Hull&) const = default;
-  };
-  TAVROSEL_PART_KIND(MountArmour)
-  TAVROSEL_PART_KIND(Gun)
-  TAVROSEL_PART_KIND(Engine)
-  TAVROSEL_PART_KIND(Track)
-  TAVROSEL_PART_KIND(Tank)
-  TAVROSEL_PART_KIND(Rack)
-  TAVROSEL_PART_KIND(Arm)
-  TAVROSEL_PART_KIND(Rail)
-  TAVROSEL_PART_KIND(Wheel)
-  TAVROSEL_PART_KIND(Door)
-  TAVROSEL_PART_KIND(MedBay)
-  TAVROSEL_PART_KIND(ScrapBin)
-#undef TAVROSEL_PART_KIND
-
-  std::variant<Hull, MountArmour, Gun, Engine, Track, Tank, Rack, Arm, Rail, Wheel, Door, MedBay, ScrapBin> value;
-
-  static constexpr std::string_view type_name = "Part";
-  static constexpr json::Tagging tagging = json::Tagging::external();
-
-  // The index into the part's list; none for the hull.
-  std::optional<std::uint32_t> index() const;
-
-  bool operator==(const Part&) const = default;
-};
-
 // One mount's running state in a battle unit.
 struct MountState {
   double angle = 0.0;     // the mount's angle in the hull frame, rad (the sense of its rest angle)
   double velocity = 0.0;  // traverse speed, rad/s
 
   static constexpr std::string_view type_name = "MountState";
-  template <class J = json::Describe>
-  static constexpr auto fields() {
+  template <class J = json::Describe> static constexpr auto fields() {
     return J::list(J::field("angle", &MountState::angle), J::field("velocity", &MountState::velocity));
   }
   bool operator==(const MountState&) const = default;
@@ -181,13 +136,6 @@ struct CompiledGun {
   bool main = false;          // calibre at least 0.6 of the vehicle's largest
 };
 
-// One thing a shot can hit: a shape and where it stands. Refers to a hull
-// kept elsewhere (the vehicle, or the process-wide empty hull).
-struct Target {
-  const Hull* hull = nullptr;  // never null in a list a vehicle returns
-  Pose pose;
-};
-
 // ---- Shared once-built caches -----------------------------------------------
 
 // A value built once, by whichever caller asks first; callers asking at the
@@ -198,13 +146,19 @@ class OnceCache {
  public:
   template <class Build>
   const T& get(Build&& build) const {
-    std::call_once(once_, [&] { value_ = std::make_shared<const T>(build()); });
+    std::call_once(once_, [&] {
+      value_ = std::make_shared<const T>(build());
+      ready_.store(value_.get(), std::memory_order_release);
+    });
     return *value_;
   }
+  // The value when some caller has built it already, else null; never builds.
+  const T* ready() const { return ready_.load(std::memory_order_acquire); }
 
  private:
   mutable std::once_flag once_;
   mutable std::shared_ptr<const T> value_;  // a pointer, so the holder compiles where T is only declared
+  mutable std::atomic<const T*> ready_{nullptr};
 };
 
 using WallSegment = std::pair<Vec2, Vec2>;
@@ -342,7 +296,6 @@ std::vector<std::pair<Quad, MaterialId>> solid_quads(const Hull& hull);
 // fitting stock round no design of the list is named like.
 std::vector<Shell> rounds_for_gun(std::span<const ShellDesign> designs, const Gun& gun);
 
-TAVROSEL_JSON_DECLARE(Part);
 TAVROSEL_JSON_DECLARE(MountState);
 
 }  // namespace sim

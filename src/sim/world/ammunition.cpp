@@ -1,0 +1,127 @@
+// Which rounds fit a unit's gun, how many of a kind the unit holds and where
+// the next one comes from.
+
+#include <algorithm>
+#include <limits>
+
+#include "sim/world/unit.hpp"
+
+namespace sim {
+
+namespace {
+
+bool same_design(const Gun& a, const Gun& b) {
+  if (a.caliber != b.caliber || a.barrel_length != b.barrel_length || a.breech_length != b.breech_length ||
+      a.recoil_length != b.recoil_length || a.feed.value.index() != b.feed.value.index())
+    return false;
+  const auto* ca = std::get_if<Feed::Clip>(&a.feed.value);
+  const auto* cb = std::get_if<Feed::Clip>(&b.feed.value);
+  return !ca || ca->rounds == cb->rounds;
+}
+
+bool autoloaded(const Vehicle& v, std::size_t g) {
+  return std::holds_alternative<Feed::Autoloader>(v.guns[g].gun.feed.value);
+}
+
+// Whether the rack exists and its entry holds a round of that name.
+bool entry_named(const Vehicle& v, std::uint64_t rack, std::uint64_t entry, std::string_view name) {
+  return rack < v.racks.size() && entry < v.racks[rack].rounds.size() && v.racks[rack].rounds[entry].first.name == name;
+}
+
+std::uint32_t saturating_add(std::uint32_t a, std::uint64_t b) {
+  const std::uint64_t s = a + b;
+  return s > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                       : static_cast<std::uint32_t>(s);
+}
+
+}  // namespace
+
+namespace world {
+
+std::vector<Shell> ammunition_for(const Vehicle& vehicle, const Gun& gun) {
+  for (const CompiledGun& g : vehicle.guns)
+    if (same_design(g.gun, gun)) return g.rounds;
+  return rounds_for_gun(vehicle.shells, gun);
+}
+
+}  // namespace world
+
+std::vector<Shell> Unit::shell_choices(std::size_t g) const {
+  if (g >= vehicle.guns.size()) return {};
+  std::vector<Shell> out;
+  for (Shell& s : world::ammunition_for(vehicle, vehicle.guns[g].gun)) {
+    const bool seen = std::any_of(out.begin(), out.end(), [&](const Shell& o) { return o.name == s.name; });
+    if (!seen) out.push_back(std::move(s));
+  }
+  if (!stores.ammo_limited) return out;
+  std::erase_if(out, [&](const Shell& s) { return count_rounds(s.name, true) == 0; });
+  if (!vehicle.racks.empty() && autoloaded(vehicle, g)) {
+    const std::vector<std::size_t> none;
+    const auto& ready = g < vehicle.ready_racks.size() ? vehicle.ready_racks[g] : none;
+    std::erase_if(out, [&](const Shell& s) {
+      return std::none_of(ready.begin(), ready.end(), [&](std::size_t r) {
+        if (r >= vehicle.racks.size()) return false;
+        const auto& load = vehicle.racks[r].rounds;
+        return std::any_of(load.begin(), load.end(), [&](const RackRound& e) { return e.first.name == s.name; });
+      });
+    });
+  }
+  return out;
+}
+
+std::uint32_t Unit::count_rounds(std::string_view name, bool intact_only) const {
+  std::uint32_t total = 0;
+  for (std::size_t g = 0; g < gun_service.size(); ++g) {
+    const GunService& s = gun_service[g];
+    if (s.staged_from && entry_named(vehicle, s.staged_from->first, s.staged_from->second, name))
+      total = saturating_add(total, s.staged);
+    for (const auto& [rack, entry, count] : s.back)
+      if (entry_named(vehicle, rack, entry, name)) total = saturating_add(total, count);
+    if (const auto* round = std::get_if<Breech::Round>(&s.breech.value); round && entry_named(vehicle, round->rack, round->entry, name)) {
+      const bool clip_fed = g < vehicle.guns.size() && std::holds_alternative<Feed::Clip>(vehicle.guns[g].gun.feed.value);
+      total = saturating_add(total, clip_fed && g < clip.size() ? clip[g] : 1);
+    }
+  }
+  for (const CrewMember& m : crew_members)
+    if (m.carrying && entry_named(vehicle, m.carrying->rack, m.carrying->entry, name))
+      total = saturating_add(total, m.carrying->count);
+  for (const TransitRound& t : automation.loads(vehicle))
+    if (entry_named(vehicle, t.load.rack, t.load.entry, name)) total = saturating_add(total, t.load.count);
+  for (std::size_t r = 0; r < vehicle.racks.size() && r < stores.rounds.size(); ++r) {
+    if (intact_only && (r >= stores.racks.size() || stores.racks[r].broken)) continue;
+    for (std::size_t e = 0; e < vehicle.racks[r].rounds.size() && e < stores.rounds[r].size(); ++e)
+      if (vehicle.racks[r].rounds[e].first.name == name) total = saturating_add(total, stores.rounds[r][e]);
+  }
+  return total;
+}
+
+std::optional<RoundSource> Unit::round_source(std::size_t g) const {
+  if (g >= vehicle.guns.size() || g >= shells.size() || !shells[g]) return std::nullopt;
+  const std::string& name = shells[g]->name;
+  const std::optional<Vec2> breech = breech_point(g);
+  const std::vector<double> angles = mount_angles();
+  const bool ready_only = autoloaded(vehicle, g);
+  std::optional<RoundSource> best;
+  for (std::size_t r = 0; r < vehicle.racks.size() && r < stores.racks.size() && r < stores.rounds.size(); ++r) {
+    if (stores.racks[r].broken) continue;
+    if (ready_only) {
+      const auto& ready = g < vehicle.ready_racks.size() ? vehicle.ready_racks[g] : std::vector<std::size_t>{};
+      if (std::find(ready.begin(), ready.end(), r) == ready.end()) continue;
+    }
+    const CompiledRack& rack = vehicle.racks[r];
+    double distance = std::numeric_limits<double>::infinity();
+    if (breech) {
+      const auto corners = vehicle.rack_outline(r, angles);
+      distance = geom::point_convex_distance(*breech, corners);
+    } else if (g < rack.gun_distances.size()) {
+      distance = rack.gun_distances[g];
+    }
+    for (std::size_t e = 0; e < rack.rounds.size() && e < stores.rounds[r].size(); ++e) {
+      if (rack.rounds[e].first.name != name || stores.rounds[r][e] == 0) continue;
+      if (!best || distance < best->distance) best = RoundSource{r, e, distance};
+    }
+  }
+  return best;
+}
+
+}  // namespace sim

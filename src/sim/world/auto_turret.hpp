@@ -1,0 +1,65 @@
+#pragma once
+// The automatic turrets of a unit: which mounts an automatic gunner works,
+// hold fire, and each gunner's state, with the aim point every mount of a
+// unit lays on. The gunners' update in the world step comes with the
+// automatic turrets' own behaviour.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "sim/ai/aim.hpp"
+#include "sim/core/describe.hpp"
+#include "sim/geom/geom.hpp"
+#include "sim/vehicle/mount.hpp"
+
+namespace sim {
+
+struct AutoGunner {
+  std::optional<std::uint64_t> target;  // the unit it engages
+  std::optional<Vec2> aim;              // the world point the mount lays on; none holds
+  bool fire = false;                    // fire the mount's main guns this step
+  bool lesser = false;                  // its lesser guns too
+  double seen_since = 0.0;              // world time the current target was taken, s
+  double next_think = 0.0;              // world time of the next target choice, s
+  double aim_offset = 0.0;              // present aiming error, rad
+  std::uint64_t draws = 0;              // aiming errors drawn
+  std::optional<AimChoice> choice;
+
+  static constexpr std::string_view type_name = "AutoGunner";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("target", &AutoGunner::target), J::field("aim", &AutoGunner::aim),
+                   J::field("fire", &AutoGunner::fire), J::field("lesser", &AutoGunner::lesser).default_(),
+                   J::field("seen_since", &AutoGunner::seen_since), J::field("next_think", &AutoGunner::next_think),
+                   J::field("aim_offset", &AutoGunner::aim_offset), J::field("draws", &AutoGunner::draws),
+                   J::field("choice", &AutoGunner::choice).omit_none());
+  }
+  bool operator==(const AutoGunner&) const = default;
+};
+
+struct AutoTurrets {
+  std::vector<MountMode> modes;     // per mount; a mount beyond the list is the player's
+  bool hold_fire = false;           // the gunners track but do not fire
+  std::vector<AutoGunner> gunners;  // per mount, used for those in automatic mode
+
+  static constexpr std::string_view type_name = "AutoTurrets";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("modes", &AutoTurrets::modes), J::field("hold_fire", &AutoTurrets::hold_fire).default_(),
+                   J::field("gunners", &AutoTurrets::gunners));
+  }
+
+  // Those modes, hold fire off, one fresh gunner per mode.
+  static AutoTurrets with_modes(std::span<const MountMode> modes);
+  // Whether mount m is worked by its automatic gunner.
+  bool automatic(std::size_t m) const { return m < modes.size() && modes[m] == MountMode::Automatic; }
+
+  bool operator==(const AutoTurrets&) const = default;
+};
+
+TAVROSEL_JSON_DECLARE(AutoGunner);
+TAVROSEL_JSON_DECLARE(AutoTurrets);
+
+}  // namespace sim

@@ -1,0 +1,269 @@
+// Units that touch each other or an obstacle are sorted out after they have
+// moved: contact impulses with friction and a little bounce change their
+// velocities, small position corrections move overlapping bodies apart, and
+// every centre of mass is kept inside the map's square. Wrecks take part as
+// bodies twenty times lighter than they are, so live vehicles shove them
+// aside; cleared units take no part; obstacles never move. Nothing carries
+// over from one step to the next (no warm start).
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "sim/geom/contact.hpp"
+#include "sim/world/world.hpp"
+
+namespace sim {
+
+namespace {
+
+constexpr int impulse_rounds = 10;
+constexpr int position_passes = 4;
+constexpr double friction = 0.3;
+constexpr double slop = 0.01;          // m of overlap left alone
+constexpr double wreck_factor = 0.05;  // a wreck's mass counts this much
+
+struct Mover {
+  bool present = false;
+  bool knocked = false;
+  Vec2 centre;               // centre of mass, the unit's own frame
+  double inv_mass = 0.0;
+  double inv_inertia = 0.0;
+  double radius = 0.0;       // from the unit's origin to its farthest hull corner
+  geom::Box quad{};          // hull corners in the world, moved with the corrections
+  std::vector<std::size_t> candidates;  // obstacles near the quad
+};
+
+struct Touch {
+  std::size_t a = 0;
+  std::optional<std::size_t> b;  // none for an obstacle
+  Vec2 point;
+  Vec2 normal;                   // the way a moves to separate
+  Vec2 ra, rb;
+  double normal_mass = 0.0;
+  double tangent_mass = 0.0;
+  double bounce = 0.0;
+  double pn = 0.0, pt = 0.0;
+};
+
+double cross(Vec2 r, Vec2 v) { return r.x * v.y - r.y * v.x; }
+
+// Even-odd: across each edge whose ends lie strictly on either side of the
+// point's height, left of the edge's crossing.
+bool inside(Vec2 p, std::span<const Vec2> poly) {
+  bool in = false;
+  const std::size_t n = poly.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 a = poly[(i + n - 1) % n];
+    const Vec2 b = poly[i];
+    if ((b.y > p.y) != (a.y > p.y) && p.x < (a.x - b.x) * (p.y - b.y) / (a.y - b.y) + b.x) in = !in;
+  }
+  return in;
+}
+
+// The nearest point of the polygon's border: edges in order, the closing
+// edge last, the first of equally near ones.
+Vec2 nearest_border(Vec2 q, std::span<const Vec2> poly) {
+  const std::size_t n = poly.size();
+  Vec2 best = q;
+  double best_d = std::numeric_limits<double>::infinity();
+  const auto edge = [&](Vec2 a, Vec2 b) {
+    const Vec2 p = geom::closest_on_segment(q, a, b);
+    const double d = geom::length(q - p);
+    if (d < best_d) {
+      best_d = d;
+      best = p;
+    }
+  };
+  for (std::size_t k = 1; k < n; ++k) edge(poly[k - 1], poly[k]);
+  if (n > 0) edge(poly[n - 1], poly[0]);
+  return best;
+}
+
+Vec2 point_velocity(const Unit& u, Vec2 r) { return u.velocity + Vec2{-u.angular_velocity * r.y, u.angular_velocity * r.x}; }
+
+void move(Unit& u, Mover& body, Vec2 by) {
+  u.pose.pos += by;
+  for (Vec2& c : body.quad) c += by;
+}
+
+}  // namespace
+
+void World::resolve_collisions() {
+  const std::size_t n = units.size();
+  const ObstacleIndex* index = current_index();
+  std::optional<ObstacleIndex> temporary;
+  if (!index) {
+    temporary = ObstacleIndex::build(obstacles, half_size);
+    index = &*temporary;
+  }
+
+  std::vector<Mover> bodies(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Unit& u = units[i];
+    Mover& b = bodies[i];
+    b.present = !u.cleared;
+    if (!b.present) continue;
+    b.knocked = u.is_knocked_out();
+    const BodyMass mass = u.body();
+    const double f = b.knocked ? wreck_factor : 1.0;
+    b.centre = mass.centre;
+    b.inv_mass = mass.mass > 0.0 ? 1.0 / (f * mass.mass) : 0.0;
+    b.inv_inertia = mass.inertia > 0.0 ? 1.0 / (f * mass.inertia) : 0.0;
+    for (const Vec2& c : u.vehicle.outline) b.radius = geom::max_num(b.radius, geom::length(c));
+    b.quad = u.quad();
+    if (index->outline_grid) {
+      const Aabb box = Aabb::of(b.quad);
+      b.candidates = index->outline_grid->query_box(box.min - Vec2{1.0, 1.0}, box.max + Vec2{1.0, 1.0});
+    }
+  }
+  const auto convex = [&](std::size_t k) { return obstacles[k].pieces.size() == 1; };
+  const auto close_enough = [&](std::size_t a, std::size_t b) {
+    const Mover& p = bodies[a];
+    const Mover& q = bodies[b];
+    return p.present && q.present && !(p.knocked && q.knocked) &&
+           geom::length(units[a].pose.pos - units[b].pose.pos) <= p.radius + q.radius;
+  };
+
+  // 1. Contacts.
+  std::vector<Touch> touches;
+  for (std::size_t a = 0; a < n; ++a) {
+    Mover& body = bodies[a];
+    if (!body.present) continue;
+    for (std::size_t k : body.candidates) {
+      const std::vector<Vec2>& outline = index->outlines[k];
+      if (convex(k)) {
+        if (auto c = contact::convex_contact(body.quad, outline))
+          for (const Vec2& p : c->points) touches.push_back({a, std::nullopt, p, c->normal});
+        continue;
+      }
+      for (const Vec2& corner : body.quad) {
+        if (!inside(corner, outline)) continue;
+        const Vec2 border = nearest_border(corner, outline);
+        const double d = geom::length(border - corner);
+        if (d > 1e-9) touches.push_back({a, std::nullopt, corner, (border - corner) * (1.0 / d)});
+      }
+      const Aabb box = Aabb::of(body.quad);
+      for (const Vec2& vertex : outline) {
+        if (!(vertex.x > box.min.x && vertex.x < box.max.x && vertex.y > box.min.y && vertex.y < box.max.y)) continue;
+        if (!inside(vertex, body.quad)) continue;
+        const Vec2 border = nearest_border(vertex, body.quad);
+        const double d = geom::length(vertex - border);
+        if (d > 1e-9) touches.push_back({a, std::nullopt, vertex, (vertex - border) * (1.0 / d)});
+      }
+    }
+    for (std::size_t b = a + 1; b < n; ++b) {
+      if (!close_enough(a, b)) continue;
+      if (auto c = contact::convex_contact(body.quad, bodies[b].quad))
+        for (const Vec2& p : c->points) touches.push_back({a, b, p, c->normal});
+    }
+  }
+
+  // 2. Preparation.
+  const auto relative = [&](const Touch& t) {
+    Vec2 v = point_velocity(units[t.a], t.ra);
+    if (t.b) v -= point_velocity(units[*t.b], t.rb);
+    return v;
+  };
+  std::vector<Touch> prepared;
+  prepared.reserve(touches.size());
+  for (Touch& t : touches) {
+    const Mover& ba = bodies[t.a];
+    t.ra = t.point - (units[t.a].pose.pos + ba.centre.rotated(units[t.a].pose.angle));
+    if (t.b) t.rb = t.point - (units[*t.b].pose.pos + bodies[*t.b].centre.rotated(units[*t.b].pose.angle));
+    const auto mass_along = [&](Vec2 d) {
+      const double ca = cross(t.ra, d);
+      const double cb = cross(t.rb, d);
+      const Mover* bb = t.b ? &bodies[*t.b] : nullptr;
+      const double k = ba.inv_mass + (bb ? bb->inv_mass : 0.0) + ba.inv_inertia * (ca * ca) +
+                       (bb ? bb->inv_inertia * (cb * cb) : 0.0);
+      return k > 1e-12 ? 1.0 / k : 0.0;
+    };
+    t.normal_mass = mass_along(t.normal);
+    if (!(t.normal_mass > 0.0)) continue;
+    t.tangent_mass = mass_along(Vec2{-t.normal.y, t.normal.x});
+    const double vn = geom::dot(relative(t), t.normal);
+    t.bounce = vn < -1.0 ? -0.1 * vn : 0.0;
+    prepared.push_back(t);
+  }
+
+  // 3. Impulses, each using the velocities as updated so far.
+  const auto apply = [&](const Touch& t, Vec2 dir, double amount) {
+    Unit& ua = units[t.a];
+    const Mover& ba = bodies[t.a];
+    ua.velocity += dir * (amount * ba.inv_mass);
+    ua.angular_velocity += cross(t.ra, dir) * amount * ba.inv_inertia;
+    if (t.b) {
+      Unit& ub = units[*t.b];
+      const Mover& bb = bodies[*t.b];
+      ub.velocity -= dir * (amount * bb.inv_mass);
+      ub.angular_velocity -= cross(t.rb, dir) * amount * bb.inv_inertia;
+    }
+  };
+  for (int round = 0; round < impulse_rounds; ++round) {
+    for (Touch& t : prepared) {
+      const double vn = geom::dot(relative(t), t.normal);
+      const double pn = geom::max_num(t.pn + t.normal_mass * (t.bounce - vn), 0.0);
+      apply(t, t.normal, pn - t.pn);
+      t.pn = pn;
+      const Vec2 tangent{-t.normal.y, t.normal.x};
+      const double vt = geom::dot(relative(t), tangent);
+      const double limit = friction * t.pn;
+      const double pt = geom::min_num(geom::max_num(t.pt - t.tangent_mass * vt, -limit), limit);
+      apply(t, tangent, pt - t.pt);
+      t.pt = pt;
+    }
+  }
+
+  // 4. Units that pushed against a live unit.
+  for (Unit& u : units) u.shoved = false;
+  for (const Touch& t : prepared)
+    if (t.b && t.pn > 0.0 && !bodies[t.a].knocked && !bodies[*t.b].knocked) units[t.a].shoved = units[*t.b].shoved = true;
+
+  // 5. Position corrections.
+  for (int pass = 0; pass < position_passes; ++pass) {
+    for (std::size_t a = 0; a < n; ++a)
+      for (std::size_t b = a + 1; b < n; ++b) {
+        if (!close_enough(a, b)) continue;
+        const auto m = geom::convex_mtv(bodies[a].quad, bodies[b].quad);
+        if (!m) continue;
+        const double len = geom::length(*m);
+        const double w = bodies[a].inv_mass + bodies[b].inv_mass;
+        if (!(len > slop) || !(w > 0.0)) continue;
+        const double k = (len - slop) / (len * w);
+        move(units[a], bodies[a], *m * (k * bodies[a].inv_mass));
+        move(units[b], bodies[b], -(*m * (k * bodies[b].inv_mass)));
+      }
+    for (std::size_t a = 0; a < n; ++a) {
+      Mover& body = bodies[a];
+      for (std::size_t k : body.candidates) {
+        const std::vector<Vec2>& outline = index->outlines[k];
+        const int pushes = convex(k) ? 1 : 4;
+        for (int p = 0; p < pushes; ++p) {
+          const auto m = convex(k) ? geom::convex_mtv(body.quad, outline) : obstacle::push_out(body.quad, outline);
+          if (!m) break;
+          const double len = geom::length(*m);
+          if (!(len > slop)) break;
+          move(units[a], body, *m * ((len - slop) / len));
+        }
+      }
+    }
+  }
+
+  // 6. The map boundary holds every centre of mass.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!bodies[i].present) continue;
+    Unit& u = units[i];
+    const Vec2 c = u.pose.to_world(bodies[i].centre);
+    const Vec2 kept{std::clamp(c.x, -half_size, half_size), std::clamp(c.y, -half_size, half_size)};
+    if (kept == c) continue;
+    const Vec2 shift = kept - c;
+    u.pose.pos += shift;
+    const double len = geom::length(shift);
+    const Vec2 inward = len < 1e-12 ? Vec2{} : shift * (1.0 / len);
+    const double out = geom::dot(u.velocity, inward);
+    if (out < 0.0) u.velocity -= inward * out;
+  }
+}
+
+}  // namespace sim

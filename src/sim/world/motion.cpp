@@ -1,0 +1,428 @@
+// The ground-vehicle model of a battle: a rigid body in the plane on one
+// contact per track and per wheel. Each step the drive force is shared out
+// over the driven contacts within power and grip, then rolling resistance
+// and side grip act by impulses in four sweeps. A fixed number of passes and
+// sweeps, no iteration to convergence, so a step costs the same every time
+// and gives the same bits on every machine.
+
+#include <cmath>
+#include <numbers>
+
+#include "sim/core/maths.hpp"
+#include "sim/fittings/running.hpp"
+#include "sim/world/unit.hpp"
+
+namespace sim {
+
+namespace {
+
+using geom::max_num;
+using geom::min_num;
+
+constexpr double g = 9.81;
+constexpr double dt = world::dt;
+constexpr double steer_rate = 0.011666666666666665;  // rad a step: 0.7 rad/s
+
+double clampd(double x, double lo, double hi) { return min_num(max_num(x, lo), hi); }
+
+struct Sample {
+  double t = 0.0;
+  double weight = 0.0;
+};
+
+constexpr Sample track_samples[5] = {{0.0, 0.125}, {0.25, 0.25}, {0.5, 0.25}, {0.75, 0.25}, {1.0, 0.125}};
+constexpr Sample wheel_samples[1] = {{0.5, 1.0}};
+
+struct Contact {
+  Vec2 a, b;          // ends relative to the centre of mass, hull frame
+  Vec2 mid;
+  Vec2 dir;           // rolling direction, unit or zero
+  std::span<const Sample> samples;
+  double load = 0.0;  // N
+  double arm = 0.0;   // lever of the rolling force about the centre of mass
+  double efficiency = 0.0;
+  double grip_drive = 0.0, grip_brake = 0.0;
+  double rolling = 0.0;
+  double speed_scale = 0.0;
+  double grip_side = 0.0, slide_factor = 0.0, peak_slip = 0.0;
+  bool driven = false, differential = false, free_rolling = false;
+
+  void place(Vec2 from, Vec2 to) {
+    a = from;
+    b = to;
+    mid = a + (b - a) * 0.5;
+    arm = dir.y * mid.x - dir.x * mid.y;
+  }
+};
+
+// The body's motion in its own frame, changed by impulses at contacts.
+struct Motion {
+  double vf = 0.0, vl = 0.0, w = 0.0;  // forward, sideways (m/s), turning (rad/s)
+  double m = 0.0, inertia = 0.0;
+
+  // Speed of the contact along its direction at its middle.
+  double along(const Contact& c) const { return (c.mid.x * w + vl) * c.dir.y + (vf - c.mid.y * w) * c.dir.x; }
+  void push(const Contact& c, double j) {
+    vf += c.dir.x * j / m;
+    vl += c.dir.y * j / m;
+    w += c.arm * j / inertia;
+  }
+};
+
+double wheel_rolling(const Wheel& wheel, const WheelState& s, double load) {
+  if (s.part.broken) return 0.5;
+  const double p = clampd(s.pressure, 0.0, 1.0);
+  const double area = max_num(wheel.diameter, 0.0) * max_num(wheel.width, 0.0);
+  const double flat = 0.25 * (1.0 - p);
+  const double deflection = max_num((flat + 0.2) * area, 1e-6);
+  const double capacity = (0.7 * p + 0.3) * area * 8000.0 * g;
+  const double overload = capacity > 0.0 ? 1.0 + max_num((load / capacity - 0.75) * 4.0, 0.0) : 2.0;
+  return ((1.0 - p) * flat + ((max_num(load, 0.0) / deflection) / 600000.0 + 1.0) * 0.015) * overload;
+}
+
+// The drive forces of one pass of the distribution with power p; gives the
+// regained power.
+double distribute(std::vector<double>& forces, const std::vector<Contact>& cs, const std::vector<double>& speeds,
+                  double p, double f_want, double m_want, double t, bool freewheel) {
+  std::size_t nd = 0;
+  for (const Contact& c : cs) nd += c.driven;
+  const double n = static_cast<double>(nd > 0 ? nd : 1);
+  struct Bounds {
+    double lo = 0.0, hi = 0.0;
+  };
+  std::vector<Bounds> bounds(cs.size());
+  double arms = 0.0;
+  for (std::size_t j = 0; j < cs.size(); ++j) {
+    const Contact& c = cs[j];
+    if (!c.driven) continue;
+    const double s = speeds[j];
+    double drive = min_num((p / n) / max_num(std::abs(s), 1.0), c.grip_drive * c.load) * c.efficiency;
+    double brake = c.grip_brake * c.load;
+    if (freewheel) {
+      drive = min_num(drive, 0.15 * c.load);
+      brake = min_num(brake, 0.15 * c.load);
+    }
+    if (std::abs(s) < 0.05) bounds[j] = {-drive, drive};
+    else if (s > 0.0) bounds[j] = {-brake, drive};
+    else bounds[j] = {-drive, brake};
+    if (c.differential) arms += c.arm * c.arm;
+  }
+  std::vector<double> turn(cs.size(), 0.0);
+  if (arms > 1e-9) {
+    const double r = 1.0 - 0.2 * std::abs(t);
+    for (std::size_t j = 0; j < cs.size(); ++j)
+      if (cs[j].driven && cs[j].differential)
+        turn[j] = clampd(cs[j].arm * m_want / arms, bounds[j].lo * r, bounds[j].hi * r);
+  }
+  double lower = -std::numeric_limits<double>::infinity();
+  double upper = std::numeric_limits<double>::infinity();
+  for (std::size_t j = 0; j < cs.size(); ++j) {
+    if (!cs[j].driven) continue;
+    lower = max_num(lower, bounds[j].lo - turn[j]);
+    upper = min_num(upper, bounds[j].hi - turn[j]);
+  }
+  const double common = lower > upper ? (lower + upper) * 0.5 : clampd(f_want / n, lower, upper);
+  double regained = 0.0;
+  for (std::size_t j = 0; j < cs.size(); ++j) {
+    forces[j] = cs[j].driven ? turn[j] + common : 0.0;
+    const double work = forces[j] * speeds[j];
+    if (work < 0.0) regained += std::abs(work);
+  }
+  return 0.8 * regained;
+}
+
+std::string wheel_name(const Vehicle& v, std::size_t i) {
+  if (i < v.wheel_labels.size() && !v.wheel_labels[i].empty()) return v.wheel_labels[i];
+  return "wheel " + std::to_string(i + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> Unit::run_gear(double power, double throttle, double steer) {
+  std::vector<std::string> log;
+  const Vehicle& v = vehicle;
+  const bool wheeled = !v.wheels.empty();
+  const bool steered = v.steering == SteeringKind::Steered;
+
+  // 1. Wheel list.
+  while (wheels.size() < v.wheels.size()) wheels.emplace_back();
+  const std::size_t nw = std::min(v.wheels.size(), wheels.size());
+
+  // 2. Steering: each wheel turns toward its target at 0.7 rad/s.
+  const double curve = clampd(steer, -1.0, 1.0) * v.turning.curvature;
+  for (std::size_t i = 0; i < nw; ++i) {
+    const Wheel& wheel = v.wheels[i];
+    double target = 0.0;
+    if (steered && wheel.steered && curve != 0.0) {
+      target = maths::atan2((wheel.pos.x - v.turning.pivot_x) * curve, 1.0 - (wheel.pos.y - v.turning.centre_y) * curve);
+      if (target > std::numbers::pi / 2) target -= std::numbers::pi;
+      else if (target < -std::numbers::pi / 2) target += std::numbers::pi;
+      target = clampd(target, -wheel.lock, wheel.lock);
+    }
+    wheels[i].steer += clampd(target - wheels[i].steer, -steer_rate, steer_rate);
+  }
+
+  // 3. Air escapes through holes, faster the fuller the tyre.
+  for (std::size_t i = 0; i < nw; ++i) {
+    WheelState& s = wheels[i];
+    if (s.part.broken) {
+      s.pressure = 0.0;
+      continue;
+    }
+    if (s.holes > 0.0 && s.pressure > 0.0) {
+      const double volume = max_num(v.wheels[i].air_volume(), 1e-6);
+      s.pressure = max_num(s.pressure + std::sqrt(s.pressure) * (-80.0 * s.holes / volume) * dt, 0.0);
+      if (s.pressure < 0.0001) s.pressure = 0.0;
+    }
+  }
+
+  // 4. The pump refills sound tyres from the power left.
+  double pump = 0.0;
+  if (power > 0.0) {
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < nw; ++i)
+      k += !wheels[i].part.broken && wheels[i].holes <= 0.0 && wheels[i].pressure < 1.0;
+    if (k > 0) {
+      const double f = min_num(power / 5000.0, 1.0);
+      for (std::size_t i = 0; i < nw; ++i) {
+        WheelState& s = wheels[i];
+        if (s.part.broken || s.holes > 0.0 || !(s.pressure < 1.0)) continue;
+        const double volume = max_num(v.wheels[i].air_volume(), 1e-6);
+        s.pressure = min_num(s.pressure + (f * 0.005 / static_cast<double>(k)) / volume * dt, 1.0);
+      }
+      pump = f * 5000.0;
+    }
+  }
+  const double drive_power = max_num(power - pump, 0.0);
+
+  const BodyMass mass = body();
+  const Vec2 c = mass.centre;
+  const double theta = pose.angle;
+  const Vec2 local = velocity.rotated(-theta);
+  Motion mo{local.x, local.y, angular_velocity, mass.mass, mass.inertia};
+
+  // The hull turns about its centre of mass.
+  const auto integrate = [&] {
+    const double turned = theta + mo.w * dt;
+    pose.pos = pose.pos + c.rotated(theta) + Vec2{mo.vf, mo.vl}.rotated(theta) * dt - c.rotated(turned);
+    pose.angle = turned;
+    velocity = Vec2{mo.vf, mo.vl}.rotated(turned);
+    angular_velocity = mo.w;
+  };
+
+  if (is_knocked_out()) {
+    // 5. A wreck coasts to a stop.
+    drive_power_used = 0.0;
+    const double speed = geom::length(velocity);
+    if (speed > 0.0) {
+      const double slower = max_num(speed - 1.0 / 12.0, 0.0);
+      velocity = velocity * (slower / speed);
+    }
+    if (angular_velocity != 0.0) {
+      const double slower = max_num(std::abs(angular_velocity) - 0.01, 0.0);
+      angular_velocity = angular_velocity > 0.0 ? slower : -slower;
+    }
+    if (velocity.x != 0.0 || velocity.y != 0.0 || angular_velocity != 0.0) {
+      const Vec2 l = velocity.rotated(-theta);
+      mo.vf = l.x;
+      mo.vl = l.y;
+      mo.w = angular_velocity;
+      integrate();
+    }
+  } else if ((v.tracks.empty() && !wheeled) || !(mass.mass > 0.0) || !(mass.inertia > 0.0)) {
+    // 6. Nothing to stand on, or no mass: it stands.
+    velocity = {};
+    angular_velocity = 0.0;
+    drive_power_used = 0.0;
+  } else {
+    // 7. Frame and limits.
+    const double vmax = v.rated_top_speed();
+    const double t = clampd(throttle, -1.0, 1.0);
+    const double s = clampd(steer, -1.0, 1.0);
+    const bool freewheel = shoved && t == 0.0 && s == 0.0;
+
+    // 8. Contacts.
+    RunningLoads loads;
+    if (wheeled) {
+      std::vector<double> stiffness;
+      stiffness.reserve(nw);
+      for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(wheels[i].stiffness());
+      loads = running::running_loads(v, mass, stiffness);
+    }
+    std::vector<Contact> cs;
+    const std::size_t nt = std::min(v.tracks.size(), tracks.size());
+    double total_area = 0.0;
+    for (const Track& tr : v.tracks) total_area += max_num(tr.width, 0.0) * tr.length();
+    for (std::size_t i = 0; i < nt; ++i) {
+      const Track& tr = v.tracks[i];
+      Contact k;
+      const Vec2 along = tr.b - tr.a;
+      const double len = geom::length(along);
+      k.dir = len < 1e-12 ? Vec2{} : along * (1.0 / len);
+      k.place(tr.a - c, tr.b - c);
+      k.samples = track_samples;
+      const double area = max_num(tr.width, 0.0) * len;
+      if (wheeled) k.load = i < loads.on_tracks.size() ? loads.on_tracks[i] : 0.0;
+      else if (total_area > 0.0) k.load = mass.mass * g * area / total_area;
+      else k.load = mass.mass * g / static_cast<double>(v.tracks.size());
+      k.rolling = area > 0.0 ? 0.04 * (1.0 + (k.load / area) / 80000.0) : 1.0;
+      if (tracks[i].broken) k.rolling += 0.6;
+      k.efficiency = condition(&tracks[i]) *
+                     max_num(1.0 - 4.0 * volume_lost(Part{Part::Track{static_cast<std::uint32_t>(i)}}), 0.2);
+      k.grip_drive = k.grip_brake = 0.8;
+      k.grip_side = 0.5;
+      k.slide_factor = 0.7;
+      k.peak_slip = 0.15;
+      k.driven = !tracks[i].broken;
+      k.differential = true;
+      cs.push_back(k);
+    }
+    for (std::size_t i = 0; i < nw; ++i) {
+      const Wheel& wheel = v.wheels[i];
+      const WheelState& st = wheels[i];
+      Contact k;
+      k.dir = Vec2::from_angle(wheel.angle + st.steer);
+      k.place(wheel.pos - c, wheel.pos - c);
+      k.samples = wheel_samples;
+      const double mu = st.part.broken ? 0.4 : 0.5 + 0.5 * clampd(st.pressure, 0.0, 1.0);
+      k.grip_drive = k.grip_brake = 0.55 * mu;
+      k.grip_side = 0.45 * mu;
+      k.speed_scale = 25.0;
+      k.slide_factor = 0.7;
+      k.peak_slip = 0.12;
+      k.load = i < loads.on_wheels.size() ? loads.on_wheels[i] : 0.0;
+      k.efficiency = condition(&st.part);
+      k.rolling = wheel_rolling(wheel, st, k.load);
+      k.driven = wheel.driven && !st.part.broken;
+      k.differential = !steered;
+      k.free_rolling = !wheel.driven;
+      cs.push_back(k);
+    }
+
+    // 9. What the driver asks for.
+    std::vector<double> speeds(cs.size(), 0.0);
+    double mean = 0.0;
+    std::size_t nd = 0;
+    for (std::size_t j = 0; j < cs.size(); ++j) {
+      if (!cs[j].driven) continue;
+      speeds[j] = mo.along(cs[j]);
+      mean += speeds[j];
+      ++nd;
+    }
+    if (nd > 0) mean /= static_cast<double>(nd);
+    double w_want = 0.0;
+    if (steered) {
+      double sum = 0.0;
+      std::size_t count = 0;
+      for (std::size_t i = 0; i < nw; ++i) {
+        const Wheel& wheel = v.wheels[i];
+        if (!wheel.steered || std::abs(wheel.pos.x - v.turning.pivot_x) < 0.05) continue;
+        const double tau = maths::tan(wheels[i].steer);
+        const double q = (wheel.pos.x - v.turning.pivot_x) + (wheel.pos.y - v.turning.centre_y) * tau;
+        if (std::abs(q) > 1e-6) {
+          sum += tau / q;
+          ++count;
+        }
+      }
+      w_want = (count > 0 ? sum / static_cast<double>(count) : 0.0) * mean;
+    } else {
+      const double a = v.tracks.empty() ? 7.0632 : 7.848;
+      w_want = s * min_num(a / max_num(std::abs(mean), 0.1), 1.5);
+    }
+    const double f_want = (vmax * t - mean) * mo.m / 0.3;
+    const double m_want = (w_want - mo.w) * mo.inertia / 0.3;
+
+    // 10. The drive, shared out twice: braking power regained in the first
+    // pass adds to the budget of the second.
+    std::vector<double> forces(cs.size(), 0.0);
+    const double regained = distribute(forces, cs, speeds, drive_power, f_want, m_want, t, freewheel);
+    const double regained2 = distribute(forces, cs, speeds, drive_power + regained, f_want, m_want, t, freewheel);
+    double work = 0.0;
+    for (std::size_t j = 0; j < cs.size(); ++j) {
+      if (!cs[j].driven) continue;
+      mo.push(cs[j], forces[j] * dt);
+      if (forces[j] * speeds[j] > 0.0) work += forces[j] * speeds[j];
+    }
+    drive_power_used = min_num(max_num(work - regained2, 0.0), drive_power);
+    const double braking = mean * f_want < 0.0 && !freewheel ? min_num(std::abs(f_want) / (mo.m * g * 0.55), 1.0) : 0.0;
+
+    // 11. Rolling resistance and side grip, four sweeps.
+    std::size_t ns = 0;
+    for (const Contact& k : cs) ns += k.samples.size();
+    const double nc = static_cast<double>(cs.size());
+    for (int sweep = 0; sweep < 4; ++sweep) {
+      for (const Contact& k : cs) {
+        const double along = mo.along(k);
+        double r = k.rolling;
+        if (k.speed_scale > 0.0) {
+          const double q = along / k.speed_scale;
+          r = k.rolling * (1.0 + q * q);
+        }
+        double resist = r * k.load;
+        if (k.free_rolling) resist += k.grip_brake * braking * k.load;
+        const double cap = resist * dt / 4.0;
+        mo.push(k, clampd(-along / (1.0 / mo.m + k.arm * k.arm / mo.inertia) / nc, -cap, cap));
+        for (const Sample& sm : k.samples) {
+          const Vec2 p = k.a + (k.b - k.a) * sm.t;
+          const double u = (mo.w * p.x + mo.vl) * k.dir.x - (mo.vf - mo.w * p.y) * k.dir.y;
+          const double ratio = (std::abs(u) / max_num(std::abs(along), 1.0)) / k.peak_slip;
+          double grip = ratio;
+          if (ratio > 1.0) {
+            const double g5 = k.speed_scale > 0.0 ? min_num(std::abs(u) / 5.0, 1.0) : 1.0;
+            grip = 1.0 - (1.0 - k.slide_factor) * g5 * min_num((ratio - 1.0) / 2.0, 1.0);
+          }
+          const double limit = grip * k.grip_side * k.load * sm.weight * dt / 4.0;
+          const double e = p.x * k.dir.x + p.y * k.dir.y;
+          const double j = clampd(-u / (1.0 / mo.m + e * e / mo.inertia) / static_cast<double>(ns), -limit, limit);
+          mo.vl += k.dir.x * j / mo.m;
+          mo.vf -= k.dir.y * j / mo.m;
+          mo.w += e * j / mo.inertia;
+        }
+      }
+    }
+
+    // 12. Rest, then integration.
+    const double speed = std::sqrt(mo.vf * mo.vf + mo.vl * mo.vl);
+    if (t == 0.0 && (s == 0.0 || steered) && speed < 0.005 && std::abs(mo.w) < 0.005) mo.vf = mo.vl = mo.w = 0.0;
+    integrate();
+  }
+
+  // 13. Wheels wear running flat, scrubbing sideways and overloaded.
+  if (wheeled && mass.mass > 0.0) {
+    std::vector<double> stiffness;
+    stiffness.reserve(nw);
+    for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(wheels[i].stiffness());
+    const RunningLoads loads = running::running_loads(v, mass, stiffness);
+    const Vec2 l = velocity.rotated(-pose.angle);
+    const double w = angular_velocity;
+    for (std::size_t i = 0; i < nw; ++i) {
+      WheelState& st = wheels[i];
+      if (st.part.broken) continue;
+      const Wheel& wheel = v.wheels[i];
+      const Vec2 wv{l.x - (wheel.pos.y - c.y) * w, l.y + (wheel.pos.x - c.x) * w};
+      const Vec2 dir = Vec2::from_angle(wheel.angle + st.steer);
+      const double roll = std::abs(geom::dot(wv, dir));
+      const double scrub = std::abs(geom::cross(dir, wv));
+      const double load = i < loads.on_wheels.size() ? loads.on_wheels[i] : 0.0;
+      const double capacity = max_num(wheel.diameter, 0.0) * max_num(wheel.width, 0.0) * 8000.0 * g;
+      double wear = 0.0;
+      if (st.pressure < 0.15 && roll > 3.0) wear += (roll - 3.0) * 0.002 * roll * dt;
+      if (scrub > max_num(roll, 1.0)) wear += min_num(load / max_num(capacity, 1.0), 2.0) * scrub * 0.0005 * dt;
+      const double over = load / max_num(capacity * (0.7 * clampd(st.pressure, 0.0, 1.0) + 0.3), 1.0) - 1.0;
+      if (over > 0.0) wear += over * 0.002 * roll * dt;
+      if (!(wear > 0.0)) continue;
+      st.part.health = max_num(st.part.health - wear, 0.0);
+      if (st.part.health <= 0.0) {
+        st.part.broken = true;
+        st.pressure = 0.0;
+        log.push_back(wheel_name(v, i) + " destroyed");
+      }
+    }
+  }
+
+  // 14. The pump's draw counts as driving.
+  if (wheeled) drive_power_used += pump;
+  return log;
+}
+
+}  // namespace sim

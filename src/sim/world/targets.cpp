@@ -1,0 +1,63 @@
+// What a shell can strike in a world, placed where it stands now, and what
+// each struck body belongs to.
+
+#include "sim/world/world.hpp"
+
+namespace sim {
+
+std::vector<std::uint32_t> World::groups(std::span<const Owner> owners) const {
+  std::vector<std::uint32_t> out;
+  out.reserve(owners.size());
+  for (const Owner& o : owners) {
+    if (const auto* u = std::get_if<Owner::Unit>(&o.value)) out.push_back(static_cast<std::uint32_t>(u->unit));
+    else out.push_back(static_cast<std::uint32_t>(units.size() + std::get<Owner::Obstacle>(o.value).index));
+  }
+  return out;
+}
+
+std::vector<Barrel> World::barrels(std::span<const Owner> owners) const {
+  std::vector<Barrel> out;
+  for (std::size_t k = 0; k < owners.size(); ++k) {
+    const auto* u = std::get_if<Owner::Unit>(&owners[k].value);
+    if (!u || u->unit >= units.size()) continue;
+    const auto* gun = std::get_if<Part::Gun>(&u->part.value);
+    if (!gun || gun->index >= units[u->unit].vehicle.guns.size()) continue;
+    const CompiledGun& g = units[u->unit].vehicle.guns[gun->index];
+    out.push_back({k, g.exit, 1.6 * g.gun.caliber, (u->unit << 32) | gun->index});
+  }
+  return out;
+}
+
+HitTargets World::targets_among(std::optional<std::size_t> leave_out,
+                                std::optional<std::span<const std::size_t>> obstacle_list) const {
+  HitTargets out;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const Unit& u = units[i];
+    if (u.cleared || (leave_out && *leave_out == i)) continue;
+    const std::vector<double> angles = u.mount_angles();
+    const std::vector<double> openings = u.door_openings();
+    const std::vector<Target> placed = u.vehicle.targets_with_doors(u.pose, angles, openings);
+    for (std::size_t j = 0; j < placed.size(); ++j) {
+      out.targets.push_back(placed[j]);
+      const Part part = j < u.vehicle.parts.size() ? u.vehicle.parts[j] : Part{};
+      out.owners.push_back(Owner{Owner::Unit{i, part}});
+      out.wounds.push_back(j < u.wounds.size() ? std::span<const Wound>(u.wounds[j]) : std::span<const Wound>());
+    }
+  }
+  const auto add_obstacle = [&](std::size_t k) {
+    if (k >= obstacles.size()) panic("a hit target names an obstacle the world does not have");
+    const Obstacle& o = obstacles[k];
+    if (o.water) return;
+    out.targets.push_back({&o.hull, o.pose()});
+    out.owners.push_back(Owner{Owner::Obstacle{k}});
+    out.wounds.emplace_back();
+  };
+  if (obstacle_list) {
+    for (std::size_t k : *obstacle_list) add_obstacle(k);
+  } else {
+    for (std::size_t k = 0; k < obstacles.size(); ++k) add_obstacle(k);
+  }
+  return out;
+}
+
+}  // namespace sim

@@ -1,0 +1,273 @@
+// The world step and the phases that have no module of their own: the
+// obstacle index, the built-in brains, the threat flags, the units' advance,
+// wreck clearing, the clock and the pruning of old records.
+
+#include "sim/world/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "sim/core/format.hpp"
+#include "sim/core/json.hpp"
+#include "sim/core/maths.hpp"
+
+namespace sim {
+
+namespace {
+
+constexpr double gunner_range = 70.0;    // m, inclusive
+constexpr double lead_floor = 100.0;     // m/s
+constexpr double on_target = 0.01;       // rad of bearing error
+constexpr double remembered_for = 10.0;  // s an enemy last seen still counts as a threat
+constexpr double wreck_delay = 60.0;     // s from knock-out to clearing
+
+Controls zero_controls() { return Controls{}; }
+
+std::string half_size_refused(double h) {
+  return "a battlefield's half size must be a number of metres of at least 0, not " + shortest(h);
+}
+
+// The angle of a bearing relative to a mount's rest angle brought into its
+// arc: itself when inside, or once round the circle, else the nearer end.
+double arc_clamp(const Traverse& t, double d) {
+  if (t.full_circle) return d;
+  const double left = t.room_neg;
+  const double right = t.room_pos;
+  const double two_pi = 2.0 * std::numbers::pi;
+  if (d >= -left && d <= right) return d;
+  if (d + two_pi >= -left && d + two_pi <= right) return d + two_pi;
+  if (d - two_pi >= -left && d - two_pi <= right) return d - two_pi;
+  return std::abs(mount::wrap(d + left)) >= std::abs(mount::wrap(d - right)) ? right : -left;
+}
+
+bool valid_unbroken(const Unit& u, std::size_t g) { return g < u.vehicle.guns.size() && g < u.guns.size() && !u.guns[g].broken; }
+
+// The Gunner brain: stands still and shoots the nearest enemy within reach.
+Controls gunner(const World& w, std::size_t i, std::span<const Vec2> coms, std::span<const std::uint8_t> knocked) {
+  const Unit& u = w.units[i];
+  if (knocked[i]) return zero_controls();
+  const Vec2 c = coms[i];
+  std::optional<std::size_t> target;
+  double best = 0.0;
+  for (std::size_t j = 0; j < w.units.size(); ++j) {
+    const Unit& o = w.units[j];
+    if (o.team == u.team || knocked[j] || o.brain.is<Brain::Dummy>()) continue;
+    const double d = geom::length(coms[j] - c);
+    if (!(d <= gunner_range)) continue;
+    if (!target || d < best) {
+      target = j;
+      best = d;
+    }
+  }
+  if (!target) return zero_controls();
+
+  double lead = lead_floor;
+  for (const std::optional<Shell>& s : u.shells)
+    if (s) lead = geom::max_num(lead, s->muzzle_velocity);
+  const Vec2 aim = coms[*target] + w.units[*target].velocity * (best / lead);
+
+  bool bears = false;
+  bool fire = false;
+  std::optional<double> wanted;
+  for (std::size_t m = 0; m < u.vehicle.mounts.size(); ++m) {
+    const CompiledMount& mount = u.vehicle.mounts[m];
+    if (mount.guns.empty()) continue;
+    bool ready = false;
+    bool usable = false;
+    for (std::size_t g : mount.guns) {
+      if (!valid_unbroken(u, g)) continue;
+      usable = true;
+      ready = ready || (g < u.reload.size() && u.reload[g] <= 0.0);
+    }
+    if (!usable) continue;
+    const double b = u.bearing_from_mount(m, aim);
+    const double rest = mount.traverse.centre;
+    const double d = mount::wrap(b - rest);
+    const double cl = arc_clamp(mount.traverse, d);
+    if (std::abs(mount::wrap(cl + rest - b)) < 1e-9) {
+      bears = true;
+      const double angle = m < u.mounts.size() ? u.mounts[m].angle : rest;
+      if (ready && std::abs(mount::wrap(b - angle)) < on_target) fire = true;
+    } else {
+      wanted = d;
+    }
+  }
+  Controls out;
+  out.aim = aim;
+  out.steer = bears || !wanted ? 0.0 : std::clamp(2.0 * *wanted, -1.0, 1.0);
+  out.fire = fire;
+  out.fire_secondary = fire;
+  return out;
+}
+
+}  // namespace
+
+Result<World> World::make(double half_size, std::uint64_t seed) {
+  if (!(half_size >= 0.0) || !std::isfinite(half_size))
+    return std::unexpected(half_size_refused(half_size));
+  World w;
+  w.half_size = half_size;
+  w.seed = seed;
+  return w;
+}
+
+void World::add_unit(Unit unit) { units.push_back(std::move(unit)); }
+
+void World::step() {
+  rebuild_obstacle_index();  // 1
+  // 2. Scenario rules, on every sixth tick: not built yet.
+  // 3. Vision and fog: not built yet.
+  run_brains();              // 4
+  // 5. Automatic turrets: not built yet.
+  update_threat_flags();     // 6
+  advance_units();           // 7
+  // 8. Fires, leaks and cook-offs: not built yet.
+  clear_wrecks();            // 9
+  resolve_collisions();      // 10
+  // 11. Shells in flight and their strikes: not built yet.
+  // 12. Guns fire: not built yet.
+  advance_clock();           // 13
+}
+
+// ---- 1. Obstacle index ----------------------------------------------------------
+
+const ObstacleIndex* World::current_index() const {
+  if (!obstacle_index || obstacle_index->key != broadphase::obstacle_key(obstacles, half_size)) return nullptr;
+  return &*obstacle_index;
+}
+
+void World::rebuild_obstacle_index() {
+  const std::uint64_t key = broadphase::obstacle_key(obstacles, half_size);
+  if (!obstacle_index || obstacle_index->key != key) obstacle_index = ObstacleIndex::build(obstacles, half_size);
+}
+
+bool World::sight_blocked(Vec2 a, Vec2 b) const {
+  if (obstacles.empty()) return false;
+  static const ObstacleIndex none;
+  return broadphase::sight_blocked(obstacles, half_size, obstacle_index ? *obstacle_index : none, a, b);
+}
+
+// ---- 4. Brains --------------------------------------------------------------------
+
+void World::run_brains() {
+  const std::size_t n = units.size();
+  // Nothing moves while the brains think, so each unit's centre and state
+  // are taken once.
+  std::vector<Vec2> coms(n);
+  std::vector<std::uint8_t> knocked(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    coms[i] = units[i].com();
+    knocked[i] = units[i].is_knocked_out();
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    Unit& u = units[i];
+    if (u.brain.is<Brain::Gunner>()) u.controls = gunner(*this, i, coms, knocked);
+    else if (u.brain.is<Brain::Dummy>()) u.controls = zero_controls();
+    // A Player's controls stay as the caller set them; the computer
+    // commander drives a Hunter once it is built.
+  }
+}
+
+// ---- 6. Threat flags --------------------------------------------------------------
+
+void World::update_threat_flags() {
+  const std::size_t n = units.size();
+  // A threat is another team's unit in the fight and able to move (or to
+  // move again within a minute), where the team sees or remembers it.
+  std::vector<Vec2> coms(n);
+  std::vector<std::uint8_t> live(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const Unit& o = units[j];
+    live[j] = !o.cleared && !o.is_knocked_out() && !o.stuck_for_good();
+    if (live[j]) coms[j] = o.com();
+  }
+  std::vector<Vec2> points;
+  for (std::size_t i = 0; i < n; ++i) {
+    Unit& u = units[i];
+    u.threat_flags.clear();
+    if (u.cleared || u.vehicle.mounts.empty()) continue;
+    points.clear();
+    const TeamVision* sight = vision ? vision->team(u.team) : nullptr;
+    if (!vision || sight) {
+      for (std::size_t j = 0; j < n; ++j) {
+        if (j == i || !live[j] || units[j].team == u.team) continue;
+        if (!vision || sight->sees(static_cast<std::uint32_t>(j))) {
+          points.push_back(coms[j]);
+          continue;
+        }
+        for (const Sighting& s : sight->last_seen)
+          if (s.unit == j && time - s.time <= remembered_for) {
+            points.push_back(s.pose.pos);
+            break;
+          }
+      }
+    }
+    u.threat_flags.assign(u.vehicle.mounts.size(), 0);
+    for (std::size_t m = 0; m < u.vehicle.mounts.size(); ++m) {
+      const CompiledMount& mount = u.vehicle.mounts[m];
+      bool main = false;
+      for (std::size_t g : mount.guns) main = main || (g < u.vehicle.guns.size() && u.vehicle.guns[g].main);
+      const double reach = main ? 420.0 : 105.0;
+      const Vec2 pivot = u.mount_world(m);
+      const double rest = mount.traverse.centre;
+      for (const Vec2& p : points) {
+        if (geom::length(p - pivot) > reach) continue;
+        if (mount.traverse.full_circle) {
+          u.threat_flags[m] = 1;
+          break;
+        }
+        const double b = u.bearing_from_mount(m, p);
+        const double c = arc_clamp(mount.traverse, mount::wrap(b - rest));
+        if (std::abs(mount::wrap(b - (c + rest))) <= std::numbers::pi / 6) {
+          u.threat_flags[m] = 1;
+          break;
+        }
+      }
+    }
+  }
+}
+
+// ---- 7. Units advance --------------------------------------------------------------
+
+void World::advance_units() {
+  for (Unit& u : units) {
+    if (u.cleared) continue;
+    const bool was_out = u.is_knocked_out();
+    for (std::string& text : u.advance()) log.push_back({time, u.name + ": " + text});
+    if (!was_out && u.is_knocked_out()) log.push_back({time, u.name + " is knocked out"});
+  }
+}
+
+// ---- 9. Wreck clearing -------------------------------------------------------------
+
+void World::clear_wrecks() {
+  for (Unit& u : units) {
+    if (u.cleared) continue;
+    if (!u.is_knocked_out()) {
+      u.clears_at.reset();
+    } else if (!u.clears_at) {
+      u.clears_at = time + wreck_delay;
+    } else if (time >= *u.clears_at - 1e-9) {
+      u.cleared = true;
+      u.controls = zero_controls();
+      u.stores.fires.clear();
+      u.stores.cook_offs.clear();
+      u.velocity = {};
+      u.angular_velocity = 0.0;
+    }
+  }
+}
+
+// ---- 13. Clock ---------------------------------------------------------------------
+
+void World::advance_clock() {
+  time += world::dt;
+  ++tick;
+  std::erase_if(shots, [&](const Shot& s) { return !(time - s.time <= 8.0); });
+  std::erase_if(log, [&](const LogEntry& e) { return !(time - e.time <= 12.0); });
+}
+
+TAVROSEL_JSON_DEFINE(World);
+
+}  // namespace sim

@@ -1,0 +1,114 @@
+#pragma once
+// A battle: every unit in it, the shells in flight, the records of recent
+// shots, the battle log, the clock, the random seed, the map's obstacles and
+// the optional fog of war. `World::step` advances it by one fixed step of
+// 1/60 s and takes no input but the world itself, so the same world steps
+// to the same bits on every machine.
+//
+// Everything in a world is plain data owned by the world; cross references
+// are indices (a unit by its place in `units`, a gun by its place in its
+// unit's gun list, an obstacle by its place in `obstacles`). Units are only
+// ever appended: a unit's index is its identity for the whole battle.
+//
+// A world is stepped by one thread at a time and nothing in it locks.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "sim/ai/nav_cache.hpp"
+#include "sim/ballistics/sim.hpp"
+#include "sim/core/describe.hpp"
+#include "sim/geom/broadphase.hpp"
+#include "sim/geom/obstacle.hpp"
+#include "sim/scenario/scenario.hpp"
+#include "sim/vision/vision.hpp"
+#include "sim/world/records.hpp"
+#include "sim/world/unit.hpp"
+
+namespace sim {
+
+// Every armour shape a shell can strike, placed where it stands now; entry i
+// of the three lists describes the same target. Borrows the world's hulls
+// and wounds, so it lives only while the world is not changed.
+struct HitTargets {
+  std::vector<Target> targets;
+  std::vector<Owner> owners;
+  std::vector<std::span<const Wound>> wounds;  // the wounds already cut into each; empty for obstacles
+};
+
+struct World {
+  // ---- Stored (in this order) ----
+  std::vector<Unit> units;         // in the order added, never removed or reordered
+  std::vector<Flying> flying;      // shells in flight, in firing order
+  std::vector<Shot> shots;         // shells and cook-offs that struck in the last 8 s
+  std::vector<LogEntry> log;       // battle log of the last 12 s, oldest first
+  double time = 0.0;               // battle time, s; +1/60 at the end of every step
+  std::uint64_t tick = 0;          // steps taken
+  std::uint64_t seed = 0;          // the battle's random seed
+  std::uint64_t shots_fired = 0;   // rounds that left a muzzle since the start
+  double half_size = 0.0;          // the battlefield is the square ±half_size on both axes, m; never negative
+  NavCache nav;                    // the computer drivers' route graphs
+  std::optional<Vision> vision;    // fog of war per team; none: every team sees everything
+  NoScenario scenario;             // the battle's rules
+  bool no_free_scrap = false;      // a match rule; the step never reads it
+  bool no_scatter = false;         // guns fire without dispersion
+
+  // ---- Not stored ----
+  std::vector<Obstacle> obstacles;              // the map's; set when the world is made from a map
+  std::optional<ObstacleIndex> obstacle_index;  // over the obstacles; rebuilt by the step when they changed
+
+  static constexpr std::string_view type_name = "World";
+  template <class J = json::Describe> static constexpr auto fields() {
+    using W = World;
+    return J::list(J::field("units", &W::units), J::field("flying", &W::flying), J::field("shots", &W::shots),
+                   J::field("log", &W::log), J::field("time", &W::time), J::field("tick", &W::tick),
+                   J::field("seed", &W::seed), J::field("shots_fired", &W::shots_fired),
+                   J::field("half_size", &W::half_size), J::field("nav", &W::nav),
+                   J::field("vision", &W::vision).default_(), J::field("scenario", &W::scenario).default_(),
+                   J::field("no_free_scrap", &W::no_free_scrap).omit_false(),
+                   J::field("no_scatter", &W::no_scatter).omit_false());
+  }
+
+  // An empty battlefield of that half size (m) and seed; a half size that is
+  // negative or not finite is refused with a sentence.
+  static Result<World> make(double half_size, std::uint64_t seed);
+  // The fixed practice battle in which the player drives a design.
+  static World proving_ground(Vehicle vehicle, std::uint64_t seed);
+
+  // Appends the unit; its index is the former length.
+  void add_unit(Unit unit);
+
+  // Advances the battle by one step of 1/60 s; never fails.
+  void step();
+
+  // ---- Queries ----
+  // One group per owner: the unit index, or the number of units plus the obstacle index.
+  std::vector<std::uint32_t> groups(std::span<const Owner> owners) const;
+  // A barrel for each owner that is a valid unit's valid gun, numbered by its place among the owners.
+  std::vector<Barrel> barrels(std::span<const Owner> owners) const;
+  // The hit targets: every unit but the one left out and the cleared ones,
+  // then the given obstacles (every one when none are given), water left out.
+  HitTargets targets_among(std::optional<std::size_t> leave_out,
+                           std::optional<std::span<const std::size_t>> obstacle_list = std::nullopt) const;
+  // Does a segment cross a convex piece of an obstacle?
+  bool sight_blocked(Vec2 a, Vec2 b) const;
+  // The stored index when it was built for the present obstacles, else none.
+  const ObstacleIndex* current_index() const;
+
+  // ---- The phases of one step, in order (world.cpp, collisions.cpp) ----
+  void rebuild_obstacle_index();  // 1
+  void run_brains();              // 4
+  void update_threat_flags();     // 6
+  void advance_units();           // 7
+  void clear_wrecks();            // 9
+  void resolve_collisions();      // 10
+  void advance_clock();           // 13
+};
+
+TAVROSEL_JSON_DECLARE(World);
+
+}  // namespace sim

@@ -1,0 +1,170 @@
+// A unit's advance: the gating of its controls, engine power, turret
+// traverse and the running gear.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/sim/world/world_fixtures.hpp"
+
+namespace sim {
+namespace {
+
+using test::armoured_car;
+using test::light_tank;
+
+Unit driven(const Vehicle& v) { return test::manned("driven", 0, Brain{}, v, Pose{}); }
+
+double run(Unit& u, int steps) {
+  for (int i = 0; i < steps; ++i) u.advance();
+  return geom::length(u.pose.pos);
+}
+
+TEST(Motion, TrackedUnitDrivesOnlyWithADriverAtHisPost) {
+  Unit u = driven(light_tank());
+  u.controls.throttle = 1.0;
+  EXPECT_GT(run(u, 120), 1.0);
+  EXPECT_GT(u.forward_speed(), 1.0);
+  EXPECT_GT(u.drive_power_used, 0.0);
+
+  Unit idle("idle", 0, Brain{}, light_tank(), Pose{});  // nobody on the task of driving
+  idle.controls.throttle = 1.0;
+  EXPECT_EQ(run(idle, 120), 0.0);
+}
+
+TEST(Motion, SlowTrackedUnitStopsInOneStepWithoutControls) {
+  Unit u = driven(light_tank());
+  u.velocity = {0.004, 0.0};
+  u.angular_velocity = 0.004;
+  u.advance();
+  EXPECT_EQ(u.velocity, Vec2{});
+  EXPECT_EQ(u.angular_velocity, 0.0);
+}
+
+TEST(Motion, TracksTurnOnTheSpot) {
+  Unit u = driven(light_tank());
+  u.controls.steer = 1.0;
+  run(u, 60);
+  EXPECT_GT(std::abs(u.pose.angle), 0.1);
+  EXPECT_LT(geom::length(u.pose.pos), 0.5);
+}
+
+TEST(Motion, SteeredWheelsCannotTurnStanding) {
+  const Vehicle& v = armoured_car();
+  ASSERT_EQ(v.steering, SteeringKind::Steered);
+  Unit u = driven(v);
+  u.controls.steer = 1.0;
+  run(u, 60);
+  EXPECT_EQ(u.pose.angle, 0.0);
+  EXPECT_EQ(u.angular_velocity, 0.0);
+  // The wheels still turn toward the lock, at most 0.7 rad/s.
+  bool steered = false;
+  for (std::size_t i = 0; i < v.wheels.size(); ++i)
+    if (v.wheels[i].steered) {
+      steered = true;
+      EXPECT_GT(std::abs(u.wheels[i].steer), 0.0);
+      EXPECT_LE(std::abs(u.wheels[i].steer), std::min(v.wheels[i].lock, 0.7) + 1e-12);
+    }
+  EXPECT_TRUE(steered);
+  // Rolling, it turns.
+  u.controls.throttle = 1.0;
+  run(u, 120);
+  EXPECT_NE(u.pose.angle, 0.0);
+}
+
+TEST(Motion, DifferentialWheelsTurnOnTheSpot) {
+  Vehicle v = armoured_car();
+  v.steering = SteeringKind::Differential;
+  Unit u = driven(v);
+  u.controls.steer = 1.0;
+  run(u, 120);
+  EXPECT_GT(std::abs(u.pose.angle), 0.02);
+}
+
+TEST(Motion, HoledTyreLeaksFasterWhenFullAndIsPumpedBackOnceMended) {
+  Unit u = driven(armoured_car());
+  u.wheels[0].holes = 0.0005;
+  u.advance();
+  const double first = 1.0 - u.wheels[0].pressure;
+  for (int i = 0; i < 200; ++i) u.advance();
+  const double before = u.wheels[0].pressure;
+  u.advance();
+  const double later = before - u.wheels[0].pressure;
+  EXPECT_GT(first, 0.0);
+  EXPECT_LT(later, first);
+  u.wheels[0].holes = 0.0;
+  u.advance();
+  EXPECT_GT(u.wheels[0].pressure, before - later);
+  EXPECT_GT(u.drive_power_used, 0.0);  // the pump draws
+}
+
+TEST(Motion, WheelRunFlatWearsOutWithItsNameInTheLog) {
+  Vehicle v = armoured_car();
+  for (std::string& label : v.wheel_labels) label.clear();
+  Unit u = driven(v);
+  u.controls.throttle = 1.0;
+  for (int i = 0; i < 240; ++i) u.advance();
+  u.wheels[1].part.health = 1e-6;
+  u.wheels[1].pressure = 0.0;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 60 && lines.empty(); ++i) lines = u.advance();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "wheel 2 destroyed");
+  EXPECT_TRUE(u.wheels[1].part.broken);
+}
+
+TEST(Motion, KnockedOutHullCoastsToAStop) {
+  Unit u = driven(light_tank());
+  u.stores.burnt_out = true;
+  u.controls.throttle = 1.0;
+  u.velocity = {2.0, 0.0};
+  u.angular_velocity = 0.02;
+  u.advance();
+  EXPECT_NEAR(geom::length(u.velocity), 2.0 - 1.0 / 12.0, 1e-9);
+  EXPECT_NEAR(u.angular_velocity, 0.01, 1e-12);
+  for (int i = 0; i < 30; ++i) u.advance();
+  EXPECT_EQ(u.velocity, Vec2{});
+  EXPECT_EQ(u.angular_velocity, 0.0);
+  EXPECT_EQ(u.drive_power_used, 0.0);
+}
+
+TEST(Motion, OutOfFuelNothingTurnsOrDrives) {
+  Unit u = driven(light_tank());
+  for (double& f : u.stores.fuel) f = 0.0;
+  u.controls.throttle = 1.0;
+  u.controls.aim = Vec2{0.0, 50.0};
+  const double before = u.mounts[0].angle;
+  run(u, 60);
+  EXPECT_EQ(u.mounts[0].angle, before);
+  EXPECT_EQ(u.mount_power_used, 0.0);
+  EXPECT_EQ(geom::length(u.pose.pos), 0.0);
+}
+
+TEST(Motion, TurretTraversesOnlyWithItsGunner) {
+  Unit u = driven(light_tank());
+  u.controls.aim = Vec2{0.0, 50.0};
+  const double before = u.mounts[0].angle;
+  run(u, 30);
+  EXPECT_NE(u.mounts[0].angle, before);
+  EXPECT_GT(u.mount_power_used, 0.0);
+
+  Unit unmanned("unmanned", 0, Brain{}, light_tank(), Pose{});
+  unmanned.controls.aim = Vec2{0.0, 50.0};
+  run(unmanned, 30);
+  EXPECT_EQ(unmanned.mounts[0].angle, before);
+  EXPECT_EQ(unmanned.mounts[0].velocity, 0.0);
+}
+
+TEST(Motion, CrewAboardATurretTurnWithIt) {
+  Unit u = driven(light_tank());
+  u.controls.aim = Vec2{-50.0, 50.0};
+  run(u, 60);
+  for (const CrewMember& m : u.crew_members) {
+    if (!m.aboard) continue;
+    const std::size_t k = m.aboard->mount;
+    EXPECT_EQ(m.pos, u.vehicle.mounts[k].pivot + m.aboard->at.rotated(u.mounts[k].angle));
+  }
+}
+
+}  // namespace
+}  // namespace sim
