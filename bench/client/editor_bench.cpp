@@ -1,17 +1,21 @@
 // The editor's hot paths: one step of a part drag (the part written into a
 // copy, then apply_edit with the full rebuild of the derived data) on the
 // casemate tank and the rail-fed casemate; Compiled::build on every sample
-// and on the costliest designs a peer may send, beside the compile alone;
+// and on the costliest designs a peer's reader admits, beside the compile alone;
 // snap points of an arc-heavy hull; one pick and one snap. The undo
 // history's heap is editor_memory_bench's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/snap.hpp"
 #include "sim/design/design.hpp"
+#include "sim/design/design_file.hpp"
 #include "sim/design/samples.hpp"
+#include "tests/sim/design/admission_designs.hpp"
 
 namespace {
 
@@ -44,70 +48,111 @@ BENCHMARK(drag_rail_casemate)->Unit(benchmark::kMillisecond)->Repetitions(5)->Co
 
 // ---- Compiled::build on the samples ---------------------------------------------
 
-void build_sample(benchmark::State& state) {
-  const Blueprint d = blueprint(plain_samples[static_cast<std::size_t>(state.range(0))]);
-  for (auto _ : state) benchmark::DoNotOptimize(Compiled::build(d));
-  state.SetLabel(std::string(label(plain_samples[static_cast<std::size_t>(state.range(0))])));
-}
-BENCHMARK(build_sample)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("max", max_of)->ReportAggregatesOnly(true);
+// The menu: the twelve plain samples, then the eleven stock designs.
+constexpr int menu_size = static_cast<int>(plain_samples.size()) + 11;
 
+template <class Work>
+void on_sample(benchmark::State& state, Work work) {
+  const Sample sample = menu_samples().at(static_cast<std::size_t>(state.range(0)));
+  const Blueprint d = blueprint(sample);
+  for (auto _ : state) benchmark::DoNotOptimize(work(d));
+  state.SetLabel(label(sample));
+}
+void build_sample(benchmark::State& state) {
+  on_sample(state, [](const Blueprint& d) { return Compiled::build(d); });
+}
 // The compile alone, for the share the editor adds.
 void compile_sample(benchmark::State& state) {
-  const Blueprint d = blueprint(plain_samples[static_cast<std::size_t>(state.range(0))]);
-  for (auto _ : state) benchmark::DoNotOptimize(d.compile_vehicle());
-  state.SetLabel(std::string(label(plain_samples[static_cast<std::size_t>(state.range(0))])));
+  on_sample(state, [](const Blueprint& d) { return d.compile_vehicle(); });
 }
-BENCHMARK(compile_sample)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("max", max_of)->ReportAggregatesOnly(true);
+BENCHMARK(build_sample)->DenseRange(0, menu_size - 1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("max", max_of)->ReportAggregatesOnly(true);
+BENCHMARK(compile_sample)->DenseRange(0, menu_size - 1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("max", max_of)->ReportAggregatesOnly(true);
 
 // ---- The costliest designs a peer may send ----------------------------------------
 
-constexpr sim::MaterialId steel{1};
+namespace ad = sim::admission_designs;
 
-// 32 mounts, each with a turret design of its own (the light turret, arcs
-// and two guns), among 128 each of wheels, racks, tanks and med bays.
-Blueprint crowded() {
-  Blueprint d = sim::samples::box_hull(20.0, 20.0, 0.06);
-  for (int m = 0; m < 32; ++m) {
-    d.turrets.push_back(sim::samples::light_turret());
-    d.mounts.push_back({"m", {-8.0 + 4.0 * (m % 5), -8.0 + 4.0 * (m / 5 % 5)}, 0.0, static_cast<std::uint32_t>(m),
-                        false, sim::MountMode::Player});
-  }
-  for (int i = 0; i < 128; ++i) {
-    const Vec2 p{-9.0 + 18.0 * (i % 50) / 50.0, -9.0 + 18.0 * (i / 50) / 4.0};
-    sim::Wheel w;
-    w.pos = p;
-    w.diameter = 0.25;
-    w.width = 0.06;
-    d.wheels.push_back(w);
-    d.racks.push_back(sim::samples::rack("r", p + Vec2{0.1, 0.1}, 0.06, 0.06, {{"75 mm AP", 1}}));
-    d.tanks.push_back({"t", p + Vec2{-0.1, 0.1}, 0.0, 0.06, 0.06});
-    d.medbays.push_back({"b", p + Vec2{0.0, -0.15}, 0.0, 0.3, 0.3});
+// The design as a peer's reader gives it, or the reader's refusal.
+sim::Result<Blueprint> admitted(const Blueprint& d) { return sim::design_file::from_peer(d.to_compact_json()); }
+
+// The hull's drawing of `d` moved into a turret design that no mount
+// carries: the compiler never arranges it, the editor alone does.
+Blueprint in_uncarried_turret(Blueprint d) {
+  sim::Turret t;
+  t.name = "spare";
+  t.lines = std::move(d.lines);
+  t.arcs = std::move(d.arcs);
+  t.paints = std::move(d.paints);
+  d.lines.clear();
+  d.arcs.clear();
+  d.paints.clear();
+  d.add_rect(-4.0, -2.0, 4.0, 2.0);
+  d.paints.push_back({{0.0, 0.0}, sim::MaterialId{1}});
+  d.turrets.push_back(std::move(t));
+  return d;
+}
+
+// The floor cut into 2000 strips with 2400 paint marks over them, about as
+// many of both as the text limit lets through: each mark is located among
+// the faces.
+Blueprint painted_strips() {
+  Blueprint d = ad::strips(2000);
+  d.paints.clear();
+  for (std::size_t i = 0; i < 2400; ++i) {
+    const double x = -3.9 + 7.8 * (static_cast<double>(i % 2000) + 0.5) / 2000.0;
+    d.paints.push_back({{std::round(x * 1e5) / 1e5, i < 2000 ? 0.5 : -0.5}, sim::MaterialId{1}});
   }
   return d;
 }
 
-// The line budget spent on a grid of crossing lines, in the hull (which the
-// compiler arranges) or in a turret no mount carries (which only the editor does).
-Blueprint line_grid(bool in_turret, int n) {
-  Blueprint d = sim::samples::box_hull(6.0, 3.0, 0.05);
-  std::vector<sim::StructLine> lines;
-  for (int k = 0; k < n; ++k) {
-    const double t = -1.0 + 2.0 * (k + 0.5) / n;
-    lines.push_back({{-1.0, t}, {1.0, t}, 0});
-    lines.push_back({{t, -1.0}, {t, 1.0}, 0});
+// The admission limits' worst designs (every part at its limit, lines that
+// all cross, lines side by side, a floor cut into strips, large circles), and
+// the editor's own share: the same drawings in a turret no mount carries.
+Blueprint worst(int which) {
+  switch (which) {
+    case 0: return ad::every_part(32, 2, 128, 32, 16);
+    case 1: return ad::crossing_lines(90);
+    case 2: return ad::parallel_lines(4000);
+    case 3: return ad::strips(2000);
+    case 4: return ad::circles(7, 1000.0);
+    case 5: return painted_strips();
+    case 6: return in_uncarried_turret(ad::crossing_lines(90));
+    case 7: return in_uncarried_turret(painted_strips());
+    default: return in_uncarried_turret(ad::circles(7, 1000.0));
   }
-  if (in_turret) {
-    d.turrets.push_back({});
-    d.turrets.back().name = "grid";
-    d.turrets.back().lines = std::move(lines);
-    d.turrets.back().paints.push_back({{0.0, 0.0}, steel});
-  } else {
-    d.lines.insert(d.lines.end(), lines.begin(), lines.end());
-  }
-  return d;
 }
+const char* worst_names[] = {"every part at its limit",
+                             "90 lines that all cross",
+                             "4000 lines side by side",
+                             "2000 strips",
+                             "7 circles of 1000 m",
+                             "2000 strips, 2400 paint marks",
+                             "90 crossing lines in an uncarried turret",
+                             "2000 strips, 2400 paint marks, in an uncarried turret",
+                             "7 circles of 1000 m in an uncarried turret"};
 
-// The arc budget: 1024 circles of 32 chords each, crossed by a line apiece.
+template <class Work>
+void worst_case(benchmark::State& state, Work work) {
+  const auto d = admitted(worst(static_cast<int>(state.range(0))));
+  if (!d) {
+    state.SkipWithError(("the reader refuses the design: " + d.error()).c_str());
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(work(*d));
+  state.SetLabel(worst_names[state.range(0)]);
+}
+void worst_build(benchmark::State& state) {
+  worst_case(state, [](const Blueprint& d) { return Compiled::build(d); });
+}
+void worst_compile(benchmark::State& state) {
+  worst_case(state, [](const Blueprint& d) { return d.compile_vehicle(); });
+}
+BENCHMARK(worst_build)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("max", max_of)->ReportAggregatesOnly(true);
+BENCHMARK(worst_compile)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("max", max_of)->ReportAggregatesOnly(true);
+
+// ---- Snap points, picking and snapping ------------------------------------------------
+
+// An arc-heavy hull: 1024 circles of 32 chords each, crossed by a line apiece.
 Blueprint arc_field() {
   Blueprint d = sim::samples::box_hull(40.0, 40.0, 0.05);
   for (int i = 0; i < 1024; ++i) {
@@ -117,32 +162,6 @@ Blueprint arc_field() {
   }
   return d;
 }
-
-Blueprint worst(int which) {
-  switch (which) {
-    case 0: return crowded();
-    case 1: return line_grid(false, 200);
-    case 2: return line_grid(true, 200);
-    default: return arc_field();
-  }
-}
-const char* worst_names[] = {"32 turret designs and mounts, 128 of each part", "400 crossing lines in the hull",
-                             "400 crossing lines in an uncarried turret", "1024 arcs, each crossed"};
-
-void worst_build(benchmark::State& state) {
-  const Blueprint d = worst(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(Compiled::build(d));
-  state.SetLabel(worst_names[state.range(0)]);
-}
-void worst_compile(benchmark::State& state) {
-  const Blueprint d = worst(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(d.compile_vehicle());
-  state.SetLabel(worst_names[state.range(0)]);
-}
-BENCHMARK(worst_build)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2)->ComputeStatistics("max", max_of)->ReportAggregatesOnly(true);
-BENCHMARK(worst_compile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2)->ComputeStatistics("max", max_of)->ReportAggregatesOnly(true);
-
-// ---- Snap points, picking and snapping ------------------------------------------------
 
 void snap_points_arcs(benchmark::State& state) {
   const Blueprint d = arc_field();

@@ -1,5 +1,6 @@
-// The heap the undo history holds: 200 changes of the largest sample design
-// (by its design file), each step a whole design and nothing compiled.
+// The heap the undo history holds: 200 changes of the largest design of the
+// samples menu (by its design file, the stock designs included), each step a
+// whole design and nothing compiled.
 #include <benchmark/benchmark.h>
 
 #include "bench/heap_count.hpp"
@@ -13,7 +14,7 @@ using namespace client;
 Sample largest_sample() {
   Sample best = plain_samples[0];
   std::size_t size = 0;
-  for (const Sample s : plain_samples)
+  for (const Sample s : menu_samples())
     if (const std::size_t n = blueprint(s).to_json().size(); n > size) {
       size = n;
       best = s;
