@@ -107,33 +107,24 @@ void EditorState::push_undo(sim::Blueprint old) {
 
 void EditorState::invalidate() { rebuild(); }
 
-bool EditorState::undo() {
+template <class From, class To>
+bool EditorState::step_history(From& from, To& to, std::string_view label) {
   end_interaction();
   selection = Selection{scope, {}, {}, {}, {}};
-  if (undo_stack.empty()) return false;
-  sim::Blueprint back = std::move(undo_stack.back());
-  undo_stack.pop_back();
-  back.name = design.name;
-  redo_stack.push_back(std::move(design));
+  if (from.empty()) return false;
+  sim::Blueprint back = std::move(from.back());
+  from.pop_back();
+  back.name = design.name;  // the name is never undone
+  to.push_back(std::move(design));
   design = std::move(back);
-  journal::note_change("undo", redo_stack.back(), design);
+  journal::note_change(label, to.back(), design);
   rebuild();
   return true;
 }
 
-bool EditorState::redo() {
-  end_interaction();
-  selection = Selection{scope, {}, {}, {}, {}};
-  if (redo_stack.empty()) return false;
-  sim::Blueprint forward = std::move(redo_stack.back());
-  redo_stack.pop_back();
-  forward.name = design.name;
-  undo_stack.push_back(std::move(design));
-  design = std::move(forward);
-  journal::note_change("redo", undo_stack.back(), design);
-  rebuild();
-  return true;
-}
+bool EditorState::undo() { return step_history(undo_stack, redo_stack, "undo"); }
+
+bool EditorState::redo() { return step_history(redo_stack, undo_stack, "redo"); }
 
 void EditorState::new_design() {
   motion_drag.reset();

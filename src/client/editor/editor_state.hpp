@@ -273,6 +273,9 @@ class EditorState {
  private:
   // Derived data, revision, mount states, scope, selection and armour selection.
   void rebuild();
+  // Undo (from the undo list to the redo list) or Redo (the other way).
+  template <class From, class To>
+  bool step_history(From& from, To& to, std::string_view label);
   // Replaces the design by `back` (with the current name) when it differs,
   // with the full rebuild; what cancelling and refused moves do.
   void restore(sim::Blueprint back);

@@ -89,6 +89,21 @@ double pedestal_half_width(sim::ArmClass c) {
   return 0.12;
 }
 
+// The engines and tracks the compiled vehicle keeps are the design's that
+// pass their checks, in order; these walk the design's lists the same way,
+// so that what is found is named by its index in the design.
+std::optional<std::size_t> engine_at(const sim::Blueprint& d, Vec2 point) {
+  for (std::size_t i = 0; i < d.engines.size(); ++i)
+    if (d.engines[i].validate() && outline_holds(d.engines[i].outline(), point)) return i;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> track_at(const sim::Blueprint& d, Vec2 point) {
+  for (std::size_t i = 0; i < d.tracks.size(); ++i)
+    if (d.tracks[i].validate() && outline_holds(d.tracks[i].outline(), point)) return i;
+  return std::nullopt;
+}
+
 // The point in the frame of the turret carried by mount m.
 Vec2 into_turret(const sim::Mount& m, Vec2 p) {
   const double c = sim::maths::cos(m.rest_angle), s = sim::maths::sin(m.rest_angle);
@@ -139,9 +154,7 @@ std::optional<Picked> EditorState::pick(Vec2 point, double radius) const {
     if (wheels.best) return Picked::of(Picked::Kind::Wheel, *wheels.best);
   }
 
-  const sim::Vehicle& v = compiled.vehicle;
-  for (std::size_t i = 0; i < v.engines.size(); ++i)
-    if (outline_holds(v.engines[i].outline(), point)) return Picked::of(Picked::Kind::Engine, i);
+  if (const auto i = engine_at(design, point)) return Picked::of(Picked::Kind::Engine, *i);
 
   if (const auto store = pick_store(point)) return picked_of(store->first, store->second);
 
@@ -150,9 +163,9 @@ std::optional<Picked> EditorState::pick(Vec2 point, double radius) const {
 
   if (const auto rail = pick_rail(point, radius)) return Picked::of(Picked::Kind::Rail, *rail);
 
-  for (std::size_t i = 0; i < v.tracks.size(); ++i)
-    if (outline_holds(v.tracks[i].outline(), point)) return Picked::of(Picked::Kind::Track, i);
+  if (const auto i = track_at(design, point)) return Picked::of(Picked::Kind::Track, *i);
 
+  const sim::Vehicle& v = compiled.vehicle;
   Nearest<std::size_t> mounts;
   for (std::size_t k = 0; k < v.mounts.size() && k < design.mounts.size(); ++k)
     mounts.offer(k, sim::geom::length(point - design.mounts[k].pivot), std::max(v.mounts[k].radius, radius));
@@ -187,12 +200,9 @@ std::optional<LineOrArc> EditorState::pick_near(Vec2 point, double radius) const
 }
 
 std::optional<std::pair<FittingKind, std::size_t>> EditorState::pick_part(Vec2 point) const {
-  const sim::Vehicle& v = compiled.vehicle;
-  for (std::size_t i = 0; i < v.engines.size(); ++i)
-    if (outline_holds(v.engines[i].outline(), point)) return std::pair{FittingKind::Engine, i};
+  if (const auto i = engine_at(design, point)) return std::pair{FittingKind::Engine, *i};
   if (const auto store = pick_store(point)) return store;
-  for (std::size_t i = 0; i < v.tracks.size(); ++i)
-    if (outline_holds(v.tracks[i].outline(), point)) return std::pair{FittingKind::Track, i};
+  if (const auto i = track_at(design, point)) return std::pair{FittingKind::Track, *i};
   return std::nullopt;
 }
 

@@ -7,6 +7,8 @@
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/roster/designs.hpp"
+#include "sim/roster/table.hpp"
 #include "sim/core/minmax.hpp"
 
 namespace client {
@@ -123,7 +125,15 @@ Blueprint casemate_with_med_bay() {
 
 }  // namespace
 
-std::string_view label(Sample sample) {
+std::vector<Sample> menu_samples() {
+  std::vector<Sample> out(plain_samples.begin(), plain_samples.end());
+  for (const sim::roster::Entry& e : sim::roster::ENTRIES) out.push_back(e.design);
+  return out;
+}
+
+namespace {
+
+std::string_view plain_label(Sample::Plain sample) {
   switch (sample) {
     case Sample::Plate: return "Plate (100 mm steel)";
     case Sample::BoxHull: return "Box hull (50 mm walls)";
@@ -141,7 +151,7 @@ std::string_view label(Sample sample) {
   return "";
 }
 
-Blueprint blueprint(Sample sample) {
+Blueprint plain_blueprint(Sample::Plain sample) {
   switch (sample) {
     case Sample::Plate: return plate();
     case Sample::BoxHull: return sim::samples::box_hull(6.0, 3.0, 0.05);
@@ -157,6 +167,19 @@ Blueprint blueprint(Sample sample) {
     case Sample::CasemateWithMedBay: return casemate_with_med_bay();
   }
   return Blueprint();
+}
+
+}  // namespace
+
+std::string label(Sample sample) {
+  if (const auto* plain = std::get_if<Sample::Plain>(&sample.value)) return std::string(plain_label(*plain));
+  const sim::roster::Entry& e = sim::roster::entry(std::get<sim::StockDesign>(sample.value));
+  return fmt::format("Enemy: {} (tier {})", e.name, e.tier);
+}
+
+Blueprint blueprint(Sample sample) {
+  if (const auto* plain = std::get_if<Sample::Plain>(&sample.value)) return plain_blueprint(*plain);
+  return sim::roster::blueprint(std::get<sim::StockDesign>(sample.value));
 }
 
 }  // namespace client

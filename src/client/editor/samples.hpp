@@ -4,7 +4,12 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
+#include <string>
+
+#include <variant>
+#include <vector>
+
+#include "sim/roster/stock_design.hpp"
 
 namespace sim {
 struct Blueprint;
@@ -12,31 +17,58 @@ struct Blueprint;
 
 namespace client {
 
-// The plain samples in menu order. (The stock enemy designs join the menu
-// with the roster.)
-enum class Sample : std::uint8_t {
-  Plate,
-  BoxHull,
-  WedgeTank,
-  CasemateTank,
-  TwinGunCarrier,
-  ArmLoadedCasemate,
-  RailCasemate,
-  CompartmentedCasemate,
-  ArmouredCar,
-  WheeledCarrier,
-  HalfTrack,
-  CasemateWithMedBay,
+// A sample of the menu: one of the twelve plain designs, or a stock enemy
+// design of the roster. `Sample::Plate` and the other plain names stand for
+// the plain variants.
+struct Sample {
+  enum class Plain : std::uint8_t {
+    Plate,
+    BoxHull,
+    WedgeTank,
+    CasemateTank,
+    TwinGunCarrier,
+    ArmLoadedCasemate,
+    RailCasemate,
+    CompartmentedCasemate,
+    ArmouredCar,
+    WheeledCarrier,
+    HalfTrack,
+    CasemateWithMedBay,
+  };
+  static constexpr Plain Plate = Plain::Plate;
+  static constexpr Plain BoxHull = Plain::BoxHull;
+  static constexpr Plain WedgeTank = Plain::WedgeTank;
+  static constexpr Plain CasemateTank = Plain::CasemateTank;
+  static constexpr Plain TwinGunCarrier = Plain::TwinGunCarrier;
+  static constexpr Plain ArmLoadedCasemate = Plain::ArmLoadedCasemate;
+  static constexpr Plain RailCasemate = Plain::RailCasemate;
+  static constexpr Plain CompartmentedCasemate = Plain::CompartmentedCasemate;
+  static constexpr Plain ArmouredCar = Plain::ArmouredCar;
+  static constexpr Plain WheeledCarrier = Plain::WheeledCarrier;
+  static constexpr Plain HalfTrack = Plain::HalfTrack;
+  static constexpr Plain CasemateWithMedBay = Plain::CasemateWithMedBay;
+
+  std::variant<Plain, sim::StockDesign> value;
+
+  constexpr Sample(Plain plain) : value(plain) {}
+  constexpr Sample(sim::StockDesign stock) : value(stock) {}
+
+  bool operator==(const Sample&) const = default;
 };
 
+// The plain samples in menu order.
 inline constexpr std::array<Sample, 12> plain_samples = {
-    Sample::Plate,       Sample::BoxHull,           Sample::WedgeTank,    Sample::CasemateTank,
+    Sample::Plate,          Sample::BoxHull,           Sample::WedgeTank,    Sample::CasemateTank,
     Sample::TwinGunCarrier, Sample::ArmLoadedCasemate, Sample::RailCasemate, Sample::CompartmentedCasemate,
-    Sample::ArmouredCar, Sample::WheeledCarrier,    Sample::HalfTrack,    Sample::CasemateWithMedBay,
+    Sample::ArmouredCar,    Sample::WheeledCarrier,    Sample::HalfTrack,    Sample::CasemateWithMedBay,
 };
 
-// What the menu shows ("Plate (100 mm steel)", ...).
-std::string_view label(Sample sample);
+// The whole menu: the plain samples, then one entry per stock design in the
+// roster's order.
+std::vector<Sample> menu_samples();
+
+// What the menu shows: "Plate (100 mm steel)", ..., "Enemy: {} (tier {})".
+std::string label(Sample sample);
 // The design of the sample, number for number the same on every call.
 sim::Blueprint blueprint(Sample sample);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include "client/editor/editor_state.hpp"
 #include "sim/core/maths.hpp"
@@ -32,36 +31,39 @@ std::int64_t cell_index(double v) {
 struct Cell {
   std::int64_t x = 0, y = 0;
   bool operator==(const Cell&) const = default;
+  auto operator<=>(const Cell&) const = default;
 };
 
-struct CellHash {
-  std::size_t operator()(const Cell& c) const {
-    const std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(c.y);
-    return static_cast<std::size_t>(h ^ (h >> 29));
-  }
-};
+Cell cell_of(Vec2 p) { return {cell_index(p.x / hash_cell), cell_index(p.y / hash_cell)}; }
 
-// Points hashed by 1 mm cells (only membership is asked, so the map's
-// order never matters).
-class PointHash {
+// Points binned by 1 mm cells and sorted by cell, column by column. A query
+// looks in its own column and the two beside it, each a short run found by
+// binary search; the arrangement hands its vertices over in the same order,
+// so successive queries land near one another.
+class PointIndex {
  public:
-  void add(Vec2 p) { cells_[cell_of(p)].push_back(p); }
+  explicit PointIndex(std::span<const Vec2> points) {
+    binned_.reserve(points.size());
+    for (const Vec2& p : points) binned_.push_back({cell_of(p), p});
+    std::sort(binned_.begin(), binned_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
 
+  // Whether a point lies within the tolerance of v: its own cell and the
+  // eight around it hold every such point.
   bool near(Vec2 v) const {
     const Cell c = cell_of(v);
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy) {
-        const auto it = cells_.find({c.x + dx, c.y + dy});
-        if (it == cells_.end()) continue;
-        for (const Vec2& p : it->second)
-          if (sim::geom::length(v - p) <= near_tolerance) return true;
-      }
+    for (std::int64_t dx = -1; dx <= 1; ++dx) {
+      const Cell from{c.x + dx, c.y - 1};
+      auto it = std::lower_bound(binned_.begin(), binned_.end(), from,
+                                 [](const auto& entry, const Cell& key) { return entry.first < key; });
+      for (; it != binned_.end() && it->first.x == from.x && it->first.y <= c.y + 1; ++it)
+        if (sim::geom::length(v - it->second) <= near_tolerance) return true;
+    }
     return false;
   }
 
  private:
-  static Cell cell_of(Vec2 p) { return {cell_index(p.x / hash_cell), cell_index(p.y / hash_cell)}; }
-  std::unordered_map<Cell, std::vector<Vec2>, CellHash> cells_;
+  std::vector<std::pair<Cell, Vec2>> binned_;
 };
 
 // The part of segment a-b inside the box, as parameters (t0, t1); none
@@ -135,19 +137,23 @@ std::vector<Vec2> snap_points(std::span<const Vec2> vertices, std::span<const si
                               std::span<const sim::StructArc> arcs) {
   if (arcs.empty()) return {vertices.begin(), vertices.end()};
 
-  PointHash ends;
+  std::vector<Vec2> end_list;
   for (const sim::StructLine& l : lines) {
-    ends.add(l.a);
-    ends.add(l.b);
+    end_list.push_back(l.a);
+    end_list.push_back(l.b);
   }
   for (const sim::StructArc& a : arcs) {
     if (!(a.sweep < full_turn)) continue;  // a full circle has no ends
-    ends.add(a.center + Vec2::from_angle(a.start) * a.radius);
-    ends.add(a.center + Vec2::from_angle(a.start + std::min(a.sweep, two_pi)) * a.radius);
+    end_list.push_back(a.center + Vec2::from_angle(a.start) * a.radius);
+    end_list.push_back(a.center + Vec2::from_angle(a.start + std::min(a.sweep, two_pi)) * a.radius);
   }
-  PointHash arc_points;
-  for (const sim::StructArc& a : arcs)
-    for (const Vec2& p : a.points()) arc_points.add(p);
+  const PointIndex ends(end_list);
+  std::vector<Vec2> cut;
+  for (const sim::StructArc& a : arcs) {
+    const std::vector<Vec2> p = a.points();
+    cut.insert(cut.end(), p.begin(), p.end());
+  }
+  const PointIndex arc_points(cut);
 
   std::vector<bool> keep(vertices.size(), false);
   std::vector<std::size_t> undecided;

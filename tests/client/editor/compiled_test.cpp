@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fmt/format.h>
 
 #include "client/editor/compiled.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/samples.hpp"
+#include "client/editor/sketching.hpp"
+#include "sim/roster/designs.hpp"
+#include "sim/roster/table.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 
 namespace client {
@@ -106,6 +110,25 @@ TEST(Samples, EveryPlainSampleCompilesAndUndoes) {
   while (e.undo()) {
   }
   EXPECT_EQ(e.design.lines, start.lines);
+}
+
+TEST(Samples, TheStockDesignsFollowThePlainOnes) {
+  const std::vector<Sample> menu = menu_samples();
+  ASSERT_EQ(menu.size(), 12u + 11u);
+  EXPECT_EQ(menu[0], Sample(Sample::Plate));
+  for (std::size_t i = 12; i < menu.size(); ++i) {
+    const auto& entry = sim::roster::ENTRIES[i - 12];
+    EXPECT_EQ(menu[i], Sample(entry.design));
+    EXPECT_EQ(label(menu[i]), fmt::format("Enemy: {} (tier {})", entry.name, entry.tier));
+  }
+  EditorState e(test::square());
+  e.load_sample(menu[12]);
+  EXPECT_EQ(e.design, [&] {
+    sim::Blueprint d = sim::roster::blueprint(sim::roster::ENTRIES[0].design);
+    client::sketching::normalize(d);
+    return d;
+  }());
+  EXPECT_EQ(e.undo_stack.size(), 1u);
 }
 
 TEST(Samples, NamesAndParts) {

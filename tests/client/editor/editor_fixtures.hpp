@@ -38,4 +38,19 @@ inline sim::Blueprint with_mount(sim::Vec2 pivot, bool mirrored = false, int gun
   return d;
 }
 
+// The square hull, 6 m across, with a painted square turret `2 h` across on
+// a mount at `pivot`, to carry things.
+inline sim::Blueprint with_big_turret(sim::Vec2 pivot, double h) {
+  sim::Blueprint d = square(3.0);
+  sim::Turret big = small_turret("big", 0);
+  for (auto& l : big.lines) {
+    l.a = l.a * (2.0 * h);
+    l.b = l.b * (2.0 * h);
+  }
+  big.paints.push_back({{h * 0.9, 0.0}, steel});
+  d.turrets.push_back(big);
+  d.mounts.push_back({"big mount", pivot, 0.0, 0, false, sim::MountMode::Player});
+  return d;
+}
+
 }  // namespace client::test

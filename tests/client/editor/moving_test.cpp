@@ -116,15 +116,7 @@ TEST(Drag, DoorsSlideAlongTheirWallRailsAndTracksKeepTheirShape) {
 }
 
 TEST(Drag, ARackDraggedIntoATurretIsCarriedByIt) {
-  Blueprint d = test::square(3.0);
-  sim::Turret big = test::small_turret("big", 0);
-  for (auto& l : big.lines) {
-    l.a = l.a * 2.0;
-    l.b = l.b * 2.0;
-  }
-  big.paints.push_back({{0.9, 0.0}, test::steel});
-  d.turrets.push_back(big);
-  d.mounts.push_back({"big mount", {1.5, 0.0}, 0.0, 0, false, sim::MountMode::Player});
+  Blueprint d = test::with_big_turret({1.5, 0.0}, 1.0);
   d.racks.push_back(sim::samples::rack("rack 1", {-2.0, 0.0}, 0.3, 0.3, {}));
   EditorState e(d);
   e.grid_snap = false;

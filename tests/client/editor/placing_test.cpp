@@ -84,16 +84,7 @@ TEST(AddEngine, NamesSkipTakenNumbers) {
 }
 
 TEST(AddEngine, InsideATurretLeavesANote) {
-  Blueprint d = test::square(3.0);
-  sim::Turret big = test::small_turret("big", 0);
-  for (auto& l : big.lines) {
-    l.a = l.a * 4.0;
-    l.b = l.b * 4.0;
-  }
-  big.paints.push_back({{1.9, 0.0}, test::steel});
-  d.turrets.push_back(big);
-  d.mounts.push_back({"big mount", {0.0, 0.0}, 0.0, 0, false, sim::MountMode::Player});
-  EditorState e(d);
+  EditorState e(test::with_big_turret({0.0, 0.0}, 2.0));
   e.add_engine({0.0, 0.0});
   ASSERT_TRUE(e.pending_note);
   EXPECT_EQ(*e.pending_note,

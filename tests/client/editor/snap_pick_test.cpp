@@ -132,6 +132,21 @@ TEST(Pick, GunsComeFirst) {
   EXPECT_EQ(e.pick({1.0, 0.3}, 0.01), Picked::of(Picked::Kind::Engine, 0));
 }
 
+TEST(Pick, PartsAreNamedByTheirIndexInTheDesign) {
+  // The compiled vehicle keeps only the engines and tracks that pass their
+  // checks; what is picked must still name the design's entry.
+  Blueprint d = test::square(3.0);
+  d.engines.push_back({"broken", {-2.0, 2.0}, 0.0, 0.0});
+  d.engines.push_back({"engine 2", {1.0, 0.0}, 0.0, 150000.0});
+  d.tracks.push_back({{-2.0, -2.0}, {-1.95, -2.0}, 0.3});  // too short
+  d.tracks.push_back({{-1.0, -2.5}, {1.0, -2.5}, 0.3});
+  EditorState e(d);
+  ASSERT_EQ(e.compiled.vehicle.engines.size(), 1u);
+  EXPECT_EQ(e.pick({1.0, 0.0}, 0.01), Picked::of(Picked::Kind::Engine, 1));
+  EXPECT_EQ(e.pick({0.0, -2.5}, 0.01), Picked::of(Picked::Kind::Track, 1));
+  EXPECT_EQ(e.pick_part({1.0, 0.0}), (std::pair{FittingKind::Engine, std::size_t{1}}));
+}
+
 TEST(Pick, StationsArmsRacksAndThresholds) {
   Blueprint d = test::square(3.0);
   d.stations.push_back(sim::samples::station(sim::samples::driver(), {1.0, 1.0}));
