@@ -31,7 +31,7 @@ Rect available_area(const Rect& canvas, const DesignerWindows& windows, bool des
   if (!design) return canvas;
   const float centre = (canvas.x0 + canvas.x1) * 0.5f;
   bool left = false, right = false;
-  for (const windows::Spec& s : windows::table()) {
+  for (const windows::Row& s : windows::table()) {
     if (!windows.is_open(s.id)) continue;
     const auto it = windows.layout.windows.find(s.id);
     bool on_right = s.right;

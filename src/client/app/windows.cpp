@@ -14,7 +14,7 @@ namespace {
 // The nearest 32-bit floats to the decimals, as the table gives them.
 constexpr float f40 = 0.40f, f44 = 0.44f, f66 = 0.66f;
 
-const std::array<Spec, 13> rows{{
+const std::array<Row, 13> rows{{
     {"inspector", "Inspector", 0.0f, f40, false, true},
     {"summary", "Design summary", 0.0f, f44, true, true},
     {"problems", "Problems", f44, f66, true, true},
@@ -32,10 +32,10 @@ const std::array<Spec, 13> rows{{
 
 }  // namespace
 
-const std::array<Spec, 13>& table() { return rows; }
+const std::array<Row, 13>& table() { return rows; }
 
-const Spec* spec(std::string_view id) {
-  for (const Spec& s : rows)
+const Row* row(std::string_view id) {
+  for (const Row& s : rows)
     if (s.id == id) return &s;
   return nullptr;
 }
@@ -76,7 +76,7 @@ std::array<float, 4> default_geometry(const Rect& canvas, float top, float botto
 bool DesignerWindows::is_open(std::string_view id) const {
   const auto it = layout.windows.find(id);
   if (it != layout.windows.end()) return it->second.open;
-  const windows::Spec* s = windows::spec(id);
+  const windows::Row* s = windows::row(id);
   return s && s->open_at_first;
 }
 
@@ -96,7 +96,7 @@ namespace {
 
 void reset_to(DesignerWindows& w, auto is_open) {
   std::vector<std::pair<std::string, bool>> open;
-  for (const windows::Spec& s : windows::table()) open.emplace_back(std::string(s.id), is_open(s.id));
+  for (const windows::Row& s : windows::table()) open.emplace_back(std::string(s.id), is_open(s.id));
   w.layout.reset(open);
   w.auto_opened.clear();
   ++w.generation;
@@ -121,7 +121,7 @@ void DesignerWindows::apply_preset(std::size_t n) {
 }
 
 void DesignerWindows::reset_layout() {
-  reset_to(*this, [](std::string_view id) { return windows::spec(id)->open_at_first; });
+  reset_to(*this, [](std::string_view id) { return windows::row(id)->open_at_first; });
 }
 
 bool remember_geometry(window_layout::WindowLayout& layout, std::string_view id, const std::array<float, 4>& rect,

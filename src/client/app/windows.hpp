@@ -38,7 +38,7 @@ namespace windows {
 
 // One window's row. `body` fills it; a window whose body is not yet built
 // is never shown, though its memory and the layouts still count it.
-struct Spec {
+struct Row {
   std::string_view id;
   std::string_view title;
   float top = 0, bottom = 1;  // fractions of the canvas height, when nothing is remembered
@@ -48,9 +48,9 @@ struct Spec {
 };
 
 // The thirteen rows in the order of the Windows menu and of drawing.
-const std::array<Spec, 13>& table();
+const std::array<Row, 13>& table();
 // The row of an id (exactly as written), or none.
-const Spec* spec(std::string_view id);
+const Row* row(std::string_view id);
 
 struct PresetWindow {
   std::string_view id;

@@ -46,19 +46,19 @@ void TavroselApp::windows_pass(bool button_held) {
     windows.context = context ? std::optional<std::string>(*context) : std::nullopt;
   }
 
-  for (const windows::Spec& spec : windows::table()) {
-    if (!spec.body || !windows.is_open(spec.id)) continue;
-    const auto memory = windows.layout.windows.find(spec.id);
+  for (const windows::Row& row : windows::table()) {
+    if (!row.body || !windows.is_open(row.id)) continue;
+    const auto memory = windows.layout.windows.find(row.id);
     const window_layout::WinMemory* m = memory == windows.layout.windows.end() ? nullptr : &memory->second;
-    const auto fallback = windows::default_geometry(windows.canvas, spec.top, spec.bottom, spec.right);
+    const auto fallback = windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
     const std::array<float, 4> place = m && m->rect ? *m->rect : fallback;
     float body = fallback[3];
     if (m && m->cap) body = *m->cap;
     else if (m && m->rect) body = std::max(windows.canvas.y1 - place[1] - 6.0f, 160.0f);
 
     // A new generation places every window anew.
-    const std::string ident = fmt::format("{}##designer_window_{}_{}", spec.title, spec.id, windows.generation);
-    if (listed(windows.raise, spec.id)) ImGui::SetNextWindowFocus();
+    const std::string ident = fmt::format("{}##designer_window_{}_{}", row.title, row.id, windows.generation);
+    if (listed(windows.raise, row.id)) ImGui::SetNextWindowFocus();
     ImGui::SetNextWindowPos(ImVec2(place[0], place[1]), ImGuiCond_Once);
     ImGui::SetNextWindowSize(ImVec2(std::max(place[2], 220.0f), 0.0f), ImGuiCond_Once);
     ImGui::SetNextWindowSizeConstraints(ImVec2(220.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
@@ -69,7 +69,7 @@ void TavroselApp::windows_pass(bool button_held) {
     bool collapsed = false;
     if (ImGui::Begin(ident.c_str(), &open, ImGuiWindowFlags_NoSavedSettings)) {
       ImGui::BeginChild("##body", ImVec2(0.0f, std::max(body - 48.0f, 80.0f)));
-      spec.body(*this);
+      row.body(*this);
       ImGui::EndChild();
     }
     clicked_into = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows) &&
@@ -78,25 +78,25 @@ void TavroselApp::windows_pass(bool button_held) {
     rect = {ImGui::GetWindowPos().x, ImGui::GetWindowPos().y, ImGui::GetWindowWidth(), ImGui::GetWindowHeight()};
     ImGui::End();
     if (!open) {
-      windows.layout.set_open(spec.id, false);
-      std::erase(windows.auto_opened, spec.id);
+      windows.layout.set_open(row.id, false);
+      std::erase(windows.auto_opened, row.id);
       continue;
     }
-    windows.layout.set_open(spec.id, true);
-    if (clicked_into) std::erase(windows.auto_opened, spec.id);
-    if (!button_held) remember_geometry(windows.layout, spec.id, rect, collapsed);
+    windows.layout.set_open(row.id, true);
+    if (clicked_into) std::erase(windows.auto_opened, row.id);
+    if (!button_held) remember_geometry(windows.layout, row.id, rect, collapsed);
   }
   windows.raise.clear();
   save_layout(windows, mp, button_held);
 }
 
 void TavroselApp::windows_menu() {
-  for (const windows::Spec& spec : windows::table()) {
-    bool open = windows.is_open(spec.id);
-    const std::string label(spec.title);
+  for (const windows::Row& row : windows::table()) {
+    bool open = windows.is_open(row.id);
+    const std::string label(row.title);
     if (ImGui::Checkbox(label.c_str(), &open)) {
-      if (open) windows.show(spec.id);
-      else windows.close(spec.id);
+      if (open) windows.show(row.id);
+      else windows.close(row.id);
     }
   }
   ImGui::Separator();

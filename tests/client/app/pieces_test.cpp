@@ -28,7 +28,7 @@ TEST(DesignerWindows, TableDefaultsAndLayouts) {
   for (const auto& s : windows::table())
     if (w.is_open(s.id)) open.push_back(s.id);
   EXPECT_EQ(open, (std::vector<std::string_view>{"inspector", "summary", "problems"}));
-  EXPECT_EQ(windows::spec("Inspector"), nullptr);
+  EXPECT_EQ(windows::row("Inspector"), nullptr);
   EXPECT_FALSE(w.is_open("Inspector"));
 
   // "Drawing" on a canvas of 1000 by 800 points whose top left is at (100, 50).
