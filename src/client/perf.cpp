@@ -21,13 +21,7 @@ long long whole(double x) { return std::isfinite(x) ? std::llround(x) : 0; }
 
 }  // namespace
 
-std::string Snapshot::line() const {
-  std::string s = fmt::format("{} fps, worst {} ms", whole(fps), whole(worst));
-  if (sim) s += fmt::format("   sim {} ms/tick", sim::fixed(*sim, 2));
-  if (server) s += fmt::format("   server {}/s", whole(*server));
-  if (ping) s += fmt::format("   ping {} ms", whole(*ping));
-  return s;
-}
+std::string Snapshot::line() const { return fmt::format("{} fps, worst {} ms", whole(fps), whole(worst)); }
 
 Colour colour_of(const Snapshot& s) {
   if (s.fps < 30 || s.worst > 100) return Colour::Red;
@@ -45,11 +39,6 @@ Snapshot snapshot(const Meter& m) {
     if (!std::isnan(duration) && duration > worst) worst = duration;
   }
   s.worst = 1000.0 * worst;
-  if (m.sim && m.now - m.sim_at < 1.0) s.sim = 1000.0 * *m.sim;
-  if (m.net && m.now - m.net_at < 1.0) {
-    if (m.net->ping) s.ping = 1000.0 * *m.net->ping;
-    if (m.net->update_interval > 0.000001) s.server = 1.0 / m.net->update_interval;
-  }
   s.world = 1000.0 * m.world;
   s.fog = 1000.0 * m.fog;
   s.hud_time = 1000.0 * m.hud_time;

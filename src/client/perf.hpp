@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace client::perf {
 
@@ -31,31 +32,24 @@ extern thread_local std::optional<std::chrono::steady_clock::time_point> FRAME_S
 // The heads-up display showed the read-out in this frame.
 extern thread_local bool IN_HUD;
 
-// The recent frames and the smoothed figures, in seconds.
+// The recent frames and the smoothed figures, in seconds. (The simulation's
+// cost per tick and the network's figures join with drive mode and the
+// multiplayer client.)
 struct Meter {
-  struct Net {
-    std::optional<double> ping;
-    double update_interval = 0.0;
-  };
-  std::optional<double> sim;  // per simulation tick
-  std::optional<Net> net;
   std::array<std::pair<double, double>, 256> samples{};  // (time of the frame, its duration)
   std::size_t next = 0;
   std::size_t count = 0;
   double fps = 0.0;
   double world = 0.0, fog = 0.0, hud_time = 0.0, interface = 0.0;
-  double sim_at = -1.0, net_at = -1.0;
   double now = 0.0;  // the input time of the last recorded frame
 };
 
 // One reading of a meter, in milliseconds.
 struct Snapshot {
-  std::optional<double> sim, ping, server;  // server: updates per second
   double fps = 0.0, worst = 0.0;
   double world = 0.0, fog = 0.0, hud_time = 0.0, interface = 0.0;
 
-  // "{} fps, worst {} ms", then "   sim {:.2} ms/tick", "   server {}/s",
-  // "   ping {} ms" for the figures present.
+  // "{} fps, worst {} ms".
   std::string line() const;
 };
 

@@ -168,9 +168,9 @@ TEST(Meter, ColoursOfTheReadOut) {
   edge.fps = 50;
   edge.worst = 50;
   EXPECT_EQ(perf::colour_of(edge), perf::Colour::Grey);
-  edge.sim = 1.234;
-  edge.server = 29.6;
-  EXPECT_EQ(edge.line(), "50 fps, worst 50 ms   sim 1.23 ms/tick   server 30/s");
+  edge.fps = 59.6;
+  edge.worst = 16.4;
+  EXPECT_EQ(edge.line(), "60 fps, worst 16 ms");
 }
 
 TEST(DesignFiles, TheListedFileIsTheOneOpened) {
