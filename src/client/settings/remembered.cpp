@@ -17,21 +17,12 @@ namespace {
 
 constexpr std::size_t name_chars = 24;
 
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto cp = sim::utf8::next_code_point(s, i);
-    if (!cp) return false;
-    i += cp->second;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string name_from(const char* username, const char* user) {
   std::string_view source;
-  if (username && valid_utf8(username)) source = username;
-  else if (user && valid_utf8(user)) source = user;
+  if (username && sim::utf8::valid(username)) source = username;
+  else if (user && sim::utf8::valid(user)) source = user;
   std::string kept;
   std::size_t chars = 0;
   for (std::size_t i = 0; i < source.size() && chars < name_chars;) {
