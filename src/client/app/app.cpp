@@ -143,6 +143,14 @@ void TavroselApp::ui(Shell& shell) {
   // A changed design: what the frame keeps of the old one goes (nothing yet
   // but the revision: the range's shots join this).
   if (editor.revision != seen_revision) seen_revision = editor.revision;
+  // The mounts turn only while the Traverse tool is held in the Design
+  // workplace; leaving it puts them back at rest, once.
+  if (mode == Mode::Design && tool == Tool::Traverse) {
+    mount_states_live = true;
+  } else if (mount_states_live) {
+    editor.reset_mount_states();
+    mount_states_live = false;
+  }
   if (editor.pending_note) {
     status = std::move(*editor.pending_note);
     editor.pending_note.reset();

@@ -77,6 +77,7 @@ class TavroselApp {
   Rect canvas_rect;                      // where the canvas was drawn last frame
   std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas
   std::uint64_t seen_revision = 0;       // the design revision the frame last reacted to
+  bool mount_states_live = false;        // the Traverse tool turned the mounts; put back when it ends
   ViewAids view_aids;
   fonts::Faces faces;  // the shell's, taken at the start of every frame
 

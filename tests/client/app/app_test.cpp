@@ -182,6 +182,22 @@ TEST(App, AFrameWithoutAChangeBuildsNothing) {
   EXPECT_EQ(a.price.computed, priced + 1);
 }
 
+TEST(App, LeavingTheTraverseToolPutsTheMountsBackAtRest) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  ASSERT_FALSE(a.editor.mount_states.empty());
+  const double rest = a.editor.mount_states[0].angle;
+  a.tool = Tool::Traverse;
+  f.frame();
+  a.editor.mount_states[0].angle = rest + 1.0;  // as the traverse test turns it
+  f.frame();
+  EXPECT_EQ(a.editor.mount_states[0].angle, rest + 1.0);
+  a.tool = Tool::Select;
+  f.frame();
+  EXPECT_EQ(a.editor.mount_states[0].angle, rest);
+  EXPECT_FALSE(a.mount_states_live);
+}
+
 TEST(App, PictureRunsWriteNoSettingsAndShowNoReadOut) {
   Screenshot shot;
   shot.file = std::filesystem::temp_directory_path() / "never-written.png";
