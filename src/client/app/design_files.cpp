@@ -25,7 +25,7 @@ sim::Result<fs::path> save(const fs::path& folder, const sim::Blueprint& design)
   if (!text) return std::unexpected(std::move(text.error()));
   // A design's file name never starts with a dot, so the temporary one
   // cannot stand for another design, and the Load menu does not list it.
-  const fs::path temp = parent / ("." + path.filename().string() + ".tmp");
+  const fs::path temp = parent / fmt::format(".{}.tmp", path.filename().string());
   auto fail = [&](const std::string& why) -> sim::Result<fs::path> {
     std::error_code ignored;
     fs::remove(temp, ignored);
