@@ -19,5 +19,5 @@ scripts/fuzz.sh build/fuzz/fuzz "${FUZZ_SECONDS:-20}"
 
 ctest --test-dir build/test --output-on-failure -j "$jobs" -LE window
 # Tests that open a window run on a virtual display with Mesa's software renderer.
-xvfb-run -a -s "-screen 0 1600x1200x24" env LIBGL_ALWAYS_SOFTWARE=1 \
+xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" env LIBGL_ALWAYS_SOFTWARE=1 \
   ctest --test-dir build/test --output-on-failure -L window

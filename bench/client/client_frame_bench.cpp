@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/client/frame_bench.hpp"
 #include "client/controls.hpp"
 #include "client/painter.hpp"
 #include "client/shell.hpp"
@@ -69,19 +70,10 @@ void BM_BusyFrame(benchmark::State& state) {
   HeadlessShell shell(1360, 820);
   // Warm the windows and tables up, as the first frames of a run would.
   for (int i = 0; i < 30; ++i) shell.pass(1.0f / 60.0f, busy_panel);
-  double update = 0, tess = 0;
-  std::int64_t vertices = 0;
-  for (auto _ : state) {
-    const auto p = shell.pass(1.0f / 60.0f, busy_panel);
-    update += p.update_ms;
-    tess += p.tess_ms;
-    vertices = p.draw_data->TotalVtxCount;
-    benchmark::DoNotOptimize(p.draw_data);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["update_us"] = 1000.0 * update / n;
-  state.counters["render_us"] = 1000.0 * tess / n;
-  state.counters["vertices"] = static_cast<double>(vertices);
+  const FrameFigures f = measure_frames(state, shell, busy_panel);
+  state.counters["update_us"] = 1000.0 * f.update_ms;
+  state.counters["render_us"] = 1000.0 * f.tess_ms;
+  state.counters["vertices"] = static_cast<double>(f.vertices);
 }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);
 

@@ -65,8 +65,10 @@ Figures measure(HeadlessShell& shell, std::uint64_t count, const std::function<v
   ImGui::SetCurrentContext(shell.context());
   ImGui::GetIO().DisplaySize = ImVec2(display_width, display_height);
   Figures f;
+  constexpr float step = 1.0f / 60.0f;
   for (std::uint64_t i = 0; i < passes; ++i) {
-    const auto p = shell.pass(1.0f / 60.0f, frame);
+    // Pass i runs at i frames of 1/60 s (as a 32-bit float, widened).
+    const auto p = shell.pass(static_cast<double>(i) * static_cast<double>(step), step, {}, frame);
     if (i >= warm_up) {
       f.update_sum_ms += p.update_ms;
       f.tess_sum_ms += p.tess_ms;

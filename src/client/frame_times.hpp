@@ -51,7 +51,8 @@ std::uint64_t pass_count(std::uint64_t count);
 
 // Runs count + 30 passes (the count saturating, so a huge count cannot wrap
 // round to a short run); the first 30 warm up. Each pass gets the display
-// size, 1/60 s as its frame time and no events; the window commands the
+// size, 1/60 s as its frame time, pass i the time i x 0.01666666753590107 s
+// (pass 0 at 0) and no events; the window commands the
 // frame gives are dropped. Vertices and checksum come from the last pass.
 Figures measure(HeadlessShell& shell, std::uint64_t count, const std::function<void(Shell&)>& frame);
 

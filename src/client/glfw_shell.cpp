@@ -58,6 +58,11 @@ std::optional<Key> key_of_glfw(int key) {
 
 GlfwShell* shell_of(GLFWwindow* w) { return static_cast<GlfwShell*>(glfwGetWindowUserPointer(w)); }
 
+Modifiers modifiers_of(int mods) {
+  return {(mods & GLFW_MOD_SHIFT) != 0, (mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_ALT) != 0,
+          (mods & GLFW_MOD_SUPER) != 0};
+}
+
 }  // namespace
 
 GlfwShell::GlfwShell() : input_([this](const Forward& f) { forward(f); }) {}
@@ -98,9 +103,10 @@ sim::Result<std::unique_ptr<GlfwShell>> GlfwShell::open(const command_line::Wind
   glfwSetKeyCallback(shell->window_, on_key);
   glfwSetCharCallback(shell->window_, on_char);
   glfwSetWindowFocusCallback(shell->window_, on_focus);
-  glfwSetMouseButtonCallback(shell->window_, ImGui_ImplGlfw_MouseButtonCallback);
-  glfwSetScrollCallback(shell->window_, ImGui_ImplGlfw_ScrollCallback);
-  glfwSetCursorEnterCallback(shell->window_, ImGui_ImplGlfw_CursorEnterCallback);
+  glfwSetMouseButtonCallback(shell->window_, on_button);
+  glfwSetScrollCallback(shell->window_, on_scroll);
+  glfwSetCursorPosCallback(shell->window_, on_cursor);
+  glfwSetCursorEnterCallback(shell->window_, on_enter);
   glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
   return shell;
 }
@@ -123,11 +129,33 @@ void GlfwShell::forward(const Forward& f) {
     ImGui_ImplGlfw_CharCallback(window_, c->codepoint);
   } else if (const auto* focus = std::get_if<RawFocus>(&f)) {
     ImGui_ImplGlfw_WindowFocusCallback(window_, focus->focused ? GLFW_TRUE : GLFW_FALSE);
+  } else if (const auto* b = std::get_if<RawButton>(&f)) {
+    ImGui_ImplGlfw_MouseButtonCallback(window_, b->button, b->action, b->mods);
+  } else if (const auto* wheel = std::get_if<RawScroll>(&f)) {
+    ImGui_ImplGlfw_ScrollCallback(window_, wheel->dx, wheel->dy);
+  } else if (const auto* enter = std::get_if<RawEnter>(&f)) {
+    ImGui_ImplGlfw_CursorEnterCallback(window_, enter->entered ? GLFW_TRUE : GLFW_FALSE);
   }
+  // The back end reads the cursor's position and the modifiers itself.
+}
+
+Modifiers GlfwShell::held_modifiers() const {
+  auto down = [this](int a, int b) { return glfwGetKey(window_, a) == GLFW_PRESS || glfwGetKey(window_, b) == GLFW_PRESS; };
+  return {down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT), down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL),
+          down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT), down(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER)};
 }
 
 void GlfwShell::on_key(GLFWwindow* w, int key, int scancode, int action, int mods) {
   GlfwShell* shell = shell_of(w);
+  if (key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT || key == GLFW_KEY_LEFT_CONTROL ||
+      key == GLFW_KEY_RIGHT_CONTROL || key == GLFW_KEY_LEFT_ALT || key == GLFW_KEY_RIGHT_ALT ||
+      key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER) {
+    // ImGui's back end sets its modifier state from these; the layer notes
+    // the state after the change (the event's own mods are those before it).
+    shell->forward(RawKey{key, scancode, action, mods});
+    if (action != GLFW_REPEAT) shell->input_.modifiers(shell->held_modifiers());
+    return;
+  }
   const std::optional<Key> physical = key_of_glfw(key);
   std::optional<Key> logical;
   if (const char* name = glfwGetKeyName(key, scancode)) logical = key_from_text(name);
@@ -142,12 +170,33 @@ void GlfwShell::on_key(GLFWwindow* w, int key, int scancode, int action, int mod
   e.physical = physical;
   e.down = action != GLFW_RELEASE;
   e.repeat = action == GLFW_REPEAT;
-  e.mods = {(mods & GLFW_MOD_SHIFT) != 0, (mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_ALT) != 0,
-            (mods & GLFW_MOD_SUPER) != 0};
+  e.mods = modifiers_of(mods);
   shell->input_.key(e, raw);
 }
 
 void GlfwShell::on_char(GLFWwindow* w, unsigned int codepoint) { shell_of(w)->input_.text(codepoint); }
+
+void GlfwShell::on_button(GLFWwindow* w, int button, int action, int mods) {
+  GlfwShell* shell = shell_of(w);
+  const RawButton raw{button, action == GLFW_PRESS ? 1 : 0, mods};
+  // Buttons beyond the middle one have no meaning here: ImGui alone sees them.
+  const bool down = action == GLFW_PRESS;
+  if (button == GLFW_MOUSE_BUTTON_LEFT) shell->input_.button(Button::Primary, down, modifiers_of(mods), raw);
+  else if (button == GLFW_MOUSE_BUTTON_RIGHT) shell->input_.button(Button::Secondary, down, modifiers_of(mods), raw);
+  else if (button == GLFW_MOUSE_BUTTON_MIDDLE) shell->input_.button(Button::Middle, down, modifiers_of(mods), raw);
+  else shell->forward(raw);
+}
+
+void GlfwShell::on_scroll(GLFWwindow* w, double dx, double dy) {
+  GlfwShell* shell = shell_of(w);
+  shell->input_.wheel(static_cast<float>(dx), static_cast<float>(dy), shell->held_modifiers());
+}
+
+void GlfwShell::on_cursor(GLFWwindow* w, double x, double y) {
+  shell_of(w)->input_.pointer_move(static_cast<float>(x), static_cast<float>(y));
+}
+
+void GlfwShell::on_enter(GLFWwindow* w, int entered) { shell_of(w)->input_.pointer_entered(entered == GLFW_TRUE); }
 void GlfwShell::on_focus(GLFWwindow* w, int focused) { shell_of(w)->input_.focus(focused == GLFW_TRUE); }
 
 void GlfwShell::request_repaint_after(std::chrono::duration<double> delay) {

@@ -60,6 +60,11 @@ class GlfwShell final : public Shell {
   static void on_key(GLFWwindow* w, int key, int scancode, int action, int mods);
   static void on_char(GLFWwindow* w, unsigned int codepoint);
   static void on_focus(GLFWwindow* w, int focused);
+  static void on_button(GLFWwindow* w, int button, int action, int mods);
+  static void on_scroll(GLFWwindow* w, double dx, double dy);
+  static void on_cursor(GLFWwindow* w, double x, double y);
+  static void on_enter(GLFWwindow* w, int entered);
+  Modifiers held_modifiers() const;
 
   GLFWwindow* window_ = nullptr;
   ImGuiContext* context_ = nullptr;

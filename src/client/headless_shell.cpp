@@ -1,6 +1,9 @@
 #include "client/shell.hpp"
 
+#include <cfloat>
 #include <chrono>
+
+#include <imgui_internal.h>
 
 #include "sim/core/result.hpp"
 
@@ -26,6 +29,20 @@ void to_imgui_state(const Forward& f) {
     io.AddInputCharacter(c->codepoint);
   } else if (const auto* focus = std::get_if<RawFocus>(&f)) {
     io.AddFocusEvent(focus->focused);
+  } else if (const auto* cursor = std::get_if<RawCursor>(&f)) {
+    io.MousePos = ImVec2(cursor->x, cursor->y);
+  } else if (const auto* b = std::get_if<RawButton>(&f)) {
+    if (b->button >= 0 && b->button < static_cast<int>(IM_ARRAYSIZE(io.MouseDown))) io.MouseDown[b->button] = b->action != 0;
+  } else if (const auto* wheel = std::get_if<RawScroll>(&f)) {
+    io.MouseWheelH += wheel->dx;
+    io.MouseWheel += wheel->dy;
+  } else if (const auto* mods = std::get_if<RawModifiers>(&f)) {
+    io.KeyShift = mods->mods.shift;
+    io.KeyCtrl = mods->mods.ctrl;
+    io.KeyAlt = mods->mods.alt;
+    io.KeySuper = mods->mods.command;
+  } else if (const auto* enter = std::get_if<RawEnter>(&f)) {
+    if (!enter->entered) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
   }
 }
 
@@ -59,13 +76,31 @@ void HeadlessShell::request_repaint_after(std::chrono::duration<double> delay) {
 }
 
 HeadlessShell::Pass HeadlessShell::pass(float delta_time, const std::function<void(Shell&)>& frame) {
+  const double time = elapsed_;
+  elapsed_ += delta_time;
+  return pass(time, delta_time, {}, frame);
+}
+
+HeadlessShell::Pass HeadlessShell::pass(double time, float delta_time, std::span<const InputEvent> events,
+                                        const std::function<void(Shell&)>& frame) {
   using clock = std::chrono::steady_clock;
   ImGui::SetCurrentContext(context_);
-  ImGui::GetIO().DeltaTime = delta_time;
+  // Keys fed here get codes of their own in ImGui's key table.
+  for (const InputEvent& e : events) {
+    const auto* k = std::get_if<KeyEvent>(&e);
+    input_.feed(e, k ? native_key_base + static_cast<int>(k->key) : -1);
+  }
+  ImGuiIO& io = ImGui::GetIO();
+  io.DeltaTime = delta_time;
   Pass p;
   const auto t0 = clock::now();
   input_.begin_frame();
+  // NewFrame adds the frame's step to the context's clock: start one step
+  // early so that the pass runs at `time`, then set it exactly (the sum may
+  // differ from `time` in its last bit).
+  context_->Time = time - static_cast<double>(delta_time);
   ImGui::NewFrame();
+  context_->Time = time;
   frame(*this);
   ImGui::EndFrame();
   p.update_ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();

@@ -71,6 +71,7 @@ InputLayer::InputLayer(std::function<void(const Forward&)> to_toolkit) : to_tool
 
 void InputLayer::key(const KeyEvent& e, const RawKey& raw) {
   pending_.push_back(e);
+  mods_ = e.mods;
   const bool known = raw.native >= 0 && raw.native < static_cast<int>(hidden_.size());
   if (known) held_[raw.native] = e.down;
   if (e.down) {
@@ -120,10 +121,87 @@ void InputLayer::focus(bool focused) {
   to_toolkit_(RawFocus{focused});
 }
 
+void InputLayer::pointer_move(float x, float y) {
+  pending_.push_back(PointerMove{x, y});
+  to_toolkit_(RawCursor{x, y});
+}
+
+void InputLayer::button(Button button, bool down, Modifiers mods, const RawButton& raw) {
+  pending_.push_back(ButtonEvent{button, down, mods});
+  mods_ = mods;
+  const auto b = static_cast<std::size_t>(button);
+  auto same = [&](const RawButton& r) { return r.button == raw.button; };
+  if (down) {
+    // Pressed again before a held-back release reached the toolkit: for it
+    // the button simply stays down.
+    std::erase_if(buttons_held_back_, same);
+    std::erase_if(buttons_release_next_, same);
+    button_pressed_since_frame_[b] = true;
+    to_toolkit_(raw);
+    return;
+  }
+  // A click that began after the toolkit last looked: it sees the button
+  // down for one frame before it sees it up.
+  if (button_pressed_since_frame_[b]) {
+    buttons_held_back_.push_back(raw);
+    return;
+  }
+  to_toolkit_(raw);
+}
+
+void InputLayer::wheel(float dx, float dy, Modifiers mods) {
+  pending_.push_back(WheelEvent{dx, dy, mods});
+  mods_ = mods;
+  to_toolkit_(RawScroll{dx, dy});
+}
+
+void InputLayer::modifiers(Modifiers mods) {
+  pending_.push_back(ModifiersEvent{mods});
+  mods_ = mods;
+  to_toolkit_(RawModifiers{mods});
+}
+
+void InputLayer::pointer_entered(bool entered) {
+  if (!entered) pending_.push_back(PointerLeft{});
+  to_toolkit_(RawEnter{entered});
+}
+
+void InputLayer::feed(const InputEvent& event, int native) {
+  if (const auto* k = std::get_if<KeyEvent>(&event)) {
+    key(*k, RawKey{native, 0, !k->down ? 0 : k->repeat ? 2 : 1, 0});
+  } else if (const auto* t = std::get_if<TextEvent>(&event)) {
+    for (std::size_t i = 0; i < t->text.size();) {
+      const unsigned char c = static_cast<unsigned char>(t->text[i]);
+      const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+      for (std::size_t j = 1; j < n && i + j < t->text.size(); ++j)
+        cp = (cp << 6) | (static_cast<unsigned char>(t->text[i + j]) & 0x3F);
+      text(cp);
+      i += n;
+    }
+  } else if (const auto* f = std::get_if<FocusEvent>(&event)) {
+    focus(f->focused);
+  } else if (const auto* m = std::get_if<PointerMove>(&event)) {
+    pointer_move(m->x, m->y);
+  } else if (const auto* b = std::get_if<ButtonEvent>(&event)) {
+    button(b->button, b->down, b->mods, RawButton{static_cast<int>(b->button), b->down ? 1 : 0, 0});
+  } else if (const auto* w = std::get_if<WheelEvent>(&event)) {
+    wheel(w->dx, w->dy, w->mods);
+  } else if (const auto* mods = std::get_if<ModifiersEvent>(&event)) {
+    modifiers(mods->mods);
+  } else if (std::holds_alternative<PointerLeft>(event)) {
+    pointer_entered(false);
+  }
+}
+
 void InputLayer::begin_frame() {
   for (const RawKey& raw : release_next_) to_toolkit_(raw);
   release_next_ = std::move(held_back_);
   held_back_.clear();
+  for (const RawButton& raw : buttons_release_next_) to_toolkit_(raw);
+  buttons_release_next_ = std::move(buttons_held_back_);
+  buttons_held_back_.clear();
+  button_pressed_since_frame_.fill(false);
   frame_ = std::move(pending_);
   pending_.clear();
   frame_typed_ = std::move(pending_typed_);

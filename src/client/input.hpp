@@ -1,14 +1,15 @@
 #pragma once
-// The client's own keyboard input: ordered key and text events per frame.
+// The client's own input: ordered key, text and pointer events per frame.
 //
-// Dear ImGui 1.86 keeps only the state of each key at the start of a frame,
-// so a key pressed and released between two frames, the order of keys and
-// text, auto-repeats and the physical key beside the letter it types are
-// lost to it. The window shell hands every raw event to this layer first;
-// the layer records it and passes it on to ImGui's own back end, holding
-// back the release of a tap shorter than a frame until ImGui has seen the
-// key down once. A key the frame consumes is hidden from ImGui for the rest
-// of the frame and until it is released, with the text it typed.
+// Dear ImGui 1.86 keeps only the state of each key and button at the start
+// of a frame, so a key pressed and released between two frames, the order
+// of keys, text and clicks, auto-repeats and the physical key beside the
+// letter it types are lost to it. The window shell hands every raw event to
+// this layer first; the layer records it and passes it on to ImGui's own
+// back end, holding back the release of a tap or a click shorter than a
+// frame until ImGui has seen the key or button down once. A key the frame
+// consumes is hidden from ImGui for the rest of the frame and until it is
+// released, with the text it typed.
 
 #include <array>
 #include <cstdint>
@@ -62,10 +63,43 @@ struct FocusEvent {
   bool focused = false;
   bool operator==(const FocusEvent&) const = default;
 };
-using InputEvent = std::variant<KeyEvent, TextEvent, FocusEvent>;
+
+// The pointer, in points from the window's top left.
+enum class Button : std::uint8_t { Primary, Secondary, Middle };
+inline constexpr std::size_t button_count = 3;
+
+struct PointerMove {
+  float x = 0, y = 0;
+  bool operator==(const PointerMove&) const = default;
+};
+struct ButtonEvent {
+  Button button = Button::Primary;
+  bool down = false;
+  Modifiers mods;
+  bool operator==(const ButtonEvent&) const = default;
+};
+// Wheel or touchpad scrolling, in notches (positive: up, and right).
+struct WheelEvent {
+  float dx = 0, dy = 0;
+  Modifiers mods;
+  bool operator==(const WheelEvent&) const = default;
+};
+// A modifier key went down or up: the modifiers held from now on.
+struct ModifiersEvent {
+  Modifiers mods;
+  bool operator==(const ModifiersEvent&) const = default;
+};
+// The pointer left the window.
+struct PointerLeft {
+  bool operator==(const PointerLeft&) const = default;
+};
+
+using InputEvent =
+    std::variant<KeyEvent, TextEvent, FocusEvent, PointerMove, ButtonEvent, WheelEvent, ModifiersEvent, PointerLeft>;
 
 // What the layer passes on to the toolkit's back end: a raw key with the
-// shell's own code (-1 when the shell has none), a character, or focus.
+// shell's own code (-1 when the shell has none), a character, focus, and the
+// pointer's events.
 struct RawKey {
   int native = -1, scancode = 0, action = 0, mods = 0;  // action: 0 release, 1 press, 2 repeat
 };
@@ -75,7 +109,22 @@ struct RawChar {
 struct RawFocus {
   bool focused = false;
 };
-using Forward = std::variant<RawKey, RawChar, RawFocus>;
+struct RawCursor {
+  float x = 0, y = 0;
+};
+struct RawButton {
+  int button = 0, action = 0, mods = 0;  // the shell's button number; action 0 release, 1 press
+};
+struct RawScroll {
+  float dx = 0, dy = 0;
+};
+struct RawModifiers {
+  Modifiers mods;
+};
+struct RawEnter {
+  bool entered = false;
+};
+using Forward = std::variant<RawKey, RawChar, RawFocus, RawCursor, RawButton, RawScroll, RawModifiers, RawEnter>;
 
 class InputLayer {
  public:
@@ -85,6 +134,16 @@ class InputLayer {
   void key(const KeyEvent& e, const RawKey& raw);
   void text(std::uint32_t codepoint);
   void focus(bool focused);
+  void pointer_move(float x, float y);
+  void button(Button button, bool down, Modifiers mods, const RawButton& raw);
+  void wheel(float dx, float dy, Modifiers mods);
+  void modifiers(Modifiers mods);
+  // The pointer entered the window (passed on only) or left it.
+  void pointer_entered(bool entered);
+
+  // Any event, as the shell would have reported it; keys get `native` as
+  // their code. For shells without callbacks of their own (headless).
+  void feed(const InputEvent& event, int native = -1);
 
   // Starts a frame, before the toolkit's frame begins: the events since the
   // last call become this frame's, and releases held back for the toolkit
@@ -93,6 +152,8 @@ class InputLayer {
 
   // This frame's events, in order.
   std::span<const InputEvent> events() const { return frame_; }
+  // The modifiers held after the last event the layer heard of.
+  Modifiers current_modifiers() const { return mods_; }
 
   // Removes this frame's first press of `key` (auto-repeats included) with
   // exactly these modifiers, and hides it from the toolkit with the text it
@@ -114,6 +175,9 @@ class InputLayer {
   std::vector<Typed> pending_typed_, frame_typed_;
   std::vector<RawKey> held_back_, release_next_;  // releases of taps shorter than a frame
   std::vector<int> pressed_since_frame_;           // native keys passed on down since begin_frame
+  std::vector<RawButton> buttons_held_back_, buttons_release_next_;  // releases of clicks shorter than a frame
+  std::array<bool, button_count> button_pressed_since_frame_{};
+  Modifiers mods_;
   std::array<bool, 512> hidden_{};                 // native keys the toolkit must not see held
   std::array<bool, 512> held_{};                   // native keys down after the last event
   std::size_t chars_since_frame_ = 0;

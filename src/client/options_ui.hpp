@@ -12,6 +12,10 @@
 #include "client/perf.hpp"
 #include "sim/core/describe.hpp"
 
+namespace client::remembered {
+struct ReplaySettings;
+}
+
 namespace client::options_ui {
 
 enum class BotNames : std::uint8_t { Always, MySide, Never };
@@ -69,6 +73,16 @@ BotNames bot_names();
 // `hit_preview::PACE`. Called on the UI thread whenever the options are
 // handed over, and once when the application starts.
 void publish(const Options& options);
+
+// The Options window on working copies of the options and of the replay
+// settings; its close button clears `open`. What the caller hands on is its
+// business.
+void window(Options& options, remembered::ReplaySettings& replays, bool& open);
+// The processors a benchmark may use: what the system reports, 1 to 32.
+std::uint32_t core_count();
+// Where reports go: a non-blank TAVROSEL_REPORTS_ADDR, else the option when
+// not blank, else this computer; ":7778" when no port is given.
+std::string report_receiver(std::string_view option);
 
 }  // namespace client::options_ui
 

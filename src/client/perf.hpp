@@ -1,9 +1,18 @@
 #pragma once
-// The performance read-out's mode, chosen in the options.
+// The performance read-out: frames per second and the worst frame of the
+// last second, measured at the end of every frame and drawn as small plates
+// in the lower right corner. The option `perf` chooses the mode; while it is
+// off every measuring point costs one byte read.
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace client::perf {
 
@@ -13,5 +22,55 @@ constexpr std::array<std::string_view, 3> names_of(PerfMode) { return {"off", "f
 // The current mode, mirrored from the options; read and written on the UI
 // thread only.
 extern PerfMode MODE;
+inline bool on() { return MODE != PerfMode::Off; }
+
+// Nanoseconds spent since the last frame end drawing the world (0), its fog
+// (1, a part of 0) and the heads-up display (2).
+extern std::array<std::atomic<std::uint64_t>, 3> STAGE_NS;
+// When the current frame began; none when the meter was off at its start.
+extern thread_local std::optional<std::chrono::steady_clock::time_point> FRAME_START;
+// The heads-up display showed the read-out in this frame.
+extern thread_local bool IN_HUD;
+
+// The recent frames and the smoothed figures, in seconds. (The simulation's
+// cost per tick and the network's figures join with drive mode and the
+// multiplayer client.)
+struct Meter {
+  std::array<std::pair<double, double>, 256> samples{};  // (time of the frame, its duration)
+  std::size_t next = 0;
+  std::size_t count = 0;
+  double fps = 0.0;
+  double world = 0.0, fog = 0.0, hud_time = 0.0, interface = 0.0;
+  double now = 0.0;  // the input time of the last recorded frame
+};
+
+// One reading of a meter, in milliseconds.
+struct Snapshot {
+  double fps = 0.0, worst = 0.0;
+  double world = 0.0, fog = 0.0, hud_time = 0.0, interface = 0.0;
+
+  // "{} fps, worst {} ms".
+  std::string line() const;
+};
+
+enum class Colour : std::uint8_t { Grey, Amber, Red };
+// Red below 30 fps or past 100 ms; amber past 50 ms or below 50 fps.
+Colour colour_of(const Snapshot& s);
+
+Snapshot snapshot(const Meter& m);
+// One frame's end: `t` the toolkit's input time of the frame, `dt` its
+// measured duration, `work` the frame's own work and the three stages, all
+// seconds. A duration that is not a positive normal number records no sample.
+void record(Meter& m, double t, double dt, double work, const std::array<double, 3>& stages);
+
+// The calling thread's meter.
+Meter& meter();
+
+// The frame's end as the application calls it, when the meter is on: the
+// frame's work from FRAME_START, the stage counters emptied, the sample.
+void record_frame(double t, double dt);
+// The plates in the lower right corner of the window's content, on the
+// foreground layer; nothing in a frame whose heads-up display showed them.
+void draw_corner();
 
 }  // namespace client::perf

@@ -49,9 +49,10 @@ struct Loaded {
 
 // Reads the record; a missing file gives the defaults. A file that cannot be
 // read or does not hold a valid record gives the defaults too, and is set
-// aside first, so that saving the defaults later cannot destroy it.
+// aside first, so that saving the defaults later cannot destroy it; with
+// `keep_unreadable` off (a run that never saves) it is left as it stands.
 template <class T>
-Loaded<T> load(const std::filesystem::path& path) {
+Loaded<T> load(const std::filesystem::path& path, bool keep_unreadable = true) {
   Loaded<T> out;
   auto text = read(path);
   std::string problem;
@@ -66,7 +67,8 @@ Loaded<T> load(const std::filesystem::path& path) {
   } else {
     problem = std::move(text.error());
   }
-  out.note = describe_unreadable(path, problem, set_aside(path));
+  if (keep_unreadable) out.note = describe_unreadable(path, problem, set_aside(path));
+  else out.note = describe_unreadable(path, problem, std::unexpected(std::string("this run saves nothing")));
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,15 @@ class HeadlessShell final : public Shell {
     double update_ms = 0, tess_ms = 0;
     const ImDrawData* draw_data = nullptr;  // valid until the next pass
   };
+  // The pass runs at `time` (the toolkit's clock, seconds since the first
+  // pass) after the events, in order, as a window shell would report them.
+  Pass pass(double time, float delta_time, std::span<const InputEvent> events,
+            const std::function<void(Shell&)>& frame);
+  // At the sum of the earlier passes' steps (the first at 0), without events.
   Pass pass(float delta_time, const std::function<void(Shell&)>& frame);
+
+  // ImGui's key codes of the keys fed to a pass: this plus the `Key`.
+  static constexpr int native_key_base = 256;
 
   // Window commands the frames gave; the driver clears them.
   bool repaint_requested = false;
@@ -85,6 +94,7 @@ class HeadlessShell final : public Shell {
   fonts::Faces faces_;
   std::string clipboard_;
   ImGuiMouseCursor cursor_ = ImGuiMouseCursor_Arrow;
+  double elapsed_ = 0;
 };
 
 // The look both shells give the interface: dark colours, and solid scroll

@@ -61,15 +61,12 @@ json::Status read_windows(json::Source& s, std::map<std::string, WinMemory, std:
       break;
     }
     if (!*more) break;
-    if (out.contains(key)) {
-      inner = std::unexpected(json::custom_error("duplicate window `" + key + "`"));
-      break;
-    }
     inner = s.value_follows();
     if (!inner) break;
     WinMemory m;
     inner = json::read_value(s, m);
-    if (inner) out.emplace(key, m);
+    // Window ids are a map's keys: a later member of one id replaces an earlier one.
+    if (inner) out.insert_or_assign(key, m);
   }
   json::Status end = s.end_map();
   return json::detail::finish(s, std::move(inner), std::move(end));

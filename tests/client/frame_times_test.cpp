@@ -105,3 +105,12 @@ TEST(FrameTimes, ChecksumFeedsYThenXLittleEndian) {
   data.CmdLists = nullptr;
   data.CmdListsCount = 0;
 }
+
+TEST(FrameTimes, PassIRunsAtIFrames) {
+  HeadlessShell shell(ft::display_width, ft::display_height);
+  std::vector<double> times;
+  ft::measure(shell, 10, [&](Shell&) { times.push_back(ImGui::GetTime()); });
+  ASSERT_EQ(times.size(), 40u);
+  EXPECT_EQ(times[0], 0.0);
+  EXPECT_EQ(times[39], 39 * 0.01666666753590107);
+}

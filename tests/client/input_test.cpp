@@ -119,3 +119,50 @@ TEST(Input, TextOfAHiddenRepeatGoesWithIt) {
     EXPECT_TRUE(in.events().empty());
   });
 }
+
+TEST(Input, PointerEventsKeepTheirOrderAndAClickBetweenFramesIsAClick) {
+  HeadlessShell shell(800, 600);
+  ImGui::SetCurrentContext(shell.context());
+  const Modifiers shift{true, false, false, false};
+  const std::vector<InputEvent> events{PointerMove{10, 20}, ButtonEvent{Button::Primary, true, {}},
+                                       ButtonEvent{Button::Primary, false, {}}, WheelEvent{0, 1, shift},
+                                       ModifiersEvent{shift}, PointerLeft{}};
+  std::vector<InputEvent> seen;
+  bool clicked = false, released = false, down_after = true;
+  float wheel = 0;
+  shell.pass(0.0, 1.0f / 60, events, [&](Shell& s) {
+    seen.assign(s.input().events().begin(), s.input().events().end());
+    clicked = ImGui::IsMouseClicked(0);
+    wheel = ImGui::GetIO().MouseWheel;
+    EXPECT_EQ(s.input().current_modifiers(), shift);
+    EXPECT_TRUE(ImGui::GetIO().KeyShift);
+  });
+  EXPECT_EQ(seen, events);
+  EXPECT_TRUE(clicked);  // ImGui saw the button down for a frame
+  EXPECT_EQ(wheel, 1.0f);
+  shell.pass(1.0 / 60, 1.0f / 60, {}, [&](Shell&) {
+    released = ImGui::IsMouseReleased(0);
+    down_after = ImGui::IsMouseDown(0);
+    EXPECT_FALSE(ImGui::IsMousePosValid());  // the pointer left the window
+  });
+  EXPECT_TRUE(released);
+  EXPECT_FALSE(down_after);
+  // A button held across frames reaches ImGui at once, and its release too.
+  shell.pass(2.0 / 60, 1.0f / 60, std::vector<InputEvent>{PointerMove{5, 5}, ButtonEvent{Button::Secondary, true, {}}},
+             [&](Shell&) { EXPECT_TRUE(ImGui::IsMouseDown(1)); });
+  shell.pass(3.0 / 60, 1.0f / 60, std::vector<InputEvent>{ButtonEvent{Button::Secondary, false, {}}},
+             [&](Shell&) { EXPECT_FALSE(ImGui::IsMouseDown(1)); });
+}
+
+TEST(Input, KeysFedToAHeadlessPassReachImGui) {
+  HeadlessShell shell(800, 600);
+  ImGui::SetCurrentContext(shell.context());
+  KeyEvent k = press(Key::G);
+  const int native = HeadlessShell::native_key_base + static_cast<int>(Key::G);
+  bool pressed = false;
+  shell.pass(0.0, 1.0f / 60, std::vector<InputEvent>{k, TextEvent{"g\u00e9"}}, [&](Shell& s) {
+    pressed = ImGui::IsKeyPressed(native);
+    EXPECT_EQ(s.input().events().size(), 3u);  // the text comes back one character at a time
+  });
+  EXPECT_TRUE(pressed);
+}

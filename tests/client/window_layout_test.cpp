@@ -57,7 +57,12 @@ TEST(WindowLayout, Reading) {
   ASSERT_TRUE(array_memory) << array_memory.error();
   EXPECT_TRUE(array_memory->windows.at("view").collapsed);
   for (const char* bad : {R"({"windows":{"a":{"open":true,"open":false}}})", R"({"windows":[]})",
-                          R"({"windows":{},"windows":{}})", R"({"windows":{"a":{"rect":[1,2,3]}}})",
-                          R"({"windows":{"a":{}, "a":{}}})"})
+                          R"({"windows":{},"windows":{}})", R"({"windows":{"a":{"rect":[1,2,3]}}})"})
     EXPECT_FALSE(json::from_str<WindowLayout>(bad)) << bad;
+  // Window ids are a map's keys: of one id given twice the later memory stands.
+  auto twice = json::from_str<WindowLayout>(R"({"windows":{"a":{"open":true}, "a":{"collapsed":true}}})");
+  ASSERT_TRUE(twice) << twice.error();
+  ASSERT_EQ(twice->windows.size(), 1u);
+  EXPECT_FALSE(twice->windows.at("a").open);
+  EXPECT_TRUE(twice->windows.at("a").collapsed);
 }

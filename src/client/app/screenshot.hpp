@@ -24,6 +24,9 @@ struct Screenshot {
   // Set once the picture was written or failed to be; shared with the
   // picture's callback, which may run on another call path.
   std::shared_ptr<std::atomic<bool>> saved = std::make_shared<std::atomic<bool>>(false);
+  // Set with `saved` when the picture could not be written: the run then
+  // ends with exit code 1.
+  std::shared_ptr<std::atomic<bool>> failed = std::make_shared<std::atomic<bool>>(false);
   std::optional<std::pair<float, float>> size;  // the window's inner size in points
   std::uint32_t frames = 0;                     // frames drawn so far
   bool requested = false;                       // the picture has been asked for
@@ -35,7 +38,7 @@ struct Screenshot {
 // the format the file's extension names, prints "screenshot saved to {}" on
 // standard output or "error: cannot save screenshot to {}: {}" on standard
 // error, and sets `saved` either way, so the run ends whether or not the
-// file was written.
+// file was written (and `failed` when it was not).
 std::function<void(const picture::Picture&)> picture_callback(const Screenshot& shot);
 
 }  // namespace client::app

@@ -45,15 +45,6 @@ constexpr std::string_view arch_name =
     "unknown";
 #endif
 
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto cp = sim::utf8::next_code_point(s, i);
-    if (!cp) return false;
-    i += cp->second;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -85,7 +76,7 @@ ReportFacts::ReportFacts(std::string_view mode_)
 
 sim::Result<std::string> ReportFacts::to_json() const {
   for (const auto* path : {&session_replay, &watched_replay})
-    if (*path && !valid_utf8(**path)) return std::unexpected("path contains invalid UTF-8 characters");
+    if (*path && !sim::utf8::valid(**path)) return std::unexpected("path contains invalid UTF-8 characters");
   return sim::json::to_string_pretty(*this, "  ");
 }
 

@@ -44,6 +44,15 @@ std::string_view trim(std::string_view s) {
   return first < last ? s.substr(first, last - first) : std::string_view();
 }
 
+bool valid(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto cp = next_code_point(s, i);
+    if (!cp) return false;
+    i += cp->second;
+  }
+  return true;
+}
+
 std::size_t count(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size(); ++n) {

@@ -23,6 +23,9 @@ bool is_white_space(char32_t c);
 // The text without white space at either end.
 std::string_view trim(std::string_view s);
 
+// Whether the whole text is valid UTF-8.
+bool valid(std::string_view s);
+
 // Code points of the text, each byte of invalid UTF-8 counting as one.
 std::size_t count(std::string_view s);
 

@@ -18,6 +18,14 @@ TEST(Utf8, CountsCharactersNotBytes) {
   EXPECT_EQ(utf8::count("\xED\xA0\x80"), 3u);       // nor is a surrogate
 }
 
+TEST(Utf8, ValidOnlyWhenEverySequenceIs) {
+  EXPECT_TRUE(utf8::valid(""));
+  EXPECT_TRUE(utf8::valid("Zo\xC3\xAB \xF0\x9F\x9A\x80"));
+  EXPECT_FALSE(utf8::valid("abc\xC3"));          // cut short at the end
+  EXPECT_FALSE(utf8::valid("\xE0\x80\xAF"));     // overlong
+  EXPECT_FALSE(utf8::valid("a\xED\xA0\x80b"));   // a surrogate
+}
+
 TEST(Utf8, TrimsUnicodeWhiteSpace) {
   EXPECT_EQ(utf8::trim("  a b \t\n"), "a b");
   EXPECT_EQ(utf8::trim("\xC2\xA0x\xE3\x80\x80"), "x");  // no-break and ideographic spaces

@@ -1,0 +1,261 @@
+#include "client/app/app.hpp"
+
+#include <cstdio>
+#include <utility>
+
+#include <imgui.h>
+
+#include <fmt/format.h>
+
+#include "client/app/layout.hpp"
+#include "client/app/shortcut_keys.hpp"
+#include "client/keys.hpp"
+#include "client/options_ui.hpp"
+#include "client/perf.hpp"
+#include "client/settings_file.hpp"
+#include "sim/core/format.hpp"
+
+namespace client::app {
+
+namespace {
+
+remembered::Remembered read_settings(const std::filesystem::path& path, bool picture_run) {
+  // A picture run leaves an unreadable file where it stands, as it leaves
+  // every other file of the player's.
+  auto loaded = settings_file::load<remembered::Remembered>(path, !picture_run);
+  if (loaded.note) std::fprintf(stderr, "note: %s\n", loaded.note->c_str());
+  loaded.value.correct();
+  return std::move(loaded.value);
+}
+
+}  // namespace
+
+TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::path& folder)
+    : screenshot(std::move(shot)),
+      editor(sim::Blueprint("untitled")),
+      designs_dir(folder / "designs"),
+      mp(read_settings(folder / settings_file::file_name, screenshot.has_value()), folder / settings_file::file_name,
+         screenshot.has_value()) {
+  // The empty design stays behind as the one undo step.
+  editor.load_sample(Sample::CasemateTank);
+  seen_revision = editor.revision;
+  options_ui::publish(mp.remembered.options);
+  if (screenshot) {
+    // A picture shows what the command line asked for, not what the player
+    // last chose, and no read-out; neither is written back.
+    windows.remember = false;
+    mp.remembered.hud = screenshot->hud.value_or(hud_layout::Density::Compact);
+    perf::MODE = perf::PerfMode::Off;
+  } else {
+    windows.layout = mp.remembered.designer_windows;
+    windows.saved = windows.layout;
+  }
+  // Of the prepared scenes only "design" is staged here so far, and it
+  // changes nothing; the entry point refuses the others.
+  shown_mode = mode;
+}
+
+// ---- What the controls do ---------------------------------------------------------
+
+void TavroselApp::undo() {
+  editor.end_interaction();
+  if (editor.undo()) status = "Undo";
+}
+
+void TavroselApp::redo() {
+  editor.end_interaction();
+  if (editor.redo()) status = "Redo";
+}
+
+void TavroselApp::replace_design(sim::Blueprint next) {
+  editor.motion_drag.reset();
+  editor.commit(std::move(next));
+  editor.select_picked(std::nullopt);
+  fit_view_requested = true;
+}
+
+void TavroselApp::new_design() {
+  replace_design(sim::Blueprint("untitled"));
+  status = "New design";
+}
+
+void TavroselApp::load_sample(Sample sample) {
+  replace_design(blueprint(sample));
+  status = fmt::format("Loaded sample: {}", label(sample));
+}
+
+void TavroselApp::pick_tool(Tool t) {
+  // Placements and the automation window's input join this with their parts.
+  tool = t;
+}
+
+std::optional<std::string_view> TavroselApp::context_window() const {
+  if (const auto picked = editor.picked()) {
+    using K = Picked::Kind;
+    switch (picked->kind) {
+      case K::Gun: case K::Mount: return "mounts";
+      case K::Engine: case K::Track: case K::Wheel: return "engines";
+      case K::Station: return "crew";
+      case K::Arm: case K::Rail: return "automation";
+      case K::Door: return "doors";
+      case K::Tank: case K::Rack: case K::MedBay: case K::ScrapBin: return "stores";
+    }
+  }
+  switch (tool) {
+    case Tool::Dimension: return "sketch";
+    case Tool::Paint: return "materials";
+    case Tool::Track: case Tool::Wheel: return "engines";
+    case Tool::Door: return "doors";
+    case Tool::MedBay: return "stores";
+    default: break;
+  }
+  if (editor.selection_live()) return "inspector";
+  return std::nullopt;
+}
+
+void TavroselApp::refresh_price() {
+  if (price.price && price.revision == editor.revision) return;
+  const bool held = editor.drag_start.has_value() || editor.dragging().has_value();
+  if (price.price && held) return;
+  price.price = editor.compiled.vehicle.price();
+  price.revision = editor.revision;
+  ++price.computed;
+}
+
+// ---- The frame ------------------------------------------------------------------------
+
+void TavroselApp::ui(Shell& shell) {
+  if (perf::on()) perf::FRAME_START = std::chrono::steady_clock::now();
+  faces = shell.faces();
+
+  // Keys, and the keyboard layout they show.
+  const keys::KeyInput keys = keys::read_frame(shell.input().events());
+  options_ui::Options& options = mp.remembered.options;
+  if (const auto layout = keys::switch_to(keys, options.layout, options.detect_layout)) {
+    options_ui::Options changed = options;
+    changed.layout = *layout;
+    mp.set_options(changed);
+    mp.notice = Multiplayer::Notice{keys::switch_notice(*layout), ImGui::GetTime()};
+  }
+
+  const bool typing = ImGui::GetIO().WantTextInput;
+  if (!typing) handle_shortcuts(shell);
+  // A changed design: what the frame keeps of the old one goes (nothing yet
+  // but the revision: the range's shots join this).
+  if (editor.revision != seen_revision) seen_revision = editor.revision;
+  // The mounts turn only while the Traverse tool is held in the Design
+  // workplace; leaving it puts them back at rest, once.
+  if (mode == Mode::Design && tool == Tool::Traverse) {
+    mount_states_live = true;
+  } else if (mount_states_live) {
+    editor.reset_mount_states();
+    mount_states_live = false;
+  }
+  if (editor.pending_note) {
+    status = std::move(*editor.pending_note);
+    editor.pending_note.reset();
+  }
+  refresh_price();
+  if (price.revision != editor.revision) shell.request_repaint();  // the price follows the drag's end
+
+  const Panels panels = layout_panels();
+  if (begin_panel("##top_bar", panels.top)) top_bar();
+  ImGui::End();
+  shown_mode = mode;
+  if (begin_panel("##status_bar", panels.status)) status_bar();
+  ImGui::End();
+  if (mode == Mode::Design) {
+    if (begin_panel("##hint_line", panels.hint)) hint_line();
+    ImGui::End();
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 3));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(5, 6));
+    if (begin_panel("##tool_strip", panels.strip, ImGuiWindowFlags_NoScrollbar)) tool_strip();
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+  }
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  if (begin_panel("##canvas", panels.canvas,
+                  ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground))
+    canvas(shell);
+  ImGui::End();
+  ImGui::PopStyleVar();
+
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool button_held = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
+  if (mode == Mode::Design) windows_pass(button_held);
+
+  options_frame(shell);
+  // A drag whose button was let go outside the canvas still ends as one step.
+  if (editor.drag_start && !ImGui::GetIO().WantTextInput && !button_held) editor.end_interaction();
+  run_screenshot(shell);
+}
+
+void TavroselApp::handle_shortcuts(Shell& shell) {
+  // The firing range's and drive mode's keys come with them.
+  InputLayer& input = shell.input();
+  const shortcuts::Keys k = shortcuts::read(input);
+
+  if (mode == Mode::Design) {
+    bool escape_used = false;
+    if (k.escape) {
+      const auto drag = editor.dragging();
+      if (editor.cancel_move()) {
+        status = drag && drag->sizes() ? "Resize cancelled" : "Move cancelled";
+        escape_used = true;
+      }
+    }
+    (void)escape_used;  // the selection's own Escape joins with the selection keys
+    if (k.strip.v) pick_tool(Tool::Select);
+    if (tool == Tool::Select) {
+      if (k.strip.del && editor.delete_picked()) status = "Part deleted";
+      const int dx = int(k.strip.right) - int(k.strip.left), dy = int(k.strip.up) - int(k.strip.down);
+      if ((dx != 0 || dy != 0) && editor.nudge(dx, dy))
+        status = fmt::format("Nudged one grid step ({} m)", sim::shortest(editor.grid_step));
+    }
+    if (k.symmetry) {
+      editor.symmetry = !editor.symmetry;
+      status = editor.symmetry ? "Symmetry on" : "Symmetry off";
+    }
+    if (const auto picked = shortcuts::tool_pick(input.events(), input.current_modifiers(), keys::input())) {
+      pick_tool(picked->tool);
+      if (!picked->status.empty()) status = picked->status;
+    }
+  }
+  if (k.redo) redo();
+  else if (k.undo) undo();
+  if (k.fit) fit_view_requested = true;
+}
+
+void TavroselApp::options_frame(Shell& shell) {
+  if (mp.options_open) {
+    options_ui::Options options = mp.remembered.options;
+    remembered::ReplaySettings replays = mp.remembered.replays;
+    bool open = true;
+    options_ui::window(options, replays, open);
+    mp.options_open = open;
+    mp.set_options(options);
+    if (replays.retention != mp.remembered.replays.retention) {
+      mp.remembered.replays = replays;
+      mp.save_remembered();
+    }
+  }
+  toast(shell, mp);
+  perf::draw_corner();
+  perf::record_frame(ImGui::GetTime(), ImGui::GetIO().DeltaTime);
+}
+
+void TavroselApp::run_screenshot(Shell& shell) {
+  if (!screenshot) return;
+  ++screenshot->frames;
+  if (screenshot->saved->load()) {
+    shell.close();
+    return;
+  }
+  if (screenshot->frames >= 30 && !screenshot->requested) {
+    screenshot->requested = true;
+    shell.take_picture(picture_callback(*screenshot));
+  }
+  shell.request_repaint();
+}
+
+}  // namespace client::app

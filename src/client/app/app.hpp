@@ -1,0 +1,119 @@
+#pragma once
+// The application object: everything the window shows and everything the
+// player is doing in it. The window's creation builds it once; every frame
+// calls `ui`, which reads the keys, handles the shortcuts, draws the top
+// bar, the status bar, the hint line, the tool strip and the canvas, runs
+// the designer windows' pass, and ends with the options, the performance
+// read-out and a screenshot run's picture.
+//
+// Only the Design workplace exists so far: the firing range, drive mode,
+// the multiplayer, replay and career screens, the tutorial, bug reports and
+// the benchmark come with their own parts, each a field here and a step of
+// the frame.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "client/app/screenshot.hpp"
+#include "client/app/windows.hpp"
+#include "client/editor/editor_state.hpp"
+#include "client/editor/services.hpp"
+#include "client/multiplayer.hpp"
+#include "client/shell.hpp"
+#include "sim/design/price.hpp"
+
+namespace client::app {
+
+// The workplace.
+enum class Mode : std::uint8_t { Design = 0, Range = 1, Drive = 2 };
+
+// The canvas's view: the screen position of the world origin, in points, and
+// the points one metre covers (kept within 0.5 to 200000).
+struct View {
+  double ox = 0.0, oy = 0.0;
+  double ppm = 100.0;
+  bool operator==(const View&) const = default;
+};
+
+// The "Grid and view" switches the tool strip shares.
+struct ViewAids {
+  bool rulers = true;
+  bool figures = true;     // scale figures: a person, a small car, a medium tank
+  bool design_box = true;  // the design's overall size
+  bool limit_box = true;   // the largest design a multiplayer server accepts
+};
+
+// The price of the current design and the revision it was worked out for.
+struct PriceCache {
+  std::optional<sim::cost::PriceBreakdown> price;
+  std::uint64_t revision = 0;
+  std::uint64_t computed = 0;  // how many times it was worked out
+};
+
+class TavroselApp {
+ public:
+  // `folder` holds the designs folder and the settings file (the working
+  // folder when empty). A `Screenshot` makes a picture run: the settings
+  // file is read but never written, and the designer window memory is
+  // neither read nor written.
+  explicit TavroselApp(std::optional<Screenshot> screenshot, const std::filesystem::path& folder = {});
+
+  std::optional<Screenshot> screenshot;
+  EditorState editor;
+  std::string status = "Loaded sample: casemate tank";
+  std::filesystem::path designs_dir;
+  Multiplayer mp;
+  DesignerWindows windows;
+  PriceCache price;
+
+  Mode mode = Mode::Design;
+  Mode shown_mode = Mode::Design;
+  Tool tool = Tool::Select;
+  Tool last_tool = Tool::Select;   // the tool the canvas saw last frame
+  bool fit_view_requested = true;  // the canvas fits the design at its next frame
+  View view;
+  Rect canvas_rect;                      // where the canvas was drawn last frame
+  std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas
+  std::uint64_t seen_revision = 0;       // the design revision the frame last reacted to
+  bool mount_states_live = false;        // the Traverse tool turned the mounts; put back when it ends
+  ViewAids view_aids;
+  fonts::Faces faces;  // the shell's, taken at the start of every frame
+
+  // The frame, once per frame on the UI thread.
+  void ui(Shell& shell);
+
+  // ---- What the controls do ----
+  // Steps the design back (forward) one step, keeping its name.
+  void undo();
+  void redo();
+  // New, Load and the samples: one undo step when the design differs; the
+  // selection and the tools' half-done input cleared, the view fitted.
+  void replace_design(sim::Blueprint next);
+  void new_design();
+  void save_design();
+  void load_design(const editor::DesignEntry& entry);
+  void load_sample(Sample sample);
+  // From the strip or a key: the tool, with any pending input ended.
+  void pick_tool(Tool t);
+  // The designer window that fits what is being edited, if any.
+  std::optional<std::string_view> context_window() const;
+  // Works the price out again when the design changed, unless held (a drag
+  // is in progress) and a price exists.
+  void refresh_price();
+
+  // ---- The frame's parts (each file of this folder draws one) ----
+  void top_bar();
+  void status_bar();
+  void tool_strip();
+  void hint_line();
+  void canvas(Shell& shell);
+  void windows_pass(bool button_held);
+  void windows_menu();
+  void handle_shortcuts(Shell& shell);
+  void options_frame(Shell& shell);
+  void run_screenshot(Shell& shell);
+};
+
+}  // namespace client::app

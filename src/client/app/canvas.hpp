@@ -1,0 +1,48 @@
+#pragma once
+// The central canvas's view arithmetic: the world (metres, y up) to the
+// screen (points, y down) and back, zooming about the pointer, fitting the
+// design into the room the designer windows leave, the grid's step and the
+// scale bar. The drawing itself is `TavroselApp::canvas`.
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "client/app/app.hpp"
+#include "client/app/windows.hpp"
+#include "sim/geom/geom.hpp"
+
+namespace client::app::view {
+
+inline constexpr double min_ppm = 0.5, max_ppm = 200000.0;
+// The points of vertical scrolling one wheel notch makes.
+inline constexpr double points_per_notch = 40.0;
+// Kept free round a fitted design, in points, on each side.
+inline constexpr double fit_margin = 60.0;
+
+sim::Vec2 to_screen(const View& v, sim::Vec2 world);
+sim::Vec2 to_world(const View& v, sim::Vec2 screen);
+
+// The view after zooming by `factor` about the screen point `at`, the world
+// point under it staying under it; a factor that is not finite and positive
+// changes nothing, and the zoom stays within its limits.
+View zoom_at(const View& v, sim::Vec2 at, double factor);
+
+// Where the design may be fitted: the whole canvas, less in the Design
+// workplace the sides that open designer windows take (never below 0.3 of
+// the canvas's width).
+Rect available_area(const Rect& canvas, const DesignerWindows& windows, bool design);
+// The view that shows the box (the empty design's (-5, -3) to (5, 3) when
+// there is none) in the middle of the area with 60 points to spare round it.
+View fit(std::optional<std::pair<sim::Vec2, sim::Vec2>> box, const Rect& area);
+
+// The grid's shown step: the editor's step (at least 1 µm) times 2, 5, 2,
+// 5, ... until it covers 8 points.
+double grid_step(double editor_step, double ppm);
+
+// The scale bar's length in metres: 1, 2 or 5 times a power of ten, the
+// longest within 140 points; and its label ("50 mm", "1.000 m", "100 m").
+double scale_bar_length(double ppm);
+std::string scale_bar_label(double length);
+
+}  // namespace client::app::view

@@ -1,0 +1,69 @@
+#include "client/app/layout.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "client/multiplayer.hpp"
+#include "client/painter.hpp"
+#include "client/shell.hpp"
+
+namespace client::app {
+
+Panels layout_panels() {
+  const ImGuiViewport& vp = *ImGui::GetMainViewport();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float bar = std::max(20.0f, ImGui::GetFrameHeight() + 2.0f * style.WindowPadding.y);
+  const ImVec2 at = vp.WorkPos, size = vp.WorkSize;
+  const float middle = std::max(0.0f, size.y - 3.0f * bar);
+  Panels p;
+  p.top = {at, {size.x, bar}};
+  p.status = {{at.x, at.y + size.y - bar}, {size.x, bar}};
+  p.hint = {{at.x, at.y + size.y - 2.0f * bar}, {size.x, bar}};
+  p.strip = {{at.x, at.y + bar}, {strip_width, middle}};
+  p.canvas = {{at.x + strip_width, at.y + bar}, {std::max(0.0f, size.x - strip_width), middle}};
+  return p;
+}
+
+bool begin_panel(const char* id, const PanelRect& rect, ImGuiWindowFlags extra) {
+  ImGui::SetNextWindowPos(rect.pos);
+  ImGui::SetNextWindowSize(rect.size);
+  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                     ImGuiWindowFlags_NoFocusOnAppearing;
+  return ImGui::Begin(id, nullptr, flags | extra);
+}
+
+void toast(Shell& shell, Multiplayer& mp) {
+  if (!mp.notice) return;
+  const double now = ImGui::GetTime();
+  if (now - mp.notice->at > 9.0) {
+    mp.notice.reset();
+    return;
+  }
+  const ImGuiViewport& vp = *ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x * 0.5f, vp.WorkPos.y + 44.0f), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
+  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                     ImGuiWindowFlags_NoMove;
+  if (ImGui::Begin("##toast", nullptr, flags)) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::PushStyleColor(ImGuiCol_Text, painter::Rgba::opaque(255, 225, 140).to_imgui());
+    ImGui::TextUnformatted(mp.notice->text.c_str());
+    ImGui::PopStyleColor();
+    ImGui::SameLine();
+    if (ImGui::Button("Options")) {
+      mp.options_open = true;
+      mp.notice.reset();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("OK")) mp.notice.reset();
+  }
+  ImGui::End();
+  ImGui::PopStyleVar();
+  // Gone on time without other input.
+  shell.request_repaint_after(std::chrono::duration<double>(0.5));
+}
+
+}  // namespace client::app

@@ -1,0 +1,94 @@
+#include "client/app/run.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "client/app/app.hpp"
+#include "client/app/staging.hpp"
+#include "client/command_line.hpp"
+#include "client/frame_times.hpp"
+#include "client/glfw_shell.hpp"
+
+namespace client::app {
+
+namespace {
+
+// The scene name as typed: the last --scene pair wins (the arguments were
+// read already, so the pairs are whole).
+std::string scene_name(std::span<const std::string> args) {
+  std::string name;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2)
+    if (args[i] == "--scene") name = args[i + 1];
+  return name;
+}
+
+// A refusal of a scene that needs a part not yet built; true when refused.
+bool refuse_unbuilt(const Scene& scene, std::string_view name) {
+  const auto part = unbuilt_part(scene);
+  if (!part) return false;
+  const std::string line = "error: " + unbuilt_refusal(name, *part) + "\n";
+  std::fputs(line.c_str(), stderr);
+  return true;
+}
+
+int window_main(std::span<const std::string> args, std::optional<Screenshot> screenshot) {
+  if (screenshot && screenshot->scene && refuse_unbuilt(*screenshot->scene, scene_name(args)))
+    return command_line::exit_refused;
+  command_line::settle_working_folder(command_line::executable_path());
+  auto shell = GlfwShell::open(command_line::window_values(screenshot));
+  if (!shell) {
+    const std::string line = "Error: " + shell.error() + "\n";
+    std::fputs(line.c_str(), stderr);
+    return command_line::exit_shell_failed;
+  }
+  TavroselApp app(std::move(screenshot));
+  (*shell)->run([&](Shell& s) { app.ui(s); });
+  // A picture that could not be written is a failed run.
+  if (app.screenshot && app.screenshot->failed->load()) return 1;
+  return command_line::exit_ok;
+}
+
+}  // namespace
+
+int frame_times_main(std::span<const std::string> args) {
+  auto request = frame_times::read_arguments(args);
+  if (!request) {
+    std::fputs(request.error().c_str(), stderr);
+    return command_line::exit_refused;
+  }
+  if (refuse_unbuilt(request->scene, request->name)) return command_line::exit_refused;
+  HeadlessShell shell(frame_times::display_width, frame_times::display_height);
+  // The run behaves as a screenshot run (no settings written, no read-out),
+  // though no picture is ever delivered, so no file is written.
+  Screenshot shot;
+  std::error_code ec;
+  shot.file = std::filesystem::temp_directory_path(ec) / "tavrosel-frame-times.png";
+  shot.scene = request->scene;
+  TavroselApp app(std::move(shot));
+  const frame_times::Figures figures =
+      frame_times::measure(shell, request->count, [&](Shell& s) { app.ui(s); });
+  const std::string line = frame_times::result_line(request->name, request->count, figures);
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+  return command_line::exit_ok;
+}
+
+int run(std::span<const std::string> args) {
+  std::error_code ec;
+  const std::filesystem::path start = std::filesystem::current_path(ec);
+  const command_line::Launch launch = command_line::read(args, start);
+  if (std::holds_alternative<command_line::BenchWorker>(launch)) {
+    std::fputs("error: the benchmark worker is not built yet\n", stderr);
+    return 1;
+  }
+  if (const auto* timing = std::get_if<command_line::FrameTimes>(&launch)) return frame_times_main(timing->args);
+  if (const auto* refused = std::get_if<command_line::Refused>(&launch)) {
+    const std::string text = command_line::refusal_output(refused->message);
+    std::fputs(text.c_str(), stderr);
+    return command_line::exit_refused;
+  }
+  return window_main(args, std::get<command_line::Window>(launch).screenshot);
+}
+
+}  // namespace client::app

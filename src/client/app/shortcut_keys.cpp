@@ -1,0 +1,60 @@
+#include "client/app/shortcut_keys.hpp"
+
+namespace client::app::shortcuts {
+
+bool no_modifiers(const Modifiers& m) { return !m.shift && !m.ctrl && !m.alt && !m.command; }
+
+std::size_t counted(std::span<const InputEvent> events, Key key) {
+  std::size_t n = 0;
+  for (const InputEvent& e : events)
+    if (const auto* k = std::get_if<KeyEvent>(&e); k && k->down && k->key == key) ++n;
+  return n;
+}
+
+StripKeys strip_keys(std::span<const InputEvent> events, const Modifiers& held) {
+  StripKeys s;
+  s.v = counted(events, Key::V) > 0 && no_modifiers(held);
+  s.del = counted(events, Key::Delete) > 0 || counted(events, Key::Backspace) > 0;
+  s.left = counted(events, Key::ArrowLeft) > 0;
+  s.right = counted(events, Key::ArrowRight) > 0;
+  s.up = counted(events, Key::ArrowUp) > 0;
+  s.down = counted(events, Key::ArrowDown) > 0;
+  return s;
+}
+
+Keys read(InputLayer& input) {
+  Keys k;
+  constexpr Modifiers command{false, true, false, false};
+  constexpr Modifiers command_shift{true, true, false, false};
+  k.redo = input.consume_key(Key::Z, command_shift);
+  if (!k.redo) k.redo = input.consume_key(Key::Y, command);
+  k.undo = input.consume_key(Key::Z, command);
+  const auto events = input.events();
+  const Modifiers held = input.current_modifiers();
+  k.escape = counted(events, Key::Escape) > 0;
+  k.symmetry = counted(events, Key::M) > 0 && no_modifiers(held);
+  k.fit = counted(events, Key::F) > 0 && no_modifiers(held);
+  k.strip = strip_keys(events, held);
+  return k;
+}
+
+std::optional<ToolPick> tool_pick(std::span<const InputEvent> events, const Modifiers& held,
+                                  const keys::KeyInput& keys) {
+  std::optional<ToolPick> pick;
+  const bool plain = no_modifiers(held);
+  if (plain && counted(events, Key::D) > 0) pick = ToolPick{Tool::Dimension, {}};
+  if (plain && counted(events, Key::C) > 0) pick = ToolPick{Tool::Circle, {}};
+  if (plain && counted(events, Key::B) > 0) pick = ToolPick{Tool::Rectangle, {}};
+  if (held.shift && !held.ctrl && !held.alt && !held.command && counted(events, Key::S) > 0)
+    pick = ToolPick{Tool::Scale, {}};
+  if (plain) {
+    if (keys.pressed(keys::Action::DoorTool))
+      pick = ToolPick{Tool::Door, "Door tool: point at a straight wall; the mouse wheel sets the width"};
+    if (keys.pressed(keys::Action::WheelTool)) pick = ToolPick{Tool::Wheel, "Wheel tool: click where the wheel goes"};
+    if (keys.pressed(keys::Action::MedbayTool))
+      pick = ToolPick{Tool::MedBay, "Med bay tool: click where the bay goes"};
+  }
+  return pick;
+}
+
+}  // namespace client::app::shortcuts

@@ -1,0 +1,50 @@
+#pragma once
+// How the workplace reads its keys from a frame's input: counted (key-down
+// events, auto-repeats included, left in place), consumed (taken out, so that
+// nothing drawn later sees them) or as a bound action. "No modifiers" is the
+// modifier state now, not the event's. Command is Ctrl here.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "client/editor/scope.hpp"
+#include "client/input.hpp"
+#include "client/keys.hpp"
+
+namespace client::app::shortcuts {
+
+bool no_modifiers(const Modifiers& m);
+std::size_t counted(std::span<const InputEvent> events, Key key);
+
+// The tool strip's keys: V with no modifiers; Delete, or Backspace when
+// Delete was not pressed; the four arrows (any modifiers).
+struct StripKeys {
+  bool v = false, del = false, left = false, right = false, up = false, down = false;
+};
+StripKeys strip_keys(std::span<const InputEvent> events, const Modifiers& held);
+
+// The keys of the Design workplace read before any acts. Undo and redo are
+// consumed: redo is Command+Shift+Z or, failing that, Command+Y; undo
+// Command+Z.
+struct Keys {
+  bool redo = false, undo = false;
+  bool escape = false;
+  bool symmetry = false;  // M, no modifiers
+  bool fit = false;       // F, no modifiers
+  StripKeys strip;
+};
+Keys read(InputLayer& input);
+
+// The tool a key picks, the last of the frame's in the table's order: D, C,
+// B with no modifiers, Shift+S; then, with no modifier held, the door, wheel
+// and med bay tools by their bindings, with their status lines.
+struct ToolPick {
+  Tool tool = Tool::Select;
+  std::string_view status;  // empty: the status stays
+};
+std::optional<ToolPick> tool_pick(std::span<const InputEvent> events, const Modifiers& held,
+                                  const keys::KeyInput& keys);
+
+}  // namespace client::app::shortcuts

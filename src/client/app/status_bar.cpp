@@ -1,0 +1,61 @@
+#include "client/app/status_bar.hpp"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/app/app.hpp"
+#include "client/painter.hpp"
+
+namespace client::app {
+
+namespace status_text {
+
+std::string pointer(std::optional<sim::Vec2> at, std::string_view material) {
+  if (!at) return "x        - m   y        - m";
+  return fmt::format("x {:8.3f} m   y {:8.3f} m   {}", at->x, at->y, material);
+}
+
+std::string size(const limits::SizeLimits& s) { return fmt::format("Size {:.2f} x {:.2f} m", s.sides[0], s.sides[1]); }
+
+std::string size_tooltip(const limits::SizeLimits& s) {
+  if (s.too_long || s.too_wide)
+    return fmt::format("{}: too big for multiplayer",
+                       fmt::format("the design is {:.2f} x {:.2f} m; a multiplayer server accepts at most {} x {} m",
+                                   s.sides[0], s.sides[1], limits::largest_side, limits::largest_side));
+  return "Length x width of the hull and the tracks, as a multiplayer server measures it";
+}
+
+}  // namespace status_text
+
+void TavroselApp::status_bar() {
+  ImGui::AlignTextToFramePadding();
+  std::string material;
+  if (pointer) {
+    const sim::Hull& hull = editor.scope_hull();
+    const auto id = hull.material_at(editor.to_scope(*pointer)).value;
+    const auto& table = hull.table.materials;
+    if (!table.empty()) material = table[id < table.size() ? id : 0].name;
+  }
+  ImGui::PushFont(faces.monospace ? faces.monospace : ImGui::GetFont());
+  ImGui::TextUnformatted(status_text::pointer(pointer, material).c_str());
+  ImGui::PopFont();
+  if (mode == Mode::Design) {
+    if (const auto size = limits::size_check(editor.compiled.vehicle)) {
+      ImGui::SameLine();
+      ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+      ImGui::SameLine();
+      const bool too_big = size->too_long || size->too_wide;
+      if (too_big) ImGui::PushStyleColor(ImGuiCol_Text, painter::Rgba::opaque(255, 100, 100).to_imgui());
+      ImGui::TextUnformatted(status_text::size(*size).c_str());
+      if (too_big) ImGui::PopStyleColor();
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", status_text::size_tooltip(*size).c_str());
+    }
+  }
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+  ImGui::TextUnformatted(status.c_str());
+}
+
+}  // namespace client::app

@@ -1,0 +1,49 @@
+#include "client/app/summaries.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "sim/design/price.hpp"
+
+namespace client::app::summaries {
+
+namespace {
+
+std::string words(std::size_t n, std::string_view one, std::string_view many) {
+  return fmt::format("{} {}", n, n == 1 ? one : many);
+}
+
+constexpr painter::Rgba red = painter::Rgba::opaque(255, 100, 100);
+
+}  // namespace
+
+Text problems(std::size_t problems, std::size_t notes) {
+  const std::string p = words(problems, "problem", "problems"), n = words(notes, "note", "notes");
+  if (problems > 0 && notes > 0) return {fmt::format("{}, {}", p, n), red};
+  if (problems > 0) return {p, red};
+  if (notes > 0) return {fmt::format("No problems, {}", n), painter::Rgba::opaque(235, 190, 90)};
+  return {"No problems", painter::Rgba::opaque(110, 220, 130)};
+}
+
+Standing standing(double price, std::optional<std::uint32_t> budget) {
+  if (!budget) return {"no budget", false};
+  const double p = std::round(price);
+  const double b = static_cast<double>(*budget);
+  if (p > b) return {fmt::format("{} cr over", sim::cost::thousands(p - b)), true};
+  return {fmt::format("{} cr left ({:.0f} % used)", sim::cost::thousands(b - p), p * 100.0 / std::max(b, 1.0)), false};
+}
+
+Text cost_label(double price, std::optional<std::uint32_t> budget) {
+  const bool over = standing(price, budget).over;
+  return {fmt::format("{} cr", sim::cost::thousands(price)), over ? red : painter::Rgba::opaque(225, 215, 170)};
+}
+
+std::string cost_tooltip(double price, std::optional<std::uint32_t> budget) {
+  if (!budget) return "What the design costs. Opens the Cost window.";
+  return fmt::format("What the design costs, against {}: {}. Opens the Cost window.", sim::cost::budget_text(budget),
+                     standing(price, budget).text);
+}
+
+}  // namespace client::app::summaries

@@ -1,0 +1,36 @@
+#pragma once
+// The two coloured summaries at the end of the top bar: how many problems
+// and notes the design has, and what it costs against the budget it is
+// aimed at.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "client/painter.hpp"
+
+namespace client::app::summaries {
+
+struct Text {
+  std::string text;
+  painter::Rgba colour;
+};
+
+// "1 problem, 2 notes" in red, "No problems, 3 notes" in amber, "No problems" in green.
+Text problems(std::size_t problems, std::size_t notes);
+
+// What the price means against a budget: "{} cr over", or "{} cr left ({} %
+// used)"; "no budget" without one.
+struct Standing {
+  std::string text;
+  bool over = false;
+};
+Standing standing(double price, std::optional<std::uint32_t> budget);
+
+// The player's own budget as the target (no career, no lobby yet): the
+// label "{} cr" (red when over) and its tooltip.
+Text cost_label(double price, std::optional<std::uint32_t> budget);
+std::string cost_tooltip(double price, std::optional<std::uint32_t> budget);
+
+}  // namespace client::app::summaries

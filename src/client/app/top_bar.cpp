@@ -1,0 +1,156 @@
+// The top bar: the workplace, the Options window, the design's name, New,
+// Save, Load and the samples, Undo and Redo, Fit view, and in the Design
+// workplace the Windows menu and the problems and cost summaries.
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "client/app/app.hpp"
+#include "client/app/design_files.hpp"
+#include "client/app/summaries.hpp"
+#include "client/app/widgets.hpp"
+#include "client/journal.hpp"
+
+namespace client::app {
+
+namespace {
+
+void separator() {
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+}
+
+void tooltip(const char* text) {
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
+}  // namespace
+
+void TavroselApp::top_bar() {
+  ImGui::AlignTextToFramePadding();
+  // The firing range and drive mode join these with their workplaces.
+  if (widgets::lit_button("Design", mode == Mode::Design)) mode = Mode::Design;
+  ImGui::SameLine();
+  if (ImGui::Button("Options")) mp.options_open = true;
+  tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
+  separator();
+
+  ImGui::TextUnformatted("Name");
+  ImGui::SameLine();
+  // Renaming is no change of the design: no undo step, no journal line.
+  std::string name = editor.design.name;
+  ImGui::SetNextItemWidth(150);
+  if (ImGui::InputText("##name", &name)) editor.set_name(std::move(name));
+  ImGui::SameLine();
+  if (ImGui::Button("New")) new_design();
+  ImGui::SameLine();
+  if (ImGui::Button("Save")) save_design();
+  tooltip("Save to designs/<name>.json");
+  ImGui::SameLine();
+  if (ImGui::Button("Load")) ImGui::OpenPopup("load_menu");
+  if (ImGui::BeginPopup("load_menu")) {
+    const auto entries = editor::list_designs(designs_dir);
+    if (entries.empty()) {
+      const std::string empty = design_files::no_designs_text(designs_dir);
+      ImGui::TextDisabled("%s", empty.c_str());
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (widgets::text_item(entries[i].name, static_cast<int>(i))) {
+        load_design(entries[i]);
+        ImGui::CloseCurrentPopup();
+      }
+    }
+    ImGui::EndPopup();
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("Samples")) ImGui::OpenPopup("samples_menu");
+  if (ImGui::BeginPopup("samples_menu")) {
+    for (const Sample s : plain_samples) {
+      const std::string_view text = label(s);
+      if (widgets::text_item(text, static_cast<int>(s))) {
+        load_sample(s);
+        ImGui::CloseCurrentPopup();
+      }
+    }
+    ImGui::EndPopup();
+  }
+  separator();
+  ImGui::BeginDisabled(editor.undo_stack.empty());
+  if (ImGui::Button("Undo")) undo();
+  ImGui::EndDisabled();
+  tooltip("Ctrl+Z");
+  ImGui::SameLine();
+  ImGui::BeginDisabled(editor.redo_stack.empty());
+  if (ImGui::Button("Redo")) redo();
+  ImGui::EndDisabled();
+  tooltip("Ctrl+Y");
+  separator();
+  if (ImGui::Button("Fit view")) fit_view_requested = true;
+  tooltip("F");
+
+  separator();
+  if (windows.open_menu) {
+    windows.open_menu = false;
+    ImGui::OpenPopup("windows_menu");
+  }
+  if (ImGui::Button("Windows")) ImGui::OpenPopup("windows_menu");
+  tooltip("Show or hide the designer's windows; ready layouts");
+  if (ImGui::BeginPopup("windows_menu")) {
+    windows_menu();
+    ImGui::EndPopup();
+  }
+
+  ImGui::SameLine();
+  // Problems and notes of the server's admission, a career, the crew layout
+  // and the automation join these counts with their parts.
+  const auto& vehicle = editor.compiled.vehicle;
+  const summaries::Text problems = summaries::problems(vehicle.issues.size(), vehicle.warnings.size());
+  ImGui::PushStyleColor(ImGuiCol_Text, problems.colour.to_imgui());
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  const bool open_problems = widgets::text_button(problems.text, "problems_summary");
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  tooltip("Open the Problems window");
+  if (open_problems) windows.show("problems");
+
+  if (price.price) {
+    ImGui::SameLine();
+    const double total = price.price->total();
+    const std::optional<std::uint32_t> budget = mp.remembered.design_budget;
+    const summaries::Text cost = summaries::cost_label(total, budget);
+    if (faces.strong) ImGui::PushFont(faces.strong);
+    ImGui::PushStyleColor(ImGuiCol_Text, cost.colour.to_imgui());
+    const bool open_cost = widgets::text_button(cost.text, "cost_summary");
+    ImGui::PopStyleColor();
+    if (faces.strong) ImGui::PopFont();
+    tooltip(summaries::cost_tooltip(total, budget).c_str());
+    if (open_cost) windows.show("cost");
+  }
+}
+
+void TavroselApp::save_design() {
+  const auto path = editor::design_path(designs_dir, editor.design.name);
+  journal::note(fmt::format("saved design '{}' to {}", editor.design.name, path.string()));
+  const auto saved = design_files::save(designs_dir, editor.design);
+  if (!saved) {
+    status = fmt::format("Save failed: {}", saved.error());
+    return;
+  }
+  status = fmt::format("Saved {}", saved->string());
+}
+
+void TavroselApp::load_design(const editor::DesignEntry& entry) {
+  journal::note(fmt::format("opened design '{}'", entry.name));
+  auto design = design_files::load(designs_dir, entry);
+  if (!design) {
+    status = fmt::format("Load failed: {}", design.error());
+    return;
+  }
+  const std::string line = design_files::loaded_status(designs_dir / entry.file, *design);
+  replace_design(std::move(*design));
+  status = line;
+}
+
+}  // namespace client::app

@@ -1,0 +1,41 @@
+#include "client/app/widgets.hpp"
+
+#include <imgui.h>
+
+namespace client::app::widgets {
+
+namespace {
+
+ImVec2 text_size(std::string_view text) {
+  return ImGui::CalcTextSize(text.data(), text.data() + text.size(), false);
+}
+
+}  // namespace
+
+bool lit_button(const char* label, bool lit) {
+  return ImGui::Selectable(label, lit, 0, ImGui::CalcTextSize(label));
+}
+
+bool text_item(std::string_view text, int id) {
+  ImGui::PushID(id);
+  const bool clicked = ImGui::Selectable("##item", false, 0, text_size(text));
+  ImGui::GetWindowDrawList()->AddText(ImGui::GetItemRectMin(), ImGui::GetColorU32(ImGuiCol_Text), text.data(),
+                                      text.data() + text.size());
+  ImGui::PopID();
+  return clicked;
+}
+
+bool text_button(std::string_view text, const char* id) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 size = text_size(text);
+  ImGui::PushID(id);
+  const bool clicked =
+      ImGui::Button("##button", ImVec2(size.x + 2 * style.FramePadding.x, size.y + 2 * style.FramePadding.y));
+  const ImVec2 min = ImGui::GetItemRectMin();
+  ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + style.FramePadding.x, min.y + style.FramePadding.y),
+                                      ImGui::GetColorU32(ImGuiCol_Text), text.data(), text.data() + text.size());
+  ImGui::PopID();
+  return clicked;
+}
+
+}  // namespace client::app::widgets

@@ -1,0 +1,17 @@
+#pragma once
+// Small widgets of the application's bars and menus. Texts that come from
+// the player (design and file names) are drawn as they stand: never read as
+// format strings, and a "##" in them is shown, not taken for an id.
+
+#include <string_view>
+
+namespace client::app::widgets {
+
+// A flat choice that is drawn lit while selected; true when clicked.
+bool lit_button(const char* label, bool lit);
+// A menu entry showing `text` as it stands.
+bool text_item(std::string_view text, int id);
+// A button showing `text` as it stands, under the id `id`.
+bool text_button(std::string_view text, const char* id);
+
+}  // namespace client::app::widgets

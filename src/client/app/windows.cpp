@@ -1,0 +1,155 @@
+#include "client/app/windows.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "client/multiplayer.hpp"
+
+namespace client::app {
+namespace windows {
+
+namespace {
+
+// The nearest 32-bit floats to the decimals, as the table gives them.
+constexpr float f40 = 0.40f, f44 = 0.44f, f66 = 0.66f;
+
+const std::array<Row, 13> rows{{
+    {"inspector", "Inspector", 0.0f, f40, false, true},
+    {"summary", "Design summary", 0.0f, f44, true, true},
+    {"problems", "Problems", f44, f66, true, true},
+    {"materials", "Materials and paint", f40, 1.0f, false, false},
+    {"sketch", "Sketch", f40, 1.0f, false, false},
+    {"mounts", "Mounts and guns", f44, 1.0f, true, false},
+    {"engines", "Engines and running gear", f44, 1.0f, true, false},
+    {"doors", "Doors and hatches", f44, 1.0f, true, false},
+    {"stores", "Fuel and ammunition", f44, 1.0f, true, false},
+    {"crew", "Crew", f44, 1.0f, true, false},
+    {"automation", "Automation", f44, 1.0f, true, false},
+    {"view", "Grid and view", f40, 1.0f, false, false},
+    {"cost", "Cost", f40, 1.0f, false, false},
+}};
+
+}  // namespace
+
+const std::array<Row, 13>& table() { return rows; }
+
+const Row* row(std::string_view id) {
+  for (const Row& s : rows)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+const std::array<Preset, 3>& presets() {
+  static const std::array<Preset, 3> all{{
+      {"Standard",
+       "The inspector, the design's numbers and Problems",
+       {{"inspector", 0.0f, f40, false}, {"summary", 0.0f, f44, true}, {"problems", f44, f66, true}}},
+      {"Drawing",
+       "The inspector, the sketch, Problems and the materials, for drawing armour",
+       {{"inspector", 0.0f, 0.36f, false},
+        {"sketch", 0.36f, 1.0f, false},
+        {"problems", 0.0f, 0.30f, true},
+        {"materials", 0.30f, 1.0f, true}}},
+      {"Fitting out",
+       "Mounts, crew, engines, fuel and ammunition, and Problems, for fitting out a hull",
+       {{"mounts", 0.0f, 0.55f, false},
+        {"crew", 0.55f, 1.0f, false},
+        {"engines", 0.0f, 0.36f, true},
+        {"stores", 0.36f, 0.78f, true},
+        {"problems", 0.78f, 1.0f, true}}},
+  }};
+  return all;
+}
+
+std::array<float, 4> default_geometry(const Rect& canvas, float top, float bottom, bool right) {
+  const float w = std::clamp(0.2f * canvas.width(), 270.0f, 350.0f);
+  const float usable = canvas.height() - 12.0f;
+  const float x = right ? canvas.x1 - w - 6.0f : canvas.x0 + 6.0f;
+  const float y = canvas.y0 + 6.0f + usable * top;
+  const float h = std::max(usable * (bottom - top) - (bottom < 1.0f ? 6.0f : 0.0f), 60.0f);
+  return {x, y, w, h};
+}
+
+}  // namespace windows
+
+bool DesignerWindows::is_open(std::string_view id) const {
+  const auto it = layout.windows.find(id);
+  if (it != layout.windows.end()) return it->second.open;
+  const windows::Row* s = windows::row(id);
+  return s && s->open_at_first;
+}
+
+bool DesignerWindows::showing(std::string_view id) const {
+  return is_open(id) && !layout.collapsed(id);
+}
+
+void DesignerWindows::show(std::string_view id) {
+  layout.set_open(id, true);
+  std::erase(auto_opened, id);
+  raise.emplace_back(id);
+}
+
+void DesignerWindows::close(std::string_view id) { layout.set_open(id, false); }
+
+namespace {
+
+void reset_to(DesignerWindows& w, auto is_open) {
+  std::vector<std::pair<std::string, bool>> open;
+  for (const windows::Row& s : windows::table()) open.emplace_back(std::string(s.id), is_open(s.id));
+  w.layout.reset(open);
+  w.auto_opened.clear();
+  ++w.generation;
+}
+
+}  // namespace
+
+void DesignerWindows::apply_preset(std::size_t n) {
+  if (n >= windows::presets().size()) return;
+  const windows::Preset& preset = windows::presets()[n];
+  reset_to(*this, [&](std::string_view id) {
+    return std::ranges::any_of(preset.windows, [&](const windows::PresetWindow& p) { return p.id == id; });
+  });
+  if (!canvas.proper()) return;
+  for (const windows::PresetWindow& p : preset.windows) {
+    const auto rect = windows::default_geometry(canvas, p.top, p.bottom, p.right);
+    window_layout::WinMemory& m = layout.set_open(p.id, true);
+    m.rect = rect;
+    m.cap = rect[3];
+    m.collapsed = false;
+  }
+}
+
+void DesignerWindows::reset_layout() {
+  reset_to(*this, [](std::string_view id) { return windows::row(id)->open_at_first; });
+}
+
+bool remember_geometry(window_layout::WindowLayout& layout, std::string_view id, const std::array<float, 4>& rect,
+                       bool collapsed) {
+  auto it = layout.windows.find(id);
+  const window_layout::WinMemory* m = it == layout.windows.end() ? nullptr : &it->second;
+  bool differs = !m || !m->rect || m->collapsed != collapsed;
+  if (!differs) {
+    const auto& old = *m->rect;
+    const float dx = rect[0] - old[0], dy = rect[1] - old[1];
+    differs = std::sqrt(dx * dx + dy * dy) > 2.0f || std::abs(rect[2] - old[2]) > 2.0f;
+  }
+  if (!differs) return false;
+  window_layout::WinMemory& entry = layout.windows.try_emplace(std::string(id)).first->second;
+  // A folded window keeps the place and size it had open.
+  if (!(collapsed && entry.rect))
+    entry.rect = std::array<float, 4>{std::round(rect[0]), std::round(rect[1]), std::round(rect[2]),
+                                      std::round(rect[3])};
+  entry.collapsed = collapsed;
+  return true;
+}
+
+void save_layout(DesignerWindows& windows, Multiplayer& mp, bool button_held) {
+  if (!windows.remember || button_held || windows.layout == windows.saved) return;
+  windows.saved = windows.layout;
+  if (mp.remembered.designer_windows == windows.layout) return;
+  mp.remembered.designer_windows = windows.layout;
+  mp.save_remembered();
+}
+
+}  // namespace client::app

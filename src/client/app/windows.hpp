@@ -1,0 +1,110 @@
+#pragma once
+// The designer's floating windows over the canvas: their fixed table, the
+// three ready layouts, what the application keeps of them between frames
+// (`DesignerWindows`), and the pure steps of the frame's windows pass (the
+// default places, remembering where the player put a window, saving the
+// layout). The pass itself and the Windows menu are the application's.
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/window_layout.hpp"
+
+namespace client {
+class Multiplayer;
+}  // namespace client
+
+namespace client::app {
+
+class TavroselApp;
+
+// A rectangle in screen points; the empty one has its minimum at +infinity.
+struct Rect {
+  float x0 = std::numeric_limits<float>::infinity(), y0 = std::numeric_limits<float>::infinity();
+  float x1 = -std::numeric_limits<float>::infinity(), y1 = -std::numeric_limits<float>::infinity();
+
+  bool proper() const { return x0 < x1 && y0 < y1; }
+  float width() const { return x1 - x0; }
+  float height() const { return y1 - y0; }
+  bool operator==(const Rect&) const = default;
+};
+
+namespace windows {
+
+// One window's row. `body` fills it; a window whose body is not yet built
+// is never shown, though its memory and the layouts still count it.
+struct Row {
+  std::string_view id;
+  std::string_view title;
+  float top = 0, bottom = 1;  // fractions of the canvas height, when nothing is remembered
+  bool right = false;         // stands at the canvas's right edge
+  bool open_at_first = false;
+  void (*body)(TavroselApp&) = nullptr;
+};
+
+// The thirteen rows in the order of the Windows menu and of drawing.
+const std::array<Row, 13>& table();
+// The row of an id (exactly as written), or none.
+const Row* row(std::string_view id);
+
+struct PresetWindow {
+  std::string_view id;
+  float top = 0, bottom = 1;
+  bool right = false;
+};
+struct Preset {
+  std::string_view name;
+  std::string_view description;
+  std::vector<PresetWindow> windows;
+};
+// "Standard", "Drawing", "Fitting out".
+const std::array<Preset, 3>& presets();
+
+// Where a window of this row stands by default on the canvas: [x, y, w, h].
+std::array<float, 4> default_geometry(const Rect& canvas, float top, float bottom, bool right);
+
+}  // namespace windows
+
+struct DesignerWindows {
+  std::optional<std::uint8_t> preset_pending;  // set by prepared scenes; applied once the canvas settles
+  std::vector<std::string> auto_opened;        // opened because they fit the edit, not by the player
+  std::vector<std::string> raise;              // brought to the front at the next drawing
+  window_layout::WindowLayout layout;          // saved as "designer_windows"
+  window_layout::WindowLayout saved;           // the copy last compared with the settings file
+  std::uint64_t generation = 0;                // part of every window's identity
+  std::optional<std::string> context;          // what `context_window` gave last frame
+  Rect canvas, previous_canvas;
+  bool remember = true;    // the layout is saved at all (not in screenshot runs)
+  bool open_menu = false;  // a one-shot request to open the Windows menu
+
+  // The memory's `open`, or the row's default (false for an unknown id).
+  bool is_open(std::string_view id) const;
+  // Open and not collapsed.
+  bool showing(std::string_view id) const;
+  // Opens the window at the player's request: never closed again by the edit.
+  void show(std::string_view id);
+  void close(std::string_view id);
+  // Preset 0 to 2; any other number does nothing.
+  void apply_preset(std::size_t n);
+  // Every window back to its first state: only the standard three open.
+  void reset_layout();
+};
+
+// After a drawn window, while no pointer button is held: remembers its place
+// (rounded to whole points) when it has none yet, moved or changed width by
+// more than 2 points, or was folded or unfolded; a folded window that had a
+// place keeps it and only its fold is noted. Gives whether the memory changed.
+bool remember_geometry(window_layout::WindowLayout& layout, std::string_view id, const std::array<float, 4>& rect,
+                       bool collapsed);
+
+// The pass's last step: when the layout is remembered, no pointer button is
+// held and it differs from the copy last saved, that copy follows it, and so
+// does the remembered settings' layout, which is then written.
+void save_layout(DesignerWindows& windows, Multiplayer& mp, bool button_held);
+
+}  // namespace client::app

@@ -1,0 +1,121 @@
+// The designer windows' pass of the Design workplace and the Windows menu.
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "client/app/app.hpp"
+
+namespace client::app {
+
+namespace {
+
+bool listed(const std::vector<std::string>& ids, std::string_view id) {
+  return std::ranges::find(ids, id) != ids.end();
+}
+
+}  // namespace
+
+void TavroselApp::windows_pass(bool button_held) {
+  // A layout chosen while the window is being resized waits until the
+  // canvas keeps its size for a frame.
+  if (windows.canvas.proper()) {
+    if (windows.canvas == windows.previous_canvas && windows.preset_pending) {
+      windows.apply_preset(*windows.preset_pending);
+      windows.preset_pending.reset();
+      fit_view_requested = true;
+    }
+    windows.previous_canvas = windows.canvas;
+  }
+
+  // The window that fits the edit opens by itself, and closes again when
+  // the edit moves on unless the player took it over meanwhile.
+  const std::optional<std::string_view> context = context_window();
+  if (context != windows.context) {
+    if (windows.context && listed(windows.auto_opened, *windows.context)) {
+      windows.layout.set_open(*windows.context, false);
+      std::erase(windows.auto_opened, *windows.context);
+    }
+    if (context) {
+      if (!windows.is_open(*context)) {
+        windows.layout.set_open(*context, true);
+        windows.auto_opened.emplace_back(*context);
+      }
+      windows.raise.emplace_back(*context);
+    }
+    windows.context = context ? std::optional<std::string>(*context) : std::nullopt;
+  }
+
+  for (const windows::Row& row : windows::table()) {
+    if (!row.body || !windows.is_open(row.id)) continue;
+    const auto memory = windows.layout.windows.find(row.id);
+    const window_layout::WinMemory* m = memory == windows.layout.windows.end() ? nullptr : &memory->second;
+    const auto fallback = windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
+    const std::array<float, 4> place = m && m->rect ? *m->rect : fallback;
+    float body = fallback[3];
+    if (m && m->cap) body = *m->cap;
+    else if (m && m->rect) body = std::max(windows.canvas.y1 - place[1] - 6.0f, 160.0f);
+
+    // A new generation places every window anew.
+    const std::string ident = fmt::format("{}##designer_window_{}_{}", row.title, row.id, windows.generation);
+    if (listed(windows.raise, row.id)) ImGui::SetNextWindowFocus();
+    ImGui::SetNextWindowPos(ImVec2(place[0], place[1]), ImGuiCond_Once);
+    ImGui::SetNextWindowSize(ImVec2(std::max(place[2], 220.0f), 0.0f), ImGuiCond_Once);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(220.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
+    ImGui::SetNextWindowCollapsed(m && m->collapsed, ImGuiCond_Once);
+    bool open = true;
+    bool clicked_into = false;
+    std::array<float, 4> rect{};
+    bool collapsed = false;
+    if (ImGui::Begin(ident.c_str(), &open, ImGuiWindowFlags_NoSavedSettings)) {
+      ImGui::BeginChild("##body", ImVec2(0.0f, std::max(body - 48.0f, 80.0f)));
+      row.body(*this);
+      ImGui::EndChild();
+    }
+    clicked_into = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows) &&
+                   (ImGui::IsMouseClicked(0) || ImGui::IsMouseClicked(1) || ImGui::IsMouseClicked(2));
+    collapsed = ImGui::IsWindowCollapsed();
+    rect = {ImGui::GetWindowPos().x, ImGui::GetWindowPos().y, ImGui::GetWindowWidth(), ImGui::GetWindowHeight()};
+    ImGui::End();
+    if (!open) {
+      windows.layout.set_open(row.id, false);
+      std::erase(windows.auto_opened, row.id);
+      continue;
+    }
+    windows.layout.set_open(row.id, true);
+    if (clicked_into) std::erase(windows.auto_opened, row.id);
+    if (!button_held) remember_geometry(windows.layout, row.id, rect, collapsed);
+  }
+  windows.raise.clear();
+  save_layout(windows, mp, button_held);
+}
+
+void TavroselApp::windows_menu() {
+  for (const windows::Row& row : windows::table()) {
+    bool open = windows.is_open(row.id);
+    const std::string label(row.title);
+    if (ImGui::Checkbox(label.c_str(), &open)) {
+      if (open) windows.show(row.id);
+      else windows.close(row.id);
+    }
+  }
+  ImGui::Separator();
+  for (std::size_t i = 0; i < windows::presets().size(); ++i) {
+    const windows::Preset& preset = windows::presets()[i];
+    if (ImGui::Button(fmt::format("Layout: {}", preset.name).c_str())) {
+      windows.apply_preset(i);
+      fit_view_requested = true;
+      ImGui::CloseCurrentPopup();
+    }
+    if (ImGui::IsItemHovered())
+      ImGui::SetTooltip("%.*s", static_cast<int>(preset.description.size()), preset.description.data());
+  }
+  if (ImGui::Button("Reset layout")) {
+    windows.reset_layout();
+    fit_view_requested = true;
+    ImGui::CloseCurrentPopup();
+  }
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Every window back where it opens first; only the standard ones open");
+}
+
+}  // namespace client::app

@@ -1,0 +1,10 @@
+// The game's entry point: the window, or the mode the first argument names.
+#include <string>
+#include <vector>
+
+#include "client/app/run.hpp"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return client::app::run(args);
+}

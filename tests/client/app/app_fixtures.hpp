@@ -1,0 +1,70 @@
+#pragma once
+// An application object in a folder of its own, drawn frame by frame by a
+// headless shell with the events each frame is given.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "client/app/app.hpp"
+#include "client/shell.hpp"
+
+namespace app_test {
+
+struct Folder {
+  std::filesystem::path path;
+  explicit Folder(std::string_view tag)
+      : path(std::filesystem::temp_directory_path() /
+             ("tavrosel-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~Folder() { std::filesystem::remove_all(path); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+};
+
+inline client::KeyEvent press(client::Key key, client::Modifiers mods = {}, std::optional<client::Key> physical = {}) {
+  client::KeyEvent e;
+  e.key = key;
+  e.physical = physical.value_or(key);
+  e.down = true;
+  e.mods = mods;
+  return e;
+}
+inline client::KeyEvent release(client::Key key, client::Modifiers mods = {},
+                                std::optional<client::Key> physical = {}) {
+  client::KeyEvent e = press(key, mods, physical);
+  e.down = false;
+  return e;
+}
+
+struct AppFrames {
+  Folder folder{"app"};
+  client::HeadlessShell shell{1360, 820};
+  std::optional<client::app::TavroselApp> app;
+  double time = 0;
+  static constexpr float step = 1.0f / 60.0f;
+
+  explicit AppFrames(std::optional<client::app::Screenshot> shot = {}) {
+    ImGui::SetCurrentContext(shell.context());
+    app.emplace(std::move(shot), folder.path);
+  }
+  // One frame after the events, in order.
+  void frame(const std::vector<client::InputEvent>& events = {}) {
+    shell.pass(time, step, events, [&](client::Shell& s) { app->ui(s); });
+    time += step;
+  }
+  // A key pressed and let go within one frame, with the modifiers held.
+  void tap(client::Key key, client::Modifiers mods = {}, std::optional<client::Key> physical = {}) {
+    frame({client::ModifiersEvent{mods}, press(key, mods, physical), release(key, mods, physical),
+           client::ModifiersEvent{mods}});
+    frame({client::ModifiersEvent{{}}});
+  }
+};
+
+}  // namespace app_test

@@ -1,0 +1,270 @@
+// The application object through its frames: the start, the design
+// controls, the shortcuts and what a frame without a change costs.
+#include "client/app/app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "client/journal.hpp"
+#include "client/perf.hpp"
+#include "client/settings_file.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+
+using namespace client;
+using namespace client::app;
+using app_test::AppFrames;
+
+TEST(App, StartsOnTheCasemateWithTheEmptyDesignBehindIt) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  EXPECT_EQ(a.status, "Loaded sample: casemate tank");
+  EXPECT_EQ(a.editor.design.name, "casemate tank");
+  EXPECT_EQ(a.mode, Mode::Design);
+  EXPECT_EQ(a.tool, Tool::Select);
+  ASSERT_EQ(a.editor.undo_stack.size(), 1u);
+  f.frame();
+  EXPECT_FALSE(a.fit_view_requested);  // the first frame fitted the sample
+  a.undo();
+  EXPECT_EQ(a.status, "Undo");
+  // The empty design, which keeps the current name as every undo does.
+  EXPECT_TRUE(a.editor.design.lines.empty());
+  EXPECT_TRUE(a.editor.design.mounts.empty());
+  EXPECT_EQ(a.editor.design.name, "casemate tank");
+}
+
+TEST(App, UndoAndRedoLeaveTwoJournalLines) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  const std::uint64_t before = journal::position();
+  a.undo();
+  a.redo();
+  EXPECT_EQ(journal::position(), before + 2);
+  const std::string text = journal::text();
+  const auto undo_at = text.rfind("  undo: "), redo_at = text.rfind("  redo: ");
+  ASSERT_NE(undo_at, std::string::npos);
+  ASSERT_NE(redo_at, std::string::npos);
+  EXPECT_LT(undo_at, redo_at);
+  EXPECT_EQ(a.status, "Redo");
+  EXPECT_FALSE(a.editor.design.mounts.empty());
+}
+
+TEST(App, RenamingIsNoStepAndUndoKeepsTheName) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  a.editor.set_name("Tiger");  // what the Name field does with its text
+  EXPECT_EQ(a.editor.undo_stack.size(), 1u);
+  sim::Blueprint changed = a.editor.design;
+  changed.mounts.clear();
+  ASSERT_TRUE(a.editor.commit(changed));
+  a.undo();
+  EXPECT_EQ(a.editor.design.name, "Tiger");
+  EXPECT_FALSE(a.editor.design.mounts.empty());  // the casemate is back
+}
+
+TEST(App, ReplacingWithTheSameDesignAddsNoStep) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  a.load_sample(Sample::WedgeTank);
+  a.load_sample(Sample::WedgeTank);
+  EXPECT_EQ(a.editor.undo_stack.size(), 2u);
+  EXPECT_EQ(a.status, "Loaded sample: Wedge tank");
+  a.new_design();
+  a.status.clear();
+  a.new_design();
+  EXPECT_EQ(a.editor.undo_stack.size(), 3u);
+  EXPECT_EQ(a.status, "New design");
+  EXPECT_TRUE(a.fit_view_requested);
+}
+
+TEST(App, SavingAndLoadingThroughTheStatusLine) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  a.editor.set_name("  Tiger/II: final.  ");
+  a.save_design();
+  const auto saved = f.folder.path / "designs" / "Tiger_II_ final.json";
+  EXPECT_EQ(a.status, "Saved " + saved.string());
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  // Only the design stands in the folder: the temporary file was renamed.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.folder.path / "designs"),
+                          std::filesystem::directory_iterator()),
+            1);
+  a.editor.set_name("...");
+  a.save_design();
+  EXPECT_TRUE(std::filesystem::exists(f.folder.path / "designs" / "untitled.json"));
+
+  const auto entries = editor::list_designs(a.designs_dir);
+  ASSERT_EQ(entries.size(), 2u);
+  a.load_sample(Sample::Plate);
+  a.load_design(entries[0]);
+  EXPECT_EQ(a.status, "Loaded " + saved.string());
+  EXPECT_EQ(a.editor.design.name, "  Tiger/II: final.  ");
+
+  // A file that is no design leaves the design as it was.
+  { std::ofstream(f.folder.path / "designs" / "broken.json") << "{"; }
+  const std::string name = a.editor.design.name;
+  a.load_design({"broken", "broken.json"});
+  EXPECT_EQ(a.status.rfind("Load failed: " + (f.folder.path / "designs" / "broken.json").string() + ": ", 0), 0u)
+      << a.status;
+  EXPECT_EQ(a.editor.design.name, name);
+  a.load_design({"gone", "gone.json"});
+  EXPECT_EQ(a.status.rfind("Load failed: cannot read ", 0), 0u) << a.status;
+}
+
+TEST(App, NamesAreNeverFormatStrings) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  const std::string name = "{} {:>999999999} %s%n %%";
+  a.editor.set_name(name);
+  a.save_design();
+  EXPECT_EQ(a.status.rfind("Saved ", 0), 0u) << a.status;
+  EXPECT_NE(journal::text().find("saved design '" + name + "' to "), std::string::npos);
+  f.frame();  // the name field and the status bar draw it as it stands
+  EXPECT_EQ(a.editor.design.name, name);
+}
+
+TEST(App, ToolKeys) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  const Modifiers shift{true, false, false, false}, ctrl{false, true, false, false};
+  f.tap(Key::S);
+  EXPECT_EQ(a.tool, Tool::Select);  // plain S picks nothing
+  f.tap(Key::S, shift);
+  EXPECT_EQ(a.tool, Tool::Scale);
+  f.tap(Key::C);
+  EXPECT_EQ(a.tool, Tool::Circle);
+  f.tap(Key::V, ctrl);
+  EXPECT_EQ(a.tool, Tool::Circle);  // Ctrl+V is paste, never the Select tool
+  f.tap(Key::D, shift);
+  EXPECT_EQ(a.tool, Tool::Circle);
+  f.tap(Key::V);
+  EXPECT_EQ(a.tool, Tool::Select);
+  // On an AZERTY keyboard W sits where a US keyboard has Z: the key that
+  // types W picks the wheel tool.
+  f.tap(Key::W, {}, Key::Z);
+  EXPECT_EQ(a.tool, Tool::Wheel);
+  EXPECT_EQ(a.status, "Wheel tool: click where the wheel goes");
+  f.tap(Key::M, {}, Key::Semicolon);  // where AZERTY has its M
+  EXPECT_TRUE(a.editor.symmetry);
+  EXPECT_EQ(a.status, "Symmetry on");
+}
+
+TEST(App, UndoAndRedoKeys) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  const Modifiers ctrl{false, true, false, false}, ctrl_shift{true, true, false, false};
+  f.tap(Key::Z, ctrl);
+  EXPECT_TRUE(a.editor.design.mounts.empty());
+  f.tap(Key::Z, ctrl_shift);
+  EXPECT_FALSE(a.editor.design.mounts.empty());
+  f.tap(Key::Z, ctrl);
+  f.tap(Key::Y, ctrl);
+  EXPECT_FALSE(a.editor.design.mounts.empty());
+  a.fit_view_requested = false;
+  f.tap(Key::F);
+  EXPECT_FALSE(a.fit_view_requested);  // the canvas took the request in the same frame
+  EXPECT_EQ(a.editor.redo_stack.size(), 0u);
+}
+
+TEST(App, AFrameWithoutAChangeBuildsNothing) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  const std::uint64_t revision = a.editor.revision, priced = a.price.computed;
+  EXPECT_EQ(priced, 1u);
+  for (int i = 0; i < 5; ++i) f.frame();
+  EXPECT_EQ(a.editor.revision, revision);  // each Compiled::build raises the revision
+  EXPECT_EQ(a.price.computed, priced);
+  a.load_sample(Sample::WedgeTank);
+  f.frame();
+  EXPECT_EQ(a.price.computed, priced + 1);
+}
+
+TEST(App, LeavingTheTraverseToolPutsTheMountsBackAtRest) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  ASSERT_FALSE(a.editor.mount_states.empty());
+  const double rest = a.editor.mount_states[0].angle;
+  a.tool = Tool::Traverse;
+  f.frame();
+  a.editor.mount_states[0].angle = rest + 1.0;  // as the traverse test turns it
+  f.frame();
+  EXPECT_EQ(a.editor.mount_states[0].angle, rest + 1.0);
+  a.tool = Tool::Select;
+  f.frame();
+  EXPECT_EQ(a.editor.mount_states[0].angle, rest);
+  EXPECT_FALSE(a.mount_states_live);
+}
+
+TEST(App, PictureRunsWriteNoSettingsAndShowNoReadOut) {
+  Screenshot shot;
+  shot.file = std::filesystem::temp_directory_path() / "never-written.png";
+  AppFrames f(shot);
+  TavroselApp& a = *f.app;
+  EXPECT_EQ(perf::MODE, perf::PerfMode::Off);
+  a.mp.options_open = true;
+  options_ui::Options changed = a.mp.remembered.options;
+  changed.perf = perf::PerfMode::Detailed;
+  a.mp.set_options(changed);
+  for (int i = 0; i < 3; ++i) f.frame();
+  EXPECT_EQ(perf::MODE, perf::PerfMode::Off);
+  EXPECT_FALSE(std::filesystem::exists(f.folder.path / settings_file::file_name));
+  EXPECT_EQ(a.mp.saves(), 0u);
+  EXPECT_FALSE(a.windows.remember);
+}
+
+TEST(App, TheScreenshotIsAskedForInTheThirtiethFrame) {
+  Screenshot shot;
+  shot.file = std::filesystem::temp_directory_path() / "tavrosel-app-test.jpg";
+  AppFrames f(shot);
+  for (int i = 0; i < 29; ++i) f.frame();
+  EXPECT_TRUE(f.shell.picture_requests.empty());
+  f.frame();
+  ASSERT_EQ(f.shell.picture_requests.size(), 1u);
+  picture::Picture p;
+  p.width = p.height = 2;
+  p.rgba.assign(16, 255);
+  testing::internal::CaptureStderr();
+  f.shell.picture_requests.front()(p);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("error: cannot save screenshot to " + shot.file.string() + ": ", 0), 0u) << err;
+  EXPECT_TRUE(f.app->screenshot->failed->load());  // the run then exits 1
+  EXPECT_FALSE(f.shell.close_requested);
+  f.frame();
+  EXPECT_TRUE(f.shell.close_requested);
+}
+
+TEST(App, OrdinaryRunsRememberTheWindowsAndWriteTheSettings) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  EXPECT_TRUE(a.windows.remember);
+  f.frame();
+  a.windows.show("crew");
+  f.frame();
+  EXPECT_EQ(a.mp.saves(), 1u);
+  const auto back = remembered::Remembered::load(f.folder.path / settings_file::file_name);
+  EXPECT_TRUE(back.designer_windows.windows.at("crew").open);
+  f.frame();
+  EXPECT_EQ(a.mp.saves(), 1u);
+}
+
+TEST(App, TheEditFindsItsWindow) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  a.tool = Tool::Paint;
+  f.frame();
+  EXPECT_TRUE(a.windows.is_open("materials"));
+  EXPECT_EQ(a.windows.auto_opened, std::vector<std::string>{"materials"});
+  a.tool = Tool::Select;
+  f.frame();
+  EXPECT_FALSE(a.windows.is_open("materials"));  // opened for the edit, closed after it
+  a.tool = Tool::Door;
+  f.frame();
+  a.windows.show("doors");  // the player takes it over
+  a.tool = Tool::Select;
+  f.frame();
+  EXPECT_TRUE(a.windows.is_open("doors"));
+}

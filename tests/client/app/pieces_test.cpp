@@ -1,0 +1,267 @@
+// The application's pure pieces: the designer window table and layouts,
+// the view, the status texts, the summaries, the size limit, the meter, the
+// design files and which scenes can be staged.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "client/app/canvas.hpp"
+#include "client/app/design_files.hpp"
+#include "client/app/size_limits.hpp"
+#include "client/app/staging.hpp"
+#include "client/app/status_bar.hpp"
+#include "client/app/summaries.hpp"
+#include "client/app/tool_strip.hpp"
+#include "client/app/windows.hpp"
+#include "client/multiplayer.hpp"
+#include "client/perf.hpp"
+#include "client/settings_file.hpp"
+#include "sim/vehicle/vehicle.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+
+using namespace client;
+using namespace client::app;
+
+TEST(DesignerWindows, TableDefaultsAndLayouts) {
+  DesignerWindows w;
+  std::vector<std::string_view> open;
+  for (const auto& s : windows::table())
+    if (w.is_open(s.id)) open.push_back(s.id);
+  EXPECT_EQ(open, (std::vector<std::string_view>{"inspector", "summary", "problems"}));
+  EXPECT_EQ(windows::row("Inspector"), nullptr);
+  EXPECT_FALSE(w.is_open("Inspector"));
+
+  // "Drawing" on a canvas of 1000 by 800 points whose top left is at (100, 50).
+  w.canvas = Rect{100, 50, 1100, 850};
+  w.apply_preset(1);
+  const auto& problems = *w.layout.windows.at("problems").rect;
+  EXPECT_FLOAT_EQ(problems[0], 824);
+  EXPECT_FLOAT_EQ(problems[1], 56);
+  EXPECT_FLOAT_EQ(problems[2], 270);
+  EXPECT_FLOAT_EQ(problems[3], 0.30f * 788 - 6);
+  const auto& sketch = *w.layout.windows.at("sketch").rect;
+  EXPECT_FLOAT_EQ(sketch[0], 106);
+  EXPECT_FLOAT_EQ(sketch[1], 56 + 0.36f * 788);
+  EXPECT_FLOAT_EQ(sketch[1] + sketch[3], 850 - 6);  // reaches the canvas's bottom less 6
+  EXPECT_FALSE(w.is_open("summary"));
+  EXPECT_EQ(w.generation, 1u);
+  EXPECT_FLOAT_EQ(windows::default_geometry(Rect{0, 0, 2000, 900}, 0, 1, false)[2], 350);
+
+  DesignerWindows unsized;
+  unsized.apply_preset(2);
+  EXPECT_TRUE(unsized.is_open("crew"));
+  EXPECT_FALSE(unsized.layout.windows.at("crew").rect);
+  unsized.reset_layout();
+  EXPECT_TRUE(unsized.is_open("inspector"));
+  EXPECT_FALSE(unsized.is_open("crew"));
+}
+
+TEST(DesignerWindows, SmallMovesAreNotWrittenABiggerOneOnceAfterRelease) {
+  app_test::Folder folder("windows");
+  Multiplayer mp(remembered::Remembered{}, folder.path / settings_file::file_name, false);
+  DesignerWindows w;
+  w.layout.set_open("inspector", true).rect = std::array<float, 4>{10, 10, 300, 200};
+  w.saved = w.layout;
+  mp.remembered.designer_windows = w.layout;
+
+  EXPECT_FALSE(remember_geometry(w.layout, "inspector", {11, 10, 300, 200}, false));
+  save_layout(w, mp, false);
+  EXPECT_EQ(mp.saves(), 0u);
+  // Dragged 3 points: nothing is remembered while the button is held.
+  save_layout(w, mp, true);
+  EXPECT_TRUE(remember_geometry(w.layout, "inspector", {13, 10, 300, 200}, false));
+  save_layout(w, mp, true);
+  EXPECT_EQ(mp.saves(), 0u);
+  save_layout(w, mp, false);
+  save_layout(w, mp, false);
+  EXPECT_EQ(mp.saves(), 1u);
+  EXPECT_TRUE(remember_geometry(w.layout, "inspector", {40.4f, 30.6f, 300, 200}, true));
+  EXPECT_EQ(*w.layout.windows.at("inspector").rect, (std::array<float, 4>{13, 10, 300, 200}));  // folded: kept
+}
+
+TEST(View, FitZoomGridAndScaleBar) {
+  const View fitted = view::fit(std::nullopt, Rect{0, 0, 1000, 800});
+  EXPECT_DOUBLE_EQ(view::to_screen(fitted, {-5, 0}).x, 60);  // 60 points to spare on each side
+  EXPECT_DOUBLE_EQ(view::to_screen(fitted, {5, 0}).x, 940);
+  EXPECT_DOUBLE_EQ(view::to_screen(fitted, {0, 0}).y, 400);
+
+  const View v = view::zoom_at(fitted, {300, 200}, 1.7);
+  const sim::Vec2 before = view::to_world(fitted, {300, 200}), after = view::to_world(v, {300, 200});
+  EXPECT_NEAR(before.x, after.x, 1e-12);
+  EXPECT_NEAR(before.y, after.y, 1e-12);
+  EXPECT_EQ(view::zoom_at(fitted, {0, 0}, 1e-9).ppm, 0.5);
+  EXPECT_EQ(view::zoom_at(fitted, {0, 0}, 1e9).ppm, 200000);
+  EXPECT_EQ(view::zoom_at(fitted, {0, 0}, std::nan("")), fitted);
+
+  EXPECT_NEAR(view::grid_step(0.1, 100), 0.1, 1e-12);
+  EXPECT_NEAR(view::grid_step(0.1, 50), 0.2, 1e-12);
+  EXPECT_NEAR(view::grid_step(0.1, 10), 1, 1e-12);
+  EXPECT_NEAR(view::grid_step(0.1, 1), 10, 1e-12);
+
+  EXPECT_EQ(view::scale_bar_label(view::scale_bar_length(100)), "1.000 m");
+  EXPECT_EQ(view::scale_bar_label(view::scale_bar_length(10)), "10.000 m");
+  EXPECT_EQ(view::scale_bar_label(view::scale_bar_length(2000)), "50 mm");
+  EXPECT_EQ(view::scale_bar_label(view::scale_bar_length(1)), "100 m");
+
+  // The standard windows take both sides of a 1000-point canvas.
+  const DesignerWindows w;
+  const Rect area = view::available_area(Rect{0, 0, 1000, 800}, w, true);
+  EXPECT_FLOAT_EQ(area.x0, 282);
+  EXPECT_FLOAT_EQ(area.x1, 1000 - 282);
+  EXPECT_EQ(view::available_area(Rect{0, 0, 1000, 800}, w, false), (Rect{0, 0, 1000, 800}));
+}
+
+TEST(StatusBar, Texts) {
+  EXPECT_EQ(status_text::pointer(std::nullopt, "steel"), "x        - m   y        - m");
+  EXPECT_EQ(status_text::pointer(sim::Vec2{1.5, -0.25}, "steel"), "x    1.500 m   y   -0.250 m   steel");
+  sim::Vehicle v;
+  v.outline = {sim::Vec2{0, 0}, {20.01, 0}, {20.01, 6}, {0, 6}};
+  const auto big = limits::size_check(v);
+  ASSERT_TRUE(big);
+  EXPECT_TRUE(big->too_long);
+  EXPECT_FALSE(big->too_wide);
+  EXPECT_EQ(status_text::size(*big), "Size 20.01 x 6.00 m");
+  EXPECT_NE(status_text::size_tooltip(*big).find(": too big for multiplayer"), std::string::npos);
+  v.outline = {sim::Vec2{0, 0}, {20, 0}, {20, 6}, {0, 6}};
+  EXPECT_FALSE(limits::size_check(v)->too_long);
+  EXPECT_DOUBLE_EQ(limits::size_check(v)->allowed_min.x, 0);
+  v.outline = {};
+  EXPECT_FALSE(limits::size_check(v));
+  v.outline = {sim::Vec2{0, 0}, {std::nan(""), 0}, {1, 1}, {0, 1}};
+  EXPECT_FALSE(limits::size_check(v));
+}
+
+TEST(Summaries, ProblemsAndCost) {
+  EXPECT_EQ(summaries::problems(0, 0).text, "No problems");
+  EXPECT_EQ(summaries::problems(0, 0).colour, painter::Rgba::opaque(110, 220, 130));
+  EXPECT_EQ(summaries::problems(1, 2).text, "1 problem, 2 notes");
+  EXPECT_EQ(summaries::problems(1, 2).colour, painter::Rgba::opaque(255, 100, 100));
+  EXPECT_EQ(summaries::problems(2, 0).text, "2 problems");
+  EXPECT_EQ(summaries::problems(0, 1).text, "No problems, 1 note");
+  EXPECT_EQ(summaries::standing(40000, 40000u).text, "0 cr left (100 % used)");
+  EXPECT_FALSE(summaries::standing(40000, 40000u).over);
+  EXPECT_EQ(summaries::standing(41234.6, 40000u).text, "1,235 cr over");
+  EXPECT_EQ(summaries::cost_label(41234.6, 40000u).text, "41,235 cr");
+  EXPECT_EQ(summaries::cost_label(41234.6, 40000u).colour, painter::Rgba::opaque(255, 100, 100));
+  EXPECT_EQ(summaries::cost_label(100, std::nullopt).colour, painter::Rgba::opaque(225, 215, 170));
+  EXPECT_EQ(summaries::cost_tooltip(100, std::nullopt), "What the design costs. Opens the Cost window.");
+  EXPECT_EQ(summaries::cost_tooltip(41234.6, 40000u),
+            "What the design costs, against Medium (40,000 cr): 1,235 cr over. Opens the Cost window.");
+}
+
+TEST(Meter, ColoursOfTheReadOut) {
+  perf::Meter m;
+  double t = 0;
+  for (int i = 0; i < 120; ++i) perf::record(m, t += 1.0 / 60, 1.0 / 60, 0, {});
+  perf::Snapshot s = perf::snapshot(m);
+  EXPECT_EQ(s.line(), "60 fps, worst 17 ms");
+  EXPECT_EQ(perf::colour_of(s), perf::Colour::Grey);
+  perf::record(m, t += 0.120, 0.120, 0, {});
+  EXPECT_EQ(perf::colour_of(perf::snapshot(m)), perf::Colour::Red);
+  // A frame of no measurable length records nothing.
+  const double fps = m.fps;
+  perf::record(m, t, 0.0, 0, {});
+  EXPECT_EQ(m.fps, fps);
+  perf::Snapshot edge;
+  edge.fps = 30;
+  EXPECT_EQ(perf::colour_of(edge), perf::Colour::Amber);
+  edge.fps = 50;
+  edge.worst = 50;
+  EXPECT_EQ(perf::colour_of(edge), perf::Colour::Grey);
+  edge.fps = 59.6;
+  edge.worst = 16.4;
+  EXPECT_EQ(edge.line(), "60 fps, worst 16 ms");
+}
+
+TEST(DesignFiles, TheListedFileIsTheOneOpened) {
+  app_test::Folder folder("designs");
+  const auto put = [&](const std::string& file, const std::string& name) {
+    sim::Blueprint d(name);
+    std::ofstream(folder.path / file) << d.to_json();
+  };
+  put("X.JSON", "upper case");
+  put(".hidden.json", "hidden");
+  put("tank (v2).json", "second tank");
+  put("tank (v2", "not a design file");
+  const auto entries = editor::list_designs(folder.path);
+  ASSERT_EQ(entries.size(), 3u);
+  for (const auto& e : entries) {
+    const auto design = design_files::load(folder.path, e);
+    ASSERT_TRUE(design) << design.error();
+    const std::string expected = e.file == "X.JSON" ? "upper case" : e.file == ".hidden.json" ? "hidden" : "second tank";
+    EXPECT_EQ(design->name, expected) << e.file;
+  }
+  EXPECT_EQ(design_files::loaded_status("d/a.json", sim::Blueprint("a")), "Loaded d/a.json");
+}
+
+TEST(DesignFiles, SaveNames) {
+  app_test::Folder folder("save");
+  const auto designs = folder.path / "designs";
+  const auto tiger = design_files::save(designs, sim::Blueprint("  Tiger/II: final.  "));
+  ASSERT_TRUE(tiger) << tiger.error();
+  EXPECT_EQ(*tiger, designs / "Tiger_II_ final.json");
+  EXPECT_EQ(*design_files::save(designs, sim::Blueprint("...")), designs / "untitled.json");
+  EXPECT_EQ(*design_files::save(designs, sim::Blueprint("")), designs / "untitled.json");
+  // A folder in the way of the file cannot be written over.
+  std::filesystem::create_directories(designs / "blocked.json" / "inside");
+  const auto blocked = design_files::save(designs, sim::Blueprint("blocked"));
+  ASSERT_FALSE(blocked);
+  EXPECT_EQ(blocked.error().rfind("cannot write " + (designs / "blocked.json").string() + ": ", 0), 0u)
+      << blocked.error();
+  // Where the folder cannot be made.
+  std::ofstream(folder.path / "file") << "x";
+  const auto no_folder = design_files::save(folder.path / "file" / "designs", sim::Blueprint("a"));
+  ASSERT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.error().rfind("cannot create ", 0), 0u) << no_folder.error();
+  EXPECT_EQ(design_files::no_designs_text("designs"), "no designs in designs/");
+}
+
+TEST(ToolStrip, TableAndTooltips) {
+  const auto& t = tool_strip::tools();
+  EXPECT_EQ(t[2].tool, Tool::Rectangle);
+  EXPECT_EQ(t[13].tool, Tool::Traverse);
+  EXPECT_EQ(t[10].tool, Tool::Wheel);
+  EXPECT_EQ(t[11].tool, Tool::Door);
+  EXPECT_EQ(tool_strip::tooltip(t[1]), "Line\nPress, drag and release to draw a line. Esc cancels.");
+  EXPECT_EQ(tool_strip::tooltip(t[6]).rfind("Scale (Shift+S)\nDrag a handle", 0), 0u);
+  EXPECT_EQ(tool_strip::help(Tool::Traverse),
+            "Move the cursor over the canvas: every gun turns towards it, as far as it can.");
+  // Every icon paints something.
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  HeadlessShell shell(200, 200);
+  shell.pass(1.0f / 60, [&](Shell&) {
+    ImDrawList& draw = *ImGui::GetForegroundDrawList();
+    for (std::uint8_t icon = 0; icon < tool_strip::icon_count; ++icon) {
+      const int before = draw.VtxBuffer.Size;
+      tool_strip::paint_icon(draw, ImVec2(6, 6), 22, icon, painter::Rgba::opaque(255, 255, 255), nullptr);
+      EXPECT_GT(draw.VtxBuffer.Size, before) << int(icon);
+    }
+  });
+  ImGui::SetCurrentContext(previous);
+}
+
+TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
+  ASSERT_TRUE(Scene::parse("design"));
+  EXPECT_EQ(unbuilt_part(*Scene::parse("design")), std::nullopt);
+  const std::vector<std::pair<std::string_view, std::string_view>> refused{
+      {"range", "the firing range"},         {"drive", "drive mode"},
+      {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
+      {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
+      {"sketch", "sketch editing"},          {"select-area", "selection and the clipboard"},
+      {"mp-lobby", "the multiplayer screens"}, {"replays", "the replay library"},
+      {"ammo-fields", "the ammunition window"}, {"crew-design", "the crew window"},
+      {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
+      {"windows-menu", "the designer windows"}, {"window-crew", "the designer windows"},
+      {"cost-window", "the cost window"},    {"bench-tank", "the benchmark"},
+      {"hud-full", "drive mode"},            {"hit-pierce@600", "the hit preview"},
+      {"shell-draw-he", "the shell drawing board"}, {"turrets-plate", "the mounts and guns window"},
+      {"lean", "drive mode and the multiplayer screens"}, {"career-list", "the career screens"},
+      {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
+  };
+  for (const auto& [name, part] : refused) {
+    const auto scene = Scene::parse(name);
+    ASSERT_TRUE(scene) << name;
+    EXPECT_EQ(unbuilt_part(*scene), part) << name;
+  }
+  EXPECT_EQ(unbuilt_refusal("range", "the firing range"), "the scene 'range' needs the firing range, which is not built yet");
+}
