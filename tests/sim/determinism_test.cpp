@@ -25,6 +25,8 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/core/rng.hpp"
+#include "sim/crew/turret_seats.hpp"
+#include "sim/design/samples.hpp"
 #include "sim/geom/arrangement.hpp"
 #include "sim/geom/contact.hpp"
 #include "sim/geom/geom.hpp"
@@ -430,6 +432,32 @@ void world_results() {
   run("world.square", test::four_unit_square());
 }
 
+// A crew at work for a minute: the casemate tank with its gunner and loader
+// on the gun shield's floor, its engine broken, firing whenever its gun is
+// laid, ready and loaded while the shield swings after a moving aim point;
+// the loader walks between the shield and the hull racks, the others repair.
+void crew_results() {
+  static const Vehicle shield = contents::crewed_turrets(samples::casemate_tank(), true).compile_vehicle();
+  World w = test::square();
+  Unit u("crew", 0, Brain{Brain::Player{}}, shield, Pose{});
+  u.engines[0] = Component{0.4, true};
+  u.tracks[1].health = 0.5;
+  u.controls.fire = true;
+  w.add_unit(std::move(u));
+  for (int i = 0; i < 3600; ++i) {
+    Unit& c = w.units[0];
+    const double t = static_cast<double>(i) / 60.0;
+    c.controls.aim = Vec2{40.0 * maths::cos(0.2 * t), 40.0 * maths::sin(0.2 * t)};
+    bool laid = false;
+    for (const CrewMember& m : c.crew_members)
+      laid = laid || (m.task == Task{Task::Lay{0}} && c.at_post(m));
+    if (laid && c.reload[0] <= 0.0 && c.has_round(0) && c.round_in_breech(0)) c.gun_fired(0);
+    w.step();
+  }
+  record("crew.unit", checksum::hash_of(w.units[0]));
+  record("crew.world", checksum::hash_of(w));
+}
+
 // ---------------------------------------------------------------------------
 
 // Computed with this program's own --print; two compilers agree on them.
@@ -476,15 +504,17 @@ const Outcome kPinned[] = {
     {"broken.bad wall", 0x0193a6004fd47d92ULL},
     {"broken.long charge", 0xb76bfff1aa1584cbULL},
     {"broken.crowded carrier", 0xfe3ba4d58a6bc67bULL},
-    {"world.proving ground.unit 0", 0x7c76e9b1a1576a7cULL},
-    {"world.proving ground.unit 1", 0x09cd209a99e3937fULL},
-    {"world.proving ground.unit 2", 0x10dcc9b41c03dc2fULL},
-    {"world.proving ground.world", 0xf4ecd8eb0f50e891ULL},
-    {"world.square.unit 0", 0x90521d2a28a1f0ecULL},
-    {"world.square.unit 1", 0xdad635801189ed36ULL},
-    {"world.square.unit 2", 0x2428cd4f7f8b1af4ULL},
-    {"world.square.unit 3", 0xef8de89a4752638fULL},
-    {"world.square.world", 0x9752997cc1483e9dULL},
+    {"world.proving ground.unit 0", 0x8a6668c7dd898a79ULL},
+    {"world.proving ground.unit 1", 0xc673196b8a562ae8ULL},
+    {"world.proving ground.unit 2", 0x96af19bcb29bc2feULL},
+    {"world.proving ground.world", 0xc0ec05c3dc7b1f98ULL},
+    {"world.square.unit 0", 0x7c07d5eba9b8895fULL},
+    {"world.square.unit 1", 0xcd53929c3f43a03aULL},
+    {"world.square.unit 2", 0x98163e5b4ff78a7bULL},
+    {"world.square.unit 3", 0x0f40d575fbf444e5ULL},
+    {"world.square.world", 0x95f20adaf12fe7b1ULL},
+    {"crew.unit", 0xf9e900d652638bd2ULL},
+    {"crew.world", 0xf2edd04a36d940ddULL},
 };
 
 }  // namespace
@@ -495,6 +525,7 @@ int main(int argc, char** argv) {
   geometry_results();
   shell_results();
   world_results();
+  crew_results();
 
   if (print) {
     for (const Outcome& r : results()) {
