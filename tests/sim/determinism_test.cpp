@@ -25,6 +25,8 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/core/rng.hpp"
+#include "sim/crew/turret_seats.hpp"
+#include "sim/design/samples.hpp"
 #include "sim/geom/arrangement.hpp"
 #include "sim/geom/contact.hpp"
 #include "sim/geom/geom.hpp"
@@ -432,6 +434,32 @@ void world_results() {
   run("world.square", test::four_unit_square());
 }
 
+// A crew at work for a minute: the casemate tank with its gunner and loader
+// on the gun shield's floor, its engine broken, firing whenever its gun is
+// laid, ready and loaded while the shield swings after a moving aim point;
+// the loader walks between the shield and the hull racks, the others repair.
+void crew_results() {
+  static const Vehicle shield = contents::crewed_turrets(samples::casemate_tank(), true).compile_vehicle();
+  World w = test::square();
+  Unit u("crew", 0, Brain{Brain::Player{}}, shield, Pose{});
+  u.engines[0] = Component{0.4, true};
+  u.tracks[1].health = 0.5;
+  u.controls.fire = true;
+  w.add_unit(std::move(u));
+  for (int i = 0; i < 3600; ++i) {
+    Unit& c = w.units[0];
+    const double t = static_cast<double>(i) / 60.0;
+    c.controls.aim = Vec2{40.0 * maths::cos(0.2 * t), 40.0 * maths::sin(0.2 * t)};
+    bool laid = false;
+    for (const CrewMember& m : c.crew_members)
+      laid = laid || (m.task == Task{Task::Lay{0}} && c.at_post(m));
+    if (laid && c.reload[0] <= 0.0 && c.has_round(0) && c.round_in_breech(0)) c.gun_fired(0);
+    w.step();
+  }
+  record("crew.unit", checksum::hash_of(w.units[0]));
+  record("crew.world", checksum::hash_of(w));
+}
+
 // ---------------------------------------------------------------------------
 
 // Computed with this program's own --print; two compilers agree on them.
@@ -489,6 +517,8 @@ const Outcome kPinned[] = {
     {"world.square.unit 3", 0xef8de89a4752638fULL},
     {"world.square.rest", 0x2988b7c374dcc9d6ULL},
     {"world.square.world", 0xd1022526192abdacULL},
+    {"crew.unit", 0xf9e900d652638bd2ULL},
+    {"crew.world", 0xf2edd04a36d940ddULL},
 };
 
 }  // namespace
@@ -499,6 +529,7 @@ int main(int argc, char** argv) {
   geometry_results();
   shell_results();
   world_results();
+  crew_results();
 
   if (print) {
     for (const Outcome& r : results()) {

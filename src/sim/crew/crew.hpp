@@ -25,6 +25,7 @@ struct CrewRole {
   struct Gunner {
     std::uint32_t mount = 0;  // the design's mount whose guns they lay
     static constexpr std::string_view type_name = "gunner";
+    static constexpr std::string_view reported_name = "Gunner";  // in length sentences
     template <class J = json::Describe>
     static constexpr auto fields() { return J::list(J::field("mount", &Gunner::mount)); }
     bool operator==(const Gunner&) const = default;
@@ -33,6 +34,7 @@ struct CrewRole {
     std::uint32_t mount = 0;  // the design's mount
     std::uint32_t gun = 0;    // position of the gun in that mount's guns
     static constexpr std::string_view type_name = "loader";
+    static constexpr std::string_view reported_name = "Loader";
     template <class J = json::Describe>
     static constexpr auto fields() {
       return J::list(J::field("mount", &Loader::mount), J::field("gun", &Loader::gun));

@@ -61,6 +61,28 @@ const CrewLayout& layout(const Vehicle& v) { return v.crew_layout(&CrewLayout::b
 
 }  // namespace crew
 
+Vec2 CrewLayout::spare_spot(const Vehicle& v, std::size_t k) const {
+  if (!spare_spots.empty()) return spare_spots[k % spare_spots.size()];
+  for (std::uint32_t s : order)
+    if (s < stations.size()) return stations[s].pos;
+  return geom::box_centre(v.outline);
+}
+
+CrewMember CrewLayout::seated(std::uint32_t s) const {
+  CrewMember m;
+  const LayoutStation& seat = stations[s];
+  m.station = s;
+  m.role = seat.role;
+  m.pos = seat.pos;
+  if (seat.turret) {
+    m.aboard = Aboard{*seat.turret, seat.local};
+    m.goal = crew::Goal{*m.aboard};
+  } else {
+    m.goal = crew::Goal{crew::Goal::Point{seat.pos}};
+  }
+  return m;
+}
+
 std::size_t CrewLayout::serious_warnings() const {
   return static_cast<std::size_t>(std::count_if(warnings.begin(), warnings.end(), [](const CrewWarning& w) {
     return w.issue.kind == 23 || w.issue.kind == 24;

@@ -122,6 +122,14 @@ struct CrewLayout {
   std::optional<std::uint32_t> component_at(Vec2 p) const;
   Vec2 floor_centre(std::optional<std::uint32_t> piece) const;
 
+  // Where the k-th member without a station stands: spare spot k mod their
+  // number; without spare spots the first seat's place, or the middle of
+  // the vehicle when there is no seat either.
+  Vec2 spare_spot(const Vehicle& v, std::size_t k) const;
+  // A fresh member seated at station s: its role, its place (aboard its
+  // turret floor for a turret station) and that place as his goal.
+  CrewMember seated(std::uint32_t s) const;
+
   // The first floor of the mount whose crewed flag is set.
   const TurretFloor* crewed_floor(std::size_t mount) const;
   // Whether a crewed turret floor passes over the hull point as its turret turns.

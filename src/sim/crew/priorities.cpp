@@ -6,6 +6,15 @@
 
 namespace sim {
 
+std::string_view priorities::idle_text(Idle cause) {
+  switch (cause) {
+    case Idle::NoTarget: return "no target in arc";
+    case Idle::NoAmmunition: return "no ammunition left";
+    case Idle::TooSlowToLoad: return "cannot be loaded in time";
+  }
+  return "no target in arc";
+}
+
 Result<CrewPriorities> CrewPriorities::from_list(std::span<const Job> list) {
   CrewPriorities p;
   std::array<bool, 7> seen{};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 
@@ -25,6 +26,17 @@ constexpr std::array<std::string_view, 7> names_of(Job) {
 // Why a mount may stand idle.
 enum class Idle : std::uint8_t { NoTarget, NoAmmunition, TooSlowToLoad };
 constexpr std::array<std::string_view, 3> names_of(Idle) { return {"no_target", "no_ammunition", "too_slow_to_load"}; }
+
+// Why a job cannot help just now, as the crew window shows it beside the job.
+struct Demotion {
+  Job job = Job::Drive;               // Drive, Gun or Reload
+  std::optional<std::size_t> mount;   // set for Gun demotions only
+  std::string reason;
+  bool operator==(const Demotion&) const = default;
+};
+
+// The player's text for an idle cause: "no target in arc", ...
+std::string_view idle_text(Idle cause);
 
 }  // namespace priorities
 

@@ -1,18 +1,48 @@
-// When a crew member has reached where he walks to, and how far he is from
-// what he tends.
+// What the crew ask about walks: whether a member has reached where he walks
+// to, how far he is from a thing or a goal, his remaining walk as one line,
+// which connected part of the floors each member stands on, which rooms the
+// doors join, whether a member can walk to a goal at all, and stepping onto
+// the next leg of a walk across floors.
 
+#include <cmath>
+#include <limits>
+
+#include "sim/crew/helpers.hpp"
 #include "sim/crew/layout.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/nav/joint.hpp"
 
 namespace sim {
 
 namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
 
 bool has_crewed_floor(const CrewLayout& layout) {
   for (const TurretFloor& f : layout.floors)
     if (f.crewed) return true;
   return false;
 }
+
+// The spot of an Aboard goal in the hull frame; none for a mount the vehicle lacks.
+std::optional<Vec2> aboard_spot(const Unit& u, const Aboard& a) {
+  if (a.mount >= u.vehicle.mounts.size()) return std::nullopt;
+  return crew::mount_pose(u, a.mount).to_world(a.at);
+}
+
+// Union-find over room numbers, the smaller number naming each group.
+struct Groups {
+  std::vector<std::uint32_t> parent;
+  std::uint32_t find(std::uint32_t x) {
+    while (parent[x] != x) x = parent[x] = parent[parent[x]];
+    return x;
+  }
+  void join(std::uint32_t a, std::uint32_t b) {
+    a = find(a);
+    b = find(b);
+    if (a < b) parent[b] = a;
+    else if (b < a) parent[a] = b;
+  }
+};
 
 }  // namespace
 
@@ -32,14 +62,208 @@ bool Unit::goal_met_by(const CrewMember& member, const crew::Goal& goal, double 
     return member.aboard && member.aboard->mount == aboard->mount && geom::length(member.aboard->at - aboard->at) <= 0.05;
   const Vec2 p = std::get<crew::Goal::Point>(goal.value).at;
   if (member.aboard) return false;
-  // Beneath a crewed turret floor the spot is the seat the hull grid of the
-  // present turret angles gives for it; that grid exists only once the crew
-  // have walked at these angles, and until then the spot is taken as it is.
-  return geom::length(member.pos - p) <= 0.05;
+  double d = geom::length(member.pos - p);
+  if (d <= 0.05) return true;
+  // Beneath a crewed turret the spot is the seat the hull floor of the
+  // present turret angles gives for it, once that floor has been made.
+  const CrewLayout* layout = vehicle.crew_layout_cache->ready();
+  if (!layout) return false;
+  for (const TurretFloor& f : layout->floors) {
+    if (!f.crewed || f.mount >= vehicle.mounts.size()) continue;
+    if (geom::length(vehicle.mounts[f.mount].pivot - p) > f.radius + 0.155 + 0.05) continue;
+    const std::vector<std::uint64_t> key = floor_key(*layout);
+    if (const auto hull = crew_nav.hull_for(key)) d = geom::length(member.pos - crew::seat_on(*hull, p));
+    break;
+  }
+  return d <= 0.05;
 }
 
 bool Unit::at_post(const CrewMember& member) const {
   return member.health > 0.0 && !member.walking() && (!member.goal || goal_met_by(member, *member.goal, 1e-9));
+}
+
+double Unit::goal_distance_of(std::size_t i, const crew::Goal& goal) const {
+  if (i >= crew_members.size()) return inf;
+  const CrewMember& m = crew_members[i];
+  if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) return geom::length(m.pos - p->at);
+  if (const auto* n = std::get_if<crew::Goal::Near>(&goal.value)) {
+    const double r = reach_of(m, n->thing);
+    return std::isfinite(r) ? r : crew::distance_to(vehicle, n->thing, m.pos) + 0.6;
+  }
+  const auto spot = aboard_spot(*this, std::get<Aboard>(goal.value));
+  return spot ? geom::length(m.pos - *spot) : inf;
+}
+
+std::vector<Vec2> Unit::member_path_world(std::size_t i) const {
+  std::vector<Vec2> out;
+  if (i >= crew_members.size()) return out;
+  const CrewMember& m = crew_members[i];
+  const auto carry = [&](std::optional<std::size_t> mount, Vec2 p) {
+    return mount && *mount < vehicle.mounts.size() ? crew::mount_pose(*this, *mount).to_world(p) : p;
+  };
+  const std::optional<std::size_t> here = m.aboard ? std::optional<std::size_t>{m.aboard->mount} : std::nullopt;
+  for (const Vec2& p : m.path) out.push_back(carry(here, p));
+  for (const crew::Leg& leg : m.legs)
+    for (const Vec2& p : leg.path) out.push_back(carry(leg.mount, p));
+  return out;
+}
+
+std::optional<std::vector<std::uint32_t>> Unit::room_groups(const CrewLayout& layout) const {
+  if (layout.hull.door_rooms.empty()) return std::nullopt;
+  const std::vector<bool> blocked = blocked_doors(0, vehicle.doors.size());
+  if (std::none_of(blocked.begin(), blocked.end(), [](bool b) { return b; })) return std::nullopt;
+  const NavGrid& g = layout.hull;
+  const std::uint32_t rooms = g.room.empty() ? g.piece_count : g.room_count;
+  Groups groups;
+  groups.parent.resize(rooms);
+  for (std::uint32_t r = 0; r < rooms; ++r) groups.parent[r] = r;
+  for (std::size_t k = 0; k < g.door_rooms.size() && k < vehicle.doors.size(); ++k) {
+    if (blocked[k]) continue;
+    const auto& list = g.door_rooms[k];
+    for (std::size_t j = 0; j + 1 < list.size(); ++j)
+      if (list[j] < rooms && list[j + 1] < rooms) groups.join(list[j], list[j + 1]);
+  }
+  std::vector<std::uint32_t> out(rooms);
+  for (std::uint32_t r = 0; r < rooms; ++r) out[r] = groups.find(r);
+  return out;
+}
+
+std::vector<std::optional<std::uint32_t>> Unit::member_components(const CrewLayout& layout) const {
+  std::vector<std::optional<std::uint32_t>> out(crew_members.size());
+  if (const std::shared_ptr<const Joint> joint = joint_now(layout)) {
+    for (std::size_t i = 0; i < crew_members.size(); ++i) {
+      const CrewMember& m = crew_members[i];
+      if (m.aboard) {
+        const TurretFloor* f = layout.crewed_floor(m.aboard->mount);
+        if (!f) continue;
+        const std::size_t c = f->grid.nearest_floor(m.aboard->at, 0.3);
+        if (c == nav::NO_CELL) continue;
+        const std::uint32_t piece = f->grid.piece[c];
+        for (const auto& [mount, groups] : joint->turrets)
+          if (mount == m.aboard->mount && piece < groups.size()) out[i] = groups[piece];
+      } else {
+        const std::size_t c = joint->hull->nearest_floor(m.pos, 0.3);
+        if (c == nav::NO_CELL) continue;
+        const std::uint32_t id = joint->hull_id(c);
+        if (id < joint->hull_groups.size()) out[i] = joint->hull_groups[id];
+      }
+    }
+    return out;
+  }
+  const std::optional<std::vector<std::uint32_t>> rooms = room_groups(layout);
+  const NavGrid& g = layout.hull;
+  for (std::size_t i = 0; i < crew_members.size(); ++i) {
+    const std::size_t c = g.nearest_floor(crew_members[i].pos, 0.3);
+    if (c == nav::NO_CELL) continue;
+    if (rooms) {
+      const std::uint32_t room = !g.room.empty() ? g.room[c] : g.piece[c];
+      if (room < rooms->size()) out[i] = (*rooms)[room];
+    } else if (g.piece[c] != nav::NONE) {
+      out[i] = g.piece[c];
+    }
+  }
+  return out;
+}
+
+bool Unit::can_reach(const CrewLayout& layout, std::size_t i, std::optional<std::uint32_t> component,
+                     const crew::Goal& goal) const {
+  if (i >= crew_members.size()) return false;
+  const CrewMember& m = crew_members[i];
+  if (const std::shared_ptr<const Joint> joint = joint_now(layout)) {
+    if (goal_met_by(m, goal, 0.0)) return true;
+    if (!component) return false;
+    if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) {
+      const std::size_t c = joint->hull->nearest_floor(p->at, 0.3);
+      if (c == nav::NO_CELL) return false;
+      const std::uint32_t id = joint->hull_id(c);
+      return id < joint->hull_groups.size() && joint->hull_groups[id] == *component;
+    }
+    if (const auto* n = std::get_if<crew::Goal::Near>(&goal.value)) {
+      const auto groups = joint->groups_reaching(layout.floors, vehicle, n->thing);
+      return std::binary_search(groups.begin(), groups.end(), *component);
+    }
+    const Aboard& a = std::get<Aboard>(goal.value);
+    const TurretFloor* f = layout.crewed_floor(a.mount);
+    if (!f) return false;
+    const std::size_t c = f->grid.nearest_floor(a.at, 0.3);
+    if (c == nav::NO_CELL) return false;
+    for (const auto& [mount, groups] : joint->turrets)
+      if (mount == a.mount && f->grid.piece[c] < groups.size()) return groups[f->grid.piece[c]] == *component;
+    return false;
+  }
+  if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) {
+    if (geom::length(m.pos - p->at) <= 0.05) return true;
+  } else if (const auto* n = std::get_if<crew::Goal::Near>(&goal.value)) {
+    if (crew::distance_to(vehicle, n->thing, m.pos) <= 0.6) return true;
+  } else {
+    return false;
+  }
+  if (!component) return false;
+  if (const auto rooms = room_groups(layout)) {
+    if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) {
+      const NavGrid& g = layout.hull;
+      const std::size_t c = g.nearest_floor(p->at, 0.3);
+      if (c == nav::NO_CELL) return false;
+      const std::uint32_t room = !g.room.empty() ? g.room[c] : g.piece[c];
+      return room < rooms->size() && (*rooms)[room] == *component;
+    }
+    const auto& thing = std::get<crew::Goal::Near>(goal.value).thing;
+    for (std::uint32_t r : layout.rooms_reaching(vehicle, thing))
+      if (r < rooms->size() && (*rooms)[r] == *component) return true;
+    return false;
+  }
+  if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) return layout.component_at(p->at) == component;
+  return layout.reaches(vehicle, *component, std::get<crew::Goal::Near>(goal.value).thing);
+}
+
+int Unit::enter_leg(const Floors& floors, std::size_t i) {
+  if (i >= crew_members.size()) return 2;
+  CrewMember& m = crew_members[i];
+  if (m.legs.empty()) return 2;
+  const std::vector<Vec2> path = m.legs.front().path;
+  const std::optional<std::uint64_t> mount = m.legs.front().mount;
+  if (m.legs.front().climb) {
+    if (m.climbing <= 0.0) m.climbing = 6.0;
+    const double rate = m.health > 0.0 ? geom::max_num(geom::min_num(m.health, 1.0) * 0.6 + 0.4, 0.1) : 0.1;
+    m.climbing -= rate / 60.0;
+    if (m.climbing > 0.0) return 2;
+    m.climbing = 0.0;
+    m.legs.erase(m.legs.begin());
+    if (path.empty()) return 0;
+    const Vec2 c = path.front();
+    if (mount && *mount < vehicle.mounts.size()) {
+      m.aboard = Aboard{*mount, c};
+      m.pos = crew::mount_pose(*this, *mount).to_world(c);
+    } else if (mount) {
+      m.aboard = Aboard{*mount, c};
+    } else {
+      m.aboard.reset();
+      m.pos = c;
+    }
+    m.path = path;
+    return 1;
+  }
+  m.legs.erase(m.legs.begin());
+  if (mount) {
+    if (*mount >= vehicle.mounts.size()) return 0;
+    const PosedFloor* posed = nullptr;
+    for (const PosedFloor& f : floors.floors)
+      if (f.floor->mount == *mount) {
+        posed = &f;
+        break;
+      }
+    if (!posed) return 0;
+    const Pose pose = crew::mount_pose(*this, *mount);
+    const Vec2 local = (m.pos - pose.pos).rotated(-pose.angle);
+    if (posed->floor->grid.nearest_floor(local, 0.12) == nav::NO_CELL) return 0;
+    m.aboard = Aboard{*mount, local};
+    m.path = path;
+    return 1;
+  }
+  if (!floors.hull || floors.hull->nearest_floor(m.pos, 0.12) == nav::NO_CELL) return 0;
+  m.aboard.reset();
+  m.path = path;
+  return 1;
 }
 
 }  // namespace sim

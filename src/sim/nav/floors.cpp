@@ -423,7 +423,7 @@ double JointRoute::effort(const Floors& floors) const {
 
 // ---- the cache ----
 
-CrewNav::CrewNav(const CrewNav& o) : hull(o.hull), joint(o.joint), plans(o.plans) {
+CrewNav::CrewNav(const CrewNav& o) : hull(o.hull), joint(o.joint), floors(o.floors), plans(o.plans) {
   const std::lock_guard held(o.lock_);
   recalled_ = o.recalled_;
 }
@@ -437,6 +437,7 @@ CrewNav& CrewNav::operator=(const CrewNav& o) {
   }
   hull = o.hull;
   joint = o.joint;
+  floors = o.floors;
   plans = o.plans;
   const std::lock_guard mine(lock_);
   recalled_ = std::move(copy);
@@ -474,6 +475,17 @@ void CrewNav::recall_hull(Key key, std::shared_ptr<const NavGrid> grid) const {
 void CrewNav::recall_joint(Key key, std::shared_ptr<const Joint> joint) const {
   const std::lock_guard held(lock_);
   recalled_.joint = std::pair{std::move(key), std::move(joint)};
+}
+
+std::shared_ptr<const Floors> CrewNav::floors_for(std::span<const std::uint64_t> key) const {
+  if (same_key(floors, key)) return floors->second;
+  const std::lock_guard held(lock_);
+  return same_key(recalled_.floors, key) ? recalled_.floors->second : nullptr;
+}
+
+void CrewNav::recall_floors(Key key, std::shared_ptr<const Floors> fresh) const {
+  const std::lock_guard held(lock_);
+  recalled_.floors = std::pair{std::move(key), std::move(fresh)};
 }
 
 }  // namespace sim

@@ -108,10 +108,14 @@ struct CrewNav {
   struct Recalled {
     std::optional<std::pair<Key, std::shared_ptr<const NavGrid>>> hull;
     std::optional<std::pair<Key, std::shared_ptr<const Joint>>> joint;
+    std::optional<std::pair<Key, std::shared_ptr<const Floors>>> floors;
   };
 
   std::optional<std::pair<Key, std::shared_ptr<const NavGrid>>> hull;
   std::optional<std::pair<Key, std::shared_ptr<const Joint>>> joint;
+  // The whole floors of the hull entry's key, links included, so a step at
+  // unchanged angles poses nothing anew.
+  std::optional<std::pair<Key, std::shared_ptr<const Floors>>> floors;
   std::uint64_t plans = 0;  // walk plans settled; nothing decides by it
 
   CrewNav() = default;
@@ -125,6 +129,9 @@ struct CrewNav {
   std::shared_ptr<const Joint> recalled_joint(std::span<const std::uint64_t> key) const;
   void recall_hull(Key key, std::shared_ptr<const NavGrid> grid) const;
   void recall_joint(Key key, std::shared_ptr<const Joint> joint) const;
+  // The same for the whole floors: the own entry first, then the recalled one.
+  std::shared_ptr<const Floors> floors_for(std::span<const std::uint64_t> key) const;
+  void recall_floors(Key key, std::shared_ptr<const Floors> floors) const;
 
  private:
   mutable std::mutex lock_;

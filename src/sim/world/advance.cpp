@@ -4,10 +4,10 @@
 // Engine power is spent in that order too: turret drives, then the loading
 // machinery, then the tyre pump and the drive.
 //
-// Built so far: doors, the gating of the controls, engine power, traverse,
-// the turret riders and the running gear. The crew tick, the loading
-// machinery and the gun service timers take their places below (marked)
-// when they come; until then a unit's crew keep the tasks they are given.
+// Built so far: doors, the loading plan, the crew tick, the gating of the
+// controls, engine power, traverse, the turret riders, the running gear and
+// the gun service timers. The loading machinery's motion takes its place
+// below (marked) when it comes.
 
 #include <cmath>
 
@@ -93,7 +93,11 @@ std::vector<std::string> Unit::advance() {
   // 1-2. Doors: one state per door, each moved one step; requests act next step.
   door::update(doors, vehicle.doors);
 
-  // 3-4. [loading plan and crew tick: not built yet]
+  // 3. Which chain feeds each gun.
+  plan_supply();
+
+  // 4. The crew's work; its lines start the step's log.
+  log = crew_tick();
 
   // 5. A knocked-out unit ignores its controls.
   const bool knocked = is_knocked_out();
@@ -111,14 +115,7 @@ std::vector<std::string> Unit::advance() {
   if (!driven) throttle = steer = 0.0;
 
   // 7. Engine power of this step, W.
-  double power = 0.0;
-  if (!(stores.fuel_limited && !(fuel_held() > 0.0))) {
-    for (std::size_t e = 0; e < vehicle.engines.size(); ++e) {
-      const double c = condition(e < engines.size() ? &engines[e] : nullptr);
-      const double v = volume_lost(Part{Part::Engine{static_cast<std::uint32_t>(e)}});
-      power += vehicle.engines[e].power * c * geom::max_num(1.0 - 4.0 * v, 0.2);
-    }
-  }
+  const double power = engine_power();
 
   // 8. Turret traverse.
   mount_power_used = traverse(*this, power, aim);
@@ -138,7 +135,8 @@ std::vector<std::string> Unit::advance() {
   std::vector<std::string> gear = run_gear(left, throttle, steer);
   log.insert(log.end(), std::make_move_iterator(gear.begin()), std::make_move_iterator(gear.end()));
 
-  // 12. [gun service timers: not built yet]
+  // 12. The guns' reload, ram and unload timers.
+  serve_guns(power);
   return log;
 }
 

@@ -19,53 +19,19 @@ std::vector<CrewMember> seat_crew(const Vehicle& v) {
   if (v.crew == 0) return members;
   const CrewLayout& layout = crew::layout(v);
   const std::size_t seats = layout.order.size();
-  // Where a spare stands when the layout offers no spare spot: the first
-  // seat's place, or the middle of the vehicle when it has no seat either.
-  const auto spare_spot = [&](std::size_t k) -> Vec2 {
-    if (!layout.spare_spots.empty()) return layout.spare_spots[(k - seats) % layout.spare_spots.size()];
-    for (std::uint32_t s : layout.order)
-      if (s < layout.stations.size()) return layout.stations[s].pos;
-    return geom::box_centre(v.outline);
-  };
   members.reserve(v.crew);
   for (std::uint32_t k = 0; k < v.crew; ++k) {
     CrewMember m;
-    m.id = k;
     if (k < seats && layout.order[k] < layout.stations.size()) {
-      const std::uint32_t s = layout.order[k];
-      const LayoutStation& seat = layout.stations[s];
-      m.station = s;
-      m.role = seat.role;
-      m.pos = seat.pos;
-      if (seat.turret) {
-        m.aboard = Aboard{*seat.turret, seat.local};
-        m.goal = crew::Goal{*m.aboard};
-      } else {
-        m.goal = crew::Goal{crew::Goal::Point{seat.pos}};
-      }
+      m = layout.seated(layout.order[k]);
     } else {
       m.role = CrewRole{CrewRole::Spare{}};
-      m.pos = spare_spot(k);
+      m.pos = layout.spare_spot(v, k >= seats ? k - seats : k);
     }
+    m.id = k;
     members.push_back(std::move(m));
   }
   return members;
-}
-
-// A bundle of about 15 kg of small rounds is taken at once.
-std::uint32_t rounds_to_stage(double round_mass) {
-  if (round_mass >= 5.0 || round_mass <= 0.0) return 1;
-  const double n = std::floor(15.0 / round_mass);
-  if (!(n >= 1.0)) return 1;
-  return n >= 250.0 ? 250u : static_cast<std::uint32_t>(n);
-}
-
-bool chain_fed_to_breech(const std::optional<Chain>& chain, std::size_t gun) {
-  if (!chain || chain->links.empty()) return false;
-  const auto* arm = std::get_if<Link::Arm>(&chain->links.back().value);
-  if (!arm) return false;
-  const auto* breech = std::get_if<Spot::Breech>(&arm->to.value);
-  return breech && breech->gun == gun;
 }
 
 }  // namespace
@@ -124,22 +90,22 @@ Unit::Unit(std::string unit_name, std::uint8_t unit_team, Brain unit_brain, Vehi
 
   // Light guns, and autoloaders whose chain already reaches the breech,
   // start with rounds taken out of a rack and staged beside them.
-  if (!stores.ammo_limited) return;
-  for (std::size_t g = 0; g < guns_n; ++g) {
+  for (std::size_t g = 0; g < guns_n && stores.ammo_limited; ++g) {
     const Gun& design = vehicle.guns[g].gun;
     if (std::holds_alternative<Feed::Autoloader>(design.feed.value)) {
-      if (!chain_fed_to_breech(g < automation.chains.size() ? automation.chains[g] : std::nullopt, g)) continue;
+      if (!arm_fed(g)) continue;
     } else {
       const double c = design.caliber;
       if (!(mount::loading_time(c, 16000.0 * c * c * c) < 0.5)) continue;
     }
     const auto source = round_source(g);
     if (!source) continue;
+    // A clip, or a bundle of about 15 kg of small rounds, is taken at once.
     std::uint32_t want = 1;
     if (std::holds_alternative<Feed::Clip>(design.feed.value)) {
       want = clip[g];
     } else if (shells[g]) {
-      want = rounds_to_stage(world::round_mass(*shells[g]));
+      want = crew::trip_size(vehicle.guns, g, shells[g]->round.stowed.mass, shells[g]->mass);
     }
     std::uint32_t& left = stores.rounds[source->rack][source->entry];
     const std::uint32_t take = std::min(left, want);
@@ -148,6 +114,8 @@ Unit::Unit(std::string unit_name, std::uint8_t unit_team, Brain unit_brain, Vehi
     gun_service[g].staged = take;
     if (had) gun_service[g].staged_from = std::pair<std::uint64_t, std::uint64_t>{source->rack, source->entry};
   }
+  // Which chain feeds each gun from the start.
+  plan_supply();
 }
 
 // ---- State -----------------------------------------------------------------

@@ -10,7 +10,9 @@
 // layouts (crew, loading machinery, boom walls) every copy shares.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -23,6 +25,7 @@
 #include "sim/core/describe.hpp"
 #include "sim/crew/member.hpp"
 #include "sim/crew/priorities.hpp"
+#include "sim/crew/wants.hpp"
 #include "sim/fittings/component.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/medbay.hpp"
@@ -47,6 +50,18 @@ struct RoundSource {
   double distance = 0.0;  // m from the breech (or the rack's stored distance to the gun)
   bool operator==(const RoundSource&) const = default;
 };
+
+// A gun's reload cycle for its selected round and feed.
+struct GunCycle {
+  double interval = 0.0;    // s between two rounds of one clip
+  double time = 0.0;        // s of a full reload
+  std::uint32_t rounds = 1; // rounds one load holds
+  bool operator==(const GunCycle&) const = default;
+};
+
+struct CrewLayout;
+struct Floors;
+struct Joint;
 
 namespace detail {
 constexpr bool all_at_rest(const std::vector<GunIdle>& idle) {
@@ -177,6 +192,14 @@ struct Unit {
   double volume_lost(const Part& part) const;
   // Working order of a part: (2 - h) h of its health, 0 when broken, 1 without a state.
   static double condition(const Component* c);
+  // The parts below full health or broken, kind by kind (gun, engine, track,
+  // tank, rack, arm, rail, door, wheel, med bay, scrap bin) and index by
+  // index, each with its broken flag; only the broken ones while any is.
+  std::vector<std::pair<Part, bool>> broken_or_damaged() const;
+  // Seconds of full-strength work the listed parts need.
+  double repair_work_left() const;
+  // The engines' output this step, W: 0 with limited fuel used up.
+  double engine_power() const;
 
   // ---- Ammunition (ammunition.cpp) ----
   // The rounds gun g may be switched to.
@@ -195,6 +218,134 @@ struct Unit {
   double reach_of(const CrewMember& member, const Thing& thing) const;
   // Whether the member is at his post: able, not walking, and at his goal if he has one.
   bool at_post(const CrewMember& member) const;
+  // How far member i is from the goal, m, for comparing candidates.
+  double goal_distance_of(std::size_t i, const crew::Goal& goal) const;
+  // Member i's remaining walk in the hull frame (his own spot left out).
+  std::vector<Vec2> member_path_world(std::size_t i) const;
+  // Per member: the walking component he stands in.
+  std::vector<std::optional<std::uint32_t>> member_components(const CrewLayout& layout) const;
+  // Per room of the hull floor, its group's name, while some door cuts rooms apart.
+  std::optional<std::vector<std::uint32_t>> room_groups(const CrewLayout& layout) const;
+  // Whether member i (in that component) is at the goal or can walk there.
+  bool can_reach(const CrewLayout& layout, std::size_t i, std::optional<std::uint32_t> component,
+                 const crew::Goal& goal) const;
+  // Steps member i onto his next leg: 0 failed (plan again), 1 entered, 2 nothing to enter or still climbing.
+  int enter_leg(const Floors& floors, std::size_t i);
+
+  // ---- Crew tick (crew/tick.cpp) ----
+  // One step of the crew; the battle-log lines it produced, in order.
+  std::vector<std::string> crew_tick();
+  // The task every member would take now, in two passes.
+  std::vector<Task> choose_tasks(const CrewLayout& layout) const;
+  // Why the drive want is demoted, or none.
+  std::optional<std::string_view> drive_demotion() const;
+  // The walking floors at the present turret angles (cached under the floor key).
+  std::shared_ptr<const Floors> floors_now(const CrewLayout& layout) const;
+  // The angle mount m's floor is posed at: its own rounded to the floor lattice.
+  double floor_angle(std::size_t m) const;
+  // How hull and turret floors connect now; none without a crewed turret floor.
+  std::shared_ptr<const Joint> joint_now(const CrewLayout& layout) const;
+  // Per crewed turret floor, the bits of its mount's angle (0 without a state).
+  std::vector<std::uint64_t> floor_key(const CrewLayout& layout) const;
+  // The floor key, then 2^40 + d for every blocked door d.
+  std::vector<std::uint64_t> joint_key(const CrewLayout& layout) const;
+
+  // ---- Walk planning (crew/planning.cpp) ----
+  // Plans member i's walk to the goal and stores it (path, legs, planned).
+  void replan(const CrewLayout& layout, const Floors* floors, std::size_t i, const std::optional<crew::Goal>& goal);
+  // A path on the layout's hull floor to the goal, hull frame; empty when none.
+  std::vector<Vec2> plan(const CrewLayout& layout, std::size_t i, const crew::Goal& goal) const;
+
+  // ---- Rounds for the guns (crew/fetching.cpp) ----
+  // The entry of rack r holding gun g's selected round with rounds left.
+  std::optional<std::size_t> rack_entry_for(std::size_t g, std::size_t r) const;
+  // Rounds of the selected round in gun g's ready racks, and their capacity.
+  std::pair<std::uint32_t, std::uint32_t> ready_stock(std::size_t g) const;
+  // The ready-rack entry with the most room for the selected round: (rack, entry, room).
+  std::optional<std::tuple<std::size_t, std::size_t, std::uint32_t>> ready_slot(std::size_t g) const;
+  // The rack to refill gun g's ready racks from.
+  std::optional<std::size_t> refill_source(std::size_t g) const;
+  // The first back item of gun g that goes back whole: (its position, rack, entry).
+  std::optional<std::tuple<std::size_t, std::size_t, std::size_t>> back_job(std::size_t g) const;
+  // Per door index from `first` for `count` doors: whether it blocks a walk.
+  std::vector<bool> blocked_doors(std::size_t first, std::size_t count) const;
+
+  // ---- Wanted work (crew/wants.cpp) ----
+  // The wants of this step in the order the assignment takes them.
+  std::vector<crew::Wanted> wants(std::span<const std::size_t> excluded) const;
+  // The seats of a wants list, demoted or not, in order.
+  static std::vector<crew::Seat> demanded_seats(std::vector<crew::Wanted> wants);
+  bool load_needed(std::size_t g) const;
+  bool load_urgent(std::size_t g) const;
+  // Rounds gun g wants brought at a time.
+  std::uint32_t wanted_by(std::size_t g) const;
+  // The hole the crew mend: (part index, spot to stand at).
+  std::optional<std::pair<std::size_t, Thing>> mend_target(const CrewLayout& layout, std::span<const std::size_t> members,
+                                                           std::span<const std::optional<std::uint32_t>> components) const;
+
+  // ---- Gun service (crew/gun_service.cpp) ----
+  // The gun's loading chain ends with an arm putting rounds into its breech.
+  bool arm_fed(std::size_t g) const;
+  // Limited rounds, and the crew or an arm fill the breech.
+  bool crew_served(std::size_t g) const;
+  // Loaded by hand, and a full-calibre round takes 0.5 s or more: the loader rams.
+  bool heavy_hand(std::size_t g) const;
+  // The gun's condition for reloading (reload times are divided by it, at least 0.05).
+  double gun_factor(std::size_t g) const;
+  // The reload time run down in one step, s.
+  double drill_step(std::size_t g) const;
+  // An able loader of gun g stands within reach of its breech, idle-handed.
+  bool loader_at_breech(std::size_t g) const;
+  GunCycle cycle(std::size_t g) const;
+  // The round the gun would fire now.
+  std::optional<Shell> round_in_breech(std::size_t g) const;
+  // Whether a round is at hand for the gun.
+  bool has_round(std::size_t g) const;
+  void restart_reload(std::size_t g);
+  // Every gun's timers for one step, with the engine power of the step (W).
+  void serve_guns(double power);
+  // What a shot of gun g does to its reload, clip, breech and the racks; the
+  // world's firing calls it for every gun that fires.
+  void gun_fired(std::size_t g);
+  // The player's (or a commander's) choice of round for gun g, or why not.
+  Result<void> select_shell(std::size_t g, const Shell& shell);
+  // Chooses the first round still at hand once the selected one ran out.
+  void switch_if_empty(std::size_t g);
+  // Rearranges the gun's service for a new round and selects it.
+  void switch_rounds(std::size_t g, const Shell& fresh);
+  // Mounts laid by a member whose guns wait for rounds nobody brings.
+  std::vector<std::size_t> starved_in(std::span<const Task> tasks, std::span<const crew::Seat> unmet) const;
+
+  // ---- Med bays (crew/treatment.cpp) ----
+  // (patient, progress, attendant) of the treatment at bay b this step.
+  std::optional<std::tuple<std::size_t, double, std::size_t>> treatment(std::size_t b) const;
+  // Whether bay b's recorded patient is in place, and who (0 without one).
+  std::pair<bool, std::size_t> patient_there(std::size_t b) const;
+  std::vector<crew::BayPlan> bay_plan(const CrewLayout& layout, std::span<const std::uint8_t> held,
+                                      std::span<const std::optional<std::uint32_t>> components) const;
+  // The members held back from the look-ahead bay plan.
+  std::vector<std::uint8_t> resting(std::span<const std::uint8_t> already, std::span<const crew::Seat> seats) const;
+
+  // ---- Task assignment (crew/assignment.cpp) ----
+  crew::Assignment assign(const CrewLayout& layout, std::span<const std::size_t> excluded) const;
+  // A gunner whose mount has no target stays within 4 m of his post.
+  bool within_leash(const CrewLayout& layout, std::size_t i, const crew::Goal& goal) const;
+  // The broken or damaged components as repair jobs, in order.
+  std::vector<crew::RepairJob> repair_jobs() const;
+  // Why jobs are demoted, for the player.
+  std::vector<priorities::Demotion> job_demotions() const;
+
+  // ---- Loading machinery in battle (automation/supply.cpp) ----
+  // Which chain feeds each gun this step; loads whose chain went go back.
+  void plan_supply();
+  // The link arm a works on: (from, gun, to).
+  std::optional<std::tuple<Spot, std::size_t, Spot>> arm_job(std::size_t a) const;
+  // The link the cart of rail c works on: (gun, from stop, to stop).
+  std::optional<std::tuple<std::size_t, std::size_t, std::size_t>> cart_job(std::size_t c) const;
+  // Where the crew fetch gun g's next round: a rail stop or a rack.
+  std::optional<Thing> fetch_source(std::size_t g) const;
+  // The loads of arms and carts, with where they are.
+  std::vector<TransitRound> automation_loads() const;
 
   // ---- Aim (auto_turret.cpp) ----
   // The point mount m lays on: its automatic gunner's, a computer gunner's,
@@ -224,6 +375,14 @@ double round_mass(const Shell& shell);
 double wrap_upper(double x);
 
 }  // namespace world
+
+namespace crew {
+
+// Rounds one trip carries for gun g and a round of these masses (kg): a
+// clip's rounds (at most 60), else about 15 kg of rounds, 1 to 250.
+std::uint32_t trip_size(std::span<const CompiledGun> guns, std::size_t g, double round_mass, double shell_mass);
+
+}  // namespace crew
 
 TAVROSEL_JSON_DECLARE(Unit);
 

@@ -27,7 +27,9 @@ TEST(Motion, TrackedUnitDrivesOnlyWithADriverAtHisPost) {
   EXPECT_GT(u.forward_speed(), 1.0);
   EXPECT_GT(u.drive_power_used, 0.0);
 
-  Unit idle("idle", 0, Brain{}, light_tank(), Pose{});  // nobody on the task of driving
+  Unit idle("idle", 0, Brain{}, light_tank(), Pose{});  // nobody aboard to drive
+  idle.crew = 0;
+  idle.crew_members.clear();
   idle.controls.throttle = 1.0;
   EXPECT_EQ(run(idle, 120), 0.0);
 }
@@ -149,6 +151,8 @@ TEST(Motion, TurretTraversesOnlyWithItsGunner) {
   EXPECT_GT(u.mount_power_used, 0.0);
 
   Unit unmanned("unmanned", 0, Brain{}, light_tank(), Pose{});
+  unmanned.crew = 0;
+  unmanned.crew_members.clear();
   unmanned.controls.aim = Vec2{0.0, 50.0};
   run(unmanned, 30);
   EXPECT_EQ(unmanned.mounts[0].angle, before);

@@ -1,0 +1,279 @@
+// The crew tick at work: the crew keep their number, idle mounts are noted,
+// fires are put out, parts repaired, casualties revived, and the task
+// assignment spreads hands as it should.
+
+#include <gtest/gtest.h>
+
+#include "sim/core/checksum.hpp"
+#include "sim/core/json.hpp"
+#include "sim/crew/helpers.hpp"
+#include "sim/crew/steps.hpp"
+#include "tests/sim/crew/crew_fixtures.hpp"
+
+namespace sim {
+namespace {
+
+using priorities::Job;
+using test::casemate;
+using test::crew_steps;
+using test::unit_of;
+
+CrewPriorities first(Job job) {
+  std::vector<Job> order{job};
+  for (Job j : CrewPriorities{}.jobs)
+    if (j != job) order.push_back(j);
+  return *CrewPriorities::from_list(order);
+}
+
+// How many steps until the check holds, at most `limit`.
+template <class Check>
+int steps_until(Unit& u, int limit, Check check) {
+  for (int i = 1; i <= limit; ++i) {
+    u.crew_tick();
+    if (check()) return i;
+  }
+  return -1;
+}
+
+TEST(CrewCount, MembersComeAndGoWithTheCrewCount) {
+  Unit u = unit_of(casemate());
+  const CrewLayout& layout = crew::layout(u.vehicle);
+  ASSERT_EQ(u.crew_members.size(), 4u);
+  u.crew_members.clear();
+  u.crew = 6;
+  u.crew_tick();
+  ASSERT_EQ(u.crew_members.size(), 6u);
+  for (std::uint32_t k = 0; k < 6; ++k) EXPECT_EQ(u.crew_members[k].id, k);
+  EXPECT_EQ(u.crew_members[0].station, layout.order[0]);
+  EXPECT_TRUE(std::holds_alternative<CrewRole::Spare>(u.crew_members[4].role.value));
+  EXPECT_FALSE(u.crew_members[4].station);
+  ASSERT_FALSE(layout.spare_spots.empty());
+  EXPECT_EQ(u.crew_members[5].pos, layout.spare_spots[5 % layout.spare_spots.size()]);
+
+  // Lowering the count sends the last able member away, his rounds back to the rack.
+  u.crew_members[5].health = 0.0;
+  u.crew_members[4].carrying = Carried{0, 0, 0, 3, false};
+  const std::uint32_t racked = u.stores.rounds[0][0];
+  u.crew = 4;
+  u.crew_tick();
+  ASSERT_EQ(u.crew_members.size(), 5u);
+  EXPECT_EQ(u.crew_members.back().id, 5u);  // the downed member stays
+  EXPECT_EQ(u.stores.rounds[0][0], racked + 3);
+  u.crew = 5;
+  u.crew_tick();
+  EXPECT_EQ(u.crew_members.back().id, 6u);  // ids go on after the largest
+}
+
+TEST(CrewIdle, ACauseIsNotedAfter180StepsAndDroppedAfter30) {
+  Unit u = unit_of(casemate());
+  EXPECT_EQ(steps_until(u, 400, [&] { return u.gun_idle[0].away.has_value(); }), 180);
+  EXPECT_EQ(u.gun_idle[0].away, priorities::Idle::NoTarget);
+  u.controls.fire = true;
+  EXPECT_EQ(steps_until(u, 400, [&] { return !u.gun_idle[0].away.has_value(); }), 30);
+  EXPECT_EQ(u.gun_idle[0].timer, 0.0);
+  // All at rest again: the unit's stored form leaves the list out.
+  EXPECT_EQ(json::to_string(u).find("\"gun_idle\""), std::string::npos);
+  EXPECT_EQ(json::to_string(u).find("\"crew_priorities\""), std::string::npos);
+  u.gun_idle[0].timer = 0.5;
+  EXPECT_NE(json::to_string(u).find(R"("gun_idle":[{"timer":0.5}])"), std::string::npos);
+}
+
+TEST(CrewWork, TwoCrewPutOutAFireInAQuarterMinute) {
+  Unit u = unit_of(casemate());
+  u.crew = 2;
+  u.crew_priorities = first(Job::FightFire);
+  const Vec2 beside = test::at_reach(u.vehicle, Thing{Thing::Rack{0}}, 0.3, {0.2, 0.0});
+  Fire fire;
+  fire.source = Store{Store::Rack{0}};
+  fire.strength = 1.0;
+  u.stores.fires.push_back(fire);
+  u.crew_tick();  // the crew count falls to two
+  for (CrewMember& m : u.crew_members) {
+    m.pos = beside;
+    m.path.clear();
+    m.goal.reset();
+  }
+  std::vector<std::string> said;
+  int steps = 0;
+  while (!u.stores.fires.empty() && steps < 3000) {
+    for (std::string& line : u.crew_tick()) said.push_back(line);
+    ++steps;
+  }
+  EXPECT_EQ(steps, 1500);
+  EXPECT_EQ(said, std::vector<std::string>{"fire in rack 'left rack' put out"});
+}
+
+TEST(CrewWork, AnEngineIsRepairedIn6000StepsFor60KgOfScrap) {
+  Unit u = unit_of(casemate());
+  u.crew = 1;
+  u.crew_priorities = first(Job::Repair);
+  u.engines[0] = Component{0.0, true};
+  u.crew_tick();
+  u.crew_members[0].pos = test::at_reach(u.vehicle, Thing{Thing::Engine{0}}, 0.3, {-0.5, 0.0});
+  u.crew_members[0].path.clear();
+  const double scrap = u.available_scrap();
+  ASSERT_GE(scrap, 60.0);
+  std::vector<std::string> said;
+  int steps = 0;
+  while (u.engines[0].broken && steps < 7000) {
+    for (std::string& line : u.crew_tick()) said.push_back(line);
+    ++steps;
+  }
+  EXPECT_EQ(steps, 6000);
+  EXPECT_EQ(u.engines[0].health, 1.0);
+  EXPECT_NEAR(scrap - u.available_scrap(), 60.0, 1e-9);
+  EXPECT_EQ(said, std::vector<std::string>{"engine 'diesel' repaired"});
+}
+
+TEST(CrewWork, RevivalTakesAMinuteAndLessWithMedicine) {
+  for (const auto& [medicine, expected] : {std::pair{0, 3600}, std::pair{2, 3000}}) {
+    Unit u = unit_of(test::casemate_with_bay());
+    u.upgrades.medicine = static_cast<std::uint8_t>(medicine);
+    u.crew_priorities = first(Job::Heal);
+    const Thing bay{Thing::MedBay{0}};
+    CrewMember& down = u.crew_members[1];
+    down.health = 0.0;
+    down.state = MemberState::dead;
+    down.task = Task{};
+    down.goal.reset();
+    down.aboard.reset();
+    down.pos = test::at_reach(u.vehicle, bay, 0.2, {-0.9, 0.8});
+    u.crew = 3;
+    u.crew_members[3].pos = test::at_reach(u.vehicle, bay, 0.2, {-0.9, -0.8});
+    std::vector<std::string> said;
+    int steps = 0;
+    while (u.crew_members[1].health <= 0.0 && steps < 4000) {
+      for (std::string& line : u.crew_tick()) said.push_back(line);
+      ++steps;
+    }
+    EXPECT_EQ(steps, expected) << medicine;
+    EXPECT_EQ(u.crew, 4u);
+    EXPECT_EQ(said, std::vector<std::string>{"the " + crew::describe(u.crew_members[1].role, u.vehicle) +
+                                             " is back on his feet"});
+    EXPECT_FALSE(u.medbays[0].patient);
+  }
+}
+
+TEST(CrewAssignment, HandsAreSpreadOverFiresAndRepairs) {
+  Unit u = unit_of(casemate());
+  u.crew = 3;
+  u.crew_priorities = first(Job::FightFire);
+  u.crew_tick();
+  Fire fire;
+  fire.source = Store{Store::Tank{0}};
+  fire.strength = 1.0;
+  u.stores.fires.push_back(fire);
+  const CrewLayout& layout = crew::layout(u.vehicle);
+  crew::Assignment a = u.assign(layout, {});
+  EXPECT_EQ(std::count(a.tasks.begin(), a.tasks.end(), Task{Task::FightFire{fire.source}}), 3);
+
+  Unit r = unit_of(casemate());
+  r.crew = 5;
+  r.crew_priorities = first(Job::Repair);
+  r.crew_tick();
+  ASSERT_EQ(r.crew_members.size(), 5u);
+  r.engines[0].health = 0.5;
+  r.guns[0].health = 0.5;
+  for (std::size_t i = 0; i < 4; ++i) r.crew_members[i].task = Task{Task::Repair{Part{Part::Engine{0}}}};
+  a = r.assign(crew::layout(r.vehicle), {});
+  EXPECT_EQ(std::count(a.tasks.begin(), a.tasks.end(), Task{Task::Repair{Part{Part::Engine{0}}}}), 3);
+  EXPECT_EQ(std::count(a.tasks.begin(), a.tasks.end(), Task{Task::Repair{Part{Part::Gun{0}}}}), 2);
+  EXPECT_EQ(a.tasks[3], Task{Task::Repair{Part{Part::Gun{0}}}});
+}
+
+TEST(CrewWants, OrderAndDemotions) {
+  Unit u = unit_of(casemate());
+  u.controls.aim = Vec2{50.0, 0.0};
+  u.gun_service[0].breech = Breech{Breech::Empty{}};
+  const std::vector<crew::Wanted> w = u.wants({});
+  std::vector<crew::Want::Kind> kinds;
+  for (const crew::Wanted& x : w) kinds.push_back(x.want.kind);
+  using K = crew::Want::Kind;
+  ASSERT_GE(w.size(), 4u);
+  EXPECT_EQ(w[0].want.seat.kind, crew::Seat::Drive);
+  EXPECT_EQ(w[1].want.seat, (crew::Seat{crew::Seat::Gun, 0}));
+  EXPECT_EQ(w[2].want.seat, (crew::Seat{crew::Seat::Reload, 0}));
+  EXPECT_EQ(kinds[3], K::Repair);
+  EXPECT_EQ(kinds.back(), K::Mend);
+  // With no engine running the reload is demoted behind everything else.
+  u.engines[0].broken = true;
+  const std::vector<crew::Wanted> d = u.wants({});
+  EXPECT_TRUE(d.back().demoted);
+  EXPECT_EQ(u.drive_demotion(), "no engine running");
+  // A knocked-out unit with a fire wants it fought and nothing else.
+  Unit k = unit_of(casemate());
+  k.stores.casualties = 4;
+  k.crew = 0;
+  k.stores.fires.push_back(Fire{});
+  ASSERT_TRUE(k.is_knocked_out());
+  ASSERT_EQ(k.wants({}).size(), 1u);
+  EXPECT_EQ(k.wants({})[0].want.kind, K::FightFire);
+  EXPECT_TRUE(k.job_demotions().empty());
+}
+
+TEST(CrewWalk, LoadAndFitnessSetThePace) {
+  Unit u = unit_of(casemate());
+  const CrewLayout& layout = crew::layout(u.vehicle);
+  CrewMember& m = u.crew_members[3];
+  const Vec2 from = m.pos;
+  m.path = {from + Vec2{0.0, -5.0}};
+  const Shell* round = crew::entry_shell(u.vehicle, 0, 0);
+  ASSERT_NE(round, nullptr);
+  const double each = world::round_mass(*round);
+  m.carrying = Carried{0, 0, 0, 1, false};
+  crew::walk(u, layout, nullptr, {}, 3);
+  EXPECT_NEAR(from.y - u.crew_members[3].pos.y, crew::carry_speed(each) / 60.0, 1e-12);
+  u.crew_members[3].pos = from;
+  u.crew_members[3].carrying.reset();
+  u.crew_members[3].health = 0.5;
+  crew::walk(u, layout, nullptr, {}, 3);
+  EXPECT_NEAR(from.y - u.crew_members[3].pos.y, 0.7 / 60.0, 1e-12);
+  EXPECT_EQ(crew::carry_speed(0.0), 1.0);
+  EXPECT_EQ(crew::carry_speed(30.0), 0.5);
+  EXPECT_EQ(crew::carry_speed(120.0), 0.2);
+  EXPECT_EQ(crew::carry_speed(1920.0), 0.1);
+  EXPECT_EQ(crew::carry_speed(1e12), 0.05);
+}
+
+TEST(CrewFetching, TripSizes) {
+  Vehicle v = casemate();
+  const std::pair<double, std::uint32_t> by_mass[] = {{5.0, 1}, {4.0, 3}, {0.1, 150}, {0.02, 250}, {0.0, 1}};
+  for (const auto& [kg, n] : by_mass) EXPECT_EQ(crew::trip_size(v.guns, 0, kg, 0.0), n) << kg;
+  EXPECT_EQ(crew::trip_size(v.guns, 0, 0.0, 4.0), 3u);
+  EXPECT_EQ(crew::trip_size(v.guns, 9, 0.1, 0.0), 1u);
+  v.guns[0].gun.feed = Feed{Feed::Clip{0}};
+  EXPECT_EQ(crew::trip_size(v.guns, 0, 0.1, 0.0), 1u);
+  v.guns[0].gun.feed = Feed{Feed::Clip{100}};
+  EXPECT_EQ(crew::trip_size(v.guns, 0, 0.1, 0.0), 60u);
+}
+
+TEST(CrewFetching, RoundsGoBackWhole) {
+  Unit u = unit_of(casemate());
+  const std::uint32_t cap = u.vehicle.racks[0].rounds[0].second;
+  u.stores.rounds[0][0] = cap - 5;
+  u.stores.rounds[1][0] = u.vehicle.racks[1].rounds[0].second - 6;
+  u.gun_service[0].back = {{0, 0, 6}};
+  const auto job = u.back_job(0);
+  ASSERT_TRUE(job);
+  // The own slot has room for 5 only: the 6 go to the other rack's entry of that round.
+  EXPECT_EQ(std::get<1>(*job), 1u);
+  u.stores.rounds[1][0] = u.vehicle.racks[1].rounds[0].second;
+  EXPECT_FALSE(u.back_job(0));
+  u.doors.clear();
+  EXPECT_EQ(u.blocked_doors(0, 2), (std::vector<bool>{true, true}));
+}
+
+TEST(CrewTick, StatesAndTheStoredFormStayReadable) {
+  Unit u = unit_of(casemate());
+  u.controls.aim = Vec2{50.0, 0.0};
+  u.controls.fire = true;
+  crew_steps(u, 240);
+  for (const CrewMember& m : u.crew_members) EXPECT_NE(m.state, MemberState::dead);
+  const std::string text = json::to_string(u.crew_members);
+  const auto back = json::from_str<std::vector<CrewMember>>(text);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(*back, u.crew_members);
+}
+
+}  // namespace
+}  // namespace sim
