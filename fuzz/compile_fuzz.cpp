@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the reading of a design that arrives from a peer
-// and compiles whatever it admits, as the match server and the client do:
-// neither may crash or hang, and compiling twice gives the same vehicle.
+// and compiles whatever it admits, then builds its crew and automation
+// layouts, as the match server and the client do: nothing may crash or hang,
+// compiling twice gives the same vehicle and the layouts cover it.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "sim/automation/build.hpp"
 #include "sim/compiler/autoloader.hpp"
+#include "sim/crew/layout.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/design_file.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -21,5 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const sim::Vehicle b = design->compile_vehicle();
   if (a.issues != b.issues || a.warnings != b.warnings || !(a.full_mass == b.full_mass)) __builtin_trap();
   if (a.ready_racks.size() != a.guns.size()) __builtin_trap();
+  const sim::CrewLayout& crew = sim::crew::layout(a);
+  if (crew.stations.size() < a.stations.size()) __builtin_trap();
+  const sim::AutomationLayout& automation = sim::automation::layout(a);
+  if (automation.chains.size() != a.guns.size() || automation.estimates.size() != a.guns.size()) __builtin_trap();
+  // The second vehicle's layouts are its own, and the same.
+  if (!(sim::automation::layout(b) == automation)) __builtin_trap();
   return 0;
 }

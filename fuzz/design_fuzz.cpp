@@ -1,11 +1,15 @@
 // Feeds arbitrary bytes to the design file reader, as a design from another
 // player would reach it; a refusal must be a sentence, and a design that reads
-// must save, read back equal and save again to the same text.
+// must save, read back equal and save again to the same text. A design within
+// the peer limits is also compiled and given its crew and automation layouts.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "sim/automation/build.hpp"
+#include "sim/crew/layout.hpp"
 #include "sim/design/design_file.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace {
 
@@ -29,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (design.error().empty()) __builtin_trap();
     return 0;
   }
-  (void)sim::design_file::check_counts(*design);
+  if (sim::design_file::check_counts(*design)) {
+    const sim::Vehicle v = design->compile_vehicle();
+    if (sim::crew::layout(v).stations.size() < v.stations.size()) __builtin_trap();
+    if (sim::automation::layout(v).chains.size() != v.guns.size()) __builtin_trap();
+  }
   (void)design->has_contents();
   (void)sim::design_file::file_name(design->name);
 

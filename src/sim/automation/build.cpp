@@ -63,11 +63,21 @@ struct Place {
   double distance;
 };
 
+// Whether the arm's hand can come near the gun's breech at some angle of its
+// mount: the breech never stands further from the pivot than its offset and
+// its length, nor the hand from the arm's pivot than its reach.
+bool may_reach(const LoaderArm& arm, const CompiledGun& g, Vec2 pivot) {
+  const double breech = geom::length(g.offset) + std::fabs(g.gun.breech_length);
+  return !(geom::length(arm.pos - pivot) > arm.reach + breech + 0.01);
+}
+
 void sweep_breech(const Vehicle& v, std::size_t a, std::size_t g, std::span<const double> rest,
-                  std::span<const WallSegment> rest_walls, ArmReach& out) {
+                  std::span<const WallSegment> rest_walls, ArmReach& out, Work& work) {
   const LoaderArm& arm = v.arms[a];
   const std::size_t m = v.guns[g].mount;
-  if (m >= v.mounts.size()) return;
+  if (m >= v.mounts.size() || !work.take(1)) return;
+  // Far out of reach: no angle touches, with walls or without.
+  if (!may_reach(arm, v.guns[g], v.mounts[m].pivot)) return;
   const Traverse& tr = v.mounts[m].traverse;
   const double lo = tr.full_circle ? -pi : -tr.room_neg;
   const double hi = tr.full_circle ? pi : tr.room_pos;
@@ -83,6 +93,8 @@ void sweep_breech(const Vehicle& v, std::size_t a, std::size_t g, std::span<cons
   for (std::size_t k = 0; k <= n; ++k) {
     const double offset = lo + static_cast<double>(k) * (hi - lo) / static_cast<double>(n);
     angles[m] = tr.centre + offset;
+    // The walls at this angle, the touch through them and, once, without.
+    if (!work.take(3 * (rest_walls.size() + 1))) return;
     const std::vector<WallSegment> walls = v.boom_walls(angles);
     if (const auto t = v.arm_touch_with(a, Spot::breech(g), angles, std::span<const WallSegment>(walls))) {
       hits.push_back({offset, t->bearing, t->distance});
@@ -119,10 +131,25 @@ void sweep_breech(const Vehicle& v, std::size_t a, std::size_t g, std::span<cons
   out.breeches.push_back(c);
 }
 
+// The steps of one touch test: each point tried against each wall; a rack
+// missed by its nearest points is tried at samples 5 cm apart round its outline.
+std::uint64_t touch_steps(const Vehicle& v, const Spot& s, std::span<const double> rest, std::size_t walls) {
+  std::uint64_t points = 3;
+  if (const auto* r = std::get_if<Spot::Rack>(&s.value); r && r->rack < v.racks.size()) {
+    const std::array<Vec2, 4> c = v.rack_outline(r->rack, rest);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const double steps = std::ceil(geom::length(c[(i + 1) % 4] - c[i]) / 0.05);
+      points += steps >= 1.0 && steps <= 1e5 ? static_cast<std::uint64_t>(steps) : 1;
+    }
+  }
+  return 2 * points * (walls + 1);
+}
+
 ArmReach arm_reach(const Vehicle& v, std::size_t a, std::span<const double> rest,
-                   std::span<const WallSegment> walls) {
+                   std::span<const WallSegment> walls, Work& work) {
   const LoaderArm& arm = v.arms[a];
   ArmReach out;
+  if (!work.take(1)) return out;
   std::vector<Spot> targets;
   for (std::size_t r = 0; r < v.racks.size(); ++r) targets.push_back(Spot::rack(r));
   for (std::size_t i = 0; i < v.rails.size(); ++i)
@@ -130,6 +157,7 @@ ArmReach arm_reach(const Vehicle& v, std::size_t a, std::span<const double> rest
   for (std::size_t b = 0; b < v.arms.size(); ++b)
     if (b != a) targets.push_back(Spot::arm(b));
   for (const Spot& s : targets) {
+    if (!work.take(touch_steps(v, s, rest, walls.size()))) return out;
     if (const auto t = v.arm_touch_with(a, s, rest, walls)) {
       out.touches.push_back({s, t->bearing, t->distance});
     } else if (const auto free = v.arm_touch_with(a, s, rest, std::nullopt)) {
@@ -137,18 +165,20 @@ ArmReach arm_reach(const Vehicle& v, std::size_t a, std::span<const double> rest
       out.blocked.push_back({s, arm.pos + d * first_crossing(arm.pos, d, walls)});
     }
   }
-  for (std::size_t g = 0; g < v.guns.size(); ++g) sweep_breech(v, a, g, rest, walls, out);
+  for (std::size_t g = 0; g < v.guns.size(); ++g) sweep_breech(v, a, g, rest, walls, out, work);
 
   std::vector<Place> places;
   for (const ArmReach::Touch& t : out.touches) places.push_back({t.spot, t.bearing, t.distance});
   for (const BreechCover& c : out.breeches) places.push_back({Spot::breech(c.gun), c.bearing, c.distance});
   for (const Place& p : places) {
+    if (!work.take(1 + v.doors.size())) return out;
     auto doors = v.doors_across(arm.pos, arm.pos + along(p.bearing, p.distance));
     if (!doors.empty()) out.boom_doors.push_back({p.spot, std::move(doors)});
   }
   const bool full = arm.arc >= full_circle;
   for (std::size_t i = 0; i < places.size(); ++i)
     for (std::size_t j = i + 1; j < places.size(); ++j) {
+      if (!work.take(1 + walls.size() + 4 * v.doors.size())) return out;
       const Place &p = places[i], &q = places[j];
       double r = geom::min_num(geom::min_num(arm.rating().pedestal_half_width, p.distance), q.distance) - 0.002;
       if (!(r > 0.0)) r = 0.0;
@@ -174,6 +204,7 @@ ArmReach arm_reach(const Vehicle& v, std::size_t a, std::span<const double> rest
   const double steps = std::ceil(span / (3.0 * pi / 180.0));
   const std::size_t n = steps >= 1.0 ? static_cast<std::size_t>(geom::min_num(steps, 1e4)) : 1;
   const std::size_t rays = full ? n : n + 1;
+  if (!work.take(rays * (1 + walls.size() + door_edges.size()))) return out;
   for (std::size_t k = 0; k < rays; ++k) {
     const double bearing = start + static_cast<double>(k) * span / static_cast<double>(n);
     const Vec2 d{maths::cos(bearing), maths::sin(bearing)};
@@ -260,22 +291,108 @@ CrewEstimator crew_estimator(const Vehicle& v, const CrewLayout& crew) {
 }  // namespace
 
 HandPasses hand_passes(const Vehicle& v, const CrewLayout& crew, std::size_t gun) {
+  Work work;
+  return hand_passes(v, crew, gun, work);
+}
+
+HandPasses hand_passes(const Vehicle& v, const CrewLayout& crew, std::size_t gun, Work& work) {
   HandPasses out(v.rails.size());
   const std::optional<Vec2> spot = gun < crew.loader_spots.size() ? crew.loader_spots[gun] : std::nullopt;
   const NavGrid& grid = crew.hull;
   const auto door_cost = nav::design_door_cost(v.doors);
-  const auto pass = grid.pass_mask(), floor = grid.floor_mask();
+  // Every walk starts at the loader's cell, and a walk's cells come off the
+  // heap in the same order whichever stop it is for (the stop only decides
+  // where it ends): one walk is taken as far as the farthest stop needs, and
+  // each stop's walk ends at the first cell taken off that reaches the stop.
+  // A cell's cost and parent are final once it is taken off, as no step
+  // costs less than nothing; should a door cost less, each stop walks anew.
+  bool shared = true;
+  for (std::size_t d = 0; d < v.doors.size(); ++d)
+    if (const auto c = door_cost(d); c && *c < 0.0) shared = false;
+
+  std::vector<std::uint8_t> pass, floor;
+  std::vector<double> best;
+  std::vector<std::size_t> parent;
+  std::vector<std::uint32_t> stamp;  // a cell's cost and parent count only when it holds walk_no
+  std::uint32_t walk_no = 0;
+  std::vector<std::size_t> taken_off;  // the walk's cells in the order they came off the heap
+  using Entry = std::pair<double, std::size_t>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
+  std::size_t start = nav::NO_CELL;
+  const auto cost_of = [&](std::size_t c) { return stamp[c] == walk_no ? best[c] : inf; };
+  const auto set = [&](std::size_t c, double cost, std::size_t from) {
+    stamp[c] = walk_no;
+    best[c] = cost;
+    parent[c] = from;
+  };
+  const auto begin_walk = [&]() {
+    if (++walk_no == 0) {
+      std::fill(stamp.begin(), stamp.end(), 0);
+      walk_no = 1;
+    }
+    taken_off.clear();
+    heap = decltype(heap){};
+    set(start, 0.0, nav::NO_CELL);
+    heap.push({0.0, start});
+  };
+  // Takes the next cell off the heap and walks on from it; false once the
+  // heap is empty or the work is spent. Cramped cells are walked at 0.4 of
+  // the pace.
+  constexpr int steps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  const auto advance = [&]() {
+    while (!heap.empty()) {
+      // A cell taken off the heap looks at its eight neighbours and pushes some.
+      if (!work.take(48)) return false;
+      const auto [cost, c] = heap.top();
+      heap.pop();
+      if (cost > cost_of(c)) continue;
+      taken_off.push_back(c);
+      if (c != start && !pass[c]) return true;
+      const auto col = static_cast<std::ptrdiff_t>(c % grid.cols), row = static_cast<std::ptrdiff_t>(c / grid.cols);
+      for (const auto& st : steps) {
+        const std::ptrdiff_t nc = col + st[0], nr = row + st[1];
+        if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(grid.cols) ||
+            nr >= static_cast<std::ptrdiff_t>(grid.rows))
+          continue;
+        const std::size_t next = static_cast<std::size_t>(nr) * grid.cols + static_cast<std::size_t>(nc);
+        if (!floor[next]) continue;
+        const bool diagonal = st[0] != 0 && st[1] != 0;
+        if (diagonal) {
+          const std::size_t side1 = static_cast<std::size_t>(row) * grid.cols + static_cast<std::size_t>(nc);
+          const std::size_t side2 = static_cast<std::size_t>(nr) * grid.cols + static_cast<std::size_t>(col);
+          if (!pass[side1] || !pass[side2]) continue;
+        }
+        double step = diagonal ? grid.cell * 1.4142135623730951 : grid.cell;
+        if (next < grid.tier.size() && grid.tier[next] == 1) step /= 0.4;
+        const std::uint16_t into = grid.door_of(next);
+        if (into != nav::NO_DOOR && into != grid.door_of(c)) {
+          const auto d = door_cost(into);
+          if (!d) continue;
+          step += *d;
+        }
+        if (cost + step < cost_of(next)) {
+          set(next, cost + step, c);
+          heap.push({best[next], next});
+        }
+      }
+      return true;
+    }
+    return false;
+  };
+
   for (std::size_t i = 0; i < v.rails.size(); ++i) {
     out[i].resize(v.rails[i].stop_distances.size());
     for (std::size_t j = 0; j < out[i].size(); ++j) {
-      if (!spot) continue;
+      if (!spot || !work.take(1)) continue;
       const Thing stop{Thing::RailStop{i, j}};
-      if (const auto shape = crew::shape(v, stop); shape && shape->distance(*spot) <= hand_reach) {
+      const std::optional<Shape> shape = crew::shape(v, stop);
+      const auto reaches = [&](std::size_t c) { return shape && shape->distance(grid.centre(c)) <= hand_reach; };
+      if (shape && shape->distance(*spot) <= hand_reach) {
         out[i][j] = {true, 0.0};
         continue;
       }
-      const std::size_t start = grid.nearest_floor(*spot, 0.3);
-      if (start == nav::NO_CELL || !grid.is_floor(start)) continue;
+      const std::size_t from = grid.nearest_floor(*spot, 0.3);
+      if (from == nav::NO_CELL || !grid.is_floor(from)) continue;
       const auto walked = [&](std::span<const std::size_t> walk) {
         const auto line = grid.straighten(walk);
         double carry = grid.walk_length(line);
@@ -283,63 +400,43 @@ HandPasses hand_passes(const Vehicle& v, const CrewLayout& crew, std::size_t gun
           if (const auto cost = door_cost(d)) carry += *cost;
         return HandPass{true, carry};
       };
-      if (crew::distance_to(v, stop, grid.centre(start)) <= hand_reach) {
-        const std::size_t one[] = {start};
+      if (reaches(from)) {
+        const std::size_t one[] = {from};
         out[i][j] = walked(one);
         continue;
       }
-      // Dijkstra over the floor; cramped cells are walked at 0.4 of the pace.
-      const std::size_t cells = grid.size();
-      std::vector<double> best(cells, inf);
-      std::vector<std::size_t> parent(cells, nav::NO_CELL);
-      using Entry = std::pair<double, std::size_t>;
-      std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
-      best[start] = 0.0;
-      heap.push({0.0, start});
+      if (stamp.empty()) {
+        const std::size_t cells = grid.size();
+        if (!work.take(1 + cells / 8)) continue;
+        pass = grid.pass_mask();
+        floor = grid.floor_mask();
+        best.assign(cells, inf);
+        parent.assign(cells, nav::NO_CELL);
+        stamp.assign(cells, 0);
+      }
+      if (!shared || start != from) {
+        start = from;
+        begin_walk();
+      }
+      // The cells already taken off, then the walk taken on, until one reaches the stop.
       std::optional<std::size_t> goal;
-      constexpr int steps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-      while (!heap.empty()) {
-        const auto [cost, c] = heap.top();
-        heap.pop();
-        if (cost > best[c]) continue;
-        if (c != start && crew::distance_to(v, stop, grid.centre(c)) <= hand_reach) {
-          goal = c;
+      std::size_t k = 0;
+      for (;; ++k) {
+        if (k == taken_off.size() && !advance()) break;
+        if (k >= taken_off.size()) break;
+        // Each cell looked at is measured against the stop.
+        if (!work.take(4)) break;
+        if (taken_off[k] != start && reaches(taken_off[k])) {
+          goal = taken_off[k];
           break;
         }
-        if (c != start && !pass[c]) continue;
-        const auto col = static_cast<std::ptrdiff_t>(c % grid.cols), row = static_cast<std::ptrdiff_t>(c / grid.cols);
-        for (const auto& st : steps) {
-          const std::ptrdiff_t nc = col + st[0], nr = row + st[1];
-          if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(grid.cols) ||
-              nr >= static_cast<std::ptrdiff_t>(grid.rows))
-            continue;
-          const std::size_t next = static_cast<std::size_t>(nr) * grid.cols + static_cast<std::size_t>(nc);
-          if (!floor[next]) continue;
-          const bool diagonal = st[0] != 0 && st[1] != 0;
-          if (diagonal) {
-            const std::size_t side1 = static_cast<std::size_t>(row) * grid.cols + static_cast<std::size_t>(nc);
-            const std::size_t side2 = static_cast<std::size_t>(nr) * grid.cols + static_cast<std::size_t>(col);
-            if (!pass[side1] || !pass[side2]) continue;
-          }
-          double step = diagonal ? grid.cell * 1.4142135623730951 : grid.cell;
-          if (next < grid.tier.size() && grid.tier[next] == 1) step /= 0.4;
-          const std::uint16_t into = grid.door_of(next);
-          if (into != nav::NO_DOOR && into != grid.door_of(c)) {
-            const auto d = door_cost(into);
-            if (!d) continue;
-            step += *d;
-          }
-          if (cost + step < best[next]) {
-            best[next] = cost + step;
-            parent[next] = c;
-            heap.push({best[next], next});
-          }
-        }
       }
-      if (!goal) continue;
+      if (!goal || work.spent) continue;
       std::vector<std::size_t> walk;
       for (std::size_t c = *goal; c != nav::NO_CELL; c = parent[c]) walk.push_back(c);
       std::reverse(walk.begin(), walk.end());
+      // Straightening tests a line from the last corner to each cell of the walk.
+      if (!work.take(16 * walk.size() + walk.size() * walk.size())) continue;
       out[i][j] = walked(walk);
     }
   }
@@ -356,9 +453,10 @@ AutomationLayout build(const Vehicle& v) {
     return out;
   }
   const CrewLayout& crew = crew::layout(v);
+  Work work;
   const std::vector<double> rest = v.rest_angles();
   const std::vector<WallSegment> walls = v.boom_walls(rest);
-  for (std::size_t a = 0; a < v.arms.size(); ++a) out.reach.push_back(arm_reach(v, a, rest, walls));
+  for (std::size_t a = 0; a < v.arms.size(); ++a) out.reach.push_back(arm_reach(v, a, rest, walls, work));
   for (const CompiledRail& r : v.rails) out.rail_doors.push_back(rail_doors(v, r));
   for (std::size_t i = 0; i < v.rails.size(); ++i) {
     std::vector<StopReach> stops;
@@ -373,7 +471,7 @@ AutomationLayout build(const Vehicle& v) {
     out.stops.push_back(std::move(stops));
   }
   for (std::size_t g = 0; g < guns; ++g)
-    out.chains.push_back(searched(v.guns[g].gun) ? gun_chains(out, v, g, hand_passes(v, crew, g))
+    out.chains.push_back(searched(v.guns[g].gun) ? gun_chains(out, v, g, hand_passes(v, crew, g, work), work)
                                                  : std::vector<Candidate>{});
   for (std::size_t g = 0; g < guns; ++g) {
     std::vector<std::pair<std::string, double>> times;
@@ -386,7 +484,12 @@ AutomationLayout build(const Vehicle& v) {
   }
   const CrewEstimator by_hand = crew_estimator(v, crew);
   for (std::size_t g = 0; g < guns; ++g) out.estimates.push_back(estimate(out, v, g, by_hand));
-  add_warnings(out, v);
+  add_warnings(out, v, work);
+  // Said last, so that the warnings found before it keep their order.
+  if (work.spent)
+    warn(out, Subject{Subject::Design{}}, incomplete, Vec2{},
+         "the loader automation could not be worked out in full (too many arms, rails, racks and guns within "
+         "reach of each other): some of its chains and warnings are missing");
   return out;
 }
 

@@ -19,7 +19,9 @@ AutomationLayout build(const Vehicle& v);
 // The vehicle's layout, built on the first request through any copy.
 const AutomationLayout& layout(const Vehicle& v);
 
-// Where gun `gun`'s loader can take a round from a cart by hand, and the walk to it.
+// Where gun `gun`'s loader can take a round from a cart by hand, and the
+// walk to it; the walks draw on `work` (a budget of their own when none is given).
 HandPasses hand_passes(const Vehicle& v, const CrewLayout& crew, std::size_t gun);
+HandPasses hand_passes(const Vehicle& v, const CrewLayout& crew, std::size_t gun, Work& work);
 
 }  // namespace sim::automation

@@ -28,9 +28,12 @@ void complete(std::vector<Candidate>& out, std::size_t gun, std::size_t rack, co
 // The round is in arm x's hand; the last link is x's, its `to` still open.
 void from_arm(const AutomationLayout& layout, const Vehicle& v, std::size_t gun, std::size_t rack, std::size_t x,
               std::vector<Link>& links, std::vector<bool>& arms_used, std::vector<bool>& rails_used,
-              const HandPasses& hands, std::vector<Candidate>& out) {
+              const HandPasses& hands, std::vector<Candidate>& out, Work& work) {
   if (x >= layout.reach.size()) return;
   const ArmReach& reach = layout.reach[x];
+  // Each place tried looks through the arm's touches and blocked swings.
+  const std::uint64_t look = 1 + reach.touches.size() + reach.blocked_swings.size() + reach.breeches.size();
+  if (!work.take(look)) return;
   const Spot taken = last_arm(links).from;
   const Spot breech = Spot::breech(gun);
 
@@ -46,6 +49,7 @@ void from_arm(const AutomationLayout& layout, const Vehicle& v, std::size_t gun,
     const std::size_t stops = v.rails[i].stop_distances.size();
     if (rails_used[i] || stops == 0 || reach.touches.empty()) continue;
     for (std::size_t j = 0; j < stops; ++j) {
+      if (!work.take(look)) return;
       const Spot on = Spot::stop(i, j);
       if (!touches(reach, on) || swing_blocked(reach, taken, on)) continue;
       last_arm(links).to = on;
@@ -53,7 +57,7 @@ void from_arm(const AutomationLayout& layout, const Vehicle& v, std::size_t gun,
       for (std::size_t l = 0; l < stops; ++l) {
         if (l == j) continue;
         links.push_back(Link{Link::Rail{i, j, l}});
-        search(layout, v, gun, rack, Spot::stop(i, l), links, arms_used, rails_used, hands, out);
+        search(layout, v, gun, rack, Spot::stop(i, l), links, arms_used, rails_used, hands, out, work);
         links.pop_back();
       }
       rails_used[i] = false;
@@ -61,12 +65,13 @@ void from_arm(const AutomationLayout& layout, const Vehicle& v, std::size_t gun,
   }
 
   for (std::size_t k = 0; k < v.arms.size() && k < arms_used.size(); ++k) {
+    if (!work.take(look)) return;
     const Spot hand = Spot::arm(k);
     if (arms_used[k] || !touches(reach, hand) || swing_blocked(reach, taken, hand)) continue;
     last_arm(links).to = hand;
     arms_used[k] = true;
     links.push_back(Link{Link::Arm{k, Spot::arm(x), breech}});
-    search(layout, v, gun, rack, hand, links, arms_used, rails_used, hands, out);
+    search(layout, v, gun, rack, hand, links, arms_used, rails_used, hands, out, work);
     links.pop_back();
     arms_used[k] = false;
   }
@@ -86,19 +91,20 @@ bool touches(const ArmReach& arm, const Spot& at) {
 
 void search(const AutomationLayout& layout, const Vehicle& v, std::size_t gun, std::size_t rack, const Spot& at,
             std::vector<Link>& links, std::vector<bool>& arms_used, std::vector<bool>& rails_used,
-            const HandPasses& hands, std::vector<Candidate>& out) {
-  if (out.size() >= AutomationLayout::max_chains) return;
+            const HandPasses& hands, std::vector<Candidate>& out, Work& work) {
+  if (out.size() >= AutomationLayout::max_chains || !work.take(1)) return;
   if (const auto* x = std::get_if<Spot::Arm>(&at.value)) {
-    from_arm(layout, v, gun, rack, x->arm, links, arms_used, rails_used, hands, out);
+    from_arm(layout, v, gun, rack, x->arm, links, arms_used, rails_used, hands, out, work);
     return;
   }
   if (std::holds_alternative<Spot::Breech>(at.value) || links.size() >= max_links) return;
 
   for (std::size_t k = 0; k < layout.reach.size() && k < arms_used.size(); ++k) {
+    if (!work.take(1 + layout.reach[k].touches.size())) return;
     if (arms_used[k] || !touches(layout.reach[k], at)) continue;
     arms_used[k] = true;
     links.push_back(Link{Link::Arm{k, at, Spot::breech(gun)}});
-    search(layout, v, gun, rack, Spot::arm(k), links, arms_used, rails_used, hands, out);
+    search(layout, v, gun, rack, Spot::arm(k), links, arms_used, rails_used, hands, out, work);
     links.pop_back();
     arms_used[k] = false;
   }
@@ -114,6 +120,12 @@ void search(const AutomationLayout& layout, const Vehicle& v, std::size_t gun, s
 
 std::vector<Candidate> gun_chains(const AutomationLayout& layout, const Vehicle& v, std::size_t gun,
                                   const HandPasses& hands) {
+  Work work;
+  return gun_chains(layout, v, gun, hands, work);
+}
+
+std::vector<Candidate> gun_chains(const AutomationLayout& layout, const Vehicle& v, std::size_t gun,
+                                  const HandPasses& hands, Work& work) {
   std::vector<Candidate> out;
   if (gun >= v.guns.size()) return out;
   const double calibre = v.guns[gun].gun.caliber;
@@ -124,7 +136,7 @@ std::vector<Candidate> gun_chains(const AutomationLayout& layout, const Vehicle&
     const bool holds = std::any_of(rounds.begin(), rounds.end(), [&](const RackRound& e) {
       return e.second != 0 && std::fabs(e.first.diameter - calibre) < calibre_tolerance;
     });
-    if (holds) search(layout, v, gun, r, Spot::rack(r), links, arms_used, rails_used, hands, out);
+    if (holds) search(layout, v, gun, r, Spot::rack(r), links, arms_used, rails_used, hands, out, work);
   }
   if (out.size() > AutomationLayout::max_chains) out.resize(AutomationLayout::max_chains);
   return out;

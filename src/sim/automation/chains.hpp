@@ -3,12 +3,37 @@
 // breech through arms, rail carts and, last, the gun's loader.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "sim/automation/automation.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim::automation {
+
+// The steps the layout may take (a wall, floor cell or search step met),
+// one budget for the whole layout so that a design cannot make it spin, and
+// counted from the vehicle alone so that every machine stops at the same
+// place. Once it is spent every later step is left out, and the layout says
+// so in a warning.
+struct Work {
+  // About a tenth of a second on one core.
+  static constexpr std::uint64_t budget = 8388608;
+
+  std::uint64_t left = budget;
+  bool spent = false;
+
+  // Takes n steps; false, and spent from then on, when fewer are left.
+  bool take(std::uint64_t n) {
+    if (spent || n > left) {
+      left = 0;
+      spent = true;
+      return false;
+    }
+    left -= n;
+    return true;
+  }
+};
 
 // Whether the gun's loader can take a round by hand at one rail stop, and
 // how far the loader walks to it (0 when reached from the loading spot).
@@ -30,11 +55,14 @@ bool touches(const ArmReach& arm, const Spot& at);
 // restored before it returns.
 void search(const AutomationLayout& layout, const Vehicle& v, std::size_t gun, std::size_t rack, const Spot& at,
             std::vector<Link>& links, std::vector<bool>& arms_used, std::vector<bool>& rails_used,
-            const HandPasses& hands, std::vector<Candidate>& out);
+            const HandPasses& hands, std::vector<Candidate>& out, Work& work);
 
 // Every rack holding a round of the gun's calibre searched in rack order,
-// the list cut to the first `AutomationLayout::max_chains`.
+// the list cut to the first `AutomationLayout::max_chains`; the search
+// draws on `work` (a budget of its own when none is given).
 std::vector<Candidate> gun_chains(const AutomationLayout& layout, const Vehicle& v, std::size_t gun,
                                   const HandPasses& hands);
+std::vector<Candidate> gun_chains(const AutomationLayout& layout, const Vehicle& v, std::size_t gun,
+                                  const HandPasses& hands, Work& work);
 
 }  // namespace sim::automation

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -67,11 +69,19 @@ void warn(AutomationLayout& layout, Subject subject, std::uint8_t kind, Vec2 at,
 }
 
 std::string obstacle(const Vehicle& v, Vec2 from, Vec2 to) {
+  Work work;
+  return obstacle(v, from, to, work);
+}
+
+std::string obstacle(const Vehicle& v, Vec2 from, Vec2 to, Work& work) {
   for (const CompiledMount& m : v.mounts) {
+    if (!work.take(1 + 2 * m.hull.arrangement.edges.size())) return "armour";
     const Pose at{m.pivot, m.traverse.centre};
     for (const auto& [a, b] : door::boundary_edges(m.hull))
       if (crossing(from, to, at.to_world(a), at.to_world(b))) return fmt::format("the armour of '{}'", m.name);
   }
+  const Arrangement& arr = v.hull.arrangement;
+  if (!work.take(1 + 2 * arr.edges.size())) return "armour";
   std::optional<double> first;
   for (const auto& [a, b] : door::boundary_edges(v.hull))
     if (const auto t = crossing(from, to, a, b); t && (!first || *t < *first)) first = t;
@@ -79,12 +89,13 @@ std::string obstacle(const Vehicle& v, Vec2 from, Vec2 to) {
   const Vec2 d = to - from;
   const double len = geom::length(d);
   const Vec2 u = len < 1e-12 ? Vec2{} : Vec2{d.x / len, d.y / len};
-  const Arrangement& arr = v.hull.arrangement;
   const Vec2 start = from + d * *first + u * 0.0001;
   // Walk through the armour from face to face until the ray comes out of it.
   Vec2 p = start;
   double travelled = 0.0;
   for (int crossings = 0; crossings < 256; ++crossings) {
+    // A ray is cast over every edge, and where it enters is looked up among the faces.
+    if (!work.take(1 + arr.edges.size() + arr.faces.size())) return "armour";
     const auto hit = arr.raycast(p, u, 1e-6);
     if (!hit) break;
     travelled += hit->t;
@@ -95,17 +106,30 @@ std::string obstacle(const Vehicle& v, Vec2 from, Vec2 to) {
   const Vec2 r = start + u * (travelled + 0.002);
   const bool within = arr.bounds && r.x >= arr.bounds->first.x && r.y >= arr.bounds->first.y &&
                       r.x <= arr.bounds->second.x && r.y <= arr.bounds->second.y;
+  if (!work.take(1 + arr.faces.size())) return "armour";
   return within && arr.locate(r) != 0 ? "the bulkhead" : "the hull's wall";
 }
 
 void add_warnings(AutomationLayout& layout, const Vehicle& v) {
+  Work work;
+  add_warnings(layout, v, work);
+}
+
+void add_warnings(AutomationLayout& layout, const Vehicle& v, Work& work) {
+  // What is said already, so that saying it again is found in a logarithmic
+  // number of steps however many warnings there are.
+  std::set<std::pair<Subject, std::string>> said;
+  for (const Issue& i : layout.warnings) said.emplace(i.subject, i.text);
+  const auto warn = [&](AutomationLayout& into, Subject subject, std::uint8_t kind, Vec2 at, std::string text) {
+    if (said.emplace(subject, text).second) into.warnings.push_back(Issue{std::move(text), subject, at, kind});
+  };
   for (std::size_t a = 0; a < v.arms.size() && a < layout.reach.size(); ++a) {
     const LoaderArm& arm = v.arms[a];
     const ArmReach& reach = layout.reach[a];
     for (const ArmReach::Blocked& b : reach.blocked)
       warn(layout, arm_subject(a), obstructed, b.point,
            fmt::format("arm '{}' cannot reach {}: {} is in the way", arm.name, spot_name(v, b.spot),
-                       obstacle(v, arm.pos, b.point)));
+                       obstacle(v, arm.pos, b.point, work)));
     for (const ArmReach::SpotPair& s : reach.blocked_swings) {
       if (std::holds_alternative<Spot::Breech>(s.from.value) && std::holds_alternative<Spot::Breech>(s.to.value))
         continue;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sim/automation/automation.hpp"
+#include "sim/automation/chains.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim::automation {
@@ -16,6 +17,8 @@ inline constexpr std::uint8_t stop_out_of_reach = 30;
 inline constexpr std::uint8_t too_heavy = 31;
 inline constexpr std::uint8_t not_in_chain = 32;
 inline constexpr std::uint8_t obstructed = 44;
+// The layout's work budget ran out (automation::Work).
+inline constexpr std::uint8_t incomplete = 64;
 
 // A place as the warnings name it: "rack '{}'", "{stop} of rail '{}'",
 // "arm '{}'", "the breech of the {gun}".
@@ -25,9 +28,13 @@ std::string spot_name(const Vehicle& v, const Spot& spot);
 void warn(AutomationLayout& layout, Subject subject, std::uint8_t kind, Vec2 at, std::string text);
 
 // What stands between the arm's pivot and the point where its boom was stopped.
+// Naming it draws on `work`; once that is spent the obstacle is "armour".
 std::string obstacle(const Vehicle& v, Vec2 from, Vec2 to);
+std::string obstacle(const Vehicle& v, Vec2 from, Vec2 to, Work& work);
 
-// Fills `layout.warnings` from its reach, stops and chains.
+// Fills `layout.warnings` from its reach, stops and chains. Naming what
+// blocks an arm draws on `work`; once it is spent the obstacle is "armour".
 void add_warnings(AutomationLayout& layout, const Vehicle& v);
+void add_warnings(AutomationLayout& layout, const Vehicle& v, Work& work);
 
 }  // namespace sim::automation

@@ -93,21 +93,31 @@ std::vector<nav::Polygon> recoil_outlines(const Vehicle& v, std::span<const bool
 }
 
 // The exterior and every empty face joined to it without crossing a door face.
+// The faces reached from the exterior by a walk across the edges between
+// two such faces, each face visited once.
 std::vector<bool> outside_faces(const Vehicle& v, const std::vector<bool>& door_face) {
   const Hull& h = v.hull;
-  std::vector<bool> out(h.arrangement.faces.size(), false);
-  if (!out.empty()) out[0] = true;
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const Edge& e : h.arrangement.edges) {
-      if (e.left >= out.size() || e.right >= out.size()) continue;
-      if (material_of(h, e.left) != 0 || material_of(h, e.right) != 0) continue;
-      if (door_face[e.left] || door_face[e.right]) continue;
-      if (out[e.left] != out[e.right]) {
-        out[e.left] = out[e.right] = true;
-        changed = true;
+  const std::size_t faces = h.arrangement.faces.size();
+  std::vector<bool> out(faces, false);
+  if (faces == 0) return out;
+  std::vector<std::vector<FaceId>> across(faces);
+  for (const Edge& e : h.arrangement.edges) {
+    if (e.left >= faces || e.right >= faces) continue;
+    if (material_of(h, e.left) != 0 || material_of(h, e.right) != 0) continue;
+    if (door_face[e.left] || door_face[e.right]) continue;
+    across[e.left].push_back(e.right);
+    across[e.right].push_back(e.left);
+  }
+  std::vector<FaceId> open{0};
+  out[0] = true;
+  while (!open.empty()) {
+    const FaceId f = open.back();
+    open.pop_back();
+    for (const FaceId g : across[f])
+      if (!out[g]) {
+        out[g] = true;
+        open.push_back(g);
       }
-    }
   }
   return out;
 }

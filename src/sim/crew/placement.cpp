@@ -62,13 +62,43 @@ int rank(const Vehicle& v, const LayoutStation& s) {
 
 std::optional<Vec2> CrewLayout::pick_spaced(std::optional<std::uint32_t> home_piece, std::span<const Vec2> taken,
                                             bool spaced, const Shape* shape, Score score, Vec2 target) const {
+  // The cells within 0.4 m of a taken spot, marked from each spot's own
+  // neighbourhood (the same test, cell by cell) rather than every cell
+  // measured against every spot.
+  std::vector<char> near_taken;
+  if (spaced && !taken.empty() && hull.size() > 0 && hull.cell > 0.0 && std::isfinite(hull.cell) &&
+      std::isfinite(hull.origin.x) && std::isfinite(hull.origin.y)) {
+    near_taken.assign(hull.size(), 0);
+    const double cell = hull.cell;
+    for (const Vec2 t : taken) {
+      if (!(std::isfinite(t.x) && std::isfinite(t.y))) continue;
+      // Columns and rows one cell wider than the circle on each side.
+      const auto span = [&](double at, double origin, std::size_t count) {
+        const double lo = std::floor((at - 0.4 - origin) / cell) - 1.0;
+        const double hi = std::ceil((at + 0.4 - origin) / cell) + 1.0;
+        const double last = static_cast<double>(count) - 1.0;
+        return std::pair{static_cast<std::size_t>(std::clamp(lo, 0.0, last)),
+                         static_cast<std::size_t>(std::clamp(hi, 0.0, last)) + (hi < 0.0 || lo > last ? 0 : 1)};
+      };
+      const auto [c0, c1] = span(t.x, hull.origin.x, hull.cols);
+      const auto [r0, r1] = span(t.y, hull.origin.y, hull.rows);
+      for (std::size_t r = r0; r < r1; ++r)
+        for (std::size_t col = c0; col < c1; ++col) {
+          const std::size_t c = r * hull.cols + col;
+          if (length(t - hull.centre(c)) < 0.4) near_taken[c] = 1;
+        }
+    }
+  }
   std::optional<std::size_t> best;
   double best_score = 0.0;
   for (std::size_t c = 0; c < hull.size(); ++c) {
     if (!hull.is_floor(c)) continue;
     if (c < hull.hazard.size() && hull.hazard[c]) continue;
     const Vec2 p = hull.centre(c);
-    if (spaced && std::any_of(taken.begin(), taken.end(), [&](Vec2 t) { return length(t - p) < 0.4; })) continue;
+    if (!near_taken.empty() && near_taken[c]) continue;
+    if (spaced && near_taken.empty() &&
+        std::any_of(taken.begin(), taken.end(), [&](Vec2 t) { return length(t - p) < 0.4; }))
+      continue;
     double dist_to_shape = 0.0;
     if (shape) {
       dist_to_shape = shape->distance(p);

@@ -28,18 +28,24 @@ double chord_step(double radius) {
 
 bool StructArc::is_full_circle() const { return sweep >= full_circle_sweep; }
 
-std::vector<Vec2> StructArc::points() const {
+std::size_t StructArc::piece_count() const {
   if (!(radius > 0.0 && std::isfinite(radius) && sweep > 0.0 && std::isfinite(sweep) && std::isfinite(start)))
-    return {};
+    return 0;
   const double step = chord_step(radius);
-  const bool full = is_full_circle();
   const double m = std::min(sweep, whole_turn);
   // Held as floating values until clamped: a radius so large that the step
   // rounds to 0 gives an infinite quotient, which the 4096 limit then caps.
-  const double k = full ? 3.0 : 1.0;
-  const double pieces =
-      std::min(std::max(std::max(std::ceil(m / step), std::ceil(m / max_piece_angle)), k), max_pieces);
-  const auto n = static_cast<std::size_t>(pieces);
+  const double k = is_full_circle() ? 3.0 : 1.0;
+  return static_cast<std::size_t>(
+      std::min(std::max(std::max(std::ceil(m / step), std::ceil(m / max_piece_angle)), k), max_pieces));
+}
+
+std::vector<Vec2> StructArc::points() const {
+  const std::size_t n = piece_count();
+  if (n == 0) return {};
+  const bool full = is_full_circle();
+  const double m = std::min(sweep, whole_turn);
+  const auto pieces = static_cast<double>(n);
   const std::size_t count = full ? n : n + 1;
 
   std::vector<Vec2> out;

@@ -62,6 +62,8 @@ struct StructArc {
   // a full circle (its first point not repeated). Empty for a radius or
   // sweep that is not positive and finite, or a start that is not finite.
   std::vector<Vec2> points() const;
+  // The n of the tessellation, without computing it: the number of chords.
+  std::size_t piece_count() const;
   // The chords joining the points in order, closed for a full circle.
   std::vector<std::pair<Vec2, Vec2>> segments() const;
   // Distance from p to the arc: to its circle within its span, else to the

@@ -103,16 +103,41 @@ inline constexpr std::size_t max_segments = 32768;        // lines plus the chor
 // mount: the number of each kind of part is held too.
 inline constexpr std::size_t max_mounts = 32;             // and turret designs
 inline constexpr std::size_t max_gun_slots = 16;          // per turret design
+// Every gun a mount carries is seated a loader by a search over the floor,
+// swept past every loader arm and given a loading estimate: more guns than
+// half the crew could ever serve would only multiply that work.
+inline constexpr std::size_t max_guns = 64;               // on all mounts together
 inline constexpr std::size_t max_parts = 128;             // of each other kind, shells and stations included
 inline constexpr std::size_t max_load_lines = 32;         // per rack
 inline constexpr std::size_t max_rail_points = 128;       // per rail
+// Building the faces of an outline tests every pair of its segments whose
+// spans along x overlap, and every crossing cuts two segments into more
+// pieces, edges and faces, which the later stages walk over and over: both
+// are counted (a turret design once per mount that carries it) over the
+// whole design before it compiles.
+inline constexpr std::uint64_t max_outline_tests = 8388608;
+inline constexpr std::uint64_t max_outline_crossings = 4096;
+// A person per station at most: more crew than the most stations a design
+// may hold (max_parts) would only stand about as spares, and every one of
+// them is seated by a search over the whole floor.
+inline constexpr std::size_t max_crew = max_parts;
+// Every text of the design (its name, the names of its parts, the rounds a
+// rack holds, the sketch's expressions): the longest a peer may send, and no
+// control characters, so that what a peer names stays one short line.
+inline constexpr std::size_t max_text_field_bytes = 256;
+// The reader's own limit of nested brackets, checked before it reads so that
+// deep text is refused for its depth rather than for a type met on the way.
+inline constexpr std::size_t max_nesting = 128;
 
 // "the design file is too big ({} KB; the limit is {} KB)" when over max_text_bytes.
 Result<void> check_size(std::string_view text);
-// The first count over its limit, as a sentence naming it.
+// The first count over its limit, text too long or holding a control
+// character, or outline whose lines cross too often, as a sentence naming it.
 Result<void> check_counts(const Blueprint& design);
-// Blueprint::from_json for a design from a peer: the size checked before
-// parsing, the counts after the upgrade and before any later step compiles.
+// Blueprint::from_json for a design from a peer: the size, the nesting and
+// every number's being finite checked before parsing; the counts right after
+// the older shells' conversion (before it), and the rest before any step of
+// the upgrade or the reading compiles.
 Result<Blueprint> from_peer(std::string_view text);
 
 // ---- The file's name ----

@@ -222,14 +222,12 @@ void split_pair(std::vector<SplitPoint>& splits, const std::vector<Segment>& seg
 // whose y ranges do not touch are skipped. What a pair adds does not depend
 // on the order pairs are visited in, because step 3 sorts each segment's
 // points, so the result is that of testing every pair in list order.
-std::vector<SplitPoint> find_splits(const std::vector<Segment>& segs) {
-  std::vector<SplitPoint> splits;
-  splits.reserve(segs.size() * 4);
-  for (std::uint32_t s = 0; s < segs.size(); ++s) {
-    const Segment& seg = segs[s];
-    splits.push_back({0, seg.p1, s});
-    splits.push_back({dot(seg.dx, seg.dy, seg.dx, seg.dy), seg.p2, s});
-  }
+//
+// visit(earlier, later) is called for each pair whose boxes touch, after
+// tested(1) for every pair visited at all; either returning false ends the
+// sweep.
+template <class Tested, class Visit>
+void sweep_pairs(const std::vector<Segment>& segs, Tested&& tested, Visit&& visit) {
   std::vector<std::uint32_t> by_x(segs.size());
   for (std::uint32_t s = 0; s < segs.size(); ++s) by_x[s] = s;
   std::sort(by_x.begin(), by_x.end(), [&](std::uint32_t l, std::uint32_t r) {
@@ -241,10 +239,27 @@ std::vector<SplitPoint> find_splits(const std::vector<Segment>& segs) {
     for (std::size_t b = a + 1; b < by_x.size(); ++b) {
       const Segment& q = segs[by_x[b]];
       if (q.p1.x > p.p2.x) break;  // and so for every later one
+      if (!tested()) return;
       if (q.min_y > p.max_y || p.min_y > q.max_y) continue;
-      split_pair(splits, segs, std::min(by_x[a], by_x[b]), std::max(by_x[a], by_x[b]));
+      if (!visit(std::min(by_x[a], by_x[b]), std::max(by_x[a], by_x[b]))) return;
     }
   }
+}
+
+std::vector<SplitPoint> find_splits(const std::vector<Segment>& segs) {
+  std::vector<SplitPoint> splits;
+  splits.reserve(segs.size() * 4);
+  for (std::uint32_t s = 0; s < segs.size(); ++s) {
+    const Segment& seg = segs[s];
+    splits.push_back({0, seg.p1, s});
+    splits.push_back({dot(seg.dx, seg.dy, seg.dx, seg.dy), seg.p2, s});
+  }
+  sweep_pairs(
+      segs, [] { return true; },
+      [&](std::uint32_t i, std::uint32_t j) {
+        split_pair(splits, segs, i, j);
+        return true;
+      });
   return splits;
 }
 
@@ -480,6 +495,30 @@ Arrangement Arrangement::build(std::span<const std::pair<Vec2, Vec2>> segments) 
   return arr;
 }
 
+Arrangement::Cost Arrangement::cost(std::span<const std::pair<Vec2, Vec2>> segments, std::uint64_t max_tests,
+                                    std::uint64_t max_crossings) {
+  Cost cost;
+  if (segments.size() > kMaxSegments) {
+    cost.tests = max_tests + 1;
+    return cost;
+  }
+  const std::vector<Segment> segs = snap_segments(segments);
+  std::vector<SplitPoint> found;
+  sweep_pairs(
+      segs, [&] { return ++cost.tests <= max_tests; },
+      [&](std::uint32_t i, std::uint32_t j) {
+        found.clear();
+        split_pair(found, segs, i, j);
+        const bool cuts = std::any_of(found.begin(), found.end(), [&](const SplitPoint& p) {
+          const Segment& seg = segs[p.segment];
+          return p.key > 0 && p.key < dot(seg.dx, seg.dy, seg.dx, seg.dy);
+        });
+        if (cuts) ++cost.crossings;
+        return cost.crossings <= max_crossings;
+      });
+  return cost;
+}
+
 // ---------------------------------------------------------------------------
 // Queries
 
@@ -603,13 +642,29 @@ std::vector<Quad> Arrangement::fill_quads(FaceId face) const {
     double x;
     std::uint32_t span;
   };
+  // The spans crossing a slab are those begun at or below its bottom and
+  // ending above it (every span end is a height, so none ends inside one):
+  // kept as a list in recorded order, entered by their lower end and left
+  // once their upper end is reached, rather than sought among all spans for
+  // every slab.
+  std::vector<std::uint32_t> by_lower(spans.size());
+  for (std::uint32_t s = 0; s < spans.size(); ++s) by_lower[s] = s;
+  std::sort(by_lower.begin(), by_lower.end(), [&](std::uint32_t l, std::uint32_t r) {
+    if (spans[l].lower.y != spans[r].lower.y) return spans[l].lower.y < spans[r].lower.y;
+    return l < r;
+  });
+  std::size_t entered = 0;
+  std::vector<std::uint32_t> active;
   std::vector<Crossing> row;
   for (std::size_t k = 0; k + 1 < heights.size(); ++k) {
     const double y0 = heights[k];
     const double y1 = heights[k + 1];
     const double ym = (y0 + y1) * 0.5;
+    for (; entered < by_lower.size() && spans[by_lower[entered]].lower.y <= y0; ++entered)
+      active.insert(std::upper_bound(active.begin(), active.end(), by_lower[entered]), by_lower[entered]);
+    std::erase_if(active, [&](std::uint32_t s) { return !(spans[s].upper.y >= y1); });
     row.clear();
-    for (std::uint32_t s = 0; s < spans.size(); ++s) {
+    for (const std::uint32_t s : active) {
       if (spans[s].lower.y <= y0 && spans[s].upper.y >= y1) row.push_back({x_at(spans[s], ym), s});
     }
     std::sort(row.begin(), row.end(), [](const Crossing& l, const Crossing& r) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
@@ -72,6 +73,18 @@ struct Arrangement {
   // The subdivision of the plane by the segments (each a pair of end points,
   // in either order). Never fails; zero-length and repeated segments vanish.
   static Arrangement build(std::span<const std::pair<Vec2, Vec2>> segments);
+
+  // What build would spend on the segments, found without building: the
+  // pairs it tests (those whose spans along x overlap) and the crossings it
+  // cuts them at (pairs of which one is cut short of its ends by the other).
+  // Counting stops once either count is past its limit, so that the cost of
+  // asking is bounded too.
+  struct Cost {
+    std::uint64_t tests = 0;
+    std::uint64_t crossings = 0;
+  };
+  static Cost cost(std::span<const std::pair<Vec2, Vec2>> segments, std::uint64_t max_tests,
+                   std::uint64_t max_crossings);
 
   // The smallest face whose outer boundary holds the point by the even-odd
   // rule; 0 when none does.

@@ -219,6 +219,32 @@ double box_distance(Vec2 a_lo, Vec2 a_hi, Vec2 b_lo, Vec2 b_hi) {
   return m * std::sqrt(sx * sx + sy * sy);
 }
 
+// The outline's extent along the axis, as the separation test takes it.
+std::pair<double, double> extent(std::span<const Vec2> outline, Vec2 axis) {
+  double lo = inf, hi = -inf;
+  for (const Vec2 c : outline) {
+    const double p = c.x * axis.x + c.y * axis.y;
+    lo = geom::min_num(lo, p);
+    hi = geom::max_num(hi, p);
+  }
+  return {lo, hi};
+}
+
+// geom::convex_separation(a, b) with each outline's own axes and extents
+// worked beforehand: the same sums in the same order, so the same value.
+double separation(std::span<const Vec2> a, const SweepAxes& a_axes, std::span<const Vec2> b, const SweepAxes& b_axes) {
+  double best = -inf;
+  for (std::size_t i = 0; i < a_axes.axis.size(); ++i) {
+    const auto [lo, hi] = extent(b, a_axes.axis[i]);
+    best = geom::max_num(best, geom::max_num(a_axes.lo[i] - hi, lo - a_axes.hi[i]));
+  }
+  for (std::size_t i = 0; i < b_axes.axis.size(); ++i) {
+    const auto [lo, hi] = extent(a, b_axes.axis[i]);
+    best = geom::max_num(best, geom::max_num(lo - b_axes.hi[i], b_axes.lo[i] - hi));
+  }
+  return std::isfinite(best) ? best : 0.0;
+}
+
 }  // namespace
 
 Rotor Rotor::make(const geom::Box& quad, std::span<const bool> trim) {
@@ -262,12 +288,31 @@ Rotor Rotor::whole(const geom::Box& quad) {
   return make(quad, all);
 }
 
+void SweepAxes::of(std::span<const Vec2> outline) {
+  axis.clear();
+  lo.clear();
+  hi.clear();
+  const std::size_t n = outline.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 e = outline[(i + 1) % n] - outline[i];
+    const double l = std::sqrt(e.x * e.x + e.y * e.y);
+    if (l < 1e-12) continue;
+    const Vec2 a{-e.y / l, e.x / l};
+    if (a.x == 0.0 && a.y == 0.0) continue;
+    const auto [l0, h0] = extent(outline, a);
+    axis.push_back(a);
+    lo.push_back(l0);
+    hi.push_back(h0);
+  }
+}
+
 Sweep Sweep::build(std::span<const Rotor> rotors, Vec2 pivot, std::span<const geom::Box> quads,
                    std::span<const std::pair<Vec2, double>> round_obstacles) {
   Sweep s;
   s.rotors = rotors;
   s.pivot = pivot;
-  for (const geom::Box& q : quads) {
+  for (std::size_t k = 0; k < quads.size(); ++k) {
+    const geom::Box& q = quads[k];
     geom::Box local;
     for (std::size_t i = 0; i < 4; ++i) local[i] = q[i] - pivot;
     // The ring about the pivot the quad occupies (from 0 when it holds the pivot).
@@ -275,7 +320,7 @@ Sweep Sweep::build(std::span<const Rotor> rotors, Vec2 pivot, std::span<const ge
     const double upper = farthest_corner(local) - 0.0005;
     const Aabb box = Aabb::of(q);
     for (std::size_t r = 0; r < rotors.size(); ++r)
-      if (lower < rotors[r].far && upper > rotors[r].near) s.pairs.push_back({q, r, box.min, box.max});
+      if (lower < rotors[r].far && upper > rotors[r].near) s.pairs.push_back({q, r, box.min, box.max, k});
   }
   for (const auto& [centre, radius] : round_obstacles) {
     const double d = geom::length(centre - pivot);
@@ -283,17 +328,48 @@ Sweep Sweep::build(std::span<const Rotor> rotors, Vec2 pivot, std::span<const ge
       if (d - radius + 0.0005 < rotors[r].far && d + radius - 0.0005 > rotors[r].near)
         s.circles.push_back({centre, r, radius});
   }
+  s.prepare();
   return s;
+}
+
+void Sweep::prepare() {
+  obstacles.clear();
+  runs.clear();
+  // The pairs of one quad stand together: they share its axes.
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    SweepPair& pair = pairs[k];
+    if (k == 0 || !(pair.quad == pairs[k - 1].quad)) {
+      obstacles.emplace_back();
+      obstacles.back().of(pair.quad);
+    }
+    pair.obstacle = obstacles.size() - 1;
+  }
+  constexpr double inf_ = std::numeric_limits<double>::infinity();
+  for (std::size_t first = 0; first < pairs.size(); first += run) {
+    Aabb box{{inf_, inf_}, {-inf_, -inf_}};
+    bool finite = true;
+    for (std::size_t k = first; k < pairs.size() && k < first + run; ++k) {
+      const SweepPair& p = pairs[k];
+      finite = finite && std::isfinite(p.lower.x) && std::isfinite(p.lower.y) && std::isfinite(p.upper.x) &&
+               std::isfinite(p.upper.y);
+      box.min = {geom::min_num(box.min.x, p.lower.x), geom::min_num(box.min.y, p.lower.y)};
+      box.max = {geom::max_num(box.max.x, p.upper.x), geom::max_num(box.max.y, p.upper.y)};
+    }
+    // A run holding a box that is not finite is never passed over.
+    runs.push_back(finite ? box : Aabb{{inf_, inf_}, {-inf_, -inf_}});
+  }
+  reach = 1e-6;
+  for (const Rotor& r : rotors) reach = geom::max_num(reach, geom::max_num(r.far, 1e-6));
 }
 
 Clearance Sweep::clearance(double angle, bool fine) {
   const double c = maths::cos(angle);
   const double s = maths::sin(angle);
-  struct Turned {
-    std::vector<Vec2> polygon;  // empty when the rotor has none for this test
-    Aabb box;
-  };
-  std::vector<Turned> turned(rotors.size());
+  if (runs.size() != (pairs.size() + run - 1) / run) prepare();
+  turned_.resize(rotors.size());
+  constexpr double inf_ = std::numeric_limits<double>::infinity();
+  Aabb all{{inf_, inf_}, {-inf_, -inf_}};  // of every turned rotor
+  bool all_finite = true;
   for (std::size_t r = 0; r < rotors.size(); ++r) {
     std::span<const Vec2> source;
     if (!fine) {
@@ -301,32 +377,62 @@ Clearance Sweep::clearance(double angle, bool fine) {
     } else if (rotors[r].inner) {
       source = *rotors[r].inner;
     }
-    turned[r].polygon.reserve(source.size());
-    for (const Vec2 p : source) turned[r].polygon.push_back(Vec2{p.x * c - p.y * s, p.x * s + p.y * c} + pivot);
-    turned[r].box = Aabb::of(turned[r].polygon);
+    Turned& t = turned_[r];
+    t.polygon.clear();
+    for (const Vec2 p : source) t.polygon.push_back(Vec2{p.x * c - p.y * s, p.x * s + p.y * c} + pivot);
+    t.box = Aabb::of(t.polygon);
+    t.axes_ready = false;
+    if (t.polygon.empty()) continue;
+    for (const Vec2 p : t.polygon) all_finite = all_finite && std::isfinite(p.x) && std::isfinite(p.y);
+    all.min = {geom::min_num(all.min.x, t.box.min.x), geom::min_num(all.min.y, t.box.min.y)};
+    all.max = {geom::max_num(all.max.x, t.box.max.x), geom::max_num(all.max.y, t.box.max.y)};
   }
 
   Clearance out{std::nullopt, inf, inf};
   std::uint64_t count = 0;
-  for (const SweepPair& pair : pairs) {
-    if (pair.rotor >= turned.size() || turned[pair.rotor].polygon.empty()) continue;
-    const Turned& t = turned[pair.rotor];
-    const double d = box_distance(pair.lower, pair.upper, t.box.min, t.box.max);
-    const double reach = geom::max_num(rotors[pair.rotor].far, 1e-6);
-    // Neither the gap nor the step can shrink through this pair.
-    if (d >= out.gap && d / reach >= out.step) continue;
-    const double sep = geom::convex_separation(t.polygon, pair.quad);
-    const double g = sep > 0.0 ? geom::max_num(sep, d) : sep;
-    if (g < out.gap) {
-      out.gap = g;
-      out.point = geom::box_centre(pair.quad);
+  for (std::size_t first = 0; first < pairs.size(); first += run) {
+    // The run's box no nearer the turned rotors than the larger of its two
+    // axis gaps: no pair in it is nearer either, nor does any reach further,
+    // so when that gap already passes both tests below every pair of the run
+    // would be passed over one by one.
+    const Aabb& box = runs[first / run];
+    if (all_finite && box.min.x <= box.max.x) {
+      const double dx = geom::max_num(geom::max_num(box.min.x - all.max.x, all.min.x - box.max.x), 0.0);
+      const double dy = geom::max_num(geom::max_num(box.min.y - all.max.y, all.min.y - box.max.y), 0.0);
+      const double m = geom::max_num(dx, dy);
+      if (m >= out.gap && m / reach >= out.step) continue;
     }
-    ++count;
-    out.step = geom::min_num(out.step, g / reach);
+    for (std::size_t k = first; k < pairs.size() && k < first + run; ++k) {
+      const SweepPair& pair = pairs[k];
+      if (pair.rotor >= turned_.size() || turned_[pair.rotor].polygon.empty()) continue;
+      Turned& t = turned_[pair.rotor];
+      const double far = geom::max_num(rotors[pair.rotor].far, 1e-6);
+      // The larger axis gap is at most the boxes' distance: when it passes
+      // the tests, the distance does too.
+      const double dx = geom::max_num(geom::max_num(pair.lower.x - t.box.max.x, t.box.min.x - pair.upper.x), 0.0);
+      const double dy = geom::max_num(geom::max_num(pair.lower.y - t.box.max.y, t.box.min.y - pair.upper.y), 0.0);
+      const double m = geom::max_num(dx, dy);
+      if (m >= out.gap && m / far >= out.step) continue;
+      const double d = box_distance(pair.lower, pair.upper, t.box.min, t.box.max);
+      // Neither the gap nor the step can shrink through this pair.
+      if (d >= out.gap && d / far >= out.step) continue;
+      if (!t.axes_ready) {
+        t.axes.of(t.polygon);
+        t.axes_ready = true;
+      }
+      const double sep = separation(t.polygon, t.axes, pair.quad, obstacles[pair.obstacle]);
+      const double g = sep > 0.0 ? geom::max_num(sep, d) : sep;
+      if (g < out.gap) {
+        out.gap = g;
+        out.point = geom::box_centre(pair.quad);
+      }
+      ++count;
+      out.step = geom::min_num(out.step, g / far);
+    }
   }
   for (const SweepCircle& circle : circles) {
-    if (circle.rotor >= turned.size() || turned[circle.rotor].polygon.empty()) continue;
-    const double g = geom::point_convex_distance(circle.centre, turned[circle.rotor].polygon) - circle.radius;
+    if (circle.rotor >= turned_.size() || turned_[circle.rotor].polygon.empty()) continue;
+    const double g = geom::point_convex_distance(circle.centre, turned_[circle.rotor].polygon) - circle.radius;
     if (g < out.gap) {
       out.gap = g;
       out.point = circle.centre;

@@ -261,6 +261,18 @@ struct SweepPair {
   std::size_t rotor = 0;   // the rotor it may meet
   Vec2 lower;              // the quad's box
   Vec2 upper;
+  std::size_t obstacle = 0;  // the quad's place in Sweep::obstacles
+};
+
+// A convex outline's edge normals (edges too short for one left out) with
+// the outline's extent along each, in edge order: the half of a separation
+// test that does not change while the other outline turns.
+struct SweepAxes {
+  std::vector<Vec2> axis;
+  std::vector<double> lo;
+  std::vector<double> hi;
+
+  void of(std::span<const Vec2> outline);
 };
 
 struct SweepCircle {
@@ -278,14 +290,26 @@ struct Clearance {
 // One mount's turning parts against its fixed obstacles. The test counter is
 // one budget for the whole sweep, so a design cannot make the compiler spin:
 // every call on the sweep draws from it.
+//
+// A test costs what it always did in the counter, and no more than it must in
+// time: the fixed quads' axes are worked once, each turned rotor's once per
+// call, runs of pairs whose box is too far to change the answer are passed
+// over whole, and the turned rotors live in room kept between calls.
 struct Sweep {
   static constexpr std::uint64_t budget = 600000;
+  // Pairs taken together for passing over: a run's box is the union of its quads'.
+  static constexpr std::size_t run = 16;
 
   std::vector<SweepPair> pairs;
   std::vector<SweepCircle> circles;
   std::span<const Rotor> rotors;  // borrowed: must outlive the sweep
   Vec2 pivot;                     // hull frame
   std::uint64_t tests = 0;        // tests run so far; never reset
+
+  // Worked by prepare from the pairs and rotors.
+  std::vector<SweepAxes> obstacles;  // per fixed quad
+  std::vector<Aabb> runs;            // per run of `run` pairs; an empty box where a run cannot be passed over
+  double reach = 0.0;                // the largest rotor's far reach, at least 1e-6
 
   // Pairs each fixed quad and round obstacle (centre, radius) with the rotors
   // whose ring about the pivot overlaps its own.
@@ -299,6 +323,19 @@ struct Sweep {
   // first touches something; none when it turns a full circle freely. Once
   // the budget is spent the angle reached so far is returned.
   std::optional<double> room(double start, double direction);
+
+  // Works `obstacles`, `runs` and `reach` from the pairs and rotors: build
+  // calls it, and so must whoever changes the pairs afterwards.
+  void prepare();
+
+ private:
+  struct Turned {
+    std::vector<Vec2> polygon;  // empty when the rotor has none for this test
+    Aabb box;
+    SweepAxes axes;             // worked on the first separation test of a call
+    bool axes_ready = false;
+  };
+  std::vector<Turned> turned_;  // room for clearance, kept between calls
 };
 
 namespace mount {
