@@ -13,11 +13,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/mount.hpp"
 #include "sim/world/world.hpp"
+#include "tests/sim/world/duel_fixture.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
 namespace {
@@ -428,6 +431,27 @@ void world_results() {
   };
   run("world.proving ground", World::proving_ground(test::light_tank(), 42));
   run("world.square", test::four_unit_square());
+
+  // Two tanks fire at each other until one is knocked out (or 3600 steps):
+  // one world alone, then 2 and 8 worlds stepped on threads at once, every
+  // one ending on the same bits.
+  World duel = test::duel(1);
+  const int steps = test::fight(duel);
+  const std::uint64_t end = checksum::hash_of(duel);
+  record("world.duel.steps", static_cast<u64>(steps));
+  record("world.duel.shots fired", duel.shots_fired);
+  record("world.duel.world", end);
+  for (const std::size_t n : {std::size_t{2}, std::size_t{8}}) {
+    std::vector<World> worlds(n, test::duel(1));
+    std::vector<std::thread> threads;
+    for (World& w : worlds) threads.emplace_back([&w] { test::fight(w); });
+    for (std::thread& t : threads) t.join();
+    for (const World& w : worlds)
+      if (checksum::hash_of(w) != end) {
+        std::printf("determinism: the duel on %zu threads ends on other bits\n", n);
+        std::exit(1);
+      }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -480,11 +504,14 @@ const Outcome kPinned[] = {
     {"world.proving ground.unit 1", 0x09cd209a99e3937fULL},
     {"world.proving ground.unit 2", 0x10dcc9b41c03dc2fULL},
     {"world.proving ground.world", 0xf4ecd8eb0f50e891ULL},
-    {"world.square.unit 0", 0x90521d2a28a1f0ecULL},
-    {"world.square.unit 1", 0xdad635801189ed36ULL},
-    {"world.square.unit 2", 0x2428cd4f7f8b1af4ULL},
-    {"world.square.unit 3", 0xef8de89a4752638fULL},
-    {"world.square.world", 0x9752997cc1483e9dULL},
+    {"world.square.unit 0", 0x1e4f50d6a8a814b5ULL},
+    {"world.square.unit 1", 0xc321c4822d39ac17ULL},
+    {"world.square.unit 2", 0xfeffc19d947b4766ULL},
+    {"world.square.unit 3", 0x68e04455b790df14ULL},
+    {"world.square.world", 0x9dacf1b75aaed00aULL},
+    {"world.duel.steps", 0x0000000000000d37ULL},
+    {"world.duel.shots fired", 0x00000000000002efULL},
+    {"world.duel.world", 0xcace79d230e7e7f6ULL},
 };
 
 }  // namespace

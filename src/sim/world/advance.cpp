@@ -138,7 +138,8 @@ std::vector<std::string> Unit::advance() {
   std::vector<std::string> gear = run_gear(left, throttle, steer);
   log.insert(log.end(), std::make_move_iterator(gear.begin()), std::make_move_iterator(gear.end()));
 
-  // 12. [gun service timers: not built yet]
+  // 12. The guns' reload, ram and unload timers.
+  serve_guns(power);
   return log;
 }
 

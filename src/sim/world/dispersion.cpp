@@ -1,6 +1,6 @@
 // Shot dispersion: the spread of a gun from its calibre, barrel length and
-// round, and the grouping the designer shows for it. (The dispersion of a
-// gun in battle, with its condition, motion and haste, joins the firing.)
+// round, the grouping the designer shows for it, and the spread of a gun in
+// battle with its condition, the motion of vehicle and turret, and haste.
 
 #include <algorithm>
 #include <cmath>
@@ -44,3 +44,34 @@ std::optional<Grouping> grouping(const Vehicle& vehicle, std::size_t g) {
 }
 
 }  // namespace sim::world
+
+namespace sim {
+
+std::optional<Scatter> Unit::scatter(std::size_t g) const {
+  if (g >= vehicle.guns.size()) return std::nullopt;
+  const CompiledGun& gun = vehicle.guns[g];
+  std::optional<Shell> round = round_in_breech(g);
+  if (!round && g < shells.size()) round = shells[g];
+  Scatter s;
+  s.gun = world::gun_factor(gun.gun.caliber, gun.gun.barrel_length,
+                            round ? std::optional<double>(round->muzzle_velocity) : std::nullopt);
+  // Working order: worn, broken or shot through, a gun scatters more.
+  double q = 1.0;
+  if (g < guns.size())
+    q = condition(&guns[g]) *
+        geom::max_num(1.0 - 4.0 * volume_lost(Part{Part::Gun{static_cast<std::uint32_t>(g)}}), 0.2);
+  s.condition = 2.0 - std::clamp(q, 0.0, 1.0);
+  // A turret slewing at 0.4 rad/s, or driving at 4 m/s, doubles it.
+  const double slew = gun.mount < mounts.size() ? mounts[gun.mount].velocity : 0.0;
+  s.motion = geom::min_num(1.0 + std::fabs(slew + angular_velocity) / 0.4 + 0.25 * geom::length(velocity), 4.0);
+  // A gun that fires again within a second scatters more.
+  const GunCycle c = cycle(g);
+  const bool in_clip = c.rounds >= 2 && std::holds_alternative<Feed::Clip>(gun.gun.feed.value) && g < clip.size() &&
+                       clip[g] < c.rounds;
+  const double t = in_clip ? c.interval : c.time;
+  s.haste = 1.0 + 0.6 * std::clamp(1.0 - t / geom::max_num(q, 0.05), 0.0, 1.0);
+  s.total = s.gun * s.condition * s.motion * s.haste;
+  return s;
+}
+
+}  // namespace sim

@@ -49,6 +49,14 @@ struct RoundSource {
   bool operator==(const RoundSource&) const = default;
 };
 
+// A gun's reload cycle for its selected round and feed.
+struct GunCycle {
+  double interval = 0.0;     // s between two rounds of one clip
+  double time = 0.0;         // s of a full reload
+  std::uint32_t rounds = 1;  // rounds one load holds
+  bool operator==(const GunCycle&) const = default;
+};
+
 // What struck the rounds of a rack; each cause reaches, cooks off and
 // lights a different share of them.
 enum class StrikeCause : std::uint8_t { Jet, Blast, Penetrator, Fragments, Heat };
@@ -226,6 +234,20 @@ struct Unit {
   // The point mount m lays on: its automatic gunner's, a computer gunner's,
   // or the fallback (the unit's own aim point).
   std::optional<Vec2> mount_aim(std::size_t m, std::optional<Vec2> fallback) const;
+
+  // ---- The guns' loading state (gun_state.cpp) ----
+  // The loading cycle is the crew's work (the gun service with its timers,
+  // ammunition choice and reload); until it joins, these are its rules for
+  // what the firing asks, written from the same definitions.
+  GunCycle cycle(std::size_t g) const;
+  // The round gun g would fire now; none with an empty breech or no round chosen.
+  std::optional<Shell> round_in_breech(std::size_t g) const;
+  // Whether a round is at hand for gun g.
+  bool has_round(std::size_t g) const;
+  // What a shot of gun g does to its reload, clip, breech and the racks.
+  void gun_fired(std::size_t g);
+  // Every gun's timers for one step, with the engine power of the step (W).
+  void serve_guns(double power);
 
   // ---- Dispersion (dispersion.cpp) ----
   // Gun g's dispersion now; none for a gun the vehicle has not.

@@ -126,7 +126,7 @@ void World::step() {
   clear_wrecks();            // 9
   resolve_collisions();      // 10
   fly_shells();              // 11
-  // 12. Guns fire: not built yet.
+  fire_guns();               // 12
   advance_clock();           // 13
 }
 
