@@ -13,11 +13,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,7 @@
 #include "sim/state/checksums.hpp"
 #include "sim/vehicle/mount.hpp"
 #include "sim/world/world.hpp"
+#include "tests/sim/world/duel_fixture.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
 namespace {
@@ -432,6 +435,27 @@ void world_results() {
   };
   run("world.proving ground", World::proving_ground(test::light_tank(), 42));
   run("world.square", test::four_unit_square());
+
+  // Two tanks fire at each other until one is knocked out (or 3600 steps):
+  // one world alone, then 2 and 8 worlds stepped on threads at once, every
+  // one ending on the same bits.
+  World duel = test::duel(1);
+  const int steps = test::fight(duel);
+  const std::uint64_t end = checksum::hash_of(duel);
+  record("world.duel.steps", static_cast<u64>(steps));
+  record("world.duel.shots fired", duel.shots_fired);
+  record("world.duel.world", end);
+  for (const std::size_t n : {std::size_t{2}, std::size_t{8}}) {
+    std::vector<World> worlds(n, test::duel(1));
+    std::vector<std::thread> threads;
+    for (World& w : worlds) threads.emplace_back([&w] { test::fight(w); });
+    for (std::thread& t : threads) t.join();
+    for (const World& w : worlds)
+      if (checksum::hash_of(w) != end) {
+        std::printf("determinism: the duel on %zu threads ends on other bits\n", n);
+        std::exit(1);
+      }
+  }
 }
 
 // A crew at work for a minute: the casemate tank with its gunner and loader
@@ -519,6 +543,9 @@ const Outcome kPinned[] = {
     {"world.square.world", 0xd1022526192abdacULL},
     {"crew.unit", 0xf9e900d652638bd2ULL},
     {"crew.world", 0xf2edd04a36d940ddULL},
+    {"world.duel.steps", 0x0000000000000d37ULL},
+    {"world.duel.shots fired", 0x00000000000002efULL},
+    {"world.duel.world", 0xcace79d230e7e7f6ULL},
 };
 
 }  // namespace

@@ -3,8 +3,9 @@
 // of its phases, and a unit's creation from a compiled vehicle.
 //
 // The phases measured are those built so far (the obstacle index, brains,
-// threat flags, the units' advance, wreck clearing, collisions, the clock);
-// the goal for the whole battle later is 16 units at 1800 steps a second.
+// threat flags, the units' advance, fires, wreck clearing, collisions, shells
+// in flight, the clock); the goal for the whole battle later is 16 units at
+// 1800 steps a second. Nothing fires here: battle_fire_bench shoots.
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,8 @@ void BM_WorldPhases(benchmark::State& state) {
   };
   Phase phases[] = {{"index_us", &World::rebuild_obstacle_index}, {"brains_us", &World::run_brains},
                     {"threats_us", &World::update_threat_flags}, {"advance_us", &World::advance_units},
-                    {"wrecks_us", &World::clear_wrecks},         {"collisions_us", &World::resolve_collisions},
+                    {"fires_us", &World::burn},                  {"wrecks_us", &World::clear_wrecks},
+                    {"collisions_us", &World::resolve_collisions}, {"shells_us", &World::fly_shells},
                     {"clock_us", &World::advance_clock}};
   for (auto _ : state) {
     for (Phase& p : phases) {

@@ -158,6 +158,12 @@ namespace ballistics {
 
 ShotResult explode(std::span<const Target> targets, std::span<const std::vector<Wound>> wounds, Vec2 at,
                    double filler_kg, double case_kg, const SimConfig& config) {
+  const std::vector<std::span<const Wound>> views = wound_views(wounds);
+  return explode(targets, std::span<const std::span<const Wound>>(views), at, filler_kg, case_kg, config);
+}
+
+ShotResult explode(std::span<const Target> targets, std::span<const std::span<const Wound>> wounds, Vec2 at,
+                   double filler_kg, double case_kg, const SimConfig& config) {
   if (!(std::isfinite(filler_kg) && filler_kg > 0.0) || !std::isfinite(case_kg)) return {};
   if (!finite_inputs(targets, at, Vec2{1.0, 0.0}, config)) return {};
   Sim sim(targets, wounds, config);

@@ -13,7 +13,10 @@
 namespace sim {
 
 Sim::Sim(std::span<const Target> targets_, std::span<const std::vector<Wound>> wounds_, const SimConfig& config_)
-    : targets(targets_), wounds(wounds_), config(&config_), rng{config_.seed} {
+    : Sim(targets_, std::span<const std::span<const Wound>>(ballistics::wound_views(wounds_)), config_) {}
+
+Sim::Sim(std::span<const Target> targets_, std::span<const std::span<const Wound>> wounds_, const SimConfig& config_)
+    : targets(targets_), wounds(wounds_.begin(), wounds_.end()), config(&config_), rng{config_.seed} {
   bodies.reserve(targets.size());
   for (const Target& t : targets) bodies.emplace_back(t);
 }
@@ -111,7 +114,18 @@ Projectile fired_shell(const Shell& shell, Vec2 muzzle, Vec2 direction) {
 
 }  // namespace
 
+std::vector<std::span<const Wound>> wound_views(std::span<const std::vector<Wound>> wounds) {
+  return std::vector<std::span<const Wound>>(wounds.begin(), wounds.end());
+}
+
 ShotResult fire_from(std::span<const Target> targets, std::span<const std::vector<Wound>> wounds,
+                     std::span<const std::size_t> skip, const Shell& shell, Vec2 muzzle, Vec2 direction,
+                     const SimConfig& config) {
+  const std::vector<std::span<const Wound>> views = wound_views(wounds);
+  return fire_from(targets, std::span<const std::span<const Wound>>(views), skip, shell, muzzle, direction, config);
+}
+
+ShotResult fire_from(std::span<const Target> targets, std::span<const std::span<const Wound>> wounds,
                      std::span<const std::size_t> skip, const Shell& shell, Vec2 muzzle, Vec2 direction,
                      const SimConfig& config) {
   const double len = geom::length(direction);

@@ -115,12 +115,13 @@ struct Sim {
   ShotResult result;
   std::span<const Target> targets;
   std::vector<PosedBody> bodies;                // one per target, in order
-  std::span<const std::vector<Wound>> wounds;   // per target; a target past the end has none
+  std::vector<std::span<const Wound>> wounds;   // per target; a target past the end has none
   const SimConfig* config = nullptr;
   SplitMix64 rng;                               // starts at config.seed
   std::uint32_t next_id = 1;
 
   Sim(std::span<const Target> targets, std::span<const std::vector<Wound>> wounds, const SimConfig& config);
+  Sim(std::span<const Target> targets, std::span<const std::span<const Wound>> wounds, const SimConfig& config);
 
   // Admits a secondary projectile: dropped below the energy or speed floor,
   // refused (and `truncated` set) at the cap on ids, else numbered and queued.
@@ -195,6 +196,12 @@ std::pair<bool, double> ray_contact(std::span<const Target> targets, const void*
 // Whether a body of that width moving along the line touches solid.
 bool first_contact_where(std::span<const Target> targets, const void* context, SkipPredicate skip, Vec2 o,
                          Vec2 direction, double width, double max_length);
+// The least distance at which a body of that width moving along the line
+// touches solid, over the same five rays (a contact at 0 answers at once);
+// none when no ray meets solid within the length.
+std::optional<double> first_contact_distance(std::span<const Target> targets, const void* context,
+                                             SkipPredicate skip, Vec2 o, Vec2 direction, double width,
+                                             double max_length);
 // Skips nothing.
 bool first_contact(const void* context, std::size_t target, Vec2 at);
 // Skips the exposed part of the barrels listed in a PastBarrels context.
@@ -226,6 +233,15 @@ ShotResult fire_from(std::span<const Target> targets, std::span<const std::vecto
 // A charge of filler_kg inside case_kg of casing lying at a point going off.
 ShotResult explode(std::span<const Target> targets, std::span<const std::vector<Wound>> wounds, Vec2 at,
                    double filler_kg, double case_kg, const SimConfig& config);
+// The same two with the wounds as views of lists the caller keeps (a
+// battle's units hold them), so that nothing is copied per shot.
+ShotResult fire_from(std::span<const Target> targets, std::span<const std::span<const Wound>> wounds,
+                     std::span<const std::size_t> skip, const Shell& shell, Vec2 muzzle, Vec2 direction,
+                     const SimConfig& config);
+ShotResult explode(std::span<const Target> targets, std::span<const std::span<const Wound>> wounds, Vec2 at,
+                   double filler_kg, double case_kg, const SimConfig& config);
+// Views of each list.
+std::vector<std::span<const Wound>> wound_views(std::span<const std::vector<Wound>> wounds);
 
 // The queries above over bodies posed once per shot, as the flight asks them.
 std::optional<SolidAt> world_material(std::span<const PosedBody> bodies, std::span<const std::size_t> skip, Vec2 p);

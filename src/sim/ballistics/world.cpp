@@ -176,6 +176,22 @@ bool first_contact_where(std::span<const Target> targets, const void* context, S
   return false;
 }
 
+std::optional<double> first_contact_distance(std::span<const Target> targets, const void* context,
+                                             SkipPredicate skip, Vec2 o, Vec2 direction, double width,
+                                             double max_length) {
+  const double len = geom::length(direction);
+  const Vec2 d = len < 1e-12 ? Vec2{} : Vec2{direction.x / len, direction.y / len};
+  const Vec2 side{-d.y, d.x};
+  std::optional<double> best;
+  for (const double k : five_lanes) {
+    const auto [met, at] = ray_contact(targets, context, skip, side * (k * width) + o, d, max_length);
+    if (!met) continue;
+    if (!best || at < *best) best = at;
+    if (at == 0.0) break;
+  }
+  return best;
+}
+
 bool first_contact(const void*, std::size_t, Vec2) { return false; }
 
 bool first_contact_past(const void* context, std::size_t target, Vec2 at) {

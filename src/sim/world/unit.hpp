@@ -23,6 +23,7 @@
 #include "sim/ballistics/shot.hpp"
 #include "sim/career/upgrades.hpp"
 #include "sim/core/describe.hpp"
+#include "sim/core/rng.hpp"
 #include "sim/crew/member.hpp"
 #include "sim/crew/priorities.hpp"
 #include "sim/crew/wants.hpp"
@@ -53,10 +54,35 @@ struct RoundSource {
 
 // A gun's reload cycle for its selected round and feed.
 struct GunCycle {
-  double interval = 0.0;    // s between two rounds of one clip
-  double time = 0.0;        // s of a full reload
-  std::uint32_t rounds = 1; // rounds one load holds
+  double interval = 0.0;     // s between two rounds of one clip
+  double time = 0.0;         // s of a full reload
+  std::uint32_t rounds = 1;  // rounds one load holds
   bool operator==(const GunCycle&) const = default;
+};
+
+// What struck the rounds of a rack; each cause reaches, cooks off and
+// lights a different share of them.
+enum class StrikeCause : std::uint8_t { Jet, Blast, Penetrator, Fragments, Heat };
+
+// The dispersion of one gun of a unit in battle, rad, and its factors.
+struct Scatter {
+  double gun = 0.0;        // the gun with its round
+  double condition = 1.0;  // 1 to 2, from the gun's damage
+  double motion = 1.0;     // 1 to 4, from turning and driving
+  double haste = 1.0;      // 1 to 1.6, from the rate of fire
+  double total = 0.0;      // the product: the σ of a shot
+  bool operator==(const Scatter&) const = default;
+};
+
+// The grouping of a gun of a design with its first round, as the designer
+// shows it: aimed, standing, unhurried and undamaged.
+struct Grouping {
+  std::optional<std::string> round;  // the round's name; none when the gun has no round
+  double sigma = 0.0;                // the gun's dispersion with it, rad
+  double rapid = 0.0;                // sigma when firing as fast as the gun cycles, rad
+  double at_100 = 0.0;               // width holding 95 % of the shots at 100 m, m
+  double at_500 = 0.0;               // the same at 500 m
+  bool operator==(const Grouping&) const = default;
 };
 
 struct CrewLayout;
@@ -352,6 +378,46 @@ struct Unit {
   // or the fallback (the unit's own aim point).
   std::optional<Vec2> mount_aim(std::size_t m, std::optional<Vec2> fallback) const;
 
+  // ---- The guns' loading state (gun_state.cpp) ----
+  // The loading cycle is the crew's work (the gun service with its timers,
+  // ammunition choice and reload); until it joins, these are its rules for
+  // what the firing asks, written from the same definitions.
+  GunCycle cycle(std::size_t g) const;
+  // The round gun g would fire now; none with an empty breech or no round chosen.
+  std::optional<Shell> round_in_breech(std::size_t g) const;
+  // Whether a round is at hand for gun g.
+  bool has_round(std::size_t g) const;
+  // What a shot of gun g does to its reload, clip, breech and the racks.
+  void gun_fired(std::size_t g);
+  // Every gun's timers for one step, with the engine power of the step (W).
+  void serve_guns(double power);
+
+  // ---- Dispersion (dispersion.cpp) ----
+  // Gun g's dispersion now; none for a gun the vehicle has not.
+  std::optional<Scatter> scatter(std::size_t g) const;
+
+  // ---- Damage (damage.cpp) ----
+  // Files a wound channel under a part, keeping at most 48 per part.
+  void wound(const Part& part, const Wound& w);
+
+  // ---- Crew harm (crew_harm.cpp) ----
+  // Harms member k by the amount (less with the hardy upgrade); true when it killed him.
+  bool hurt_member(std::size_t k, double amount);
+  // The death of member k: down, idle, going nowhere, carrying nothing, counted.
+  void lose_member(std::size_t k);
+  // The corners of the vehicle's outline in the world; far outside any
+  // battlefield once the wreck is cleared.
+  geom::Box solid_outline() const;
+
+  // ---- Burning stores (stores_fire.cpp) ----
+  // Lights a tank or rack, or feeds the fire already burning there.
+  void ignite(const Store& store, double strength);
+  // Strikes `amount` rounds of a rack (a fraction counting as a chance):
+  // rounds cook off or light their propellant. Draws from `state`; its
+  // messages are appended for the log.
+  void strike_rounds(std::size_t rack, double amount, StrikeCause cause, SplitMix64& state,
+                     std::vector<std::string>& messages);
+
   // ---- One step (advance.cpp, motion.cpp) ----
   // Advances the unit by one step of 1/60 s; the battle-log texts it produced.
   std::vector<std::string> advance();
@@ -373,6 +439,22 @@ double round_mass(const Shell& shell);
 
 // The angle brought into (-π, π]: `mount::wrap` with -π taken as π.
 double wrap_upper(double x);
+
+// The time a round takes to load by hand: its stowed loading time when it
+// has a stowed mass, else that of a round of its calibre and mass.
+double round_load_time(const Shell& shell);
+
+// The dispersion of a gun of that calibre and barrel length (m) with a round
+// of that muzzle velocity (none without a round), rad.
+double gun_factor(double caliber, double barrel_length, std::optional<double> muzzle_velocity);
+// The grouping of gun g of the vehicle; none for a gun it has not.
+std::optional<Grouping> grouping(const Vehicle& vehicle, std::size_t g);
+
+// The share of its speed a shell keeps over a flight of that many metres.
+double drag_factor(const Shell& shell, double metres);
+
+// "fuel tank '{}'" or "rack '{}'" with the store's name, "?" for none.
+std::string store_name(const Vehicle& vehicle, const Store& store);
 
 }  // namespace world
 

@@ -122,11 +122,11 @@ void World::step() {
   // 5. Automatic turrets: not built yet.
   update_threat_flags();     // 6
   advance_units();           // 7
-  // 8. Fires, leaks and cook-offs: not built yet.
+  burn();                    // 8
   clear_wrecks();            // 9
   resolve_collisions();      // 10
-  // 11. Shells in flight and their strikes: not built yet.
-  // 12. Guns fire: not built yet.
+  fly_shells();              // 11
+  fire_guns();               // 12
   advance_clock();           // 13
 }
 
@@ -266,6 +266,7 @@ void World::advance_clock() {
   ++tick;
   std::erase_if(shots, [&](const Shot& s) { return !(time - s.time <= 8.0); });
   std::erase_if(log, [&](const LogEntry& e) { return !(time - e.time <= 12.0); });
+  std::erase_if(reports, [&](const HitReport& r) { return !(time - r.time <= 1.0); });
 }
 
 TAVROSEL_JSON_DEFINE(World);

@@ -20,10 +20,12 @@
 #include <vector>
 
 #include "sim/ai/nav_cache.hpp"
+#include "sim/crew/bursts.hpp"
 #include "sim/ballistics/sim.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/geom/broadphase.hpp"
 #include "sim/geom/obstacle.hpp"
+#include "sim/hit_report/report.hpp"
 #include "sim/scenario/scenario.hpp"
 #include "sim/vision/vision.hpp"
 #include "sim/world/records.hpp"
@@ -38,6 +40,27 @@ struct HitTargets {
   std::vector<Target> targets;
   std::vector<Owner> owners;
   std::vector<std::span<const Wound>> wounds;  // the wounds already cut into each; empty for obstacles
+};
+
+struct World;
+
+// The hit targets of every unit posed once, for a phase that asks for them
+// again and again while no unit moves or turns (shells in flight, guns
+// firing). The wounds are taken from the units at each request, since a
+// strike in between may cut new ones.
+class PosedUnits {
+ public:
+  explicit PosedUnits(const World& world);
+  // World::targets_among with those obstacles, less the units none of whose
+  // armour comes within `margin` of the segment a-b: nothing along it can
+  // meet them, and the order of the rest is kept.
+  HitTargets near(Vec2 a, Vec2 b, double margin, std::optional<std::size_t> leave_out,
+                  std::span<const std::size_t> obstacles) const;
+
+ private:
+  const World& world_;
+  std::vector<std::vector<Target>> placed_;  // per unit; empty for a cleared one
+  std::vector<double> reach_;                // per unit: the radius round its position that holds its armour
 };
 
 struct World {
@@ -60,6 +83,7 @@ struct World {
   // ---- Not stored ----
   std::vector<Obstacle> obstacles;              // the map's; set when the world is made from a map
   std::optional<ObstacleIndex> obstacle_index;  // over the obstacles; rebuilt by the step when they changed
+  std::vector<HitReport> reports;               // what the strikes of the last second did, oldest first
 
   static constexpr std::string_view type_name = "World";
   template <class J = json::Describe> static constexpr auto fields() {
@@ -99,15 +123,45 @@ struct World {
   // The stored index when it was built for the present obstacles, else none.
   const ObstacleIndex* current_index() const;
 
-  // ---- The phases of one step, in order (world.cpp, collisions.cpp) ----
+  // ---- Weapons ----
+  // Resolves a shell that meets something `reach` metres along its path
+  // this step: the shot through the armour, damage, harm to the crew, the
+  // hit reports and the shot record (strike.cpp).
+  void strike(Flying shell, double reach);
+  // What a shot's holes and craters do to the parts they struck (damage.cpp).
+  void apply_damage(const ShotResult& result, std::span<const Owner> owners);
+  // What a shot's passing pieces and blasts do to the crews (crew_harm.cpp).
+  void harm_crew(std::span<const TraceSegment> segments, std::span<const crew::Burst> bursts, std::uint64_t seed);
+  // The crew behind gun g of unit i struck by its recoil (firing.cpp).
+  void recoil_strikes(std::size_t i, std::size_t g);
+
+  // ---- Records from outside ----
+  // Whether every unit, part, obstacle and member index a record carries
+  // names something in this world; the sentence says what does not (outside.cpp).
+  Result<void> check(const Shot& shot) const;
+  Result<void> check(const HitReport& report) const;
+  // A list of reports read from text, or a shot record from a value tree,
+  // refused when reading or checking fails.
+  Result<std::vector<HitReport>> reports_from_outside(std::string_view text) const;
+  Result<Shot> shot_from_outside(const json::Value& value) const;
+
+  // ---- The phases of one step, in order (world.cpp, collisions.cpp, ...) ----
   void rebuild_obstacle_index();  // 1
   void run_brains();              // 4
   void update_threat_flags();     // 6
   void advance_units();           // 7
+  void burn();                    // 8 (fire_phase.cpp)
   void clear_wrecks();            // 9
   void resolve_collisions();      // 10
+  void fly_shells();              // 11 (flight.cpp)
+  void fire_guns();               // 12 (firing.cpp)
   void advance_clock();           // 13
 };
+
+namespace world {
+// The world's obstacle index when it is current, else one built into scratch.
+const ObstacleIndex& index_for(const World& w, std::optional<ObstacleIndex>& scratch);
+}  // namespace world
 
 TAVROSEL_JSON_DECLARE(World);
 
