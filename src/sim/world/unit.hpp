@@ -378,20 +378,6 @@ struct Unit {
   // or the fallback (the unit's own aim point).
   std::optional<Vec2> mount_aim(std::size_t m, std::optional<Vec2> fallback) const;
 
-  // ---- The guns' loading state (gun_state.cpp) ----
-  // The loading cycle is the crew's work (the gun service with its timers,
-  // ammunition choice and reload); until it joins, these are its rules for
-  // what the firing asks, written from the same definitions.
-  GunCycle cycle(std::size_t g) const;
-  // The round gun g would fire now; none with an empty breech or no round chosen.
-  std::optional<Shell> round_in_breech(std::size_t g) const;
-  // Whether a round is at hand for gun g.
-  bool has_round(std::size_t g) const;
-  // What a shot of gun g does to its reload, clip, breech and the racks.
-  void gun_fired(std::size_t g);
-  // Every gun's timers for one step, with the engine power of the step (W).
-  void serve_guns(double power);
-
   // ---- Dispersion (dispersion.cpp) ----
   // Gun g's dispersion now; none for a gun the vehicle has not.
   std::optional<Scatter> scatter(std::size_t g) const;
