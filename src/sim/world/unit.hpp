@@ -223,6 +223,10 @@ double round_mass(const Shell& shell);
 // The angle brought into (-π, π]: `mount::wrap` with -π taken as π.
 double wrap_upper(double x);
 
+// A bearing relative to a mount's rest angle brought into its arc: itself
+// when inside, or once round the circle, else the nearer end (world.cpp).
+double arc_clamp(const Traverse& traverse, double d);
+
 }  // namespace world
 
 TAVROSEL_JSON_DECLARE(Unit);
