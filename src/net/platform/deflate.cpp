@@ -226,45 +226,55 @@ struct GzipReader::State {
   bool started = false;
   bool input_ended = false;
   bool done = false;
+  std::uint64_t left;  // input bytes that may still be taken
   Bytes buffer = Bytes(chunk);
 
-  explicit State(Input& i) : in(i) {}
+  State(Input& i, int window_bits, std::uint64_t most_in) : in(i), left(most_in) {
+    if (inflateInit2(&z, window_bits) == Z_OK) started = true;
+  }
+  ~State() {
+    if (started) inflateEnd(&z);
+  }
+
+  IoResult<std::size_t> read_some(std::span<std::uint8_t> into) {
+    if (!started) return std::unexpected(IoError{IoKind::Other, "the decompressor could not start"});
+    if (done || into.empty()) return 0;
+    for (;;) {
+      if (z.avail_in == 0 && !input_ended) {
+        std::size_t got = 0;
+        if (left > 0) {
+          auto r = in.read_some(std::span(buffer).first(static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()))));
+          if (!r) return std::unexpected(std::move(r.error()));
+          got = *r;
+        }
+        left -= got;
+        if (got == 0) input_ended = true;
+        z.next_in = buffer.data();
+        z.avail_in = static_cast<uInt>(got);
+      }
+      z.next_out = into.data();
+      z.avail_out = piece(into.size());
+      const int r = ::inflate(&z, Z_NO_FLUSH);
+      const std::size_t n = piece(into.size()) - z.avail_out;
+      if (r == Z_STREAM_END) {
+        done = true;
+        return n;
+      }
+      if (r != Z_OK && r != Z_BUF_ERROR) return std::unexpected(zlib_error(z, r == Z_NEED_DICT ? Z_DATA_ERROR : r));
+      if (n > 0) return n;
+      if (input_ended && z.avail_in == 0)
+        return std::unexpected(IoError{IoKind::UnexpectedEof, "the compressed stream ends early"});
+    }
+  }
 };
 
-GzipReader::GzipReader(Input& in) : state_(std::make_unique<State>(in)) {
-  // windowBits 15 + 16: a gzip stream only.
-  if (inflateInit2(&state_->z, 31) == Z_OK) state_->started = true;
-}
+// windowBits 15 + 16: a gzip stream only.
+GzipReader::GzipReader(Input& in) : state_(std::make_unique<State>(in, 31, UINT64_MAX)) {}
+GzipReader::~GzipReader() = default;
+IoResult<std::size_t> GzipReader::read_some(std::span<std::uint8_t> into) { return state_->read_some(into); }
 
-GzipReader::~GzipReader() {
-  if (state_->started) inflateEnd(&state_->z);
-}
-
-IoResult<std::size_t> GzipReader::read_some(std::span<std::uint8_t> into) {
-  State& s = *state_;
-  if (!s.started) return std::unexpected(IoError{IoKind::Other, "the decompressor could not start"});
-  if (s.done || into.empty()) return 0;
-  for (;;) {
-    if (s.z.avail_in == 0 && !s.input_ended) {
-      auto got = s.in.read_some(s.buffer);
-      if (!got) return std::unexpected(std::move(got.error()));
-      if (*got == 0) s.input_ended = true;
-      s.z.next_in = s.buffer.data();
-      s.z.avail_in = static_cast<uInt>(*got);
-    }
-    s.z.next_out = into.data();
-    s.z.avail_out = piece(into.size());
-    const int r = ::inflate(&s.z, Z_NO_FLUSH);
-    const std::size_t n = piece(into.size()) - s.z.avail_out;
-    if (r == Z_STREAM_END) {
-      s.done = true;
-      return n;
-    }
-    if (r != Z_OK && r != Z_BUF_ERROR) return std::unexpected(zlib_error(s.z, r == Z_NEED_DICT ? Z_DATA_ERROR : r));
-    if (n > 0) return n;
-    if (s.input_ended && s.z.avail_in == 0)
-      return std::unexpected(IoError{IoKind::UnexpectedEof, "the compressed stream ends early"});
-  }
-}
+RawReader::RawReader(Input& in, std::uint64_t most_in) : state_(std::make_unique<GzipReader::State>(in, -15, most_in)) {}
+RawReader::~RawReader() = default;
+IoResult<std::size_t> RawReader::read_some(std::span<std::uint8_t> into) { return state_->read_some(into); }
 
 }  // namespace net::deflate

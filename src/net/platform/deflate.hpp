@@ -59,9 +59,27 @@ class GzipReader final : public Input {
 
   IoResult<std::size_t> read_some(std::span<std::uint8_t> into) override;
 
- private:
   struct State;
+
+ private:
   std::unique_ptr<State> state_;
+};
+
+// Reads the bytes of one raw deflate stream as it arrives, taking at most
+// `most_in` bytes from the input (the stream's announced length): nothing is
+// held but a window, whatever the stream unpacks to. A stream that ends
+// before its last block is `UnexpectedEof`; a damaged one `InvalidData`.
+class RawReader final : public Input {
+ public:
+  RawReader(Input& in, std::uint64_t most_in);
+  ~RawReader() override;
+  RawReader(const RawReader&) = delete;
+  RawReader& operator=(const RawReader&) = delete;
+
+  IoResult<std::size_t> read_some(std::span<std::uint8_t> into) override;
+
+ private:
+  std::unique_ptr<GzipReader::State> state_;
 };
 
 }  // namespace net::deflate

@@ -116,20 +116,26 @@ std::uint16_t SocketAddr::port() const {
   return 0;
 }
 
-std::string SocketAddr::text() const {
+std::string SocketAddr::ip_text() const {
   char host[INET6_ADDRSTRLEN] = {};
   if (family() == AF_INET) {
     sockaddr_in in;
     std::memcpy(&in, bytes_.data(), sizeof in);
     ::inet_ntop(AF_INET, &in.sin_addr, host, sizeof host);
-    return fmt::format("{}:{}", host, port());
+    return host;
   }
   if (family() == AF_INET6) {
     sockaddr_in6 in6;
     std::memcpy(&in6, bytes_.data(), sizeof in6);
     ::inet_ntop(AF_INET6, &in6.sin6_addr, host, sizeof host);
-    return fmt::format("[{}]:{}", host, port());
+    return host;
   }
+  return "(no address)";
+}
+
+std::string SocketAddr::text() const {
+  if (family() == AF_INET) return fmt::format("{}:{}", ip_text(), port());
+  if (family() == AF_INET6) return fmt::format("[{}]:{}", ip_text(), port());
   return "(no address)";
 }
 
@@ -216,15 +222,27 @@ IoResult<void> TcpStream::write_all(std::span<const std::uint8_t> bytes) {
   return {};
 }
 
-IoResult<void> TcpStream::set_read_timeout(std::optional<std::chrono::milliseconds> timeout) {
+namespace {
+
+IoResult<void> set_timeout(int fd, int option, std::optional<std::chrono::milliseconds> timeout) {
   timeval tv{};
   if (timeout) {
-    if (timeout->count() <= 0) return std::unexpected(IoError{IoKind::Other, "a read time-out must be longer than zero"});
+    if (timeout->count() <= 0) return std::unexpected(IoError{IoKind::Other, "a time-out must be longer than zero"});
     tv.tv_sec = static_cast<time_t>(timeout->count() / 1000);
     tv.tv_usec = static_cast<suseconds_t>(timeout->count() % 1000 * 1000);
   }
-  if (::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) < 0) return std::unexpected(last_error());
+  if (::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv) < 0) return std::unexpected(last_error());
   return {};
+}
+
+}  // namespace
+
+IoResult<void> TcpStream::set_read_timeout(std::optional<std::chrono::milliseconds> timeout) {
+  return set_timeout(fd_.get(), SO_RCVTIMEO, timeout);
+}
+
+IoResult<void> TcpStream::set_write_timeout(std::optional<std::chrono::milliseconds> timeout) {
+  return set_timeout(fd_.get(), SO_SNDTIMEO, timeout);
 }
 
 IoResult<void> TcpStream::set_nodelay(bool on) {

@@ -34,6 +34,8 @@ class SocketAddr {
   std::uint16_t port() const;
   // "127.0.0.1:7777", "[::1]:7777"
   std::string text() const;
+  // The address without its port: "127.0.0.1", "::1".
+  std::string ip_text() const;
   const void* raw() const { return bytes_.data(); }
   std::size_t size() const { return size_; }
   int family() const;
@@ -93,6 +95,8 @@ class TcpStream final : public Input, public Output {
 
   // None: wait for ever. A time-out must be longer than zero.
   IoResult<void> set_read_timeout(std::optional<std::chrono::milliseconds> timeout);
+  // The same for writes (SO_SNDTIMEO): a write that waits longer fails with `TimedOut`.
+  IoResult<void> set_write_timeout(std::optional<std::chrono::milliseconds> timeout);
   // Sends small writes at once instead of waiting to gather them (Nagle off).
   IoResult<void> set_nodelay(bool on);
   IoResult<void> shutdown(Shutdown how);

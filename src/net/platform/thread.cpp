@@ -82,6 +82,10 @@ bool NamedThread::join() {
   return !(panicked_ && panicked_->load());
 }
 
+void NamedThread::detach() {
+  if (thread_.joinable()) thread_.detach();
+}
+
 const std::string& current_thread_name() { return this_thread_name; }
 
 void set_panic_hook(PanicHook h) {

@@ -28,6 +28,9 @@ class NamedThread {
   bool joinable() const { return thread_.joinable(); }
   // Waits for the thread to end; false when it ended in a panic.
   bool join();
+  // Lets the thread run on by itself: for a thread that owns (or shares)
+  // everything it touches and must not hold up whoever started it.
+  void detach();
 
  private:
   friend NamedThread spawn(std::string name, std::function<void()> body);

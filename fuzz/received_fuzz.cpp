@@ -1,0 +1,16 @@
+// Bytes as a stored report's received.json: what reads writes and reads back the same.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "net/report/receiver.hpp"
+#include "sim/core/json.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto r = sim::json::from_str<net::Received>(text);
+  if (!r) return 0;
+  auto again = sim::json::from_str<net::Received>(sim::json::to_string_pretty(*r, "  "));
+  if (!again || !(*again == *r)) std::abort();
+  return 0;
+}
