@@ -33,6 +33,7 @@
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/mount.hpp"
 #include "sim/world/world.hpp"
+#include "tests/sim/ai/ai_fixtures.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
 namespace {
@@ -417,7 +418,8 @@ void shell_results() {
 
 // ---------------------------------------------------------------------------
 // Battles: the proving ground and four units driving on a square, 600 steps
-// each (ten seconds of battle), every unit and the world hashed.
+// each (ten seconds of battle), every unit and the world hashed; and the
+// battle of computer commanders.
 
 void world_results() {
   const auto run = [](std::string name, World w) {
@@ -428,6 +430,17 @@ void world_results() {
   };
   run("world.proving ground", World::proving_ground(test::light_tank(), 42));
   run("world.square", test::four_unit_square());
+}
+
+// The pinned battle: two teams of four Normal Hunters of the sample designs
+// on the obstacle square, fought to a result or its tick limit.
+void battle_results() {
+  World w = test::pinned_battle();
+  test::fight(w, test::pinned_ticks);
+  record("battle.ticks", w.tick);
+  for (std::size_t u = 0; u < w.units.size(); ++u)
+    record("battle.unit " + std::to_string(u), checksum::hash_of(w.units[u]));
+  record("battle.world", checksum::hash_of(w));
 }
 
 // ---------------------------------------------------------------------------
@@ -485,6 +498,16 @@ const Outcome kPinned[] = {
     {"world.square.unit 2", 0x2428cd4f7f8b1af4ULL},
     {"world.square.unit 3", 0xef8de89a4752638fULL},
     {"world.square.world", 0x9752997cc1483e9dULL},
+    {"battle.ticks", 0x0000000000000708ULL},
+    {"battle.unit 0", 0xcaef6309361d35d3ULL},
+    {"battle.unit 1", 0x6543f6d5df517278ULL},
+    {"battle.unit 2", 0xc1fe8d555779f9c4ULL},
+    {"battle.unit 3", 0xe66a84629cabc23fULL},
+    {"battle.unit 4", 0xaf1dfc5daaa99916ULL},
+    {"battle.unit 5", 0xc65a04f9c0851f3aULL},
+    {"battle.unit 6", 0x1bd3d6c44147317aULL},
+    {"battle.unit 7", 0x3a7d28639180f942ULL},
+    {"battle.world", 0x976a118456be4cabULL},
 };
 
 }  // namespace
@@ -495,6 +518,7 @@ int main(int argc, char** argv) {
   geometry_results();
   shell_results();
   world_results();
+  battle_results();
 
   if (print) {
     for (const Outcome& r : results()) {

@@ -69,8 +69,13 @@ inline void fight(World& w, std::uint64_t ticks) {
   while (w.tick < ticks && !decided(w)) w.step();
 }
 
-// How long the pinned battle runs at most: 7200 ticks (two minutes) is the
-// battle's limit; see the determinism test for why the pinned run is shorter.
-inline constexpr std::uint64_t pinned_ticks = 7200;
+// How long the pinned battle runs at most. A battle's limit is 7200 ticks
+// (two minutes), but until the world's guns fire no shell lands and the
+// battle never ends early: every pinned run would take the full 7200 ticks,
+// some ten seconds each in the sanitizer build. 1800 ticks (thirty seconds)
+// take the Hunters through preparation, route planning round the walls,
+// closing in, target choice and standing off at their fighting distances,
+// which is what the checksums hold.
+inline constexpr std::uint64_t pinned_ticks = 1800;
 
 }  // namespace sim::test
