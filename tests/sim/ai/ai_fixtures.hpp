@@ -3,11 +3,13 @@
 // the sample designs with their crews at their posts, walls, and the
 // pinned battle of two teams of four on a square with obstacles.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "sim/core/result.hpp"
 #include "sim/world/world.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
@@ -17,6 +19,14 @@ inline Brain hunter_brain(AiSkill s) { return Brain{Brain::Hunter{s}}; }
 
 inline Unit hunter(std::string name, std::uint8_t team, AiSkill skill, const Vehicle& v, Pose pose) {
   return manned(std::move(name), team, hunter_brain(skill), v, pose);
+}
+
+// The first gun of that calibre (m) on the vehicle; a fixture without one is
+// broken.
+inline std::size_t gun_of(const Vehicle& v, double calibre) {
+  for (std::size_t g = 0; g < v.guns.size(); ++g)
+    if (std::fabs(v.guns[g].gun.caliber - calibre) < 1e-6) return g;
+  panic("the fixture has no gun of " + std::to_string(calibre) + " m");
 }
 
 inline Obstacle wall(Vec2 at, double length, double width, double angle = 0.0) {

@@ -17,12 +17,7 @@ namespace {
 
 using test::light_tank;
 
-std::size_t gun_of(const Vehicle& v, double calibre) {
-  for (std::size_t g = 0; g < v.guns.size(); ++g)
-    if (std::fabs(v.guns[g].gun.caliber - calibre) < 1e-6) return g;
-  ADD_FAILURE() << "no gun of " << calibre;
-  return 0;
-}
+using test::gun_of;
 
 World with_units(std::initializer_list<std::pair<std::uint8_t, Vec2>> units) {
   World w = test::square();
