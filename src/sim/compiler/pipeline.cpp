@@ -121,7 +121,7 @@ Vehicle compile_placed(const Blueprint& placed, const Blueprint& stored) {
   v.crew = placed.crew;
   v.steering = placed.steering;
   v.parts.clear();
-  Work w{placed, stored, v};
+  Work w(placed, stored, v);
   w.asked_scrap = std::isfinite(placed.scrap) ? geom::max_num(placed.scrap, 0.0) : 0.0;
   w.rack_frames = frames_of(stored.racks, stored.mounts.size());
   w.bin_frames = frames_of(stored.scrap_bins, stored.mounts.size());

@@ -37,6 +37,8 @@ struct Draft {
 };
 
 struct Work {
+  Work(const Blueprint& placed, const Blueprint& drawn, Vehicle& out) : design(placed), stored(drawn), v(out) {}
+
   const Blueprint& design;  // the placed copy: every stage reads it
   const Blueprint& stored;  // as drawn: turret membership, turret placement, containment
   Vehicle& v;

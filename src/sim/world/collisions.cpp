@@ -134,14 +134,14 @@ void World::resolve_collisions() {
       const std::vector<Vec2>& outline = index->outlines[k];
       if (convex(k)) {
         if (auto c = contact::convex_contact(body.quad, outline))
-          for (const Vec2& p : c->points) touches.push_back({a, std::nullopt, p, c->normal});
+          for (const Vec2& p : c->points) touches.push_back({a, std::nullopt, p, c->normal, {}, {}});
         continue;
       }
       for (const Vec2& corner : body.quad) {
         if (!inside(corner, outline)) continue;
         const Vec2 border = nearest_border(corner, outline);
         const double d = geom::length(border - corner);
-        if (d > 1e-9) touches.push_back({a, std::nullopt, corner, (border - corner) * (1.0 / d)});
+        if (d > 1e-9) touches.push_back({a, std::nullopt, corner, (border - corner) * (1.0 / d), {}, {}});
       }
       const Aabb box = Aabb::of(body.quad);
       for (const Vec2& vertex : outline) {
@@ -149,13 +149,13 @@ void World::resolve_collisions() {
         if (!inside(vertex, body.quad)) continue;
         const Vec2 border = nearest_border(vertex, body.quad);
         const double d = geom::length(vertex - border);
-        if (d > 1e-9) touches.push_back({a, std::nullopt, vertex, (vertex - border) * (1.0 / d)});
+        if (d > 1e-9) touches.push_back({a, std::nullopt, vertex, (vertex - border) * (1.0 / d), {}, {}});
       }
     }
     for (std::size_t b = a + 1; b < n; ++b) {
       if (!close_enough(a, b)) continue;
       if (auto c = contact::convex_contact(body.quad, bodies[b].quad))
-        for (const Vec2& p : c->points) touches.push_back({a, b, p, c->normal});
+        for (const Vec2& p : c->points) touches.push_back({a, b, p, c->normal, {}, {}});
     }
   }
 

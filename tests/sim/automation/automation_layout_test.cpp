@@ -56,7 +56,9 @@ TEST(AutomationLayout, RailFedCasemate) {
   EXPECT_EQ(l.stops[0].back().arms, (std::vector<std::size_t>{1}));
   // A full-circle arm casts one profile ray per 3 degrees.
   for (std::size_t a = 0; a < 2; ++a)
-    if (v.arms[a].arc >= automation::full_circle) EXPECT_EQ(l.reach[a].profile.size(), 120u);
+    if (v.arms[a].arc >= automation::full_circle) {
+      EXPECT_EQ(l.reach[a].profile.size(), 120u);
+    }
 
   // Every copy shares the one layout.
   const Vehicle copy = v;
