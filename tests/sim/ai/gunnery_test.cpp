@@ -37,12 +37,20 @@ TEST(Gunnery, VisibleEnemiesAreOtherTeamsThatCanFightNearestFirst) {
   order.clear();
   for (const ai::Candidate& c : ai::visible_enemies(w, 0, from)) order.push_back(c.unit);
   EXPECT_EQ(order, (std::vector<std::size_t>{1, 2, 5}));
-  // With fog of war, only what the team's list holds.
+  // Without fog every index counts as seen, even one that names no unit:
+  // callers check a stored index themselves.
+  EXPECT_TRUE(w.sees(0, 999));
+  // With fog of war, only what the team's list holds, its own units and
+  // wrecks; an index in the list that names no unit is not seen.
   w.vision = Vision{};
-  w.vision->teams.push_back(TeamVision{0, {2}, {}});
+  w.vision->teams.push_back(TeamVision{0, {2, 999}, {}});
   order.clear();
   for (const ai::Candidate& c : ai::visible_enemies(w, 0, from)) order.push_back(c.unit);
   EXPECT_EQ(order, (std::vector<std::size_t>{2}));
+  EXPECT_TRUE(w.sees(0, 0));
+  EXPECT_TRUE(w.sees(0, 4)) << "a wreck";
+  EXPECT_FALSE(w.sees(0, 1));
+  EXPECT_FALSE(w.sees(0, 999));
 }
 
 TEST(Gunnery, PickTargetWeighsHiddenAndKeptTargets) {
