@@ -39,6 +39,7 @@
 #include "sim/vehicle/mount.hpp"
 #include "sim/world/world.hpp"
 #include "tests/sim/world/duel_fixture.hpp"
+#include "tests/sim/ai/ai_fixtures.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
 namespace {
@@ -423,7 +424,8 @@ void shell_results() {
 
 // ---------------------------------------------------------------------------
 // Battles: the proving ground and four units driving on a square, 600 steps
-// each (ten seconds of battle), every unit and the world hashed.
+// each (ten seconds of battle), every unit and the world hashed; and the
+// battle of computer commanders.
 
 void world_results() {
   const auto run = [](std::string name, World w) {
@@ -482,6 +484,17 @@ void crew_results() {
   }
   record("crew.unit", checksum::hash_of(w.units[0]));
   record("crew.world", checksum::hash_of(w));
+}
+
+// The pinned battle: two teams of four Normal Hunters of the sample designs
+// on the obstacle square, fought to a result or its tick limit.
+void battle_results() {
+  World w = test::pinned_battle();
+  test::fight(w, test::pinned_ticks);
+  record("battle.ticks", w.tick);
+  for (std::size_t u = 0; u < w.units.size(); ++u)
+    record("battle.unit " + std::to_string(u), checksum::hash_of(w.units[u]));
+  record("battle.world", checksum::hash_of(w));
 }
 
 // ---------------------------------------------------------------------------
@@ -546,6 +559,16 @@ const Outcome kPinned[] = {
     {"world.duel.steps", 0x0000000000000d37ULL},
     {"world.duel.shots fired", 0x00000000000002efULL},
     {"world.duel.world", 0xcace79d230e7e7f6ULL},
+    {"battle.ticks", 0x0000000000000708ULL},
+    {"battle.unit 0", 0xcaef6309361d35d3ULL},
+    {"battle.unit 1", 0x6543f6d5df517278ULL},
+    {"battle.unit 2", 0xc1fe8d555779f9c4ULL},
+    {"battle.unit 3", 0xe66a84629cabc23fULL},
+    {"battle.unit 4", 0xaf1dfc5daaa99916ULL},
+    {"battle.unit 5", 0xc65a04f9c0851f3aULL},
+    {"battle.unit 6", 0x1bd3d6c44147317aULL},
+    {"battle.unit 7", 0x3a7d28639180f942ULL},
+    {"battle.world", 0x976a118456be4cabULL},
 };
 
 }  // namespace
@@ -557,6 +580,7 @@ int main(int argc, char** argv) {
   shell_results();
   world_results();
   crew_results();
+  battle_results();
 
   if (print) {
     for (const Outcome& r : results()) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <variant>
@@ -127,6 +128,18 @@ struct AimMemory {
 
   bool operator==(const AimMemory&) const = default;
 };
+
+namespace aim {
+
+// The corners of a part's box, given in the frame of the pose, placed in the
+// world by it and projected on the axis (the unit vector across the line of
+// sight): one projection per point. The part's shown width is the largest
+// less the smallest.
+std::vector<double> shown_width(std::span<const Vec2> points, const Pose& pose, Vec2 axis);
+// The largest projection less the smallest, NaN ignored; minus infinity for none.
+double width_of(std::span<const double> projections);
+
+}  // namespace aim
 
 TAVROSEL_JSON_DECLARE(AimKind);
 TAVROSEL_JSON_DECLARE(AimChoice);

@@ -1,13 +1,21 @@
 #pragma once
-// The gunner a computer commander gives each manned mount of its unit.
+// The gunner a computer commander gives each manned mount of its unit, and
+// the turret queries the commander and its gunners ask: which mounts the
+// gunners work, which guns the unit fights with, how much each enemy
+// threatens it, the order the gunners choose their targets in, and the hull
+// heading that brings most of its fire to bear.
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "sim/ai/aim.hpp"
+#include "sim/ai/skill.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/geom/geom.hpp"
 
@@ -40,6 +48,54 @@ struct TurretGunner {
   }
   bool operator==(const TurretGunner&) const = default;
 };
+
+struct AiState;
+struct Unit;
+struct World;
+
+namespace ai {
+struct Candidate;
+}  // namespace ai
+
+namespace turrets {
+
+// An enemy's unit index and how much it threatens the unit asking.
+struct Threat {
+  std::size_t unit = 0;
+  double weight = 0.0;
+
+  bool operator==(const Threat&) const = default;
+};
+
+// The mounts with guns that the automatic turrets do not work, ascending.
+std::vector<std::size_t> manned_mounts(const Unit& unit);
+// The guns the unit fights with: every main-trigger gun, and a secondary one
+// of 19.5 mm or more that is among the larger of its mount while the unit
+// has manned mounts.
+std::vector<std::size_t> fighting_guns(const Unit& unit);
+// The visible enemies (as ai::visible_enemies gives them, nearest first)
+// that can still fight, each weighed by nearness, the armour its best
+// loaded gun gets through at this distance, and whether one of its mounts
+// is laid on the unit.
+std::vector<Threat> threats(const World& world, std::size_t me, std::span<const ai::Candidate> enemies);
+// The gunners in the order they choose targets: largest calibre on their
+// mount first, equal ones by their place in the list.
+std::vector<std::size_t> assign_order(const Unit& unit, std::span<const TurretGunner> gunners);
+// A hull heading that brings clearly more of the unit's mounts to bear on
+// the threats than the present one (by 15 %), leaning towards presenting the
+// preferred facing to the worst threat; none when no such heading exists.
+std::optional<double> heading(const World& world, std::size_t me, std::optional<double> face);
+
+// ---- The commander's gunners ----
+// Shares out the visible enemies among the gunners of unit i: each takes the
+// nearest enemy its mount can engage, keeping its present one while that is
+// not a fifth farther.
+void assign(World& world, std::size_t i, AiSkill skill, AiState& state);
+// Every gunner lays its mount on its target (dropping a target no longer
+// worth engaging) and decides whether the mount's guns fire.
+void lay_and_fire(World& world, std::size_t i, AiSkill skill, AiState& state);
+
+}  // namespace turrets
 
 TAVROSEL_JSON_DECLARE(TurretGunner);
 

@@ -1,8 +1,9 @@
 #pragma once
 // The automatic turrets of a unit: which mounts an automatic gunner works,
 // hold fire, and each gunner's state, with the aim point every mount of a
-// unit lays on. The gunners' update in the world step comes with the
-// automatic turrets' own behaviour.
+// unit lays on, and the queries the automatic gunners share with the
+// computer commanders' turret gunners. The gunners' update in the world step
+// comes with the automatic turrets' own behaviour.
 
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,30 @@ struct AutoTurrets {
 
   bool operator==(const AutoTurrets&) const = default;
 };
+
+struct Unit;
+struct World;
+
+namespace ai {
+struct Candidate;
+}  // namespace ai
+
+namespace auto_turret {
+
+// The enemies mount m of unit u could engage within `reach` (m) of the
+// mount, in its arc or within `margin` (rad) of it, nearest first and at
+// most six: in sight of the mount, and with a clear line from the muzzle of
+// the mount's first gun turned towards each.
+std::vector<ai::Candidate> candidates_within(const World& world, std::size_t u, std::size_t m, double reach,
+                                             double margin);
+// Gun g's line from the muzzle point along dir to target t is clear of
+// obstacles, friends, the own hull and wrecks.
+bool clear_line(const World& world, std::size_t u, std::size_t g, std::size_t t, Vec2 muzzle, Vec2 dir);
+// A wreck other than u's and t's, not yet cleared, lies across the segment
+// from `start` along dir for `length` metres (its outline box grown 0.3 m).
+bool wreck_in_way(std::span<const Unit> units, std::size_t u, std::size_t t, Vec2 start, Vec2 dir, double length);
+
+}  // namespace auto_turret
 
 TAVROSEL_JSON_DECLARE(AutoGunner);
 TAVROSEL_JSON_DECLARE(AutoTurrets);

@@ -442,6 +442,10 @@ double drag_factor(const Shell& shell, double metres);
 // "fuel tank '{}'" or "rack '{}'" with the store's name, "?" for none.
 std::string store_name(const Vehicle& vehicle, const Store& store);
 
+// A bearing relative to a mount's rest angle brought into its arc: itself
+// when inside, or once round the circle, else the nearer end (world.cpp).
+double arc_clamp(const Traverse& traverse, double d);
+
 }  // namespace world
 
 namespace crew {

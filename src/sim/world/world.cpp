@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "sim/ai/driver.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
@@ -26,19 +27,6 @@ Controls zero_controls() { return Controls{}; }
 
 std::string half_size_refused(double h) {
   return "a battlefield's half size must be a number of metres of at least 0, not " + shortest(h);
-}
-
-// The angle of a bearing relative to a mount's rest angle brought into its
-// arc: itself when inside, or once round the circle, else the nearer end.
-double arc_clamp(const Traverse& t, double d) {
-  if (t.full_circle) return d;
-  const double left = t.room_neg;
-  const double right = t.room_pos;
-  const double two_pi = 2.0 * std::numbers::pi;
-  if (d >= -left && d <= right) return d;
-  if (d + two_pi >= -left && d + two_pi <= right) return d + two_pi;
-  if (d - two_pi >= -left && d - two_pi <= right) return d - two_pi;
-  return std::abs(mount::wrap(d + left)) >= std::abs(mount::wrap(d - right)) ? right : -left;
 }
 
 bool valid_unbroken(const Unit& u, std::size_t g) { return g < u.vehicle.guns.size() && g < u.guns.size() && !u.guns[g].broken; }
@@ -84,7 +72,7 @@ Controls gunner(const World& w, std::size_t i, std::span<const Vec2> coms, std::
     const double b = u.bearing_from_mount(m, aim);
     const double rest = mount.traverse.centre;
     const double d = mount::wrap(b - rest);
-    const double cl = arc_clamp(mount.traverse, d);
+    const double cl = world::arc_clamp(mount.traverse, d);
     if (std::abs(mount::wrap(cl + rest - b)) < 1e-9) {
       bears = true;
       const double angle = m < u.mounts.size() ? u.mounts[m].angle : rest;
@@ -148,6 +136,15 @@ bool World::sight_blocked(Vec2 a, Vec2 b) const {
   return broadphase::sight_blocked(obstacles, half_size, obstacle_index ? *obstacle_index : none, a, b);
 }
 
+bool World::sees(std::uint8_t team, std::size_t j) const {
+  if (!vision) return true;
+  if (j >= units.size()) return false;
+  const Unit& u = units[j];
+  if (u.team == team || u.is_knocked_out() || u.stuck_for_good()) return true;
+  const TeamVision* sight = vision->team(team);
+  return sight && sight->sees(static_cast<std::uint32_t>(j));
+}
+
 // ---- 4. Brains --------------------------------------------------------------------
 
 void World::run_brains() {
@@ -164,8 +161,8 @@ void World::run_brains() {
     Unit& u = units[i];
     if (u.brain.is<Brain::Gunner>()) u.controls = gunner(*this, i, coms, knocked);
     else if (u.brain.is<Brain::Dummy>()) u.controls = zero_controls();
-    // A Player's controls stay as the caller set them; the computer
-    // commander drives a Hunter once it is built.
+    else if (const auto* hunter = std::get_if<Brain::Hunter>(&u.brain.value)) ai::drive(*this, i, hunter->skill);
+    // A Player's controls stay as the caller set them.
   }
 }
 
@@ -218,7 +215,7 @@ void World::update_threat_flags() {
           break;
         }
         const double b = u.bearing_from_mount(m, p);
-        const double c = arc_clamp(mount.traverse, mount::wrap(b - rest));
+        const double c = world::arc_clamp(mount.traverse, mount::wrap(b - rest));
         if (std::abs(mount::wrap(b - (c + rest))) <= std::numbers::pi / 6) {
           u.threat_flags[m] = 1;
           break;
@@ -268,6 +265,21 @@ void World::advance_clock() {
   std::erase_if(log, [&](const LogEntry& e) { return !(time - e.time <= 12.0); });
   std::erase_if(reports, [&](const HitReport& r) { return !(time - r.time <= 1.0); });
 }
+
+namespace world {
+
+double arc_clamp(const Traverse& t, double d) {
+  if (t.full_circle) return d;
+  const double left = t.room_neg;
+  const double right = t.room_pos;
+  const double two_pi = 2.0 * std::numbers::pi;
+  if (d >= -left && d <= right) return d;
+  if (d + two_pi >= -left && d + two_pi <= right) return d + two_pi;
+  if (d - two_pi >= -left && d - two_pi <= right) return d - two_pi;
+  return std::abs(mount::wrap(d + left)) >= std::abs(mount::wrap(d - right)) ? right : -left;
+}
+
+}  // namespace world
 
 TAVROSEL_JSON_DEFINE(World);
 

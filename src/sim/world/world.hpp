@@ -120,6 +120,10 @@ struct World {
                            std::optional<std::span<const std::size_t>> obstacle_list = std::nullopt) const;
   // Does a segment cross a convex piece of an obstacle?
   bool sight_blocked(Vec2 a, Vec2 b) const;
+  // Whether the team sees unit j: always without fog of war; with it, its
+  // own units, wrecks and units stuck for good, and the units in its list
+  // of those seen now (a j that names no unit is not seen).
+  bool sees(std::uint8_t team, std::size_t j) const;
   // The stored index when it was built for the present obstacles, else none.
   const ObstacleIndex* current_index() const;
 

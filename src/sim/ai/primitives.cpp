@@ -1,0 +1,203 @@
+#include "sim/ai/primitives.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "sim/ai/nav_graph.hpp"
+#include "sim/core/maths.hpp"
+#include "sim/core/result.hpp"
+#include "sim/core/rng.hpp"
+#include "sim/vehicle/mount.hpp"
+#include "sim/world/world.hpp"
+
+namespace sim::ai {
+
+namespace {
+
+constexpr double two_pi = 2.0 * std::numbers::pi;
+constexpr double arrived = 6.0;       // m: a target this near needs no route
+constexpr double replan_after = 3.0;  // s
+
+}  // namespace
+
+double track_offset(const Vehicle& v, std::size_t k) {
+  const Track& t = v.tracks[k];
+  return (t.a.y + t.b.y) * 0.5 - v.full_mass.centre.y;
+}
+
+double working_engine_power(const Unit& u) {
+  double total = 0.0;
+  for (std::size_t j = 0; j < u.vehicle.engines.size(); ++j) {
+    const Component* state = j < u.engines.size() ? &u.engines[j] : nullptr;
+    const double lost = u.volume_lost(Part{Part::Engine{static_cast<std::uint32_t>(j)}});
+    total += u.vehicle.engines[j].power * Unit::condition(state) * geom::max_num(1.0 - 4.0 * lost, 0.2);
+  }
+  return total;
+}
+
+namespace {
+
+bool wheels_fit(const Unit& u) {
+  if (u.wheels.empty()) return true;
+  bool damaged_bin = false;
+  for (const Component& bin : u.stores.scrap_bins) damaged_bin = damaged_bin || bin.broken || bin.health < 1.0;
+  const bool can_mend = u.crew > 0 && (u.available_scrap() > 0.0 || damaged_bin);
+  for (const WheelState& w : u.wheels) {
+    const bool whole = !w.part.broken && w.holes <= 0.0;
+    if (!can_mend && !whole) continue;
+    if (!whole || !(w.pressure >= 0.5)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ConvexPiece outline_rect(const Unit& u, double margin) {
+  const Aabb box = Aabb::of(u.vehicle.outline);
+  const Vec2 middle = (box.min + box.max) * 0.5;
+  return ConvexPiece::rect(Pose{u.pose.to_world(middle), u.pose.angle}, (box.max.x - box.min.x) * 0.5 + margin,
+                           (box.max.y - box.min.y) * 0.5 + margin);
+}
+
+double clamp(double v, double lo, double hi) { return geom::min_num(geom::max_num(v, lo), hi); }
+
+double sign(double v) { return v > 0.0 ? 1.0 : v < 0.0 ? -1.0 : 0.0; }
+
+bool turns_on_spot(const Vehicle& v) { return !v.tracks.empty() || v.steering != SteeringKind::Steered; }
+
+double clearance(const Vehicle& v) {
+  double half = 0.0;
+  for (const Vec2& corner : v.outline) half = geom::max_num(half, std::fabs(corner.y - v.empty_mass.centre.y));
+  return half + 1.0 + (turns_on_spot(v) ? 0.0 : 0.5);
+}
+
+bool tracks_ready(const Unit& u) {
+  const Vehicle& v = u.vehicle;
+  const std::size_t n = std::min(v.tracks.size(), u.tracks.size());
+  bool left = false, left_whole = false, right = false, right_whole = false;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double offset = track_offset(v, k);
+    const bool broken = u.tracks[k].broken;
+    if (std::fabs(offset) < 0.05 && broken) return false;
+    if (offset > 0.0) {
+      left = true;
+      left_whole = left_whole || !broken;
+    } else if (offset < 0.0) {
+      right = true;
+      right_whole = right_whole || !broken;
+    }
+  }
+  return (!left || left_whole) && (!right || right_whole);
+}
+
+bool can_move(const Unit& u) {
+  const Vehicle& v = u.vehicle;
+  if (v.tracks.empty() && v.wheels.empty()) return false;
+  if (!(v.rated_top_speed() > 0.1)) return false;
+  if (u.stores.fuel_limited && !(u.fuel_held() > 0.0)) return false;
+  if (!(working_engine_power(u) > 0.0)) return false;
+  if (!tracks_ready(u)) return false;
+  return wheels_fit(u);
+}
+
+void head_for(World& world, std::size_t i, AiState& state, Vec2 target) {
+  if (i >= world.units.size()) panic("head_for: no unit " + std::to_string(i));
+  const Unit& u = world.units[i];
+  const Vec2 p = u.com();
+  if (!can_move(u) || geom::length(p - target) < arrived) {
+    state.moving = false;
+    state.path.clear();
+    return;
+  }
+  state.moving = true;
+  const double c = clearance(u.vehicle);
+  if (state.path.empty() || world.time >= state.replan_at || geom::length(state.path_goal - target) > arrived) {
+    const NavGraph& graph = world.nav.graph(world, c);
+    if (auto way = graph.route(p, target)) {
+      state.path = std::move(*way);
+    } else {
+      state.path.clear();
+      state.moving = false;
+    }
+    state.path_goal = target;
+    state.replan_at = world.time + replan_after;
+    return;
+  }
+  const NavGraph& graph = world.nav.graph(world, c);
+  while (state.path.size() > 1 && graph.clear(p, state.path[1])) state.path.erase(state.path.begin());
+}
+
+double steer_towards(double heading, double turn_rate, double wanted) {
+  const double e = mount::wrap(wanted - heading);
+  if (std::fabs(e) < 0.02 && std::fabs(turn_rate) < 0.05) return 0.0;
+  return clamp(2.5 * e - 0.6 * turn_rate, -1.0, 1.0);
+}
+
+void shuffle_towards(const Unit& u, AiState& state, double time, double wanted, Controls& controls) {
+  const double e = mount::wrap(wanted - u.pose.angle);
+  if (std::fabs(e) < 0.08) {
+    state.shuffle_until = 0.0;
+    return;
+  }
+  const double s = state.shuffle_until;
+  if (time >= s || (time - (s - 2.5) > 0.8 && std::fabs(u.forward_speed()) < 0.2)) {
+    state.shuffle_forward = !state.shuffle_forward;
+    state.shuffle_until = time + 2.5;
+  }
+  const double k = sign(e);
+  const double q = clamp(3.0 / geom::max_num(u.vehicle.rated_top_speed(), 0.1), 0.05, 1.0);
+  controls.throttle = state.shuffle_forward ? q : -q;
+  controls.steer = state.shuffle_forward ? k : -k;
+}
+
+bool clear_view(const World& world, const Unit& u, Vec2 t) {
+  const Vec2 c = u.com();
+  const Vec2 d = t - c;
+  const double length = geom::length(d);
+  const double widen = clearance(u.vehicle) - 1.0;
+  const Vec2 across = length < 1e-12 ? Vec2{-0.0, 0.0} : Vec2{-d.y / length, d.x / length};
+  const Vec2 offset = across * widen;
+  if (world.sight_blocked(c + offset, t)) return false;
+  return !world.sight_blocked(c - offset, t);
+}
+
+double noise(std::uint64_t seed, std::uint64_t index, std::uint64_t draw) {
+  SplitMix64 rng{seed ^ ((index + 1) * 0xA24BAED4963EE407ULL) ^ (draw * 0x9FB21C651E98DF25ULL)};
+  const double u1 = rng.unit();
+  const double u2 = rng.unit();
+  const double u3 = rng.unit();
+  return 2.0 * (((u1 + u2) + u3) - 1.5);
+}
+
+std::optional<double> nearest_friend_ahead(std::span<const Unit> units, std::size_t own_index, const Unit& own,
+                                           Vec2 origin, Vec2 forward, Vec2 lateral_origin, Vec2 side) {
+  std::optional<double> best;
+  for (std::size_t j = 0; j < units.size(); ++j) {
+    const Unit& o = units[j];
+    if (j == own_index || o.team != own.team || o.is_knocked_out()) continue;
+    const Vec2 m = o.com();
+    if (!(geom::dot(forward, m - origin) > 0.0)) continue;
+    const double offset = geom::dot(side, m - lateral_origin);
+    if (!(std::fabs(offset) < 6.0)) continue;
+    if (!best || std::fabs(offset) < std::fabs(*best)) best = offset;
+  }
+  return best;
+}
+
+bool can_bear_after_turn(const Unit& u, std::span<const std::size_t> mounts, Vec2 point, double planned, double margin) {
+  for (std::size_t m : mounts) {
+    if (m >= u.vehicle.mounts.size()) panic("can_bear_after_turn: no mount " + std::to_string(m));
+    const Traverse& t = u.vehicle.mounts[m].traverse;
+    if (t.full_circle) return true;
+    const double b = u.bearing_from_mount(m, point);
+    const double keep = geom::min_num(margin, (t.room_neg + t.room_pos) / 4.0);
+    const double rel = mount::wrap(b + mount::wrap(u.pose.angle - planned) - t.centre);
+    const double lo = keep - t.room_neg;
+    const double hi = t.room_pos - keep;
+    for (const double r : {rel, rel + two_pi, rel - two_pi})
+      if (r >= lo && r <= hi) return true;
+  }
+  return false;
+}
+
+}  // namespace sim::ai
