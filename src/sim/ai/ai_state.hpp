@@ -15,14 +15,12 @@
 
 #include "sim/ai/aim.hpp"
 #include "sim/ai/orders.hpp"
+#include "sim/ai/skill.hpp"
 #include "sim/ai/turrets.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {
-
-enum class AiSkill : std::uint8_t { Easy, Normal, Hard };
-constexpr std::array<std::string_view, 3> names_of(AiSkill) { return {"Easy", "Normal", "Hard"}; }
 
 // Behaviour switches of one commander.
 struct Mind {
