@@ -2,7 +2,14 @@
 
 #include "sim/scenario/scenario.hpp"
 
+#include <cmath>
+
+#include <fmt/format.h>
+
 #include "sim/core/json.hpp"
+#include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
+#include "sim/maps/map.hpp"
 
 namespace sim {
 
@@ -29,6 +36,73 @@ BossBattle* Rules::boss_battle() {
 const BossBattle* Rules::boss_battle() const {
   const auto* r = std::get_if<Rules::BossBattle>(&value);
   return r ? &r->rules : nullptr;
+}
+
+// ---- Set-up and zone texts ----------------------------------------------------------
+
+namespace {
+
+constexpr double default_zone_radius = 20.0;
+constexpr double build_up = 20.0;           // s before the first wave
+constexpr double entry_from_team0 = 60.0;   // m an entry keeps from every spawn of team 0
+
+}  // namespace
+
+std::vector<Vec2> scenario::all_spawn_points(const Map& map) {
+  std::vector<Vec2> out;
+  const auto add = [&](const std::vector<maps::Spawn>& list) {
+    for (const maps::Spawn& s : list) {
+      bool near = false;
+      for (const Vec2& p : out) near = near || geom::length(s.pos - p) < 1.0;
+      if (!near) out.push_back(s.pos);
+    }
+  };
+  add(map.team_spawns[0]);
+  add(map.team_spawns[1]);
+  add(map.ffa_spawns);
+  return out;
+}
+
+Scenario Scenario::wave_defence(const Map& map, const WaveSettings& settings, double now) {
+  Scenario s;
+  if (!map.objectives.empty()) {
+    s.zone.pos = map.objectives.front().centre;
+    s.zone.radius = map.objectives.front().radius;
+  } else {
+    s.zone.radius = default_zone_radius;
+  }
+  s.zone.owner = 0;
+
+  WaveDefence w;
+  w.settings = settings;
+  w.phase.value = WavePhase::BuildUp{now + build_up};
+  w.lives = settings.lives;
+  w.last_progress = now;
+  w.seen_zone = {std::uint8_t{0}, 0.0};
+  // Raiders enter far from the zone and out of the defenders' spawns.
+  const double from_zone = geom::min_num(0.55 * map.half_size, 100.0) + s.zone.radius;
+  for (const Vec2& p : scenario::all_spawn_points(map)) {
+    if (!(geom::length(p - s.zone.pos) >= from_zone)) continue;
+    bool clear = true;
+    for (const maps::Spawn& d : map.team_spawns[0]) clear = clear && geom::length(p - d.pos) >= entry_from_team0;
+    if (!clear) continue;
+    w.entries.push_back({p, maths::atan2(s.zone.pos.y - p.y, s.zone.pos.x - p.x)});
+  }
+  s.rules.value = Rules::WaveDefence{std::move(w)};
+  s.started = now;
+  return s;
+}
+
+std::pair<std::string, std::uint8_t> Scenario::zone_line(std::uint8_t team) const {
+  if (zone.present.size() > 1) return {"Zone contested", 2};
+  if (zone.capturing && zone.progress > 0.0) {
+    const auto percent = static_cast<long long>(std::floor(zone.progress * 100.0));
+    if (*zone.capturing == team) return {fmt::format("Taking the zone: {}%", percent), 1};
+    return {fmt::format("Enemy taking the zone: {}%", percent), 3};
+  }
+  if (zone.owner) return *zone.owner == team ? std::pair<std::string, std::uint8_t>{"Zone held", 1}
+                                             : std::pair<std::string, std::uint8_t>{"Zone held by the enemy", 3};
+  return {"Zone free", 0};
 }
 
 TAVROSEL_JSON_DEFINE(Zone);

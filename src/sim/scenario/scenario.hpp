@@ -297,6 +297,8 @@ struct WaveBot {
   bool operator==(const WaveBot&) const = default;
 };
 
+struct Map;
+
 struct Scenario {
   Zone zone;
   Rules rules;
@@ -314,8 +316,25 @@ struct Scenario {
                    J::field("single_life", &S::single_life).omit_false());
   }
 
+  // A fresh wave defence on the map, begun at `now`: the zone on the map's
+  // first objective (else 20 m at the origin), held by team 0; the raiders'
+  // entry points; the first wave 20 s away.
+  static Scenario wave_defence(const Map& map, const WaveSettings& settings, double now);
+
+  // The zone status line shown to a team and its tone: 0 free, 1 good for
+  // the team, 2 contested, 3 bad for it.
+  std::pair<std::string, std::uint8_t> zone_line(std::uint8_t team) const;
+
   bool operator==(const Scenario&) const = default;
 };
+
+namespace scenario {
+
+// The distinct spawn positions of a map: team 0's, team 1's, then the
+// free-for-all list, each dropped when it lies within 1 m of one already taken.
+std::vector<Vec2> all_spawn_points(const Map& map);
+
+}  // namespace scenario
 
 TAVROSEL_JSON_DECLARE(Zone);
 TAVROSEL_JSON_DECLARE(Tracked);
