@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -298,6 +299,7 @@ struct WaveBot {
 };
 
 struct Map;
+struct World;
 
 struct Scenario {
   Zone zone;
@@ -328,11 +330,42 @@ struct Scenario {
   bool operator==(const Scenario&) const = default;
 };
 
+namespace roster {
+// The stock designs of a tier, in roster order, from which waves pick in
+// rotation; empty for a tier with none.
+std::span<const StockDesign> wave_designs(std::uint32_t tier);
+}  // namespace roster
+
 namespace scenario {
 
 // The distinct spawn positions of a map: team 0's, team 1's, then the
 // free-for-all list, each dropped when it lies within 1 m of one already taken.
 std::vector<Vec2> all_spawn_points(const Map& map);
+
+
+// ---- Composing a wave (waves.cpp) ----
+
+// The strength of the defence a stock wave answers: team 0's known units
+// with crew left, a player's counting 1 and two computer-driven ones 1
+// (rounded up); at least 1.
+std::uint32_t defence_strength(const Scenario& scenario, const World& world);
+
+// Stock wave `wave` (from 1) against a defence of that strength: a head by
+// the wave's tier (a boss in boss waves, the battleship every tenth wave),
+// filled from the tiers below while strength is left; at most 12 raiders,
+// with skills by difficulty and wave. Drawn from the seed and the wave.
+std::vector<WaveBot> stock_wave(const WaveSettings& settings, std::uint32_t wave, std::uint32_t defence,
+                                std::uint64_t seed);
+
+// Priced wave `wave` (from 1): bought from the wave's budget with the
+// battleship at its head every fifth wave from the first one that can pay
+// for it; at most 12 raiders, every one of the priced skill.
+std::vector<WaveBot> priced_wave(const career::missions::PricedWaves& priced, std::uint32_t wave,
+                                 std::uint64_t seed);
+
+// Whether wave `wave` of so many (0: endless) is a boss wave, and whether it
+// is the last.
+bool is_boss_wave(std::uint32_t waves, std::uint32_t wave);
 
 }  // namespace scenario
 
