@@ -10,6 +10,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/maps/map.hpp"
+#include "sim/world/world.hpp"
 
 namespace sim {
 
@@ -103,6 +104,42 @@ std::pair<std::string, std::uint8_t> Scenario::zone_line(std::uint8_t team) cons
   if (zone.owner) return *zone.owner == team ? std::pair<std::string, std::uint8_t>{"Zone held", 1}
                                              : std::pair<std::string, std::uint8_t>{"Zone held by the enemy", 3};
   return {"Zone free", 0};
+}
+
+// ---- The zone and the end of a battle ---------------------------------------------
+
+std::optional<std::uint8_t> scenario::advance_zone(Zone& zone,
+                                                   std::vector<std::pair<std::uint8_t, std::uint32_t>> present) {
+  constexpr double step = 0.1;
+  std::optional<std::uint8_t> captured;
+  zone.present = std::move(present);
+  if (zone.present.empty()) {
+    zone.progress = geom::max_num(zone.progress - step / geom::max_num(zone.decay_time, 0.1), 0.0);
+  } else if (zone.present.size() == 1) {
+    const auto [team, count] = zone.present.front();
+    const double rate =
+        step / geom::max_num(zone.capture_time, 0.1) * (count == 1 ? 1.0 : count == 2 ? 1.5 : 2.0);
+    if (zone.owner == team || (zone.capturing && *zone.capturing != team && zone.progress > 0.0)) {
+      zone.progress = geom::max_num(zone.progress - rate, 0.0);
+    } else {
+      zone.capturing = team;
+      zone.progress += rate;
+      if (zone.progress >= 0.999999999) {
+        zone.owner = team;
+        zone.capturing.reset();
+        zone.progress = 0.0;
+        captured = team;
+      }
+    }
+  }
+  if (!captured && zone.progress <= 0.0) zone.capturing.reset();
+  return captured;
+}
+
+void Scenario::end(World& world, std::optional<std::uint8_t> winner, std::string summary, std::string_view reason,
+                   std::uint32_t waves_beaten) {
+  world.log.push_back({world.time, summary});
+  outcome = Outcome{winner, std::move(summary), std::string(reason), waves_beaten};
 }
 
 TAVROSEL_JSON_DEFINE(Zone);

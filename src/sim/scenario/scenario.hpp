@@ -327,6 +327,11 @@ struct Scenario {
   // the team, 2 contested, 3 bad for it.
   std::pair<std::string, std::uint8_t> zone_line(std::uint8_t team) const;
 
+  // Decides the battle: writes the summary into the battle log at the
+  // world's time and sets the outcome (replacing one already set).
+  void end(World& world, std::optional<std::uint8_t> winner, std::string summary, std::string_view reason,
+           std::uint32_t waves_beaten);
+
   bool operator==(const Scenario&) const = default;
 };
 
@@ -342,6 +347,14 @@ namespace scenario {
 // free-for-all list, each dropped when it lies within 1 m of one already taken.
 std::vector<Vec2> all_spawn_points(const Map& map);
 
+
+// One step (0.1 s) of the zone with the teams now present in it ((team,
+// count) by team, no zero counts): a lone team takes it (faster with two
+// or three vehicles) after undoing another team's capture, the holder
+// pushes a capture back, a contested zone stands still and an empty one
+// decays. `present` is kept in the zone. Gives the team whose capture
+// completed in this step.
+std::optional<std::uint8_t> advance_zone(Zone& zone, std::vector<std::pair<std::uint8_t, std::uint32_t>> present);
 
 // ---- Composing a wave (waves.cpp) ----
 
