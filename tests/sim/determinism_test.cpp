@@ -111,13 +111,13 @@ std::vector<double> spread(u64 seed, std::size_t n, double lo, double hi) {
   return v;
 }
 
-struct Outcome {
+struct NamedHash {
   std::string name;
   u64 hash;
 };
 
-std::vector<Outcome>& results() {
-  static std::vector<Outcome> r;
+std::vector<NamedHash>& results() {
+  static std::vector<NamedHash> r;
   return r;
 }
 void record(std::string name, u64 hash) { results().push_back({std::move(name), hash}); }
@@ -500,7 +500,7 @@ void battle_results() {
 // ---------------------------------------------------------------------------
 
 // Computed with this program's own --print; two compilers agree on them.
-const Outcome kPinned[] = {
+const NamedHash kPinned[] = {
     {"maths.exp", 0xb6a525e950eb13d7ULL},
     {"maths.tan", 0x3c9b2e1a1a40f209ULL},
     {"maths.acos", 0x5264101f4d0037a3ULL},
@@ -583,20 +583,20 @@ int main(int argc, char** argv) {
   battle_results();
 
   if (print) {
-    for (const Outcome& r : results()) {
+    for (const NamedHash& r : results()) {
       std::printf("    {\"%s\", 0x%016llxULL},\n", r.name.c_str(), static_cast<unsigned long long>(r.hash));
     }
     return 0;
   }
   int failures = 0;
-  const std::span<const Outcome> pinned(kPinned);
+  const std::span<const NamedHash> pinned(kPinned);
   if (pinned.size() != results().size()) {
     std::printf("determinism: %zu results, %zu pinned\n", results().size(), pinned.size());
     failures++;
   }
-  for (const Outcome& r : results()) {
-    const Outcome* p = nullptr;
-    for (const Outcome& q : pinned)
+  for (const NamedHash& r : results()) {
+    const NamedHash* p = nullptr;
+    for (const NamedHash& q : pinned)
       if (q.name == r.name) p = &q;
     if (p == nullptr) {
       std::printf("determinism: %s is not pinned (0x%016llx)\n", r.name.c_str(),

@@ -33,6 +33,8 @@
 
 namespace sim {
 
+struct Map;
+
 // Every armour shape a shell can strike, placed where it stands now; entry i
 // of the three lists describes the same target. Borrows the world's hulls
 // and wounds, so it lives only while the world is not changed.
@@ -76,7 +78,7 @@ struct World {
   double half_size = 0.0;          // the battlefield is the square ±half_size on both axes, m; never negative
   NavCache nav;                    // the computer drivers' route graphs
   std::optional<Vision> vision;    // fog of war per team; none: every team sees everything
-  NoScenario scenario;             // the battle's rules
+  std::optional<Scenario> scenario;  // the battle's rules; none: a battle without rules
   bool no_free_scrap = false;      // a match rule; the step never reads it
   bool no_scatter = false;         // guns fire without dispersion
 
@@ -100,6 +102,9 @@ struct World {
   // An empty battlefield of that half size (m) and seed; a half size that is
   // negative or not finite is refused with a sentence.
   static Result<World> make(double half_size, std::uint64_t seed);
+  // A fresh battle on the map: its obstacles and half size, the seed, and
+  // everything else empty (maps/map.cpp).
+  static World from_map(const Map& map, std::uint64_t seed);
   // The fixed practice battle in which the player drives a design.
   static World proving_ground(Vehicle vehicle, std::uint64_t seed);
 
