@@ -67,10 +67,10 @@ void TavroselApp::top_bar() {
   ImGui::SameLine();
   if (ImGui::Button("Samples")) ImGui::OpenPopup("samples_menu");
   if (ImGui::BeginPopup("samples_menu")) {
-    for (const Sample s : plain_samples) {
-      const std::string_view text = label(s);
-      if (widgets::text_item(text, static_cast<int>(s))) {
-        load_sample(s);
+    const std::vector<Sample> samples = menu_samples();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      if (widgets::text_item(label(samples[i]), static_cast<int>(i))) {
+        load_sample(samples[i]);
         ImGui::CloseCurrentPopup();
       }
     }
