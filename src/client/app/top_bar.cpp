@@ -1,6 +1,10 @@
 // The top bar: the workplace, the Options window, the design's name, New,
 // Save, Load and the samples, Undo and Redo, Fit view, and in the Design
 // workplace the Windows menu and the problems and cost summaries.
+#include <string>
+#include <variant>
+#include <vector>
+
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -11,6 +15,7 @@
 #include "client/app/summaries.hpp"
 #include "client/app/widgets.hpp"
 #include "client/journal.hpp"
+#include "sim/roster/table.hpp"
 
 namespace client::app {
 
@@ -67,10 +72,17 @@ void TavroselApp::top_bar() {
   ImGui::SameLine();
   if (ImGui::Button("Samples")) ImGui::OpenPopup("samples_menu");
   if (ImGui::BeginPopup("samples_menu")) {
+    // The plain samples, then the stock vehicles with their long
+    // descriptions as the hover text.
     const std::vector<Sample> samples = menu_samples();
     for (std::size_t i = 0; i < samples.size(); ++i) {
-      if (widgets::text_item(label(samples[i]), static_cast<int>(i))) {
-        load_sample(samples[i]);
+      const Sample s = samples[i];
+      const std::string text = label(s);
+      const bool chosen = widgets::text_item(text, static_cast<int>(i));
+      if (const auto* stock = std::get_if<sim::StockDesign>(&s.value))
+        tooltip(std::string(sim::roster::entry(*stock).long_description).c_str());
+      if (chosen) {
+        load_sample(s);
         ImGui::CloseCurrentPopup();
       }
     }

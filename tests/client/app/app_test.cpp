@@ -77,6 +77,18 @@ TEST(App, ReplacingWithTheSameDesignAddsNoStep) {
   EXPECT_TRUE(a.fit_view_requested);
 }
 
+TEST(App, TheMenuEndsWithTheStockVehicles) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  const std::vector<Sample> menu = menu_samples();
+  ASSERT_GT(menu.size(), plain_samples.size());
+  a.load_sample(menu[plain_samples.size()]);
+  EXPECT_EQ(a.status, "Loaded sample: Enemy: Wasp scout car (tier 1)");
+  EXPECT_EQ(a.editor.undo_stack.size(), 2u);
+  EXPECT_FALSE(a.editor.design.mounts.empty());
+  f.frame();  // the canvas draws the stock vehicle
+}
+
 TEST(App, SavingAndLoadingThroughTheStatusLine) {
   AppFrames f;
   TavroselApp& a = *f.app;
