@@ -233,5 +233,54 @@ TEST(WorldState, StatesFromOutsideAreCheckedOnceVehiclesAreAttached) {
       "sees unit 5");
 }
 
+// Indices that only one phase of the step reads are that phase's to check:
+// a state spoiled in any of these ways is either refused or steps without
+// harm (the sanitizers watch), and keeps every number finite.
+TEST(WorldState, IndicesWithinAUnitAreRefusedOrSteppedHarmlessly) {
+  World base = test::four_unit_square();
+  for (int i = 0; i < 30; ++i) base.step();
+  ASSERT_TRUE(state::check_world(base));
+  static constexpr std::uint32_t far = 1000;
+  const std::pair<std::string_view, void (*)(Unit&)> spoils[] = {
+      {"station", [](Unit& u) { u.crew_members[0].station = far; }},
+      {"role", [](Unit& u) { for (CrewMember& m : u.crew_members) m.role = CrewRole{CrewRole::Loader{far, far}}; }},
+      {"task", [](Unit& u) { for (CrewMember& m : u.crew_members) m.task = Task{Task::Rescue{far, far}}; }},
+      {"repair", [](Unit& u) { for (CrewMember& m : u.crew_members) m.task = Task{Task::Repair{Part{Part::Gun{far}}}}; }},
+      {"carried", [](Unit& u) { for (CrewMember& m : u.crew_members) m.carrying = Carried{far, far, far, 1, false}; }},
+      {"aboard", [](Unit& u) { for (CrewMember& m : u.crew_members) m.goal = crew::Goal{Aboard{far, {}}}; }},
+      {"breech", [](Unit& u) { for (GunService& g : u.gun_service) g.breech = Breech{Breech::Round{far, far}}; }},
+      {"staged", [](Unit& u) {
+         for (GunService& g : u.gun_service) {
+           g.staged = 1;
+           g.staged_from = std::pair<std::uint64_t, std::uint64_t>{far, far};
+         }
+       }},
+      {"fire", [](Unit& u) { u.stores.fires.push_back(Fire{Store{Store::Tank{far}}, {}, 1.0, 0.0, false}); }},
+      {"chains", [](Unit& u) {
+         Chain c;
+         c.gun = c.rack = far;
+         u.automation.chains.assign(5, c);
+       }},
+      {"door user", [](Unit& u) { for (DoorState& d : u.doors) d.wanted.push_back(DoorUser{DoorUser::Arm{far}}); }},
+      {"turret gunner", [](Unit& u) {
+         TurretGunner g;
+         g.mount = far;
+         u.ai.turrets.push_back(g);
+         u.brain = Brain{Brain::Hunter{AiSkill::Hard}};
+       }},
+  };
+  std::size_t stepped = 0;
+  for (const auto& [what, spoil] : spoils) {
+    World w = base;
+    for (Unit& u : w.units) spoil(u);
+    if (!state::check_world(w)) continue;
+    ++stepped;
+    for (int i = 0; i < 20; ++i) w.step();
+    const auto text = state::to_text(w);
+    EXPECT_TRUE(text) << what << ": " << text.error();
+  }
+  EXPECT_EQ(stepped, std::size(spoils));  // none of these is the document's to refuse
+}
+
 }  // namespace
 }  // namespace sim
