@@ -1,6 +1,5 @@
 #include "sim/state/world_state.hpp"
 
-#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -95,20 +94,6 @@ Result<void> unit_references(const World& w, const Unit& u) {
   return {};
 }
 
-Result<void> owner_fits(const World& w, const Owner& o) {
-  if (const auto* ob = std::get_if<Owner::Obstacle>(&o.value)) {
-    if (ob->index < w.obstacles.size()) return {};
-    return std::unexpected(fmt::format("a shot names obstacle {}, which the world does not have", ob->index));
-  }
-  const auto& owner = std::get<Owner::Unit>(o.value);
-  if (owner.unit >= w.units.size())
-    return std::unexpected(fmt::format("a shot names unit {}, which the world does not have", owner.unit));
-  const std::vector<Part>& parts = w.units[owner.unit].vehicle.parts;
-  if (std::find(parts.begin(), parts.end(), owner.part) == parts.end())
-    return std::unexpected(fmt::format("a shot names a part that unit {} does not have", owner.unit));
-  return {};
-}
-
 Result<void> world_references(const World& w) {
   const std::size_t n = w.units.size();
   for (std::size_t i = 0; i < w.flying.size(); ++i) {
@@ -119,20 +104,17 @@ Result<void> world_references(const World& w) {
       return std::unexpected(fmt::format("shell in flight {} was fired by gun {} of unit {}, which has no such gun", i,
                                          f.mount, f.shooter));
   }
-  for (std::size_t i = 0; i < w.shots.size(); ++i) {
-    const Shot& s = w.shots[i];
-    if (s.shooter >= n)
-      return std::unexpected(fmt::format("shot {} was fired by unit {}, which the world does not have", i, s.shooter));
-    if (s.poses.size() != s.owners.size())
-      return std::unexpected(fmt::format("shot {} holds {} poses for {} owners", i, s.poses.size(), s.owners.size()));
-    if (s.segment_units.size() != s.result.segments.size() || s.event_units.size() != s.result.events.size())
-      return std::unexpected(fmt::format("shot {} does not hold one unit per segment and per event", i));
-    for (const Owner& o : s.owners)
-      if (auto r = owner_fits(w, o); !r) return r;
-    for (const auto* list : {&s.segment_units, &s.event_units})
-      for (const auto& u : *list)
-        if (u && *u >= n)
-          return std::unexpected(fmt::format("shot {} names unit {}, which the world does not have", i, *u));
+  // A shot record names units, guns, parts, obstacles and materials; the
+  // world's own check of records from outside holds them to this world.
+  for (std::size_t i = 0; i < w.shots.size(); ++i)
+    if (auto r = w.check(w.shots[i]); !r) return std::unexpected(fmt::format("shot {}: {}", i, r.error()));
+  if (w.scenario) {
+    // One tracked entry per unit, added as units join.
+    if (w.scenario->units.size() > n)
+      return std::unexpected(fmt::format("the battle's rules track {} units, and the world has {}",
+                                         w.scenario->units.size(), n));
+    if (const auto* b = std::get_if<Rules::BossBattle>(&w.scenario->rules.value); b && b->rules.boss && *b->rules.boss >= n)
+      return std::unexpected(fmt::format("the boss is unit {}, which the world does not have", *b->rules.boss));
   }
   if (w.vision)
     for (const TeamVision& t : w.vision->teams) {

@@ -69,7 +69,7 @@ TEST(WorldState, ReaderRequiresTheKeysAndTheirKinds) {
   EXPECT_EQ(read_error(document("nav", "{\"anything\":1}")), "read");
   EXPECT_EQ(read_error(document("obstacles", "[1,2,3]")), "read");
   EXPECT_EQ(read_error(document("time", "3")), "read");
-  // Battle rules cannot be held yet: a state that carries them is refused, not dropped.
+  // Rules that do not read refuse the whole state.
   EXPECT_NE(read_error(document("scenario", "{\"zone\":{}}")), "read");
 }
 
@@ -231,6 +231,20 @@ TEST(WorldState, StatesFromOutsideAreCheckedOnceVehiclesAreAttached) {
         b.vision->teams.push_back(TeamVision{0, {1, 5}, {}});
       },
       "sees unit 5");
+  refused(
+      [](World& b) {
+        b.scenario = Scenario{};
+        b.scenario->units.resize(b.units.size() + 1);
+      },
+      "track 4 units");
+  refused(
+      [](World& b) {
+        b.scenario = Scenario{};
+        Rules::BossBattle boss;
+        boss.rules.boss = 3;
+        b.scenario->rules.value = boss;
+      },
+      "the boss is unit 3");
 }
 
 // Indices that only one phase of the step reads are that phase's to check:
