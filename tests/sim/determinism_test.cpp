@@ -438,7 +438,7 @@ void world_results() {
   run("world.proving ground", World::proving_ground(test::light_tank(), 42));
   run("world.square", test::four_unit_square());
 
-  // Two tanks fire at each other until one is knocked out (or 3600 steps):
+  // Two tanks fire at each other until one is knocked out (or 7200 steps):
   // one world alone, then 2 and 8 worlds stepped on threads at once, every
   // one ending on the same bits.
   World duel = test::duel(1);

@@ -162,9 +162,12 @@ TEST(Turrets, AGunnerFiresOnlyOnceItsReactionTimeHasPassed) {
 
 TEST(Turrets, AGunnerWithoutACrewMemberAtTheMountNeverFires) {
   World w = duel(40.0);
-  for (CrewMember& m : w.units[0].crew_members)
-    if (std::holds_alternative<Task::Lay>(m.task.value)) m.task = Task{};
   for (int k = 0; k < 240; ++k) {
+    // The crew tick gives the gun a layer again in every step; the gunner
+    // decides before it, so taking him off before each step leaves the
+    // mount unmanned when the gunner looks.
+    for (CrewMember& m : w.units[0].crew_members)
+      if (std::holds_alternative<Task::Lay>(m.task.value)) m.task = Task{};
     w.step();
     ASSERT_FALSE(w.units[0].ai.turrets[0].fire);
   }

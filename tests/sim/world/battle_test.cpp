@@ -20,7 +20,7 @@ TEST(Battle, TwoTanksShootEachOtherToAResult) {
   std::vector<bool> fired(2, false);
   const int steps = [&] {
     int n = 0;
-    while (n < 3600 && !w.units[0].is_knocked_out() && !w.units[1].is_knocked_out()) {
+    while (n < 7200 && !w.units[0].is_knocked_out() && !w.units[1].is_knocked_out()) {
       const std::size_t before = w.shots.size();
       w.step();
       ++n;
@@ -43,7 +43,7 @@ TEST(Battle, TwoTanksShootEachOtherToAResult) {
   EXPECT_GT(strikes, 0u);
   EXPECT_GT(reports, 0u);
   // The result: a tank knocked out, logged so, before the time ran out.
-  ASSERT_LT(steps, 3600);
+  ASSERT_LT(steps, 7200);
   const std::size_t out = w.units[0].is_knocked_out() ? 0 : 1;
   bool logged = false;
   for (const LogEntry& e : w.log) logged = logged || e.text == w.units[out].name + " is knocked out";

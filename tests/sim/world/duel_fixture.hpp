@@ -1,8 +1,9 @@
 #pragma once
 // Two sample light tanks on the proving ground's field, 50 m apart on open
 // ground south of its blocks, each a Gunner that shoots the other: "west"
-// facing east, "east" facing west. Rounds are not counted (no
-// crew fetches them here), so the guns fire whenever they are reloaded.
+// facing east, "east" facing west. Rounds are not counted, so the guns
+// fire whenever their crews have reloaded them; the crews also fight fires
+// and mend what breaks, so a result takes a minute or two.
 
 #include <cstdint>
 
@@ -24,7 +25,7 @@ inline World duel(std::uint64_t seed) {
 
 // Steps the duel until a tank is knocked out or `limit` steps have passed;
 // the number of steps taken.
-inline int fight(World& w, int limit = 3600) {
+inline int fight(World& w, int limit = 7200) {
   int n = 0;
   while (n < limit && !w.units[0].is_knocked_out() && !w.units[1].is_knocked_out()) {
     w.step();
