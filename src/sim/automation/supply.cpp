@@ -117,6 +117,25 @@ std::optional<Chain> choose_chain(const Unit& u, const AutomationLayout& layout,
   return std::nullopt;
 }
 
+// Of the guns whose chain uses a machine, the one it serves first: an empty
+// breech before a loaded one, main guns before the others, then by index.
+template <class Uses>
+std::optional<std::size_t> first_served(const Unit& u, Uses uses) {
+  std::optional<std::size_t> best;
+  std::tuple<int, int, std::size_t> best_key{};
+  for (std::size_t g = 0; g < u.automation.chains.size(); ++g) {
+    if (!uses(g)) continue;
+    const bool empty = g < u.gun_service.size() && std::holds_alternative<Breech::Empty>(u.gun_service[g].breech.value);
+    const bool main = g < u.vehicle.guns.size() && u.vehicle.guns[g].main;
+    const std::tuple<int, int, std::size_t> key{empty ? 0 : 1, main ? 0 : 1, g};
+    if (!best || key < best_key) {
+      best = g;
+      best_key = key;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 void Unit::plan_supply() {
@@ -179,18 +198,7 @@ std::optional<std::tuple<Spot, std::size_t, Spot>> Unit::arm_job(std::size_t a) 
     if (!l) return std::nullopt;
     return std::tuple{l->from, static_cast<std::size_t>(load->gun), l->to};
   }
-  std::optional<std::size_t> best;
-  std::tuple<int, int, std::size_t> best_key{};
-  for (std::size_t g = 0; g < automation.chains.size(); ++g) {
-    if (!link_of(g)) continue;
-    const int breech = g < gun_service.size() && std::holds_alternative<Breech::Empty>(gun_service[g].breech.value) ? 0 : 1;
-    const int main = g < vehicle.guns.size() && vehicle.guns[g].main ? 0 : 1;
-    const std::tuple<int, int, std::size_t> key{breech, main, g};
-    if (!best || key < best_key) {
-      best = g;
-      best_key = key;
-    }
-  }
+  const std::optional<std::size_t> best = first_served(*this, [&](std::size_t g) { return link_of(g) != nullptr; });
   if (!best) return std::nullopt;
   const Link::Arm* l = link_of(*best);
   return std::tuple{l->from, *best, l->to};
@@ -209,18 +217,7 @@ std::optional<std::tuple<std::size_t, std::size_t, std::size_t>> Unit::cart_job(
     if (!l) return std::nullopt;
     return std::tuple{static_cast<std::size_t>(load->gun), l->from, l->to};
   }
-  std::optional<std::size_t> best;
-  std::tuple<int, int, std::size_t> best_key{};
-  for (std::size_t g = 0; g < automation.chains.size(); ++g) {
-    if (!link_of(g)) continue;
-    const int breech = g < gun_service.size() && std::holds_alternative<Breech::Empty>(gun_service[g].breech.value) ? 0 : 1;
-    const int main = g < vehicle.guns.size() && vehicle.guns[g].main ? 0 : 1;
-    const std::tuple<int, int, std::size_t> key{breech, main, g};
-    if (!best || key < best_key) {
-      best = g;
-      best_key = key;
-    }
-  }
+  const std::optional<std::size_t> best = first_served(*this, [&](std::size_t g) { return link_of(g) != nullptr; });
   if (!best) return std::nullopt;
   const Link::Rail* l = link_of(*best);
   return std::tuple{*best, l->from, l->to};

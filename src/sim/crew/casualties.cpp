@@ -10,24 +10,6 @@
 
 namespace sim::crew {
 
-namespace {
-
-bool arrived(const Unit& u, const CrewMember& m) {
-  return m.path.empty() && m.legs.empty() && (!m.goal || u.goal_met_by(m, *m.goal, 1e-9));
-}
-
-bool carried_by_someone(const Unit& u, std::size_t p) {
-  for (const CrewMember& o : u.crew_members)
-    if (o.health > 0.0 && o.casualty == p) return true;
-  return false;
-}
-
-bool lies_at(const Unit& u, std::size_t p, std::size_t b) {
-  return u.reach_of(u.crew_members[p], Thing{Thing::MedBay{b}}) <= 0.600001;
-}
-
-}  // namespace
-
 void tend_wounded(Unit& u, std::vector<std::string>& log) {
   auto& crew = u.crew_members;
   // 1. Carrying casualties.
@@ -66,12 +48,12 @@ void tend_wounded(Unit& u, std::vector<std::string>& log) {
       attended = attended || m.task == Task{Task::Attend{b}};
     }
     if (const auto k = u.medbays[b].patient;
-        k && *k < crew.size() && crew[*k].health <= 0.0 && lies_at(u, *k, b) && !carried_by_someone(u, *k))
+        k && *k < crew.size() && crew[*k].health <= 0.0 && lies_at(u, *k, b) && !carried(u, *k))
       kept = k;
     std::optional<std::size_t> patient = treat ? treat : rescued ? rescued : kept;
     if (attended && !patient) {
       for (std::size_t i = 0; i < crew.size() && !patient; ++i) {
-        if (crew[i].health > 0.0 || !lies_at(u, i, b) || carried_by_someone(u, i)) continue;
+        if (crew[i].health > 0.0 || !lies_at(u, i, b) || carried(u, i)) continue;
         bool elsewhere = false;
         for (std::size_t o = 0; o < u.medbays.size(); ++o) elsewhere = elsewhere || (o != b && u.medbays[o].patient == i);
         if (!elsewhere) patient = i;

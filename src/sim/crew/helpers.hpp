@@ -110,4 +110,21 @@ inline Pose mount_pose(const Unit& u, std::size_t m) {
   return Pose{cm.pivot, m < u.mounts.size() ? u.mounts[m].angle : cm.traverse.centre};
 }
 
+// The member has walked all the way: no path or legs left, his goal met.
+inline bool arrived(const Unit& u, const CrewMember& m) {
+  return m.path.empty() && m.legs.empty() && (!m.goal || u.goal_met_by(m, *m.goal, 1e-9));
+}
+
+// Some able member carries member p.
+inline bool carried(const Unit& u, std::size_t p) {
+  for (const CrewMember& o : u.crew_members)
+    if (o.health > 0.0 && o.casualty == p) return true;
+  return false;
+}
+
+// Member p lies within reach of med bay b.
+inline bool lies_at(const Unit& u, std::size_t p, std::size_t b) {
+  return u.reach_of(u.crew_members[p], Thing{Thing::MedBay{b}}) <= 0.600001;
+}
+
 }  // namespace sim::crew

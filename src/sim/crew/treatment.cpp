@@ -15,19 +15,9 @@ namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-bool arrived(const Unit& u, const CrewMember& m) {
-  return m.path.empty() && m.legs.empty() && (!m.goal || u.goal_met_by(m, *m.goal, 1e-9));
-}
-
-bool carried(const Unit& u, std::size_t p) {
-  for (const CrewMember& o : u.crew_members)
-    if (o.health > 0.0 && o.casualty == p) return true;
-  return false;
-}
-
-bool lies_at(const Unit& u, std::size_t p, std::size_t b) {
-  return u.reach_of(u.crew_members[p], Thing{Thing::MedBay{b}}) <= 0.600001;
-}
+using crew::arrived;
+using crew::carried;
+using crew::lies_at;
 
 bool less_total(double a, double b) { return std::strong_order(a, b) < 0; }
 

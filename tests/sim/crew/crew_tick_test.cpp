@@ -6,6 +6,7 @@
 
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
+#include "sim/core/maths.hpp"
 #include "sim/crew/helpers.hpp"
 #include "sim/crew/steps.hpp"
 #include "tests/sim/crew/crew_fixtures.hpp"
@@ -273,6 +274,64 @@ TEST(CrewTick, StatesAndTheStoredFormStayReadable) {
   const auto back = json::from_str<std::vector<CrewMember>>(text);
   ASSERT_TRUE(back.has_value()) << back.error();
   EXPECT_EQ(*back, u.crew_members);
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// The gun shield's loader rides the shield's floor and fetches rounds from
+// the hull racks: he steps off the turning floor and back onto it.
+TEST(CrewWalk, TheShieldLoaderWalksBetweenTheTurretAndTheHull) {
+  Unit u = unit_of(test::shield_crewed());
+  u.controls.fire = true;
+  std::optional<std::size_t> loader;
+  for (std::size_t i = 0; i < u.crew_members.size(); ++i)
+    if (std::holds_alternative<CrewRole::Loader>(u.crew_members[i].role.value) && u.crew_members[i].aboard) loader = i;
+  ASSERT_TRUE(loader);
+  bool left = false, back = false, planned_across = false;
+  for (int i = 0; i < 3600 && !back; ++i) {
+    u.controls.aim = Vec2{40.0 * maths::cos(0.2 * i / 60.0), 40.0 * maths::sin(0.2 * i / 60.0)};
+    if (u.reload[0] <= 0.0 && u.has_round(0) && u.round_in_breech(0)) u.gun_fired(0);
+    u.advance();
+    const CrewMember& m = u.crew_members[*loader];
+    planned_across = planned_across || !m.planned.empty();
+    if (!m.aboard) left = true;
+    else if (left) back = true;
+  }
+  EXPECT_TRUE(left);
+  EXPECT_TRUE(back);
+  EXPECT_TRUE(planned_across);
+}
+
+// A walk planned across a turret floor is planned anew only once the turret
+// has turned more than 0.1 rad from the angle it was planned at.
+TEST(CrewWalk, AWalkAcrossATurretIsReplannedPastATenthOfARadian) {
+  Unit u = unit_of(test::shield_crewed());
+  u.controls.fire = true;
+  std::optional<std::size_t> walker;
+  for (int i = 0; i < 3600 && !walker; ++i) {
+    if (u.reload[0] <= 0.0 && u.has_round(0) && u.round_in_breech(0)) u.gun_fired(0);
+    u.crew_tick();
+    for (std::size_t k = 0; k < u.crew_members.size(); ++k) {
+      const CrewMember& m = u.crew_members[k];
+      if (!m.planned.empty() && !m.legs.empty() && m.path.size() >= 2) walker = k;
+    }
+  }
+  ASSERT_TRUE(walker);
+  const std::vector<double> planned = u.crew_members[*walker].planned;
+  const std::size_t mount = crew::layout(u.vehicle).floors.front().mount;
+  ASSERT_LT(mount, planned.size());
+  // Towards the middle of the traverse, so that the turret could turn so.
+  const double step = planned[mount] < u.vehicle.mounts[mount].traverse.centre ? 0.06 : -0.06;
+  u.mounts[mount].angle = planned[mount] + step;
+  u.crew_tick();
+  EXPECT_EQ(u.crew_members[*walker].planned, planned);
+  u.mounts[mount].angle = planned[mount] + 2.0 * step;
+  u.crew_tick();
+  EXPECT_NE(u.crew_members[*walker].planned, planned);
 }
 
 }  // namespace
