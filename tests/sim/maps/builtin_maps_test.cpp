@@ -59,8 +59,9 @@ TEST(BuiltinMaps, TheEightInTheirOrderWithTheirFigures) {
     for (const auto* list : {&m.team_spawns[0], &m.team_spawns[1], &m.ffa_spawns})
       for (const maps::Spawn& s : *list)
         for (const Obstacle& o : m.obstacles) EXPECT_FALSE(o.contains(s.pos)) << s.pos.x << ", " << s.pos.y;
-    if (i >= 2)  // Crossroads keeps a steel block at its centre
+    if (i >= 2) {  // Crossroads keeps a steel block at its centre
       for (const Obstacle& o : m.obstacles) EXPECT_FALSE(o.contains(f.zone));
+    }
   }
   // Two calls give equal lists of their own.
   EXPECT_EQ(maps::all(), maps);
