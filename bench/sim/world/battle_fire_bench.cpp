@@ -77,7 +77,9 @@ World battle() {
   for (std::size_t k = 0; k < 2 * designs().size(); ++k) {
     const std::uint8_t team = static_cast<std::uint8_t>(k % 2);
     const double x = -90.0 + 12.0 * static_cast<double>(k);
-    Unit u("unit " + std::to_string(k), team, Brain{Brain::Gunner{}}, designs()[k / 2],
+    std::string name = "unit ";
+    name += std::to_string(k);
+    Unit u(name, team, Brain{Brain::Gunner{}}, designs()[k / 2],
            Pose{{x, team == 0 ? -52.0 : -28.0}, team == 0 ? 1.5707963267948966 : -1.5707963267948966});
     man(u);
     u.stores.ammo_limited = false;
@@ -259,7 +261,9 @@ World crowd(int n) {
   w.half_size = 150.0;
   for (int i = 0; i < n; ++i) {
     const double a = 6.283185307179586 * i / n;
-    w.add_unit(Unit("u" + std::to_string(i), static_cast<std::uint8_t>(i % 2), Brain{Brain::Player{}},
+    std::string name = "u";
+    name += std::to_string(i);
+    w.add_unit(Unit(name, static_cast<std::uint8_t>(i % 2), Brain{Brain::Player{}},
                     designs()[static_cast<std::size_t>(i) % designs().size()], Pose{{40 * std::cos(a), 40 * std::sin(a)}, a}));
   }
   return w;

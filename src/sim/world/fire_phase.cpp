@@ -303,22 +303,11 @@ void World::burn() {
     if (!was_out && u.is_knocked_out() && (log.empty() || !log.back().text.ends_with("is knocked out")))
       log.push_back({time, u.name + " is knocked out"});
 
-    Shot shot;
-    shot.time = time;
-    shot.shooter = ui;
-    shot.mount = std::numeric_limits<std::uint64_t>::max();
     std::string names;
     for (std::size_t k = 0; k < c.rounds.size(); ++k) names += (k ? ", " : "") + c.rounds[k];
-    shot.shell_name = "cook-off: " + names;
-    shot.origin = at;
-    shot.result = std::move(result);
-    shot.owners = std::move(owners);
-    shot.poses = std::move(poses);
-    shot.unit_poses.reserve(units.size());
-    for (const Unit& x : units) shot.unit_poses.push_back(x.pose);
-    shot.segment_units = std::move(segment_units);
-    shot.event_units = std::move(event_units);
-    shots.push_back(std::move(shot));
+    world::record_shot(*this, ui, std::numeric_limits<std::uint64_t>::max(), "cook-off: " + names, at,
+                       std::move(result), std::move(owners), std::move(poses), std::move(segment_units),
+                       std::move(event_units));
   }
 }
 

@@ -206,20 +206,32 @@ void World::strike(Flying f, double reach) {
   reports.insert(reports.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
 
   // 14. The shot record.
+  world::record_shot(*this, f.shooter, f.mount, f.shell.name, f.origin, std::move(result), std::move(owners),
+                     std::move(poses), std::move(segment_units), std::move(event_units));
+}
+
+namespace world {
+
+void record_shot(World& w, std::uint64_t shooter, std::uint64_t mount, std::string shell_name, Vec2 origin,
+                 ShotResult result, std::vector<Owner> owners, std::vector<Pose> poses,
+                 std::vector<std::optional<std::uint64_t>> segment_units,
+                 std::vector<std::optional<std::uint64_t>> event_units) {
   Shot shot;
-  shot.time = time;
-  shot.shooter = f.shooter;
-  shot.mount = f.mount;
-  shot.shell_name = f.shell.name;
-  shot.origin = f.origin;
+  shot.time = w.time;
+  shot.shooter = shooter;
+  shot.mount = mount;
+  shot.shell_name = std::move(shell_name);
+  shot.origin = origin;
   shot.result = std::move(result);
   shot.owners = std::move(owners);
   shot.poses = std::move(poses);
-  shot.unit_poses.reserve(units.size());
-  for (const Unit& u : units) shot.unit_poses.push_back(u.pose);
+  shot.unit_poses.reserve(w.units.size());
+  for (const Unit& u : w.units) shot.unit_poses.push_back(u.pose);
   shot.segment_units = std::move(segment_units);
   shot.event_units = std::move(event_units);
-  shots.push_back(std::move(shot));
+  w.shots.push_back(std::move(shot));
 }
+
+}  // namespace world
 
 }  // namespace sim

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -170,6 +171,12 @@ struct World {
 namespace world {
 // The world's obstacle index when it is current, else one built into scratch.
 const ObstacleIndex& index_for(const World& w, std::optional<ObstacleIndex>& scratch);
+// The record of a strike or a cook-off at the world's present time, with
+// every unit's pose after it, appended to the world's shots.
+void record_shot(World& w, std::uint64_t shooter, std::uint64_t mount, std::string shell_name, Vec2 origin,
+                 ShotResult result, std::vector<Owner> owners, std::vector<Pose> poses,
+                 std::vector<std::optional<std::uint64_t>> segment_units,
+                 std::vector<std::optional<std::uint64_t>> event_units);
 }  // namespace world
 
 TAVROSEL_JSON_DECLARE(World);
