@@ -11,6 +11,7 @@
 #include "sim/core/rng.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/maps/stored_maps.hpp"
+#include "tests/sim/maps/plain_sight.hpp"
 
 namespace sim {
 namespace {
@@ -36,16 +37,6 @@ std::vector<std::pair<Vec2, Vec2>> lines(const Map& m) {
   return out;
 }
 
-bool plain_walk(std::span<const Obstacle> obstacles, Vec2 a, Vec2 b) {
-  double n = std::ceil(2.0 * geom::length(b - a));
-  if (!(n >= 1.0)) n = 1.0;
-  for (double i = 0; i <= n; i += 1.0) {
-    const Vec2 p = i == n ? b : a + (b - a) * (i / n);
-    for (const Obstacle& o : obstacles)
-      if (!o.water && o.contains(p)) return true;
-  }
-  return false;
-}
 
 void BM_SightCrossroads(benchmark::State& state) {
   const Map m = maps::crossroads();
@@ -65,7 +56,7 @@ void BM_SightCrossroadsPlainWalk(benchmark::State& state) {
   std::size_t k = 0;
   for (auto _ : state) {
     const auto& [a, b] = ls[k++ % ls.size()];
-    benchmark::DoNotOptimize(plain_walk(m.obstacles, a, b));
+    benchmark::DoNotOptimize(test::plain_walk(m.obstacles, a, b));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }

@@ -14,6 +14,7 @@
 #include "sim/core/rng.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/world/world.hpp"
+#include "tests/sim/maps/plain_sight.hpp"
 
 namespace sim {
 namespace {
@@ -128,17 +129,6 @@ TEST(BuiltinMaps, WorldFromMap) {
 }
 
 // The indexed sight test answers as the plain walk over every obstacle.
-bool plain_walk(std::span<const Obstacle> obstacles, Vec2 a, Vec2 b) {
-  double n = std::ceil(2.0 * geom::length(b - a));
-  if (!(n >= 1.0)) n = 1.0;
-  for (double i = 0; i <= n; i += 1.0) {
-    const Vec2 p = i == n ? b : a + (b - a) * (i / n);
-    for (const Obstacle& o : obstacles)
-      if (!o.water && o.contains(p)) return true;
-  }
-  return false;
-}
-
 TEST(BuiltinMaps, SightBlocked) {
   for (const Map& m : maps::all()) {
     SCOPED_TRACE(m.name);
@@ -147,7 +137,7 @@ TEST(BuiltinMaps, SightBlocked) {
       const auto draw = [&] { return (rng.unit() * 2.0 - 1.0) * m.half_size; };
       const Vec2 a{draw(), draw()};
       const Vec2 b{draw(), draw()};
-      ASSERT_EQ(Map::sight_blocked(m.obstacles, a, b), plain_walk(m.obstacles, a, b)) << a.x << "," << a.y;
+      ASSERT_EQ(Map::sight_blocked(m.obstacles, a, b), test::plain_walk(m.obstacles, a, b)) << a.x << "," << a.y;
     }
   }
   const Map c = maps::crossroads();
