@@ -9,6 +9,9 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "client/editor/services.hpp"
+#include "sim/design/design.hpp"
+
 namespace client::app::design_files {
 
 namespace fs = std::filesystem;

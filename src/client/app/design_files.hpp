@@ -7,9 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "client/editor/services.hpp"
 #include "sim/core/result.hpp"
-#include "sim/design/design.hpp"
+
+namespace sim {
+struct Blueprint;
+}
+namespace client::editor {
+struct DesignEntry;
+}
 
 namespace client::app::design_files {
 
