@@ -20,7 +20,6 @@ using crew::autoloaded;
 using crew::clip_rounds;
 using crew::entry_holds;
 using crew::entry_shell;
-using crew::hand_time;
 
 // Unloading takes this share of a round's hand-loading time.
 double unload_factor(const Vehicle& v, std::size_t g) { return autoloaded(v, g) ? 0.3 : 0.45; }
@@ -88,7 +87,7 @@ bool Unit::loader_at_breech(std::size_t g) const {
 GunCycle Unit::cycle(std::size_t g) const {
   if (g >= vehicle.guns.size()) return {};
   const bool chosen = g < shells.size() && shells[g];
-  const double b = chosen ? hand_time(*shells[g]) : crew::nominal_load_time(vehicle, g);
+  const double b = chosen ? world::round_load_time(*shells[g]) : crew::nominal_load_time(vehicle, g);
   GunCycle c;
   const Feed& feed = vehicle.guns[g].gun.feed;
   if (const auto* clip_feed = std::get_if<Feed::Clip>(&feed.value)) {
@@ -283,7 +282,7 @@ void Unit::switch_rounds(std::size_t g, const Shell& fresh) {
     } else if (reloading > 0.0) {
       restart = true;
     } else if (s.spent) {
-      s.unload = hand_time(old) * k;
+      s.unload = world::round_load_time(old) * k;
       s.ram = 0.0;
     }
   } else {
@@ -316,13 +315,13 @@ void Unit::switch_rounds(std::size_t g, const Shell& fresh) {
       if (round.name == fresh.name) {
         if (s.unload > 0.0) {
           // Putting it back takes as long as taking it out had.
-          const double back_in = geom::max_num(hand_time(round) * k - s.unload, 0.0);
+          const double back_in = geom::max_num(world::round_load_time(round) * k - s.unload, 0.0);
           s.unload = 0.0;
           s.ram = back_in;
           if (g < reload.size()) reload[g] = back_in;
         }
       } else if (!(s.unload > 0.0)) {
-        s.unload = hand_time(round) * k;
+        s.unload = world::round_load_time(round) * k;
         s.ram = 0.0;
         if (g < reload.size()) reload[g] = 0.0;
       }

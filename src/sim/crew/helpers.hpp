@@ -82,11 +82,6 @@ inline double nominal_load_time(const Vehicle& v, std::size_t g) {
   return mount::loading_time(c, 16000.0 * c * c * c);
 }
 
-// The hand-loading time of a round: its stowed time when it has a stowed
-// mass, else the time for its calibre and mass.
-inline double hand_time(const Shell& s) {
-  return s.round.stowed.mass > 0.0 ? s.round.stowed.hand_loading_time : mount::loading_time(s.diameter, s.mass);
-}
 
 // How fit an able member works: 0.4 + 0.6·min(health, 1).
 inline double fitness(double health) { return 0.4 + 0.6 * geom::min_num(health, 1.0); }

@@ -167,7 +167,7 @@ TEST(GunService, SwitchingUnloadsAndSwitchingBackPutsTheRoundBack) {
   EXPECT_EQ(s.staged_from, (std::pair<std::uint64_t, std::uint64_t>{0, entry_of(second)}));
   ASSERT_EQ(s.back.size(), 1u);
   EXPECT_EQ(s.back[0], (std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>{0, entry_of(first), 2}));
-  const double full = crew::hand_time(first) * 0.45;
+  const double full = world::round_load_time(first) * 0.45;
   EXPECT_EQ(s.unload, full);
   EXPECT_EQ(u.reload[0], 0.0);
   EXPECT_FALSE(u.has_round(0));
