@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/core/json.hpp"
+#include "sim/world/unit.hpp"
 
 namespace sim {
 
@@ -13,6 +14,8 @@ const TeamVision* Vision::team(std::uint8_t t) const {
     if (v.team == t) return &v;
   return nullptr;
 }
+
+bool vision::in_fight(const Unit& unit) { return !unit.is_knocked_out() && !unit.stuck_for_good(); }
 
 TAVROSEL_JSON_DEFINE(FogSettings);
 TAVROSEL_JSON_DEFINE(Sighting);

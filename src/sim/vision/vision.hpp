@@ -74,6 +74,16 @@ struct Vision {
   bool operator==(const Vision&) const = default;
 };
 
+struct Unit;
+
+namespace vision {
+
+// Whether a unit is still in play: not knocked out and not stuck for good (a
+// unit without engines stays in the fight until it is knocked out).
+bool in_fight(const Unit& unit);
+
+}  // namespace vision
+
 TAVROSEL_JSON_DECLARE(FogSettings);
 TAVROSEL_JSON_DECLARE(Sighting);
 TAVROSEL_JSON_DECLARE(TeamVision);
