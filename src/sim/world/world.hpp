@@ -157,6 +157,7 @@ struct World {
 
   // ---- The phases of one step, in order (world.cpp, collisions.cpp, ...) ----
   void rebuild_obstacle_index();  // 1
+  void run_scenario();            // 2
   void run_brains();              // 4
   void update_threat_flags();     // 6
   void advance_units();           // 7
