@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/ai/orders.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/roster/table.hpp"
@@ -62,6 +63,11 @@ struct Battle {
   // One world step, then the rules' requests carried out.
   void step() {
     world.step();
+    carry_out();
+  }
+
+  // What the match does after a world step: the rules' requests.
+  void carry_out() {
     if (!world.scenario) return;
     std::vector<Request> asked = std::move(world.scenario->requests);
     world.scenario->requests.clear();
@@ -70,6 +76,29 @@ struct Battle {
       if (const auto* spawn = std::get_if<Request::Spawn>(&r.value)) bring_in(spawn->spawn);
       if (const auto* back = std::get_if<Request::Respawn>(&r.value)) bring_back(static_cast<std::size_t>(back->unit));
     }
+  }
+
+  // `count` units of team `team` in rows behind the team's spawn points
+  // (14 m apart, where a vehicle fits), facing as the spawns do, of the
+  // designs in turn from `first`.
+  void deploy(const Map& map, std::uint8_t team, std::size_t count, std::span<const StockDesign> designs,
+              std::size_t first, Brain brain) {
+    const std::vector<maps::Spawn>& spawns = map.team_spawns[team];
+    Vec2 base;
+    for (const maps::Spawn& s : spawns) base = base + s.pos * (1.0 / static_cast<double>(spawns.size()));
+    const double facing = spawns.front().facing;
+    const Pose frame{base, facing};
+    std::size_t placed = 0;
+    for (int col = 0; placed < count && col < 40; ++col)
+      for (int k = 0; placed < count && k < 25; ++k) {
+        const int row = k % 2 == 0 ? k / 2 : -(k + 1) / 2;
+        const Vec2 p = frame.to_world({-14.0 * col, 14.0 * row});
+        if (!orders::spot_is_clear(world, p, 6.0)) continue;
+        const StockDesign d = designs[(first + placed) % designs.size()];
+        add(std::string(roster::entry(d).class_name) + " " + std::to_string(team) + "." + std::to_string(placed + 1),
+            team, brain, d, Pose{p, facing});
+        ++placed;
+      }
   }
 
   // Steps until the rules decide the battle, at most `ticks` world steps.

@@ -515,3 +515,42 @@ TEST(UnitRules, AbandonResupplyAndDry) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+// The boss battle in a running world: the boss and its escort come as
+// units of the match, the rules recognise the boss by its name, take its
+// status and send the defenders to flank it.
+TEST(BossBattleInPlay, TheBossComesAndIsFlanked) {
+  test::Battle b;
+  b.world = World::make(150, 4).value();
+  Scenario s;
+  s.zone.radius = 20;
+  BossBattle rules = boss_rules({StockDesign::ScoutCar});
+  rules.phase.value = BossPhase::BuildUp{0.5};
+  rules.options = {Pose{{110, 0}, pi}};
+  s.rules.value = Rules::BossBattle{std::move(rules)};
+  b.world.scenario = std::move(s);
+  b.add("Defender 1", 0, hunter, StockDesign::LightTank, Pose{{-40, 10}, 0.0});
+  b.add("Defender 2", 0, hunter, StockDesign::LightTank, Pose{{-40, -10}, 0.0});
+  while (b.world.tick < 60) b.step();
+  ASSERT_EQ(b.world.units.size(), 4u);
+  EXPECT_EQ(b.world.units[2].name, "Behemoth");
+  EXPECT_EQ(b.world.units[2].vehicle.crew, 26u);
+  EXPECT_EQ(b.world.units[3].name, "Escort 1 (scout car)");
+  const BossBattle& now = *b.world.scenario->rules.boss_battle();
+  EXPECT_EQ(now.boss, std::optional<std::uint64_t>{2});
+  EXPECT_EQ(now.escort_entries.size(), 1u);
+  EXPECT_EQ(now.status.mounts.size(), 10u);
+  EXPECT_GT(now.status.seen_at, 0.5);
+  EXPECT_FALSE(b.world.scenario->outcome);
+  for (const std::size_t d : {0, 1}) {
+    ASSERT_TRUE(b.world.units[d].ai.goal);
+    ASSERT_TRUE(b.world.units[d].ai.goal->flank);
+    EXPECT_EQ(b.world.units[d].ai.goal->flank->target, 2u);
+  }
+}
+
+}  // namespace
+}  // namespace sim
