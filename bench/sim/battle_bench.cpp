@@ -109,11 +109,6 @@ void BM_ColdMaps(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdMaps)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ColdPriceList(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(career::missions::roster_prices());
-}
-BENCHMARK(BM_ColdPriceList)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 void BM_ColdBossDesign(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(roster::boss::battleship());
 }
@@ -124,6 +119,11 @@ void BM_ColdStockVehicles(benchmark::State& state) {
     for (const StockDesign d : roster_designs()) benchmark::DoNotOptimize(test::stock_vehicle(d));
 }
 BENCHMARK(BM_ColdStockVehicles)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ColdPriceList(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(career::missions::roster_prices());
+}
+BENCHMARK(BM_ColdPriceList)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The route graph of one vehicle width on each map, built afresh.
 void BM_ColdRouteGraph(benchmark::State& state) {
