@@ -299,6 +299,7 @@ struct WaveBot {
 };
 
 struct Map;
+struct NavGraph;
 struct Unit;
 struct World;
 
@@ -410,6 +411,11 @@ void abandon(Unit& unit);
 // rack's entries back to their designed counts, every intact tank without a
 // hole filled.
 void resupply(Unit& unit);
+
+// Which of the points a vehicle at `from` has a route to on the graph:
+// NavGraph::route's answer for each, found with one walk over the nodes
+// `from` reaches instead of one search per point.
+std::vector<std::uint8_t> reachable(const NavGraph& graph, Vec2 from, std::span<const Vec2> points);
 
 // ---- Entry points (release.cpp) ----
 

@@ -6,6 +6,7 @@
 // resupplying it between waves and the ammunition test.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -147,6 +148,54 @@ void reveal_raiders(World& world, double now) {
 }
 
 }  // namespace
+
+// ---- Routes to many points --------------------------------------------------------
+
+// A route search from `from` to a point that lies in no grown piece passes
+// over the same pieces whatever the point, so the nodes it can reach are
+// the same for every such point: they are walked once, and a point is
+// reachable when the straight way is open or one of them sees it, as the
+// search finds. A point inside a piece (or a start that is not a finite
+// position) gets the search itself.
+std::vector<std::uint8_t> scenario::reachable(const NavGraph& g, Vec2 from, std::span<const Vec2> points) {
+  std::vector<std::uint8_t> out(points.size(), 0);
+  if (!std::isfinite(from.x) || !std::isfinite(from.y)) {
+    for (std::size_t k = 0; k < points.size(); ++k) out[k] = g.route(from, points[k]).has_value();
+    return out;
+  }
+  const Vec2 start[] = {from};
+  const NavSkips skips = g.skips_for(start);
+  const std::size_t n = g.nodes.size();
+  std::vector<std::uint8_t> seen(n, 0);
+  std::vector<std::size_t> stack;
+  for (std::size_t k = 0; k < n; ++k)
+    if (g.alive[k] && g.open(from, g.nodes[k], skips)) {
+      seen[k] = 1;
+      stack.push_back(k);
+    }
+  while (!stack.empty()) {
+    const std::size_t u = stack.back();
+    stack.pop_back();
+    for (const NavLink& link : g.links[u])
+      if (!seen[link.to]) {
+        seen[link.to] = 1;
+        stack.push_back(link.to);
+      }
+  }
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const Vec2 p = points[k];
+    const Vec2 end[] = {p};
+    const NavSkips own = g.skips_for(end);
+    if (!own.pieces.empty() || !own.extra.empty()) {
+      out[k] = g.route(from, p).has_value();
+      continue;
+    }
+    bool found = g.open(from, p, skips);
+    for (std::size_t m = 0; m < n && !found; ++m) found = seen[m] && g.alive[m] && g.open(g.nodes[m], p, skips);
+    out[k] = found;
+  }
+  return out;
+}
 
 // ---- Unit operations ----------------------------------------------------------
 
@@ -349,8 +398,9 @@ void Scenario::step(World& world) {
     std::vector<Vec2> reachable;
     if (!spots.empty()) {
       const NavGraph& graph = world.nav.graph(world, ai::clearance(u.vehicle));
-      for (const Vec2& s : spots)
-        if (graph.route(centre[i], s)) reachable.push_back(s);
+      const std::vector<std::uint8_t> routes = scenario::reachable(graph, centre[i], spots);
+      for (std::size_t k = 0; k < spots.size(); ++k)
+        if (routes[k]) reachable.push_back(spots[k]);
     }
     const Vec2 spot = reachable.empty() ? zone.pos : reachable[(7 * i) % reachable.size()];
     goal = orders::Goal{zone.pos, zone.radius, spot, hunt, press, flank};

@@ -6,6 +6,8 @@
 
 #include <numbers>
 
+#include "sim/ai/nav_cache.hpp"
+#include "sim/ai/nav_graph.hpp"
 #include "sim/scenario/boss.hpp"
 #include "tests/sim/scenario/battle_fixture.hpp"
 
@@ -550,6 +552,41 @@ TEST(BossBattleInPlay, TheBossComesAndIsFlanked) {
     ASSERT_TRUE(b.world.units[d].ai.goal->flank);
     EXPECT_EQ(b.world.units[d].ai.goal->flank->target, 2u);
   }
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// The goals' reachability test answers as one route search a point would:
+// on Crossroads with a walled-in box added, from starts in the open, beside
+// a wall and inside the box, to points everywhere (inside walls and their
+// margins too).
+TEST(GoalRoutes, ReachableAnswersAsTheRouteSearch) {
+  World w = World::from_map(maps::crossroads(), 1);
+  for (const auto& [c, l, wd] : {std::tuple{Vec2{100, 130}, 40.0, 3.0}, std::tuple{Vec2{100, 100}, 40.0, 3.0},
+                                 std::tuple{Vec2{80, 115}, 3.0, 33.0}, std::tuple{Vec2{120, 115}, 3.0, 33.0}})
+    w.obstacles.push_back(Obstacle::block(c, l, wd, 0, MaterialId{3}));
+  const NavGraph& graph = w.nav.graph(w, 3.0);
+  std::vector<Vec2> points;
+  for (double x = -170; x <= 170; x += 17)
+    for (double y = -170; y <= 170; y += 17) points.push_back({x + 0.3 * y / 17, y});
+  points.push_back({100, 115});
+  points.push_back({-126, 0});
+  std::size_t yes = 0;
+  for (const Vec2 from : {Vec2{-150, 0}, Vec2{-124.5, 10}, Vec2{100, 115}, Vec2{0, 0}}) {
+    const std::vector<std::uint8_t> fast = scenario::reachable(graph, from, points);
+    ASSERT_EQ(fast.size(), points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      ASSERT_EQ(static_cast<bool>(fast[k]), graph.route(from, points[k]).has_value())
+          << "from (" << from.x << ", " << from.y << ") to (" << points[k].x << ", " << points[k].y << ")";
+      yes += fast[k];
+    }
+  }
+  EXPECT_GT(yes, points.size());
+  EXPECT_LT(yes, 4 * points.size());
 }
 
 }  // namespace
