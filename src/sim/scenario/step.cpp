@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <numbers>
 
 #include <fmt/format.h>
@@ -151,12 +152,12 @@ void reveal_raiders(World& world, double now) {
 
 // ---- Routes to many points --------------------------------------------------------
 
-// A route search from `from` to a point that lies in no grown piece passes
-// over the same pieces whatever the point, so the nodes it can reach are
-// the same for every such point: they are walked once, and a point is
-// reachable when the straight way is open or one of them sees it, as the
-// search finds. A point inside a piece (or a start that is not a finite
-// position) gets the search itself.
+// A route search from `from` finds the point when the straight way is open
+// or a node it reaches sees the point; the nodes it reaches are those of
+// the linked groups it sees a live node of from `from`. The groups and what
+// `from` sees of them are worked out once for all the points, and a point
+// is then a few sight tests. A start or a point that is not a finite
+// position gets the search itself.
 std::vector<std::uint8_t> scenario::reachable(const NavGraph& g, Vec2 from, std::span<const Vec2> points) {
   std::vector<std::uint8_t> out(points.size(), 0);
   if (!std::isfinite(from.x) || !std::isfinite(from.y)) {
@@ -166,32 +167,67 @@ std::vector<std::uint8_t> scenario::reachable(const NavGraph& g, Vec2 from, std:
   const Vec2 start[] = {from};
   const NavSkips skips = g.skips_for(start);
   const std::size_t n = g.nodes.size();
-  std::vector<std::uint8_t> seen(n, 0);
+  // The nodes fall into groups joined by links (a link stands at both of
+  // its ends); the search from `from` reaches every node of each group one
+  // of whose live nodes it sees. Nodes are tried nearest first, and a group
+  // once seen is not tried again, so a battlefield of one great group costs
+  // a few sight tests and the small enclosed ones a test a node.
+  constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> group(n, none);
+  std::size_t groups = 0;
   std::vector<std::size_t> stack;
-  for (std::size_t k = 0; k < n; ++k)
-    if (g.alive[k] && g.open(from, g.nodes[k], skips)) {
-      seen[k] = 1;
-      stack.push_back(k);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (group[k] != none) continue;
+    group[k] = groups;
+    stack.push_back(k);
+    while (!stack.empty()) {
+      const std::size_t u = stack.back();
+      stack.pop_back();
+      for (const NavLink& link : g.links[u])
+        if (group[link.to] == none) {
+          group[link.to] = groups;
+          stack.push_back(link.to);
+        }
     }
-  while (!stack.empty()) {
-    const std::size_t u = stack.back();
-    stack.pop_back();
-    for (const NavLink& link : g.links[u])
-      if (!seen[link.to]) {
-        seen[link.to] = 1;
-        stack.push_back(link.to);
-      }
+    ++groups;
   }
+  std::vector<std::pair<double, std::size_t>> order;
+  order.reserve(n);
+  for (std::size_t k = 0; k < n; ++k)
+    if (g.alive[k]) order.push_back({geom::length(g.nodes[k] - from), k});
+  std::sort(order.begin(), order.end());
+  std::vector<std::uint8_t> group_seen(groups, 0);
+  for (const auto& [d, k] : order)
+    if (!group_seen[group[k]] && g.open(from, g.nodes[k], skips)) group_seen[group[k]] = 1;
+  // Per point: a point inside a grown piece passes over that piece too, so
+  // from `from` it may see groups more (never fewer); the nodes near the
+  // point are the likeliest to see it and are tried first.
+  std::vector<std::pair<double, std::size_t>> by_distance;
+  by_distance.reserve(n);
   for (std::size_t k = 0; k < points.size(); ++k) {
     const Vec2 p = points[k];
-    const Vec2 end[] = {p};
-    const NavSkips own = g.skips_for(end);
-    if (!own.pieces.empty() || !own.extra.empty()) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
       out[k] = g.route(from, p).has_value();
       continue;
     }
-    bool found = g.open(from, p, skips);
-    for (std::size_t m = 0; m < n && !found; ++m) found = seen[m] && g.alive[m] && g.open(g.nodes[m], p, skips);
+    const Vec2 end[] = {p};
+    const NavSkips own = g.skips_for(end);
+    const bool plain = own.pieces.empty() && own.extra.empty();
+    const Vec2 ends[] = {from, p};
+    const NavSkips both = plain ? skips : g.skips_for(ends);
+    std::vector<std::uint8_t> seen = group_seen;
+    if (!plain)
+      for (const auto& [d, m] : order)
+        if (!seen[group[m]] && g.open(from, g.nodes[m], both)) seen[group[m]] = 1;
+    bool found = g.open(from, p, both);
+    if (!found) {
+      by_distance.clear();
+      for (std::size_t m = 0; m < n; ++m)
+        if (g.alive[m] && seen[group[m]]) by_distance.push_back({geom::length(g.nodes[m] - p), m});
+      std::sort(by_distance.begin(), by_distance.end());
+      for (std::size_t r = 0; r < by_distance.size() && !found; ++r)
+        found = g.open(g.nodes[by_distance[r].second], p, both);
+    }
     out[k] = found;
   }
   return out;

@@ -575,8 +575,15 @@ TEST(GoalRoutes, ReachableAnswersAsTheRouteSearch) {
     for (double y = -170; y <= 170; y += 17) points.push_back({x + 0.3 * y / 17, y});
   points.push_back({100, 115});
   points.push_back({-126, 0});
+  // Close round every obstacle, inside its grown margin or just outside it.
+  for (const Obstacle& o : w.obstacles)
+    for (int k = 0; k < 8; ++k) {
+      const double a = k * pi / 4;
+      const double r = 0.5 * std::max(o.length, o.width) + 1.0 + 0.7 * (k % 4);
+      points.push_back({o.pos.x + r * std::cos(a), o.pos.y + r * std::sin(a)});
+    }
   std::size_t yes = 0;
-  for (const Vec2 from : {Vec2{-150, 0}, Vec2{-124.5, 10}, Vec2{100, 115}, Vec2{0, 0}}) {
+  for (const Vec2 from : {Vec2{-150, 0}, Vec2{-124.5, 10}, Vec2{100, 115}, Vec2{0, 0}, Vec2{-14, 3}}) {
     const std::vector<std::uint8_t> fast = scenario::reachable(graph, from, points);
     ASSERT_EQ(fast.size(), points.size());
     for (std::size_t k = 0; k < points.size(); ++k) {
@@ -586,7 +593,7 @@ TEST(GoalRoutes, ReachableAnswersAsTheRouteSearch) {
     }
   }
   EXPECT_GT(yes, points.size());
-  EXPECT_LT(yes, 4 * points.size());
+  EXPECT_LT(yes, 5 * points.size());
 }
 
 }  // namespace
