@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
+
+#include "sim/automation/motion.hpp"
 
 #include "sim/automation/build.hpp"
 #include "sim/core/maths.hpp"
@@ -55,6 +58,50 @@ bool at_stop_of(const CartState& cart, const CompiledRail& rail, std::size_t sto
 }
 
 }  // namespace
+
+namespace automation {
+
+DoorwayPlan plan_doorways(double at, double x, double share, std::span<const RailDoor> doorways,
+                          std::span<const double> openings) {
+  const auto shut = [&](std::size_t d) { return d >= openings.size() || openings[d] < door::fully_open; };
+  DoorwayPlan plan{x, {}};
+  std::optional<double> halt;
+  for (const RailDoor& rd : doorways) {
+    const double lo = rd.from - door_margin;
+    const double hi = rd.to + door_margin;
+    const bool crosses = x > at ? (at <= lo && lo < x) : (x < hi && hi <= at);
+    const bool inside = lo < at && at < hi;
+    const double gap = at < x ? lo - at : at - hi;
+    if (share > 0.0 && (inside || (crosses && gap <= door_ask)) &&
+        std::find(plan.asked.begin(), plan.asked.end(), rd.door) == plan.asked.end())
+      plan.asked.push_back(rd.door);
+    if (crosses && shut(rd.door)) {
+      const double h = at < x ? lo - door_gap : hi + door_gap;
+      if (!halt || (at < x ? h < *halt : h > *halt)) halt = h;
+    }
+  }
+  if (halt) {
+    const double h = *halt;
+    if ((x > at && x > h) || (x < at && h > x)) plan.target = (x - at) * (h - at) > 0.0 ? h : at;
+  }
+  return plan;
+}
+
+std::pair<double, double> cart_motion(double at, double speed, double x, double mass, double share, double length) {
+  const double e = x - at;
+  if (std::abs(e) < at_stop && std::abs(speed) < 1e-9) return {x, 0.0};
+  const double m = geom::max_num(mass, 150.0);
+  const double accel = 300.0 / m;
+  const double top = 1.5 * std::sqrt(150.0 / m) * share;
+  const double brake = std::sqrt(2.0 * accel * std::abs(e) + (accel * dt) * (accel * dt)) - accel * dt;
+  const double wanted = geom::min_num(top, geom::max_num(brake, geom::min_num(top, 0.05))) * sign_of(e);
+  speed = wanted > speed ? geom::min_num(speed + accel * dt, wanted) : geom::max_num(speed - accel * dt, wanted);
+  const double step = speed * dt;
+  if (std::abs(step) >= std::abs(e) && e * step > 0.0) return {x, 0.0};
+  return {std::clamp(at + step, 0.0, geom::max_num(length, 0.0)), speed};
+}
+
+}  // namespace automation
 
 double Unit::load_mass(const std::optional<Load>& load) const {
   if (!load) return 0.0;
@@ -274,6 +321,7 @@ void Unit::run_machinery(double power) {
 
   // 5. Carts, in rail order, after all arms.
   const AutomationLayout* layout = has_doors ? &automation::layout(vehicle) : nullptr;
+  std::vector<double> openings;  // how far each door is open, once a cart needs it
   for (std::size_t c = 0; c < carts_n; ++c) {
     CartState& cart = state.carts[c];
     const CompiledRail& rail = vehicle.rails[c];
@@ -294,46 +342,14 @@ void Unit::run_machinery(double power) {
     }
 
     if (layout && c < layout->rail_doors.size()) {
-      const double at = cart.at;
-      std::optional<double> halt;
-      for (const RailDoor& rd : layout->rail_doors[c]) {
-        const double lo = rd.from - door_margin;
-        const double hi = rd.to + door_margin;
-        const bool up = x > at;
-        const bool crosses = up ? (at <= lo && lo < x) : (x < hi && hi <= at);
-        const bool inside = lo < at && at < hi;
-        const double gap = at < x ? lo - at : at - hi;
-        if (share > 0.0 && (inside || (crosses && gap <= door_ask))) ask_door(*this, rd.door, DoorUser{DoorUser::Cart{c}});
-        if (crosses && door_shut(*this, rd.door)) {
-          const double h = at < x ? lo - door_gap : hi + door_gap;
-          if (!halt || (at < x ? h < *halt : h > *halt)) halt = h;
-        }
-      }
-      if (halt) {
-        const double h = *halt;
-        if ((x > at && x > h) || (x < at && h > x)) x = (x - at) * (h - at) > 0.0 ? h : at;
-      }
+      if (openings.empty()) openings = door_openings();
+      const automation::DoorwayPlan plan = automation::plan_doorways(cart.at, x, share, layout->rail_doors[c], openings);
+      for (std::size_t d : plan.asked) ask_door(*this, d, DoorUser{DoorUser::Cart{c}});
+      x = plan.target;
     }
-
-    const double e = x - cart.at;
-    if (std::abs(e) < at_stop && std::abs(cart.speed) < 1e-9) {
-      cart.at = x;
-      cart.speed = 0.0;
-      continue;
-    }
-    const double accel = 300.0 / mass;
-    const double top = 1.5 * std::sqrt(150.0 / mass) * share;
-    const double brake = std::sqrt(2.0 * accel * std::abs(e) + (accel * dt) * (accel * dt)) - accel * dt;
-    const double wanted = geom::min_num(top, geom::max_num(brake, geom::min_num(top, 0.05))) * sign_of(e);
-    cart.speed = wanted > cart.speed ? geom::min_num(cart.speed + accel * dt, wanted)
-                                     : geom::max_num(cart.speed - accel * dt, wanted);
-    const double step = cart.speed * dt;
-    if (std::abs(step) >= std::abs(e) && e * step > 0.0) {
-      cart.at = x;
-      cart.speed = 0.0;
-    } else {
-      cart.at = std::clamp(cart.at + step, 0.0, geom::max_num(rail.length, 0.0));
-    }
+    const bool stands = std::abs(x - cart.at) < at_stop && std::abs(cart.speed) < 1e-9;
+    std::tie(cart.at, cart.speed) = automation::cart_motion(cart.at, cart.speed, x, mass, share, rail.length);
+    if (stands) continue;  // a cart standing at its target draws nothing
     state.power_used += cart_cost(mass) * share;
   }
 }
