@@ -87,6 +87,9 @@ struct Grouping {
 
 struct ArmStatus;
 struct CartStatus;
+struct MendStatus;
+struct RepairStatus;
+struct StoreStatus;
 struct CrewLayout;
 struct Floors;
 struct Joint;
@@ -241,6 +244,16 @@ struct Unit {
   void set_scrap(double kg);
   // The engines' output this step, W: 0 with limited fuel used up.
   double power_generated() const;
+  // The repairs under way, when able crew have parts to repair and scrap (or
+  // a bin to mend) to work with.
+  std::optional<RepairStatus> repair_status() const;
+  // The holes still to mend, when there are any.
+  std::optional<MendStatus> mend_status() const;
+  // What stops or does the mending of the part's holes: "mending", "no crew",
+  // "waiting" or "no scrap"; none when it has none left to mend.
+  std::optional<std::string> holes_note(const Part& part) const;
+  // The stores as the heads-up display shows them.
+  StoreStatus store_status() const;
 
   // ---- Ammunition (ammunition.cpp) ----
   // The rounds gun g may be switched to.

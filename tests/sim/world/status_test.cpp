@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "sim/world/unit_status.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
 namespace sim {
@@ -162,6 +163,87 @@ TEST(UnitStatus, EnginePowerFallsWithWearAndHoles) {
   u.engines[0].broken = false;
   u.stores.fuel.assign(u.stores.fuel.size(), 0.0);
   EXPECT_DOUBLE_EQ(u.power_generated(), 0.0);
+}
+
+// The index of a part in the vehicle's part list.
+std::size_t part_index(const Unit& u, const Part& part) {
+  std::size_t k = 0;
+  while (k < u.vehicle.parts.size() && !(u.vehicle.parts[k] == part)) ++k;
+  return k;
+}
+
+TEST(UnitStatus, HolesNoteSaysWhatTheMendingWaitsFor) {
+  Unit u = tank();
+  const Part engine{Part::Engine{0}};
+  const std::size_t k = part_index(u, engine);
+  ASSERT_LT(k, u.vehicle.parts.size());
+  EXPECT_FALSE(u.holes_note(engine));
+  u.wounds[k] = {Wound{{0, 0}, {0.1, 0}, 0.02}};
+  u.wound_litres[k] = {1e-10};  // all but mended
+  EXPECT_FALSE(u.holes_note(engine));
+  u.wound_litres[k] = {0.5};
+  u.scrap = 0.0;
+  EXPECT_EQ(u.holes_note(engine), "no scrap");
+  u.scrap = 5.0;
+  EXPECT_EQ(u.holes_note(engine), "waiting");
+  u.crew = 0;
+  EXPECT_EQ(u.holes_note(engine), "no crew");
+  u.crew = u.vehicle.crew;
+  u.crew_members[0].task = Task{Task::Mend{k, Thing{Thing::Engine{0}}}};
+  EXPECT_EQ(u.holes_note(engine), "mending");
+
+  // 0.5 L in an engine: 20 s of work and 2 kg of scrap.
+  const std::optional<MendStatus> m = u.mend_status();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->litres, 0.5);
+  EXPECT_EQ(m->holes, 1u);
+  EXPECT_DOUBLE_EQ(m->scrap_needed, 2.0);
+  EXPECT_FALSE(m->short_of_scrap);
+  u.wound_litres[k] = {0.0};
+  EXPECT_FALSE(u.mend_status());
+}
+
+TEST(UnitStatus, RepairStatusNeedsCrewScrapAndSomethingToRepair) {
+  Unit u = tank();
+  u.scrap = 20.0;
+  EXPECT_FALSE(u.repair_status());  // nothing to repair
+  u.guns[0].health = 0.5;
+  const std::optional<RepairStatus> r = u.repair_status();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->parts, 1u);
+  EXPECT_FALSE(r->broken);
+  EXPECT_EQ(r->progress, 0.0);
+  u.repair_goal = 80.0;
+  EXPECT_DOUBLE_EQ(u.repair_status()->progress, 0.5);
+  u.scrap = 0.0;
+  EXPECT_FALSE(u.repair_status());
+  u.scrap = 20.0;
+  u.crew = 0;
+  EXPECT_FALSE(u.repair_status());
+}
+
+TEST(UnitStatus, StoreStatusCountsFuelRoundsAndRacks) {
+  Unit u = tank();
+  StoreStatus s = u.store_status();
+  ASSERT_EQ(s.tanks.size(), u.vehicle.tanks.size());
+  ASSERT_EQ(s.racks.size(), u.vehicle.racks.size());
+  EXPECT_TRUE(std::isinf(s.minutes_left));  // not burning, leaking or driving
+  EXPECT_DOUBLE_EQ(s.fraction, 1.0);
+  for (const RoundCount& c : s.rounds) EXPECT_EQ(c.total, c.usable);
+  u.stores.burn_rate = 0.5;
+  s = u.store_status();
+  EXPECT_DOUBLE_EQ(s.minutes_left, s.fuel / 0.5 / 60.0);
+  // A broken rack's rounds are counted but not usable.
+  ASSERT_FALSE(u.stores.racks.empty());
+  u.stores.racks[0].broken = true;
+  s = u.store_status();
+  for (const RoundCount& c : s.racks[0].loads) EXPECT_EQ(c.usable, 0u);
+  EXPECT_TRUE(s.racks[0].broken);
+  // Without tanks the fuel is not limited and nothing runs out.
+  Unit bare = tank();
+  bare.stores.fuel_limited = false;
+  bare.stores.burn_rate = 1.0;
+  EXPECT_TRUE(std::isinf(bare.store_status().minutes_left));
 }
 
 }  // namespace
