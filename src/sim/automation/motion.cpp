@@ -162,7 +162,7 @@ void Unit::run_machinery(double power) {
   state.power_used = 0.0;
 
   const std::vector<double> angles = mount_angles();
-  std::optional<std::vector<WallSegment>> walls;  // worked out for the first swing that needs them
+  std::optional<std::vector<WallSegment>> walls;  // at these mount angles, once an arm needs them
   const bool has_doors = !vehicle.doors.empty();
 
   // 2. Arms, in index order.
@@ -195,7 +195,8 @@ void Unit::run_machinery(double power) {
       continue;
     }
     const Spot& target = arm.holding ? to : from;
-    const auto touch = vehicle.arm_touch(a, target, angles);
+    if (!walls) walls = vehicle.boom_walls(angles);
+    const auto touch = vehicle.arm_touch_with(a, target, angles, std::span<const WallSegment>(*walls));
     if (!touch) {
       wait();
       continue;
@@ -209,7 +210,6 @@ void Unit::run_machinery(double power) {
     const double folded =
         geom::max_num(geom::min_num(geom::min_num(rating.pedestal_half_width, arm.hand), touch->distance) - 0.002, 0.0);
     if (swings) {
-      if (!walls) walls = vehicle.boom_walls(angles);
       const auto meets = [&](double sweep) {
         for (const WallSegment& w : *walls)
           if (door::segment_meets_pie(spec.pos, folded, arm.angle, sweep, w.first, w.second)) return true;
