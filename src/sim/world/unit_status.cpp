@@ -142,12 +142,9 @@ StoreStatus Unit::store_status() const {
         ts.leak = std::sqrt(geom::min_num(ts.litres / ts.capacity, 1.0)) * hole * 0.2 * 1000.0;
     }
     ts.burning = burns(stores, Store{Store::Tank{i}});
-    s.fuel += ts.litres;
     s.capacity += ts.capacity;
     s.tanks.push_back(std::move(ts));
   }
-  // The fuel held is that of the stores, tanks or not.
-  s.fuel = 0.0;
   for (double f : stores.fuel) s.fuel += f;
 
   const std::vector<double> angles = mount_angles();
