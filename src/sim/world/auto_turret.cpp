@@ -129,9 +129,9 @@ AutoGunner think(const World& w, const Mount& me, AutoGunner g, bool hold_fire) 
       new_error(w.seed, me.unit, m, g);
     }
     // The weak-spot choice of an aim point on the target belongs to the
-    // computer gunners' aiming; without it the mount lays on the target's
-    // centre of mass.
-    if (!g.target) g.choice.reset();
+    // computer gunners' aiming; without one for this target the mount lays
+    // on its centre of mass.
+    if (g.choice && (!g.target || g.choice->target != *g.target)) g.choice.reset();
     g.next_think = now + think_every - 1e-9;
   }
   if (!g.target) {
