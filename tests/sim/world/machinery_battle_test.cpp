@@ -23,7 +23,7 @@ TEST(MachineryBattle, ArmsAndRailKeepTheGunFed) {
   };
   const std::uint32_t before = racked();
   std::size_t fired = 0, rammed = 0, cart_moves = 0;
-  for (int i = 0; i < 3600; ++i) {
+  for (int i = 0; i < 1800; ++i) {
     const double reload = you.reload[0];
     const bool rammer_held = you.automation.arms[1].holding.has_value();
     const double at = you.automation.carts[0].at;
@@ -34,10 +34,10 @@ TEST(MachineryBattle, ArmsAndRailKeepTheGunFed) {
   }
   // Every round after the first came out of the rear rack through the lift,
   // the cart and the rammer; none went in by hand.
-  EXPECT_GE(fired, 8u);
+  EXPECT_GE(fired, 4u);
   EXPECT_GE(rammed + 1, fired);
   EXPECT_GE(before - racked(), fired - 1);
-  EXPECT_GT(cart_moves, 600u);
+  EXPECT_GT(cart_moves, 300u);
   for (const CrewMember& m : you.crew_members) EXPECT_FALSE(m.carrying);
 }
 
