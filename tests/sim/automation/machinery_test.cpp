@@ -106,6 +106,39 @@ TEST(Machinery, ALoadedArmSwingsSlowerAndPutsDownInItsTime) {
   EXPECT_EQ(arm.busy, 0.0);
 }
 
+// The boom walls of the unit's vehicle replaced by these (hull frame).
+void walls_of(Unit& u, std::vector<WallSegment> walls) {
+  auto cache = std::make_shared<OnceCache<std::vector<std::vector<WallSegment>>>>();
+  cache->get([&] { return std::vector<std::vector<WallSegment>>{std::move(walls)}; });
+  u.vehicle.boom_walls_cache = cache;
+}
+
+TEST(Machinery, AFullCircleArmBlockedTheShortWaySwingsTheLongWay) {
+  // The lift turns from 0 towards its rack at -π/2; a wall by its pedestal
+  // at -π/4 blocks that way round.
+  Unit open = casemate();
+  walls_of(open, {});
+  open.run_machinery(1e6);
+  EXPECT_LT(open.automation.arms[0].angle, 0.0);  // unblocked, the short way
+  for (const double arc : {automation::full_circle, 3.3}) {
+    Unit u = casemate();
+    const Vec2 pos = u.vehicle.arms[0].pos;
+    const Vec2 d{std::sqrt(0.5), -std::sqrt(0.5)};
+    walls_of(u, {{pos + d * 0.03, pos + d * 0.1}});
+    u.vehicle.arms[0].arc = arc;
+    ASSERT_EQ(u.automation.arms[0].angle, 0.0);
+    u.run_machinery(1e6);
+    const ArmState& lift = u.automation.arms[0];
+    if (arc == automation::full_circle) {
+      EXPECT_EQ(lift.phase, ArmPhase::swinging);
+      EXPECT_GT(lift.angle, 0.0);  // the long way, counter-clockwise
+    } else {
+      EXPECT_EQ(lift.phase, ArmPhase::waiting);
+      EXPECT_EQ(lift.angle, 0.0);
+    }
+  }
+}
+
 TEST(Machinery, ABreechTakesARoundOnlyWhenEmptyAndReloaded) {
   Unit u = casemate();
   u.gun_service[0].breech = Breech{Breech::Empty{}};
