@@ -1,9 +1,10 @@
 // Whole battles, the simulation's headline figure: N computer-driven units
 // of the stock roster in two teams fighting over a map's zone (an attack
 // and defence with no time limit, the fallen brought back as the match
-// does), stepped after a warm-up of two seconds of battle; ticks per second,
-// the median, 99th percentile and longest tick, the time of each phase of
-// the world step against N, the costs paid once (maps, price list, boss
+// does), stepped after a warm-up of two seconds of battle, fog of war off
+// and on; ticks per second, the median, 99th percentile and longest tick,
+// the time of each phase of the world step against N, the costs paid once
+// (maps, price list, boss
 // design, stock vehicles, route graphs) apart, and the same end checksum
 // from every run and from battles stepped on threads at once.
 //
@@ -48,10 +49,12 @@ const std::vector<Map>& all_maps() {
   return m;
 }
 
-// N units, half a side, team 1 attacking the map's first objective.
-test::Battle make_battle(const Map& map, std::size_t n, AiSkill skill) {
+// N units, half a side, team 1 attacking the map's first objective; fog of
+// war with the standard settings when asked.
+test::Battle make_battle(const Map& map, std::size_t n, AiSkill skill, bool fog = false) {
   test::Battle b;
   b.world = World::from_map(map, seed);
+  if (fog) b.world.enable_fog(FogSettings{});
   Scenario s;
   if (!map.objectives.empty()) {
     s.zone.pos = map.objectives.front().centre;
@@ -138,24 +141,25 @@ BENCHMARK(BM_ColdRouteGraph)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 // ---- Steady battles -------------------------------------------------------------
 
-// Arguments: map index, N, skill (1 Normal, 2 Hard).
+// Arguments: map index, N, skill (1 Normal, 2 Hard), fog (0 off, 1 on).
 void BM_Battle(benchmark::State& state) {
   const Map& map = all_maps()[static_cast<std::size_t>(state.range(0))];
   const auto n = static_cast<std::size_t>(state.range(1));
   const auto skill = static_cast<AiSkill>(state.range(2));
+  const bool fog = state.range(3) != 0;
   Ticks t;
   std::size_t units = 0;
   for (auto _ : state) {
-    test::Battle b = make_battle(map, n, skill);
+    test::Battle b = make_battle(map, n, skill, fog);
     units = b.world.units.size();
     t = run(b);
   }
   report(state, t, units);
 }
 BENCHMARK(BM_Battle)
-    ->ArgNames({"map", "n", "skill"})
-    ->ArgsProduct({{0}, {2, 8, 16, 32, 64}, {1, 2}})
-    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7}, {16}, {1}})
+    ->ArgNames({"map", "n", "skill", "fog"})
+    ->ArgsProduct({{0}, {2, 8, 16, 32, 64}, {1, 2}, {0, 1}})
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7}, {16}, {1}, {0}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -186,30 +190,38 @@ BENCHMARK(BM_BattlesOnThreads)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 // The world step phase by phase, as World::step runs them. Checked first
 // against World::step itself: a step that gained or lost a phase makes the
 // breakdown stop with an error instead of measuring something else.
-using Phase = void (World::*)();
+using Phase = void (*)(World&);
 struct Named {
   const char* name;
   Phase phase;
 };
 constexpr Named phases[] = {
-    {"obstacle_index", &World::rebuild_obstacle_index}, {"scenario", &World::run_scenario},
-    {"brains", &World::run_brains},                     {"threat_flags", &World::update_threat_flags},
-    {"advance", &World::advance_units},                 {"fires", &World::burn},
-    {"wrecks", &World::clear_wrecks},                   {"collisions", &World::resolve_collisions},
-    {"shells", &World::fly_shells},                     {"guns", &World::fire_guns},
-    {"clock", &World::advance_clock},
+    {"obstacle_index", [](World& w) { w.rebuild_obstacle_index(); }},
+    {"scenario", [](World& w) { w.run_scenario(); }},
+    {"vision", [](World& w) { w.look(false); }},
+    {"brains", [](World& w) { w.run_brains(); }},
+    {"auto_turrets", [](World& w) { w.update_auto_turrets(); }},
+    {"threat_flags", [](World& w) { w.update_threat_flags(); }},
+    {"advance", [](World& w) { w.advance_units(); }},
+    {"fires", [](World& w) { w.burn(); }},
+    {"wrecks", [](World& w) { w.clear_wrecks(); }},
+    {"collisions", [](World& w) { w.resolve_collisions(); }},
+    {"shells", [](World& w) { w.fly_shells(); }},
+    {"guns", [](World& w) { w.fire_guns(); }},
+    {"clock", [](World& w) { w.advance_clock(); }},
 };
+constexpr std::size_t advance_phase = 6;
 
 void BM_BattlePhases(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  test::Battle b = make_battle(all_maps()[0], n, AiSkill::Normal);
+  test::Battle b = make_battle(all_maps()[0], n, AiSkill::Normal, state.range(1) != 0);
   for (std::uint64_t t = 0; t < warm_up; ++t) b.step();
   {
     test::Battle whole = b;
     test::Battle parts = b;
     for (int t = 0; t < 30; ++t) {
       whole.step();
-      for (const Named& p : phases) (parts.world.*p.phase)();
+      for (const Named& p : phases) p.phase(parts.world);
       parts.carry_out();
     }
     if (checksum::hash_of(whole.world) != checksum::hash_of(parts.world)) {
@@ -222,7 +234,7 @@ void BM_BattlePhases(benchmark::State& state) {
   for (auto _ : state) {
     for (std::uint64_t t = 0; t < measured / 2; ++t) {
       for (std::size_t k = 0; k < std::size(phases); ++k) {
-        if (phases[k].phase == &World::advance_units) {
+        if (k == advance_phase) {
           // The crew's part of the advance, measured on copies of the units
           // as they stand before it.
           std::vector<Unit> copies;
@@ -233,7 +245,7 @@ void BM_BattlePhases(benchmark::State& state) {
           crew += ms_since(c);
         }
         const Clock::time_point start = Clock::now();
-        (b.world.*phases[k].phase)();
+        phases[k].phase(b.world);
         ms[k] += ms_since(start);
       }
       b.carry_out();
@@ -248,8 +260,11 @@ void BM_BattlePhases(benchmark::State& state) {
   state.counters["crew_tick_us"] = 1000.0 * crew / ticks;
   state.counters["tick_us"] = 1000.0 * total / ticks;
 }
-BENCHMARK(BM_BattlePhases)->ArgName("n")->Arg(2)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_BattlePhases)
+    ->ArgNames({"n", "fog"})
+    ->ArgsProduct({{2, 8, 16, 32, 64}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sim

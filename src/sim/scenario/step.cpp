@@ -77,29 +77,6 @@ double half_extent(const Vehicle& v, bool along_x) {
   return h;
 }
 
-// Scrap into the unit's intact bins in order up to each one's capacity, or
-// for a vehicle without bins into its loose scrap up to what it carries;
-// what does not fit is lost.
-void add_scrap(Unit& u, double kg) {
-  if (!(kg > 0.0)) return;
-  const Vehicle& v = u.vehicle;
-  if (v.scrap_bins.empty()) {
-    const double cap = u.stores.scrap_limited ? 0.0 : geom::max_num(v.scrap, 0.0);
-    if (u.scrap < cap) u.scrap = geom::min_num(u.scrap + kg, cap);
-    return;
-  }
-  const std::size_t n = std::min({v.scrap_bins.size(), u.stores.scrap.size(), u.stores.scrap_bins.size()});
-  for (std::size_t b = 0; b < n && kg > 0.0; ++b) {
-    if (u.stores.scrap_bins[b].broken) continue;
-    const double cap = v.scrap_bins[b].scrap_capacity();
-    double& held = u.stores.scrap[b];
-    if (held >= cap) continue;
-    const double now = geom::min_num(held + kg, cap);
-    kg -= now - held;
-    held = now;
-  }
-}
-
 // The fixed rules' reading of a rule record: which branch runs.
 enum class Kind { Wave, Attack, Boss };
 
@@ -240,8 +217,7 @@ Vec2 scenario::body_point(const Unit& unit) { return unit.com(); }
 void scenario::abandon(Unit& u) {
   u.brain = Brain{Brain::Dummy{}};
   u.controls = Controls{};
-  u.scrap = 0.0;
-  for (double& s : u.stores.scrap) s = 0.0;
+  u.set_scrap(0.0);
   for (Component& e : u.engines) e = Component{0.0, true};
 }
 
@@ -252,9 +228,9 @@ void scenario::resupply(Unit& u) {
     double room = 0.0;
     for (std::size_t b = 0; b < v.scrap_bins.size() && b < st.scrap_bins.size(); ++b)
       if (!st.scrap_bins[b].broken) room += v.scrap_bins[b].scrap_capacity();
-    add_scrap(u, room);
+    u.add_scrap(room);
   } else {
-    add_scrap(u, st.scrap_limited ? 0.0 : geom::max_num(v.scrap, 0.0));
+    u.add_scrap(st.scrap_limited ? 0.0 : geom::max_num(v.scrap, 0.0));
   }
   for (std::size_t r = 0; r < v.racks.size() && r < st.racks.size() && r < st.rounds.size(); ++r) {
     if (st.racks[r].broken) continue;
@@ -399,7 +375,7 @@ void Scenario::step(World& world) {
   if (n > 0 && teams_present < 2 && zone.owner) {
     for (std::size_t i = 0; i < n; ++i)
       if (world.units[i].team == *zone.owner && playing[i] && geom::length(centre[i] - zone.pos) <= zone.radius)
-        add_scrap(world.units[i], holder_scrap);
+        world.units[i].add_scrap(holder_scrap);
   }
 
   // 6. Goals of the computer commanders: the zone, a spot in it they can
