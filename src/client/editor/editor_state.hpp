@@ -103,6 +103,7 @@ class EditorState {
   std::optional<MachineDrag> machine_drag;
   std::optional<PartDrag> part_drag;  // the drag of one part in progress
   std::optional<DoorDrag> door_drag;
+  std::optional<ResizeDrag> resize_drag;  // a size handle being dragged
   std::optional<std::pair<FittingKind, std::size_t>> part;  // the selected fitting
   std::optional<std::string> pending_note;  // a sentence for the status line; the application takes it
   double grid_step = 0.1;     // m; grid spacing for snapping
@@ -231,11 +232,43 @@ class EditorState {
   bool turn_selected(double degrees);
   bool nudge(std::int32_t dx, std::int32_t dy);
 
-  // ---- Sizing (resize.cpp) ----
-  // The selected part that size handles and typed sizes apply to.
+  // ---- Sizing (resize.cpp, resize_drag.cpp, typed_size.cpp, size_figures.cpp) ----
+  // The selected part that size handles and typed sizes apply to; while a
+  // resize drag lasts, the dragged part.
   std::optional<std::pair<Picked, PartKind>> sizable() const;
   // The part's mirror twin, only while `symmetry` is on.
   std::optional<Picked> find_twin(const Picked& part) const;
+  // The sizable part's handles for a view of `s` points per metre.
+  std::optional<SizeHandles> size_handles(double s) const;
+  std::optional<GunFrame> gun_frame(std::size_t mount, std::size_t slot) const;
+  // Starts a resize drag of the sizable part by one of its handles; false
+  // when a drag lasts or the handle does not fit the part.
+  bool begin_resize(SizeHandle handle, sim::Vec2 pointer);
+  // Ends the resize drag as one undo step; the sentence for the status line.
+  std::optional<std::string> end_resize();
+  // A step of the resize drag to the pointer (hull frame); true when the design changed.
+  bool resize_move(sim::Vec2 pointer, const DragKeys& keys);
+  // What one proposed state of the drag would bring.
+  Trouble drag_trouble(ResizeDrag& drag, const ResizeDrag::State& state, bool about_centre) const;
+  std::optional<ResizeView> resize_view() const;
+  // Forwards a pointer move to the drag that lasts, with the keys held.
+  bool drag_move_keys(sim::Vec2 pointer, const DragKeys& keys);
+  // A typed size: the status sentence, or the refusal.
+  sim::Result<std::string> type_part_size(SizeDim dim, std::string_view text);
+  std::optional<double> size_value(const Picked& part, SizeDim dim) const;
+  std::optional<std::string> size_text(const Picked& part, SizeDim dim) const;
+  std::string size_part_name(const Picked& part) const;
+  std::vector<SizeFigure> size_figures(const Picked& part) const;
+  // What a size change brings to the new design over the start: placement
+  // troubles and new problems are hard, new warnings soft.
+  Trouble size_troubles(const sim::Blueprint& next, const sim::Blueprint& start, std::span<const Picked> parts,
+                        std::span<const IssueKey> start_problems, std::span<const IssueKey> start_warnings,
+                        std::span<const std::size_t> fed_guns, std::string_view name) const;
+  // The guns whose autoloader draws from the rack, in the compiled vehicle.
+  std::vector<std::size_t> autoloaders_fed_by(std::size_t rack) const;
+  // A typed length (a bare number in a turret means millimetres) and its metres.
+  std::string length_text(std::string_view text) const;
+  sim::Result<double> typed_length(std::string_view text) const;
 
   // ---- Services (services.cpp) ----
   bool save_shell(const sim::ShellDesign& shell);
