@@ -112,7 +112,7 @@ std::optional<SizeHandles> EditorState::size_handles(double s) const {
   h.axis_u = u;
   h.axis_v = v;
   constexpr std::pair<int, int> order[] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-  for (const auto [sx, sy] : order)
+  for (const auto& [sx, sy] : order)
     h.handles.push_back({SizeHandle::box(static_cast<std::int8_t>(sx), static_cast<std::int8_t>(sy)),
                          box->centre + u * (sx * shown_l / 2.0) + v * (sy * shown_w / 2.0)});
   const double c = std::cos(box->angle), sn = std::sin(box->angle);
