@@ -30,10 +30,12 @@
 #include "client/editor/moving.hpp"
 #include "client/editor/part_kind.hpp"
 #include "client/editor/picked.hpp"
+#include "client/editor/rectangle.hpp"
 #include "client/editor/resize.hpp"
 #include "client/editor/samples.hpp"
 #include "client/editor/scope.hpp"
 #include "client/editor/select.hpp"
+#include "client/editor/stores.hpp"
 #include "sim/core/result.hpp"
 #include "sim/design/design.hpp"
 
@@ -160,6 +162,27 @@ class EditorState {
   // What the live selection takes with it; none when it is not live.
   std::optional<Plan> selection_plan() const;
 
+  // ---- Selecting (selecting.cpp) ----
+  // Makes the selection the current scope's; a single part other than a
+  // mount becomes the ordinary pick instead.
+  void set_selection(Selection next);
+  void clear_selection();
+  // What the live selection holds, or 1 for a single pick in the hull.
+  std::size_t selection_count() const;
+  // "2 lines, 1 arc, 3 racks"; none when the selection is not live.
+  std::optional<std::string> selection_summary() const;
+  std::size_t select_all();
+  // The corner, line or arc of the scope's drawing under the point (hull frame).
+  std::optional<ArmourPick> pick_armour(sim::Vec2 point, double radius) const;
+  // Makes the pick the selection; extending, toggles it in the live selection.
+  void click_armour(const ArmourPick& pick, bool extend);
+  // Adds the part to the selection, or takes it out.
+  void toggle_part(const Picked& part);
+  // Selects what the box (hull frame, edges included) holds; the count.
+  std::size_t select_in_rect(sim::Vec2 a, sim::Vec2 b, bool extend);
+  // Whether the point lies on something of the live selection.
+  bool is_selected_at(sim::Vec2 point, double radius) const;
+
   // ---- Snapping (snap.cpp) ----
   // Hull-frame point to a point of the current scope's frame.
   sim::Vec2 snap(sim::Vec2 point, double radius) const;
@@ -185,6 +208,10 @@ class EditorState {
   // Hull frame.
   bool paint(sim::Vec2 point, sim::MaterialId material);
   bool erase_near(sim::Vec2 point, double radius);
+  // Four lines (and the mirror copy under symmetry) with the constraints
+  // that keep them a rectangle and the typed sizes' dimensions, as one step:
+  // the sentence for the status line, or the refusal.
+  sim::Result<std::string> add_rectangle(const RectangleRequest& request);
 
   // ---- Placing (placing.cpp); points in the hull frame ----
   std::size_t add_mount(sim::Vec2 pivot);
@@ -300,10 +327,17 @@ class EditorState {
   std::string content_name_in(const sim::Blueprint& design, sim::Content content) const;
 
   // ---- Stores and rails (stores.cpp, automation.cpp) ----
+  // A fuel tank, rack, scrap bin or med bay of its default size at the
+  // point (hull frame), with its twin under symmetry, as one step; its index.
+  std::size_t add_store(StoreKind kind, sim::Vec2 point);
+  std::size_t add_medbay(sim::Vec2 point);
   std::optional<std::pair<FittingKind, std::size_t>> pick_store(sim::Vec2 point) const;
   std::optional<std::size_t> pick_rail(sim::Vec2 point, double radius) const;
 
  private:
+  // The single pick as the selection's entries, when no selection is live
+  // (a gun only when the clicked part is a gun of the same mount).
+  std::vector<SelPart> carried_pick(const std::optional<Picked>& clicked) const;
   // Derived data, revision, mount states, scope, selection and armour selection.
   void rebuild();
   // Undo (from the undo list to the redo list) or Redo (the other way).
