@@ -22,6 +22,7 @@
 #include "client/editor/services.hpp"
 #include "client/multiplayer.hpp"
 #include "client/shell.hpp"
+#include "client/workplace/view.hpp"
 #include "sim/design/price.hpp"
 
 namespace client::app {
@@ -29,13 +30,7 @@ namespace client::app {
 // The workplace.
 enum class Mode : std::uint8_t { Design = 0, Range = 1, Drive = 2 };
 
-// The canvas's view: the screen position of the world origin, in points, and
-// the points one metre covers (kept within 0.5 to 200000).
-struct View {
-  double ox = 0.0, oy = 0.0;
-  double ppm = 100.0;
-  bool operator==(const View&) const = default;
-};
+using workplace::View;
 
 // The "Grid and view" switches the tool strip shares.
 struct ViewAids {

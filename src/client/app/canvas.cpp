@@ -14,8 +14,6 @@ namespace client::app {
 
 namespace view {
 
-sim::Vec2 to_screen(const View& v, sim::Vec2 w) { return {v.ox + w.x * v.ppm, v.oy - w.y * v.ppm}; }
-sim::Vec2 to_world(const View& v, sim::Vec2 s) { return {(s.x - v.ox) / v.ppm, (v.oy - s.y) / v.ppm}; }
 
 View zoom_at(const View& v, sim::Vec2 at, double factor) {
   if (!std::isfinite(factor) || !(factor > 0.0) || factor == 1.0) return v;
