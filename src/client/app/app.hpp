@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/app/screenshot.hpp"
 #include "client/app/windows.hpp"
@@ -22,6 +23,7 @@
 #include "client/editor/services.hpp"
 #include "client/multiplayer.hpp"
 #include "client/shell.hpp"
+#include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
 #include "sim/design/price.hpp"
 
@@ -32,12 +34,21 @@ enum class Mode : std::uint8_t { Design = 0, Range = 1, Drive = 2 };
 
 using workplace::View;
 
-// The "Grid and view" switches the tool strip shares.
+// The "Grid and view" switches the tool strip shares (the scale figures'
+// switch is the tools', whose placing turns it on).
 struct ViewAids {
   bool rulers = true;
-  bool figures = true;     // scale figures: a person, a small car, a medium tank
   bool design_box = true;  // the design's overall size
   bool limit_box = true;   // the largest design a multiplayer server accepts
+};
+
+// A size label of the selected part as laid out this frame: its dimension,
+// its text and its box on the screen.
+struct SizeChip {
+  SizeDim dim = SizeDim::Length;
+  std::string text;
+  std::string name;
+  Rect box;
 };
 
 // The price of the current design and the revision it was worked out for.
@@ -74,6 +85,8 @@ class TavroselApp {
   std::uint64_t seen_revision = 0;       // the design revision the frame last reacted to
   bool mount_states_live = false;        // the Traverse tool turned the mounts; put back when it ends
   ViewAids view_aids;
+  workplace::Tools tools;        // the canvas tools' half-done input and the placement requests
+  std::vector<SizeChip> chips;   // the selected part's size labels, laid out this frame
   fonts::Faces faces;  // the shell's, taken at the start of every frame
 
   // The frame, once per frame on the UI thread.
@@ -104,6 +117,13 @@ class TavroselApp {
   void tool_strip();
   void hint_line();
   void canvas(Shell& shell);
+  // The canvas's parts (canvas_tools.cpp, view_aids.cpp): the pointer to
+  // the tools, the tools' previews and the selection's overlays, the typed
+  // size box, and the rulers, figures and size boxes.
+  void canvas_input(Shell& shell, const Rect& area, bool hovered);
+  void draw_tool_overlays(ImDrawList& draw, const Rect& area);
+  void size_box(Shell& shell);
+  void draw_view_aids(ImDrawList& draw, const Rect& area);
   void windows_pass(bool button_held);
   void windows_menu();
   void handle_shortcuts(Shell& shell);

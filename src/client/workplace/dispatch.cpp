@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/units.hpp"
+#include "client/workplace/overlays.hpp"
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
@@ -20,11 +21,6 @@ void select_tool(Desk desk, const Pointer& p);  // select_tool.cpp
 namespace {
 
 double distance(Vec2 a, Vec2 b) { return sim::geom::length(a - b); }
-
-std::string radius_text(const EditorState& e, double r) {
-  if (e.scope.is_hull()) return fmt::format("r {:.3f} m", r);
-  return fmt::format("r {:.0f} mm", r * 1000.0);
-}
 
 // ---- Placements -----------------------------------------------------------------------------
 

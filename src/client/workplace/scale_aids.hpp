@@ -1,6 +1,7 @@
 #pragma once
 // The rulers' arithmetic: which ticks a ruler carries at a zoom, a tick's
-// label, and an outline moved to a place. Draws nothing.
+// label, an outline moved to a place, and the reference figures drawn at
+// true size beside the design. Draws nothing.
 
 #include <string>
 #include <utility>
@@ -24,5 +25,19 @@ RulerTicks ruler_ticks(double from, double to, double scale);
 std::string ruler_label(double t, double major);
 // Each point moved by the offset.
 std::vector<sim::Vec2> shifted(const std::vector<sim::Vec2>& points, sim::Vec2 offset);
+
+// A reference figure in world metres: closed outlines, straight segments,
+// circles (centre, radius) and its label.
+struct Figure {
+  std::vector<std::vector<sim::Vec2>> outlines;
+  std::vector<std::pair<sim::Vec2, sim::Vec2>> segments;
+  std::vector<std::pair<sim::Vec2, double>> circles;
+  std::string label;
+  sim::Vec2 label_at;
+};
+// The row of figures hanging below `anchor` (every top edge at its y or
+// lower), left to right: a person from above, a standing person, a small
+// car and a medium tank.
+std::vector<Figure> reference_figures(sim::Vec2 anchor);
 
 }  // namespace client::scale_aids
