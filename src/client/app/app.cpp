@@ -193,7 +193,8 @@ void TavroselApp::ui(Shell& shell) {
 
   options_frame(shell);
   // A drag whose button was let go outside the canvas still ends as one step.
-  if (editor.drag_start && !ImGui::GetIO().WantTextInput && !button_held) editor.end_interaction();
+  if (editor.drag_start && !ImGui::GetIO().WantTextInput && !button_held && !scene_holds_drag)
+    editor.end_interaction();
   run_screenshot(shell);
 }
 

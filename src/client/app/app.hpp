@@ -82,6 +82,10 @@ class TavroselApp {
   View view;
   Rect canvas_rect;                      // where the canvas was drawn last frame
   std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas
+  // Set by prepared scenes: a world point standing in for the real pointer,
+  // and a drag held open as if the button were down.
+  std::optional<sim::Vec2> scene_pointer;
+  bool scene_holds_drag = false;
   std::uint64_t seen_revision = 0;       // the design revision the frame last reacted to
   bool mount_states_live = false;        // the Traverse tool turned the mounts; put back when it ends
   ViewAids view_aids;

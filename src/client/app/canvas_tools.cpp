@@ -84,6 +84,12 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
     p.world = view::to_world(view, mouse);
     p.screen = mouse;
   }
+  if (scene_pointer) {
+    p.world = *scene_pointer;
+    p.screen = view::to_screen(view, *scene_pointer);
+  }
+  p.scene_pointer = scene_pointer.has_value();
+  p.scene_holds_drag = scene_holds_drag;
   p.hover = pointer;
   p.hovered = hovered;
   p.clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
