@@ -23,11 +23,6 @@ std::string role_word(const sim::CrewRole& role) {
   return std::visit([](const auto& r) { return std::string(std::decay_t<decltype(r)>::type_name); }, role.value);
 }
 
-std::string upper_first(std::string s) {
-  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
-  return s;
-}
-
 std::string station_text(const EditorState& e, std::size_t i) {
   if (i >= e.design.stations.size()) return {};
   return fmt::format("Crew station {} ({}) selected: drag it, or change its role in the Crew window", i + 1,
