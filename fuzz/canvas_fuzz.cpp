@@ -51,10 +51,10 @@ sim::Blueprint design_of(std::uint8_t pick) {
   }
 }
 
-constexpr std::array<std::string_view, 24> keys{"Escape", "Delete", "Backspace", "Enter", "Left",  "Right",
+constexpr std::array<std::string_view, 25> keys{"Escape", "Delete", "Backspace", "Enter", "Left",  "Right",
                                                  "Up",     "Down",   "Z",         "Y",     "A",     "V",
                                                  "M",      "B",      "C",         "D",     "S",     "Tab",
-                                                 "0",      "1",      "2",         "5",     "X",     "Space"};
+                                                 "0",      "1",      "2",         "5",     "X",     "Space", "R"};
 constexpr std::array<std::string_view, 8> texts{"3 x 1.5", "1", "0.5x0.2", "2 *", "x", "1e9 x 1e9", "-1 x 2", "\u00D7"};
 constexpr std::array<std::string_view, 6> places{"tank", "rack", "medbay", "scrapbin", "engine", "mount"};
 

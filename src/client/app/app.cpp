@@ -228,6 +228,11 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   keys.redo = k.redo;
   keys.symmetry = k.symmetry;
   keys.select_all = input.consume_key(Key::A, Modifiers{false, true, false, false});
+  const Modifiers held = input.current_modifiers();
+  if (shortcuts::counted(input.events(), Key::R) > 0) {
+    if (shortcuts::no_modifiers(held)) keys.turn = 90.0;
+    else if (held == Modifiers{true, false, false, false}) keys.turn = -90.0;
+  }
   const auto picked = shortcuts::tool_pick(input.events(), input.current_modifiers(), keys::input());
   if (picked) keys.tool = picked->tool;
   if (k.undo || k.redo) editor.end_interaction();

@@ -521,6 +521,7 @@ Tool design_keys(Desk d, const DesignKeys& k) {
     const int dx = int(k.right) - int(k.left), dy = int(k.up) - int(k.down);
     if ((dx != 0 || dy != 0) && e.nudge(dx, dy))
       d.status = fmt::format("Nudged one grid step ({} m)", sim::shortest(e.grid_step));
+    if (k.turn) turn_selection(e, d.status, *k.turn);
     if (k.select_all) d.status = e.select_all() > 0 ? selection_status(e) : "Nothing to select";
   }
   if (k.symmetry) {
@@ -547,6 +548,21 @@ Tool design_keys(Desk d, const DesignKeys& k) {
     }
   }
   return tool;
+}
+
+void turn_selection(EditorState& e, std::string& status, double degrees) {
+  if (e.turn_selected(degrees)) {
+    status = fmt::format("Turned {:.0f}\u00B0", degrees);
+    return;
+  }
+  const Selection& s = e.selection;
+  const bool here = s.scope == e.scope && !s.empty();
+  if (here && s.nodes.size() == 1 && s.lines.empty() && s.arcs.empty() && s.parts.empty())
+    status = "A single corner has nothing to turn about: select more";
+  else if (here && e.symmetry)
+    status = "With symmetry on, a selection on the axis can only slide along it";
+  else
+    status = "Nothing to turn: select armour or a part that has a direction";
 }
 
 bool turn_mounts(EditorState& e, double dt) {

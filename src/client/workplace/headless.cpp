@@ -136,6 +136,8 @@ void HeadlessDesign::pass(std::span<const ScriptEvent> script_events) {
     keys.right = frame.counted(Key::ArrowRight);
     keys.up = frame.counted(Key::ArrowUp);
     keys.down = frame.counted(Key::ArrowDown);
+    if (frame.counted(Key::R) && plain(mods_)) keys.turn = 90.0;
+    else if (frame.counted(Key::R) && mods_ == Modifiers{true, false, false, false}) keys.turn = -90.0;
     if (plain(mods_) && frame.counted(Key::D)) keys.tool = Tool::Dimension;
     if (plain(mods_) && frame.counted(Key::C)) keys.tool = Tool::Circle;
     if (plain(mods_) && frame.counted(Key::B)) keys.tool = Tool::Rectangle;

@@ -169,10 +169,13 @@ struct DesignKeys {
   bool escape = false, del = false, select_tool = false;
   bool left = false, right = false, up = false, down = false;
   bool undo = false, redo = false, symmetry = false, select_all = false;
+  std::optional<double> turn;  // R: degrees, anticlockwise
   std::optional<Tool> tool;  // a tool key
 };
 // Returns the tool to use from now on. Undo and Redo drop the tools' half-done input.
 Tool design_keys(Desk desk, const DesignKeys& keys);
+// Turns the selection as one edit: "Turned {}°", or why it cannot.
+void turn_selection(EditorState& editor, std::string& status, double degrees);
 
 // The mounts that have an aim turn toward it at their traverse speed; true
 // while any still turns.

@@ -22,7 +22,8 @@ TEST(Rulers, TicksAtAZoom) {
                        Case{0.01, 10000.0, 2000.0}}) {
     const auto r = scale_aids::ruler_ticks(-1.0, 1.0, c.scale);
     EXPECT_DOUBLE_EQ(r.major, c.major) << c.scale;
-    if (r.ticks.size() >= 2) EXPECT_NEAR(r.ticks[1].first - r.ticks[0].first, c.minor, 1e-12) << c.scale;
+    ASSERT_GE(r.ticks.size(), 2u) << c.scale;
+    EXPECT_NEAR(r.ticks[1].first - r.ticks[0].first, c.minor, 1e-12) << c.scale;
   }
   const auto at_300 = scale_aids::ruler_ticks(0.0, 0.4, 300.0);
   ASSERT_EQ(at_300.ticks.size(), 9u);

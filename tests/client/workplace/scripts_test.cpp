@@ -115,13 +115,26 @@ TEST(HeadlessDesign, SelectsMovesAndTypesARectangle) {
   EXPECT_EQ(w.status, "Moved");
   EXPECT_EQ(w.editor.undo_stack.size(), 1u);
   EXPECT_EQ(w.editor.picked(), Picked::of(Picked::Kind::Tank, 0));
+  // R turns it a quarter turn, Shift+R back.
+  const double angle = w.editor.design.tanks[0].angle;
+  run(w, "0 key R\n");
+  EXPECT_EQ(w.status, "Turned 90\u00B0");
+  EXPECT_NEAR(w.editor.design.tanks[0].angle, angle + 1.5707963267948966, 1e-9);
+  run(w, "0 mods shift\n0 key R shift\n1 mods\n");
+  EXPECT_EQ(w.status, "Turned -90\u00B0");
+  EXPECT_NEAR(w.editor.design.tanks[0].angle, angle, 1e-9);
+  EXPECT_EQ(w.editor.undo_stack.size(), 3u);
   run(w, "0 key Escape\n");
   EXPECT_EQ(w.status, "Nothing selected");
 
   run(w, "0 key B\n0 at 3 3\n1 press\n1 release\n2 at 4 4\n3 text 2 x 1\n4 key Enter\n");
   EXPECT_EQ(w.tool, Tool::Rectangle);
-  EXPECT_EQ(w.editor.undo_stack.size(), 2u);
+  EXPECT_EQ(w.editor.undo_stack.size(), 4u);
   const auto& lines = w.editor.design.lines;
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines.back().b, (Vec2{3.0, 3.0}));
+
+  // A single corner has nothing to turn about.
+  run(w, "0 key Escape\n0 tool Select\n1 at 3 3\n2 press\n2 release\n3 mods\n4 key R\n");
+  EXPECT_EQ(w.status, "A single corner has nothing to turn about: select more");
 }
