@@ -193,8 +193,9 @@ void TavroselApp::ui(Shell& shell) {
 
   options_frame(shell);
   // A drag whose button was let go outside the canvas still ends as one step.
-  if (editor.drag_start && !ImGui::GetIO().WantTextInput && !button_held && !scene_holds_drag)
-    editor.end_interaction();
+  // A drag the canvas no longer serves (the tool changed under it) ends the same way.
+  if ((editor.drag_start || editor.dragging()) && !ImGui::GetIO().WantTextInput && !button_held && !scene_holds_drag)
+    editor.end_move();
   run_screenshot(shell);
 }
 

@@ -188,8 +188,9 @@ void HeadlessDesign::pass(std::span<const ScriptEvent> script_events) {
   const auto consume = [&](Key k) { return frame.consume(k, no_mods); };
   design_pointer({editor, status, tool, tools}, p, Typing{typed, consume}, label);
   turn_mounts(editor, 1.0 / 60.0);
-  // A drag let go of anywhere ends as one step.
-  if (editor.drag_start && !p.down) editor.end_interaction();
+  // A drag let go of anywhere ends as one step, and so does one the canvas
+  // no longer serves (the tool changed under it).
+  if ((editor.drag_start || editor.dragging()) && !p.down) editor.end_move();
   if (editor.pending_note) {
     status = std::move(*editor.pending_note);
     editor.pending_note.reset();

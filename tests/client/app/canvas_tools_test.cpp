@@ -364,3 +364,20 @@ TEST(CanvasTools, ADesignTooLongForMultiplayerTurnsItsBoxRed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CanvasTools, ADragLeftByAToolChangeEndsWithTheFrame) {
+  Canvas c;
+  c.frame();
+  const auto [part, at] = pickable_part(c.editor(), c.app->view.ppm);
+  const std::size_t steps = c.steps();
+  // A click starts a move of the part; the next frame's key changes the tool.
+  c.run(fmt::format("0 at {} {}\n1 press\n1 release\n2 key B\n3 mods\n", at.x, at.y));
+  EXPECT_EQ(c.app->tool, Tool::Rectangle);
+  EXPECT_FALSE(c.editor().dragging().has_value());
+  EXPECT_FALSE(c.editor().drag_start.has_value());
+  EXPECT_EQ(c.steps(), steps);
+}
+
+}  // namespace

@@ -20,7 +20,7 @@ TEST(Rulers, TicksAtAZoom) {
   };
   for (const Case c : {Case{120, 0.5, 0.1}, Case{250, 0.5, 0.1}, Case{300, 0.2, 0.05}, Case{60, 1.0, 0.2},
                        Case{0.01, 10000.0, 2000.0}}) {
-    const auto r = scale_aids::ruler_ticks(-1.0, 1.0, c.scale);
+    const auto r = scale_aids::ruler_ticks(-2.0 * c.major, 2.0 * c.major, c.scale);
     EXPECT_DOUBLE_EQ(r.major, c.major) << c.scale;
     ASSERT_GE(r.ticks.size(), 2u) << c.scale;
     EXPECT_NEAR(r.ticks[1].first - r.ticks[0].first, c.minor, 1e-12) << c.scale;

@@ -134,6 +134,15 @@ TEST(HeadlessDesign, SelectsMovesAndTypesARectangle) {
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines.back().b, (Vec2{3.0, 3.0}));
 
+  // A click starts a move of what it picks; a tool key the pass after ends it.
+  const Vec2 now = w.editor.design.tanks[0].pos;
+  run(w, fmt::format("0 key Escape\n0 tool Select\n1 at {} {}\n2 press\n2 release\n", now.x, now.y));
+  ASSERT_TRUE(w.editor.dragging().has_value());
+  run(w, "0 key B\n");
+  EXPECT_FALSE(w.editor.dragging().has_value());
+  EXPECT_FALSE(w.editor.drag_start.has_value());
+  EXPECT_EQ(w.editor.undo_stack.size(), 4u);
+
   // A single corner has nothing to turn about.
   run(w, "0 key Escape\n0 tool Select\n1 at 3 3\n2 press\n2 release\n3 mods\n4 key R\n");
   EXPECT_EQ(w.status, "A single corner has nothing to turn about: select more");
