@@ -486,8 +486,8 @@ void crew_results() {
   record("crew.world", checksum::hash_of(w));
 }
 
-// The pinned battle: two teams of four Normal Hunters of the sample designs
-// on the obstacle square, fought to a result or its tick limit.
+// The pinned battle: four Normal Hunters against four Hard ones, of the
+// sample designs on the obstacle square, fought to a result or its tick limit.
 void battle_results() {
   World w = test::pinned_battle();
   test::fight(w, test::pinned_ticks);
@@ -560,15 +560,15 @@ const NamedHash kPinned[] = {
     {"crew.unit", 0x72d2db7b503cefe3ULL},
     {"crew.world", 0xc769bf0943512fd8ULL},
     {"battle.ticks", 0x0000000000000708ULL},
-    {"battle.unit 0", 0xfab88f585698ab74ULL},
-    {"battle.unit 1", 0xd034e4b17a457703ULL},
-    {"battle.unit 2", 0x55ef82f8e2d6093eULL},
-    {"battle.unit 3", 0x1bed6dadb7070ce9ULL},
-    {"battle.unit 4", 0x450f302e3ce7c372ULL},
-    {"battle.unit 5", 0xfddfe063c38f1dd4ULL},
-    {"battle.unit 6", 0x4dd802281aacbeb4ULL},
-    {"battle.unit 7", 0x1d0a52354520c887ULL},
-    {"battle.world", 0x262a89eb40531131ULL},
+    {"battle.unit 0", 0x34f2e08ef3532f0cULL},
+    {"battle.unit 1", 0x3e1b40504adce89aULL},
+    {"battle.unit 2", 0xf1f63dcf0f7fff0bULL},
+    {"battle.unit 3", 0x42583b85c3181896ULL},
+    {"battle.unit 4", 0x8d22dbc091aedd64ULL},
+    {"battle.unit 5", 0xc779595cfd20efa0ULL},
+    {"battle.unit 6", 0x22b2594b31a9f82bULL},
+    {"battle.unit 7", 0xcae488018d983314ULL},
+    {"battle.world", 0xe6b9775a19d9c8adULL},
 };
 
 }  // namespace
