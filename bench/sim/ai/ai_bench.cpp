@@ -55,12 +55,16 @@ World sixteen() { return sixteen(AiSkill::Normal, Mind{}); }
 World sixteen_hard() { return sixteen(AiSkill::Hard, Mind{1, 0}); }
 
 // Steps a battle of sixteen Hard Hunters for a minute, or to its end, timing
-// every tick: the mean and the worst (ms), and the tick the worst was.
+// every tick: the mean and the worst (ms), the tick the worst was, the
+// worst after the first second (the preparation done), and how many units
+// were knocked out by the end.
 struct Ticks {
   double mean = 0.0;
   double worst = 0.0;
   std::uint64_t worst_at = 0;
+  double worst_later = 0.0;
   std::uint64_t count = 0;
+  std::size_t knocked_out = 0;
 };
 
 Ticks hard_battle() {
@@ -76,8 +80,10 @@ Ticks hard_battle() {
       t.worst = ms;
       t.worst_at = w.tick;
     }
+    if (w.tick > 60) t.worst_later = std::max(t.worst_later, ms);
     ++t.count;
   }
+  for (const Unit& u : w.units) t.knocked_out += u.is_knocked_out() ? 1 : 0;
   t.mean = t.count ? total / static_cast<double>(t.count) : 0.0;
   return t;
 }
@@ -86,7 +92,9 @@ void report(benchmark::State& state, const Ticks& t) {
   state.counters["mean tick ms"] = t.mean;
   state.counters["worst tick ms"] = t.worst;
   state.counters["worst at tick"] = static_cast<double>(t.worst_at);
+  state.counters["worst after 1 s ms"] = t.worst_later;
   state.counters["ticks"] = static_cast<double>(t.count);
+  state.counters["knocked out"] = static_cast<double>(t.knocked_out);
 }
 
 // First of the program: the roses are built while the battle runs.
@@ -109,7 +117,10 @@ void BM_HardBattleTicks(benchmark::State& state) {
     const Ticks t = hard_battle();
     mean += t.mean;
     ++runs;
-    if (t.worst > worst.worst) worst = t;
+    if (t.worst > worst.worst) worst.worst = t.worst, worst.worst_at = t.worst_at;
+    worst.worst_later = std::max(worst.worst_later, t.worst_later);
+    worst.count = t.count;
+    worst.knocked_out = t.knocked_out;
   }
   worst.mean = runs ? mean / runs : 0.0;
   report(state, worst);
@@ -180,6 +191,9 @@ void BM_WeakSpotChoice(benchmark::State& state) {
     auto choice = aim::choose_or_keep_by(w, plan, target, memory, std::nullopt, false);
     benchmark::DoNotOptimize(choice);
   }
+  state.counters["candidates"] = static_cast<double>(aim::weak_spots(w, plan, target, memory).size());
+  state.counters["range m"] = geom::length(w.units[target].com() - u.com());
+  state.counters["in sight"] = w.sight_blocked(u.com(), w.units[target].com()) ? 0.0 : 1.0;
 }
 BENCHMARK(BM_WeakSpotChoice)->Unit(benchmark::kMicrosecond);
 
