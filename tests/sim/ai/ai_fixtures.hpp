@@ -93,12 +93,11 @@ inline void fight(World& w, std::uint64_t ticks) {
 }
 
 // How long the pinned battle runs at most. A battle's limit is 7200 ticks
-// (two minutes), but until the world's guns fire no shell lands and the
-// battle never ends early: every pinned run would take the full 7200 ticks,
-// some ten seconds each in the sanitizer build. 1800 ticks (thirty seconds)
-// take the Hunters through preparation, route planning round the walls,
-// closing in, target choice and standing off at their fighting distances,
-// which is what the checksums hold.
+// (two minutes), far too long to fight on every test run in the sanitizer
+// build. 1800 ticks (thirty seconds) take the Hunters through preparation,
+// route planning round the walls, closing in, target choice, the aim
+// choices and the newer commanders' other behaviours, and standing off at
+// their fighting distances, which is what the checksums hold.
 inline constexpr std::uint64_t pinned_ticks = 1800;
 
 }  // namespace sim::test
