@@ -94,10 +94,10 @@ inline void fight(World& w, std::uint64_t ticks) {
 
 // How long the pinned battle runs at most. A battle's limit is 7200 ticks
 // (two minutes), far too long to fight on every test run in the sanitizer
-// build. 1800 ticks (thirty seconds) take the Hunters through preparation,
-// route planning round the walls, closing in, target choice, the aim
-// choices and the newer commanders' other behaviours, and standing off at
-// their fighting distances, which is what the checksums hold.
-inline constexpr std::uint64_t pinned_ticks = 1800;
+// build, where Hard commanders think the most. 1200 ticks (twenty seconds)
+// take the Hunters through preparation, route planning round the walls,
+// closing in, target choice, the aim choices, facing, the first rounds
+// fired and the first unit knocked out, which is what the checksums hold.
+inline constexpr std::uint64_t pinned_ticks = 1200;
 
 }  // namespace sim::test
