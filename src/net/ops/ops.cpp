@@ -11,7 +11,18 @@ TAVROSEL_JSON_DEFINE(net::Op);
 
 namespace net {
 
-std::string Op::debug_text() const { return sim::json::to_text(*this); }
+std::string Op::debug_text() const {
+  // The text form names a variant by its stored name; messages show the
+  // operation's own.
+  std::string text = sim::json::to_text(*this);
+  std::visit(
+      [&](const auto& o) {
+        using T = std::decay_t<decltype(o)>;
+        if (text.starts_with(T::type_name)) text.replace(0, T::type_name.size(), T::text_name);
+      },
+      value);
+  return text;
+}
 
 namespace game {
 
