@@ -272,7 +272,11 @@ bool Replayer::step() {
     // A broken invariant of the step ends this replay, not the program.
     failed = true;
   }
-  if (auto d = settle(); d && !divergence) divergence = std::move(d);
+  // A departure skips only its own record: the records due at the same tick
+  // after it are still applied now rather than found late at the next tick.
+  while (auto d = settle()) {
+    if (!divergence) divergence = std::move(d);
+  }
   if (failed && !ended && !divergence) divergence = Divergence{Divergence::Other{world.tick, "the simulation failed"}};
   if (world.tick % 1200 == 0 && (keyframes.empty() || keyframes.back().world.tick < world.tick)) keyframe();
   return true;
