@@ -1,5 +1,6 @@
 #include "net/game/stock.hpp"
 
+#include <array>
 #include <compare>
 #include <mutex>
 
@@ -52,22 +53,46 @@ std::optional<AcceptedDesign> best_fitting(const MatchSettings& settings) {
 
 }  // namespace
 
+namespace {
+
+// Each stock design is admitted on its first use, once per process: a match
+// that needs only the casemate tank does not wait for the other ten.
+struct Admitted {
+  std::once_flag once;
+  AcceptedDesign design;
+};
+
+std::array<Admitted, sim::roster::ENTRIES.size()>& admitted_store() {
+  static std::array<Admitted, sim::roster::ENTRIES.size()> store;
+  return store;
+}
+
+const AcceptedDesign& admitted(std::size_t i) {
+  Admitted& a = admitted_store()[i];
+  std::call_once(a.once, [&] {
+    const sim::roster::Entry& e = sim::roster::ENTRIES[i];
+    auto accepted = check_design(sim::roster::blueprint(e.design).to_json());
+    if (!accepted) sim::panic("the roster's " + std::string(e.name) + " is broken: " + accepted.error());
+    a.design = std::move(*accepted);
+  });
+  return a.design;
+}
+
+}  // namespace
+
 const StockDesigns& roster_designs() {
   static const StockDesigns designs = [] {
     StockDesigns out;
-    for (const sim::roster::Entry& e : sim::roster::ENTRIES) {
-      auto accepted = check_design(sim::roster::blueprint(e.design).to_json());
-      if (!accepted) sim::panic("the roster's " + std::string(e.name) + " is broken: " + accepted.error());
-      out.emplace_back(e.design, std::move(*accepted));
-    }
+    for (std::size_t i = 0; i < sim::roster::ENTRIES.size(); ++i)
+      out.emplace_back(sim::roster::ENTRIES[i].design, admitted(i));
     return out;
   }();
   return designs;
 }
 
 const AcceptedDesign* roster_design(StockDesign kind) {
-  for (const auto& [k, d] : roster_designs())
-    if (k == kind) return &d;
+  for (std::size_t i = 0; i < sim::roster::ENTRIES.size(); ++i)
+    if (sim::roster::ENTRIES[i].design == kind) return &admitted(i);
   return nullptr;
 }
 

@@ -16,7 +16,7 @@ namespace net {
 
 using StockDesigns = std::vector<std::pair<sim::StockDesign, AcceptedDesign>>;
 
-// The eleven stock designs in the roster's order, admitted on first use.
+// The eleven stock designs in the roster's order, each admitted on its first use.
 const StockDesigns& roster_designs();
 // The roster's accepted design of a kind; none for a kind it lacks.
 const AcceptedDesign* roster_design(sim::StockDesign kind);
