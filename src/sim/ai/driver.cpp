@@ -27,10 +27,6 @@ namespace {
 constexpr std::size_t enemies_considered = 6;
 constexpr double large_gun = 0.0195;  // m: a mount with a gun this big counts for all-round fire
 
-// Mind switches: bit values of `off`.
-constexpr std::uint32_t off_distance = 8;
-constexpr std::uint32_t off_facing = 16;
-
 bool has(const Mind& m, std::uint32_t bit) { return (m.off & bit) != 0; }
 
 // ---- Preparation ---------------------------------------------------------------
@@ -213,7 +209,7 @@ void think(Drive& d) {
   // The fighting distance: the matchup estimate joins with the armour and
   // firepower roses. It is still asked for at most every 2 s per target, and
   // until it gives a distance the skill's default holds.
-  const bool distance_on = d.skill != AiSkill::Easy && s.mind.generation != 0 && !has(s.mind, off_distance);
+  const bool distance_on = d.skill != AiSkill::Easy && s.mind.generation != 0 && !has(s.mind, Mind::off_distance);
   if (pick->visible && distance_on && !(s.fight_target == pick->unit && now < s.matchup_at)) {
     s.fight_target = pick->unit;
     s.matchup_at = now + 2.0;
@@ -312,7 +308,7 @@ const Unit& Drive::unit() const { return world.units[index]; }
 double Drive::now() const { return world.time; }
 
 bool Drive::facing_mode() const {
-  return skill != AiSkill::Easy && state.mind.generation != 0 && !has(state.mind, off_facing);
+  return skill != AiSkill::Easy && state.mind.generation != 0 && !has(state.mind, Mind::off_facing);
 }
 
 void drive(World& world, std::size_t index, AiSkill skill) {

@@ -1,6 +1,7 @@
 #include "sim/vehicle/vehicle.hpp"
 
 #include "sim/compiler/compiler.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/design/design.hpp"
 
 #include <algorithm>
@@ -13,12 +14,6 @@
 #include "sim/core/maths.hpp"
 
 namespace sim {
-
-namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-
-}  // namespace
 
 // ---- Parts and mass records -----------------------------------------------------
 
