@@ -278,6 +278,11 @@ std::string Vehicle::gun_name(std::size_t gun) const {
   return fmt::format("{} mm gun of '{}'", shortest(guns[gun].gun.caliber * 1000.0), m.name);
 }
 
+std::string Vehicle::wheel_name(std::size_t wheel) const {
+  if (wheel < wheel_labels.size() && !wheel_labels[wheel].empty()) return wheel_labels[wheel];
+  return fmt::format("wheel {}", std::uint64_t{wheel} + 1);
+}
+
 const Shell* Vehicle::round_for(std::size_t gun, std::string_view name) const {
   if (gun >= guns.size()) return nullptr;
   for (const Shell& s : guns[gun].rounds)
