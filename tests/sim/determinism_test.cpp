@@ -40,6 +40,7 @@
 #include "sim/world/world.hpp"
 #include "tests/sim/world/duel_fixture.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
+#include "tests/sim/scenario/golden_battles.hpp"
 #include "tests/sim/world/rail_casemate_fixture.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
@@ -507,6 +508,56 @@ void battle_results() {
   record("battle.world", checksum::hash_of(w));
 }
 
+// Battles under rules: the wave defence on Crossroads for two minutes, then
+// the three golden battles to their outcomes, two copies of each stepped on
+// threads at once (six threads), every copy ending on the same bits.
+void scenario_results() {
+  test::Battle crossroads = test::crossroads_wave_defence();
+  while (crossroads.world.tick < test::crossroads_ticks) crossroads.step();
+  record("scenario.crossroads.units", crossroads.world.units.size());
+  record("scenario.crossroads.world", checksum::hash_of(crossroads.world));
+
+  struct Run {
+    std::optional<std::string> outcome;
+    u64 ticks = 0;
+    u64 hash = 0;
+  };
+  using Make = test::Battle (*)();
+  const std::pair<const char*, Make> golden[] = {{"wave defence", test::golden_wave_defence},
+                                                 {"attack and defence", test::golden_attack_defence},
+                                                 {"free-for-all", test::golden_free_for_all}};
+  constexpr std::size_t copies = 2;
+  std::vector<Run> runs(std::size(golden) * copies);
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    threads.emplace_back([&, k] {
+      test::Battle b = golden[k / copies].second();
+      runs[k].outcome = test::run_golden(b);
+      runs[k].ticks = b.world.tick;
+      runs[k].hash = checksum::hash_of(b.world);
+    });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t g = 0; g < std::size(golden); ++g) {
+    const Run& first = runs[g * copies];
+    if (!first.outcome) {
+      std::printf("determinism: the golden %s has no outcome after %llu ticks\n", golden[g].first,
+                  static_cast<unsigned long long>(first.ticks));
+      std::exit(1);
+    }
+    for (std::size_t c = 1; c < copies; ++c)
+      if (runs[g * copies + c].hash != first.hash) {
+        std::printf("determinism: the golden %s on threads ends on other bits\n", golden[g].first);
+        std::exit(1);
+      }
+    const std::string name = std::string("golden.") + golden[g].first;
+    record(name + ".ticks", first.ticks);
+    Fnv text;
+    for (const char c : *first.outcome) text.word(static_cast<unsigned char>(c));
+    record(name + ".outcome", text.h);
+    record(name + ".world", first.hash);
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 // Computed with this program's own --print; two compilers agree on them.
@@ -581,6 +632,17 @@ const NamedHash kPinned[] = {
     {"battle.unit 6", 0x4dd802281aacbeb4ULL},
     {"battle.unit 7", 0x1d0a52354520c887ULL},
     {"battle.world", 0x262a89eb40531131ULL},
+    {"scenario.crossroads.units", 0x0000000000000004ULL},
+    {"scenario.crossroads.world", 0xcbc5ae8f53fd57d5ULL},
+    {"golden.wave defence.ticks", 0x0000000000000d81ULL},
+    {"golden.wave defence.outcome", 0x4afae13537662732ULL},
+    {"golden.wave defence.world", 0x60176b72e5bac5a5ULL},
+    {"golden.attack and defence.ticks", 0x0000000000000709ULL},
+    {"golden.attack and defence.outcome", 0xd5e8f6718ddd3572ULL},
+    {"golden.attack and defence.world", 0x95e1b6c2d51e0c48ULL},
+    {"golden.free-for-all.ticks", 0x0000000000000960ULL},
+    {"golden.free-for-all.outcome", 0xec6e93ca5e3433b9ULL},
+    {"golden.free-for-all.world", 0x546764975a51d23cULL},
 };
 
 }  // namespace
@@ -594,6 +656,7 @@ int main(int argc, char** argv) {
   crew_results();
   machinery_results();
   battle_results();
+  scenario_results();
 
   if (print) {
     for (const NamedHash& r : results()) {
