@@ -15,6 +15,7 @@ CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=
 cmake --build build/fuzz -j "$jobs"
 # The pinned hashes of the determinism check from clang too (CTest runs gcc's).
 build/fuzz/fuzz/determinism_test
+build/fuzz/fuzz/golden_match
 scripts/fuzz.sh build/fuzz/fuzz "${FUZZ_SECONDS:-20}"
 
 ctest --test-dir build/test --output-on-failure -j "$jobs" -LE window

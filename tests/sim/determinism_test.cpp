@@ -497,8 +497,8 @@ void machinery_results() {
   record("machinery.world", checksum::hash_of(w));
 }
 
-// The pinned battle: two teams of four Normal Hunters of the sample designs
-// on the obstacle square, fought to a result or its tick limit.
+// The pinned battle: four Normal Hunters against four Hard ones, of the
+// sample designs on the obstacle square, fought to a result or its tick limit.
 void battle_results() {
   World w = test::pinned_battle();
   test::fight(w, test::pinned_ticks);
@@ -622,27 +622,27 @@ const NamedHash kPinned[] = {
     {"crew.world", 0xc769bf0943512fd8ULL},
     {"machinery.unit", 0x921fd078a490279bULL},
     {"machinery.world", 0x2a2ff7e61225eac2ULL},
-    {"battle.ticks", 0x0000000000000708ULL},
-    {"battle.unit 0", 0xfab88f585698ab74ULL},
-    {"battle.unit 1", 0xd034e4b17a457703ULL},
-    {"battle.unit 2", 0x55ef82f8e2d6093eULL},
-    {"battle.unit 3", 0x1bed6dadb7070ce9ULL},
-    {"battle.unit 4", 0x450f302e3ce7c372ULL},
-    {"battle.unit 5", 0xfddfe063c38f1dd4ULL},
-    {"battle.unit 6", 0x4dd802281aacbeb4ULL},
-    {"battle.unit 7", 0x1d0a52354520c887ULL},
-    {"battle.world", 0x262a89eb40531131ULL},
+    {"battle.ticks", 0x00000000000004b0ULL},
+    {"battle.unit 0", 0xc85ecb7ae59c8627ULL},
+    {"battle.unit 1", 0x96202c6aa4a4608dULL},
+    {"battle.unit 2", 0x05b63e6a2d2f26cbULL},
+    {"battle.unit 3", 0xdf0db91560ae3647ULL},
+    {"battle.unit 4", 0x01995af79fb59c21ULL},
+    {"battle.unit 5", 0x4b98153ed9bf63ddULL},
+    {"battle.unit 6", 0xe298545ecc253a3cULL},
+    {"battle.unit 7", 0x5e5b581d7581a0bdULL},
+    {"battle.world", 0x05f5be2c5247f43aULL},
     {"scenario.crossroads.units", 0x0000000000000004ULL},
-    {"scenario.crossroads.world", 0xcbc5ae8f53fd57d5ULL},
-    {"golden.wave defence.ticks", 0x0000000000000d81ULL},
-    {"golden.wave defence.outcome", 0x4afae13537662732ULL},
-    {"golden.wave defence.world", 0x60176b72e5bac5a5ULL},
+    {"scenario.crossroads.world", 0x8a9944f33177833eULL},
+    {"golden.wave defence.ticks", 0x000000000000453dULL},
+    {"golden.wave defence.outcome", 0xc18243df97273d36ULL},
+    {"golden.wave defence.world", 0x2d34dfcde71e0e5dULL},
     {"golden.attack and defence.ticks", 0x0000000000000709ULL},
     {"golden.attack and defence.outcome", 0xd5e8f6718ddd3572ULL},
-    {"golden.attack and defence.world", 0x95e1b6c2d51e0c48ULL},
+    {"golden.attack and defence.world", 0xcc7d8c27c00f9798ULL},
     {"golden.free-for-all.ticks", 0x0000000000000960ULL},
     {"golden.free-for-all.outcome", 0xec6e93ca5e3433b9ULL},
-    {"golden.free-for-all.world", 0x546764975a51d23cULL},
+    {"golden.free-for-all.world", 0x6318182183c55a9bULL},
 };
 
 }  // namespace

@@ -29,6 +29,7 @@ IoKind kind_of(int code) {
     case ENETDOWN:
     case EHOSTDOWN: return IoKind::Unreachable;
     case EINTR: return IoKind::Interrupted;
+    case EEXIST: return IoKind::AlreadyExists;
     default: return IoKind::Other;
   }
 }

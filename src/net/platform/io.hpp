@@ -34,6 +34,7 @@ enum class IoKind : std::uint8_t {
   AddressNotFound,    // the host name does not resolve
   Unreachable,        // no route to the network or host
   Interrupted,        // a signal interrupted the call (callers retry)
+  AlreadyExists,      // a file to be created new is there already
   Other,
 };
 

@@ -3,9 +3,8 @@
 // folders and date their headers, the 64-bit checksum as recordings write
 // it (`Hash`), and the process-wide store of the simulation fingerprint.
 //
-// The recorder itself (the recording format, `Recorder`) and the
-// fingerprint's test run belong here too and join this module with the
-// match and its operation log.
+// The recording format and the recorder are in records.hpp and
+// recorder.hpp; the fingerprint's run in fingerprint.cpp.
 
 #include <atomic>
 #include <cstdint>
@@ -70,6 +69,11 @@ class SimPrint {
 
 // The process-wide store.
 SimPrint& sim_print();
+
+// A number that changes whenever this build's simulation computes anything
+// differently: the world checksum of a fixed 240-step run of the sample
+// casemate tank on the proving ground. Run once per process, on first use.
+std::uint64_t sim_fingerprint();
 
 }  // namespace replay
 }  // namespace net

@@ -111,4 +111,14 @@ ResultCut cut_result(sim::ShotResult& r, std::size_t owners, std::size_t poses) 
   return cut;
 }
 
+sim::Shot wire_shot(const sim::Shot& shot) {
+  sim::Shot w = shot;
+  const ResultCut cut = cut_result(w.result, w.owners.size(), w.poses.size());
+  thin(w.segment_units, cut.segment_step);
+  thin(w.event_units, cut.event_step);
+  w.owners = pick(w.owners, cut.kept);
+  w.poses = pick(w.poses, cut.kept);
+  return w;
+}
+
 }  // namespace net::state

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/ballistics/shot.hpp"
+#include "sim/world/records.hpp"
 
 namespace net::state {
 
@@ -59,5 +60,10 @@ struct ResultCut {
 // `poses` (the lengths of the shot's target tables); a hole or crater naming
 // another number keeps it, an event naming one loses its target.
 ResultCut cut_result(sim::ShotResult& result, std::size_t owners, std::size_t poses);
+
+// The wire form of a shot: its result cut (above), the unit of each kept
+// segment and event with it, and the owners and poses of the kept targets.
+// Everything else is copied.
+sim::Shot wire_shot(const sim::Shot& shot);
 
 }  // namespace net::state

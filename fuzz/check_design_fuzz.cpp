@@ -1,0 +1,21 @@
+// Bytes as a design a peer submits: the admission check must answer with an
+// accepted design or a sentence, never end the host, and what it accepts it
+// accepts again from the text it keeps.
+#include <cstdint>
+#include <string_view>
+
+#include "net/game/admission.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto accepted = net::check_design(text);
+  if (!accepted) {
+    if (accepted.error().empty()) __builtin_trap();
+    return 0;
+  }
+  (void)net::budget_refusal(accepted->price.items, 20000);
+  (void)net::stores_refusal(*accepted);
+  auto again = net::check_design(accepted->json);
+  if (!again || again->json != accepted->json) __builtin_trap();
+  return 0;
+}

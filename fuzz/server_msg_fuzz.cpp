@@ -1,0 +1,17 @@
+// Bytes as a server frame's payload, as a game reads it: what reads must
+// write the same text again once read back.
+#include <cstdint>
+#include <span>
+
+#include "net/protocol/server_msg.hpp"
+#include "net/wire/frame.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace net;
+  auto msg = frame::decode<ServerMsg>(std::span(data, size));
+  if (!msg) return 0;
+  const std::string text = sim::json::to_string(*msg);
+  auto again = frame::decode<ServerMsg>(bytes_of(text));
+  if (!again || sim::json::to_string(*again) != text) __builtin_trap();
+  return 0;
+}

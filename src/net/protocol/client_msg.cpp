@@ -1,0 +1,5 @@
+#include "net/protocol/client_msg.hpp"
+
+#include "sim/core/json.hpp"
+
+TAVROSEL_JSON_DEFINE(net::ClientMsg);
