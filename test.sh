@@ -7,11 +7,11 @@ scripts/deps.sh
 jobs=$(nproc)
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTAVROSEL_BENCH=OFF \
-  -DTAVROSEL_SANITIZE=ON -DTAVROSEL_TEST_OPTIMIZE=-O0
+  -DTAVROSEL_SANITIZE=ON -DTAVROSEL_TEST_OPTIMIZE=-O0 -DTAVROSEL_UNITY=ON
 cmake --build build/test -j "$jobs"
 
 CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DTAVROSEL_FUZZ=ON
+  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DTAVROSEL_FUZZ=ON -DTAVROSEL_UNITY=ON
 cmake --build build/fuzz -j "$jobs"
 # The pinned hashes of the determinism check from clang too (CTest runs gcc's).
 build/fuzz/fuzz/determinism_test

@@ -23,6 +23,7 @@ endfunction()
 function(tavrosel_test_program program prefix pch)
   cmake_parse_arguments(T "" "LABEL;COMMAND_PREFIX;ENVIRONMENT;RESOURCE_LOCK" "FILES;LIBS" ${ARGN})
   add_executable(${program} ${T_FILES})
+  tavrosel_unity(${program})
   target_link_libraries(${program} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   # Shared fixtures are included from the top: "tests/sim/compiler/compiler_fixtures.hpp".
   target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR})

@@ -20,16 +20,16 @@ Picture sample() {
   return p;
 }
 
-struct Folder {
+struct PictureFolder {
   fs::path path = fs::temp_directory_path() / ("tavrosel-picture-test-" + std::to_string(::getpid()));
-  Folder() { fs::create_directories(path); }
-  ~Folder() { fs::remove_all(path); }
+  PictureFolder() { fs::create_directories(path); }
+  ~PictureFolder() { fs::remove_all(path); }
 };
 
 }  // namespace
 
 TEST(Picture, PngKeepsEveryPixel) {
-  Folder f;
+  PictureFolder f;
   const auto file = f.path / "shot.PNG";  // the extension in any letter case
   const auto saved = client::picture::save_screenshot(file, sample());
   EXPECT_TRUE(saved.ok);
@@ -42,7 +42,7 @@ TEST(Picture, PngKeepsEveryPixel) {
 }
 
 TEST(Picture, BmpHoldsBottomUpBgra) {
-  Folder f;
+  PictureFolder f;
   const auto file = f.path / "shot.bmp";
   ASSERT_TRUE(client::picture::write(file, sample()));
   std::ifstream in(file, std::ios::binary);
@@ -59,7 +59,7 @@ TEST(Picture, BmpHoldsBottomUpBgra) {
 }
 
 TEST(Picture, FailuresNameTheReason) {
-  Folder f;
+  PictureFolder f;
   for (const fs::path& file : {f.path / "shot.jpg", f.path / "shot", f.path / "missing" / "shot.png", fs::path("")}) {
     const auto saved = client::picture::save_screenshot(file, sample());
     EXPECT_FALSE(saved.ok) << file;
@@ -74,7 +74,7 @@ TEST(Picture, FailuresNameTheReason) {
 }
 
 TEST(Picture, ScreenshotCallbackPrintsAndSetsSaved) {
-  Folder f;
+  PictureFolder f;
   client::app::Screenshot shot;
   shot.file = f.path / "run.png";
   auto callback = client::app::picture_callback(shot);

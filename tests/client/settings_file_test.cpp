@@ -14,10 +14,10 @@ namespace sf = client::settings_file;
 
 namespace {
 
-struct Folder {
+struct SettingsFolder {
   fs::path path = fs::temp_directory_path() / ("tavrosel-settings-test-" + std::to_string(::getpid()));
-  Folder() { fs::create_directories(path); }
-  ~Folder() { fs::remove_all(path); }
+  SettingsFolder() { fs::create_directories(path); }
+  ~SettingsFolder() { fs::remove_all(path); }
 };
 
 std::string bytes(const fs::path& p) {
@@ -28,7 +28,7 @@ std::string bytes(const fs::path& p) {
 }  // namespace
 
 TEST(SettingsFile, UnreadableFileIsKeptBeforeDefaultsAreSaved) {
-  Folder f;
+  SettingsFolder f;
   const fs::path file = f.path / sf::file_name;
   EXPECT_EQ(*sf::read(file), std::nullopt);  // no file: defaults, nothing to keep
 
@@ -53,7 +53,7 @@ TEST(SettingsFile, UnreadableFileIsKeptBeforeDefaultsAreSaved) {
 }
 
 TEST(SettingsFile, WrittenWhole) {
-  Folder f;
+  SettingsFolder f;
   const fs::path file = f.path / sf::file_name;
   ASSERT_TRUE(sf::write(file, "old"));
   ASSERT_TRUE(sf::write(file, "new"));
@@ -64,7 +64,7 @@ TEST(SettingsFile, WrittenWhole) {
 
 TEST(SettingsFile, LoadKeepsTheBrokenFileAndGivesDefaults) {
   using client::options_ui::Options;
-  Folder f;
+  SettingsFolder f;
   const fs::path file = f.path / sf::file_name;
   auto missing = sf::load<Options>(file);
   EXPECT_EQ(missing.value, Options{});

@@ -27,6 +27,14 @@ struct Mind {
   std::uint16_t generation = 0;  // 0: only the first generation of behaviours
   std::uint32_t off = 0;         // bit set of behaviours switched off
 
+  // The bits of `off`.
+  static constexpr std::uint32_t off_plain_aim = 1;     // aim points without hit-spread profiles
+  static constexpr std::uint32_t off_spread_aim = 2;    // aim points with hit-spread profiles
+  static constexpr std::uint32_t off_better_round = 4;  // searching for a better round
+  static constexpr std::uint32_t off_distance = 8;      // the fighting distance from the matchup
+  static constexpr std::uint32_t off_facing = 16;       // turning the hull to face the target
+  static constexpr std::uint32_t off_cover = 32;        // hiding while the guns reload
+
   static constexpr std::string_view type_name = "Mind";
   template <class J = json::Describe> static constexpr auto fields() {
     return J::list(J::field("generation", &Mind::generation).default_(), J::field("off", &Mind::off).default_());

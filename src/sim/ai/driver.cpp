@@ -31,13 +31,6 @@ namespace {
 constexpr std::size_t enemies_considered = 6;
 constexpr double large_gun = 0.0195;  // m: a mount with a gun this big counts for all-round fire
 
-// Mind switches: bit values of `off`.
-constexpr std::uint32_t off_aiming = 1;
-constexpr std::uint32_t off_learning = 2;
-constexpr std::uint32_t off_round = 4;
-constexpr std::uint32_t off_distance = 8;
-constexpr std::uint32_t off_facing = 16;
-
 bool has(const Mind& m, std::uint32_t bit) { return (m.off & bit) != 0; }
 
 // ---- Preparation ---------------------------------------------------------------
@@ -200,10 +193,10 @@ void think(Drive& d) {
   bool learning = false;
   if (d.skill != AiSkill::Easy) {
     if (s.mind.generation != 0) {
-      aiming = !has(s.mind, off_learning) || !has(s.mind, off_aiming);
-      learning = !has(s.mind, off_learning);
+      aiming = !has(s.mind, Mind::off_spread_aim) || !has(s.mind, Mind::off_plain_aim);
+      learning = !has(s.mind, Mind::off_spread_aim);
     } else {
-      aiming = !has(s.mind, off_aiming);
+      aiming = !has(s.mind, Mind::off_plain_aim);
     }
   }
   if (!aiming) {
@@ -224,7 +217,7 @@ void think(Drive& d) {
   }
 
   // 6. A clearly better round for the main gun against this target.
-  if (shot && d.skill == AiSkill::Hard && s.mind.generation != 0 && !has(s.mind, off_round) && now >= s.shell_at) {
+  if (shot && d.skill == AiSkill::Hard && s.mind.generation != 0 && !has(s.mind, Mind::off_better_round) && now >= s.shell_at) {
     s.shell_at = now + 2.0;
     if (auto name = better_round(w, d.index, *main, pick->unit, *shot)) {
       s.want_shell = std::pair{static_cast<std::uint64_t>(*main), std::move(*name)};
@@ -233,7 +226,7 @@ void think(Drive& d) {
   }
 
   // 7. The distance to fight this target at, measured at most every 2 s.
-  const bool distance_on = d.skill != AiSkill::Easy && s.mind.generation != 0 && !has(s.mind, off_distance);
+  const bool distance_on = d.skill != AiSkill::Easy && s.mind.generation != 0 && !has(s.mind, Mind::off_distance);
   if (pick->visible && distance_on && !(s.fight_target == pick->unit && now < s.matchup_at)) {
     if (const auto fight = matchup::fighting_distance(w.units, d.index, pick->unit, d.skill)) s.fight_at = fight->first;
     s.fight_target = pick->unit;
@@ -338,7 +331,7 @@ const Unit& Drive::unit() const { return world.units[index]; }
 double Drive::now() const { return world.time; }
 
 bool Drive::facing_mode() const {
-  return skill != AiSkill::Easy && state.mind.generation != 0 && !has(state.mind, off_facing);
+  return skill != AiSkill::Easy && state.mind.generation != 0 && !has(state.mind, Mind::off_facing);
 }
 
 void drive(World& world, std::size_t index, AiSkill skill) {

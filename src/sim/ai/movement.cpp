@@ -30,8 +30,6 @@ constexpr double sidestep = 10.0;       // m to one side
 constexpr double blocked_for = 1.5;     // s a blocked line of fire is borne
 constexpr double parked_speed = 1.0;    // m/s: slower units are obstacles while crowded
 constexpr double parked_within = 40.0;  // m
-constexpr std::uint32_t off_distance = 8;
-constexpr std::uint32_t off_cover = 32;
 
 void stop(AiState& s) {
   s.moving = false;
@@ -257,7 +255,7 @@ void move_with_target(Drive& d, const std::vector<Candidate>& enemies) {
   const bool view = s.moving && s.target_visible ? clear_view(w, me, t) : s.target_visible && !s.moving;
 
   // 7. The distance the unit likes to fight at.
-  const bool plain = s.all_round || d.skill == AiSkill::Easy || s.mind.generation == 0 || (s.mind.off & off_distance);
+  const bool plain = s.all_round || d.skill == AiSkill::Easy || s.mind.generation == 0 || (s.mind.off & Mind::off_distance);
   double preferred = d.default_distance();
   if (!plain && s.fight_target == s.target && s.fight_at > 0.0) preferred = s.fight_at;
 
@@ -283,7 +281,7 @@ void move_with_target(Drive& d, const std::vector<Candidate>& enemies) {
   // 9. Cover, hold or route: a unit under the cover rules that stands in
   // sight of its target while its gun reloads hides until the gun is ready.
   const bool fight_on = view && now >= s.advance_until;
-  const bool cover_rules = d.skill != AiSkill::Easy && s.mind.generation != 0 && !(s.mind.off & off_cover) &&
+  const bool cover_rules = d.skill != AiSkill::Easy && s.mind.generation != 0 && !(s.mind.off & Mind::off_cover) &&
                            !s.all_round;
   if (cover_rules) {
     if (s.cover_until > now) {

@@ -5,11 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/core/minmax.hpp"
+
 namespace sim {
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double tangent_slack = 1e-9;
 constexpr double corner_push = 0.25;  // m beyond the grown piece
 
@@ -32,13 +33,13 @@ bool enters_at(Vec2 p, Vec2 q, const std::pair<Vec2, Vec2>& side) {
 
 // One entry of the A* open set. Priorities are never negative, so their bit
 // patterns order as the numbers do (and a NaN still has a place).
-struct Entry {
+struct OpenEntry {
   std::uint64_t priority = 0;
   std::size_t state = 0;
 };
 // The heap's "less": std::push_heap keeps the greatest first, so the order
 // is reversed to take the least priority, then the least state index.
-bool after(const Entry& a, const Entry& b) {
+bool after(const OpenEntry& a, const OpenEntry& b) {
   return a.priority != b.priority ? a.priority > b.priority : a.state > b.state;
 }
 
@@ -176,7 +177,7 @@ std::optional<std::vector<Vec2>> NavGraph::route(Vec2 from, Vec2 to) const {
   std::vector<double> dist(n + 2, inf);
   std::vector<std::size_t> previous(n + 2, n + 2);
   std::vector<std::uint8_t> closed(n + 2, 0);
-  std::vector<Entry> heap;
+  std::vector<OpenEntry> heap;
   const auto push = [&](double priority, std::size_t s) {
     heap.push_back({std::bit_cast<std::uint64_t>(priority), s});
     std::push_heap(heap.begin(), heap.end(), after);

@@ -7,6 +7,7 @@
 
 #include "sim/ai/gunnery.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/design/material.hpp"
 #include "sim/world/unit.hpp"
 
@@ -14,7 +15,6 @@ namespace sim::aim {
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double steel_reference = 4.5e9;     // J/m³: the hardness the blast and jet figures are given for
 constexpr int steps_along = 48;               // raycasts along one ray through one shape
 constexpr int steps_through = 256;          // raycasts measuring one plate's thickness

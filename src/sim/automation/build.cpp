@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <queue>
 #include <tuple>
 
@@ -19,13 +20,10 @@ namespace sim::automation {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double two_pi = 6.283185307179586;
-constexpr double inf = std::numeric_limits<double>::infinity();
 // A loader takes a round from a stop this close without walking, m.
 constexpr double hand_reach = 0.6;
-
-double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 
 using WallSpan = std::optional<std::span<const WallSegment>>;
 
@@ -34,9 +32,9 @@ double first_crossing(Vec2 p, Vec2 d, std::span<const WallSegment> walls) {
   double best = 1.0;
   for (const auto& [a, b] : walls) {
     const Vec2 e = b - a, w = a - p;
-    const double den = cross(d, e);
+    const double den = geom::cross(d, e);
     if (std::fabs(den) < 1e-14) continue;
-    const double t = cross(w, e) / den, u = cross(w, d) / den;
+    const double t = geom::cross(w, e) / den, u = geom::cross(w, d) / den;
     if (u >= 0.0 && u <= 1.0 && t >= 0.0 && t <= 1.0 && t < best) best = t;
   }
   return best;
@@ -47,9 +45,9 @@ double ray_to(Vec2 p, Vec2 d, std::span<const WallSegment> walls, double limit) 
   double best = limit;
   for (const auto& [a, b] : walls) {
     const Vec2 e = b - a, w = a - p;
-    const double den = cross(d, e);
+    const double den = geom::cross(d, e);
     if (std::fabs(den) < 1e-14) continue;
-    const double t = cross(w, e) / den, u = cross(w, d) / den;
+    const double t = geom::cross(w, e) / den, u = geom::cross(w, d) / den;
     if (u >= 0.0 && u <= 1.0 && t >= 0.0 && t < best) best = t;
   }
   return best;
@@ -222,7 +220,7 @@ std::vector<RailDoor> rail_doors(const Vehicle& v, const CompiledRail& rail) {
   for (std::size_t d = 0; d < v.doors.size(); ++d) {
     const auto& q = v.doors[d].quad;
     double area = 0.0;
-    for (std::size_t k = 0; k < 4; ++k) area += cross(q[k], q[(k + 1) % 4]);
+    for (std::size_t k = 0; k < 4; ++k) area += geom::cross(q[k], q[(k + 1) % 4]);
     const double side = area < 0.0 ? -1.0 : 1.0;
     std::optional<double> from, to;
     double s0 = 0.0;
@@ -234,8 +232,8 @@ std::vector<RailDoor> rail_doors(const Vehicle& v, const CompiledRail& rail) {
       for (std::size_t k = 0; k < 4 && !empty; ++k) {
         const Vec2 e = q[(k + 1) % 4] - q[k];
         // Inside is to the left of each edge for counter-clockwise corners.
-        const double at = side * cross(e, a - q[k]);
-        const double rate = side * cross(e, seg);
+        const double at = side * geom::cross(e, a - q[k]);
+        const double rate = side * geom::cross(e, seg);
         if (std::fabs(rate) < 1e-15) {
           if (at < 0.0) empty = true;
           continue;

@@ -15,7 +15,6 @@ namespace sim::automation {
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 // Share of the gun's own loading time the breech still needs once the round is there.
 constexpr double breech_share = 0.09;
 

@@ -39,11 +39,6 @@ double swing_to(const LoaderArm& arm, double angle, double bearing) {
   return mount::wrap(bearing - arm.facing) - mount::wrap(angle - arm.facing);
 }
 
-std::uint32_t load_size(const Vehicle& v, std::size_t g) {
-  const auto rounds = crew::clip_rounds(v, g);
-  return rounds ? crew::clip_load(*rounds) : 1;
-}
-
 double cart_cost(double mass) { return 2000.0 * std::sqrt(geom::max_num(mass, 150.0) / 150.0); }
 
 bool door_shut(const Unit& u, std::size_t d) { return d >= u.doors.size() || u.doors[d].open < door::fully_open; }
@@ -290,7 +285,7 @@ void Unit::run_machinery(double power) {
           const auto entry = rack_entry_for(gun, k);
           if (entry && k < vehicle.racks.size() && *entry < vehicle.racks[k].rounds.size() &&
               k < stores.rounds.size() && *entry < stores.rounds[k].size()) {
-            const std::uint32_t n = std::min(stores.rounds[k][*entry], load_size(vehicle, gun));
+            const std::uint32_t n = std::min(stores.rounds[k][*entry], crew::load_size(vehicle, gun));
             mass = static_cast<double>(n) * round_mass(k, *entry);
           }
         } else if (const auto* stop = std::get_if<Spot::Stop>(&from.value)) {
@@ -393,7 +388,7 @@ void Unit::arm_take(std::size_t a, const Spot& from, std::size_t gun) {
     const auto entry = rack_entry_for(gun, k);
     if (!entry || k >= stores.rounds.size() || *entry >= stores.rounds[k].size()) return;
     std::uint32_t& left = stores.rounds[k][*entry];
-    const std::uint32_t n = std::min(left, load_size(vehicle, gun));
+    const std::uint32_t n = std::min(left, crew::load_size(vehicle, gun));
     left -= n;
     if (n > 0) arm.holding = Load{gun, k, *entry, n};
   }

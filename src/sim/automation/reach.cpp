@@ -4,6 +4,7 @@
 #include <cmath>
 #include <compare>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "sim/core/maths.hpp"
@@ -15,12 +16,10 @@ namespace automation {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double two_pi = 6.283185307179586;
 // Outline samples lie at most this far apart when the nearest points fail.
 constexpr double sample_step = 0.05;
-
-double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 
 double mount_angle(const Vehicle& v, std::size_t m, std::span<const double> angles) {
   return m < angles.size() ? angles[m] : v.mounts[m].traverse.centre;
@@ -78,10 +77,10 @@ std::optional<ArmTouch> rack_touch(const Vehicle& v, const LoaderArm& arm, std::
       std::optional<double> nearest;
       for (std::size_t i = 0; i < 4; ++i) {
         const Vec2 a = c[i], e = c[(i + 1) % 4] - a;
-        const double den = cross(r, e);
+        const double den = geom::cross(r, e);
         if (std::fabs(den) < 1e-14) continue;
         const Vec2 w = a - o;
-        const double t = cross(w, e) / den, s = cross(w, r) / den;
+        const double t = geom::cross(w, e) / den, s = geom::cross(w, r) / den;
         if (t >= 0.0 && s >= 0.0 && s <= 1.0 && (!nearest || t < *nearest)) nearest = t;
       }
       if (nearest) candidates[count++] = o + r * *nearest;
@@ -124,9 +123,9 @@ std::optional<ArmTouch> touch_point(const LoaderArm& arm, Vec2 p, std::optional<
     const Vec2 v = (p - o) * s;
     for (const auto& [a, bb] : *walls) {
       const Vec2 e = bb - a, w = a - o;
-      const double den = cross(v, e);
+      const double den = geom::cross(v, e);
       if (std::fabs(den) < 1e-14) continue;
-      const double t = cross(w, e) / den, u = cross(w, v) / den;
+      const double t = geom::cross(w, e) / den, u = geom::cross(w, v) / den;
       if (t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0) return std::nullopt;
     }
   }

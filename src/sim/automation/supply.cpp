@@ -17,11 +17,6 @@ bool door_blocked(const Unit& u, std::size_t d) {
   return s.open < door::fully_open && (s.part.broken || s.mode == DoorMode::KeepClosed);
 }
 
-std::uint32_t load_size(const Vehicle& v, std::size_t g) {
-  const auto rounds = crew::clip_rounds(v, g);
-  return rounds ? crew::clip_load(*rounds) : 1;
-}
-
 bool ends_in_breech(const std::optional<Chain>& c) {
   if (!c || c->links.empty()) return false;
   const auto* arm = std::get_if<Link::Arm>(&c->links.back().value);
@@ -60,7 +55,7 @@ std::optional<Chain> choose_chain(const Unit& u, const AutomationLayout& layout,
   if (!u.stores.ammo_limited || crew::autoloaded(v, g) || crew::nominal_load_time(v, g) < 0.5) return std::nullopt;
   if (g >= layout.chains.size() || layout.chains[g].empty() || g >= u.shells.size() || !u.shells[g]) return std::nullopt;
   const Shell& round = *u.shells[g];
-  const double m = world::round_mass(round) * static_cast<double>(load_size(v, g)) - 1e-9;
+  const double m = world::round_mass(round) * static_cast<double>(crew::load_size(v, g)) - 1e-9;
   const Candidate* best = nullptr;
   double best_cycle = 0.0;
   for (const Candidate& cand : layout.chains[g]) {

@@ -21,14 +21,12 @@ namespace {
 // What the cart of every rail carries, kg.
 constexpr double cart_lift = 20000.0;
 
-double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-
 // Where along p->q the segment a-b crosses it, as a parameter of p->q.
 std::optional<double> crossing(Vec2 p, Vec2 q, Vec2 a, Vec2 b) {
   const Vec2 v = q - p, e = b - a, w = a - p;
-  const double den = cross(v, e);
+  const double den = geom::cross(v, e);
   if (std::fabs(den) < 1e-14) return std::nullopt;
-  const double t = cross(w, e) / den, u = cross(w, v) / den;
+  const double t = geom::cross(w, e) / den, u = geom::cross(w, v) / den;
   if (t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0) return t;
   return std::nullopt;
 }

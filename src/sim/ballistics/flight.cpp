@@ -10,6 +10,7 @@
 #include "sim/ballistics/finite.hpp"
 #include "sim/ballistics/sim.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 
 namespace sim {
 
@@ -17,7 +18,6 @@ namespace {
 
 using ballistics::material_of;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double half_pi = 1.5707963267948966;
 constexpr double max_critical_angle = 1.5533430342749532;  // 89°
 

@@ -8,6 +8,7 @@
 #include "sim/compiler/compiler.hpp"
 #include "sim/compiler/work.hpp"
 #include "sim/core/format.hpp"
+#include "sim/core/minmax.hpp"
 
 namespace sim::compiler {
 
@@ -44,7 +45,6 @@ std::string label_of(const Vehicle& v, const CompiledGun& g) {
 // Share of the rack the rounds take, served by an autoloader or by hand;
 // an entry that cannot be stowed at all makes it infinite.
 std::pair<double, double> shares(const CompiledRack& r) {
-  constexpr double inf = std::numeric_limits<double>::infinity();
   double auto_share = 0.0;
   double hand_share = 0.0;
   for (const RackRound& e : r.rounds) {

@@ -2,6 +2,7 @@
 // The autoloader rules a design goes through outside the compile: the fit
 // of racks that feed an autoloader when a design file is read.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ namespace sim::autoloader {
 // do not feed one, or leave the design. One note per rack fitted, in the
 // order of the compiled vehicle's racks; none when nothing changed.
 std::vector<std::string> fit_autoloader_racks(Blueprint& design);
+
+// The rounds such a rack keeps of the `full` it would hold by hand: half,
+// and the one round of a rack that holds only one.
+constexpr std::uint32_t half_of(std::uint32_t full) { return full < 2 ? full : full / 2; }
 
 }  // namespace sim::autoloader
 

@@ -7,6 +7,7 @@
 
 #include "sim/compiler/autoloader.hpp"
 #include "sim/compiler/compiler.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/design/design.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
@@ -14,13 +15,9 @@ namespace sim::autoloader {
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-
 std::uint32_t full_capacity(const AmmoRack& r, const Shell& s) {
   return AmmoRack::capacity_as(r.length, r.width, s.round.stowed.length, s.diameter, false);
 }
-
-std::uint32_t half_of(std::uint32_t full) { return full == 0 ? 0 : std::max<std::uint32_t>(full / 2, 1); }
 
 std::uint32_t held_floor(double x) {
   const double f = std::floor(x);

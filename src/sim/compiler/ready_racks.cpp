@@ -12,6 +12,7 @@
 
 #include "sim/compiler/autoloader.hpp"
 #include "sim/compiler/compiler.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/design/design.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
@@ -19,7 +20,6 @@ namespace sim::autoloader {
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double tolerance = 1.000000001;
 
 bool sized(const AmmoRack& r) {
@@ -43,8 +43,6 @@ std::vector<Gun> design_guns(const Blueprint& d) {
 std::uint32_t hand(double l, double w, const Shell& s) {
   return AmmoRack::capacity_as(l, w, s.round.stowed.length, s.diameter, false);
 }
-std::uint32_t half_of(std::uint32_t full) { return full == 0 ? 0 : std::max<std::uint32_t>(full / 2, 1); }
-
 double round_up_cm(double metres) { return std::ceil(metres * 100.0) / 100.0; }
 
 std::vector<Vec2> rect(Vec2 c, double angle, double l, double w) {

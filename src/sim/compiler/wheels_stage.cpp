@@ -8,6 +8,7 @@
 #include "sim/compiler/work.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/fittings/running.hpp"
 
 namespace sim::compiler {
@@ -72,7 +73,6 @@ double farthest_corner(Vec2 from, const std::array<Vec2, 4>& corners) {
 
 void wheels_finish(Work& w) {
   Vehicle& v = w.v;
-  constexpr double inf = std::numeric_limits<double>::infinity();
   v.wheel_labels = wheels::wheel_labels(v.wheels);
 
   double sum_y = 0.0;

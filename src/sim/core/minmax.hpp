@@ -6,6 +6,14 @@
 // a NaN operand is ignored (of two NaNs the second comes back), and on a
 // tie, -0 and +0 included, the first operand is kept.
 
+#include <limits>
+
+namespace sim {
+
+inline constexpr double inf = std::numeric_limits<double>::infinity();
+
+}  // namespace sim
+
 namespace sim::geom {
 
 constexpr double min_num(double a, double b) { return (b < a || a != a) ? b : a; }

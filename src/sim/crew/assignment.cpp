@@ -7,6 +7,7 @@
 #include <compare>
 #include <limits>
 
+#include "sim/core/minmax.hpp"
 #include "sim/crew/helpers.hpp"
 #include "sim/crew/layout.hpp"
 
@@ -18,7 +19,6 @@ using crew::Goal;
 using crew::Seat;
 using crew::Want;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 bool less_total(double a, double b) { return std::strong_order(a, b) < 0; }
 bool same_total(double a, double b) { return std::strong_order(a, b) == 0; }

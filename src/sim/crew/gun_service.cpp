@@ -187,8 +187,7 @@ void Unit::serve_guns(double power) {
     if (served && s && reload[g] <= 0.0) {
       s->ram = 0.0;
       if (std::holds_alternative<Breech::Empty>(s->breech.value) && s->staged > 0 && s->staged_from) {
-        const std::optional<std::uint32_t> rounds = clip_rounds(vehicle, g);
-        const std::uint32_t n = rounds ? crew::clip_load(*rounds) : 1;
+        const std::uint32_t n = crew::load_size(vehicle, g);
         const std::uint32_t k = std::min(s->staged, n);
         const bool all = s->staged <= n;
         s->staged -= k;

@@ -76,6 +76,12 @@ inline std::optional<std::uint32_t> clip_rounds(const Vehicle& v, std::size_t g)
 // One load of a clip feed: its rounds up to 60, 1 for a clip of none.
 inline std::uint32_t clip_load(std::uint32_t rounds) { return rounds == 0 ? 1u : std::min<std::uint32_t>(rounds, 60u); }
 
+// The rounds one load of gun g takes: a clip's load, or one round.
+inline std::uint32_t load_size(const Vehicle& v, std::size_t g) {
+  const auto rounds = clip_rounds(v, g);
+  return rounds ? clip_load(*rounds) : 1;
+}
+
 // The hand-loading time of a full-calibre round of gun g, s.
 inline double nominal_load_time(const Vehicle& v, std::size_t g) {
   const double c = v.guns[g].gun.caliber;

@@ -94,9 +94,7 @@ std::string repaired_line(const Unit& u, const Part& part) {
         else if constexpr (std::is_same_v<P, Part::Rail>)
           return fmt::format("rail '{}' mended", i < v.rails.size() ? v.rails[i].rail.name : "?");
         else if constexpr (std::is_same_v<P, Part::Wheel>)
-          return fmt::format("{} changed", i < v.wheel_labels.size() && !v.wheel_labels[i].empty()
-                                               ? v.wheel_labels[i]
-                                               : fmt::format("wheel {}", std::uint64_t{i} + 1));
+          return fmt::format("{} changed", v.wheel_name(i));
         else if constexpr (std::is_same_v<P, Part::Door>) return fmt::format("door '{}' repaired", name(v.doors, i));
         else if constexpr (std::is_same_v<P, Part::MedBay>) return fmt::format("med bay '{}' repaired", name(v.medbays, i));
         else if constexpr (std::is_same_v<P, Part::ScrapBin>)

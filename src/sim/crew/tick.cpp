@@ -22,7 +22,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "sim/ai/tracks.hpp"
+#include "sim/ai/primitives.hpp"
 #include "sim/crew/helpers.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/crew/steps.hpp"

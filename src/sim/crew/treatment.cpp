@@ -6,14 +6,13 @@
 #include <compare>
 #include <limits>
 
+#include "sim/core/minmax.hpp"
 #include "sim/crew/helpers.hpp"
 #include "sim/crew/layout.hpp"
 
 namespace sim {
 
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 using crew::arrived;
 using crew::carried;

@@ -15,16 +15,6 @@ using geom::length;
 
 namespace {
 
-// Crossing rule, the edge from the last point to the first taken first.
-bool inside(std::span<const Vec2> poly, Vec2 p) {
-  bool in = false;
-  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
-    if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
-        p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
-      in = !in;
-  return !poly.empty() && in;
-}
-
 bool slow_hand_gun(const Gun& gun) {
   const double c = gun.caliber;
   return !std::holds_alternative<Feed::Autoloader>(gun.feed.value) && mount::loading_time(c, 16000.0 * c * c * c) >= 0.5;
@@ -41,7 +31,7 @@ Result<std::optional<std::size_t>> turret_for(const Blueprint& design, std::span
     if (outline.size() < 3) continue;
     const Mount& mount = design.mounts[m];
     const Vec2 q = (footprint[0] - mount.pivot).rotated(-mount.rest_angle);
-    if (!inside(outline, q)) continue;
+    if (!geom::point_in_polygon(outline, q)) continue;
     for (const TurretFloor& f : layout.floors)
       if (f.mount == m && f.grid.nearest_floor(q, 0.15) != nav::NO_CELL) return std::optional<std::size_t>(m);
   }
@@ -75,7 +65,7 @@ std::optional<Vec2> turret_seat_on(std::span<const CrewStation> stations, const 
     constexpr std::uint8_t opening = NavGrid::FLAG_INSIDE | NavGrid::FLAG_OUTSIDE;
     if (near == nav::NO_CELL || (near < grid.flags.size() && (grid.flags[near] & opening) == opening)) continue;
     if (std::any_of(others.begin(), others.end(), [&](Vec2 o) { return length(o - p) < 0.45; })) continue;
-    if (recoil && inside(*recoil, p)) continue;
+    if (recoil && geom::point_in_polygon(*recoil, p)) continue;
     const double d = length(p - target);
     if (best && !(d < best_d - 1e-9)) continue;
     best = cell;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/core/minmax.hpp"
 #include "sim/crew/helpers.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/nav/joint.hpp"
@@ -14,8 +15,6 @@
 namespace sim {
 
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 bool has_crewed_floor(const CrewLayout& layout) {
   for (const TurretFloor& f : layout.floors)

@@ -119,9 +119,7 @@ std::string hole_name(const Vehicle& v, std::size_t part) {
         else if constexpr (std::is_same_v<P, Part::Rail>)
           return fmt::format("rail '{}'", i < v.rails.size() ? v.rails[i].rail.name : "?");
         else if constexpr (std::is_same_v<P, Part::Wheel>)
-          return fmt::format("the {}", i < v.wheel_labels.size() && !v.wheel_labels[i].empty()
-                                           ? v.wheel_labels[i]
-                                           : fmt::format("wheel {}", std::uint64_t{i} + 1));
+          return fmt::format("the {}", v.wheel_name(i));
         else if constexpr (std::is_same_v<P, Part::Door>)
           return fmt::format("door '{}'", name(v.doors, i));
         else if constexpr (std::is_same_v<P, Part::MedBay>) return fmt::format("med bay '{}'", name(v.medbays, i));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <compare>
 #include <cstdint>
+#include <numbers>
 
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
@@ -13,7 +14,7 @@ namespace sim::clear_path {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 // A rotor reaching this far is drawn in steps fine enough for a 0.3 mm chord
 // error; a reach that is not finite would ask for endless steps, so the count

@@ -3,6 +3,7 @@
 #include "sim/design/contents.hpp"
 
 #include <cmath>
+#include <numbers>
 #include <set>
 #include <string>
 
@@ -15,7 +16,7 @@ namespace sim {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 // The item's stored pose and owner, whatever its kind; none when it does not exist.
 struct Stored {

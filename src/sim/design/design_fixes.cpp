@@ -70,15 +70,6 @@ Holes rail_strips(const Rail& r) {
   return out;
 }
 
-bool inside(std::span<const Vec2> poly, Vec2 p) {
-  bool in = false;
-  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
-    if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
-        p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
-      in = !in;
-  return !poly.empty() && in;
-}
-
 // The carried item an issue is about.
 std::optional<Content> item_of(const Issue& issue) {
   if (auto i = subject_index<Subject::Station>(issue)) return Content::station(*i);
@@ -127,7 +118,7 @@ bool move_inside(Blueprint& d, Content item) {
   for (int j = 1; j <= 100; ++j) {
     const Vec2 u = pos + (c - pos) * (static_cast<double>(j) / 100.0);
     const std::vector<Vec2> shape = point ? std::vector<Vec2>{u} : rectangle(u, angle, length, width);
-    if (std::all_of(shape.begin(), shape.end(), [&](Vec2 p) { return inside(outline, p); })) {
+    if (std::all_of(shape.begin(), shape.end(), [&](Vec2 p) { return geom::point_in_polygon(outline, p); })) {
       switch (item.kind) {
         case Content::Kind::Station: d.stations[item.index].pos = u; break;
         case Content::Kind::Rack: d.racks[item.index].pos = u; break;

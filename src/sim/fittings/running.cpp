@@ -8,6 +8,7 @@
 
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
 
 namespace sim {
@@ -16,7 +17,6 @@ namespace {
 
 using running::g;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double kmh30 = 8.333333333333334;
 constexpr double nearly_full = 0.999999999;
 

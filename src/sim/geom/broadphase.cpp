@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "sim/core/minmax.hpp"
+
 namespace sim {
 
 namespace {
@@ -13,7 +15,6 @@ namespace {
 using geom::max_num;
 using geom::min_num;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr std::size_t max_cells_per_side = 256;
 
 // A count of cells along one side: floor(span / cell) + 1, at most 256; a

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 
 namespace sim {
 
@@ -37,7 +38,6 @@ Vec2 Pose::to_local(Vec2 p) const {
 Pose Pose::then(const Pose& inner) const { return {to_world(inner.pos), angle + inner.angle}; }
 
 Aabb Aabb::of(std::span<const Vec2> points) {
-  constexpr double inf = std::numeric_limits<double>::infinity();
   Aabb b{{inf, inf}, {-inf, -inf}};
   for (const Vec2 p : points) {
     b.min = {geom::min_num(b.min.x, p.x), geom::min_num(b.min.y, p.y)};
@@ -56,8 +56,6 @@ TAVROSEL_JSON_DEFINE(Pose);
 namespace sim::geom {
 
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // The separating axis of the edge start -> end: its left-hand unit normal.
 // Edges too short to have a direction give none, and so does an axis that
@@ -129,6 +127,15 @@ bool point_in_outline(Vec2 p, std::span<const Vec2> outline) {
     }
   }
   return inside;
+}
+
+bool point_in_polygon(std::span<const Vec2> poly, Vec2 p) {
+  bool in = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+    if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
+        p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+      in = !in;
+  return !poly.empty() && in;
 }
 
 double point_convex_distance(Vec2 p, std::span<const Vec2> polygon) {

@@ -105,6 +105,10 @@ double point_segment_distance(Vec2 p, Vec2 a, Vec2 b);
 // Even-odd test of p against an outline of any shape; points on the border
 // are decided by strict comparisons, no corners means outside.
 bool point_in_outline(Vec2 p, std::span<const Vec2> outline);
+// The same rule with the crossing worked out as Δx · (p.y − y_i) / Δy from the
+// edge's first end (a rounding of its own, which stored layouts rely on), the
+// edge from the last corner to the first taken first.
+bool point_in_polygon(std::span<const Vec2> poly, Vec2 p);
 
 // Distance from p to the region of a simple polygon: 0 inside, +inf for no corners.
 double point_convex_distance(Vec2 p, std::span<const Vec2> polygon);

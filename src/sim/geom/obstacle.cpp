@@ -17,7 +17,6 @@ using geom::length;
 using geom::max_num;
 using geom::min_num;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // Half the sum of cross(p(i), p(i + 1)), the closing term last.
 double signed_area(std::span<const Vec2> p) {
@@ -316,6 +315,7 @@ std::optional<Vec2> push_out(const geom::Box& quad, std::span<const Vec2> outlin
 
 // ---- Obstacle shapes ----------------------------------------------------------
 
+#include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/fittings/drivetrain.hpp"

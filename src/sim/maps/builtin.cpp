@@ -19,7 +19,7 @@ namespace sim::maps {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr double degree = pi / 180.0;
 constexpr MaterialId concrete{3};
 constexpr MaterialId steel{4};

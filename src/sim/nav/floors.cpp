@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
 #include "sim/nav/search.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -16,8 +17,6 @@
 namespace sim {
 
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 bool even_odd_inside(Vec2 q, std::span<const Vec2> outline) {
   bool inside = false;

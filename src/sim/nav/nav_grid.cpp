@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/core/minmax.hpp"
+
 namespace sim {
 
 namespace {
@@ -14,7 +16,6 @@ namespace {
 using nav::NONE;
 using nav::NO_DOOR;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // A non-negative floating count as an unsigned size, saturating; 0 from NaN.
 std::size_t to_count(double v) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <queue>
 
+#include "sim/core/minmax.hpp"
 #include "sim/nav/search.hpp"
 
 namespace sim {
@@ -43,7 +44,6 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
 
   const std::vector<std::uint8_t> floor = floor_mask();
   const std::vector<std::uint8_t> pass = pass_mask();
-  constexpr double inf = std::numeric_limits<double>::infinity();
   std::vector<double> dist(n, inf);
   std::vector<std::size_t> prev(n, nav::NO_CELL);
   std::vector<std::size_t> found(tiers.size(), nav::NO_CELL);

@@ -10,6 +10,7 @@
 
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/nav/convex_hull.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
@@ -17,7 +18,6 @@ namespace sim {
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 // Shapes count within this margin of a point: the clear distance plus 5 cm.
 constexpr double SHAPE_MARGIN = 0.155 + 0.05;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <span>
 #include <utility>
 
@@ -15,7 +16,7 @@
 namespace sim {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double steel_density = 7850.0;
 constexpr double fuse_density = 3000.0;
 constexpr double tnt_density = 1650.0;

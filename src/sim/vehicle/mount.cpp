@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
@@ -11,9 +12,8 @@ namespace sim {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double two_pi = 6.283185307179586;
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // lo and hi as given; a NaN value comes out as lo.
 double clamp_to(double v, double lo, double hi) { return geom::min_num(geom::max_num(v, lo), hi); }

@@ -8,13 +8,12 @@
 
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
 
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
   const Vec2 d = b - a;

@@ -1,6 +1,7 @@
 #include "sim/vehicle/vehicle.hpp"
 
 #include "sim/compiler/compiler.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/design/design.hpp"
 
 #include <algorithm>
@@ -13,12 +14,6 @@
 #include "sim/core/maths.hpp"
 
 namespace sim {
-
-namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-
-}  // namespace
 
 // ---- Parts and mass records -----------------------------------------------------
 
@@ -281,6 +276,11 @@ std::string Vehicle::gun_name(std::size_t gun) const {
   const CompiledMount& m = mounts[guns[gun].mount];
   if (m.guns.size() < 2) return fmt::format("gun of '{}'", m.name);
   return fmt::format("{} mm gun of '{}'", shortest(guns[gun].gun.caliber * 1000.0), m.name);
+}
+
+std::string Vehicle::wheel_name(std::size_t wheel) const {
+  if (wheel < wheel_labels.size() && !wheel_labels[wheel].empty()) return wheel_labels[wheel];
+  return fmt::format("wheel {}", std::uint64_t{wheel} + 1);
 }
 
 const Shell* Vehicle::round_for(std::size_t gun, std::string_view name) const {

@@ -253,6 +253,8 @@ struct Vehicle {
 
   // ---- Names and rounds ----
   std::string gun_name(std::size_t gun) const;
+  // A wheel's label, or "wheel {}" numbered from 1 when it has none.
+  std::string wheel_name(std::size_t wheel) const;
   // The first round of the gun named exactly so.
   const Shell* round_for(std::size_t gun, std::string_view name) const;
   // Rounds in all racks of the gun's calibre.

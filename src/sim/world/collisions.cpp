@@ -46,8 +46,6 @@ struct Touch {
   double pn = 0.0, pt = 0.0;
 };
 
-double cross(Vec2 r, Vec2 v) { return r.x * v.y - r.y * v.x; }
-
 // Even-odd: across each edge whose ends lie strictly on either side of the
 // point's height, left of the edge's crossing.
 bool inside(Vec2 p, std::span<const Vec2> poly) {
@@ -172,8 +170,8 @@ void World::resolve_collisions() {
     t.ra = t.point - (units[t.a].pose.pos + ba.centre.rotated(units[t.a].pose.angle));
     if (t.b) t.rb = t.point - (units[*t.b].pose.pos + bodies[*t.b].centre.rotated(units[*t.b].pose.angle));
     const auto mass_along = [&](Vec2 d) {
-      const double ca = cross(t.ra, d);
-      const double cb = cross(t.rb, d);
+      const double ca = geom::cross(t.ra, d);
+      const double cb = geom::cross(t.rb, d);
       const Mover* bb = t.b ? &bodies[*t.b] : nullptr;
       const double k = ba.inv_mass + (bb ? bb->inv_mass : 0.0) + ba.inv_inertia * (ca * ca) +
                        (bb ? bb->inv_inertia * (cb * cb) : 0.0);
@@ -192,12 +190,12 @@ void World::resolve_collisions() {
     Unit& ua = units[t.a];
     const Mover& ba = bodies[t.a];
     ua.velocity += dir * (amount * ba.inv_mass);
-    ua.angular_velocity += cross(t.ra, dir) * amount * ba.inv_inertia;
+    ua.angular_velocity += geom::cross(t.ra, dir) * amount * ba.inv_inertia;
     if (t.b) {
       Unit& ub = units[*t.b];
       const Mover& bb = bodies[*t.b];
       ub.velocity -= dir * (amount * bb.inv_mass);
-      ub.angular_velocity -= cross(t.rb, dir) * amount * bb.inv_inertia;
+      ub.angular_velocity -= geom::cross(t.rb, dir) * amount * bb.inv_inertia;
     }
   };
   for (int round = 0; round < impulse_rounds; ++round) {

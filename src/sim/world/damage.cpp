@@ -81,11 +81,6 @@ std::optional<Struck> struck(const World& w, std::span<const Owner> owners, std:
   return Struck{o->unit, &o->part};
 }
 
-std::string wheel_name(const Vehicle& v, std::size_t i) {
-  if (i < v.wheel_labels.size() && !v.wheel_labels[i].empty()) return v.wheel_labels[i];
-  return fmt::format("wheel {}", i + 1);
-}
-
 template <class List>
 std::string_view name_in(const List& list, std::size_t i) {
   return i < list.size() ? std::string_view(list[i].name) : std::string_view("?");
@@ -206,7 +201,7 @@ void World::apply_damage(const ShotResult& result, std::span<const Owner> owners
           state.punctures += 1;
         }
         if (state.part.broken) state.pressure = 0.0;
-        const std::string name = wheel_name(u.vehicle, w.index);
+        const std::string name = u.vehicle.wheel_name(w.index);
         if (broke) {
           lines.push_back(fmt::format("{}: {} destroyed", u.name, name));
         } else if (holes_before <= 0.0 && state.holes > 0.0) {

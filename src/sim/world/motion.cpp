@@ -131,11 +131,6 @@ double distribute(std::vector<double>& forces, const std::vector<Contact>& cs, c
   return 0.8 * regained;
 }
 
-std::string wheel_name(const Vehicle& v, std::size_t i) {
-  if (i < v.wheel_labels.size() && !v.wheel_labels[i].empty()) return v.wheel_labels[i];
-  return "wheel " + std::to_string(i + 1);
-}
-
 }  // namespace
 
 std::vector<std::string> Unit::run_gear(double power, double throttle, double steer) {
@@ -415,7 +410,7 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       if (st.part.health <= 0.0) {
         st.part.broken = true;
         st.pressure = 0.0;
-        log.push_back(wheel_name(v, i) + " destroyed");
+        log.push_back(v.wheel_name(i) + " destroyed");
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/crew/wants.hpp"
 #include "sim/world/unit.hpp"
@@ -14,8 +15,6 @@
 namespace sim {
 
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 double share_done(double left, double goal) { return std::clamp(1.0 - left / goal, 0.0, 1.0); }
 

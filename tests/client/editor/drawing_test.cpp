@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "client/editor/drawing.hpp"
 #include "client/editor/editor_state.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
@@ -13,7 +15,7 @@ using sim::Blueprint;
 using sim::StructArc;
 using sim::Vec2;
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 TEST(AddLine, RepeatsAndDotsAreNotAdded) {
   EditorState e(Blueprint("lines"));

@@ -12,13 +12,12 @@
 #include "sim/ai/gunnery.hpp"
 #include "sim/ai/primitives.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
 
 using test::light_tank;
-
-constexpr double deg = std::numbers::pi / 180.0;
 
 // Eleven units on a field; the one asked about is a Hunter.
 World crowd(std::size_t hunter, AiSkill skill) {

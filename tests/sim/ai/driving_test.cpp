@@ -9,13 +9,12 @@
 
 #include "sim/ai/driver.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
 
 using test::light_tank;
-
-constexpr double deg = std::numbers::pi / 180.0;
 
 // A Hunter whose thinking and progress checks are far off, so that one call
 // only acts on the state the test gives it.

@@ -12,7 +12,7 @@
 namespace sim {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // Unit 0, a light tank at the origin heading east, and enemies at those
 // points, casemates facing it.

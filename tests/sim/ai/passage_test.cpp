@@ -7,11 +7,11 @@
 
 #include "sim/ai/passage.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
 
-constexpr double deg = std::numbers::pi / 180.0;
 
 Shell solid(double diameter, double overmatch = 1.0, double ricochet_deg = 70.0) {
   Shell s = test::stock_round("37 mm AP");

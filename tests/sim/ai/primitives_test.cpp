@@ -10,14 +10,13 @@
 #include "sim/ai/orders.hpp"
 #include "sim/ai/primitives.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
 
 using test::armoured_car;
 using test::light_tank;
-
-constexpr double deg = std::numbers::pi / 180.0;
 
 // The light tank with a track added at that lateral offset from its centre.
 Vehicle with_track_at(const Vehicle& base, double offset) {

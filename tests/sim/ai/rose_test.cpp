@@ -18,7 +18,7 @@
 namespace sim {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 rose::ArmourRose numbered() {
   rose::ArmourRose r;

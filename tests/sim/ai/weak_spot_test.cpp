@@ -14,7 +14,7 @@
 namespace sim {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // A Hard shooter 100 m west of a light tank facing north.
 World duel() {

@@ -6,11 +6,11 @@
 #include "sim/automation/automation.hpp"
 #include "sim/automation/cycle.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/sim/numbers.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::automation_cycle_test {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 Shell round_of(double stowed_mass, double hand_time) {
   Shell s;
@@ -169,4 +169,4 @@ TEST(SupplyEstimate, ChoosesBetweenAutoloaderChainAndHands) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::automation_cycle_test

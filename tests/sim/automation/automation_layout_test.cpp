@@ -9,11 +9,10 @@
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 TEST(AutomationLayout, RailFedCasemate) {
   const Vehicle v = samples::rail_casemate().compile_vehicle();

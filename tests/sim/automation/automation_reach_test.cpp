@@ -7,11 +7,11 @@
 #include "sim/automation/automation.hpp"
 #include "sim/automation/reach.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
 
-constexpr double pi = 3.141592653589793;
 using Walls = std::vector<WallSegment>;
 
 LoaderArm arm_at(Vec2 pos, double reach, ArmClass c = ArmClass::light, double arc = 6.283185307179586,

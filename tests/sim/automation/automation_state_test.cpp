@@ -8,7 +8,8 @@
 #include "sim/core/json.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::automation_state_test {
 namespace {
 
 LoaderArm arm(ArmClass c, double reach, double facing) {
@@ -92,4 +93,4 @@ TEST(AutomationState, LoadsInTransitStandAtHandsAndAlongRails) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::automation_state_test

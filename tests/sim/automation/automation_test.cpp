@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "sim/core/json.hpp"
+#include "tests/sim/numbers.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::automation_test {
 namespace {
-
-constexpr double pi = 3.141592653589793;
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 template <class T>
 std::string message_of(std::string_view text) {
@@ -281,4 +279,4 @@ TEST(AutomationRecords, ChainJsonAndEquality) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::automation_test

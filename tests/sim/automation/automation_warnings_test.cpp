@@ -6,11 +6,11 @@
 #include "sim/automation/automation.hpp"
 #include "sim/automation/warnings.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/sim/numbers.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::automation_warnings_test {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 Shell round_of(std::string name, double kg) {
   Shell s;
@@ -150,4 +150,4 @@ TEST(LayoutWarnings, NamesTheObstacle) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::automation_warnings_test

@@ -12,7 +12,8 @@
 #include "sim/design/material.hpp"
 #include "sim/geom/geom.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::checksum_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -268,4 +269,4 @@ TEST(Checksum, MaterialIdFoldsAsAWrappedNumber) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::checksum_test

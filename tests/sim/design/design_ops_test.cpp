@@ -7,11 +7,10 @@
 #include "sim/design/clear_path.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 TEST(Outline, ArcDistance) {
   const StructArc quarter{{0.0, 0.0}, 1.0, 0.0, pi / 2.0, 0};

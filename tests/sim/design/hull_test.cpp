@@ -16,13 +16,10 @@
 #include "sim/design/material.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/fittings.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double pi = std::numbers::pi;
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 std::vector<StructLine> square(double x0, double y0, double x1, double y1) {
   return {{{x0, y0}, {x1, y0}, 0}, {{x1, y0}, {x1, y1}, 0}, {{x1, y1}, {x0, y1}, 0}, {{x0, y1}, {x0, y0}, 0}};

@@ -8,11 +8,10 @@
 
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 template <class T>
 std::string error_of(std::string_view text) {

@@ -3,11 +3,10 @@
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 CompiledDoor door_at(Vec2 pos, double width) {
   CompiledDoor d;

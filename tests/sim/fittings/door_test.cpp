@@ -7,13 +7,10 @@
 
 #include "sim/core/json.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double pi = 3.141592653589793;
 
 std::string check(const Door& d) {
   const auto r = d.validate();

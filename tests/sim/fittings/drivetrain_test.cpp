@@ -5,12 +5,10 @@
 #include <limits>
 
 #include "sim/core/json.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 double dist(Vec2 a, Vec2 b) { return geom::length(a - b); }
 

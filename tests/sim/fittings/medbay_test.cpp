@@ -5,11 +5,10 @@
 #include <limits>
 
 #include "sim/core/json.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST(MedBayValidate, SidesOfAtLeast300Millimetres) {
   const std::pair<MedBay, std::string> cases[] = {

@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "sim/core/json.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr std::uint32_t most = 4294967295u;
 
 Gun gun(double caliber, double breech) { return Gun{caliber, 3.0, breech, 0.3, Feed{}}; }

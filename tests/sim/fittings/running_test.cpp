@@ -5,11 +5,10 @@
 #include <limits>
 
 #include "sim/core/rng.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 Wheel wheel(double x, double y, double d = 1.0, double w = 0.25) {
   Wheel out;

@@ -6,11 +6,10 @@
 
 #include "sim/core/json.hpp"
 #include "sim/fittings/rack.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 ScrapBin bin(double length, double width) { return ScrapBin{"b", {}, 0.0, std::nullopt, length, width}; }
 

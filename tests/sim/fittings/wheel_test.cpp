@@ -5,11 +5,10 @@
 #include <limits>
 
 #include "sim/core/json.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 Wheel at(double x, double y, std::string name = {}) {
   Wheel w;

@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "sim/geom/broadphase.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
 
 using Indices = std::vector<std::size_t>;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // ---- Grid layout ------------------------------------------------------------
 

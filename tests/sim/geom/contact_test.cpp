@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "sim/geom/contact.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim::contact {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // A wide slab whose top edge is y = 0, counter-clockwise.
 const std::vector<Vec2> slab{{-5, -2}, {5, -2}, {5, 0}, {-5, 0}};

@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "sim/geom/obstacle.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 const ConvexPiece unit_square({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
 

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "sim/geom/geom.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim::geom {
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 const std::vector<Vec2> unit_square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "sim/geom/obstacle.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim::obstacle {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 using Outline = std::vector<Vec2>;
 

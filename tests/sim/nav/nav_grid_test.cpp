@@ -8,7 +8,8 @@
 #include "sim/nav/convex_hull.hpp"
 #include "sim/nav/nav_grid.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::nav_grid_test {
 namespace {
 
 using nav::NONE;
@@ -382,4 +383,4 @@ TEST(ConvexHull, CornersOnly) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::nav_grid_test

@@ -12,7 +12,8 @@
 #include "sim/nav/door_rules.hpp"
 #include "sim/nav/nav_grid.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::nav_search_test {
 namespace {
 
 using nav::NONE;
@@ -268,4 +269,4 @@ TEST(NavSearch, RandomGridsMatchBruteForce) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::nav_search_test

@@ -12,7 +12,7 @@
 namespace sim {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 TEST(BossOps, TheFirstEntryWithARouteWins) {
   World w = World::make(200, 1).value();

@@ -10,7 +10,7 @@
 namespace sim {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 namespace def = scenario::defenders;
 
 Zone zone_of(double radius) {

@@ -13,7 +13,7 @@
 namespace sim {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // A wave defence on an empty 400 m square with the zone at the origin and
 // the entry points given; the seed makes the first of them the start.

@@ -11,11 +11,10 @@
 #include "sim/core/json.hpp"
 #include "sim/scenario/scenario.hpp"
 #include "sim/world/world.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 Scenario sample_wave_defence() {
   Scenario s;

@@ -14,7 +14,7 @@
 namespace sim {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // A flat 400 m square with a 20 m zone at the origin; the scenario is held
 // apart from the world and stepped directly, the clock set to step k / 10.

@@ -11,7 +11,8 @@
 
 #include "sim/core/json.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::shell_fix_repair_test {
 namespace {
 
 using namespace shell_fix;
@@ -610,4 +611,4 @@ TEST(ShellFixLoop, AnUnfixableRoundIsReplacedAndSaysItIsStillRefused) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::shell_fix_repair_test

@@ -1,15 +1,14 @@
 #include "sim/shell/shell_fix.hpp"
+#include "tests/sim/numbers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::shell_fix_test {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 ShellDesign he(std::string name = "he", double caliber = 0.075) {
   return ShellDesign{std::move(name), caliber, 4.0, Nose::Pointed, 0.1 * caliber, std::nullopt,
@@ -227,4 +226,4 @@ TEST(ShellFixFilter, OnlyFixesThatCureTheirProblemStay) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::shell_fix_test

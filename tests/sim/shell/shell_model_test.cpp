@@ -11,12 +11,12 @@
 
 #include "sim/core/json.hpp"
 #include "sim/shell/shell_fix.hpp"
+#include "tests/sim/numbers.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::shell_model_test {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double gurney_share = 0.6883365200764818;
 
 // A 75 mm pointed shell four calibres long with a 10 mm wall.
@@ -983,4 +983,4 @@ TEST(ShellFixSummaries, ScaledCountsKeepOneAndNeverGrow) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::shell_model_test

@@ -6,11 +6,11 @@
 #include <fmt/format.h>
 
 #include "sim/shell/shell_fix.hpp"
+#include "tests/sim/numbers.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::shell_rules_test {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // A valid 75 mm explosive shell: 4 calibres, a 10 mm wall, an impact fuse.
 ShellDesign he(double charge = 4.0) {
@@ -272,4 +272,4 @@ TEST(ShellRules, TooMuchTntIsOnlyAnAdvisory) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::shell_rules_test

@@ -10,12 +10,11 @@
 
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
+#include "tests/sim/numbers.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::shell_test {
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // ---------------------------------------------------------------------------
 // Fixtures
@@ -950,4 +949,4 @@ TEST(ShellHostile, NestingIsBoundedByTheReaderAndNothingExpandsCounts) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::shell_test

@@ -5,7 +5,8 @@
 #include "sim/core/json.hpp"
 #include "sim/vehicle/mount.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::mount_records_test {
 namespace {
 
 Gun gun_75() { return Gun{0.075, 3.6, 0.45, 0.3, Feed{Feed::Clip{5}}}; }
@@ -183,4 +184,4 @@ TEST(TurretMirror, NegatesAcrossTheXAxisAndTwiceGivesBackTheDesign) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::mount_records_test

@@ -6,12 +6,11 @@
 #include <limits>
 
 #include "sim/core/json.hpp"
+#include "tests/sim/numbers.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::mount_test {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 Gun gun_75(Feed feed = {}) { return Gun{0.075, 3.6, 0.45, 0.3, feed}; }
 
@@ -145,4 +144,4 @@ TEST(LoadingTime, BaseJumpsAtBothThresholdsAndHeavyRoundsSlowLogarithmically) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::mount_test

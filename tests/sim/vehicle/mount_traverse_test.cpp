@@ -5,11 +5,10 @@
 
 #include "sim/core/result.hpp"
 #include "sim/vehicle/mount.hpp"
+#include "tests/sim/numbers.hpp"
 
 namespace sim {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 const Traverse arc{0.0, 0.5, 1.0, false, false};  // -0.5 to 1 about 0
 const Traverse circle{0.0, pi, pi, true, false};

@@ -9,7 +9,8 @@
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::vehicle_targets_test {
 namespace {
 
 Hull block(double l, double w, MaterialId material) {
@@ -120,4 +121,4 @@ TEST(GroundPressure, TrackedIsTheAverageWheeledTheMostLoadedContact) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::vehicle_targets_test

@@ -13,12 +13,11 @@
 #include "sim/fittings/fittings.hpp"
 #include "sim/vehicle/issue.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/sim/numbers.hpp"
 
-namespace sim {
+// A namespace of its own: test files are compiled together in batches.
+namespace sim::vehicle_test {
 namespace {
-
-constexpr double pi = 3.141592653589793;
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // ---- Part and MountState ---------------------------------------------------------
 
@@ -436,4 +435,4 @@ TEST(Issues, SortedBySubjectKeepingTheOrderRaised) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::vehicle_test
