@@ -27,7 +27,7 @@ namespace {
 
 using Rgb = std::array<int, 3>;
 
-Rgb rgb(const picture::Picture& p, double x, double y) {
+Rgb colour_at(const picture::Picture& p, double x, double y) {
   const auto px = static_cast<std::size_t>(x), py = static_cast<std::size_t>(y);
   const std::size_t at = (py * p.width + px) * 4;
   return {p.rgba[at], p.rgba[at + 1], p.rgba[at + 2]};
@@ -43,7 +43,7 @@ bool near(const Rgb& a, const Rgb& b, int tolerance) {
 bool seen_near(const picture::Picture& p, Vec2 at, const Rgb& colour, int reach, int tolerance) {
   for (int dy = -reach; dy <= reach; ++dy)
     for (int dx = -reach; dx <= reach; ++dx)
-      if (near(rgb(p, at.x + dx, at.y + dy), colour, tolerance)) return true;
+      if (near(colour_at(p, at.x + dx, at.y + dy), colour, tolerance)) return true;
   return false;
 }
 
@@ -114,7 +114,7 @@ TEST(CanvasWindow, AHullAPartWithItsGizmoAndAResizeInProgress) {
     const picture::Picture p = w.picture();
     ASSERT_GT(p.width, 0u);
     const auto& steel = w.a().editor.compiled.vehicle.hull.table.materials.at(1).color;
-    EXPECT_EQ(rgb(p, w.screen({-1.2, 0.6}).x, w.screen({-1.2, 0.6}).y), (Rgb{steel[0], steel[1], steel[2]}));
+    EXPECT_EQ(colour_at(p, w.screen({-1.2, 0.6}).x, w.screen({-1.2, 0.6}).y), (Rgb{steel[0], steel[1], steel[2]}));
     // (The design box's dashes lie over the lines: between them the lines show.)
     EXPECT_TRUE(seen_near(p, w.screen({-1.0, -1.0}), Rgb{225, 230, 238}, 7, 40));
     EXPECT_TRUE(seen_near(p, w.screen({2.0, 0.3}), Rgb{225, 230, 238}, 7, 40));
@@ -138,7 +138,7 @@ TEST(CanvasWindow, AHullAPartWithItsGizmoAndAResizeInProgress) {
     EXPECT_TRUE(seen_near(p, {o.x + 30, o.y}, Rgb{235, 70, 70}, 1, 30));
     EXPECT_TRUE(seen_near(p, {o.x, o.y - 30}, Rgb{90, 210, 90}, 1, 30));
     const Vec2 h = w.screen(edge->second);
-    EXPECT_EQ(rgb(p, h.x, h.y), (Rgb{235, 235, 235}));
+    EXPECT_EQ(colour_at(p, h.x, h.y), (Rgb{235, 235, 235}));
     EXPECT_FALSE(w.a().chips.empty());
   }
 
@@ -162,9 +162,9 @@ TEST(CanvasWindow, AHullAPartWithItsGizmoAndAResizeInProgress) {
         std::ranges::find_if(now->handles, [](const auto& h) { return h.first == SizeHandle::box(1, 0); });
     ASSERT_NE(grabbed, now->handles.end());
     const Vec2 h = w.screen(grabbed->second);
-    EXPECT_EQ(rgb(p, h.x, h.y), (Rgb{255, 235, 100}));  // the dragged handle is hot
+    EXPECT_EQ(colour_at(p, h.x, h.y), (Rgb{255, 235, 100}));  // the dragged handle is hot
     // The note's dark box beside the handle.
-    const Rgb dark = rgb(p, h.x + 60, h.y - 10);
+    const Rgb dark = colour_at(p, h.x + 60, h.y - 10);
     EXPECT_LT(dark[0] + dark[1] + dark[2], 60) << dark[0] << " " << dark[1] << " " << dark[2];
   }
   // Let go: one step, the tank as long as it was dragged.

@@ -24,8 +24,6 @@ std::ptrdiff_t index_of(double x) {
   return static_cast<std::ptrdiff_t>(rounded(x));
 }
 
-bool whole_at(const std::vector<Component>& list, std::size_t k) { return k < list.size() && !list[k].broken; }
-
 }  // namespace
 
 double normal_share(double z) {

@@ -37,8 +37,6 @@ struct Ranked {
   double score = 0.0;
 };
 
-bool whole_at(const std::vector<Component>& list, std::size_t k) { return k < list.size() && !list[k].broken; }
-
 std::uint32_t broken_count(const std::vector<Component>& list) {
   std::uint32_t n = 0;
   for (const Component& c : list) n += c.broken ? 1u : 0u;

@@ -2,6 +2,8 @@
 // The damage state of one part of a battle unit: its stores, door leaves,
 // med bays and wheels each carry one.
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 #include <tuple>
 
@@ -21,6 +23,9 @@ struct Component {
 
   bool operator==(const Component&) const = default;
 };
+
+// Whether entry k of a list of part states names a part that is not broken.
+inline bool whole_at(std::span<const Component> list, std::size_t k) { return k < list.size() && !list[k].broken; }
 
 TAVROSEL_JSON_DECLARE(Component);
 

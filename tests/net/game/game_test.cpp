@@ -13,7 +13,8 @@
 #include "sim/design/samples.hpp"
 #include "sim/maps/builtin.hpp"
 
-namespace net {
+// A namespace of its own: test files are compiled together in batches.
+namespace net::game_test {
 namespace {
 
 using replay::Record;
@@ -507,4 +508,4 @@ TEST(GameJoin, SetCareerKeepsOneEntry) {
 }
 
 }  // namespace
-}  // namespace net
+}  // namespace net::game_test

@@ -11,25 +11,13 @@
 #include "sim/core/json.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/world/world.hpp"
+#include "tests/net/replay/shared_output.hpp"
 
 namespace net {
 namespace {
 
 using replay::Record;
 using replay::Recorder;
-
-// Keeps the bytes where the test can see them after the recorder took the output.
-class SharedOutput final : public Output {
- public:
-  explicit SharedOutput(std::shared_ptr<Bytes> bytes) : bytes_(std::move(bytes)) {}
-  IoResult<void> write_all(std::span<const std::uint8_t> b) override {
-    bytes_->insert(bytes_->end(), b.begin(), b.end());
-    return {};
-  }
-
- private:
-  std::shared_ptr<Bytes> bytes_;
-};
 
 // Fails every write once `broken` is set.
 class BreakingOutput final : public Output {

@@ -21,6 +21,7 @@
 #include "sim/design/samples.hpp"
 #include "sim/state/checksums.hpp"
 #include "sim/world/world.hpp"
+#include "tests/net/replay/shared_output.hpp"
 
 namespace net {
 namespace {
@@ -29,18 +30,6 @@ using replay::Record;
 using replay::Recorder;
 using replay::Replay;
 using replay::Replayer;
-
-class SharedOutput final : public Output {
- public:
-  explicit SharedOutput(std::shared_ptr<Bytes> bytes) : bytes_(std::move(bytes)) {}
-  IoResult<void> write_all(std::span<const std::uint8_t> b) override {
-    bytes_->insert(bytes_->end(), b.begin(), b.end());
-    return {};
-  }
-
- private:
-  std::shared_ptr<Bytes> bytes_;
-};
 
 Bytes gzipped(std::string_view text) {
   MemoryOutput out;
