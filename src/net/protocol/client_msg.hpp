@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "net/protocol/one_value.hpp"
 #include "net/protocol/settings.hpp"
 #include "sim/career/career.hpp"
 #include "sim/core/describe.hpp"
@@ -28,17 +29,6 @@ struct ClientMsg {
     template <class J = sim::json::Describe>                                                  \
     static constexpr auto fields() {                                                          \
       return J::list();                                                                       \
-    }                                                                                         \
-    bool operator==(const Name&) const = default;                                             \
-  };
-#define TAVROSEL_NET_ONE(Name, Type, member)                                                  \
-  struct Name {                                                                               \
-    Type member{};                                                                            \
-    static constexpr bool newtype = true;                                                     \
-    static constexpr std::string_view type_name = #Name;                                      \
-    template <class J = sim::json::Describe>                                                  \
-    static constexpr auto fields() {                                                          \
-      return J::list(J::field("0", &Name::member));                                           \
     }                                                                                         \
     bool operator==(const Name&) const = default;                                             \
   };
@@ -81,7 +71,6 @@ struct ClientMsg {
   TAVROSEL_NET_ONE(MakeHost, std::uint32_t, player)
   TAVROSEL_NET_ONE(Ping, std::uint64_t, number)
   TAVROSEL_NET_ONE(Career, std::optional<sim::CareerCard>, card)
-#undef TAVROSEL_NET_ONE
 #undef TAVROSEL_NET_EMPTY
 
   std::variant<SetTeam, SubmitDesign, SetReady, SetSettings, Start, EndMatch, Chat, Controls, CycleShell,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/protocol/lobby.hpp"
+#include "net/protocol/one_value.hpp"
 #include "net/protocol/payloads.hpp"
 #include "net/protocol/results.hpp"
 #include "sim/core/describe.hpp"
@@ -60,23 +61,11 @@ struct ServerMsg {
   };
   TAVROSEL_NET_REASON(DesignRefused)
   TAVROSEL_NET_REASON(Refused)
-#define TAVROSEL_NET_ONE(Name, Type, member)                          \
-  struct Name {                                                       \
-    Type member{};                                                    \
-    static constexpr bool newtype = true;                             \
-    static constexpr std::string_view type_name = #Name;              \
-    template <class J = sim::json::Describe>                          \
-    static constexpr auto fields() {                                  \
-      return J::list(J::field("0", &Name::member));                   \
-    }                                                                 \
-    bool operator==(const Name&) const = default;                     \
-  };
   TAVROSEL_NET_ONE(MatchStart, net::MatchStart, start)
   TAVROSEL_NET_ONE(Tick, TickUpdate, tick)
   TAVROSEL_NET_ONE(MatchEnd, Results, results)
   TAVROSEL_NET_ONE(Pong, std::uint64_t, number)
   TAVROSEL_NET_REASON(Goodbye)
-#undef TAVROSEL_NET_ONE
 #undef TAVROSEL_NET_REASON
 
   std::variant<Lobby, Chat, DesignAccepted, DesignRefused, Refused, MatchStart, Tick, MatchEnd, Pong, Goodbye>

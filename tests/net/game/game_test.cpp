@@ -12,24 +12,13 @@
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/maps/builtin.hpp"
+#include "tests/net/replay/shared_output.hpp"
 
 // A namespace of its own: test files are compiled together in batches.
 namespace net::game_test {
 namespace {
 
 using replay::Record;
-
-class SharedOutput final : public Output {
- public:
-  explicit SharedOutput(std::shared_ptr<Bytes> bytes) : bytes_(std::move(bytes)) {}
-  IoResult<void> write_all(std::span<const std::uint8_t> b) override {
-    bytes_->insert(bytes_->end(), b.begin(), b.end());
-    return {};
-  }
-
- private:
-  std::shared_ptr<Bytes> bytes_;
-};
 
 class BrokenOutput final : public Output {
  public:
