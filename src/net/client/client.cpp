@@ -179,7 +179,7 @@ Client::~Client() {
 }
 
 sim::Result<Client> Client::connect(std::string_view typed, std::string_view player_name,
-                                    std::optional<std::string_view> password) {
+                                    std::optional<std::string_view> password, const client::Timeouts& timeouts) {
   const std::string_view trimmed = sim::utf8::trim(typed);
   if (trimmed.empty()) return std::unexpected(std::string("give the server's address"));
   const auto [host, port] = client::split(client::with_port(trimmed));
@@ -189,7 +189,7 @@ sim::Result<Client> Client::connect(std::string_view typed, std::string_view pla
   std::optional<TcpStream> connected;
   std::string error;
   for (const SocketAddr& a : *addrs) {
-    auto s = TcpStream::connect(a, 5000ms);
+    auto s = TcpStream::connect(a, timeouts.connect);
     if (s) {
       connected = std::move(*s);
       break;
@@ -200,8 +200,8 @@ sim::Result<Client> Client::connect(std::string_view typed, std::string_view pla
   TcpStream& s = *connected;
   auto failed = [](const IoError& e) { return std::unexpected(fmt::format("the connection failed: {}", e.message)); };
   if (auto r = s.set_nodelay(true); !r) return failed(r.error());
-  if (auto r = s.set_read_timeout(5000ms); !r) return failed(r.error());
-  if (auto r = s.set_write_timeout(5000ms); !r) return failed(r.error());
+  if (auto r = s.set_read_timeout(timeouts.answer); !r) return failed(r.error());
+  if (auto r = s.set_write_timeout(timeouts.answer); !r) return failed(r.error());
   Hello hello{std::string(player_name), std::nullopt};
   if (password && !password->empty()) hello.password = std::string(*password);
   if (auto r = s.write_all(hello::hello_frame(hello)); !r) return failed(r.error());
@@ -217,8 +217,8 @@ sim::Result<Client> Client::connect(std::string_view typed, std::string_view pla
   }
   auto welcome = hello::parse_reply(*reply);
   if (!welcome) return std::unexpected(fmt::format("refused by the server: {}", welcome.error()));
-  if (auto r = s.set_read_timeout(15000ms); !r) return failed(r.error());
-  if (auto r = s.set_write_timeout(10000ms); !r) return failed(r.error());
+  if (auto r = s.set_read_timeout(timeouts.silence); !r) return failed(r.error());
+  if (auto r = s.set_write_timeout(timeouts.write); !r) return failed(r.error());
   const client::Clock::time_point t0 = client::Clock::now();
   auto [out_tx, out_rx] = channel<Bytes>();
   auto [in_tx, in_rx] = channel<FromServer>();

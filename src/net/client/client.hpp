@@ -125,6 +125,16 @@ inline constexpr std::size_t max_sent = 4000;
 // Distinct designs the reader keeps compiled; past this it starts again.
 inline constexpr std::size_t max_cached_designs = 256;
 
+// How long the connection waits: for each connect attempt, for the hello to
+// go out and its answer to come, for any frame once connected (pings go out
+// all the while), and for a frame to go out.
+struct Timeouts {
+  std::chrono::milliseconds connect{5000};
+  std::chrono::milliseconds answer{5000};
+  std::chrono::milliseconds silence{15000};
+  std::chrono::milliseconds write{10000};
+};
+
 // The address with the default port appended unless it names one.
 std::string with_port(std::string_view trimmed);
 
@@ -176,7 +186,8 @@ class Client {
   // Blocks up to 5 s per resolved address, then 5 s for each of the hello
   // and its answer.
   static sim::Result<Client> connect(std::string_view address, std::string_view player_name,
-                                     std::optional<std::string_view> password);
+                                     std::optional<std::string_view> password,
+                                     const client::Timeouts& timeouts = {});
 
   void send(const ClientMsg& msg);
   void set_settings(const MatchSettings& settings);

@@ -66,7 +66,9 @@ sim::Result<Server> Server::make(ServerConfig config) {
     if (!checked) return std::unexpected(fmt::format("the boss design cannot be used: {}", checked.error()));
     boss = std::move(*checked);
   }
-  (void)roster_designs();
+  // The stock design a player without one drives is admitted now, so that
+  // the first player in never waits for it; the others on their first use.
+  (void)stock_design();
   Lobby lobby(*settings, config.password, config.max_players);
   lobby.away_limit_s = std::isfinite(config.host_away_s) ? std::max(config.host_away_s, 0.0) : 30.0;
   lobby.boss = std::move(boss);
