@@ -230,33 +230,5 @@ TEST(Connection, SilenceDesignsAndGoodbye) {
   EXPECT_TRUE(wait_logged(s.log, "stopped"));
 }
 
-TEST(Connection, PlayerWhoNeverReadsIsDropped) {
-  ServerConfig c = quiet_config();
-  c.speed = 20.0;
-  c.send_every = 1;
-  Running r = start(c);
-  auto host = Client::connect(fmt::format("127.0.0.1:{}", r.port()), "Anna", std::nullopt);
-  ASSERT_TRUE(host);
-  RawPeer stuck = admitted(r.port(), "Stuck");
-  stuck.shrink_receive_buffer();
-  const Bytes ready = frame::encode_msg(ClientMsg{ClientMsg::SetReady{true}}, false);
-  stuck.send(RawBytes(ready.begin(), ready.end()));
-  std::this_thread::sleep_for(100ms);
-  host->send(ClientMsg{ClientMsg::Start{}});
-  std::size_t ticks_after = 0;
-  bool dropped = false;
-  for (int i = 0; i < 3000 && ticks_after < 30; ++i) {
-    (void)host->poll();
-    dropped = dropped || logged(r.log, "'Stuck' left: could not keep up with the server");
-    if (dropped && host->session) ++ticks_after;
-    ASSERT_FALSE(host->closed) << *host->closed;
-    std::this_thread::sleep_for(5ms);
-  }
-  EXPECT_TRUE(dropped);
-  EXPECT_GE(ticks_after, 30u);
-  ASSERT_TRUE(host->session);
-  EXPECT_GT(host->last_tick, 0u);
-}
-
 }  // namespace
 }  // namespace net

@@ -234,6 +234,76 @@ TEST(Match, RefusedStartLeavesNoRecording) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Loop, PlayerWhoNeverReadsIsDropped) {
+  ServerConfig c = quiet_config();
+  c.send_every = 1;
+  Server s = make_server(c);
+  say_hello(s, 1, "Anna");
+  say_hello(s, 2, "Stuck");
+  message(s, 2, ClientMsg{ClientMsg::SetReady{true}});
+  message(s, 1, ClientMsg{ClientMsg::Start{}});
+  ASSERT_TRUE(s.game);
+  (void)take_frames(s, 0);
+  // Anna's frames are taken as they come; nobody takes Stuck's.
+  std::size_t anna_ticks = 0;
+  for (int i = 0; i < 700 && s.conns.size() == 2; ++i) {
+    s.tick();
+    for (const ServerMsg& m : take_msgs(s, 0)) anna_ticks += m.get<ServerMsg::Tick>() ? 1 : 0;
+  }
+  ASSERT_EQ(s.conns.size(), 1u);
+  EXPECT_EQ(s.conns[0].name, "Anna");
+  EXPECT_TRUE(logged(s.config.log_copy, "'Stuck' left: could not keep up with the server"));
+  for (int i = 0; i < 5; ++i) s.tick();
+  std::size_t more = 0;
+  for (const ServerMsg& m : take_msgs(s, 0)) more += m.get<ServerMsg::Tick>() ? 1 : 0;
+  EXPECT_GT(anna_ticks, 590u);
+  EXPECT_EQ(more, 5u);
+
+  // Past 16 MiB waiting, whatever the number of frames.
+  say_hello(s, 3, "Big");
+  s.send_frame(1, std::make_shared<const Bytes>(Bytes(16777216, 0)));
+  EXPECT_TRUE(s.conns[1].lagging);
+  s.tick();
+  EXPECT_EQ(s.conns.size(), 1u);
+}
+
+TEST(Loop, PausedAndStopped) {
+  ServerConfig c = quiet_config();
+  c.send_every = 3;
+  Server s = make_server(c);
+  say_hello(s, 1, "Anna");
+  message(s, 1, ClientMsg{ClientMsg::Start{}});
+  s.tick();  // the whole state
+  (void)take_frames(s, 0);
+  std::vector<std::uint64_t> sent_at;
+  for (int i = 0; i < 6; ++i) {
+    s.tick();
+    for (const ServerMsg& m : take_msgs(s, 0))
+      if (m.get<ServerMsg::Tick>()) sent_at.push_back(s.game->world.tick);
+  }
+  EXPECT_EQ(sent_at, (std::vector<std::uint64_t>{3, 6}));
+  s.paused->store(true);
+  const std::uint64_t at = s.game->world.tick;
+  s.tick();
+  message(s, 1, ClientMsg{ClientMsg::Chat{"still here"}});
+  EXPECT_EQ(s.game->world.tick, at);
+  EXPECT_EQ(chat_texts(take_msgs(s, 0)), std::vector<std::string>{"still here"});
+
+  Receiver<Frame> q = std::move(*s.conns[0].unsent);
+  s.stop();
+  std::vector<ServerMsg> last;
+  while (true) {
+    auto got = q.try_recv();
+    auto* f = std::get_if<Frame>(&got);
+    if (!f) break;
+    last.push_back(msg_of(**f));
+    EXPECT_EQ((**f)[4], 0);  // never compressed
+  }
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0].get<ServerMsg::Goodbye>()->reason, "the server is shutting down");
+  EXPECT_TRUE(logged(s.config.log_copy, "stopped"));
+}
+
 TEST(Loop, TickPeriod) {
   EXPECT_EQ(server::tick_period(1.0).count(), 16666667);
   EXPECT_EQ(server::tick_period(2.0).count(), 8333333);
