@@ -1,17 +1,22 @@
 // The frame layer's hot paths: a tick-sized server message written and
 // deflated, read back, inflated and parsed; plain frames through a loopback
-// connection; the deltas of 28 unit objects; and a long shot cut to its wire
-// form.
+// connection; the deltas of 28 unit objects, stand-alone and through the
+// encoder over a real world; and a long shot cut to its wire form.
 #include <benchmark/benchmark.h>
 
 #include <thread>
 
 #include "bench/net/tick_payload.hpp"
+#include "net/game/admission.hpp"
+#include "net/ops/ops.hpp"
 #include "net/platform/deflate.hpp"
 #include "net/platform/socket.hpp"
 #include "net/state/delta.hpp"
+#include "net/state/replication.hpp"
 #include "net/state/wire_shot.hpp"
 #include "net/wire/frame.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/maps/builtin.hpp"
 
 namespace {
 
@@ -143,5 +148,82 @@ void BM_CutLongShot(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CutLongShot);
+
+// A world of 28 casemate tanks on Crossroads, as the match server holds it.
+sim::World world_of_28() {
+  static const std::vector<Design> designs = [] {
+    auto a = check_design(sim::samples::casemate_tank().to_json());
+    std::vector<Design> d;
+    d.push_back(Design{std::move(a->vehicle), a->name, a->json});
+    return d;
+  }();
+  sim::World w = sim::World::from_map(*sim::maps::by_name("Crossroads"), 3);
+  for (std::uint64_t i = 0; i < 28; ++i) {
+    const sim::Pose pose{{-140.0 + 10.0 * static_cast<double>(i), 20.0 * static_cast<double>(i % 3)}, 0.0};
+    (void)ops::apply(w, designs, Op{Op::Spawn{i, "unit " + std::to_string(i), static_cast<std::uint8_t>(i % 2),
+                                              sim::Brain{}, 0, pose}});
+  }
+  return w;
+}
+
+// The encoder's deltas of that world after 4 of its units moved: every unit
+// and the world written to objects, compared with the last ones, and kept.
+void BM_EncoderDelta28Units4Changed(benchmark::State& state) {
+  sim::World world = world_of_28();
+  state::Encoder enc;
+  (void)enc.delta(world);
+  double step = 0.0;
+  std::size_t keys = 0;
+  for (auto _ : state) {
+    step += 0.01;
+    for (std::size_t i : {3, 9, 17, 25}) {
+      world.units[i].pose.pos.x += step;
+      world.units[i].pose.angle = step;
+    }
+    const state::Encoder::Delta d = enc.delta(world);
+    keys = 0;
+    for (const auto& [index, object] : d.units) keys += object.size();
+    benchmark::DoNotOptimize(keys);
+  }
+  state.counters["unit_keys_sent"] = static_cast<double>(keys);
+}
+BENCHMARK(BM_EncoderDelta28Units4Changed);
+
+// The whole wire form of a shot of 20,000 segments, 3,000 events and 400
+// holes on 12 targets: the cut result and the units and owners beside it.
+void BM_WireShot20000Segments(benchmark::State& state) {
+  sim::SplitMix64 rng{5};
+  sim::Shot shot;
+  shot.shell_name = "AP 75 mm";
+  sim::ShotResult& r = shot.result;
+  r.segments.resize(20000);
+  for (auto& s : r.segments) {
+    s.a = {rng.unit() * 100, rng.unit() * 100};
+    s.b = {rng.unit() * 100, rng.unit() * 100};
+    s.t0 = rng.unit();
+    s.t1 = rng.unit();
+    s.speed0 = rng.unit() * 1000;
+    s.speed1 = rng.unit() * 1000;
+    s.mass = rng.unit() * 0.01;
+  }
+  r.events.resize(3000);
+  for (auto& e : r.events) e.target = rng.next() % 12;
+  r.holes.resize(400);
+  for (auto& h : r.holes) h.target = rng.next() % 12;
+  shot.owners.resize(12);
+  shot.poses.resize(12);
+  shot.unit_poses.resize(28);
+  shot.segment_units.resize(20000);
+  for (auto& u : shot.segment_units) u = rng.next() % 28;
+  shot.event_units.resize(3000);
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    const sim::Shot w = state::wire_shot(shot);
+    kept = w.result.segments.size();
+    benchmark::DoNotOptimize(w.owners.data());
+  }
+  state.counters["segments_sent"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_WireShot20000Segments);
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "sim/world/world.hpp"
 #include "tests/sim/world/duel_fixture.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
+#include "tests/sim/world/rail_casemate_fixture.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
 namespace {
@@ -486,6 +487,15 @@ void crew_results() {
   record("crew.world", checksum::hash_of(w));
 }
 
+// The loading machinery in a fight under fog of war: the rail-fed casemate
+// on the proving ground for a minute, its gun fed by arms and rail.
+void machinery_results() {
+  World w = test::rail_casemate_fight();
+  for (int i = 0; i < 3600; ++i) w.step();
+  record("machinery.unit", checksum::hash_of(w.units[0]));
+  record("machinery.world", checksum::hash_of(w));
+}
+
 // The pinned battle: two teams of four Normal Hunters of the sample designs
 // on the obstacle square, fought to a result or its tick limit.
 void battle_results() {
@@ -559,6 +569,8 @@ const NamedHash kPinned[] = {
     {"world.duel.world", 0xfa71e382ccdd6defULL},
     {"crew.unit", 0x72d2db7b503cefe3ULL},
     {"crew.world", 0xc769bf0943512fd8ULL},
+    {"machinery.unit", 0x921fd078a490279bULL},
+    {"machinery.world", 0x2a2ff7e61225eac2ULL},
     {"battle.ticks", 0x0000000000000708ULL},
     {"battle.unit 0", 0xfab88f585698ab74ULL},
     {"battle.unit 1", 0xd034e4b17a457703ULL},
@@ -580,6 +592,7 @@ int main(int argc, char** argv) {
   shell_results();
   world_results();
   crew_results();
+  machinery_results();
   battle_results();
 
   if (print) {

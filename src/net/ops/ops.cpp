@@ -64,21 +64,6 @@ namespace {
 
 using sim::World;
 
-// Hold fire on or off; the automatic-turret state comes into being the
-// first time it is turned on.
-void set_hold_fire(sim::Unit& u, bool hold) {
-  const bool now = u.auto_ && u.auto_->hold_fire;
-  if (now == hold) return;
-  const std::size_t mounts = u.vehicle.mounts.size();
-  if (!u.auto_) {
-    const std::vector<sim::MountMode> modes(mounts, sim::MountMode::Player);
-    u.auto_ = sim::AutoTurrets::with_modes(modes);
-  }
-  if (u.auto_->modes.size() < mounts) u.auto_->modes.resize(mounts, sim::MountMode::Player);
-  if (u.auto_->gunners.size() < mounts) u.auto_->gunners.resize(mounts);
-  u.auto_->hold_fire = hold;
-}
-
 sim::Result<void> wreck(sim::Unit& u) {
   u.brain = sim::Brain{sim::Brain::Dummy{}};
   u.controls = sim::Controls{};
@@ -167,7 +152,7 @@ sim::Result<void> apply(World& world, std::span<const Design> designs, const Op&
           world.log.push_back(sim::LogEntry{world.time, o.text});
           return {};
         } else if constexpr (std::is_same_v<T, Op::Setup>) {
-          if (o.fog) world.vision = sim::Vision{*o.fog, {}};
+          if (o.fog) world.enable_fog(*o.fog);
           else world.vision.reset();
           world.scenario = o.scenario;
           world.no_free_scrap = o.budgeted;
@@ -202,7 +187,7 @@ sim::Result<void> apply(World& world, std::span<const Design> designs, const Op&
           } else if constexpr (std::is_same_v<T, Op::MountMode>) {
             return mount_mode(u, o);
           } else if constexpr (std::is_same_v<T, Op::HoldFire>) {
-            set_hold_fire(u, o.hold);
+            u.set_hold_fire(o.hold);
             return {};
           } else {
             static_assert(std::is_same_v<T, Op::Upgrade>);

@@ -81,6 +81,7 @@ Recorder& Recorder::operator=(Recorder&& o) noexcept {
     path_ = std::move(o.path_);
     error_ = std::move(o.error_);
     last_board_ = std::move(o.last_board_);
+    pending_ = std::move(o.pending_);
     ended_ = o.ended_;
   }
   return *this;
@@ -91,24 +92,42 @@ Recorder::~Recorder() { drop_stream(); }
 void Recorder::drop_stream() {
   if (!stream_) return;
   // Completed as far as it can be; nothing more can be told to anybody.
+  if (!pending_.empty()) (void)stream_->write(bytes_of(pending_));
+  pending_.clear();
   (void)stream_->finish();
   stream_.reset();
 }
 
+bool Recorder::compress_pending() {
+  if (!stream_) return false;
+  if (pending_.empty()) return true;
+  auto st = stream_->write(bytes_of(pending_));
+  pending_.clear();
+  if (!st) {
+    fail(st.error());
+    return false;
+  }
+  return true;
+}
+
 void Recorder::write(const Record& record) {
   if (!stream_) return;
-  std::string line = sim::json::to_string(record);
-  line.push_back('\n');
-  if (auto st = stream_->write(bytes_of(line)); !st) fail(st.error());
+  {
+    sim::json::TextWriter w(pending_);
+    sim::json::write_value(w, record);
+  }
+  pending_.push_back('\n');
+  if (pending_.size() >= pending_bytes) (void)compress_pending();
 }
 
 void Recorder::fail(const IoError& error) {
   error_ = fmt::format("recording stopped: {}", error.message);
+  pending_.clear();
   drop_stream();
 }
 
 void Recorder::flush() {
-  if (!stream_) return;
+  if (!compress_pending()) return;
   if (auto st = stream_->flush(); !st) fail(st.error());
 }
 
@@ -158,7 +177,7 @@ void Recorder::end(Footer footer) {
   ended_ = true;
   if (!stream_) return;
   write(Record{Record::End{std::move(footer)}});
-  if (!stream_) return;
+  if (!compress_pending()) return;
   auto stream = std::move(stream_);
   if (auto st = stream->finish(); !st) {
     error_ = fmt::format("recording stopped: {}", st.error().message);

@@ -1,10 +1,12 @@
 #pragma once
 // Writes a recording line by line while a match or a test drive runs: the
 // header first, then design, op, check and score lines, and the end line.
-// Lines reach the file through the compressor's and the file's buffers; a
-// check line flushes both, so a recording whose writer dies is readable up
-// to its last check, about a second of play before. A failed write stops
-// the recording, never the match.
+// Lines are written as text into a buffer of their own and compressed 32 KiB
+// at a time (a compressor call per line costs the match more than the
+// compression itself); they reach the file through the compressor's buffer.
+// A check line flushes all of them, so a recording whose writer dies is
+// readable up to its last check, about a second of play before. A failed
+// write stops the recording, never the match.
 
 #include <cstdint>
 #include <filesystem>
@@ -71,6 +73,10 @@ class Recorder {
  private:
   Recorder(std::unique_ptr<Output> out, std::string server_name, std::filesystem::path path);
   void drop_stream();
+  // Hands the buffered lines to the compressor; false once the recording stopped.
+  bool compress_pending();
+
+  static constexpr std::size_t pending_bytes = std::size_t{32} << 10;
 
   std::string server_name_;
   std::string started_utc_;
@@ -79,6 +85,7 @@ class Recorder {
   std::filesystem::path path_;
   std::optional<std::string> error_;
   std::optional<Scoreboard> last_board_;
+  std::string pending_;  // whole lines not yet compressed
   bool ended_ = false;
 };
 

@@ -142,7 +142,7 @@ void Unit::plan_supply() {
   if (vehicle.arms.empty() && vehicle.rails.empty()) return;
   automation.sync(vehicle);
   const AutomationLayout& layout = automation::layout(vehicle);
-  const bool powered = engine_power() > 0.0;
+  const bool powered = power_generated() > 0.0;
   const bool alive = std::any_of(crew_members.begin(), crew_members.end(), [](const CrewMember& m) { return m.health > 0.0; });
   for (std::size_t g = 0; g < vehicle.guns.size(); ++g) {
     std::optional<Chain> chain = choose_chain(*this, layout, g, powered, alive);

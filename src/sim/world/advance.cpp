@@ -3,11 +3,6 @@
 // and the gun timers, in that order, each seeing what the one before did.
 // Engine power is spent in that order too: turret drives, then the loading
 // machinery, then the tyre pump and the drive.
-//
-// Built so far: doors, the loading plan, the crew tick, the gating of the
-// controls, engine power, traverse, the turret riders, the running gear and
-// the gun service timers. The loading machinery's motion takes its place
-// below (marked) when it comes.
 
 #include <cmath>
 
@@ -115,7 +110,7 @@ std::vector<std::string> Unit::advance() {
   if (!driven) throttle = steer = 0.0;
 
   // 7. Engine power of this step, W.
-  const double power = engine_power();
+  const double power = power_generated();
 
   // 8. Turret traverse.
   mount_power_used = traverse(*this, power, aim);
@@ -128,7 +123,8 @@ std::vector<std::string> Unit::advance() {
     c.pos = vehicle.mounts[m].pivot + c.aboard->at.rotated(angle);
   }
 
-  // 10. [loading machinery: not built yet; it spends power from what is left]
+  // 10. The loading machinery, with what the turrets left.
+  run_machinery(power);
 
   // 11. Running gear and motion with the power left.
   const double left = geom::max_num(power - mount_power_used - automation.power_used, 0.0);

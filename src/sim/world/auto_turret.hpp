@@ -1,9 +1,9 @@
 #pragma once
 // The automatic turrets of a unit: which mounts an automatic gunner works,
 // hold fire, and each gunner's state, with the aim point every mount of a
-// unit lays on, and the queries the automatic gunners share with the
-// computer commanders' turret gunners. The gunners' update in the world step
-// comes with the automatic turrets' own behaviour.
+// unit lays on, the queries the automatic gunners share with the computer
+// commanders' turret gunners, and the gunners' choice of target, laying and
+// firing in the world step.
 
 #include <cstdint>
 #include <optional>
@@ -61,6 +61,7 @@ struct AutoTurrets {
 };
 
 struct Unit;
+struct Vehicle;
 struct World;
 
 namespace ai {
@@ -81,6 +82,15 @@ bool clear_line(const World& world, std::size_t u, std::size_t g, std::size_t t,
 // A wreck other than u's and t's, not yet cleared, lies across the segment
 // from `start` along dir for `length` metres (its outline box grown 0.3 m).
 bool wreck_in_way(std::span<const Unit> units, std::size_t u, std::size_t t, Vec2 start, Vec2 dir, double length);
+// How far mount m's automatic gunner engages: 360 m with a gun of 25 mm or
+// more, else (and without guns) 45 m.
+double reach(const Vehicle& vehicle, std::size_t m);
+// How close a mount must be laid to fire at a target that far (m):
+// atan(0.8 / r), within 0.002 and 0.03 rad.
+double firing_tolerance(double range);
+// A fresh aiming error for the gunner of mount m of unit u, drawn from the
+// world's seed and the gunner's count of draws, which it advances.
+void new_error(std::uint64_t seed, std::size_t u, std::size_t m, AutoGunner& gunner);
 
 }  // namespace auto_turret
 

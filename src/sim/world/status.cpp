@@ -55,49 +55,73 @@ std::vector<std::pair<Part, bool>> Unit::broken_or_damaged() const {
   return out;
 }
 
+const Component* Unit::part_state(const Part& part) const {
+  return std::visit(
+      [&](const auto& p) -> const Component* {
+        using P = std::decay_t<decltype(p)>;
+        const std::size_t i = crew::index_of(p);
+        const auto at = [i](const auto& list) -> const Component* { return i < list.size() ? &list[i] : nullptr; };
+        if constexpr (std::is_same_v<P, Part::Gun>) return at(guns);
+        else if constexpr (std::is_same_v<P, Part::Engine>) return at(engines);
+        else if constexpr (std::is_same_v<P, Part::Track>) return at(tracks);
+        else if constexpr (std::is_same_v<P, Part::Tank>) return at(stores.tanks);
+        else if constexpr (std::is_same_v<P, Part::Rack>) return at(stores.racks);
+        else if constexpr (std::is_same_v<P, Part::ScrapBin>) return at(stores.scrap_bins);
+        else if constexpr (std::is_same_v<P, Part::Arm>) return i < automation.arms.size() ? &automation.arms[i].part : nullptr;
+        else if constexpr (std::is_same_v<P, Part::Rail>) return i < automation.carts.size() ? &automation.carts[i].part : nullptr;
+        else if constexpr (std::is_same_v<P, Part::Door>) return i < doors.size() ? &doors[i].part : nullptr;
+        else if constexpr (std::is_same_v<P, Part::Wheel>) return i < wheels.size() ? &wheels[i].part : nullptr;
+        else if constexpr (std::is_same_v<P, Part::MedBay>) return i < medbays.size() ? &medbays[i].part : nullptr;
+        else return nullptr;
+      },
+      part.value);
+}
+
+namespace {
+
+// Work (s of one member) and scrap (kg) per unit of damage of a part of each kind.
+struct RepairRate {
+  double work = 0.0;
+  double scrap = 0.0;
+};
+
+RepairRate repair_rate(const Part& part) {
+  return std::visit(
+      [](const auto& p) -> RepairRate {
+        using P = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<P, Part::Gun>) return {80.0, 40.0};
+        else if constexpr (std::is_same_v<P, Part::Engine>) return {100.0, 60.0};
+        else if constexpr (std::is_same_v<P, Part::Track>) return {40.0, 30.0};
+        else if constexpr (std::is_same_v<P, Part::Tank>) return {30.0, 15.0};
+        else if constexpr (std::is_same_v<P, Part::Rack>) return {40.0, 20.0};
+        else if constexpr (std::is_same_v<P, Part::Arm>) return {30.0, 15.0};
+        else if constexpr (std::is_same_v<P, Part::Rail>) return {20.0, 10.0};
+        else if constexpr (std::is_same_v<P, Part::Door>) return {30.0, 20.0};
+        else if constexpr (std::is_same_v<P, Part::Wheel>) return {30.0, 20.0};
+        else if constexpr (std::is_same_v<P, Part::MedBay>) return {30.0, 15.0};
+        else if constexpr (std::is_same_v<P, Part::ScrapBin>) return {20.0, 0.0};
+        else return {};
+      },
+      part.value);
+}
+
+}  // namespace
+
 double Unit::repair_work_left() const {
-  const auto health = [&](const Part& part) -> double {
-    return std::visit(
-        [&](const auto& p) -> double {
-          using P = std::decay_t<decltype(p)>;
-          const std::size_t i = crew::index_of(p);
-          if constexpr (std::is_same_v<P, Part::Gun>) return guns[i].health;
-          else if constexpr (std::is_same_v<P, Part::Engine>) return engines[i].health;
-          else if constexpr (std::is_same_v<P, Part::Track>) return tracks[i].health;
-          else if constexpr (std::is_same_v<P, Part::Tank>) return stores.tanks[i].health;
-          else if constexpr (std::is_same_v<P, Part::Rack>) return stores.racks[i].health;
-          else if constexpr (std::is_same_v<P, Part::Arm>) return automation.arms[i].part.health;
-          else if constexpr (std::is_same_v<P, Part::Rail>) return automation.carts[i].part.health;
-          else if constexpr (std::is_same_v<P, Part::Door>) return doors[i].part.health;
-          else if constexpr (std::is_same_v<P, Part::Wheel>) return wheels[i].part.health;
-          else if constexpr (std::is_same_v<P, Part::MedBay>) return medbays[i].part.health;
-          else if constexpr (std::is_same_v<P, Part::ScrapBin>) return stores.scrap_bins[i].health;
-          else return 1.0;
-        },
-        part.value);
-  };
-  const auto work = [](const Part& part) -> double {
-    switch (part.value.index()) {
-      case 2: return 80.0;   // gun
-      case 3: return 100.0;  // engine
-      case 4: return 40.0;   // track
-      case 5: return 30.0;   // tank
-      case 6: return 40.0;   // rack
-      case 7: return 30.0;   // arm
-      case 8: return 20.0;   // rail cart
-      case 9: return 30.0;   // wheel
-      case 10: return 30.0;  // door
-      case 11: return 30.0;  // med bay
-      case 12: return 20.0;  // scrap bin
-      default: return 0.0;
-    }
-  };
   double total = 0.0;
-  for (const auto& [part, broken] : broken_or_damaged()) total += (1.0 - health(part)) * work(part);
+  for (const auto& [part, broken] : broken_or_damaged())
+    if (const Component* c = part_state(part)) total += (1.0 - c->health) * repair_rate(part).work;
   return total;
 }
 
-double Unit::engine_power() const {
+double Unit::repair_scrap_needed() const {
+  double total = 0.0;
+  for (const auto& [part, broken] : broken_or_damaged())
+    if (const Component* c = part_state(part)) total += (1.0 - c->health) * repair_rate(part).scrap;
+  return total;
+}
+
+double Unit::power_generated() const {
   if (stores.fuel_limited && !(fuel_held() > 0.0)) return 0.0;
   double power = 0.0;
   for (std::size_t e = 0; e < vehicle.engines.size(); ++e) {
@@ -113,6 +137,60 @@ double Unit::available_scrap() const {
   for (std::size_t i = 0; i < stores.scrap.size() && i < stores.scrap_bins.size(); ++i)
     if (!stores.scrap_bins[i].broken) total += stores.scrap[i];
   return total;
+}
+
+namespace {
+
+double bin_capacity(const ScrapBin& bin) { return bin.scrap_capacity(); }
+
+// Without bins a unit carries loose scrap up to the design's amount, or none
+// at all under the match rule that limits it.
+double loose_cap(const Unit& u) {
+  return u.stores.scrap_limited ? 0.0 : geom::max_num(u.vehicle.scrap, 0.0);
+}
+
+}  // namespace
+
+double Unit::scrap_capacity() const {
+  if (vehicle.scrap_bins.empty()) return loose_cap(*this);
+  double total = 0.0;
+  for (std::size_t i = 0; i < vehicle.scrap_bins.size(); ++i)
+    if (!(i < stores.scrap_bins.size() && stores.scrap_bins[i].broken)) total += bin_capacity(vehicle.scrap_bins[i]);
+  return total;
+}
+
+void Unit::add_scrap(double kg) {
+  if (!(kg > 0.0)) return;
+  if (vehicle.scrap_bins.empty()) {
+    const double cap = loose_cap(*this);
+    if (scrap < cap) scrap = geom::min_num(scrap + kg, cap);
+    return;
+  }
+  const std::size_t n = std::min({vehicle.scrap_bins.size(), stores.scrap.size(), stores.scrap_bins.size()});
+  for (std::size_t i = 0; i < n && kg > 0.0; ++i) {
+    if (stores.scrap_bins[i].broken) continue;
+    const double cap = bin_capacity(vehicle.scrap_bins[i]);
+    double& held = stores.scrap[i];
+    if (!(held < cap)) continue;
+    const double after = geom::min_num(held + kg, cap);
+    kg -= after - held;
+    held = after;
+  }
+}
+
+void Unit::set_scrap(double kg) {
+  double left = geom::max_num(kg, 0.0);
+  if (vehicle.scrap_bins.empty()) {
+    scrap = left;
+    return;
+  }
+  scrap = 0.0;
+  const std::size_t n = std::min({vehicle.scrap_bins.size(), stores.scrap.size(), stores.scrap_bins.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    const double got = geom::min_num(left, bin_capacity(vehicle.scrap_bins[i]));
+    stores.scrap[i] = got;
+    left -= got;
+  }
 }
 
 std::optional<double> Unit::engine_back_in() const {

@@ -85,6 +85,11 @@ struct Grouping {
   bool operator==(const Grouping&) const = default;
 };
 
+struct ArmStatus;
+struct CartStatus;
+struct MendStatus;
+struct RepairStatus;
+struct StoreStatus;
 struct CrewLayout;
 struct Floors;
 struct Joint;
@@ -222,10 +227,33 @@ struct Unit {
   // tank, rack, arm, rail, door, wheel, med bay, scrap bin) and index by
   // index, each with its broken flag; only the broken ones while any is.
   std::vector<std::pair<Part, bool>> broken_or_damaged() const;
-  // Seconds of full-strength work the listed parts need.
+  // The state of a repairable part; none for a part the unit has none for.
+  const Component* part_state(const Part& part) const;
+  // Seconds of one member's work the listed parts need.
   double repair_work_left() const;
+  // Kilograms of scrap the listed parts need.
+  double repair_scrap_needed() const;
+  // What the unit can hold: the unbroken bins' capacity, or without bins the
+  // design's loose scrap (0 when loose scrap is limited), kg.
+  double scrap_capacity() const;
+  // Scrap found: into the loose store up to its cap, or into the unbroken
+  // bins in order until they are full; the rest is lost.
+  void add_scrap(double kg);
+  // The scrap held set outright (at least 0): loose, or filled into the bins
+  // in order, broken ones included; what does not fit is lost.
+  void set_scrap(double kg);
   // The engines' output this step, W: 0 with limited fuel used up.
-  double engine_power() const;
+  double power_generated() const;
+  // The repairs under way, when able crew have parts to repair and scrap (or
+  // a bin to mend) to work with.
+  std::optional<RepairStatus> repair_status() const;
+  // The holes still to mend, when there are any.
+  std::optional<MendStatus> mend_status() const;
+  // What stops or does the mending of the part's holes: "mending", "no crew",
+  // "waiting" or "no scrap"; none when it has none left to mend.
+  std::optional<std::string> holes_note(const Part& part) const;
+  // The stores as the heads-up display shows them.
+  StoreStatus store_status() const;
 
   // ---- Ammunition (ammunition.cpp) ----
   // The rounds gun g may be switched to.
@@ -373,10 +401,33 @@ struct Unit {
   // The loads of arms and carts, with where they are.
   std::vector<TransitRound> automation_loads() const;
 
+  // ---- Loading machinery at work (automation/motion.cpp) ----
+  // One step of every arm and cart with the engine power of the step (W),
+  // after the turrets drew theirs; sets `automation.power_used`.
+  void run_machinery(double power);
+  // Whether the spot an arm carries a load for that gun to takes it now.
+  bool accepts(const Spot& to, std::size_t gun, std::size_t arm) const;
+  // The mass of a load, kg; 0 for none or a rack line the vehicle has not.
+  double load_mass(const std::optional<Load>& load) const;
+  // The end of arm a's put-down at `to`, and of its pick-up at `from`.
+  void arm_deliver(std::size_t a, const Spot& to);
+  void arm_take(std::size_t a, const Spot& from, std::size_t gun);
+
+  // ---- Machinery status (automation/status.cpp) ----
+  // What arm a and the cart of rail c are doing, for the player; none for an
+  // index the vehicle or the state has not.
+  std::optional<ArmStatus> arm_status(std::size_t a) const;
+  std::optional<CartStatus> cart_status(std::size_t c) const;
+  std::vector<ArmStatus> arm_statuses() const;
+  std::vector<CartStatus> cart_statuses() const;
+
   // ---- Aim (auto_turret.cpp) ----
   // The point mount m lays on: its automatic gunner's, a computer gunner's,
   // or the fallback (the unit's own aim point).
   std::optional<Vec2> mount_aim(std::size_t m, std::optional<Vec2> fallback) const;
+  // Hold fire on or off for the unit's automatic mounts; switching it on
+  // gives a unit without automatic-turret state one, every mount the player's.
+  void set_hold_fire(bool on);
 
   // ---- Dispersion (dispersion.cpp) ----
   // Gun g's dispersion now; none for a gun the vehicle has not.

@@ -105,9 +105,9 @@ void World::add_unit(Unit unit) { units.push_back(std::move(unit)); }
 void World::step() {
   rebuild_obstacle_index();  // 1
   // 2. Scenario rules, on every sixth tick: not built yet.
-  // 3. Vision and fog: not built yet.
+  look(false);               // 3
   run_brains();              // 4
-  // 5. Automatic turrets: not built yet.
+  update_auto_turrets();     // 5
   update_threat_flags();     // 6
   advance_units();           // 7
   burn();                    // 8

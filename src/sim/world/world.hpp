@@ -130,6 +130,13 @@ struct World {
   // own units, wrecks and units stuck for good, and the units in its list
   // of those seen now (a j that names no unit is not seen).
   bool sees(std::uint8_t team, std::size_t j) const;
+
+  // ---- Fog of war (vision/look.cpp) ----
+  // Switches fog of war on with these settings and a fresh view of every team.
+  void enable_fog(const FogSettings& settings);
+  // Refreshes what the teams see: every team when forced, else the teams
+  // whose turn it is on this tick (each every fourth tick).
+  void look(bool forced);
   // The stored index when it was built for the present obstacles, else none.
   const ObstacleIndex* current_index() const;
 
@@ -157,7 +164,9 @@ struct World {
 
   // ---- The phases of one step, in order (world.cpp, collisions.cpp, ...) ----
   void rebuild_obstacle_index();  // 1
+  // 3: look(false)
   void run_brains();              // 4
+  void update_auto_turrets();     // 5 (auto_turret.cpp)
   void update_threat_flags();     // 6
   void advance_units();           // 7
   void burn();                    // 8 (fire_phase.cpp)

@@ -52,15 +52,19 @@ TEST(NewFolder, FreeNamesFromTheStampAndTheSlug) {
   }
   EXPECT_TRUE(fs::is_directory(*first) && fs::is_empty(*first));
 
-  // Every name of this second taken (by plain files, which are quicker to
-  // make than folders); tried again should the clock turn meanwhile.
+  // Every name of this second and the next taken (by plain files, which are
+  // quicker to make than folders), so that the clock may turn once while
+  // they are made; tried again on a machine too busy for that.
   TempDir full;
   IoResult<fs::path> none;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::string st = replay::utc_stamp(replay::utc_seconds()).file;
-    write_file(full / (st + "-x"), "");
-    for (int n = 2; n <= 999; ++n) {
-      write_file(full / fmt::format("{}-x-{}", st, n), "");
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const auto now = replay::utc_seconds();
+    for (const auto second : {now, now + 1}) {
+      const std::string st = replay::utc_stamp(second).file;
+      write_file(full / (st + "-x"), "");
+      for (int n = 2; n <= 999; ++n) {
+        write_file(full / fmt::format("{}-x-{}", st, n), "");
+      }
     }
     none = report::new_folder(full.path(), "x");
     if (!none) break;

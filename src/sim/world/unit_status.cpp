@@ -1,0 +1,184 @@
+// The status records of a unit for the heads-up display: stores, repairs
+// and mending. They only read the unit.
+
+#include "sim/world/unit_status.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "sim/crew/layout.hpp"
+#include "sim/crew/wants.hpp"
+#include "sim/world/unit.hpp"
+
+namespace sim {
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+double share_done(double left, double goal) { return std::clamp(1.0 - left / goal, 0.0, 1.0); }
+
+bool able(const CrewMember& m) { return m.health > 0.0; }
+
+bool armour(const Part& p) { return std::holds_alternative<Part::Hull>(p.value) || std::holds_alternative<Part::MountArmour>(p.value); }
+
+double tank_capacity(const FuelTank& t) { return geom::max_num(geom::max_num(t.length, 0.0) * geom::max_num(t.width, 0.0) * 0.8 * 0.95 * 1000.0, 0.0); }
+
+bool burns(const UnitStores& s, const Store& where) {
+  return std::any_of(s.fires.begin(), s.fires.end(), [&](const Fire& f) { return f.source == where; });
+}
+
+}  // namespace
+
+std::optional<RepairStatus> Unit::repair_status() const {
+  if (crew == 0) return std::nullopt;
+  if (!(available_scrap() > 0.0) &&
+      std::none_of(stores.scrap_bins.begin(), stores.scrap_bins.end(), [](const Component& b) { return b.broken || b.health < 1.0; }))
+    return std::nullopt;
+  const auto listed = broken_or_damaged();
+  if (listed.empty()) return std::nullopt;
+  const double left = repair_work_left();
+  const double goal = geom::max_num(repair_goal, left);
+  const std::vector<Task> tasks = choose_tasks(crew::layout(vehicle));
+  double repairers = 0.0;
+  bool anyone = false;
+  for (std::size_t i = 0; i < crew_members.size(); ++i) {
+    if (!able(crew_members[i])) continue;
+    anyone = true;
+    if (i < tasks.size() && std::holds_alternative<Task::Repair>(tasks[i].value)) repairers += 1.0;
+  }
+  if (!anyone) repairers = crew;
+  RepairStatus s;
+  s.eta = repairers > 0.0 ? left / repairers : inf;
+  s.progress = goal > 0.0 ? share_done(left, goal) : 1.0;
+  s.parts = static_cast<std::uint32_t>(listed.size());
+  s.broken = listed.front().second;
+  return s;
+}
+
+std::optional<MendStatus> Unit::mend_status() const {
+  double litres = 0.0;
+  for (const auto& part : wound_litres)
+    for (double l : part) litres += l;
+  if (!(litres > 0.0)) return std::nullopt;
+  MendStatus s;
+  s.litres = litres;
+  double work = 0.0;
+  for (std::size_t k = 0; k < vehicle.parts.size() && k < wound_litres.size(); ++k) {
+    if (k >= wounds.size() || wounds[k].empty()) continue;
+    double l = 0.0;
+    for (double x : wound_litres[k]) l += x;
+    const bool hard = armour(vehicle.parts[k]);
+    work += l * (hard ? 300.0 : 40.0);
+    s.scrap_needed += l * (hard ? 8.0 : 4.0);
+  }
+  const CrewLayout& layout = crew::layout(vehicle);
+  const std::vector<Task> tasks = choose_tasks(layout);
+  double menders = 0.0, workers = 0.0;
+  bool anyone = false;
+  for (std::size_t i = 0; i < crew_members.size(); ++i) {
+    if (!able(crew_members[i])) continue;
+    anyone = true;
+    if (i >= tasks.size()) continue;
+    const bool mends = std::holds_alternative<Task::Mend>(tasks[i].value);
+    menders += mends ? 1.0 : 0.0;
+    workers += mends || std::holds_alternative<Task::Repair>(tasks[i].value) ? 1.0 : 0.0;
+  }
+  if (!anyone) menders = workers = crew;
+  const double hands = menders > 0.0 ? menders : workers;
+  s.eta = hands > 0.0 && crew > 0 ? work / hands : inf;
+  s.progress = share_done(litres, geom::max_num(mend_goal, litres));
+
+  const auto components = member_components(layout);
+  for (std::size_t k = 0; k < wounds.size(); ++k) {
+    s.holes += static_cast<std::uint32_t>(wounds[k].size());
+    const std::optional<Thing> part = k < vehicle.parts.size() ? crew::thing_of(vehicle.parts[k]) : std::nullopt;
+    for (const Wound& w : wounds[k]) {
+      const crew::Goal goal{crew::Goal::Near{part ? *part : Thing{Thing::Wound{w.a, w.b}}}};
+      bool reached = false;
+      for (std::size_t i = 0; i < crew_members.size() && !reached; ++i)
+        reached = able(crew_members[i]) && can_reach(layout, i, i < components.size() ? components[i] : std::nullopt, goal);
+      if (!reached || k >= vehicle.parts.size()) ++s.unreachable;
+    }
+  }
+  s.nobody_mending = menders == 0.0;
+  s.short_of_scrap = s.scrap_needed > available_scrap();
+  return s;
+}
+
+std::optional<std::string> Unit::holes_note(const Part& part) const {
+  std::size_t k = 0;
+  while (k < vehicle.parts.size() && !(vehicle.parts[k] == part)) ++k;
+  if (k == vehicle.parts.size() || k >= wound_litres.size()) return std::nullopt;
+  const bool open = std::any_of(wound_litres[k].begin(), wound_litres[k].end(), [](double l) { return l > 1e-9; });
+  if (!open) return std::nullopt;
+  for (const CrewMember& m : crew_members) {
+    const auto* mend = std::get_if<Task::Mend>(&m.task.value);
+    if (able(m) && mend && mend->target == k) return "mending";
+  }
+  if (crew == 0) return "no crew";
+  if (available_scrap() > 0.0) return "waiting";
+  return "no scrap";
+}
+
+StoreStatus Unit::store_status() const {
+  StoreStatus s;
+  for (std::size_t i = 0; i < vehicle.tanks.size(); ++i) {
+    const FuelTank& t = vehicle.tanks[i];
+    TankStatus ts;
+    ts.name = t.name;
+    ts.position = t.pos;
+    ts.litres = i < stores.fuel.size() ? stores.fuel[i] : 0.0;
+    ts.capacity = tank_capacity(t);
+    if (i < stores.tanks.size()) {
+      ts.health = stores.tanks[i].health;
+      ts.broken = stores.tanks[i].broken;
+    }
+    ts.holes = i < stores.holes.size() ? stores.holes[i] : 0.0;
+    if (i < stores.fuel.size() && i < stores.tanks.size()) {
+      const double hole = geom::min_num(ts.holes + (ts.broken ? 0.02 : 0.0), 0.02);
+      if (hole > 0.0 && ts.capacity > 0.0 && ts.litres > 0.0)
+        ts.leak = std::sqrt(geom::min_num(ts.litres / ts.capacity, 1.0)) * hole * 0.2 * 1000.0;
+    }
+    ts.burning = burns(stores, Store{Store::Tank{i}});
+    s.capacity += ts.capacity;
+    s.tanks.push_back(std::move(ts));
+  }
+  for (double f : stores.fuel) s.fuel += f;
+
+  const std::vector<double> angles = mount_angles();
+  for (std::size_t r = 0; r < vehicle.racks.size(); ++r) {
+    const CompiledRack& rack = vehicle.racks[r];
+    RackStatus rs;
+    rs.name = rack.rack.name;
+    const bool have = r < stores.racks.size();
+    rs.broken = !have || stores.racks[r].broken;
+    rs.health = have ? stores.racks[r].health : 0.0;
+    for (std::size_t e = 0; e < rack.rounds.size(); ++e) {
+      const std::uint32_t left = r < stores.rounds.size() && e < stores.rounds[r].size() ? stores.rounds[r][e] : 0;
+      rs.loads.push_back({rack.rounds[e].first.name, left, rs.broken ? 0u : left});
+      rs.capacity += rack.rounds[e].second;
+      const std::string& name = rack.rounds[e].first.name;
+      if (std::none_of(s.rounds.begin(), s.rounds.end(), [&](const RoundCount& c) { return c.name == name; }))
+        s.rounds.push_back({name, count_rounds(name, false), count_rounds(name, true)});
+    }
+    rs.position = vehicle.part_pose(Part{Part::Rack{static_cast<std::uint32_t>(r)}}, Pose{}, angles).pos;
+    rs.burning = burns(stores, Store{Store::Rack{r}});
+    rs.cooking_off = std::any_of(stores.cook_offs.begin(), stores.cook_offs.end(), [&](const CookOff& c) { return c.rack == r; });
+    s.racks.push_back(std::move(rs));
+  }
+  s.fires = stores.fires;
+  s.fraction = stores.fuel_limited && s.capacity > 0.0 ? std::clamp(s.fuel / s.capacity, 0.0, 1.0) : 1.0;
+  s.burn_rate = stores.burn_rate;
+  s.leak_rate = stores.leak_rate;
+  s.fire_rate = stores.fire_rate;
+  const double rate = s.burn_rate + s.leak_rate + s.fire_rate;
+  s.minutes_left = rate > 0.0 && stores.fuel_limited ? s.fuel / rate / 60.0 : inf;
+  s.fuel_limited = stores.fuel_limited;
+  s.ammo_limited = stores.ammo_limited;
+  s.burnt_out = stores.burnt_out;
+  return s;
+}
+
+}  // namespace sim

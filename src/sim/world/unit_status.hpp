@@ -1,0 +1,81 @@
+#pragma once
+// What the heads-up display shows of a unit's state: its stores (fuel,
+// tanks, racks and rounds), its repairs under way, the holes its crew mend.
+// Plain values built fresh from the unit on every call.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/fittings/unit_stores.hpp"
+#include "sim/geom/geom.hpp"
+
+namespace sim {
+
+struct RepairStatus {
+  double eta = 0.0;       // s: the work left over the members repairing; +inf with none
+  double progress = 0.0;  // 0 to 1
+  std::uint32_t parts = 0;
+  bool broken = false;    // the listed parts are broken ones
+  bool operator==(const RepairStatus&) const = default;
+};
+
+struct MendStatus {
+  double litres = 0.0;  // of holes still to mend
+  std::uint32_t holes = 0;
+  double eta = 0.0;  // s
+  double progress = 0.0;
+  double scrap_needed = 0.0;  // kg
+  std::uint32_t unreachable = 0;  // holes no able member can reach
+  bool nobody_mending = false;
+  bool short_of_scrap = false;
+  bool operator==(const MendStatus&) const = default;
+};
+
+struct RoundCount {
+  std::string name;
+  std::uint32_t total = 0;
+  std::uint32_t usable = 0;  // not in a broken rack
+  bool operator==(const RoundCount&) const = default;
+};
+
+struct TankStatus {
+  std::string name;
+  Vec2 position;  // hull frame
+  double litres = 0.0;
+  double capacity = 0.0;
+  double health = 0.0;
+  bool broken = true;
+  double holes = 0.0;
+  double leak = 0.0;  // L/s
+  bool burning = false;
+  bool operator==(const TankStatus&) const = default;
+};
+
+struct RackStatus {
+  std::string name;
+  std::vector<RoundCount> loads;  // per load entry
+  Vec2 position;                  // hull frame, at the present mount angles
+  double health = 0.0;
+  std::uint32_t capacity = 0;     // rounds as designed
+  bool broken = true;
+  bool burning = false;
+  bool cooking_off = false;
+  bool operator==(const RackStatus&) const = default;
+};
+
+struct StoreStatus {
+  std::vector<TankStatus> tanks;
+  std::vector<RoundCount> rounds;  // per round name, first seen first
+  std::vector<RackStatus> racks;
+  std::vector<Fire> fires;
+  double fuel = 0.0;      // L held
+  double capacity = 0.0;  // L the tanks hold
+  double fraction = 1.0;  // of the capacity held, when fuel counts
+  double burn_rate = 0.0, leak_rate = 0.0, fire_rate = 0.0;  // L/s
+  double minutes_left = 0.0;  // at the present rates; +inf when nothing drains
+  bool fuel_limited = false, ammo_limited = false, burnt_out = false;
+  bool operator==(const StoreStatus&) const = default;
+};
+
+}  // namespace sim
