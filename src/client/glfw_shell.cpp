@@ -259,9 +259,11 @@ picture::Picture GlfwShell::read_back() const {
 }
 
 bool GlfwShell::frame(const std::function<void(Shell&)>& draw) {
+  // The events' callbacks reach the toolkit's back end, which is this
+  // window's context's: another context may be current (a headless one).
+  ImGui::SetCurrentContext(context_);
   wait_for_events();
   if (glfwWindowShouldClose(window_)) return false;
-  ImGui::SetCurrentContext(context_);
   repaint_now_ = false;
   if (repaint_at_ && *repaint_at_ <= std::chrono::steady_clock::now()) repaint_at_.reset();
   input_.begin_frame();

@@ -57,6 +57,30 @@ HeadlessShell::HeadlessShell(float width, float height) : input_(to_imgui_state)
   io.DisplayFramebufferScale = ImVec2(1, 1);
   io.IniFilename = nullptr;  // headless runs write nothing
   io.LogFilename = nullptr;
+  // ImGui's named keys at the codes the passes feed them with, as a window's
+  // back end maps its own: text fields edit and Enter and Escape reach them.
+  const auto map = [&](ImGuiKey_ named, Key key) { io.KeyMap[named] = native_key_base + static_cast<int>(key); };
+  map(ImGuiKey_Tab, Key::Tab);
+  map(ImGuiKey_LeftArrow, Key::ArrowLeft);
+  map(ImGuiKey_RightArrow, Key::ArrowRight);
+  map(ImGuiKey_UpArrow, Key::ArrowUp);
+  map(ImGuiKey_DownArrow, Key::ArrowDown);
+  map(ImGuiKey_PageUp, Key::PageUp);
+  map(ImGuiKey_PageDown, Key::PageDown);
+  map(ImGuiKey_Home, Key::Home);
+  map(ImGuiKey_End, Key::End);
+  map(ImGuiKey_Insert, Key::Insert);
+  map(ImGuiKey_Delete, Key::Delete);
+  map(ImGuiKey_Backspace, Key::Backspace);
+  map(ImGuiKey_Space, Key::Space);
+  map(ImGuiKey_Enter, Key::Enter);
+  map(ImGuiKey_Escape, Key::Escape);
+  map(ImGuiKey_A, Key::A);
+  map(ImGuiKey_C, Key::C);
+  map(ImGuiKey_V, Key::V);
+  map(ImGuiKey_X, Key::X);
+  map(ImGuiKey_Y, Key::Y);
+  map(ImGuiKey_Z, Key::Z);
   set_look(ImGui::GetStyle());
   auto faces = fonts::install(*io.Fonts);
   if (!faces) sim::panic(faces.error());

@@ -59,11 +59,13 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
 
 void TavroselApp::undo() {
   editor.end_interaction();
+  tools.clear_pending();
   if (editor.undo()) status = "Undo";
 }
 
 void TavroselApp::redo() {
   editor.end_interaction();
+  tools.clear_pending();
   if (editor.redo()) status = "Redo";
 }
 
@@ -71,6 +73,8 @@ void TavroselApp::replace_design(sim::Blueprint next) {
   editor.motion_drag.reset();
   editor.commit(std::move(next));
   editor.select_picked(std::nullopt);
+  tools.clear_pending();
+  tools.size_ui.cancel();
   fit_view_requested = true;
 }
 
@@ -85,7 +89,10 @@ void TavroselApp::load_sample(Sample sample) {
 }
 
 void TavroselApp::pick_tool(Tool t) {
-  // Placements and the automation window's input join this with their parts.
+  // The automation window's pending input joins this with its part.
+  tools.placing_store.reset();
+  tools.placing_engine = tools.placing_mount = tools.figure_placing = false;
+  tools.mount_design.reset();
   tool = t;
 }
 
@@ -186,43 +193,54 @@ void TavroselApp::ui(Shell& shell) {
 
   options_frame(shell);
   // A drag whose button was let go outside the canvas still ends as one step.
-  if (editor.drag_start && !ImGui::GetIO().WantTextInput && !button_held) editor.end_interaction();
+  // A drag the canvas no longer serves (the tool changed under it) ends the same way.
+  if ((editor.drag_start || editor.dragging()) && !ImGui::GetIO().WantTextInput && !button_held && !scene_holds_drag)
+    editor.end_move();
   run_screenshot(shell);
 }
 
 void TavroselApp::handle_shortcuts(Shell& shell) {
   // The firing range's and drive mode's keys come with them.
   InputLayer& input = shell.input();
-  const shortcuts::Keys k = shortcuts::read(input);
-
-  if (mode == Mode::Design) {
-    bool escape_used = false;
-    if (k.escape) {
-      const auto drag = editor.dragging();
-      if (editor.cancel_move()) {
-        status = drag && drag->sizes() ? "Resize cancelled" : "Move cancelled";
-        escape_used = true;
-      }
-    }
-    (void)escape_used;  // the selection's own Escape joins with the selection keys
-    if (k.strip.v) pick_tool(Tool::Select);
-    if (tool == Tool::Select) {
-      if (k.strip.del && editor.delete_picked()) status = "Part deleted";
-      const int dx = int(k.strip.right) - int(k.strip.left), dy = int(k.strip.up) - int(k.strip.down);
-      if ((dx != 0 || dy != 0) && editor.nudge(dx, dy))
-        status = fmt::format("Nudged one grid step ({} m)", sim::shortest(editor.grid_step));
-    }
-    if (k.symmetry) {
-      editor.symmetry = !editor.symmetry;
-      status = editor.symmetry ? "Symmetry on" : "Symmetry off";
-    }
-    if (const auto picked = shortcuts::tool_pick(input.events(), input.current_modifiers(), keys::input())) {
-      pick_tool(picked->tool);
-      if (!picked->status.empty()) status = picked->status;
-    }
+  if (mode != Mode::Design) {
+    const shortcuts::Keys k = shortcuts::read(input);
+    if (k.redo) redo();
+    else if (k.undo) undo();
+    if (k.fit) fit_view_requested = true;
+    return;
   }
-  if (k.redo) redo();
-  else if (k.undo) undo();
+  workplace::DesignKeys keys;
+  // While a rectangle is being typed or dragged only Escape counts: its
+  // size's letters and digits are no shortcuts.
+  if (tool == Tool::Rectangle && tools.rect.first) {
+    keys.escape = shortcuts::counted(input.events(), Key::Escape) > 0;
+    tool = workplace::design_keys({editor, status, tool, tools}, keys);
+    return;
+  }
+  const shortcuts::Keys k = shortcuts::read(input);
+  keys.escape = k.escape;
+  keys.select_tool = k.strip.v;
+  keys.del = k.strip.del;
+  keys.left = k.strip.left;
+  keys.right = k.strip.right;
+  keys.up = k.strip.up;
+  keys.down = k.strip.down;
+  keys.undo = k.undo;
+  keys.redo = k.redo;
+  keys.symmetry = k.symmetry;
+  keys.select_all = input.consume_key(Key::A, Modifiers{false, true, false, false});
+  const Modifiers held = input.current_modifiers();
+  if (shortcuts::counted(input.events(), Key::R) > 0) {
+    if (shortcuts::no_modifiers(held)) keys.turn = 90.0;
+    else if (held == Modifiers{true, false, false, false}) keys.turn = -90.0;
+  }
+  const auto picked = shortcuts::tool_pick(input.events(), input.current_modifiers(), keys::input());
+  if (picked) keys.tool = picked->tool;
+  if (k.undo || k.redo) editor.end_interaction();
+  const Tool before = tool;
+  tool = workplace::design_keys({editor, status, tool, tools}, keys);
+  if (tool != before) pick_tool(tool);
+  if (picked && !picked->status.empty()) status = picked->status;
   if (k.fit) fit_view_requested = true;
 }
 

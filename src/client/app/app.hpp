@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/app/screenshot.hpp"
 #include "client/app/windows.hpp"
@@ -22,6 +23,8 @@
 #include "client/editor/services.hpp"
 #include "client/multiplayer.hpp"
 #include "client/shell.hpp"
+#include "client/workplace/tools.hpp"
+#include "client/workplace/view.hpp"
 #include "sim/design/price.hpp"
 
 namespace client::app {
@@ -29,20 +32,23 @@ namespace client::app {
 // The workplace.
 enum class Mode : std::uint8_t { Design = 0, Range = 1, Drive = 2 };
 
-// The canvas's view: the screen position of the world origin, in points, and
-// the points one metre covers (kept within 0.5 to 200000).
-struct View {
-  double ox = 0.0, oy = 0.0;
-  double ppm = 100.0;
-  bool operator==(const View&) const = default;
-};
+using workplace::View;
 
-// The "Grid and view" switches the tool strip shares.
+// The "Grid and view" switches the tool strip shares (the scale figures'
+// switch is the tools', whose placing turns it on).
 struct ViewAids {
   bool rulers = true;
-  bool figures = true;     // scale figures: a person, a small car, a medium tank
   bool design_box = true;  // the design's overall size
   bool limit_box = true;   // the largest design a multiplayer server accepts
+};
+
+// A size label of the selected part as laid out this frame: its dimension,
+// its text and its box on the screen.
+struct SizeChip {
+  SizeDim dim = SizeDim::Length;
+  std::string text;
+  std::string name;
+  Rect box;
 };
 
 // The price of the current design and the revision it was worked out for.
@@ -76,9 +82,15 @@ class TavroselApp {
   View view;
   Rect canvas_rect;                      // where the canvas was drawn last frame
   std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas
+  // Set by prepared scenes: a world point standing in for the real pointer,
+  // and a drag held open as if the button were down.
+  std::optional<sim::Vec2> scene_pointer;
+  bool scene_holds_drag = false;
   std::uint64_t seen_revision = 0;       // the design revision the frame last reacted to
   bool mount_states_live = false;        // the Traverse tool turned the mounts; put back when it ends
   ViewAids view_aids;
+  workplace::Tools tools;        // the canvas tools' half-done input and the placement requests
+  std::vector<SizeChip> chips;   // the selected part's size labels, laid out this frame
   fonts::Faces faces;  // the shell's, taken at the start of every frame
 
   // The frame, once per frame on the UI thread.
@@ -109,6 +121,13 @@ class TavroselApp {
   void tool_strip();
   void hint_line();
   void canvas(Shell& shell);
+  // The canvas's parts (canvas_tools.cpp, view_aids.cpp): the pointer to
+  // the tools, the tools' previews and the selection's overlays, the typed
+  // size box, and the rulers, figures and size boxes.
+  void canvas_input(Shell& shell, const Rect& area, bool hovered);
+  void draw_tool_overlays(ImDrawList& draw, const Rect& area);
+  void size_box(Shell& shell);
+  void draw_view_aids(ImDrawList& draw, const Rect& area);
   void windows_pass(bool button_held);
   void windows_menu();
   void handle_shortcuts(Shell& shell);

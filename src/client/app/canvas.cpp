@@ -8,14 +8,13 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "client/app/canvas_paint.hpp"
 #include "client/painter.hpp"
 
 namespace client::app {
 
 namespace view {
 
-sim::Vec2 to_screen(const View& v, sim::Vec2 w) { return {v.ox + w.x * v.ppm, v.oy - w.y * v.ppm}; }
-sim::Vec2 to_world(const View& v, sim::Vec2 s) { return {(s.x - v.ox) / v.ppm, (v.oy - s.y) / v.ppm}; }
 
 View zoom_at(const View& v, sim::Vec2 at, double factor) {
   if (!std::isfinite(factor) || !(factor > 0.0) || factor == 1.0) return v;
@@ -89,7 +88,7 @@ namespace {
 
 using painter::Rgba;
 
-ImVec2 point(sim::Vec2 p) { return ImVec2(static_cast<float>(p.x), static_cast<float>(p.y)); }
+using paint::point;
 
 // Moves a colour two thirds of the way toward the canvas's background: what
 // is drawn as out of the scope being edited.
@@ -157,18 +156,15 @@ void draw_grid(ImDrawList& draw, const Rect& r, const View& v, double editor_ste
   }
 }
 
-void draw_scale_bar(ImDrawList& draw, float left, float bottom, double ppm) {
-  const double length = view::scale_bar_length(ppm);
-  const float w = static_cast<float>(length * ppm);
-  const float x0 = left + 16, y = bottom - 16;
-  const ImU32 c = Rgba::opaque(220, 220, 220).to_imgui();
-  draw.AddLine(ImVec2(x0, y), ImVec2(x0 + w, y), c, 2.0f);
-  draw.AddLine(ImVec2(x0, y - 5), ImVec2(x0, y + 1), c, 2.0f);
-  draw.AddLine(ImVec2(x0 + w, y - 5), ImVec2(x0 + w, y + 1), c, 2.0f);
-  const std::string text = view::scale_bar_label(length);
-  ImFont* font = ImGui::GetFont();
-  const ImVec2 size = font->CalcTextSizeA(12.0f, FLT_MAX, 0.0f, text.c_str());
-  draw.AddText(font, 12.0f, ImVec2(x0 + w / 2 - size.x / 2, y - 7 - size.y), c, text.c_str());
+// An arc of a drawing as its tessellation, through `place` to the screen.
+void draw_arc(ImDrawList& draw, const sim::StructArc& arc, auto place, ImU32 colour, float width) {
+  const std::vector<sim::Vec2> points = arc.points();
+  std::vector<ImVec2> screen;
+  screen.reserve(points.size());
+  for (const sim::Vec2& p : points) screen.push_back(point(place(p)));
+  if (screen.size() >= 2)
+    draw.AddPolyline(screen.data(), static_cast<int>(screen.size()), colour,
+                     arc.sweep >= 6.283185306179586 ? ImDrawFlags_Closed : ImDrawFlags_None, width);
 }
 
 bool names_mount(const sim::Issue& issue, std::size_t mount) {
@@ -196,8 +192,11 @@ void TavroselApp::canvas(Shell& shell) {
     view = view::fit(editor.bounds(), view::available_area(r, windows, mode == Mode::Design));
     fit_view_requested = false;
   }
-  // A tool change drops the tools' half-done input (which comes with them).
-  if (tool != last_tool) last_tool = tool;
+  // A tool change drops the tools' half-done input.
+  if (tool != last_tool) {
+    tools.clear_pending();
+    last_tool = tool;
+  }
 
   const ImGuiIO& io = ImGui::GetIO();
   if (active && (io.MouseDown[2] || io.MouseDown[1])) {
@@ -209,6 +208,9 @@ void TavroselApp::canvas(Shell& shell) {
   if (hovered && pointer_known && io.MouseWheel != 0.0f)
     view = view::zoom_at(view, mouse, std::exp(0.003 * view::points_per_notch * io.MouseWheel));
   pointer = hovered && pointer_known ? std::optional(view::to_world(view, mouse)) : std::nullopt;
+  if (mode == Mode::Design) canvas_input(shell, r, hovered);
+  // Mounts with an aim turn toward it at their traverse speed.
+  if (workplace::turn_mounts(editor, std::min(io.DeltaTime, 0.1f))) shell.request_repaint();
 
   draw.AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), Rgba::opaque(18, 20, 24).to_imgui());
   draw_grid(draw, r, view, editor.grid_step);
@@ -241,6 +243,7 @@ void TavroselApp::canvas(Shell& shell) {
       (turret_scope ? Rgba::opaque(87, 90, 95) : Rgba::opaque(225, 230, 238)).to_imgui();
   for (const sim::StructLine& l : editor.design.lines)
     draw.AddLine(point(screen(l.a)), point(screen(l.b)), hull_line, 1.5f);
+  for (const sim::StructArc& a : editor.design.arcs) draw_arc(draw, a, screen, hull_line, 1.5f);
   const ImU32 snap_colour = (turret_scope ? Rgba::opaque(97, 98, 101) : Rgba::opaque(255, 255, 255)).to_imgui();
   for (const sim::Vec2& p : editor.compiled.hull_snaps) {
     const sim::Vec2 s = screen(p);
@@ -265,6 +268,7 @@ void TavroselApp::canvas(Shell& shell) {
     const float width = edited ? 2.0f : 1.5f;
     for (const sim::StructLine& l : turret.lines)
       draw.AddLine(point(place(l.a)), point(place(l.b)), stroke.to_imgui(), width);
+    for (const sim::StructArc& arc : turret.arcs) draw_arc(draw, arc, place, stroke.to_imgui(), width);
     if (dm.turret < editor.compiled.turret_snaps.size()) {
       const ImU32 dot = (other ? Rgba::opaque(97, 98, 101) : Rgba::opaque(255, 255, 255)).to_imgui();
       for (const sim::Vec2& p : editor.compiled.turret_snaps[dm.turret]) {
@@ -317,9 +321,14 @@ void TavroselApp::canvas(Shell& shell) {
     }
   }
 
-  draw_scale_bar(draw, r.x0, r.y1, v.ppm);
+  if (mode == Mode::Design) {
+    draw_tool_overlays(draw, r);
+    draw_view_aids(draw, r);
+  } else {
+    paint::scale_bar(draw, r.x0, r.y1, v.ppm);
+  }
   draw.PopClipRect();
-  (void)shell;
+  if (mode == Mode::Design) size_box(shell);
 }
 
 }  // namespace client::app

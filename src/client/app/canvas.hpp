@@ -20,8 +20,8 @@ inline constexpr double points_per_notch = 40.0;
 // Kept free round a fitted design, in points, on each side.
 inline constexpr double fit_margin = 60.0;
 
-sim::Vec2 to_screen(const View& v, sim::Vec2 world);
-sim::Vec2 to_world(const View& v, sim::Vec2 screen);
+using workplace::to_screen;
+using workplace::to_world;
 
 // The view after zooming by `factor` about the screen point `at`, the world
 // point under it staying under it; a factor that is not finite and positive

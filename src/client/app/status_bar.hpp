@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/app/size_limits.hpp"
+#include "client/editor/limits.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace client::app::status_text {

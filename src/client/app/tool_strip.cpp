@@ -296,7 +296,7 @@ bool icon_button(std::uint8_t icon, bool lit, std::string_view label, std::strin
 
 void TavroselApp::tool_strip() {
   using namespace tool_strip;
-  for (const ToolRow& row : tools()) {
+  for (const ToolRow& row : tool_strip::tools()) {
     if (icon_button(static_cast<std::uint8_t>(row.tool), tool == row.tool, row.label, tooltip(row)))
       pick_tool(row.tool);
   }
@@ -324,9 +324,9 @@ void TavroselApp::tool_strip() {
     ImGui::EndPopup();
   }
   // The crew floor's button waits for the Crew window, whose switch it shows.
-  if (icon_button(figures_icon, view_aids.figures, "Scale figures",
+  if (icon_button(figures_icon, tools.figures_shown, "Scale figures",
                   "Scale figures: a person, a small car and a medium tank at true size beside the design"))
-    view_aids.figures = !view_aids.figures;
+    tools.figures_shown = !tools.figures_shown;
   if (icon_button(size_limit_icon, view_aids.limit_box, "Size limit",
                   "The largest design a multiplayer server accepts (20 m either way), and the design's overall size"))
     view_aids.limit_box = !view_aids.limit_box;

@@ -110,6 +110,7 @@ void EditorState::invalidate() { rebuild(); }
 template <class From, class To>
 bool EditorState::step_history(From& from, To& to, std::string_view label) {
   end_interaction();
+  resize_drag.reset();  // its start design is no longer the one being edited
   selection = Selection{scope, {}, {}, {}, {}};
   if (from.empty()) return false;
   sim::Blueprint back = std::move(from.back());

@@ -30,10 +30,12 @@
 #include "client/editor/moving.hpp"
 #include "client/editor/part_kind.hpp"
 #include "client/editor/picked.hpp"
+#include "client/editor/rectangle.hpp"
 #include "client/editor/resize.hpp"
 #include "client/editor/samples.hpp"
 #include "client/editor/scope.hpp"
 #include "client/editor/select.hpp"
+#include "client/editor/stores.hpp"
 #include "sim/core/result.hpp"
 #include "sim/design/design.hpp"
 
@@ -103,6 +105,7 @@ class EditorState {
   std::optional<MachineDrag> machine_drag;
   std::optional<PartDrag> part_drag;  // the drag of one part in progress
   std::optional<DoorDrag> door_drag;
+  std::optional<ResizeDrag> resize_drag;  // a size handle being dragged
   std::optional<std::pair<FittingKind, std::size_t>> part;  // the selected fitting
   std::optional<std::string> pending_note;  // a sentence for the status line; the application takes it
   double grid_step = 0.1;     // m; grid spacing for snapping
@@ -159,6 +162,27 @@ class EditorState {
   // What the live selection takes with it; none when it is not live.
   std::optional<Plan> selection_plan() const;
 
+  // ---- Selecting (selecting.cpp) ----
+  // Makes the selection the current scope's; a single part other than a
+  // mount becomes the ordinary pick instead.
+  void set_selection(Selection next);
+  void clear_selection();
+  // What the live selection holds, or 1 for a single pick in the hull.
+  std::size_t selection_count() const;
+  // "2 lines, 1 arc, 3 racks"; none when the selection is not live.
+  std::optional<std::string> selection_summary() const;
+  std::size_t select_all();
+  // The corner, line or arc of the scope's drawing under the point (hull frame).
+  std::optional<ArmourPick> pick_armour(sim::Vec2 point, double radius) const;
+  // Makes the pick the selection; extending, toggles it in the live selection.
+  void click_armour(const ArmourPick& pick, bool extend);
+  // Adds the part to the selection, or takes it out.
+  void toggle_part(const Picked& part);
+  // Selects what the box (hull frame, edges included) holds; the count.
+  std::size_t select_in_rect(sim::Vec2 a, sim::Vec2 b, bool extend);
+  // Whether the point lies on something of the live selection.
+  bool is_selected_at(sim::Vec2 point, double radius) const;
+
   // ---- Snapping (snap.cpp) ----
   // Hull-frame point to a point of the current scope's frame.
   sim::Vec2 snap(sim::Vec2 point, double radius) const;
@@ -184,6 +208,10 @@ class EditorState {
   // Hull frame.
   bool paint(sim::Vec2 point, sim::MaterialId material);
   bool erase_near(sim::Vec2 point, double radius);
+  // Four lines (and the mirror copy under symmetry) with the constraints
+  // that keep them a rectangle and the typed sizes' dimensions, as one step:
+  // the sentence for the status line, or the refusal.
+  sim::Result<std::string> add_rectangle(const RectangleRequest& request);
 
   // ---- Placing (placing.cpp); points in the hull frame ----
   std::size_t add_mount(sim::Vec2 pivot);
@@ -231,11 +259,43 @@ class EditorState {
   bool turn_selected(double degrees);
   bool nudge(std::int32_t dx, std::int32_t dy);
 
-  // ---- Sizing (resize.cpp) ----
-  // The selected part that size handles and typed sizes apply to.
+  // ---- Sizing (resize.cpp, resize_drag.cpp, typed_size.cpp, size_figures.cpp) ----
+  // The selected part that size handles and typed sizes apply to; while a
+  // resize drag lasts, the dragged part.
   std::optional<std::pair<Picked, PartKind>> sizable() const;
   // The part's mirror twin, only while `symmetry` is on.
   std::optional<Picked> find_twin(const Picked& part) const;
+  // The sizable part's handles for a view of `s` points per metre.
+  std::optional<SizeHandles> size_handles(double s) const;
+  std::optional<GunFrame> gun_frame(std::size_t mount, std::size_t slot) const;
+  // Starts a resize drag of the sizable part by one of its handles; false
+  // when a drag lasts or the handle does not fit the part.
+  bool begin_resize(SizeHandle handle, sim::Vec2 pointer);
+  // Ends the resize drag as one undo step; the sentence for the status line.
+  std::optional<std::string> end_resize();
+  // A step of the resize drag to the pointer (hull frame); true when the design changed.
+  bool resize_move(sim::Vec2 pointer, const DragKeys& keys);
+  // What one proposed state of the drag would bring.
+  Trouble drag_trouble(ResizeDrag& drag, const ResizeDrag::State& state, bool about_centre) const;
+  std::optional<ResizeView> resize_view() const;
+  // Forwards a pointer move to the drag that lasts, with the keys held.
+  bool drag_move_keys(sim::Vec2 pointer, const DragKeys& keys);
+  // A typed size: the status sentence, or the refusal.
+  sim::Result<std::string> type_part_size(SizeDim dim, std::string_view text);
+  std::optional<double> size_value(const Picked& part, SizeDim dim) const;
+  std::optional<std::string> size_text(const Picked& part, SizeDim dim) const;
+  std::string size_part_name(const Picked& part) const;
+  std::vector<SizeFigure> size_figures(const Picked& part) const;
+  // What a size change brings to the new design over the start: placement
+  // troubles and new problems are hard, new warnings soft.
+  Trouble size_troubles(const sim::Blueprint& next, const sim::Blueprint& start, std::span<const Picked> parts,
+                        std::span<const IssueKey> start_problems, std::span<const IssueKey> start_warnings,
+                        std::span<const std::size_t> fed_guns, std::string_view name) const;
+  // The guns whose autoloader draws from the rack, in the compiled vehicle.
+  std::vector<std::size_t> autoloaders_fed_by(std::size_t rack) const;
+  // A typed length (a bare number in a turret means millimetres) and its metres.
+  std::string length_text(std::string_view text) const;
+  sim::Result<double> typed_length(std::string_view text) const;
 
   // ---- Services (services.cpp) ----
   bool save_shell(const sim::ShellDesign& shell);
@@ -267,10 +327,17 @@ class EditorState {
   std::string content_name_in(const sim::Blueprint& design, sim::Content content) const;
 
   // ---- Stores and rails (stores.cpp, automation.cpp) ----
+  // A fuel tank, rack, scrap bin or med bay of its default size at the
+  // point (hull frame), with its twin under symmetry, as one step; its index.
+  std::size_t add_store(StoreKind kind, sim::Vec2 point);
+  std::size_t add_medbay(sim::Vec2 point);
   std::optional<std::pair<FittingKind, std::size_t>> pick_store(sim::Vec2 point) const;
   std::optional<std::size_t> pick_rail(sim::Vec2 point, double radius) const;
 
  private:
+  // The single pick as the selection's entries, when no selection is live
+  // (a gun only when the clicked part is a gun of the same mount).
+  std::vector<SelPart> carried_pick(const std::optional<Picked>& clicked) const;
   // Derived data, revision, mount states, scope, selection and armour selection.
   void rebuild();
   // Undo (from the undo list to the redo list) or Redo (the other way).

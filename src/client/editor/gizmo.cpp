@@ -66,7 +66,12 @@ std::optional<Handle> EditorState::hit_handle(Vec2 p, double s) const {
     return Handle::of(Handle::Kind::AxisX);
   if (sim::geom::point_segment_distance(p, g->origin, g->origin + g->y_axis * g->arrow_length) <= r)
     return Handle::of(Handle::Kind::AxisY);
-  // The size handles join with the resize drag.
+  if (const auto h = size_handles(s)) {
+    const double half = 8.0 / s;
+    for (const auto& [handle, at] : h->handles)
+      if (std::fabs(sim::geom::dot(p - at, h->axis_u)) <= half && std::fabs(sim::geom::dot(p - at, h->axis_v)) <= half)
+        return handle_of(handle);
+  }
   return std::nullopt;
 }
 
@@ -90,7 +95,7 @@ bool EditorState::turn_selected(double degrees) {
 
 bool EditorState::nudge(std::int32_t dx, std::int32_t dy) {
   const double step = grid_step;
-  if (selection_live() || part_drag || !(step > 0.0)) return false;
+  if (selection_live() || part_drag || resize_drag || !(step > 0.0)) return false;
   const auto p = picked();
   if (!p) return false;
   const auto c = part_anchor_hull(*p);

@@ -183,9 +183,10 @@ std::optional<PartDrag> EditorState::start_drag(Handle h, Vec2 pointer) const {
 }
 
 bool EditorState::begin_move(Handle h, Vec2 pointer) {
-  // Size handles start a resize drag, and a live selection moves as a
-  // whole; both come with their own drags.
-  if (h.sizes() || selection_live() || part_drag) return false;
+  if (h.kind == Handle::Kind::Box) return begin_resize(SizeHandle::box(h.a, h.b), pointer);
+  if (h.kind == Handle::Kind::End) return begin_resize(SizeHandle::end(static_cast<std::uint8_t>(h.a)), pointer);
+  // A live selection moves as a whole, with the selection's own drag.
+  if (resize_drag || selection_live() || part_drag) return false;
   auto d = start_drag(h, pointer);
   if (!d) return false;
   switch (d->picked.kind) {
@@ -209,6 +210,7 @@ bool EditorState::begin_move(Handle h, Vec2 pointer) {
 }
 
 bool EditorState::drag_move(Vec2 pointer, bool snap) {
+  if (resize_drag) return resize_move(pointer, DragKeys{0.0, false, !snap, false});
   if (part_drag) return part_step(pointer, snap);
   return false;
 }
@@ -268,6 +270,10 @@ void EditorState::settle_drag(const PartDrag& d) {
 }
 
 void EditorState::end_move() {
+  if (resize_drag) {
+    if (auto note = end_resize()) pending_note = std::move(*note);
+    return;
+  }
   if (part_drag) {
     const PartDrag d = std::move(*part_drag);
     part_drag.reset();
@@ -277,7 +283,8 @@ void EditorState::end_move() {
 }
 
 bool EditorState::cancel_move() {
-  if (machine_drag) machine_drag.reset();
+  if (resize_drag) resize_drag.reset();
+  else if (machine_drag) machine_drag.reset();
   else if (door_drag) door_drag.reset();
   else if (part_drag) part_drag.reset();
   else return false;
@@ -291,6 +298,7 @@ bool EditorState::cancel_move() {
 
 std::optional<Handle> EditorState::dragging() const {
   if (part_drag) return part_drag->handle;
+  if (resize_drag) return handle_of(resize_drag->handle);
   return std::nullopt;
 }
 

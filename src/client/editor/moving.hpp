@@ -51,6 +51,10 @@ struct PartDrag {
   Handle handle;                // AxisX, AxisY, Centre or Ring
 };
 
+struct SizeHandle;
+// The drag handle of a size handle.
+Handle handle_of(const SizeHandle& h);
+
 namespace editor {
 
 // Writes one part of the drag into the design: its position (the target,

@@ -64,7 +64,13 @@ std::vector<IssueKey> IssueKey::all(std::span<const sim::Issue> issues) {
   return out;
 }
 
+Handle handle_of(const SizeHandle& h) {
+  if (h.kind == SizeHandle::Kind::Box) return Handle::box(h.sx, h.sy);
+  return Handle::end(static_cast<std::int8_t>(h.k));
+}
+
 std::optional<std::pair<Picked, PartKind>> EditorState::sizable() const {
+  if (resize_drag) return std::pair{resize_drag->picked, part_kind_of(resize_drag->picked.kind)};
   if (selection_live()) return std::nullopt;
   const auto p = picked();
   if (!p) return std::nullopt;

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "client/editor/part_kind.hpp"
 #include "client/editor/picked.hpp"
+#include "sim/design/design.hpp"
 #include "sim/vehicle/issue.hpp"
 
 namespace client {
@@ -75,5 +77,132 @@ struct Trouble {
 
   bool operator==(const Trouble&) const = default;
 };
+
+// One figure of a part while it is sized: a key name ("mass", "rounds of
+// 'AP'", ...), what is shown and the number behind it.
+struct SizeFigure {
+  std::string name;
+  std::string text;
+  double value = 0.0;
+
+  bool operator==(const SizeFigure&) const = default;
+};
+
+// Where the handles of the sizable part stand, for a view of `s` points
+// per metre. Handles never stand nearer than 84 points to the part's
+// middle: a part drawn smaller shows them on a box enlarged to hold them.
+struct SizeHandles {
+  struct Label {
+    sim::Vec2 at;         // hull frame
+    sim::Vec2 direction;  // unit: the way the label reads outward
+    SizeDim dim = SizeDim::Length;
+    std::string_view name;
+    bool operator==(const Label&) const = default;
+  };
+  std::optional<SizeBox> size_box;   // the true box (box kinds)
+  std::optional<SizeBox> shown_box;  // the box the handles stand on (box kinds)
+  Picked picked;
+  std::vector<std::pair<SizeHandle, sim::Vec2>> handles;  // hull frame
+  std::vector<Label> labels;
+  sim::Vec2 axis_u, axis_v;  // the part's two unit axes
+  double radius = 0.0;       // half the side of a drawn handle, m
+  bool enlarged = false;     // the handles stand farther out than the part's size
+
+  bool operator==(const SizeHandles&) const = default;
+};
+
+// A gun slot seen from the hull: its offset, barrel axis and side axis
+// through its mount at rest (mirrored with the mount), and its sizes.
+struct GunFrame {
+  sim::Vec2 origin, axis, side;
+  double caliber = 0.0, barrel_length = 0.0, breech_length = 0.0, recoil_length = 0.0;
+
+  bool operator==(const GunFrame&) const = default;
+};
+
+// The keys a resize drag reads: metres per screen point (0 never drags
+// past a held warning), Alt (about the centre), Shift (no rounding), Ctrl
+// (a corner keeps the box's proportions).
+struct DragKeys {
+  double point_size = 0.0;
+  bool about_centre = false;
+  bool free = false;
+  bool keep_proportions = false;
+
+  bool operator==(const DragKeys&) const = default;
+};
+
+// A resize drag in progress. Every step edits a copy of `start_design`, so
+// nothing accumulates over a long drag.
+struct ResizeDrag {
+  using State = std::array<double, 4>;  // box: centre x, centre y, length, width; end: value, 0, 0, 0
+
+  std::optional<State> last_proposal;
+  Picked picked;
+  std::optional<Picked> twin;
+  sim::Blueprint start_design;
+  std::vector<IssueKey> start_problems, start_warnings;
+  std::vector<std::size_t> fed_guns;  // a rack's: the guns whose autoloader draws from it
+  std::vector<SizeFigure> start_figures;
+  std::vector<IssueKey> accepted;     // warnings dragged past in this drag
+  std::optional<std::string> stop_note;
+  bool stopped = false;               // stop_note is a hard stop, not a hold
+  std::optional<std::string> past_note;
+  bool gauge = false;                 // an end-handle drag
+  SizeHandle handle;
+  SizeBox start_box;                  // box drag
+  double start_value = 0.0;           // end-handle drag: the value at the start,
+  sim::Vec2 direction;                //   the way the pointer's motion counts,
+  double factor = 1.0;                //   value per metre of motion,
+  sim::Vec2 origin;                   //   the engine's position or the gun's origin,
+  double angle = 0.0;                 //   and angle,
+  double start_side = 0.0;            //   an engine's length at the start (0 for a gun)
+  sim::Vec2 pointer_start;
+  State applied{};
+  // Troubles already judged in this drag, by state and Alt: the bisection
+  // and the rounding meet the same states again, and a state's trouble
+  // does not change while the drag lasts.
+  std::vector<std::pair<std::pair<State, bool>, Trouble>> judged;
+
+  bool operator==(const ResizeDrag&) const = default;
+};
+
+// What the canvas and the size panel show while a resize drag lasts.
+struct ResizeView {
+  struct Line {
+    std::string now;
+    std::string_view name;
+    std::string start;
+    bool operator==(const Line&) const = default;
+  };
+  Picked picked;
+  std::vector<Line> lines;
+  std::vector<std::pair<SizeFigure, std::optional<double>>> figures;  // with the start value of the same name
+  std::optional<std::string> stop_note;
+  bool stopped = false;
+  std::optional<std::string> past_note;
+  SizeHandle handle;
+
+  bool operator==(const ResizeView&) const = default;
+};
+
+namespace resize {
+
+// The hard limits of end-handle values: a refusal sentence, or none.
+std::optional<std::string> gauge_range(std::uint8_t k, double value);
+// A copy of the design in which the part has the box and its twin the mirror image.
+sim::Blueprint with_box(const sim::Blueprint& design, const Picked& part, const std::optional<Picked>& twin,
+                        const SizeBox& box);
+// A copy of the design with end handle k's value set on the part and its
+// twin; an engine keeps the end opposite the dragged one in place unless
+// `about_centre` (its start pose and start length given).
+sim::Blueprint with_gauge(const sim::Blueprint& design, const Picked& part, const std::optional<Picked>& twin,
+                          std::uint8_t k, double value, sim::Pose engine_start, double start_side, bool about_centre);
+// The end handle of the part whose dimension is `dim`: engine 0, gun 2 to 5.
+std::optional<std::uint8_t> end_for(Picked::Kind kind, SizeDim dim);
+// The new warnings' sentence: one alone, "{}; and {}", or "{}; and {} (and {} more)".
+std::optional<std::string> warning_text(std::span<const sim::Issue* const> added);
+
+}  // namespace resize
 
 }  // namespace client

@@ -67,6 +67,17 @@ struct Selection {
   bool operator==(const Selection&) const = default;
 };
 
+// What a click on the drawing hits: a corner (an end of a line or arc, in
+// the scope's frame), a line or an arc.
+struct ArmourPick {
+  enum class Kind : std::uint8_t { Node, Line, Arc };
+  Kind kind = Kind::Node;
+  sim::Vec2 at;           // Node
+  std::size_t index = 0;  // Line, Arc
+
+  bool operator==(const ArmourPick&) const = default;
+};
+
 // How a planned thing moves: with the change, or as its mirror image.
 enum class Motion : std::uint8_t { Moved = 0, Mirrored = 1, Stays = 2, Stretched = 4 };
 

@@ -7,7 +7,7 @@
 
 #include "client/app/canvas.hpp"
 #include "client/app/design_files.hpp"
-#include "client/app/size_limits.hpp"
+#include "client/editor/limits.hpp"
 #include "client/app/staging.hpp"
 #include "client/app/status_bar.hpp"
 #include "client/app/summaries.hpp"

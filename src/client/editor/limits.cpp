@@ -1,4 +1,4 @@
-#include "client/app/size_limits.hpp"
+#include "client/editor/limits.hpp"
 
 #include <cmath>
 

@@ -1,0 +1,38 @@
+#pragma once
+// The canvas's small drawing pieces shared by its parts: dashed lines,
+// labels anchored at a corner, the scale bar and the floating note.
+
+#include <span>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "client/app/windows.hpp"
+#include "sim/geom/geom.hpp"
+
+namespace client::app::paint {
+
+inline ImVec2 point(sim::Vec2 p) { return ImVec2(static_cast<float>(p.x), static_cast<float>(p.y)); }
+
+// A dashed line: dashes and gaps in points, the pattern starting at `a`.
+void dashed_line(ImDrawList& draw, ImVec2 a, ImVec2 b, ImU32 colour, float width, float dash, float gap);
+// A dashed path through the points, closed back to the first when asked;
+// the pattern runs on across the corners.
+void dashed_path(ImDrawList& draw, std::span<const ImVec2> points, bool closed, ImU32 colour, float width, float dash,
+                 float gap);
+
+// Where a label's anchor point sits on its text box.
+enum class Anchor { LeftTop, LeftBottom, CentreTop, CentreBottom, CentreMiddle, RightMiddle };
+// The text (proportional font at `size`) placed with its anchor at `at`.
+void label(ImDrawList& draw, ImVec2 at, std::string_view text, ImU32 colour, float size, Anchor anchor);
+
+// The scale bar in the lower left corner: `left` and `bottom` are the
+// canvas's edges in points.
+void scale_bar(ImDrawList& draw, float left, float bottom, double ppm);
+
+// A note beside the pointer: 13-point text wrapped at 340 points, 14 points
+// right of the pointer with its bottom 12 above it, kept inside the area, on
+// a dark rounded box outlined in the note's colour.
+void drag_note(ImDrawList& draw, std::string_view text, ImVec2 pointer, ImU32 colour, const Rect& area);
+
+}  // namespace client::app::paint

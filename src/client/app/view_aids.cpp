@@ -1,0 +1,136 @@
+// The Design workplace's sense of size: the reference figures, the
+// multiplayer box, the design's overall box, the rulers and the scale bar.
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "client/app/app.hpp"
+#include "client/app/canvas.hpp"
+#include "client/app/canvas_paint.hpp"
+#include "client/editor/limits.hpp"
+#include "client/workplace/overlays.hpp"
+#include "client/workplace/scale_aids.hpp"
+
+namespace client::app {
+
+using paint::point;
+using sim::Vec2;
+
+namespace {
+
+constexpr float ruler_thickness = 18.0f;
+
+// A box in metres as four dashed sides: the side at min y left to right,
+// at max x upward, at max y right to left, at min x downward.
+void dashed_box(ImDrawList& draw, const View& v, Vec2 lo, Vec2 hi, const ImU32 (&colours)[4], float width) {
+  const ImVec2 a = point(view::to_screen(v, lo)), b = point(view::to_screen(v, {hi.x, lo.y}));
+  const ImVec2 c = point(view::to_screen(v, hi)), d = point(view::to_screen(v, {lo.x, hi.y}));
+  paint::dashed_line(draw, a, b, colours[0], width, 9.0f, 5.0f);
+  paint::dashed_line(draw, b, c, colours[1], width, 9.0f, 5.0f);
+  paint::dashed_line(draw, c, d, colours[2], width, 9.0f, 5.0f);
+  paint::dashed_line(draw, d, a, colours[3], width, 9.0f, 5.0f);
+}
+
+}  // namespace
+
+void TavroselApp::draw_view_aids(ImDrawList& draw, const Rect& r) {
+  const View v = view;
+  auto screen = [&](Vec2 p) { return point(view::to_screen(v, p)); };
+
+  if (tools.figures_shown) {
+    const ImU32 c = IM_COL32(83, 88, 96, 140);
+    const Vec2 anchor = workplace::figure_anchor(editor, tools.figure_anchor);
+    for (const scale_aids::Figure& f : scale_aids::reference_figures(anchor)) {
+      for (const std::vector<Vec2>& outline : f.outlines) {
+        std::vector<ImVec2> s;
+        s.reserve(outline.size());
+        for (const Vec2& p : outline) s.push_back(screen(p));
+        draw.AddPolyline(s.data(), static_cast<int>(s.size()), c, ImDrawFlags_Closed, 1.2f);
+      }
+      for (const auto& [a, b] : f.segments) draw.AddLine(screen(a), screen(b), c, 1.2f);
+      for (const auto& [centre, radius] : f.circles)
+        draw.AddCircle(screen(centre), static_cast<float>(radius * v.ppm), c, 48, 1.2f);
+      if (v.ppm > 25.0) {
+        const ImVec2 at = screen(f.label_at);
+        paint::label(draw, ImVec2(at.x, at.y + 4), f.label, c, 11.0f, paint::Anchor::CentreTop);
+      }
+    }
+  }
+
+  const auto limits = limits::size_check(editor.compiled.vehicle);
+  if (limits) {
+    const bool over = limits->too_long || limits->too_wide;
+    const ImU32 red = IM_COL32(255, 100, 100, 255);
+    if (view_aids.limit_box) {
+      const ImU32 olive = IM_COL32(110, 110, 66, 140);
+      const ImU32 wide = limits->too_wide ? red : olive, long_ = limits->too_long ? red : olive;
+      dashed_box(draw, v, limits->allowed_min, limits->allowed_max, {wide, long_, wide, long_}, over ? 2.0f : 1.2f);
+      const ImVec2 corner = screen({limits->allowed_min.x, limits->allowed_max.y});
+      paint::label(draw, ImVec2(corner.x + 6, corner.y + 4),
+                   fmt::format("Largest allowed in multiplayer: {:.0f} x {:.0f} m", limits::largest_side,
+                               limits::largest_side),
+                   over ? red : olive, 12.0f, paint::Anchor::LeftTop);
+    }
+    if (view_aids.design_box || over) {
+      const ImU32 c = over ? red : IM_COL32(66, 110, 129, 140);
+      dashed_box(draw, v, limits->min, limits->max, {c, c, c, c}, 1.0f);
+      const ImVec2 lo = screen(limits->min), hi = screen(limits->max);
+      // The length under the box, the width left of it.
+      const float y = lo.y + 14;
+      draw.AddLine(ImVec2(lo.x, y), ImVec2(hi.x, y), c, 1.0f);
+      draw.AddLine(ImVec2(lo.x, y - 5), ImVec2(lo.x, y + 5), c, 1.0f);
+      draw.AddLine(ImVec2(hi.x, y - 5), ImVec2(hi.x, y + 5), c, 1.0f);
+      paint::label(draw, ImVec2((lo.x + hi.x) / 2, y + 3), fmt::format("{:.2f} m", limits->sides[0]),
+                   limits->too_long ? red : c, 12.0f, paint::Anchor::CentreTop);
+      const float x = lo.x - 14;
+      draw.AddLine(ImVec2(x, lo.y), ImVec2(x, hi.y), c, 1.0f);
+      draw.AddLine(ImVec2(x - 5, lo.y), ImVec2(x + 5, lo.y), c, 1.0f);
+      draw.AddLine(ImVec2(x - 5, hi.y), ImVec2(x + 5, hi.y), c, 1.0f);
+      paint::label(draw, ImVec2(x - 4, (lo.y + hi.y) / 2), fmt::format("{:.2f} m", limits->sides[1]),
+                   limits->too_wide ? red : c, 12.0f, paint::Anchor::RightMiddle);
+    }
+  }
+
+  if (view_aids.rulers) {
+    const ImU32 strip = IM_COL32(17, 19, 23, 215), ink = IM_COL32(175, 175, 175, 255);
+    const float t = ruler_thickness;
+    draw.AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y0 + t), strip);
+    draw.AddRectFilled(ImVec2(r.x0, r.y0 + t), ImVec2(r.x0 + t, r.y1), strip);
+    ImFont* font = ImGui::GetFont();
+    const double x_from = view::to_world(v, {r.x0 + t, 0.0}).x, x_to = view::to_world(v, {r.x1, 0.0}).x;
+    const scale_aids::RulerTicks top = scale_aids::ruler_ticks(x_from, x_to, v.ppm);
+    for (const auto& [at, major] : top.ticks) {
+      const float x = static_cast<float>(view::to_screen(v, {at, 0.0}).x);
+      draw.AddLine(ImVec2(x, r.y0 + t), ImVec2(x, r.y0 + t - (major ? 10.8f : 5.4f)), ink, 1.0f);
+      if (major)
+        paint::label(draw, ImVec2(x + 3, r.y0 + 1), scale_aids::ruler_label(at, top.major), ink, 10.0f,
+                     paint::Anchor::LeftTop);
+    }
+    const double y_from = view::to_world(v, {0.0, r.y1}).y, y_to = view::to_world(v, {0.0, r.y0 + t}).y;
+    const scale_aids::RulerTicks left = scale_aids::ruler_ticks(y_from, y_to, v.ppm);
+    for (const auto& [at, major] : left.ticks) {
+      const float y = static_cast<float>(view::to_screen(v, {0.0, at}).y);
+      draw.AddLine(ImVec2(r.x0 + t, y), ImVec2(r.x0 + t - (major ? 10.8f : 5.4f), y), ink, 1.0f);
+      if (!major) continue;
+      // Written along the ruler, reading upward: the text's vertices turned
+      // a quarter turn about its anchor.
+      const std::string text = scale_aids::ruler_label(at, left.major);
+      const ImVec2 anchor(r.x0 + 2, y - 3);
+      const int first = draw.VtxBuffer.Size;
+      draw.AddText(font, 10.0f, anchor, ink, text.c_str());
+      for (int k = first; k < draw.VtxBuffer.Size; ++k) {
+        ImVec2& p = draw.VtxBuffer[k].pos;
+        const float dx = p.x - anchor.x, dy = p.y - anchor.y;
+        p = ImVec2(anchor.x + dy, anchor.y - dx);
+      }
+    }
+    draw.AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x0 + t, r.y0 + t), strip);
+    paint::label(draw, ImVec2(r.x0 + t / 2, r.y0 + t / 2), "m", ink, 10.0f, paint::Anchor::CentreMiddle);
+  }
+
+  paint::scale_bar(draw, r.x0 + (view_aids.rulers ? 20.0f : 0.0f), r.y1, v.ppm);
+}
+
+}  // namespace client::app

@@ -1,0 +1,37 @@
+#pragma once
+// The unit texts every size message uses, and the floor an engine takes.
+// Negative zero is shown as zero throughout.
+
+#include <string>
+#include <string_view>
+
+#include "client/editor/part_kind.hpp"
+
+namespace client::units {
+
+// Watts as kilowatts with one decimal, a trailing ".0" cut: "12.3 kW", "5 kW".
+std::string kw(double watts);
+// Metres as millimetres with one decimal, a trailing ".0" cut: "75.5 mm".
+std::string mm(double metres);
+// Kilograms rounded to a whole number with thousands separators: "1,235 kg".
+std::string kg_text(double kg);
+// "{} m" with two decimals when the value is a whole number of centimetres
+// (within 1e-6 m), else with three.
+std::string metres(double metres);
+// A length as the tools report it: below 0.9995 m whole millimetres
+// ("750 mm"), below 100 m metres with three decimals ("1.500 m"), else
+// whole metres ("120 m").
+std::string format_length(double metres);
+
+// An engine's length along its axis for its power: the floor it takes is
+// 0.4 m² plus 0.006 m² per kW, 1.6 times as long as wide.
+double engine_size(double watts);
+// The power an engine of that length has: engine_size's inverse, below 0
+// for a length shorter than a 0 W engine's (0.8 m), which no engine can have.
+double engine_power_for(double length);
+
+// "engine", "track", "mount", "gun", "fuel tank", "rack", "scrap bin",
+// "med bay", "crew station", "loader arm", "rail", "door", "wheel".
+std::string_view noun(PartKind kind);
+
+}  // namespace client::units

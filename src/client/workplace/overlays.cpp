@@ -1,0 +1,174 @@
+// The overlays' texts and layouts: notes, size labels, the typed size box,
+// the reference figures' anchor.
+#include "client/workplace/overlays.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/editor/editor_state.hpp"
+#include "sim/vehicle/vehicle.hpp"
+
+namespace client::workplace {
+
+using sim::Vec2;
+
+std::string radius_text(const EditorState& e, double r) {
+  if (e.scope.is_hull()) return fmt::format("r {:.3f} m", r);
+  return fmt::format("r {:.0f} mm", r * 1000.0);
+}
+
+std::string note_text(const ResizeView& view) {
+  std::vector<std::string> lines;
+  const bool box = view.handle.kind == SizeHandle::Kind::Box;
+  for (std::size_t i = 0; i < view.lines.size(); ++i) {
+    const ResizeView::Line& l = view.lines[i];
+    if (l.now != l.start) {
+      lines.push_back(fmt::format("{} {} (was {})", l.name, l.now, l.start));
+      continue;
+    }
+    // A box handle drives the dimensions of its own sides only.
+    if (box && ((i == 0 && view.handle.sx == 0) || (i == 1 && view.handle.sy == 0) || i > 1)) continue;
+    lines.push_back(fmt::format("{} {}", l.name, l.now));
+  }
+  for (const auto& [figure, start] : view.figures) {
+    std::string line = figure.text;
+    if (start && std::fabs(figure.value - *start) > 1e-6) {
+      const double change = std::fabs(figure.value - *start);
+      const bool whole = change >= 10.0 || figure.name.starts_with("rounds");
+      line += fmt::format(" ({}{})", figure.value > *start ? "+" : "\u2212",
+                          whole ? fmt::format("{:.0f}", change) : fmt::format("{:.1f}", change));
+    }
+    lines.push_back(std::move(line));
+  }
+  if (view.stop_note) {
+    lines.push_back(view.stopped ? fmt::format("stops here: {}", *view.stop_note)
+                                 : fmt::format("held here: {} (drag on to go past)", *view.stop_note));
+  } else if (view.past_note) {
+    lines.push_back(fmt::format("past: {}", *view.past_note));
+  }
+  return fmt::format("{}", fmt::join(lines, "\n"));
+}
+
+std::optional<std::string> selection_note(const EditorState& e) {
+  const bool pieces = e.selection_live();
+  if (!pieces) {
+    std::optional<Picked> part;
+    if (e.station && e.scope.is_hull() && !e.part && !e.mount) part = Picked::of(Picked::Kind::Station, *e.station);
+    else part = e.picked();
+    if (!part) return std::nullopt;
+    const bool gun = part->kind == Picked::Kind::Gun;
+    const PartKind kind = part_kind_of(part->kind);
+    const Scope scope = e.scope;
+    const std::size_t index = gun ? part->slot : part->index;
+    if (gun && !scope.turret) return std::nullopt;
+    const auto drag = e.dragging();
+    if (drag && drag->kind == Handle::Kind::Ring) {
+      const auto a = part_kind::angle(kind, e.design, scope, index);
+      if (!a) return std::nullopt;
+      return fmt::format("{:.1f}\u00B0", wrap_angle(*a) * 180.0 / pi);
+    }
+    const auto at = part_kind::anchor(kind, e.design, scope, index);
+    if (!at) return std::nullopt;
+    if (gun) return fmt::format("x {:.0f}, y {:.0f} mm", at->x * 1000.0, at->y * 1000.0);
+    return fmt::format("x {:.3f}, y {:.3f} m", at->x, at->y);
+  }
+  const Selection& s = e.selection;
+  if (s.nodes.size() == 1 && s.lines.empty() && s.arcs.empty() && s.parts.empty()) {
+    const Vec2 p = s.nodes.front();
+    if (e.scope.is_hull()) return fmt::format("x {:.3f}, y {:.3f} m", p.x, p.y);
+    return fmt::format("x {:.0f}, y {:.0f} mm", p.x * 1000.0, p.y * 1000.0);
+  }
+  return e.selection_summary();
+}
+
+std::optional<std::string> size_label_text(const EditorState& e, const SizeHandles::Label& label) {
+  const auto s = e.sizable();
+  if (!s) return std::nullopt;
+  const auto value = e.size_text(s->first, label.dim);
+  if (!value) return std::nullopt;
+  if (label.name == "diameter") return fmt::format("\u2300 {}", *value);
+  switch (label.dim) {
+    case SizeDim::Length:
+    case SizeDim::Width:
+    case SizeDim::Power: return *value;
+    default: {
+      std::string_view name = label.name;
+      if (name.ends_with(" length")) name.remove_suffix(7);
+      return fmt::format("{} {}", name, *value);
+    }
+  }
+}
+
+Vec2 label_centre(Vec2 at, Vec2 toward, double w, double h) {
+  const double n = sim::geom::length(toward);
+  const Vec2 v = n > 0.0 ? toward * (1.0 / n) : toward;
+  return at + Vec2{v.x * w / 2.0, v.y * h / 2.0};
+}
+
+std::string size_box_caption(std::string_view name) {
+  std::string s(name);
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
+std::string_view size_box_hint(SizeDim dim) {
+  switch (dim) {
+    case SizeDim::Length:
+    case SizeDim::Width: return "A length: 0.8, 750 mm, or a formula of parameters. Enter sets it, Tab the other size.";
+    case SizeDim::Power: return "Kilowatts: 412, or a formula of parameters. Enter sets it.";
+    default: return "Millimetres: 76, 0.5 m, or a formula of parameters. Enter sets it, Tab the next.";
+  }
+}
+
+bool size_box_current(const EditorState& e, const SizeUi& ui, std::span<const SizeDim> dims) {
+  if (!ui.edit) return false;
+  const auto s = e.sizable();
+  if (!s || s->first != ui.edit->picked) return false;
+  return std::ranges::find(dims, ui.edit->dim) != dims.end();
+}
+
+void size_box_outcome(EditorState& e, std::string& status, SizeUi& ui, BoxOutcome outcome,
+                      std::span<const SizeDim> dims) {
+  if (!ui.edit) return;
+  switch (outcome) {
+    case BoxOutcome::Nothing: return;
+    case BoxOutcome::Cancel: ui.edit.reset(); return;
+    case BoxOutcome::Set:
+    case BoxOutcome::Next: break;
+  }
+  const SizeDim dim = ui.edit->dim;
+  const auto result = e.type_part_size(dim, ui.edit->text);
+  if (!result) {
+    ui.edit->error = result.error();
+    ui.edit->focus = true;
+    status = fmt::format("Not set: {}", result.error());
+    return;
+  }
+  status = *result;
+  ui.edit.reset();
+  if (outcome != BoxOutcome::Next || dims.empty()) return;
+  const auto at = std::ranges::find(dims, dim);
+  const std::size_t next = at == dims.end() ? 0 : (static_cast<std::size_t>(at - dims.begin()) + 1) % dims.size();
+  ui.open(e, dims[next]);
+}
+
+Vec2 figure_anchor(const EditorState& e, std::optional<Vec2> placed) {
+  if (placed) return *placed;
+  const auto bounds = e.bounds();
+  if (!bounds) return {-3.0, -3.0};
+  double lowest = bounds->first.y;
+  const sim::Vehicle& v = e.compiled.vehicle;
+  for (const sim::CompiledMount& m : v.mounts)
+    for (const std::size_t g : m.guns) {
+      if (g >= v.guns.size()) continue;
+      const sim::CompiledGun& gun = v.guns[g];
+      const Vec2 muzzle = gun.offset + Vec2{std::cos(gun.angle), std::sin(gun.angle)} * gun.gun.barrel_length;
+      lowest = std::min(lowest, m.pivot.y - sim::geom::length(muzzle));
+    }
+  return {bounds->first.x, lowest - 1.0};
+}
+
+}  // namespace client::workplace

@@ -1,0 +1,228 @@
+// The Select tool on the canvas (and the Scale tool when its box declines
+// the pointer), and what the status line says about the selection.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "client/editor/units.hpp"
+#include "client/workplace/tools.hpp"
+#include "sim/fittings/wheel.hpp"
+
+namespace client::workplace {
+
+using sim::Vec2;
+
+namespace {
+
+template <class T>
+std::string name_in(const std::vector<T>& list, std::size_t i) {
+  return i < list.size() ? list[i].name : std::string("?");
+}
+
+std::string role_word(const sim::CrewRole& role) {
+  return std::visit([](const auto& r) { return std::string(std::decay_t<decltype(r)>::type_name); }, role.value);
+}
+
+std::string station_text(const EditorState& e, std::size_t i) {
+  if (i >= e.design.stations.size()) return {};
+  return fmt::format("Crew station {} ({}) selected: drag it, or change its role in the Crew window", i + 1,
+                     role_word(e.design.stations[i].role));
+}
+
+std::string fitting_text(const EditorState& e, FittingKind kind, std::size_t i) {
+  const sim::Blueprint& d = e.design;
+  switch (kind) {
+    case FittingKind::Engine: return fmt::format("Engine {} selected", i + 1);
+    case FittingKind::Track: return fmt::format("Track {} selected", i + 1);
+    case FittingKind::Tank: return i < d.tanks.size() ? fmt::format("Fuel tank '{}' selected", d.tanks[i].name) : "";
+    case FittingKind::Rack: return i < d.racks.size() ? fmt::format("Rack '{}' selected", d.racks[i].name) : "";
+    case FittingKind::MedBay:
+      return i < d.medbays.size() ? fmt::format("Med bay '{}' selected", d.medbays[i].name) : "";
+    case FittingKind::ScrapBin:
+      return i < d.scrap_bins.size() ? fmt::format("Scrap bin '{}' selected", d.scrap_bins[i].name) : "";
+    case FittingKind::Arm:
+      if (i >= d.arms.size()) return "";
+      return fmt::format(
+          "Loader arm '{}' selected: drag it, drag the blue knob for its reach, the amber one for its arc", d.arms[i].name);
+    case FittingKind::Rail:
+      if (i >= d.rails.size()) return "";
+      return fmt::format("Rail '{}' selected: drag its points, double-click on it to add one", d.rails[i].name);
+    case FittingKind::Door:
+      if (i >= d.doors.size()) return "";
+      return fmt::format("{} '{}' selected: drag it along its wall, drag its ends for its width",
+                         d.doors[i].width >= sim::Door::crew_width ? "Door" : "Hatch", d.doors[i].name);
+    case FittingKind::Wheel: {
+      if (i >= d.wheels.size()) return "";
+      const auto labels = sim::wheels::wheel_labels(d.wheels);
+      return fmt::format("The {} selected: drag it, turn it with R, drag its handles for its size",
+                         i < labels.size() ? labels[i] : std::string("wheel"));
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string picked_status(const EditorState& e, const Picked& p) {
+  switch (p.kind) {
+    case Picked::Kind::Gun: return fmt::format("Gun {} selected", p.slot + 1);
+    case Picked::Kind::Mount:
+      return fmt::format("{} selected ({})", e.mount_label(p.index), size_hint(Picked::Kind::Mount));
+    case Picked::Kind::Station: return station_text(e, p.index);
+    default:
+      if (const auto f = fitting_of(p.kind)) return fitting_text(e, *f, p.index);
+      return "";
+  }
+}
+
+std::string selection_status(const EditorState& e) {
+  if (const auto s = e.selection_summary()) return fmt::format("Selected: {}", *s);
+  if (e.station && *e.station < e.design.stations.size() && !e.part && e.scope.is_hull() && !e.mount)
+    return station_text(e, *e.station);
+  if (e.part) return fitting_text(e, e.part->first, e.part->second);
+  if (!e.mount) return "Nothing selected";
+  if (e.scope.turret && e.gun) return fmt::format("Gun {} selected", *e.gun + 1);
+  return fmt::format("{} selected", e.mount_label(*e.mount));
+}
+
+std::string handle_tip(Picked::Kind kind, const SizeHandle& h) {
+  constexpr std::string_view alt = "Alt: about its centre. Shift: no snapping.";
+  if (h.kind == SizeHandle::Kind::Box) {
+    const bool wheel = kind == Picked::Kind::Wheel;
+    const std::string_view first = wheel ? "diameter" : "length", second = wheel ? "tyre width" : "width";
+    std::string what;
+    if (h.sy == 0) what = std::string(first);
+    else if (h.sx == 0) what = std::string(second);
+    else what = fmt::format("{} and {} (Ctrl: keep their proportions)", first, second);
+    return fmt::format("Drag: its {}, the opposite side staying put.\n{}", what, alt);
+  }
+  switch (h.k) {
+    case 0:
+    case 1:
+      return fmt::format(
+          "Drag: its power. Its floor space follows (0.4 m\u00B2 + 0.006 m\u00B2 per kW, 1.6 times as long as wide); "
+          "the other end stays put.\n{}",
+          alt);
+    case 2: return fmt::format("Drag: its barrel length.\n{}", alt);
+    case 3: return fmt::format("Drag: its breech length.\n{}", alt);
+    case 4: return fmt::format("Drag: its recoil length.\n{}", alt);
+    case 5:
+      return "Drag: its calibre. The rounds it fires must match it: what no longer fits holds the drag (drag on to go "
+             "past).\nShift: no snapping.";
+    default: return "";
+  }
+}
+
+ResizeCursor cursor_of(const SizeHandles& hs, const SizeHandle& h) {
+  Vec2 d = h.kind == SizeHandle::Kind::Box ? hs.axis_u * h.sx + hs.axis_v * h.sy
+                                           : (h.k == 5 ? hs.axis_v : hs.axis_u);
+  double degrees = std::atan2(-d.y, d.x) * 57.29577951308232;  // screen y runs down
+  degrees = std::fmod(degrees, 180.0);
+  if (degrees < 0.0) degrees += 180.0;
+  if (degrees < 22.5 || degrees >= 157.5) return ResizeCursor::Horizontal;
+  // Angles grow toward the bottom of the screen: 45 degrees points down and right.
+  if (degrees < 67.5) return ResizeCursor::DiagonalDown;
+  if (degrees < 112.5) return ResizeCursor::Vertical;
+  return ResizeCursor::DiagonalUp;
+}
+
+void select_tool(Desk d, const Pointer& p) {
+  Tools& t = d.tools;
+  EditorState& e = d.editor;
+  const double r = p.pick_radius();
+  e.snap_radius = r;
+  if (p.pressed && p.hovered) {
+    t.press_point = p.screen;
+    t.moved = false;
+  }
+  if (p.screen && t.press_point && sim::geom::length(*p.screen - *t.press_point) > select_moved) t.moved = true;
+
+  if (const auto drag = e.dragging()) {
+    t.hot_handle = drag;
+    if (p.down || p.released) {
+      if (p.world && t.moved) e.drag_move_keys(*p.world, DragKeys{1.0 / p.ppm, p.alt, p.shift, p.command});
+      if ((p.down && !p.released) || p.scene_holds_drag) return;
+    } else if (p.scene_holds_drag) {
+      return;
+    }
+    e.end_move();
+    if (drag->sizes()) {
+      if (e.pending_note) {
+        d.status = std::move(*e.pending_note);
+        e.pending_note.reset();
+      }
+    } else if (t.moved) {
+      d.status = "Moved";
+    }
+    return;
+  }
+  if (t.box_select) {
+    const auto [first, additive] = *t.box_select;
+    const Vec2 far = p.world.value_or(first);
+    if (!p.down) {
+      t.box_select.reset();
+      if (t.moved) {
+        e.select_in_rect(first, far, additive);
+        d.status = selection_status(e);
+      } else if (!additive) {
+        e.select_picked(std::nullopt);
+        d.status = "Nothing selected";
+      }
+    }
+    return;
+  }
+  if (!p.hover) return;
+  const Vec2 at = *p.hover;
+  const std::optional<Handle> handle = d.tool == Tool::Scale ? std::nullopt : e.hit_handle(at, p.ppm);
+  t.hot_handle = handle;
+  const auto picked = e.picked();
+  if (handle && handle->sizes()) {
+    if (const auto hs = e.size_handles(p.ppm)) {
+      const SizeHandle h = handle->kind == Handle::Kind::Box ? SizeHandle::box(handle->a, handle->b)
+                                                             : SizeHandle::end(static_cast<std::uint8_t>(handle->a));
+      t.resize_cursor = h;
+      if (picked) t.tooltip = handle_tip(picked->kind, h);
+    }
+  }
+  if (picked && handle && handle->kind == Handle::Kind::Centre && !size_hint(picked->kind).empty())
+    t.tooltip = fmt::format("Drag to move it. Its size: {}.", size_hint(picked->kind));
+
+  std::optional<ArmourPick> armour;
+  std::optional<Picked> part;
+  if (!handle) {
+    armour = e.pick_armour(at, r);
+    part = e.pick(at, r);
+    if (part && part->kind == Picked::Kind::Mount && e.scope.turret && e.mount == part->index) part.reset();
+    const bool part_is_weak = !part || part->kind == Picked::Kind::Mount;
+    if (armour && (armour->kind == ArmourPick::Kind::Node || part_is_weak)) part.reset();
+    else armour.reset();
+    t.hover_armour = armour;
+    t.hover_pick = part;
+  }
+  if (!p.pressed) return;
+  bool started = false;
+  if (d.tool == Tool::Select && !p.shift) {
+    if (handle) started = e.begin_move(*handle, at);
+    // Grabbing the selection's body comes with the selection's drags.
+  } else if (handle) {
+    started = e.begin_move(*handle, at);
+  }
+  if (started) return;
+  if (armour) {
+    e.click_armour(*armour, p.shift);
+    d.status = selection_status(e);
+  } else if (part) {
+    if (p.shift) {
+      e.toggle_part(*part);
+      d.status = selection_status(e);
+    } else {
+      e.select_picked(part);
+      if (d.tool == Tool::Select) e.begin_move(Handle::of(Handle::Kind::Centre), at);
+      d.status = picked_status(e, *part);
+    }
+  } else {
+    t.box_select = std::pair{at, p.shift};
+  }
+}
+
+}  // namespace client::workplace

@@ -1,0 +1,184 @@
+#pragma once
+// The Design workplace's canvas tools without a window: the pointer facts
+// of a frame, the tools' half-done input kept between frames, the
+// placement requests the windows raise, and the dispatch that hands each
+// frame's pointer to exactly one handler (a placement, a size label, a
+// handle of the selection, or the current tool). The application gathers
+// the facts from its toolkit and draws what the tools leave for drawing
+// (previews, ghosts, the hover pick); the fuzz build, which has no toolkit,
+// gathers them from the raw events and drives the same handlers.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/editor/drawing.hpp"
+#include "client/editor/editor_state.hpp"
+#include "client/editor/rectangle.hpp"
+#include "client/editor/resize.hpp"
+#include "client/editor/scope.hpp"
+#include "client/editor/select.hpp"
+#include "client/editor/stores.hpp"
+#include "client/input.hpp"
+#include "sim/core/function_ref.hpp"
+#include "sim/geom/geom.hpp"
+
+namespace client::workplace {
+
+// Screen points the tools judge by.
+inline constexpr double pick_points = 9.0;    // the radius of every snap and pick
+inline constexpr double select_moved = 3.0;   // a Select press farther than this drags
+inline constexpr double rectangle_moved = 4.0;  // a Rectangle release farther than this ends the rectangle
+inline constexpr double shortest_circle = 0.001;  // m
+
+// What the pointer did on the canvas this frame, gathered once before any handler runs.
+struct Pointer {
+  std::optional<sim::Vec2> world;   // the canvas pointer: a prepared scene's, else the toolkit's, in metres
+  std::optional<sim::Vec2> hover;   // the world point under the pointer while the canvas is hovered
+  std::optional<sim::Vec2> screen;  // the toolkit's pointer position, points
+  bool hovered = false;
+  bool clicked = false;            // a primary click on the canvas
+  bool secondary_clicked = false;
+  bool pressed = false;            // a primary press event arrived this frame
+  bool released = false;           // a primary release event arrived this frame
+  bool down = false;               // the primary button is held
+  double ppm = 100.0;              // points per metre
+  bool alt = false, shift = false, command = false;
+  bool scene_pointer = false;      // a prepared scene stands in for the pointer
+  bool scene_holds_drag = false;   // a prepared scene holds a drag open
+
+  double pick_radius() const { return pick_points / ppm; }
+};
+
+// The Rectangle tool between its inputs.
+struct RectPending {
+  std::optional<sim::Vec2> first;     // the first corner (scope frame)
+  std::optional<sim::Vec2> side_end;  // the end of a turned rectangle's first side
+  std::optional<sim::Vec2> press;     // the screen position of the press that made the first corner
+  std::string text;                   // the size typed so far
+  bool keep_rectangles = true;        // "Rectangles stay rectangles"
+
+  bool operator==(const RectPending&) const = default;
+};
+
+// The typed-size box of the selected part, and a size label pressed.
+struct SizeUi {
+  struct Edit {
+    Picked picked;
+    std::string text;
+    std::optional<std::string> error;
+    bool focus = false;
+    SizeDim dim = SizeDim::Length;
+    bool operator==(const Edit&) const = default;
+  };
+  std::optional<Edit> edit;
+  std::optional<std::pair<SizeDim, sim::Vec2>> pressed;  // label, pointer position on screen
+
+  // Opens the box on the sizable part's dimension with its value as text (a
+  // power without " kW"); nothing when the part has no such size.
+  void open(const EditorState& editor, SizeDim dim);
+  void cancel();
+};
+
+// A ghost drawn under the pointer while something waits to be placed.
+struct Ghost {
+  enum class Kind : std::uint8_t { Tank, Rack, MedBay, ScrapBin, Engine, Mount };
+  Kind kind = Kind::Tank;
+  sim::Vec2 at;  // hull frame
+};
+
+// Everything the tools keep from frame to frame, and what a frame leaves
+// for the drawing.
+struct Tools {
+  // Half-done input, cleared when the tool changes, when another handler
+  // takes the pointer, and on Undo and Redo.
+  std::optional<sim::Vec2> line_start;    // scope frame
+  std::optional<sim::Vec2> circle_centre; // scope frame
+  std::optional<sim::Vec2> track_start;   // hull frame
+  ArcSketch arc_sketch;
+  RectPending rect;
+  std::optional<sim::Vec2> press_point;   // the Select tool's press, screen
+  bool moved = false;
+  std::optional<std::pair<sim::Vec2, bool>> box_select;  // first corner (hull frame), additive
+  sim::MaterialId paint_material{1};
+
+  // Requests the windows and the tool strip raise; the canvas consumes them.
+  std::optional<StoreKind> placing_store;
+  bool placing_engine = false;
+  bool placing_mount = false;
+  std::optional<std::size_t> mount_design;
+  bool figure_placing = false;
+  std::optional<sim::Vec2> figure_anchor;
+  bool figures_shown = true;
+
+  SizeUi size_ui;
+
+  // Left for this frame's drawing.
+  std::optional<sim::Vec2> snapped;         // the tool's snapped pointer (scope frame; hull for tracks)
+  std::optional<Ghost> ghost;
+  std::optional<Picked> hover_pick;         // what the Select tool would pick
+  std::optional<ArmourPick> hover_armour;
+  std::optional<LineOrArc> erase_hover;
+  std::optional<Handle> hot_handle;         // the handle under the pointer or being dragged
+  std::optional<std::string> tooltip;
+  bool text_cursor = false;                 // over a size label
+  std::optional<SizeHandle> resize_cursor;  // over a size handle
+
+  // Drops the drawing tools' pending points (and the rectangle's typing).
+  void clear_pending();
+  // Drops what the last frame left for the drawing.
+  void clear_frame();
+};
+
+// What a frame's handlers work on.
+struct Desk {
+  EditorState& editor;
+  std::string& status;
+  Tool tool;
+  Tools& tools;
+};
+
+// The frame's typed input the Rectangle tool reads: the text events in
+// order, and a way to take a no-modifier press of Enter or Backspace out of
+// the frame (true when there was one).
+struct Typing {
+  std::span<const InputEvent> events;
+  sim::FunctionRef<bool(Key)> consume;
+};
+
+// The frame's pointer to one handler (the Design workplace). `label` is
+// the size label of the selected part under the pointer, if any.
+void design_pointer(Desk desk, const Pointer& p, const Typing& typing, std::optional<SizeDim> label);
+
+// The Select tool's status texts.
+std::string selection_status(const EditorState& editor);
+std::string picked_status(const EditorState& editor, const Picked& picked);
+
+// The tool tip of a size handle of a part of that kind.
+std::string handle_tip(Picked::Kind kind, const SizeHandle& handle);
+// The resize cursor a size handle shows: which way it drags on the screen.
+enum class ResizeCursor : std::uint8_t { Horizontal, Vertical, DiagonalDown, DiagonalUp };  // down: upper left to lower right
+ResizeCursor cursor_of(const SizeHandles& handles, const SizeHandle& handle);
+
+// The keys of the Design workplace that act on the design (read by the
+// caller from the frame's input): what they did goes to the status line.
+struct DesignKeys {
+  bool escape = false, del = false, select_tool = false;
+  bool left = false, right = false, up = false, down = false;
+  bool undo = false, redo = false, symmetry = false, select_all = false;
+  std::optional<double> turn;  // R: degrees, anticlockwise
+  std::optional<Tool> tool;  // a tool key
+};
+// Returns the tool to use from now on. Undo and Redo drop the tools' half-done input.
+Tool design_keys(Desk desk, const DesignKeys& keys);
+// Turns the selection as one edit: "Turned {}°", or why it cannot.
+void turn_selection(EditorState& editor, std::string& status, double degrees);
+
+// The mounts that have an aim turn toward it at their traverse speed; true
+// while any still turns.
+bool turn_mounts(EditorState& editor, double dt);
+
+}  // namespace client::workplace
