@@ -94,6 +94,15 @@ std::string strip_controls(std::string_view text) {
   return out;
 }
 
+sim::Result<sim::CareerCard> check_card(sim::CareerCard card) {
+  bool known = sim::utf8::count(card.name) <= max_career_name && card.bought.size() <= max_career_keys;
+  for (const std::string& key : card.bought) known = known && key.size() <= max_career_key_bytes;
+  if (!known) return std::unexpected(std::string("that career is not one this game knows"));
+  card.name = strip_controls(card.name);
+  std::erase_if(card.bought, [](const std::string& key) { return sim::research::find(key) == nullptr; });
+  return card;
+}
+
 sim::Result<MatchSettings> check_settings(const MatchSettings& sent, std::uint32_t players) {
   auto fail = [](std::string s) -> sim::Result<MatchSettings> { return std::unexpected(std::move(s)); };
   auto map = sim::maps::by_name(sent.map);
@@ -246,16 +255,14 @@ sim::Result<Withdrawn> Lobby::set_settings(std::uint32_t by, const MatchSettings
 
 sim::Result<Withdrawn> Lobby::set_career(std::uint32_t player, std::optional<sim::CareerCard> card) {
   if (card) {
-    bool known = sim::utf8::count(card->name) <= lobby::max_career_name && card->bought.size() <= lobby::max_career_keys;
-    for (const std::string& key : card->bought) known = known && key.size() <= lobby::max_career_key_bytes;
-    if (!known) return std::unexpected(std::string("that career is not one this game knows"));
+    auto checked = lobby::check_card(std::move(*card));
+    if (!checked) return std::unexpected(std::move(checked.error()));
+    card = std::move(*checked);
   }
   Member* m = member(player);
   if (!m) return std::unexpected(std::string("you are not in the lobby"));
   std::optional<std::string> label;
   if (card) {
-    card->name = lobby::strip_controls(card->name);
-    std::erase_if(card->bought, [](const std::string& key) { return sim::research::find(key) == nullptr; });
     const sim::Research research = sim::Research::from_bought(card->bought);
     label = fmt::format("{} ({} cr)", card->name, sim::cost::thousands(research.budget));
   }

@@ -61,6 +61,10 @@ std::optional<std::string> clean_chat(std::string_view text);
 // share it.
 sim::Result<MatchSettings> check_settings(const MatchSettings& settings, std::uint32_t players);
 
+// A card within the limits this game knows, its name without control
+// characters and only the keys that name research items; or the refusal.
+sim::Result<sim::CareerCard> check_card(sim::CareerCard card);
+
 // The text with control characters left out.
 std::string strip_controls(std::string_view text);
 

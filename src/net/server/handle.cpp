@@ -254,8 +254,15 @@ void Server::dispatch(Inbound::Message in) {
   } else if (const auto* m = msg.get<ClientMsg::Ping>()) {
     send(*pos, ServerMsg{ServerMsg::Pong{m->number}});
   } else if (const auto* m = msg.get<ClientMsg::Career>()) {
-    if (game && m->card) game->set_career(who, m->card->bought);
-    auto r = lobby.set_career(who, m->card);
+    std::optional<sim::CareerCard> card = m->card;
+    if (card) {
+      // Held to the lobby's limits before the match sees it.
+      auto checked = lobby::check_card(std::move(*card));
+      if (!checked) return refuse(checked.error());
+      card = std::move(*checked);
+      if (game) game->set_career(who, card->bought);
+    }
+    auto r = lobby.set_career(who, std::move(card));
     if (!r) return refuse(r.error());
     for (const auto& [player, problem] : *r)
       if (auto p = position_of_player(player))

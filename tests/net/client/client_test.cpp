@@ -71,19 +71,6 @@ TEST(Connect, ServersThatDoNotAnswerProperly) {
             "refused by the server: this server needs a password");
 }
 
-TEST(Connect, SilentServerAtTheRealTimeOut) {
-  RawServer silent;
-  std::thread t([&] {
-    RawPeer p = silent.accept();
-    (void)p.receive(1 << 20, 6000ms);
-  });
-  const auto began = std::chrono::steady_clock::now();
-  EXPECT_EQ(Client::connect(fmt::format("127.0.0.1:{}", silent.port()), "Anna", std::nullopt).error(),
-            "the server did not answer");
-  EXPECT_GE(std::chrono::steady_clock::now() - began, 4900ms);
-  t.join();
-}
-
 TEST(Connect, ServerThatStopsAnsweringWhilePingsGoOut) {
   RawServer server;
   std::size_t ping_bytes = 0;

@@ -193,6 +193,45 @@ TEST(Match, StartJoinLeaveAndAbandon) {
   EXPECT_TRUE(logged(s.config.log_copy, "everyone left: match abandoned"));
 }
 
+TEST(Match, BotsTakeTheirTeams) {
+  struct Case {
+    Mode mode;
+    std::optional<std::array<std::uint32_t, 2>> split;
+    std::uint32_t bots;
+    std::vector<std::uint8_t> teams;  // of "Bot 1", "Bot 2", ...
+  };
+  const Case cases[] = {
+      // Without a split each bot joins the side with fewer so far (a free-for-all
+      // too, whose match then ignores the teams).
+      {Mode::Sandbox, std::nullopt, 3, {1, 1, 0}},
+      {Mode::Teams, std::array<std::uint32_t, 2>{2, 1}, 3, {0, 0, 1}},
+      {Mode::WaveDefence, std::nullopt, 2, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    ServerConfig cfg = quiet_config();
+    cfg.settings.mode = c.mode;
+    cfg.settings.bots = c.bots;
+    cfg.settings.bot_split = c.split;
+    if (c.mode == Mode::FreeForAll) cfg.settings.score_limit = 10;
+    Server s = make_server(cfg);
+    say_hello(s, 1, "Anna");
+    say_hello(s, 2, "Bo");
+    s.lobby.members[1].player.team = 0;
+    s.lobby.members[1].player.ready = true;
+    message(s, 1, ClientMsg{ClientMsg::Start{}});
+    ASSERT_TRUE(s.game);
+    std::vector<std::uint8_t> teams;
+    for (const GamePlayer& p : s.game->players)
+      if (p.bot) {
+        EXPECT_EQ(p.name, "Bot " + std::to_string(teams.size() + 1));
+        teams.push_back(p.team);
+      }
+    EXPECT_EQ(teams, c.teams) << static_cast<int>(c.mode);
+    // Bots take ids after the players'.
+    EXPECT_EQ(s.lobby.next_id, 3 + c.bots);
+  }
+}
+
 TEST(Match, EndByHostAndRedeploy) {
   ServerConfig c = quiet_config();
   c.settings.mode = Mode::Sandbox;
