@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <fmt/format.h>
@@ -54,6 +55,13 @@ Server started_server() {
   return s;
 }
 
+// The parts of the tick messages the first player got: units, shots, the rest.
+struct Parts {
+  double units = 0, shots = 0, all = 0, whole_json = 0, whole_frame = 0, frame = 0;
+  std::size_t ticks = 0;
+};
+Parts parts;
+
 std::uint64_t drain(Server& s, std::size_t& frames) {
   std::uint64_t bytes = 0;
   for (Conn& c : s.conns)
@@ -63,6 +71,24 @@ std::uint64_t drain(Server& s, std::size_t& frames) {
       if (!f) break;
       bytes += (*f)->size();
       ++frames;
+      if (&c == &s.conns[0]) {
+        MemoryInput in(**f);
+        auto payload = frame::read(in, frame::server_limit);
+        auto m = payload ? frame::decode<ServerMsg>(*payload) : sim::Result<ServerMsg>(std::unexpected(std::string()));
+        if (m && m->get<ServerMsg::MatchStart>()) {
+          parts.whole_json = static_cast<double>(payload->size());
+          parts.whole_frame = static_cast<double>((*f)->size());
+        }
+        if (m && m->get<ServerMsg::Tick>()) parts.frame += static_cast<double>((*f)->size());
+        if (m && m->get<ServerMsg::Tick>()) {
+          const TickUpdate& t = m->get<ServerMsg::Tick>()->tick;
+          parts.units += static_cast<double>(sim::json::to_string(t.units).size());
+
+          parts.shots += static_cast<double>(sim::json::to_string(t.shots).size());
+          parts.all += static_cast<double>(payload->size());
+          ++parts.ticks;
+        }
+      }
     }
   for (Conn& c : s.conns) c.queued_bytes->store(0);
   return bytes;
@@ -77,13 +103,15 @@ void BM_ServerTick(benchmark::State& state) {
   Server s = started_server();
   std::size_t frames = 0;
   s.tick();  // the whole state to everyone
-  const std::uint64_t whole = drain(s, frames) / players;
+  (void)drain(s, frames);
+  const double whole_json = parts.whole_json, whole = parts.whole_frame;
   for (int t = 0; t < 120; ++t) {
     drive(s, t);
     s.tick();
   }
   (void)drain(s, frames);
   frames = 0;
+  parts = Parts{};
   std::uint64_t bytes = 0;
   int t = 120;
   for (auto _ : state) {
@@ -95,9 +123,14 @@ void BM_ServerTick(benchmark::State& state) {
     bytes += drain(s, frames);
     state.ResumeTiming();
   }
-  state.counters["whole_state_B"] = static_cast<double>(whole);
+  state.counters["whole_state_B"] = whole;
+  state.counters["tick_msg_B"] = parts.frame / static_cast<double>(parts.ticks);
   state.counters["B_per_client_per_tick"] = static_cast<double>(bytes) / players / static_cast<double>(state.iterations());
   state.counters["B_per_client_per_s"] = static_cast<double>(bytes) / players / static_cast<double>(state.iterations()) * 60.0;
+  state.counters["whole_state_json_B"] = whole_json;
+  state.counters["json_units_B"] = parts.units / static_cast<double>(parts.ticks);
+  state.counters["json_shots_B"] = parts.shots / static_cast<double>(parts.ticks);
+  state.counters["json_tick_B"] = parts.all / static_cast<double>(parts.ticks);
   state.counters["tick_msgs_per_tick"] = static_cast<double>(frames) / players / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ServerTick)->Unit(benchmark::kMicrosecond)->Iterations(600);
@@ -177,6 +210,8 @@ void BM_LoopbackMatch(benchmark::State& state) {
   for (auto _ : state) {
     ServerConfig c = bench_config();
     c.speed = speed;
+    // The recording answers the owner's question for the match's tick.
+    c.record_dir = std::filesystem::temp_directory_path() / "tavrosel-server-bench";
     auto h = spawn_local(c);
     if (!h) {
       state.SkipWithError(h.error().c_str());
@@ -210,6 +245,7 @@ void BM_LoopbackMatch(benchmark::State& state) {
     }
     const auto began = std::chrono::steady_clock::now();
     const std::uint64_t first = clients[0].last_tick;
+    const auto server_first = h->recording();
     int t = 0;
     while (std::chrono::steady_clock::now() - began < 3s) {
       for (int i = 0; i < players; ++i) clients[i].send_controls(driving(i, t));
@@ -217,15 +253,21 @@ void BM_LoopbackMatch(benchmark::State& state) {
       poll_all();
       std::this_thread::sleep_for(2ms);
     }
+    const auto server_last = h->recording();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const double ticks = static_cast<double>(clients[0].last_tick - first);
-    state.counters["ticks_per_s"] = ticks / seconds;
-    state.counters["held_fraction"] = ticks / seconds / (60.0 * speed);
+    if (server_first && server_last) {
+      const double server_ticks = static_cast<double>(server_last->second - server_first->second);
+      state.counters["ticks_per_s"] = server_ticks / seconds;
+      state.counters["held_fraction"] = server_ticks / seconds / (60.0 * speed);
+      std::filesystem::remove(server_last->first);
+    }
+    state.counters["client_ticks_per_s"] = ticks / seconds;
     bool all_following = true;
     for (const Client& cl : clients) all_following = all_following && cl.session && !cl.closed;
     state.counters["all_following"] = all_following ? 1 : 0;
   }
 }
-BENCHMARK(BM_LoopbackMatch)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LoopbackMatch)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
