@@ -231,6 +231,36 @@ TEST(Poll, SessionSlotsAndEvents) {
   EXPECT_FALSE(l.client.session);
 }
 
+TEST(Sending, ControlsOnlyWhenTheyChange) {
+  Loose l = loose();
+  auto [start, vehicles] = real_start();
+  (void)l.inbox.send(FromServer{FromServer::Message{start, vehicles}});
+  (void)l.client.poll();
+  ASSERT_TRUE(l.client.session);
+  auto controls_sent = [&] {
+    std::size_t n = 0;
+    auto sent = l.client.sent->lock();
+    for (const Sent& e : **sent) n += e.text.starts_with(R"({"Controls")") ? 1 : 0;
+    return n;
+  };
+  const sim::Controls a{0.5, 0, std::nullopt, false, false}, b{0.25, 0, std::nullopt, true, false};
+  l.client.send_controls(a);
+  l.client.send_controls(b);  // within 15 ms: held back
+  EXPECT_EQ(controls_sent(), 1u);
+  l.client.send_controls(a);  // back to what was sent: nothing more
+  std::this_thread::sleep_for(20ms);
+  (void)l.client.poll();
+  EXPECT_EQ(controls_sent(), 1u);
+  l.client.send_controls(b);
+  EXPECT_EQ(controls_sent(), 2u);
+  // A new match: the first controls go out even when equal to the last.
+  (void)l.inbox.send(FromServer{FromServer::Message{start, vehicles}});
+  std::this_thread::sleep_for(20ms);
+  (void)l.client.poll();
+  l.client.send_controls(b);
+  EXPECT_EQ(controls_sent(), 3u);
+}
+
 TEST(Poll, UnknownMapGoodbyeAndOrder) {
   Loose l = loose();
   l.client.submit_design(std::string(300000, ' '));

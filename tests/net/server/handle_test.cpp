@@ -141,6 +141,69 @@ TEST(Messages, DesignResults) {
   EXPECT_EQ(s.lobby.members[0].player.design, "Hardhat");
 }
 
+TEST(Messages, NewBudgetWithdrawsReadiness) {
+  Server s = make_server();
+  say_hello(s, 1, "Anna");
+  say_hello(s, 2, "Bo");
+  AcceptedDesign dear = stock_design();
+  dear.name = "Dear";
+  dear.price.items.assign(1, sim::cost::PriceItem{});
+  dear.price.items[0].price = 50000;
+  s.handle(Inbound{Inbound::Design{dear, 2}});
+  message(s, 2, ClientMsg{ClientMsg::SetReady{true}});
+  (void)take_frames(s, 0);
+  (void)take_frames(s, 1);
+  MatchSettings m;
+  m.budget = 40000;
+  message(s, 1, ClientMsg{ClientMsg::SetSettings{m}});
+  const auto bo = take_msgs(s, 1);
+  ASSERT_FALSE(bo.empty());
+  ASSERT_TRUE(bo[0].get<ServerMsg::DesignRefused>());
+  EXPECT_TRUE(bo[0].get<ServerMsg::DesignRefused>()->reason.starts_with(
+      "the host changed the settings and your design no longer fits: the design costs 50,000 cr"));
+  EXPECT_EQ(chat_texts(take_msgs(s, 0)), std::vector<std::string>{"Bo's design no longer fits (Medium (40,000 cr)): not ready"});
+  EXPECT_FALSE(s.lobby.member(2)->player.ready);
+}
+
+TEST(Messages, HostAwayIsToldOnce) {
+  ServerConfig c = quiet_config();
+  c.host_away_s = 0.05;
+  Server s = make_server(c);
+  say_hello(s, 1, "Anna");
+  say_hello(s, 2, "Bo");
+  (void)take_frames(s, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  s.tick();
+  s.tick();
+  auto lobbies = [&] {
+    std::size_t n = 0;
+    for (const ServerMsg& m : take_msgs(s, 0)) n += m.get<ServerMsg::Lobby>() ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(lobbies(), 1u);
+  std::size_t told = 0;
+  for (const std::string& line : log_lines(s.config)) told += line == "the host 'Anna' is away: anyone may take over";
+  EXPECT_EQ(told, 1u);
+  // The host acts again: one more lobby, nothing logged.
+  message(s, 1, ClientMsg{ClientMsg::LobbyActive{}});
+  EXPECT_EQ(lobbies(), 1u);
+  EXPECT_FALSE(s.host_away_shown);
+  // Pings are no activity.
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  message(s, 1, ClientMsg{ClientMsg::Ping{1}});
+  s.tick();
+  EXPECT_TRUE(s.host_away_shown);
+  message(s, 2, ClientMsg{ClientMsg::TakeHost{}});
+  EXPECT_EQ(s.lobby.host, 2u);
+  EXPECT_TRUE(logged(s.config.log_copy, "'Bo' took over as host from 'Anna', who was away"));
+
+  ServerConfig odd = quiet_config();
+  odd.host_away_s = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(make_server(odd).lobby.away_limit_s, 30.0);
+  odd.host_away_s = -5;
+  EXPECT_EQ(make_server(odd).lobby.away_limit_s, 0.0);
+}
+
 TEST(Messages, RecordingQuestionInTheLobby) {
   Server s = make_server();
   auto [tx, rx] = bounded_channel<RecordingAnswer>(1);
