@@ -248,6 +248,23 @@ sim::Result<Client> Client::connect(std::string_view typed, std::string_view pla
   return c;
 }
 
+Receiver<sim::Result<Client>> client::connect_in_background(std::string address, std::string player_name,
+                                                            std::optional<std::string> password, Timeouts timeouts) {
+  auto [tx, rx] = bounded_channel<sim::Result<Client>>(1);
+  try {
+    NamedThread t = spawn("tavrosel-connect", [tx, address = std::move(address), player_name = std::move(player_name),
+                                               password = std::move(password), timeouts]() mutable {
+      std::optional<std::string_view> pw;
+      if (password) pw = *password;
+      (void)tx.try_send(Client::connect(address, player_name, pw, timeouts));
+    });
+    t.detach();
+  } catch (const std::system_error& e) {
+    (void)tx.try_send(std::unexpected(std::string(e.what())));
+  }
+  return std::move(rx);
+}
+
 void Client::send(const ClientMsg& msg) {
   if (closed) return;
   (void)outbox.send(frame::encode_msg(msg, false));

@@ -155,6 +155,17 @@ std::pair<std::vector<sim::Shot>, std::optional<std::string>> decode_shots(const
 
 }  // namespace client
 
+class Client;
+
+namespace client {
+
+// `Client::connect` on a thread of its own, "tavrosel-connect", so that the
+// screen that asked goes on drawing; the result arrives on the channel.
+Receiver<sim::Result<Client>> connect_in_background(std::string address, std::string player_name,
+                                                    std::optional<std::string> password, Timeouts timeouts = {});
+
+}  // namespace client
+
 class Client {
  public:
   LobbyState lobby;

@@ -69,6 +69,11 @@ TEST(Connect, ServersThatDoNotAnswerProperly) {
   ASSERT_TRUE(h);
   EXPECT_EQ(Client::connect(fmt::format("127.0.0.1:{}", h->addr.port()), "Anna", "").error(),
             "refused by the server: this server needs a password");
+  // The same from the connecting thread, through its channel.
+  auto pending = client::connect_in_background(fmt::format("127.0.0.1:{}", h->addr.port()), "Anna", "pw");
+  auto got = pending.recv_timeout(5s);
+  ASSERT_TRUE(std::holds_alternative<sim::Result<Client>>(got));
+  EXPECT_TRUE(std::get<sim::Result<Client>>(got).has_value());
 }
 
 TEST(Connect, ServerThatStopsAnsweringWhilePingsGoOut) {
