@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr std::uint64_t pinned = 0xf46d5b69bf1f4614;
+constexpr std::uint64_t pinned = 0x8de6ece7ad0dc83c;
 
 int fail(const std::string& what) {
   std::fprintf(stderr, "golden_match: %s\n", what.c_str());

@@ -40,6 +40,7 @@
 #include "sim/world/world.hpp"
 #include "tests/sim/world/duel_fixture.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
+#include "tests/sim/scenario/golden_battles.hpp"
 #include "tests/sim/world/rail_casemate_fixture.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
@@ -496,8 +497,8 @@ void machinery_results() {
   record("machinery.world", checksum::hash_of(w));
 }
 
-// The pinned battle: two teams of four Normal Hunters of the sample designs
-// on the obstacle square, fought to a result or its tick limit.
+// The pinned battle: four Normal Hunters against four Hard ones, of the
+// sample designs on the obstacle square, fought to a result or its tick limit.
 void battle_results() {
   World w = test::pinned_battle();
   test::fight(w, test::pinned_ticks);
@@ -505,6 +506,56 @@ void battle_results() {
   for (std::size_t u = 0; u < w.units.size(); ++u)
     record("battle.unit " + std::to_string(u), checksum::hash_of(w.units[u]));
   record("battle.world", checksum::hash_of(w));
+}
+
+// Battles under rules: the wave defence on Crossroads for two minutes, then
+// the three golden battles to their outcomes, two copies of each stepped on
+// threads at once (six threads), every copy ending on the same bits.
+void scenario_results() {
+  test::Battle crossroads = test::crossroads_wave_defence();
+  while (crossroads.world.tick < test::crossroads_ticks) crossroads.step();
+  record("scenario.crossroads.units", crossroads.world.units.size());
+  record("scenario.crossroads.world", checksum::hash_of(crossroads.world));
+
+  struct Run {
+    std::optional<std::string> outcome;
+    u64 ticks = 0;
+    u64 hash = 0;
+  };
+  using Make = test::Battle (*)();
+  const std::pair<const char*, Make> golden[] = {{"wave defence", test::golden_wave_defence},
+                                                 {"attack and defence", test::golden_attack_defence},
+                                                 {"free-for-all", test::golden_free_for_all}};
+  constexpr std::size_t copies = 2;
+  std::vector<Run> runs(std::size(golden) * copies);
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    threads.emplace_back([&, k] {
+      test::Battle b = golden[k / copies].second();
+      runs[k].outcome = test::run_golden(b);
+      runs[k].ticks = b.world.tick;
+      runs[k].hash = checksum::hash_of(b.world);
+    });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t g = 0; g < std::size(golden); ++g) {
+    const Run& first = runs[g * copies];
+    if (!first.outcome) {
+      std::printf("determinism: the golden %s has no outcome after %llu ticks\n", golden[g].first,
+                  static_cast<unsigned long long>(first.ticks));
+      std::exit(1);
+    }
+    for (std::size_t c = 1; c < copies; ++c)
+      if (runs[g * copies + c].hash != first.hash) {
+        std::printf("determinism: the golden %s on threads ends on other bits\n", golden[g].first);
+        std::exit(1);
+      }
+    const std::string name = std::string("golden.") + golden[g].first;
+    record(name + ".ticks", first.ticks);
+    Fnv text;
+    for (const char c : *first.outcome) text.word(static_cast<unsigned char>(c));
+    record(name + ".outcome", text.h);
+    record(name + ".world", first.hash);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -571,16 +622,27 @@ const NamedHash kPinned[] = {
     {"crew.world", 0xc769bf0943512fd8ULL},
     {"machinery.unit", 0x921fd078a490279bULL},
     {"machinery.world", 0x2a2ff7e61225eac2ULL},
-    {"battle.ticks", 0x0000000000000708ULL},
-    {"battle.unit 0", 0xfab88f585698ab74ULL},
-    {"battle.unit 1", 0xd034e4b17a457703ULL},
-    {"battle.unit 2", 0x55ef82f8e2d6093eULL},
-    {"battle.unit 3", 0x1bed6dadb7070ce9ULL},
-    {"battle.unit 4", 0x450f302e3ce7c372ULL},
-    {"battle.unit 5", 0xfddfe063c38f1dd4ULL},
-    {"battle.unit 6", 0x4dd802281aacbeb4ULL},
-    {"battle.unit 7", 0x1d0a52354520c887ULL},
-    {"battle.world", 0x262a89eb40531131ULL},
+    {"battle.ticks", 0x00000000000004b0ULL},
+    {"battle.unit 0", 0xc85ecb7ae59c8627ULL},
+    {"battle.unit 1", 0x96202c6aa4a4608dULL},
+    {"battle.unit 2", 0x05b63e6a2d2f26cbULL},
+    {"battle.unit 3", 0xdf0db91560ae3647ULL},
+    {"battle.unit 4", 0x01995af79fb59c21ULL},
+    {"battle.unit 5", 0x4b98153ed9bf63ddULL},
+    {"battle.unit 6", 0xe298545ecc253a3cULL},
+    {"battle.unit 7", 0x5e5b581d7581a0bdULL},
+    {"battle.world", 0x05f5be2c5247f43aULL},
+    {"scenario.crossroads.units", 0x0000000000000004ULL},
+    {"scenario.crossroads.world", 0x8a9944f33177833eULL},
+    {"golden.wave defence.ticks", 0x000000000000453dULL},
+    {"golden.wave defence.outcome", 0xc18243df97273d36ULL},
+    {"golden.wave defence.world", 0x2d34dfcde71e0e5dULL},
+    {"golden.attack and defence.ticks", 0x0000000000000709ULL},
+    {"golden.attack and defence.outcome", 0xd5e8f6718ddd3572ULL},
+    {"golden.attack and defence.world", 0xcc7d8c27c00f9798ULL},
+    {"golden.free-for-all.ticks", 0x0000000000000960ULL},
+    {"golden.free-for-all.outcome", 0xec6e93ca5e3433b9ULL},
+    {"golden.free-for-all.world", 0x6318182183c55a9bULL},
 };
 
 }  // namespace
@@ -594,6 +656,7 @@ int main(int argc, char** argv) {
   crew_results();
   machinery_results();
   battle_results();
+  scenario_results();
 
   if (print) {
     for (const NamedHash& r : results()) {

@@ -150,8 +150,8 @@ sim::Result<AcceptedDesign> check_design(std::string_view text) {
   if (vehicle.guns.empty()) return std::unexpected("the design has no gun");
 
   const auto& o = vehicle.outline;
-  const double a = std::hypot(o[1].x - o[0].x, o[1].y - o[0].y);
-  const double b = std::hypot(o[2].x - o[1].x, o[2].y - o[1].y);
+  const double a = sim::geom::length(sim::Vec2{o[1].x - o[0].x, o[1].y - o[0].y});
+  const double b = sim::geom::length(sim::Vec2{o[2].x - o[1].x, o[2].y - o[1].y});
   double longest = 0.0;
   for (double side : {a, b})
     if (side > longest) longest = side;  // a NaN side never passes the test

@@ -3,18 +3,11 @@
 #include <fmt/format.h>
 
 #include "sim/ai/primitives.hpp"
+#include "sim/scenario/scenario.hpp"
 
 namespace net {
 
 namespace {
-
-// Rounds are limited and none of the guns has one at hand or one to switch to.
-bool out_of_rounds(const sim::Unit& u) {
-  if (!u.stores.ammo_limited || u.vehicle.guns.empty()) return false;
-  for (std::size_t g = 0; g < u.vehicle.guns.size(); ++g)
-    if (u.has_round(g) || !u.shell_choices(g).empty()) return false;
-  return true;
-}
 
 // Keeps the list of players stuck since a time: added when they start, gone
 // when they stop; true when one has been stuck for `limit` seconds (it is
@@ -46,7 +39,7 @@ bool Game::career_step() {
     if (enemy && !p.respawn_at && *p.unit < world.units.size()) {
       const sim::Unit& u = world.units[*p.unit];
       stranded = !sim::ai::can_move(u);
-      dry = out_of_rounds(u);
+      dry = sim::career::is_dry(u);
     }
     bool gone = track(career.stranded, i, stranded, now, 90.0);
     gone = track(career.dry, i, dry, now, 10.0) || gone;

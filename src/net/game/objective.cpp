@@ -47,7 +47,7 @@ void Game::objective_step(const TickStart& start, std::size_t first_shot) {
       for (const sim::Hole& h : shot.result.holes)
         if (owned_by(shot, h.target, boss)) {
           hit = true;
-          const double length = std::hypot(h.exit.x - h.entry.x, h.exit.y - h.entry.y);
+          const double length = sim::geom::length(sim::Vec2{h.exit.x - h.entry.x, h.exit.y - h.entry.y});
           litres += length * std::numbers::pi * h.diameter * h.diameter / 4.0 * 1000.0;
         }
       for (const sim::Event& e : shot.result.events) hit = hit || (e.target && owned_by(shot, *e.target, boss));

@@ -19,7 +19,7 @@ std::vector<sim::Pose> dummy_posts(const sim::Map& map, std::uint32_t count) {
     }
     const auto& s = spawns[i % spawns.size()];
     const double k = static_cast<double>(i / spawns.size());
-    const double d = std::hypot(s.pos.x, s.pos.y);
+    const double d = sim::geom::length(sim::Vec2{s.pos.x, s.pos.y});
     sim::Vec2 p = s.pos;
     if (d >= 1e-12) {
       const double move = 30.0 + 14.0 * k;

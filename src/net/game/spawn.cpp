@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
+#include "sim/scenario/defenders.hpp"
 
 namespace net {
 
@@ -37,12 +39,6 @@ struct Score {
   double threat = threat_cap;
 };
 
-double reach_of(const sim::Vehicle& v) {
-  double r = 0.0;
-  for (const sim::Vec2& c : v.outline) r = std::max(r, std::hypot(c.x, c.y));
-  return r;
-}
-
 bool inside_map(const sim::Map& m, sim::Vec2 p) {
   return std::fabs(p.x) < m.half_size - 1.0 && std::fabs(p.y) < m.half_size - 1.0;
 }
@@ -65,12 +61,12 @@ bool footprint_free(const sim::Map& m, const sim::Vehicle& v, sim::Vec2 q, doubl
   const sim::Vec2 centre{(o[0].x + o[2].x) / 2, (o[0].y + o[2].y) / 2};
   std::array<sim::Vec2, 4> grown = o;
   for (sim::Vec2& c : grown) {
-    const double dx = c.x - centre.x, dy = c.y - centre.y, d = std::hypot(dx, dy);
+    const double dx = c.x - centre.x, dy = c.y - centre.y, d = sim::geom::length(sim::Vec2{dx, dy});
     if (d >= 1e-12) c = {c.x + dx / d * 0.5, c.y + dy / d * 0.5};
   }
   for (std::size_t i = 0; i < 4; ++i) {
     const sim::Vec2 a = grown[i], b = grown[(i + 1) % 4];
-    const std::size_t n = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(2.0 * std::hypot(b.x - a.x, b.y - a.y))));
+    const std::size_t n = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(2.0 * sim::geom::length(sim::Vec2{b.x - a.x, b.y - a.y}))));
     for (std::size_t k = 0; k <= n; ++k) {
       const double t = static_cast<double>(k) / static_cast<double>(n);
       const sim::Vec2 p = placed({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}, q, angle);
@@ -100,11 +96,11 @@ void Game::spawn(std::size_t index) {
       const sim::Unit& u = world.units[i];
       if (i == place || u.cleared) continue;
       const sim::Vec2 c = u.com();
-      const double d = std::hypot(c.x - at.x, c.y - at.y);
-      s.nearest = std::min(s.nearest, d);
-      if (threat(u, team)) s.threat = std::min(s.threat, d);
+      const double d = sim::geom::length(sim::Vec2{c.x - at.x, c.y - at.y});
+      s.nearest = sim::geom::min_num(s.nearest, d);
+      if (threat(u, team)) s.threat = sim::geom::min_num(s.threat, d);
     }
-    s.threat = std::min(s.threat, threat_cap);
+    s.threat = sim::geom::min_num(s.threat, threat_cap);
     return s;
   };
 
@@ -123,7 +119,7 @@ void Game::spawn(std::size_t index) {
     pose = sim::Pose{spawns[chosen].pos, spawns[chosen].facing};
     if (best.nearest < clear_distance && p.design < designs.size()) {
       const sim::Vehicle& v = designs[p.design].vehicle;
-      const double needed = 2.0 * reach_of(v) + 0.5;
+      const double needed = 2.0 * sim::scenario::defenders::reach_of(v) + 0.5;
       std::optional<std::pair<sim::Pose, Score>> open, clear;
       for (const sim::maps::Spawn& s : spawns) {
         const double c = sim::maths::cos(s.facing), sn = sim::maths::sin(s.facing);
@@ -165,10 +161,19 @@ void Game::spawn(std::size_t index) {
   outputs.events.push_back(GameEvent{GameEvent::Respawn{p.id, place}});
 }
 
-std::optional<sim::Pose> Game::defender_place(std::size_t, std::uint8_t) {
-  // The places round a wave defence's zone come with the scenario's
-  // defender layout; until it is there the spawn points decide.
-  return std::nullopt;
+std::optional<sim::Pose> Game::defender_place(std::size_t index, std::uint8_t team) {
+  if (settings.mode != Mode::WaveDefence || team != 0 || !world.scenario) return std::nullopt;
+  const GamePlayer& p = players[index];
+  if (p.design >= designs.size() || !p.unit) return std::nullopt;
+  namespace defenders = sim::scenario::defenders;
+  const double reach = defenders::reach_of(designs[p.design].vehicle);
+  // At the start each defender takes its share of the ring; one coming back
+  // takes the free place farthest from the raiders.
+  if (world.time <= 0.0 && p.deaths == 0) {
+    const std::size_t n = std::max(objective.entrants_at_start, index + 1);
+    return defenders::defender_start(world, world.scenario->zone, index, n, reach);
+  }
+  return defenders::defender_return(world, world.scenario->zone, *p.unit, reach);
 }
 
 }  // namespace net

@@ -10,6 +10,7 @@
 #include "net/game/sandbox.hpp"
 #include "net/game/stock.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/design/design.hpp"
 #include "sim/maps/builtin.hpp"
 
@@ -35,7 +36,7 @@ sim::Zone zone_of(const sim::Map& m) {
 std::vector<sim::Pose> boss_entries(const sim::Map& m) {
   auto nearest_home = [&](sim::Vec2 p) {
     double d = std::numeric_limits<double>::infinity();
-    for (const auto& s : m.team_spawns[0]) d = std::min(d, std::hypot(p.x - s.pos.x, p.y - s.pos.y));
+    for (const auto& s : m.team_spawns[0]) d = sim::geom::min_num(d, sim::geom::length(sim::Vec2{p.x - s.pos.x, p.y - s.pos.y}));
     return d;
   };
   auto farthest_first = [&](std::vector<sim::Vec2> list) {

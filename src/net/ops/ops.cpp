@@ -58,6 +58,40 @@ std::optional<std::string> cycle_shell(sim::Unit& u) {
 
 }  // namespace game
 
+ScenarioBox::ScenarioBox(std::optional<sim::Scenario> scenario) {
+  if (scenario) scenario_ = std::make_shared<const sim::Scenario>(std::move(*scenario));
+}
+
+ScenarioBox::ScenarioBox(sim::Scenario scenario)
+    : scenario_(std::make_shared<const sim::Scenario>(std::move(scenario))) {}
+
+std::optional<sim::Scenario> ScenarioBox::get() const {
+  if (!scenario_) return std::nullopt;
+  return *scenario_;
+}
+
+void ScenarioBox::write_json(sim::json::Writer& w) const {
+  if (!scenario_) {
+    w.none();
+    return;
+  }
+  w.some();
+  sim::json::write_value(w, *scenario_);
+  w.end_some();
+}
+
+sim::json::Status ScenarioBox::read_json(sim::json::Source& s, ScenarioBox& out) {
+  std::optional<sim::Scenario> scenario;
+  if (auto st = sim::json::read_value(s, scenario); !st) return st;
+  out = ScenarioBox(std::move(scenario));
+  return {};
+}
+
+bool ScenarioBox::operator==(const ScenarioBox& o) const {
+  if (scenario_ == o.scenario_) return true;
+  return scenario_ && o.scenario_ && *scenario_ == *o.scenario_;
+}
+
 namespace ops {
 
 namespace {
@@ -154,7 +188,7 @@ sim::Result<void> apply(World& world, std::span<const Design> designs, const Op&
         } else if constexpr (std::is_same_v<T, Op::Setup>) {
           if (o.fog) world.enable_fog(*o.fog);
           else world.vision.reset();
-          world.scenario = o.scenario;
+          world.scenario = o.scenario.get();
           world.no_free_scrap = o.budgeted;
           return {};
         } else {

@@ -7,6 +7,7 @@
 // the world as it was.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,31 @@ struct Vehicle;
 namespace net {
 
 struct Design;
+
+// A setup's scenario, kept on the heap and shared by the copies of the
+// operation: every operation is as large as its largest kind, and a whole
+// scenario in place would make each of the many controls lines of a
+// recording as large as one. Written and read as the scenario or null.
+class ScenarioBox {
+ public:
+  ScenarioBox() = default;
+  ScenarioBox(std::nullopt_t) {}                       // NOLINT
+  ScenarioBox(std::optional<sim::Scenario> scenario);  // NOLINT: goes in as it is
+  ScenarioBox(sim::Scenario scenario);                 // NOLINT
+  bool has_value() const { return scenario_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const sim::Scenario& operator*() const { return *scenario_; }
+  const sim::Scenario* operator->() const { return scenario_.get(); }
+  // A copy of the scenario, or none.
+  std::optional<sim::Scenario> get() const;
+
+  void write_json(sim::json::Writer& w) const;
+  static sim::json::Status read_json(sim::json::Source& s, ScenarioBox& out);
+  bool operator==(const ScenarioBox& o) const;
+
+ private:
+  std::shared_ptr<const sim::Scenario> scenario_;
+};
 
 struct Op {
   struct Spawn {
@@ -130,7 +156,7 @@ struct Op {
   };
   struct Setup {
     std::optional<sim::FogSettings> fog;     // none: no fog of war
-    std::optional<sim::Scenario> scenario;   // none: a battle without rules
+    ScenarioBox scenario;                    // none: a battle without rules
     bool budgeted = false;                   // vehicles get no free scrap
     static constexpr std::string_view type_name = "setup";
     static constexpr std::string_view text_name = "Setup";

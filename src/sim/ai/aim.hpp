@@ -3,6 +3,7 @@
 // where its own hits went: plain records of the battle state with their
 // stored forms. Choosing, keeping and learning belong to the aiming itself.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,6 +16,8 @@
 #include "sim/geom/geom.hpp"
 
 namespace sim {
+
+struct World;
 
 namespace aim_kind {
 #define TAVROSEL_AIM_PART(Name, Key)                                                   \
@@ -125,6 +128,17 @@ struct AimMemory {
   }
   // No spots, `read` 0 (either sign) and no lessons: left out of stored forms.
   bool empty() const { return spots.empty() && read == 0.0 && lessons == 0; }
+
+  // Forgets the spots whose time is up, then learns from the shooter's own
+  // shots (of the listed guns, when given) that struck since the last look:
+  // where each hit, and whether it got through.
+  void observe(const World& world, std::size_t me, std::optional<std::span<const std::size_t>> guns,
+               const std::optional<AimChoice>& choice);
+  // Books one hit on the target at the local point (target frame), seen
+  // along the direction when given: a hit near the present aim point is
+  // booked on it; the spot lives 20 s from now.
+  void note(std::size_t target, Vec2 point, std::optional<Vec2> dir, bool success, bool pierced,
+            const std::optional<AimChoice>& choice, double now);
 
   bool operator==(const AimMemory&) const = default;
 };

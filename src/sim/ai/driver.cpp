@@ -12,6 +12,10 @@
 #include <string>
 
 #include "sim/ai/driving.hpp"
+#include "sim/ai/facing.hpp"
+#include "sim/ai/matchup.hpp"
+#include "sim/ai/spread.hpp"
+#include "sim/ai/weak_spot.hpp"
 #include "sim/ai/gunnery.hpp"
 #include "sim/ai/movement.hpp"
 #include "sim/ai/primitives.hpp"
@@ -28,32 +32,15 @@ constexpr std::size_t enemies_considered = 6;
 constexpr double large_gun = 0.0195;  // m: a mount with a gun this big counts for all-round fire
 
 // Mind switches: bit values of `off`.
+constexpr std::uint32_t off_aiming = 1;
+constexpr std::uint32_t off_learning = 2;
+constexpr std::uint32_t off_round = 4;
 constexpr std::uint32_t off_distance = 8;
 constexpr std::uint32_t off_facing = 16;
 
 bool has(const Mind& m, std::uint32_t bit) { return (m.off & bit) != 0; }
 
 // ---- Preparation ---------------------------------------------------------------
-
-// Makes the round the gun's choice when the gun can take it. The crew's
-// work of switching (unloading the old round, restarting a reload) joins
-// with the crew at work; until then the choice alone changes.
-void select_round(Unit& u, std::size_t g, const Shell& shell) {
-  if (g >= u.vehicle.guns.size() || g >= u.shells.size()) return;
-  const Gun& gun = u.vehicle.guns[g].gun;
-  if (!(std::fabs(shell.diameter - gun.caliber) < 0.0005)) return;
-  if (u.stores.ammo_limited && u.count_rounds(shell.name, true) == 0) return;
-  if (u.stores.ammo_limited && !u.vehicle.racks.empty() && std::holds_alternative<Feed::Autoloader>(gun.feed.value)) {
-    bool held = false;
-    if (g < u.vehicle.ready_racks.size())
-      for (std::size_t r : u.vehicle.ready_racks[g])
-        if (r < u.vehicle.racks.size())
-          for (const RackRound& e : u.vehicle.racks[r].rounds) held = held || e.first.name == shell.name;
-    if (!held) return;
-  }
-  if (!shell.check()) return;
-  u.shells[g] = shell;
-}
 
 // The hull-relative bearing, one of sixteen, from which the ray towards the
 // vehicle's centre meets clearly the most armour (smoothed over its
@@ -132,7 +119,7 @@ void prepare(Drive& d) {
   Unit& u = d.world.units[d.index];
   for (std::size_t g = 0; g < u.vehicle.guns.size(); ++g) {
     const std::vector<Shell> rounds = world::ammunition_for(u.vehicle, u.vehicle.guns[g].gun);
-    if (const auto preferred = preferred_shell(rounds)) select_round(u, g, *preferred);
+    if (const auto preferred = preferred_shell(rounds)) (void)u.select_shell(g, *preferred);
   }
   AiState& s = d.state;
   s.armour_facing = best_armour_facing(u.vehicle);
@@ -205,16 +192,50 @@ void think(Drive& d) {
   s.target_visible = pick->visible;
   if (pick->visible && !was_in_sight) s.seen_since = now;
 
-  // Aim points on the target and the better-round check come with the
-  // weak-spot aiming and the spread profiles; until then the commander aims
-  // at the centre of mass.
-  s.aim.reset();
+  // 5. The aim point on the target: with learning, across the target where
+  // the gun's spread does most good; without, at its weak spots.
+  std::optional<aim::ShotPlan> shot;
+  std::optional<std::size_t> main;
+  bool aiming = false;
+  bool learning = false;
+  if (d.skill != AiSkill::Easy) {
+    if (s.mind.generation != 0) {
+      aiming = !has(s.mind, off_learning) || !has(s.mind, off_aiming);
+      learning = !has(s.mind, off_learning);
+    } else {
+      aiming = !has(s.mind, off_aiming);
+    }
+  }
+  if (!aiming) {
+    s.aim.reset();
+  } else {
+    s.aim_memory.observe(w, d.index, std::nullopt, s.aim);
+    if (pick->visible) {
+      if (const auto gun = aim::main_gun(d.unit())) {
+        const std::optional<Scatter> scatter = d.unit().scatter(gun->first);
+        shot = aim::ShotPlan{gun->second, d.index, c, scatter ? scatter->total : 0.0,
+                             d.skill == AiSkill::Hard ? 0.0015 : 0.006, d.skill};
+        main = gun->first;
+        s.aim = aim::choose_or_keep_by(w, *shot, pick->unit, s.aim_memory, s.aim, learning);
+      } else {
+        s.aim.reset();
+      }
+    }
+  }
 
-  // The fighting distance: the matchup estimate joins with the armour and
-  // firepower roses. It is still asked for at most every 2 s per target, and
-  // until it gives a distance the skill's default holds.
+  // 6. A clearly better round for the main gun against this target.
+  if (shot && d.skill == AiSkill::Hard && s.mind.generation != 0 && !has(s.mind, off_round) && now >= s.shell_at) {
+    s.shell_at = now + 2.0;
+    if (auto name = better_round(w, d.index, *main, pick->unit, *shot)) {
+      s.want_shell = std::pair{static_cast<std::uint64_t>(*main), std::move(*name)};
+      s.shell_at = now + 8.0;
+    }
+  }
+
+  // 7. The distance to fight this target at, measured at most every 2 s.
   const bool distance_on = d.skill != AiSkill::Easy && s.mind.generation != 0 && !has(s.mind, off_distance);
   if (pick->visible && distance_on && !(s.fight_target == pick->unit && now < s.matchup_at)) {
+    if (const auto fight = matchup::fighting_distance(w.units, d.index, pick->unit, d.skill)) s.fight_at = fight->first;
     s.fight_target = pick->unit;
     s.matchup_at = now + 2.0;
   }
@@ -224,15 +245,19 @@ void think(Drive& d) {
     if (s.all_round && !d.facing_mode()) s.want_heading = turrets::heading(w, d.index, s.armour_facing);
   }
 
-  // Facing: the facing decision joins with facing the threat; until it does
-  // it decides no heading, so a standing unit turns no particular side.
+  // 10. The heading to stand at: best armour to the threat, guns to bear.
   if (d.facing_mode()) {
     if (s.moving) {
       s.face.reset();
       s.face_at = 0.0;
     } else if (now >= s.face_at) {
       s.face_at = now + 0.5;
-      s.face.reset();
+      const auto choice = facing::decide(w, d.index, d.skill, pick->unit, s.face);
+      if (choice && std::fabs(mount::wrap(choice->heading - d.unit().pose.angle)) > 0.06) {
+        s.face = choice->heading;
+      } else {
+        s.face.reset();
+      }
     }
   }
 
@@ -290,9 +315,10 @@ void change_round(Drive& d) {
   const auto [g, name] = std::move(*d.state.want_shell);
   d.state.want_shell.reset();
   Unit& u = d.world.units[d.index];
+  if (g >= u.vehicle.guns.size()) return;  // a state from outside may name any gun
   for (const Shell& s : u.shell_choices(g))
     if (s.name == name) {
-      select_round(u, g, s);
+      (void)u.select_shell(g, s);
       return;
     }
 }

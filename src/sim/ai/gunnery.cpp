@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "sim/ai/nav_graph.hpp"
+#include "sim/ai/spread.hpp"
 #include "sim/ai/primitives.hpp"
 #include "sim/ballistics/sim.hpp"
 #include "sim/core/result.hpp"
@@ -127,6 +129,35 @@ std::optional<Shell> preferred_shell(std::span<const Shell> shells) {
   }
   if (!best) return std::nullopt;
   return *best;
+}
+
+std::optional<std::string> better_round(const World& world, std::size_t me, std::size_t gun, std::size_t target,
+                                        const aim::ShotPlan& plan) {
+  if (!(world.time >= 0.0)) return std::nullopt;
+  const Unit& u = world.units[me];
+  const double w0 = aim::worth_of(world.units, plan, target);
+  const Gun& g = u.vehicle.guns.at(gun).gun;
+  const double c = g.caliber;
+  const double base =
+      std::clamp(std::sqrt(48.0 / geom::max_num(g.barrel_length / geom::max_num(c, 1e-6), 1.0)), 0.7, 2.0) *
+      (0.016 / std::sqrt(geom::max_num(1000.0 * c, 1.0)) + 0.0012);
+  const auto error = [&](double v) { return std::clamp(std::sqrt(750.0 / geom::max_num(v, 1.0)), 0.8, 2.0) * base; };
+  const double ec = geom::max_num(error(plan.round.muzzle_velocity), 1e-9);
+  std::optional<std::string> best;
+  double best_worth = 0.0;
+  for (const Shell& choice : u.shell_choices(gun)) {
+    if (choice.name == plan.round.name || std::holds_alternative<Fuse::Timed>(choice.fuse.value)) continue;
+    aim::ShotPlan other = plan;
+    other.round = choice;
+    other.scatter = plan.scatter * geom::max_num(error(choice.muzzle_velocity), 1e-9) / ec;
+    const double worth = aim::worth_of(world.units, other, target);
+    if (!best || worth > best_worth + 1e-9) {
+      best = choice.name;
+      best_worth = worth;
+    }
+  }
+  if (best && best_worth > 1.3 * w0 + 0.05) return best;
+  return std::nullopt;
 }
 
 FireLine line_of_fire_from(const World& world, std::size_t me, std::size_t gun, Vec2 muzzle, Vec2 dir, double range) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,10 @@ namespace sim {
 struct Shell;
 struct Unit;
 struct World;
+
+namespace aim {
+struct ShotPlan;
+}  // namespace aim
 
 namespace ai {
 
@@ -71,6 +76,11 @@ Vec2 lead_point_at(const Unit& shooter, const Unit& target, double lead, Vec2 of
 // cluster, a timed fuse last; of equals the most energetic; the first of
 // equals. None for no rounds.
 std::optional<Shell> preferred_shell(std::span<const Shell> shells);
+// A round of the gun's choices (not the plan's own, no timed fuse) whose
+// shot at the target is clearly worth more than the plan's: over 1.3 times
+// and 0.05 more; its name, or none.
+std::optional<std::string> better_round(const World& world, std::size_t me, std::size_t gun, std::size_t target,
+                                        const aim::ShotPlan& plan);
 // Whether gun `gun` of unit `me`, its muzzle at that point pointing along the
 // unit direction, may fire at a target `range` metres away.
 FireLine line_of_fire_from(const World& world, std::size_t me, std::size_t gun, Vec2 muzzle, Vec2 dir, double range);

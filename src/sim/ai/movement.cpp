@@ -11,6 +11,7 @@
 #include <limits>
 #include <numbers>
 
+#include "sim/ai/cover.hpp"
 #include "sim/ai/gunnery.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/ai/orders.hpp"
@@ -169,7 +170,6 @@ void move_without_target(Drive& d) {
 }
 
 void move_with_target(Drive& d, const std::vector<Candidate>& enemies) {
-  (void)enemies;  // the hiding place's threats, once cover is sought
   AiState& s = d.state;
   World& w = d.world;
   const Unit& me = d.unit();
@@ -280,9 +280,8 @@ void move_with_target(Drive& d, const std::vector<Candidate>& enemies) {
     }
   }
 
-  // 9. Cover, hold or route. Hiding while the guns reload comes with cover
-  // seeking: until then a unit under the cover rules keeps to a hiding
-  // place only while a stored state says it has one.
+  // 9. Cover, hold or route: a unit under the cover rules that stands in
+  // sight of its target while its gun reloads hides until the gun is ready.
   const bool fight_on = view && now >= s.advance_until;
   const bool cover_rules = d.skill != AiSkill::Easy && s.mind.generation != 0 && !(s.mind.off & off_cover) &&
                            !s.all_round;
@@ -298,6 +297,27 @@ void move_with_target(Drive& d, const std::vector<Candidate>& enemies) {
         route_to(d, c, t);
       }
       return;
+    }
+    if (s.target_visible && !s.moving) {
+      const std::optional<double> left = cover::reload_left(w.units, d.index);
+      if (left && *left >= 2.5) {
+        const std::vector<std::size_t> ids = enemy_indices(enemies);
+        const NavGraph& graph = w.nav.graph(w, clearance);
+        std::optional<std::vector<Vec2>> path;
+        if (const auto spot = cover::hiding_place(w, d.index, ids, *left, graph)) {
+          path = std::vector<Vec2>{*spot};
+        } else {
+          path = cover::hiding_corner(w, d.index, ids, *left, graph, c);
+        }
+        if (path && !path->empty()) {
+          s.path = std::move(*path);
+          s.moving = true;
+          s.cover_until = now + *left;
+          s.replan_at = now + *left;
+          s.path_goal = s.path.back();
+          return;
+        }
+      }
     }
   }
   if (fight_on) {

@@ -6,10 +6,12 @@
 
 #include "sim/ai/ai_state.hpp"
 #include "sim/ai/gunnery.hpp"
+#include "sim/ai/passage.hpp"
+#include "sim/ai/spread.hpp"
+#include "sim/ai/weak_spot.hpp"
 #include "sim/ai/primitives.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
-#include "sim/design/material.hpp"
 #include "sim/world/world.hpp"
 
 namespace sim {
@@ -32,17 +34,6 @@ double largest_calibre(const Vehicle& v, std::size_t mount) {
 }
 
 bool working(const Unit& u, std::size_t g) { return g < u.vehicle.guns.size() && g < u.guns.size() && !u.guns[g].broken; }
-
-// The armour (m of steel) a round gets through at distance d: a shaped
-// charge its jet's reach, any other its kinetic energy over the area it
-// pushes through, falling off with distance.
-double penetration(const Shell& s, double steel, double d) {
-  if (const auto* jet = std::get_if<Warhead::ShapedCharge>(&s.warhead.value))
-    return jet->penetration_calibers * s.diameter * 4.5e9 / steel;
-  const double area = s.diameter * std::numbers::pi * s.diameter * 0.25;
-  const double energy = s.mass * 0.5 * s.muzzle_velocity * s.muzzle_velocity * s.penetrator_quality;
-  return energy / (steel * area) * maths::exp(area * -0.36 / geom::max_num(s.mass, 1e-9) * d);
-}
 
 // Whether some mount of `enemy` with a working gun is laid at the point.
 bool laid_at(const Unit& enemy, Vec2 point) {
@@ -126,9 +117,7 @@ std::vector<std::size_t> fighting_guns(const Unit& u) {
 
 std::vector<Threat> threats(const World& world, std::size_t me, std::span<const ai::Candidate> enemies) {
   const Vec2 own = world.units[me].com();
-  const MaterialTable steel_table = MaterialTable::standard();
-  const double steel = steel_table.materials.size() > 1 ? steel_table.materials[1].specific_energy
-                                                         : steel_table.materials[0].specific_energy;
+  const double steel = aim::steel_hardness();
   std::vector<Threat> out;
   for (const ai::Candidate& c : enemies) {
     const Unit& o = world.units[c.unit];
@@ -136,7 +125,7 @@ std::vector<Threat> threats(const World& world, std::size_t me, std::span<const 
     const double d = geom::length(o.com() - own);
     double p = 0.0;
     for (std::size_t g = 0; g < o.shells.size(); ++g)
-      if (working(o, g) && o.shells[g]) p = geom::max_num(p, penetration(*o.shells[g], steel, d));
+      if (working(o, g) && o.shells[g]) p = geom::max_num(p, aim::capacity(*o.shells[g], steel, d));
     const double aimed = laid_at(o, own) ? 1.5 : 1.0;
     out.push_back({c.unit, (40.0 / geom::max_num(d, 10.0) + 1.0) * ((p / 0.05 + 0.2) * aimed)});
   }
@@ -152,6 +141,71 @@ std::vector<std::size_t> assign_order(const Unit& u, std::span<const TurretGunne
   }
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key[a] > key[b]; });
   return order;
+}
+
+std::optional<std::pair<std::size_t, Shell>> mount_round(const Unit& u, std::size_t mount) {
+  const Vehicle& v = u.vehicle;
+  std::vector<std::size_t> guns = v.mounts[mount].guns;
+  const auto calibre = [&](std::size_t g) { return g < v.guns.size() ? v.guns[g].gun.caliber : 0.0; };
+  std::stable_sort(guns.begin(), guns.end(), [&](std::size_t a, std::size_t b) {
+    if (ai::total_less(calibre(b), calibre(a))) return true;
+    if (ai::total_less(calibre(a), calibre(b))) return false;
+    return a < b;
+  });
+  for (std::size_t g : guns) {
+    if (g >= u.guns.size() || u.guns[g].broken) continue;
+    if (auto breech = u.round_in_breech(g)) return std::pair{g, std::move(*breech)};
+    if (g < u.shells.size() && u.shells[g]) return std::pair{g, *u.shells[g]};
+  }
+  return std::nullopt;
+}
+
+double defeat_chance(const Unit& j, Vec2 from, const Shell* round) {
+  if (!round) return 0.0;
+  const Vehicle& v = j.vehicle;
+  const double capacity = aim::capacity(*round, aim::steel_hardness(), geom::length(j.com() - from));
+
+  // The armour on the line from the point to the vehicle's centre, in steel:
+  // the outer plates met on the way in, up to the first gap behind them.
+  const Vec2 a = j.pose.to_local(from);
+  const Vec2 b = v.full_mass.centre;
+  const double length = geom::length(b - a);
+  double armour = 0.0;
+  if (!(length < 1e-6)) {
+    double radius = 0.0;
+    for (const Vec2& corner : v.outline) radius = geom::max_num(radius, geom::length(corner - b));
+    const Vec2 dir = (b - a) * (1.0 / length);
+    double s = geom::max_num(length - (radius + 1.0), 0.0);
+    Vec2 at = a + dir * s;
+    const Hull& hull = v.hull;
+    std::size_t face = hull.arrangement.locate(at);
+    bool in_armour = false;
+    for (int k = 0; k < 32 && s < length; ++k) {
+      const auto hit = hull.arrangement.raycast(at, dir, 1e-6);
+      if (!hit) break;
+      const std::uint16_t id = face < hull.face_material.size() ? hull.face_material[face].value : 0;
+      if (id != 0 && !hull.table.materials.empty()) {
+        const auto& list = hull.table.materials;
+        const Material& m = id < list.size() ? list[id] : list.front();
+        armour += m.specific_energy / 4.5e9 * geom::min_num(hit->t, length - s);
+        in_armour = true;
+      } else if (in_armour) {
+        break;
+      }
+      s += hit->t;
+      at = hit->point;
+      face = hit->face;
+    }
+  }
+  double chance = 1.0;
+  if (armour > 0.0) chance = std::clamp((capacity / armour - 0.85) / 0.3, 0.0, 1.0);
+  double floor = 0.0;
+  if (std::any_of(j.tracks.begin(), j.tracks.end(), [](const Component& c) { return !c.broken; })) {
+    floor = 0.3;
+  } else if (std::any_of(j.wheels.begin(), j.wheels.end(), [](const WheelState& w) { return !w.part.broken; })) {
+    floor = 0.3;
+  }
+  return geom::max_num(chance, floor);
 }
 
 std::optional<double> heading(const World& world, std::size_t me, std::optional<double> face) {
@@ -231,19 +285,67 @@ std::optional<double> heading(const World& world, std::size_t me, std::optional<
 
 void assign(World& world, std::size_t i, AiSkill skill, AiState& state) {
   const Unit& u = world.units[i];
+  const Vehicle& v = u.vehicle;
   const double now = world.time;
+  const double error = ai::aim_error(skill);
+
+  std::vector<Threat> weights;
+  if (skill != AiSkill::Easy) weights = threats(world, i, ai::visible_enemies(world, i, u.com()));
+  const auto weight_of = [&](std::size_t j) {
+    for (const Threat& t : weights)
+      if (t.unit == j) return t.weight;
+    return 0.1;
+  };
+
+  // Each gunner's candidates with its chance of getting through their armour.
+  struct Chance {
+    ai::Candidate enemy;
+    double chance = 0.0;
+  };
+  std::vector<std::vector<Chance>> lists(state.turrets.size());
+  for (std::size_t k = 0; k < state.turrets.size(); ++k) {
+    const std::size_t m = state.turrets[k].mount;
+    if (m >= v.mounts.size()) continue;
+    const Vec2 at = u.mount_world(m);
+    const auto round = mount_round(u, m);
+    for (const ai::Candidate& c : auto_turret::candidates_within(world, i, m, gunner_reach(v, m), 0.25))
+      lists[k].push_back({c, defeat_chance(world.units[c.unit], at, round ? &round->second : nullptr)});
+  }
+
+  std::vector<std::pair<std::size_t, double>> load;  // enemy, summed chance of the gunners on it
+  const auto load_of = [&](std::size_t j) {
+    for (const auto& [e, l] : load)
+      if (e == j) return l;
+    return 0.0;
+  };
   for (std::size_t k : assign_order(u, state.turrets)) {
     TurretGunner& g = state.turrets[k];
-    if (g.mount >= u.vehicle.mounts.size()) continue;
-    const auto candidates = auto_turret::candidates_within(world, i, g.mount, gunner_reach(u.vehicle, g.mount), 0.25);
     const std::optional<std::uint64_t> present = g.target;
-    std::optional<std::size_t> best;
+    const Chance* best = nullptr;
     double best_key = 0.0;
-    for (const ai::Candidate& c : candidates) {
-      const double key = present == c.unit ? c.distance * keep_target : c.distance;
-      if (!best || ai::total_less(key, best_key) || (!ai::total_less(best_key, key) && c.unit < *best)) {
-        best = c.unit;
-        best_key = key;
+    for (const Chance& c : lists[k]) {
+      const std::size_t j = c.enemy.unit;
+      if (skill == AiSkill::Easy) {
+        const double key = present == j ? c.enemy.distance * keep_target : c.enemy.distance;
+        if (!best || ai::total_less(key, best_key) || (!ai::total_less(best_key, key) && j < best->enemy.unit)) {
+          best = &c;
+          best_key = key;
+        }
+        continue;
+      }
+      double others = 0.0;
+      for (std::size_t o = 0; o < lists.size(); ++o)
+        if (o != k)
+          for (const Chance& oc : lists[o])
+            if (oc.enemy.unit == j) others = geom::max_num(others, oc.chance);
+      const double bonus = others <= 0.300000001 && c.chance > 0.5 ? 2.0 : 1.0;
+      const double rho = std::clamp(world.units[j].vehicle.full_mass.mass / 25000.0, 0.4, 3.0);
+      const double lambda = 2.0 * load_of(j);
+      const double keep = present == j ? 1.2 : 1.0;
+      const double score = weight_of(j) * geom::max_num(c.chance, 0.05) * bonus / (lambda / rho + 1.0) * keep;
+      if (!best || score > best_key + 1e-12 || (std::fabs(score - best_key) <= 1e-12 && j < best->enemy.unit)) {
+        best = &c;
+        best_key = score;
       }
     }
     if (!best) {
@@ -252,18 +354,41 @@ void assign(World& world, std::size_t i, AiSkill skill, AiState& state) {
         g.seen_since = now;
         g.choice.reset();
         g.blocked.reset();
-        redraw(world, i, g, ai::aim_error(skill));
+        redraw(world, i, g, error);
       }
-    } else if (present != *best) {
-      g.target = *best;
-      g.seen_since = state.target == *best && state.target_visible ? state.seen_since : now;
-      g.choice.reset();
-      g.blocked.reset();
-      redraw(world, i, g, ai::aim_error(skill));
+      continue;
     }
-    // Aim points on the target come with the weak-spot aiming; until then a
-    // gunner aims at the centre of mass.
+    const std::size_t j = best->enemy.unit;
+    bool added = false;
+    for (auto& [e, l] : load)
+      if (e == j) {
+        l += best->chance;
+        added = true;
+      }
+    if (!added) load.emplace_back(j, best->chance);
+    if (present == j) continue;
+    g.target = j;
+    g.seen_since = state.target == j && state.target_visible ? state.seen_since : now;
     g.choice.reset();
+    g.blocked.reset();
+    redraw(world, i, g, error);
+  }
+
+  // Aim points on the targets.
+  const bool learning = state.mind.generation != 0 && (state.mind.off & 2u) == 0;
+  for (TurretGunner& g : state.turrets) {
+    if (g.mount >= v.mounts.size()) continue;
+    const std::span<const std::size_t> guns = v.mounts[g.mount].guns;
+    g.memory.observe(world, i, guns, g.choice);
+    if (skill == AiSkill::Easy || !g.target) {
+      g.choice.reset();
+      continue;
+    }
+    const auto round = mount_round(u, g.mount);
+    if (!round) continue;
+    const std::optional<Scatter> scatter = u.scatter(round->first);
+    const aim::ShotPlan plan{round->second, i, u.mount_world(g.mount), scatter ? scatter->total : 0.0, error, skill};
+    g.choice = aim::choose_or_keep_by(world, plan, *g.target, g.memory, g.choice, learning);
   }
 }
 

@@ -50,6 +50,7 @@ struct TurretGunner {
 };
 
 struct AiState;
+struct Shell;
 struct Unit;
 struct World;
 
@@ -81,15 +82,26 @@ std::vector<Threat> threats(const World& world, std::size_t me, std::span<const 
 // The gunners in the order they choose targets: largest calibre on their
 // mount first, equal ones by their place in the list.
 std::vector<std::size_t> assign_order(const Unit& unit, std::span<const TurretGunner> gunners);
+// The gun of the mount that fires next and its round: the largest whole
+// gun (the lower index of equals) with a round in its breech or chosen.
+std::optional<std::pair<std::size_t, Shell>> mount_round(const Unit& unit, std::size_t mount);
+// The chance that a round fired from the point gets through the armour of
+// unit j on the line to its centre (the outer plates along it, in steel's
+// hardness), at least 0.3 while j keeps some running gear whole; 0 without
+// a round.
+double defeat_chance(const Unit& target, Vec2 from, const Shell* round);
 // A hull heading that brings clearly more of the unit's mounts to bear on
 // the threats than the present one (by 15 %), leaning towards presenting the
 // preferred facing to the worst threat; none when no such heading exists.
 std::optional<double> heading(const World& world, std::size_t me, std::optional<double> face);
 
 // ---- The commander's gunners ----
-// Shares out the visible enemies among the gunners of unit i: each takes the
-// nearest enemy its mount can engage, keeping its present one while that is
-// not a fifth farther.
+// Shares out the visible enemies among the gunners of unit i (largest guns
+// first): each weighs the enemies its mount can engage by their threat, its
+// chance of getting through their armour and how many gunners already took
+// them, keeping its present target a little longer (an Easy gunner takes
+// the nearest, keeping its present one while not a fifth farther); then
+// each chooses its aim point on its target.
 void assign(World& world, std::size_t i, AiSkill skill, AiState& state);
 // Every gunner lays its mount on its target (dropping a target no longer
 // worth engaging) and decides whether the mount's guns fire.

@@ -6,7 +6,9 @@
 // boss's condition as the players' side last saw it.
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -126,6 +128,28 @@ struct BossBattle {
   }
   bool operator==(const BossBattle&) const = default;
 };
+
+struct Unit;
+struct World;
+
+namespace scenario::boss {
+
+// Where the boss enters: the first option from which a vehicle 4 m wide has
+// a route to the goal, else the first option (options is not empty). The
+// route graph comes from the world's cache, which may keep one graph more.
+Pose choose_entry(World& world, std::span<const Pose> options, Vec2 goal);
+
+// Up to `count` (at most nine) places round the boss's entry where an
+// escort fits, in a fixed order of spots behind and beside it, each with the
+// boss's heading.
+std::vector<Pose> escort_poses(const World& world, const Pose& boss, std::size_t count);
+
+// The boss's condition now: its armed mounts and whether a gun of each
+// works, its engines and tracks, its crew, whether it can drive and whether
+// it is out of the fight.
+BossStatus status_of(const Unit& boss, double now);
+
+}  // namespace scenario::boss
 
 TAVROSEL_JSON_DECLARE(BossSettings);
 TAVROSEL_JSON_DECLARE(BossPhase);

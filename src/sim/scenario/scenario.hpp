@@ -299,6 +299,8 @@ struct WaveBot {
 };
 
 struct Map;
+struct NavGraph;
+struct Unit;
 struct World;
 
 struct Scenario {
@@ -331,6 +333,21 @@ struct Scenario {
   // world's time and sets the outcome (replacing one already set).
   void end(World& world, std::optional<std::uint8_t> winner, std::string summary, std::string_view reason,
            std::uint32_t waves_beaten);
+
+  // One step of the rules (0.1 s of battle), run by the world step on every
+  // sixth tick with the scenario taken out of the world: the bookkeeping of
+  // every unit, stranded and dry raiders abandoned, departures and their
+  // return times, the zone, the holder's scrap, the computer commanders'
+  // goals, then (while undecided) the rule set in force, the single-life
+  // check and the respawn requests (step.cpp).
+  void step(World& world);
+
+  // Sends the next wave of a wave defence (`wave` is this scenario's
+  // record): composes it, picks up to three entry points the defenders do
+  // not watch, places the raiders round them facing the zone, leaves one
+  // spawn request per placed raider, starts the wave and announces it
+  // (release.cpp).
+  void release(World& world, WaveDefence& wave);
 
   bool operator==(const Scenario&) const = default;
 };
@@ -380,7 +397,41 @@ std::vector<WaveBot> priced_wave(const career::missions::PricedWaves& priced, st
 // is the last.
 bool is_boss_wave(std::uint32_t waves, std::uint32_t wave);
 
+// ---- Units under the rules (step.cpp) ----
+
+// The world point of the unit's body centre: its loaded centre of mass
+// placed by its pose.
+Vec2 body_point(const Unit& unit);
+
+// The crew leave the vehicle: no brain, no controls, no scrap, every engine
+// broken at health 0. It stays in the world and on its team.
+void abandon(Unit& unit);
+
+// Between waves: the scrap bins (or the loose scrap) filled, every intact
+// rack's entries back to their designed counts, every intact tank without a
+// hole filled.
+void resupply(Unit& unit);
+
+// Which of the points a vehicle at `from` has a route to on the graph:
+// NavGraph::route's answer for each, found with one walk over the nodes
+// `from` reaches instead of one search per point.
+std::vector<std::uint8_t> reachable(const NavGraph& graph, Vec2 from, std::span<const Vec2> points);
+
+// ---- Entry points (release.cpp) ----
+
+// The entry points a wave may use, in the order given: those no defender in
+// play watches (every one at least 80 m away, and beyond the sight range or
+// behind an obstacle); when none is, those at least 80 m from every
+// defender; when none is, all of them.
+std::vector<Entry> entry_poses(const World& world, std::span<const Entry> entries);
+
 }  // namespace scenario
+
+namespace career {
+// Ammunition-limited, with fighting guns, none of which has a round at hand
+// or a round to switch to.
+bool is_dry(const Unit& unit);
+}  // namespace career
 
 TAVROSEL_JSON_DECLARE(Zone);
 TAVROSEL_JSON_DECLARE(Tracked);

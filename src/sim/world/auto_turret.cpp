@@ -5,6 +5,8 @@
 
 #include "sim/ai/gunnery.hpp"
 #include "sim/ai/primitives.hpp"
+#include "sim/ai/spread.hpp"
+#include "sim/ai/weak_spot.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/rng.hpp"
@@ -93,6 +95,23 @@ bool engageable(const World& w, const Mount& me, std::optional<std::uint64_t> ta
   return geom::length(j.com() - me.at) <= me.reach;
 }
 
+// The aim point on target t, chosen as a Normal computer gunner would
+// without learning from earlier shots, with the round of the mount's first
+// whole gun that has one; none without such a gun.
+std::optional<AimChoice> weak_spot(const World& w, const Mount& me, std::size_t t,
+                                   const std::optional<AimChoice>& previous) {
+  const Unit& u = w.units[me.unit];
+  for (std::size_t k : u.vehicle.mounts[me.mount].guns) {
+    if (k >= u.guns.size() || u.guns[k].broken || k >= u.shells.size() || !u.shells[k]) continue;
+    const std::optional<Shell> loaded = u.round_in_breech(k);
+    const std::optional<Scatter> scatter = u.scatter(k);
+    const aim::ShotPlan plan{loaded ? *loaded : *u.shells[k], me.unit, me.at, scatter ? scatter->total * 5.0 : 0.0,
+                             0.006, AiSkill::Normal};
+    return aim::choose_or_keep_by(w, plan, t, AimMemory{}, previous, false);
+  }
+  return std::nullopt;
+}
+
 // The automatic gunner of one mount for this step, from its last state.
 AutoGunner think(const World& w, const Mount& me, AutoGunner g, bool hold_fire) {
   const Unit& u = w.units[me.unit];
@@ -128,10 +147,7 @@ AutoGunner think(const World& w, const Mount& me, AutoGunner g, bool hold_fire) 
       g.seen_since = now;
       new_error(w.seed, me.unit, m, g);
     }
-    // The weak-spot choice of an aim point on the target belongs to the
-    // computer gunners' aiming; without one for this target the mount lays
-    // on its centre of mass.
-    if (g.choice && (!g.target || g.choice->target != *g.target)) g.choice.reset();
+    if (g.target) g.choice = weak_spot(w, me, *g.target, g.choice);
     g.next_think = now + think_every - 1e-9;
   }
   if (!g.target) {

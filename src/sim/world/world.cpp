@@ -104,7 +104,7 @@ void World::add_unit(Unit unit) { units.push_back(std::move(unit)); }
 
 void World::step() {
   rebuild_obstacle_index();  // 1
-  // 2. Scenario rules, on every sixth tick: not built yet.
+  run_scenario();            // 2
   look(false);               // 3
   run_brains();              // 4
   update_auto_turrets();     // 5
@@ -143,6 +143,19 @@ bool World::sees(std::uint8_t team, std::size_t j) const {
   if (u.team == team || u.is_knocked_out() || u.stuck_for_good()) return true;
   const TeamVision* sight = vision->team(team);
   return sight && sight->sees(static_cast<std::uint32_t>(j));
+}
+
+// ---- 2. Scenario rules ------------------------------------------------------------
+
+// Every sixth tick, tick 0 included, so the rules advance in steps of 0.1 s.
+// The scenario is taken out of the world while it holds the world writable,
+// and whatever the rules left in the field meanwhile is replaced.
+void World::run_scenario() {
+  if (tick % 6 != 0 || !scenario) return;
+  Scenario rules = std::move(*scenario);
+  scenario.reset();
+  rules.step(*this);
+  scenario = std::move(rules);
 }
 
 // ---- 4. Brains --------------------------------------------------------------------

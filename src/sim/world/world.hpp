@@ -164,6 +164,7 @@ struct World {
 
   // ---- The phases of one step, in order (world.cpp, collisions.cpp, ...) ----
   void rebuild_obstacle_index();  // 1
+  void run_scenario();            // 2
   // 3: look(false)
   void run_brains();              // 4
   void update_auto_turrets();     // 5 (auto_turret.cpp)

@@ -139,6 +139,19 @@ TEST(GameStart, ASetupOperationOnlyWhenSomethingIsSetUp) {
   }
 }
 
+TEST(GameStart, WaveDefendersStartRoundTheZone) {
+  MatchSettings s = teams();
+  s.mode = Mode::WaveDefence;
+  Game g = started(s, {human("Ann", 1), human("Bob", 2)});
+  ASSERT_TRUE(g.world.scenario.has_value());
+  const sim::Zone& zone = g.world.scenario->zone;
+  for (const GamePlayer& p : g.players) {
+    ASSERT_TRUE(p.unit.has_value());
+    const sim::Vec2 at = g.world.units[*p.unit].pose.pos;
+    EXPECT_LE(std::hypot(at.x - zone.pos.x, at.y - zone.pos.y), 1.6 * zone.radius + 1e-9) << p.name;
+  }
+}
+
 TEST(GameStart, TheSandboxPlacesTwelveDummiesAtMost) {
   MatchSettings s = teams();
   s.mode = Mode::Sandbox;

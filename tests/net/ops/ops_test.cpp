@@ -233,8 +233,9 @@ TEST(Apply, RoundsAreChosenByExactNameAndCycledWithWrapping) {
   EXPECT_EQ(refusal(w, Op{Op::SelectShell{0, u.vehicle.guns.size(), choices[0].name}}), "there is no such gun");
   std::string shouted = choices[0].name;
   for (char& ch : shouted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  if (shouted != choices[0].name)
+  if (shouted != choices[0].name) {
     EXPECT_EQ(refusal(w, Op{Op::SelectShell{0, main, shouted}}), "that gun cannot fire '" + shouted + "'");
+  }
   // Every round cycled to can be chosen by name, and the last goes back to the first.
   ASSERT_EQ(refusal(w, Op{Op::SelectShell{0, main, choices.back().name}}), "applied");
   auto next = game::cycle_shell(w.units[0]);

@@ -71,8 +71,10 @@ TEST(Recorder, TheSameNameTwiceInOneSecondGetsMinusTwo) {
   std::filesystem::remove_all(dir);
   bool compared = false;
   for (int attempt = 0; attempt < 3 && !compared; ++attempt) {
-    auto a = Recorder::create(dir / "deep", "Crossroads!", "S");
-    auto b = Recorder::create(dir / "deep", "Crossroads!", "S");
+    // A folder of its own per try: a try whose clock turned leaves its files.
+    const auto here = dir / std::to_string(attempt) / "deep";
+    auto a = Recorder::create(here, "Crossroads!", "S");
+    auto b = Recorder::create(here, "Crossroads!", "S");
     ASSERT_TRUE(a.has_value()) << a.error().message;
     ASSERT_TRUE(b.has_value()) << b.error().message;
     const std::string first = a->path().filename().string();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "sim/core/result.hpp"
@@ -29,6 +30,13 @@ inline std::size_t gun_of(const Vehicle& v, double calibre) {
   panic("the fixture has no gun of " + std::to_string(calibre) + " m");
 }
 
+// A stock round by name; a fixture naming none is broken.
+inline Shell stock_round(std::string_view name) {
+  for (Shell& s : Shell::presets())
+    if (s.name == name) return s;
+  panic("no stock round " + std::string(name));
+}
+
 inline Obstacle wall(Vec2 at, double length, double width, double angle = 0.0) {
   return Obstacle::block(at, length, width, angle, MaterialId{3});
 }
@@ -46,8 +54,10 @@ inline World obstacle_square() {
   return w;
 }
 
-// Two teams of four Normal Hunters of the sample designs facing each other
-// across the obstacle square.
+// Two teams of four Hunters of the sample designs facing each other across
+// the obstacle square, Normal in the west and Hard in the east, with every
+// behaviour of the newer commanders on: the first two of each team aim with
+// spread profiles and learn from their hits, the other two aim at weak spots.
 inline World pinned_battle() {
   World w = obstacle_square();
   const Vehicle* designs[4] = {&light_tank(), &armoured_car(), &casemate(), &light_tank()};
@@ -56,8 +66,11 @@ inline World pinned_battle() {
       const double x = side == 0 ? -90.0 : 90.0;
       const double y = -45.0 + 30.0 * k;
       const double heading = side == 0 ? 0.0 : 3.141592653589793;
-      w.add_unit(hunter((side == 0 ? "west " : "east ") + std::to_string(k + 1), static_cast<std::uint8_t>(side),
-                        AiSkill::Normal, *designs[(k + side) % 4], Pose{{x, y}, heading}));
+      const AiSkill skill = side == 0 ? AiSkill::Normal : AiSkill::Hard;
+      Unit u = hunter((side == 0 ? "west " : "east ") + std::to_string(k + 1), static_cast<std::uint8_t>(side), skill,
+                      *designs[(k + side) % 4], Pose{{x, y}, heading});
+      u.ai.mind = Mind{1, k < 2 ? 0u : 2u};
+      w.add_unit(std::move(u));
     }
   }
   return w;
@@ -80,12 +93,11 @@ inline void fight(World& w, std::uint64_t ticks) {
 }
 
 // How long the pinned battle runs at most. A battle's limit is 7200 ticks
-// (two minutes), but until the world's guns fire no shell lands and the
-// battle never ends early: every pinned run would take the full 7200 ticks,
-// some ten seconds each in the sanitizer build. 1800 ticks (thirty seconds)
+// (two minutes), far too long to fight on every test run in the sanitizer
+// build, where Hard commanders think the most. 1200 ticks (twenty seconds)
 // take the Hunters through preparation, route planning round the walls,
-// closing in, target choice and standing off at their fighting distances,
-// which is what the checksums hold.
-inline constexpr std::uint64_t pinned_ticks = 1800;
+// closing in, target choice, the aim choices, facing, the first rounds
+// fired and the first unit knocked out, which is what the checksums hold.
+inline constexpr std::uint64_t pinned_ticks = 1200;
 
 }  // namespace sim::test

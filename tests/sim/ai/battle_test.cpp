@@ -1,5 +1,7 @@
-// The pinned battle of two teams of four Normal Hunters: whole battles give
-// the same end checksum however many worlds are stepped on threads at once.
+// The pinned battle of four Normal Hunters against four Hard ones: whole
+// battles give the same end checksum however many worlds are stepped on
+// threads at once, while the roses the commanders share are built by
+// whichever world asks first and waited for by the others.
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,8 @@
 #include <numbers>
 
 #include "sim/ai/driver.hpp"
+#include "sim/ai/facing.hpp"
+#include "sim/ai/matchup.hpp"
 #include "sim/ai/gunnery.hpp"
 #include "sim/ai/primitives.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
@@ -199,6 +201,105 @@ TEST(Driver, ControlsStayFiniteWhateverTheState) {
   const Controls& c = w.units[0].controls;
   EXPECT_TRUE(std::isfinite(c.throttle));
   EXPECT_TRUE(std::isfinite(c.steer));
+}
+
+// A Hunter of that skill and mind facing a casemate 80 m off, thinking now.
+World facing_a_casemate(AiSkill skill, Mind mind) {
+  World w = test::square();
+  w.add_unit(test::hunter("hunter", 0, skill, light_tank(), Pose{}));
+  w.add_unit(Unit("casemate", 1, Brain{}, test::casemate(), Pose{{70, 40}, std::numbers::pi}));
+  w.units[0].ai.mind = mind;
+  w.time = 3.0;
+  return w;
+}
+
+TEST(Driver, TheAimPointIsChosenAcrossTheTargetWhenLearningAndAtWeakSpotsOtherwise) {
+  const auto aim_of = [](AiSkill skill, Mind mind) {
+    World w = facing_a_casemate(skill, mind);
+    ai::drive(w, 0, skill);
+    return w.units[0].ai.aim;
+  };
+  const auto spread = [](const std::optional<AimChoice>& c) {
+    return c && std::holds_alternative<aim_kind::Spread>(c->kind.value);
+  };
+  EXPECT_FALSE(aim_of(AiSkill::Easy, Mind{1, 0}));
+  EXPECT_TRUE(spread(aim_of(AiSkill::Normal, Mind{1, 0})));
+  EXPECT_TRUE(spread(aim_of(AiSkill::Normal, Mind{1, 1})) ) << "bit 1 alone leaves learning on";
+  const auto weak = aim_of(AiSkill::Normal, Mind{1, 2});
+  ASSERT_TRUE(weak);
+  EXPECT_FALSE(spread(weak));
+  EXPECT_FALSE(aim_of(AiSkill::Normal, Mind{1, 3}));
+  ASSERT_TRUE(aim_of(AiSkill::Hard, Mind{0, 0}));
+  EXPECT_FALSE(spread(aim_of(AiSkill::Hard, Mind{0, 0})));
+  EXPECT_FALSE(aim_of(AiSkill::Hard, Mind{0, 1}));
+}
+
+TEST(Driver, AHardUnitLooksForABetterRoundAtMostEveryTwoSeconds) {
+  World w = facing_a_casemate(AiSkill::Hard, Mind{1, 0});
+  ai::drive(w, 0, AiSkill::Hard);
+  const AiState& s = w.units[0].ai;
+  // The light tank's gun is offered one round only: no better one, checked again in 2 s.
+  EXPECT_EQ(s.shell_at, 5.0);
+  EXPECT_FALSE(s.want_shell);
+  World normal = facing_a_casemate(AiSkill::Normal, Mind{1, 0});
+  ai::drive(normal, 0, AiSkill::Normal);
+  EXPECT_EQ(normal.units[0].ai.shell_at, 0.0) << "only Hard units look";
+  World off = facing_a_casemate(AiSkill::Hard, Mind{1, 4});
+  ai::drive(off, 0, AiSkill::Hard);
+  EXPECT_EQ(off.units[0].ai.shell_at, 0.0);
+
+  // Offered later a round that gets through the casemate's armour, it asks
+  // for it at the next look, the round is changed at the end of the call,
+  // and the next look is in 8 s.
+  World better = facing_a_casemate(AiSkill::Hard, Mind{1, 0});
+  Unit& u = better.units[0];
+  u.stores.ammo_limited = false;
+  ai::drive(better, 0, AiSkill::Hard);
+  EXPECT_EQ(u.ai.shell_at, 5.0);
+  const std::size_t gun = test::gun_of(u.vehicle, 0.037);
+  Shell piercing = *u.shells[gun];
+  piercing.name = "37 mm piercing";
+  piercing.penetrator_quality *= 20.0;
+  u.vehicle.guns[gun].rounds.push_back(piercing);
+  better.time = 4.0;
+  ai::drive(better, 0, AiSkill::Hard);
+  EXPECT_EQ(u.shells[gun]->name, "37 mm AP") << "not looked for again before 2 s";
+  better.time = 5.0;
+  ai::drive(better, 0, AiSkill::Hard);
+  EXPECT_EQ(u.ai.shell_at, 13.0);
+  EXPECT_FALSE(u.ai.want_shell);
+  EXPECT_EQ(u.shells[gun]->name, "37 mm piercing");
+}
+
+TEST(Driver, TheFightingDistanceIsMeasuredForANewTargetAtOnceThenEveryTwoSeconds) {
+  World w = facing_a_casemate(AiSkill::Normal, Mind{1, 0});
+  ai::drive(w, 0, AiSkill::Normal);
+  const AiState& s = w.units[0].ai;
+  EXPECT_EQ(s.fight_target, std::optional<std::uint64_t>{1});
+  EXPECT_EQ(s.matchup_at, 5.0);
+  const auto expected = matchup::fighting_distance(w.units, 0, 1, AiSkill::Normal);
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(s.fight_at, expected->first);
+  World first = facing_a_casemate(AiSkill::Normal, Mind{0, 0});
+  ai::drive(first, 0, AiSkill::Normal);
+  EXPECT_EQ(first.units[0].ai.matchup_at, 0.0) << "the first generation keeps the skill's distance";
+}
+
+TEST(Driver, AStandingUnitInFacingModeTurnsToTheFacingDecision) {
+  World w = facing_a_casemate(AiSkill::Hard, Mind{1, 0});
+  const auto decided = facing::decide(w, 0, AiSkill::Hard, 1, std::nullopt);
+  ai::drive(w, 0, AiSkill::Hard);
+  const AiState& s = w.units[0].ai;
+  EXPECT_EQ(s.face_at, 3.5);
+  ASSERT_TRUE(decided);
+  if (std::fabs(mount::wrap(decided->heading - w.units[0].pose.angle)) > 0.06) {
+    EXPECT_EQ(s.face, decided->heading);
+  } else {
+    EXPECT_FALSE(s.face);
+  }
+  World easy = facing_a_casemate(AiSkill::Easy, Mind{1, 0});
+  ai::drive(easy, 0, AiSkill::Easy);
+  EXPECT_EQ(easy.units[0].ai.face_at, 0.0) << "Easy units never face";
 }
 
 }  // namespace

@@ -199,5 +199,124 @@ TEST(Turrets, AGunnerDropsATargetThatCanNoLongerFight) {
   EXPECT_FALSE(g.fire);
 }
 
+// Moves unit j along the line from `from` so that its centre of mass lies
+// exactly that far away.
+void place_at(World& w, std::size_t j, Vec2 from, Vec2 dir, double distance) {
+  Unit& u = w.units[j];
+  u.pose.pos = u.pose.pos + (from + dir * distance - u.com());
+}
+
+TEST(Turrets, AnEasyGunnerSwitchesOnlyToATargetAFifthNearer) {
+  for (const auto& [present_at, other_at, other_first, switches] :
+       {std::tuple{100.0, 85.0, false, false}, {100.0, 79.0, false, true}, {100.0, 80.0, true, true},
+        {100.0, 80.0, false, false}}) {
+    World w = test::square();
+    w.add_unit(test::hunter("me", 0, AiSkill::Easy, light_tank(), Pose{}));
+    w.add_unit(Unit("first", 1, Brain{}, light_tank(), Pose{}));
+    w.add_unit(Unit("second", 1, Brain{}, light_tank(), Pose{}));
+    const std::size_t other = other_first ? 1 : 2;
+    const std::size_t present = other_first ? 2 : 1;
+    const Vec2 at = w.units[0].mount_world(0);
+    place_at(w, present, at, Vec2{1, 0}, present_at);
+    place_at(w, other, at, Vec2::from_angle(0.1), other_at);
+    AiState s;
+    s.turrets.resize(1);
+    s.turrets[0].target = present;
+    turrets::assign(w, 0, AiSkill::Easy, s);
+    EXPECT_EQ(s.turrets[0].target, switches ? other : present) << other_at;
+    EXPECT_FALSE(s.turrets[0].choice) << "Easy gunners choose no aim points";
+  }
+}
+
+TEST(Turrets, AGunOfTwentyMillimetresEngagesWithinFortyFiveMetresOneOfTwentyFiveWithin360) {
+  for (const auto& [calibre, distance, engages] :
+       {std::tuple{0.020, 44.0, true}, {0.020, 50.0, false}, {0.025, 50.0, true}, {0.025, 355.0, true}}) {
+    Vehicle v = light_tank();
+    v.guns[test::gun_of(v, 0.037)].gun.caliber = calibre;
+    World w = test::square();
+    w.half_size = 400.0;
+    w.add_unit(test::hunter("me", 0, AiSkill::Normal, v, Pose{}));
+    w.add_unit(Unit("enemy", 1, Brain{}, light_tank(), Pose{}));
+    place_at(w, 1, w.units[0].mount_world(0), Vec2{1, 0}, distance);
+    AiState s;
+    s.turrets.resize(1);
+    turrets::assign(w, 0, AiSkill::Normal, s);
+    EXPECT_EQ(s.turrets[0].target.has_value(), engages) << calibre << " at " << distance;
+  }
+}
+
+TEST(Turrets, MountRoundIsTheLargestWholeLoadedGunsRound) {
+  Vehicle v = light_tank();
+  const std::size_t main = test::gun_of(v, 0.037);
+  const std::size_t mg = test::gun_of(v, 0.00792);
+  v.guns[mg].gun.caliber = 0.075;
+  Unit u("u", 0, Brain{}, v, Pose{});
+  u.stores.ammo_limited = false;
+  u.shells[mg] = u.shells[main];
+  EXPECT_EQ(turrets::mount_round(u, 0)->first, mg) << "75 mm before 37 mm";
+  u.guns[mg].broken = true;
+  EXPECT_EQ(turrets::mount_round(u, 0)->first, main);
+  u.guns[mg].broken = false;
+  u.shells[mg].reset();
+  EXPECT_EQ(turrets::mount_round(u, 0)->first, main) << "the 75 mm has no round";
+  u.shells[main].reset();
+  EXPECT_FALSE(turrets::mount_round(u, 0));
+  // Two of 50 mm: the lower index first.
+  v.guns[mg].gun.caliber = 0.05;
+  v.guns[main].gun.caliber = 0.05;
+  Unit even("u", 0, Brain{}, v, Pose{});
+  even.stores.ammo_limited = false;
+  even.shells[main] = even.shells[mg] = test::stock_round("37 mm AP");
+  EXPECT_EQ(turrets::mount_round(even, 0)->first, std::min(main, mg));
+}
+
+TEST(Turrets, TheChanceOfGettingThroughHasAFloorWhileTheRunningGearIsWhole) {
+  const Unit target("t", 1, Brain{}, test::casemate(), Pose{});
+  const Vec2 from = target.com() + Vec2{100, 0};
+  const Shell weak = test::stock_round("7.92 mm ball");
+  const Shell strong = test::stock_round("105 mm HEAT");
+  EXPECT_EQ(turrets::defeat_chance(target, from, nullptr), 0.0);
+  EXPECT_EQ(turrets::defeat_chance(target, from, &weak), 0.3);
+  EXPECT_EQ(turrets::defeat_chance(target, from, &strong), 1.0);
+  Unit tracked_off = target;
+  for (Component& t : tracked_off.tracks) t.broken = true;
+  EXPECT_EQ(turrets::defeat_chance(tracked_off, from, &weak), 0.0);
+}
+
+TEST(Turrets, TwoGunnersShareOutTwoEnemiesAlike) {
+  // A second turret like the first, with a smaller gun.
+  Vehicle v = light_tank();
+  const std::size_t main = test::gun_of(v, 0.037);
+  CompiledMount second = v.mounts[0];
+  CompiledGun gun = v.guns[main];
+  gun.mount = v.mounts.size();
+  gun.gun.caliber = 0.030;
+  second.guns = {v.guns.size()};
+  second.pivot.x -= 1.0;
+  v.mounts.push_back(second);
+  v.guns.push_back(gun);
+  v.list_parts();
+  World w = test::square();
+  w.add_unit(test::hunter("me", 0, AiSkill::Hard, v, Pose{}));
+  w.add_unit(Unit("a", 1, Brain{}, light_tank(), Pose{}));
+  w.add_unit(Unit("b", 1, Brain{}, light_tank(), Pose{}));
+  const Vec2 c = w.units[0].com();
+  place_at(w, 1, c, Vec2::from_angle(0.08), 70.0);
+  place_at(w, 2, c, Vec2::from_angle(-0.08), 70.0);
+  AiState s;
+  s.turrets.resize(2);
+  s.turrets[0].mount = 0;
+  s.turrets[1].mount = 1;
+  turrets::assign(w, 0, AiSkill::Hard, s);
+  ASSERT_TRUE(s.turrets[0].target);
+  ASSERT_TRUE(s.turrets[1].target);
+  EXPECT_NE(s.turrets[0].target, s.turrets[1].target);
+  // Each has an aim point on its own target.
+  for (const TurretGunner& g : s.turrets) {
+    ASSERT_TRUE(g.choice);
+    EXPECT_EQ(g.choice->target, *g.target);
+  }
+}
+
 }  // namespace
 }  // namespace sim

@@ -1,0 +1,652 @@
+// One step of a battle's rules: the bookkeeping of every unit, stranded and
+// dry raiders abandoned, departures and their return times, the zone and
+// the holder's scrap, the computer commanders' goals, then the rule set in
+// force, the single-life check and the respawn requests. Also the unit
+// operations the rules share with the match layer: abandoning a vehicle,
+// resupplying it between waves and the ammunition test.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "sim/ai/nav_cache.hpp"
+#include "sim/ai/nav_graph.hpp"
+#include "sim/ai/orders.hpp"
+#include "sim/ai/primitives.hpp"
+#include "sim/ai/turrets.hpp"
+#include "sim/core/format.hpp"
+#include "sim/core/minmax.hpp"
+#include "sim/roster/table.hpp"
+#include "sim/scenario/boss.hpp"
+#include "sim/scenario/scenario.hpp"
+#include "sim/vision/vision.hpp"
+#include "sim/world/world.hpp"
+
+namespace sim {
+
+namespace {
+
+constexpr double step_length = 0.1;            // s of battle one scenario step covers
+constexpr double stranded_after = 90.0;        // s unable to move, or standing within 5 m far out
+constexpr double still_within = 5.0;           // m
+constexpr double far_from_zone = 80.0;         // m beyond the zone's radius
+constexpr double dry_after = 10.0;             // s without a round
+constexpr double holder_scrap = 0.05 * step_length;  // kg per step for each holder's vehicle in the zone
+constexpr double respawn_delay = 5.0;          // s
+constexpr double retake_window = 20.0;         // s the defenders have to take the zone back
+constexpr double breather = 12.5;              // s between a beaten wave and the next
+constexpr double settle = 3.0;                 // s after a release before the wave is watched
+constexpr double locate_after = 45.0;          // s without progress before the last raiders are shown
+constexpr double reveal_every = 15.0;          // s
+constexpr double withdraw_after = 180.0;       // s without progress
+constexpr double last_wave_minutes = 6.0;      // the last wave's time, min
+constexpr double next_wave_anyway = 240.0;     // s after a release
+constexpr double overtime = 60.0;              // s past the time limit
+constexpr double boss_never_came = 5.0;        // s
+constexpr double silenced_after = 60.0;        // s
+constexpr double short_handed_after = 30.0;    // s
+constexpr double asked_back_for = 10.0;        // s before an asked-back defender counts as gone
+constexpr double flank_distance = 75.0;        // m
+constexpr double golden_angle = 2.399963229728653;
+constexpr std::array<double, 8> flank_degrees{150.0, -150.0, 110.0, -110.0, 180.0, 130.0, -130.0, 95.0};
+
+bool computer_driven(const Unit& u) { return u.brain.is<Brain::Hunter>(); }
+bool player_driven(const Unit& u) { return u.brain.is<Brain::Player>(); }
+
+std::string plural(std::uint32_t n) { return n == 1 ? "" : "s"; }
+
+// "m:ss" of the seconds since `since`, rounded up.
+std::string elapsed(double now, double since) {
+  const double up = std::ceil(geom::max_num(now - since, 0.0));
+  const std::uint64_t e = up >= 18446744073709551616.0 ? std::numeric_limits<std::uint64_t>::max()
+                                                       : static_cast<std::uint64_t>(up);
+  return fmt::format("{}:{:02}", e / 60, e % 60);
+}
+
+// The largest distance from the vehicle's empty centre of mass to a corner
+// of its outline, along its length (x) or its width (y).
+double half_extent(const Vehicle& v, bool along_x) {
+  double h = 0.0;
+  for (const Vec2& c : v.outline)
+    h = geom::max_num(h, std::fabs(along_x ? c.x - v.empty_mass.centre.x : c.y - v.empty_mass.centre.y));
+  return h;
+}
+
+// The fixed rules' reading of a rule record: which branch runs.
+enum class Kind { Wave, Attack, Boss };
+
+Kind kind_of(const Rules& r) {
+  if (r.wave_defence()) return Kind::Wave;
+  if (r.attack_defence()) return Kind::Attack;
+  return Kind::Boss;
+}
+
+// A defender that left the fight and either never comes back or was asked
+// back long enough ago without returning.
+bool gone_for_good(const Tracked& t, double now) {
+  if (t.in_fight) return false;
+  if (!t.respawn_at) return true;
+  return t.asked && now - *t.respawn_at >= asked_back_for;
+}
+
+// Every known defender is gone for good, and there is at least one.
+bool defenders_all_gone(const std::vector<Tracked>& units, double now) {
+  bool any = false;
+  for (const Tracked& t : units) {
+    if (!t.known || t.team != 0) continue;
+    any = true;
+    if (!gone_for_good(t, now)) return false;
+  }
+  return any;
+}
+
+// Shows team 0 every raider in play that it does not see now, at its
+// present pose: the last raiders of a wave are hunted down.
+void reveal_raiders(World& world, double now) {
+  if (!world.vision) return;
+  for (TeamVision& tv : world.vision->teams) {
+    if (tv.team != 0) continue;
+    for (std::size_t i = 0; i < world.units.size(); ++i) {
+      const Unit& u = world.units[i];
+      if (u.team != 1 || !vision::in_fight(u)) continue;
+      const auto j = static_cast<std::uint32_t>(i);
+      if (tv.sees(j)) continue;
+      const Sighting s{j, u.pose, now};
+      auto at = std::lower_bound(tv.last_seen.begin(), tv.last_seen.end(), j,
+                                 [](const Sighting& a, std::uint32_t k) { return a.unit < k; });
+      if (at != tv.last_seen.end() && at->unit == j) *at = s;
+      else tv.last_seen.insert(at, s);
+    }
+  }
+}
+
+}  // namespace
+
+// ---- Routes to many points --------------------------------------------------------
+
+// A route search from `from` finds the point when the straight way is open
+// or a node it reaches sees the point; the nodes it reaches are those of
+// the linked groups it sees a live node of from `from`. The groups and what
+// `from` sees of them are worked out once for all the points, and a point
+// is then a few sight tests. A start or a point that is not a finite
+// position gets the search itself.
+std::vector<std::uint8_t> scenario::reachable(const NavGraph& g, Vec2 from, std::span<const Vec2> points) {
+  std::vector<std::uint8_t> out(points.size(), 0);
+  if (!std::isfinite(from.x) || !std::isfinite(from.y)) {
+    for (std::size_t k = 0; k < points.size(); ++k) out[k] = g.route(from, points[k]).has_value();
+    return out;
+  }
+  const Vec2 start[] = {from};
+  const NavSkips skips = g.skips_for(start);
+  const std::size_t n = g.nodes.size();
+  // The nodes fall into groups joined by links (a link stands at both of
+  // its ends); the search from `from` reaches every node of each group one
+  // of whose live nodes it sees. Nodes are tried nearest first, and a group
+  // once seen is not tried again, so a battlefield of one great group costs
+  // a few sight tests and the small enclosed ones a test a node.
+  constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> group(n, none);
+  std::size_t groups = 0;
+  std::vector<std::size_t> stack;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (group[k] != none) continue;
+    group[k] = groups;
+    stack.push_back(k);
+    while (!stack.empty()) {
+      const std::size_t u = stack.back();
+      stack.pop_back();
+      for (const NavLink& link : g.links[u])
+        if (group[link.to] == none) {
+          group[link.to] = groups;
+          stack.push_back(link.to);
+        }
+    }
+    ++groups;
+  }
+  std::vector<std::pair<double, std::size_t>> order;
+  order.reserve(n);
+  for (std::size_t k = 0; k < n; ++k)
+    if (g.alive[k]) order.push_back({geom::length(g.nodes[k] - from), k});
+  std::sort(order.begin(), order.end());
+  std::vector<std::uint8_t> group_seen(groups, 0);
+  for (const auto& [d, k] : order)
+    if (!group_seen[group[k]] && g.open(from, g.nodes[k], skips)) group_seen[group[k]] = 1;
+  // Per point: a point inside a grown piece passes over that piece too, so
+  // from `from` it may see groups more (never fewer); the nodes near the
+  // point are the likeliest to see it and are tried first.
+  std::vector<std::pair<double, std::size_t>> by_distance;
+  by_distance.reserve(n);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const Vec2 p = points[k];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+      out[k] = g.route(from, p).has_value();
+      continue;
+    }
+    const Vec2 end[] = {p};
+    const NavSkips own = g.skips_for(end);
+    const bool plain = own.pieces.empty() && own.extra.empty();
+    const Vec2 ends[] = {from, p};
+    const NavSkips both = plain ? skips : g.skips_for(ends);
+    std::vector<std::uint8_t> seen = group_seen;
+    if (!plain)
+      for (const auto& [d, m] : order)
+        if (!seen[group[m]] && g.open(from, g.nodes[m], both)) seen[group[m]] = 1;
+    bool found = g.open(from, p, both);
+    if (!found) {
+      by_distance.clear();
+      for (std::size_t m = 0; m < n; ++m)
+        if (g.alive[m] && seen[group[m]]) by_distance.push_back({geom::length(g.nodes[m] - p), m});
+      std::sort(by_distance.begin(), by_distance.end());
+      for (std::size_t r = 0; r < by_distance.size() && !found; ++r)
+        found = g.open(g.nodes[by_distance[r].second], p, both);
+    }
+    out[k] = found;
+  }
+  return out;
+}
+
+// ---- Unit operations ----------------------------------------------------------
+
+Vec2 scenario::body_point(const Unit& unit) { return unit.com(); }
+
+void scenario::abandon(Unit& u) {
+  u.brain = Brain{Brain::Dummy{}};
+  u.controls = Controls{};
+  u.set_scrap(0.0);
+  for (Component& e : u.engines) e = Component{0.0, true};
+}
+
+void scenario::resupply(Unit& u) {
+  const Vehicle& v = u.vehicle;
+  UnitStores& st = u.stores;
+  if (!v.scrap_bins.empty()) {
+    double room = 0.0;
+    for (std::size_t b = 0; b < v.scrap_bins.size() && b < st.scrap_bins.size(); ++b)
+      if (!st.scrap_bins[b].broken) room += v.scrap_bins[b].scrap_capacity();
+    u.add_scrap(room);
+  } else {
+    u.add_scrap(st.scrap_limited ? 0.0 : geom::max_num(v.scrap, 0.0));
+  }
+  for (std::size_t r = 0; r < v.racks.size() && r < st.racks.size() && r < st.rounds.size(); ++r) {
+    if (st.racks[r].broken) continue;
+    std::vector<std::uint32_t>& counts = st.rounds[r];
+    const std::vector<RackRound>& load = v.racks[r].rounds;
+    for (std::size_t k = 0; k < load.size() && k < counts.size(); ++k) counts[k] = std::max(counts[k], load[k].second);
+  }
+  for (std::size_t t = 0; t < v.tanks.size() && t < st.tanks.size() && t < st.fuel.size(); ++t) {
+    if (st.tanks[t].broken || (t < st.holes.size() && st.holes[t] > 0.0)) continue;
+    st.fuel[t] = geom::max_num(st.fuel[t], v.tanks[t].fuel_capacity());
+  }
+}
+
+bool career::is_dry(const Unit& u) {
+  if (!u.stores.ammo_limited) return false;
+  const std::vector<std::size_t> guns = turrets::fighting_guns(u);
+  if (guns.empty()) return false;
+  for (std::size_t g : guns)
+    if (u.has_round(g) || !u.shell_choices(g).empty()) return false;
+  return true;
+}
+
+// ---- The step -------------------------------------------------------------------
+
+void Scenario::step(World& world) {
+  // 1. Start.
+  const double now = world.time;
+  requests.clear();
+  const std::size_t n = world.units.size();
+  if (units.size() < n) units.resize(n);
+  const Kind kind = kind_of(rules);
+
+  // Nothing in the step moves a unit, so each body centre is taken once.
+  std::vector<Vec2> centre(n);
+  for (std::size_t i = 0; i < n; ++i) centre[i] = scenario::body_point(world.units[i]);
+
+  // 2. Stranded and dry computer-driven units are abandoned by their crews.
+  for (std::size_t i = 0; i < n; ++i) {
+    Unit& u = world.units[i];
+    Tracked& t = units[i];
+    if (!computer_driven(u) || u.team > 1 || !vision::in_fight(u)) {
+      t.dry_since.reset();
+      t.stranded_since.reset();
+      t.still_since.reset();
+      continue;
+    }
+    bool stuck = false;
+    if (kind == Kind::Wave && u.team == 1 && !u.ai.all_round) {
+      if (ai::can_move(u)) {
+        t.stranded_since.reset();
+      } else {
+        if (!t.stranded_since) t.stranded_since = now;
+        stuck = now - *t.stranded_since >= stranded_after;
+      }
+      const Vec2 c = centre[i];
+      if (!t.still_since || !(geom::length(t.still_since->second - c) < still_within)) t.still_since = {{now, c}};
+      stuck = stuck || (now - t.still_since->first >= stranded_after &&
+                        geom::length(c - zone.pos) > zone.radius + far_from_zone);
+    } else {
+      t.stranded_since.reset();
+    }
+    bool dry = false;
+    if (career::is_dry(u)) {
+      if (!t.dry_since) t.dry_since = now;
+      dry = now - *t.dry_since >= dry_after;
+    } else {
+      t.dry_since.reset();
+    }
+    if (!stuck && !dry) continue;
+    t.dry_since.reset();
+    t.stranded_since.reset();
+    t.still_since.reset();
+    scenario::abandon(u);
+    world.log.push_back({now, fmt::format("{}: {}, abandoned by its crew", u.name,
+                                          dry ? "out of ammunition" : "stranded")});
+  }
+
+  // 3. Who entered the fight and who left it, and when each may come back.
+  std::vector<std::uint8_t> playing(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Unit& u = world.units[i];
+    Tracked& t = units[i];
+    playing[i] = vision::in_fight(u);
+    if (playing[i]) {
+      if (!t.in_fight) {
+        t = Tracked{};
+        t.known = true;
+        t.in_fight = true;
+      }
+      t.human = t.human || player_driven(u);
+      t.team = u.team;
+      continue;
+    }
+    if (!t.in_fight) continue;
+    t.in_fight = false;
+    t.asked = false;
+    t.respawn_at.reset();
+    t.waiting = false;
+    if (WaveDefence* w = rules.wave_defence()) {
+      if (t.team != 0) continue;
+      if (std::holds_alternative<WavePhase::Wave>(w->phase.value)) {
+        if (t.human && single_life) continue;
+        if (t.human && w->lives > 0) {
+          --w->lives;
+          t.respawn_at = now + respawn_delay;
+        } else {
+          t.waiting = true;
+        }
+      } else if (!(t.human && single_life)) {
+        t.respawn_at = now + respawn_delay;
+      }
+    } else if (AttackDefence* a = rules.attack_defence()) {
+      if (t.human && single_life) continue;
+      const std::uint8_t attackers = a->settings.attackers;
+      if (t.team == attackers) {
+        const double p = a->settings.attack_wave_every > 1.0 ? a->settings.attack_wave_every : 1.0;
+        t.respawn_at = started + p * std::ceil((now + respawn_delay - started) / p);
+      } else if (attackers <= 1 && t.team == 1 - attackers) {
+        t.respawn_at = now + a->settings.defender_delay;
+      }
+    } else if (BossBattle* b = rules.boss_battle()) {
+      if (t.team != 0 || b->lives == 0 || (t.human && single_life)) continue;
+      --b->lives;
+      t.respawn_at = now + respawn_delay;
+    }
+  }
+
+  // 4. The zone.
+  std::vector<std::pair<std::uint8_t, std::uint32_t>> present;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!playing[i] || !(geom::length(centre[i] - zone.pos) <= zone.radius)) continue;
+    const std::uint8_t team = world.units[i].team;
+    auto at = std::lower_bound(present.begin(), present.end(), team,
+                               [](const auto& p, std::uint8_t k) { return p.first < k; });
+    if (at != present.end() && at->first == team) ++at->second;
+    else present.insert(at, {team, 1});
+  }
+  const std::size_t teams_present = present.size();
+  const std::optional<std::uint8_t> captured = scenario::advance_zone(zone, std::move(present));
+
+  // 5. Scrap for the vehicles of the team holding the zone, while nobody contests it.
+  if (n > 0 && teams_present < 2 && zone.owner) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (world.units[i].team == *zone.owner && playing[i] && geom::length(centre[i] - zone.pos) <= zone.radius)
+        world.units[i].add_scrap(holder_scrap);
+  }
+
+  // 6. Goals of the computer commanders: the zone, a spot in it they can
+  // reach, and while the boss is in play a flank on it for the defenders.
+  const BossBattle* boss_rules = rules.boss_battle();
+  const bool boss_alive = boss_rules && boss_rules->boss && *boss_rules->boss < n &&
+                          vision::in_fight(world.units[*boss_rules->boss]);
+  const WaveDefence* wave_rules = rules.wave_defence();
+  const bool hunting = wave_rules && wave_rules->hunting;
+  std::size_t flanked = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Unit& u = world.units[i];
+    if (!computer_driven(u) || u.team > 1) continue;
+    std::optional<orders::Flank> flank;
+    if (boss_alive && u.team == 0) {
+      const double degrees = flank_degrees[flanked++ % flank_degrees.size()];
+      flank = orders::Flank{*boss_rules->boss, degrees * std::numbers::pi / 180.0, flank_distance};
+    }
+    const bool hunt = u.team == 0 && (kind == Kind::Boss || hunting);
+    const bool press = u.team == 1 && hunting;
+    std::optional<orders::Goal>& goal = u.ai.goal;
+    if (goal && goal->pos == zone.pos && goal->radius == zone.radius) {
+      goal->flank = flank;
+      goal->hunt = hunt;
+      goal->press = press;
+      continue;
+    }
+    // A spot the vehicle fits at and can drive to, spread over the zone by
+    // the unit's index.
+    const double room = geom::max_num(half_extent(u.vehicle, true) - 1.5, 4.5);
+    const std::vector<Vec2> spots = orders::spots_room(world, zone.pos, 0.8 * zone.radius, 0, room);
+    std::vector<Vec2> reachable;
+    if (!spots.empty()) {
+      const NavGraph& graph = world.nav.graph(world, ai::clearance(u.vehicle));
+      const std::vector<std::uint8_t> routes = scenario::reachable(graph, centre[i], spots);
+      for (std::size_t k = 0; k < spots.size(); ++k)
+        if (routes[k]) reachable.push_back(spots[k]);
+    }
+    const Vec2 spot = reachable.empty() ? zone.pos : reachable[(7 * i) % reachable.size()];
+    goal = orders::Goal{zone.pos, zone.radius, spot, hunt, press, flank};
+  }
+
+  // 7. A decided battle keeps its bookkeeping and decides nothing more.
+  if (outcome) return;
+
+  // 8. The rule set in force.
+  if (WaveDefence* w = rules.wave_defence()) {
+    const auto defeat_check = [&] {
+      if (outcome || single_life || !std::holds_alternative<WavePhase::Wave>(w->phase.value)) return;
+      if (!defenders_all_gone(units, now)) return;
+      end(world, 1, fmt::format("Every defender is out of the fight: {} wave{} beaten", w->beaten, plural(w->beaten)),
+          "no defenders left", w->beaten);
+    };
+    if (captured == std::optional<std::uint8_t>{1}) {
+      w->lost_at = now;
+      world.log.push_back({now, fmt::format("The raiders have taken the zone: retake it within {} s!",
+                                            shortest(retake_window))});
+    } else if (captured) {
+      w->lost_at.reset();
+      world.log.push_back({now, "The zone is ours again"});
+    }
+    if (w->lost_at && now - *w->lost_at >= retake_window - 1e-9) {
+      end(world, 1, fmt::format("The raiders held the zone: {} wave{} beaten", w->beaten, plural(w->beaten)),
+          "the zone was lost", w->beaten);
+    } else if (const auto* wave = std::get_if<WavePhase::Wave>(&w->phase.value)) {
+      const double started_at = wave->started;
+      std::uint32_t left = 0;
+      for (const Tracked& t : units) left += t.team == 1 && t.in_fight;
+      if (now - started_at >= settle) {
+        // Progress: a fresh hit on something, a raider more or fewer, or the zone moving.
+        bool progress = false;
+        for (const Shot& s : world.shots) {
+          if (!(s.time > now - step_length - 1e-9)) continue;
+          const auto hit_unit = [&](std::size_t owner) {
+            return owner < s.owners.size() && std::holds_alternative<Owner::Unit>(s.owners[owner].value);
+          };
+          for (const Hole& h : s.result.holes) progress = progress || hit_unit(h.target);
+          for (const Crater& c : s.result.craters) progress = progress || hit_unit(c.target);
+          if (progress) break;
+        }
+        const double rounded = std::round(zone.progress * 1000.0) / 1000.0;
+        progress = progress || left != w->seen_left || zone.owner != w->seen_zone.first ||
+                   rounded != w->seen_zone.second;
+        if (progress) {
+          w->last_progress = now;
+          w->seen_left = left;
+          w->seen_zone = {zone.owner, rounded};
+        }
+        const double quiet = now - w->last_progress;
+
+        if (left > 0 && left <= std::max<std::uint32_t>(2, w->wave_size / 4) && quiet >= locate_after &&
+            !w->hunting) {
+          w->hunting = true;
+          w->revealed_at = -std::numeric_limits<double>::infinity();
+          world.log.push_back({now, left == 1 ? "The last raider located: hunt it down!"
+                                              : "The last raiders located: hunt them down!"});
+        }
+        if (w->hunting && now - w->revealed_at >= reveal_every) {
+          w->revealed_at = now;
+          reveal_raiders(world, now);
+        }
+
+        std::string reason;
+        if (quiet >= withdraw_after) {
+          reason = fmt::format("nothing has happened for {} s", shortest(withdraw_after));
+        } else if (w->settings.waves != 0 && w->wave >= w->settings.waves &&
+                   now - started_at >= last_wave_minutes * 60.0) {
+          reason = fmt::format("the last wave has had its {} minutes", shortest(last_wave_minutes));
+        }
+        if (!reason.empty() && left > 0) {
+          for (Unit& u : world.units)
+            if (u.team == 1 && vision::in_fight(u)) scenario::abandon(u);
+          world.log.push_back({now, fmt::format("Wave {}: the last raiders withdraw ({})", w->wave, reason)});
+        }
+
+        std::uint32_t raiders_left = 0;
+        for (const Unit& u : world.units) raiders_left += u.team == 1 && vision::in_fight(u);
+        if (raiders_left == 0) {
+          w->hunting = false;
+          w->beaten = w->wave;
+          if (w->settings.waves != 0 && w->wave >= w->settings.waves) {
+            end(world, 0, fmt::format("The defence held: all {} waves beaten", w->wave), "the last wave was beaten",
+                w->beaten);
+          } else {
+            w->phase.value = WavePhase::Breather{now + breather};
+            world.log.push_back({now, fmt::format("Wave {} beaten! The next comes in {} s", w->wave, shortest(breather))});
+            for (std::size_t i = 0; i < units.size(); ++i) {
+              Tracked& t = units[i];
+              if (!t.known || t.team != 0) continue;
+              if (t.in_fight) {
+                scenario::resupply(world.units[i]);
+              } else if (t.waiting) {
+                t.waiting = false;
+                t.asked = false;
+                t.respawn_at = now + 1.0;
+              }
+            }
+          }
+        } else if (now - started_at >= next_wave_anyway && (w->settings.waves == 0 || w->wave < w->settings.waves)) {
+          release(world, *w);
+        }
+      }
+      defeat_check();
+    } else {
+      const double until = std::holds_alternative<WavePhase::BuildUp>(w->phase.value)
+                               ? std::get<WavePhase::BuildUp>(w->phase.value).until
+                               : std::get<WavePhase::Breather>(w->phase.value).until;
+      if (now >= until - 1e-9) release(world, *w);
+    }
+  } else if (AttackDefence* a = rules.attack_defence()) {
+    const std::uint8_t attackers = a->settings.attackers;
+    const auto defenders = static_cast<std::uint8_t>(attackers == 0 ? 1 : 0);
+    const double limit = started + a->settings.time_limit;
+    if (zone.owner == attackers) {
+      end(world, attackers, "The attackers took the zone", "the zone was taken", 0);
+    } else if (now >= limit - 1e-9) {
+      bool inside = false;
+      for (const auto& [team, count] : zone.present) inside = inside || (team == attackers && count > 0);
+      if (zone.capturing == attackers && zone.progress > 0.0 && inside && now < limit + overtime) {
+        if (!a->overtime) {
+          a->overtime = true;
+          world.log.push_back({now, "Overtime: the attackers are in the zone"});
+        }
+      } else {
+        end(world, defenders, "The defenders held the zone", "time ran out", 0);
+      }
+    }
+  } else if (BossBattle* b = rules.boss_battle()) {
+    const BossSettings& s = b->settings;
+    if (!single_life && defenders_all_gone(units, now)) {
+      const auto* fight = std::get_if<BossPhase::Fight>(&b->phase.value);
+      end(world, 1,
+          fmt::format("Every vehicle was lost: the {} won{}", s.name,
+                      fight ? " after " + elapsed(now, fight->started) : std::string()),
+          "no lives left", 0);
+    } else if (const auto* build = std::get_if<BossPhase::BuildUp>(&b->phase.value)) {
+      if (now >= build->until - 1e-9) {
+        if (!b->options.empty()) b->entry = scenario::boss::choose_entry(world, b->options, zone.pos);
+        b->escort_entries = scenario::boss::escort_poses(world, b->entry, s.escorts.size());
+        requests.push_back({Request::Spawn{BotSpawn{1, s.name, StockDesign::Battleship, s.skill, b->entry, true}}});
+        const std::size_t escorts = std::min(b->escort_entries.size(), s.escorts.size());
+        for (std::size_t k = 0; k < escorts; ++k) {
+          const StockDesign d = s.escorts[k];
+          requests.push_back({Request::Spawn{BotSpawn{
+              1, fmt::format("Escort {} ({})", k + 1, roster::entry(d).class_name), d, s.skill, b->escort_entries[k],
+              false}}});
+        }
+        b->phase.value = BossPhase::Fight{now};
+        const std::string with =
+            b->escort_entries.empty()
+                ? std::string()
+                : fmt::format(" with {} escort{}", escorts, plural(static_cast<std::uint32_t>(escorts)));
+        world.log.push_back({now, fmt::format("The {} is coming{}!", s.name, with)});
+      }
+    } else {
+      const double fight_started = std::get<BossPhase::Fight>(b->phase.value).started;
+      if (!b->boss) {
+        for (std::size_t i = 0; i < n && !b->boss; ++i)
+          if (world.units[i].team == 1 && world.units[i].name == s.name && vision::in_fight(world.units[i]))
+            b->boss = i;
+        if (!b->boss && now - fight_started > boss_never_came)
+          end(world, std::nullopt, "The boss never came", "no boss", 0);
+      }
+      if (b->boss && *b->boss < n) {
+        Unit& boss = world.units[*b->boss];
+        // Silenced: none of its fighting guns has a round or a round to switch to.
+        const std::vector<std::size_t> guns = turrets::fighting_guns(boss);
+        bool armed = guns.empty();
+        for (std::size_t g : guns)
+          if (g < boss.guns.size() && !boss.guns[g].broken && (boss.has_round(g) || !boss.shell_choices(g).empty()))
+            armed = true;
+        if (armed) {
+          b->silent_since.reset();
+        } else if (vision::in_fight(boss)) {
+          if (!b->silent_since) b->silent_since = now;
+          if (now - *b->silent_since >= silenced_after) {
+            scenario::abandon(boss);
+            world.log.push_back({now, fmt::format("{}: silenced, abandoned by its crew", boss.name)});
+          }
+        }
+        // Short-handed: too few of its crew left to fight it.
+        const std::uint32_t able = boss.crew;
+        const std::uint32_t carried = boss.vehicle.crew;
+        if (able > std::max<std::uint32_t>(2, carried / 4) || !vision::in_fight(boss)) {
+          b->short_handed_since.reset();
+        } else {
+          if (!b->short_handed_since) b->short_handed_since = now;
+          if (now - *b->short_handed_since >= short_handed_after) {
+            scenario::abandon(boss);
+            boss.crew = 0;
+            world.log.push_back({now, fmt::format("{}: only {} of its crew left, abandoned", boss.name, able)});
+          }
+        }
+        const bool in_play = vision::in_fight(boss);
+        if (!world.vision || world.sees(0, *b->boss) || !in_play) b->status = scenario::boss::status_of(boss, now);
+        if (!in_play) {
+          b->took = now - fight_started;
+          end(world, 0, fmt::format("The {} is out of the fight after {}", s.name, elapsed(now, fight_started)),
+              "the boss is out of the fight", 0);
+        } else if (s.time_limit > 0.0 && now - fight_started >= s.time_limit - 1e-9) {
+          end(world, 1, fmt::format("The {} held out for {}", s.name, elapsed(now, fight_started)), "time ran out", 0);
+        }
+      }
+    }
+  }
+
+  // 9. Single life: the battle is lost once every such vehicle is out.
+  if (!outcome && single_life) {
+    const Tracked* first = nullptr;
+    bool any_in = false;
+    for (const Tracked& t : units) {
+      if (!t.known || !(t.human || (kind == Kind::Boss && t.team == 0))) continue;
+      if (!first) first = &t;
+      any_in = any_in || t.in_fight;
+    }
+    if (first && !any_in) {
+      const WaveDefence* w = rules.wave_defence();
+      end(world, static_cast<std::uint8_t>(first->team == 0 ? 1 : 0), "Every vehicle was lost",
+          "every vehicle was lost", w ? w->beaten : 0);
+    }
+  }
+
+  // 10. Units whose time to come back has come.
+  if (!outcome) {
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      Tracked& t = units[i];
+      if (t.in_fight || t.asked || !t.respawn_at || !(*t.respawn_at - 1e-9 <= now)) continue;
+      t.asked = true;
+      requests.push_back({Request::Respawn{i}});
+    }
+  }
+}
+
+}  // namespace sim

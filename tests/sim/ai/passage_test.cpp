@@ -1,0 +1,128 @@
+// The gunners' quick model of a shot: the stretches a ray crosses through a
+// target, the chances of getting through them, and the mounts laid on a point.
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "sim/ai/passage.hpp"
+#include "tests/sim/ai/ai_fixtures.hpp"
+
+namespace sim {
+namespace {
+
+constexpr double deg = std::numbers::pi / 180.0;
+
+Shell solid(double diameter, double overmatch = 1.0, double ricochet_deg = 70.0) {
+  Shell s = test::stock_round("37 mm AP");
+  s.diameter = diameter;
+  s.overmatch_ratio = overmatch;
+  s.ricochet_angle_deg = ricochet_deg;
+  return s;
+}
+
+aim::Crossing plate(double entry, double length, double capacity, Part part = Part{}) {
+  aim::Crossing x;
+  x.part = part;
+  x.entry = entry;
+  x.exit = entry + length;
+  x.thickness = length;
+  x.capacity = capacity;
+  x.ricochet_factor = 1.0;
+  return x;
+}
+
+const aim::PassGoal any{aim::PassGoal::Any{}};
+
+TEST(Passage, AnEmptyLineOrAFullyHoledPlateCostsNothing) {
+  EXPECT_EQ(aim::passage({}, any, solid(0.037), true), (std::pair{1.0, 1.0}));
+  EXPECT_EQ(aim::passage({}, any, solid(0.037), false), (std::pair{1.0, 1.0}));
+  aim::Crossing holed = plate(1.0, 0.2, 0.001);
+  holed.holed = 1.0;
+  holed.obliquity = 85.0 * deg;  // would glance off if it counted
+  for (const bool gear : {true, false}) EXPECT_EQ(aim::passage(std::vector{holed}, any, solid(0.037), gear), (std::pair{1.0, 1.0}));
+}
+
+TEST(Passage, GrazingHitsRicochetUnlessTheRoundOvermatchesThePlate) {
+  aim::Crossing x = plate(1.0, 0.02, 10.0);
+  x.obliquity = 80.0 * deg;
+  // 80 degrees on a plate of factor 1 against a 70 degree round glances
+  // off, unless the round is wider than the plate times its overmatch ratio.
+  for (const auto& [diameter, ratio, firm] :
+       {std::tuple{0.037, 2.0, 0.05}, {0.029, 1.5, 0.05}, {0.031, 1.5, 1.0}, {0.037, 1.5, 1.0}}) {
+    EXPECT_NEAR(aim::passage(std::vector{x}, any, solid(diameter, ratio), true).first, firm, 1e-12) << diameter;
+  }
+  // A material that never deflects still lets a hit beyond 89 degrees glance off.
+  x.ricochet_factor = 0.0;
+  for (const auto& [angle, firm] : {std::pair{88.9, 1.0}, {89.1, 0.05}}) {
+    x.obliquity = angle * deg;
+    EXPECT_EQ(aim::passage(std::vector{x}, any, solid(0.037, 0.0), false).first, firm) << angle;
+  }
+}
+
+TEST(Passage, WithoutGearTheFirstPlateDecides) {
+  const Part track{Part::Track{0}};
+  const std::vector<aim::Crossing> behind = {plate(1.0, 0.01, 10.0), plate(2.0, 0.4, 10.0, track)};
+  const aim::PassGoal reach{aim::PassGoal::Reach{track}};
+  EXPECT_EQ(aim::passage(behind, reach, solid(0.037), false), (std::pair{0.0, 0.0}));
+  EXPECT_EQ(aim::passage(std::vector{behind[1], behind[0]}, reach, solid(0.037), false), (std::pair{1.0, 1.0}));
+}
+
+TEST(Passage, KineticRoundsSpendTheirCapacityAlongTheRay) {
+  // One plate whose path along the ray is 0.85, 1 and 1.2 of the capacity.
+  for (const auto& [share, firm, soft] : {std::tuple{0.85, 1.0, 1.0}, {1.0, 0.5, 1.0}, {1.2, 0.0, 0.8}}) {
+    const auto [f, s] = aim::passage(std::vector{plate(1.0, share * 0.1, 0.1)}, any, solid(0.037), true);
+    EXPECT_NEAR(f, firm, 1e-9) << share;
+    EXPECT_NEAR(s, soft, 1e-9) << share;
+  }
+  // Behind the armour the first inner part is reached, whatever it costs.
+  const std::vector<aim::Crossing> inside = {plate(1.0, 0.05, 0.1), plate(1.5, 5.0, 0.001, Part{Part::Engine{0}})};
+  EXPECT_NEAR(aim::passage(inside, any, solid(0.037), true).first, 1.0, 1e-12);
+}
+
+TEST(Passage, AHighExplosiveRoundBurstsOnTheFirstPlate) {
+  Shell he = test::stock_round("75 mm HE");
+  ASSERT_TRUE(aim::high_explosive(he));
+  const Part mount{Part::MountArmour{0}};
+  aim::Crossing x = plate(1.0, 0.01, 0.0, mount);
+  x.blast = 0.05;  // defeats the 10 mm with a wide margin
+  EXPECT_NEAR(aim::passage(std::vector{x}, any, he, true).first, 0.6, 1e-12);
+  EXPECT_NEAR(aim::passage(std::vector{x}, aim::PassGoal{aim::PassGoal::Mount{mount}}, he, true).first, 1.0, 1e-12);
+}
+
+TEST(Passage, CrossingsThroughALightTank) {
+  const Unit u("t", 0, Brain{}, test::light_tank(), Pose{{10, 0}, 0.0});
+  const std::vector<Target> targets = u.vehicle.targets_with_doors(u.pose, u.mount_angles(), {});
+  const Shell round = solid(0.037);
+  // A ray passing beside the tank crosses nothing.
+  EXPECT_TRUE(aim::crossings(u, targets, {-20, 10}, {1, 0}, 60, round, 30, 0).empty());
+  // One through its middle meets the hull first, in entry order.
+  const auto xs = aim::crossings(u, targets, {-20, u.com().y}, {1, 0}, 60, round, 30, 0);
+  ASSERT_FALSE(xs.empty());
+  EXPECT_TRUE(aim::is_armour(xs.front().part));
+  for (std::size_t k = 1; k < xs.size(); ++k) EXPECT_LE(xs[k - 1].entry, xs[k].entry);
+  EXPECT_NEAR(xs.front().obliquity, 0.0, 1e-9);
+  EXPECT_GT(xs.front().thickness, 0.0);
+  // A ray ending inside the first plate leaves it open at its end.
+  const double inside = xs.front().entry + xs.front().thickness / 2.0;
+  const auto cut = aim::crossings(u, targets, {-20, u.com().y}, {1, 0}, inside, round, 30, 0);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0].exit, inside);
+}
+
+TEST(Passage, ThreatMaskHasABitForEachMountLaidOnThePointUpToThirtyTwo) {
+  Vehicle v = test::light_tank();
+  const CompiledMount turret = v.mounts[0];
+  while (v.mounts.size() < 34) v.mounts.push_back(turret);
+  Unit u("t", 0, Brain{}, v, Pose{});
+  for (MountState& m : u.mounts) m.angle = 0.0;
+  const Vec2 ahead = u.pose.to_world(turret.pivot + Vec2{50, 0});
+  EXPECT_EQ(aim::threat_mask(u, ahead), 0xFFFFFFFFu);
+  u.mounts[3].angle = 0.2;
+  EXPECT_EQ(aim::threat_mask(u, ahead), 0xFFFFFFF7u);
+  for (Component& g : u.guns) g.broken = true;
+  EXPECT_EQ(aim::threat_mask(u, ahead), 0u);
+}
+
+}  // namespace
+}  // namespace sim

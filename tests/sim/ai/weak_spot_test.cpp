@@ -1,0 +1,160 @@
+// Where a computer gunner aims on its target: keeping a choice while nothing
+// that matters changes, the weak spots it weighs, the broken-parts key and
+// the gun a commander plans with.
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "sim/ai/spread.hpp"
+#include "sim/ai/weak_spot.hpp"
+#include "sim/core/maths.hpp"
+#include "tests/sim/ai/ai_fixtures.hpp"
+
+namespace sim {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// A Hard shooter 100 m west of a light tank facing north.
+World duel() {
+  World w = test::square();
+  w.add_unit(Unit("shooter", 0, Brain{}, test::light_tank(), Pose{{-100, 0}, 0.0}));
+  w.add_unit(Unit("target", 1, Brain{}, test::light_tank(), Pose{{0, 0}, pi / 2}));
+  w.time = 10.0;
+  return w;
+}
+
+aim::ShotPlan plan_of(const World& w, AiSkill skill) {
+  const auto gun = aim::main_gun(w.units[0]);
+  if (!gun) panic("the shooter has no main gun");
+  return aim::ShotPlan{gun->second, 0, w.units[0].com(), 0.001, 0.0015, skill};
+}
+
+TEST(WeakSpot, AnEasyShooterOrAMissingTargetGetsNoChoice) {
+  const World w = duel();
+  EXPECT_FALSE(aim::choose_or_keep_by(w, plan_of(w, AiSkill::Easy), 1, AimMemory{}, std::nullopt, false));
+  EXPECT_FALSE(aim::choose_or_keep_by(w, plan_of(w, AiSkill::Hard), 2, AimMemory{}, std::nullopt, false));
+  EXPECT_TRUE(aim::choose_or_keep_by(w, plan_of(w, AiSkill::Normal), 1, AimMemory{}, std::nullopt, false));
+}
+
+TEST(WeakSpot, AChoiceIsKeptForUnderThreeSecondsWhileNothingChanges) {
+  World w = duel();
+  const aim::ShotPlan plan = plan_of(w, AiSkill::Hard);
+  for (const bool spread : {false, true}) {
+    w.time = 10.0;
+    const auto made = aim::choose_or_keep_by(w, plan, 1, AimMemory{}, std::nullopt, spread);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->at, 10.0);
+    EXPECT_EQ(std::holds_alternative<aim_kind::Spread>(made->kind.value), spread);
+    w.time = 12.9;
+    EXPECT_EQ(aim::choose_or_keep_by(w, plan, 1, AimMemory{}, made, spread), made);
+    // A changed lesson, broken part or round makes a fresh one.
+    AimMemory taught;
+    taught.lessons = 1;
+    EXPECT_EQ(aim::choose_or_keep_by(w, plan, 1, taught, made, spread)->at, 12.9);
+    aim::ShotPlan other = plan;
+    other.round.name = "another round";
+    EXPECT_EQ(aim::choose_or_keep_by(w, other, 1, AimMemory{}, made, spread)->at, 12.9);
+    w.time = 13.0;
+    EXPECT_EQ(aim::choose_or_keep_by(w, plan, 1, AimMemory{}, made, spread)->at, 13.0);
+    // A choice of the other mode is no choice to keep.
+    w.time = 10.5;
+    EXPECT_EQ(std::holds_alternative<aim_kind::Spread>(
+                  aim::choose_or_keep_by(w, plan, 1, AimMemory{}, made, !spread)->kind.value),
+              !spread);
+  }
+}
+
+TEST(WeakSpot, ASideShownNarrowerThanHalfAMetreIsNoCandidate) {
+  // The tank faces east; its long sides run along x. Seen from nearly dead
+  // ahead, a side shows only sin(angle) of its length.
+  World w = duel();
+  Unit& t = w.units[1];
+  t.pose = Pose{{0, 0}, 0.0};
+  const Vehicle& v = t.vehicle;
+  const double length = v.outline[1].x - v.outline[0].x;
+  // The long sides are sides 0 (corners 0 to 1, south) and 2 (north).
+  const auto long_sides = [&](double angle) {
+    w.units[0].pose.pos = t.com() + Vec2{maths::cos(angle), maths::sin(angle)} * 100.0;
+    std::vector<int> out;
+    for (const aim::AimCandidate& c : aim::weak_spots(w, plan_of(w, AiSkill::Normal), 1, AimMemory{}))
+      if (const auto* f = std::get_if<aim_kind::Face>(&c.kind.value)) {
+        EXPECT_GE(c.width, 0.5);
+        if (f->side % 2 == 0) out.push_back(f->side);
+      }
+    return out;
+  };
+  EXPECT_TRUE(long_sides(std::asin(0.45 / length)).empty());
+  const std::vector<int> seen = long_sides(std::asin(0.55 / length));
+  EXPECT_NE(std::find(seen.begin(), seen.end(), 2), seen.end()) << "the north side, shown 0.55 m wide";
+}
+
+TEST(WeakSpot, CandidatesFollowThePartsThatAreStillWhole) {
+  World w = duel();
+  const auto count = [&](AiSkill skill, auto is_kind) {
+    int n = 0;
+    for (const aim::AimCandidate& c : aim::weak_spots(w, plan_of(w, skill), 1, AimMemory{})) n += is_kind(c.kind) ? 1 : 0;
+    return n;
+  };
+  const auto track = [](const AimKind& k) { return std::holds_alternative<aim_kind::Track>(k.value); };
+  const auto engine = [](const AimKind& k) { return std::holds_alternative<aim_kind::Engine>(k.value); };
+  const auto mount = [](const AimKind& k) { return std::holds_alternative<aim_kind::Mount>(k.value); };
+  EXPECT_EQ(count(AiSkill::Hard, track), static_cast<int>(w.units[1].vehicle.tracks.size()));
+  EXPECT_GT(count(AiSkill::Hard, engine), 0);
+  EXPECT_EQ(count(AiSkill::Normal, engine), 0) << "only Hard gunners aim at what is inside";
+  EXPECT_EQ(count(AiSkill::Normal, mount), 1);
+  w.units[1].tracks[0].broken = true;
+  EXPECT_EQ(count(AiSkill::Hard, track), 0) << "one track broken: none of them";
+  for (Component& g : w.units[1].guns) g.broken = true;
+  EXPECT_EQ(count(AiSkill::Normal, mount), 0);
+  // Pierced spots are candidates; spots that failed twice are not.
+  AimMemory m;
+  m.spots = {ai::Spot{1, Vec2{0.5, 0}, 0, true, 99}, ai::Spot{1, Vec2{-0.5, 0}, 2, true, 99}};
+  int breaches = 0;
+  for (const aim::AimCandidate& c : aim::weak_spots(w, plan_of(w, AiSkill::Normal), 1, m))
+    breaches += std::holds_alternative<aim_kind::Breach>(c.kind.value) ? 1 : 0;
+  EXPECT_EQ(breaches, 1);
+}
+
+TEST(WeakSpot, BehindAWallTheChoiceFallsBackOnTheCentre) {
+  World w = duel();
+  w.obstacles.push_back(test::wall({-50, 0}, 2, 40));
+  const auto c = aim::choose_or_keep_by(w, plan_of(w, AiSkill::Hard), 1, AimMemory{}, std::nullopt, false);
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(std::holds_alternative<aim_kind::Centre>(c->kind.value));
+  EXPECT_EQ(c->half_width, 1.0);
+  EXPECT_EQ(c->score, 0.0);
+  EXPECT_NEAR(geom::length(w.units[1].pose.to_world(c->local) - w.units[1].com()), 0.0, 1e-9);
+}
+
+TEST(WeakSpot, ThePartsKeyCountsBrokenPartsKindByKind) {
+  Unit u("car", 0, Brain{}, test::armoured_car(), Pose{});
+  ASSERT_GE(u.wheels.size(), 2u);
+  EXPECT_EQ(aim::parts_key(u), 0u);
+  u.guns[0].broken = true;
+  u.wheels[0].part.broken = true;
+  u.wheels[1].part.broken = true;
+  EXPECT_EQ(aim::parts_key(u), 2097153u);
+  if (!u.engines.empty()) {
+    u.engines[0].broken = true;
+    EXPECT_EQ(aim::parts_key(u), 2097169u);
+  }
+}
+
+TEST(WeakSpot, TheMainGunIsTheFirstWholeMainGunWithARound) {
+  Unit u("t", 0, Brain{}, test::light_tank(), Pose{});
+  const std::size_t main = test::gun_of(u.vehicle, 0.037);
+  auto gun = aim::main_gun(u);
+  ASSERT_TRUE(gun);
+  EXPECT_EQ(gun->first, main);
+  u.guns[main].broken = true;
+  EXPECT_FALSE(aim::main_gun(u)) << "the machine gun is no main gun";
+  u.guns[main].broken = false;
+  u.shells[main].reset();
+  u.stores.ammo_limited = false;
+  EXPECT_FALSE(aim::main_gun(u));
+}
+
+}  // namespace
+}  // namespace sim
