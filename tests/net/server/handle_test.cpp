@@ -26,8 +26,6 @@ TEST(Admission, WelcomeLobbyJoinedInOrder) {
 
 std::string refusal_of(Server& s, std::uint64_t conn, std::string name, std::optional<std::string> pw) {
   const std::size_t before = s.conns.size();
-  auto [tx, rx] = bounded_channel<Frame>(600);
-  (void)tx;
   say_hello(s, conn, std::move(name), std::move(pw));
   if (s.conns.size() != before) return "admitted";
   const auto lines = log_lines(s.config);
