@@ -124,6 +124,9 @@ class Game {
   double decided_time = 0.0;
   std::optional<Results> closed;
   std::optional<replay::Recorder> recorder;
+  // The settings' boss design as checked before the match (the server checks
+  // it off its own thread); none: it is checked when the boss comes.
+  std::optional<AcceptedDesign> boss_design;
 
   // ---- Start (start.cpp) ----
   // The match, or "there is no map called '{}'".

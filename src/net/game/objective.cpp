@@ -135,8 +135,11 @@ void Game::handle_requests() {
     }
     const sim::BotSpawn& b = std::get<sim::Request::Spawn>(request.value).spawn;
     std::optional<std::uint64_t> design;
-    if (b.boss && settings.boss_design)
+    if (b.boss && boss_design) {
+      design = register_design(*boss_design);
+    } else if (b.boss && settings.boss_design) {
       if (auto accepted = check_design(*settings.boss_design)) design = register_design(std::move(*accepted));
+    }
     if (!design) {
       for (const auto& [kind, id] : objective.stock_designs)
         if (kind == b.design) design = id;

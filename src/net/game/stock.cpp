@@ -109,9 +109,14 @@ bool fits(const AcceptedDesign& design, const MatchSettings& settings) {
 
 std::optional<AcceptedDesign> stock_design_for(const MatchSettings& settings) {
   if (settings.career) {
-    auto starter = check_design(sim::starter::recruit().to_json());
-    if (!starter) sim::panic("the starter design is valid");
-    return std::move(*starter);
+    // Checked once per process: the lobby asks at every change of a career
+    // lobby, on the server thread.
+    static const AcceptedDesign starter = [] {
+      auto checked = check_design(sim::starter::recruit().to_json());
+      if (!checked) sim::panic("the starter design is valid");
+      return std::move(*checked);
+    }();
+    return starter;
   }
   AcceptedDesign standard = stock_design();
   if (fits(standard, settings)) return standard;

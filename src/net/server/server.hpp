@@ -1,0 +1,238 @@
+#pragma once
+// The match server, which always runs inside a game process. The owner
+// fills a `ServerConfig`, calls `spawn_local` and keeps the `ServerHandle`
+// while the server should live. The accept thread takes connections; a
+// reader thread per connection reads the hello, then the player's messages,
+// and checks submitted designs itself; a writer thread per player drains its
+// bounded queue of frames; the server thread alone owns the lobby, the
+// running match and the list of players, and meets the others only through
+// one inbound channel and the players' queues.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "net/game/game.hpp"
+#include "net/lobby/lobby.hpp"
+#include "net/platform/channel.hpp"
+#include "net/platform/guarded.hpp"
+#include "net/platform/socket.hpp"
+#include "net/platform/thread.hpp"
+#include "net/protocol/client_msg.hpp"
+#include "net/protocol/server_msg.hpp"
+#include "net/state/replication.hpp"
+#include "net/wire/hello.hpp"
+
+namespace net {
+
+using Clock = std::chrono::steady_clock;
+
+// Every line the server logs, kept for whoever wants to read them back (a
+// test); the lines also go to standard output unless the server is quiet.
+using LogCopy = Guarded<std::vector<std::string>>;
+
+struct ServerConfig {
+  std::optional<std::uint64_t> seed;  // of the first match; none: the clock's nanoseconds
+  std::string bind = "0.0.0.0:7777";
+  std::string name = "Tavrosel server";
+  MatchSettings settings;             // the lobby's first settings
+  std::optional<std::string> password;
+  std::optional<std::filesystem::path> record_dir;  // none: matches are not recorded
+  // Of a player's connection after its hello; the hello itself must come
+  // whole within the smaller of this and `hello_limit`.
+  std::chrono::nanoseconds read_timeout = std::chrono::seconds(15);
+  std::size_t max_players = 16;
+  double speed = 1.0;                 // simulation speed, clamped to 0.01..1000
+  std::uint64_t send_every = 2;       // game ticks per tick message; 0 counts as 1
+  double host_away_s = 30.0;
+  bool local = false;                 // started by the game for itself: no log lines
+
+  // Connections still in their hello: all of them, and from one address
+  // (an IPv6 peer counted by its /64).
+  std::size_t max_waiting = 64;
+  std::size_t max_waiting_per_address = 16;
+  std::chrono::nanoseconds hello_limit = std::chrono::seconds(10);
+  // Wrong passwords an address may give in a burst, and the seconds that
+  // give one back.
+  double password_tries = 5.0;
+  double password_refill_s = 10.0;
+  std::shared_ptr<LogCopy> log_copy;  // none: lines are only printed
+
+  // Loopback, a port the system picks, and no log lines.
+  static ServerConfig local_config();
+};
+
+// A frame as queued: encoded once, shared by every queue it went into.
+using Frame = std::shared_ptr<const Bytes>;
+using RecordingAnswer = std::optional<std::pair<std::filesystem::path, std::uint64_t>>;
+
+// What reaches the server thread. Every item from a connection carries the
+// connection's id, given by the accept thread in turn from 1.
+struct Inbound {
+  struct Hello {
+    net::Hello hello;
+    std::optional<TcpStream> stream;  // none only when fed without sockets (tests, fuzzing)
+    std::uint64_t conn = 0;
+    SocketAddr peer;
+    // The reader reads nothing more until the server has judged the hello:
+    // true once the player is admitted; a dropped sender is a refusal.
+    std::optional<Sender<bool>> verdict;
+  };
+  struct Message {
+    ClientMsg msg;  // never `SubmitDesign`
+    std::uint64_t conn = 0;
+    // The check of a `SetSettings`' boss design, made on the reader thread.
+    std::optional<sim::Result<AcceptedDesign>> boss;
+  };
+  struct Design {
+    sim::Result<AcceptedDesign> result;
+    std::uint64_t conn = 0;
+  };
+  struct Gone {
+    std::string reason;
+    std::uint64_t conn = 0;
+  };
+  struct Recording {
+    Sender<RecordingAnswer> reply;
+  };
+  std::variant<Hello, Message, Design, Gone, Recording> value;
+};
+
+struct Log {
+  bool quiet = false;
+  std::shared_ptr<LogCopy> copy;
+  // "hh:mm:ss text" in UTC on standard output, unless quiet.
+  void line(std::string_view text) const;
+};
+
+namespace server {
+
+// A peer's text made fit for one log line: control characters escaped
+// ("\n", "\u{7}"), invalid UTF-8 as U+FFFD, at most 100 characters and "…".
+std::string log_text(std::string_view text);
+
+// The tick period for a speed (clamped to 0.01..1000), in whole nanoseconds.
+std::chrono::nanoseconds tick_period(double speed);
+
+}  // namespace server
+
+struct Conn {
+  Sender<Frame> queue;                      // to the writer thread; 600 frames at most
+  std::string name;
+  Clock::time_point chat_at;                // last refill of the chat allowance
+  std::shared_ptr<std::atomic<std::uint64_t>> queued_bytes;
+  std::optional<TcpStream> stream;          // none only without sockets
+  std::uint64_t id = 0;                     // the connection id
+  double chat_tokens = 5.0;
+  std::uint32_t player = 0;                 // the member id in the lobby
+  bool synced = false;                      // holds the whole state of the running match
+  bool lagging = false;                     // a frame could not be queued: removed after this tick
+  // The allowance of lobby requests that every player sees the result of.
+  double lobby_tokens = 5.0;
+  Clock::time_point lobby_at;
+  SocketAddr peer;
+  // Without a socket nobody writes the frames; they wait here.
+  std::optional<Receiver<Frame>> unsent;
+};
+
+class Server {
+ public:
+  ServerConfig config;
+  std::optional<Game> game;
+  Lobby lobby;
+  state::Encoder encoder;
+  std::vector<Conn> conns;  // in admission order
+  Clock::time_point started;
+  std::shared_ptr<Guarded<std::optional<std::filesystem::path>>> last_recording;
+  std::shared_ptr<std::atomic<bool>> paused;
+  std::uint64_t next_seed = 1;
+  bool host_away_shown = false;
+  Log log;
+  // Wrong passwords by address bucket: the tokens left and when they were counted.
+  std::map<std::string, std::pair<double, Clock::time_point>, std::less<>> password_strikes;
+
+  // The record of a server with a checked configuration, or the sentence
+  // that refuses the configuration. No socket is opened.
+  static sim::Result<Server> make(ServerConfig config);
+
+  // The server thread's body: messages between ticks, until told to stop
+  // or every sender of the channel is gone.
+  static void run(Server server, Receiver<Inbound> inbound, std::shared_ptr<std::atomic<bool>> stop);
+
+  void handle(Inbound item);
+  // One tick of the loop.
+  void tick();
+  // Closes the match, says goodbye to everyone and drops every connection.
+  void stop();
+
+  void broadcast(const ServerMsg& msg, bool only_synced);
+  void broadcast_frame(const Frame& frame, bool only_synced);
+  void broadcast_lobby();
+  void send(std::size_t pos, const ServerMsg& msg);
+  void send_frame(std::size_t pos, const Frame& frame);
+  void notice(std::string text);
+  void log_replay();
+  void remove(std::size_t pos, std::string_view reason);
+  void check_host_away();
+  // Starts the match after `check_start` allowed it; the refusal of
+  // `Game::start` otherwise.
+  sim::Result<void> start_match();
+  // The lobby clock from the monotonic clock, never backwards.
+  void advance_clock();
+
+ private:
+  Server(ServerConfig config, Lobby lobby);
+
+  void admit(Inbound::Hello hello);
+  void dispatch(Inbound::Message message);
+  void design_result(Inbound::Design design);
+  void answer_recording(Inbound::Recording recording);
+  void match_message(std::size_t pos, const ClientMsg& msg);
+  void send_tick();
+  void end_match_if_over();
+  std::optional<std::size_t> position_of(std::uint64_t conn) const;
+  std::optional<std::size_t> position_of_player(std::uint32_t player) const;
+  sim::Result<void> password_check(const net::Hello& hello, const SocketAddr& peer);
+};
+
+class ServerHandle {
+ public:
+  std::optional<Sender<Inbound>> inbound;  // for the owner's requests
+  std::vector<NamedThread> threads;        // the accept thread, then the server thread
+  SocketAddr addr;                         // the listener's own address
+  std::shared_ptr<std::atomic<bool>> stop;
+  std::shared_ptr<Guarded<std::optional<std::filesystem::path>>> last_recording_slot;
+  std::shared_ptr<std::atomic<bool>> paused;  // while true the match neither steps nor sends
+
+  ServerHandle() = default;
+  ServerHandle(ServerHandle&&) noexcept = default;
+  ServerHandle& operator=(ServerHandle&&) noexcept;
+  ServerHandle(const ServerHandle&) = delete;
+  ServerHandle& operator=(const ServerHandle&) = delete;
+  ~ServerHandle();
+
+  // Stops both threads and waits for them; harmless twice.
+  void shut_down();
+  std::optional<std::filesystem::path> last_recording() const;
+  // The recording's path and the match's tick, asked of the server thread;
+  // none when no match records or no answer came within `wait`.
+  RecordingAnswer recording(std::chrono::milliseconds wait = std::chrono::seconds(1)) const;
+};
+
+// The map's own spelling of its name; none when no built-in map matches.
+std::optional<std::string> maps_check(std::string_view name);
+
+// Checks the configuration, listens, and starts the accept and server
+// threads; or one sentence for the player, with nothing left running.
+sim::Result<ServerHandle> spawn_local(ServerConfig config);
+
+}  // namespace net

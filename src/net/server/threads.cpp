@@ -1,0 +1,368 @@
+#include "net/server/threads.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "net/report/receiver.hpp"
+#include "net/wire/frame.hpp"
+#include "sim/core/utf8.hpp"
+
+namespace net::server {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Connections whose hello has not been judged yet, in all and by address
+// bucket. The accept thread takes a place; the reader gives it back as soon
+// as its hello has been read and judged, or has failed.
+struct Waiting {
+  std::mutex mutex;
+  std::size_t count = 0;
+  std::map<std::string, std::size_t, std::less<>> by_address;
+};
+
+class WaitingPlace {
+ public:
+  WaitingPlace(std::shared_ptr<Waiting> w, std::string bucket) : waiting_(std::move(w)), bucket_(std::move(bucket)) {}
+  WaitingPlace(WaitingPlace&&) noexcept = default;
+  WaitingPlace& operator=(WaitingPlace&&) = delete;
+  ~WaitingPlace() { release(); }
+  void release() {
+    if (!waiting_) return;
+    std::lock_guard lock(waiting_->mutex);
+    --waiting_->count;
+    auto it = waiting_->by_address.find(bucket_);
+    if (it != waiting_->by_address.end() && --it->second == 0) waiting_->by_address.erase(it);
+    waiting_.reset();
+  }
+
+ private:
+  std::shared_ptr<Waiting> waiting_;
+  std::string bucket_;
+};
+
+std::chrono::milliseconds at_least_1ms(std::chrono::nanoseconds d) {
+  return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(d), 1ms);
+}
+
+// Reads from the socket, but never past one deadline: each read waits at
+// most the time left, so a peer trickling bytes cannot stretch the hello.
+class DeadlineInput final : public Input {
+ public:
+  DeadlineInput(TcpStream& s, Clock::time_point deadline) : stream_(s), deadline_(deadline) {}
+  IoResult<std::size_t> read_some(std::span<std::uint8_t> into) override {
+    const auto left = deadline_ - Clock::now();
+    if (left <= 0ns) return std::unexpected(IoError{IoKind::TimedOut, "the hello did not arrive in time"});
+    if (auto r = stream_.set_read_timeout(at_least_1ms(left)); !r) return std::unexpected(r.error());
+    auto n = stream_.read_some(into);
+    if (!n && n.error().kind == IoKind::TimedOut)
+      return std::unexpected(IoError{IoKind::TimedOut, "the hello did not arrive in time"});
+    return n;
+  }
+
+ private:
+  TcpStream& stream_;
+  Clock::time_point deadline_;
+};
+
+void close_stream(TcpStream& s) {
+  (void)s.shutdown(Shutdown::Both);
+  s = TcpStream();
+}
+
+// The design-check cap: a counting gate shared by every server of the process.
+struct CheckGate {
+  std::mutex mutex;
+  std::condition_variable freed;
+  std::size_t running = 0;
+};
+
+CheckGate& check_gate() {
+  static CheckGate gate;
+  return gate;
+}
+
+// A token bucket: `tokens` at most `most`, one more per second since the last use.
+struct Bucket {
+  double tokens = 5.0;
+  Clock::time_point at = Clock::now();
+  bool take(double most) {
+    const Clock::time_point now = Clock::now();
+    tokens = std::min(most, tokens + std::chrono::duration<double>(now - at).count());
+    at = now;
+    if (tokens < 1.0) return false;
+    tokens -= 1.0;
+    return true;
+  }
+};
+
+std::string gone_reason(const IoError& e) {
+  switch (e.kind) {
+    case IoKind::ConnectionReset:
+    case IoKind::ConnectionAborted:
+    case IoKind::UnexpectedEof: return "disconnected";
+    case IoKind::TimedOut:
+    case IoKind::WouldBlock: return "silent for too long";
+    default: return e.message;
+  }
+}
+
+struct ReaderArgs {
+  TcpStream stream;
+  SocketAddr peer;
+  Sender<Inbound> inbound;
+  std::uint64_t id = 0;
+  AcceptSettings settings;
+};
+
+void read_hello_and_frames(ReaderArgs a, WaitingPlace place) {
+  const std::string who = a.peer.text();
+  const Log& log = a.settings.log;
+  const auto hello_time = std::min(a.settings.read_timeout, a.settings.hello_limit);
+  if (a.settings.read_timeout <= 0ns || hello_time <= 0ns || !a.stream.set_nodelay(true) ||
+      !a.stream.set_read_timeout(at_least_1ms(hello_time)) || !a.stream.set_write_timeout(5000ms)) {
+    close_stream(a.stream);
+    return;
+  }
+
+  // The hello.
+  DeadlineInput in(a.stream, Clock::now() + hello_time);
+  auto payload = frame::read(in, frame::hello_limit);
+  if (!payload) {
+    log.line(fmt::format("{}: no proper hello ({}), dropped", who, log_text(payload.error().message)));
+    close_stream(a.stream);
+    return;
+  }
+  auto hello = hello::parse_hello(*payload);
+  if (!hello) {
+    const HelloError& e = hello.error();
+    if (std::holds_alternative<HelloError::NotOurs>(e.value)) {
+      log.line(fmt::format("{}: not a Tavrosel client, dropped", who));
+    } else if (const auto* v = std::get_if<HelloError::OtherVersion>(&e.value)) {
+      log.line(fmt::format("{}: protocol version {}, refused", who, v->version));
+    } else if (const auto* u = std::get_if<HelloError::Unreadable>(&e.value)) {
+      log.line(fmt::format("{}: unreadable hello ({}), refused", who, log_text(u->message)));
+    }
+    if (auto answer = e.answer()) (void)a.stream.write_all(hello::reply_frame(*answer));
+    close_stream(a.stream);
+    return;
+  }
+  place.release();
+  auto second = a.stream.try_clone();
+  if (!second || !a.stream.set_read_timeout(at_least_1ms(a.settings.read_timeout))) {
+    close_stream(a.stream);
+    return;
+  }
+  auto [verdict_tx, verdict_rx] = bounded_channel<bool>(1);
+  if (!a.inbound.send(Inbound{Inbound::Hello{std::move(*hello), std::move(*second), a.id, a.peer, std::move(verdict_tx)}})) {
+    a.stream = TcpStream();
+    return;
+  }
+  // Nothing of what the peer sends is read, let alone checked, before the
+  // server has let the player in.
+  const std::optional<bool> admitted = verdict_rx.recv();
+  if (!admitted || !*admitted) {
+    // The writer thread still has the refusal to write; closing this
+    // handle alone leaves the connection to it.
+    a.stream = TcpStream();
+    return;
+  }
+
+  // The frames.
+  Bucket designs;
+  std::optional<std::pair<std::string, sim::Result<AcceptedDesign>>> last_boss;
+  std::string reason;
+  for (;;) {
+    auto frame_payload = frame::read(a.stream, frame::client_limit);
+    if (!frame_payload) {
+      reason = gone_reason(frame_payload.error());
+      break;
+    }
+    auto msg = frame::decode<ClientMsg>(*frame_payload);
+    if (!msg) {
+      reason = fmt::format("sent something unreadable ({})", msg.error());
+      break;
+    }
+    bool sent;
+    if (const auto* d = msg->get<ClientMsg::SubmitDesign>()) {
+      sim::Result<AcceptedDesign> result = designs.take(5.0)
+                                               ? checked_design(d->json)
+                                               : sim::Result<AcceptedDesign>(std::unexpected(
+                                                     std::string("designs are coming too fast: wait a moment")));
+      sent = a.inbound.send(Inbound{Inbound::Design{std::move(result), a.id}}).has_value();
+    } else {
+      std::optional<sim::Result<AcceptedDesign>> boss;
+      if (const auto* s = msg->get<ClientMsg::SetSettings>(); s && s->settings.boss_design) {
+        const std::string& text = *s->settings.boss_design;
+        if (text.size() > lobby::max_boss_design_bytes) {
+          // The lobby refuses it by its size; nothing to check.
+        } else if (last_boss && last_boss->first == text) {
+          boss = last_boss->second;
+        } else if (designs.take(5.0)) {
+          boss = checked_design(text);
+          last_boss.emplace(text, *boss);
+        } else {
+          boss = sim::Result<AcceptedDesign>(std::unexpected(std::string("designs are coming too fast: wait a moment")));
+        }
+      }
+      sent = a.inbound.send(Inbound{Inbound::Message{std::move(*msg), a.id, std::move(boss)}}).has_value();
+    }
+    if (!sent) {
+      a.stream = TcpStream();
+      return;
+    }
+  }
+  (void)a.inbound.send(Inbound{Inbound::Gone{std::move(reason), a.id}});
+  a.stream = TcpStream();
+}
+
+void accept_loop(TcpListener listener, Sender<Inbound> inbound, std::shared_ptr<std::atomic<bool>> stop,
+                 AcceptSettings settings) {
+  auto waiting = std::make_shared<Waiting>();
+  std::uint64_t next_id = 1;
+  while (!stop->load()) {
+    auto accepted = listener.accept();
+    if (!accepted) {
+      if (accepted.error().kind == IoKind::WouldBlock) {
+        std::this_thread::sleep_for(15ms);
+      } else {
+        settings.log.line(fmt::format("accept failed: {}", accepted.error().message));
+        std::this_thread::sleep_for(100ms);
+      }
+      continue;
+    }
+    auto& [stream, peer] = *accepted;
+    const std::string bucket = report_upload::Peer::of(peer).bucket;
+    bool too_many = false, too_many_here = false;
+    {
+      std::lock_guard lock(waiting->mutex);
+      too_many = waiting->count >= settings.max_waiting;
+      too_many_here = !too_many && waiting->by_address[bucket] >= settings.max_waiting_per_address;
+      if (!too_many && !too_many_here) {
+        ++waiting->count;
+        ++waiting->by_address[bucket];
+      } else if (waiting->by_address[bucket] == 0) {
+        waiting->by_address.erase(bucket);
+      }
+    }
+    if (too_many || too_many_here) {
+      settings.log.line(too_many ? fmt::format("{}: too many connections waiting, refused", peer.text())
+                                 : fmt::format("{}: too many connections waiting from this address, refused", peer.text()));
+      close_stream(stream);
+      continue;
+    }
+    WaitingPlace place(waiting, bucket);
+    const std::uint64_t id = next_id++;
+    ReaderArgs args{std::move(stream), peer, inbound, id, settings};
+    try {
+      NamedThread t = spawn(fmt::format("tavrosel-read-{}", id),
+                            [args = std::make_shared<ReaderArgs>(std::move(args)),
+                             place = std::make_shared<WaitingPlace>(std::move(place))]() mutable {
+                              read_hello_and_frames(std::move(*args), std::move(*place));
+                            });
+      t.detach();
+    } catch (const std::system_error&) {
+      fmt::print(stderr, "{}: could not start a thread for this connection\n", peer.text());
+      // The reader's arguments, socket and place went with the failed start.
+    }
+  }
+}
+
+}  // namespace
+
+std::string log_text(std::string_view text) {
+  static constexpr std::size_t most = 100;
+  std::string out;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (chars == most) {
+      out += "\u2026";
+      break;
+    }
+    const auto cp = sim::utf8::next_code_point(text, i);
+    if (!cp) {
+      out += "\uFFFD";
+      ++i;
+    } else {
+      const char32_t c = cp->first;
+      if (c == '\n') out += "\\n";
+      else if (c == '\r') out += "\\r";
+      else if (c == '\t') out += "\\t";
+      else if (c == '\\') out += "\\\\";
+      else if (sim::utf8::is_control(c) || c == 0x2028 || c == 0x2029) out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+      else out.append(text.substr(i, cp->second));
+      i += cp->second;
+    }
+    ++chars;
+  }
+  return out;
+}
+
+sim::Result<AcceptedDesign> checked_design(std::string_view text) {
+  CheckGate& gate = check_gate();
+  {
+    std::unique_lock lock(gate.mutex);
+    gate.freed.wait(lock, [&] { return gate.running < max_design_checks; });
+    ++gate.running;
+  }
+  struct Leave {
+    CheckGate& gate;
+    ~Leave() {
+      {
+        std::lock_guard lock(gate.mutex);
+        --gate.running;
+      }
+      gate.freed.notify_one();
+    }
+  } leave{gate};
+  try {
+    return check_design(text);
+  } catch (const std::exception&) {
+    return std::unexpected(std::string("the design could not be checked (the simulation failed on it)"));
+  }
+}
+
+IoResult<NamedThread> start_accept(TcpListener listener, Sender<Inbound> inbound,
+                                   std::shared_ptr<std::atomic<bool>> stop, AcceptSettings settings) {
+  try {
+    return spawn("tavrosel-accept", [listener = std::make_shared<TcpListener>(std::move(listener)),
+                                     inbound = std::move(inbound), stop = std::move(stop),
+                                     settings = std::move(settings)]() mutable {
+      accept_loop(std::move(*listener), std::move(inbound), std::move(stop), std::move(settings));
+    });
+  } catch (const std::system_error& e) {
+    return std::unexpected(IoError{IoKind::Other, e.what()});
+  }
+}
+
+bool start_writer(std::uint64_t id, TcpStream stream, Receiver<Frame> queue,
+                  std::shared_ptr<std::atomic<std::uint64_t>> queued_bytes) {
+  try {
+    NamedThread t = spawn(fmt::format("tavrosel-write-{}", id),
+                          [stream = std::make_shared<TcpStream>(std::move(stream)),
+                           queue = std::make_shared<Receiver<Frame>>(std::move(queue)), queued_bytes]() {
+                            (void)stream->set_write_timeout(10000ms);
+                            while (std::optional<Frame> f = queue->recv()) {
+                              const bool ok = stream->write_all(**f).has_value();
+                              const std::uint64_t n = (*f)->size();
+                              std::uint64_t now = queued_bytes->load();
+                              while (!queued_bytes->compare_exchange_weak(now, now > n ? now - n : 0)) {
+                              }
+                              if (!ok) break;
+                            }
+                            close_stream(*stream);
+                          });
+    t.detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+}  // namespace net::server
