@@ -23,8 +23,6 @@ using server::log_text;
 
 inline constexpr std::size_t queue_frames = 600;
 
-Frame frame_of(Bytes bytes) { return std::make_shared<const Bytes>(std::move(bytes)); }
-
 // Equal texts whatever the position of the first difference: the time taken
 // tells a peer nothing about how much of its guess was right.
 bool same_secret(std::string_view a, std::string_view b) {

@@ -18,8 +18,6 @@ using namespace std::chrono_literals;
 
 inline constexpr std::uint64_t max_queued_bytes = 16777216;
 
-Frame frame_of(Bytes bytes) { return std::make_shared<const Bytes>(std::move(bytes)); }
-
 }  // namespace
 
 void Server::run(Server s, Receiver<Inbound> inbound, std::shared_ptr<std::atomic<bool>> stop) {

@@ -73,6 +73,7 @@ struct ServerConfig {
 
 // A frame as queued: encoded once, shared by every queue it went into.
 using Frame = std::shared_ptr<const Bytes>;
+inline Frame frame_of(Bytes bytes) { return std::make_shared<const Bytes>(std::move(bytes)); }
 using RecordingAnswer = std::optional<std::pair<std::filesystem::path, std::uint64_t>>;
 
 // What reaches the server thread. Every item from a connection carries the
