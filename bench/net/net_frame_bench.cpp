@@ -121,8 +121,8 @@ void BM_DiffUnits(benchmark::State& state) {
 }
 BENCHMARK(BM_DiffUnits);
 
-// A shot of 20,000 segments and 3,000 events cut to its wire form.
-void BM_CutLongShot(benchmark::State& state) {
+// A shot result of 20,000 segments, 3,000 events and 400 holes on 12 targets.
+sim::ShotResult long_shot_result() {
   sim::SplitMix64 rng{5};
   sim::ShotResult r;
   r.segments.resize(20000);
@@ -139,6 +139,12 @@ void BM_CutLongShot(benchmark::State& state) {
   for (auto& e : r.events) e.target = rng.next() % 12;
   r.holes.resize(400);
   for (auto& h : r.holes) h.target = rng.next() % 12;
+  return r;
+}
+
+// A shot of 20,000 segments and 3,000 events cut to its wire form.
+void BM_CutLongShot(benchmark::State& state) {
+  const sim::ShotResult r = long_shot_result();
   sim::ShotResult copy;
   for (auto _ : state) {
     state.PauseTiming();
@@ -192,28 +198,14 @@ BENCHMARK(BM_EncoderDelta28Units4Changed);
 // The whole wire form of a shot of 20,000 segments, 3,000 events and 400
 // holes on 12 targets: the cut result and the units and owners beside it.
 void BM_WireShot20000Segments(benchmark::State& state) {
-  sim::SplitMix64 rng{5};
   sim::Shot shot;
   shot.shell_name = "AP 75 mm";
-  sim::ShotResult& r = shot.result;
-  r.segments.resize(20000);
-  for (auto& s : r.segments) {
-    s.a = {rng.unit() * 100, rng.unit() * 100};
-    s.b = {rng.unit() * 100, rng.unit() * 100};
-    s.t0 = rng.unit();
-    s.t1 = rng.unit();
-    s.speed0 = rng.unit() * 1000;
-    s.speed1 = rng.unit() * 1000;
-    s.mass = rng.unit() * 0.01;
-  }
-  r.events.resize(3000);
-  for (auto& e : r.events) e.target = rng.next() % 12;
-  r.holes.resize(400);
-  for (auto& h : r.holes) h.target = rng.next() % 12;
+  shot.result = long_shot_result();
   shot.owners.resize(12);
   shot.poses.resize(12);
   shot.unit_poses.resize(28);
   shot.segment_units.resize(20000);
+  sim::SplitMix64 rng{6};
   for (auto& u : shot.segment_units) u = rng.next() % 28;
   shot.event_units.resize(3000);
   std::size_t kept = 0;

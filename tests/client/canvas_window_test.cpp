@@ -59,19 +59,7 @@ struct Window {
   }
   app::TavroselApp& a() { return *frames.app; }
 
-  void run(std::string_view text) {
-    const auto script = workplace::parse_script(text);
-    ASSERT_TRUE(script.has_value()) << script.error();
-    for (const auto& pass : script->passes) {
-      std::vector<InputEvent> events;
-      for (const workplace::ScriptEvent& e : pass) {
-        if (const auto* t = std::get_if<workplace::ToolChoice>(&e)) a().pick_tool(t->tool);
-        else if (std::holds_alternative<workplace::PlaceRequest>(e)) a().tools.placing_store = StoreKind::Tank;
-        else if (const auto in = workplace::as_input(e, a().view)) events.push_back(*in);
-      }
-      frames.frame(events);
-    }
-  }
+  void run(std::string_view text) { frames.run(text); }
   // A few frames in the window, the pointer parked over the top bar, and
   // the last one's picture.
   picture::Picture picture() {

@@ -11,6 +11,7 @@
 
 #include "client/app/app.hpp"
 #include "client/shell.hpp"
+#include "client/workplace/script.hpp"
 
 namespace app_test {
 
@@ -64,6 +65,29 @@ struct AppFrames {
     frame({client::ModifiersEvent{mods}, press(key, mods, physical), release(key, mods, physical),
            client::ModifiersEvent{mods}});
     frame({client::ModifiersEvent{{}}});
+  }
+  // Each pass of an event script as one frame; world points go through the
+  // view the frame before left.
+  void run(std::string_view text) {
+    namespace workplace = client::workplace;
+    const auto script = workplace::parse_script(text);
+    ASSERT_TRUE(script.has_value()) << script.error();
+    for (const auto& pass : script->passes) {
+      std::vector<client::InputEvent> events;
+      for (const workplace::ScriptEvent& e : pass) {
+        if (const auto* t = std::get_if<workplace::ToolChoice>(&e)) {
+          app->pick_tool(t->tool);
+        } else if (const auto* p = std::get_if<workplace::PlaceRequest>(&e)) {
+          using W = workplace::PlaceRequest::What;
+          if (p->what == W::Engine) app->tools.placing_engine = true;
+          else if (p->what == W::Mount) app->tools.placing_mount = true;
+          else app->tools.placing_store = static_cast<client::StoreKind>(static_cast<std::uint8_t>(p->what));
+        } else if (const auto in = workplace::as_input(e, app->view)) {
+          events.push_back(*in);
+        }
+      }
+      frame(events);
+    }
   }
 };
 

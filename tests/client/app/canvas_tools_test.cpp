@@ -18,28 +18,6 @@ using sim::Vec2;
 namespace {
 
 struct Canvas : app_test::AppFrames {
-  // Each pass of the script as one frame; world points go through the view
-  // the frame before left.
-  void run(std::string_view text) {
-    const auto script = workplace::parse_script(text);
-    ASSERT_TRUE(script.has_value()) << script.error();
-    for (const auto& pass : script->passes) {
-      std::vector<InputEvent> events;
-      for (const workplace::ScriptEvent& e : pass) {
-        if (const auto* t = std::get_if<workplace::ToolChoice>(&e)) {
-          app->pick_tool(t->tool);
-        } else if (const auto* p = std::get_if<workplace::PlaceRequest>(&e)) {
-          using W = workplace::PlaceRequest::What;
-          if (p->what == W::Engine) app->tools.placing_engine = true;
-          else if (p->what == W::Mount) app->tools.placing_mount = true;
-          else app->tools.placing_store = static_cast<StoreKind>(static_cast<std::uint8_t>(p->what));
-        } else if (const auto in = workplace::as_input(e, app->view)) {
-          events.push_back(*in);
-        }
-      }
-      frame(events);
-    }
-  }
   EditorState& editor() { return app->editor; }
   std::size_t steps() { return app->editor.undo_stack.size(); }
   // Compiled follows the design: its counts are the design's.
