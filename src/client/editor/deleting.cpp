@@ -3,6 +3,7 @@
 
 #include "client/editor/crew.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/editor/scope_drawing.hpp"
 
 namespace client {
 
@@ -170,21 +171,6 @@ bool EditorState::delete_picked() {
 
 namespace {
 
-// The drawing of one scope of a design being changed.
-struct Owner {
-  std::vector<sim::StructLine>* lines = nullptr;
-  std::vector<sim::StructArc>* arcs = nullptr;
-  std::vector<sim::PaintMark>* paints = nullptr;
-  std::vector<sim::GunSlot>* guns = nullptr;
-};
-
-std::optional<Owner> owner_in(sim::Blueprint& d, Scope scope) {
-  if (scope.is_hull()) return Owner{&d.lines, &d.arcs, &d.paints, nullptr};
-  if (*scope.turret >= d.turrets.size()) return std::nullopt;
-  sim::Turret& t = d.turrets[*scope.turret];
-  return Owner{&t.lines, &t.arcs, &t.paints, &t.guns};
-}
-
 bool near(Vec2 a, Vec2 b) { return sim::geom::length(a - b) <= 1e-4; }
 
 Vec2 arc_end(const sim::StructArc& a, bool start) {
@@ -207,7 +193,7 @@ bool EditorState::delete_selection() {
   const auto plan = selection_plan();
   if (!plan) return false;
   sim::Blueprint copy = design;
-  const auto owner = owner_in(copy, scope);
+  const auto owner = drawing_in(copy, scope);
   if (!owner) return false;
   const std::vector<sim::StructLine>& lines = *owner->lines;
   const std::vector<sim::StructArc>& arcs = *owner->arcs;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "client/editor/editor_state.hpp"
+#include "client/editor/scope_drawing.hpp"
 #include "sim/core/maths.hpp"
 
 namespace client {
@@ -93,21 +94,7 @@ std::vector<sim::PaintMark> dedupe_marks(std::span<const sim::PaintMark> marks, 
 
 namespace {
 
-// The drawing of the scope in a design being edited; none for a turret it does not hold.
-struct Owner {
-  std::vector<StructLine>* lines = nullptr;
-  std::vector<StructArc>* arcs = nullptr;
-  std::vector<sim::PaintMark>* paints = nullptr;
-};
-
-std::optional<Owner> owner_in(sim::Blueprint& d, Scope scope) {
-  if (scope.is_hull()) return Owner{&d.lines, &d.arcs, &d.paints};
-  if (*scope.turret >= d.turrets.size()) return std::nullopt;
-  sim::Turret& t = d.turrets[*scope.turret];
-  return Owner{&t.lines, &t.arcs, &t.paints};
-}
-
-Vec2 mirrored(Vec2 p) { return {p.x, -p.y}; }
+using client::mirrored;
 
 StructArc mirrored(const StructArc& a) { return {mirrored(a.center), a.radius, -(a.start + a.sweep), a.sweep, a.id}; }
 
@@ -135,7 +122,7 @@ bool same_arc(const StructArc& a, const StructArc& b) {
 
 bool EditorState::add_line(Vec2 a, Vec2 b) {
   sim::Blueprint copy = design;
-  const auto owner = owner_in(copy, scope);
+  const auto owner = drawing_in(copy, scope);
   if (!owner) return false;
   std::vector<std::pair<Vec2, Vec2>> wanted{{a, b}};
   if (symmetry) wanted.push_back({mirrored(a), mirrored(b)});
@@ -152,7 +139,7 @@ bool EditorState::add_line(Vec2 a, Vec2 b) {
 
 bool EditorState::add_arc(const StructArc& arc) {
   sim::Blueprint copy = design;
-  const auto owner = owner_in(copy, scope);
+  const auto owner = drawing_in(copy, scope);
   if (!owner) return false;
   std::vector<StructArc> wanted{arc};
   if (symmetry) wanted.push_back(mirrored(arc));
@@ -195,7 +182,7 @@ bool EditorState::paint(Vec2 point, sim::MaterialId material) {
     if (fm != 0 && fm != shape.arrangement.locate(p)) targets.push_back(m);
   }
   sim::Blueprint copy = design;
-  const auto owner = owner_in(copy, scope);
+  const auto owner = drawing_in(copy, scope);
   if (!owner) return false;
   bool changed = false;
   for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -218,7 +205,7 @@ bool EditorState::erase_near(Vec2 point, double radius) {
   if (symmetry)
     if (const auto twin = mirror_of_pick(*hit)) gone.push_back(*twin);
   sim::Blueprint copy = design;
-  const auto owner = owner_in(copy, scope);
+  const auto owner = drawing_in(copy, scope);
   if (!owner) return false;
   std::vector<std::size_t> lines, arcs;
   for (const LineOrArc& g : gone) (g.kind == LineOrArc::Kind::Line ? lines : arcs).push_back(g.index);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/editor/editor_state.hpp"
+#include "client/editor/scope_drawing.hpp"
 #include "sim/core/maths.hpp"
 
 namespace client {
@@ -34,7 +35,6 @@ std::optional<Vec2> in_own_frame(const sim::Blueprint& d, const Picked& p, Vec2 
 
 double round_to(double v, double step) { return std::round(v / step) * step; }
 
-Vec2 mirrored(Vec2 p) { return {p.x, -p.y}; }
 
 }  // namespace
 

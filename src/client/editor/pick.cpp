@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/editor/carried.hpp"
+#include "client/editor/scope_drawing.hpp"
 #include "sim/core/maths.hpp"
 
 namespace client {
@@ -173,29 +174,17 @@ std::optional<Picked> EditorState::pick(Vec2 point, double radius) const {
   return std::nullopt;
 }
 
-namespace {
-
-struct ScopeDrawing {
-  std::span<const sim::StructLine> lines;
-  std::span<const sim::StructArc> arcs;
-};
-
-ScopeDrawing drawing_of(const sim::Blueprint& d, Scope scope) {
-  if (scope.is_hull()) return {d.lines, d.arcs};
-  if (*scope.turret < d.turrets.size()) return {d.turrets[*scope.turret].lines, d.turrets[*scope.turret].arcs};
-  return {};
-}
-
-}  // namespace
-
 std::optional<LineOrArc> EditorState::pick_near(Vec2 point, double radius) const {
   const Vec2 q = to_scope(point);
-  const ScopeDrawing s = drawing_of(design, scope);
+  const auto drawing = drawing_in(design, scope);
+  if (!drawing) return std::nullopt;
+  const std::vector<sim::StructLine>& lines = *drawing->lines;
+  const std::vector<sim::StructArc>& arcs = *drawing->arcs;
   Nearest<LineOrArc> near;
-  for (std::size_t i = 0; i < s.lines.size(); ++i)
-    near.offer({LineOrArc::Kind::Line, i}, sim::geom::point_segment_distance(q, s.lines[i].a, s.lines[i].b), radius);
-  for (std::size_t i = 0; i < s.arcs.size(); ++i)
-    near.offer({LineOrArc::Kind::Arc, i}, s.arcs[i].distance_to(q), radius);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    near.offer({LineOrArc::Kind::Line, i}, sim::geom::point_segment_distance(q, lines[i].a, lines[i].b), radius);
+  for (std::size_t i = 0; i < arcs.size(); ++i)
+    near.offer({LineOrArc::Kind::Arc, i}, arcs[i].distance_to(q), radius);
   return near.best;
 }
 
@@ -208,7 +197,6 @@ std::optional<std::pair<FittingKind, std::size_t>> EditorState::pick_part(Vec2 p
 
 namespace {
 
-Vec2 mirrored(Vec2 p) { return {p.x, -p.y}; }
 
 bool same_point(Vec2 a, Vec2 b) { return quantise(a) == quantise(b); }
 
@@ -222,24 +210,27 @@ bool same_angle(double a, double b) {
 }  // namespace
 
 std::optional<LineOrArc> EditorState::mirror_of_pick(LineOrArc picked) const {
-  const ScopeDrawing s = drawing_of(design, scope);
+  const auto drawing = drawing_in(design, scope);
+  if (!drawing) return std::nullopt;
+  const std::vector<sim::StructLine>& lines = *drawing->lines;
+  const std::vector<sim::StructArc>& arcs = *drawing->arcs;
   if (picked.kind == LineOrArc::Kind::Line) {
-    if (picked.index >= s.lines.size()) return std::nullopt;
-    const Vec2 a = mirrored(s.lines[picked.index].a), b = mirrored(s.lines[picked.index].b);
-    for (std::size_t i = 0; i < s.lines.size(); ++i) {
+    if (picked.index >= lines.size()) return std::nullopt;
+    const Vec2 a = mirrored(lines[picked.index].a), b = mirrored(lines[picked.index].b);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
       if (i == picked.index) continue;
-      const sim::StructLine& l = s.lines[i];
+      const sim::StructLine& l = lines[i];
       if ((same_point(l.a, a) && same_point(l.b, b)) || (same_point(l.a, b) && same_point(l.b, a)))
         return LineOrArc{LineOrArc::Kind::Line, i};
     }
     return std::nullopt;
   }
-  if (picked.index >= s.arcs.size()) return std::nullopt;
-  const sim::StructArc& p = s.arcs[picked.index];
+  if (picked.index >= arcs.size()) return std::nullopt;
+  const sim::StructArc& p = arcs[picked.index];
   const bool full = p.sweep >= full_turn;
-  for (std::size_t i = 0; i < s.arcs.size(); ++i) {
+  for (std::size_t i = 0; i < arcs.size(); ++i) {
     if (i == picked.index) continue;
-    const sim::StructArc& c = s.arcs[i];
+    const sim::StructArc& c = arcs[i];
     if (!same_point(c.center, mirrored(p.center)) || quantise(c.radius) != quantise(p.radius)) continue;
     const bool c_full = c.sweep >= full_turn;
     // The twin starts where the picked arc ends, mirrored: at -(start + sweep).

@@ -5,6 +5,7 @@
 #include "client/editor/automation.hpp"
 #include "client/editor/carried.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/editor/scope_drawing.hpp"
 #include "client/editor/stores.hpp"
 
 namespace client {
@@ -94,7 +95,6 @@ std::optional<std::pair<Picked, PartKind>> EditorState::sizable() const {
 
 namespace {
 
-Vec2 mirrored(Vec2 p) { return {p.x, -p.y}; }
 bool close(Vec2 a, Vec2 b, double tolerance) { return sim::geom::length(a - b) < tolerance; }
 bool whole_turn(double a, double b) { return std::fabs(wrap_angle(a + b)) < 1e-6; }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "client/editor/editor_state.hpp"
+#include "client/editor/scope_drawing.hpp"
 #include "sim/design/design.hpp"
 
 namespace client {
@@ -263,20 +265,6 @@ namespace client {
 
 namespace {
 
-struct Drawing {
-  const std::vector<sim::StructLine>* lines = nullptr;
-  const std::vector<sim::StructArc>* arcs = nullptr;
-  const std::vector<sim::GunSlot>* guns = nullptr;
-};
-
-// The scope's drawing; none for a turret the design does not hold.
-std::optional<Drawing> drawing_in(const sim::Blueprint& d, Scope scope) {
-  if (scope.is_hull()) return Drawing{&d.lines, &d.arcs, nullptr};
-  if (*scope.turret >= d.turrets.size()) return std::nullopt;
-  const sim::Turret& t = d.turrets[*scope.turret];
-  return Drawing{&t.lines, &t.arcs, &t.guns};
-}
-
 bool within(Vec2 a, Vec2 b, double d) { return sim::geom::length(a - b) <= d; }
 
 void add_unless_near(std::vector<Vec2>& out, Vec2 p) {
@@ -286,7 +274,7 @@ void add_unless_near(std::vector<Vec2>& out, Vec2 p) {
 }
 
 // Entries of the design's list behind a selected part (a gun: of the turret's guns).
-std::size_t list_size(const sim::Blueprint& d, const std::optional<Drawing>& drawing, SelPart::Kind kind) {
+std::size_t list_size(const sim::Blueprint& d, const std::optional<ScopeDrawing<const sim::Blueprint>>& drawing, SelPart::Kind kind) {
   switch (kind) {
     case SelPart::Kind::Engine: return d.engines.size();
     case SelPart::Kind::Track: return d.tracks.size();
@@ -317,7 +305,7 @@ double norm(double x) {
 bool EditorState::selection_live() const { return !selection.empty() && selection.scope == scope; }
 
 void EditorState::fix_armour_selection() {
-  const auto drawing = drawing_in(design, selection.scope);
+  const auto drawing = drawing_in(std::as_const(design), selection.scope);
   if (!drawing) {
     selection = Selection{scope, {}, {}, {}, {}};
     return;

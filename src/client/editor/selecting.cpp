@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
+#include "client/editor/scope_drawing.hpp"
 #include "sim/design/design.hpp"
 
 namespace client {
@@ -21,19 +22,6 @@ bool is_full(const sim::StructArc& a) { return a.sweep >= two_pi - 1e-9; }
 Vec2 arc_start(const sim::StructArc& a) { return a.center + Vec2::from_angle(a.start) * a.radius; }
 Vec2 arc_end(const sim::StructArc& a) {
   return a.center + Vec2::from_angle(a.start + std::min(a.sweep, two_pi)) * a.radius;
-}
-
-struct Drawing {
-  const std::vector<sim::StructLine>* lines = nullptr;
-  const std::vector<sim::StructArc>* arcs = nullptr;
-  const std::vector<sim::GunSlot>* guns = nullptr;
-};
-
-std::optional<Drawing> drawing_of(const sim::Blueprint& d, Scope scope) {
-  if (scope.is_hull()) return Drawing{&d.lines, &d.arcs, nullptr};
-  if (*scope.turret >= d.turrets.size()) return std::nullopt;
-  const sim::Turret& t = d.turrets[*scope.turret];
-  return Drawing{&t.lines, &t.arcs, &t.guns};
 }
 
 bool near_any(std::span<const Vec2> points, Vec2 p) {
@@ -106,7 +94,7 @@ std::size_t count_of(const sim::Blueprint& d, PartKind k) {
 
 void EditorState::set_selection(Selection next) {
   next.scope = scope;
-  if (const auto drawing = drawing_of(design, scope)) {
+  if (const auto drawing = drawing_in(design, scope)) {
     std::vector<Vec2> ends;
     for (const std::size_t i : next.lines)
       if (i < drawing->lines->size()) {
@@ -172,7 +160,7 @@ std::optional<std::string> EditorState::selection_summary() const {
 
 std::size_t EditorState::select_all() {
   Selection next{scope, {}, {}, {}, {}};
-  const auto drawing = drawing_of(design, scope);
+  const auto drawing = drawing_in(design, scope);
   if (!drawing) return 0;
   for (std::size_t i = 0; i < drawing->lines->size(); ++i) next.lines.push_back(i);
   for (std::size_t i = 0; i < drawing->arcs->size(); ++i) next.arcs.push_back(i);
@@ -188,7 +176,7 @@ std::size_t EditorState::select_all() {
 }
 
 std::optional<ArmourPick> EditorState::pick_armour(Vec2 point, double radius) const {
-  const auto drawing = drawing_of(design, scope);
+  const auto drawing = drawing_in(design, scope);
   if (!drawing) return std::nullopt;
   const Vec2 q = to_scope(point);
   std::optional<Vec2> best;
@@ -285,7 +273,7 @@ std::size_t EditorState::select_in_rect(Vec2 c1, Vec2 c2, bool extend) {
   const double x0 = std::min(c1.x, c2.x), x1 = std::max(c1.x, c2.x);
   const double y0 = std::min(c1.y, c2.y), y1 = std::max(c1.y, c2.y);
   const auto inside = [&](Vec2 p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; };
-  const auto drawing = drawing_of(design, scope);
+  const auto drawing = drawing_in(design, scope);
   if (!drawing) return 0;
   Selection base{scope, {}, {}, {}, {}};
   if (extend) {
