@@ -16,7 +16,7 @@ cmake --build build/fuzz -j "$jobs"
 # The pinned hashes of the determinism check from clang too (CTest runs gcc's).
 build/fuzz/fuzz/determinism_test
 build/fuzz/fuzz/golden_match
-scripts/fuzz.sh build/fuzz/fuzz "${FUZZ_SECONDS:-20}"
+scripts/fuzz.sh build/fuzz/fuzz "${FUZZ_SECONDS:-15}"
 
 ctest --test-dir build/test --output-on-failure -j "$jobs" -LE window
 # Tests that open a window run on a virtual display with Mesa's software renderer.

@@ -19,6 +19,7 @@
 
 #include "client/editor/picked.hpp"
 #include "client/editor/scope.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {
@@ -28,7 +29,7 @@ struct Blueprint;
 namespace client {
 
 inline constexpr double pi = 3.141592653589793;
-inline constexpr double two_pi = 6.283185307179586;
+using sim::two_pi;
 // An arc or arm sector this wide or wider is a whole turn.
 inline constexpr double full_turn = 6.283185306179586;
 // A part or point nearer the centre line than this lies on it.

@@ -15,13 +15,13 @@
 #include "sim/ai/gunnery.hpp"
 #include "sim/ai/primitives.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/world/world.hpp"
 
 namespace sim::ai {
 
 namespace {
 
-constexpr double two_pi = 2.0 * std::numbers::pi;
 constexpr double waypoint_reached = 3.0;  // m
 constexpr double avoid_within = 14.0;     // m ahead
 constexpr double too_close = 14.0;        // m: an engaged standing unit backs off from an aim point this near

@@ -11,13 +11,13 @@
 #include "sim/ai/turrets.hpp"
 #include "sim/ai/weak_spot.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/world/world.hpp"
 
 namespace sim::facing {
 
 namespace {
 
-constexpr double two_pi = 2.0 * std::numbers::pi;
 constexpr std::size_t threats_considered = 4;
 constexpr double gun_reach = 360.0;      // m: beyond it the unit's own guns do no good
 constexpr double horizon = 8.0;          // s a heading is scored over

@@ -5,6 +5,7 @@
 
 #include "sim/ai/nav_graph.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/vehicle/mount.hpp"
@@ -14,7 +15,6 @@ namespace sim::ai {
 
 namespace {
 
-constexpr double two_pi = 2.0 * std::numbers::pi;
 constexpr double arrived = 6.0;       // m: a target this near needs no route
 constexpr double replan_after = 3.0;  // s
 

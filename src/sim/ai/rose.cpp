@@ -7,13 +7,13 @@
 #include "sim/ai/primitives.hpp"
 #include "sim/ai/rose_cache.hpp"
 #include "sim/ai/spread.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/world/world.hpp"
 
 namespace sim::rose {
 
 namespace {
 
-constexpr double two_pi = 2.0 * std::numbers::pi;
 constexpr double fighting_calibre = 0.0195;  // m: smaller guns are no mount's fighting gun
 constexpr std::array<double, 3> bands = {60.0, 150.0, 350.0};
 constexpr int trial_steps = 240;

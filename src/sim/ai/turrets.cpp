@@ -12,6 +12,7 @@
 #include "sim/ai/primitives.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/world/world.hpp"
 
 namespace sim {
@@ -20,7 +21,6 @@ namespace turrets {
 
 namespace {
 
-constexpr double two_pi = 2.0 * std::numbers::pi;
 constexpr double laid_within = 0.12;  // rad: a mount this close to the bearing is laid at the unit
 constexpr double lesser_within = 45.0;  // m: lesser guns join in
 constexpr double keep_target = 0.8;     // an Easy gunner's present target counts this much of its distance

@@ -9,6 +9,7 @@
 #include "sim/core/format.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
@@ -16,7 +17,6 @@ namespace sim {
 namespace {
 
 using std::numbers::pi;
-constexpr double two_pi = 6.283185307179586;
 
 constexpr std::array<ArmRating, 4> arm_ratings{{
     // lift, hand speed, swing cap, pick, put, base mass, mass per metre, power, pedestal, toughness

@@ -21,7 +21,6 @@ namespace sim::automation {
 namespace {
 
 using std::numbers::pi;
-constexpr double two_pi = 6.283185307179586;
 // A loader takes a round from a stop this close without walking, m.
 constexpr double hand_reach = 0.6;
 

@@ -17,7 +17,6 @@ namespace automation {
 namespace {
 
 using std::numbers::pi;
-constexpr double two_pi = 6.283185307179586;
 // Outline samples lie at most this far apart when the nearest points fail.
 constexpr double sample_step = 0.05;
 

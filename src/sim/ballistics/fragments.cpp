@@ -8,12 +8,12 @@
 
 #include "sim/ballistics/sim.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/minmax.hpp"
 
 namespace sim {
 
 namespace {
 
-constexpr double two_pi = 6.283185307179586;
 constexpr double degree = 0.017453292519943295;
 
 // A fragment of the parent: a burst fragment or a casing piece.

@@ -1,4 +1,5 @@
 #include "sim/fittings/door.hpp"
+#include "sim/core/minmax.hpp"
 
 #include <cmath>
 
@@ -13,7 +14,6 @@ namespace sim {
 
 namespace {
 
-constexpr double two_pi = 6.283185307179586;
 constexpr double full_turn = 6.283185307178586;  // a sweep of 2π less 1e-12 is the whole disc
 constexpr double tick = 1.0 / 60.0;
 

@@ -21,7 +21,7 @@ constexpr double kmh30 = 8.333333333333334;
 constexpr double nearly_full = 0.999999999;
 
 
-struct Contact {
+struct WheelContact {
   Vec2 point;
   double k = 0.0;  // active stiffness; 0 once lifted off
   double load = 0.0;
@@ -35,19 +35,19 @@ std::vector<double> factors_of(std::span<const WheelState> wheels) {
 }
 
 // Shares the weight among springy contacts (see running_loads).
-void share(std::vector<Contact>& contacts, Vec2 c, double weight) {
+void share(std::vector<WheelContact>& contacts, Vec2 c, double weight) {
   const std::size_t n = contacts.size();
   const double equal = weight / static_cast<double>(n);
   const auto all_equal = [&] {
-    for (Contact& ct : contacts) ct.load = equal;
+    for (WheelContact& ct : contacts) ct.load = equal;
   };
   bool any = false;
-  for (const Contact& ct : contacts) any = any || ct.k > 0.0;
+  for (const WheelContact& ct : contacts) any = any || ct.k > 0.0;
   if (!any) return all_equal();
   // Each pass lifts one contact, so n passes end it.
   for (std::size_t pass = 0; pass <= n; ++pass) {
     double s0 = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, syy = 0.0, sxy = 0.0, r2 = 0.0;
-    for (const Contact& ct : contacts) {
+    for (const WheelContact& ct : contacts) {
       const double dx = ct.point.x - c.x;
       const double dy = ct.point.y - c.y;
       const double k = ct.k;
@@ -77,20 +77,20 @@ void share(std::vector<Contact>& contacts, Vec2 c, double weight) {
     }
     std::size_t lift = n;
     for (std::size_t i = 0; i < n; ++i) {
-      Contact& ct = contacts[i];
+      WheelContact& ct = contacts[i];
       const double dx = ct.point.x - c.x;
       const double dy = ct.point.y - c.y;
       ct.load = ct.k * ((dy * qy + p) + dx * qx);
       if (ct.k > 0.0 && ct.load < 0.0 && (lift == n || ct.load < contacts[lift].load)) lift = i;
     }
     if (lift == n) {
-      for (Contact& ct : contacts)
+      for (WheelContact& ct : contacts)
         if (ct.load < 0.0) ct.load = 0.0;
       return;
     }
     contacts[lift].k = 0.0;
     bool left = false;
-    for (const Contact& ct : contacts) left = left || ct.k > 0.0;
+    for (const WheelContact& ct : contacts) left = left || ct.k > 0.0;
     if (!left) {
       // Everything lifted: the weight sits on the contact nearest the centre.
       std::size_t nearest = 0;
@@ -102,7 +102,7 @@ void share(std::vector<Contact>& contacts, Vec2 c, double weight) {
           nearest = i;
         }
       }
-      for (Contact& ct : contacts) ct.load = 0.0;
+      for (WheelContact& ct : contacts) ct.load = 0.0;
       contacts[nearest].load = weight;
       return;
     }
@@ -132,7 +132,7 @@ RunningLoads running_loads(const Vehicle& vehicle, const MassRecord& mass, std::
     return out;
   }
 
-  std::vector<Contact> contacts;
+  std::vector<WheelContact> contacts;
   contacts.reserve(vehicle.tracks.size() * 5 + vehicle.wheels.size());
   const auto active = [](double k) { return std::isfinite(k) && k > 0.0 ? k : 0.0; };
   for (const Track& t : vehicle.tracks) {

@@ -19,7 +19,6 @@ namespace sim {
 
 namespace {
 
-constexpr double two_pi = 2.0 * std::numbers::pi;
 constexpr std::size_t ring_places = 24;
 constexpr double vehicle_gap = 1.5;     // m between two vehicles' reaches
 constexpr double no_threat = 1000000000.0;

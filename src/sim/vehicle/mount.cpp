@@ -13,7 +13,6 @@ namespace sim {
 namespace {
 
 using std::numbers::pi;
-constexpr double two_pi = 6.283185307179586;
 
 // lo and hi as given; a NaN value comes out as lo.
 double clamp_to(double v, double lo, double hi) { return geom::min_num(geom::max_num(v, lo), hi); }

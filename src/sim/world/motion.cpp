@@ -33,7 +33,7 @@ struct Sample {
 constexpr Sample track_samples[5] = {{0.0, 0.125}, {0.25, 0.25}, {0.5, 0.25}, {0.75, 0.25}, {1.0, 0.125}};
 constexpr Sample wheel_samples[1] = {{0.5, 1.0}};
 
-struct Contact {
+struct GroundContact {
   Vec2 a, b;          // ends relative to the centre of mass, hull frame
   Vec2 mid;
   Vec2 dir;           // rolling direction, unit or zero
@@ -61,8 +61,8 @@ struct Motion {
   double m = 0.0, inertia = 0.0;
 
   // Speed of the contact along its direction at its middle.
-  double along(const Contact& c) const { return (c.mid.x * w + vl) * c.dir.y + (vf - c.mid.y * w) * c.dir.x; }
-  void push(const Contact& c, double j) {
+  double along(const GroundContact& c) const { return (c.mid.x * w + vl) * c.dir.y + (vf - c.mid.y * w) * c.dir.x; }
+  void push(const GroundContact& c, double j) {
     vf += c.dir.x * j / m;
     vl += c.dir.y * j / m;
     w += c.arm * j / inertia;
@@ -82,10 +82,10 @@ double wheel_rolling(const Wheel& wheel, const WheelState& s, double load) {
 
 // The drive forces of one pass of the distribution with power p; gives the
 // regained power.
-double distribute(std::vector<double>& forces, const std::vector<Contact>& cs, const std::vector<double>& speeds,
+double distribute(std::vector<double>& forces, const std::vector<GroundContact>& cs, const std::vector<double>& speeds,
                   double p, double f_want, double m_want, double t, bool freewheel) {
   std::size_t nd = 0;
-  for (const Contact& c : cs) nd += c.driven;
+  for (const GroundContact& c : cs) nd += c.driven;
   const double n = static_cast<double>(nd > 0 ? nd : 1);
   struct Bounds {
     double lo = 0.0, hi = 0.0;
@@ -93,7 +93,7 @@ double distribute(std::vector<double>& forces, const std::vector<Contact>& cs, c
   std::vector<Bounds> bounds(cs.size());
   double arms = 0.0;
   for (std::size_t j = 0; j < cs.size(); ++j) {
-    const Contact& c = cs[j];
+    const GroundContact& c = cs[j];
     if (!c.driven) continue;
     const double s = speeds[j];
     double drive = min_num((p / n) / max_num(std::abs(s), 1.0), c.grip_drive * c.load) * c.efficiency;
@@ -244,13 +244,13 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(wheels[i].stiffness());
       loads = running::running_loads(v, mass, stiffness);
     }
-    std::vector<Contact> cs;
+    std::vector<GroundContact> cs;
     const std::size_t nt = std::min(v.tracks.size(), tracks.size());
     double total_area = 0.0;
     for (const Track& tr : v.tracks) total_area += max_num(tr.width, 0.0) * tr.length();
     for (std::size_t i = 0; i < nt; ++i) {
       const Track& tr = v.tracks[i];
-      Contact k;
+      GroundContact k;
       const Vec2 along = tr.b - tr.a;
       const double len = geom::length(along);
       k.dir = len < 1e-12 ? Vec2{} : along * (1.0 / len);
@@ -275,7 +275,7 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
     for (std::size_t i = 0; i < nw; ++i) {
       const Wheel& wheel = v.wheels[i];
       const WheelState& st = wheels[i];
-      Contact k;
+      GroundContact k;
       k.dir = Vec2::from_angle(wheel.angle + st.steer);
       k.place(wheel.pos - c, wheel.pos - c);
       k.samples = wheel_samples;
@@ -343,10 +343,10 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
 
     // 11. Rolling resistance and side grip, four sweeps.
     std::size_t ns = 0;
-    for (const Contact& k : cs) ns += k.samples.size();
+    for (const GroundContact& k : cs) ns += k.samples.size();
     const double nc = static_cast<double>(cs.size());
     for (int sweep = 0; sweep < 4; ++sweep) {
-      for (const Contact& k : cs) {
+      for (const GroundContact& k : cs) {
         const double along = mo.along(k);
         double r = k.rolling;
         if (k.speed_scale > 0.0) {

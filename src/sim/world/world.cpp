@@ -285,7 +285,7 @@ double arc_clamp(const Traverse& t, double d) {
   if (t.full_circle) return d;
   const double left = t.room_neg;
   const double right = t.room_pos;
-  const double two_pi = 2.0 * std::numbers::pi;
+
   if (d >= -left && d <= right) return d;
   if (d + two_pi >= -left && d + two_pi <= right) return d + two_pi;
   if (d - two_pi >= -left && d - two_pi <= right) return d - two_pi;

@@ -130,14 +130,5 @@ TEST(Sizing, WhatCanBeSizedAndTheHints) {
   EXPECT_EQ(end_name(2), "barrel length");
 }
 
-TEST(IssueKeys, NumbersAreMasked) {
-  sim::Issue i;
-  i.text = "rack 'r2' is 1.5 m long and 12,000 kg. Move it 3.";
-  EXPECT_EQ(IssueKey::of(i).text, "rack 'r#' is # m long and # kg. Move it #");
-  sim::Issue j = i;
-  j.text = "rack 'r7' is 2.25 m long and 9 kg. Move it 4.";
-  EXPECT_EQ(IssueKey::of(i), IssueKey::of(j));
-}
-
 }  // namespace
 }  // namespace client

@@ -42,6 +42,10 @@ TEST(IssueKeys, NumbersAreMasked) {
   EXPECT_EQ(key("holds 12,000 kg").text, "holds # kg");
   EXPECT_EQ(key("a reach of 1.2 m"), key("a reach of 1.4 m"));
   EXPECT_NE(key("a reach of 1.2 m"), IssueKey::of(sim::Issue{"a reach of 1.2 m", {}, std::nullopt, 4}));
+  EXPECT_EQ(key("rack 'r2' is 1.5 m long and 12,000 kg. Move it 3.").text,
+            "rack 'r#' is # m long and # kg. Move it #");
+  EXPECT_EQ(key("rack 'r2' is 1.5 m long and 12,000 kg. Move it 3."),
+            key("rack 'r7' is 2.25 m long and 9 kg. Move it 4."));
 }
 
 TEST(Formulas, ValuesAndRefusals) {

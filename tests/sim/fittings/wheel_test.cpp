@@ -10,7 +10,7 @@
 namespace sim {
 namespace {
 
-Wheel at(double x, double y, std::string name = {}) {
+Wheel wheel_at(double x, double y, std::string name = {}) {
   Wheel w;
   w.name = std::move(name);
   w.pos = {x, y};
@@ -21,7 +21,7 @@ Wheel at(double x, double y, std::string name = {}) {
 
 TEST(WheelValidate, FirstBrokenRule) {
   const auto with = [](auto change) {
-    Wheel w = at(0, 0);
+    Wheel w = wheel_at(0, 0);
     change(w);
     return w;
   };
@@ -48,7 +48,7 @@ TEST(WheelValidate, FirstBrokenRule) {
 }
 
 TEST(WheelOutline, SteeredWheelsSweepBothLocks) {
-  Wheel w = at(1.0, 0.5);
+  Wheel w = wheel_at(1.0, 0.5);
   EXPECT_EQ(w.swept_outlines().size(), 1u);
   w.steered = true;
   const auto swept = w.swept_outlines();
@@ -62,25 +62,25 @@ TEST(WheelOutline, SteeredWheelsSweepBothLocks) {
 }
 
 TEST(WheelLabels, SideAndPlaceFrontToRear) {
-  std::vector<Wheel> four{at(2, 1), at(-2, 1), at(2, -1), at(-2, -1), at(0, 0)};
+  std::vector<Wheel> four{wheel_at(2, 1), wheel_at(-2, 1), wheel_at(2, -1), wheel_at(-2, -1), wheel_at(0, 0)};
   EXPECT_EQ(wheels::wheel_labels(four), (std::vector<std::string>{"left front wheel", "left rear wheel",
                                                                    "right front wheel", "right rear wheel",
                                                                    "centre wheel"}));
-  std::vector<Wheel> row{at(0, 1), at(3, 1), at(-1.5, 1), at(1.5, 1)};
+  std::vector<Wheel> row{wheel_at(0, 1), wheel_at(3, 1), wheel_at(-1.5, 1), wheel_at(1.5, 1)};
   EXPECT_EQ(wheels::wheel_labels(row), (std::vector<std::string>{"left number 3 wheel", "left number 1 wheel",
                                                                   "left number 4 wheel", "left number 2 wheel"}));
-  std::vector<Wheel> three{at(1, 0.05), at(0, 0.0501), at(-1, -0.05), at(0, 0.0)};
+  std::vector<Wheel> three{wheel_at(1, 0.05), wheel_at(0, 0.0501), wheel_at(-1, -0.05), wheel_at(0, 0.0)};
   EXPECT_EQ(wheels::wheel_labels(three),
             (std::vector<std::string>{"centre front wheel", "left wheel", "centre rear wheel", "centre middle wheel"}));
   // A named wheel keeps its name and still takes its place in the ranking.
-  std::vector<Wheel> named{at(2, 1, "spare"), at(1, 1), at(1, 1)};
+  std::vector<Wheel> named{wheel_at(2, 1, "spare"), wheel_at(1, 1), wheel_at(1, 1)};
   EXPECT_EQ(wheels::wheel_labels(named),
             (std::vector<std::string>{"spare", "left middle wheel", "left rear wheel"}));
 }
 
 TEST(WheelPair, MirrorAcrossTheLongAxis) {
-  std::vector<Wheel> list{at(0, 0)};
-  Wheel w = at(1.2, 0.8);
+  std::vector<Wheel> list{wheel_at(0, 0)};
+  Wheel w = wheel_at(1.2, 0.8);
   w.angle = 0.1;
   EXPECT_EQ(wheels::add_wheel_pair(list, w), 1u);
   ASSERT_EQ(list.size(), 3u);
