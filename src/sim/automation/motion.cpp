@@ -163,8 +163,8 @@ void Unit::run_machinery(double power) {
   // 2. Arms, in index order.
   for (std::size_t a = 0; a < arms_n; ++a) {
     ArmState& arm = state.arms[a];
-    const LoaderArm& spec = vehicle.arms[a];
-    const ArmRating& rating = spec.rating();
+    const LoaderArm& fitted = vehicle.arms[a];
+    const ArmRating& rating = fitted.rating();
     const auto wait = [&arm] {
       arm.phase = ArmPhase::waiting;
       arm.busy = 0.0;
@@ -197,22 +197,22 @@ void Unit::run_machinery(double power) {
       continue;
     }
     const double held = load_mass(arm.holding);
-    double rate = geom::min_num(rating.hand_speed / geom::max_num(spec.reach, 0.1), rating.max_swing_rate);
+    double rate = geom::min_num(rating.hand_speed / geom::max_num(fitted.reach, 0.1), rating.max_swing_rate);
     if (arm.holding) rate /= 1.0 + 0.5 * geom::max_num(held, 0.0) / rating.lift_kg;
 
-    double swing = swing_to(spec, arm.angle, touch->bearing);
+    double swing = swing_to(fitted, arm.angle, touch->bearing);
     const bool swings = std::abs(swing) > swing_slack;
     const double folded =
         geom::max_num(geom::min_num(geom::min_num(rating.pedestal_half_width, arm.hand), touch->distance) - 0.002, 0.0);
     if (swings) {
       const auto meets = [&](double sweep) {
         for (const WallSegment& w : *walls)
-          if (door::segment_meets_pie(spec.pos, folded, arm.angle, sweep, w.first, w.second)) return true;
+          if (door::segment_meets_pie(fitted.pos, folded, arm.angle, sweep, w.first, w.second)) return true;
         return false;
       };
       if (meets(swing)) {
         const double other = swing - sign_of(swing) * 2.0 * std::numbers::pi;
-        if (!full_circle(spec) || meets(other)) {
+        if (!full_circle(fitted) || meets(other)) {
           wait();
           continue;
         }
@@ -222,13 +222,13 @@ void Unit::run_machinery(double power) {
 
     if (has_doors) {
       const auto dir = [](double angle) { return Vec2{maths::cos(angle), maths::sin(angle)}; };
-      std::vector<std::size_t> needed = vehicle.doors_across(spec.pos, spec.pos + dir(arm.angle) * arm.hand);
+      std::vector<std::size_t> needed = vehicle.doors_across(fitted.pos, fitted.pos + dir(arm.angle) * arm.hand);
       const auto add = [&needed](const std::vector<std::size_t>& more) {
         for (std::size_t d : more)
           if (std::find(needed.begin(), needed.end(), d) == needed.end()) needed.push_back(d);
       };
-      add(vehicle.doors_across(spec.pos, spec.pos + dir(touch->bearing) * touch->distance));
-      if (swings) add(vehicle.doors_in_pie(spec.pos, folded, arm.angle, swing));
+      add(vehicle.doors_across(fitted.pos, fitted.pos + dir(touch->bearing) * touch->distance));
+      if (swings) add(vehicle.doors_in_pie(fitted.pos, folded, arm.angle, swing));
       bool shut = false;
       for (std::size_t d : needed) {
         ask_door(*this, d, DoorUser{DoorUser::Arm{a}});

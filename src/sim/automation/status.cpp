@@ -46,16 +46,16 @@ std::string phase_text(const Vehicle& v, const ArmState& arm) {
 
 std::optional<ArmStatus> Unit::arm_status(std::size_t a) const {
   if (a >= vehicle.arms.size() || a >= automation.arms.size()) return std::nullopt;
-  const LoaderArm& spec = vehicle.arms[a];
+  const LoaderArm& fitted = vehicle.arms[a];
   const ArmState& arm = automation.arms[a];
   ArmStatus s;
   s.serving = arm.serving;
-  s.name = spec.name;
+  s.name = fitted.name;
   s.text = phase_text(vehicle, arm);
   s.holding = named(vehicle, arm.holding);
-  s.pos = spec.pos;
+  s.pos = fitted.pos;
   s.angle = arm.angle;
-  s.hand = spec.pos + Vec2{maths::cos(arm.angle), maths::sin(arm.angle)} * arm.hand;
+  s.hand = fitted.pos + Vec2{maths::cos(arm.angle), maths::sin(arm.angle)} * arm.hand;
   s.health = arm.part.health;
   s.broken = arm.part.broken;
   s.phase = arm.phase;
