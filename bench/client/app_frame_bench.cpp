@@ -9,7 +9,7 @@
 
 #include "bench/client/frame_bench.hpp"
 #include "client/app/app.hpp"
-#include "client/shell.hpp"
+#include "client/platform/shell.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "client/app/app.hpp"
-#include "client/shell.hpp"
+#include "client/platform/shell.hpp"
 #include "client/workplace/view.hpp"
 #include "sim/design/samples.hpp"
 

@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "bench/client/frame_bench.hpp"
-#include "client/controls.hpp"
-#include "client/painter.hpp"
-#include "client/shell.hpp"
+#include "client/platform/controls.hpp"
+#include "client/platform/painter.hpp"
+#include "client/platform/shell.hpp"
 #include "sim/core/maths.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "client/shell.hpp"
+#include "client/platform/shell.hpp"
 
 struct FrameFigures {
   double update_ms = 0, tess_ms = 0;

@@ -9,10 +9,10 @@
 
 #include "client/app/layout.hpp"
 #include "client/app/shortcut_keys.hpp"
-#include "client/keys.hpp"
-#include "client/options_ui.hpp"
-#include "client/perf.hpp"
-#include "client/settings_file.hpp"
+#include "client/platform/keys.hpp"
+#include "client/app/options_ui.hpp"
+#include "client/app/perf.hpp"
+#include "client/settings/settings_file.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::app {

@@ -9,7 +9,7 @@
 #include <imgui.h>
 
 #include "client/app/canvas_paint.hpp"
-#include "client/painter.hpp"
+#include "client/platform/painter.hpp"
 
 namespace client::app {
 

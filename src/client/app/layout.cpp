@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "client/multiplayer.hpp"
-#include "client/painter.hpp"
-#include "client/shell.hpp"
+#include "client/multiplayer/multiplayer.hpp"
+#include "client/platform/painter.hpp"
+#include "client/platform/shell.hpp"
 
 namespace client::app {
 

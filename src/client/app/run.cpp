@@ -6,9 +6,9 @@
 
 #include "client/app/app.hpp"
 #include "client/app/staging.hpp"
-#include "client/command_line.hpp"
-#include "client/frame_times.hpp"
-#include "client/glfw_shell.hpp"
+#include "client/app/command_line.hpp"
+#include "client/app/frame_times.hpp"
+#include "client/platform/glfw_shell.hpp"
 
 namespace client::app {
 

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "client/app/scene.hpp"
-#include "client/hud_layout.hpp"
-#include "client/picture.hpp"
+#include "client/hud/hud_layout.hpp"
+#include "client/platform/picture.hpp"
 
 namespace client::app {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "client/editor/scope.hpp"
-#include "client/input.hpp"
-#include "client/keys.hpp"
+#include "client/platform/input.hpp"
+#include "client/platform/keys.hpp"
 
 namespace client::app::shortcuts {
 

@@ -5,7 +5,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
-#include "client/painter.hpp"
+#include "client/platform/painter.hpp"
 
 namespace client::app {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "client/painter.hpp"
+#include "client/platform/painter.hpp"
 
 namespace client::app::summaries {
 

@@ -12,7 +12,7 @@
 #include <imgui.h>
 
 #include "client/editor/scope.hpp"
-#include "client/painter.hpp"
+#include "client/platform/painter.hpp"
 
 namespace client::app::tool_strip {
 

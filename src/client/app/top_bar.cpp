@@ -14,7 +14,7 @@
 #include "client/app/design_files.hpp"
 #include "client/app/summaries.hpp"
 #include "client/app/widgets.hpp"
-#include "client/journal.hpp"
+#include "client/editor/journal.hpp"
 #include "sim/roster/table.hpp"
 
 namespace client::app {

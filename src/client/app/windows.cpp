@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "client/multiplayer.hpp"
+#include "client/multiplayer/multiplayer.hpp"
 
 namespace client::app {
 namespace windows {

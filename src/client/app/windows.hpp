@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/window_layout.hpp"
+#include "client/settings/window_layout.hpp"
 
 namespace client {
 class Multiplayer;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "client/editor/sketching.hpp"
-#include "client/journal.hpp"
+#include "client/editor/journal.hpp"
 #include "sim/core/maths.hpp"
 
 namespace client {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "client/settings_file.hpp"
+#include "client/settings/settings_file.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/utf8.hpp"
 

@@ -17,9 +17,9 @@
 #include <variant>
 #include <vector>
 
-#include "client/hud_layout.hpp"
-#include "client/options_ui.hpp"
-#include "client/window_layout.hpp"
+#include "client/hud/hud_layout.hpp"
+#include "client/app/options_ui.hpp"
+#include "client/settings/window_layout.hpp"
 #include "net/protocol/settings.hpp"
 #include "sim/crew/priorities.hpp"
 #include "sim/core/describe.hpp"

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "client/editor/scope.hpp"
-#include "client/input.hpp"
+#include "client/platform/input.hpp"
 #include "sim/core/result.hpp"
 #include "sim/geom/geom.hpp"
 

@@ -22,7 +22,7 @@
 #include "client/editor/scope.hpp"
 #include "client/editor/select.hpp"
 #include "client/editor/stores.hpp"
-#include "client/input.hpp"
+#include "client/platform/input.hpp"
 #include "sim/core/function_ref.hpp"
 #include "sim/geom/geom.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/app/app.hpp"
-#include "client/shell.hpp"
+#include "client/platform/shell.hpp"
 #include "client/workplace/script.hpp"
 
 namespace app_test {

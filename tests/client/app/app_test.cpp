@@ -6,9 +6,9 @@
 
 #include <fstream>
 
-#include "client/journal.hpp"
-#include "client/perf.hpp"
-#include "client/settings_file.hpp"
+#include "client/editor/journal.hpp"
+#include "client/app/perf.hpp"
+#include "client/settings/settings_file.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
 using namespace client;

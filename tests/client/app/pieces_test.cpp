@@ -13,9 +13,9 @@
 #include "client/app/summaries.hpp"
 #include "client/app/tool_strip.hpp"
 #include "client/app/windows.hpp"
-#include "client/multiplayer.hpp"
-#include "client/perf.hpp"
-#include "client/settings_file.hpp"
+#include "client/multiplayer/multiplayer.hpp"
+#include "client/app/perf.hpp"
+#include "client/settings/settings_file.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 

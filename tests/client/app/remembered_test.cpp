@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "client/settings_file.hpp"
+#include "client/settings/settings_file.hpp"
 #include "sim/core/json.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 

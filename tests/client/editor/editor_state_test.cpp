@@ -8,7 +8,7 @@
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/sketching.hpp"
-#include "client/journal.hpp"
+#include "client/editor/journal.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 
 namespace client {

@@ -1,0 +1,245 @@
+#include "client/app/options_ui.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "client/range/hit_preview.hpp"
+#include "client/settings/remembered.hpp"
+#include "sim/core/utf8.hpp"
+
+namespace client {
+
+namespace hit_preview {
+thread_local options_ui::HitPreviewMode MODE = options_ui::HitPreviewMode::WhatWasHit;
+thread_local options_ui::Pace PACE = options_ui::Pace::Slow;
+}  // namespace hit_preview
+
+namespace options_ui {
+
+std::atomic<std::uint8_t> BOT_NAMES{static_cast<std::uint8_t>(BotNames::Always)};
+
+BotNames bot_names() {
+  const std::uint8_t v = BOT_NAMES.load(std::memory_order_acquire);
+  return v == 1 ? BotNames::MySide : v == 2 ? BotNames::Never : BotNames::Always;
+}
+
+void publish(const Options& options) {
+  keys::set_layout(options.layout);
+  BOT_NAMES.store(static_cast<std::uint8_t>(options.bot_names), std::memory_order_release);
+  perf::MODE = options.perf;
+  hit_preview::MODE = options.hit_preview;
+  hit_preview::PACE = options.hit_anim;
+}
+
+std::uint32_t core_count() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return std::clamp<std::uint32_t>(n == 0 ? 1u : n, 1u, 32u);
+}
+
+namespace {
+
+constexpr std::string_view reports_variable = "TAVROSEL_REPORTS_ADDR";
+constexpr std::uint16_t report_port = 7778;
+
+std::string with_port(std::string_view address) {
+  // A host alone, or an IPv6 address without brackets, gets the port.
+  const auto colon = address.rfind(':');
+  const bool has_port = colon != std::string_view::npos && address.find(':') == colon;
+  const bool bracketed = !address.empty() && address.front() == '[' && address.ends_with(']');
+  if (has_port && !bracketed) return std::string(address);
+  if (address.find(':') != std::string_view::npos && !bracketed && !address.starts_with('['))
+    return fmt::format("[{}]:{}", address, report_port);
+  return fmt::format("{}:{}", address, report_port);
+}
+
+std::optional<std::string_view> environment_receiver() {
+  const char* value = std::getenv(std::string(reports_variable).c_str());
+  if (!value) return std::nullopt;
+  const std::string_view trimmed = sim::utf8::trim(value);
+  if (trimmed.empty()) return std::nullopt;
+  return trimmed;
+}
+
+void weak(std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+}
+
+void tip(const char* text) {
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
+void heading(const char* text, bool space_before) {
+  if (space_before) ImGui::Dummy(ImVec2(0, 8));
+  ImGui::TextUnformatted(text);
+  ImGui::Separator();
+}
+
+// A drop-down over an enumeration of three, shown by its labels.
+template <class E>
+void choice(const char* id, E& value, const std::array<const char*, 3>& labels) {
+  const auto current = static_cast<std::size_t>(value);
+  if (ImGui::BeginCombo(id, labels[current < 3 ? current : 0])) {
+    for (std::size_t i = 0; i < labels.size(); ++i)
+      if (ImGui::Selectable(labels[i], i == current)) value = static_cast<E>(i);
+    ImGui::EndCombo();
+  }
+}
+
+void retention_field(remembered::ReplaySettings& replays) {
+  using remembered::Retention;
+  const Retention effective = replays.effective();
+  const auto* newest = std::get_if<remembered::retention::Newest>(&effective.value);
+  bool all = !newest;
+  int count = newest ? static_cast<int>(std::min<std::uint32_t>(newest->count, 10000)) : 50;
+  std::optional<Retention> chosen;
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Keep the newest");
+  ImGui::SameLine();
+  ImGui::BeginDisabled(all);
+  ImGui::SetNextItemWidth(80);
+  if (ImGui::DragInt("##retention", &count, 0.2f, 0, 10000)) chosen = Retention::newest(static_cast<std::uint32_t>(std::clamp(count, 0, 10000)));
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::TextUnformatted("automatic recordings");
+  ImGui::SameLine();
+  if (ImGui::Checkbox("all of them", &all))
+    chosen = all ? Retention::all() : Retention::newest(static_cast<std::uint32_t>(count));
+  tip("0 keeps none, except the replay a bug report copies into its folder");
+  // Only a change is stored: an older file's `keep` stays in effect until then.
+  if (chosen && !(*chosen == effective)) replays.retention = *chosen;
+}
+
+}  // namespace
+
+std::string report_receiver(std::string_view option) {
+  if (const auto env = environment_receiver()) return with_port(*env);
+  const std::string_view trimmed = sim::utf8::trim(option);
+  return with_port(trimmed.empty() ? remembered::default_address : trimmed);
+}
+
+void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
+  const ImGuiViewport& vp = *ImGui::GetMainViewport();
+  // The window scrolls within the content area less 90 points.
+  const float tallest = std::max(vp.WorkSize.y - 90.0f, 200.0f);
+  ImGui::SetNextWindowSize(ImVec2(420, tallest), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(300, 200), ImVec2(FLT_MAX, tallest));
+  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x * 0.5f, vp.WorkPos.y + vp.WorkSize.y * 0.5f),
+                          ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+  if (!ImGui::Begin("Options", &open, ImGuiWindowFlags_NoSavedSettings)) {
+    ImGui::End();
+    return;
+  }
+
+  heading("Keyboard", false);
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Layout");
+  ImGui::SameLine();
+  choice("##options_layout", o.layout, {"AZERTY (French)", "QWERTY (English)", "QWERTZ (German)"});
+  ImGui::Checkbox("Notice the keyboard by itself and switch", &o.detect_layout);
+  tip("The first time you press a letter key, the game sees which letter it prints and names keys to match");
+  const bool azerty = o.layout == keys::Layout::Azerty;
+  weak(fmt::format("Driving keys stay under the same fingers on every keyboard: here {}{}{}{} to drive, {} for the "
+                   "next shell. Shortcuts such as Ctrl+Z follow the letters printed on the keys.",
+                   azerty ? "Z" : "W", azerty ? "Q" : "A", "S", "D", azerty ? "A" : "Q"));
+
+  heading("View", true);
+  ImGui::TextUnformatted("The view leans toward the mouse");
+  int lean = static_cast<int>(std::lround(std::isfinite(o.camera_lean) ? o.camera_lean * 100.0 : 0.0));
+  if (ImGui::SliderInt("##options_lean", &lean, 0, 50, "%d %%")) o.camera_lean = lean / 100.0;
+  weak("0 % keeps your vehicle in the middle. Hold Shift to look further toward the mouse.");
+  ImGui::TextUnformatted("Show names over computer-driven vehicles");
+  choice("##options_bot_names", o.bot_names, {"always", "only on my side", "never"});
+  weak("Bots, raiders and targets. Players' names always show; a hidden name leaves a small mark in its side's "
+       "colour.");
+  ImGui::TextUnformatted("Performance read-out");
+  choice("##options_perf", o.perf, {"off", "frames per second", "detailed"});
+  weak("Bottom right: frames per second and the slowest frame of the last second; in battle what the simulation "
+       "costs, or the server's updates and the ping. Detailed adds the time each part of the picture takes.");
+  ImGui::TextUnformatted("Hit preview");
+  choice("##options_hit_preview", o.hit_preview, {"off", "what was hit", "full x-ray"});
+  weak("A small picture of the enemy your shell struck and what it did inside, for a few seconds. 'What was hit' "
+       "shows a player's vehicle from outside and only the parts and people the hit reached; bots, raiders and "
+       "targets are always shown in full x-ray.");
+  ImGui::TextUnformatted("Hit preview animation");
+  choice("##options_hit_anim", o.hit_anim, {"off", "slow", "slower"});
+  weak("The hit played back in slow motion: the shell coming in, going through the plates, bursting, the fragments "
+       "flying out. Click the picture to play it again. 'Off' shows the end result at once.");
+
+  heading("Benchmark", true);
+  {
+    const std::uint32_t cores = core_count();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Benchmark threads");
+    ImGui::SameLine();
+    bool all = o.bench_threads == 0;
+    if (ImGui::Checkbox(fmt::format("all ({})", cores).c_str(), &all)) o.bench_threads = all ? 0 : std::max(1u, cores / 2);
+    ImGui::SameLine();
+    int threads = static_cast<int>(all ? cores : std::min<std::uint32_t>(o.bench_threads, 32));
+    ImGui::BeginDisabled(all);
+    ImGui::SetNextItemWidth(60);
+    if (ImGui::DragInt("##options_threads", &threads, 0.1f, 1, 32))
+      o.bench_threads = static_cast<std::uint32_t>(std::clamp(threads, 1, 32));
+    ImGui::EndDisabled();
+    tip("How many processor cores a benchmark run uses");
+  }
+  ImGui::Checkbox("Run automatically in the background", &o.bench_auto);
+  tip("A couple of seconds after you stop changing the design, its quick benchmark runs by itself at idle priority, "
+      "then the full one; a change starts it again. Never during a match.");
+  weak("Benchmarks run in a process of their own at a low priority: the game keeps the processor first. The report "
+       "is the same whatever the number of threads.");
+
+  heading("Replays", true);
+  retention_field(replays);
+  weak("Every test drive, skirmish, career mission and game you host is recorded as it is played, so that a bug can "
+       "be shown again (Report bug, F8). Recordings you rename, keep (Replays screen) or that a bug report took are "
+       "never deleted.");
+
+  heading("Bug reports", true);
+  ImGui::TextUnformatted("Send them to the developer");
+  choice("##options_report_sending", o.report_sending, {"send automatically", "ask each time", "never send"});
+  switch (o.report_sending) {
+    case ReportSending::Auto:
+      weak("Each report (F8) is sent once saved, its box ticked; a crash report after the notice at the next start. "
+           "You can still untick the box.");
+      break;
+    case ReportSending::Ask:
+      weak("The Report bug dialog asks, its box \"Send to the developer\" ticked; untick it to keep a report here.");
+      break;
+    case ReportSending::Never:
+      weak("Nothing is sent: reports stay in bug-reports on this computer (zip a folder to send it by hand).");
+      break;
+  }
+  weak("A report contains your player name as in the replay, the designs, the screenshot, your description, a line "
+       "about your system (game version, operating system) and your settings.");
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Receiver");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(200);
+  const std::string hint = fmt::format("{}:{}", remembered::default_address, report_port);
+  ImGui::InputTextWithHint("##options_receiver", hint.c_str(), &o.report_address);
+  if (!o.report_address.empty()) {
+    ImGui::SameLine();
+    if (ImGui::SmallButton("Developer's")) o.report_address.clear();
+    tip("Back to the developer's server");
+  }
+  const std::string receiver = report_receiver(o.report_address);
+  if (environment_receiver())
+    weak(fmt::format("{} is set: reports go to {}.", reports_variable, receiver));
+  else
+    weak(fmt::format("Reports go to {}. Leave it empty for the developer's server.", receiver));
+
+  ImGui::End();
+}
+
+}  // namespace options_ui
+}  // namespace client

@@ -1,0 +1,120 @@
+#include "client/app/perf.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "client/platform/painter.hpp"
+#include "sim/core/format.hpp"
+
+namespace client::perf {
+
+PerfMode MODE = PerfMode::Fps;
+std::array<std::atomic<std::uint64_t>, 3> STAGE_NS{};
+thread_local std::optional<std::chrono::steady_clock::time_point> FRAME_START;
+thread_local bool IN_HUD = false;
+
+namespace {
+
+long long whole(double x) { return std::isfinite(x) ? std::llround(x) : 0; }
+
+}  // namespace
+
+std::string Snapshot::line() const { return fmt::format("{} fps, worst {} ms", whole(fps), whole(worst)); }
+
+Colour colour_of(const Snapshot& s) {
+  if (s.fps < 30 || s.worst > 100) return Colour::Red;
+  if (s.worst > 50 || s.fps < 50) return Colour::Amber;
+  return Colour::Grey;
+}
+
+Snapshot snapshot(const Meter& m) {
+  Snapshot s;
+  s.fps = m.fps;
+  double worst = 0.0;
+  for (std::size_t seen = 0; seen < m.count; ++seen) {
+    const auto& [time, duration] = m.samples[(m.next + m.samples.size() - 1 - seen) % m.samples.size()];
+    if (!(time > m.now - 1.0)) break;
+    if (!std::isnan(duration) && duration > worst) worst = duration;
+  }
+  s.worst = 1000.0 * worst;
+  s.world = 1000.0 * m.world;
+  s.fog = 1000.0 * m.fog;
+  s.hud_time = 1000.0 * m.hud_time;
+  s.interface = 1000.0 * m.interface;
+  return s;
+}
+
+void record(Meter& m, double t, double dt, double work, const std::array<double, 3>& stages) {
+  if (std::isnormal(dt) && dt > 0) {
+    m.now = t;
+    m.samples[m.next] = {t, dt};
+    m.next = (m.next + 1) % m.samples.size();
+    m.count = std::min(m.count + 1, m.samples.size());
+    m.fps = m.fps <= 0 ? 1.0 / dt : m.fps + (1.0 / dt - m.fps) * (1.0 - std::exp(-2.0 * dt));
+  }
+  const double w = 1.0 - std::exp(-2.0 * std::max(dt, 0.0));
+  auto smooth = [w](double& value, double fresh) {
+    value = (value > 0 || std::isnan(value)) ? value + (fresh - value) * w : fresh;
+  };
+  smooth(m.world, stages[0]);
+  smooth(m.fog, stages[1]);
+  smooth(m.hud_time, stages[2]);
+  smooth(m.interface, work);
+}
+
+Meter& meter() {
+  thread_local Meter m;
+  return m;
+}
+
+void record_frame(double t, double dt) {
+  if (!on()) return;
+  double work = 0.0;
+  if (FRAME_START) {
+    work = std::chrono::duration<double>(std::chrono::steady_clock::now() - *FRAME_START).count();
+    FRAME_START.reset();
+  }
+  std::array<double, 3> stages{};
+  for (std::size_t i = 0; i < stages.size(); ++i) stages[i] = static_cast<double>(STAGE_NS[i].exchange(0)) * 1e-9;
+  record(meter(), t, dt, work, stages);
+}
+
+void draw_corner() {
+  if (!on()) return;
+  if (IN_HUD) {
+    IN_HUD = false;
+    return;
+  }
+  const Snapshot s = snapshot(meter());
+  using painter::Rgba;
+  const Rgba grey = Rgba::opaque(150, 156, 166);
+  const Colour c = colour_of(s);
+  const Rgba first = c == Colour::Red ? Rgba::opaque(255, 100, 90) : c == Colour::Amber ? Rgba::opaque(255, 200, 80) : grey;
+  std::string lines[2] = {s.line(), {}};
+  Rgba colours[2] = {first, grey};
+  std::size_t n = 1;
+  if (MODE == PerfMode::Detailed) lines[n++] = fmt::format("interface {} ms", sim::fixed(s.interface, 1));
+
+  ImDrawList& draw = *ImGui::GetForegroundDrawList();
+  const ImGuiViewport& view = *ImGui::GetMainViewport();
+  ImFont* font = ImGui::GetFont();
+  constexpr float size = 11.0f;
+  const float right = view.WorkPos.x + view.WorkSize.x - 4.0f;
+  const float bottom = view.WorkPos.y + view.WorkSize.y - 3.0f;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = n - 1 - k;  // the last line lowest
+    const std::string& text = lines[i];
+    const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str()).x + 20.0f;
+    const ImVec2 max(right, bottom - 23.0f * static_cast<float>(k));
+    const ImVec2 min(right - width, max.y - 21.0f);
+    draw.AddRectFilled(min, max, Rgba::from_straight(0, 0, 0, 150).to_imgui(), 5.0f);
+    const ImVec2 text_size = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
+    const ImVec2 at((min.x + max.x - text_size.x) * 0.5f, (min.y + max.y - text_size.y) * 0.5f);
+    const ImVec4 clip(min.x + 8.0f, min.y, max.x - 8.0f, max.y);
+    draw.AddText(font, size, at, colours[i].to_imgui(), text.c_str(), nullptr, 0.0f, &clip);
+  }
+}
+
+}  // namespace client::perf

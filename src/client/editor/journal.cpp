@@ -1,0 +1,290 @@
+#include "client/editor/journal.hpp"
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "sim/core/format.hpp"
+#include "sim/design/design.hpp"
+#include "sim/shell/shell_model.hpp"
+
+namespace client::journal {
+
+namespace {
+
+using sim::json::Value;
+
+struct Journal {
+  std::mutex mutex;
+  std::deque<std::string> lines;
+  std::uint64_t count = 0;
+};
+
+Journal& journal() {
+  static Journal j;
+  return j;
+}
+
+std::int64_t now_unix_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The first `limit` characters (code points) of a UTF-8 text, and whether
+// anything was cut.
+bool cut_chars(std::string_view text, std::size_t limit, std::string& out) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) != 0x80) {
+      if (chars == limit) {
+        out.assign(text.substr(0, i));
+        return true;
+      }
+      ++chars;
+    }
+  }
+  out.assign(text);
+  return false;
+}
+
+// An object of exactly the keys "x" and "y", both numbers.
+bool is_point(const Value& v) {
+  const auto* o = v.as_object();
+  if (o == nullptr || o->size() != 2) return false;
+  const Value* x = v.get("x");
+  const Value* y = v.get("y");
+  return x != nullptr && y != nullptr && x->as_number() != nullptr && y->as_number() != nullptr;
+}
+
+double number_of(const Value& v) { return v.as_number()->as_double(); }
+
+std::string number_words(double x) {
+  std::string s = sim::fixed(x, 4);
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+// "racks" -> "rack", "patches" -> "patch", "glasses" -> "glass".
+std::string singular(std::string word) {
+  auto ends = [&](std::string_view tail) { return word.size() >= tail.size() && word.ends_with(tail); };
+  if (ends("sses") || ends("ches")) word.resize(word.size() - 2);
+  else if (ends("s")) word.pop_back();
+  return word;
+}
+
+std::string spaced(std::string_view segment) {
+  std::string s(segment);
+  for (char& c : s)
+    if (c == '_') c = ' ';
+  return s;
+}
+
+// The position N of a segment "#N" (a leading "+" allowed), if it is one.
+std::optional<std::uint64_t> list_position(std::string_view segment) {
+  if (segment.size() < 2 || segment[0] != '#') return std::nullopt;
+  std::string_view digits = segment.substr(1);
+  if (digits[0] == '+') digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
+// "mount N+1" for a whole non-negative number N, nothing otherwise (null:
+// the part sits in the hull).
+std::optional<std::string> mount_name(const Value* v) {
+  const auto* n = v == nullptr ? nullptr : v->as_number();
+  if (n == nullptr || n->kind != sim::json::Number::Kind::Unsigned) return std::nullopt;
+  return "mount " + (n->u == UINT64_MAX ? std::string("18446744073709551616") : std::to_string(n->u + 1));
+}
+
+}  // namespace
+
+std::string line(std::uint64_t number, std::int64_t unix_ms, std::string_view text) {
+  const std::int64_t ms = unix_ms < 0 ? 0 : unix_ms;
+  const std::int64_t day_ms = ms % 86'400'000;
+  const std::int64_t h = day_ms / 3'600'000, m = day_ms / 60'000 % 60, s = day_ms / 1000 % 60, milli = day_ms % 1000;
+  return fmt::format("{:>6}  {:02}:{:02}:{:02}.{:03}  {}", number, h, m, s, milli, text);
+}
+
+void note(std::string_view text) {
+  Journal& j = journal();
+  std::lock_guard lock(j.mutex);
+  if (j.lines.size() >= max_lines) j.lines.pop_front();
+  ++j.count;
+  j.lines.push_back(line(j.count, now_unix_ms(), text));
+}
+
+std::uint64_t position() {
+  Journal& j = journal();
+  std::lock_guard lock(j.mutex);
+  return j.count;
+}
+
+std::string text() {
+  Journal& j = journal();
+  std::unique_lock lock(j.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return "(the journal was busy)\n";
+  std::string out;
+  for (const std::string& l : j.lines) {
+    out += l;
+    out += '\n';
+  }
+  return out;
+}
+
+void Diff::push(std::string l) {
+  if (lines.size() >= max_diff_lines) {
+    ++more;
+    return;
+  }
+  lines.push_back(std::move(l));
+}
+
+std::string path_words(const Path& path) {
+  if (path.empty()) return "the design";
+  std::vector<std::string> words;
+  for (const std::string& segment : path) {
+    if (const auto n = list_position(segment)) {
+      const std::string number = *n == UINT64_MAX ? "18446744073709551616" : std::to_string(*n + 1);
+      if (words.empty()) words.push_back("item " + number);
+      else words.back() = singular(words.back()) + " " + number;
+    } else {
+      words.push_back(spaced(segment));
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += " / ";
+    out += words[i];
+  }
+  return out;
+}
+
+std::string value_words(const Value& v) {
+  switch (v.kind()) {
+    case Value::Kind::Null:
+      return "none";
+    case Value::Kind::Bool:
+      return *v.as_bool() ? "on" : "off";
+    case Value::Kind::Number:
+      return number_words(number_of(v));
+    case Value::Kind::String: {
+      std::string cut;
+      const bool more = cut_chars(*v.as_string(), 40, cut);
+      return "'" + cut + (more ? "…" : "") + "'";
+    }
+    case Value::Kind::Array: {
+      const std::size_t n = v.as_array()->size();
+      return fmt::format("{} item{}", n, n == 1 ? "" : "s");
+    }
+    case Value::Kind::Object: {
+      if (is_point(v))
+        return "(" + sim::fixed(number_of(*v.get("x")), 2) + ", " + sim::fixed(number_of(*v.get("y")), 2) + ")";
+      std::string cut;
+      const bool more = cut_chars(sim::json::to_string(v), 60, cut);
+      return cut + (more ? "…" : "");
+    }
+  }
+  return "none";
+}
+
+void carried_by(const Path& path, const Value* old_mount, const Value* new_mount, Diff& out) {
+  const Path place_path(path.begin(), path.empty() ? path.end() : path.end() - 1);
+  const std::string place = path_words(place_path);
+  const auto was = mount_name(old_mount);
+  const auto now = mount_name(new_mount);
+  if (was && now) out.push(place + " / carried by " + *now + " instead of " + *was);
+  else if (now) out.push(place + " / now carried by " + *now);
+  else if (was) out.push(place + " / no longer carried by " + *was + ", now in the hull");
+}
+
+void diff(const Value& old_value, const Value& new_value, Path& path, Diff& out) {
+  if (old_value == new_value) return;
+  const auto* old_list = old_value.as_array();
+  const auto* new_list = new_value.as_array();
+  if (old_list != nullptr && new_list != nullptr) {
+    if (old_list->size() == new_list->size()) {
+      for (std::size_t i = 0; i < old_list->size(); ++i) {
+        path.push_back("#" + std::to_string(i));
+        diff((*old_list)[i], (*new_list)[i], path, out);
+        path.pop_back();
+      }
+    } else {
+      const std::size_t a = old_list->size(), b = new_list->size();
+      const std::string name = path.empty() ? "items" : spaced(path.back());
+      out.push(fmt::format("{}: {} → {} {} ({} {})", path_words(path), a, b, name, a < b ? b - a : a - b,
+                           a < b ? "added" : "removed"));
+    }
+    return;
+  }
+  const auto* old_object = old_value.as_object();
+  const auto* new_object = new_value.as_object();
+  if (old_object != nullptr && new_object != nullptr && !(is_point(old_value) && is_point(new_value))) {
+    for (const auto& [key, old_member] : *old_object) {
+      path.emplace_back(key);
+      const Value* new_member = new_value.get(key);
+      if (key == "mount") {
+        if (new_member == nullptr || !(old_member == *new_member)) carried_by(path, &old_member, new_member, out);
+      } else if (new_member != nullptr) {
+        diff(old_member, *new_member, path, out);
+      } else {
+        out.push(path_words(path) + " removed (was " + value_words(old_member) + ")");
+      }
+      path.pop_back();
+    }
+    for (const auto& [key, new_member] : *new_object) {
+      if (old_value.get(key) != nullptr) continue;
+      path.emplace_back(key);
+      if (key == "mount") carried_by(path, nullptr, &new_member, out);
+      else out.push(path_words(path) + " added: " + value_words(new_member));
+      path.pop_back();
+    }
+    return;
+  }
+  out.push(path_words(path) + " " + value_words(old_value) + " → " + value_words(new_value));
+}
+
+std::string change_text(const Value& old_value, const Value& new_value, std::string_view none) {
+  Diff d;
+  Path path;
+  diff(old_value, new_value, path, d);
+  if (d.more > 0) d.lines.push_back(fmt::format("and {} more change{}", d.more, d.more == 1 ? "" : "s"));
+  if (d.lines.empty()) return std::string(none);
+  std::string out;
+  for (std::size_t i = 0; i < d.lines.size(); ++i) {
+    if (i > 0) out += "; ";
+    out += d.lines[i];
+  }
+  return out;
+}
+
+void note_change(std::string_view label, const Value& old_design, const Value& new_design) {
+  const std::string change = change_text(old_design, new_design, "no change to the design");
+  note(label.empty() ? "set " + change : std::string(label) + ": " + change);
+}
+
+void note_change(std::string_view label, const sim::Blueprint& old_design, const sim::Blueprint& new_design) {
+  note_change(label, old_design.to_value(), new_design.to_value());
+}
+
+void note_shell_change(std::string_view verb, const sim::ShellDesign& old_round, const sim::ShellDesign& new_round) {
+  const std::string change =
+      change_text(sim::json::to_value(old_round), sim::json::to_value(new_round), "no change");
+  note(fmt::format("{} shell '{}': {}", verb.empty() ? std::string_view("set") : verb, new_round.name, change));
+}
+
+}  // namespace client::journal

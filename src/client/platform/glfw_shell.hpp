@@ -1,0 +1,80 @@
+#pragma once
+// The real window: GLFW 3.3 with an OpenGL 3.3 core context, Dear ImGui's
+// GLFW and OpenGL 3 back ends, and the client's input layer in front of
+// ImGui's key, text and focus callbacks.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "client/app/command_line.hpp"
+#include "client/platform/shell.hpp"
+#include "sim/core/result.hpp"
+
+struct GLFWwindow;
+
+namespace client {
+
+class GlfwShell final : public Shell {
+ public:
+  // Opens the window with the title, inner size and smallest inner size; no
+  // display or no OpenGL 3.3 is a failure with the shell's description.
+  static sim::Result<std::unique_ptr<GlfwShell>> open(const command_line::WindowValues& values);
+  ~GlfwShell() override;
+  GlfwShell(const GlfwShell&) = delete;
+  GlfwShell& operator=(const GlfwShell&) = delete;
+
+  // Frames until the window closes. Between frames it waits for input,
+  // at most until a requested repaint is due.
+  void run(const std::function<void(Shell&)>& frame);
+  // One frame after waiting as `run` does; false once the window is closing.
+  bool frame(const std::function<void(Shell&)>& frame);
+
+  // From any thread: the waiting frame loop runs a frame now.
+  void wake();
+
+  void request_repaint() override { repaint_now_ = true; }
+  void request_repaint_after(std::chrono::duration<double> delay) override;
+  void close() override;
+  void take_picture(PictureCallback callback) override { pictures_.push_back(std::move(callback)); }
+  void set_clipboard(const std::string& text) override;
+  std::string clipboard() override;
+  void set_cursor(ImGuiMouseCursor cursor) override;
+  InputLayer& input() override { return input_; }
+  const fonts::Faces& faces() const override { return faces_; }
+
+  GLFWwindow* window() const { return window_; }
+
+  // The longest wait for input when nothing asked for a repaint.
+  static constexpr std::chrono::duration<double> idle_wait{1.0};
+
+ private:
+  GlfwShell();
+  void wait_for_events();
+  void forward(const Forward& f);
+  picture::Picture read_back() const;
+
+  static void on_key(GLFWwindow* w, int key, int scancode, int action, int mods);
+  static void on_char(GLFWwindow* w, unsigned int codepoint);
+  static void on_focus(GLFWwindow* w, int focused);
+  static void on_button(GLFWwindow* w, int button, int action, int mods);
+  static void on_scroll(GLFWwindow* w, double dx, double dy);
+  static void on_cursor(GLFWwindow* w, double x, double y);
+  static void on_enter(GLFWwindow* w, int entered);
+  Modifiers held_modifiers() const;
+
+  GLFWwindow* window_ = nullptr;
+  ImGuiContext* context_ = nullptr;
+  bool backends_ = false;
+  InputLayer input_;
+  fonts::Faces faces_;
+  std::vector<PictureCallback> pictures_;
+  bool repaint_now_ = true;
+  std::optional<std::chrono::steady_clock::time_point> repaint_at_;
+  std::atomic<bool> woken_{false};
+};
+
+}  // namespace client

@@ -1,0 +1,105 @@
+#pragma once
+// The window shell as the frame sees it: ask for a repaint, close the window,
+// take a picture of it, the clipboard and the mouse cursor. The real shell is
+// a GLFW window with an OpenGL 3.3 renderer (glfw_shell.hpp); the headless
+// one is an ImGui context with a display size and a font atlas and no GPU,
+// which tests and the frame timing run drive.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "client/platform/fonts.hpp"
+#include "client/platform/input.hpp"
+#include "client/platform/picture.hpp"
+
+namespace client {
+
+using PictureCallback = std::function<void(const picture::Picture&)>;
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Another frame as soon as possible (at once, not waiting for input).
+  virtual void request_repaint() = 0;
+  // Another frame after at most this long, unless input comes first.
+  virtual void request_repaint_after(std::chrono::duration<double> delay) = 0;
+  virtual void close() = 0;
+  // The callback gets the whole window's content, read back before the swap
+  // of this frame or the next; called once.
+  virtual void take_picture(PictureCallback callback) = 0;
+  virtual void set_clipboard(const std::string& text) = 0;
+  virtual std::string clipboard() = 0;
+  virtual void set_cursor(ImGuiMouseCursor cursor) = 0;
+
+  virtual InputLayer& input() = 0;
+  virtual const fonts::Faces& faces() const = 0;
+};
+
+// No window, no GPU: frames are built and tessellated, nothing is shown.
+// Window commands are recorded for the driver to look at and drop.
+class HeadlessShell final : public Shell {
+ public:
+  // Display size in points; the font atlas is built at once.
+  HeadlessShell(float width, float height);
+  ~HeadlessShell() override;
+  HeadlessShell(const HeadlessShell&) = delete;
+  HeadlessShell& operator=(const HeadlessShell&) = delete;
+
+  void request_repaint() override { repaint_requested = true; }
+  void request_repaint_after(std::chrono::duration<double> delay) override;
+  void close() override { close_requested = true; }
+  void take_picture(PictureCallback callback) override { picture_requests.push_back(std::move(callback)); }
+  void set_clipboard(const std::string& text) override { clipboard_ = text; }
+  std::string clipboard() override { return clipboard_; }
+  void set_cursor(ImGuiMouseCursor cursor) override { cursor_ = cursor; }
+  InputLayer& input() override { return input_; }
+  const fonts::Faces& faces() const override { return faces_; }
+
+  ImGuiContext* context() const { return context_; }
+  ImGuiMouseCursor cursor() const { return cursor_; }
+
+  // One pass: the interface (NewFrame, the frame's drawing, EndFrame) and
+  // its tessellation into the draw data (Render), timed apart.
+  struct Pass {
+    double update_ms = 0, tess_ms = 0;
+    const ImDrawData* draw_data = nullptr;  // valid until the next pass
+  };
+  // The pass runs at `time` (the toolkit's clock, seconds since the first
+  // pass) after the events, in order, as a window shell would report them.
+  Pass pass(double time, float delta_time, std::span<const InputEvent> events,
+            const std::function<void(Shell&)>& frame);
+  // At the sum of the earlier passes' steps (the first at 0), without events.
+  Pass pass(float delta_time, const std::function<void(Shell&)>& frame);
+
+  // ImGui's key codes of the keys fed to a pass: this plus the `Key`.
+  static constexpr int native_key_base = 256;
+
+  // Window commands the frames gave; the driver clears them.
+  bool repaint_requested = false;
+  bool close_requested = false;
+  std::optional<std::chrono::duration<double>> repaint_after;
+  std::vector<PictureCallback> picture_requests;
+
+ private:
+  ImGuiContext* context_ = nullptr;
+  InputLayer input_;
+  fonts::Faces faces_;
+  std::string clipboard_;
+  ImGuiMouseCursor cursor_ = ImGuiMouseCursor_Arrow;
+  double elapsed_ = 0;
+};
+
+// The look both shells give the interface: dark colours, and solid scroll
+// bars (6 points wide, 4 from the content, no outer margin) rather than ones
+// floating over the content.
+void set_look(ImGuiStyle& style);
+
+}  // namespace client

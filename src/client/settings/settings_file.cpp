@@ -1,0 +1,80 @@
+#include "client/settings/settings_file.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace client::settings_file {
+namespace fs = std::filesystem;
+
+namespace {
+// Beyond this many kept copies something else is wrong; refuse rather than
+// fill the folder.
+constexpr int max_copies = 100;
+}  // namespace
+
+sim::Result<std::optional<std::string>> read(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return std::optional<std::string>();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::unexpected(fmt::format("cannot open {}: {}", path.string(), std::strerror(errno)));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::unexpected(fmt::format("cannot read {}", path.string()));
+  return std::optional<std::string>(std::move(text));
+}
+
+sim::Result<fs::path> set_aside(const fs::path& path) {
+  const fs::path folder = path.parent_path();
+  const std::string stem = path.stem().string();
+  for (int n = 1; n <= max_copies; ++n) {
+    const std::string name = n == 1 ? fmt::format("{}.unreadable.json", stem)
+                                    : fmt::format("{}.unreadable-{}.json", stem, n);
+    const fs::path target = folder / name;
+    std::error_code ec;
+    if (fs::exists(target, ec) || ec) continue;
+    fs::rename(path, target, ec);
+    if (ec) return std::unexpected(fmt::format("cannot keep {} as {}: {}", path.string(), name, ec.message()));
+    return target;
+  }
+  return std::unexpected(fmt::format("cannot keep {}: {} unreadable copies stand beside it already",
+                                     path.string(), max_copies));
+}
+
+sim::Result<void> write(const fs::path& path, std::string_view text) {
+  fs::path temp = path;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return std::unexpected(fmt::format("cannot write {}: {}", temp.string(), std::strerror(errno)));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      return std::unexpected(fmt::format("cannot write {}", temp.string()));
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return std::unexpected(fmt::format("cannot replace {}: {}", path.string(), ec.message()));
+  }
+  return {};
+}
+
+std::string describe_unreadable(const fs::path& path, std::string_view problem, const sim::Result<fs::path>& kept) {
+  if (kept)
+    return fmt::format("{} cannot be read ({}); it is kept as {} and the defaults are used", path.string(), problem,
+                       kept->filename().string());
+  return fmt::format("{} cannot be read ({}) nor kept aside ({}); the defaults are used", path.string(), problem,
+                     kept.error());
+}
+
+}  // namespace client::settings_file

@@ -1,0 +1,66 @@
+// The options record and its stored form.
+#include "client/app/options_ui.hpp"
+
+#include <gtest/gtest.h>
+
+#include "client/range/hit_preview.hpp"
+#include "sim/core/json.hpp"
+
+using client::options_ui::Options;
+namespace json = sim::json;
+
+TEST(Options, DefaultsInKeyOrder) {
+  EXPECT_EQ(json::to_string(Options{}),
+            R"({"layout":"Azerty","detect_layout":true,"camera_lean":0.3333333333333333,"bot_names":"Always",)"
+            R"("perf":"fps","hit_preview":"WhatWasHit","hit_anim":"Slow","bench_threads":0,"bench_auto":false,)"
+            R"("report_sending":"Ask","report_address":""})");
+  auto empty = json::from_str<Options>("{}");
+  ASSERT_TRUE(empty) << empty.error();
+  EXPECT_EQ(*empty, Options{});
+}
+
+TEST(Options, ReadingKeysArraysAndRefusals) {
+  auto extra = json::from_str<Options>(R"({"layout":"Qwertz","future":{"x":[1,2]},"camera_lean":0.25})");
+  ASSERT_TRUE(extra) << extra.error();
+  EXPECT_EQ(extra->layout, client::keys::Layout::Qwertz);
+  EXPECT_EQ(extra->camera_lean, 0.25);
+
+  // A shorter array leaves the trailing fields at their defaults.
+  auto array = json::from_str<Options>(R"(["Qwerty",false,0.5,"Never","detailed"])");
+  ASSERT_TRUE(array) << array.error();
+  EXPECT_EQ(array->bot_names, client::options_ui::BotNames::Never);
+  EXPECT_EQ(array->perf, client::perf::PerfMode::Detailed);
+  EXPECT_EQ(array->report_sending, client::options_ui::ReportSending::Ask);
+
+  for (const char* bad : {R"({"layout":"qwerty"})", R"({"perf":"Detailed"})", R"({"layout":"Azerty","layout":"Azerty"})",
+                          R"({"bench_threads":-1})", R"({"detect_layout":1})"})
+    EXPECT_FALSE(json::from_str<Options>(bad)) << bad;
+}
+
+TEST(Options, RoundTripKeepsEveryBit) {
+  Options o;
+  o.camera_lean = 0.1 + 0.2;
+  o.report_address = "reports.example:7778";
+  o.bench_threads = 7;
+  o.hit_anim = client::options_ui::Pace::Slower;
+  auto back = json::from_str<Options>(json::to_string(o));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, o);
+}
+
+TEST(Options, PublishedForCodeFarFromTheRecord) {
+  Options o;
+  o.layout = client::keys::Layout::Qwertz;
+  o.bot_names = client::options_ui::BotNames::MySide;
+  o.perf = client::perf::PerfMode::Detailed;
+  o.hit_preview = client::options_ui::HitPreviewMode::XRay;
+  o.hit_anim = client::options_ui::Pace::Off;
+  client::options_ui::publish(o);
+  EXPECT_EQ(client::keys::current_layout(), client::keys::Layout::Qwertz);
+  EXPECT_EQ(client::options_ui::bot_names(), client::options_ui::BotNames::MySide);
+  EXPECT_EQ(client::perf::MODE, client::perf::PerfMode::Detailed);
+  EXPECT_EQ(client::hit_preview::MODE, client::options_ui::HitPreviewMode::XRay);
+  EXPECT_EQ(client::hit_preview::PACE, client::options_ui::Pace::Off);
+  client::options_ui::publish(Options{});
+  EXPECT_EQ(client::keys::current_layout(), client::keys::Layout::Azerty);
+}

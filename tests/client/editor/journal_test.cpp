@@ -1,0 +1,134 @@
+#include "client/editor/journal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim/design/design.hpp"
+#include "sim/shell/shell_model.hpp"
+
+namespace client::journal {
+namespace {
+
+using sim::json::Value;
+
+Value parse(std::string_view text) { return *sim::json::from_str<Value>(text); }
+
+TEST(Journal, LinesCarryTheirNumberAndTheTimeOfDay) {
+  // 1 Jan 2026 13:04:05.067 UTC
+  EXPECT_EQ(line(7, 1767272645067, "set x"), "     7  13:04:05.067  set x");
+  EXPECT_EQ(line(1234567, 5, "a"), "1234567  00:00:00.005  a");
+  EXPECT_EQ(line(1, -1000, "before 1970"), "     1  00:00:00.000  before 1970");
+}
+
+TEST(Journal, KeepsTheLast500NotesAndCountsThemAll) {
+  const std::uint64_t start = position();
+  for (int i = 0; i < 501; ++i) note("note " + std::to_string(i + 1));
+  EXPECT_EQ(position(), start + 501);
+  const std::string all = text();
+  std::size_t lines = 0;
+  for (char c : all) lines += c == '\n';
+  EXPECT_EQ(lines, 500u);
+  // The first of this test's notes is gone; the oldest held is its second.
+  EXPECT_EQ(all.find("  note 1\n"), std::string::npos);
+  const std::string oldest = all.substr(0, all.find('\n'));
+  EXPECT_TRUE(oldest.ends_with("  note 2")) << oldest;
+  if (start == 0) {
+    EXPECT_TRUE(oldest.starts_with("     2  ")) << oldest;
+  }
+  EXPECT_TRUE(all.ends_with("  note 501\n"));
+}
+
+TEST(Journal, ChangesOfManyFieldsStopAfterEightLines) {
+  std::string a = "{", b = "{";
+  for (int i = 0; i < 12; ++i) {
+    a += (i ? "," : "") + ("\"f" + std::to_string(10 + i) + "\":1");
+    b += (i ? "," : "") + ("\"f" + std::to_string(10 + i) + "\":2");
+  }
+  a += "}";
+  b += "}";
+  const std::string twelve = change_text(parse(a), parse(b), "none");
+  EXPECT_EQ(twelve,
+            "f10 1 → 2; f11 1 → 2; f12 1 → 2; f13 1 → 2; f14 1 → 2; f15 1 → 2; f16 1 → 2; f17 1 → 2; "
+            "and 4 more changes");
+  const std::string nine = change_text(parse(R"({"a":1,"b":1,"c":1,"d":1,"e":1,"f":1,"g":1,"h":1,"i":1})"),
+                                       parse(R"({"a":2,"b":2,"c":2,"d":2,"e":2,"f":2,"g":2,"h":2,"i":2})"), "none");
+  EXPECT_TRUE(nine.ends_with("; and 1 more change")) << nine;
+}
+
+TEST(Journal, DescribesListsPointsMountsAndKeys) {
+  struct Case {
+    const char* old_json;
+    const char* new_json;
+    const char* text;
+  };
+  const Case cases[] = {
+      {R"({"racks":[1,2,3]})", R"({"racks":[1,2,3,4,5]})", "racks: 3 → 5 racks (2 added)"},
+      {R"({"racks":[1,2,3]})", R"({"racks":[1]})", "racks: 3 → 1 racks (2 removed)"},
+      {R"([1,2])", R"([1])", "the design: 2 → 1 items (1 removed)"},
+      {R"({"racks":[{"mount":0},{"mount":1}]})", R"({"racks":[{"mount":0},{"mount":null}]})",
+       "rack 2 / no longer carried by mount 2, now in the hull"},
+      {R"({"racks":[{"mount":null}]})", R"({"racks":[{"mount":3}]})", "rack 1 / now carried by mount 4"},
+      {R"({"racks":[{"mount":0}]})", R"({"racks":[{"mount":2}]})", "rack 1 / carried by mount 3 instead of mount 1"},
+      {R"({"racks":[{"name":"a"}]})", R"({"racks":[{"name":"a","mount":1}]})", "rack 1 / now carried by mount 2"},
+      {R"({"tanks":[{"mount":1}]})", R"({"tanks":[{}]})", "tank 1 / no longer carried by mount 2, now in the hull"},
+      {R"({"doors":[{"pos":{"x":1,"y":2}}]})", R"({"doors":[{"pos":{"x":1.5,"y":2}}]})",
+       "door 1 / pos (1.00, 2.00) → (1.50, 2.00)"},
+      {R"({"scrap_bins":[{"width":1}]})", R"({"scrap_bins":[{}]})", "scrap bin 1 / width removed (was 1)"},
+      {R"({"patches":[{}]})", R"({"patches":[{"on":true}]})", "patch 1 / on added: on"},
+      {R"({"crew":3})", R"({"crew":"three"})", "crew 3 → 'three'"},
+      {R"({"size":3.00004})", R"({"size":3})", "size 3 → 3"},
+      {R"({"a":0.1})", R"({"a":-0.00001})", "a 0.1 → 0"},
+      {R"({"a":0.25})", R"({"a":null})", "a 0.25 → none"},
+      {R"({"a":{"b":1}})", R"({"a":[1]})", "a {\"b\":1} → 1 item"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(change_text(parse(c.old_json), parse(c.new_json), "none"), c.text) << c.old_json;
+}
+
+TEST(Journal, PathAndValueWords) {
+  EXPECT_EQ(path_words({}), "the design");
+  EXPECT_EQ(path_words({"racks", "#2"}), "rack 3");
+  EXPECT_EQ(path_words({"#0", "mount_pose"}), "item 1 / mount pose");
+  EXPECT_EQ(path_words({"glasses", "#+4"}), "glass 5");
+  EXPECT_EQ(path_words({"benches", "#0"}), "bench 1");
+  EXPECT_EQ(path_words({"racks", "#-1", "#", "#x"}), "racks / #-1 / # / #x");
+
+  const std::string long_name(45, 'n');
+  EXPECT_EQ(value_words(Value(long_name)), "'" + std::string(40, 'n') + "…'");
+  std::string accents;  // forty letters of two bytes each
+  for (int i = 0; i < 40; ++i) accents += "é";
+  EXPECT_EQ(value_words(Value(accents)), "'" + accents + "'");
+  EXPECT_EQ(value_words(parse("[1]")), "1 item");
+  EXPECT_EQ(value_words(parse("[]")), "0 items");
+  EXPECT_EQ(value_words(Value(false)), "off");
+  EXPECT_EQ(value_words(parse(R"({"x":1,"y":2,"z":3})")), R"({"x":1,"y":2,"z":3})");
+  const std::string wide = R"({"name":")" + std::string(70, 'a') + R"("})";
+  EXPECT_EQ(value_words(parse(wide)), wide.substr(0, 60) + "…");
+}
+
+TEST(Journal, NotesSayWhatChanged) {
+  const Value design = parse(R"({"name":"Tank","crew":3})");
+  note_change("undo", design, design);
+  std::string all = text();
+  EXPECT_TRUE(all.ends_with("  undo: no change to the design\n")) << all;
+
+  note_change("", design, parse(R"({"name":"Tank","crew":4})"));
+  all = text();
+  EXPECT_TRUE(all.ends_with("  set crew 3 → 4\n")) << all;
+
+  sim::Blueprint tank("Tank");
+  note_change("undo", tank, tank);
+  EXPECT_TRUE(text().ends_with("  undo: no change to the design\n"));
+  sim::Blueprint renamed = tank;
+  renamed.name = "Tank 2";
+  note_change("redo", tank, renamed);
+  EXPECT_TRUE(text().ends_with("  redo: name 'Tank' → 'Tank 2'\n")) << text().substr(text().rfind("  redo"));
+
+  sim::ShellDesign round;
+  round.name = "AP";
+  note_shell_change("", round, round);
+  EXPECT_TRUE(text().ends_with("  set shell 'AP': no change\n"));
+}
+
+}  // namespace
+}  // namespace client::journal

@@ -1,0 +1,168 @@
+// The input layer: ordered events per frame, taps shorter than a frame seen
+// by ImGui, consumed keys and their text hidden from ImGui.
+#include "client/platform/input.hpp"
+
+#include <gtest/gtest.h>
+
+#include "client/platform/shell.hpp"
+
+using namespace client;
+
+namespace {
+
+constexpr int native_w = 87, native_f = 70;  // the shell's own key codes
+
+KeyEvent press(Key k, bool repeat = false) { return KeyEvent{k, k, true, repeat, {}}; }
+KeyEvent release(Key k) { return KeyEvent{k, k, false, false, {}}; }
+RawKey raw(int native, int action) { return RawKey{native, 0, action, 0}; }
+
+struct Frame {
+  HeadlessShell shell{800, 600};
+  Frame() { ImGui::SetCurrentContext(shell.context()); }
+  // One pass of ImGui with `body` inside the frame.
+  void pass(const std::function<void()>& body = [] {}) {
+    shell.pass(1.0f / 60.0f, [&](Shell&) { body(); });
+  }
+};
+
+}  // namespace
+
+TEST(Input, EventsKeepTheirOrderWithinAFrame) {
+  Frame f;
+  InputLayer& in = f.shell.input();
+  in.key(press(Key::W), raw(native_w, 1));
+  in.text('w');
+  in.key(press(Key::W, true), raw(native_w, 2));
+  in.key(release(Key::W), raw(native_w, 0));
+  in.focus(false);
+  std::vector<InputEvent> seen;
+  f.pass([&] { seen.assign(in.events().begin(), in.events().end()); });
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(std::get<KeyEvent>(seen[0]), press(Key::W));
+  EXPECT_EQ(std::get<TextEvent>(seen[1]).text, "w");
+  EXPECT_TRUE(std::get<KeyEvent>(seen[2]).repeat);
+  EXPECT_FALSE(std::get<KeyEvent>(seen[3]).down);
+  EXPECT_FALSE(std::get<FocusEvent>(seen[4]).focused);
+  f.pass([&] { EXPECT_TRUE(in.events().empty()); });
+}
+
+TEST(Input, ATapShorterThanAFrameReachesImGui) {
+  Frame f;
+  InputLayer& in = f.shell.input();
+  in.key(press(Key::F), raw(native_f, 1));
+  in.key(release(Key::F), raw(native_f, 0));
+  bool down_first = false, down_second = true;
+  f.pass([&] { down_first = ImGui::IsKeyPressed(native_f); });
+  f.pass([&] { down_second = ImGui::IsKeyDown(native_f); });
+  EXPECT_TRUE(down_first);    // ImGui saw the key go down
+  EXPECT_FALSE(down_second);  // and up one frame later
+}
+
+TEST(Input, ConsumedKeysAndTheirTextAreHiddenFromImGui) {
+  Frame f;
+  InputLayer& in = f.shell.input();
+  in.key(press(Key::W), raw(native_w, 1));
+  in.text('w');
+  in.key(press(Key::F), raw(native_f, 1));
+  in.text('f');
+  bool consumed = false, w_seen = true, f_seen = false;
+  std::vector<ImWchar> chars;
+  std::size_t events_left = 0;
+  f.pass([&] {
+    consumed = in.consume_key(Key::W, {});
+    events_left = in.events().size();
+    w_seen = ImGui::IsKeyPressed(native_w) || ImGui::IsKeyDown(native_w);
+    f_seen = ImGui::IsKeyPressed(native_f);
+    const auto& q = ImGui::GetIO().InputQueueCharacters;
+    chars.assign(q.begin(), q.end());
+  });
+  EXPECT_TRUE(consumed);
+  EXPECT_EQ(events_left, 2u);  // F and its text remain
+  EXPECT_FALSE(w_seen);
+  EXPECT_TRUE(f_seen);
+  EXPECT_EQ(chars, (std::vector<ImWchar>{'f'}));
+  // Still held: ImGui does not see it down in later frames either, until it is released.
+  in.key(press(Key::W, true), raw(native_w, 2));
+  f.pass([&] { EXPECT_FALSE(ImGui::IsKeyDown(native_w)); });
+  in.key(release(Key::W), raw(native_w, 0));
+  in.key(press(Key::W), raw(native_w, 1));
+  f.pass([&] { EXPECT_TRUE(ImGui::IsKeyPressed(native_w)); });
+  EXPECT_FALSE(in.consume_key(Key::Q, {}));
+}
+
+TEST(Input, APressAfterAHeldBackReleaseKeepsTheKeyDown) {
+  Frame f;
+  InputLayer& in = f.shell.input();
+  in.key(press(Key::F), raw(native_f, 1));
+  in.key(release(Key::F), raw(native_f, 0));
+  f.pass();  // ImGui sees F down; its release waits for the next frame
+  in.key(press(Key::F), raw(native_f, 1));  // pressed again and held
+  f.pass();
+  f.pass([&] { EXPECT_TRUE(ImGui::IsKeyDown(native_f)); });
+  in.key(release(Key::F), raw(native_f, 0));
+  f.pass();
+  f.pass([&] { EXPECT_FALSE(ImGui::IsKeyDown(native_f)); });
+}
+
+TEST(Input, TextOfAHiddenRepeatGoesWithIt) {
+  Frame f;
+  InputLayer& in = f.shell.input();
+  in.key(press(Key::W), raw(native_w, 1));
+  in.text('w');
+  f.pass([&] { EXPECT_TRUE(in.consume_key(Key::W, {})); });
+  in.key(press(Key::W, true), raw(native_w, 2));
+  in.text('w');
+  f.pass([&] {
+    EXPECT_EQ(in.events().size(), 2u);
+    EXPECT_TRUE(ImGui::GetIO().InputQueueCharacters.empty());  // ImGui never got the repeat's text
+    EXPECT_TRUE(in.consume_key(Key::W, {}));
+    EXPECT_TRUE(in.events().empty());
+  });
+}
+
+TEST(Input, PointerEventsKeepTheirOrderAndAClickBetweenFramesIsAClick) {
+  HeadlessShell shell(800, 600);
+  ImGui::SetCurrentContext(shell.context());
+  const Modifiers shift{true, false, false, false};
+  const std::vector<InputEvent> events{PointerMove{10, 20}, ButtonEvent{Button::Primary, true, {}},
+                                       ButtonEvent{Button::Primary, false, {}}, WheelEvent{0, 1, shift},
+                                       ModifiersEvent{shift}, PointerLeft{}};
+  std::vector<InputEvent> seen;
+  bool clicked = false, released = false, down_after = true;
+  float wheel = 0;
+  shell.pass(0.0, 1.0f / 60, events, [&](Shell& s) {
+    seen.assign(s.input().events().begin(), s.input().events().end());
+    clicked = ImGui::IsMouseClicked(0);
+    wheel = ImGui::GetIO().MouseWheel;
+    EXPECT_EQ(s.input().current_modifiers(), shift);
+    EXPECT_TRUE(ImGui::GetIO().KeyShift);
+  });
+  EXPECT_EQ(seen, events);
+  EXPECT_TRUE(clicked);  // ImGui saw the button down for a frame
+  EXPECT_EQ(wheel, 1.0f);
+  shell.pass(1.0 / 60, 1.0f / 60, {}, [&](Shell&) {
+    released = ImGui::IsMouseReleased(0);
+    down_after = ImGui::IsMouseDown(0);
+    EXPECT_FALSE(ImGui::IsMousePosValid());  // the pointer left the window
+  });
+  EXPECT_TRUE(released);
+  EXPECT_FALSE(down_after);
+  // A button held across frames reaches ImGui at once, and its release too.
+  shell.pass(2.0 / 60, 1.0f / 60, std::vector<InputEvent>{PointerMove{5, 5}, ButtonEvent{Button::Secondary, true, {}}},
+             [&](Shell&) { EXPECT_TRUE(ImGui::IsMouseDown(1)); });
+  shell.pass(3.0 / 60, 1.0f / 60, std::vector<InputEvent>{ButtonEvent{Button::Secondary, false, {}}},
+             [&](Shell&) { EXPECT_FALSE(ImGui::IsMouseDown(1)); });
+}
+
+TEST(Input, KeysFedToAHeadlessPassReachImGui) {
+  HeadlessShell shell(800, 600);
+  ImGui::SetCurrentContext(shell.context());
+  KeyEvent k = press(Key::G);
+  const int native = HeadlessShell::native_key_base + static_cast<int>(Key::G);
+  bool pressed = false;
+  shell.pass(0.0, 1.0f / 60, std::vector<InputEvent>{k, TextEvent{"g\u00e9"}}, [&](Shell& s) {
+    pressed = ImGui::IsKeyPressed(native);
+    EXPECT_EQ(s.input().events().size(), 3u);  // the text comes back one character at a time
+  });
+  EXPECT_TRUE(pressed);
+}

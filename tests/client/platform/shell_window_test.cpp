@@ -1,0 +1,71 @@
+// The real window: opens the GLFW shell, draws a known frame, reads the
+// picture back before the swap, writes it as a PNG and checks its pixels.
+#include "client/platform/glfw_shell.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "client/platform/painter.hpp"
+#include "tests/client/platform/png_read.hpp"
+
+using namespace client;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::array<std::uint8_t, 4> pixel(const picture::Picture& p, std::uint32_t x, std::uint32_t y) {
+  const std::size_t at = (static_cast<std::size_t>(y) * p.width + x) * 4;
+  return {p.rgba[at], p.rgba[at + 1], p.rgba[at + 2], p.rgba[at + 3]};
+}
+
+}  // namespace
+
+TEST(ShellWindow, PictureOfAKnownFrame) {
+  command_line::WindowValues values;
+  values.title = "Tavrosel window test";
+  values.width = 320;
+  values.height = 240;
+  values.min_width = 320;
+  values.min_height = 240;
+  auto shell = GlfwShell::open(values);
+  ASSERT_TRUE(shell) << shell.error();
+
+  const fs::path file = fs::temp_directory_path() / ("tavrosel-window-test-" + std::to_string(::getpid()) + ".png");
+  std::optional<picture::Picture> taken;
+  std::string line;
+  int frames = 0;
+  auto draw = [&](Shell& s) {
+    ++frames;
+    ImDrawList& d = *ImGui::GetForegroundDrawList();
+    // A red box, and a green L beside it: a concave fill.
+    d.AddRectFilled(ImVec2(20, 20), ImVec2(120, 100), painter::Rgba::opaque(255, 0, 0).to_imgui());
+    const std::vector<ImVec2> l{{160, 20}, {260, 20}, {260, 60}, {200, 60}, {200, 120}, {160, 120}};
+    painter::concave_fill(d, l, painter::Rgba::opaque(0, 255, 0));
+    if (frames == 3) {
+      s.take_picture([&](const picture::Picture& p) {
+        taken = p;
+        line = picture::save_screenshot(file, p).line;
+      });
+    }
+    if (frames == 4) s.close();
+    s.request_repaint();
+  };
+  for (int i = 0; i < 10 && (*shell)->frame(draw); ++i) {
+  }
+  EXPECT_EQ(frames, 4);  // the frame that asked to close was the last
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(line, "screenshot saved to " + file.string() + "\n");
+
+  const auto png = read_png(file);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width, 320u);
+  EXPECT_EQ(png->height, 240u);
+  EXPECT_EQ(png->rgba, taken->rgba);
+  using P = std::array<std::uint8_t, 4>;
+  EXPECT_EQ(pixel(*png, 70, 60), (P{255, 0, 0, 255}));    // inside the red box, top-left origin
+  EXPECT_EQ(pixel(*png, 180, 100), (P{0, 255, 0, 255}));  // the L's foot
+  EXPECT_NE(pixel(*png, 240, 100), (P{0, 255, 0, 255}));  // the L's notch stays empty
+  EXPECT_NE(pixel(*png, 300, 220), (P{255, 0, 0, 255}));  // background
+  fs::remove(file);
+}

@@ -1,0 +1,88 @@
+// The settings file: an unreadable one is kept aside before defaults are saved.
+#include "client/settings/settings_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+#include "client/app/options_ui.hpp"
+#include "sim/core/json.hpp"
+
+namespace fs = std::filesystem;
+namespace sf = client::settings_file;
+
+namespace {
+
+struct SettingsFolder {
+  fs::path path = fs::temp_directory_path() / ("tavrosel-settings-test-" + std::to_string(::getpid()));
+  SettingsFolder() { fs::create_directories(path); }
+  ~SettingsFolder() { fs::remove_all(path); }
+};
+
+std::string bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(SettingsFile, UnreadableFileIsKeptBeforeDefaultsAreSaved) {
+  SettingsFolder f;
+  const fs::path file = f.path / sf::file_name;
+  EXPECT_EQ(*sf::read(file), std::nullopt);  // no file: defaults, nothing to keep
+
+  // A layout in lower case fails the reading of the options.
+  const std::string broken = R"({"options":{"layout":"qwerty"}})";
+  ASSERT_TRUE(sf::write(file, broken));
+  auto text = sf::read(file);
+  ASSERT_TRUE(text && *text);
+  EXPECT_FALSE(sim::json::from_str<client::options_ui::Options>(R"({"layout":"qwerty"})"));
+  auto kept = sf::set_aside(file);
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ(kept->filename(), "tavrosel-settings.unreadable.json");
+  EXPECT_EQ(bytes(*kept), broken);
+  EXPECT_FALSE(fs::exists(file));
+
+  // The defaults are saved, the file breaks again: the first copy stays.
+  ASSERT_TRUE(sf::write(file, "{\"options\":"));
+  auto second = sf::set_aside(file);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->filename(), "tavrosel-settings.unreadable-2.json");
+  EXPECT_EQ(bytes(*kept), broken);
+}
+
+TEST(SettingsFile, WrittenWhole) {
+  SettingsFolder f;
+  const fs::path file = f.path / sf::file_name;
+  ASSERT_TRUE(sf::write(file, "old"));
+  ASSERT_TRUE(sf::write(file, "new"));
+  EXPECT_EQ(bytes(file), "new");
+  EXPECT_FALSE(fs::exists(f.path / "tavrosel-settings.json.tmp"));
+  EXPECT_FALSE(sf::write(f.path / "missing" / "x.json", "x"));
+}
+
+TEST(SettingsFile, LoadKeepsTheBrokenFileAndGivesDefaults) {
+  using client::options_ui::Options;
+  SettingsFolder f;
+  const fs::path file = f.path / sf::file_name;
+  auto missing = sf::load<Options>(file);
+  EXPECT_EQ(missing.value, Options{});
+  EXPECT_FALSE(missing.note);
+
+  ASSERT_TRUE(sf::write(file, R"({"layout":"Qwerty","camera_lean":0.5})"));
+  auto good = sf::load<Options>(file);
+  EXPECT_EQ(good.value.layout, client::keys::Layout::Qwerty);
+  EXPECT_FALSE(good.note);
+
+  const std::string broken = R"({"layout":"qwerty","camera_lean":0.5})";
+  ASSERT_TRUE(sf::write(file, broken));
+  auto bad = sf::load<Options>(file);
+  EXPECT_EQ(bad.value, Options{});
+  ASSERT_TRUE(bad.note);
+  EXPECT_NE(bad.note->find("it is kept as tavrosel-settings.unreadable.json"), std::string::npos) << *bad.note;
+  EXPECT_EQ(bytes(f.path / "tavrosel-settings.unreadable.json"), broken);
+  // Saving the defaults now cannot touch the player's broken file.
+  ASSERT_TRUE(sf::write(file, sim::json::to_string(bad.value)));
+  EXPECT_EQ(bytes(f.path / "tavrosel-settings.unreadable.json"), broken);
+}
