@@ -1,24 +1,55 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test, the bounded fuzz runs included. Works on a fresh Debian 12.
+# Builds everything twice and runs every test. Works on a fresh Debian 12.
+#
+# 1. clang with AddressSanitizer and UndefinedBehaviorSanitizer: every
+#    library, the client, every test program and the fuzz targets, from one
+#    compile of each library (the libraries carry the fuzzer's coverage
+#    instrumentation, which the tests link without harm).
+# 2. gcc, Release: the game as a player runs it, the benchmarks, the
+#    determinism check and the golden match (the pinned hashes from the
+#    second compiler) and the scene runner, which photographs the prepared
+#    scenes under Xvfb.
+# Then the tests, the bounded fuzz runs and the scenes; last, the time of
+# each step and the slowest compile units and tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTAVROSEL_BENCH=OFF \
-  -DTAVROSEL_SANITIZE=ON -DTAVROSEL_TEST_OPTIMIZE=-O0 -DTAVROSEL_UNITY=ON
-cmake --build build/test -j "$jobs"
+times=()
+phase() {
+  local name=$1 began=$SECONDS
+  shift
+  "$@"
+  times+=("$(printf '%6d s  %s' $((SECONDS - began)) "$name")")
+}
+with_display() { xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" env LIBGL_ALWAYS_SOFTWARE=1 "$@"; }
 
-CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DTAVROSEL_FUZZ=ON -DTAVROSEL_UNITY=ON
-cmake --build build/fuzz -j "$jobs"
-# The pinned hashes of the determinism check from clang too (CTest runs gcc's).
-build/fuzz/fuzz/determinism_test
-build/fuzz/fuzz/golden_match
-scripts/fuzz.sh build/fuzz/fuzz "${FUZZ_SECONDS:-15}"
+build_test() {
+  CC=clang-16 CXX=clang++-16 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTAVROSEL_BENCH=OFF -DTAVROSEL_SANITIZE=ON -DTAVROSEL_FUZZ=ON \
+    -DTAVROSEL_TEST_OPTIMIZE=-O0 -DTAVROSEL_UNITY=ON >/dev/null
+  cmake --build build/test -j "$jobs"
+}
+build_release() {
+  CC=gcc CXX=g++ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVROSEL_GTESTS=OFF \
+    -DTAVROSEL_UNITY=ON >/dev/null
+  cmake --build build/release -j "$jobs"
+}
+pins_release() { build/release/tests/sim/determinism_test && build/release/tests/net/golden_match; }
+phase "clang sanitizer build (libraries, client, tests, fuzz targets)" build_test
+phase "gcc Release build (libraries, game, benchmarks, checks)" build_release
 
-ctest --test-dir build/test --output-on-failure -j "$jobs" -LE window
+# The pinned hashes from gcc's Release build; CTest checks clang's below.
+phase "determinism check and golden match, gcc Release" pins_release
+phase "tests (clang sanitizers)" ctest --test-dir build/test --output-on-failure -j "$jobs" -LE window
 # Tests that open a window run on a virtual display with Mesa's software renderer.
-xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" env LIBGL_ALWAYS_SOFTWARE=1 \
-  ctest --test-dir build/test --output-on-failure -L window
+phase "window tests (clang sanitizers, Xvfb)" with_display ctest --test-dir build/test --output-on-failure -L window
+phase "fuzz runs" scripts/fuzz.sh build/test/fuzz "${FUZZ_SECONDS:-15}"
+rm -rf build/scenes
+phase "scenes (gcc Release, Xvfb)" with_display build/release/tests/client/scene_runner --out build/scenes \
+  --list tests/client/scenes.txt --budget "${SCENE_BUDGET:-600}"
+
+echo "time of each step:"
+printf '%s\n' "${times[@]}"
+scripts/slowest.sh build/test build/release

@@ -8,6 +8,9 @@
 # be repeated in each.
 
 function(tavrosel_test_pch name)
+  if(NOT TAVROSEL_GTESTS)
+    return()
+  endif()
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp "// holds the tests' precompiled header\n")
   add_library(${name} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest)
@@ -21,6 +24,9 @@ endfunction()
 #                       [LABEL <label>] [COMMAND_PREFIX <wrapper>] FILES <sources...>
 #                       LIBS <libraries...>)
 function(tavrosel_test_program program prefix pch)
+  if(NOT TAVROSEL_GTESTS)
+    return()
+  endif()
   cmake_parse_arguments(T "" "LABEL;COMMAND_PREFIX;ENVIRONMENT;RESOURCE_LOCK" "FILES;LIBS" ${ARGN})
   add_executable(${program} ${T_FILES})
   tavrosel_unity(${program})

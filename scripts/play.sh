@@ -5,7 +5,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh"
-cmake -S "$here" -B "$here/build/play" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVROSEL_TESTS=OFF -DTAVROSEL_BENCH=OFF \
-  >/dev/null
-cmake --build "$here/build/play" --target tavrosel
-exec "$here/build/play/src/client/tavrosel" "$@"
+# The same build as the test command's Release build, so a game CI built and
+# photographed is the game that starts here.
+CC=gcc CXX=g++ cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVROSEL_GTESTS=OFF \
+  -DTAVROSEL_UNITY=ON >/dev/null
+cmake --build "$here/build/release" --target tavrosel
+exec "$here/build/release/src/client/tavrosel" "$@"

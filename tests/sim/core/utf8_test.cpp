@@ -23,7 +23,7 @@ TEST(Utf8, ValidOnlyWhenEverySequenceIs) {
   EXPECT_TRUE(utf8::valid("Zo\xC3\xAB \xF0\x9F\x9A\x80"));
   EXPECT_FALSE(utf8::valid("abc\xC3"));          // cut short at the end
   EXPECT_FALSE(utf8::valid("\xE0\x80\xAF"));     // overlong
-  EXPECT_FALSE(utf8::valid("a\xED\xA0\x80b"));   // a surrogate
+  EXPECT_FALSE(utf8::valid("a\xED\xA0\x80" "b"));   // a surrogate
 }
 
 TEST(Utf8, TrimsUnicodeWhiteSpace) {

@@ -1,0 +1,138 @@
+// The scene runner: stages prepared scenes one after another in one process,
+// each in a window of its own as `--screenshot` would, writes each scene's
+// picture into a folder and prints the time each took. One process serves
+// many scenes, so what a game builds once (fonts, the stock designs and their
+// compiles, the maps, the commanders' roses) is paid once for the whole set.
+//
+//   scene_runner --out DIR [--budget SECONDS] [--list FILE] [SCENE [OPTIONS]]...
+//
+// A line of the list (and each SCENE on the command line) is a scene name
+// and the window options that go with it (`--size 1600x1000`, `--hud full`);
+// `#` starts a comment. The run fails when a scene is refused, its picture is
+// not written, or the whole set takes longer than the budget: a set that
+// grows past its time shows in CI rather than pushing the test command over.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/app/app.hpp"
+#include "client/app/command_line.hpp"
+#include "client/app/staging.hpp"
+#include "client/platform/glfw_shell.hpp"
+
+namespace fs = std::filesystem;
+using namespace client;
+
+namespace {
+
+struct SceneLine {
+  std::string name;
+  std::vector<std::string> options;  // window options after the name
+};
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line.substr(0, line.find('#')));
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool read_list(const fs::path& file, std::vector<SceneLine>& scenes) {
+  std::ifstream in(file);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);) {
+    auto w = words(line);
+    if (w.empty()) continue;
+    scenes.push_back({w.front(), {w.begin() + 1, w.end()}});
+  }
+  return true;
+}
+
+// One scene: a window, the application on the scene, frames until its
+// picture is written. Gives an error sentence, or nothing when it worked.
+std::optional<std::string> run_scene(const SceneLine& line, const fs::path& out) {
+  std::vector<std::string> args{"--screenshot", (out / (line.name + ".png")).string(), "--scene", line.name};
+  args.insert(args.end(), line.options.begin(), line.options.end());
+  std::error_code ec;
+  const auto launch = command_line::read(args, fs::current_path(ec));
+  if (const auto* refused = std::get_if<command_line::Refused>(&launch)) return refused->message;
+  const auto* window = std::get_if<command_line::Window>(&launch);
+  if (!window || !window->screenshot || !window->screenshot->scene) return "not a screenshot of a scene";
+  if (const auto part = app::unbuilt_part(*window->screenshot->scene))
+    return app::unbuilt_refusal(line.name, *part);
+  auto shell = GlfwShell::open(command_line::window_values(window->screenshot));
+  if (!shell) return shell.error();
+  app::TavroselApp app(window->screenshot);
+  (*shell)->run([&](Shell& s) { app.ui(s); });
+  if (!app.screenshot->saved->load() || app.screenshot->failed->load()) return "the picture was not written";
+  return std::nullopt;
+}
+
+int usage() {
+  std::fputs("usage: scene_runner --out DIR [--budget SECONDS] [--list FILE] [SCENE [OPTIONS]]...\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  fs::path out;
+  double budget = 0;  // seconds; none when 0
+  std::vector<SceneLine> scenes;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--out" && has_value) {
+      out = args[++i];
+    } else if (a == "--budget" && has_value) {
+      budget = std::atof(args[++i].c_str());
+    } else if (a == "--list" && has_value) {
+      if (!read_list(args[++i], scenes)) {
+        std::fprintf(stderr, "scene_runner: cannot read the list %s\n", args[i].c_str());
+        return 2;
+      }
+    } else if (a.starts_with("--") && !scenes.empty()) {
+      // A window option of the scene before it, with its value.
+      scenes.back().options.push_back(a);
+      if (has_value) scenes.back().options.push_back(args[++i]);
+    } else if (!a.starts_with("--")) {
+      scenes.push_back({a, {}});
+    } else {
+      return usage();
+    }
+  }
+  if (out.empty() || scenes.empty()) return usage();
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  out = fs::absolute(out, ec);
+
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  int failed = 0;
+  for (const SceneLine& line : scenes) {
+    const auto began = Clock::now();
+    const auto error = run_scene(line, out);
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    if (error) {
+      ++failed;
+      std::printf("scene %s: FAILED after %.2f s: %s\n", line.name.c_str(), seconds, error->c_str());
+    } else {
+      std::printf("scene %s: %.2f s\n", line.name.c_str(), seconds);
+    }
+    std::fflush(stdout);
+  }
+  const double total = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("scenes: %zu in %.1f s, %d failed; pictures in %s\n", scenes.size(), total, failed, out.c_str());
+  if (budget > 0 && total > budget) {
+    std::printf("scenes: the set took %.1f s, over its budget of %.0f s\n", total, budget);
+    return 1;
+  }
+  return failed ? 1 : 0;
+}
