@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "net/client/client.hpp"
+#include "net/client/session.hpp"
 #include "net/state/replication.hpp"
 #include "net/wire/frame.hpp"
 #include "sim/maps/builtin.hpp"

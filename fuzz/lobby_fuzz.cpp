@@ -7,9 +7,14 @@
 #include <span>
 #include <string_view>
 
+#include "net/game/admission.hpp"
 #include "net/game/stock.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "net/server/server.hpp"
 #include "net/wire/frame.hpp"
+#include "sim/hit_report/report.hpp"
+#include "sim/world/world.hpp"
 
 namespace {
 

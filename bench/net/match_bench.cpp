@@ -15,11 +15,16 @@
 #include <string>
 #include <unistd.h>
 
+#include "net/game/admission.hpp"
 #include "net/game/game.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/core/json.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/hit_report/report.hpp"
+#include "sim/world/world.hpp"
 #include "tests/sim/design/admission_designs.hpp"
 
 namespace {
@@ -72,7 +77,7 @@ Game match(std::uint32_t humans, std::uint32_t bots, std::uint32_t seconds, std:
 // The players' scripted controls of this tick, changed every `every` ticks
 // (every tick: each player's aim moves all the time, 16 controls lines a tick).
 void drive(Game& g, std::uint32_t humans, std::uint64_t every = 1) {
-  const std::uint64_t t = g.world.tick / every * every;
+  const std::uint64_t t = g.world->tick / every * every;
   for (std::uint32_t i = 0; i < humans; ++i) {
     sim::Controls c;
     c.throttle = (t + 97 * i) % 1200 < 700 ? 0.8 : -0.4;
@@ -114,7 +119,7 @@ void BM_GameStepRecordedBeside(benchmark::State& state) {
     state.SetIterationTime(bare_s + recorded_s - before);
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["units"] = static_cast<double>(bare.world.units.size());
+  state.counters["units"] = static_cast<double>(bare.world->units.size());
   state.counters["bare_ms"] = bare_s / n * 1e3;
   state.counters["recorded_ms"] = recorded_s / n * 1e3;
   state.counters["extra_pct"] = (recorded_s / bare_s - 1.0) * 100.0;

@@ -16,9 +16,14 @@
 
 #include <fmt/format.h>
 
-#include "net/client/client.hpp"
+#include "net/client/session.hpp"
+#include "net/game/admission.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "net/server/server.hpp"
 #include "net/wire/frame.hpp"
+#include "sim/hit_report/report.hpp"
+#include "sim/world/world.hpp"
 
 namespace {
 
@@ -181,7 +186,7 @@ void BM_ClientPollTick(benchmark::State& state) {
     for (const Bytes& f : frames) {
       MemoryInput in(f);
       auto m = frame::decode<ServerMsg>(*frame::read(in, frame::server_limit));
-      if (m && m->get<ServerMsg::Tick>() && m->get<ServerMsg::Tick>()->tick.units.size() == s.game->world.units.size())
+      if (m && m->get<ServerMsg::Tick>() && m->get<ServerMsg::Tick>()->tick.units.size() == s.game->world->units.size())
         tick = *m;
     }
   }

@@ -15,11 +15,16 @@
 #include <string>
 #include <unistd.h>
 
+#include "net/game/admission.hpp"
 #include "net/game/game.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/hit_report/report.hpp"
 #include "sim/state/checksums.hpp"
+#include "sim/world/world.hpp"
 
 namespace {
 
@@ -65,7 +70,7 @@ int main(int argc, char** argv) {
 
   std::uint64_t checks = 0;
   while (!game->closed) {
-    const std::uint64_t t = game->world.tick;
+    const std::uint64_t t = game->world->tick;
     sim::Controls a;
     a.throttle = t % 1200 < 600 ? 1.0 : -0.4;
     a.steer = (t / 300) % 2 == 0 ? 0.25 : -0.25;
@@ -82,11 +87,11 @@ int main(int argc, char** argv) {
     if (t == 900) (void)game->set_hold_fire(2, true);
     if (t == 1500) (void)game->redeploy(2);
     game->step();
-    if (game->world.tick % 60 == 0) ++checks;
-    if (game->world.tick > 3000) return fail("the match did not close");
+    if (game->world->tick % 60 == 0) ++checks;
+    if (game->world->tick > 3000) return fail("the match did not close");
   }
-  const std::uint64_t final_world = sim::state::world_checksums(game->world).world;
-  const std::uint64_t final_tick = game->world.tick;
+  const std::uint64_t final_world = sim::state::world_checksums(*game->world).world;
+  const std::uint64_t final_tick = game->world->tick;
   if (game->recorder->error()) return fail(*game->recorder->error());
   game->recorder.reset();
 

@@ -1,6 +1,8 @@
 // Connecting, the connection's threads, and sending.
 
-#include "net/client/client.hpp"
+#include "net/client/session.hpp"
+
+#include "net/protocol/client_msg.hpp"
 
 #include <cmath>
 
@@ -173,6 +175,9 @@ Client::Client(Sender<Bytes> out, Receiver<FromServer> in, TcpStream s)
       inbox(std::move(in)),
       stream(std::move(s)),
       controls_sent_at(client::Clock::now()) {}
+
+Client::Client(Client&&) noexcept = default;
+Client& Client::operator=(Client&&) noexcept = default;
 
 Client::~Client() {
   if (stream.is_open()) (void)stream.shutdown(Shutdown::Both);

@@ -6,6 +6,11 @@
 // thread sends through the `Client` and calls `poll` once a frame, which
 // turns what the threads passed on into the lobby, the match copy and the
 // results, and gives the events the screens react to.
+//
+// Every screen of the game includes this header, so it holds only what the
+// screens use: the match copy (`Session`) and what the threads hand over
+// are declared in net/client/session.hpp, which only the match view and
+// the connection itself need.
 
 #include <chrono>
 #include <cstdint>
@@ -14,7 +19,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -22,46 +26,20 @@
 #include "net/platform/channel.hpp"
 #include "net/platform/guarded.hpp"
 #include "net/platform/socket.hpp"
-#include "net/protocol/apply.hpp"
-#include "net/protocol/client_msg.hpp"
-#include "net/protocol/server_msg.hpp"
-#include "net/state/replication.hpp"
+#include "net/protocol/arrived.hpp"
+#include "net/protocol/events.hpp"
+#include "net/protocol/lobby.hpp"
 #include "sim/core/result.hpp"
+#include "sim/world/controls.hpp"
 
 namespace net {
 
-// The client side of one match: built whole from a match start, updated by
-// the ticks.
-struct Session {
-  std::optional<double> ends_at;           // world time the match ends, s
-  state::Replica replica;                  // the world copy
-  MatchSettings settings;
-  std::vector<SlotInfo> slots;             // slot i describes unit i
-  Scoreboard scoreboard;
-  std::vector<std::string> problems;       // the last 100 met while following the match, oldest first
-  std::vector<DesignPair> designs;         // every design the server sent, in arrival order
-  std::string started;                     // UTC stamp of the match start on this computer
-  std::optional<std::pair<Results, double>> decided;
-  std::uint64_t seed = 0;
-
-  static constexpr std::size_t max_problems = 100;
-  void problem(std::string text);
-};
-
-// What the connection threads hand to `poll`.
-struct FromServer {
-  struct Message {
-    ServerMsg msg;
-    ArrivedVehicles vehicles;  // compiled for the designs the message carries
-  };
-  struct RoundTrip {
-    std::chrono::microseconds time{};
-  };
-  struct Lost {
-    std::string reason;
-  };
-  std::variant<Message, RoundTrip, Lost> value;
-};
+struct ClientMsg;
+struct ServerMsg;
+struct MatchStart;
+struct TickUpdate;
+struct Session;
+struct FromServer;
 
 // One entry of the log of sent messages.
 struct Sent {
@@ -138,20 +116,9 @@ struct Timeouts {
 // The address with the default port appended unless it names one.
 std::string with_port(std::string_view trimmed);
 
-// The reader thread's compiled designs, by their whole text.
-using DesignCache = std::unordered_map<std::string, sim::Vehicle>;
-
-// The vehicles of the designs a message carries, compiled or taken from the
-// cache; the sentence that ends the connection when one cannot be built.
-sim::Result<ArrivedVehicles> build_vehicles(const ServerMsg& msg, DesignCache& cache);
-
 // The controls as they are sent: throttle and steer to 1/1000 within -1..1
 // (0 when not finite), the aim to 1/1000 when finite and within 100 km.
 sim::Controls quantise(const sim::Controls& c);
-
-// The shots that read back, and the last reading error.
-std::pair<std::vector<sim::Shot>, std::optional<std::string>> decode_shots(const sim::World& world,
-                                                                           const std::vector<sim::json::Value>& shots);
 
 }  // namespace client
 
@@ -169,7 +136,7 @@ Receiver<sim::Result<Client>> connect_in_background(std::string address, std::st
 class Client {
  public:
   LobbyState lobby;
-  std::optional<Session> session;
+  std::unique_ptr<Session> session;          // while a match is followed (net/client/session.hpp)
   std::optional<Results> results;
   std::uint32_t you = 0;
   std::string name;
@@ -190,8 +157,8 @@ class Client {
   // A client over channels of its own, with no threads: what `connect`
   // builds around its threads, and what tests and fuzzing feed by hand.
   Client(Sender<Bytes> outbox, Receiver<FromServer> inbox, TcpStream stream);
-  Client(Client&&) noexcept = default;
-  Client& operator=(Client&&) noexcept = default;
+  Client(Client&&) noexcept;
+  Client& operator=(Client&&) noexcept;
   ~Client();
 
   // Blocks up to 5 s per resolved address, then 5 s for each of the hello

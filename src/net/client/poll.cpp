@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "net/client/client.hpp"
+#include "net/client/session.hpp"
 #include "net/replay/recording.hpp"
 #include "sim/maps/builtin.hpp"
 
@@ -115,7 +115,7 @@ void Client::start_session(const MatchStart& start, ArrivedVehicles vehicles, st
   Session s{start.ends_at, std::move(replica), start.settings, start.slots, start.scoreboard, {}, start.designs,
             replay::utc_now().display, start.decided, start.seed};
   if (shot_problem) s.problem(std::move(*shot_problem));
-  session = std::move(s);
+  session = std::make_unique<Session>(std::move(s));
   controls_sent.reset();
   out.push_back(Event{Event::MatchStarted{}});
 }

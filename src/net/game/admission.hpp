@@ -28,6 +28,15 @@ struct AcceptedDesign {
   std::vector<std::string> notes;  // what the server tells the player about it
 };
 
+// A player or bot handed to the match.
+struct Entrant {
+  AcceptedDesign design;
+  std::string name;
+  std::uint32_t id = 0;
+  bool bot = false;
+  std::uint8_t team = 0;
+};
+
 // A design registered in a match: its place in the match's list is its id.
 struct Design {
   sim::Vehicle vehicle;

@@ -2,8 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "net/game/admission.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "sim/ai/primitives.hpp"
+#include "sim/hit_report/report.hpp"
 #include "sim/scenario/scenario.hpp"
+#include "sim/world/world.hpp"
 
 namespace net {
 
@@ -30,14 +35,14 @@ bool track(std::vector<CareerState::Since>& list, std::size_t player, bool stuck
 }  // namespace
 
 bool Game::career_step() {
-  const double now = world.time;
+  const double now = world->time;
   std::vector<std::size_t> abandoned;
   for (std::size_t i = 0; i < players.size(); ++i) {
     const GamePlayer& p = players[i];
     const bool enemy = p.bot && p.team == 1 && p.connected && p.unit;
     bool stranded = false, dry = false;
-    if (enemy && !p.respawn_at && *p.unit < world.units.size()) {
-      const sim::Unit& u = world.units[*p.unit];
+    if (enemy && !p.respawn_at && *p.unit < world->units.size()) {
+      const sim::Unit& u = world->units[*p.unit];
       stranded = !sim::ai::can_move(u);
       dry = sim::career::is_dry(u);
     }

@@ -1,4 +1,9 @@
+#include "net/game/admission.hpp"
 #include "net/game/game.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
+#include "sim/hit_report/report.hpp"
+#include "sim/world/world.hpp"
 
 #include <cmath>
 
@@ -14,7 +19,7 @@ sim::Result<std::string> Game::cycle_shell(std::uint32_t player) {
   auto unit = live_unit(player);
   if (!unit) return std::unexpected(std::move(unit.error()));
   if (auto r = apply(Op{Op::CycleShell{*unit}}); !r) return std::unexpected(std::move(r.error()));
-  const sim::Unit& u = world.units[*unit];
+  const sim::Unit& u = world->units[*unit];
   for (std::size_t g = 0; g < u.vehicle.guns.size(); ++g)
     if (u.vehicle.guns[g].main) return g < u.shells.size() && u.shells[g] ? u.shells[g]->name : std::string();
   return std::string();
@@ -29,7 +34,7 @@ sim::Result<void> Game::select_shell(std::uint32_t player, std::uint64_t gun, st
 sim::Result<void> Game::set_hold_fire(std::uint32_t player, bool hold) {
   auto unit = live_unit(player);
   if (!unit) return std::unexpected(std::move(unit.error()));
-  const sim::Unit& u = world.units[*unit];
+  const sim::Unit& u = world->units[*unit];
   if ((u.auto_ && u.auto_->hold_fire) == hold) return {};
   return apply(Op{Op::HoldFire{*unit, hold}});
 }
@@ -37,7 +42,7 @@ sim::Result<void> Game::set_hold_fire(std::uint32_t player, bool hold) {
 sim::Result<void> Game::set_mount_mode(std::uint32_t player, std::uint64_t mount, sim::MountMode mode) {
   auto unit = live_unit(player);
   if (!unit) return std::unexpected(std::move(unit.error()));
-  const sim::Unit& u = world.units[*unit];
+  const sim::Unit& u = world->units[*unit];
   const sim::MountMode current =
       u.auto_ && mount < u.auto_->modes.size() ? u.auto_->modes[mount] : sim::MountMode::Player;
   if (current == mode) return {};
@@ -70,7 +75,7 @@ sim::Result<void> Game::set_crew_priorities(std::uint32_t player, std::span<cons
   p->priorities = *priorities;
   auto unit = live_unit(player);
   if (!unit) return {};
-  if (world.units[*unit].crew_priorities == *priorities) return {};
+  if (world->units[*unit].crew_priorities == *priorities) return {};
   return apply(Op{Op::CrewPriorities{*unit, std::vector<sim::priorities::Job>(order.begin(), order.end())}});
 }
 
@@ -86,9 +91,9 @@ sim::Result<Redeployed> Game::redeploy(std::uint32_t player) {
     return Redeployed::Now;
   }
   if (p->respawn_at) return Redeployed::Waiting;
-  if ((settings.mode == Mode::FreeForAll || settings.mode == Mode::Teams) && p->spawned_at + 20.0 > world.time)
+  if ((settings.mode == Mode::FreeForAll || settings.mode == Mode::Teams) && p->spawned_at + 20.0 > world->time)
     return std::unexpected(fmt::format("in this mode you can change tank {} s after your vehicle appeared: {} s to go",
-                                       20, static_cast<std::int64_t>(std::ceil(p->spawned_at + 20.0 - world.time))));
+                                       20, static_cast<std::int64_t>(std::ceil(p->spawned_at + 20.0 - world->time))));
   death(index, true);
   return Redeployed::GaveUp;
 }

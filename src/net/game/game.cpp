@@ -2,15 +2,25 @@
 
 #include <cmath>
 
+#include "net/game/admission.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "sim/career/missions.hpp"
+#include "sim/hit_report/report.hpp"
+#include "sim/world/world.hpp"
 
 namespace net {
+
+Game::Game() : world(std::make_unique<sim::World>()) {}
+Game::Game(Game&&) noexcept = default;
+Game& Game::operator=(Game&&) noexcept = default;
+Game::~Game() = default;
 
 sim::FogSettings match_fog() { return sim::FogSettings{250.0, 25.0, 2.0, 400.0, 30.0}; }
 
 sim::Result<void> Game::apply(const Op& op) {
-  auto r = ops::apply(world, designs, op);
-  if (r && recorder) recorder->op(world.tick, op);
+  auto r = ops::apply(*world, designs, op);
+  if (r && recorder) recorder->op(world->tick, op);
   return r;
 }
 

@@ -8,23 +8,52 @@
 // from the recording alone. A `Game` is used by one thread at a time.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "net/game/admission.hpp"
-#include "net/ops/ops.hpp"
 #include "net/protocol/events.hpp"
 #include "net/protocol/results.hpp"
 #include "net/protocol/settings.hpp"
-#include "net/replay/recorder.hpp"
 #include "sim/career/career.hpp"
 #include "sim/career/missions.hpp"
 #include "sim/career/research.hpp"
+#include "sim/crew/priorities.hpp"
+#include "sim/geom/geom.hpp"
 #include "sim/maps/map.hpp"
-#include "sim/world/world.hpp"
+#include "sim/roster/stock_design.hpp"
+#include "sim/world/controls.hpp"
+
+// Every part of the server and of the game's own hosting includes this
+// header, so the match's large members are held through pointers to types
+// declared elsewhere: the world (sim/world/world.hpp), the recorder
+// (net/replay/recorder.hpp) and the designs (net/game/admission.hpp). A
+// source that builds, moves or destroys a `Game`, or reads those members,
+// includes their headers; game.cpp defines the special members.
+namespace sim {
+struct World;
+struct Shot;
+struct LogEntry;
+struct FogSettings;
+enum class MountMode : std::uint8_t;
+namespace hit_report {
+struct HitReport;
+}
+}  // namespace sim
+
+namespace net {
+struct Op;
+struct AcceptedDesign;
+struct Design;
+struct Entrant;
+namespace replay {
+class Recorder;
+}
+}  // namespace net
 
 namespace net {
 
@@ -43,15 +72,6 @@ struct GamePlayer {
   bool bot = false;
   bool connected = false;
   std::optional<sim::CrewPriorities> priorities;
-  std::uint8_t team = 0;
-};
-
-// A player or bot handed to the match.
-struct Entrant {
-  AcceptedDesign design;
-  std::string name;
-  std::uint32_t id = 0;
-  bool bot = false;
   std::uint8_t team = 0;
 };
 
@@ -107,9 +127,14 @@ sim::FogSettings match_fog();
 
 class Game {
  public:
+  Game();
+  Game(Game&&) noexcept;
+  Game& operator=(Game&&) noexcept;
+  ~Game();
+
   std::optional<double> time_limit;  // FreeForAll and Teams with a time limit only
   Objective objective;
-  sim::World world;
+  std::unique_ptr<sim::World> world;  // never null
   sim::Map map;
   MatchSettings settings;
   std::vector<GamePlayer> players;
@@ -123,10 +148,10 @@ class Game {
   std::uint64_t decided_tick = 0;
   double decided_time = 0.0;
   std::optional<Results> closed;
-  std::optional<replay::Recorder> recorder;
+  std::unique_ptr<replay::Recorder> recorder;  // none: the match is not recorded
   // The settings' boss design as checked before the match (the server checks
   // it off its own thread); none: it is checked when the boss comes.
-  std::optional<AcceptedDesign> boss_design;
+  std::unique_ptr<AcceptedDesign> boss_design;
 
   // ---- Start (start.cpp) ----
   // The match, or "there is no map called '{}'".

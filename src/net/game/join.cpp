@@ -1,4 +1,9 @@
+#include "net/game/admission.hpp"
 #include "net/game/game.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
+#include "sim/hit_report/report.hpp"
+#include "sim/world/world.hpp"
 
 #include <fmt/format.h>
 
@@ -12,7 +17,7 @@ std::uint64_t Game::register_design(AcceptedDesign design) {
   for (std::size_t i = 0; i < designs.size(); ++i)
     if (designs[i].json == design.json) return i;
   const std::uint64_t id = designs.size();
-  if (recorder) recorder->design(world.tick, id, design.name, design.json);
+  if (recorder) recorder->design(world->tick, id, design.name, design.json);
   designs.push_back(Design{std::move(design.vehicle), std::move(design.name), std::move(design.json)});
   outputs.new_designs.push_back(id);
   return id;
@@ -50,7 +55,7 @@ void Game::join(Entrant e) {
     joined();
     return;
   }
-  if (career_mission() && !e.bot && world.time > 0.0) {
+  if (career_mission() && !e.bot && world->time > 0.0) {
     joined();
     say(fmt::format("{} joined and watches: in a career mission the vehicles are given at the start", e.name));
     return;
@@ -63,7 +68,7 @@ void Game::join(Entrant e) {
     place = slots.size() - 1;
   }
   players[index].unit = *place;
-  if (world.time > 0.0) {
+  if (world->time > 0.0) {
     joined();
     say(fmt::format("{} joined", e.name));
   }

@@ -6,7 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "net/game/admission.hpp"
 #include "net/game/stock.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
+#include "sim/hit_report/report.hpp"
+#include "sim/world/world.hpp"
 
 namespace net {
 
@@ -28,7 +33,7 @@ std::uint32_t broken_parts(const sim::Unit& u) {
 }  // namespace
 
 void Game::objective_step(const TickStart& start, std::size_t first_shot) {
-  const double now = world.time;
+  const double now = world->time;
   auto shooter_player = [&](const sim::Shot& shot) -> std::optional<std::uint32_t> {
     if (shot.shooter >= slots.size()) return std::nullopt;
     return slots[shot.shooter].player;
@@ -38,8 +43,8 @@ void Game::objective_step(const TickStart& start, std::size_t first_shot) {
   if (objective.boss) {
     const std::uint64_t boss = *objective.boss;
     std::pair<std::uint32_t, BossScore>* last = nullptr;
-    for (std::size_t s = first_shot; s < world.shots.size(); ++s) {
-      const sim::Shot& shot = world.shots[s];
+    for (std::size_t s = first_shot; s < world->shots.size(); ++s) {
+      const sim::Shot& shot = world->shots[s];
       const auto player = shooter_player(shot);
       if (!player) continue;
       bool hit = false;
@@ -63,14 +68,14 @@ void Game::objective_step(const TickStart& start, std::size_t first_shot) {
       outputs.scores_changed = true;
       last = &*entry;
     }
-    const std::uint32_t count = boss < world.units.size() ? broken_parts(world.units[boss]) : 0;
+    const std::uint32_t count = boss < world->units.size() ? broken_parts(world->units[boss]) : 0;
     if (last && count > objective.boss_parts) last->second.parts += count - objective.boss_parts;
     objective.boss_parts = count;
   }
 
   // The last player shot that touched each raider.
-  for (std::size_t s = first_shot; s < world.shots.size(); ++s) {
-    const sim::Shot& shot = world.shots[s];
+  for (std::size_t s = first_shot; s < world->shots.size(); ++s) {
+    const sim::Shot& shot = world->shots[s];
     const auto player = shooter_player(shot);
     if (!player) continue;
     std::vector<std::uint64_t> hit;
@@ -120,9 +125,9 @@ void Game::objective_step(const TickStart& start, std::size_t first_shot) {
 }
 
 void Game::handle_requests() {
-  if (!world.scenario) return;
-  std::vector<sim::Request> requests = std::move(world.scenario->requests);
-  world.scenario->requests.clear();
+  if (!world->scenario) return;
+  std::vector<sim::Request> requests = std::move(world->scenario->requests);
+  world->scenario->requests.clear();
   if (decided) return;
   for (const sim::Request& request : requests) {
     if (const auto* r = std::get_if<sim::Request::Respawn>(&request.value)) {
@@ -152,7 +157,7 @@ void Game::handle_requests() {
     }
     std::uint64_t unit = slots.size();
     for (std::uint64_t r : objective.raiders)
-      if (r < world.units.size() && world.units[r].is_knocked_out()) {
+      if (r < world->units.size() && world->units[r].is_knocked_out()) {
         unit = r;
         break;
       }
@@ -173,13 +178,13 @@ void Game::handle_requests() {
 }
 
 void Game::sync_respawns() {
-  if (!world.scenario) return;
-  const double now = world.time;
+  if (!world->scenario) return;
+  const double now = world->time;
   for (GamePlayer& p : players) {
     if (!p.connected || !p.respawn_at || !p.unit) continue;
     double target = now + 1e6;
-    if (*p.unit < world.scenario->units.size()) {
-      const sim::Tracked& t = world.scenario->units[*p.unit];
+    if (*p.unit < world->scenario->units.size()) {
+      const sim::Tracked& t = world->scenario->units[*p.unit];
       if (!t.in_fight && !t.waiting && t.respawn_at) target = *t.respawn_at;
     }
     if (std::fabs(*p.respawn_at - target) > 0.5 && !(*p.respawn_at > 5e5 && target > 5e5)) {

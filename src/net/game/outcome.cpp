@@ -1,4 +1,9 @@
+#include "net/game/admission.hpp"
 #include "net/game/game.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
+#include "sim/hit_report/report.hpp"
+#include "sim/world/world.hpp"
 
 #include <algorithm>
 #include <compare>
@@ -65,7 +70,7 @@ Results Game::results_now(std::string_view reason) const {
   r.map = map.name;
   r.mode = settings.mode;
   r.reason = std::string(reason);
-  r.duration_s = world.time;
+  r.duration_s = world->time;
   const auto& rows = r.scoreboard.rows;
   auto team_winners = [&] {
     for (const ScoreRow& row : rows)
@@ -124,11 +129,11 @@ Results Game::results_now(std::string_view reason) const {
     case Mode::WaveDefence:
     case Mode::AttackDefence:
     case Mode::BossBattle: {
-      if (!world.scenario || !world.scenario->outcome) {
+      if (!world->scenario || !world->scenario->outcome) {
         r.summary = "Ended before the objective was decided";
         break;
       }
-      const sim::Outcome& o = *world.scenario->outcome;
+      const sim::Outcome& o = *world->scenario->outcome;
       r.winning_team = o.winner;
       r.summary = o.summary;
       if (settings.mode == Mode::WaveDefence) {
@@ -165,19 +170,19 @@ Results Game::results_now(std::string_view reason) const {
 void Game::decide(std::string_view reason) {
   if (decided || closed) return;
   Results r = results_now(reason);
-  outputs.events.push_back(GameEvent{GameEvent::Decided{r, world.time}});
+  outputs.events.push_back(GameEvent{GameEvent::Decided{r, world->time}});
   outputs.scores_changed = true;
   decided = std::move(r);
-  decided_tick = world.tick;
-  decided_time = world.time;
+  decided_tick = world->tick;
+  decided_time = world->time;
 }
 
 void Game::close(Results results, bool was_decided, std::uint64_t at) {
   if (recorder) {
-    recorder->score(world.tick, results.scoreboard);
-    recorder->check(world);
+    recorder->score(world->tick, results.scoreboard);
+    recorder->check(*world);
     replay::Footer f;
-    f.t = world.tick;
+    f.t = world->tick;
     f.reason = results.reason;
     for (const GamePlayer& p : players) f.players.push_back(replay::PlayerEntry{p.id, p.name, p.team, p.bot});
     f.results = results;

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "net/game/admission.hpp"
 #include "net/game/game.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
+#include "sim/hit_report/report.hpp"
+#include "sim/world/world.hpp"
 
 namespace net {
 
@@ -33,9 +38,9 @@ std::vector<sim::Pose> dummy_posts(const sim::Map& map, std::uint32_t count) {
 }  // namespace sandbox
 
 void Game::sandbox_step() {
-  const double now = world.time;
+  const double now = world->time;
   for (Post& post : posts) {
-    if (post.unit < world.units.size() && out_of_fight(post.unit) && !post.down) {
+    if (post.unit < world->units.size() && out_of_fight(post.unit) && !post.down) {
       post.down = true;
       post.down_at = now;
     }

@@ -5,9 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include "net/game/admission.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/hit_report/report.hpp"
 #include "sim/scenario/defenders.hpp"
+#include "sim/world/world.hpp"
 
 namespace net {
 
@@ -92,8 +97,8 @@ void Game::spawn(std::size_t index) {
   // Distances from a point to every other unit still on the field.
   auto score_at = [&](sim::Vec2 at) {
     Score s;
-    for (std::size_t i = 0; i < world.units.size(); ++i) {
-      const sim::Unit& u = world.units[i];
+    for (std::size_t i = 0; i < world->units.size(); ++i) {
+      const sim::Unit& u = world->units[i];
       if (i == place || u.cleared) continue;
       const sim::Vec2 c = u.com();
       const double d = sim::geom::length(sim::Vec2{c.x - at.x, c.y - at.y});
@@ -126,7 +131,7 @@ void Game::spawn(std::size_t index) {
         for (std::size_t k = 0; k < 56; ++k) {
           const double a = along[k / 7], b = 8.0 * left[k % 7];
           const sim::Vec2 q{s.pos.x + a * c - b * sn, s.pos.y + a * sn + b * c};
-          if (world.sight_blocked(s.pos, q) || !footprint_free(map, v, q, s.facing)) continue;
+          if (world->sight_blocked(s.pos, q) || !footprint_free(map, v, q, s.facing)) continue;
           const Score sc = score_at(q);
           const sim::Pose at{q, s.facing};
           if (!open || sc.nearest > open->second.nearest + tie) open = {at, sc};
@@ -155,25 +160,25 @@ void Game::spawn(std::size_t index) {
   outputs.changed_units.push_back(place);
   outputs.scores_changed = true;
   p.respawn_at.reset();
-  p.spawned_at = world.time;
+  p.spawned_at = world->time;
   p.last_hit.reset();
   p.controls = sim::Controls{};
   outputs.events.push_back(GameEvent{GameEvent::Respawn{p.id, place}});
 }
 
 std::optional<sim::Pose> Game::defender_place(std::size_t index, std::uint8_t team) {
-  if (settings.mode != Mode::WaveDefence || team != 0 || !world.scenario) return std::nullopt;
+  if (settings.mode != Mode::WaveDefence || team != 0 || !world->scenario) return std::nullopt;
   const GamePlayer& p = players[index];
   if (p.design >= designs.size() || !p.unit) return std::nullopt;
   namespace defenders = sim::scenario::defenders;
   const double reach = defenders::reach_of(designs[p.design].vehicle);
   // At the start each defender takes its share of the ring; one coming back
   // takes the free place farthest from the raiders.
-  if (world.time <= 0.0 && p.deaths == 0) {
+  if (world->time <= 0.0 && p.deaths == 0) {
     const std::size_t n = std::max(objective.entrants_at_start, index + 1);
-    return defenders::defender_start(world, world.scenario->zone, index, n, reach);
+    return defenders::defender_start(*world, world->scenario->zone, index, n, reach);
   }
-  return defenders::defender_return(world, world.scenario->zone, *p.unit, reach);
+  return defenders::defender_return(*world, world->scenario->zone, *p.unit, reach);
 }
 
 }  // namespace net

@@ -7,12 +7,17 @@
 
 #include <fmt/format.h>
 
+#include "net/game/admission.hpp"
 #include "net/game/sandbox.hpp"
 #include "net/game/stock.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/design/design.hpp"
+#include "sim/hit_report/report.hpp"
 #include "sim/maps/builtin.hpp"
+#include "sim/world/world.hpp"
 
 namespace net {
 
@@ -95,7 +100,7 @@ void Game::build_scenario(const std::optional<sim::Mission>& mission) {
   switch (settings.mode) {
     case Mode::WaveDefence: {
       if (!mission) {
-        world.scenario = sim::Scenario::wave_defence(map, sim::WaveSettings{settings.waves, settings.difficulty, settings.lives}, world.time);
+        world->scenario = sim::Scenario::wave_defence(map, sim::WaveSettings{settings.waves, settings.difficulty, settings.lives}, world->time);
         break;
       }
       const double h = std::max<std::uint32_t>(humans, 1);
@@ -103,12 +108,12 @@ void Game::build_scenario(const std::optional<sim::Mission>& mission) {
       const std::uint64_t c = mission->max_count;
       std::uint64_t count = c + (static_cast<std::uint64_t>(h) - 1) * std::max<std::uint64_t>((c + 1) / 2, 1);
       count = count == 0 ? 1 : std::min<std::uint64_t>(count, 12);
-      sim::Scenario s = sim::Scenario::wave_defence(map, sim::WaveSettings{settings.waves, settings.difficulty, 0}, world.time);
+      sim::Scenario s = sim::Scenario::wave_defence(map, sim::WaveSettings{settings.waves, settings.difficulty, 0}, world->time);
       if (auto* rules = s.rules.wave_defence())
         rules->priced = sim::career::missions::PricedWaves{static_cast<std::uint32_t>(budget), 0.25, mission->skill,
                                                             static_cast<std::uint32_t>(count), mission->max_each};
       s.single_life = true;
-      world.scenario = std::move(s);
+      world->scenario = std::move(s);
       break;
     }
     case Mode::AttackDefence: {
@@ -121,9 +126,9 @@ void Game::build_scenario(const std::optional<sim::Mission>& mission) {
       s.zone.owner = static_cast<std::uint8_t>(1 - attackers);
       s.zone.capture_time = 20.0;
       s.zone.decay_time = 30.0;
-      s.started = world.time;
+      s.started = world->time;
       s.single_life = career_played;
-      world.scenario = std::move(s);
+      world->scenario = std::move(s);
       break;
     }
     case Mode::BossBattle: {
@@ -154,7 +159,7 @@ void Game::build_scenario(const std::optional<sim::Mission>& mission) {
         }
       sim::BossBattle rules;
       rules.settings = sim::BossSettings{lives, double(settings.time_limit_s), skill, escorts, name};
-      rules.phase.value = sim::BossPhase::BuildUp{world.time + 15.0};
+      rules.phase.value = sim::BossPhase::BuildUp{world->time + 15.0};
       rules.lives = lives;
       rules.options = boss_entries(map);
       if (!rules.options.empty()) rules.entry = rules.options[0];
@@ -163,9 +168,9 @@ void Game::build_scenario(const std::optional<sim::Mission>& mission) {
       s.zone = zone_of(map);
       s.zone.capture_time = 1e9;
       s.zone.decay_time = 30.0;
-      s.started = world.time;
+      s.started = world->time;
       s.single_life = career_played;
-      world.scenario = std::move(s);
+      world->scenario = std::move(s);
       break;
     }
     case Mode::FreeForAll:
@@ -196,14 +201,14 @@ sim::Result<Game> Game::start(MatchSettings settings, std::vector<Entrant> entra
   if (!map) return std::unexpected(fmt::format("there is no map called '{}'", settings.map));
   Game g;
   g.map = std::move(*map);
-  g.world = sim::World::from_map(g.map, seed);
+  *g.world = sim::World::from_map(g.map, seed);
   g.settings = std::move(settings);
   if ((g.settings.mode == Mode::FreeForAll || g.settings.mode == Mode::Teams) && g.settings.time_limit_s > 0)
     g.time_limit = g.settings.time_limit_s;
   for (const Entrant& e : entrants)
     if (!e.bot) ++g.humans;
   g.objective.entrants_at_start = entrants.size();
-  g.recorder = std::move(recorder);
+  if (recorder) g.recorder = std::make_unique<replay::Recorder>(std::move(*recorder));
   if (g.recorder) {
     std::vector<replay::PlayerEntry> entries;
     for (const Entrant& e : entrants) entries.push_back(replay::PlayerEntry{e.id, e.name, e.team, e.bot});
@@ -212,10 +217,10 @@ sim::Result<Game> Game::start(MatchSettings settings, std::vector<Entrant> entra
   for (const auto& [id, card] : careers) g.set_career(id, card.bought);
   g.build_scenario(g.mission());
   const bool budgeted = g.settings.budget.has_value() || g.settings.career.has_value();
-  if (budgeted || g.world.scenario || g.settings.fog) {
+  if (budgeted || g.world->scenario || g.settings.fog) {
     Op::Setup setup;
     if (g.settings.fog) setup.fog = match_fog();
-    setup.scenario = g.world.scenario;
+    setup.scenario = g.world->scenario;
     setup.budgeted = budgeted;
     (void)g.apply(Op{std::move(setup)});
   }

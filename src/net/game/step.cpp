@@ -4,7 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "net/game/admission.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "sim/career/missions.hpp"
+#include "sim/hit_report/report.hpp"
+#include "sim/world/world.hpp"
 
 namespace net {
 
@@ -27,7 +32,7 @@ std::vector<std::uint64_t> touched(const sim::Shot& shot) {
 }  // namespace
 
 bool Game::out_of_fight(std::uint64_t index) const {
-  const sim::Unit& u = world.units[index];
+  const sim::Unit& u = world->units[index];
   if (u.is_knocked_out()) return true;
   if (u.vehicle.engines.empty()) return false;
   bool all_broken = true;
@@ -40,8 +45,8 @@ bool Game::out_of_fight(std::uint64_t index) const {
 }
 
 void Game::set_unit_controls(std::uint64_t unit, const sim::Controls& c) {
-  if (unit >= world.units.size()) return;
-  const sim::Controls& now = world.units[unit].controls;
+  if (unit >= world->units.size()) return;
+  const sim::Controls& now = world->units[unit].controls;
   const bool same_aim = (!now.aim && !c.aim) || (now.aim && c.aim && now.aim->x == c.aim->x && now.aim->y == c.aim->y);
   if (now.throttle == c.throttle && now.steer == c.steer && now.fire == c.fire &&
       now.fire_secondary == c.fire_secondary && same_aim)
@@ -51,7 +56,7 @@ void Game::set_unit_controls(std::uint64_t unit, const sim::Controls& c) {
 
 void Game::death(std::size_t index, bool abandoned) {
   GamePlayer& p = players[index];
-  const double now = world.time;
+  const double now = world->time;
   std::optional<std::uint32_t> attacker;
   if (p.last_hit && now - p.last_hit->second <= 30.0 && p.last_hit->first != p.id) attacker = p.last_hit->first;
   ++p.deaths;
@@ -63,7 +68,7 @@ void Game::death(std::size_t index, bool abandoned) {
       (void)apply(Op{Op::Wreck{u}});
       p.respawn_at = now + 1e6;
     } else {
-      if (u < world.units.size() && !world.units[u].brain.is<sim::Brain::Dummy>())
+      if (u < world->units.size() && !world->units[u].brain.is<sim::Brain::Dummy>())
         (void)apply(Op{Op::Brain{u, sim::Brain{sim::Brain::Dummy{}}}});
       set_unit_controls(u, sim::Controls{});
     }
@@ -73,7 +78,7 @@ void Game::death(std::size_t index, bool abandoned) {
     const bool destroy = m && std::holds_alternative<sim::MissionKind::Destroy>(m->kind.value);
     if (!p.bot || (destroy && settings.mode == Mode::Teams)) {
       p.respawn_at = now + 1e6;
-      if (p.unit && (*p.unit >= world.units.size() || !world.units[*p.unit].is_knocked_out()))
+      if (p.unit && (*p.unit >= world->units.size() || !world->units[*p.unit].is_knocked_out()))
         (void)apply(Op{Op::Wreck{*p.unit}});
       if (!p.bot) {
         bool others = false;
@@ -112,23 +117,23 @@ void Game::step() {
     if (p.connected && p.unit && !p.respawn_at && !p.bot) set_unit_controls(*p.unit, p.controls);
 
   TickStart start;
-  start.time = world.time;
-  start.units = world.units.size();
+  start.time = world->time;
+  start.units = world->units.size();
   start.out.resize(start.units);
   for (std::size_t i = 0; i < start.units; ++i) start.out[i] = out_of_fight(i);
-  const std::size_t first_shot = world.shots.size();
+  const std::size_t first_shot = world->shots.size();
 
-  world.step();
-  if (world.tick % replay::check_every == 0 && recorder) recorder->check(world);
+  world->step();
+  if (world->tick % replay::check_every == 0 && recorder) recorder->check(*world);
 
-  const double now = world.time;
+  const double now = world->time;
   // The world keeps its recent records; those of this tick are the ones
   // stamped at or after its start.
-  std::size_t new_shots = world.shots.size();
-  while (new_shots > 0 && world.shots[new_shots - 1].time >= start.time) --new_shots;
+  std::size_t new_shots = world->shots.size();
+  while (new_shots > 0 && world->shots[new_shots - 1].time >= start.time) --new_shots;
   (void)first_shot;
-  for (std::size_t s = new_shots; s < world.shots.size(); ++s) {
-    const sim::Shot& shot = world.shots[s];
+  for (std::size_t s = new_shots; s < world->shots.size(); ++s) {
+    const sim::Shot& shot = world->shots[s];
     outputs.shots.push_back(shot);
     if (shot.shooter >= slots.size() || !slots[shot.shooter].player) continue;
     const std::uint32_t shooter = *slots[shot.shooter].player;
@@ -136,9 +141,9 @@ void Game::step() {
       if (u < slots.size() && slots[u].player)
         if (GamePlayer* victim = connected_player(*slots[u].player)) victim->last_hit = std::pair{shooter, now};
   }
-  for (const sim::LogEntry& l : world.log)
+  for (const sim::LogEntry& l : world->log)
     if (l.time >= start.time) outputs.log.push_back(l);
-  for (const auto& h : world.reports)
+  for (const auto& h : world->reports)
     if (h.time >= start.time) outputs.hits.push_back(h);
 
   for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -162,8 +167,8 @@ void Game::step() {
     const bool destroy = m && std::holds_alternative<sim::MissionKind::Destroy>(m->kind.value) && settings.mode == Mode::Teams;
     if (destroy) {
       career_step();
-    } else if (objective_mode() && world.scenario && world.scenario->outcome) {
-      decide(world.scenario->outcome->reason);
+    } else if (objective_mode() && world->scenario && world->scenario->outcome) {
+      decide(world->scenario->outcome->reason);
     } else if (time_limit && now >= *time_limit - 1e-9) {
       decide("time limit reached");
     } else if (settings.score_limit > 0 && (settings.mode == Mode::FreeForAll || settings.mode == Mode::Teams)) {
@@ -178,12 +183,12 @@ void Game::step() {
     }
   }
 
-  if (decided && world.tick >= decided_tick + 180) {
+  if (decided && world->tick >= decided_tick + 180) {
     Results r = std::move(*decided);
     decided.reset();
     close(std::move(r), true, decided_tick);
   }
-  if (recorder) recorder->score(world.tick, scoreboard());
+  if (recorder) recorder->score(world->tick, scoreboard());
 }
 
 }  // namespace net

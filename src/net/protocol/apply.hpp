@@ -8,15 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "net/protocol/arrived.hpp"
 #include "net/protocol/payloads.hpp"
 #include "net/state/replication.hpp"
 #include "sim/core/result.hpp"
 
 namespace net {
-
-// The compiled vehicles of the designs a message brought, by design id
-// (compiled on the thread that read the message).
-using ArrivedVehicles = std::vector<std::pair<std::uint64_t, sim::Vehicle>>;
 
 // A fresh replica of a match start: the world of the named map, the world
 // object, the vehicles, then for each unit in turn its design and its

@@ -8,12 +8,17 @@
 #include <fmt/format.h>
 
 #include "net/career/career.hpp"
+#include "net/game/admission.hpp"
 #include "net/game/stock.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "net/report/receiver.hpp"
 #include "net/server/server.hpp"
 #include "net/server/threads.hpp"
 #include "net/wire/frame.hpp"
 #include "sim/design/price.hpp"
+#include "sim/hit_report/report.hpp"
+#include "sim/world/world.hpp"
 
 namespace net {
 
@@ -308,7 +313,7 @@ void Server::answer_recording(Inbound::Recording r) {
   if (game && game->recorder) {
     replay::Recorder& rec = *game->recorder;
     if (rec.recording()) rec.flush();
-    if (!rec.path().empty()) answer = std::pair{rec.path(), game->world.tick};
+    if (!rec.path().empty()) answer = std::pair{rec.path(), game->world->tick};
   }
   (void)r.reply.try_send(std::move(answer));
 }

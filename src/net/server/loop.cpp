@@ -6,9 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "net/game/admission.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "net/server/server.hpp"
 #include "net/state/wire_shot.hpp"
 #include "net/wire/frame.hpp"
+#include "sim/hit_report/report.hpp"
+#include "sim/world/world.hpp"
 
 namespace net {
 
@@ -83,7 +88,7 @@ void Server::tick() {
       bool unsynced = false;
       for (const Conn& c : conns) unsynced = unsynced || !c.synced;
       const std::uint64_t every = config.send_every == 0 ? 1 : config.send_every;
-      if (unsynced || game->world.tick % every == 0) send_tick();
+      if (unsynced || game->world->tick % every == 0) send_tick();
     }
   }
   for (;;) {
@@ -107,7 +112,7 @@ void Server::end_match_if_over() {
 void Server::send_tick() {
   Game& g = *game;
   Outputs out = std::exchange(g.outputs, Outputs{});
-  state::Encoder::Delta delta = encoder.delta(g.world);
+  state::Encoder::Delta delta = encoder.delta(*g.world);
   TickUpdate t;
   for (std::uint64_t d : out.new_designs)
     if (d < g.designs.size()) t.designs.emplace_back(d, g.designs[d].json);
@@ -127,14 +132,14 @@ void Server::send_tick() {
   if (std::all_of(conns.begin(), conns.end(), [](const Conn& c) { return c.synced; })) return;
   MatchStart m;
   m.map = g.map.name;
-  m.seed = g.world.seed;
+  m.seed = g.world->seed;
   m.settings = g.settings;
   for (std::size_t d = 0; d < g.designs.size(); ++d) m.designs.emplace_back(d, g.designs[d].json);
   m.slots = g.slots;
   m.world.object = encoder.world_object;
   for (const auto& o : encoder.unit_objects) m.units.push_back(JsonObject{o});
-  for (const sim::Shot& shot : g.world.shots) m.shots.push_back(sim::json::to_value(state::wire_shot(shot)));
-  m.log = g.world.log;
+  for (const sim::Shot& shot : g.world->shots) m.shots.push_back(sim::json::to_value(state::wire_shot(shot)));
+  m.log = g.world->log;
   m.scoreboard = g.scoreboard();
   m.ends_at = g.time_limit;
   if (g.decided) m.decided = std::pair{*g.decided, g.decided_time};

@@ -5,10 +5,15 @@
 
 #include <fmt/format.h>
 
+#include "net/game/admission.hpp"
 #include "net/game/stock.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "net/replay/recording.hpp"
 #include "net/server/threads.hpp"
+#include "sim/hit_report/report.hpp"
 #include "sim/maps/builtin.hpp"
+#include "sim/world/world.hpp"
 
 namespace net {
 
@@ -145,6 +150,8 @@ sim::Result<ServerHandle> spawn_local(ServerConfig config) {
   h.inbound = std::move(inbound_tx);
   return h;
 }
+
+ServerHandle::ServerHandle(ServerHandle&&) noexcept = default;
 
 ServerHandle& ServerHandle::operator=(ServerHandle&& o) noexcept {
   if (this != &o) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "net/game/game.hpp"
+#include "net/server/host.hpp"
 #include "net/lobby/lobby.hpp"
 #include "net/platform/channel.hpp"
 #include "net/platform/guarded.hpp"
@@ -34,47 +35,9 @@
 
 namespace net {
 
-using Clock = std::chrono::steady_clock;
-
-// Every line the server logs, kept for whoever wants to read them back (a
-// test); the lines also go to standard output unless the server is quiet.
-using LogCopy = Guarded<std::vector<std::string>>;
-
-struct ServerConfig {
-  std::optional<std::uint64_t> seed;  // of the first match; none: the clock's nanoseconds
-  std::string bind = "0.0.0.0:7777";
-  std::string name = "Tavrosel server";
-  MatchSettings settings;             // the lobby's first settings
-  std::optional<std::string> password;
-  std::optional<std::filesystem::path> record_dir;  // none: matches are not recorded
-  // Of a player's connection after its hello; the hello itself must come
-  // whole within the smaller of this and `hello_limit`.
-  std::chrono::nanoseconds read_timeout = std::chrono::seconds(15);
-  std::size_t max_players = 16;
-  double speed = 1.0;                 // simulation speed, clamped to 0.01..1000
-  std::uint64_t send_every = 2;       // game ticks per tick message; 0 counts as 1
-  double host_away_s = 30.0;
-  bool local = false;                 // started by the game for itself: no log lines
-
-  // Connections still in their hello: all of them, and from one address
-  // (an IPv6 peer counted by its /64).
-  std::size_t max_waiting = 64;
-  std::size_t max_waiting_per_address = 16;
-  std::chrono::nanoseconds hello_limit = std::chrono::seconds(10);
-  // Wrong passwords an address may give in a burst, and the seconds that
-  // give one back.
-  double password_tries = 5.0;
-  double password_refill_s = 10.0;
-  std::shared_ptr<LogCopy> log_copy;  // none: lines are only printed
-
-  // Loopback, a port the system picks, and no log lines.
-  static ServerConfig local_config();
-};
-
 // A frame as queued: encoded once, shared by every queue it went into.
 using Frame = std::shared_ptr<const Bytes>;
 inline Frame frame_of(Bytes bytes) { return std::make_shared<const Bytes>(std::move(bytes)); }
-using RecordingAnswer = std::optional<std::pair<std::filesystem::path, std::uint64_t>>;
 
 // What reaches the server thread. Every item from a connection carries the
 // connection's id, given by the accept thread in turn from 1.
@@ -204,36 +167,5 @@ class Server {
   std::optional<std::size_t> position_of_player(std::uint32_t player) const;
   sim::Result<void> password_check(const net::Hello& hello, const SocketAddr& peer);
 };
-
-class ServerHandle {
- public:
-  std::optional<Sender<Inbound>> inbound;  // for the owner's requests
-  std::vector<NamedThread> threads;        // the accept thread, then the server thread
-  SocketAddr addr;                         // the listener's own address
-  std::shared_ptr<std::atomic<bool>> stop;
-  std::shared_ptr<Guarded<std::optional<std::filesystem::path>>> last_recording_slot;
-  std::shared_ptr<std::atomic<bool>> paused;  // while true the match neither steps nor sends
-
-  ServerHandle() = default;
-  ServerHandle(ServerHandle&&) noexcept = default;
-  ServerHandle& operator=(ServerHandle&&) noexcept;
-  ServerHandle(const ServerHandle&) = delete;
-  ServerHandle& operator=(const ServerHandle&) = delete;
-  ~ServerHandle();
-
-  // Stops both threads and waits for them; harmless twice.
-  void shut_down();
-  std::optional<std::filesystem::path> last_recording() const;
-  // The recording's path and the match's tick, asked of the server thread;
-  // none when no match records or no answer came within `wait`.
-  RecordingAnswer recording(std::chrono::milliseconds wait = std::chrono::seconds(1)) const;
-};
-
-// The map's own spelling of its name; none when no built-in map matches.
-std::optional<std::string> maps_check(std::string_view name);
-
-// Checks the configuration, listens, and starts the accept and server
-// threads; or one sentence for the player, with nothing left running.
-sim::Result<ServerHandle> spawn_local(ServerConfig config);
 
 }  // namespace net

@@ -6,11 +6,16 @@
 #include <fmt/format.h>
 
 #include "net/career/career.hpp"
+#include "net/game/admission.hpp"
 #include "net/game/stock.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "net/server/server.hpp"
 #include "sim/career/forces.hpp"
 #include "sim/career/missions.hpp"
+#include "sim/hit_report/report.hpp"
 #include "sim/roster/table.hpp"
+#include "sim/world/world.hpp"
 
 namespace net {
 
@@ -127,9 +132,9 @@ sim::Result<void> Server::start_match() {
     if (auto slot = last_recording->lock()) **slot = path;
   }
   encoder.clear();
-  (void)encoder.delta(started_game->world);
+  (void)encoder.delta(*started_game->world);
   started_game->outputs = Outputs{};
-  if (lobby.boss) started_game->boss_design = *lobby.boss;
+  if (lobby.boss) started_game->boss_design = std::make_unique<AcceptedDesign>(*lobby.boss);
   game = std::move(*started_game);
   lobby.in_match = true;
   for (Conn& c : conns) c.synced = false;

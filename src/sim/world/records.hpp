@@ -18,28 +18,12 @@
 #include "sim/core/describe.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/shell/shell.hpp"
+#include "sim/world/controls.hpp"
 #include "sim/vehicle/part.hpp"
 
 namespace sim {
 
 struct Unit;
-
-// A unit's inputs for one step.
-struct Controls {
-  double throttle = 0.0;        // -1 full reverse .. 1 full ahead
-  double steer = 0.0;           // -1 .. 1
-  std::optional<Vec2> aim;      // the world point the gun layers aim at; none holds
-  bool fire = false;            // trigger of the main guns
-  bool fire_secondary = false;  // trigger of every other gun
-
-  static constexpr std::string_view type_name = "Controls";
-  template <class J = json::Describe> static constexpr auto fields() {
-    return J::list(J::field("throttle", &Controls::throttle), J::field("steer", &Controls::steer),
-                   J::field("aim", &Controls::aim), J::field("fire", &Controls::fire),
-                   J::field("fire_secondary", &Controls::fire_secondary));
-  }
-  bool operator==(const Controls&) const = default;
-};
 
 // Who drives a unit.
 struct Brain {
@@ -179,7 +163,6 @@ struct LogEntry {
   bool operator==(const LogEntry&) const = default;
 };
 
-TAVROSEL_JSON_DECLARE(Controls);
 TAVROSEL_JSON_DECLARE(Brain);
 TAVROSEL_JSON_DECLARE(Flying);
 TAVROSEL_JSON_DECLARE(Owner);

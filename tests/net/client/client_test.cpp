@@ -1,4 +1,4 @@
-#include "net/client/client.hpp"
+#include "net/client/session.hpp"
 
 #include <gtest/gtest.h>
 

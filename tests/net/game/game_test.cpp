@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "net/game/admission.hpp"
 #include "net/game/game.hpp"
 #include "net/game/sandbox.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/recorder.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/hit_report/report.hpp"
 #include "sim/maps/builtin.hpp"
+#include "sim/world/world.hpp"
 #include "tests/net/replay/shared_output.hpp"
 
 // A namespace of its own: test files are compiled together in batches.
@@ -104,12 +109,12 @@ TEST(GameStart, AttackAndDefence) {
   s.time_limit_s = 0;
   s.attackers = 7;
   Game g = started(s, {});
-  ASSERT_TRUE(g.world.scenario.has_value());
-  const auto* rules = std::get_if<sim::Rules::AttackDefence>(&g.world.scenario->rules.value);
+  ASSERT_TRUE(g.world->scenario.has_value());
+  const auto* rules = std::get_if<sim::Rules::AttackDefence>(&g.world->scenario->rules.value);
   ASSERT_NE(rules, nullptr);
   EXPECT_EQ(rules->rules.settings.time_limit, 480.0);
   EXPECT_EQ(rules->rules.settings.attackers, 1);
-  EXPECT_EQ(g.world.scenario->zone.owner, 0);
+  EXPECT_EQ(g.world->scenario->zone.owner, 0);
 }
 
 TEST(GameStart, ASetupOperationOnlyWhenSomethingIsSetUp) {
@@ -119,7 +124,7 @@ TEST(GameStart, ASetupOperationOnlyWhenSomethingIsSetUp) {
     s.fog = fog;
     {
       Game g = started(s, {human("Ann", 1)}, replay::Recorder::over(std::make_unique<SharedOutput>(bytes), "S"));
-      EXPECT_EQ(g.world.vision.has_value(), fog);
+      EXPECT_EQ(g.world->vision.has_value(), fog);
     }
     bool scenario = true;
     EXPECT_EQ(setup_ops(recorded(*bytes), &scenario), fog ? 1u : 0u);
@@ -133,11 +138,11 @@ TEST(GameStart, WaveDefendersStartRoundTheZone) {
   MatchSettings s = teams();
   s.mode = Mode::WaveDefence;
   Game g = started(s, {human("Ann", 1), human("Bob", 2)});
-  ASSERT_TRUE(g.world.scenario.has_value());
-  const sim::Zone& zone = g.world.scenario->zone;
+  ASSERT_TRUE(g.world->scenario.has_value());
+  const sim::Zone& zone = g.world->scenario->zone;
   for (const GamePlayer& p : g.players) {
     ASSERT_TRUE(p.unit.has_value());
-    const sim::Vec2 at = g.world.units[*p.unit].pose.pos;
+    const sim::Vec2 at = g.world->units[*p.unit].pose.pos;
     EXPECT_LE(std::hypot(at.x - zone.pos.x, at.y - zone.pos.y), 1.6 * zone.radius + 1e-9) << p.name;
   }
 }
@@ -174,7 +179,7 @@ std::uint32_t boss_lives(std::size_t humans, std::optional<std::uint32_t> set = 
   std::vector<Entrant> entrants;
   for (std::size_t i = 0; i < humans; ++i) entrants.push_back(human("P" + std::to_string(i), 1 + i));
   Game g = started(s, std::move(entrants));
-  const auto* rules = std::get_if<sim::Rules::BossBattle>(&g.world.scenario->rules.value);
+  const auto* rules = std::get_if<sim::Rules::BossBattle>(&g.world->scenario->rules.value);
   if (!rules) throw std::runtime_error("no boss battle");
   EXPECT_TRUE(rules->rules.settings.escorts.empty());
   return rules->rules.settings.lives;
@@ -194,29 +199,29 @@ TEST(GameStart, ABossWithABlankNameEntersUnderTheStandardOne) {
   b.name = "   ";
   s.boss_design = b.to_json();
   Game g = started(s, {});
-  EXPECT_EQ(std::get<sim::Rules::BossBattle>(g.world.scenario->rules.value).rules.settings.name,
+  EXPECT_EQ(std::get<sim::Rules::BossBattle>(g.world->scenario->rules.value).rules.settings.name,
             "Behemoth land battleship");
   b.name = " Big One ";
   s.boss_design = b.to_json();
   Game named = started(s, {});
-  EXPECT_EQ(std::get<sim::Rules::BossBattle>(named.world.scenario->rules.value).rules.settings.name, "Big One");
+  EXPECT_EQ(std::get<sim::Rules::BossBattle>(named.world->scenario->rules.value).rules.settings.name, "Big One");
 }
 
-std::string last_log(const Game& g) { return g.world.log.empty() ? std::string() : g.world.log.back().text; }
+std::string last_log(const Game& g) { return g.world->log.empty() ? std::string() : g.world->log.back().text; }
 
 TEST(GameDeath, KillCreditLastsThirtySeconds) {
   Game g = started(teams(), {human("Ann", 1, 0), human("Bob", 2, 1), human("Cid", 3, 1)});
-  g.players[1].last_hit = std::pair{1u, g.world.time - 30.0};
+  g.players[1].last_hit = std::pair{1u, g.world->time - 30.0};
   g.death(1, false);
   EXPECT_EQ(g.players[0].kills, 1u);
   EXPECT_EQ(last_log(g), "Ann knocked out Bob");
-  EXPECT_EQ(g.players[1].respawn_at, g.world.time + 5.0);
-  g.players[2].last_hit = std::pair{1u, g.world.time - 31.0};
+  EXPECT_EQ(g.players[1].respawn_at, g.world->time + 5.0);
+  g.players[2].last_hit = std::pair{1u, g.world->time - 31.0};
   g.death(2, false);
   EXPECT_EQ(g.players[0].kills, 1u);
   EXPECT_EQ(last_log(g), "Cid is out of the fight");
   // A hit of one's own earns nobody anything.
-  g.players[0].last_hit = std::pair{1u, g.world.time};
+  g.players[0].last_hit = std::pair{1u, g.world->time};
   g.death(0, true);
   EXPECT_EQ(last_log(g), "Ann abandoned their vehicle");
   EXPECT_EQ(g.players[0].kills, 1u);
@@ -226,7 +231,7 @@ TEST(GameDeath, KillCreditLastsThirtySeconds) {
 
 TEST(GameDeath, TeamKillsInTeamsNotInFreeForAll) {
   Game g = started(teams(), {human("Ann", 1, 0), human("Cid", 3, 0)});
-  g.players[1].last_hit = std::pair{1u, g.world.time};
+  g.players[1].last_hit = std::pair{1u, g.world->time};
   g.death(1, false);
   EXPECT_EQ(g.players[0].team_kills, 1u);
   EXPECT_EQ(g.players[0].kills, 0u);
@@ -236,7 +241,7 @@ TEST(GameDeath, TeamKillsInTeamsNotInFreeForAll) {
   MatchSettings ffa = teams();
   ffa.mode = Mode::FreeForAll;
   Game f = started(ffa, {human("Ann", 1, 0), human("Cid", 3, 0)});
-  f.players[1].last_hit = std::pair{1u, f.world.time};
+  f.players[1].last_hit = std::pair{1u, f.world->time};
   f.death(1, false);
   EXPECT_EQ(f.players[0].kills, 1u);
   EXPECT_EQ(last_log(f), "Ann knocked out Cid");
@@ -247,7 +252,7 @@ TEST(GameDeath, TheSandboxGivesANewVehicleAfterOneSecond) {
   s.mode = Mode::Sandbox;
   Game g = started(s, {human("Ann", 1)});
   g.death(0, false);
-  EXPECT_EQ(g.players[0].respawn_at, g.world.time + 1.0);
+  EXPECT_EQ(g.players[0].respawn_at, g.world->time + 1.0);
 }
 
 TEST(GameResults, FreeForAllSummaries) {
@@ -316,12 +321,12 @@ TEST(GameOutcome, ADecidedMatchClosesOnTheHundredAndEightiethTick) {
   Game g = started(s, {human("Ann", 1)}, replay::Recorder::over(std::make_unique<SharedOutput>(bytes), "S"));
   g.step();
   g.decide("score limit reached");
-  const std::uint64_t at = g.world.tick;
+  const std::uint64_t at = g.world->tick;
   for (int i = 0; i < 179; ++i) g.step();
   EXPECT_FALSE(g.closed.has_value());
   g.step();
   ASSERT_TRUE(g.closed.has_value());
-  EXPECT_EQ(g.world.tick, at + 180);
+  EXPECT_EQ(g.world->tick, at + 180);
   EXPECT_EQ(g.closed->reason, "score limit reached");
   g.recorder.reset();
   const auto records = recorded(*bytes);
@@ -336,7 +341,7 @@ TEST(GameOutcome, FinishAfterTheDecisionKeepsItsResults) {
   Game g = started(teams(), {human("Ann", 1)}, replay::Recorder::over(std::make_unique<SharedOutput>(bytes), "S"));
   g.step();
   g.decide("time limit reached");
-  const std::uint64_t at = g.world.tick;
+  const std::uint64_t at = g.world->tick;
   g.step();
   g.step();
   g.finish("the host closed the match");
@@ -371,10 +376,10 @@ TEST(GameRecord, ABrokenRecordingStillLogs) {
   Game g = started(teams(), {human("Ann", 1)}, replay::Recorder::over(std::make_unique<BrokenOutput>(), "S"));
   g.recorder->flush();
   ASSERT_FALSE(g.recorder->recording());
-  const std::size_t lines = g.world.log.size();
+  const std::size_t lines = g.world->log.size();
   g.say("still here");
-  ASSERT_EQ(g.world.log.size(), lines + 1);
-  EXPECT_EQ(g.world.log.back().text, "still here");
+  ASSERT_EQ(g.world->log.size(), lines + 1);
+  EXPECT_EQ(g.world->log.back().text, "still here");
 }
 
 TEST(Quantised, ControlsKeptToAThousandth) {
@@ -429,11 +434,11 @@ TEST(GameCommands, HoldFireOnlyWhenItChanges) {
 
 TEST(GameCommands, RedeployTwentySecondsAfterAppearing) {
   Game g = started(teams(), {human("Ann", 1)});
-  g.players[0].spawned_at = g.world.time - 5.2;
+  g.players[0].spawned_at = g.world->time - 5.2;
   auto early = g.redeploy(1);
   ASSERT_FALSE(early.has_value());
   EXPECT_EQ(early.error(), "in this mode you can change tank 20 s after your vehicle appeared: 15 s to go");
-  g.players[0].spawned_at = g.world.time - 20.0;
+  g.players[0].spawned_at = g.world->time - 20.0;
   EXPECT_EQ(g.redeploy(1), Redeployed::GaveUp);
   EXPECT_TRUE(g.players[0].respawn_at.has_value());
   EXPECT_EQ(g.redeploy(1), Redeployed::Waiting);
@@ -477,7 +482,7 @@ std::size_t joined_events(const Game& g) {
 TEST(GameJoin, JoiningLaterIsAnnounced) {
   Game g = started(teams(), {human("Ann", 1)});
   EXPECT_EQ(joined_events(g), 0u);
-  EXPECT_TRUE(g.world.log.empty());
+  EXPECT_TRUE(g.world->log.empty());
   g.step();
   g.join(human("Bob", 2, 1));
   EXPECT_EQ(joined_events(g), 1u);

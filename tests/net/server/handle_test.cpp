@@ -379,14 +379,14 @@ TEST(Loop, PausedAndStopped) {
   for (int i = 0; i < 6; ++i) {
     s.tick();
     for (const ServerMsg& m : take_msgs(s, 0))
-      if (m.get<ServerMsg::Tick>()) sent_at.push_back(s.game->world.tick);
+      if (m.get<ServerMsg::Tick>()) sent_at.push_back(s.game->world->tick);
   }
   EXPECT_EQ(sent_at, (std::vector<std::uint64_t>{3, 6}));
   s.paused->store(true);
-  const std::uint64_t at = s.game->world.tick;
+  const std::uint64_t at = s.game->world->tick;
   s.tick();
   message(s, 1, ClientMsg{ClientMsg::Chat{"still here"}});
-  EXPECT_EQ(s.game->world.tick, at);
+  EXPECT_EQ(s.game->world->tick, at);
   EXPECT_EQ(chat_texts(take_msgs(s, 0)), std::vector<std::string>{"still here"});
 
   Receiver<Frame> q = std::move(*s.conns[0].unsent);
