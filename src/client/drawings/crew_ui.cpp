@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "client/hud/hud_plate.hpp"
 #include "sim/ai/primitives.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
@@ -419,6 +420,54 @@ std::vector<RosterLine> roster(const Unit& unit) {
     lines.push_back(std::move(line));
   }
   return lines;
+}
+
+void draw_roster(painter::Painter& painter, const hud_layout::Rect& rect, const Unit& unit) {
+  using painter::Point;
+  const std::vector<RosterLine> lines = roster(unit);
+  if (lines.empty()) return;
+  const std::size_t alive = static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [](const RosterLine& l) { return l.health > 0.0; }));
+  const Rgba grey = Rgba::opaque(150, 156, 166), light = Rgba::opaque(230, 233, 238);
+  const Rgba amber = Rgba::opaque(255, 200, 80), red = Rgba::opaque(255, 100, 90);
+  painter.fill_rect({rect.left, rect.top}, {rect.right, rect.bottom}, 4.0f, Rgba{0, 0, 0, 150});
+
+  // The painter has no clip rectangle: every text is cut to the room it has
+  // across, and a line that would not fit above the bottom is left out.
+  const std::string title = fmt::format("Crew   {} of {} alive", alive, lines.size());
+  painter.text({rect.left + 8.0f, rect.top + 6.0f}, {}, 13.0f, alive < lines.size() ? amber : grey,
+               hud_plate::clip_text(painter, title, rect.width() - 16.0f, 13.0f));
+  float widest = 40.0f;
+  for (const RosterLine& line : lines) widest = std::max(widest, hud_plate::text_width(painter, line.label, 12.0f));
+  const float label_w = std::min(widest, 0.4f * rect.width()) + 20.0f;
+
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const RosterLine& line = lines[k];
+    const float y = rect.top + 25.0f + 17.0f * static_cast<float>(k);
+    if (y + 17.0f > rect.bottom) break;
+    const Point dot{rect.left + 12.0f, y + 7.5f};
+    if (line.health > 0.0) {
+      painter.disc(dot, 4.5f, role_colour(line.role));
+    } else {
+      painter.disc(dot, 4.5f, Rgba::opaque(80, 80, 80));
+      const painter::Stroke cross{1.5f, red};
+      painter.line({dot.x - 3.5f, dot.y - 3.5f}, {dot.x + 3.5f, dot.y + 3.5f}, cross);
+      painter.line({dot.x - 3.5f, dot.y + 3.5f}, {dot.x + 3.5f, dot.y - 3.5f}, cross);
+    }
+    painter.text({rect.left + 20.0f, y}, {}, 12.0f, line.health == 0.0 ? grey : light,
+                 hud_plate::clip_text(painter, line.label, label_w - 18.0f, 12.0f));
+    float note_w = 0.0f;
+    if (line.health > 0.0 && line.health < 1.0) {
+      const double percent = std::clamp(std::round(line.health * 100.0), 1.0, 99.0);
+      const std::string note = fmt::format("wounded {} %", static_cast<int>(percent));
+      painter.text({rect.right - 8.0f, y}, {painter::Across::Right, painter::Down::Top}, 12.0f,
+                   line.health < 0.4 ? red : amber, note);
+      note_w = hud_plate::text_width(painter, note, 12.0f) + 8.0f;
+    }
+    const float doing_x = rect.left + 8.0f + label_w;
+    const float room = rect.right - 8.0f - doing_x - note_w;
+    painter.text({doing_x, y}, {}, 12.0f, tone_colour(line.tone), hud_plate::clip_text(painter, line.doing, room, 12.0f));
+  }
 }
 
 // ---- The gun-loading plate's pieces ---------------------------------------

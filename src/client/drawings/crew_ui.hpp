@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/hud/hud_layout.hpp"
 #include "client/platform/painter.hpp"
 #include "sim/crew/crew.hpp"
 #include "sim/geom/geom.hpp"
@@ -59,6 +60,12 @@ painter::Rgba role_colour(const sim::CrewRole& role);
 
 // One line per entry of the unit's crew members, in that order.
 std::vector<RosterLine> roster(const sim::Unit& unit);
+
+// The roster panel of the heads-up display in the rectangle: a title with
+// the count alive, then per member a dot in his role's colour (crossed when
+// dead), his label, a wound note and what he is doing. Nothing at all for a
+// unit without crew.
+void draw_roster(painter::Painter& painter, const hud_layout::Rect& rect, const sim::Unit& unit);
 
 // ---- Word functions -------------------------------------------------------
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "client/platform/recording_painter.hpp"
 #include "sim/ballistics/shot.hpp"
 #include "tests/client/drawings/drawings_fixtures.hpp"
 
@@ -251,6 +253,68 @@ TEST(CrewWords, TheGunLoadingPlatesPieces) {
   EXPECT_EQ(fetching_line(u.vehicle.racks, "the loader", 0),
             (std::pair<std::string, bool>{"the loader fetching the next round from '37 mm rack'", true}));
   EXPECT_EQ(fetching_line(u.vehicle.racks, "the gunner", 5).first, "the gunner fetching the next round from a rack");
+}
+
+}  // namespace
+}  // namespace client::crew_ui_test
+
+namespace client::crew_ui_test {
+namespace {
+
+using painter::RecordingPainter;
+using painter::Shape;
+
+TEST(RosterPanel, EachLineHasADotALabelAWoundNoteAndItsDoing) {
+  sim::Unit u = unit_of(light_tank());
+  u.crew_members[0].health = 0.004;
+  u.crew_members[1].health = 0.996;
+  u.crew_members[2].health = 0.0;
+  u.crew_members[2].state = MemberState::dead;
+  RecordingPainter p;
+  const hud_layout::Rect rect{10, 20, 410, 220};
+  draw_roster(p, rect, u);
+  const auto texts = p.texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "Crew   3 of 4 alive");
+  EXPECT_EQ(p.of(Shape::Text)[0]->colour, (painter::Rgba{255, 200, 80, 255}));  // someone is down
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "wounded 1 %"), 1);            // 0.4 % shows as 1
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "wounded 99 %"), 1);
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("wounded"); }), 2);
+  // The panel, then a dot per member; the dead one grey with a red cross.
+  EXPECT_EQ(p.of(Shape::FillRect)[0]->colour, (painter::Rgba{0, 0, 0, 150}));
+  const auto dots = p.of(Shape::Disc);
+  ASSERT_EQ(dots.size(), 4u);
+  EXPECT_EQ(dots[0]->points[0], (painter::Point{22, 25 + 20 + 7.5f}));
+  EXPECT_EQ(dots[0]->colour, role_colour(u.crew_members[0].role));
+  EXPECT_EQ(dots[2]->colour, (painter::Rgba{80, 80, 80, 255}));
+  EXPECT_EQ(p.count(Shape::Line), 2u);
+  EXPECT_EQ(p.of(Shape::Line)[0]->width, 1.5f);
+  // The dead member's label is grey; the wound notes stand against the right edge.
+  for (const painter::Primitive* t : p.of(Shape::Text)) {
+    if (t->text == "Loader") EXPECT_EQ(t->colour, (painter::Rgba{150, 156, 166, 255}));
+    if (t->text == "wounded 1 %") {
+      EXPECT_EQ(t->points[0].x, 402.0f);
+      EXPECT_EQ(t->anchor.across, painter::Across::Right);
+      EXPECT_EQ(t->colour, (painter::Rgba{255, 100, 90, 255}));
+    }
+  }
+}
+
+TEST(RosterPanel, LongTextsAreCutAndLinesBeyondTheBottomLeftOut) {
+  sim::Unit u = unit_of(twin_gun_carrier());
+  RecordingPainter p;
+  draw_roster(p, hud_layout::Rect{0, 0, 200, 70}, u);  // room for two lines
+  EXPECT_EQ(p.count(Shape::Disc), 2u);
+  // 0.4 of the width bounds the label column; labels end in an ellipsis.
+  for (const painter::Primitive* t : p.of(Shape::Text))
+    EXPECT_LE(p.text_size(t->size, t->text).x, 200.0f) << t->text;
+  EXPECT_EQ(p.texts()[1], "Gunner 'le…");
+
+  sim::Unit empty = unit_of(light_tank());
+  empty.crew_members.clear();
+  p.clear();
+  draw_roster(p, hud_layout::Rect{0, 0, 200, 70}, empty);
+  EXPECT_TRUE(p.primitives.empty());  // not even the panel
 }
 
 }  // namespace
