@@ -1,5 +1,6 @@
 #include "client/drawings/crew_priorities_ui.hpp"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -59,7 +60,7 @@ void wrapped(std::string_view s, float width) {
 
 // The window's rows for the copy of the order it edits.
 void window_contents(const sim::Unit* unit, sim::CrewPriorities& copy) {
-  constexpr float wrap = 360.0f;
+  constexpr float wrap = 420.0f;
   wrapped(explanation, wrap);
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   const std::vector<Row> list = rows(copy, unit);
@@ -83,11 +84,11 @@ void window_contents(const sim::Unit* unit, sim::CrewPriorities& copy) {
       }
       ImGui::TableNextColumn();
       ImGui::BeginDisabled(k == 0);
-      if (ImGui::Button("Up")) move_up(copy, k);
+      if (ImGui::SmallButton("Up")) move_up(copy, k);
       ImGui::EndDisabled();
       ImGui::TableNextColumn();
       ImGui::BeginDisabled(k + 1 >= list.size());
-      if (ImGui::Button("Down")) move_down(copy, k);
+      if (ImGui::SmallButton("Down")) move_down(copy, k);
       ImGui::EndDisabled();
       ImGui::PopID();
     }
@@ -191,8 +192,14 @@ Outcome frame(ImGuiContext& context, float x, float y, const sim::Unit* unit, si
   if (is_open()) {
     bool open = true;
     sim::CrewPriorities copy = order;
-    ImGui::SetNextWindowPos(ImVec2(x + 12.0f, y - 330.0f), ImGuiCond_Appearing);
-    if (ImGui::Begin("Crew priorities###crew-priorities-window", &open,
+    // Its top left at (x + 12, y - 330); a window taller than the room
+    // above the button (its height known from the last frame) is raised to
+    // end 4 points above it, so that it never hides the button.
+    constexpr const char* title = "Crew priorities###crew-priorities-window";
+    float top = y - 330.0f;
+    if (const ImGuiWindow* last = ImGui::FindWindowByName(title)) top = std::min(top, y - 62.0f - last->Size.y);
+    ImGui::SetNextWindowPos(ImVec2(x + 12.0f, top));
+    if (ImGui::Begin(title, &open,
                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse))
       window_contents(unit, copy);
     ImGui::End();
