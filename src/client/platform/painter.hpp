@@ -1,6 +1,8 @@
 #pragma once
-// Drawing helpers ImGui 1.86 lacks: dashed lines, filled concave polygons,
-// rotated text, and colours held premultiplied.
+// The painter the drawings take (`Painter`: lines, dashed strokes, fills,
+// circles, boxes and text, in screen points), its ImGui form over a draw
+// list, and the drawing helpers ImGui 1.86 lacks: dashed lines, filled
+// concave polygons, rotated text, and colours held premultiplied.
 
 #include <cstdint>
 #include <span>
@@ -25,6 +27,120 @@ struct Rgba {
   // Straight alpha, packed as ImGui's IM_COL32.
   ImU32 to_imgui() const;
   bool operator==(const Rgba&) const = default;
+};
+
+// A point on the screen, in points, y growing downward.
+struct Point {
+  float x = 0, y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// A line's look: its width in points and its colour. A stroke of width 0
+// or less, or of a fully transparent colour, paints nothing.
+struct Stroke {
+  float width = 1;
+  Rgba colour;
+  bool visible() const { return width > 0 && colour.a > 0; }
+  bool operator==(const Stroke&) const = default;
+};
+
+// Dashes `on` points long with `off` points between them, the pattern
+// running on across a path's corners.
+struct Dash {
+  float on = 4, off = 3;
+  bool operator==(const Dash&) const = default;
+};
+
+// Where a text's anchor point sits on the text's box, across and down.
+enum class Across : std::uint8_t { Left, Centre, Right };
+enum class Down : std::uint8_t { Top, Centre, Bottom };
+struct Anchor {
+  Across across = Across::Left;
+  Down down = Down::Top;
+  bool operator==(const Anchor&) const = default;
+};
+
+// What every drawing paints through. Points and sizes are screen points;
+// colours are premultiplied. A fill of a fully transparent colour and a
+// stroke that is not visible paint nothing. Fills take either winding.
+class Painter {
+ public:
+  virtual ~Painter() = default;
+
+  virtual void line(Point a, Point b, Stroke stroke) = 0;
+  // An open path, or a closed one (back to the first point).
+  virtual void polyline(std::span<const Point> points, bool closed, Stroke stroke) = 0;
+  virtual void dashed(std::span<const Point> points, bool closed, Stroke stroke, Dash dash) = 0;
+  virtual void fill_convex(std::span<const Point> points, Rgba colour) = 0;
+  // A simple polygon, convex or not.
+  virtual void fill_concave(std::span<const Point> points, Rgba colour) = 0;
+  // Triangles: index triples into `vertices`, painted as one shape.
+  virtual void fill_mesh(std::span<const Point> vertices, std::span<const std::uint32_t> indices, Rgba colour) = 0;
+  virtual void disc(Point centre, float radius, Rgba colour) = 0;
+  virtual void circle(Point centre, float radius, Stroke stroke) = 0;
+  // Boxes from `min` to `max` with corners rounded by `rounding` points.
+  virtual void fill_rect(Point min, Point max, float rounding, Rgba colour) = 0;
+  virtual void rect(Point min, Point max, float rounding, Stroke stroke) = 0;
+  // The box one line of text takes in the proportional font at `size`.
+  virtual Point text_size(float size, std::string_view text) = 0;
+  // One line of text whose box has its `anchor` point at `at`. The text is
+  // painted as it stands: it is never a format string.
+  virtual void text(Point at, Anchor anchor, float size, Rgba colour, std::string_view text) = 0;
+
+  // A closed polygon filled, then edged.
+  void polygon(std::span<const Point> points, Rgba fill, Stroke edge) {
+    fill_convex(points, fill);
+    polyline(points, true, edge);
+  }
+};
+
+// The top-left corner of a box of `size` whose `anchor` point is at `at`.
+Point anchored(Point at, Anchor anchor, Point size);
+
+// The dashes along a path (closed back to its first point when asked): run
+// k is points[starts[k]] up to the next run's start. The pattern starts at
+// the first point and runs on across the corners. At most `limit` dashes:
+// past that the pattern is stretched evenly, so that a huge path with tiny
+// dashes stays cheap. A dash length that is not positive gives the path
+// whole, as one solid run.
+struct DashRuns {
+  std::vector<Point> points;
+  std::vector<std::uint32_t> starts;
+  std::size_t count() const { return starts.size(); }
+  std::span<const Point> run(std::size_t k) const;
+};
+void dash_runs(std::span<const Point> points, bool closed, Dash dash, DashRuns& out, std::size_t limit = 4096);
+
+// The painter over an ImGui draw list. Colours are converted to ImGui's
+// straight alpha once per shape; convex fills are turned clockwise on the
+// screen (ImGui's anti-aliased fringe needs that winding, and the y flip of
+// the plane reverses every polygon); concave fills and meshes are written as
+// plain triangles without fringes. Text is in `font` (the current font when
+// none is given) at the size asked.
+class ImGuiPainter final : public Painter {
+ public:
+  explicit ImGuiPainter(ImDrawList& draw, ImFont* font = nullptr);
+
+  void line(Point a, Point b, Stroke stroke) override;
+  void polyline(std::span<const Point> points, bool closed, Stroke stroke) override;
+  void dashed(std::span<const Point> points, bool closed, Stroke stroke, Dash dash) override;
+  void fill_convex(std::span<const Point> points, Rgba colour) override;
+  void fill_concave(std::span<const Point> points, Rgba colour) override;
+  void fill_mesh(std::span<const Point> vertices, std::span<const std::uint32_t> indices, Rgba colour) override;
+  void disc(Point centre, float radius, Rgba colour) override;
+  void circle(Point centre, float radius, Stroke stroke) override;
+  void fill_rect(Point min, Point max, float rounding, Rgba colour) override;
+  void rect(Point min, Point max, float rounding, Stroke stroke) override;
+  Point text_size(float size, std::string_view text) override;
+  void text(Point at, Anchor anchor, float size, Rgba colour, std::string_view text) override;
+
+  ImDrawList& draw_list() { return draw_; }
+
+ private:
+  ImDrawList& draw_;
+  ImFont* font_;
+  std::vector<ImVec2> scratch_;
+  DashRuns runs_;
 };
 
 // Dashes of `dash` points with `gap` points between them, from a to b; the

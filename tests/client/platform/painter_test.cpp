@@ -1,5 +1,6 @@
 // Painter helpers: premultiplied colours, concave fills, dashes, rotated text.
 #include "client/platform/painter.hpp"
+#include "client/platform/recording_painter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,3 +71,110 @@ TEST(Painter, DrawnIntoAList) {
     for (int i = before; i < draw.VtxBuffer.Size; ++i) EXPECT_LE(draw.VtxBuffer[i].pos.x, 50.0f + 0.01f);
   });
 }
+
+namespace client::painter_test {
+
+using painter::Point;
+
+float run_length(std::span<const Point> run) {
+  float sum = 0;
+  for (std::size_t i = 0; i + 1 < run.size(); ++i) sum += std::hypot(run[i + 1].x - run[i].x, run[i + 1].y - run[i].y);
+  return sum;
+}
+
+TEST(Painter, DashesRunOnAcrossCorners) {
+  // An L of 10 + 10 points with dashes of 4 and gaps of 3: the third dash
+  // starts at 14 and the second bends round the corner at 10.
+  const std::vector<Point> l{{0, 0}, {10, 0}, {10, 10}};
+  painter::DashRuns runs;
+  painter::dash_runs(l, false, {4, 3}, runs);
+  ASSERT_EQ(runs.count(), 3u);
+  EXPECT_EQ(runs.run(0).front(), (Point{0, 0}));
+  EXPECT_EQ(runs.run(1).size(), 3u);  // 7 to 10, the corner, then 1 down
+  EXPECT_EQ(runs.run(1)[1], (Point{10, 0}));
+  EXPECT_FLOAT_EQ(run_length(runs.run(1)), 4.0f);
+  EXPECT_FLOAT_EQ(runs.run(2).front().y, 4.0f);
+  EXPECT_FLOAT_EQ(run_length(runs.run(2)), 4.0f);
+
+  // Closed: the square's fourth side is dashed too.
+  const std::vector<Point> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  painter::dash_runs(square, true, {5, 5}, runs);
+  EXPECT_EQ(runs.count(), 4u);
+  EXPECT_EQ(runs.run(3).back(), (Point{0, 5}));
+
+  // A huge path with tiny dashes is capped; no dash length gives it solid.
+  const std::vector<Point> long_line{{0, 0}, {1e6f, 0}};
+  painter::dash_runs(long_line, false, {1, 1}, runs, 100);
+  EXPECT_EQ(runs.count(), 100u);
+  painter::dash_runs(long_line, false, {0, 1}, runs);
+  ASSERT_EQ(runs.count(), 1u);
+  EXPECT_EQ(runs.run(0).size(), 2u);
+}
+
+TEST(Painter, ImGuiPainterFillsWithFringesOutside) {
+  HeadlessShell shell(400, 300);
+  shell.pass(1.0f / 60.0f, [&](Shell&) {
+    ImDrawList& draw = *ImGui::GetForegroundDrawList();
+    painter::ImGuiPainter p(draw);
+    // A triangle counter-clockwise on the screen and the same one clockwise:
+    // after normalising the winding, the transparent fringe lies outside in
+    // both, beyond the triangle's box.
+    const std::vector<Point> ccw{{100, 100}, {100, 200}, {200, 200}};
+    const std::vector<Point> cw{{100, 100}, {200, 200}, {100, 200}};
+    for (const auto* tri : {&ccw, &cw}) {
+      const int before = draw.VtxBuffer.Size;
+      p.fill_convex(*tri, Rgba::opaque(200, 100, 50));
+      ASSERT_GT(draw.VtxBuffer.Size, before);
+      int outer = 0;
+      for (int i = before; i < draw.VtxBuffer.Size; ++i) {
+        const ImDrawVert& v = draw.VtxBuffer[i];
+        if ((v.col & IM_COL32_A_MASK) != 0) continue;
+        ++outer;
+        EXPECT_TRUE(v.pos.x < 100 || v.pos.y > 200 || v.pos.x - v.pos.y > 0.0f) << v.pos.x << " " << v.pos.y;
+      }
+      EXPECT_EQ(outer, 3);
+    }
+    // A premultiplied colour enters ImGui straight, once for the shape.
+    const int before = draw.VtxBuffer.Size;
+    p.fill_mesh(ccw, std::vector<std::uint32_t>{0, 1, 2}, Rgba{100, 50, 0, 128});
+    ASSERT_EQ(draw.VtxBuffer.Size - before, 3);
+    EXPECT_EQ(draw.VtxBuffer[before].col, IM_COL32(199, 100, 0, 128));
+    // A mesh naming a missing vertex keeps its sound triangles only.
+    const int again = draw.VtxBuffer.Size;
+    p.fill_mesh(ccw, std::vector<std::uint32_t>{0, 1, 2, 0, 1, 7}, Rgba::opaque(1, 2, 3));
+    EXPECT_EQ(draw.VtxBuffer.Size - again, 3);
+    // Nothing is painted by an invisible stroke or a transparent fill.
+    const int quiet = draw.VtxBuffer.Size;
+    p.line({0, 0}, {10, 10}, {0.0f, Rgba::opaque(255, 255, 255)});
+    p.polyline(ccw, true, {2.0f, Rgba{0, 0, 0, 0}});
+    p.disc({5, 5}, 3, Rgba{0, 0, 0, 0});
+    EXPECT_EQ(draw.VtxBuffer.Size, quiet);
+    // Text anchored right-bottom ends at its anchor.
+    const Point extent = p.text_size(13, "Tank");
+    EXPECT_GT(extent.x, 0);
+    EXPECT_EQ(painter::anchored({100, 100}, {painter::Across::Right, painter::Down::Bottom}, extent),
+              (Point{100 - extent.x, 100 - extent.y}));
+  });
+}
+
+TEST(Painter, RecordingPainterKeepsEveryCall) {
+  painter::RecordingPainter p;
+  p.dashed(std::vector<Point>{{0, 0}, {1, 1}}, true, {1.5f, Rgba::opaque(1, 2, 3)}, {4, 3});
+  p.text({10, 20}, {painter::Across::Centre, painter::Down::Bottom}, 11, Rgba::opaque(9, 9, 9), "Gun {}");
+  p.circle({1, 1}, 0, {1.0f, Rgba::opaque(1, 1, 1)});
+  ASSERT_EQ(p.primitives.size(), 3u);
+  const painter::Primitive& d = p.primitives[0];
+  EXPECT_EQ(d.shape, painter::Shape::Dashed);
+  EXPECT_TRUE(d.closed);
+  EXPECT_EQ(d.dash, (painter::Dash{4, 3}));
+  EXPECT_FLOAT_EQ(d.width, 1.5f);
+  const painter::Primitive& t = p.primitives[1];
+  EXPECT_EQ(t.text, "Gun {}");
+  EXPECT_FLOAT_EQ(t.size, 11);
+  EXPECT_EQ(t.anchor.across, painter::Across::Centre);
+  EXPECT_EQ(p.texts(), std::vector<std::string>{"Gun {}"});
+  EXPECT_EQ(p.count(painter::Shape::Circle), 1u);
+  EXPECT_EQ(p.text_size(10, "\xc3\xa9t\xc3\xa9"), (Point{18, 10}));  // three characters
+}
+
+}  // namespace client::painter_test

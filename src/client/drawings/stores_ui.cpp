@@ -1,0 +1,86 @@
+#include "client/drawings/stores_ui.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "sim/core/format.hpp"
+#include "sim/core/minmax.hpp"
+#include "sim/world/unit.hpp"
+
+namespace client::stores_ui {
+
+std::string FireReport::crew_text() const {
+  const std::string subject = count == 1 ? std::string("the fire") : fmt::format("{} fires", count);
+  if (crew == 0) return fmt::format("nobody aboard to fight {}", subject);
+  return fmt::format("crew fighting {}: out in about {} s", subject, sim::fixed(std::ceil(out_in), 0));
+}
+
+std::optional<FireReport> fire_report(const sim::Unit& unit) {
+  const std::vector<sim::Fire>& fires = unit.stores.fires;
+  if (fires.empty()) return std::nullopt;
+  const sim::Vehicle& v = unit.vehicle;
+  FireReport r;
+  double sum = 0.0;
+  for (const sim::Fire& f : fires) {
+    if (const auto* rack = std::get_if<sim::Store::Rack>(&f.source.value))
+      r.places.push_back(fmt::format("rack '{}'", rack->index < v.racks.size() ? std::string_view(v.racks[rack->index].rack.name) : "?"));
+    else
+      r.places.push_back(sim::world::store_name(v, f.source));
+    r.peak = sim::geom::max_num(r.peak, f.strength);
+    sum += sim::geom::max_num(f.strength, 0.0);
+  }
+  r.count = static_cast<std::uint32_t>(fires.size());
+  r.mean = sum / static_cast<double>(r.count);
+  r.crew = unit.crew;
+  r.out_in = r.crew != 0 ? sum / (static_cast<double>(r.crew) * 0.02) : std::numeric_limits<double>::infinity();
+  r.burn = sim::geom::clamp_unit(unit.stores.fire_seconds / 60.0);
+  return r;
+}
+
+std::optional<GunRounds> gun_rounds(const sim::Unit& unit, std::size_t gun) {
+  const sim::Vehicle& v = unit.vehicle;
+  if (gun >= v.guns.size() || !unit.stores.ammo_limited) return std::nullopt;
+  GunRounds out;
+  if (gun < unit.shells.size() && unit.shells[gun]) out.name = unit.shells[gun]->name;
+  out.of_name = unit.count_rounds(out.name, false);
+  const double calibre = v.guns[gun].gun.caliber;
+  // Summed wide: counts from a peer's design may overflow 32 bits together.
+  std::uint64_t total = 0;
+  for (std::size_t r = 0; r < v.racks.size(); ++r) {
+    if (r < unit.stores.racks.size() && unit.stores.racks[r].broken) continue;
+    if (r >= unit.stores.rounds.size()) continue;
+    const auto& entries = v.racks[r].rounds;
+    for (std::size_t e = 0; e < entries.size() && e < unit.stores.rounds[r].size(); ++e)
+      if (std::fabs(entries[e].first.diameter - calibre) < 0.0005) total += unit.stores.rounds[r][e];
+  }
+  out.of_calibre = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, std::numeric_limits<std::uint32_t>::max()));
+  return out;
+}
+
+std::optional<painter::Rgba> log_color(std::string_view line) {
+  std::string lower(line);
+  // ASCII case folding: every piece searched for is ASCII, and a byte of a
+  // longer UTF-8 sequence never equals an ASCII letter.
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  struct Rule {
+    std::array<std::string_view, 7> pieces;
+    painter::Rgba colour;
+  };
+  static constexpr std::array<Rule, 3> rules{{
+      {{"cooking off", "on fire", "burning", "spreads", "burnt out", "crew killed", "crew is dead"}, {255, 130, 40, 255}},
+      {{"put out", "burnt itself out"}, {110, 220, 130, 255}},
+      {{"out of fuel", "fuel tank", "rack '"}, {255, 200, 80, 255}},
+  }};
+  for (const Rule& rule : rules)
+    for (std::string_view piece : rule.pieces)
+      if (!piece.empty() && lower.find(piece) != std::string::npos) return rule.colour;
+  return std::nullopt;
+}
+
+}  // namespace client::stores_ui

@@ -1,0 +1,79 @@
+#pragma once
+// The stores of a running unit in words: its fires and how soon the crew
+// put them out, the rounds left for a gun, the colour of a battle-log line,
+// and the alarm and status-bar records the heads-up display lists.
+//
+// Pure reads of the unit, made on the UI thread every frame.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/platform/painter.hpp"
+
+namespace sim {
+struct Unit;
+}  // namespace sim
+
+namespace client::stores_ui {
+
+// How urgent an alarm is; lists of alarms are shown lowest level first, a
+// stable sort keeping the order of equal levels.
+enum class AlarmLevel : std::uint8_t { Fire, Critical, Notice };
+
+// One alarm line of the heads-up display.
+struct Alarm {
+  std::string title;
+  std::string text;
+  AlarmLevel level = AlarmLevel::Notice;
+  bool operator==(const Alarm&) const = default;
+};
+
+// One status bar.
+struct StoreBar {
+  std::string label;
+  double value = 0.0;   // the health of the part the bar stands for
+  double fill = 0.0;    // 0..1
+  double extra = 0.0;
+  bool broken = false;
+  std::uint8_t kind = 0;  // 3 loader arm, 4 door, 5 tyre
+  bool operator==(const StoreBar&) const = default;
+};
+
+// The fires burning in a unit.
+struct FireReport {
+  std::vector<std::string> places;  // per fire: "rack '{}'" or "fuel tank '{}'"
+  std::uint32_t count = 0;
+  double peak = 0.0;                // the largest strength
+  double mean = 0.0;                // of the strengths, each at least 0
+  double out_in = 0.0;              // s until the crew have put them out; infinity without crew
+  double burn = 0.0;                // how far the vehicle has burnt out, 0..1
+  std::uint32_t crew = 0;           // the unit's able crew
+
+  // "crew fighting {}: out in about {} s" or "nobody aboard to fight {}".
+  std::string crew_text() const;
+  bool operator==(const FireReport&) const = default;
+};
+
+// The rounds a gun has to fire.
+struct GunRounds {
+  std::string name = "-";        // the round it has selected, or "-"
+  std::uint32_t of_name = 0;     // rounds of that name the unit holds, everywhere
+  std::uint32_t of_calibre = 0;  // rounds of the gun's calibre in racks that are not broken
+  bool operator==(const GunRounds&) const = default;
+};
+
+// The unit's fires, or none when nothing burns.
+std::optional<FireReport> fire_report(const sim::Unit& unit);
+
+// None for a gun the vehicle has not, or when the unit's rounds are not counted.
+std::optional<GunRounds> gun_rounds(const sim::Unit& unit, std::size_t gun);
+
+// The colour of a battle-log line: orange for fire, green for fires put
+// out, amber for fuel and racks; none for the caller's default colour.
+std::optional<painter::Rgba> log_color(std::string_view line);
+
+}  // namespace client::stores_ui

@@ -1,0 +1,185 @@
+// The stores, door, engine and wheel texts of a running unit.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/drawings/doors_ui.hpp"
+#include "client/drawings/scrap_ui.hpp"
+#include "client/drawings/stores_ui.hpp"
+#include "client/drawings/wheels_ui.hpp"
+#include "tests/client/drawings/drawings_fixtures.hpp"
+
+namespace client::status_texts_test {
+namespace {
+
+using namespace client::drawings_test;
+using stores_ui::Alarm;
+using stores_ui::AlarmLevel;
+
+sim::Fire fire_in(sim::Store where, double strength) {
+  sim::Fire f;
+  f.source = where;
+  f.strength = strength;
+  return f;
+}
+
+TEST(FireReport, SaysHowSoonTheCrewPutTheFiresOut) {
+  sim::Unit u = unit_of(casemate());
+  EXPECT_FALSE(stores_ui::fire_report(u));
+  u.stores.fires = {fire_in(sim::Store{sim::Store::Rack{0}}, 0.4), fire_in(sim::Store{sim::Store::Tank{1}}, 0.42),
+                    fire_in(sim::Store{sim::Store::Rack{9}}, 0.4)};
+  u.crew = 5;  // 1.22 of strength at 0.1 a second: 12.2 s
+  const auto report = stores_ui::fire_report(u);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->places, (std::vector<std::string>{"rack 'left rack'", "fuel tank '" + u.vehicle.tanks[1].name + "'",
+                                                      "rack '?'"}));
+  EXPECT_EQ(report->count, 3u);
+  EXPECT_DOUBLE_EQ(report->peak, 0.42);
+  EXPECT_NEAR(report->out_in, 12.2, 1e-9);
+  EXPECT_EQ(report->crew_text(), "crew fighting 3 fires: out in about 13 s");
+
+  u.stores.fires.resize(1);
+  u.crew = 0;
+  u.stores.fire_seconds = 90.0;
+  const auto alone = stores_ui::fire_report(u);
+  EXPECT_EQ(alone->crew_text(), "nobody aboard to fight the fire");
+  EXPECT_EQ(alone->burn, 1.0);
+  EXPECT_EQ(alone->out_in, std::numeric_limits<double>::infinity());
+}
+
+TEST(GunRounds, CountsTheRoundsOfTheGunsCalibreInWholeRacks) {
+  sim::Unit u = unit_of(light_tank());
+  u.stores.ammo_limited = false;
+  EXPECT_FALSE(stores_ui::gun_rounds(u, 0));  // rounds are not counted
+  u.stores.ammo_limited = true;
+  EXPECT_FALSE(stores_ui::gun_rounds(u, 2));  // no such gun
+  const auto rounds = stores_ui::gun_rounds(u, 0);
+  ASSERT_TRUE(rounds);
+  EXPECT_EQ(rounds->name, "37 mm AP");
+  EXPECT_EQ(rounds->of_calibre, 60u);
+  EXPECT_EQ(rounds->of_name, u.count_rounds("37 mm AP", false));
+  u.stores.racks[0].broken = true;
+  EXPECT_EQ(stores_ui::gun_rounds(u, 0)->of_calibre, 0u);
+  u.shells[0].reset();
+  EXPECT_EQ(stores_ui::gun_rounds(u, 0)->name, "-");
+}
+
+TEST(LogColour, FireFirstAndCaseDoesNotMatter) {
+  const painter::Rgba orange{255, 130, 40, 255}, green{110, 220, 130, 255}, amber{255, 200, 80, 255};
+  const std::vector<std::pair<std::string, std::optional<painter::Rgba>>> cases = {
+      {"RACK 'LEFT' IS COOKING OFF", orange},  // names a rack, but fire wins
+      {"Fuel tank 'rear' is on fire", orange},
+      {"the fire in rack 'left' is put out", green},
+      {"fuel tank 'rear' holed", amber},
+      {"out of fuel", amber},
+      {"the gun of 'turret' is repaired", std::nullopt},
+  };
+  for (const auto& [line, colour] : cases) EXPECT_EQ(stores_ui::log_color(line), colour) << line;
+}
+
+TEST(DoorWords, JoinCapitalAndDistinctCrewWords) {
+  EXPECT_EQ(doors_ui::join(std::vector<std::string>{}), "");
+  EXPECT_EQ(doors_ui::join(std::vector<std::string>{"a"}), "a");
+  EXPECT_EQ(doors_ui::join(std::vector<std::string>{"a", "b"}), "a and b");
+  EXPECT_EQ(doors_ui::join(std::vector<std::string>{"a", "b", "c"}), "a, b and c");
+  EXPECT_EQ(doors_ui::capital("hatch"), "Hatch");
+  EXPECT_EQ(doors_ui::capital("élan"), "Élan");
+  EXPECT_EQ(doors_ui::capital(""), "");
+
+  // Two gunners on one side give "a gunner" once; the dead count for nothing.
+  sim::Unit u = unit_of(twin_gun_carrier());
+  u.crew_members[2].health = 0.0;  // the driver
+  const auto everywhere = [](sim::Vec2) { return true; };
+  EXPECT_EQ(doors_ui::crew_words(u.crew_members, everywhere), (std::vector<std::string>{"a gunner", "a loader"}));
+  const auto ahead = [](sim::Vec2 p) { return p.x > 3.0; };
+  EXPECT_EQ(doors_ui::things_words(u.vehicle, [](sim::Vec2 p) { return p.x < -1.0; }),
+            (std::vector<std::string>{"'diesel'", "'left tank'", "'right tank'"}));
+  EXPECT_TRUE(doors_ui::things_words(u.vehicle, ahead).empty());
+}
+
+TEST(DoorAlarms, AJammedBulkheadCutsCrewOffOrLeavesStoresOutOfReach) {
+  sim::Unit u = unit_of(behemoth());
+  EXPECT_TRUE(doors_ui::door_alarms(u).empty());
+  u.doors[0].part.broken = true;  // "bulkhead door 1", shut
+  EXPECT_EQ(doors_ui::door_alarms(u),
+            (std::vector<Alarm>{{"DOOR 'BULKHEAD DOOR 1' JAMMED SHUT",
+                                 "a gunner, a loader, the commander and a spare cut off from a gunner, the driver, a "
+                                 "loader and a spare",
+                                 AlarmLevel::Critical}}));
+  // Broken but standing open, it blocks nothing.
+  u.doors[0].open = 0.5;
+  EXPECT_TRUE(doors_ui::door_alarms(u).empty());
+  u.doors[0].open = 0.0;
+  // With only the commander alive, the bow's stores are out of his reach.
+  for (sim::CrewMember& m : u.crew_members)
+    if (!std::holds_alternative<sim::CrewRole::Commander>(m.role.value)) m.health = 0.0;
+  EXPECT_EQ(doors_ui::door_alarms(u),
+            (std::vector<Alarm>{{"DOOR 'BULKHEAD DOOR 1' JAMMED SHUT",
+                                 "the crew cannot reach 'bow ready rack', 'left belt box', 'right belt box', 'left "
+                                 "cheek ready rack' and 'right cheek ready rack'",
+                                 AlarmLevel::Critical}}));
+}
+
+TEST(DoorAlarms, AJammedHatchOnTheRailLeavesTheGunToBeLoadedByHand) {
+  // Without its ready rack the bow gun is fed from the magazine, along the
+  // rail through the rail hatch.
+  static const sim::Vehicle fed = [] {
+    sim::Blueprint d = sim::roster::boss::battleship();
+    d.racks.erase(d.racks.begin());
+    return d.compile_vehicle();
+  }();
+  EXPECT_EQ(doors_ui::guns_fed_through(fed, 5), (std::vector<std::size_t>{0}));
+  EXPECT_TRUE(doors_ui::guns_fed_through(fed, 0).empty());
+  EXPECT_TRUE(doors_ui::guns_fed_through(behemoth(), 5).empty());  // its ready rack's arm passes no door
+  sim::Unit u = unit_of(fed);
+  u.doors[5].part.broken = true;
+  EXPECT_EQ(doors_ui::door_alarms(u), (std::vector<Alarm>{{"Hatch 'rail hatch' jammed shut",
+                                                           "the machines cannot pass it: the gun of 'bow gun' is "
+                                                           "loaded by hand",
+                                                           AlarmLevel::Notice}}));
+}
+
+TEST(EngineOut, OnlyWhileTheEngineIsBackWithinAMinute) {
+  sim::Unit u = unit_of(light_tank());
+  EXPECT_FALSE(scrap_ui::engine_out_alarm(u));  // it runs
+  u.crew = 1;
+  u.scrap = 100.0;
+  u.set_scrap(100.0);
+  u.engines[0].broken = true;
+  u.engines[0].health = 0.408;  // 0.592 of damage for one man: 59.2 s
+  EXPECT_EQ(scrap_ui::engine_out_alarm(u),
+            (Alarm{"ENGINE OUT", "crew repairing, about 60 s", AlarmLevel::Critical}));
+  u.engines[0].health = 0.39;  // 61 s
+  EXPECT_FALSE(scrap_ui::engine_out_alarm(u));
+}
+
+TEST(Wheels, TyreBarsAndTheSpeedLeft) {
+  static const sim::Vehicle car = sim::samples::armoured_car().compile_vehicle();
+  sim::Unit u = unit_of(car);
+  EXPECT_FALSE(wheels_ui::speed_limit_kmh(u));  // sound wheels
+  std::vector<stores_ui::StoreBar> bars = wheels_ui::part_bars(u);
+  ASSERT_EQ(bars.size(), 4u);
+  EXPECT_EQ(bars[0], (stores_ui::StoreBar{"left front tyre", 1.0, 1.0, 0.0, false, 5}));
+
+  // A slow puncture still leaves 97 % of the speed: no limit.
+  u.wheels[1].holes = 0.001;
+  u.wheels[1].pressure = 0.98;
+  EXPECT_FALSE(wheels_ui::speed_limit_kmh(u));
+  EXPECT_DOUBLE_EQ(wheels_ui::part_bars(u)[1].fill, 0.98);
+  // Every tyre flat: the limit is well below the top speed.
+  for (sim::WheelState& w : u.wheels) {
+    w.holes = 0.01;
+    w.pressure = 0.0;
+  }
+  const auto limit = wheels_ui::speed_limit_kmh(u);
+  ASSERT_TRUE(limit);
+  EXPECT_GT(*limit, 0.0);
+  EXPECT_LT(*limit, 0.97 * car.top_speed * 3.6);
+  u.wheels[0].part.broken = true;
+  EXPECT_TRUE(wheels_ui::part_bars(u)[0].broken);
+}
+
+}  // namespace
+}  // namespace client::status_texts_test
