@@ -353,7 +353,7 @@ Object::Object(std::initializer_list<Member> members) {
 Object Object::from_members(Members members) {
   Object o;
   o.members_ = std::move(members);
-  const auto by_key = [](const Member& a, const Member& b) { return a.first < b.first; };
+  const auto by_key = [](const Member& a, const Member& b) { return a.first.view() < b.first.view(); };
   if (!std::is_sorted(o.members_.begin(), o.members_.end(), by_key))
     std::sort(o.members_.begin(), o.members_.end(), by_key);
   return o;

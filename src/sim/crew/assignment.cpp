@@ -21,7 +21,6 @@ using crew::Want;
 
 
 bool less_total(double a, double b) { return std::strong_order(a, b) < 0; }
-bool same_total(double a, double b) { return std::strong_order(a, b) == 0; }
 
 std::optional<Seat> own_seat(const Unit& u, const CrewMember& m) {
   if (std::holds_alternative<CrewRole::Driver>(m.role.value)) return Seat{Seat::Drive, 0};

@@ -69,8 +69,8 @@ std::pair<std::vector<std::uint32_t>, std::uint32_t> number_pieces(std::size_t c
   // skips long stretches far faster than a branch per cell.
   std::vector<std::uint8_t> seeds(n), fringe(n);
   for (std::size_t i = 0; i < n; ++i) {
-    seeds[i] = static_cast<std::uint8_t>((a[i] != 0) & (b[i] != 0));
-    fringe[i] = static_cast<std::uint8_t>((a[i] != 0) & (b[i] == 0));
+    seeds[i] = static_cast<std::uint8_t>(a[i] != 0 && b[i] != 0);
+    fringe[i] = static_cast<std::uint8_t>(a[i] != 0 && b[i] == 0);
   }
   const auto seed = [&](std::size_t i) { return seeds[i] != 0; };
 
@@ -153,7 +153,7 @@ void NavGrid::label(std::span<const std::uint8_t> walkable, std::size_t door_cou
   // wall and door, where a branch per cell mispredicts.
   std::vector<std::uint8_t> wide(walkable.size(), 0);
   const std::size_t tiered = std::min(walkable.size(), tier.size());
-  for (std::size_t i = 0; i < tiered; ++i) wide[i] = static_cast<std::uint8_t>((walkable[i] != 0) & (tier[i] < 2));
+  for (std::size_t i = 0; i < tiered; ++i) wide[i] = static_cast<std::uint8_t>(walkable[i] != 0 && tier[i] < 2);
   auto [pieces, pc] = nav::number_pieces(cols, rows, walkable, wide, wide, false);
   piece = std::move(pieces);
   piece.resize(n, NONE);

@@ -88,7 +88,6 @@ void empty_guns(Unit& u) {
   }
 }
 
-WavePhase::Wave* wave_phase(Rig& r) { return std::get_if<WavePhase::Wave>(&r.s.rules.wave_defence()->phase.value); }
 
 TEST(ScenarioStep, RunsOnEverySixthWorldTickFromTickZero) {
   World w = World::make(100, 1).value();

@@ -29,7 +29,6 @@ World facing(double range) {
   return w;
 }
 
-const AutoGunner& gunner(const World& w) { return w.units[0].auto_->gunners[0]; }
 AutoGunner& gunner(World& w) { return w.units[0].auto_->gunners[0]; }
 
 // Takes the target, then turns the mount exactly onto the aim point.
