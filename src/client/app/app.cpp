@@ -142,7 +142,7 @@ void TavroselApp::ui(Shell& shell) {
     options_ui::Options changed = options;
     changed.layout = *layout;
     mp.set_options(changed);
-    mp.notice = Multiplayer::Notice{keys::switch_notice(*layout), ImGui::GetTime()};
+    mp.layout_note = LayoutNote{keys::switch_notice(*layout), ImGui::GetTime()};
   }
 
   const bool typing = ImGui::GetIO().WantTextInput;
