@@ -81,22 +81,25 @@ std::string host_note(const std::optional<std::string>& address, std::uint16_t p
       net::client::default_port, port, place, port);
 }
 
+net::ServerConfig host_config(std::string_view name, const std::string& password, const fs::path& recordings,
+                              std::uint16_t port) {
+  net::ServerConfig c;
+  c.bind = fmt::format("{}:{}", "0.0.0.0", port);
+  c.name = fmt::format("{}'s game", name);
+  if (!password.empty()) c.password = password;
+  c.record_dir = recordings;
+  c.local = true;
+  c.host_joins_locally = true;
+  return c;
+}
+
 void Multiplayer::host() {
   auto name = net::lobby::check_name(remembered.name);
   if (!name) {
     error = fmt::format("Your name: {}.", name.error());
     return;
   }
-  auto config_for = [&](std::uint16_t port) {
-    net::ServerConfig c;
-    c.bind = fmt::format("{}:{}", "0.0.0.0", port);
-    c.name = fmt::format("{}'s game", *name);
-    if (!password.empty()) c.password = password;
-    c.record_dir = replays_dir();
-    c.local = true;
-    c.host_joins_locally = true;
-    return c;
-  };
+  auto config_for = [&](std::uint16_t port) { return host_config(*name, password, replays_dir(), port); };
   auto started = net::spawn_local(config_for(net::client::default_port));
   if (!started) started = net::spawn_local(config_for(0));
   if (!started) {

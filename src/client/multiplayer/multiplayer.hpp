@@ -201,6 +201,12 @@ class Multiplayer {
 // (a free-for-all is played as two teams).
 net::MatchSettings skirmish_settings(const remembered::SkirmishSetup& setup);
 
+// The server a hosting game starts: on every IPv4 interface at the port,
+// named after the player, with the password (none when empty), recording
+// into the folder, silent, and taking no other player before its own.
+net::ServerConfig host_config(std::string_view name, const std::string& password, const std::filesystem::path& recordings,
+                              std::uint16_t port);
+
 // What friends type to join this computer's game, and which port to open.
 std::string host_note(const std::optional<std::string>& address, std::uint16_t port);
 
