@@ -36,12 +36,6 @@ namespace {
 constexpr std::uint32_t route_probe = 0xC0000201u;  // 192.0.2.1
 constexpr std::uint16_t probe_port = 9;
 
-std::string_view trim_ascii(std::string_view t) {
-  while (!t.empty() && (t.front() == ' ' || (t.front() >= '\t' && t.front() <= '\r'))) t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || (t.back() >= '\t' && t.back() <= '\r'))) t.remove_suffix(1);
-  return t;
-}
-
 }  // namespace
 
 std::optional<std::string> own_address() {
