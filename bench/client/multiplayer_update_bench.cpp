@@ -81,10 +81,10 @@ void run(benchmark::State& state, bool smooth) {
   }
   auto [out_tx, out_rx] = channel<Bytes>();
   auto [in_tx, in_rx] = channel<FromServer>();
-  client::Multiplayer mp(client::remembered::Remembered{}, {}, true);
+  ::client::Multiplayer mp(::client::remembered::Remembered{}, {}, true);
   mp.client.emplace(std::move(out_tx), std::move(in_rx), TcpStream());
-  client::DesignCache cache;
-  (void)in_tx.send(FromServer{FromServer::Message{match->start, *client::build_vehicles(match->start, cache)}});
+  net::client::DesignCache cache;
+  (void)in_tx.send(FromServer{FromServer::Message{match->start, *net::client::build_vehicles(match->start, cache)}});
   (void)mp.update(1.0 / 60.0);
   double world_time = 0.0;
   for (auto _ : state) {
