@@ -1,5 +1,6 @@
 #include "client/app/app.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -142,8 +143,11 @@ void TavroselApp::ui(Shell& shell) {
     options_ui::Options changed = options;
     changed.layout = *layout;
     mp.set_options(changed);
-    mp.notice = Multiplayer::Notice{keys::switch_notice(*layout), ImGui::GetTime()};
+    mp.layout_note = LayoutNote{keys::switch_notice(*layout), ImGui::GetTime()};
   }
+  // The multiplayer state hears from its connection every frame, whichever
+  // screen is shown; a long frame advances it by a tenth of a second only.
+  (void)mp.update(std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1));
 
   const bool typing = ImGui::GetIO().WantTextInput;
   if (!typing) handle_shortcuts(shell);

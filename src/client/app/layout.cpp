@@ -34,10 +34,10 @@ bool begin_panel(const char* id, const PanelRect& rect, ImGuiWindowFlags extra) 
 }
 
 void toast(Shell& shell, Multiplayer& mp) {
-  if (!mp.notice) return;
+  if (!mp.layout_note) return;
   const double now = ImGui::GetTime();
-  if (now - mp.notice->at > 9.0) {
-    mp.notice.reset();
+  if (now - mp.layout_note->at > 9.0) {
+    mp.layout_note.reset();
     return;
   }
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
@@ -50,15 +50,15 @@ void toast(Shell& shell, Multiplayer& mp) {
   if (ImGui::Begin("##toast", nullptr, flags)) {
     ImGui::AlignTextToFramePadding();
     ImGui::PushStyleColor(ImGuiCol_Text, painter::Rgba::opaque(255, 225, 140).to_imgui());
-    ImGui::TextUnformatted(mp.notice->text.c_str());
+    ImGui::TextUnformatted(mp.layout_note->text.c_str());
     ImGui::PopStyleColor();
     ImGui::SameLine();
     if (ImGui::Button("Options")) {
       mp.options_open = true;
-      mp.notice.reset();
+      mp.layout_note.reset();
     }
     ImGui::SameLine();
-    if (ImGui::Button("OK")) mp.notice.reset();
+    if (ImGui::Button("OK")) mp.layout_note.reset();
   }
   ImGui::End();
   ImGui::PopStyleVar();

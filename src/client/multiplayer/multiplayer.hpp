@@ -1,18 +1,83 @@
 #pragma once
-// The multiplayer state, as far as the game has it so far: the remembered
-// client settings it owns for the life of the window with the path of their
-// file, the Options window's open flag and its toast. Connections, hosting,
-// the lobby and the match view join it with the multiplayer screens.
+// The client's whole multiplayer state, owned by the application for the
+// life of the window and handed to every multiplayer screen: the connection
+// to a match server or an attempt under way on a thread of its own, the
+// server this game runs itself when it hosts or plays a skirmish, what the
+// screens show of the lobby and the running match, and the remembered
+// client settings with the path of their file.
+//
+// Its clock is a plain number of seconds, the sum of the frame times given
+// to `update`; every time stamp here is a value of it. Everything runs on
+// the UI thread except the body of a connection attempt.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "client/app/options_ui.hpp"
+#include "client/multiplayer/design_pick.hpp"
+#include "client/multiplayer/match_texts.hpp"
+#include "client/multiplayer/smoother.hpp"
 #include "client/settings/remembered.hpp"
+#include "net/client/client.hpp"
+#include "net/server/host.hpp"
+#include "sim/career/career.hpp"
 
 namespace client {
+
+// Where the submission of a design stands.
+struct ServerVerdict {
+  struct NotSent {
+    bool operator==(const NotSent&) const = default;
+  };
+  struct Waiting {
+    bool operator==(const Waiting&) const = default;
+  };
+  struct Accepted {
+    std::string name;
+    bool operator==(const Accepted&) const = default;
+  };
+  struct Refused {
+    std::string reason;
+    bool operator==(const Refused&) const = default;
+  };
+  std::variant<NotSent, Waiting, Accepted, Refused> value;
+  bool operator==(const ServerVerdict&) const = default;
+};
+
+// The change-tank window's model.
+struct Redeploy {
+  std::optional<std::size_t> selected;  // the chosen pick
+  std::vector<DesignPick> picks;        // the designer's design first, then the saved ones
+  std::optional<std::string> status;    // shown under the buttons
+  bool status_ok = false;               // good news (green) rather than a complaint
+  bool open = false;
+  bool sent = false;     // the chosen design was submitted; the verdict is awaited
+  bool waiting = false;  // it was accepted and the change of vehicle asked for
+};
+
+// A connection attempt: "tavrosel-connect" runs `Client::connect` and sends
+// its one answer here. Dropping the attempt drops the receiving end, after
+// which a connection the thread still makes is closed at once.
+struct Connecting {
+  net::Receiver<sim::Result<net::Client>> receiver;
+  std::string label;  // "Connecting to {} ..."
+
+  static Connecting start(std::string address, std::string name, std::optional<std::string> password);
+};
+
+// The keyboard-layout notice and the clock value it was set at; the frame
+// writes and shows it.
+struct LayoutNote {
+  std::string text;
+  double at = 0.0;
+};
 
 class Multiplayer {
  public:
@@ -21,32 +86,133 @@ class Multiplayer {
   // handed over say.
   Multiplayer(remembered::Remembered remembered, std::filesystem::path settings_path, bool quiet);
 
+  // Session and connection. Replacing `server` shuts the old server down,
+  // replacing `client` closes the old connection.
+  std::optional<net::Client> client;
+  std::optional<Connecting> connecting;
+  std::optional<net::ServerHandle> server;
+  std::vector<net::Client> extra_clients;  // opened by prepared scenes; polled, their events dropped
+  bool skirmish = false;                   // the session is a skirmish against computer-driven units
+  bool showing = false;                    // the multiplayer window replaces the workplaces
+  std::string password;                    // typed on the connect screen; never written anywhere
+  std::optional<net::MatchSettings> settings_on_connect;
+  std::optional<sim::CareerCard> career_card;
+  std::optional<sim::CareerCard> sent_card;
+  double skirmish_speed = 1.0;
+
+  // Lines of text.
+  std::optional<std::string> host_note;  // what friends type, while this computer hosts
+  std::optional<std::string> error;      // the connect screen's status line
+  std::optional<std::string> notice;     // the lobby's latest notice
+  std::optional<LayoutNote> layout_note;
+
+  // Lobby.
+  std::optional<DesignPick> pick;
+  ServerVerdict verdict;
+  std::vector<std::string> accepted_notes;
+  std::optional<net::MatchSettings> draft_settings;  // the host's working copy
+  std::optional<net::MatchSettings> seen_settings;   // the lobby's settings at the last update
+  bool was_host = false;
+  double lobby_at = 0.0;
+  double lobby_active_at = -std::numeric_limits<double>::infinity();
+  bool career_request = false;
+  bool skirmish_chosen = false;  // the battle chooser shows the skirmish rather than the proving ground
+
+  // Match.
+  std::optional<net::Results> results;
+  std::optional<std::string> death_note;
+  std::optional<std::string> main_gun_round;
+  std::optional<std::filesystem::path> watch_request;
+  ChatLog chat;
+  KillFeed feed;
+  Smoother smoother;
+  std::vector<std::uint64_t> art_designs;
+  std::optional<std::size_t> watching;  // the team-mate's unit chosen to watch
+  std::optional<double> give_up_at;
+  Redeploy redeploy;
+  bool menu_open = false;
+  bool scores_shown = false;  // the scoreboard of the in-match view
+  bool options_open = false;  // the application's Options window is shown
+  double clock = 0.0;
+
+  // Remembered settings.
   remembered::Remembered remembered;  // the live copy; the file only follows it
   std::filesystem::path settings_path;
-  bool options_open = false;  // the Options window is shown
-
-  // The toast's text and the application clock's time it was set at.
-  struct Notice {
-    std::string text;
-    double at = 0.0;
-  };
-  std::optional<Notice> notice;
 
   bool quiet() const { return quiet_; }
   // Times the settings file was written.
   std::uint64_t saves() const { return saves_; }
 
+  // Starts a server on this computer, listening on every IPv4 interface
+  // (port 7777, or one the system picks when that is taken), and begins
+  // joining it over 127.0.0.1. Failures land in `error`.
+  void host();
+  // Builds the match from the setup, checks the design, leaves the session,
+  // starts a loopback server and joins it on this thread; or the sentence
+  // that says why not (nothing changes while the design is refused).
+  sim::Result<void> start_skirmish(const remembered::SkirmishSetup& setup, std::string_view design);
+  // Ends the session: connection, server, attempt.
+  void leave();
+  // Clears what a session leaves behind, keeping the connection.
+  void reset_session();
+  // The folder "replays" beside the settings file.
+  std::filesystem::path replays_dir() const;
+  // Makes the options take effect (the process-wide copies) and, when any
+  // differs from the options held, keeps them and saves.
+  void set_options(const options_ui::Options& options);
+  // Sends the career card when the lobby plays a career mission and the
+  // card changed since it was last sent.
+  void send_career();
+  // Closes the chat line and sends the draft, cleaned, leaving it empty.
+  void send_chat();
+  // The last recording of this computer's own server, while it is a file.
+  std::optional<std::filesystem::path> local_recording() const;
+  // After a match of this computer's server was recorded: deletes the
+  // recording when it is automatic and too short to keep (under 3 s of
+  // play), then prunes the replays folder by the retention in effect.
+  void recording_ended(const std::optional<std::filesystem::path>& recording);
   // Writes the whole remembered record to the settings file. A failed write
   // changes nothing in memory and is not reported: the next save writes it
   // all again.
   void save_remembered();
-  // Makes the options take effect (the process-wide copies) and, when any
-  // differs from the options held, keeps them and saves.
-  void set_options(const options_ui::Options& options);
+
+  // Once a frame: advances the clock, finishes an attempt, polls the
+  // connection and turns each server event into state and the lines the
+  // player reads; returns the events handled.
+  std::vector<net::Event> update(double dt);
+
+  // The unit indices of the team-mates the player may watch once out of a
+  // career mission, in increasing order.
+  std::vector<std::size_t> watchable() const;
+  // Whom the view follows while the player is out of a career mission.
+  std::optional<std::size_t> watched_unit() const;
+  // The player's vehicle is gone for good in a career mission (one life).
+  bool out_of_career() const;
 
  private:
+  void on_event(const net::Event& event, std::uint32_t me);
+  void settings_changed();
+
   bool quiet_ = false;
   std::uint64_t saves_ = 0;
 };
+
+// The match a skirmish set up so plays: every mode's limits, bots and sides
+// (a free-for-all is played as two teams).
+net::MatchSettings skirmish_settings(const remembered::SkirmishSetup& setup);
+
+// The server a hosting game starts: on every IPv4 interface at the port,
+// named after the player, with the password (none when empty), recording
+// into the folder, silent, and taking no other player before its own.
+net::ServerConfig host_config(std::string_view name, const std::string& password, const std::filesystem::path& recordings,
+                              std::uint16_t port);
+
+// What friends type to join this computer's game, and which port to open.
+std::string host_note(const std::optional<std::string>& address, std::uint16_t port);
+
+// This computer's own address on its network, as the routing table would
+// use it (no datagram is sent); none for a loopback or unspecified address
+// or any failure.
+std::optional<std::string> own_address();
 
 }  // namespace client

@@ -186,8 +186,9 @@ std::optional<std::string> budget_refusal(const std::vector<sim::cost::PriceItem
                      sim::cost::thousands(total - static_cast<double>(*budget)), dearest);
 }
 
-std::optional<std::string> stores_refusal(const AcceptedDesign& design) {
-  const sim::Vehicle& v = design.vehicle;
+std::optional<std::string> stores_refusal(const AcceptedDesign& design) { return stores_refusal(design.vehicle); }
+
+std::optional<std::string> stores_refusal(const sim::Vehicle& v) {
   std::vector<std::string_view> lacks;
   if (v.tanks.empty() && !v.engines.empty()) lacks.push_back("a fuel tank (without one it would have no fuel)");
   if (v.racks.empty()) {

@@ -59,6 +59,8 @@ std::optional<std::string> budget_refusal(const std::vector<sim::cost::PriceItem
 // What a budgeted match asks a vehicle to carry (a fuel tank for its
 // engines, rounds for its guns), or none when it carries it.
 std::optional<std::string> stores_refusal(const AcceptedDesign& design);
+// The same for a compiled vehicle (the designer's own, priced as it is drawn).
+std::optional<std::string> stores_refusal(const sim::Vehicle& vehicle);
 
 // The price items' costs summed in order.
 double price_total(const sim::cost::PriceBreakdown& price);

@@ -138,7 +138,15 @@ void Server::admit(Inbound::Hello h) {
 
   std::optional<std::string> refusal;
   std::string name;
-  if (auto pw = password_check(h.hello, h.peer); !pw) {
+  // Without the flag the first player to join becomes host, wherever it
+  // comes from. A hosting game listens on every interface and joins its own
+  // server a moment after starting it; in that moment only its own address
+  // may join, and it is checked before the password so that nobody else can
+  // spend password tries either.
+  const bool waits_for_host = config.host_joins_locally && !lobby.host && h.peer.ip_text() != "127.0.0.1";
+  if (waits_for_host) {
+    refusal = std::string(host_not_joined);
+  } else if (auto pw = password_check(h.hello, h.peer); !pw) {
     refusal = pw.error();
   } else if (auto checked = lobby::check_name(h.hello.name); !checked) {
     refusal = checked.error();

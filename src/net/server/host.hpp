@@ -47,6 +47,11 @@ struct ServerConfig {
   std::uint64_t send_every = 2;       // game ticks per tick message; 0 counts as 1
   double host_away_s = 30.0;
   bool local = false;                 // started by the game for itself: no log lines
+  // Set by a game that hosts its own server and joins it over 127.0.0.1:
+  // until that connection has made someone host, a hello from any other
+  // address is refused (`host_not_joined`), so that a peer on the network
+  // who is quicker than the hosting game cannot take the host role.
+  bool host_joins_locally = false;
 
   // Connections still in their hello: all of them, and from one address
   // (an IPv6 peer counted by its /64).
@@ -62,6 +67,9 @@ struct ServerConfig {
   // Loopback, a port the system picks, and no log lines.
   static ServerConfig local_config();
 };
+
+// The refusal of a hello that comes before the hosting game's own.
+inline constexpr std::string_view host_not_joined = "The host has not joined yet; try again in a moment.";
 
 using RecordingAnswer = std::optional<std::pair<std::filesystem::path, std::uint64_t>>;
 

@@ -1,5 +1,8 @@
 // The server thread's handling of inbound items, fed by hand without sockets.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <gtest/gtest.h>
 
 #include "net/game/stock.hpp"
@@ -48,6 +51,39 @@ TEST(Admission, PasswordNameAndCapacity) {
   EXPECT_EQ(refusal_of(s, 8, "Cy", "Secret"), "the server is full (2 players)");
   // The password is in no line of the log.
   for (const std::string& line : log_lines(s.config)) EXPECT_EQ(line.find("Secret"), std::string::npos) << line;
+}
+
+// 127.0.0.2 at a port: another address of this computer's loopback range.
+SocketAddr other_loopback(std::uint16_t port) {
+  sockaddr_in in{};
+  in.sin_family = AF_INET;
+  in.sin_port = htons(port);
+  in.sin_addr.s_addr = htonl(0x7f000002u);
+  return *SocketAddr::from_raw(&in, sizeof in);
+}
+
+TEST(Admission, HostingGameJoinsFirst) {
+  ServerConfig c = quiet_config();
+  c.host_joins_locally = true;
+  c.password = "pw";
+  Server s = make_server(c);
+  // Before the game's own connection nobody else gets in, not even with the
+  // password, and no password try is spent.
+  for (int i = 0; i < 7; ++i) say_hello(s, 1, "Eve", "wrong", other_loopback(40001));
+  say_hello(s, 2, "Eve", "pw", other_loopback(40001));
+  EXPECT_TRUE(s.conns.empty());
+  EXPECT_EQ(log_lines(s.config).back(), "127.0.0.2:40001: 'Eve' refused: The host has not joined yet; try again in a moment.");
+  say_hello(s, 3, "Host", "pw", peer_addr());
+  ASSERT_EQ(s.conns.size(), 1u);
+  EXPECT_EQ(s.lobby.host, s.conns[0].player);
+  say_hello(s, 4, "Eve", "pw", other_loopback(40002));
+  ASSERT_EQ(s.conns.size(), 2u);
+  EXPECT_EQ(s.lobby.host, s.conns[0].player);
+  // Without the flag the first to come becomes host, from any address.
+  Server open = make_server();
+  say_hello(open, 1, "Eve", std::nullopt, other_loopback(40003));
+  ASSERT_EQ(open.conns.size(), 1u);
+  EXPECT_EQ(open.lobby.host, open.conns[0].player);
 }
 
 TEST(Admission, NameTakenAnyCaseAndLoggedAsSent) {

@@ -1,0 +1,133 @@
+#include "client/multiplayer/match_texts.hpp"
+
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "client/drawings/doors_ui.hpp"
+#include "sim/core/utf8.hpp"
+
+namespace client {
+
+void KillFeed::push(std::string text, double at, bool highlight) {
+  if (entries.size() >= most) entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(entries.size() - most + 1));
+  entries.push_back(Line{std::move(text), at, highlight});
+}
+
+std::vector<KillFeed::Shown> KillFeed::visible(double now, std::size_t n) const {
+  constexpr double full = 6.5;
+  constexpr double fade = 1.5;
+  std::vector<Shown> out;
+  for (auto it = entries.rbegin(); it != entries.rend() && out.size() < n; ++it) {
+    const double age = now - it->at;
+    if (std::isnan(age) || age >= full + fade) continue;
+    const double opacity = age <= full ? 1.0 : 1.0 - (age - full) / fade;
+    if (!(opacity > 0.0)) continue;
+    out.push_back(Shown{it->text, opacity, it->highlight});
+  }
+  return out;
+}
+
+void ChatLog::add(ChatEntry entry) {
+  entries.push_back(std::move(entry));
+  if (entries.size() > most) entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(entries.size() - most));
+}
+
+std::vector<ChatEntry> ChatLog::recent(double now, double max_age, std::size_t n) const {
+  std::vector<ChatEntry> out;
+  for (auto it = entries.rbegin(); it != entries.rend() && out.size() < n; ++it)
+    if (now - it->at <= max_age) out.push_back(*it);
+  return out;
+}
+
+namespace mp {
+
+namespace {
+
+// What comes after "Vehicle given up: the new tank comes " in the server's
+// answer, by the match's mode.
+constexpr std::array<std::string_view, 4> comes_when = {
+    "when you may come back (a life during a wave, free between waves)",
+    "with your side's next reinforcements",
+    "in a few seconds",
+    "in a few seconds if your side has a life left",
+};
+
+}  // namespace
+
+std::string sentence(std::string_view text) {
+  const std::string_view t = sim::utf8::trim(text);
+  if (t.empty()) return {};
+  std::string out = doors_ui::capital(t);
+  const char last = out.back();
+  if (last != '.' && last != '!' && last != '?') out += '.';
+  return out;
+}
+
+std::optional<std::string> start_blocker(const net::LobbyState& lobby, std::uint32_t me) {
+  if (lobby.host != me) return std::string("Only the host can start the match.");
+  if (lobby.phase == net::Phase::Match) return std::string("A match is being played.");
+  std::string problems;
+  for (const net::LobbyPlayer& p : lobby.players) {
+    if (!p.problem) continue;
+    std::string_view problem = *p.problem;
+    if (auto cut = problem.find(". The most expensive items"); cut != std::string_view::npos) problem = problem.substr(0, cut);
+    if (!problems.empty()) problems += ' ';
+    problems += fmt::format("{}'s design cannot be used: {}.", p.name, problem);
+  }
+  if (!problems.empty()) return problems;
+  std::string waiting;
+  for (const net::LobbyPlayer& p : lobby.players) {
+    if (p.id == me || p.ready) continue;
+    if (!waiting.empty()) waiting += ", ";
+    waiting += p.name;
+  }
+  if (!waiting.empty()) return fmt::format("Waiting for {} to be ready.", waiting);
+  return std::nullopt;
+}
+
+std::vector<BoardRow> board_rows(const std::vector<net::ScoreRow>& rows, net::Mode mode, std::uint32_t me,
+                                 std::optional<double> now) {
+  std::vector<BoardRow> out;
+  out.reserve(rows.size());
+  for (const net::ScoreRow& r : rows) {
+    BoardRow b;
+    b.name = r.name;
+    b.kills = r.kills;
+    b.deaths = r.deaths;
+    b.team_kills = r.team_kills;
+    b.score = r.score;
+    b.teams = mode != net::Mode::FreeForAll;
+    b.team = r.team;
+    b.bot = r.bot;
+    b.me = r.player == me;
+    if (!r.connected) {
+      b.status = "left";
+    } else if (r.respawn_at && now) {
+      // A wait that is not a number, or absurdly long, stays a readable count.
+      const double left = *r.respawn_at - *now;
+      const double wait = left > 0.0 ? (left < 1e9 ? left : 1e9) : 0.0;
+      b.status = fmt::format("back in {} s", static_cast<std::uint64_t>(std::ceil(wait)));
+    } else if (r.respawn_at) {
+      b.status = "out";
+    } else {
+      b.status = "fighting";
+    }
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
+bool is_redeploy_answer(std::string_view text) {
+  if (text == "Your new tank is on the map." || text == "Your next vehicle will be the new design.") return true;
+  constexpr std::string_view given_up = "Vehicle given up: the new tank comes ";
+  if (!text.starts_with(given_up) || !text.ends_with('.')) return false;
+  const std::string_view when = text.substr(given_up.size(), text.size() - given_up.size() - 1);
+  for (std::string_view w : comes_when)
+    if (when == w) return true;
+  return false;
+}
+
+}  // namespace mp
+}  // namespace client

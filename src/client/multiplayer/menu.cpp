@@ -1,0 +1,94 @@
+#include "client/multiplayer/menu.hpp"
+
+#include "client/multiplayer/multiplayer.hpp"
+#include "client/platform/controls.hpp"
+#include "net/client/session.hpp"
+#include "net/protocol/client_msg.hpp"
+
+namespace client::menu {
+
+std::optional<std::string> change_cost(const Multiplayer& mp) {
+  if (!mp.client || !mp.client->session) return std::nullopt;
+  switch (mp.client->session->settings.mode) {
+    case net::Mode::FreeForAll:
+    case net::Mode::Teams:
+      return "It counts as giving up your vehicle (a death, and a kill for whoever hit you last); the new tank comes "
+             "after the usual 5 s. Not within 20 s of your vehicle appearing.";
+    case net::Mode::WaveDefence:
+      return "It counts as giving up your vehicle: between waves the new tank comes at once; during a wave it costs one "
+             "of the shared lives (or waits for the wave to end).";
+    case net::Mode::AttackDefence:
+      return "It counts as giving up your vehicle: the new tank comes with your side's next reinforcements.";
+    case net::Mode::Sandbox: return "Sandbox: the new tank comes at once, as often as you like. It is not a death.";
+    case net::Mode::BossBattle:
+      return "It counts as giving up your vehicle: it costs one of the shared lives, and the new tank comes after 5 s "
+             "(or waits for the boss battle to end if none is left).";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> end_label(const Multiplayer& mp) {
+  if (!mp.client) return std::nullopt;
+  if (mp.client->session && mp.client->session->settings.mode == net::Mode::Sandbox)
+    return mp.skirmish ? "End the battle now" : "End the sandbox for everyone";
+  if (mp.client->lobby.host != mp.client->you) return std::nullopt;
+  return mp.skirmish ? "End the battle now" : "End the match for everyone";
+}
+
+std::string leave_label(const Multiplayer& mp) {
+  if (mp.skirmish) return "Leave the skirmish";
+  return mp.server ? "Disconnect (stops your server)" : "Disconnect";
+}
+
+const char* bot_names_label(options_ui::BotNames names) {
+  switch (names) {
+    case options_ui::BotNames::Always: return "always";
+    case options_ui::BotNames::MySide: return "only on my side";
+    case options_ui::BotNames::Never: return "never";
+  }
+  return "always";
+}
+
+std::vector<std::pair<std::string, std::string>> key_rows() {
+  constexpr std::pair<const char*, const char*> rows[] = {
+      {"{forward} / {back}", "throttle forward / back"},
+      {"{left} / {right}", "steer left / right"},
+      {"Mouse", "aim every gun not set to automatic (the view leans toward it)"},
+      {"Shift (hold)", "look further toward the mouse"},
+      {"Left button", "fire main guns (hold)"},
+      {"Right button", "fire machine guns (hold)"},
+      {"{next_shell} or wheel click", "next shell (main guns)"},
+      {"{auto_turrets}", "secondary turrets: automatic, or back to you"},
+      {"{hold_fire}", "automatic turrets: hold fire / fire at will"},
+      {"Click the Turrets plate", "switch one turret, or hold fire"},
+      {"{change_tank}", "change tank: pick a design and deploy it"},
+      {"Tab (hold)", "scores"},
+      {"Enter", "chat (Enter sends, Esc cancels)"},
+      {"{restart}, {restart}", "give up a stuck or crippled vehicle (a death)"},
+      {"{crew_priorities}", "crew priorities: the order your crew take on their jobs"},
+      {"{hud}", "display: compact, full or off"},
+      {"F8", "report a bug: saves the replay, a screenshot and your description"},
+      {"Wheel", "zoom"},
+      {"Esc", "this menu"},
+  };
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [keys, meaning] : rows) out.emplace_back(controls::shown(keys), meaning);
+  return out;
+}
+
+void back(Multiplayer& mp) { mp.menu_open = false; }
+
+void end_match(Multiplayer& mp) {
+  if (mp.client) mp.client->send(net::ClientMsg{net::ClientMsg::EndMatch{}});
+  mp.menu_open = false;
+}
+
+void choose_bot_names(Multiplayer& mp, options_ui::BotNames names) {
+  options_ui::Options o = mp.remembered.options;
+  o.bot_names = names;
+  mp.set_options(o);
+}
+
+void open_options(Multiplayer& mp) { mp.options_open = true; }
+
+}  // namespace client::menu

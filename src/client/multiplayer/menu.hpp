@@ -1,0 +1,43 @@
+#pragma once
+// The in-match menu's model: what its buttons read, which of them it shows
+// for this player, the key list, and what each button does. The window
+// only draws these and calls the actions.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/app/options_ui.hpp"
+
+namespace client {
+
+class Multiplayer;
+
+namespace menu {
+
+// What a change of vehicle costs in the running match; none without a
+// connection or a match.
+std::optional<std::string> change_cost(const Multiplayer& mp);
+// The end button's label, or none when this player may not end the match:
+// anyone may end a sandbox, otherwise only the host.
+std::optional<std::string> end_label(const Multiplayer& mp);
+// "Leave the skirmish", "Disconnect (stops your server)" or "Disconnect".
+std::string leave_label(const Multiplayer& mp);
+// "always", "only on my side", "never".
+const char* bot_names_label(options_ui::BotNames names);
+// The list of keys: each row's keys, with the current layout's key names
+// put in, and its meaning.
+std::vector<std::pair<std::string, std::string>> key_rows();
+
+// The actions.
+void back(Multiplayer& mp);
+// Sends `EndMatch` and closes the menu; the results come later.
+void end_match(Multiplayer& mp);
+// Hands the options with the chosen names over bots to the multiplayer
+// state, which saves them only when they changed.
+void choose_bot_names(Multiplayer& mp, options_ui::BotNames names);
+void open_options(Multiplayer& mp);
+
+}  // namespace menu
+}  // namespace client

@@ -1,0 +1,17 @@
+#pragma once
+// A match's settings told in a few plain lines (the map, the mode or the
+// career mission, the budget, fog, the mode's own rules, the limits, the
+// bots), for the lobby's match panel and a replay's side panel.
+
+#include <string>
+#include <vector>
+
+namespace net {
+struct MatchSettings;
+}
+
+namespace client::mp {
+
+std::vector<std::string> settings_lines(const net::MatchSettings& settings);
+
+}  // namespace client::mp

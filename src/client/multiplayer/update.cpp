@@ -1,0 +1,196 @@
+// The multiplayer state's work of every frame, and whom the view follows.
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "client/multiplayer/multiplayer.hpp"
+#include "net/client/session.hpp"
+#include "net/protocol/client_msg.hpp"
+#include "sim/world/world.hpp"
+
+namespace client {
+
+std::vector<net::Event> Multiplayer::update(double dt) {
+  if (dt > 0.0) clock += dt;
+  send_career();
+
+  if (connecting) {
+    auto got = connecting->receiver.try_recv();
+    std::optional<sim::Result<net::Client>> answer;
+    if (auto* value = std::get_if<sim::Result<net::Client>>(&got)) answer = std::move(*value);
+    else if (std::get<net::RecvError>(got) == net::RecvError::Disconnected)
+      answer = std::unexpected(std::string("the connection attempt failed"));
+    if (answer) {
+      connecting.reset();
+      if (!*answer) {
+        error = mp::sentence(answer->error());
+        server.reset();
+        host_note.reset();
+      } else {
+        reset_session();
+        sent_card.reset();
+        if (settings_on_connect) {
+          (*answer)->set_settings(*settings_on_connect);
+          settings_on_connect.reset();
+        }
+        client = std::move(**answer);
+        showing = true;
+      }
+    }
+  }
+
+  for (net::Client& extra : extra_clients) (void)extra.poll();
+  if (!client) return {};
+
+  std::vector<net::Event> events = client->poll();
+  for (const net::Event& e : events) on_event(e, client ? client->you : 0);
+  if (client) settings_changed();
+  return events;
+}
+
+void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
+  const double now = clock;
+  if (event.get<net::Event::LobbyChanged>()) {
+    lobby_at = now;
+    if (!client) return;
+    const net::LobbyState& lobby = client->lobby;
+    const bool host_now = lobby.host == me;
+    if (!host_now && was_host && lobby.host) {
+      for (const net::LobbyPlayer& p : lobby.players)
+        if (p.id == *lobby.host && !p.name.empty()) notice = fmt::format("{} is now the host.", p.name);
+    }
+    was_host = host_now;
+  } else if (const auto* c = event.get<net::Event::Chat>()) {
+    const net::ChatLine& line = c->line;
+    const bool server_line = !line.from;
+    if (server_line && redeploy.waiting && mp::is_redeploy_answer(line.text)) {
+      redeploy.waiting = false;
+      redeploy.status = line.text;
+      redeploy.status_ok = true;
+      redeploy.open = false;
+      feed.push(line.text, now, true);
+    }
+    chat.add(ChatEntry{line.name, line.text, now, server_line, line.from && *line.from == me});
+  } else if (const auto* a = event.get<net::Event::DesignAccepted>()) {
+    verdict = ServerVerdict{ServerVerdict::Accepted{a->name}};
+    accepted_notes = a->notes;
+    if (redeploy.sent) {
+      redeploy.sent = false;
+      if (client) client->send(net::ClientMsg{net::ClientMsg::Redeploy{}});
+      redeploy.waiting = true;
+    }
+  } else if (const auto* d = event.get<net::Event::DesignRefused>()) {
+    verdict = ServerVerdict{ServerVerdict::Refused{d->reason}};
+    if (redeploy.sent) {
+      redeploy.sent = false;
+      redeploy.status = fmt::format("The server refused the design: {}", d->reason);
+      redeploy.status_ok = false;
+    }
+  } else if (const auto* r = event.get<net::Event::Refused>()) {
+    const std::string text = mp::sentence(r->reason);
+    if (redeploy.waiting) {
+      redeploy.waiting = false;
+      redeploy.status = text;
+      redeploy.status_ok = false;
+    }
+    if (client && client->session) feed.push(text, now, true);
+    notice = text;
+  } else if (event.get<net::Event::MatchStarted>()) {
+    results.reset();
+    death_note.reset();
+    smoother.clear();
+    feed = KillFeed{};
+    menu_open = false;
+    notice.reset();
+  } else if (const auto* g = event.get<net::Event::Game>()) {
+    std::visit(
+        [&](const auto& e) {
+          using E = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<E, net::GameEvent::Kill>) {
+            if (e.victim == me) {
+              feed.push(e.text, now, true);
+              death_note = e.text;
+            } else {
+              feed.push(e.text, now, e.killer && *e.killer == me);
+            }
+          } else if constexpr (std::is_same_v<E, net::GameEvent::Joined>) {
+            feed.push(fmt::format("{} joined the match", e.name), now, false);
+          } else if constexpr (std::is_same_v<E, net::GameEvent::Left>) {
+            feed.push(fmt::format("{} left", e.name), now, false);
+          } else if constexpr (std::is_same_v<E, net::GameEvent::Decided>) {
+            feed.push(e.results.summary, now, true);
+          }
+        },
+        g->event.value);
+  } else if (const auto* end = event.get<net::Event::MatchEnded>()) {
+    if (server)
+      if (std::optional<std::filesystem::path> last = server->last_recording()) recording_ended(last);
+    results = end->results;
+    menu_open = false;
+    scores_shown = false;
+    chat.open = false;
+    chat.draft.clear();
+  } else if (const auto* gone = event.get<net::Event::Closed>()) {
+    client.reset();
+    server.reset();
+    host_note.reset();
+    reset_session();
+    if (gone->reason == "you left") error.reset();
+    else error = fmt::format("Disconnected: {}", mp::sentence(gone->reason));
+    if (skirmish) {
+      showing = false;
+      skirmish = false;
+    }
+  }
+}
+
+void Multiplayer::settings_changed() {
+  const net::MatchSettings& now = client->lobby.settings;
+  if (seen_settings && *seen_settings == now) return;
+  seen_settings = now;
+  draft_settings = now;
+  if (pick) pick->judge(now.budget);
+  for (DesignPick& p : redeploy.picks) p.judge(now.budget);
+}
+
+bool Multiplayer::out_of_career() const {
+  if (!client || !client->session || !client->session->settings.career) return false;
+  const net::Session& s = *client->session;
+  bool has_slot = false;
+  for (const net::SlotInfo& slot : s.slots) has_slot = has_slot || slot.player == client->you;
+  if (!has_slot) return true;
+  for (const net::ScoreRow& row : s.scoreboard.rows)
+    if (row.player == client->you && (row.respawn_at || row.deaths >= 1)) return true;
+  return false;
+}
+
+std::vector<std::size_t> Multiplayer::watchable() const {
+  std::vector<std::size_t> out;
+  if (!client || !client->session) return out;
+  const net::Session& s = *client->session;
+  const sim::World& world = s.replica.world;
+  std::uint8_t team = 0;
+  if (auto mine = client->my_unit(); mine && *mine < world.units.size()) team = world.units[*mine].team;
+  const std::size_t n = std::min(s.slots.size(), world.units.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const net::SlotInfo& slot = s.slots[i];
+    const sim::Unit& u = world.units[i];
+    if (slot.bot || !slot.player || *slot.player == client->you || u.team != team) continue;
+    if (u.is_knocked_out() || u.stuck_for_good()) continue;
+    out.push_back(i);
+  }
+  return out;
+}
+
+std::optional<std::size_t> Multiplayer::watched_unit() const {
+  const std::vector<std::size_t> candidates = watchable();
+  if (watching && std::find(candidates.begin(), candidates.end(), *watching) != candidates.end()) return watching;
+  if (!client) return std::nullopt;
+  if (!candidates.empty()) return candidates.front();
+  if (auto mine = client->my_unit()) return mine;
+  if (client->session && !client->session->replica.world.units.empty()) return std::size_t{0};
+  return std::nullopt;
+}
+
+}  // namespace client

@@ -1,0 +1,283 @@
+// The ways into and out of a session: skirmishes and their match settings,
+// hosting, leaving, and the housekeeping of this computer's recordings.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "client/multiplayer/multiplayer.hpp"
+#include "client/replays/auto_replay.hpp"
+#include "net/client/session.hpp"
+#include "net/ops/ops.hpp"
+#include "net/platform/file.hpp"
+#include "net/replay/replay.hpp"
+#include "sim/design/samples.hpp"
+
+namespace client {
+namespace multiplayer_test {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for one test, removed afterwards.
+struct Scratch {
+  fs::path dir;
+  explicit Scratch(std::string_view name) {
+    dir = fs::temp_directory_path() / fmt::format("tavrosel-mp-{}-{}", name, ::getpid());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+remembered::SkirmishSetup setup(net::Mode mode, std::uint32_t enemies, std::uint32_t mates) {
+  remembered::SkirmishSetup s;
+  s.mode = mode;
+  s.enemies = enemies;
+  s.team_mates = mates;
+  return s;
+}
+
+TEST(SkirmishSettings, EveryMode) {
+  struct Case {
+    remembered::SkirmishSetup setup;
+    net::Mode mode;
+    std::uint32_t time, score, bots;
+    std::optional<std::array<std::uint32_t, 2>> split;
+    std::uint32_t dummies;
+    std::uint8_t attackers;
+  };
+  auto defend = setup(net::Mode::AttackDefence, 3, 2);
+  defend.attack = false;
+  auto sandbox = setup(net::Mode::Sandbox, 5, 20);
+  sandbox.sandbox_enemies = 0;
+  sandbox.dummies = 30;
+  auto shooting = setup(net::Mode::Sandbox, 5, 4);
+  shooting.sandbox_enemies = 10;
+  const std::array<std::uint32_t, 2> s11_1{11, 1};
+  const Case cases[] = {
+      {setup(net::Mode::Teams, 0, 20), net::Mode::Teams, 600, 10, 12, s11_1, 0, 0},
+      {setup(net::Mode::FreeForAll, 3, 1), net::Mode::Teams, 600, 10, 4, std::array<std::uint32_t, 2>{1, 3}, 0, 0},
+      {setup(net::Mode::Teams, 40, 5), net::Mode::Teams, 600, 10, 12, std::array<std::uint32_t, 2>{0, 12}, 0, 0},
+      {setup(net::Mode::AttackDefence, 3, 2), net::Mode::AttackDefence, 480, 0, 5, std::array<std::uint32_t, 2>{2, 3}, 0, 0},
+      {defend, net::Mode::AttackDefence, 480, 0, 5, std::array<std::uint32_t, 2>{2, 3}, 0, 1},
+      {setup(net::Mode::WaveDefence, 8, 20), net::Mode::WaveDefence, 0, 0, 12, std::nullopt, 0, 0},
+      {setup(net::Mode::BossBattle, 8, 3), net::Mode::BossBattle, 0, 0, 3, std::nullopt, 0, 0},
+      {sandbox, net::Mode::Sandbox, 0, 0, 12, std::array<std::uint32_t, 2>{12, 0}, 12, 0},
+      {shooting, net::Mode::Sandbox, 0, 0, 12, std::array<std::uint32_t, 2>{2, 10}, 3, 0},
+  };
+  for (const Case& c : cases) {
+    const net::MatchSettings m = skirmish_settings(c.setup);
+    SCOPED_TRACE(static_cast<int>(c.setup.mode));
+    EXPECT_EQ(m.mode, c.mode);
+    EXPECT_EQ(m.time_limit_s, c.time);
+    EXPECT_EQ(m.score_limit, c.score);
+    EXPECT_EQ(m.bots, c.bots);
+    EXPECT_EQ(m.bot_split, c.split);
+    EXPECT_EQ(m.dummies, c.dummies);
+    EXPECT_EQ(m.attackers, c.attackers);
+    EXPECT_EQ(m.lives, 3u);
+    EXPECT_FALSE(m.career || m.boss_lives || m.boss_design);
+  }
+  auto budgeted = setup(net::Mode::Teams, 2, 0);
+  budgeted.budget = 30000;
+  budgeted.map = "Steppe";
+  budgeted.fog = true;
+  const net::MatchSettings m = skirmish_settings(budgeted);
+  EXPECT_EQ(m.budget, 30000u);
+  EXPECT_EQ(m.map, "Steppe");
+  EXPECT_TRUE(m.fog);
+}
+
+TEST(HostNote, BothForms) {
+  EXPECT_EQ(host_note(std::string("192.168.1.20"), 7777),
+            "You are hosting. Friends on your network type 192.168.1.20. Over the internet, forward TCP port 7777 on "
+            "your router to this computer and give them your public address.");
+  EXPECT_EQ(host_note(std::nullopt, 7777),
+            "You are hosting. Friends on your network type this computer's address. Over the internet, forward TCP port "
+            "7777 on your router to this computer and give them your public address.");
+  EXPECT_EQ(host_note(std::nullopt, 40123),
+            "Port 7777 is busy, so this game listens on port 40123. Friends on your network type this computer's "
+            "address:40123. Over the internet, forward TCP port 40123 to this computer.");
+  if (auto a = own_address()) {
+    EXPECT_FALSE(a->starts_with("127.")) << *a;
+  }
+}
+
+TEST(Host, RefusedNameChangesNothingButTheError) {
+  Scratch s("host-name");
+  Multiplayer mp(remembered::Remembered{}, s.dir / "tavrosel-settings.json", false);
+  for (const auto& [name, error] :
+       {std::pair<std::string, std::string>{"   ", "Your name: choose a name."},
+        {"a\tb", "Your name: a name cannot contain control characters."},
+        {std::string(25, 'x'), "Your name: a name can be at most 24 characters."}}) {
+    mp.remembered.name = name;
+    mp.host();
+    EXPECT_EQ(mp.error, error);
+    EXPECT_FALSE(mp.server || mp.connecting || mp.host_note);
+  }
+  EXPECT_EQ(mp.saves(), 0u);
+}
+
+TEST(Host, ServesUnderTheTrimmedNameAndJoinsIt) {
+  Scratch s("host");
+  Multiplayer mp(remembered::Remembered{}, s.dir / "tavrosel-settings.json", false);
+  mp.remembered.name = "  Anna  ";
+  mp.password = "open sesame";
+  mp.error = "an old failure";
+  mp.host();
+  ASSERT_TRUE(mp.server) << mp.error.value_or("");
+  EXPECT_FALSE(mp.error);
+  ASSERT_TRUE(mp.host_note);
+  const std::uint16_t port = mp.server->addr.port();
+  if (port == 7777) EXPECT_TRUE(mp.host_note->starts_with("You are hosting."));
+  else EXPECT_TRUE(mp.host_note->starts_with("Port 7777 is busy, so this game listens on port"));
+  ASSERT_TRUE(mp.connecting);
+  EXPECT_EQ(mp.connecting->label, fmt::format("Connecting to 127.0.0.1:{} ...", port));
+  EXPECT_EQ(mp.saves(), 1u);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!mp.client && mp.connecting && std::chrono::steady_clock::now() < deadline) {
+    mp.update(0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(mp.client) << mp.error.value_or("");
+  EXPECT_TRUE(mp.showing);
+  EXPECT_EQ(mp.client->name, "Anna");
+  EXPECT_EQ(mp.client->server_name, "Anna's game");
+  while (mp.client && mp.client->lobby.players.empty() && std::chrono::steady_clock::now() < deadline) {
+    mp.update(0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(mp.client->lobby.host, mp.client->you);
+
+  // The password is kept nowhere the game writes or a bug report copies.
+  std::ifstream settings(s.dir / "tavrosel-settings.json");
+  const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("open sesame"), std::string::npos);
+  {
+    auto log = mp.client->sent->lock();
+    ASSERT_TRUE(log);
+    for (const net::Sent& line : **log) EXPECT_EQ(line.text.find("open sesame"), std::string::npos) << line.text;
+  }
+
+  mp.leave();
+  EXPECT_FALSE(mp.client || mp.server || mp.connecting || mp.host_note);
+  EXPECT_TRUE(mp.showing);  // leaving a server keeps the window on the connect screen
+}
+
+std::string design() { return sim::samples::casemate_tank().to_json(); }
+
+TEST(Skirmish, RefusedDesignLeavesTheSessionAlone) {
+  Scratch s("skirmish-refused");
+  Multiplayer mp(remembered::Remembered{}, s.dir / "tavrosel-settings.json", false);
+  mp.notice = "kept";
+  auto r = mp.start_skirmish(setup(net::Mode::Teams, 1, 0), "{ not a design");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("This design cannot fight: ")) << r.error();
+  auto poor = setup(net::Mode::Teams, 1, 0);
+  poor.budget = 1000;
+  auto over = mp.start_skirmish(poor, design());
+  ASSERT_FALSE(over);
+  EXPECT_TRUE(over.error().starts_with("This design cannot fight: the design costs ")) << over.error();
+  EXPECT_EQ(mp.notice, "kept");
+  EXPECT_FALSE(mp.client || mp.server || mp.showing);
+  EXPECT_EQ(mp.saves(), 0u);
+}
+
+TEST(Skirmish, StartsPlaysAndLeaves) {
+  Scratch s("skirmish");
+  Multiplayer mp(remembered::Remembered{}, s.dir / "tavrosel-settings.json", false);
+  mp.remembered.name = "   ";  // refused: the skirmish calls the player "You"
+  const auto chosen = setup(net::Mode::Teams, 1, 1);
+  ASSERT_TRUE(mp.start_skirmish(chosen, design()));
+  EXPECT_TRUE(mp.showing && mp.skirmish);
+  EXPECT_EQ(mp.verdict, ServerVerdict{ServerVerdict::Waiting{}});
+  ASSERT_TRUE(mp.pick);
+  EXPECT_TRUE(mp.pick->is_accepted());
+  EXPECT_EQ(mp.remembered.skirmish, chosen);
+  EXPECT_EQ(mp.saves(), 1u);
+  ASSERT_TRUE(mp.client);
+  EXPECT_EQ(mp.client->name, "You");
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool started = false;
+  while (!(mp.client && mp.client->session && mp.client->my_unit()) && std::chrono::steady_clock::now() < deadline) {
+    for (const net::Event& e : mp.update(0.01)) started = started || e.get<net::Event::MatchStarted>();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(mp.client && mp.client->session) << mp.error.value_or("");
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(std::holds_alternative<ServerVerdict::Accepted>(mp.verdict.value));
+  EXPECT_EQ(mp.client->session->settings.bots, 2u);
+  EXPECT_EQ(mp.client->session->replica.world.units.size(), 3u);
+
+  // Leaving at once: the match is too short to keep, so its automatic
+  // recording goes; the window closes.
+  const std::optional<fs::path> recording = mp.local_recording();
+  mp.leave();
+  EXPECT_FALSE(mp.client || mp.server || mp.showing || mp.skirmish);
+  ASSERT_TRUE(recording);
+  EXPECT_EQ(recording->parent_path(), s.dir / "replays");
+  EXPECT_FALSE(fs::exists(*recording));
+}
+
+TEST(Options, SavedOnlyWhenChanged) {
+  Scratch s("options");
+  Multiplayer mp(remembered::Remembered{}, s.dir / "tavrosel-settings.json", false);
+  mp.set_options(mp.remembered.options);
+  EXPECT_EQ(mp.saves(), 0u);
+  options_ui::Options o = mp.remembered.options;
+  o.camera_lean += 0.25f;
+  mp.set_options(o);
+  EXPECT_EQ(mp.saves(), 1u);
+  EXPECT_TRUE(fs::exists(s.dir / "tavrosel-settings.json"));
+}
+
+TEST(RecordingEnded, DeletesOnlyShortAutomaticRecordings) {
+  Scratch s("recordings");
+  Multiplayer mp(remembered::Remembered{}, s.dir / "tavrosel-settings.json", true);
+  const fs::path replays = mp.replays_dir();
+  EXPECT_EQ(replays, s.dir / "replays");
+  fs::create_directories(replays);
+  // A recording the game makes of a match of `ticks`, under a name.
+  auto record = [&](std::string name, std::uint64_t ticks) {
+    net::replay::Replay r;
+    for (std::uint64_t t = 1; t <= ticks; t += 30) {
+      net::replay::Record op;
+      op.value = net::replay::Record::Op{t, net::Op{net::Op::Log{"line"}}};
+      r.records.push_back(op);
+    }
+    const fs::path path = replays / name;
+    auto out = net::FileOutput::create_new(path);
+    EXPECT_TRUE(out);
+    EXPECT_TRUE(r.write(*out));
+    return path;
+  };
+  const fs::path brief = record("2024-05-01T12-00-00Z-crossroads.tvr", 120);
+  const fs::path longer = record("2024-05-01T12-00-10Z-crossroads.tvr", 240);
+  const fs::path renamed = record("my match.tvr", 120);
+  mp.remembered.replays.keep = 0;
+  mp.remembered.replays.retention.reset();
+  for (const fs::path& p : {brief, longer, renamed}) mp.recording_ended(p);
+  EXPECT_FALSE(fs::exists(brief));
+  EXPECT_TRUE(fs::exists(longer));
+  EXPECT_TRUE(fs::exists(renamed));
+  mp.recording_ended(std::nullopt);
+  EXPECT_TRUE(fs::exists(longer));
+  // With a retention of none the automatic recordings go, the renamed stays.
+  mp.remembered.replays.retention = remembered::Retention::newest(0);
+  mp.recording_ended(std::nullopt);
+  EXPECT_FALSE(fs::exists(longer));
+  EXPECT_TRUE(fs::exists(renamed));
+}
+
+}  // namespace multiplayer_test
+}  // namespace client
