@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -11,6 +12,7 @@
 #include "sim/automation/automation.hpp"
 #include "sim/design/design.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/shell/shell.hpp"
 #include "sim/vehicle/mount.hpp"
 
 namespace client::draw {
@@ -76,6 +78,14 @@ Rgba greyed(Rgba c) {
   // alpha again; the numbers are kept as they are fixed.
   auto mul = [a = c.a](unsigned x) { return static_cast<std::uint8_t>((x * a + 127) / 255); };
   return {mul(r), mul(g), mul(b), c.a};
+}
+
+Rgba warhead_colour(const sim::Shell& shell) {
+  const auto& w = shell.warhead.value;
+  if (std::holds_alternative<sim::Warhead::Explosive>(w)) return Rgba::opaque(196, 190, 70);
+  if (std::holds_alternative<sim::Warhead::ShapedCharge>(w)) return Rgba::opaque(90, 196, 220);
+  if (std::holds_alternative<sim::Warhead::Cluster>(w)) return Rgba::opaque(186, 128, 226);
+  return Rgba::opaque(168, 178, 192);
 }
 
 void label(Painter& painter, Point pos, Anchor anchor, std::string_view text, Rgba colour) {

@@ -20,6 +20,7 @@
 
 namespace sim {
 struct Engine;
+struct Shell;
 struct Gun;
 struct ShotResult;
 struct StructArc;
@@ -77,6 +78,12 @@ Rgba times(Rgba c, float f);
 // alpha kept: what is out of play or outside the scope being edited.
 Rgba greyed(Rgba c);
 inline Rgba greyed_if(Rgba c, bool grey) { return grey ? greyed(c) : c; }
+
+// The colour of a round's head by its warhead: solid, explosive, shaped
+// charge, cluster.
+Rgba warhead_colour(const sim::Shell& shell);
+// The brass of a round's case.
+inline constexpr Rgba brass{196, 166, 92, 255};
 
 // The designer's highlight strokes, never faded or greyed.
 inline constexpr Stroke flagged_edge{2.0f, Rgba{255, 60, 60, 255}};
