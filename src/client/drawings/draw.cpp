@@ -59,6 +59,24 @@ std::array<sim::Vec2, 4> thickened(const std::array<sim::Vec2, 4>& c, double sca
   return {u - v, w - v, w + v, u + v};
 }
 
+sim::Vec2 point_along(std::span<const sim::Vec2> points, double s) {
+  if (points.empty()) return {0, 0};
+  double left = s > 0 ? s : 0.0;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const double l = sim::geom::length(points[i + 1] - points[i]);
+    if (!(l > 0)) continue;
+    if (left <= l) return points[i] + (points[i + 1] - points[i]) * (left / l);
+    left -= l;
+  }
+  return points.back();
+}
+
+double polyline_length(std::span<const sim::Vec2> points) {
+  double sum = 0;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) sum += sim::geom::length(points[i + 1] - points[i]);
+  return sum;
+}
+
 Rgba fade(std::uint8_t r, std::uint8_t g, std::uint8_t b, float f) {
   return {channel(r * f), channel(g * f), channel(b * f), channel(255.0f * f)};
 }

@@ -69,6 +69,13 @@ std::array<sim::Vec2, 4> box(sim::Vec2 centre, double angle, double hl, double h
 // u, w the middles of the ends and v half of t − o, stretched when shorter.
 std::array<sim::Vec2, 4> thickened(const std::array<sim::Vec2, 4>& corners, double scale);
 
+// The point at distance s along a polyline: on the segment where s runs
+// out (zero-length segments count for nothing); a negative s is 0, one past
+// the end the last point, and an empty polyline gives (0, 0).
+sim::Vec2 point_along(std::span<const sim::Vec2> points, double s);
+// The polyline's length.
+double polyline_length(std::span<const sim::Vec2> points);
+
 // An opaque colour (r, g, b) faded by f (0..1): each channel and the alpha
 // 255 times f, plus 0.5, kept within 0..255 and cut to a whole number.
 Rgba fade(std::uint8_t r, std::uint8_t g, std::uint8_t b, float f);
