@@ -14,11 +14,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "client/app/screenshot.hpp"
 #include "client/app/windows.hpp"
+#include "client/drawings/crew_draw.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/multiplayer.hpp"
@@ -40,6 +42,8 @@ struct ViewAids {
   bool rulers = true;
   bool design_box = true;  // the design's overall size
   bool limit_box = true;   // the largest design a multiplayer server accepts
+  bool crew_floor = true;       // the crew floor, while the crew are being fitted
+  bool turning_circle = false;  // the turning circle of a wheeled design, always
 };
 
 // A size label of the selected part as laid out this frame: its dimension,
@@ -91,6 +95,9 @@ class TavroselApp {
   ViewAids view_aids;
   workplace::Tools tools;        // the canvas tools' half-done input and the placement requests
   std::vector<SizeChip> chips;   // the selected part's size labels, laid out this frame
+  // The crew floor, built for a design revision and turret angles; built
+  // again when either changes while no drag is under way.
+  std::optional<crew_draw::FloorView> floor_view;
   fonts::Faces faces;  // the shell's, taken at the start of every frame
 
   // The frame, once per frame on the UI thread.
@@ -126,6 +133,16 @@ class TavroselApp {
   // size box, and the rulers, figures and size boxes.
   void canvas_input(Shell& shell, const Rect& area, bool hovered);
   void draw_tool_overlays(ImDrawList& draw, const Rect& area);
+  // The design's parts and fittings on the canvas (canvas_parts.cpp): each
+  // design mount's angle as shown this frame, the tracks, engines, stores
+  // and med bays, one mount's guns, and the crew, automation, wheel and
+  // door overlays with the crew floor they need.
+  std::vector<double> shown_angles() const;
+  void draw_parts(painter::Painter& p, std::span<const double> shown);
+  void draw_guns(painter::Painter& p, std::size_t mount, double angle, bool other_scope);
+  bool crew_floor_shown() const;
+  void refresh_floor_view(Shell& shell);
+  void draw_fitting_overlays(painter::Painter& p);
   void size_box(Shell& shell);
   void draw_view_aids(ImDrawList& draw, const Rect& area);
   void windows_pass(bool button_held);
