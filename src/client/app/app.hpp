@@ -29,12 +29,49 @@
 #include "client/workplace/view.hpp"
 #include "sim/design/price.hpp"
 
+namespace sim {
+struct AutomationLayout;
+struct CrewLayout;
+}  // namespace sim
+
 namespace client::app {
 
 // The workplace.
 enum class Mode : std::uint8_t { Design = 0, Range = 1, Drive = 2 };
 
 using workplace::View;
+
+// The kinds of part the canvas paints one by one, in the order it paints
+// them: under the drawing's lines, then (from Station on) over them.
+enum class PartLayer : std::uint8_t {
+  Track,
+  Engine,
+  Tank,
+  Rack,
+  ScrapBin,
+  MedBay,
+  Guns,  // of one mount
+  Station,
+  Rail,
+  Arm,
+  Wheel,
+  Door,
+};
+
+// What the canvas works out once a frame before it paints the parts: each
+// design mount's angle as shown, the crew and automation layouts when they
+// are at hand, and how the design's entries pair with the compiled ones.
+struct PartsFrame {
+  std::vector<double> shown;         // per design mount
+  std::vector<double> mount_angles;  // per compiled mount
+  const sim::CrewLayout* layout = nullptr;
+  const sim::AutomationLayout* automation = nullptr;
+  double scrap_fill = 0.0;                                   // the share of every scrap bin filled
+  std::vector<std::optional<std::size_t>> compiled_bins;     // per design bin
+  std::vector<std::optional<std::size_t>> valid_rails;       // per design rail: its place among the valid ones
+  std::vector<std::optional<std::size_t>> valid_arms;        // per design arm
+  bool floor_shown = false;
+};
 
 // The "Grid and view" switches the tool strip shares (the scale figures'
 // switch is the tools', whose placing turns it on).
@@ -134,15 +171,19 @@ class TavroselApp {
   void canvas_input(Shell& shell, const Rect& area, bool hovered);
   void draw_tool_overlays(ImDrawList& draw, const Rect& area);
   // The design's parts and fittings on the canvas (canvas_parts.cpp): each
-  // design mount's angle as shown this frame, the tracks, engines, stores
-  // and med bays, one mount's guns, and the crew, automation, wheel and
-  // door overlays with the crew floor they need.
+  // design mount's angle as shown this frame; the frame's facts; one part
+  // (a mount's guns for `Guns`), of which a part that is not drawn (an
+  // engine, wheel or arm failing its check, an index past its list) paints
+  // nothing; the layers under the drawing's lines; the crew floor and the
+  // overlays over them.
   std::vector<double> shown_angles() const;
-  void draw_parts(painter::Painter& p, std::span<const double> shown);
-  void draw_guns(painter::Painter& p, std::size_t mount, double angle, bool other_scope);
+  PartsFrame parts_frame() const;
+  void draw_part(painter::Painter& p, const PartsFrame& frame, PartLayer layer, std::size_t index);
+  std::size_t part_count(PartLayer layer) const;
+  void draw_parts(painter::Painter& p, const PartsFrame& frame);
   bool crew_floor_shown() const;
   void refresh_floor_view(Shell& shell);
-  void draw_fitting_overlays(painter::Painter& p);
+  void draw_fitting_overlays(painter::Painter& p, const PartsFrame& frame);
   void size_box(Shell& shell);
   void draw_view_aids(ImDrawList& draw, const Rect& area);
   void windows_pass(bool button_held);

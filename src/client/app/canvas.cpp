@@ -225,8 +225,8 @@ void TavroselApp::canvas(Shell& shell) {
 
   // Tracks, engines, stores and med bays, then each mount with its guns.
   painter::ImGuiPainter parts(draw);
-  const std::vector<double> shown = shown_angles();
-  draw_parts(parts, shown);
+  const PartsFrame frame = parts_frame();
+  draw_parts(parts, frame);
   const std::vector<double> rest = vehicle.rest_angles();
   auto angle_of = [&](std::size_t i) {
     if (tool == Tool::Traverse && i < editor.mount_states.size()) return editor.mount_states[i].angle;
@@ -240,7 +240,7 @@ void TavroselApp::canvas(Shell& shell) {
     const double a = angle_of(i);
     add_fills(draw, editor.compiled.mount_fills[i], table,
               [&](sim::Vec2 p) { return screen(m.pivot + rotated(p, a)); }, other_scope(i));
-    draw_guns(parts, i, a, other_scope(i));
+    draw_part(parts, frame, PartLayer::Guns, i);
   }
 
   // The hull's lines (its arcs come with the arc painter) and snap points.

@@ -69,6 +69,21 @@ const sim::AutomationLayout* automation_of(const EditorState& e) {
   return &sim::automation::layout(e.compiled.vehicle);
 }
 
+constexpr double two_pi = 6.283185307179586;
+
+bool warned(const sim::CrewLayout* layout, std::size_t station) {
+  return layout && std::ranges::any_of(layout->warnings, [&](const sim::CrewWarning& w) {
+           return w.station && *w.station == station;
+         });
+}
+
+// Whether the layout's station is among the first `crew` it mans.
+bool manned_at(const sim::CrewLayout* layout, std::uint32_t crew, std::size_t station) {
+  if (!layout) return true;
+  const auto at = std::ranges::find(layout->order, static_cast<std::uint32_t>(station));
+  return at != layout->order.end() && static_cast<std::size_t>(at - layout->order.begin()) < crew;
+}
+
 }  // namespace
 
 std::vector<double> TavroselApp::shown_angles() const {
@@ -80,111 +95,264 @@ std::vector<double> TavroselApp::shown_angles() const {
   return out;
 }
 
-void TavroselApp::draw_parts(Painter& p, std::span<const double> shown) {
+PartsFrame TavroselApp::parts_frame() const {
   const EditorState& e = editor;
   const sim::Blueprint& d = e.design;
   const sim::Vehicle& v = e.compiled.vehicle;
-  const ScreenMap map = map_of(view);
-  const bool greyed = !e.scope.is_hull();
-  auto selected = [&](FittingKind kind, std::size_t i) { return mode == Mode::Design && e.part == std::pair{kind, i}; };
-
-  for (std::size_t i = 0; i < d.tracks.size(); ++i)
-    if (d.tracks[i].validate())
-      draw::draw_track(p, map, d.tracks[i], {},
-                       {.selected = selected(FittingKind::Track, i),
-                        .flagged = names<sim::Subject::Track>(v.issues, i),
-                        .greyed = greyed});
-  for (std::size_t i = 0; i < d.engines.size(); ++i)
-    if (d.engines[i].validate())
-      draw::draw_engine(p, map, d.engines[i], {},
-                        {.selected = selected(FittingKind::Engine, i),
-                         .flagged = names<sim::Subject::Engine>(v.issues, i),
-                         .greyed = greyed});
-
-  auto look = [&](FittingKind kind, bool flagged, std::size_t i) {
-    return stores_draw::StoreLook{.selected = selected(kind, i), .flagged = flagged, .greyed = greyed, .labelled = true};
-  };
-  for (std::size_t i = 0; i < d.tanks.size(); ++i) {
-    const sim::FuelTank& t = d.tanks[i];
-    const double litres = std::max(t.length, 0.0) * std::max(t.width, 0.0) * 0.8 * 0.95 * 1000.0;
-    stores_draw::draw_tank(p, map, t, {}, 1.0, litres, look(FittingKind::Tank, names<sim::Subject::Tank>(v.issues, i), i),
-                           0.0);
-  }
-
-  for (std::size_t i = 0; i < d.racks.size(); ++i) {
-    const std::optional<sim::AmmoRack> placed = carried::rack_placed(d, i, shown);
-    if (!placed) continue;
-    const sim::AmmoRack& rack = d.racks[i];
-    const sim::CompiledRack* compiled = nullptr;
-    if (stored_shape_ok(rack.pos, rack.angle, rack.length, rack.width))
-      for (const sim::CompiledRack& c : v.racks)
-        if (c.index == i) compiled = &c;
-    // The rounds as the compiler resolved them, or the design's own entries.
-    std::vector<std::pair<sim::Shell, std::uint32_t>> rounds;
-    if (compiled) {
-      rounds = compiled->rounds;
-    } else {
-      for (const sim::RackLoad& load : rack.load)
-        if (auto shell = d.resolve_shell(load.shell)) rounds.emplace_back(std::move(*shell), load.count);
-    }
-    std::uint32_t total = 0;
-    for (const sim::RackLoad& load : rack.load) total += load.count;
-    std::vector<stores_draw::RackShare> shares;
-    const bool autoloader = compiled && compiled->autoloader_rack;
-    for (const auto& [shell, count] : rounds) {
-      const std::uint32_t capacity =
-          sim::AmmoRack::capacity_as(rack.length, rack.width, shell.round.stowed.length, shell.diameter, autoloader);
-      const double share = capacity == 0 ? (count > 0 ? 1.0 : 0.0) : static_cast<double>(count) / capacity;
-      shares.push_back({&shell, share});
-    }
-    stores_draw::draw_rack(p, map, *placed, {}, shares, total,
-                           look(FittingKind::Rack, names<sim::Subject::Rack>(v.issues, i), i), 0.0);
-    stores_draw::turret_mark(p, rack.mount, e.mount, corners_of(map, placed->pos, placed->angle, rack.length, rack.width));
-  }
+  PartsFrame f;
+  f.shown = shown_angles();
+  const std::vector<double> rest = v.rest_angles();
+  for (std::size_t i = 0; i < v.mounts.size(); ++i)
+    f.mount_angles.push_back(tool == Tool::Traverse && i < e.mount_states.size() ? e.mount_states[i].angle
+                             : i < rest.size()                                    ? rest[i]
+                                                                                  : 0.0);
+  f.floor_shown = crew_floor_shown() && floor_view;
+  f.layout = f.floor_shown ? floor_view->layout.get() : crew_layout_of(e);
+  f.automation = automation_of(e);
 
   double capacity_total = 0;
   for (const sim::ScrapBin& b : v.scrap_bins)
     capacity_total += std::max(b.length, 0.0) * std::max(b.width, 0.0) * 0.8 * 1500.0;
-  const double fill = capacity_total > 0 && std::isfinite(v.scrap) ? std::min(std::max(v.scrap, 0.0) / capacity_total, 1.0) : 0.0;
-  std::size_t valid_bins = 0;
-  for (std::size_t i = 0; i < d.scrap_bins.size(); ++i) {
-    const sim::ScrapBin& bin = d.scrap_bins[i];
-    double kg = 0;
-    if (stored_shape_ok(bin.pos, bin.angle, bin.length, bin.width)) {
-      if (valid_bins < v.scrap_bins.size()) {
-        const sim::ScrapBin& c = v.scrap_bins[valid_bins];
-        kg = std::max(c.length, 0.0) * std::max(c.width, 0.0) * 0.8 * 1500.0 * fill;
-      }
-      ++valid_bins;
-    }
-    const std::optional<sim::ScrapBin> placed = placed_at(d, bin, shown);
-    if (!placed) continue;
-    stores_draw::draw_scrap_bin(p, map, *placed, {}, kg,
-                                look(FittingKind::ScrapBin, names<sim::Subject::ScrapBin>(v.issues, i), i), 0.0);
-    stores_draw::turret_mark(p, bin.mount, e.mount, corners_of(map, placed->pos, placed->angle, bin.length, bin.width));
+  f.scrap_fill =
+      capacity_total > 0 && std::isfinite(v.scrap) ? std::min(std::max(v.scrap, 0.0) / capacity_total, 1.0) : 0.0;
+  std::size_t bins = 0;
+  for (const sim::ScrapBin& bin : d.scrap_bins) {
+    const bool ok = stored_shape_ok(bin.pos, bin.angle, bin.length, bin.width) && bins < v.scrap_bins.size();
+    f.compiled_bins.push_back(ok ? std::optional(bins) : std::nullopt);
+    if (stored_shape_ok(bin.pos, bin.angle, bin.length, bin.width)) ++bins;
   }
-
-  for (std::size_t i = 0; i < d.medbays.size(); ++i)
-    if (d.medbays[i].validate())
-      medbay_draw::draw_medbay(p, map, d.medbays[i], {},
-                               {.selected = selected(FittingKind::MedBay, i),
-                                .flagged = names<sim::Subject::MedBay>(v.issues, i),
-                                .greyed = greyed});
+  std::size_t rails = 0;
+  for (const sim::Rail& rail : d.rails)
+    f.valid_rails.push_back(rail.validate() ? std::optional(rails++) : std::nullopt);
+  std::size_t arms = 0;
+  for (const sim::LoaderArm& arm : d.arms)
+    f.valid_arms.push_back(arm.validate() ? std::optional(arms++) : std::nullopt);
+  return f;
 }
 
-void TavroselApp::draw_guns(Painter& p, std::size_t mount, double angle, bool other_scope) {
-  const sim::Vehicle& v = editor.compiled.vehicle;
-  if (mount >= v.mounts.size()) return;
-  const sim::CompiledMount& m = v.mounts[mount];
-  const bool edited_turret = !editor.scope.is_hull() && m.turret == *editor.scope.turret;
-  const ScreenMap map = map_of(view);
-  for (std::size_t slot = 0; slot < m.guns.size(); ++slot) {
-    if (m.guns[slot] >= v.guns.size()) continue;
-    const sim::CompiledGun& g = v.guns[m.guns[slot]];
-    const sim::Pose pose{m.pivot + g.offset.rotated(angle), g.angle + angle};
-    draw::draw_gun_look(p, map, g.gun, pose,
-                        {.greyed = other_scope, .highlighted = edited_turret && editor.gun == slot});
+std::size_t TavroselApp::part_count(PartLayer layer) const {
+  const sim::Blueprint& d = editor.design;
+  switch (layer) {
+    case PartLayer::Track: return d.tracks.size();
+    case PartLayer::Engine: return d.engines.size();
+    case PartLayer::Tank: return d.tanks.size();
+    case PartLayer::Rack: return d.racks.size();
+    case PartLayer::ScrapBin: return d.scrap_bins.size();
+    case PartLayer::MedBay: return d.medbays.size();
+    case PartLayer::Guns: return editor.compiled.vehicle.mounts.size();
+    case PartLayer::Station: return d.stations.size();
+    case PartLayer::Rail: return d.rails.size();
+    case PartLayer::Arm: return d.arms.size();
+    case PartLayer::Wheel: return d.wheels.size();
+    case PartLayer::Door: return d.doors.size();
   }
+  return 0;
+}
+
+void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer, std::size_t i) {
+  if (i >= part_count(layer)) return;
+  const EditorState& e = editor;
+  const sim::Blueprint& d = e.design;
+  const sim::Vehicle& v = e.compiled.vehicle;
+  const ScreenMap map = map_of(view);
+  const bool hull = e.scope.is_hull();
+  const bool greyed = !hull;
+  auto selected = [&](FittingKind kind) { return mode == Mode::Design && e.part == std::pair{kind, i}; };
+  // Fittings over the drawing show their selection only while no group is.
+  auto shown_selected = [&](FittingKind kind) { return hull && !e.selection_live() && selected(kind); };
+  auto hovered = [&](Picked::Kind kind) { return tools.hover_pick == Picked::of(kind, i); };
+  auto look = [&](FittingKind kind, bool flagged) {
+    return stores_draw::StoreLook{.selected = selected(kind), .flagged = flagged, .greyed = greyed, .labelled = true};
+  };
+
+  switch (layer) {
+    case PartLayer::Track:
+      if (d.tracks[i].validate())
+        draw::draw_track(p, map, d.tracks[i], {},
+                         {.selected = selected(FittingKind::Track),
+                          .flagged = names<sim::Subject::Track>(v.issues, i),
+                          .greyed = greyed});
+      return;
+
+    case PartLayer::Engine:
+      if (d.engines[i].validate())
+        draw::draw_engine(p, map, d.engines[i], {},
+                          {.selected = selected(FittingKind::Engine),
+                           .flagged = names<sim::Subject::Engine>(v.issues, i),
+                           .greyed = greyed});
+      return;
+
+    case PartLayer::Tank: {
+      const sim::FuelTank& t = d.tanks[i];
+      const double litres = std::max(t.length, 0.0) * std::max(t.width, 0.0) * 0.8 * 0.95 * 1000.0;
+      stores_draw::draw_tank(p, map, t, {}, 1.0, litres,
+                             look(FittingKind::Tank, names<sim::Subject::Tank>(v.issues, i)), 0.0);
+      return;
+    }
+
+    case PartLayer::Rack: {
+      const std::optional<sim::AmmoRack> placed = carried::rack_placed(d, i, frame.shown);
+      if (!placed) return;
+      const sim::AmmoRack& rack = d.racks[i];
+      const sim::CompiledRack* compiled = nullptr;
+      if (stored_shape_ok(rack.pos, rack.angle, rack.length, rack.width))
+        for (const sim::CompiledRack& c : v.racks)
+          if (c.index == i) compiled = &c;
+      // The rounds as the compiler resolved them, or the design's own entries.
+      std::vector<std::pair<sim::Shell, std::uint32_t>> rounds;
+      if (compiled) {
+        rounds = compiled->rounds;
+      } else {
+        for (const sim::RackLoad& load : rack.load)
+          if (auto shell = d.resolve_shell(load.shell)) rounds.emplace_back(std::move(*shell), load.count);
+      }
+      std::uint32_t total = 0;
+      for (const sim::RackLoad& load : rack.load) total += load.count;
+      std::vector<stores_draw::RackShare> shares;
+      const bool autoloader = compiled && compiled->autoloader_rack;
+      for (const auto& [shell, count] : rounds) {
+        const std::uint32_t capacity =
+            sim::AmmoRack::capacity_as(rack.length, rack.width, shell.round.stowed.length, shell.diameter, autoloader);
+        const double share = capacity == 0 ? (count > 0 ? 1.0 : 0.0) : static_cast<double>(count) / capacity;
+        shares.push_back({&shell, share});
+      }
+      stores_draw::draw_rack(p, map, *placed, {}, shares, total,
+                             look(FittingKind::Rack, names<sim::Subject::Rack>(v.issues, i)), 0.0);
+      stores_draw::turret_mark(p, rack.mount, e.mount,
+                               corners_of(map, placed->pos, placed->angle, rack.length, rack.width));
+      return;
+    }
+
+    case PartLayer::ScrapBin: {
+      const sim::ScrapBin& bin = d.scrap_bins[i];
+      double kg = 0;
+      if (i < frame.compiled_bins.size() && frame.compiled_bins[i]) {
+        const sim::ScrapBin& c = v.scrap_bins[*frame.compiled_bins[i]];
+        kg = std::max(c.length, 0.0) * std::max(c.width, 0.0) * 0.8 * 1500.0 * frame.scrap_fill;
+      }
+      const std::optional<sim::ScrapBin> placed = placed_at(d, bin, frame.shown);
+      if (!placed) return;
+      stores_draw::draw_scrap_bin(p, map, *placed, {}, kg,
+                                  look(FittingKind::ScrapBin, names<sim::Subject::ScrapBin>(v.issues, i)), 0.0);
+      stores_draw::turret_mark(p, bin.mount, e.mount,
+                               corners_of(map, placed->pos, placed->angle, bin.length, bin.width));
+      return;
+    }
+
+    case PartLayer::MedBay:
+      if (d.medbays[i].validate())
+        medbay_draw::draw_medbay(p, map, d.medbays[i], {},
+                                 {.selected = selected(FittingKind::MedBay),
+                                  .flagged = names<sim::Subject::MedBay>(v.issues, i),
+                                  .greyed = greyed});
+      return;
+
+    case PartLayer::Guns: {
+      const sim::CompiledMount& m = v.mounts[i];
+      const double angle = i < frame.mount_angles.size() ? frame.mount_angles[i] : 0.0;
+      const bool other_scope = !hull && m.turret != *e.scope.turret;
+      const bool edited_turret = !hull && m.turret == *e.scope.turret;
+      for (std::size_t slot = 0; slot < m.guns.size(); ++slot) {
+        if (m.guns[slot] >= v.guns.size()) continue;
+        const sim::CompiledGun& g = v.guns[m.guns[slot]];
+        const sim::Pose pose{m.pivot + g.offset.rotated(angle), g.angle + angle};
+        draw::draw_gun_look(p, map, g.gun, pose, {.greyed = other_scope, .highlighted = edited_turret && e.gun == slot});
+      }
+      return;
+    }
+
+    case PartLayer::Station: {
+      const auto at = carried::station_placed(d, i, frame.shown);
+      if (!at) return;
+      const sim::CrewLayout* layout = frame.layout;
+      std::optional<std::size_t> in_layout;
+      if (layout)
+        for (std::size_t s = 0; s < layout->stations.size(); ++s)
+          if (layout->stations[s].design == i) in_layout = s;
+      const sim::CrewStation& s = d.stations[i];
+      crew_draw::StationMarks marks;
+      marks.selected = e.station == i && !e.part && !e.mount && hull;
+      marks.hovered = hovered(Picked::Kind::Station);
+      marks.flagged = in_layout && warned(layout, *in_layout);
+      marks.faint = in_layout ? !manned_at(layout, d.crew, *in_layout) : false;
+      marks.greyed = greyed;
+      marks.on_turret = s.mount.has_value();
+      marks.marked = !hull && e.mount && s.mount && *s.mount == *e.mount;
+      crew_draw::draw_station(p, map, at->x, at->y, s.role.value.index(), marks);
+      return;
+    }
+
+    case PartLayer::Rail: {
+      const std::optional<std::size_t> place = i < frame.valid_rails.size() ? frame.valid_rails[i] : std::nullopt;
+      std::optional<std::span<const sim::StopReach>> reaches;
+      if (place && frame.automation && *place < frame.automation->stops.size())
+        reaches = frame.automation->stops[*place];
+      const bool is_selected = shown_selected(FittingKind::Rail);
+      automation_draw::draw_design_rail(p, map, d.rails[i],
+                                        {.selected = is_selected,
+                                         .hovered = hovered(Picked::Kind::Rail),
+                                         .flagged = names<sim::Subject::Rail>(v.issues, i),
+                                         .greyed = greyed,
+                                         .invalid = !place},
+                                        reaches, is_selected ? e.rail_point : std::nullopt);
+      return;
+    }
+
+    case PartLayer::Arm: {
+      const std::optional<std::size_t> place = i < frame.valid_arms.size() ? frame.valid_arms[i] : std::nullopt;
+      if (!place) return;
+      const sim::LoaderArm& arm = d.arms[i];
+      const bool is_selected = shown_selected(FittingKind::Arm);
+      const bool hover = hovered(Picked::Kind::Arm);
+      const float emphasis = is_selected ? 1.0f : hover ? 0.7f : windows.is_open("automation") ? 0.35f : 0.0f;
+      automation_draw::ArmLook arm_look{.strength = emphasis,
+                                        .selected = is_selected,
+                                        .hovered = hover,
+                                        .flagged = names<sim::Subject::Arm>(v.issues, i),
+                                        .greyed = greyed};
+      const sim::AutomationLayout* automation = frame.automation;
+      if (automation && emphasis > 0 && *place < automation->reach.size() &&
+          automation->reach[*place].profile.size() >= 2) {
+        std::vector<sim::BoomRay> rays = automation->reach[*place].profile;
+        if (arm.arc >= two_pi - 1e-9) {
+          sim::BoomRay closing = rays.front();
+          closing.bearing += two_pi;
+          rays.push_back(closing);
+        }
+        doors_draw::draw_reach_profile(p, map, arm, rays, emphasis, greyed);
+        arm_look.strength = 0;  // the profile stands for the plain reach circle
+      }
+      automation_draw::draw_design_arm(p, map, arm, arm_look);
+      return;
+    }
+
+    case PartLayer::Wheel:
+      if (d.wheels[i].validate())
+        wheels_draw::draw_design_wheel(p, map, d.wheels[i], v.steering == sim::SteeringKind::Steered,
+                                       {.selected = shown_selected(FittingKind::Wheel),
+                                        .hovered = hovered(Picked::Kind::Wheel),
+                                        .flagged = names<sim::Subject::Wheel>(v.issues, i),
+                                        .greyed = greyed});
+      return;
+
+    case PartLayer::Door: {
+      const bool is_selected = shown_selected(FittingKind::Door);
+      const doors_draw::DesignLook door_look{is_selected, hovered(Picked::Kind::Door),
+                                             names<sim::Subject::Door>(v.issues, i), greyed};
+      const auto fitted = std::ranges::find_if(v.doors, [&](const sim::CompiledDoor& c) { return c.index == i; });
+      if (fitted != v.doors.end())
+        doors_draw::draw_compiled_door(p, map, v.hull.table, *fitted, door_look);
+      else
+        doors_draw::draw_unfitted_door(p, map, d.doors[i], is_selected);
+      return;
+    }
+  }
+}
+
+void TavroselApp::draw_parts(Painter& p, const PartsFrame& frame) {
+  for (const PartLayer layer :
+       {PartLayer::Track, PartLayer::Engine, PartLayer::Tank, PartLayer::Rack, PartLayer::ScrapBin, PartLayer::MedBay})
+    for (std::size_t i = 0; i < part_count(layer); ++i) draw_part(p, frame, layer, i);
 }
 
 bool TavroselApp::crew_floor_shown() const {
@@ -209,22 +377,23 @@ void TavroselApp::refresh_floor_view(Shell& shell) {
   floor_view = crew_draw::FloorView::build_at(editor.compiled.vehicle, editor.revision, angles);
 }
 
-void TavroselApp::draw_fitting_overlays(Painter& p) {
+void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
   const EditorState& e = editor;
   const sim::Blueprint& d = e.design;
   const sim::Vehicle& v = e.compiled.vehicle;
   const ScreenMap map = map_of(view);
   const bool hull = e.scope.is_hull();
   const bool greyed = !hull;
-  const std::vector<double> shown = shown_angles();
+  const std::vector<double>& shown = frame.shown;
   auto shown_selected = [&](FittingKind kind, std::size_t i) {
     return mode == Mode::Design && hull && !e.selection_live() && e.part == std::pair{kind, i};
   };
-  auto hovered = [&](Picked::Kind kind, std::size_t i) { return tools.hover_pick == Picked::of(kind, i); };
+  auto all = [&](PartLayer layer) {
+    for (std::size_t i = 0; i < part_count(layer); ++i) draw_part(p, frame, layer, i);
+  };
 
   // The crew floor and the loaders' ways.
-  const bool floor_shown = crew_floor_shown() && floor_view;
-  if (floor_shown) {
+  if (frame.floor_shown) {
     const float alpha = floor_view->revision == e.revision ? 1.0f : 0.4f;
     crew_draw::draw_floor(p, map, *floor_view, alpha);
     for (const crew_draw::LoaderWay& way : floor_view->ways) {
@@ -250,37 +419,9 @@ void TavroselApp::draw_fitting_overlays(Painter& p) {
   }
 
   // The crew stations: the design's, or the layout's own while the floor shows.
-  const sim::CrewLayout* layout = floor_shown ? floor_view->layout.get() : crew_layout_of(e);
-  auto warned = [&](std::size_t layout_station) {
-    return layout && std::ranges::any_of(layout->warnings, [&](const sim::CrewWarning& w) {
-             return w.station && *w.station == layout_station;
-           });
-  };
-  auto manned_at = [&](std::size_t layout_station) {
-    if (!layout) return true;
-    const auto at = std::ranges::find(layout->order, static_cast<std::uint32_t>(layout_station));
-    return at != layout->order.end() && static_cast<std::size_t>(at - layout->order.begin()) < d.crew;
-  };
-  const bool edited_mount = !hull && e.mount.has_value();
-  for (std::size_t i = 0; i < d.stations.size(); ++i) {
-    const auto at = carried::station_placed(d, i, shown);
-    if (!at) continue;
-    std::optional<std::size_t> in_layout;
-    if (layout)
-      for (std::size_t s = 0; s < layout->stations.size(); ++s)
-        if (layout->stations[s].design == i) in_layout = s;
-    const sim::CrewStation& s = d.stations[i];
-    crew_draw::StationMarks marks;
-    marks.selected = e.station == i && !e.part && !e.mount && hull;
-    marks.hovered = hovered(Picked::Kind::Station, i);
-    marks.flagged = in_layout && warned(*in_layout);
-    marks.faint = in_layout ? !manned_at(*in_layout) : false;
-    marks.greyed = greyed;
-    marks.on_turret = s.mount.has_value();
-    marks.marked = edited_mount && s.mount && *s.mount == *e.mount;
-    crew_draw::draw_station(p, map, at->x, at->y, s.role.value.index(), marks);
-  }
-  if (d.stations.empty() && layout && floor_shown)
+  all(PartLayer::Station);
+  const sim::CrewLayout* layout = frame.layout;
+  if (d.stations.empty() && layout && frame.floor_shown)
     for (std::size_t s = 0; s < layout->stations.size(); ++s) {
       const sim::LayoutStation& ls = layout->stations[s];
       Vec2 at = ls.pos;
@@ -288,61 +429,21 @@ void TavroselApp::draw_fitting_overlays(Painter& p) {
         at = d.mounts[*ls.turret].pivot + ls.local.rotated(*ls.turret < shown.size() ? shown[*ls.turret] : 0.0);
       crew_draw::StationMarks marks;
       marks.outline = true;
-      marks.flagged = warned(s);
-      marks.faint = !manned_at(s);
+      marks.flagged = warned(layout, s);
+      marks.faint = !manned_at(layout, d.crew, s);
       marks.greyed = greyed;
       marks.on_turret = ls.turret.has_value();
       crew_draw::draw_station(p, map, at.x, at.y, ls.role.value.index(), marks);
     }
 
-  // Rails, then loader arms with their reach, what the edited one touches
+  // Rails, then loader arms with their reach, what the selected one touches
   // and its handles.
-  const sim::AutomationLayout* automation = automation_of(e);
-  std::size_t valid_rails = 0;
-  for (std::size_t i = 0; i < d.rails.size(); ++i) {
-    const bool valid = d.rails[i].validate().has_value();
-    std::optional<std::span<const sim::StopReach>> reaches;
-    if (valid && automation && valid_rails < automation->stops.size()) reaches = automation->stops[valid_rails];
-    if (valid) ++valid_rails;
-    const bool selected = shown_selected(FittingKind::Rail, i);
-    automation_draw::draw_design_rail(p, map, d.rails[i],
-                                      {.selected = selected,
-                                       .hovered = hovered(Picked::Kind::Rail, i),
-                                       .flagged = names<sim::Subject::Rail>(v.issues, i),
-                                       .greyed = greyed,
-                                       .invalid = !valid},
-                                      reaches, selected ? e.rail_point : std::nullopt);
-  }
-  const bool automation_shown = windows.is_open("automation");
-  std::size_t valid_arms = 0;
-  std::optional<std::pair<std::size_t, std::size_t>> selected_arm;  // design index, place among the valid
+  all(PartLayer::Rail);
+  all(PartLayer::Arm);
+  const sim::AutomationLayout* automation = frame.automation;
   for (std::size_t i = 0; i < d.arms.size(); ++i) {
-    const sim::LoaderArm& arm = d.arms[i];
-    if (!arm.validate()) continue;
-    const std::size_t place = valid_arms++;
-    const bool selected = shown_selected(FittingKind::Arm, i);
-    if (selected) selected_arm = std::pair{i, place};
-    const bool hover = hovered(Picked::Kind::Arm, i);
-    const float emphasis = selected ? 1.0f : hover ? 0.7f : automation_shown ? 0.35f : 0.0f;
-    automation_draw::ArmLook look{.strength = emphasis,
-                                  .selected = selected,
-                                  .hovered = hover,
-                                  .flagged = names<sim::Subject::Arm>(v.issues, i),
-                                  .greyed = greyed};
-    if (automation && emphasis > 0 && place < automation->reach.size() && automation->reach[place].profile.size() >= 2) {
-      std::vector<sim::BoomRay> rays = automation->reach[place].profile;
-      if (arm.arc >= 6.283185307179586 - 1e-9) {
-        sim::BoomRay closing = rays.front();
-        closing.bearing += 6.283185307179586;
-        rays.push_back(closing);
-      }
-      doors_draw::draw_reach_profile(p, map, arm, rays, emphasis, greyed);
-      look.strength = 0;
-    }
-    automation_draw::draw_design_arm(p, map, arm, look);
-  }
-  if (selected_arm) {
-    const auto [i, place] = *selected_arm;
+    if (!shown_selected(FittingKind::Arm, i) || i >= frame.valid_arms.size() || !frame.valid_arms[i]) continue;
+    const std::size_t place = *frame.valid_arms[i];
     const sim::LoaderArm& arm = d.arms[i];
     if (automation && place < automation->reach.size()) {
       const sim::ArmReach& reach = automation->reach[place];
@@ -367,7 +468,7 @@ void TavroselApp::draw_fitting_overlays(Painter& p) {
       automation_draw::draw_arm_touches(p, map, e, i, touches, turret);
     }
     // The reach knob and the arc knob.
-    const double g = arm.arc < 6.283185307179586 ? arm.facing + arm.arc / 2 : arm.facing + 3.141592653589793;
+    const double g = arm.arc < two_pi ? arm.facing + arm.arc / 2 : arm.facing + two_pi / 2;
     const draw::Point pivot = map.to_screen(arm.pos);
     const draw::Point reach_knob = map.to_screen(arm.pos + Vec2{std::cos(arm.facing), std::sin(arm.facing)} * arm.reach);
     const draw::Point arc_knob = map.to_screen(arm.pos + Vec2{std::cos(g), std::sin(g)} * arm.reach);
@@ -387,32 +488,14 @@ void TavroselApp::draw_fitting_overlays(Painter& p) {
   }
 
   // Wheels and the turning circle.
+  all(PartLayer::Wheel);
   bool wheel_selected = false;
-  const bool steered = v.steering == sim::SteeringKind::Steered;
-  for (std::size_t i = 0; i < d.wheels.size(); ++i) {
-    if (!d.wheels[i].validate()) continue;
-    const bool selected = shown_selected(FittingKind::Wheel, i);
-    wheel_selected = wheel_selected || selected;
-    wheels_draw::draw_design_wheel(p, map, d.wheels[i], steered,
-                                   {.selected = selected,
-                                    .hovered = hovered(Picked::Kind::Wheel, i),
-                                    .flagged = names<sim::Subject::Wheel>(v.issues, i),
-                                    .greyed = greyed});
-  }
+  for (std::size_t i = 0; i < d.wheels.size(); ++i) wheel_selected = wheel_selected || shown_selected(FittingKind::Wheel, i);
   if (!d.wheels.empty() && (wheel_selected || view_aids.turning_circle || tool == Tool::Wheel))
     wheels_draw::draw_turning_circle(p, map, v.turning);
 
   // Doors, where rails pass through them, and the selected door's handles.
-  for (std::size_t i = 0; i < d.doors.size(); ++i) {
-    const bool selected = shown_selected(FittingKind::Door, i);
-    const doors_draw::DesignLook look{selected, hovered(Picked::Kind::Door, i), names<sim::Subject::Door>(v.issues, i),
-                                      greyed};
-    const auto fitted = std::ranges::find_if(v.doors, [&](const sim::CompiledDoor& c) { return c.index == i; });
-    if (fitted != v.doors.end())
-      doors_draw::draw_compiled_door(p, map, v.hull.table, *fitted, look);
-    else
-      doors_draw::draw_unfitted_door(p, map, d.doors[i], selected);
-  }
+  all(PartLayer::Door);
   if (automation)
     for (std::size_t r = 0; r < automation->rail_doors.size() && r < v.rails.size(); ++r) {
       const std::vector<Vec2>& points = v.rails[r].rail.points;

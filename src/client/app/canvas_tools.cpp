@@ -209,7 +209,7 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
   // The crew, automation, wheel and door overlays.
   {
     painter::ImGuiPainter fittings(draw);
-    draw_fitting_overlays(fittings);
+    draw_fitting_overlays(fittings, parts_frame());
   }
 
   // The drawing tools' previews, mirrored at 60 % with symmetry on.
