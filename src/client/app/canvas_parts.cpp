@@ -15,6 +15,7 @@
 #include "client/drawings/wheels_draw.hpp"
 #include "client/editor/carried.hpp"
 #include "sim/automation/build.hpp"
+#include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/fittings/rack.hpp"
 
@@ -68,8 +69,6 @@ const sim::AutomationLayout* automation_of(const EditorState& e) {
   if (e.drag_start) return e.compiled.vehicle.automation_cache->ready();
   return &sim::automation::layout(e.compiled.vehicle);
 }
-
-constexpr double two_pi = 6.283185307179586;
 
 bool warned(const sim::CrewLayout* layout, std::size_t station) {
   return layout && std::ranges::any_of(layout->warnings, [&](const sim::CrewWarning& w) {
@@ -314,9 +313,9 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
       if (automation && emphasis > 0 && *place < automation->reach.size() &&
           automation->reach[*place].profile.size() >= 2) {
         std::vector<sim::BoomRay> rays = automation->reach[*place].profile;
-        if (arm.arc >= two_pi - 1e-9) {
+        if (arm.arc >= sim::two_pi - 1e-9) {
           sim::BoomRay closing = rays.front();
-          closing.bearing += two_pi;
+          closing.bearing += sim::two_pi;
           rays.push_back(closing);
         }
         doors_draw::draw_reach_profile(p, map, arm, rays, emphasis, greyed);
@@ -468,7 +467,7 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
       automation_draw::draw_arm_touches(p, map, e, i, touches, turret);
     }
     // The reach knob and the arc knob.
-    const double g = arm.arc < two_pi ? arm.facing + arm.arc / 2 : arm.facing + two_pi / 2;
+    const double g = arm.arc < sim::two_pi ? arm.facing + arm.arc / 2 : arm.facing + sim::two_pi / 2;
     const draw::Point pivot = map.to_screen(arm.pos);
     const draw::Point reach_knob = map.to_screen(arm.pos + Vec2{std::cos(arm.facing), std::sin(arm.facing)} * arm.reach);
     const draw::Point arc_knob = map.to_screen(arm.pos + Vec2{std::cos(g), std::sin(g)} * arm.reach);

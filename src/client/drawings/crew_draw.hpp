@@ -36,6 +36,8 @@ using Rect = std::pair<sim::Vec2, sim::Vec2>;
 // The roles in their declared order: driver, gunner, loader, commander, spare.
 inline constexpr std::size_t role_count = 5;
 Rgba role_colour(std::size_t role);
+// The dark edge of a figure.
+inline constexpr Rgba dark_edge{12, 14, 12, 255};
 std::string_view role_letter(std::size_t role);
 
 struct TurretView {

@@ -15,7 +15,6 @@ namespace client::crew_draw {
 namespace {
 
 constexpr Rgba hurt{225, 55, 45, 255};
-constexpr Rgba dark_edge{12, 14, 12, 255};
 constexpr Rgba dead_body{88, 86, 82, 255};
 constexpr Rgba head{52, 58, 44, 255};
 constexpr Rgba sheet{225, 228, 220, 255};

@@ -278,8 +278,6 @@ void dashed_ring(Painter& painter, Point c, float r, std::size_t steps, Stroke s
   painter.dashed(ring, false, stroke, dash);
 }
 
-constexpr Rgba dark_edge{12, 14, 12, 255};
-
 }  // namespace
 
 void draw_station(Painter& painter, const ScreenMap& map, double x, double y, std::size_t role, StationMarks marks) {

@@ -15,7 +15,8 @@
 #include "client/platform/recording_painter.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
-using namespace client;
+namespace client::canvas_parts_test {
+
 using app::PartLayer;
 
 namespace {
@@ -91,3 +92,5 @@ TEST(CanvasParts, InATurretsScopeTheHullsPartsAreGrey) {
   for (const painter::Rgba& c : turret_tank)
     EXPECT_LE(std::max({c.r, c.g, c.b}), 100) << int(c.r) << " " << int(c.g) << " " << int(c.b);
 }
+
+}  // namespace client::canvas_parts_test

@@ -19,7 +19,7 @@
 #include "client/platform/picture.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
-using namespace client;
+namespace client::drawings_window_test {
 
 namespace {
 
@@ -86,8 +86,9 @@ void check(Sample sample, std::string_view file) {
   EXPECT_GT(colours_in(first), 12u);
   // Every part drawn: the floor is up and the canvas paints something for each.
   EXPECT_TRUE(w.a().floor_view.has_value());
-  if (const char* dir = std::getenv("TAVROSEL_TEST_PICTURES"))
+  if (const char* dir = std::getenv("TAVROSEL_TEST_PICTURES")) {
     EXPECT_TRUE(picture::write(std::filesystem::path(dir) / file, first).has_value());
+  }
 
   // A second run from the same start: the same picture.
   w.show(sample);
@@ -101,3 +102,5 @@ void check(Sample sample, std::string_view file) {
 TEST(DrawingsWindow, TheBehemothWithEveryOverlay) { check(sim::StockDesign::Battleship, "design-behemoth.png"); }
 
 TEST(DrawingsWindow, TheRailFedCasemateWithEveryOverlay) { check(Sample::RailCasemate, "design-rail-casemate.png"); }
+
+}  // namespace client::drawings_window_test

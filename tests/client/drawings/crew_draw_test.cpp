@@ -143,7 +143,9 @@ TEST(CrewDraw, TheFloorWithATurretTurned) {
   const FloorView rest = FloorView::build_at(v, 1, v.rest_angles()), view = FloorView::build_at(v, 1, turned);
   EXPECT_EQ(view.angles, turned);
   for (const crew_draw::TurretView& t : view.turrets)
-    if (t.mount == 0) EXPECT_DOUBLE_EQ(t.angle, turned[0]);
+    if (t.mount == 0) {
+      EXPECT_DOUBLE_EQ(t.angle, turned[0]);
+    }
   // Past the end of the list a turret stands at rest.
   const FloorView none = FloorView::build_at(v, 1, {});
   for (const crew_draw::TurretView& t : none.turrets)
