@@ -14,11 +14,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "client/app/screenshot.hpp"
 #include "client/app/windows.hpp"
+#include "client/drawings/crew_draw.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/multiplayer.hpp"
@@ -27,6 +29,11 @@
 #include "client/workplace/view.hpp"
 #include "sim/design/price.hpp"
 
+namespace sim {
+struct AutomationLayout;
+struct CrewLayout;
+}  // namespace sim
+
 namespace client::app {
 
 // The workplace.
@@ -34,12 +41,46 @@ enum class Mode : std::uint8_t { Design = 0, Range = 1, Drive = 2 };
 
 using workplace::View;
 
+// The kinds of part the canvas paints one by one, in the order it paints
+// them: under the drawing's lines, then (from Station on) over them.
+enum class PartLayer : std::uint8_t {
+  Track,
+  Engine,
+  Tank,
+  Rack,
+  ScrapBin,
+  MedBay,
+  Guns,  // of one mount
+  Station,
+  Rail,
+  Arm,
+  Wheel,
+  Door,
+};
+
+// What the canvas works out once a frame before it paints the parts: each
+// design mount's angle as shown, the crew and automation layouts when they
+// are at hand, and how the design's entries pair with the compiled ones.
+struct PartsFrame {
+  std::vector<double> shown;         // per design mount
+  std::vector<double> mount_angles;  // per compiled mount
+  const sim::CrewLayout* layout = nullptr;
+  const sim::AutomationLayout* automation = nullptr;
+  double scrap_fill = 0.0;                                   // the share of every scrap bin filled
+  std::vector<std::optional<std::size_t>> compiled_bins;     // per design bin
+  std::vector<std::optional<std::size_t>> valid_rails;       // per design rail: its place among the valid ones
+  std::vector<std::optional<std::size_t>> valid_arms;        // per design arm
+  bool floor_shown = false;
+};
+
 // The "Grid and view" switches the tool strip shares (the scale figures'
 // switch is the tools', whose placing turns it on).
 struct ViewAids {
   bool rulers = true;
   bool design_box = true;  // the design's overall size
   bool limit_box = true;   // the largest design a multiplayer server accepts
+  bool crew_floor = true;       // the crew floor, while the crew are being fitted
+  bool turning_circle = false;  // the turning circle of a wheeled design, always
 };
 
 // A size label of the selected part as laid out this frame: its dimension,
@@ -91,6 +132,9 @@ class TavroselApp {
   ViewAids view_aids;
   workplace::Tools tools;        // the canvas tools' half-done input and the placement requests
   std::vector<SizeChip> chips;   // the selected part's size labels, laid out this frame
+  // The crew floor, built for a design revision and turret angles; built
+  // again when either changes while no drag is under way.
+  std::optional<crew_draw::FloorView> floor_view;
   fonts::Faces faces;  // the shell's, taken at the start of every frame
 
   // The frame, once per frame on the UI thread.
@@ -126,6 +170,20 @@ class TavroselApp {
   // size box, and the rulers, figures and size boxes.
   void canvas_input(Shell& shell, const Rect& area, bool hovered);
   void draw_tool_overlays(ImDrawList& draw, const Rect& area);
+  // The design's parts and fittings on the canvas (canvas_parts.cpp): each
+  // design mount's angle as shown this frame; the frame's facts; one part
+  // (a mount's guns for `Guns`), of which a part that is not drawn (an
+  // engine, wheel or arm failing its check, an index past its list) paints
+  // nothing; the layers under the drawing's lines; the crew floor and the
+  // overlays over them.
+  std::vector<double> shown_angles() const;
+  PartsFrame parts_frame() const;
+  void draw_part(painter::Painter& p, const PartsFrame& frame, PartLayer layer, std::size_t index);
+  std::size_t part_count(PartLayer layer) const;
+  void draw_parts(painter::Painter& p, const PartsFrame& frame);
+  bool crew_floor_shown() const;
+  void refresh_floor_view(Shell& shell);
+  void draw_fitting_overlays(painter::Painter& p, const PartsFrame& frame);
   void size_box(Shell& shell);
   void draw_view_aids(ImDrawList& draw, const Rect& area);
   void windows_pass(bool button_held);

@@ -211,6 +211,7 @@ void TavroselApp::canvas(Shell& shell) {
   if (mode == Mode::Design) canvas_input(shell, r, hovered);
   // Mounts with an aim turn toward it at their traverse speed.
   if (workplace::turn_mounts(editor, std::min(io.DeltaTime, 0.1f))) shell.request_repaint();
+  refresh_floor_view(shell);
 
   draw.AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), Rgba::opaque(18, 20, 24).to_imgui());
   draw_grid(draw, r, view, editor.grid_step);
@@ -222,7 +223,10 @@ void TavroselApp::canvas(Shell& shell) {
   const bool turret_scope = !editor.scope.is_hull();
   add_fills(draw, editor.compiled.hull_fills, table, screen, turret_scope);
 
-  // Tracks, engines, stores, med bays and guns are drawn by their parts' painters.
+  // Tracks, engines, stores and med bays, then each mount with its guns.
+  painter::ImGuiPainter parts(draw);
+  const PartsFrame frame = parts_frame();
+  draw_parts(parts, frame);
   const std::vector<double> rest = vehicle.rest_angles();
   auto angle_of = [&](std::size_t i) {
     if (tool == Tool::Traverse && i < editor.mount_states.size()) return editor.mount_states[i].angle;
@@ -236,6 +240,7 @@ void TavroselApp::canvas(Shell& shell) {
     const double a = angle_of(i);
     add_fills(draw, editor.compiled.mount_fills[i], table,
               [&](sim::Vec2 p) { return screen(m.pivot + rotated(p, a)); }, other_scope(i));
+    draw_part(parts, frame, PartLayer::Guns, i);
   }
 
   // The hull's lines (its arcs come with the arc painter) and snap points.

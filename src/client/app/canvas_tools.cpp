@@ -206,6 +206,12 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
     paint::label(draw, ImVec2(s.x + 10, s.y + 8), "CoM", c, 11.0f, paint::Anchor::LeftTop);
   }
 
+  // The crew, automation, wheel and door overlays.
+  {
+    painter::ImGuiPainter fittings(draw);
+    draw_fitting_overlays(fittings, parts_frame());
+  }
+
   // The drawing tools' previews, mirrored at 60 % with symmetry on.
   const auto label_at = [&](Vec2 scope_point, std::string_view text) {
     const ImVec2 s = scoped(scope_point);

@@ -1,0 +1,73 @@
+#pragma once
+// Doors and hatches: a unit's doors in their running state, the designer's
+// fitted and unfitted doors, the door tool's preview, and how far a loader
+// arm's boom reaches with the doors shut and open.
+
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "client/drawings/draw.hpp"
+
+namespace sim {
+struct BoomRay;
+struct CompiledDoor;
+struct Door;
+struct LoaderArm;
+struct MaterialTable;
+struct Unit;
+}  // namespace sim
+
+namespace client::doors_draw {
+
+using draw::Painter;
+using draw::Point;
+using draw::Rgba;
+using draw::ScreenMap;
+using draw::Stroke;
+
+// The designer's highlight of a door.
+struct DesignLook {
+  bool selected = false;
+  bool hovered = false;
+  bool flagged = false;
+  bool greyed = false;
+  bool operator==(const DesignLook&) const = default;
+};
+
+// The door the door tool would cut at the wall under the pointer.
+struct DoorPreview {
+  sim::Vec2 pos;
+  double width = 0.0;
+  double depth = 0.0;
+  sim::Vec2 along{1, 0};  // unit, the way the leaf slides open
+  bool fits = false;       // a door can be cut here
+  bool crew_fits = false;  // at least 0.449999999 m wide
+  bool operator==(const DoorPreview&) const = default;
+};
+
+// The door preview's label: "0.60 m: the crew fit", "0.40 m: machines only
+// (crew need 0.45 m)", "0.90 m: does not fit".
+std::string preview_text(const DoorPreview& preview);
+
+// Each point turned by the pose, moved, and shown through the map.
+std::vector<Point> quad_points(const ScreenMap& map, const sim::Pose& pose, std::span<const sim::Vec2> points);
+// A leaf from four corners (c1, c4 across the wall at one end, c2, c3 at
+// the other), never under 5 points thick, filled and edged.
+void draw_leaf(Painter& painter, const ScreenMap& map, const sim::Pose& pose, const std::array<sim::Vec2, 4>& corners,
+               Rgba fill, Stroke stroke);
+// A segment with a head at `to` when it is at least a point long.
+void arrow(Painter& painter, Point from, Point to, Stroke stroke);
+
+void draw_unit_doors(Painter& painter, const ScreenMap& map, const sim::Unit& unit, float fade);
+void draw_compiled_door(Painter& painter, const ScreenMap& map, const sim::MaterialTable& materials,
+                        const sim::CompiledDoor& door, DesignLook look);
+void draw_unfitted_door(Painter& painter, const ScreenMap& map, const sim::Door& door, bool selected);
+void draw_door_preview(Painter& painter, const ScreenMap& map, const DoorPreview& preview, float fade);
+// The reach of a valid arm's boom on every ray with the doors shut and
+// open, before the arm itself; nothing at strength 0 or with fewer than 2 rays.
+void draw_reach_profile(Painter& painter, const ScreenMap& map, const sim::LoaderArm& arm,
+                        std::span<const sim::BoomRay> rays, float strength, bool greyed);
+
+}  // namespace client::doors_draw
