@@ -51,8 +51,9 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     windows.layout = mp.remembered.designer_windows;
     windows.saved = windows.layout;
   }
-  // Of the prepared scenes only "design" is staged here so far, and it
-  // changes nothing; the entry point refuses the others.
+  // The entry point refuses the scenes whose parts are not built yet.
+  if (screenshot && screenshot->scene) stage_scene(*screenshot->scene);
+  seen_revision = editor.revision;
   shown_mode = mode;
 }
 

@@ -171,6 +171,11 @@ class TavroselApp {
   void draw_range_damage(painter::Painter& p);
   void draw_range_layers(painter::Painter& p, const Rect& area);
   void draw_burst_mark(painter::Painter& p, sim::Vec2 gun, sim::Vec2 dir);
+  // Set by prepared scenes: the box the view fits instead of the design's.
+  std::optional<std::pair<sim::Vec2, sim::Vec2>> scene_fit_box;
+  // The prepared scene of the command line, staged before the first frame
+  // (range_scenes.cpp stages the firing range's).
+  void stage_scene(const Scene& scene);
 
   // The frame, once per frame on the UI thread.
   void ui(Shell& shell);

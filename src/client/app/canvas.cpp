@@ -189,7 +189,8 @@ void TavroselApp::canvas(Shell& shell) {
   draw.PushClipRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), true);
 
   if (fit_view_requested && r.width() > 20 && r.height() > 20) {
-    view = view::fit(editor.bounds(), view::available_area(r, windows, mode == Mode::Design));
+    view = view::fit(scene_fit_box ? scene_fit_box : editor.bounds(),
+                     view::available_area(r, windows, mode == Mode::Design));
     fit_view_requested = false;
   }
   // A tool change drops the tools' half-done input.

@@ -527,7 +527,7 @@ void TavroselApp::last_shot_panel() {
     if (primary_shell_only && !l.by_shell) continue;
     rows.push_back(i);
   }
-  if (ImGui::BeginChild("##shot_lines")) {
+  if (ImGui::BeginChild("##shot_lines", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar)) {
     if (faces.monospace) ImGui::PushFont(faces.monospace);
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(rows.size()), ImGui::GetTextLineHeightWithSpacing());
