@@ -33,9 +33,10 @@ using painter::Rgba;
 constexpr double to_deg = 57.29577951308232;
 constexpr double to_rad = 0.017453292519943295;
 
+// A coloured line, wrapped to the panel.
 void coloured(Rgba c, const std::string& text) {
   ImGui::PushStyleColor(ImGuiCol_Text, c.to_imgui());
-  ImGui::TextUnformatted(text.c_str());
+  ImGui::TextWrapped("%s", text.c_str());
   ImGui::PopStyleColor();
 }
 

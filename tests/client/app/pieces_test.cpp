@@ -243,8 +243,11 @@ TEST(ToolStrip, TableAndTooltips) {
 TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
   ASSERT_TRUE(Scene::parse("design"));
   EXPECT_EQ(unbuilt_part(*Scene::parse("design")), std::nullopt);
+  for (std::string_view name : {"range", "range@250", "ammo", "fly-past", "stores-range", "door-range-shut",
+                                "door-range-open", "auto-range", "crew-range"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
-      {"range", "the firing range"},         {"drive", "drive mode"},
+      {"tutorial-range", "the tutorial"},    {"drive", "drive mode"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},          {"select-area", "selection and the clipboard"},
