@@ -40,9 +40,12 @@ double scene_side_of(const sim::Vehicle& v, std::span<const double> angles) {
 void TavroselApp::stage_scene(const Scene& scene) {
   // (R) the Firing range, new shots shown complete; (P) a stock round; (G)
   // the external gun placed and aimed.
+  // The after-hit world stands still in every range scene, so that a
+  // picture does not depend on how long the frames before it took.
   const auto on_range = [&] {
     mode = Mode::Range;
     range.replay = false;
+    aftermath.paused = true;
   };
   const auto preset = [&](std::string_view name) { range.select_preset(preset_index(name)); };
   const auto gun = [&](sim::Vec2 at, sim::Vec2 dir, double distance) {
