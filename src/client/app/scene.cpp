@@ -88,7 +88,7 @@ constexpr std::array<std::string_view, 14> bug_names{
 template <class T>
 std::optional<Scene> wrap(std::optional<T> v) {
   if (!v) return std::nullopt;
-  return Scene{std::move(*v)};
+  return Scene{std::move(*v), std::nullopt};
 }
 
 }  // namespace
@@ -191,7 +191,7 @@ std::optional<Scene> Scene::parse(std::string_view name) {
   if (auto s = wrap(find<CareerScene>(career_names, name))) return s;
   if (auto s = wrap(find<BugScene>(bug_names, name))) return s;
   for (std::size_t i = 0; i < plain_top_count; ++i)
-    if (top_names[i] == name) return Scene{static_cast<TopScene>(i)};
+    if (top_names[i] == name) return Scene{static_cast<TopScene>(i), std::nullopt};
   if (constexpr std::string_view held = "range@"; name.starts_with(held)) {
     const auto hold = read_hold(name.substr(held.size()));
     if (!hold) return std::nullopt;
@@ -199,7 +199,7 @@ std::optional<Scene> Scene::parse(std::string_view name) {
   }
   if (auto s = wrap(find<PveScene>(pve_names, name))) return s;
   for (std::size_t i = plain_top_count; i < top_names.size(); ++i)
-    if (top_names[i] == name) return Scene{static_cast<TopScene>(i)};
+    if (top_names[i] == name) return Scene{static_cast<TopScene>(i), std::nullopt};
   return std::nullopt;
 }
 
