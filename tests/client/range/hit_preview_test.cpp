@@ -190,7 +190,8 @@ TEST(HitCaptions, LinesOfAPicture) {
 
   hp::Picture three = picture({{1.0, 1}, {1.2, 1}, {1.4, 1}});
   for (auto& h : three.hits) h.report.outcome = hr::Outcome::Penetrated;
-  three.hits[2].report.parts = {{sim::Part{}, "the engine"}, {sim::Part{}, "fuel tank 'Rear'"}};
+  three.hits[2].report.parts = {{sim::Part{}, "the engine", 0.1, false, std::nullopt},
+                                {sim::Part{}, "fuel tank 'Rear'", 0.1, false, std::nullopt}};
   const auto lines = hp::caption_lines(three, 4);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].text, "3  fragments struck");
@@ -199,7 +200,7 @@ TEST(HitCaptions, LinesOfAPicture) {
   EXPECT_EQ(lines[2].text, "2  fragments struck");
   EXPECT_EQ(lines[3].text, "1  fragments struck");
   EXPECT_EQ(lines[3].colour, client::painter::Rgba::opaque(150, 156, 166));
-  three.hits[2].report.parts.push_back({sim::Part{}, "the radio"});
+  three.hits[2].report.parts.push_back({sim::Part{}, "the radio", 0.1, false, std::nullopt});
   EXPECT_EQ(hp::caption_lines(three, 4)[1].text, "    3 parts damaged");
   EXPECT_EQ(hp::caption_lines(three, 1).size(), 1u);
   three.pinned = 9;
