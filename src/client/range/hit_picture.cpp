@@ -19,7 +19,7 @@ using painter::Rgba;
 using painter::Stroke;
 namespace hr = sim::hit_report;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double untimed = std::numeric_limits<double>::infinity();  // seconds since an untimed event
 
 // (R, G, B) at opacity k, premultiplied.
 Rgba at(std::uint8_t r, std::uint8_t g, std::uint8_t b, float k) { return draw::times(Rgba::opaque(r, g, b), k); }
@@ -229,8 +229,8 @@ void draw_picture(painter::Painter& painter, Rect rect, const Picture& picture, 
     const hr::HitReport& r = hit.report;
     const Timeline& tl = *hit.timeline;
     const auto* timed = std::get_if<HitPlay::Playing>(&plays[i].value);
-    const double p = timed ? timed->progress : inf;
-    const auto dt = [&](double u) { return timed ? timed->flight_t - ease(u) * timed->flight_len : inf; };
+    const double p = timed ? timed->progress : untimed;
+    const auto dt = [&](double u) { return timed ? timed->flight_t - ease(u) * timed->flight_len : untimed; };
     if (i < recent && !picture.pinned) {
       for (const hr::HitPath& path : r.paths)
         if (path.entry) {
@@ -297,7 +297,7 @@ void draw_picture(painter::Painter& painter, Rect rect, const Picture& picture, 
         const auto reach = [](float pos, float e_, float min_, float max_) -> double {
           if (e_ > 1e-6f) return (max_ - pos) / e_;
           if (e_ < -1e-6f) return (min_ - pos) / e_;
-          return inf;
+          return std::numeric_limits<double>::infinity();
         };
         double d = reach(a.x, e.x, rect.min.x, rect.max.x);
         const double dy_ = reach(a.y, e.y, rect.min.y, rect.max.y);
