@@ -196,36 +196,48 @@ struct Message {
   std::exception_ptr failure;  // set when the job raised one
 };
 
-// Many senders, one receiver, unbounded: a worker never waits to send.
+// Many senders, one receiver, unbounded: a worker never waits to send. The
+// receiver takes every waiting message at once, and a sender wakes it only
+// when it is waiting, so a run of many short jobs is not a run of wake-ups.
 class Channel {
  public:
-  enum class Got { Message, Timeout, Disconnected };
+  enum class Got { Messages, Timeout, Disconnected };
 
   void add_sender() {
     std::lock_guard lock(mutex_);
     ++senders_;
   }
   void drop_sender() {
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       --senders_;
+      wake = waiting_;
     }
-    ready_.notify_one();
+    if (wake) ready_.notify_one();
   }
   void send(Message m) {
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       messages_.push_back(std::move(m));
+      wake = waiting_;
     }
-    ready_.notify_one();
+    if (wake) ready_.notify_one();
   }
-  Got receive_for(std::chrono::milliseconds wait, Message& out) {
+  // Moves every waiting message to `out` (emptied first), waiting at most
+  // `wait` for one.
+  Got receive_for(std::chrono::milliseconds wait, std::deque<Message>& out) {
+    out.clear();
     std::unique_lock lock(mutex_);
-    ready_.wait_for(lock, wait, [&] { return !messages_.empty() || senders_ == 0; });
+    if (messages_.empty() && senders_ > 0) {
+      waiting_ = true;
+      ready_.wait_for(lock, wait, [&] { return !messages_.empty() || senders_ == 0; });
+      waiting_ = false;
+    }
     if (!messages_.empty()) {
-      out = std::move(messages_.front());
-      messages_.pop_front();
-      return Got::Message;
+      out.swap(messages_);
+      return Got::Messages;
     }
     return senders_ == 0 ? Got::Disconnected : Got::Timeout;
   }
@@ -235,12 +247,21 @@ class Channel {
   std::condition_variable ready_;
   std::deque<Message> messages_;
   int senders_ = 0;
+  bool waiting_ = false;
 };
 
 // What the workers share with the calling thread.
 struct Shared {
-  std::mutex mutex;  // guards the queue
+  Shared(Queue& q, std::shared_ptr<Counters> c) : queue(q), counters(std::move(c)) {}
+
+  std::mutex mutex;  // guards the queue and the count of idle workers
   std::condition_variable idle;
+  int idle_workers = 0;  // waiting on `idle`
+
+  // Wakes the idle workers; called with the lock held.
+  void wake_idle() {
+    if (idle_workers > 0) idle.notify_all();
+  }
   Queue& queue;
   Channel channel;
   std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
@@ -264,7 +285,9 @@ void work(Shared& s, unsigned number) {
       task = s.queue.pop();
       if (!task) {
         if (s.queue.closed) break;
+        ++s.idle_workers;
         s.idle.wait_for(lock, std::chrono::milliseconds(20));
+        --s.idle_workers;
         continue;
       }
       if (s.counters) s.counters->started.fetch_add(1);
@@ -284,7 +307,7 @@ void work(Shared& s, unsigned number) {
 }
 
 Cancellable<void> run_on_workers(Ticker& ticker, ErasedPlanner& planner, Queue& queue, Progress& progress) {
-  Shared s{.queue = queue, .counters = ticker.counters};
+  Shared s(queue, ticker.counters);
   std::uint64_t ever = queue.slots.size();
   std::vector<std::thread> workers;
   workers.reserve(ticker.threads);
@@ -312,41 +335,49 @@ Cancellable<void> run_on_workers(Ticker& ticker, ErasedPlanner& planner, Queue& 
     s.idle.notify_all();
   };
 
+  std::deque<Message> batch;
+  std::vector<ErasedTask> queued;  // the planner's new tasks of one batch
   for (;;) {
-    Message m;
-    const Channel::Got got = s.channel.receive_for(std::chrono::milliseconds(15), m);
+    const Channel::Got got = s.channel.receive_for(std::chrono::milliseconds(15), batch);
     if (got == Channel::Got::Disconnected) break;
     if (got == Channel::Got::Timeout) {
       if (!stopped && ticker.halt.is_set()) stop_run();
       continue;
     }
-    if (m.failure) {
-      stop_run();
-      if (!failure) failure = m.failure;
-      continue;
+    queued.clear();
+    for (Message& m : batch) {
+      if (m.failure) {
+        stop_run();
+        if (!failure) failure = m.failure;
+        continue;
+      }
+      if (!m.outcome) {
+        stop_run();
+        continue;
+      }
+      ++received;
+      progress.done += m.cost;
+      progress.queued -= m.cost;
+      if (stopped) continue;  // the planner sees nothing after a stop
+      more.clear();
+      planner.take(std::move(*m.outcome), more);
+      for (ErasedTask& t : more) queued.push_back(std::move(t));
+      more.clear();
     }
-    if (!m.outcome) {
-      stop_run();
-      continue;
-    }
-    ++received;
-    progress.done += m.cost;
-    progress.queued -= m.cost;
-    if (stopped) continue;  // the planner sees nothing after a stop
-    more.clear();
-    planner.take(std::move(*m.outcome), more);
+    batch.clear();  // the items' remains go here, outside every lock
+    if (stopped) continue;
     {
       std::lock_guard lock(s.mutex);
-      for (ErasedTask& t : more) {
+      for (ErasedTask& t : queued) {
         progress.queued += clamped_cost(t.cost);
         queue.push(std::move(t));
         ++ever;
       }
       if (received == ever) queue.closed = true;
       if (!queue.current.empty() && queue.current != ticker.label) ticker.label.assign(queue.current);
+      s.wake_idle();
     }
-    more.clear();
-    s.idle.notify_all();
+    queued.clear();
     progress.report(ticker, planner);
     if (ticker.halt.is_set()) stop_run();
   }

@@ -137,7 +137,7 @@ Cancellable<std::pair<std::optional<std::uint32_t>, bool>> survival_run(const Pr
     }
     if (struck.hit) ++hits;
   }
-  return std::pair{std::optional<std::uint32_t>(), false};
+  return std::pair<std::optional<std::uint32_t>, bool>(std::nullopt, false);
 }
 
 }  // namespace sim::benchmark

@@ -71,13 +71,23 @@ std::string after_text(const ResistCell* c) {
 void matrix(std::string& out, const TankReport& r,
             const std::function<std::string(double bearing, std::uint64_t round)>& cell) {
   out += "| Bearing |";
-  for (const std::string& name : r.rounds) out += " " + name + " |";
+  for (const std::string& name : r.rounds) {
+    out += ' ';
+    out += name;
+    out += " |";
+  }
   out += "\n|---|";
   for (std::size_t i = 0; i < r.rounds.size(); ++i) out += "---:|";
   out += "\n";
   for (double b : r.bearings) {
-    out += "| " + bearing_label(b) + " |";
-    for (std::uint64_t k = 0; k < r.rounds.size(); ++k) out += " " + cell(b, k) + " |";
+    out += "| ";
+    out += bearing_label(b);
+    out += " |";
+    for (std::uint64_t k = 0; k < r.rounds.size(); ++k) {
+      out += ' ';
+      out += cell(b, k);
+      out += " |";
+    }
     out += "\n";
   }
   out += "\n";
