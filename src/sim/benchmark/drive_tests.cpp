@@ -18,7 +18,7 @@ Controls driving(double throttle, double steer) {
 
 double speed_of(const Unit& u) { return geom::length(u.velocity); }
 
-double largest(const std::vector<double>& speeds) {
+double fastest(const std::vector<double>& speeds) {
   double top = 0.0;
   for (double v : speeds) top = geom::max_num(top, v);
   return top;
@@ -37,7 +37,7 @@ Cancellable<Mobility> forward(const Vehicle& vehicle, std::uint64_t seed, const 
   const Cancellable<std::vector<double>> speeds = run_up(w, driving(1.0, 0.0), 120.0, halt);
   if (!speeds) return cancelled;
   Mobility m;
-  m.top_speed = largest(*speeds);
+  m.top_speed = fastest(*speeds);
   if (m.top_speed > 0.05)
     for (std::size_t i = 0; i < speeds->size(); ++i)
       if ((*speeds)[i] >= 0.9 * m.top_speed) {
@@ -86,7 +86,7 @@ Cancellable<Mobility> reverse(const Vehicle& vehicle, std::uint64_t seed, const 
   const Cancellable<std::vector<double>> speeds = run_up(w, driving(-1.0, 0.0), 90.0, halt);
   if (!speeds) return cancelled;
   Mobility m;
-  m.reverse_speed = largest(*speeds);
+  m.reverse_speed = fastest(*speeds);
   return m;
 }
 

@@ -21,7 +21,7 @@ namespace {
 constexpr std::array<std::string_view, 7> panel_names{"20 mm AP",   "37 mm AP",    "75 mm AP", "75 mm HE",
                                                       "88 mm APHE", "105 mm HEAT", "152 mm HE"};
 
-double radians(double deg) { return deg * std::numbers::pi / 180.0; }
+double bearing_radians(double deg) { return deg * std::numbers::pi / 180.0; }
 
 std::optional<std::size_t> part_index(const Vehicle& v, const Part& part) {
   for (std::size_t i = 0; i < v.parts.size(); ++i)
@@ -147,7 +147,7 @@ std::vector<double> bearings(std::uint32_t n) {
 }
 
 std::uint32_t strip_count(const Vehicle& v, double bearing_deg, const Sampling& sampling) {
-  const double theta = radians(bearing_deg);
+  const double theta = bearing_radians(bearing_deg);
   const double c = maths::cos(theta), s = maths::sin(theta);
   const Vec2 centre = geom::box_centre(v.outline);
   double lo = inf, hi = -inf;

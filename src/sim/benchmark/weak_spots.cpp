@@ -28,13 +28,13 @@ double lower_bound_of(std::uint32_t disabled, std::uint32_t hits) {
   return wilson_lower(disabled, hits, z_squared_rounded);
 }
 
-bool less_total(double a, double b) { return std::strong_order(a, b) < 0; }
+bool sorts_before(double a, double b) { return std::strong_order(a, b) < 0; }
 
 class Search {
  public:
   explicit Search(std::vector<Hit> hits) : hits_(std::move(hits)) {
     std::sort(hits_.begin(), hits_.end(), [](const Hit& a, const Hit& b) {
-      if (std::strong_order(a.at, b.at) != 0) return less_total(a.at, b.at);
+      if (std::strong_order(a.at, b.at) != 0) return sorts_before(a.at, b.at);
       if (a.range != b.range) return a.range < b.range;
       return a.k < b.k;
     });
@@ -138,9 +138,9 @@ std::vector<WeakSpot> find_weak_spots(std::span<const ResistCell> cells, std::sp
 
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     if (a.spot.round != b.spot.round) return a.spot.round < b.spot.round;
-    if (std::strong_order(a.lower, b.lower) != 0) return less_total(b.lower, a.lower);
-    if (std::strong_order(a.spot.bearing, b.spot.bearing) != 0) return less_total(a.spot.bearing, b.spot.bearing);
-    return less_total(a.spot.from, b.spot.from);
+    if (std::strong_order(a.lower, b.lower) != 0) return sorts_before(b.lower, a.lower);
+    if (std::strong_order(a.spot.bearing, b.spot.bearing) != 0) return sorts_before(a.spot.bearing, b.spot.bearing);
+    return sorts_before(a.spot.from, b.spot.from);
   });
   std::vector<WeakSpot> out;
   for (const Found& f : found) {
