@@ -17,6 +17,8 @@
 #include "sim/benchmark/resist_tests.hpp"
 #include "sim/benchmark/tank_run.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/vehicle/vehicle.hpp"
+#include "sim/world/world.hpp"
 
 namespace {
 
@@ -47,7 +49,7 @@ void BM_ShootReported(benchmark::State& state) {
   std::uint64_t rng = 99;
   std::uint64_t hits = 0, followed = 0;
   for (auto _ : state) {
-    World world = p.stand.world;
+    World world = *p.stand.world;
     Cancellable<Reported> r =
         shoot_reported(world, p.stand.reach, round, {0.0, 100.0}, {0.0, 0.0}, panel_spread(round), rng, aftermath, {});
     hits += r->struck.hit ? 1 : 0;

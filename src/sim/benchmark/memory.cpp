@@ -7,6 +7,7 @@
 #include "sim/design/design.hpp"
 #include "sim/design/price.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim::benchmark {
 
@@ -22,8 +23,9 @@ std::vector<StockEntry> build(unsigned threads) {
   return par_map(stock_order, n, [](StockDesign d) {
     StockEntry e;
     e.design = d;
-    e.vehicle = roster::blueprint(d).compile_vehicle();
-    for (const cost::PriceItem& item : e.vehicle.price().items) e.price += item.price;
+    auto vehicle = std::make_shared<const Vehicle>(roster::blueprint(d).compile_vehicle());
+    for (const cost::PriceItem& item : vehicle->price().items) e.price += item.price;
+    e.vehicle = std::move(vehicle);
     return e;
   });
 }

@@ -14,7 +14,10 @@
 #include "sim/benchmark/tank_report.hpp"
 #include "sim/core/result.hpp"
 #include "sim/roster/stock_design.hpp"
-#include "sim/vehicle/vehicle.hpp"
+
+namespace sim {
+struct Vehicle;
+}  // namespace sim
 
 namespace sim::benchmark {
 
@@ -22,7 +25,7 @@ namespace sim::benchmark {
 struct StockEntry {
   StockDesign design = StockDesign::LightTank;
   double price = 0.0;
-  Vehicle vehicle;
+  std::shared_ptr<const Vehicle> vehicle;  // never null
 };
 
 // Every stock design in a fixed order (scout car, light tank, gun carrier,

@@ -12,6 +12,8 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/part.hpp"
+#include "sim/vehicle/vehicle.hpp"
 #include "sim/world/unit.hpp"
 
 namespace sim::benchmark {
@@ -253,7 +255,7 @@ std::vector<RepairJob> repair_jobs(const Vehicle& v) {
 
 // ---- Prepared ---------------------------------------------------------------
 
-Prepared::Prepared(const Vehicle& v, std::uint64_t s) : vehicle(v), stand(v, s), seed(s) {}
+Prepared::Prepared(const Vehicle& v, std::uint64_t s) : stand(v, s), seed(s) { vehicle = stand.vehicle; }
 
 Cancellable<Prepared> Prepared::make(const Vehicle& v, Level level, std::uint64_t seed, const Halt& halt) {
   const LevelValues values = LevelValues::of(level);

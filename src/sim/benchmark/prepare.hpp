@@ -16,8 +16,12 @@
 #include "sim/benchmark/stand.hpp"
 #include "sim/benchmark/tank_report.hpp"
 #include "sim/shell/shell.hpp"
-#include "sim/vehicle/part.hpp"
-#include "sim/vehicle/vehicle.hpp"
+
+namespace sim {
+struct Part;
+struct Unit;
+struct Vehicle;
+}  // namespace sim
 
 namespace sim::benchmark {
 
@@ -46,7 +50,7 @@ struct LevelValues {
 };
 
 struct Prepared {
-  Vehicle vehicle;
+  std::shared_ptr<const Vehicle> vehicle;  // the stand's: never null
   Stand stand;                    // the vehicle's test stand, with the run's seed
   std::vector<Shell> rounds;      // the panel, in panel order
   std::vector<double> bearings;   // degrees

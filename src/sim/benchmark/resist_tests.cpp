@@ -6,6 +6,7 @@
 #include "sim/benchmark/fire_tests.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/world/world.hpp"
 #include "sim/core/rng.hpp"
 
 namespace sim::benchmark {
@@ -66,15 +67,15 @@ Cancellable<Replayed> resist_shot(const Prepared& p, std::size_t b, std::size_t 
   const double u = draw.unit();
   const double f = (strip + u) * 2.0 / strips - 1.0;
 
-  const Across across(p.vehicle, theta);
+  const Across across(*p.vehicle, theta);
   const Vec2 aim = across.aim(f);
   const Vec2 from = aim + across.toward * range;
 
-  Replayed out{Try{}, std::nullopt, p.stand.world};
-  out.world.seed = mix(p.seed, key + 5000, k);
+  Replayed out{Try{}, std::nullopt, std::make_shared<World>(*p.stand.world)};
+  out.world->seed = mix(p.seed, key + 5000, k);
   std::uint64_t rng = mix(p.seed, key + 7005000, k);
   Cancellable<Reported> shot =
-      shoot_reported(out.world, p.stand.reach, round, from, aim, panel_spread(round), rng, 60.0, halt);
+      shoot_reported(*out.world, p.stand.reach, round, from, aim, panel_spread(round), rng, 60.0, halt);
   if (!shot) return cancelled;
 
   const Struck& s = shot->struck;
@@ -113,13 +114,13 @@ Cancellable<std::pair<std::optional<std::uint32_t>, bool>> survival_run(const Pr
   const auto wait = static_cast<long long>(std::llround(geom::min_num(geom::max_num(reload, 1.0), 15.0) * 60.0));
 
   const std::uint64_t key = s + 10 * r;
-  World w = p.stand.world;
+  World w = *p.stand.world;
   w.seed = mix(p.seed, key + 9000000, k);
   SplitMix64 gen{mix(p.seed, key + 9000001, k)};
 
   double bearing = s == 0 ? 0.0 : s == 1 ? 90.0 : 180.0;
   if (s == 1 && k % 2 == 1) bearing = 270.0;
-  const Across across(p.vehicle, radians(bearing));
+  const Across across(*p.vehicle, radians(bearing));
   const double spread = panel_spread(round);
 
   std::uint32_t hits = 0;

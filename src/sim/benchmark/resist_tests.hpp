@@ -5,6 +5,7 @@
 // at the same vehicle, the damage adding up, and counts the hits it takes.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -12,7 +13,10 @@
 #include "sim/benchmark/prepare.hpp"
 #include "sim/benchmark/resist.hpp"
 #include "sim/hit_report/report.hpp"
-#include "sim/world/world.hpp"
+
+namespace sim {
+struct World;
+}  // namespace sim
 
 namespace sim::benchmark {
 
@@ -21,7 +25,7 @@ namespace sim::benchmark {
 struct Replayed {
   Try shot;
   std::optional<HitReport> report;
-  World world;
+  std::shared_ptr<World> world;  // never null
 };
 
 // The first output of a SplitMix64 generator whose state is

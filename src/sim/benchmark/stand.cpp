@@ -6,6 +6,8 @@
 
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/vehicle/vehicle.hpp"
+#include "sim/world/world.hpp"
 
 namespace sim::benchmark {
 
@@ -19,9 +21,11 @@ double drag_constant(const Shell& shell) {
 
 }  // namespace
 
-Stand::Stand(const Vehicle& v, std::uint64_t seed) : world(*World::make(2000.0, seed)), vehicle(v) {
-  world.add_unit(Unit("target", 1, Brain{Brain::Dummy{}}, v, Pose{}));
-  for (const Vec2& corner : vehicle.outline) reach = geom::max_num(reach, geom::length(corner));
+Stand::Stand(const Vehicle& v, std::uint64_t seed) : vehicle(std::make_shared<const Vehicle>(v)) {
+  auto made = std::make_shared<World>(*World::make(2000.0, seed));
+  made->add_unit(Unit("target", 1, Brain{Brain::Dummy{}}, v, Pose{}));
+  world = std::move(made);
+  for (const Vec2& corner : vehicle->outline) reach = geom::max_num(reach, geom::length(corner));
 }
 
 double Flown::time_to(double s) const { return time + geom::max_num(s - flown, 0.0) / speed; }

@@ -5,6 +5,7 @@
 // bearings round a vehicle.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -12,8 +13,11 @@
 #include "sim/design/material.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/shell/shell.hpp"
-#include "sim/vehicle/vehicle.hpp"
-#include "sim/world/world.hpp"
+
+namespace sim {
+struct Vehicle;
+struct World;
+}  // namespace sim
 
 namespace sim::benchmark {
 
@@ -22,9 +26,11 @@ namespace sim::benchmark {
 struct Stand {
   // No obstacles, shells, shots or log, time 0, the seed, a half size of
   // 2000 m, and one unit: the vehicle, named "target", on team 1, driven by
-  // the Dummy brain, at (0, 0) facing angle 0.
-  World world;
-  Vehicle vehicle;
+  // the Dummy brain, at (0, 0) facing angle 0. Shared read-only by every
+  // test of a run (behind a pointer, so that this header does not cost its
+  // includers the world's).
+  std::shared_ptr<const World> world;
+  std::shared_ptr<const Vehicle> vehicle;  // never null; shared the same way
   // The largest distance from the vehicle's origin to a corner of its
   // outline box, at least 0.
   double reach = 0.0;

@@ -11,6 +11,7 @@
 #include "sim/benchmark/repair_tests.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/design/price.hpp"
+#include "sim/world/world.hpp"
 
 namespace sim::benchmark {
 
@@ -48,26 +49,26 @@ Task<Finished> first_task(std::string_view label, double cost,
 // The drive, fire and repair tests of a design, then its first resistance
 // shots and hits-survived runs.
 void first_tasks(const Prepared& p, std::size_t d, std::vector<Task<Finished>>& tasks) {
-  const Vehicle& v = p.vehicle;
+  const Vehicle& v = *p.vehicle;
   const std::uint64_t seed = p.seed;
   if (drivable(v))
     for (const auto& [test, cost] : {std::pair{DriveTest::Forward, 2400.0}, std::pair{DriveTest::Reverse, 1200.0},
                                      std::pair{DriveTest::Pivot, 1200.0}, std::pair{DriveTest::Crippled, 1200.0}})
       tasks.push_back(first_task(label_mobility, cost, [&p, d, test, seed](const Halt& halt) -> Cancellable<Finished> {
-        Cancellable<Mobility> m = drive_test(p.vehicle, seed, test, halt);
+        Cancellable<Mobility> m = drive_test(*p.vehicle, seed, test, halt);
         if (!m) return cancelled;
         return Finished{d, live::Key{live::Key::Drive{test}}, live::Piece{live::Piece::Drive{std::move(*m)}}};
       }));
   if (!v.guns.empty()) {
     tasks.push_back(first_task(label_firepower, 1800.0, [&p, d, seed](const Halt& halt) -> Cancellable<Finished> {
-      Cancellable<std::optional<double>> s = first_shot_test(p.vehicle, seed, halt);
+      Cancellable<std::optional<double>> s = first_shot_test(*p.vehicle, seed, halt);
       if (!s) return cancelled;
       return Finished{d, live::Key{live::Key::FirstShot{}}, live::Piece{live::Piece::FirstShot{*s}}};
     }));
     for (std::size_t j = 0; j < p.armed_mounts.size(); ++j)
       tasks.push_back(first_task(label_firepower, p.mount_fire_s * 60.0,
                                  [&p, d, j, seed](const Halt& halt) -> Cancellable<Finished> {
-                                   auto counts = mount_fire_test(p.vehicle, p.armed_mounts[j], p.mount_fire_s, seed, halt);
+                                   auto counts = mount_fire_test(*p.vehicle, p.armed_mounts[j], p.mount_fire_s, seed, halt);
                                    if (!counts) return cancelled;
                                    return Finished{d, live::Key{live::Key::Mount{j}},
                                                    live::Piece{live::Piece::Mount{std::move(*counts)}}};
@@ -76,7 +77,7 @@ void first_tasks(const Prepared& p, std::size_t d, std::vector<Task<Finished>>& 
   for (std::size_t j = 0; j < p.jobs.size(); ++j)
     tasks.push_back(first_task(label_repair, 0.1 * p.repair_limit_s * 60.0,
                                [&p, d, j, seed](const Halt& halt) -> Cancellable<Finished> {
-                                 auto r = repair_test(p.vehicle, p.jobs[j], p.repair_limit_s, seed, halt);
+                                 auto r = repair_test(*p.vehicle, p.jobs[j], p.repair_limit_s, seed, halt);
                                  if (!r) return cancelled;
                                  return Finished{d, live::Key{live::Key::Repair{j}},
                                                  live::Piece{live::Piece::Repair{std::move(*r)}}};
@@ -104,7 +105,7 @@ struct SinkBack {
 }  // namespace
 
 live::Skeleton skeleton(const Prepared& p) {
-  const Vehicle& v = p.vehicle;
+  const Vehicle& v = *p.vehicle;
   live::Skeleton sk;
   TankReport& r = sk.report;
   r.name = v.name;
@@ -136,7 +137,7 @@ live::Skeleton skeleton(const Prepared& p) {
   r.ranges = {100.0, 300.0};
   r.sampling = p.sampling;
   r.strips = p.strips;
-  for (const CrewMember& member : p.stand.world.units.at(0).crew_members)
+  for (const CrewMember& member : p.stand.world->units.at(0).crew_members)
     if (member.health > 0.0) ++r.crew;
 
   const std::uint64_t R = p.rounds.size();

@@ -6,6 +6,7 @@
 #include "sim/benchmark/planner.hpp"
 #include "sim/benchmark/tank_run.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim::benchmark {
 namespace planner_test {

@@ -10,6 +10,7 @@
 #include "sim/benchmark/prepare.hpp"
 #include "sim/benchmark/tank_run.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim::benchmark {
 namespace prepare_test {
@@ -111,7 +112,7 @@ TEST(BenchmarkPrepare, AHaltStopsPreparation) {
   const Cancellable<std::vector<Prepared>> made = Prepared::make_all(both, 1, 2);
   ASSERT_TRUE(made);
   ASSERT_EQ(made->size(), 2u);
-  EXPECT_EQ((*made)[1].vehicle.name, stock_of(StockDesign::LightTank).name);
+  EXPECT_EQ((*made)[1].vehicle->name, stock_of(StockDesign::LightTank).name);
 }
 
 }  // namespace sim::benchmark

@@ -13,6 +13,8 @@
 #include "sim/core/rng.hpp"
 #include "sim/design/material.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/vehicle/vehicle.hpp"
+#include "sim/world/world.hpp"
 
 namespace sim::benchmark {
 namespace stand_test {
@@ -74,7 +76,7 @@ TEST(BenchmarkStand, PlatesAndRoundsWithoutAWorld) {
 
 TEST(BenchmarkReportedShot, ZeroSpreadFliesAlongTheLineAndDrawsFive) {
   const Stand stand(stand_casemate(), 11);
-  World world = stand.world;
+  World world = *stand.world;
   std::uint64_t rng = 1234;
   const Cancellable<Reported> r = shoot_reported(world, stand.reach, panel_round("20 mm AP"), {150.0, 0.0},
                                                  {0.0, 0.0}, 0.0, rng, 60.0, Halt{});
@@ -93,7 +95,7 @@ TEST(BenchmarkReportedShot, ZeroSpreadFliesAlongTheLineAndDrawsFive) {
 
 TEST(BenchmarkReportedShot, ASpentRoundNeverArrives) {
   const Stand stand(stand_casemate(), 11);
-  World world = stand.world;
+  World world = *stand.world;
   Shell slow = panel_round("75 mm AP");
   slow.muzzle_velocity = 50.0;
   std::uint64_t rng = 0;
@@ -108,7 +110,7 @@ TEST(BenchmarkReportedShot, ASpentRoundNeverArrives) {
 
 TEST(BenchmarkReportedShot, AHaltStopsTheFlight) {
   const Stand stand(stand_casemate(), 11);
-  World world = stand.world;
+  World world = *stand.world;
   std::uint64_t rng = 0;
   const Halt halt{std::make_shared<std::atomic<bool>>(true)};
   EXPECT_FALSE(shoot_reported(world, stand.reach, panel_round("75 mm AP"), {300.0, 0.0}, {0.0, 0.0}, 0.0, rng, 60.0,
@@ -117,7 +119,7 @@ TEST(BenchmarkReportedShot, AHaltStopsTheFlight) {
 
 TEST(BenchmarkReportedShot, SilencedAndPhase) {
   const Stand stand(stand_casemate(), 3);
-  Unit unit = stand.world.units.at(0);
+  Unit unit = stand.world->units.at(0);
   ASSERT_FALSE(unit.vehicle.guns.empty());
   EXPECT_FALSE(silenced(unit));
   for (std::size_t g = 0; g < unit.guns.size(); ++g)

@@ -13,6 +13,7 @@
 #include "sim/benchmark/tank_run.hpp"
 #include "sim/benchmark/text.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace sim::benchmark {
 namespace tank_run_test {

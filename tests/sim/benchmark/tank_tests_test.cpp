@@ -13,6 +13,8 @@
 #include "sim/benchmark/repair_tests.hpp"
 #include "sim/benchmark/resist_tests.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/vehicle/vehicle.hpp"
+#include "sim/world/world.hpp"
 
 namespace sim::benchmark {
 namespace tank_tests_test {
@@ -76,7 +78,7 @@ TEST(BenchmarkTankTests, HitsSurvivedRunsRepeat) {
 
 TEST(BenchmarkTankTests, ForwardDriveFillsItsFigures) {
   const Prepared& p = tests_casemate();
-  const Cancellable<Mobility> m = drive_test(p.vehicle, 1, DriveTest::Forward, Halt{});
+  const Cancellable<Mobility> m = drive_test(*p.vehicle, 1, DriveTest::Forward, Halt{});
   ASSERT_TRUE(m);
   EXPECT_GT(m->top_speed, 5.0);
   EXPECT_TRUE(m->to_90);
@@ -84,7 +86,7 @@ TEST(BenchmarkTankTests, ForwardDriveFillsItsFigures) {
   EXPECT_TRUE(m->fuel_litres);
   EXPECT_TRUE(m->endurance_s);
   EXPECT_EQ(m->reverse_speed, 0.0);  // another test's figure
-  const Cancellable<Mobility> pivot = drive_test(p.vehicle, 1, DriveTest::Pivot, Halt{});
+  const Cancellable<Mobility> pivot = drive_test(*p.vehicle, 1, DriveTest::Pivot, Halt{});
   ASSERT_TRUE(pivot);
   EXPECT_TRUE(pivot->pivot_turn);
   EXPECT_EQ(pivot->top_speed, 0.0);
@@ -92,7 +94,7 @@ TEST(BenchmarkTankTests, ForwardDriveFillsItsFigures) {
 
 TEST(BenchmarkTankTests, DamageControlJobs) {
   const Prepared& p = tests_casemate();
-  const Cancellable<std::optional<Repair>> track = repair_test(p.vehicle, p.jobs[0], p.repair_limit_s, 1, Halt{});
+  const Cancellable<std::optional<Repair>> track = repair_test(*p.vehicle, p.jobs[0], p.repair_limit_s, 1, Halt{});
   ASSERT_TRUE(track);
   ASSERT_TRUE(*track);
   EXPECT_EQ((*track)->job, "Broken track");
@@ -103,7 +105,7 @@ TEST(BenchmarkTankTests, DamageControlJobs) {
 
   // A job whose damage cannot be made is not timed.
   const RepairJob impossible{"Nothing to break", [](Unit&) -> std::optional<JobProgress> { return std::nullopt; }};
-  const Cancellable<std::optional<Repair>> none = repair_test(p.vehicle, impossible, 10.0, 1, Halt{});
+  const Cancellable<std::optional<Repair>> none = repair_test(*p.vehicle, impossible, 10.0, 1, Halt{});
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);
 
@@ -111,7 +113,7 @@ TEST(BenchmarkTankTests, DamageControlJobs) {
   const RepairJob ignored{"Paint the hull", [](Unit&) -> std::optional<JobProgress> {
                             return JobProgress([](const Unit&) { return 0.0; });
                           }};
-  const Cancellable<std::optional<Repair>> idle = repair_test(p.vehicle, ignored, 5.0, 1, Halt{});
+  const Cancellable<std::optional<Repair>> idle = repair_test(*p.vehicle, ignored, 5.0, 1, Halt{});
   ASSERT_TRUE(idle);
   ASSERT_TRUE(*idle);
   EXPECT_FALSE((*idle)->done);
