@@ -63,17 +63,42 @@ void BM_ShootReported(benchmark::State& state) {
 }
 BENCHMARK(BM_ShootReported)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
+// The whole run, and its idle tail: from the start of the last task to the
+// end of the run, while fewer tasks than workers are left (a sampler thread
+// watches the engine's count of started tasks every millisecond).
 void BM_QuickCasemateRun(benchmark::State& state) {
   const Prepared& p = prepared();
   std::size_t shots = 0;
+  double tail = 0.0;
+  std::uint64_t tasks = 0;
   for (auto _ : state) {
     Ticker ticker = Ticker::make(Halt{}, static_cast<unsigned>(state.range(0)));
+    ticker.counters = std::make_shared<Counters>();
+    std::atomic<bool> done{false};
+    std::chrono::steady_clock::time_point last_start = std::chrono::steady_clock::now();
+    std::thread sampler([&] {
+      std::uint64_t seen = 0;
+      while (!done.load()) {
+        const std::uint64_t now = ticker.counters->started.load();
+        if (now != seen) {
+          seen = now;
+          last_start = std::chrono::steady_clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
     Cancellable<std::vector<TankReport>> r = run_prepared(std::span(&p, 1), ticker);
+    const auto end = std::chrono::steady_clock::now();
+    done.store(true);
+    sampler.join();
+    tail = std::chrono::duration<double>(end - last_start).count();
+    tasks = ticker.counters->started.load();
     shots = 0;
     for (const ResistCell& c : r->front().cells) shots += c.hits.n;
     benchmark::DoNotOptimize(r);
   }
-  state.SetLabel(std::to_string(shots) + " resistance shots");
+  state.counters["idle_tail_s"] = tail;
+  state.SetLabel(std::to_string(tasks) + " tasks, " + std::to_string(shots) + " resistance shots");
 }
 BENCHMARK(BM_QuickCasemateRun)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "sim/benchmark/prepare.hpp"
 #include "sim/benchmark/tank_run.hpp"
@@ -113,6 +115,24 @@ TEST(BenchmarkPrepare, AHaltStopsPreparation) {
   ASSERT_TRUE(made);
   ASSERT_EQ(made->size(), 2u);
   EXPECT_EQ((*made)[1].vehicle->name, stock_of(StockDesign::LightTank).name);
+}
+
+TEST(BenchmarkPrepare, AHaltDuringPreparationReturnsSoon) {
+  using namespace std::chrono_literals;
+  // Forty preparations, one after the other on one thread.
+  const std::vector<std::pair<const Vehicle*, Level>> all(40, {&stock_of(StockDesign::CasemateTank), Level::Thorough});
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  std::chrono::steady_clock::time_point set_at;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(5ms);
+    set_at = std::chrono::steady_clock::now();
+    flag->store(true);
+  });
+  const Cancellable<std::vector<Prepared>> made = Prepared::make_all(all, 1, 1, Halt{flag});
+  const auto took = std::chrono::steady_clock::now() - set_at;
+  stopper.join();
+  EXPECT_FALSE(made);
+  EXPECT_LT(took, 100ms);
 }
 
 }  // namespace sim::benchmark

@@ -94,7 +94,7 @@ TEST(TankRun, HaltedWhileRunningLeavesAPartialReport) {
   const auto took = std::chrono::steady_clock::now() - set_at;
   EXPECT_FALSE(r);
   ASSERT_TRUE(flag->load());
-  EXPECT_LT(took, 500ms);  // the running shots stop at their next step
+  EXPECT_LT(took, 100ms);  // the running shots stop at their next step
   EXPECT_TRUE(ticker.live_sink);
 
   live.cancelled = true;
