@@ -130,6 +130,7 @@ BENCHMARK(BM_EmptyTasks)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseReal
 // From setting the halt to the return of a run whose 8 workers run jobs
 // that stop at their next step (1 ms apart).
 void BM_HaltLatency(benchmark::State& state) {
+  int round = 0;
   for (auto _ : state) {
     auto flag = std::make_shared<std::atomic<bool>>(false);
     Ticker ticker = Ticker::make(Halt{flag}, 8);
@@ -143,7 +144,7 @@ void BM_HaltLatency(benchmark::State& state) {
     }
     std::chrono::steady_clock::time_point set_at;
     // Halts at different points of the coordinator's 15 ms wait.
-    const auto delay = std::chrono::microseconds(30'000 + 750 * (state.iterations() % 20));
+    const auto delay = std::chrono::microseconds(30'000 + 750 * (round++ % 20));
     std::thread stopper([&] {
       std::this_thread::sleep_for(delay);
       set_at = std::chrono::steady_clock::now();
