@@ -13,9 +13,10 @@ cmake --build build/test -j "$jobs"
 CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DTAVROSEL_FUZZ=ON -DTAVROSEL_UNITY=ON
 cmake --build build/fuzz -j "$jobs"
-# The pinned hashes of the determinism check from clang too (CTest runs gcc's).
+# The pinned hashes of the determinism checks from clang too (CTest runs gcc's).
 build/fuzz/fuzz/determinism_test
 build/fuzz/fuzz/golden_match
+build/fuzz/fuzz/sketch_pins
 scripts/fuzz.sh build/fuzz/fuzz "${FUZZ_SECONDS:-15}"
 
 ctest --test-dir build/test --output-on-failure -j "$jobs" -LE window

@@ -300,6 +300,8 @@ struct Work {
   std::vector<std::uint32_t> local;  // unknown to its place in the component; only looked up
   std::vector<Row> rows;
   std::vector<double> r, d, v, zero, delta, copy;
+  Counts* counts = nullptr;
+  Counts ignored;
 };
 
 // The component's residuals (and rows with `rows`) at X.
@@ -341,6 +343,8 @@ bool solve_in(const Component& c, std::span<const Equation> equations, std::span
   w.d.resize(k);
   w.copy.resize(k);
 
+  Counts& counted = w.counts ? *w.counts : w.ignored;
+  ++counted.components;
   double best = evaluate(c, equations, x, w, false);
   int stall = 0, iterations = 0;
   const auto keep = [&] {
@@ -365,10 +369,12 @@ bool solve_in(const Component& c, std::span<const Equation> equations, std::span
     keep();
     double alpha = big_m > h ? h / big_m : 1.0;
     ++iterations;
+    ++counted.iterations;
     const double bound = 10.0 * big_r + q;
     double trial = 0.0;
     bool accepted = false;
     for (int n = 0; n < 12; ++n) {
+      ++counted.trials;
       for (std::size_t i = 0; i < k; ++i) x[c.unknowns[i]] = w.copy[i] + alpha * w.delta[i];
       trial = evaluate(c, equations, x, w, false);
       if (std::isfinite(trial) && (trial <= bound || trial <= 1e-9)) {
@@ -404,6 +410,7 @@ bool solve_in(const Component& c, std::span<const Equation> equations, std::span
     if (big_r <= 1.0000000000000002e-12) break;
     if (!w.stepper.run(w.rows, w.r, w.zero, w.v, w.delta)) break;
     if (largest(w.delta) > h) break;
+    ++counted.polishing;
     keep();
     for (std::size_t i = 0; i < k; ++i) x[c.unknowns[i]] += w.delta[i];
     if (evaluate(c, equations, x, w, false) < big_r) continue;
@@ -464,7 +471,8 @@ sim::StructArc rebuilt_arc(const sim::StructArc& old, Vec2 c, Vec2 p, Vec2 e) {
 
 std::expected<Settled, std::vector<Source>> settle(ScopePieces before, ScopePieces initial, ScopePieces target,
                                                    const sim::Sketch& sketch,
-                                                   std::span<const std::optional<double>> dimensions) {
+                                                   std::span<const std::optional<double>> dimensions,
+                                                   Counts* counts) {
   Settled out;
   out.lines.assign(target.lines.begin(), target.lines.end());
   out.arcs.assign(target.arcs.begin(), target.arcs.end());
@@ -490,6 +498,7 @@ std::expected<Settled, std::vector<Source>> settle(ScopePieces before, ScopePiec
   bool solved = true;
   solve::Work work;
   work.local.assign(topo.count, no_index);
+  work.counts = counts;
   for (const solve::Component& c : solve::components(sys.equations, topo.count))
     solved = solve::solve_in(c, sys.equations, x, t, inverse, work) && solved;
 

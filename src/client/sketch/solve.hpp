@@ -41,9 +41,18 @@ struct Settled {
 // per dimension (metres or radians). The failure lists, in the order of
 // their first equation, the items still off by more than 1e-7, without
 // repeats; it may be empty.
+//
+// `counts`, when given, adds up the work done, for the benchmarks.
+struct Counts {
+  std::uint64_t components = 0;  // components solved
+  std::uint64_t iterations = 0;  // steps taken while pulling towards the target
+  std::uint64_t trials = 0;      // line-search trials, the first of each step included
+  std::uint64_t polishing = 0;   // polishing steps tried
+};
 std::expected<Settled, std::vector<Source>> settle(ScopePieces before, ScopePieces initial, ScopePieces target,
                                                    const sim::Sketch& sketch,
-                                                   std::span<const std::optional<double>> dimensions);
+                                                   std::span<const std::optional<double>> dimensions,
+                                                   Counts* counts = nullptr);
 
 namespace solve {
 
