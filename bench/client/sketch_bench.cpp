@@ -1,9 +1,11 @@
 // The sketch solver on the designer's hot path: one settle of N rectangles
-// (many small components, a corner of each dragged) and of one chain of N
-// segments (equal lengths, every other segment parallel, one angle; its free
-// end dragged), N = 50, 200 and 1000, with the iterations and line-search
-// trials of each solve and the allocations of one equation evaluation; one
-// step of a corner drag of a 200-line sketched hull through settle_edit and
+// (many small components, a corner of each dragged; N = 50, 200, 1000) and
+// of one chain of N segments 8 m long in all (equal lengths, every other
+// segment parallel, one angle; its free end dragged; N = 50, 200, 400,
+// 1000), each time per solve as the median and 99th percentile, with the
+// iterations, line-search trials and polishing steps of a solve, its
+// allocations and those of one equation evaluation; one step of a corner
+// drag of a 200-line sketched hull through settle_edit and
 // followed_selection, and with apply_edit and the whole rebuild. Every
 // repetition must give the bits of the first, or the benchmark fails.
 #include <benchmark/benchmark.h>
@@ -24,17 +26,18 @@
 #include "sim/design/design.hpp"
 
 // Every allocation of the program counted, to show that evaluating an
-// equation allocates nothing.
+// equation allocates nothing. (Kept out of line: inlined, the compiler
+// would see malloc's pointers reach the delete side's free.)
 namespace {
 std::uint64_t allocations = 0;
 }
-void* operator new(std::size_t n) {
+[[gnu::noinline]] void* operator new(std::size_t n) {
   ++allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -128,16 +131,17 @@ Case rectangles(std::uint32_t n) {
 Case chain(std::uint32_t n) {
   Case c;
   Vec2 at{0, 0};
+  const double length = 8.0 / n;
   for (std::uint32_t i = 0; i < n; ++i) {
     const double a = i % 2 == 0 ? 0.5 : -0.5;
-    const Vec2 to{at.x + sim::maths::cos(a), at.y + sim::maths::sin(a)};
+    const Vec2 to{at.x + length * sim::maths::cos(a), at.y + length * sim::maths::sin(a)};
     c.before.lines.push_back({at, to, i + 1});
     at = to;
   }
   sim::Sketch& s = c.before.sketch;
   s.constraints.push_back({Constraint::Fix{PointRef::start(1), {0, 0}}});
-  s.dimensions.push_back(dimension({Measure::Length{1}}, "1"));
-  c.values.push_back(1.0);
+  s.dimensions.push_back(dimension({Measure::Length{1}}, sim::shortest(length)));
+  c.values.push_back(length);
   s.dimensions.push_back(dimension({Measure::Angle{1, 2}}, "57.29577951308232"));
   c.values.push_back(1.0);
   for (std::uint32_t i = 1; i < n; ++i) {
@@ -157,6 +161,10 @@ void settle_case(benchmark::State& state, const Case& c) {
     state.SkipWithError("the solve fails");
     return;
   }
+  // Allocations of one settle, once its buffers have grown.
+  const std::uint64_t before_settle = allocations;
+  benchmark::DoNotOptimize(sketch::settle(before, after, after, c.before.sketch, c.values));
+  const std::uint64_t settle_allocations = allocations - before_settle;
   const std::uint64_t bits = bits_of(*first);
   Times times;
   for (auto _ : state) {
@@ -170,6 +178,7 @@ void settle_case(benchmark::State& state, const Case& c) {
     benchmark::DoNotOptimize(out);
   }
   times.report(state);
+  state.counters["allocs_per_settle"] = static_cast<double>(settle_allocations);
   state.counters["components"] = static_cast<double>(counts.components);
   state.counters["iterations"] = static_cast<double>(counts.iterations);
   state.counters["trials"] = static_cast<double>(counts.trials);
@@ -182,9 +191,10 @@ void settle_case(benchmark::State& state, const Case& c) {
   const std::uint64_t mark = allocations;
   double sum = 0.0;
   for (const sketch::Equation& e : sys.equations) sum += e.eval(x).value + e.value(x);
+  const std::uint64_t made = allocations - mark;
   benchmark::DoNotOptimize(sum);
   state.counters["equations"] = static_cast<double>(sys.equations.size());
-  state.counters["allocs_per_eval"] = static_cast<double>(allocations - mark) / (2.0 * sys.equations.size());
+  state.counters["allocs_per_eval"] = static_cast<double>(made) / (2.0 * sys.equations.size());
 }
 
 void settle_rectangles(benchmark::State& state) {
@@ -193,7 +203,7 @@ void settle_rectangles(benchmark::State& state) {
 void settle_chain(benchmark::State& state) { settle_case(state, chain(static_cast<std::uint32_t>(state.range(0)))); }
 
 BENCHMARK(settle_rectangles)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(settle_chain)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(settle_chain)->Arg(50)->Arg(200)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // ---- A drag of a 200-line sketched hull -----------------------------------------------
 

@@ -322,10 +322,10 @@ struct Pin {
 
 // clang-format off
 constexpr Pin kPinned[] = {
-    {"settle.rectangle_drags", 0x5abcdccf8abf0d8dULL},
-    {"settle.chain_angles", 0xcaf0aa23dffa53bdULL},
-    {"settle.arcs", 0xdf93fa0dbd8d735dULL},
-    {"solve.step", 0xe6c6317b26ba89c4ULL},
+    {"settle.rectangle_drags", 0x13f755234f8f180dULL},
+    {"settle.chain_angles", 0x72f3061b9ec54fc1ULL},
+    {"settle.arcs", 0xb2040d2af0d61b24ULL},
+    {"solve.step", 0xc957eb2aa673cf12ULL},
     {"analysis", 0x537d269a022cc140ULL},
     {"expr", 0x243117fb09a5e331ULL},
 };

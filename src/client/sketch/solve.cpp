@@ -100,7 +100,10 @@ namespace {
 // an iteration allocates nothing once the buffers have grown.
 //
 // The normal matrix N = J V J^T is held as its lower triangle by rows, with
-// only the entries some column of J makes (the others are exact zeros).
+// only the entries some column of J makes from two derivatives that are not
+// zero (the others are exact zeros: a sum that starts at +0 and adds only
+// products with a zero factor stays +0, as long as no derivative is
+// infinite or NaN; when one is, every entry is kept).
 // The factorisation is Cholesky's by rows: row r of L takes the columns the
 // elimination tree reaches from row r of N, in ascending order, and each
 // entry is (N[r][i] - Σ_{j<i} L[r][j] L[i][j]) / L[i][i] summed over
@@ -119,11 +122,13 @@ class Stepper {
     // Right-hand side, and the columns of J with their rows ascending.
     b_.assign(m, 0.0);
     col_start_.assign(k + 1, 0);
+    finite_ = true;
     for (std::size_t e = 0; e < m; ++e) {
       double s = 0.0;
       for (std::uint8_t t = 0; t < rows[e].size; ++t) {
         s += rows[e].d[t] * d[rows[e].at[t]];
         ++col_start_[rows[e].at[t] + 1];
+        finite_ = finite_ && std::isfinite(rows[e].d[t]);
       }
       b_[e] = r[e] - s;
     }
@@ -141,20 +146,32 @@ class Stepper {
     build_normal(rows, v, m);
     if (!factor(m)) return false;
 
-    // L y = b forwards, L^T z = y backwards.
-    y_.assign(m, 0.0);
-    for (std::size_t i = 0; i < m; ++i) {
-      double s = 0.0;
-      for (std::uint32_t t = l_start_[i]; t < l_start_[i + 1]; ++t) s += l_val_[t] * y_[l_col_[t]];
-      y_[i] = (b_[i] - s) / l_diag_[i];
-    }
+    // L y = b forwards, L^T z = y backwards; then two sweeps of refinement
+    // against the matrix without the regularisation, which takes out the
+    // bias the regularisation leaves where dragged unknowns (weight 10^6)
+    // and resting ones share equations.
     transpose(m);
-    z_.assign(m, 0.0);
-    for (std::size_t i = m; i-- > 0;) {
-      double s = 0.0;
-      for (std::uint32_t t = lt_start_[i]; t < lt_start_[i + 1]; ++t) s += lt_val_[t] * z_[lt_row_[t]];
-      z_[i] = (y_[i] - s) / l_diag_[i];
+    z_.resize(m);
+    substitute(b_, z_, m);
+    transpose_normal(m);
+    for (int sweep = 0; sweep < 2; ++sweep) {
+      rho_.resize(m);
+      for (std::size_t e = 0; e < m; ++e) {
+        double s = 0.0;
+        const std::uint32_t diag = n_start_[e + 1] - 1;
+        for (std::uint32_t t = n_start_[e]; t < diag; ++t) s += n_val_[t] * z_[n_col_[t]];
+        s += diag0_[e] * z_[e];
+        for (std::uint32_t t = nt_start_[e]; t < nt_start_[e + 1]; ++t) s += nt_val_[t] * z_[nt_row_[t]];
+        rho_[e] = b_[e] - s;
+      }
+      fix_.resize(m);
+      substitute(rho_, fix_, m);
+      for (std::size_t e = 0; e < m; ++e) z_[e] = z_[e] + fix_[e];
     }
+    // A value that is not finite would reach every entry of the step in the
+    // dense arithmetic (a zero derivative times it is NaN).
+    for (const double x : z_)
+      if (!std::isfinite(x)) return false;
 
     for (std::size_t j = 0; j < k; ++j) {
       double s = 0.0;
@@ -182,9 +199,11 @@ class Stepper {
       for (std::uint8_t o = 0; o < row.size; ++o) {
         const std::uint32_t j = row.at[order[o]];
         const double je = row.d[order[o]];
+        if (je == 0.0 && finite_) continue;
         for (std::uint32_t t = col_start_[j]; t < col_start_[j + 1]; ++t) {
           const std::uint32_t g = col_row_[t];
           if (g > e) break;
+          if (col_val_[t] == 0.0 && finite_) continue;
           if (mark_[g] != e) {
             mark_[g] = static_cast<std::uint32_t>(e);
             touched_.push_back(g);
@@ -201,15 +220,59 @@ class Stepper {
       }
       n_start_.push_back(static_cast<std::uint32_t>(n_col_.size()));
     }
-    // Regularisation: a small multiple of the largest diagonal entry, which
-    // keeps dependent equations factorable. The diagonal ends each row.
+    // Regularisation: each diagonal entry grows by 1e-10 of itself (an
+    // entry of zero, a row whose derivatives are all zero, by 1e-10 of the
+    // largest), which keeps dependent equations factorable. Relative to its
+    // own row rather than to the largest entry, so that rows of very
+    // different sizes (a parallel between short lines beside a fix, or rows
+    // that only dragged unknowns of weight 10^6 can satisfy) each keep
+    // their own accuracy. The diagonal ends each row.
     double top = 0.0;
     for (std::size_t e = 0; e < m; ++e) {
       const double x = n_val_[n_start_[e + 1] - 1];
       if (x > top) top = x;
     }
-    const double lambda = 1e-10 * std::max(top, 1e-30);
-    for (std::size_t e = 0; e < m; ++e) n_val_[n_start_[e + 1] - 1] += lambda;
+    const double floor = 1e-10 * std::max(top, 1e-30);
+    diag0_.resize(m);
+    for (std::size_t e = 0; e < m; ++e) {
+      const double x = n_val_[n_start_[e + 1] - 1];
+      diag0_[e] = x;
+      n_val_[n_start_[e + 1] - 1] = x + (x > 0.0 ? 1e-10 * x : floor);
+    }
+  }
+
+  // out = (L L^T)^-1 rhs: L y = rhs forwards, L^T out = y backwards.
+  void substitute(const std::vector<double>& rhs, std::vector<double>& out, std::size_t m) {
+    y_.assign(m, 0.0);
+    for (std::size_t i = 0; i < m; ++i) {
+      double s = 0.0;
+      for (std::uint32_t t = l_start_[i]; t < l_start_[i + 1]; ++t) s += l_val_[t] * y_[l_col_[t]];
+      y_[i] = (rhs[i] - s) / l_diag_[i];
+    }
+    out.assign(m, 0.0);
+    for (std::size_t i = m; i-- > 0;) {
+      double s = 0.0;
+      for (std::uint32_t t = lt_start_[i]; t < lt_start_[i + 1]; ++t) s += lt_val_[t] * out[lt_row_[t]];
+      out[i] = (y_[i] - s) / l_diag_[i];
+    }
+  }
+
+  // The columns of N's lower triangle below the diagonal (rows ascending),
+  // for the products with the whole symmetric matrix.
+  void transpose_normal(std::size_t m) {
+    nt_start_.assign(m + 1, 0);
+    for (std::size_t e = 0; e < m; ++e)
+      for (std::uint32_t t = n_start_[e]; t + 1 < n_start_[e + 1]; ++t) ++nt_start_[n_col_[t] + 1];
+    for (std::size_t i = 0; i < m; ++i) nt_start_[i + 1] += nt_start_[i];
+    nt_row_.resize(nt_start_[m]);
+    nt_val_.resize(nt_start_[m]);
+    fill_.assign(nt_start_.begin(), nt_start_.end() - 1);
+    for (std::size_t e = 0; e < m; ++e)
+      for (std::uint32_t t = n_start_[e]; t + 1 < n_start_[e + 1]; ++t) {
+        const std::uint32_t c = n_col_[t];
+        nt_row_[fill_[c]] = static_cast<std::uint32_t>(e);
+        nt_val_[fill_[c]++] = n_val_[t];
+      }
   }
 
   bool factor(std::size_t m) {
@@ -292,6 +355,10 @@ class Stepper {
   std::vector<double> l_val_, l_diag_;
   std::vector<std::uint32_t> lt_start_, lt_row_;
   std::vector<double> lt_val_;
+  std::vector<double> diag0_, rho_, fix_;  // N's diagonal before the regularisation; refinement
+  std::vector<std::uint32_t> nt_start_, nt_row_;
+  std::vector<double> nt_val_;
+  bool finite_ = true;  // every derivative finite
 };
 
 // What one component's iteration keeps between its steps.
@@ -299,7 +366,7 @@ struct Work {
   Stepper stepper;
   std::vector<std::uint32_t> local;  // unknown to its place in the component; only looked up
   std::vector<Row> rows;
-  std::vector<double> r, d, v, zero, delta, copy;
+  std::vector<double> r, d, v, zero, ones, delta, copy;
   Counts* counts = nullptr;
   Counts ignored;
 };
@@ -336,7 +403,11 @@ bool solve_in(const Component& c, std::span<const Equation> equations, std::span
     const double a = std::max(std::fabs(x[u]), std::fabs(t[u]));
     if (a > s) s = a;
   }
-  const double h = 0.5 * s, f = 1e-12 * s, q = 1e-6 * s;
+  // The step floor: a step below a billionth of the scale moves nothing
+  // that can be seen, and with weights 10^6 apart the steps of a pull
+  // towards a target the equations keep out of reach do not shrink below
+  // about 10^-11 of the scale, rounding's share.
+  const double h = 0.5 * s, f = 1e-9 * s, q = 1e-6 * s;
   for (std::size_t i = 0; i < k; ++i) w.local[c.unknowns[i]] = static_cast<std::uint32_t>(i);
   w.v.resize(k);
   for (std::size_t i = 0; i < k; ++i) w.v[i] = inverse[c.unknowns[i]];
@@ -393,22 +464,24 @@ bool solve_in(const Component& c, std::span<const Equation> equations, std::span
       stall = 0;
     } else if (trial > 1e-9) {
       // No progress for 21 iterations: the pull towards a target the
-      // equations keep out of reach can hold the residual just above zero
-      // (the regularisation leaves a small bias when dragged and resting
-      // unknowns share equations), or the full steps can swing between two
-      // points. Polishing without the pull settles either; the final check
-      // still decides.
+      // equations keep out of reach can swing between two points, or hold
+      // the residual just above zero. Polishing settles either; the final
+      // check still decides.
       if (++stall > 20) break;
     }
     if (iterations == 80) break;
   }
 
-  // Polishing, without the pull towards the target.
+  // Polishing, without the pull towards the target and with every unknown
+  // weighing the same: what is left is small, and spread over all the
+  // unknowns it is far better conditioned than when the dragged ones are
+  // 10^6 times stiffer.
   w.zero.assign(k, 0.0);
+  w.ones.assign(k, 1.0);
   for (int n = 0; n < 6; ++n) {
     const double big_r = evaluate(c, equations, x, w, true);
     if (big_r <= 1.0000000000000002e-12) break;
-    if (!w.stepper.run(w.rows, w.r, w.zero, w.v, w.delta)) break;
+    if (!w.stepper.run(w.rows, w.r, w.zero, w.ones, w.delta)) break;
     if (largest(w.delta) > h) break;
     ++counted.polishing;
     keep();

@@ -8,12 +8,17 @@
 // union-find); each is solved by a damped, weighted least-change
 // Gauss-Newton iteration: an unknown the edit moved weighs 10^6 times one it
 // did not. The linear step works on the equations' side: the normal matrix
-// J W^-1 J^T (one row and column per equation of the component) is factored
-// by Cholesky in the equations' order. Every sum runs in a fixed order, so a
-// solve gives the same bits on every machine and from every compiler; the
-// factorisation visits only the entries the matrix's pattern can make
-// nonzero, which leaves every sum exactly as the dense one would be (the
-// terms it skips are products with an exact zero).
+// J W^-1 J^T (one row and column per equation of the component), each
+// diagonal entry raised by 1e-10 of itself, is factored by Cholesky in the
+// equations' order, and two sweeps of refinement against the matrix
+// without that raise take out the bias it leaves. The pull towards the
+// target ends when a step moves less than a billionth of the scale, or after
+// 21 steps in a row without progress, or 80 steps; then polishing steps with
+// every unknown weighing the same settle what is left. Every sum runs in a
+// fixed order, so a solve gives the same bits on every machine and from
+// every compiler; the factorisation visits only the entries the matrix's
+// pattern can make nonzero, which leaves every sum exactly as the dense one
+// would be (the terms it skips are products with an exact zero).
 
 #include <array>
 #include <cstddef>
@@ -78,12 +83,12 @@ struct Row {
 // linearised equations (J δ = -r) while making Σ weight (X + δ - T)² as
 // small as possible (`deviation` is X - T, one entry per unknown, as the
 // inverse weights); none when the factorisation fails or δ is not finite.
+// The same bits as the plain dense computation in the same order.
 std::optional<std::vector<double>> step(std::span<const Row> rows, std::span<const double> residuals,
                                         std::span<const double> deviation, std::span<const double> inverse_weights);
 
 // Solves one component in place in X, pulling towards T, then polishes
-// without the pull (also after 21 iterations in a row without progress);
-// true when it ends satisfied within 1e-9.
+// without the pull; true when it ends satisfied within 1e-9.
 bool solve_component(const Component& component, std::span<const Equation> equations, std::span<double> x,
                      std::span<const double> target, std::span<const double> inverse_weights);
 

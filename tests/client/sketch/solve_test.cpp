@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "client/sketch/solve.hpp"
@@ -50,7 +51,8 @@ TEST(SketchSolve, ComponentsAreJoinedByTheirUnknowns) {
   EXPECT_TRUE(c[2].unknowns.empty());
 }
 
-// The step as the plain dense normal equations, summed in the same order.
+// The step as the plain dense normal equations with two sweeps of
+// refinement, summed in the same order.
 std::optional<std::vector<double>> dense_step(std::span<const solve::Row> rows, std::span<const double> r,
                                               std::span<const double> d, std::span<const double> v) {
   const std::size_t m = rows.size(), k = d.size();
@@ -70,8 +72,11 @@ std::optional<std::vector<double>> dense_step(std::span<const solve::Row> rows, 
         n[e][g] += j[g][c] * j[e][c] * v[c];
   double top = 0.0;
   for (std::size_t e = 0; e < m; ++e) top = std::max(top, n[e][e]);
-  const double lambda = 1e-10 * std::max(top, 1e-30);
-  for (std::size_t e = 0; e < m; ++e) n[e][e] += lambda;
+  const double floor = 1e-10 * std::max(top, 1e-30);
+  std::vector<std::vector<double>> n0 = n;  // whole, without the regularisation
+  for (std::size_t e = 0; e < m; ++e)
+    for (std::size_t g = 0; g < e; ++g) n0[g][e] = n0[e][g];
+  for (std::size_t e = 0; e < m; ++e) n[e][e] = n[e][e] + (n[e][e] > 0.0 ? 1e-10 * n[e][e] : floor);
   std::vector<std::vector<double>> l(m, std::vector<double>(m, 0.0));
   for (std::size_t i = 0; i < m; ++i) {
     double s = 0.0;
@@ -85,16 +90,30 @@ std::optional<std::vector<double>> dense_step(std::span<const solve::Row> rows, 
       l[g][i] = (n[g][i] - t) / l[i][i];
     }
   }
-  std::vector<double> y(m), z(m);
-  for (std::size_t i = 0; i < m; ++i) {
-    double s = 0.0;
-    for (std::size_t q = 0; q < i; ++q) s += l[i][q] * y[q];
-    y[i] = (b[i] - s) / l[i][i];
-  }
-  for (std::size_t i = m; i-- > 0;) {
-    double s = 0.0;
-    for (std::size_t g = i + 1; g < m; ++g) s += l[g][i] * z[g];
-    z[i] = (y[i] - s) / l[i][i];
+  const auto substitute = [&](const std::vector<double>& rhs) {
+    std::vector<double> y(m), z(m);
+    for (std::size_t i = 0; i < m; ++i) {
+      double s = 0.0;
+      for (std::size_t q = 0; q < i; ++q) s += l[i][q] * y[q];
+      y[i] = (rhs[i] - s) / l[i][i];
+    }
+    for (std::size_t i = m; i-- > 0;) {
+      double s = 0.0;
+      for (std::size_t g = i + 1; g < m; ++g) s += l[g][i] * z[g];
+      z[i] = (y[i] - s) / l[i][i];
+    }
+    return z;
+  };
+  std::vector<double> z = substitute(b);
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    std::vector<double> rho(m);
+    for (std::size_t e = 0; e < m; ++e) {
+      double s = 0.0;
+      for (std::size_t g = 0; g < m; ++g) s += n0[e][g] * z[g];
+      rho[e] = b[e] - s;
+    }
+    const std::vector<double> fix = substitute(rho);
+    for (std::size_t e = 0; e < m; ++e) z[e] = z[e] + fix[e];
   }
   std::vector<double> delta(k);
   for (std::size_t c = 0; c < k; ++c) {
@@ -123,9 +142,13 @@ TEST(SketchSolve, TheStepIsTheDenseFactorisationBitForBit) {
           fresh = std::find(row.at.begin(), row.at.begin() + t, at) == row.at.begin() + t;
         }
         row.at[t] = at;
-        row.d[t] = rng.next() % 7 == 0 ? 0.0 : within(rng, -2.0, 2.0);
+        const std::uint64_t pick = rng.next() % 14;
+        row.d[t] = pick == 0 ? 0.0 : pick == 1 ? -0.0 : within(rng, -2.0, 2.0);
       }
     }
+    // Now and then a derivative that is not finite: every entry counts.
+    if (round % 40 == 39) rows[0].d[0] = round % 80 == 79 ? std::numeric_limits<double>::quiet_NaN()
+                                                          : std::numeric_limits<double>::infinity();
     std::vector<double> r(m), d(k), v(k);
     for (double& x : r) x = within(rng, -1.0, 1.0);
     for (double& x : d) x = rng.next() % 3 == 0 ? 0.0 : within(rng, -1.0, 1.0);
