@@ -3,9 +3,9 @@
 // parameters are evaluated (loops and all), the formula parsed, evaluated
 // and its names renamed, as the typed-size box, the dimensions and the
 // parameter table do. Nothing may crash or hang; a text over the length cap
-// must be refused; a dimension's value must be in its range; renaming a name to itself must
-// give the text back; renaming a name and its parameter to a fresh name
-// must give the same value, bit for bit.
+// (in characters) must be refused; a dimension's value must be in its
+// range; renaming a name to itself must give the text back; renaming a name
+// and its parameter to a fresh name must give the same value, bit for bit.
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -16,6 +16,7 @@
 
 #include "client/sketch/expr.hpp"
 #include "client/sketch/settling.hpp"
+#include "sim/core/utf8.hpp"
 #include "sim/design/design.hpp"
 
 namespace {
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (angle && !(*angle >= 0.0 && *angle <= 3.141592653589794)) __builtin_trap();
 
   const auto parsed = client::expr::parse(text);
-  if (text.size() > client::expr::longest_formula && parsed) __builtin_trap();
+  if (sim::utf8::count(text) > client::expr::longest_formula && parsed) __builtin_trap();
   if (!parsed) return 0;
   // Sums and products may overflow; the callers test for finite values.
   const auto value = client::expr::evaluate(*parsed, params, values);
@@ -79,10 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto& p : renamed) {
       if (p.name == n) p.name = fresh;
       p.value = client::sketching::rename_in(p.value, n, fresh);
-      too_long = too_long || p.value.size() > client::expr::longest_formula;
+      too_long = too_long || sim::utf8::count(p.value) > client::expr::longest_formula;
     }
     const std::string renamed_text = client::sketching::rename_in(text, n, fresh);
-    if (too_long || renamed_text.size() > client::expr::longest_formula) continue;
+    if (too_long || sim::utf8::count(renamed_text) > client::expr::longest_formula) continue;
     const auto again = client::expr::parse(renamed_text);
     if (!again) __builtin_trap();
     const auto renamed_values = client::expr::evaluate_parameters(renamed);
