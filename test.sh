@@ -36,7 +36,9 @@ build_release() {
     -DTAVROSEL_UNITY=ON >/dev/null
   cmake --build build/release -j "$jobs"
 }
-pins_release() { build/release/tests/sim/determinism_test && build/release/tests/net/golden_match; }
+pins_release() {
+  build/release/tests/sim/determinism_test && build/release/tests/net/golden_match && build/release/tests/client/sketch_pins
+}
 phase "clang sanitizer build (libraries, client, tests, fuzz targets)" build_test
 phase "gcc Release build (libraries, game, benchmarks, checks)" build_release
 
