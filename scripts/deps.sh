@@ -3,7 +3,7 @@
 # so a second run installs nothing and costs a second or two.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config mold
   libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev
   zlib1g-dev libpng-dev
   libglfw3-dev libimgui-dev libgl-dev libopengl-dev libgl1-mesa-dri fonts-dejavu-core

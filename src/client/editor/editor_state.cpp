@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "client/editor/sketching.hpp"
+#include "client/sketch/settling.hpp"
 #include "client/editor/journal.hpp"
 #include "sim/core/maths.hpp"
 

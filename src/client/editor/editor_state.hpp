@@ -10,8 +10,8 @@
 // The operations are defined by concern: editor_state.cpp (commit, undo,
 // the rebuild, scopes), snap.cpp, pick.cpp, drawing.cpp, placing.cpp,
 // deleting.cpp, bounds.cpp, moving.cpp, gizmo.cpp, resize.cpp,
-// services.cpp, and the neighbouring subsystems' select.cpp, carried.cpp,
-// stores.cpp, automation.cpp, crew.cpp.
+// services.cpp, sketch_edits.cpp, and the neighbouring subsystems'
+// select.cpp, carried.cpp, stores.cpp, automation.cpp, crew.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -325,6 +325,17 @@ class EditorState {
   static std::optional<std::string> cannot_carry_note(const sim::Blueprint& design, std::string_view kind,
                                                       std::span<const sim::Vec2> points);
   std::string content_name_in(const sim::Blueprint& design, sim::Content content) const;
+
+  // ---- The sketch (sketch_edits.cpp) ----
+  // The edited design with the scope's sketch re-solved after the edit from
+  // `before`, the solve starting from `wanted`'s pieces when given; none
+  // when the sketch cannot hold (the edit is then dropped).
+  static std::optional<sim::Blueprint> settle_edit(Scope scope, const sim::Blueprint& before,
+                                                   const sim::Blueprint* wanted, sim::Blueprint design);
+  // The selection with each selected corner kept on the piece end it sat on
+  // from `before` to `after`; unchanged when a piece was added or removed.
+  static Selection followed_selection(const Selection& selection, const sim::Blueprint& before,
+                                      const sim::Blueprint& after);
 
   // ---- Stores and rails (stores.cpp, automation.cpp) ----
   // A fuel tank, rack, scrap bin or med bay of its default size at the

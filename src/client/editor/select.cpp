@@ -7,6 +7,7 @@
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/scope_drawing.hpp"
+#include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
 
 namespace client {
@@ -253,6 +254,27 @@ std::vector<Source> sources_of(const sim::Hull& hull) {
 void move_slot(sim::GunSlot& slot, const Affine& map) {
   slot.offset = map.apply(slot.offset);
   slot.angle = map.turn(slot.angle);
+}
+
+sim::StructArc stretch_arc(const sim::StructArc& arc, Vec2 new_start, Vec2 new_end) {
+  const auto plain = [](Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); };
+  const Vec2 s = arc.center + Vec2::from_angle(arc.start) * arc.radius;
+  const Vec2 e = arc.center + Vec2::from_angle(arc.start + std::min(arc.sweep, two_pi)) * arc.radius;
+  const Vec2 u = e - s;
+  const double chord = plain(u);
+  sim::StructArc out = arc;
+  if (chord < 1e-12) {
+    out.center = arc.center + (new_start - s);
+    return out;
+  }
+  const Vec2 w = new_end - new_start;
+  const double k = plain(w) / chord;
+  const double turn =
+      plain(w) < 1e-12 ? 0.0 : sim::maths::atan2(w.y, w.x) - sim::maths::atan2(u.y, u.x);
+  out.center = new_start + (arc.center - s).rotated(turn) * k;
+  out.radius = arc.radius * k;
+  out.start = arc.start + turn;
+  return out;
 }
 
 }  // namespace select

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/expr.hpp"
+#include "client/sketch/expr.hpp"
 #include "client/editor/units.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/fittings/wheel.hpp"

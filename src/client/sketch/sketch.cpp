@@ -1,5 +1,7 @@
 #include "client/sketch/sketch.hpp"
 
+#include "client/sketch/equations.hpp"
+
 #include <cmath>
 #include <type_traits>
 #include <variant>
@@ -142,5 +144,45 @@ void prune(ScopePieces pieces, sim::Sketch& sketch) {
   }
   sketch.dimensions = std::move(dimensions);
 }
+
+std::optional<sim::Vec2> point_pos(ScopePieces pieces, const PointRef& point) {
+  if (point.is_origin()) return sim::Vec2{};
+  const auto p = piece_of(pieces, point.owner());
+  if (!p) return std::nullopt;
+  if (p->kind == Piece::Kind::Line) {
+    if (std::holds_alternative<PointRef::Centre>(point.value)) return std::nullopt;
+    const sim::StructLine& l = pieces.lines[p->index];
+    return std::holds_alternative<PointRef::Start>(point.value) ? l.a : l.b;
+  }
+  const sim::StructArc& a = pieces.arcs[p->index];
+  if (std::holds_alternative<PointRef::Centre>(point.value)) return a.center;
+  return std::holds_alternative<PointRef::Start>(point.value) ? arc_start(a) : arc_end(a);
+}
+
+std::optional<std::pair<sim::Vec2, sim::Vec2>> line_pos(ScopePieces pieces, const LineRef& line) {
+  if (std::holds_alternative<LineRef::XAxis>(line.value)) return std::pair{sim::Vec2{0.0, 0.0}, sim::Vec2{1.0, 0.0}};
+  if (std::holds_alternative<LineRef::YAxis>(line.value)) return std::pair{sim::Vec2{0.0, 0.0}, sim::Vec2{0.0, 1.0}};
+  const auto p = piece_of(pieces, line.owner());
+  if (!p || p->kind != Piece::Kind::Line) return std::nullopt;
+  return std::pair{pieces.lines[p->index].a, pieces.lines[p->index].b};
+}
+
+std::optional<double> measure(ScopePieces pieces, const Measure& m) {
+  sim::Sketch alone;
+  alone.dimensions.push_back(sim::Dimension{m, {}, {}});
+  const Topology topology = Topology::build(pieces, alone);
+  const std::vector<double> values = topology.values(pieces);
+  const std::optional<double> zero[] = {0.0};
+  const System system = build_system(topology, alone, zero, values);
+  for (std::size_t i = 0; i < system.equations.size(); ++i) {
+    if (system.sources[i] != Source::dimension(0)) continue;
+    const double v = system.equations[i].value(values);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+  }
+  return std::nullopt;
+}
+
+sim::Arrangement arrangement(ScopePieces pieces) { return sim::blueprint::build_arrangement(pieces.lines, pieces.arcs); }
 
 }  // namespace client::sketch

@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "sim/design/blueprint.hpp"
 #include "sim/design/sketch.hpp"
+#include "sim/geom/arrangement.hpp"
 
 namespace client::sketch {
 
@@ -50,5 +52,20 @@ bool measure_valid(ScopePieces pieces, const sim::Measure& measure);
 // then every dimension whose measure is not valid or equals the measure of
 // one kept before it; what stays keeps its order.
 void prune(ScopePieces pieces, sim::Sketch& sketch);
+
+// Where a point is now: the origin at (0, 0), a line's `a` and `b`, an arc's
+// points at its start angle and at start + min(sweep, 2π) (full circles
+// included), an arc's centre; none for what names nothing.
+std::optional<sim::Vec2> point_pos(ScopePieces pieces, const sim::PointRef& point);
+// The two points of a line: (0, 0) and (1, 0) for the x axis, (0, 0) and
+// (0, 1) for the y axis.
+std::optional<std::pair<sim::Vec2, sim::Vec2>> line_pos(ScopePieces pieces, const sim::LineRef& line);
+// The measure's current value (metres, or radians for an angle), by the
+// very equation the solver holds a dimension with, so that a dimension
+// given this value holds exactly; none when it names nothing or is not finite.
+std::optional<double> measure(ScopePieces pieces, const sim::Measure& measure);
+// The faces the scope's lines (in order) and then each arc's chords divide
+// the plane into.
+sim::Arrangement arrangement(ScopePieces pieces);
 
 }  // namespace client::sketch

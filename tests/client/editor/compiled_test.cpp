@@ -8,7 +8,7 @@
 #include "client/editor/compiled.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/samples.hpp"
-#include "client/editor/sketching.hpp"
+#include "client/sketch/settling.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/roster/table.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"

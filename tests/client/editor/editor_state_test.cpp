@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/sketching.hpp"
+#include "client/sketch/settling.hpp"
 #include "client/editor/journal.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 

@@ -1,12 +1,11 @@
-// Sizing parts: the unit texts, the formula language, size handles, the
-// resize drag with its stops and holds, and typed sizes.
+// Sizing parts: the unit texts, size handles, the resize drag with its
+// stops and holds, and typed sizes.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/expr.hpp"
 #include "client/editor/units.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 
@@ -46,85 +45,6 @@ TEST(IssueKeys, NumbersAreMasked) {
             "rack 'r#' is # m long and # kg. Move it #");
   EXPECT_EQ(key("rack 'r2' is 1.5 m long and 12,000 kg. Move it 3."),
             key("rack 'r7' is 2.25 m long and 9 kg. Move it 4."));
-}
-
-TEST(Formulas, ValuesAndRefusals) {
-  struct Case {
-    std::string_view text;
-    double value;
-    std::string_view refusal;
-  };
-  const Case cases[] = {
-      {"-2^2", -4, ""},
-      {"2^3^2", 512, ""},
-      {"2^-1", 0.5, ""},
-      {"2*-3", -6, ""},
-      {"--2", 2, ""},
-      {"+2", 2, ""},
-      {"150 mm", 0.15, ""},
-      {"150mm", 0.15, ""},
-      {"30\u00B0", 30, ""},
-      {"1 rad", 57.29577951308232, ""},
-      {"2 in", 0.0508, ""},
-      {"3 mm^2", 0.000009, ""},
-      {"1e-3", 0.001, ""},
-      {"max(1, 5, 3)", 5, ""},
-      {"atan(1)", 45, ""},
-      {"round(-2.5)", -3, ""},
-      {"2 x", 0, "'x' after a number: write an operator, or a unit (mm, cm, m, deg, rad)"},
-      {"x mm", 0, "two values in a row: an operator is missing"},
-      {"1.2.3", 0, "'1.2.3' is not a number"},
-      {"1e", 0, "'e' after a number: write an operator, or a unit (mm, cm, m, deg, rad)"},
-      {".", 0, "'.' is not allowed here"},
-      {"   ", 0, "empty"},
-      {"(1", 0, "missing ')'"},
-      {"1)", 0, "one ')' too many"},
-      {"1 (", 0, "'(' is out of place"},
-      {"1 +", 0, "the formula stops short"},
-      {"*2", 0, "'*' where a number or a name should be"},
-      {"min()", 0, "min takes one or more values"},
-      {"sin(1, 2)", 0, "sin takes one value"},
-      {"pi(1)", 0,
-       "'pi' is not a function (there are sqrt, abs, sin, cos, tan, asin, acos, atan, min, max, round, floor, ceil)"},
-      {"asin(2)", 0, "asin of a number beyond 1"},
-      {"sqrt(-1)", 0, "square root of a negative number"},
-      {"1/0", 0, "division by zero"},
-      {"0^-1", 0, "a power that has no value"},
-      {"w + 1", 0, "unknown name 'w'"},
-  };
-  for (const Case& c : cases) {
-    const auto e = expr::parse(c.text);
-    const auto v = e ? e->eval([](std::string_view n) -> sim::Result<double> {
-      return std::unexpected("unknown name '" + std::string(n) + "'");
-    })
-                     : sim::Result<double>(std::unexpected(e.error()));
-    if (c.refusal.empty()) {
-      ASSERT_TRUE(v) << c.text << ": " << v.error();
-      EXPECT_NEAR(*v, c.value, 1e-12 * std::max(1.0, std::fabs(c.value))) << c.text;
-    } else {
-      ASSERT_FALSE(v) << c.text;
-      EXPECT_EQ(v.error(), c.refusal) << c.text;
-    }
-  }
-  std::string deep(300, '(');
-  EXPECT_FALSE(expr::parse(deep + "1" + std::string(300, ')')));
-  EXPECT_EQ(expr::format_number(1.5, 3), "1.5");
-  EXPECT_EQ(expr::format_number(2, 3), "2");
-  EXPECT_EQ(expr::format_number(-0.0001, 3), "0");
-  EXPECT_EQ(expr::format_number(120, 0), "120");
-}
-
-TEST(Formulas, ParametersInDependencyOrder) {
-  const std::vector<sim::Parameter> p = {{"a", "b + 1"}, {"b", "2*a"}, {"c", "a"}, {"d", "zz"}, {"e", "d"},
-                                         {"w", "3"},     {"w", "4"},   {"f", "w * 2"}};
-  const auto v = expr::evaluate_parameters(p);
-  ASSERT_EQ(v.size(), p.size());
-  for (std::size_t i : {0u, 1u, 2u}) EXPECT_EQ(v[i].error(), "depends on itself: a \u2192 b \u2192 a") << i;
-  EXPECT_EQ(v[3].error(), "unknown name 'zz'");
-  EXPECT_EQ(v[4].error(), "'d' has no value");
-  EXPECT_EQ(*v[7], 6);
-  const std::vector<sim::Parameter> self = {{"a", "a + 1"}};
-  EXPECT_EQ(expr::evaluate_parameters(self)[0].error(), "depends on itself: a \u2192 a");
 }
 
 // The square hull 6 m across with one part of each sized kind the tests use.

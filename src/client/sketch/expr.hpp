@@ -6,6 +6,7 @@
 // multiplies the number it follows. Pure: no state, every failure a
 // sentence for the player.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -38,10 +39,21 @@ struct Expr {
   void collect_names(std::vector<std::string>& names) const;
 };
 
-// The formula, or the sentence saying what is wrong with the text. Brackets,
-// signs and calls nested deeper than 200 levels are refused, since formulas
-// also arrive inside design files.
+// Formulas arrive inside design files as well as from the keyboard, and the
+// parser and the evaluator recurse once per bracket, sign, operator and
+// call: a text longer than this many characters, or nested deeper than
+// this many levels, is refused with a sentence.
+inline constexpr std::size_t longest_formula = 1000;
+inline constexpr int deepest_formula = 200;
+
+// The formula, or the sentence saying what is wrong with the text.
 sim::Result<Expr> parse(std::string_view text);
+
+// The characters a name starts with and goes on with: letters (ASCII, or
+// any character beyond ASCII outside the blocks of signs, punctuation and
+// private use, as there is no character table here) and "_"; then digits too.
+bool starts_name(char32_t c);
+bool continues_name(char32_t c);
 
 // The number when it is finite, else the sentence.
 sim::Result<double> finite(double value, std::string_view sentence);

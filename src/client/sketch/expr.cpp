@@ -1,4 +1,4 @@
-#include "client/editor/expr.hpp"
+#include "client/sketch/expr.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/core/utf8.hpp"
 #include "sim/design/sketch.hpp"
 
 namespace client::expr {
@@ -22,7 +23,6 @@ constexpr std::string_view functions[] = {"sqrt", "abs",  "sin", "cos", "tan",  
                                           "atan", "min",  "max", "round", "floor", "ceil"};
 constexpr double to_radians = 0.017453292519943295;
 constexpr double to_degrees = 57.29577951308232;
-constexpr int deepest = 200;
 
 bool is_function(std::string_view name) {
   for (const std::string_view f : functions)
@@ -163,7 +163,7 @@ struct Parser {
 
   // Counts a level of nesting; refuses past the deepest.
   std::optional<std::string> enter() {
-    if (++depth > deepest) return std::string("the formula is nested too deeply");
+    if (++depth > deepest_formula) return std::string("the formula is nested too deeply");
     return std::nullopt;
   }
 
@@ -312,7 +312,13 @@ Result<double> call_function(const std::string& f, std::span<const double> a) {
 
 }  // namespace
 
+bool starts_name(char32_t c) { return is_letter(c); }
+
+bool continues_name(char32_t c) { return c != 0xB0 && (is_letter(c) || is_digit(c)); }
+
 Result<Expr> parse(std::string_view text) {
+  if (sim::utf8::count(text) > longest_formula)
+    return refuse(fmt::format("the formula is too long: keep it within {} characters", longest_formula));
   auto tokens = tokens_of(text);
   if (!tokens) return std::unexpected(std::move(tokens.error()));
   Parser p{std::move(*tokens), 0, 0};
