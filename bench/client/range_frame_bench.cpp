@@ -87,10 +87,6 @@ sim::ShotResult cluster_shot(std::uint32_t fragments) {
 void BM_RangeClusterFrame(benchmark::State& state) {
   HeadlessShell shell(1360, 820);
   ImGui::SetCurrentContext(shell.context());
-  // The game's OpenGL 3.3 renderer draws lists of more than 65,536 vertices
-  // in pieces (ImGui's vertex offsets); the headless shell does not say so,
-  // and the traces of 20,000 projectiles run past that many.
-  ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   app::Screenshot shot;
   shot.file = std::filesystem::temp_directory_path() / "tavrosel-bench-unused.png";
   const auto folder = std::filesystem::temp_directory_path() / "tavrosel-range-frame-bench";
