@@ -19,7 +19,6 @@ namespace sim::benchmark::munition {
 
 // What one shot at a test plate with the block behind it threw into the gap.
 struct BehindShot {
-  bool through = false;            // the test plate was got through
   std::vector<double> energies;    // kJ of each fragment or piece of spall in the gap
   std::vector<double> angles;      // degrees off the line of fire of each
   double depth = 0.0;              // m into the block; 1 through it
