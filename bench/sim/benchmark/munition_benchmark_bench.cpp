@@ -16,6 +16,7 @@
 #include "sim/benchmark/munition_prepare.hpp"
 #include "sim/benchmark/munition_run.hpp"
 #include "sim/benchmark/panel.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace {
 

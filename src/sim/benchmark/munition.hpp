@@ -12,8 +12,10 @@
 
 #include "sim/benchmark/engine.hpp"
 #include "sim/benchmark/munition_report.hpp"
-#include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
+namespace sim {
+struct Gun;
+struct ShellDesign;
+}  // namespace sim
 
 namespace sim::benchmark::munition {
 

@@ -10,6 +10,8 @@
 #include "sim/core/rng.hpp"
 #include "sim/design/price.hpp"
 #include "sim/fittings/rack.hpp"
+#include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/mount.hpp"
 
 namespace sim::benchmark::munition {
 
@@ -119,14 +121,14 @@ Cancellable<Prepared> Prepared::make(const ShellDesign& design, const Gun& gun, 
 
   // 10.
   LevelCounts counts = LevelCounts::of(level);
-  p.design = design;
+  p.design = std::make_shared<const ShellDesign>(design);
   p.angles = std::move(counts.angles);
   p.shots = counts.shots;
   p.behind_shots = counts.behind_shots;
   p.blast_shots = counts.blast_shots;
   p.runs = counts.runs;
   p.run_shots = counts.run_shots;
-  p.gun = gun;
+  p.gun = std::make_shared<const Gun>(gun);
   p.panel = std::move(panel);
   p.seed = seed;
   p.level = level;

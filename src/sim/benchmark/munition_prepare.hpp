@@ -18,8 +18,11 @@
 #include "sim/benchmark/munition_report.hpp"
 #include "sim/benchmark/panel.hpp"
 #include "sim/shell/shell.hpp"
-#include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
+
+namespace sim {
+struct Gun;
+struct ShellDesign;
+}  // namespace sim
 
 namespace sim::benchmark::munition {
 
@@ -41,7 +44,7 @@ struct LevelCounts {
 };
 
 struct Prepared {
-  ShellDesign design;
+  std::shared_ptr<const ShellDesign> design;  // never null
   Shell shell;  // as it leaves this gun's muzzle
   std::vector<double> angles;
   std::uint32_t shots = 0;
@@ -50,7 +53,7 @@ struct Prepared {
   std::uint32_t runs = 0;
   std::uint32_t run_shots = 0;
   Handling handling;
-  Gun gun;
+  std::shared_ptr<const Gun> gun;  // never null
   std::shared_ptr<const Panel> panel;  // of the call; never null
   std::uint64_t seed = 0;
   Level level = Level::Quick;

@@ -11,6 +11,8 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
+#include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/world.hpp"
 
@@ -144,7 +146,7 @@ std::vector<Task<Piece>> entry_tasks(const Prepared& entry) {
   std::vector<Task<Piece>> tasks;
   tasks.push_back(plates_task(entry));
 
-  const double reload = reload_time(entry.shell, entry.gun);
+  const double reload = reload_time(entry.shell, *entry.gun);
   const double cost = std::clamp(geom::min_num(reload / (1.0 / 60.0), 400.0) * entry.run_shots, 0.0, 1e15);
   const auto order = -static_cast<std::int64_t>(cost);
   const double scatter = entry.handling.scatter;
@@ -195,9 +197,9 @@ MunitionReport assemble(const Prepared& entry, std::span<Piece> pieces) {
   Plates* plates = std::get_if<Plates>(&pieces[0]);
   if (!plates) panic("an entry's first piece is not its plates");
   MunitionReport r;
-  r.round = entry.design.name;
-  r.caliber_mm = 1000.0 * entry.design.caliber;
-  r.gun = gun_text(entry.gun);
+  r.round = entry.design->name;
+  r.caliber_mm = 1000.0 * entry.design->caliber;
+  r.gun = gun_text(*entry.gun);
   r.summary = summary_text(entry.shell);
   r.level = entry.level;
   r.seed = entry.seed;

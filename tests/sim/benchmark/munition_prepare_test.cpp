@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "sim/benchmark/munition_prepare.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace sim::benchmark::munition {
 namespace munition_prepare_test {
@@ -34,7 +35,7 @@ TEST(MunitionPrepare, AQuickEntry) {
   EXPECT_EQ(p->runs, 3u);
   EXPECT_EQ(p->run_shots, 8u);
   EXPECT_EQ(p->seed, 1u);
-  EXPECT_EQ(p->design, d);
+  EXPECT_EQ(*p->design, d);
   EXPECT_EQ(p->shell, d.to_shell_at(d.velocity(gun)));
 
   const Handling& h = p->handling;

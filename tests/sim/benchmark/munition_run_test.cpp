@@ -12,6 +12,7 @@
 
 #include "sim/benchmark/munition_run.hpp"
 #include "sim/benchmark/text.hpp"
+#include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim::benchmark::munition {
@@ -98,7 +99,7 @@ TEST(MunitionRun, ReloadAndTasks) {
   EXPECT_EQ(tasks[0].label, label_plates);
   EXPECT_EQ(tasks[0].cost, 1500.0);
   EXPECT_EQ(tasks[0].order, -1500);
-  const double reload = reload_time(quick.shell, quick.gun);
+  const double reload = reload_time(quick.shell, *quick.gun);
   for (std::size_t i = 1; i < tasks.size(); ++i) {
     EXPECT_EQ(tasks[i].label, label_panel);
     EXPECT_EQ(tasks[i].priority, 1u);
@@ -223,7 +224,7 @@ TEST(MunitionRun, EveryStockRoundWritesReadsBackAndHasItsText) {
   std::size_t blasts = 0;
   for (std::size_t i = 0; i < 15; ++i) {
     const MunitionReport& r = (*reports)[i];
-    EXPECT_EQ(r.round, entries[i].design.name);
+    EXPECT_EQ(r.round, entries[i].design->name);
     EXPECT_EQ(r.range_pen.size(), 5u);
     EXPECT_EQ(r.behind.size(), 3u);
     EXPECT_TRUE(r.targets.empty());

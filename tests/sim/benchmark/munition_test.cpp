@@ -11,6 +11,7 @@
 #include "sim/benchmark/munition.hpp"
 #include "sim/benchmark/munition_memory.hpp"
 #include "sim/benchmark/text.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace sim::benchmark::munition {
 namespace munition_test {

@@ -14,6 +14,7 @@
 #include "sim/benchmark/plates.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/design/material.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace sim::benchmark::munition {
 namespace plates_test {
