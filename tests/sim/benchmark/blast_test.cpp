@@ -8,14 +8,13 @@
 #include "sim/benchmark/stand.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/mount.hpp"
+#include "tests/sim/benchmark/munition_rounds.hpp"
 
 namespace sim::benchmark::munition {
 namespace blast_test {
 
-Shell stock_shell(std::string_view name) {
-  const ShellDesign d = *shell_model::stock_round(name);
-  return d.to_shell_at(d.velocity(Gun::standard(d.caliber)));
-}
+using namespace munition_fixtures;
+
 
 Shell with_warhead(Warhead w, double mass = 6.0) {
   Shell s;

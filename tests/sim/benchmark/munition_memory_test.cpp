@@ -7,9 +7,12 @@
 #include <string>
 
 #include "sim/benchmark/munition_memory.hpp"
+#include "tests/sim/benchmark/munition_rounds.hpp"
 
 namespace sim::benchmark::munition {
 namespace munition_memory_test {
+
+using namespace munition_fixtures;
 
 MunitionReport named(std::string round) {
   MunitionReport r;
@@ -17,11 +20,6 @@ MunitionReport named(std::string round) {
   return r;
 }
 
-// The memory is the process's: each test starts from an empty one.
-void forget_everything() {
-  std::lock_guard lock(cache().mutex);
-  cache().entries.clear();
-}
 
 }  // namespace munition_memory_test
 

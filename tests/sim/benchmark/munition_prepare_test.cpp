@@ -11,11 +11,13 @@
 
 #include "sim/benchmark/munition_prepare.hpp"
 #include "sim/shell/shell_model.hpp"
+#include "tests/sim/benchmark/munition_rounds.hpp"
 
 namespace sim::benchmark::munition {
 namespace munition_prepare_test {
 
-ShellDesign stock(std::string_view name) { return *shell_model::stock_round(name); }
+using namespace munition_fixtures;
+
 
 std::shared_ptr<const Panel> no_panel() { return std::make_shared<const Panel>(); }
 

@@ -12,11 +12,13 @@
 #include "sim/benchmark/munition_memory.hpp"
 #include "sim/benchmark/text.hpp"
 #include "sim/shell/shell_model.hpp"
+#include "tests/sim/benchmark/munition_rounds.hpp"
 
 namespace sim::benchmark::munition {
 namespace munition_test {
 
-ShellDesign stock(std::string_view name) { return *shell_model::stock_round(name); }
+using namespace munition_fixtures;
+
 
 std::vector<std::string> names_of_rounds(const std::vector<ShellDesign>& rounds) {
   std::vector<std::string> out;
@@ -24,10 +26,6 @@ std::vector<std::string> names_of_rounds(const std::vector<ShellDesign>& rounds)
   return out;
 }
 
-void forget_everything() {
-  std::lock_guard lock(cache().mutex);
-  cache().entries.clear();
-}
 
 // A report standing in for a measured one, with lists the entry must drop.
 MunitionReport stand_in(std::string round) {

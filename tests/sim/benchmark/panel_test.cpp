@@ -14,14 +14,13 @@
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/sim/benchmark/munition_rounds.hpp"
 
 namespace sim::benchmark::munition {
 namespace panel_test {
 
-Shell stock_shell(std::string_view name) {
-  const ShellDesign d = *shell_model::stock_round(name);
-  return d.to_shell_at(d.velocity(Gun::standard(d.caliber)));
-}
+using namespace munition_fixtures;
+
 
 const Panel& one_thread_panel() {
   static const Panel p = Panel::make(panel_on(1), 1, 1);

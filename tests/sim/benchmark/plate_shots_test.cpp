@@ -12,16 +12,15 @@
 #include "sim/benchmark/stand.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/mount.hpp"
+#include "tests/sim/benchmark/munition_rounds.hpp"
 
 namespace sim::benchmark::munition {
 namespace plate_shots_test {
 
+using namespace munition_fixtures;
+
 using std::numbers::pi;
 
-Shell stock_shell(std::string_view name) {
-  const ShellDesign d = *shell_model::stock_round(name);
-  return d.to_shell_at(d.velocity(Gun::standard(d.caliber)));
-}
 
 Event event_at(ProjectileKind kind, Vec2 pos, std::size_t target, EventKind what) {
   Event e;
