@@ -23,6 +23,16 @@ std::vector<ArtQuad> quads_of(const sim::Hull& hull) {
   return out;
 }
 
+std::vector<UnitArt::Edge> edges_of(const sim::Hull& hull) {
+  std::vector<UnitArt::Edge> out;
+  const auto solid = [&](sim::FaceId face) {
+    return face < hull.face_material.size() && hull.face_material[face].value != 0;
+  };
+  for (const sim::Edge& e : hull.arrangement.edges)
+    if (solid(e.left) != solid(e.right)) out.emplace_back(e.a, e.b);
+  return out;
+}
+
 }  // namespace
 
 // ---- Numbers ------------------------------------------------------------------------------
@@ -90,8 +100,12 @@ std::string MendReport::detail() const {
 UnitArt UnitArt::of(const sim::Vehicle& vehicle) {
   UnitArt art;
   art.hull = quads_of(vehicle.hull);
+  art.hull_edges = edges_of(vehicle.hull);
   art.mounts.reserve(vehicle.mounts.size());
-  for (const sim::CompiledMount& m : vehicle.mounts) art.mounts.push_back(quads_of(m.hull));
+  for (const sim::CompiledMount& m : vehicle.mounts) {
+    art.mounts.push_back(quads_of(m.hull));
+    art.mount_edges.push_back(edges_of(m.hull));
+  }
   return art;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/geom/geom.hpp"
@@ -80,10 +81,14 @@ struct ArtQuad {
 };
 
 // The painted fills of a unit's hull and of each of its mounts' turrets,
-// built once when a world is set.
+// and their outlines (the edges between solid and empty faces), built once
+// when a world is set.
 struct UnitArt {
+  using Edge = std::pair<sim::Vec2, sim::Vec2>;
   std::vector<ArtQuad> hull;
   std::vector<std::vector<ArtQuad>> mounts;  // in mount order
+  std::vector<Edge> hull_edges;
+  std::vector<std::vector<Edge>> mount_edges;  // in mount order
 
   static UnitArt of(const sim::Vehicle& vehicle);
   bool operator==(const UnitArt&) const = default;
