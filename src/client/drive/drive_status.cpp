@@ -68,6 +68,12 @@ std::string calibre_text(double mm) {
   return fmt::format("{:.1f}", mm);
 }
 
+std::string gun_line(const GunStatus& g) {
+  const std::string clip = g.clip > 1 ? fmt::format(", {}/{} in clip", g.rounds, g.clip) : std::string();
+  return fmt::format("{} {} mm: {}{}  ({} button)", g.mount_name, calibre_text(g.calibre_mm), g.round, clip,
+                     g.main ? "left" : "right");
+}
+
 }  // namespace drive
 
 // ---- Records ------------------------------------------------------------------------------

@@ -123,6 +123,10 @@ std::string clock_text(double seconds);
 std::string format_length(double metres);
 // The calibre of a gun in a text: no decimals within 0.05 mm of a whole number, else one.
 std::string calibre_text(double mm);
+// A gun as the drive panel lists it: "{} {} mm: {}{}  ({} button)" with its
+// mount, calibre, round, ", {}/{} in clip" for a clip of more than one
+// round, and "left" or "right".
+std::string gun_line(const GunStatus& gun);
 
 }  // namespace drive
 }  // namespace client

@@ -188,7 +188,7 @@ void piece(Raster& r, float ax, float ay, float bx, float by) {
     std::swap(ax, bx);
     std::swap(ay, by);
   }
-  const float h = static_cast<float>(r.height);
+  const float h = static_cast<float>(r.height), w = static_cast<float>(r.width);
   if (by <= 0.0f || ay >= h) return;
   const float dxdy = (bx - ax) / (by - ay);
   float x = ay < 0.0f ? ax - ay * dxdy : ax;
@@ -197,16 +197,19 @@ void piece(Raster& r, float ax, float ay, float bx, float by) {
   for (std::int64_t row = first; row < last; ++row) {
     const float rf = static_cast<float>(row);
     const float dy = std::min(rf + 1.0f, by) - std::max(rf, ay);
+    // The running x may drift past the raster's sides by a rounding error:
+    // the row works with it held inside.
     const float xnext = x + dxdy * dy;
+    const float xa = std::clamp(x, 0.0f, w), xb = std::clamp(xnext, 0.0f, w);
     const float d = dy * dir;
-    const float x0 = std::min(x, xnext), x1 = std::max(x, xnext);
+    const float x0 = std::min(xa, xb), x1 = std::max(xa, xb);
     const float x0floor = std::floor(x0);
     const auto x0i = static_cast<std::int64_t>(x0floor);
     const float x1ceil = std::ceil(x1);
     const auto x1i = static_cast<std::int64_t>(x1ceil);
     float* line = r.cells.data() + row * static_cast<std::int64_t>(r.stride);
     if (x1i <= x0i + 1) {
-      const float xmf = 0.5f * (x + xnext) - x0floor;
+      const float xmf = 0.5f * (xa + xb) - x0floor;
       line[x0i] += d - d * xmf;
       line[x0i + 1] += d * xmf;
     } else {

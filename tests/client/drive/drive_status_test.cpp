@@ -28,6 +28,18 @@ TEST(DriveStatus, NumbersInTexts) {
   EXPECT_EQ(drive::calibre_text(75.0), "75");
   EXPECT_EQ(drive::calibre_text(12.7), "12.7");
   EXPECT_EQ(drive::calibre_text(20.04), "20");
+  GunStatus gun;
+  gun.mount_name = "main gun";
+  gun.calibre_mm = 75.0;
+  gun.round = "-";
+  gun.main = true;
+  EXPECT_EQ(drive::gun_line(gun), "main gun 75 mm: -  (left button)");
+  gun.calibre_mm = 12.7;
+  gun.round = "7.92 mm ball";
+  gun.clip = 5;
+  gun.rounds = 3;
+  gun.main = false;
+  EXPECT_EQ(drive::gun_line(gun), "main gun 12.7 mm: 7.92 mm ball, 3/5 in clip  (right button)");
 }
 
 TEST(DriveStatus, PartRows) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "client/drive/drive_state.hpp"
@@ -80,6 +81,35 @@ TEST(FogUi, RasterCoversByArea) {
   EXPECT_NEAR(total, 12.0f, 1e-4f);  // the part within the raster: 16 less the corner triangle of 4
   EXPECT_NEAR(c[3], 0.0f, 1e-6f);    // the top right cell lies above the edge
   EXPECT_NEAR(c[12], 1.0f, 1e-6f);
+
+  // An edge that ends on the left side after eight rows: summed row by
+  // row, its running x drifts below 0 by a rounding error, which must not
+  // reach a cell left of the row.
+  r.width = 273;
+  r.height = 20;
+  r.stride = 275;
+  r.cells.assign(275 * 20, 0.0f);
+  const std::array<std::array<float, 2>, 3> drifting{{{3.86428142f, 2.13837004f}, {0.0f, 8.24073792f}, {-2.0f, 2.0f}}};
+  r.polygon(drifting);
+  total = 0;
+  for (const float v : covered()) total += v;
+  // The triangle cut at x = 0, where its third edge meets the side at y0.
+  const float y0 = 2.0f + 0.13837004f * 2.0f / 5.86428142f;
+  EXPECT_NEAR(std::abs(total), 0.5f * 3.86428142f * (8.24073792f - y0), 0.01f);
+  r.width = 20;
+  r.height = 40;
+  r.stride = 22;
+  r.cells.assign(22 * 40, 0.0f);
+  std::vector<std::array<float, 2>> circle;
+  for (int j = 0; j < 48; ++j) {
+    const double a = 2.0 * 3.141592653589793 * j / 48.0;
+    circle.push_back({static_cast<float>(0.3 + 10.0 * std::cos(a)), static_cast<float>(20.0 + 10.0 * std::sin(a))});
+  }
+  r.polygon(circle);
+  c = covered();
+  total = 0;
+  for (const float v : c) total += std::min(v, 1.0f);
+  EXPECT_NEAR(total, 160.0f, 6.0f);  // a little over half of a 48-gon's 312 m²
 }
 
 TEST(FogUi, NothingWithoutFogOrAViewingTeam) {
