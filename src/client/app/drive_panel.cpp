@@ -63,6 +63,28 @@ void hint(std::string_view text) {
   ImGui::PopStyleColor();
 }
 
+// The drive's buttons, its guns and warnings, its clock and the way back.
+void drive_lines(TavroselApp& app) {
+  DriveState& d = *app.drive;
+  if (ImGui::Button("Restart")) d.restart();
+  ImGui::SameLine();
+  if (ImGui::Button(d.paused ? "Resume" : "Pause")) d.paused = !d.paused;
+  ImGui::SameLine();
+  if (ImGui::Button("Next shell"))
+    if (const auto round = d.cycle_shell()) app.status = fmt::format("Shell: {}", *round);
+  ImGui::PushTextWrapPos(0.0f);
+  for (const GunStatus& g : d.guns()) {
+    const std::string line = drive::gun_line(g);
+    ImGui::TextUnformatted(line.c_str());
+  }
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 100 / 255.0f, 100 / 255.0f, 1.0f));
+  for (const std::string& w : d.warnings()) ImGui::TextUnformatted(w.c_str());
+  ImGui::PopStyleColor();
+  ImGui::PopTextWrapPos();
+  ImGui::Text("World time %.1f s", d.world->time);
+  if (ImGui::Button("Back to design")) app.mode = Mode::Design;
+}
+
 }  // namespace
 
 void TavroselApp::enter_drive() {
@@ -102,7 +124,9 @@ PanelRect TavroselApp::drive_panels(const Panels& panels) {
   if (begin_panel("##drive_side", {{x0, y0}, {side_width, y1 - y0}})) {
     mp_ui::battle_chooser(mp, &editor.compiled.vehicle, price.price ? &*price.price : nullptr,
                           editor.design.to_json(), status);
-    drive_panel();
+    // The rest scrolls, with a scroll bar when it is taller than the panel.
+    if (ImGui::BeginChild("##drive_body", ImVec2(0, 0), false)) drive_panel();
+    ImGui::EndChild();
   }
   ImGui::End();
   return {{x0 + side_width, y0}, {std::max(0.0f, x1 - x0 - side_width), y1 - y0}};
@@ -115,6 +139,13 @@ void TavroselApp::drive_panel() {
   if (faces.heading) ImGui::PopFont();
   hint("Your design in the proving ground: a target hulk, an enemy casemate that shoots back, steel test plates and "
        "concrete cover.");
+  // While driving, the drive's own lines come first, so that they are
+  // never scrolled out of sight by the keys.
+  if (drive) {
+    ImGui::Separator();
+    drive_lines(*this);
+  }
+  ImGui::Separator();
   ImGui::Dummy(ImVec2(0, 4));
   if (ImGui::BeginTable("drive_controls", 2, ImGuiTableFlags_SizingFixedFit)) {
     ImGui::TableSetupColumn("keys", ImGuiTableColumnFlags_WidthFixed);
@@ -133,27 +164,13 @@ void TavroselApp::drive_panel() {
     }
     ImGui::EndTable();
   }
-  ImGui::Separator();
-  if (!drive) return;
-
-  if (ImGui::Button("Restart")) drive->restart();
-  ImGui::SameLine();
-  if (ImGui::Button(drive->paused ? "Resume" : "Pause")) drive->paused = !drive->paused;
-  ImGui::SameLine();
-  if (ImGui::Button("Next shell"))
-    if (const auto round = drive->cycle_shell()) status = fmt::format("Shell: {}", *round);
-  for (const GunStatus& g : drive->guns()) {
-    const std::string line = drive::gun_line(g);
-    ImGui::TextUnformatted(line.c_str());
+  if (drive) {
+    ImGui::Separator();
+    hint("Shells take time to arrive. Armour and parts keep their holes; guns, engines and tracks also lose health and "
+         "stop at zero. Each 1 % of a part shot away costs it 4 % of what it gives until the holes are mended. The crew "
+         "repair broken parts first, then damaged ones, then mend the holes (parts before armour), as long as there is "
+         "scrap.");
   }
-  for (const std::string& w : drive->warnings()) ImGui::TextColored(ImVec4(1.0f, 100 / 255.0f, 100 / 255.0f, 1.0f), "%s", w.c_str());
-  ImGui::Separator();
-  ImGui::Text("World time %.1f s", drive->world->time);
-  if (ImGui::Button("Back to design")) mode = Mode::Design;
-  hint("Shells take time to arrive. Armour and parts keep their holes; guns, engines and tracks also lose health and "
-       "stop at zero. Each 1 % of a part shot away costs it 4 % of what it gives until the holes are mended. The crew "
-       "repair broken parts first, then damaged ones, then mend the holes (parts before armour), as long as there is "
-       "scrap.");
 }
 
 }  // namespace client::app

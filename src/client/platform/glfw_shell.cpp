@@ -74,6 +74,9 @@ Modifiers modifiers_of(int mods) {
 // use is put back all the same.
 class GlTextures final : public painter::Textures {
  public:
+  GlTextures() = default;
+  GlTextures(const GlTextures&) = delete;
+  GlTextures& operator=(const GlTextures&) = delete;
   ~GlTextures() override {
     for (const GLuint t : made_) glDeleteTextures(1, &t);
   }

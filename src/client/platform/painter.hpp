@@ -73,13 +73,12 @@ struct Image {
 // The textures of one toolkit context: made once, overwritten in place and
 // released by whoever made them. Every object has a serial of its own for
 // the run, so a cache can tell a new context from an old one at the same
-// address.
+// address; a copy (of counted textures) takes a new one, and assigning keeps
+// the serial there was.
 class Textures {
  public:
   Textures();
   virtual ~Textures() = default;
-  Textures(const Textures&) = delete;
-  Textures& operator=(const Textures&) = delete;
 
   // A new texture with linear filtering, clamped edges and no mip maps.
   virtual ImTextureID load(std::string_view name, const Image& image) = 0;
@@ -88,6 +87,10 @@ class Textures {
   virtual void release(ImTextureID texture) = 0;
 
   std::uint64_t serial() const { return serial_; }
+
+ protected:
+  Textures(const Textures&) : Textures() {}
+  Textures& operator=(const Textures&) { return *this; }
 
  private:
   std::uint64_t serial_;

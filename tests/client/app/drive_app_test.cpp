@@ -32,13 +32,11 @@ using namespace client;
 using namespace client::app;
 using app_test::AppFrames;
 
-namespace {
+namespace client::drive_app_test {
 
 namespace steps = drive_steps;
 
 std::size_t files_in(const std::filesystem::path& dir) { return auto_replay::recordings_in(dir).size(); }
-
-}  // namespace
 
 TEST(DriveApp, ANewPlayersFirstDrive) {
   AppFrames f;
@@ -164,3 +162,5 @@ TEST(DriveApp, ADriveWithoutAnEngineSaysItCannotMove) {
   EXPECT_EQ(a.status.rfind("Driving, but ", 0), 0u) << a.status;
   EXPECT_NE(a.status.find("move"), std::string::npos) << a.status;
 }
+
+}  // namespace client::drive_app_test

@@ -24,9 +24,10 @@
 #include "tests/client/app/drive_steps.hpp"
 
 using namespace client;
-using sim::Vec2;
 
-namespace {
+namespace client::drive_window_test {
+
+using sim::Vec2;
 
 using Rgb = std::array<int, 3>;
 
@@ -45,8 +46,6 @@ bool light_near(const picture::Picture& p, Vec2 at, int reach, int level) {
     }
   return false;
 }
-
-}  // namespace
 
 TEST(DriveWindow, AShotInFlightOverTheProvingGround) {
   app_test::AppFrames frames;
@@ -120,3 +119,5 @@ TEST(DriveWindow, AShotInFlightOverTheProvingGround) {
   const Vec2 away = screen(you.pose.to_world({0.0, 8.0}));
   EXPECT_FALSE(light_near(p, away, 3, 200));
 }
+
+}  // namespace client::drive_window_test

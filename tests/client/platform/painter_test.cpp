@@ -244,6 +244,14 @@ TEST(Painter, CountedTexturesAndTheirSerials) {
   EXPECT_EQ(a.last_width, 3u);
   EXPECT_EQ(a.last_height, 2u);
   EXPECT_EQ(a.last_rgba, big);
+  // A copy keeps the counts under a serial of its own; assigning keeps the serial.
+  const painter::CountedTextures c = a;
+  EXPECT_EQ(c.loads, 2u);
+  EXPECT_NE(c.serial(), a.serial());
+  const std::uint64_t serial = b.serial();
+  b = a;
+  EXPECT_EQ(b.serial(), serial);
+  EXPECT_EQ(b.replaces, 1u);
 }
 
 TEST(Painter, RecordingPainterKeepsClipsAndImages) {
