@@ -780,6 +780,16 @@ Status read_fields(S& s, T& out, std::string_view expected) {
   return finish(s, std::move(inner), std::move(end));
 }
 
+// Whether a record declares `static constexpr bool object_only = true`.
+// Asked through a function rather than a nested requirement in the variant
+// reader's generic lambda, which clang 16 refuses as a non-constant
+// expression.
+template <class A>
+constexpr bool only_object_form() {
+  if constexpr (requires { A::object_only; }) return static_cast<bool>(A::object_only);
+  else return false;
+}
+
 // A record that only its object form stands for (a struct variant whose
 // array form the stored format refuses): an array is refused as the type
 // found, once read past so the failure stands where the array ends.
@@ -894,7 +904,7 @@ Status read_tagged_union(S& s, T& out) {
       } else {
         if (!*payload) return std::unexpected(invalid_type(Unexpected::kind_only(Unexpected::Kind::UnitVariant), "struct variant"));
         if (auto st = s.variant_value_follows(); !st) return st;
-        if constexpr (requires { requires A::object_only; }) return read_fields_object(s, alt, variant_expected<T, A>());
+        if constexpr (only_object_form<A>()) return read_fields_object(s, alt, variant_expected<T, A>());
         else return read_fields(s, alt, variant_expected<T, A>());
       }
     });
