@@ -147,26 +147,29 @@ TEST(ObstaclePieces, PiecesAndPaintPointAsTheRulesCut) {
   }
 }
 
-// The fastest of a few builds, so that a busy machine shows less.
 double build_seconds(const Points& p) {
-  double best = std::numeric_limits<double>::infinity();
-  for (int run = 0; run < 5; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    const Obstacle o = Obstacle::polygon(p, 4);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_FALSE(o.pieces.empty());
-    best = std::min(best, took.count());
-  }
-  return best;
+  const auto start = std::chrono::steady_clock::now();
+  const Obstacle o = Obstacle::polygon(p, 4);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(o.pieces.empty());
+  return took.count();
 }
 
-TEST(ObstaclePieces, FourTimesTheCornersCostFarLessThanTheirCube) {
-  // A cubic builder takes up to 64 times as long for four times the corners
-  // and a quadratic one 16; a near-linear one some 4 to 10 times.
-  for (const auto& [small, large] : {std::pair{zigzag(128), zigzag(512)}, std::pair{comb(31), comb(127)},
-                                     std::pair{star(128, 20.0, 40.0), star(512, 20.0, 40.0)}}) {
-    const double ratio = build_seconds(large) / build_seconds(small);
-    EXPECT_LT(ratio, 16.0) << large.size() << " corners";
+TEST(ObstaclePieces, EightTimesTheCornersCostFarLessThanTheirCube) {
+  // A cubic builder takes up to 512 times as long for eight times the
+  // corners (the builders first written took 140 to 270 times) and a
+  // quadratic one 64; a near-linear one some 8 to 20 times, up to 30 in a
+  // sanitizer build with other tests beside it. The fastest of many
+  // builds, the small and the large in turn, so that a busy machine shows
+  // less.
+  for (const auto& [small, large] : {std::pair{zigzag(64), zigzag(512)}, std::pair{comb(15), comb(127)},
+                                     std::pair{star(64, 20.0, 40.0), star(512, 20.0, 40.0)}}) {
+    double fastest_small = std::numeric_limits<double>::infinity(), fastest_large = fastest_small;
+    for (int run = 0; run < 15; ++run) {
+      fastest_small = std::min(fastest_small, build_seconds(small));
+      fastest_large = std::min(fastest_large, build_seconds(large));
+    }
+    EXPECT_LT(fastest_large / fastest_small, 64.0) << large.size() << " corners";
   }
 }
 
