@@ -149,6 +149,11 @@ struct Typing {
   sim::FunctionRef<bool(Key)> consume;
 };
 
+// Whether the Rectangle tool's size box takes the typed character: a digit
+// or "." to start it, then letters and digits of any script, a space and
+// " .*×_+-/()" (units, the sign between the sizes, expressions).
+bool size_character(char32_t c, bool first);
+
 // The frame's pointer to one handler (the Design workplace). `label` is
 // the size label of the selected part under the pointer, if any.
 void design_pointer(Desk desk, const Pointer& p, const Typing& typing, std::optional<SizeDim> label);
