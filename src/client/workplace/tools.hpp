@@ -20,7 +20,7 @@
 #include "client/editor/rectangle.hpp"
 #include "client/editor/resize.hpp"
 #include "client/editor/scope.hpp"
-#include "client/editor/select.hpp"
+#include "client/selection/selection.hpp"
 #include "client/editor/stores.hpp"
 #include "client/platform/input.hpp"
 #include "sim/core/function_ref.hpp"
