@@ -225,6 +225,10 @@ class EditorState {
   std::vector<ScaleHandle> scale_handles() const;
   std::optional<ScaleDrag> begin_scale(std::int8_t hx, std::int8_t hy);
   void drag_scale(ScaleDrag& drag, sim::Vec2 pointer, bool uniform, bool from_centre, bool snap);
+  // The release: cleaned, what it left behind settled, one undo step.
+  void end_scale(const ScaleDrag& drag);
+  // The design and the selection back as they were when the drag began; no undo step.
+  void cancel_scale(const ScaleDrag& drag);
   // Settles what a move or scale left behind on the current design; false when refused.
   bool settle_sel_drops(std::span<const sim::Content> stores, std::span<const SelPart> others);
   // A typed scale about the box's middle as one undo step: what it did, or the refusal.

@@ -160,13 +160,13 @@ std::optional<Clipboard> EditorState::clip_of_selection() const {
   for (std::size_t f = 1; f < copied_faces.faces.size(); ++f) {
     const std::vector<sim::Quad> quads = copied_faces.fill_quads(f);
     if (quads.empty()) continue;
-    std::map<std::uint32_t, double> totals;
+    std::map<decltype(sim::MaterialId::value), double> totals;
     for (const sim::Quad& q : quads) {
       const sim::FaceId g = hull.arrangement.locate(select::quad_centre(q));
       const sim::MaterialId m = g < hull.face_material.size() ? hull.face_material[g] : sim::MaterialId{0};
       totals[m.value] += select::quad_area(q);
     }
-    std::uint32_t material = 0;
+    decltype(sim::MaterialId::value) material = 0;
     double best = -1.0;
     for (const auto& [m, area] : totals)
       if (area > best) material = m, best = area;

@@ -291,6 +291,32 @@ void EditorState::drag_scale(ScaleDrag& d, Vec2 pointer, bool uniform, bool from
   selection = std::move(sel);
 }
 
+void EditorState::end_scale(const ScaleDrag& d) {
+  if (drag_start && d.start) {
+    sim::Blueprint cleaned = design;
+    Selection sel = selection;
+    if (select::clean(cleaned, scope, sel)) {
+      apply_edit(std::move(cleaned));
+      selection = std::move(sel);
+    }
+    const auto [stores, others] = d.plan.dropped(*d.start);
+    const Selection kept = selection;
+    const std::uint64_t seen = revision;
+    if (!settle_sel_drops(stores, others)) selection = d.selection;
+    else if (revision == seen) selection = kept;
+  }
+  end_interaction();
+}
+
+void EditorState::cancel_scale(const ScaleDrag& d) {
+  if (drag_start) {
+    sim::Blueprint back = std::move(*drag_start);
+    drag_start.reset();
+    restore(std::move(back));
+  }
+  selection = d.selection;
+}
+
 bool EditorState::settle_sel_drops(std::span<const sim::Content> stores, std::span<const SelPart> others) {
   std::vector<Picked> picks;
   for (const SelPart& p : others)
