@@ -241,13 +241,15 @@ TEST(ToolStrip, TableAndTooltips) {
 }
 
 TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
-  ASSERT_TRUE(Scene::parse("design"));
-  EXPECT_EQ(unbuilt_part(*Scene::parse("design")), std::nullopt);
+  for (const std::string_view staged : {"design", "select-node", "select-area", "select-paste"}) {
+    ASSERT_TRUE(Scene::parse(staged)) << staged;
+    EXPECT_EQ(unbuilt_part(*Scene::parse(staged)), std::nullopt) << staged;
+  }
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"range", "the firing range"},         {"drive", "drive mode"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
-      {"sketch", "sketch editing"},          {"select-area", "selection and the clipboard"},
+      {"sketch", "sketch editing"},
       {"mp-lobby", "the multiplayer screens"}, {"replays", "the replay library"},
       {"ammo-fields", "the ammunition window"}, {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
