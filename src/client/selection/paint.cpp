@@ -1,6 +1,7 @@
 #include "client/selection/paint.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -50,31 +51,33 @@ Quad counter_clockwise(Quad q) {
   return q;
 }
 
-// The area of q (counter-clockwise) inside the convex quad r (counter-clockwise).
+// The area of q (counter-clockwise) inside the convex quad r (counter-clockwise):
+// q clipped by r's four edges, each cut adding at most one corner.
 double overlap_area(const Quad& q, const Quad& r) {
-  std::vector<Vec2> poly(q.begin(), q.end());
-  std::vector<Vec2> next;
-  for (std::size_t e = 0; e < 4 && !poly.empty(); ++e) {
+  std::array<Vec2, 8> poly{q[0], q[1], q[2], q[3]}, next{};
+  std::size_t n = 4;
+  for (std::size_t e = 0; e < 4 && n > 0; ++e) {
     const Vec2 a = r[e], b = r[(e + 1) % 4];
     const auto side = [&](Vec2 p) { return sim::geom::cross(b - a, p - a); };
-    next.clear();
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-      const Vec2 p = poly[i], n = poly[(i + 1) % poly.size()];
-      const double sp = side(p), sn = side(n);
-      if (sp >= 0.0) next.push_back(p);
-      if ((sp >= 0.0) != (sn >= 0.0)) {
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vec2 p = poly[i], nx = poly[(i + 1) % n];
+      const double sp = side(p), sn = side(nx);
+      if (sp >= 0.0 && m < next.size()) next[m++] = p;
+      if ((sp >= 0.0) != (sn >= 0.0) && m < next.size()) {
         const double t = sp / (sp - sn);
-        next.push_back(p + (n - p) * t);
+        next[m++] = p + (nx - p) * t;
       }
     }
     std::swap(poly, next);
+    n = m;
   }
-  if (poly.size() < 3) return 0.0;
-  return std::fabs(signed_area(poly));
+  if (n < 3) return 0.0;
+  return std::fabs(signed_area(std::span<const Vec2>(poly.data(), n)));
 }
 
 struct Record {
-  Quad quad;
+  Quad quad;  // counter-clockwise
   std::size_t source = 0;
   Box box{};
 };
@@ -108,7 +111,7 @@ std::vector<sim::PaintMark> transfer_paint(std::span<const Source> sources, std:
 
   std::vector<Record> records;
   for (std::size_t s = 0; s < sources.size(); ++s)
-    for (const Quad& q : sources[s].quads) records.push_back({q, s, box_of(q)});
+    for (const Quad& q : sources[s].quads) records.push_back({counter_clockwise(q), s, box_of(q)});
 
   // Records in 256 bands over their extent in y.
   constexpr std::size_t band_count = 256;
@@ -150,7 +153,7 @@ std::vector<sim::PaintMark> transfer_paint(std::span<const Source> sources, std:
             const Record& r = records[k];
             if (r.box.max_x < qb.min_x || qb.max_x < r.box.min_x || r.box.max_y < qb.min_y || qb.max_y < r.box.min_y)
               continue;
-            const double area = overlap_area(q, counter_clockwise(r.quad));
+            const double area = overlap_area(q, r.quad);
             if (area > 0.0) cover[f][r.source] += area;
           }
         }
