@@ -17,7 +17,7 @@ using sim::Vec2;
 
 namespace {
 
-struct Canvas : app_test::AppFrames {
+struct SelCanvas : app_test::AppFrames {
   using AppFrames::AppFrames;
   EditorState& editor() { return app->editor; }
   std::size_t steps() { return app->editor.undo_stack.size(); }
@@ -31,17 +31,17 @@ struct Canvas : app_test::AppFrames {
 };
 
 TEST(SelectionCanvas, ABoxDraggedByItsBodyIsOneStep) {
-  Canvas c;
+  SelCanvas c;
   c.frame();
   const std::size_t steps = c.steps();
   // A box over the rear of the hull, then a drag of what it took.
-  c.run(Canvas::drag({-3.4, -1.9}, {-0.8, 1.9}));
+  c.run(SelCanvas::drag({-3.4, -1.9}, {-0.8, 1.9}));
   ASSERT_TRUE(c.editor().selection_live());
   EXPECT_TRUE(c.app->status.starts_with("Selected: ")) << c.app->status;
   const sim::Blueprint before = c.editor().design;
   const Vec2 grab = c.editor().design.engines[0].pos;
   ASSERT_TRUE(c.editor().is_selected_at(grab, 0.05));
-  c.run(Canvas::drag(grab, grab + Vec2{-0.5, 0.0}));
+  c.run(SelCanvas::drag(grab, grab + Vec2{-0.5, 0.0}));
   EXPECT_EQ(c.app->status, "Moved");
   EXPECT_EQ(c.steps(), steps + 1);
   EXPECT_NEAR(c.editor().design.engines[0].pos.x, before.engines[0].pos.x - 0.5, 1e-9);
@@ -51,7 +51,7 @@ TEST(SelectionCanvas, ABoxDraggedByItsBodyIsOneStep) {
 }
 
 TEST(SelectionCanvas, TheClipboardKeys) {
-  Canvas c;
+  SelCanvas c;
   c.frame();
   c.key("C");
   EXPECT_EQ(c.app->status, "Nothing to copy: select lines, arcs or parts");
@@ -78,7 +78,7 @@ TEST(SelectionCanvas, TheClipboardKeys) {
 }
 
 TEST(SelectionCanvas, AScaleHandleDragIsOneStepAndEscapeOrAnotherToolCancelsIt) {
-  Canvas c;
+  SelCanvas c;
   c.frame();
   c.editor().select_all();
   c.app->pick_tool(Tool::Scale);
@@ -135,19 +135,19 @@ TEST(SelectionCanvas, TheSelectionScenesAreStaged) {
     return shot;
   };
   {
-    Canvas c(scene("select-node"));
+    SelCanvas c(scene("select-node"));
     EXPECT_EQ(c.app->status, "Selected: 1 node");
     EXPECT_EQ(c.editor().selection.nodes, (std::vector<Vec2>{{-3.7, 1.5}}));
     EXPECT_EQ(c.editor().undo_stack.size(), 2u);
   }
   {
-    Canvas c(scene("select-area"));
+    SelCanvas c(scene("select-area"));
     c.frame();
     EXPECT_TRUE(c.app->tools.box_select);
     EXPECT_EQ(c.app->status, "Selected: 2 lines, 1 engine, 2 fuel tanks, 2 scrap bins");
   }
   {
-    Canvas c(scene("select-paste"));
+    SelCanvas c(scene("select-paste"));
     EXPECT_TRUE(c.app->status.starts_with("Pasted: ")) << c.app->status;
     EXPECT_FALSE(c.editor().scope.is_hull());
   }
