@@ -51,9 +51,14 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     windows.layout = mp.remembered.designer_windows;
     windows.saved = windows.layout;
   }
-  // Of the prepared scenes "design" changes nothing and the selection's are
-  // staged here; the entry point refuses the others.
-  if (screenshot && screenshot->scene) stage_scene(*screenshot->scene);
+  // The entry point refuses the scenes whose parts are not built yet; the
+  // firing range's are staged by stage_scene, the selection's by
+  // stage_design_scene, and "design" changes nothing.
+  if (screenshot && screenshot->scene) {
+    stage_scene(*screenshot->scene);
+    stage_design_scene(*screenshot->scene);
+  }
+  seen_revision = editor.revision;
   shown_mode = mode;
 }
 
@@ -152,9 +157,17 @@ void TavroselApp::ui(Shell& shell) {
 
   const bool typing = ImGui::GetIO().WantTextInput;
   if (!typing) handle_shortcuts(shell);
-  // A changed design: what the frame keeps of the old one goes (nothing yet
-  // but the revision: the range's shots join this).
-  if (editor.revision != seen_revision) seen_revision = editor.revision;
+  // A changed design never shows an old shot or keeps old damage.
+  if (editor.revision != seen_revision) {
+    seen_revision = editor.revision;
+    range.clear();
+    range.wounds.clear();
+    range.armour.clear();
+    aftermath.reset();
+  }
+  if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value);
+      m && m->gun >= editor.compiled.vehicle.guns.size())
+    range.gun = {};
   // The mounts turn only while the Traverse tool is held in the Design
   // workplace; leaving it puts them back at rest, once.
   if (mode == Mode::Design && tool == Tool::Traverse) {
@@ -163,6 +176,7 @@ void TavroselApp::ui(Shell& shell) {
     editor.reset_mount_states();
     mount_states_live = false;
   }
+  if (mode == Mode::Range) range_frame(shell);
   if (editor.pending_note) {
     status = std::move(*editor.pending_note);
     editor.pending_note.reset();
@@ -185,8 +199,9 @@ void TavroselApp::ui(Shell& shell) {
     ImGui::End();
     ImGui::PopStyleVar(2);
   }
+  const PanelRect canvas_panel = mode == Mode::Range ? range_panels(panels) : panels.canvas;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  if (begin_panel("##canvas", panels.canvas,
+  if (begin_panel("##canvas", canvas_panel,
                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground))
     canvas(shell);
   ImGui::End();
@@ -207,11 +222,17 @@ void TavroselApp::ui(Shell& shell) {
 void TavroselApp::handle_shortcuts(Shell& shell) {
   // The firing range's and drive mode's keys come with them.
   InputLayer& input = shell.input();
+  if (mode == Mode::Range) range_keys(input);
   if (mode != Mode::Design) {
     const shortcuts::Keys k = shortcuts::read(input);
     if (k.redo) redo();
     else if (k.undo) undo();
     if (k.fit) fit_view_requested = true;
+    if (k.escape && !editor.dragging()) {
+      tools.clear_pending();
+      pick_tool(tool);
+    }
+    if (mode == Mode::Range && shortcuts::counted(input.events(), Key::Space) > 0) fire();
     return;
   }
   workplace::DesignKeys keys;

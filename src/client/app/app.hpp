@@ -6,10 +6,10 @@
 // the designer windows' pass, and ends with the options, the performance
 // read-out and a screenshot run's picture.
 //
-// Only the Design workplace exists so far: the firing range, drive mode,
-// the multiplayer, replay and career screens, the tutorial, bug reports and
-// the benchmark come with their own parts, each a field here and a step of
-// the frame.
+// The Design and Firing range workplaces exist so far: drive mode, the
+// multiplayer, replay and career screens, the tutorial, bug reports and the
+// benchmark come with their own parts, each a field here and a step of the
+// frame.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,11 +20,13 @@
 
 #include "client/app/screenshot.hpp"
 #include "client/app/windows.hpp"
+#include "client/drawings/aftermath.hpp"
 #include "client/drawings/crew_draw.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/shell.hpp"
+#include "client/range/range.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
 #include "sim/design/price.hpp"
@@ -40,6 +42,8 @@ namespace client::app {
 enum class Mode : std::uint8_t { Design = 0, Range = 1, Drive = 2 };
 
 using workplace::View;
+struct Panels;
+struct PanelRect;
 
 // The kinds of part the canvas paints one by one, in the order it paints
 // them: under the drawing's lines, then (from Station on) over them.
@@ -137,6 +141,42 @@ class TavroselApp {
   std::optional<crew_draw::FloorView> floor_view;
   fonts::Faces faces;  // the shell's, taken at the start of every frame
 
+  // ---- The firing range (range_*.cpp) ----
+  range::RangeState range;
+  aftermath::Aftermath aftermath;  // the hit design after the last shot
+  bool primary_shell_only = false;  // the Last shot panel's switch
+  bool aiming = false;              // a press on the range canvas is held
+  std::optional<float> side_scroll;  // the side panel held at this offset
+  float last_shot_width = 430.0f;   // the Last shot panel, as the player sized it
+  // One round at the design, as the range panel has it set; the status line
+  // tells what it did or why it could not.
+  void fire();
+  // The frame's range steps: play-back or the after-hit world, the panels.
+  void range_frame(Shell& shell);
+  // Draws the side panel, the timeline bar and the Last shot panel around
+  // the canvas; the canvas's rectangle.
+  PanelRect range_panels(const Panels& panels);
+  void range_keys(InputLayer& input);
+  void workplace_panel();
+  void range_panel();
+  void mount_sliders();
+  void range_door_rows();
+  void aftermath_panel();
+  void timeline_bar();
+  void last_shot_panel();
+  // The range canvas (range_canvas.cpp): the pointer aims, the shots'
+  // damage under the design's parts, the hit vehicle, traces and the gun
+  // over them.
+  void range_pointer(const Rect& area, bool hovered);
+  void draw_range_damage(painter::Painter& p);
+  void draw_range_layers(painter::Painter& p, const Rect& area);
+  void draw_burst_mark(painter::Painter& p, sim::Vec2 gun, sim::Vec2 dir);
+  // Set by prepared scenes: the box the view fits instead of the design's.
+  std::optional<std::pair<sim::Vec2, sim::Vec2>> scene_fit_box;
+  // The prepared scene of the command line, staged before the first frame
+  // (range_scenes.cpp stages the firing range's).
+  void stage_scene(const Scene& scene);
+
   // The frame, once per frame on the UI thread.
   void ui(Shell& shell);
 
@@ -158,9 +198,9 @@ class TavroselApp {
   // Works the price out again when the design changed, unless held (a drag
   // is in progress) and a price exists.
   void refresh_price();
-  // A prepared scene the application stages itself, from the start-up
-  // state (stage_scenes.cpp); the scenes not staged here change nothing.
-  void stage_scene(const Scene& scene);
+  // The selection's prepared scenes, staged from the start-up state
+  // (stage_scenes.cpp); other scenes change nothing here.
+  void stage_design_scene(const Scene& scene);
 
   // ---- The frame's parts (each file of this folder draws one) ----
   void top_bar();

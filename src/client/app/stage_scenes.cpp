@@ -8,7 +8,7 @@ namespace client::app {
 
 using sim::Vec2;
 
-void TavroselApp::stage_scene(const Scene& scene) {
+void TavroselApp::stage_design_scene(const Scene& scene) {
   const auto* top = std::get_if<TopScene>(&scene.value);
   if (!top) return;
   switch (*top) {

@@ -20,8 +20,8 @@ std::optional<std::string_view> top_scene_part(TopScene s) {
     case T::Design: case T::SelectNode: case T::SelectArea: case T::SelectPaste: return std::nullopt;
     case T::Mount: case T::Traverse: case T::MountTraverse: case T::Arc: case T::Symmetry:
       return "the canvas's drawing tools";
-    case T::Range: case T::Ammo: case T::FlyPast: case T::StoresRange: case T::TutorialRange:
-      return "the firing range";
+    case T::Range: case T::Ammo: case T::FlyPast: case T::StoresRange: return std::nullopt;
+    case T::TutorialRange: return "the tutorial";
     case T::AmmoTree: case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview: case T::AmmoBulk: case T::AmmoAimed:
       return "the ammunition window";
     case T::Drive: case T::Damage: case T::TwinDrive: case T::Repair: case T::TurretHit: case T::Mending:
@@ -49,9 +49,18 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           [](PveScene) -> std::optional<std::string_view> { return "the multiplayer screens"; },
           [](ReplayScene) -> std::optional<std::string_view> { return "the replay library"; },
           [](FixScene) -> std::optional<std::string_view> { return "the ammunition window"; },
-          [](CrewScene) -> std::optional<std::string_view> { return "the crew window"; },
-          [](AutoScene) -> std::optional<std::string_view> { return "the automation window"; },
-          [](PartScene) -> std::optional<std::string_view> { return "the fittings' tools"; },
+          [](CrewScene s) -> std::optional<std::string_view> {
+            if (s == CrewScene::Range) return std::nullopt;
+            return "the crew window";
+          },
+          [](AutoScene s) -> std::optional<std::string_view> {
+            if (s == AutoScene::Range) return std::nullopt;
+            return "the automation window";
+          },
+          [](PartScene s) -> std::optional<std::string_view> {
+            if (s == PartScene::DoorRangeShut || s == PartScene::DoorRangeOpen) return std::nullopt;
+            return "the fittings' tools";
+          },
           [](const DesignScene&) -> std::optional<std::string_view> { return "the designer windows"; },
           [](CostScene) -> std::optional<std::string_view> { return "the cost window"; },
           [](BenchScene) -> std::optional<std::string_view> { return "the benchmark"; },

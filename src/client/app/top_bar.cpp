@@ -35,8 +35,10 @@ void tooltip(const char* text) {
 
 void TavroselApp::top_bar() {
   ImGui::AlignTextToFramePadding();
-  // The firing range and drive mode join these with their workplaces.
+  // Drive mode joins these with its workplace.
   if (widgets::lit_button("Design", mode == Mode::Design)) mode = Mode::Design;
+  ImGui::SameLine();
+  if (widgets::lit_button("Firing range", mode == Mode::Range)) mode = Mode::Range;
   ImGui::SameLine();
   if (ImGui::Button("Options")) mp.options_open = true;
   tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
@@ -101,6 +103,7 @@ void TavroselApp::top_bar() {
   separator();
   if (ImGui::Button("Fit view")) fit_view_requested = true;
   tooltip("F");
+  if (mode != Mode::Design) return;
 
   separator();
   if (windows.open_menu) {

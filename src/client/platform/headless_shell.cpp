@@ -57,6 +57,10 @@ HeadlessShell::HeadlessShell(float width, float height) : input_(to_imgui_state)
   io.DisplayFramebufferScale = ImVec2(1, 1);
   io.IniFilename = nullptr;  // headless runs write nothing
   io.LogFilename = nullptr;
+  // The window's OpenGL 3.3 renderer draws lists of more than 65,536
+  // vertices in pieces (ImGui's vertex offsets); frames built here must be
+  // allowed the same, or a large shot's traces stop ImGui at an assertion.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   // ImGui's named keys at the codes the passes feed them with, as a window's
   // back end maps its own: text fields edit and Enter and Escape reach them.
   const auto map = [&](ImGuiKey_ named, Key key) { io.KeyMap[named] = native_key_base + static_cast<int>(key); };

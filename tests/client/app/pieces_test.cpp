@@ -245,8 +245,11 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(Scene::parse(staged)) << staged;
     EXPECT_EQ(unbuilt_part(*Scene::parse(staged)), std::nullopt) << staged;
   }
+  for (std::string_view name : {"range", "range@250", "ammo", "fly-past", "stores-range", "door-range-shut",
+                                "door-range-open", "auto-range", "crew-range"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
-      {"range", "the firing range"},         {"drive", "drive mode"},
+      {"tutorial-range", "the tutorial"},    {"drive", "drive mode"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},
