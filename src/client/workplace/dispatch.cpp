@@ -380,6 +380,7 @@ void Tools::clear_frame() {
   tooltip.reset();
   text_cursor = false;
   resize_cursor.reset();
+  scale_hot.reset();
 }
 
 void SizeUi::open(const EditorState& editor, SizeDim dim) {
@@ -454,8 +455,10 @@ void design_pointer(Desk d, const Pointer& p, const Typing& typing, std::optiona
     }
   }
   switch (tool) {
-    case Tool::Select:
-    case Tool::Scale: select_tool(d, p); return;
+    case Tool::Select: select_tool(d, p); return;
+    case Tool::Scale:
+      if (!scale_input(d, p)) select_tool(d, p);
+      return;
     case Tool::Line: line_tool(d, p); return;
     case Tool::Circle: circle_tool(d, p); return;
     case Tool::Arc: arc_tool(d, p); return;
@@ -485,7 +488,10 @@ Tool design_keys(Desk d, const DesignKeys& k) {
     return tool;
   }
   bool escape_used = false;
-  if (k.escape) {
+  if (k.escape && cancel_scale_drag(e, t)) {
+    d.status = "Scale cancelled";
+    escape_used = true;
+  } else if (k.escape) {
     const auto drag = e.dragging();
     if (e.cancel_move()) {
       d.status = drag && drag->sizes() ? "Resize cancelled" : "Move cancelled";
@@ -509,6 +515,12 @@ Tool design_keys(Desk d, const DesignKeys& k) {
       d.status = fmt::format("Nudged one grid step ({} m)", sim::shortest(e.grid_step));
     if (k.turn) turn_selection(e, d.status, *k.turn);
     if (k.select_all) d.status = e.select_all() > 0 ? selection_status(e) : "Nothing to select";
+    if (!e.dragging()) {
+      if (k.copy) copy_command(e, t, d.status);
+      if (k.cut) cut_command(e, t, d.status);
+      if (k.paste) paste_command(e, d.status, k.pointer);
+      if (k.duplicate) duplicate_command(e, d.status);
+    }
   }
   if (k.symmetry) {
     e.symmetry = !e.symmetry;
@@ -519,6 +531,7 @@ Tool design_keys(Desk d, const DesignKeys& k) {
     const bool stepped = k.redo ? e.redo() : e.undo();
     if (stepped) d.status = k.redo ? "Redo" : "Undo";
     t.clear_pending();
+    t.scale.drag.reset();
   }
   if (k.escape && !escape_used && !e.dragging()) {
     if (tool == Tool::Arc && !std::holds_alternative<ArcSketch::Idle>(t.arc_sketch.state)) {
