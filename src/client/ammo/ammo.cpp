@@ -4,12 +4,15 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 
 #include <fmt/format.h>
 
 #include "sim/ballistics/sim.hpp"
+#include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/design/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/unit.hpp"
 
@@ -285,6 +288,16 @@ std::vector<std::pair<std::string, std::vector<std::size_t>>> group_by_calibre(
   std::vector<std::pair<std::string, std::vector<std::size_t>>> out;
   for (Group& g : groups) out.emplace_back(std::move(g.label), std::move(g.members));
   return out;
+}
+
+sim::cost::RoundPrice round_price_of(const sim::ShellDesign& design, bool complete) {
+  thread_local std::map<std::pair<std::string, bool>, sim::cost::RoundPrice> memory;
+  if (memory.size() > 512) memory.clear();
+  std::pair<std::string, bool> key{sim::json::to_string(design), complete};
+  if (const auto it = memory.find(key); it != memory.end()) return it->second;
+  sim::cost::RoundPrice price = sim::cost::round_price(design, complete);
+  memory.emplace(std::move(key), price);
+  return price;
 }
 
 std::optional<std::string> grouping_words(const sim::Vehicle& vehicle, std::size_t gun) {

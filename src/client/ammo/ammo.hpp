@@ -22,6 +22,9 @@
 namespace sim {
 struct Vehicle;
 }
+namespace sim::cost {
+struct RoundPrice;
+}
 
 namespace client::ammo {
 
@@ -98,6 +101,10 @@ std::string fuse_hint(const sim::Fuse& fuse, bool thrown);
 std::string summary(const sim::ShellDesign& round);
 // Rounds grouped by their calibre label, the groups in calibre order.
 std::vector<std::pair<std::string, std::vector<std::size_t>>> group_by_calibre(std::span<const sim::ShellDesign> rounds);
+// The price of one round (with the flag: its gunpowder and brass case too),
+// kept per thread by the design's JSON text; the memory is emptied whenever
+// it holds more than 512 rounds.
+sim::cost::RoundPrice round_price_of(const sim::ShellDesign& design, bool complete);
 // The grouping sentence of a gun of the vehicle; none for a gun it has not.
 std::optional<std::string> grouping_words(const sim::Vehicle& vehicle, std::size_t gun);
 
