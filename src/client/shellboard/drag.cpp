@@ -324,7 +324,9 @@ Dragged Drag::update(float x, float y, bool free, bool coarse) const {
       break;
     }
   }
-  const double w = snapped(value, u, d, free, coarse);
+  // A pointer that has not moved leaves the value as it was: snapping it to
+  // the step would change the round on a mere click of a handle.
+  const double w = u == vs ? vs : snapped(value, u, d, free, coarse);
 
   Dragged out;
   const double hi = std::max(high.at, vs), lo = std::min(low.at, vs);
