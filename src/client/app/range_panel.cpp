@@ -18,7 +18,7 @@
 #include "client/drawings/doors_ui.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
-#include "client/range/round_facts.hpp"
+#include "client/ammo/ammo.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/world/unit_status.hpp"
@@ -143,7 +143,7 @@ void TavroselApp::range_panel() {
   if (faces.strong) ImGui::PushFont(faces.strong);
   ImGui::TextUnformatted(range.shell.name.c_str());
   if (faces.strong) ImGui::PopFont();
-  hint(range::summary(range.shell).c_str());
+  hint(ammo::summary(range.shell).c_str());
   const std::vector<sim::Problem> problems = range.shell.problems_for({});
   if (!problems.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, Rgba::opaque(255, 110, 110).to_imgui());
@@ -152,8 +152,8 @@ void TavroselApp::range_panel() {
   } else {
     std::optional<std::size_t> preferred;
     if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value)) preferred = m->gun;
-    const range::NamedGun gun = range::gun_for(vehicle, range.shell.caliber, preferred);
-    const range::Fired fired = range::fired_from(range.shell, gun.gun);
+    const ammo::NamedGun gun = ammo::gun_for(vehicle, range.shell.caliber, preferred);
+    const ammo::Fired fired = ammo::fired_from(range.shell, gun.gun);
     ImGui::TextWrapped("%s", fmt::format("From {}: {:.0f} m/s, {:.2f} MJ", gun.name, fired.velocity,
                                          fired.energy / 1e6).c_str());
     ImGui::TextWrapped("%s",
