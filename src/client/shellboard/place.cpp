@@ -39,7 +39,7 @@ double nose_of(const sim::ShellDesign& s) {
   return s.nose == sim::Nose::Pointed || s.nose == sim::Nose::Capped ? 1.5 * s.caliber : 0.5 * s.caliber;
 }
 
-struct Frame {
+struct ViewFrame {
   View view;
   float X(double x) const { return static_cast<float>(view.origin.x + x * view.scale); }
   float Y(double y) const { return static_cast<float>(view.origin.y - y * view.scale); }
@@ -69,7 +69,7 @@ std::size_t batch_count(const Drawing& d) {
 
 // Step 1 of `place`: every callout the drawn shell needs, with its handles,
 // lines, carrier blocks and anchor points, in the order they are made.
-std::vector<Pending> collect(const Drawing& dr, const sim::ShellDesign& root, const Setting& setting, const Frame& f,
+std::vector<Pending> collect(const Drawing& dr, const sim::ShellDesign& root, const Setting& setting, const ViewFrame& f,
                              Screen& screen) {
   std::vector<Pending> out;
   const sim::ShellDesign& s = dr.design;
@@ -241,7 +241,7 @@ std::vector<Pending> collect(const Drawing& dr, const sim::ShellDesign& root, co
 
 // Step 5 of `place`: each callout into the first row, from its own, where
 // it collides with nothing placed on its side.
-void rows(std::vector<Pending>& pending, const Screen& s, const Frame& f, float clear, Measure measure,
+void rows(std::vector<Pending>& pending, const Screen& s, const ViewFrame& f, float clear, Measure measure,
           Screen& screen, unsigned& used_above, unsigned& used_below) {
   std::vector<Rect> placed[2][6];
   const Rect& area = s.area;
@@ -301,7 +301,7 @@ void rows(std::vector<Pending>& pending, const Screen& s, const Frame& f, float 
 
 // The batch roses, laid out in the order of the carrier blocks.
 void roses(const Drawing& dr, const sim::ShellDesign& root, const Setting& setting, const RosePlan& plan,
-           const Frame& f, float clear, unsigned rows_below, Measure measure, Screen& screen) {
+           const ViewFrame& f, float clear, unsigned rows_below, Measure measure, Screen& screen) {
   const std::size_t n = batch_count(dr);
   if (n == 0) return;
   const std::size_t sel = std::min(n - 1, dr.batch);
@@ -452,7 +452,7 @@ Placed place(const Drawing& dr, const sim::ShellDesign& root, const Setting& set
   screen.area = area;
   screen.origin = view.origin;
   screen.scale = view.scale;
-  const Frame f{view};
+  const ViewFrame f{view};
   std::vector<Pending> pending = collect(dr, root, setting, f, screen);
   std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
     if (a.row != b.row) return a.row < b.row;
