@@ -132,15 +132,28 @@ BENCHMARK(BM_SixteenUnitMinute)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The route graph of Trafalgar Square for a 3 m clearance, built afresh.
+// The route graph of Trafalgar Square for a 3 m clearance, built afresh
+// (a world asking for it finds the one its map already has in the process).
 void BM_TrafalgarRouteGraph(benchmark::State& state) {
+  const World w = World::from_map(map_named("Trafalgar Square"), seed);
+  for (auto _ : state) benchmark::DoNotOptimize(NavGraph::build(w.obstacles, w.half_size, 3.0));
+}
+BENCHMARK(BM_TrafalgarRouteGraph)->Unit(benchmark::kMillisecond);
+
+// The same graph as a fresh world on the map asks for it, once some world
+// of the process has built it.
+void BM_TrafalgarRouteGraphAgain(benchmark::State& state) {
   const Map& map = map_named("Trafalgar Square");
+  {
+    World first = World::from_map(map, seed);
+    benchmark::DoNotOptimize(&first.nav.graph(first, 3.0));
+  }
   for (auto _ : state) {
     World w = World::from_map(map, seed);
     benchmark::DoNotOptimize(&w.nav.graph(w, 3.0));
   }
 }
-BENCHMARK(BM_TrafalgarRouteGraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrafalgarRouteGraphAgain)->Unit(benchmark::kMillisecond);
 
 // One route query across Trafalgar Square, spawn to spawn, the graph built.
 void BM_TrafalgarRouteQuery(benchmark::State& state) {
