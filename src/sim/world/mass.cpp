@@ -165,7 +165,10 @@ BodyMass Unit::body() const {
   if (vehicle.tanks.empty() && vehicle.racks.empty()) return vehicle.full_mass;
 
   const MassShape& shape = mass_shape(vehicle);
-  std::vector<MassPoint> points;
+  // One list per thread, kept between calls: the commanders ask for every
+  // unit's centre many times a tick.
+  thread_local std::vector<MassPoint> points;
+  points.clear();
   const MassRecord& dry = vehicle.empty_mass;
   add(points, {dry.centre, dry.mass, geom::max_num(dry.inertia, 0.0)});
   for (std::size_t i = 0; i < vehicle.tanks.size() && i < stores.fuel.size(); ++i) {
