@@ -18,12 +18,12 @@ double clearance_key(double clearance) { return std::ceil(4.0 * clearance) / 4.0
 
 namespace {
 
-bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool graph_same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
-bool same_points(std::span<const Vec2> a, std::span<const Vec2> b) {
+bool graph_same_points(std::span<const Vec2> a, std::span<const Vec2> b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (!same_bits(a[i].x, b[i].x) || !same_bits(a[i].y, b[i].y)) return false;
+    if (!graph_same_bits(a[i].x, b[i].x) || !graph_same_bits(a[i].y, b[i].y)) return false;
   return true;
 }
 
@@ -34,12 +34,12 @@ bool same_obstacles(std::span<const Obstacle> a, std::span<const Obstacle> b) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     const Obstacle& x = a[i];
     const Obstacle& y = b[i];
-    if (!(x == y) || !same_bits(x.pos.x, y.pos.x) || !same_bits(x.pos.y, y.pos.y) || !same_bits(x.angle, y.angle) ||
-        !same_bits(x.length, y.length) || !same_bits(x.width, y.width) || !same_points(x.corners, y.corners) ||
+    if (!(x == y) || !graph_same_bits(x.pos.x, y.pos.x) || !graph_same_bits(x.pos.y, y.pos.y) || !graph_same_bits(x.angle, y.angle) ||
+        !graph_same_bits(x.length, y.length) || !graph_same_bits(x.width, y.width) || !graph_same_points(x.corners, y.corners) ||
         x.pieces.size() != y.pieces.size())
       return false;
     for (std::size_t k = 0; k < x.pieces.size(); ++k)
-      if (!same_points(x.pieces[k], y.pieces[k])) return false;
+      if (!graph_same_points(x.pieces[k], y.pieces[k])) return false;
   }
   return true;
 }
@@ -53,8 +53,8 @@ class SharedGraphs {
   std::shared_ptr<const NavGraph> find(std::uint64_t fingerprint, const World& world, double clearance) {
     const std::lock_guard<std::mutex> hold(lock_);
     for (const Entry& e : entries_)
-      if (e.fingerprint == fingerprint && same_bits(e.half_size, world.half_size) &&
-          same_bits(e.graph->clearance, clearance) && same_obstacles(e.obstacles, world.obstacles))
+      if (e.fingerprint == fingerprint && graph_same_bits(e.half_size, world.half_size) &&
+          graph_same_bits(e.graph->clearance, clearance) && same_obstacles(e.obstacles, world.obstacles))
         return e.graph;
     return nullptr;
   }

@@ -50,8 +50,8 @@ MassPoint rectangle_point(const RectangleShape& shape, double mass) {
 
 // Equal to the bit (a zero's sign included), so a value worked out from one
 // stands for the other exactly.
-bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-bool same_bits(Vec2 a, Vec2 b) { return same_bits(a.x, b.x) && same_bits(a.y, b.y); }
+bool mass_same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool mass_same_bits(Vec2 a, Vec2 b) { return mass_same_bits(a.x, b.x) && mass_same_bits(a.y, b.y); }
 
 // Taken only with a mass above 0 and finite.
 void add(std::vector<MassPoint>& points, MassPoint p) {
@@ -74,7 +74,7 @@ struct MassShape {
     RectangleShape shape;
 
     bool made_from(Vec2 p, double a, double l, double w) const {
-      return same_bits(pos, p) && same_bits(angle, a) && same_bits(length, l) && same_bits(width, w);
+      return mass_same_bits(pos, p) && mass_same_bits(angle, a) && mass_same_bits(length, l) && mass_same_bits(width, w);
     }
   };
   struct BreechSpot {
@@ -91,9 +91,9 @@ struct MassShape {
     bool made_from(const Vehicle& v, const CompiledGun& g) const {
       if (g.mount != mount || g.mount >= v.mounts.size()) return false;
       const CompiledMount& m = v.mounts[g.mount];
-      return same_bits(m.pivot, pivot) && same_bits(m.traverse.centre, rest) && same_bits(g.offset, offset) &&
-             same_bits(g.angle, angle) && same_bits(g.gun.caliber, caliber) &&
-             same_bits(g.gun.breech_length, breech_length) && same_bits(g.gun.recoil_length, recoil_length);
+      return mass_same_bits(m.pivot, pivot) && mass_same_bits(m.traverse.centre, rest) && mass_same_bits(g.offset, offset) &&
+             mass_same_bits(g.angle, angle) && mass_same_bits(g.gun.caliber, caliber) &&
+             mass_same_bits(g.gun.breech_length, breech_length) && mass_same_bits(g.gun.recoil_length, recoil_length);
     }
   };
   std::vector<Rectangle> tanks;
