@@ -13,6 +13,7 @@
 #include "client/platform/keys.hpp"
 #include "client/app/options_ui.hpp"
 #include "client/app/perf.hpp"
+#include "client/drive/drive_state.hpp"
 #include "client/settings/settings_file.hpp"
 #include "sim/core/format.hpp"
 
@@ -52,10 +53,16 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     windows.saved = windows.layout;
   }
   // The entry point refuses the scenes whose parts are not built yet.
-  if (screenshot && screenshot->scene) stage_scene(*screenshot->scene);
+  if (screenshot && screenshot->scene) {
+    stage_scene(*screenshot->scene);
+    stage_drive_scene(*screenshot->scene);
+  }
   seen_revision = editor.revision;
   shown_mode = mode;
 }
+
+// The drive ends its recording as it goes.
+TavroselApp::~TavroselApp() = default;
 
 // ---- What the controls do ---------------------------------------------------------
 
@@ -182,6 +189,11 @@ void TavroselApp::ui(Shell& shell) {
   const Panels panels = layout_panels();
   if (begin_panel("##top_bar", panels.top)) top_bar();
   ImGui::End();
+  // Leaving the Drive workplace ends the drive; a return starts a new one.
+  if (shown_mode == Mode::Drive && mode != Mode::Drive) {
+    drive.reset();
+    fit_view_requested = true;
+  }
   shown_mode = mode;
   if (begin_panel("##status_bar", panels.status)) status_bar();
   ImGui::End();
@@ -194,7 +206,9 @@ void TavroselApp::ui(Shell& shell) {
     ImGui::End();
     ImGui::PopStyleVar(2);
   }
-  const PanelRect canvas_panel = mode == Mode::Range ? range_panels(panels) : panels.canvas;
+  const PanelRect canvas_panel = mode == Mode::Range   ? range_panels(panels)
+                                 : mode == Mode::Drive ? drive_panels(panels)
+                                                       : panels.canvas;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   if (begin_panel("##canvas", canvas_panel,
                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground))
@@ -215,7 +229,11 @@ void TavroselApp::ui(Shell& shell) {
 }
 
 void TavroselApp::handle_shortcuts(Shell& shell) {
-  // The firing range's and drive mode's keys come with them.
+  // The firing range's keys come with it.
+  if (mode == Mode::Drive) {
+    drive_keys(shell);
+    return;
+  }
   InputLayer& input = shell.input();
   if (mode == Mode::Range) range_keys(input);
   if (mode != Mode::Design) {

@@ -6,13 +6,14 @@
 // the designer windows' pass, and ends with the options, the performance
 // read-out and a screenshot run's picture.
 //
-// The Design and Firing range workplaces exist so far: drive mode, the
+// The Design, Firing range and Drive workplaces exist so far: the
 // multiplayer, replay and career screens, the tutorial, bug reports and the
 // benchmark come with their own parts, each a field here and a step of the
 // frame.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,7 +37,14 @@ struct AutomationLayout;
 struct CrewLayout;
 }  // namespace sim
 
+namespace client {
+class DriveState;
+}
+
 namespace client::app {
+
+struct Panels;
+struct PanelRect;
 
 // The workplace.
 enum class Mode : std::uint8_t { Design = 0, Range = 1, Drive = 2 };
@@ -110,6 +118,7 @@ class TavroselApp {
   // file is read but never written, and the designer window memory is
   // neither read nor written.
   explicit TavroselApp(std::optional<Screenshot> screenshot, const std::filesystem::path& folder = {});
+  ~TavroselApp();
 
   std::optional<Screenshot> screenshot;
   EditorState editor;
@@ -176,6 +185,21 @@ class TavroselApp {
   // The prepared scene of the command line, staged before the first frame
   // (range_scenes.cpp stages the firing range's).
   void stage_scene(const Scene& scene);
+  // ---- Drive mode (drive_*.cpp) ----
+  std::unique_ptr<DriveState> drive;  // while the Drive workplace is in use
+  sim::Vec2 drive_lean;               // points the drive camera looks ahead toward the pointer
+  // A test drive of the design in the proving ground, or the status line
+  // saying why not (and the Design workplace).
+  void enter_drive();
+  // The side panel (the battle choice, then the drive panel); the canvas's rectangle.
+  PanelRect drive_panels(const Panels& panels);
+  void drive_panel();
+  // The drive on the canvas: the camera, the controls, the ticks, the world.
+  void drive_canvas(Shell& shell, const Rect& area, bool hovered);
+  void drive_keys(Shell& shell);
+  // The prepared scene of the command line that shows a drive, staged
+  // before the first frame (drive_staging.cpp).
+  void stage_drive_scene(const Scene& scene);
 
   // The frame, once per frame on the UI thread.
   void ui(Shell& shell);

@@ -186,6 +186,17 @@ void TavroselApp::canvas(Shell& shell) {
   windows.canvas = canvas_rect;
   const Rect& r = canvas_rect;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
+  // The drive has a canvas of its own; without a drive there is nothing to drive.
+  if (mode == Mode::Drive) {
+    if (!drive) {
+      mode = Mode::Design;
+      return;
+    }
+    draw.PushClipRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), true);
+    drive_canvas(shell, r, hovered);
+    draw.PopClipRect();
+    return;
+  }
   draw.PushClipRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), true);
 
   if (fit_view_requested && r.width() > 20 && r.height() > 20) {

@@ -25,9 +25,10 @@ std::optional<std::string_view> top_scene_part(TopScene s) {
     case T::AmmoTree: case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview: case T::AmmoBulk: case T::AmmoAimed:
       return "the ammunition window";
     case T::Drive: case T::Damage: case T::TwinDrive: case T::Repair: case T::TurretHit: case T::Mending:
-    case T::Holed: case T::StoresHud: case T::StoresFire: case T::StoresCookoff: case T::StoresEmpty:
-    case T::StoresBurnt:
-      return "drive mode";
+    case T::Holed:
+      return std::nullopt;
+    case T::StoresHud: case T::StoresFire: case T::StoresCookoff: case T::StoresEmpty: case T::StoresBurnt:
+      return "the heads-up display";
     case T::Turret: case T::Gizmo: case T::GizmoGun: case T::Feed: return "the mounts and guns window";
     case T::Materials: return "the materials window";
     case T::SelectNode: case T::SelectArea: case T::SelectPaste: return "selection and the clipboard";
@@ -51,25 +52,34 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           [](ReplayScene) -> std::optional<std::string_view> { return "the replay library"; },
           [](FixScene) -> std::optional<std::string_view> { return "the ammunition window"; },
           [](CrewScene s) -> std::optional<std::string_view> {
-            if (s == CrewScene::Range) return std::nullopt;
+            using C = CrewScene;
+            if (s == C::Range || s == C::Drive || s == C::Fire || s == C::Repair || s == C::Casualty ||
+                s == C::TurretDrive || s == C::TurretDriveRight)
+              return std::nullopt;
             return "the crew window";
           },
           [](AutoScene s) -> std::optional<std::string_view> {
-            if (s == AutoScene::Range) return std::nullopt;
+            if (s == AutoScene::Range || s == AutoScene::Drive || s == AutoScene::Cart) return std::nullopt;
             return "the automation window";
           },
           [](PartScene s) -> std::optional<std::string_view> {
-            if (s == PartScene::DoorRangeShut || s == PartScene::DoorRangeOpen) return std::nullopt;
+            using P = PartScene;
+            if (s == P::DoorRangeShut || s == P::DoorRangeOpen || s == P::DoorDrive || s == P::WheelFlat ||
+                s == P::MedbayCarry || s == P::MedbayDrive)
+              return std::nullopt;
             return "the fittings' tools";
           },
           [](const DesignScene&) -> std::optional<std::string_view> { return "the designer windows"; },
           [](CostScene) -> std::optional<std::string_view> { return "the cost window"; },
           [](BenchScene) -> std::optional<std::string_view> { return "the benchmark"; },
-          [](HudScene) -> std::optional<std::string_view> { return "drive mode"; },
+          [](HudScene) -> std::optional<std::string_view> { return "the heads-up display"; },
           [](const HitScene&) -> std::optional<std::string_view> { return "the hit preview"; },
           [](const ShellScene&) -> std::optional<std::string_view> { return "the shell drawing board"; },
-          [](TurretScene) -> std::optional<std::string_view> { return "the mounts and guns window"; },
-          [](PlayScene) -> std::optional<std::string_view> { return "drive mode and the multiplayer screens"; },
+          [](TurretScene s) -> std::optional<std::string_view> {
+            if (s == TurretScene::ContentsDrive) return std::nullopt;
+            return "the mounts and guns window";
+          },
+          [](PlayScene) -> std::optional<std::string_view> { return "the heads-up display and the multiplayer screens"; },
           [](CareerScene) -> std::optional<std::string_view> { return "the career screens"; },
           [](BugScene) -> std::optional<std::string_view> { return "bug reports"; },
       },

@@ -35,14 +35,20 @@ void tooltip(const char* text) {
 
 void TavroselApp::top_bar() {
   ImGui::AlignTextToFramePadding();
-  // Drive mode joins these with its workplace.
   if (widgets::lit_button("Design", mode == Mode::Design)) mode = Mode::Design;
   ImGui::SameLine();
   if (widgets::lit_button("Firing range", mode == Mode::Range)) mode = Mode::Range;
   ImGui::SameLine();
+  if (widgets::lit_button("Drive", mode == Mode::Drive) && mode != Mode::Drive) enter_drive();
+  tooltip("Drive this design in the proving ground");
+  ImGui::SameLine();
   if (ImGui::Button("Options")) mp.options_open = true;
   tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
   separator();
+
+  // While driving, the design's controls are shown greyed and do nothing.
+  const bool driving = mode == Mode::Drive;
+  ImGui::BeginDisabled(driving);
 
   ImGui::TextUnformatted("Name");
   ImGui::SameLine();
@@ -103,6 +109,7 @@ void TavroselApp::top_bar() {
   separator();
   if (ImGui::Button("Fit view")) fit_view_requested = true;
   tooltip("F");
+  ImGui::EndDisabled();
   if (mode != Mode::Design) return;
 
   separator();

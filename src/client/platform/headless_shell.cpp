@@ -5,6 +5,7 @@
 
 #include <imgui_internal.h>
 
+#include "client/platform/painter.hpp"
 #include "sim/core/result.hpp"
 
 namespace client {
@@ -48,7 +49,8 @@ void to_imgui_state(const Forward& f) {
 
 }  // namespace
 
-HeadlessShell::HeadlessShell(float width, float height) : input_(to_imgui_state) {
+HeadlessShell::HeadlessShell(float width, float height)
+    : input_(to_imgui_state), textures_(std::make_unique<painter::CountedTextures>()) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   context_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(context_);
@@ -98,6 +100,8 @@ HeadlessShell::HeadlessShell(float width, float height) : input_(to_imgui_state)
 }
 
 HeadlessShell::~HeadlessShell() { ImGui::DestroyContext(context_); }
+
+painter::Textures& HeadlessShell::textures() { return *textures_; }
 
 void HeadlessShell::request_repaint_after(std::chrono::duration<double> delay) {
   if (!repaint_after || delay < *repaint_after) repaint_after = delay;

@@ -246,8 +246,15 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
   for (std::string_view name : {"range", "range@250", "ammo", "fly-past", "stores-range", "door-range-shut",
                                 "door-range-open", "auto-range", "crew-range"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
+  for (const char* drive : {"drive", "damage", "twin-drive", "repair", "turret-hit", "mending", "holed", "door-drive",
+                            "wheel-flat", "medbay-carry", "medbay-drive", "crew-drive", "crew-fire", "crew-repair",
+                            "crew-casualty", "crew-turret-drive", "crew-turret-drive-right", "auto-drive", "auto-cart",
+                            "turret-contents-drive"}) {
+    ASSERT_TRUE(Scene::parse(drive)) << drive;
+    EXPECT_EQ(unbuilt_part(*Scene::parse(drive)), std::nullopt) << drive;
+  }
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
-      {"tutorial-range", "the tutorial"},    {"drive", "drive mode"},
+      {"tutorial-range", "the tutorial"},    {"stores-hud", "the heads-up display"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},          {"select-area", "selection and the clipboard"},
@@ -256,9 +263,9 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"windows-menu", "the designer windows"}, {"window-crew", "the designer windows"},
       {"cost-window", "the cost window"},    {"bench-tank", "the benchmark"},
-      {"hud-full", "drive mode"},            {"hit-pierce@600", "the hit preview"},
+      {"hud-full", "the heads-up display"},            {"hit-pierce@600", "the hit preview"},
       {"shell-draw-he", "the shell drawing board"}, {"turrets-plate", "the mounts and guns window"},
-      {"lean", "drive mode and the multiplayer screens"}, {"career-list", "the career screens"},
+      {"lean", "the heads-up display and the multiplayer screens"}, {"career-list", "the career screens"},
       {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
   };
   for (const auto& [name, part] : refused) {
