@@ -1,5 +1,5 @@
 // The top bar: the workplace, the Options window, the design's name, New,
-// Save, Load and the samples, Undo and Redo, Fit view, and in the Design
+// Save, Load, the benchmark and the samples, Undo and Redo, Fit view, and in the Design
 // workplace the Windows menu and the problems and cost summaries.
 #include <string>
 #include <variant>
@@ -77,6 +77,8 @@ void TavroselApp::top_bar() {
     }
     ImGui::EndPopup();
   }
+  ImGui::SameLine();
+  bench_button();
   ImGui::SameLine();
   if (ImGui::Button("Samples")) ImGui::OpenPopup("samples_menu");
   if (ImGui::BeginPopup("samples_menu")) {

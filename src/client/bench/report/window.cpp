@@ -59,7 +59,7 @@ void running_row(BenchState& state, const Running& r) {
 }
 
 void staged_row(const BenchState& state) {
-  draw::label("Benchmarking Warden medium tank (quick)");
+  draw::label(fmt::format("Benchmarking {} (quick)", state.staged_report->name));
   progress_bar(state.staged_fraction,
                fmt::format("{:.0f} % - resistance from every side - 0 s", 100 * std::clamp(state.staged_fraction, 0.0, 1.0)));
   ImGui::SameLine();
