@@ -54,10 +54,14 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     windows.layout = mp.remembered.designer_windows;
     windows.saved = windows.layout;
   }
-  // The entry point refuses the scenes whose parts are not built yet.
+  // The entry point refuses the scenes whose parts are not built yet; the
+  // firing range's are staged by stage_scene, the drive's by
+  // stage_drive_scene, the selection's by
+  // stage_design_scene, and "design" changes nothing.
   if (screenshot && screenshot->scene) {
     stage_scene(*screenshot->scene);
     stage_drive_scene(*screenshot->scene);
+    stage_design_scene(*screenshot->scene);
     stage_bench_scene(*screenshot->scene);
   }
   seen_revision = editor.revision;
@@ -273,6 +277,15 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   keys.redo = k.redo;
   keys.symmetry = k.symmetry;
   keys.select_all = input.consume_key(Key::A, Modifiers{false, true, false, false});
+  const bool placing = tools.placing_store || tools.placing_engine || tools.placing_mount;
+  if (tool == Tool::Select && !placing) {
+    constexpr Modifiers command{false, true, false, false};
+    keys.copy = input.consume_key(Key::C, command);
+    keys.cut = input.consume_key(Key::X, command);
+    keys.paste = input.consume_key(Key::V, command);
+    keys.duplicate = input.consume_key(Key::D, command);
+    keys.pointer = scene_pointer ? scene_pointer : pointer;
+  }
   const Modifiers held = input.current_modifiers();
   if (shortcuts::counted(input.events(), Key::R) > 0) {
     if (shortcuts::no_modifiers(held)) keys.turn = 90.0;
@@ -283,6 +296,7 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   if (k.undo || k.redo) editor.end_interaction();
   const Tool before = tool;
   tool = workplace::design_keys({editor, status, tool, tools}, keys);
+  if (tools.system_clipboard) shell.set_clipboard(*std::exchange(tools.system_clipboard, std::nullopt));
   if (tool != before) pick_tool(tool);
   if (picked && !picked->status.empty()) status = picked->status;
   if (k.fit) fit_view_requested = true;

@@ -242,6 +242,9 @@ class TavroselApp {
   // Works the price out again when the design changed, unless held (a drag
   // is in progress) and a price exists.
   void refresh_price();
+  // The selection's prepared scenes, staged from the start-up state
+  // (stage_scenes.cpp); other scenes change nothing here.
+  void stage_design_scene(const Scene& scene);
 
   // ---- The frame's parts (each file of this folder draws one) ----
   void top_bar();
@@ -254,6 +257,9 @@ class TavroselApp {
   // size box, and the rulers, figures and size boxes.
   void canvas_input(Shell& shell, const Rect& area, bool hovered);
   void draw_tool_overlays(ImDrawList& draw, const Rect& area);
+  // The selection and what goes along, the part under the pointer, a box
+  // selection's band and the Scale tool's box (canvas_selection.cpp).
+  void draw_selection_overlays(painter::Painter& p);
   // The design's parts and fittings on the canvas (canvas_parts.cpp): each
   // design mount's angle as shown this frame; the frame's facts; one part
   // (a mount's guns for `Guns`), of which a part that is not drawn (an

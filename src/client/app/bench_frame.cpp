@@ -71,17 +71,15 @@ void TavroselApp::bench_windows(Shell& shell) {
 
 void TavroselApp::bench_button() {
   if (ImGui::Button("Benchmark")) start_tank_benchmark(sim::benchmark::Level::Quick);
-  if (ImGui::IsItemHovered())
-    ImGui::SetTooltip("%s", "Put this design through the tank benchmark: mobility, firepower, repair and resistance "
-                            "to a panel of rounds from every side, with findings");
+  widgets::tooltip("Put this design through the tank benchmark: mobility, firepower, repair and resistance "
+                   "to a panel of rounds from every side, with findings");
   const std::optional<bench::Indicator> indicator = bench->indicator();
   if (!indicator) return;
   ImGui::SameLine();
   ImGui::PushStyleColor(ImGuiCol_Text, indicator_colour(indicator->kind).to_imgui());
   const bool open = widgets::text_button(indicator->text(), "bench_indicator");
   ImGui::PopStyleColor();
-  if (ImGui::IsItemHovered())
-    ImGui::SetTooltip("%s", "Whether the benchmark's figures are of the design as it is now. Click for the report.");
+  widgets::tooltip("Whether the benchmark's figures are of the design as it is now. Click for the report.");
   if (open) bench->window_open = true;
 }
 

@@ -204,8 +204,10 @@ void TavroselApp::canvas(Shell& shell) {
                      view::available_area(r, windows, mode == Mode::Design));
     fit_view_requested = false;
   }
-  // A tool change drops the tools' half-done input.
+  // A tool change drops the tools' half-done input, and a scale drag puts
+  // the design back as it began.
   if (tool != last_tool) {
+    workplace::cancel_scale_drag(editor, tools);
     tools.clear_pending();
     last_tool = tool;
   }

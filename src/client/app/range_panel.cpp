@@ -18,7 +18,7 @@
 #include "client/drawings/doors_ui.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
-#include "client/range/round_facts.hpp"
+#include "client/ammo/ammo.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/world/unit_status.hpp"
@@ -51,10 +51,6 @@ void heading(const fonts::Faces& faces, const char* text) {
   if (faces.heading) ImGui::PushFont(faces.heading);
   ImGui::TextUnformatted(text);
   if (faces.heading) ImGui::PopFont();
-}
-
-void tooltip(const char* text) {
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", text);
 }
 
 // Lays the next item on this line when it fits, else on the next.
@@ -147,7 +143,7 @@ void TavroselApp::range_panel() {
   if (faces.strong) ImGui::PushFont(faces.strong);
   ImGui::TextUnformatted(range.shell.name.c_str());
   if (faces.strong) ImGui::PopFont();
-  hint(range::summary(range.shell).c_str());
+  hint(ammo::summary(range.shell).c_str());
   const std::vector<sim::Problem> problems = range.shell.problems_for({});
   if (!problems.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, Rgba::opaque(255, 110, 110).to_imgui());
@@ -156,8 +152,8 @@ void TavroselApp::range_panel() {
   } else {
     std::optional<std::size_t> preferred;
     if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value)) preferred = m->gun;
-    const range::NamedGun gun = range::gun_for(vehicle, range.shell.caliber, preferred);
-    const range::Fired fired = range::fired_from(range.shell, gun.gun);
+    const ammo::NamedGun gun = ammo::gun_for(vehicle, range.shell.caliber, preferred);
+    const ammo::Fired fired = ammo::fired_from(range.shell, gun.gun);
     ImGui::TextWrapped("%s", fmt::format("From {}: {:.0f} m/s, {:.2f} MJ", gun.name, fired.velocity,
                                          fired.energy / 1e6).c_str());
     ImGui::TextWrapped("%s",
@@ -230,7 +226,7 @@ void TavroselApp::range_panel() {
   const bool fire_clicked = ImGui::Button("Fire");
   if (faces.strong) ImGui::PopFont();
   ImGui::EndDisabled();
-  tooltip("Space");
+  widgets::tooltip("Space");
   if (fire_clicked) fire();
   ImGui::SameLine();
   if (ImGui::Button("Clear")) range.clear();
@@ -241,7 +237,7 @@ void TavroselApp::range_panel() {
   ImGui::Checkbox("New seed each shot", &range.new_seed);
   ImGui::Checkbox("Keep previous shots", &range.keep_shots);
   ImGui::Checkbox("Keep damage between shots", &range.keep_damage);
-  tooltip("Holes and craters stay in the hull, the mount armour and the parts (guns, engines, tracks), and later "
+  widgets::tooltip("Holes and craters stay in the hull, the mount armour and the parts (guns, engines, tracks), and later "
           "shots pass through them.");
   const bool any_hole = std::ranges::any_of(range.wounds, [](const auto& w) { return !w.empty(); });
   ImGui::BeginDisabled(!(range.keep_damage && any_hole));
@@ -263,7 +259,7 @@ void TavroselApp::range_panel() {
   ImGui::Separator();
   heading(faces, "Playback");
   ImGui::Checkbox("Replay new shots in slow motion", &range.replay);
-  tooltip("When off, a shot is shown complete at once. Either way it can be scrubbed on the timeline below.");
+  widgets::tooltip("When off, a shot is shown complete at once. Either way it can be scrubbed on the timeline below.");
   ImGui::Separator();
   hint("Traces (thick and bright inside armour):");
   const std::pair<const char*, Rgba> legend[] = {{"shell", Rgba::opaque(255, 215, 70)},
@@ -314,7 +310,7 @@ void TavroselApp::range_door_rows() {
   const sim::Vehicle& vehicle = editor.compiled.vehicle;
   if (vehicle.doors.empty()) return;
   ImGui::TextUnformatted("Doors for the next shot");
-  tooltip("A shut door is armour like the wall it is cut from; an open one is stowed in its pocket and the doorway "
+  widgets::tooltip("A shut door is armour like the wall it is cut from; an open one is stowed in its pocket and the doorway "
           "is open. Set them, fire, and compare.");
   bool changed = false;
   for (std::size_t i = 0; i < vehicle.doors.size(); ++i) {
@@ -374,7 +370,7 @@ void TavroselApp::aftermath_panel() {
   if (ImGui::SmallButton(aftermath.paused ? "Resume" : "Pause")) aftermath.paused = !aftermath.paused;
   ImGui::SameLine();
   const bool restock = ImGui::SmallButton("Restock");
-  tooltip("Full tanks and racks, nothing burning, damage forgotten");
+  widgets::tooltip("Full tanks and racks, nothing burning, damage forgotten");
 
   if (s.fuel_limited) {
     std::string leak = s.leak_rate > 0.0 ? fmt::format(", leaking {:.1f} L/s", s.leak_rate) : "";
@@ -460,13 +456,13 @@ void TavroselApp::timeline_bar() {
   ImGui::BeginDisabled(!has_shot);
   const ImVec2 at = ImGui::GetCursorPos();
   if (ImGui::Button(range.playing ? "Pause" : "Play", ImVec2(52, 20))) range.toggle_play();
-  tooltip("Play / pause (P)");
+  widgets::tooltip("Play / pause (P)");
   ImGui::SetCursorPos(ImVec2(at.x + 52 + ImGui::GetStyle().ItemSpacing.x, at.y));
   if (ImGui::Button("|<")) range.step_event(false);
-  tooltip("Previous event (Left arrow)");
+  widgets::tooltip("Previous event (Left arrow)");
   ImGui::SameLine();
   if (ImGui::Button(">|")) range.step_event(true);
-  tooltip("Next event (Right arrow)");
+  widgets::tooltip("Next event (Right arrow)");
   ImGui::EndDisabled();
   ImGui::SameLine();
   if (faces.monospace) ImGui::PushFont(faces.monospace);
@@ -478,7 +474,7 @@ void TavroselApp::timeline_bar() {
   const double lo = 20.0, hi = 5000.0;
   ImGui::SliderScalar("##speed", ImGuiDataType_Double, &range.slow, &lo, &hi, "1/%.0f",
                       ImGuiSliderFlags_Logarithmic);
-  tooltip("Playback speed as a fraction of real time");
+  widgets::tooltip("Playback speed as a fraction of real time");
   ImGui::SameLine();
   ImGui::TextUnformatted("Speed");
   ImGui::SameLine();

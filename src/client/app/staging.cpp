@@ -17,7 +17,7 @@ Overloaded(F...) -> Overloaded<F...>;
 std::optional<std::string_view> top_scene_part(TopScene s) {
   using T = TopScene;
   switch (s) {
-    case T::Design: return std::nullopt;
+    case T::Design: case T::SelectNode: case T::SelectArea: case T::SelectPaste: return std::nullopt;
     case T::Mount: case T::Traverse: case T::MountTraverse: case T::Arc: case T::Symmetry:
       return "the canvas's drawing tools";
     case T::Range: case T::Ammo: case T::FlyPast: case T::StoresRange: return std::nullopt;
@@ -31,7 +31,6 @@ std::optional<std::string_view> top_scene_part(TopScene s) {
       return "the heads-up display";
     case T::Turret: case T::Gizmo: case T::GizmoGun: case T::Feed: return "the mounts and guns window";
     case T::Materials: return "the materials window";
-    case T::SelectNode: case T::SelectArea: case T::SelectPaste: return "selection and the clipboard";
     case T::Tutorial: case T::Controls: return "the tutorial";
     case T::StoresRack: case T::StoresOld: case T::StoresWarnings: case T::StoresScrap: case T::StoresRackFix:
       return "the fuel and ammunition window";

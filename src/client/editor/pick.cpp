@@ -233,6 +233,7 @@ std::optional<LineOrArc> EditorState::mirror_of_pick(LineOrArc picked) const {
 
 bool EditorState::select_picked(std::optional<Picked> p) {
   selection = Selection{scope, {}, {}, {}, {}};
+  sel_drag.reset();
   station.reset();
   rail_point.reset();
   if (machine_drag && machine_drag->names_nothing_in(design)) machine_drag.reset();

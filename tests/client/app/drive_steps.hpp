@@ -21,7 +21,8 @@
 
 namespace drive_steps {
 
-// The middle of a button of the top bar's first row ("Design", "Drive").
+// The middle of a button of the top bar's first row ("Design", "Firing
+// range", "Drive").
 inline client::PointerMove top_bar_button(std::string_view label) {
   const ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
   EXPECT_NE(bar, nullptr);
@@ -31,9 +32,15 @@ inline client::PointerMove top_bar_button(std::string_view label) {
   const auto width = [&](std::string_view text) {
     return font ? font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x : 0.0f;
   };
+  const float y = bar->Pos.y + style.WindowPadding.y + style.FramePadding.y + 2.0f;
   float x = bar->Pos.x + style.WindowPadding.x;
-  if (label != "Design") x += width("Design") + style.ItemSpacing.x;
-  return {x + width(label) / 2.0f, bar->Pos.y + style.WindowPadding.y + style.FramePadding.y + 2.0f};
+  for (std::string_view button : {"Design", "Firing range", "Drive"}) {
+    const float w = width(button) + 2.0f * style.FramePadding.x;
+    if (button == label) return {x + w / 2.0f, y};
+    x += w + style.ItemSpacing.x;
+  }
+  ADD_FAILURE() << "no top bar button " << label;
+  return {};
 }
 
 inline void let_go(app_test::AppFrames& f) { f.frame({client::ButtonEvent{client::Button::Primary, false, {}}}); }

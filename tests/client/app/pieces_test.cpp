@@ -241,8 +241,10 @@ TEST(ToolStrip, TableAndTooltips) {
 }
 
 TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
-  ASSERT_TRUE(Scene::parse("design"));
-  EXPECT_EQ(unbuilt_part(*Scene::parse("design")), std::nullopt);
+  for (const std::string_view staged : {"design", "select-node", "select-area", "select-paste"}) {
+    ASSERT_TRUE(Scene::parse(staged)) << staged;
+    EXPECT_EQ(unbuilt_part(*Scene::parse(staged)), std::nullopt) << staged;
+  }
   for (std::string_view name : {"range", "range@250", "ammo", "fly-past", "stores-range", "door-range-shut",
                                 "door-range-open", "auto-range", "crew-range"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
@@ -257,7 +259,7 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"tutorial-range", "the tutorial"},    {"stores-hud", "the heads-up display"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
-      {"sketch", "sketch editing"},          {"select-area", "selection and the clipboard"},
+      {"sketch", "sketch editing"},
       {"mp-lobby", "the multiplayer screens"}, {"replays", "the replay library"},
       {"ammo-fields", "the ammunition window"}, {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},

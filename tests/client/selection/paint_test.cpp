@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/select.hpp"
+#include "client/selection/paint.hpp"
+#include "client/selection/plan.hpp"
 #include "client/sketch/sketch.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 

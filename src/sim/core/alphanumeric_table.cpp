@@ -1,11 +1,11 @@
 // Written by scripts/unicode_alnum.py from the Unicode Character Database
 // 15.0.0: do not edit.
-#include "net/report/alnum.hpp"
-
 #include <algorithm>
 #include <array>
 
-namespace net::report {
+#include "sim/core/utf8.hpp"
+
+namespace sim::utf8 {
 
 namespace {
 
@@ -834,4 +834,4 @@ bool is_alphanumeric(char32_t c) {
   return r != alphanumeric_ranges.begin() && c <= (r - 1)->last;
 }
 
-}  // namespace net::report
+}  // namespace sim::utf8

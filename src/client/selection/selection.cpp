@@ -1,69 +1,74 @@
-// Changing the selection: plain and extending clicks on the drawing,
-// toggling clicks on parts, boxes, selecting everything and clearing; and
-// what the canvas and the status line ask of it.
+// What is selected, and selecting: plain and extending clicks on the
+// drawing, toggling clicks on parts, boxes, selecting everything and
+// clearing, the repair after the design changed; and what the canvas and
+// the status line ask of it.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/scope_drawing.hpp"
+#include "client/selection/geometry.hpp"
 #include "sim/design/design.hpp"
 
 namespace client {
 
+using select::arc_end;
+using select::arc_start;
+using select::holds;
+using select::is_full;
+using select::near_any;
 using sim::Vec2;
+
+// ---- Part kinds ------------------------------------------------------------------------
+
+SelPart sel_part_of(PartKind kind, std::size_t index) {
+  constexpr SelPart::Kind by_part_kind[] = {
+      SelPart::Kind::Engine,  SelPart::Kind::Track, SelPart::Kind::Mount,    SelPart::Kind::Gun,
+      SelPart::Kind::Tank,    SelPart::Kind::Rack,  SelPart::Kind::ScrapBin, SelPart::Kind::MedBay,
+      SelPart::Kind::Station, SelPart::Kind::Arm,   SelPart::Kind::Rail,     SelPart::Kind::Door,
+      SelPart::Kind::Wheel};
+  return {by_part_kind[static_cast<std::size_t>(kind)], index};
+}
+
+PartKind part_kind_of(SelPart::Kind kind) {
+  switch (kind) {
+    case SelPart::Kind::Engine: return PartKind::Engine;
+    case SelPart::Kind::Track: return PartKind::Track;
+    case SelPart::Kind::Mount: return PartKind::Mount;
+    case SelPart::Kind::Gun: return PartKind::Gun;
+    case SelPart::Kind::Tank: return PartKind::Tank;
+    case SelPart::Kind::Rack: return PartKind::Rack;
+    case SelPart::Kind::Station: return PartKind::Station;
+    case SelPart::Kind::Arm: return PartKind::Arm;
+    case SelPart::Kind::Rail: return PartKind::Rail;
+    case SelPart::Kind::Door: return PartKind::Door;
+    case SelPart::Kind::Wheel: return PartKind::Wheel;
+    case SelPart::Kind::MedBay: return PartKind::MedBay;
+    case SelPart::Kind::ScrapBin: return PartKind::ScrapBin;
+  }
+  return PartKind::Engine;
+}
+
+SelPart sel_part_of(const Picked& p) {
+  if (p.kind == Picked::Kind::Gun) return {SelPart::Kind::Gun, p.slot};
+  return sel_part_of(part_kind_of(p.kind), p.index);
+}
+
+void count_words(std::vector<std::string>& groups, std::size_t n, std::string_view singular,
+                 std::string_view plural) {
+  if (n == 1) groups.push_back(fmt::format("1 {}", singular));
+  else if (n > 1) groups.push_back(fmt::format("{} {}", n, plural));
+}
 
 namespace {
 
-constexpr double same_point = 1e-4;
-
-bool is_full(const sim::StructArc& a) { return a.sweep >= two_pi - 1e-9; }
-Vec2 arc_start(const sim::StructArc& a) { return a.center + Vec2::from_angle(a.start) * a.radius; }
-Vec2 arc_end(const sim::StructArc& a) {
-  return a.center + Vec2::from_angle(a.start + std::min(a.sweep, two_pi)) * a.radius;
-}
-
-bool near_any(std::span<const Vec2> points, Vec2 p) {
-  for (const Vec2& q : points)
-    if (sim::geom::length(q - p) <= same_point) return true;
-  return false;
-}
-
-template <class T>
-bool holds(const std::vector<T>& list, const T& v) {
-  return std::find(list.begin(), list.end(), v) != list.end();
-}
-
-template <class T>
-void toggle(std::vector<T>& list, const T& v) {
-  if (const auto it = std::find(list.begin(), list.end(), v); it != list.end()) list.erase(it);
-  else list.push_back(v);
-}
-
-std::optional<SelPart> sel_part_of_pick(const Picked& p) {
-  switch (p.kind) {
-    case Picked::Kind::Gun: return SelPart{SelPart::Kind::Gun, p.slot};
-    case Picked::Kind::Engine: return SelPart{SelPart::Kind::Engine, p.index};
-    case Picked::Kind::Track: return SelPart{SelPart::Kind::Track, p.index};
-    case Picked::Kind::Mount: return SelPart{SelPart::Kind::Mount, p.index};
-    case Picked::Kind::Tank: return SelPart{SelPart::Kind::Tank, p.index};
-    case Picked::Kind::Rack: return SelPart{SelPart::Kind::Rack, p.index};
-    case Picked::Kind::Station: return SelPart{SelPart::Kind::Station, p.index};
-    case Picked::Kind::Arm: return SelPart{SelPart::Kind::Arm, p.index};
-    case Picked::Kind::Rail: return SelPart{SelPart::Kind::Rail, p.index};
-    case Picked::Kind::Door: return SelPart{SelPart::Kind::Door, p.index};
-    case Picked::Kind::Wheel: return SelPart{SelPart::Kind::Wheel, p.index};
-    case Picked::Kind::MedBay: return SelPart{SelPart::Kind::MedBay, p.index};
-    case Picked::Kind::ScrapBin: return SelPart{SelPart::Kind::ScrapBin, p.index};
-  }
-  return std::nullopt;
-}
-
 // The hull parts' kinds in the part-kind order, guns left out.
-constexpr PartKind hull_kinds[] = {PartKind::Engine,  PartKind::Track, PartKind::Mount, PartKind::Tank,
-                                   PartKind::Rack,    PartKind::ScrapBin, PartKind::MedBay, PartKind::Station,
-                                   PartKind::Arm,     PartKind::Rail,  PartKind::Door,  PartKind::Wheel};
+constexpr PartKind hull_kinds[] = {PartKind::Engine, PartKind::Track,    PartKind::Mount,  PartKind::Tank,
+                                   PartKind::Rack,   PartKind::ScrapBin, PartKind::MedBay, PartKind::Station,
+                                   PartKind::Arm,    PartKind::Rail,     PartKind::Door,   PartKind::Wheel};
 
 std::size_t count_of(const sim::Blueprint& d, PartKind k) {
   switch (k) {
@@ -84,17 +89,83 @@ std::size_t count_of(const sim::Blueprint& d, PartKind k) {
   return 0;
 }
 
+// Entries of the design's list behind a selected part (a gun: of the turret's guns).
+std::size_t list_size(const sim::Blueprint& d, const std::optional<ScopeDrawing<const sim::Blueprint>>& drawing,
+                      SelPart::Kind kind) {
+  if (kind == SelPart::Kind::Gun) return drawing && drawing->guns ? drawing->guns->size() : 0;
+  return count_of(d, part_kind_of(kind));
+}
+
+template <class T>
+void toggle(std::vector<T>& list, const T& v) {
+  if (const auto it = std::find(list.begin(), list.end(), v); it != list.end()) list.erase(it);
+  else list.push_back(v);
+}
+
 }  // namespace
 
-// ---- The turret frame of the current scope ---------------------------------------------
+// ---- The selection and its repair ---------------------------------------------------------
 
-// (`to_scope` and `scope_to_hull` carry points through `mount`.)
+bool EditorState::selection_live() const { return !selection.empty() && selection.scope == scope; }
+
+void EditorState::fix_armour_selection() {
+  const auto drawing = drawing_in(std::as_const(design), selection.scope);
+  if (!drawing) {
+    selection = Selection{scope, {}, {}, {}, {}};
+    return;
+  }
+  std::erase_if(selection.lines, [&](std::size_t i) { return i >= drawing->lines->size(); });
+  std::erase_if(selection.arcs, [&](std::size_t i) { return i >= drawing->arcs->size(); });
+  std::erase_if(selection.parts, [&](const SelPart& p) { return p.index >= list_size(design, drawing, p.kind); });
+}
+
+std::vector<Vec2> EditorState::main_points(const Selection& sel) const {
+  std::vector<Vec2> out = sel.nodes;
+  const auto drawing = drawing_in(design, sel.scope);
+  if (!drawing) return out;
+  const auto add = [&](Vec2 p) {
+    if (!near_any(out, p)) out.push_back(p);
+  };
+  for (const std::size_t i : sel.lines) {
+    if (i >= drawing->lines->size()) continue;
+    add((*drawing->lines)[i].a);
+    add((*drawing->lines)[i].b);
+  }
+  for (const std::size_t i : sel.arcs) {
+    if (i >= drawing->arcs->size() || is_full((*drawing->arcs)[i])) continue;
+    add(arc_start((*drawing->arcs)[i]));
+    add(arc_end((*drawing->arcs)[i]));
+  }
+  return out;
+}
+
+std::optional<Picked> EditorState::sel_part_picked(SelPart p) const {
+  switch (p.kind) {
+    case SelPart::Kind::Gun:
+      if (scope.turret && mount) return Picked::gun(*mount, p.index);
+      return std::nullopt;
+    case SelPart::Kind::Engine: return Picked::of(Picked::Kind::Engine, p.index);
+    case SelPart::Kind::Track: return Picked::of(Picked::Kind::Track, p.index);
+    case SelPart::Kind::Mount: return Picked::of(Picked::Kind::Mount, p.index);
+    case SelPart::Kind::Tank: return Picked::of(Picked::Kind::Tank, p.index);
+    case SelPart::Kind::Rack: return Picked::of(Picked::Kind::Rack, p.index);
+    case SelPart::Kind::Station: return Picked::of(Picked::Kind::Station, p.index);
+    case SelPart::Kind::Arm: return Picked::of(Picked::Kind::Arm, p.index);
+    case SelPart::Kind::Rail: return Picked::of(Picked::Kind::Rail, p.index);
+    case SelPart::Kind::Door: return Picked::of(Picked::Kind::Door, p.index);
+    case SelPart::Kind::Wheel: return Picked::of(Picked::Kind::Wheel, p.index);
+    case SelPart::Kind::MedBay: return Picked::of(Picked::Kind::MedBay, p.index);
+    case SelPart::Kind::ScrapBin: return Picked::of(Picked::Kind::ScrapBin, p.index);
+  }
+  return std::nullopt;
+}
 
 // ---- Changing the selection ----------------------------------------------------------
 
 void EditorState::set_selection(Selection next) {
   next.scope = scope;
   if (const auto drawing = drawing_in(design, scope)) {
+    // A node at the end of a selected line or arc is implied by it.
     std::vector<Vec2> ends;
     for (const std::size_t i : next.lines)
       if (i < drawing->lines->size()) {
@@ -116,16 +187,21 @@ void EditorState::set_selection(Selection next) {
     part_drag.reset();
   }
   const bool drawn = !next.nodes.empty() || !next.lines.empty() || !next.arcs.empty();
+  // One part alone shows as the ordinary pick; a mount stays a selection,
+  // since picking it would open its turret.
   if (!drawn && next.parts.size() == 1 && next.parts[0].kind != SelPart::Kind::Mount) {
     const auto single = sel_part_picked(next.parts[0]);
     selection = Selection{scope, {}, {}, {}, {}};
-    if (single) select_picked(single);
+    select_picked(single);
     return;
   }
   selection = std::move(next);
 }
 
-void EditorState::clear_selection() { selection = Selection{scope, {}, {}, {}, {}}; }
+void EditorState::clear_selection() {
+  selection = Selection{scope, {}, {}, {}, {}};
+  sel_drag.reset();
+}
 
 std::size_t EditorState::selection_count() const {
   if (selection_live())
@@ -138,24 +214,21 @@ std::size_t EditorState::selection_count() const {
 std::optional<std::string> EditorState::selection_summary() const {
   if (!selection_live()) return std::nullopt;
   std::vector<std::string> words;
-  const auto add = [&](std::size_t n, std::string_view one, std::string_view many) {
-    if (n == 1) words.push_back(fmt::format("1 {}", one));
-    else if (n > 1) words.push_back(fmt::format("{} {}", n, many));
-  };
-  add(selection.nodes.size(), "node", "nodes");
-  add(selection.lines.size(), "line", "lines");
-  add(selection.arcs.size(), "arc", "arcs");
+  count_words(words, selection.nodes.size(), "node", "nodes");
+  count_words(words, selection.lines.size(), "line", "lines");
+  count_words(words, selection.arcs.size(), "arc", "arcs");
   constexpr std::pair<std::string_view, std::string_view> names[] = {
-      {"engine", "engines"},       {"track", "tracks"},          {"mount", "mounts"},   {"gun", "guns"},
-      {"fuel tank", "fuel tanks"}, {"rack", "racks"},            {"scrap bin", "scrap bins"},
-      {"med bay", "med bays"},     {"crew station", "crew stations"}, {"loader arm", "loader arms"},
-      {"rail", "rails"},           {"door", "doors"},            {"wheel", "wheels"}};
+      {"engine", "engines"},         {"track", "tracks"},
+      {"mount", "mounts"},           {"gun", "guns"},
+      {"fuel tank", "fuel tanks"},   {"rack", "racks"},
+      {"scrap bin", "scrap bins"},   {"med bay", "med bays"},
+      {"crew station", "crew stations"}, {"loader arm", "loader arms"},
+      {"rail", "rails"},             {"door", "doors"},
+      {"wheel", "wheels"}};
   std::size_t counts[std::size(names)] = {};
   for (const SelPart& p : selection.parts) ++counts[static_cast<std::size_t>(part_kind_of(p.kind))];
-  for (std::size_t k = 0; k < std::size(names); ++k) add(counts[k], names[k].first, names[k].second);
-  std::string out;
-  for (std::size_t i = 0; i < words.size(); ++i) out += (i ? ", " : "") + words[i];
-  return out;
+  for (std::size_t k = 0; k < std::size(names); ++k) count_words(words, counts[k], names[k].first, names[k].second);
+  return fmt::format("{}", fmt::join(words, ", "));
 }
 
 std::size_t EditorState::select_all() {
@@ -205,8 +278,8 @@ void EditorState::click_armour(const ArmourPick& pick, bool extend) {
   Selection base = extend && selection_live() ? selection : Selection{scope, {}, {}, {}, {}};
   switch (pick.kind) {
     case ArmourPick::Kind::Node: {
-      const auto it = std::find_if(base.nodes.begin(), base.nodes.end(),
-                                   [&](const Vec2& n) { return sim::geom::length(n - pick.at) <= same_point; });
+      const auto it =
+          std::find_if(base.nodes.begin(), base.nodes.end(), [&](const Vec2& n) { return select::same(n, pick.at); });
       if (it != base.nodes.end()) base.nodes.erase(it);
       else base.nodes.push_back(pick.at);
       break;
@@ -223,7 +296,7 @@ std::vector<SelPart> EditorState::carried_pick(const std::optional<Picked>& clic
   if (scope.is_hull()) {
     if (station && *station < design.stations.size() && !part && !mount)
       carried.push_back({SelPart::Kind::Station, *station});
-    else if (part) carried.push_back(*sel_part_of_pick(picked_of(part->first, part->second)));
+    else if (part) carried.push_back(sel_part_of(picked_of(part->first, part->second)));
     else if (mount) carried.push_back({SelPart::Kind::Mount, *mount});
   } else if (gun && clicked && clicked->kind == Picked::Kind::Gun && mount && clicked->index == *mount) {
     carried.push_back({SelPart::Kind::Gun, *gun});
@@ -260,7 +333,7 @@ void EditorState::toggle_part(const Picked& p) {
       carried.clear();
       if (carry_mount) carried.push_back({SelPart::Kind::Mount, *open});
     }
-    entry = *sel_part_of_pick(p);
+    entry = sel_part_of(p);
     base = selection_live() ? selection : Selection{scope, {}, {}, {}, {}};
   }
   for (const SelPart& c : carried)
@@ -272,13 +345,15 @@ void EditorState::toggle_part(const Picked& p) {
 std::size_t EditorState::select_in_rect(Vec2 c1, Vec2 c2, bool extend) {
   const double x0 = std::min(c1.x, c2.x), x1 = std::max(c1.x, c2.x);
   const double y0 = std::min(c1.y, c2.y), y1 = std::max(c1.y, c2.y);
+  // Edges count as inside; a NaN coordinate does not.
   const auto inside = [&](Vec2 p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; };
   const auto drawing = drawing_in(design, scope);
   if (!drawing) return 0;
   Selection base{scope, {}, {}, {}, {}};
   if (extend) {
-    if (selection_live()) base = selection;
-    else {
+    if (selection_live()) {
+      base = selection;
+    } else {
       base.parts = carried_pick(std::nullopt);
       if (scope.turret && gun) base.parts.push_back({SelPart::Kind::Gun, *gun});
     }
@@ -301,7 +376,8 @@ std::size_t EditorState::select_in_rect(Vec2 c1, Vec2 c2, bool extend) {
     const sim::StructArc& arc = (*drawing->arcs)[i];
     if (is_full(arc)) {
       const auto points = arc.points();
-      if (!points.empty() && std::all_of(points.begin(), points.end(), [&](Vec2 p) { return inside(scope_to_hull(p)); }) &&
+      if (!points.empty() &&
+          std::all_of(points.begin(), points.end(), [&](Vec2 p) { return inside(scope_to_hull(p)); }) &&
           !holds(base.arcs, i))
         base.arcs.push_back(i);
       continue;
@@ -347,7 +423,43 @@ bool EditorState::is_selected_at(Vec2 point, double radius) const {
     return holds(selection.parts, SelPart{SelPart::Kind::Gun, hit->slot});
   }
   if (!scope.is_hull()) return false;
-  return holds(selection.parts, *sel_part_of_pick(*hit));
+  return holds(selection.parts, sel_part_of(*hit));
+}
+
+// ---- What the canvas draws -------------------------------------------------------------------
+
+std::optional<SelectionView> EditorState::selection_view() const {
+  const auto plan = selection_plan();
+  if (!plan) return std::nullopt;
+  const auto drawing = drawing_in(design, scope);
+  if (!drawing) return std::nullopt;
+  const Affine frame = select::scope_frame(design, scope, mount);
+  const std::vector<sim::StructLine>& lines = *drawing->lines;
+  const std::vector<sim::StructArc>& arcs = *drawing->arcs;
+  SelectionView v;
+  std::vector<Vec2> mirrored_points;
+  for (const auto& [p, motion] : plan->points) {
+    if (motion == Motion::Moved) v.points.push_back(frame.apply(p));
+    if (motion == Motion::Mirrored) {
+      v.carried_points.push_back(frame.apply(p));
+      mirrored_points.push_back(p);
+    }
+  }
+  for (const std::size_t i : selection.lines)
+    if (i < lines.size()) v.lines.push_back({frame.apply(lines[i].a), frame.apply(lines[i].b)});
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!holds(selection.lines, i) && near_any(mirrored_points, lines[i].a) && near_any(mirrored_points, lines[i].b))
+      v.carried_lines.push_back({frame.apply(lines[i].a), frame.apply(lines[i].b)});
+  for (const std::size_t i : selection.arcs)
+    if (i < arcs.size()) v.arcs.push_back(select::transform_arc(arcs[i], frame));
+  for (const auto& [i, motion] : plan->arcs)
+    if (motion == Motion::Mirrored && i < arcs.size()) v.carried_arcs.push_back(select::transform_arc(arcs[i], frame));
+  for (const auto& [p, motion] : plan->parts) {
+    const auto picked = sel_part_picked(p);
+    if (!picked) continue;
+    (motion == Motion::Moved ? v.parts : v.carried_parts).push_back(*picked);
+  }
+  return v;
 }
 
 }  // namespace client
