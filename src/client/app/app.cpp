@@ -58,6 +58,10 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   // firing range's are staged by stage_scene, the drive's by
   // stage_drive_scene, the selection's by
   // stage_design_scene, and "design" changes nothing.
+  // A picture run starts no worker process (an automatic run due before
+  // the picture goes on a thread of the game): the program taking the
+  // picture need not be the game, as with the scene runner.
+  if (screenshot) bench->worker_program.clear();
   if (screenshot && screenshot->scene) {
     stage_scene(*screenshot->scene);
     stage_drive_scene(*screenshot->scene);

@@ -262,6 +262,8 @@ std::optional<Indicator> BenchState::indicator() {
     const std::optional<Running> r = running();
     return Indicator{K::Running, r ? r->fraction : 0.0, job->level == Level::Full};
   }
+  // A prepared scene's report coming in shows as a quick run under way.
+  if (staged_report) return Indicator{K::Running, staged_fraction, false};
   if (auto_ && in_match) return Indicator{K::Paused};
   if (auto_ && !design_ok) return Indicator{K::FixFirst};
   if (report_design) {

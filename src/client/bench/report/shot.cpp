@@ -200,6 +200,8 @@ void shot_inset(painter::Painter& p, Point min, Point max, BenchState& s, const 
   }
   y += 2;
   const Point area{min.x, y};
+  // The shot's line and the vehicle stay inside the inset.
+  const painter::ClipScope clip(p, area, max);
   if (view && view->picture) {
     const std::vector<hp::CaptionLine> caption = hp::caption_lines(*view->picture, 2);
     const std::vector<hp::CaptionLine> wrapped = hp::wrapped(p, caption, width - 14, 3);

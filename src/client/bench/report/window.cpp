@@ -75,11 +75,11 @@ void button_row(BenchState& state, const std::filesystem::path& designs, Shell& 
   Row row;
   // The munition view joins this row with the munition report.
   if (!has_tank) return;
-  const std::optional<Level> level =
-      state.tank_report ? std::optional<Level>(state.tank_report->level) : std::nullopt;
-  if (draw::button(row, "Full run", "full", idle && level == Level::Quick)) start_again(Level::Full, request);
+  const bool quick_report = state.tank_report && state.tank_report->level == Level::Quick;
+  const bool thorough_report = state.tank_report && state.tank_report->level == Level::Thorough;
+  if (draw::button(row, "Full run", "full", idle && quick_report)) start_again(Level::Full, request);
   draw::hover("The long run: more bearings, aim points every 20 cm, more shots where outcomes are mixed");
-  if (draw::button(row, "Thorough run", "thorough", idle && level != Level::Thorough))
+  if (draw::button(row, "Thorough run", "thorough", idle && !thorough_report))
     start_again(Level::Thorough, request);
   draw::hover(
       "For a design you want to know everything about: 36 bearings, aim points every 15 cm, two passes at least, "
