@@ -14,6 +14,7 @@
 #include "client/drive/drive_state.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/design/design.hpp"
+#include "sim/crew/sample_vehicles.hpp"
 #include "sim/fittings/door_status.hpp"
 #include "sim/fittings/running.hpp"
 #include "sim/world/world.hpp"
@@ -28,6 +29,65 @@ void scene_frame(DriveState& d) { d.advance(DriveState::tick_s); }
 std::size_t player_of(const DriveState& d) { return d.shown_unit(); }
 
 }  // namespace
+
+namespace hud_scenes {
+
+// The twin gun carrier crowded with machinery and crew, so that every plate
+// of the heads-up display has something to say.
+sim::Blueprint busy_carrier() {
+  sim::Blueprint b = sim::samples::twin_gun_carrier();
+  b.name = "busy carrier";
+  b.crew = 6;
+  for (const double y : {0.5, -0.5}) {
+    sim::CrewStation spare;
+    spare.role = {sim::CrewRole::Spare{}};
+    spare.pos = {-0.2, y};
+    b.stations.push_back(spare);
+  }
+  const auto arm = [](std::string name, sim::Vec2 pos, double reach) {
+    sim::LoaderArm a;
+    a.name = std::move(name);
+    a.pos = pos;
+    a.reach = reach;
+    a.class_ = sim::ArmClass::light;
+    a.facing = 0.0;
+    a.arc = 2.0 * std::numbers::pi;
+    return a;
+  };
+  b.arms.push_back(arm("left lifter", {0.8, 0.6}, 0.9));
+  b.arms.push_back(arm("right lifter", {0.8, -0.6}, 0.9));
+  b.arms.push_back(arm("rear hoist", {-0.6, 0}, 0.7));
+  b.rails.push_back(sim::Rail{"left rail", {{-0.4, 0.4}, {1.6, 0.4}}, {}});
+  b.rails.push_back(sim::Rail{"right rail", {{-0.4, -0.4}, {1.6, -0.4}}, {}});
+  return b;
+}
+
+// The unit's crew, machinery and stores damaged as the scene asks.
+void damage(sim::Unit& u, bool alarms) {
+  if (alarms) {
+    for (std::size_t k = 0; k < u.crew_members.size(); ++k) {
+      const auto& role = u.crew_members[k].role.value;
+      if (std::holds_alternative<sim::CrewRole::Driver>(role) || std::holds_alternative<sim::CrewRole::Loader>(role))
+        u.hurt_member(k, 2.0);
+    }
+    if (u.automation.arms.size() > 1) u.automation.arms[1].part = {0.0, true};
+    if (!u.stores.holes.empty()) u.stores.holes[0] = 0.004;
+    u.ignite(sim::Store{sim::Store::Tank{0}}, 0.6);
+    u.ignite(sim::Store{sim::Store::Rack{0}}, 0.8);
+    return;
+  }
+  if (u.tracks.size() > 1) u.tracks[1] = {0.0, true};
+  if (!u.engines.empty()) u.engines[0].health = 0.55;
+  for (std::size_t k = 0; k < u.crew_members.size(); ++k)
+    if (std::holds_alternative<sim::CrewRole::Spare>(u.crew_members[k].role.value)) {
+      u.hurt_member(k, 0.45);
+      break;
+    }
+  if (!u.automation.carts.empty()) u.automation.carts[0].part = {0.0, true};
+  u.ignite(sim::Store{sim::Store::Rack{1}}, 0.5);
+}
+
+}  // namespace hud_scenes
 
 namespace crew_scenes {
 
@@ -394,6 +454,38 @@ void TavroselApp::stage_drive_scene(const Scene& scene) {
       d->paused = true;
     }
     zoom(110.0);
+    return;
+  }
+
+  if (const auto* hud = std::get_if<HudScene>(&scene.value)) {
+    const bool alarms = *hud == HudScene::Alarms;
+    if (*hud == HudScene::Compact) mp.remembered.hud = hud_layout::Density::Compact;
+    if (*hud == HudScene::Full) mp.remembered.hud = hud_layout::Density::Full;
+    if (*hud == HudScene::Off) mp.remembered.hud = hud_layout::Density::Off;
+    if (alarms) load_sample_design(Sample::RailCasemate);
+    else load(hud_scenes::busy_carrier());
+    DriveState* d = enter();
+    if (!d) return;
+    d->quieten();
+    d->aim.reset();
+    for (const sim::Unit& u : d->world->units)
+      if (u.name == "Target hulk") {
+        if (alarms) {
+          d->aim = u.com();
+        } else {
+          const sim::BodyMass body = u.body();
+          d->aim = u.pose.to_world(body.centre);
+        }
+      }
+    d->forward = true;
+    d->left = !alarms;
+    d->fire = true;
+    d->fire_secondary = !alarms;
+    const int before = alarms ? 30 : 120, after = alarms ? 36 : 60;
+    for (int f = 0; f < before; ++f) scene_frame(*d);
+    hud_scenes::damage(d->world->units[player_of(*d)], alarms);
+    for (int f = 0; f < after; ++f) scene_frame(*d);
+    d->paused = true;
     return;
   }
 

@@ -71,7 +71,7 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           [](const DesignScene&) -> std::optional<std::string_view> { return "the designer windows"; },
           [](CostScene) -> std::optional<std::string_view> { return "the cost window"; },
           [](BenchScene) -> std::optional<std::string_view> { return "the benchmark"; },
-          [](HudScene) -> std::optional<std::string_view> { return "the heads-up display"; },
+          [](HudScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](const HitScene&) -> std::optional<std::string_view> { return "the hit preview"; },
           [](const ShellScene&) -> std::optional<std::string_view> { return "the shell drawing board"; },
           [](TurretScene s) -> std::optional<std::string_view> {
