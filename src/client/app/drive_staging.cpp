@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "client/app/app.hpp"
+#include "client/app/perf.hpp"
 #include "client/app/scene_designs.hpp"
 #include "client/drive/drive_state.hpp"
 #include "sim/automation/status.hpp"
@@ -89,6 +90,66 @@ void damage(sim::Unit& u, bool alarms) {
 
 }  // namespace hud_scenes
 
+namespace stores_scenes {
+
+void run(DriveState& drive, double seconds) {
+  const double frames = std::round(seconds * 60.0);
+  for (double k = 0; k < frames; ++k) scene_frame(drive);
+}
+
+// The stores scenes of a drive: fires, a cook-off, empty racks, a burnt-out hull.
+void stage(DriveState& d, app::TopScene scene) {
+  using T = app::TopScene;
+  d.quieten();
+  sim::Unit& u = d.world->units[player_of(d)];
+  using Tank = sim::Store::Tank;
+  using Rack = sim::Store::Rack;
+  switch (scene) {
+    case T::StoresHud: {
+      d.run_script(8.0);
+      d.aim.reset();
+      for (const sim::Unit& t : d.world->units)
+        if (t.name == "Target hulk") {
+          d.aim = t.com();
+          break;
+        }
+      d.forward = d.right = false;
+      d.back = d.left = true;
+      d.fire = true;
+      d.fire_secondary = false;
+      run(d, 2.0);
+      break;
+    }
+    case T::StoresFire:
+      if (!u.stores.holes.empty()) u.stores.holes[0] = 0.006;
+      if (!u.stores.tanks.empty()) u.stores.tanks[0].health = 0.45;
+      u.ignite(sim::Store{Tank{0}}, 0.9);
+      run(d, 2.5);
+      break;
+    case T::StoresCookoff: {
+      u.ignite(sim::Store{Rack{0}}, 1.0);
+      for (int f = 0; f < 1800 && d.world->units[player_of(d)].stores.cook_offs.empty(); ++f) scene_frame(d);
+      run(d, 0.05);
+      break;
+    }
+    case T::StoresEmpty:
+      for (auto& rack : u.stores.rounds)
+        for (std::uint32_t& n : rack) n = 0;
+      run(d, 0.5);
+      break;
+    case T::StoresBurnt:
+      u.stores.fire_seconds = 59.0;
+      u.ignite(sim::Store{Tank{1}}, 1.0);
+      for (int f = 0; f < 600 && !d.world->units[player_of(d)].stores.burnt_out; ++f) scene_frame(d);
+      run(d, 1.5);
+      break;
+    default: break;
+  }
+  d.paused = true;
+}
+
+}  // namespace stores_scenes
+
 namespace crew_scenes {
 
 void run(DriveState& drive, double seconds) {
@@ -157,6 +218,18 @@ sim::Blueprint walk_in_turret_tank() {
 }  // namespace crew_scenes
 
 namespace turret_scenes {
+
+// The twin gun carrier with its right-hand mount automatic and a loader for it.
+sim::Blueprint auto_carrier() {
+  sim::Blueprint b = sim::samples::twin_gun_carrier();
+  if (b.mounts.size() > 1) b.mounts[1].mode = sim::MountMode::Automatic;
+  b.crew = 5;
+  sim::CrewStation loader;
+  loader.role = {sim::CrewRole::Loader{1, 0}};
+  loader.pos = {2.7, -0.6};
+  b.stations.push_back(loader);
+  return b;
+}
 
 sim::Blueprint contents_tank() {
   sim::Blueprint b = crew_scenes::walk_in_turret_tank();
@@ -236,17 +309,29 @@ void TavroselApp::stage_drive_scene(const Scene& scene) {
   const auto load_sample_design = [&](Sample sample) { replace_design(blueprint(sample)); };
   const auto zoom = [&](double ppm) { view.ppm = ppm; };
 
+  if (const auto* part = std::get_if<PartScene>(&scene.value); part && *part == PartScene::Perf) {
+    perf::MODE = perf::PerfMode::Detailed;
+    load_sample_design(Sample::CasemateTank);
+    if (DriveState* d = enter()) {
+      d->quieten();
+      for (int f = 0; f < 60; ++f) scene_frame(*d);
+    }
+    return;
+  }
+
   if (const auto* top = std::get_if<TopScene>(&scene.value)) {
     using T = TopScene;
     if (*top == T::TwinDrive) load_sample_design(Sample::TwinGunCarrier);
     DriveState* d = nullptr;
     switch (*top) {
       case T::Drive: case T::Damage: case T::TwinDrive: case T::Repair: case T::TurretHit: case T::Mending:
-      case T::Holed:
+      case T::Holed: case T::StoresHud: case T::StoresFire: case T::StoresCookoff: case T::StoresEmpty:
+      case T::StoresBurnt:
         d = enter();
         break;
       default: return;
     }
+    if (*top == T::StoresFire || *top == T::StoresCookoff || *top == T::StoresBurnt) zoom(58.0);
     if (*top == T::Damage) zoom(70.0);
     if (*top == T::TurretHit) zoom(130.0);
     if (!d) return;
@@ -258,6 +343,9 @@ void TavroselApp::stage_drive_scene(const Scene& scene) {
       case T::TurretHit: d->stage_shield_hits(); d->paused = true; break;
       case T::Mending: d->stage_mending(); d->paused = true; break;
       case T::Holed: d->stage_holed(); d->paused = true; break;
+      case T::StoresHud: case T::StoresFire: case T::StoresCookoff: case T::StoresEmpty: case T::StoresBurnt:
+        stores_scenes::stage(*d, *top);
+        break;
       default: break;
     }
     return;
@@ -345,6 +433,53 @@ void TavroselApp::stage_drive_scene(const Scene& scene) {
       d->paused = true;
     }
     zoom(scale);
+    return;
+  }
+
+  // The heads-up display's scenes of the other families.
+  if (const auto* crew = std::get_if<CrewScene>(&scene.value); crew && *crew == CrewScene::Alarm) {
+    if (DriveState* d = enter()) {
+      d->quieten();
+      sim::Unit& u = d->world->units[player_of(*d)];
+      if (const auto k = first_with_role<sim::CrewRole::Loader>(u)) u.hurt_member(*k, 2.0);
+      if (const auto k = first_with_role<sim::CrewRole::Driver>(u)) u.hurt_member(*k, 0.45);
+      crew_scenes::shoot_at_hulk(*d);
+      crew_scenes::run(*d, 9.0);
+      d->paused = true;
+    }
+    zoom(40.0);
+    return;
+  }
+  if (const auto* automation = std::get_if<AutoScene>(&scene.value); automation && *automation == AutoScene::Hud) {
+    load_sample_design(Sample::RailCasemate);
+    if (DriveState* d = enter()) {
+      d->quieten();
+      crew_scenes::shoot_at_hulk(*d);
+      for (int f = 0; f < 60; ++f) scene_frame(*d);
+      sim::Unit& u = d->world->units[player_of(*d)];
+      if (u.automation.arms.size() > 1) u.automation.arms[1].part = {0.0, true};
+      for (int f = 0; f < 300; ++f) scene_frame(*d);
+      d->paused = true;
+    }
+    zoom(60.0);
+    return;
+  }
+  if (const auto* turret = std::get_if<TurretScene>(&scene.value);
+      turret && (*turret == TurretScene::Plate || *turret == TurretScene::Hold)) {
+    load(turret_scenes::auto_carrier());
+    if (*turret == TurretScene::Hold) mp.remembered.hud = hud_layout::Density::Full;
+    DriveState* d = enter();
+    if (!d) return;
+    for (sim::Unit& u : d->world->units)
+      if (std::holds_alternative<sim::Brain::Gunner>(u.brain.value)) {
+        u.brain = {sim::Brain::Dummy{}};
+        u.pose = {{34.0, -4.0}, 2.4};
+      }
+    d->aim = sim::Vec2{30.0, 22.0};
+    d->forward = d->back = d->left = d->right = d->fire = d->fire_secondary = false;
+    if (*turret == TurretScene::Hold) d->world->units[player_of(*d)].set_hold_fire(true);
+    for (int f = 0; f < 210; ++f) scene_frame(*d);
+    d->paused = true;
     return;
   }
 

@@ -595,7 +595,8 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
     out.push_back(Piece::label("paused", Anchor::Top, 80, 6, painter, "PAUSED (P to continue)", 14, amber));
   const sim::Unit* u = drive.shown();
   if (u && drive.viewer.own() && u->is_knocked_out()) out.push_back(knocked_out_piece());
-  out.push_back(Piece::reserved("scale", Anchor::BottomLeft, 99, 0, {160, 34}));
+  // The map scale and, above it, the crew priorities button.
+  out.push_back(Piece::reserved("scale", Anchor::BottomLeft, 99, 0, {160, 64}));
   if (density == Density::Off) {
     out.push_back(Piece::label("off-hint", Anchor::Bottom, 10, 1, painter, "Display off: H to show it", 12, muted));
     return out;
