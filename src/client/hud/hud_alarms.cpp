@@ -14,6 +14,9 @@
 #include "client/drawings/wheels_ui.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/hud/hud_frame.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/automation/build.hpp"
+#include "sim/automation/state.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/fittings/running.hpp"
 #include "sim/vehicle/mount.hpp"
@@ -187,6 +190,82 @@ void crew_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
   }
 }
 
+bool chain_reaches_breech(const sim::Chain& c) {
+  if (c.links.empty()) return false;
+  const auto* arm = std::get_if<sim::Link::Arm>(&c.links.back().value);
+  return arm && std::holds_alternative<sim::Spot::Breech>(arm->to.value);
+}
+
+// The guns that loader arms and rails should feed and cannot.
+void automation_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
+  const sim::Vehicle& v = u.vehicle;
+  if (u.is_knocked_out() || (v.arms.empty() && v.rails.empty()) || !u.stores.ammo_limited || v.guns.empty()) return;
+  const sim::AutomationLayout& layout = sim::automation::layout(v);
+  for (std::size_t g = 0; g < v.guns.size(); ++g) {
+    if (std::holds_alternative<sim::Feed::Autoloader>(v.guns[g].gun.feed.value) || is_quick_firing(v, g)) continue;
+    if (g >= u.guns.size() || u.guns[g].broken) continue;
+    const sim::Chain* planned = nullptr;
+    if (g < layout.chains.size())
+      for (const sim::Candidate& c : layout.chains[g])
+        if (chain_reaches_breech(c.chain)) {
+          planned = &c.chain;
+          break;
+        }
+    if (!planned) continue;
+    const std::string gun = v.gun_name(g);
+    const sim::Chain* live = g < u.automation.chains.size() && u.automation.chains[g] ? &*u.automation.chains[g] : nullptr;
+    if (live && chain_reaches_breech(*live)) {
+      for (const sim::Link& link : live->links) {
+        const auto* arm = std::get_if<sim::Link::Arm>(&link.value);
+        if (!arm || arm->arm >= u.automation.arms.size()) continue;
+        if (u.automation.arms[arm->arm].phase == sim::ArmPhase::stalled)
+          out.push_back({"NO POWER", fmt::format("the loader arms have stopped: nothing loads the {}", gun),
+                         AlarmLevel::Critical});
+        break;
+      }
+      continue;
+    }
+    std::string title;
+    const bool has_arm = std::any_of(planned->links.begin(), planned->links.end(),
+                                     [](const sim::Link& l) { return std::holds_alternative<sim::Link::Arm>(l.value); });
+    if (has_arm && u.power_generated() <= 0) {
+      title = "No power: the loader arms have stopped";
+    } else {
+      for (const sim::Link& link : planned->links) {
+        if (const auto* arm = std::get_if<sim::Link::Arm>(&link.value)) {
+          if (arm->arm < u.automation.arms.size() && arm->arm < v.arms.size() && u.automation.arms[arm->arm].part.broken) {
+            title = fmt::format("Arm '{}' broken", v.arms[arm->arm].name);
+            break;
+          }
+        } else if (const auto* rail = std::get_if<sim::Link::Rail>(&link.value)) {
+          if (rail->rail < u.automation.carts.size() && rail->rail < v.rails.size() &&
+              u.automation.carts[rail->rail].part.broken) {
+            title = fmt::format("Rail '{}' cut", v.rails[rail->rail].rail.name);
+            break;
+          }
+        }
+      }
+    }
+    if (title.empty()) continue;
+    const auto loader = std::find_if(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& m) {
+      const auto* load = std::get_if<sim::Task::Load>(&m.task.value);
+      return m.health > 0 && load && load->gun == g;
+    });
+    if (loader != u.crew_members.end()) {
+      const auto* own = std::get_if<sim::CrewRole::Loader>(&loader->role.value);
+      const bool this_gun = own && own->mount < v.mounts.size() && own->gun < v.mounts[own->mount].guns.size() &&
+                            v.mounts[own->mount].guns[own->gun] == g;
+      const std::string who =
+          this_gun ? std::string("the loader") : fmt::format("the {}", sim::crew::describe(loader->role, v));
+      out.push_back({std::move(title), fmt::format("{} is loading the {}", who, gun), AlarmLevel::Notice});
+    } else if (u.load_urgent(g)) {
+      out.push_back({upper_title(title), fmt::format("nobody is loading the {}", gun), AlarmLevel::Critical});
+    } else {
+      out.push_back({std::move(title), fmt::format("the {} is loaded by hand now", gun), AlarmLevel::Notice});
+    }
+  }
+}
+
 bool serious_problem(std::string_view p) {
   for (std::string_view word : {"destroyed", "flat", "overloaded", "cannot move", "broken"})
     if (p.find(word) != std::string_view::npos) return true;
@@ -259,6 +338,7 @@ std::vector<Alarm> collect_alarms(const DriveState& drive) {
     else if (auto d = disabled_alarm(drive, *u)) out.push_back(std::move(*d));
     store_alarms(*u, out);
     crew_alarms(*u, out);
+    automation_alarms(*u, out);
     for (Alarm& a : doors_ui::door_alarms(*u)) out.push_back(std::move(a));
     if (auto a = running_gear_alarm(*u)) out.push_back(std::move(*a));
     if (auto a = scrap_alarm(*u)) out.push_back(std::move(*a));

@@ -188,6 +188,23 @@ TEST(HudFrame, WarningsAndNotices) {
   EXPECT_EQ(alarm_pieces(fire, p, screen, Density::Full, 0.0)[0].want.max, Form::Full);
 }
 
+TEST(HudFrame, ABrokenArmOfTheLoadingChainIsAnAlarm) {
+  static const sim::Vehicle rail = sim::samples::rail_casemate().compile_vehicle();
+  DriveState drive = DriveState::test_drive(rail, std::nullopt);
+  drive.quieten();
+  for (int i = 0; i < 30; ++i) drive.tick();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  ASSERT_GE(u.automation.arms.size(), 2u);
+  u.automation.arms[1].part = {0.0, true};
+  drive.tick();
+  const std::vector<hud_plate::Alarm> alarms = collect_alarms(drive);
+  const auto arm = std::find_if(alarms.begin(), alarms.end(), [](const auto& a) {
+    return a.title == "Arm 'rammer' broken" || a.title == "ARM 'RAMMER' BROKEN";
+  });
+  ASSERT_NE(arm, alarms.end());
+  EXPECT_EQ(arm->level == hud_plate::AlarmLevel::Critical, arm->title == "ARM 'RAMMER' BROKEN");
+}
+
 TEST(HudFrame, ThePointerOpensAShrunkPieceAndLeavingClosesIt) {
   DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
   RecordingPainter p;
