@@ -18,7 +18,12 @@
 #include "client/drive/drive_state.hpp"
 #include "client/hud/hud_frame.hpp"
 #include "client/platform/controls.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/automation/build.hpp"
+#include "sim/automation/state.hpp"
 #include "sim/automation/status.hpp"
+#include "sim/core/utf8.hpp"
+#include "sim/vehicle/mount.hpp"
 #include "sim/fittings/door_status.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/world/unit.hpp"
@@ -144,6 +149,167 @@ Rgba health_tone(double h) {
   return h >= 0.9995 ? muted : h > 0.6 ? green : h > 0.25 ? amber : red;
 }
 
+struct LoadLine {
+  std::string text;
+  int level = 0;  // 0 muted, 1 pale blue, 2 amber, 3 red; 2 and 3 also in the medium form
+};
+
+Rgba load_line_colour(int level) {
+  return level == 0 ? muted : level == 1 ? Rgba{170, 210, 240, 255} : level == 2 ? amber : red;
+}
+
+bool chain_ends_at_breech(const sim::Chain& c) {
+  if (c.links.empty()) return false;
+  const auto* arm = std::get_if<sim::Link::Arm>(&c.links.back().value);
+  return arm && std::holds_alternative<sim::Spot::Breech>(arm->to.value);
+}
+
+// The text broken into lines of at most 40 characters, at arrows when it has
+// any (every later piece led by "→ "), else at spaces.
+std::vector<std::string> chain_wrap(const std::string& text) {
+  constexpr std::string_view arrow = " → ";
+  const bool arrows = text.find(arrow) != std::string::npos;
+  const std::string_view sep = arrows ? arrow : std::string_view(" ");
+  std::vector<std::string> pieces;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = text.find(sep, from);
+    std::string piece = text.substr(from, at == std::string::npos ? std::string::npos : at - from);
+    if (arrows && !pieces.empty()) piece = "→ " + piece;
+    pieces.push_back(std::move(piece));
+    if (at == std::string::npos) break;
+    from = at + sep.size();
+  }
+  std::vector<std::string> lines;
+  for (std::string& piece : pieces) {
+    if (!lines.empty() && sim::utf8::count(lines.back()) + sim::utf8::count(piece) + 1 <= 40)
+      lines.back() += " " + piece;
+    else
+      lines.push_back(std::move(piece));
+  }
+  return lines;
+}
+
+std::string loader_word(const sim::Vehicle& v, const sim::CrewRole& role, std::size_t gun) {
+  return std::visit(
+      [&](const auto& r) -> std::string {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, sim::CrewRole::Driver>) return "driver";
+        else if constexpr (std::is_same_v<R, sim::CrewRole::Gunner>) return "gunner";
+        else if constexpr (std::is_same_v<R, sim::CrewRole::Loader>)
+          return r.mount < v.mounts.size() && r.gun < v.mounts[r.mount].guns.size() &&
+                         v.mounts[r.mount].guns[r.gun] == gun
+                     ? "loader"
+                     : "the other loader";
+        else if constexpr (std::is_same_v<R, sim::CrewRole::Commander>) return "commander";
+        else return "spare hand";
+      },
+      role.value);
+}
+
+// What the crew and the machinery do to load gun g: the loading line, the
+// chain lines and the rounds on their way.
+std::vector<LoadLine> loading_lines(const sim::Unit& u, std::size_t g) {
+  std::vector<LoadLine> out;
+  const sim::Vehicle& v = u.vehicle;
+  if (g >= v.guns.size()) return out;
+  const bool autoloader = std::holds_alternative<sim::Feed::Autoloader>(v.guns[g].gun.feed.value);
+  const double cal = v.guns[g].gun.caliber;
+  const bool heavy = sim::mount::loading_time(cal, 16000.0 * cal * cal * cal) >= 0.5;
+  const bool limited = u.stores.ammo_limited;
+  const sim::Chain* live = g < u.automation.chains.size() && u.automation.chains[g] ? &*u.automation.chains[g] : nullptr;
+  const bool machines = live && chain_ends_at_breech(*live);
+  const auto alive = [](const sim::CrewMember& m) { return m.health > 0; };
+  const sim::CrewMember* carrier = nullptr;
+  const sim::CrewMember* loader = nullptr;
+  for (const sim::CrewMember& m : u.crew_members) {
+    if (!carrier && alive(m) && m.carrying && m.carrying->gun == g) carrier = &m;
+    const auto* load = std::get_if<sim::Task::Load>(&m.task.value);
+    if (!loader && alive(m) && load && load->gun == g) loader = &m;
+  }
+  const std::string name = loader ? loader_word(v, loader->role, g) : std::string("loader");
+  std::optional<std::size_t> fetch_rack;
+  if (loader && loader->goal)
+    if (const auto* near = std::get_if<sim::crew::Goal::Near>(&loader->goal->value))
+      if (const auto* rack = std::get_if<sim::Thing::Rack>(&near->thing.value)) fetch_rack = rack->index;
+  const bool walks = loader && (!loader->path.empty() || !loader->legs.empty());
+  const double remaining = g < u.reload.size() ? u.reload[g] : 0.0;
+  const bool working = g < u.guns.size() && !u.guns[g].broken;
+  if (!machines && !autoloader && working && g < u.gun_service.size()) {
+    const sim::GunService& svc = u.gun_service[g];
+    const bool breech_empty = std::holds_alternative<sim::Breech::Empty>(svc.breech.value);
+    const auto carrier_walk = [&] { return fmt::format("{:.1f}", crew_ui::remaining_walk(u, *carrier)); };
+    if (heavy) {
+      const bool ramming = remaining > 0 && svc.ram > 0 && remaining <= svc.ram + 1e-9;
+      if (remaining > 0 && svc.ram > 0 && remaining > svc.ram + 1e-9) {
+        out.push_back({"clearing the breech", 0});
+      } else if (ramming || (limited && breech_empty && remaining <= 0)) {
+        bool rammer = false;
+        const std::optional<sim::Vec2> breech = u.breech_point(g);
+        for (const sim::CrewMember& m : u.crew_members) {
+          const auto* load = std::get_if<sim::Task::Load>(&m.task.value);
+          if (alive(m) && load && load->gun == g && m.path.empty() && m.legs.empty() && !m.carrying &&
+              u.reach_of(m, sim::Thing{sim::Thing::Breech{g}}) <= 0.600000001)
+            rammer = true;
+        }
+        (void)breech;
+        if (rammer && (!limited || svc.staged != 0)) out.push_back({fmt::format("{} ramming the round", name), 1});
+        else if (carrier) out.push_back({fmt::format("round on its way: {} m to go", carrier_walk()), 1});
+        else if (fetch_rack)
+          out.push_back({fmt::format("{} fetching a round from {}", name, crew_ui::rack_name(v.racks, *fetch_rack)), 1});
+        else if (loader && walks) out.push_back({fmt::format("{} coming to the breech", name), 1});
+        else if (limited && svc.staged == 0 && !u.round_source(g)) out.push_back({"no round within reach", 3});
+        else out.push_back({"no loader: the gun waits", 3});
+      } else if (remaining <= 0 && limited) {
+        if (svc.staged != 0) out.push_back({"next round at the breech", 0});
+        else if (carrier) out.push_back({fmt::format("next round on its way: {} m to go", carrier_walk()), 1});
+        else if (fetch_rack) out.push_back({crew_ui::fetching_line(v.racks, name, *fetch_rack).first, 1});
+      }
+    } else if (limited && svc.staged == 0) {
+      if (carrier) out.push_back({"a belt on its way", 1});
+      else if (u.round_source(g)) out.push_back({"no belt at the gun", 2});
+    }
+  }
+  if ((v.arms.empty() && v.rails.empty()) || autoloader || !heavy || !limited) return out;
+  std::string prefix = "machines: ";
+  int level = 0;
+  if (!machines) {
+    prefix = "by hand: ";
+    const sim::AutomationLayout& layout = sim::automation::layout(v);
+    if (g < layout.chains.size())
+      for (const sim::Candidate& c : layout.chains[g])
+        if (chain_ends_at_breech(c.chain)) level = 2;
+  }
+  std::string chain;
+  if (live) {
+    std::vector<std::string> parts;
+    parts.push_back(live->rack < v.racks.size() ? v.racks[live->rack].rack.name
+                                                : fmt::format("rack {}", live->rack + 1));
+    for (const sim::Link& link : live->links) {
+      if (const auto* a = std::get_if<sim::Link::Arm>(&link.value))
+        parts.push_back(a->arm < v.arms.size() ? v.arms[a->arm].name : "arm");
+      else if (const auto* r = std::get_if<sim::Link::Rail>(&link.value))
+        parts.push_back(r->rail < v.rails.size() ? v.rails[r->rail].rail.name : "rail");
+      else parts.push_back("loader");
+    }
+    parts.push_back("breech");
+    chain = fmt::format("{}", fmt::join(parts, " → "));
+  } else if (const std::optional<sim::RoundSource> src = u.round_source(g)) {
+    chain = fmt::format("{} → loader → breech", src->rack < v.racks.size() ? v.racks[src->rack].rack.name : "");
+  } else {
+    chain = "nothing to load";
+  }
+  for (std::string& line : chain_wrap(prefix + chain)) out.push_back({std::move(line), level});
+  std::uint32_t on_way = 0;
+  std::vector<std::string> carriers;
+  for (const sim::ArmStatus& a : u.arm_statuses())
+    if (a.serving == g && a.holding) on_way += a.holding->second, carriers.push_back(a.name);
+  for (const sim::CartStatus& c : u.cart_statuses())
+    if (c.serving == g && c.load) on_way += c.load->second, carriers.push_back(c.rail);
+  if (on_way > 0)
+    out.push_back({fmt::format("{} round{} on the way ({})", on_way, on_way == 1 ? "" : "s", fmt::join(carriers, ", ")), 1});
+  return out;
+}
+
 std::optional<Piece> guns_plate(Painter& painter, const DriveState& drive, const sim::Unit& u) {
   const std::vector<GunStatus> guns = drive.guns();
   if (guns.empty()) return std::nullopt;
@@ -177,6 +343,10 @@ std::optional<Piece> guns_plate(Painter& painter, const DriveState& drive, const
                                 muted));
     }
     medium.push_back(gun_bar(g, rounds, 84, false));
+    for (LoadLine& line : loading_lines(u, g.gun)) {
+      if (line.level >= 2) medium.push_back(detail_row(line.text, load_line_colour(line.level)));
+      full.push_back(detail_row(std::move(line.text), load_line_colour(line.level)));
+    }
     if (!g.working || (rounds && rounds->of_calibre == 0)) ++out_of_action;
     else if (g.reload_left_s <= 0) ++ready;
     else ++loading;

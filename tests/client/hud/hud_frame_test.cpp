@@ -11,6 +11,7 @@
 #include "client/drawings/stores_ui.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/platform/recording_painter.hpp"
+#include "sim/core/utf8.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/world/unit.hpp"
 #include "sim/world/world.hpp"
@@ -203,6 +204,16 @@ TEST(HudFrame, ABrokenArmOfTheLoadingChainIsAnAlarm) {
   });
   ASSERT_NE(arm, alarms.end());
   EXPECT_EQ(arm->level == hud_plate::AlarmLevel::Critical, arm->title == "ARM 'RAMMER' BROKEN");
+  // The guns plate says the round now goes by hand, in amber, each line
+  // at most 40 characters and every later one led by an arrow.
+  RecordingPainter p;
+  draw_hud_with(p, screen, drive, {std::nullopt, Density::Full});
+  std::vector<const painter::Primitive*> chain;
+  for (const auto* t : p.of(Shape::Text))
+    if (t->text.starts_with("by hand: ") || (!chain.empty() && t->text.starts_with("→ "))) chain.push_back(t);
+  ASSERT_FALSE(chain.empty());
+  EXPECT_EQ(chain[0]->colour, hud_plate::amber);
+  for (const auto* t : chain) EXPECT_LE(sim::utf8::count(t->text), 40u) << t->text;
 }
 
 TEST(HudFrame, ThePointerOpensAShrunkPieceAndLeavingClosesIt) {
