@@ -99,6 +99,10 @@ std::vector<painter::Point> dial_arc(double u, int n, painter::Point centre, flo
 // The key legend: one line, two lines or the short text.
 Piece legend_piece(painter::Painter& painter, std::string legend, std::string short_text);
 
+// ---- Battles with rules ----
+// "objective" (the rules' state) and, once decided, "result"; none without rules.
+std::vector<Piece> objective_pieces(painter::Painter& painter, const DriveState& drive);
+
 // ---- Alarms ----
 // The shown unit's alarms, Fire first, Notice last.
 std::vector<hud_plate::Alarm> collect_alarms(const DriveState& drive);

@@ -766,6 +766,7 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
   const sim::Unit* u = drive.shown();
   if (u && drive.viewer.own() && u->is_knocked_out()) out.push_back(knocked_out_piece());
   // The map scale and, above it, the crew priorities button.
+  for (Piece& p : objective_pieces(painter, drive)) out.push_back(std::move(p));
   out.push_back(Piece::reserved("scale", Anchor::BottomLeft, 99, 0, {160, 64}));
   if (density == Density::Off) {
     out.push_back(Piece::label("off-hint", Anchor::Bottom, 10, 1, painter, "Display off: H to show it", 12, muted));

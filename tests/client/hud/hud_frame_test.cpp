@@ -13,6 +13,7 @@
 #include "client/platform/recording_painter.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/scenario/scenario.hpp"
 #include "sim/world/unit.hpp"
 #include "sim/world/world.hpp"
 
@@ -214,6 +215,35 @@ TEST(HudFrame, ABrokenArmOfTheLoadingChainIsAnAlarm) {
   ASSERT_FALSE(chain.empty());
   EXPECT_EQ(chain[0]->colour, hud_plate::amber);
   for (const auto* t : chain) EXPECT_LE(sim::utf8::count(t->text), 40u) << t->text;
+}
+
+TEST(HudFrame, ObjectivePiecesOfABattleWithRules) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  RecordingPainter p;
+  EXPECT_TRUE(objective_pieces(p, drive).empty());  // the proving ground has no rules
+  sim::Scenario sc;
+  sim::AttackDefence rules;
+  rules.settings.attackers = 0;
+  rules.settings.time_limit = 480;
+  sc.rules.value = sim::Rules::AttackDefence{rules};
+  drive.world->scenario = sc;
+  drive.world->time = 30.5;
+  std::vector<Piece> pieces = objective_pieces(p, drive);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].want.name, "objective");
+  const hud_layout::Size full = *pieces[0].want.option(Form::Full);
+  pieces[0].paint(p, {0, 0, full.w, full.h}, Form::Full);
+  const auto texts = p.texts();
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "Attack and defence");
+  EXPECT_EQ(texts[1], "Attack: take the zone");
+  EXPECT_EQ(texts[2], "Time left 7:30");
+  drive.world->scenario->outcome = sim::Outcome{std::nullopt, "Time ran out", "time ran out", 0};
+  pieces = objective_pieces(p, drive);
+  ASSERT_EQ(pieces.size(), 2u);
+  p.clear();
+  pieces[1].paint(p, {0, 0, 420, 96}, Form::Full);
+  EXPECT_EQ(p.texts()[0], "DEFEAT");  // nobody won: a defeat for everyone
 }
 
 TEST(HudFrame, ThePointerOpensAShrunkPieceAndLeavingClosesIt) {
