@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "client/drawings/crew_ui.hpp"
 #include "client/drawings/doors_ui.hpp"
 #include "client/drawings/scrap_ui.hpp"
 #include "client/drawings/stores_ui.hpp"
@@ -18,6 +19,7 @@
 #include "sim/automation/build.hpp"
 #include "sim/automation/state.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/nav/nav_grid.hpp"
 #include "sim/fittings/running.hpp"
 #include "sim/vehicle/mount.hpp"
 #include "sim/world/unit.hpp"
@@ -107,6 +109,80 @@ bool at_post_for_lay(const sim::Unit& u, const sim::CrewMember& m, std::size_t m
   return lay && lay->mount == mount && u.at_post(m);
 }
 
+// The thing a crew member must reach to mend a hole in that part.
+std::optional<sim::Thing> part_thing(const sim::Part& part) {
+  return std::visit(
+      [](const auto& k) -> std::optional<sim::Thing> {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, sim::Part::Gun>) return sim::Thing{sim::Thing::Breech{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Engine>) return sim::Thing{sim::Thing::Engine{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Track>) return sim::Thing{sim::Thing::Track{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Tank>) return sim::Thing{sim::Thing::Tank{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Rack>) return sim::Thing{sim::Thing::Rack{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Arm>) return sim::Thing{sim::Thing::Arm{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Rail>) return sim::Thing{sim::Thing::Rail{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Wheel>) return sim::Thing{sim::Thing::Wheel{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Door>) return sim::Thing{sim::Thing::Door{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::MedBay>) return sim::Thing{sim::Thing::MedBay{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::ScrapBin>) return sim::Thing{sim::Thing::ScrapBin{k.index}};
+        else return std::nullopt;
+      },
+      part.value);
+}
+
+// Holes that no living crew member can get to, their places said once each.
+void unreachable_holes_alarm(const sim::Unit& u, std::vector<Alarm>& out) {
+  const std::optional<sim::MendStatus> mend = u.mend_status();
+  if (!mend || mend->holes == 0 || mend->unreachable == 0) return;
+  const sim::Vehicle& v = u.vehicle;
+  const sim::CrewLayout& layout = sim::crew::layout(v);
+  std::vector<std::uint32_t> regions;
+  for (const sim::CrewMember& m : u.crew_members) {
+    if (!(m.health > 0)) continue;
+    const std::size_t c = layout.hull.nearest_floor(m.pos, 0.3);
+    if (c != sim::nav::NO_CELL && layout.hull.is_floor(c)) regions.push_back(layout.hull.piece[c]);
+  }
+  double x0 = v.outline[0].x, x1 = x0, y0 = v.outline[0].y, y1 = y0;
+  for (const sim::Vec2& p : v.outline) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  const double X = x1 - x0, Y = y1 - y0;
+  std::vector<std::string> places;
+  for (std::size_t i = 0; i < v.parts.size() && i < u.wounds.size() && i < u.wound_litres.size(); ++i) {
+    const sim::Part& part = v.parts[i];
+    for (std::size_t h = 0; h < u.wounds[i].size() && h < u.wound_litres[i].size(); ++h) {
+      if (!(u.wound_litres[i][h] > 0)) continue;
+      const sim::Wound& w = u.wounds[i][h];
+      std::string words;
+      std::optional<sim::Thing> thing;
+      if (std::holds_alternative<sim::Part::Hull>(part.value)) {
+        const sim::Vec2 mid = (w.a + w.b) * 0.5;
+        const double along = X > 0 ? (mid.x - x0) / X : 0.5;
+        if (along < 0.3) words = "in the tail";
+        else if (along > 0.7) words = "in the front";
+        else words = Y > 0 && (mid.y - y0) / Y < 0.5 ? "in the right side" : "in the left side";
+        thing = sim::Thing{sim::Thing::Wound{w.a, w.b}};
+      } else if (const auto* mount = std::get_if<sim::Part::MountArmour>(&part.value)) {
+        words = mount->index < v.mounts.size() ? fmt::format("in the armour of '{}'", v.mounts[mount->index].name)
+                                               : fmt::format("in the armour of mount {}", mount->index + 1);
+        thing = sim::Thing{sim::Thing::Mount{mount->index}};
+      } else {
+        words = fmt::format("in {}", crew_ui::part_words(v, part));
+        thing = part_thing(part);
+      }
+      if (!thing) continue;
+      const std::vector<std::uint32_t> reach = layout.reaching(v, *thing);
+      const bool reachable = std::any_of(reach.begin(), reach.end(), [&](std::uint32_t r) {
+        return std::find(regions.begin(), regions.end(), r) != regions.end();
+      });
+      if (!reachable && std::find(places.begin(), places.end(), words) == places.end()) places.push_back(words);
+    }
+  }
+  if (places.size() == 1)
+    out.push_back({fmt::format("The hole {} is out of the crew's reach", places[0]), "it stays open", AlarmLevel::Notice});
+  else if (places.size() >= 2)
+    out.push_back({fmt::format("{} holes are out of the crew's reach", places.size()),
+                   fmt::format("{}: they stay open", fmt::join(places, ", ")), AlarmLevel::Notice});
+}
+
 void crew_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
   if (u.is_knocked_out() || u.crew_members.empty() || u.crew == 0) return;
   const sim::Vehicle& v = u.vehicle;
@@ -188,6 +264,7 @@ void crew_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
         out.push_back({"NOBODY ON THE GUN", fmt::format("{} can neither turn nor fire", label), AlarmLevel::Critical});
     }
   }
+  unreachable_holes_alarm(u, out);
 }
 
 bool chain_reaches_breech(const sim::Chain& c) {

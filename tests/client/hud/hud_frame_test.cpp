@@ -15,6 +15,7 @@
 #include "sim/design/samples.hpp"
 #include "sim/scenario/scenario.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::hud_frame_test {
@@ -244,6 +245,24 @@ TEST(HudFrame, ObjectivePiecesOfABattleWithRules) {
   p.clear();
   pieces[1].paint(p, {0, 0, 420, 96}, Form::Full);
   EXPECT_EQ(p.texts()[0], "DEFEAT");  // nobody won: a defeat for everyone
+}
+
+TEST(HudFrame, HolesOutOfTheCrewsReach) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.stage_holed();
+  // One man left, thrown clear of the hull: no hole is within his reach.
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  for (std::size_t k = 1; k < u.crew_members.size(); ++k) u.crew_members[k].health = 0;
+  u.crew_members[0].pos = {40, 40};
+  const auto mend = drive.shown()->mend_status();
+  ASSERT_TRUE(mend);
+  ASSERT_GT(mend->unreachable, 0u);
+  const std::vector<hud_plate::Alarm> alarms = collect_alarms(drive);
+  const auto holes = std::find_if(alarms.begin(), alarms.end(),
+                                  [](const auto& a) { return a.title == "3 holes are out of the crew's reach"; });
+  ASSERT_NE(holes, alarms.end());
+  EXPECT_EQ(holes->text, "in the gun of 'main gun', in the engine 'diesel', in track 1: they stay open");
+  EXPECT_EQ(holes->level, hud_plate::AlarmLevel::Notice);
 }
 
 TEST(HudFrame, ThePointerOpensAShrunkPieceAndLeavingClosesIt) {
