@@ -155,7 +155,8 @@ TEST(HudFrame, DialAndLegend) {
   const Piece clock = dial_piece(p, "2:05", "Mending holes: 1.0 L left", 0.0, hud_plate::green);
   clock.paint(p, {0, 0, 200, 118}, Form::Full);
   EXPECT_EQ(p.count(Shape::Polyline), 0u);  // no arc at 0
-  EXPECT_FALSE(std::any_of(p.texts().begin(), p.texts().end(), [](const std::string& t) { return t == "s"; }));
+  const std::vector<std::string> clock_texts = p.texts();
+  EXPECT_FALSE(std::any_of(clock_texts.begin(), clock_texts.end(), [](const std::string& t) { return t == "s"; }));
   const Piece seconds = dial_piece(p, "8", "crew fighting the fire", 0.3, hud_plate::orange);
   p.clear();
   const hud_layout::Size small = *seconds.want.option(Form::Small);
