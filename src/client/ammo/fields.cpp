@@ -178,7 +178,7 @@ void batch_fields(sim::ShellDesign& round, std::span<const std::size_t> path, co
 void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double calibre_at_start, const sim::Gun& gun,
                   std::string_view gun_name) {
   if (!ImGui::BeginTable("shell_grid", 2)) return;
-  ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, 150.0f);
+  ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, 132.0f);
   ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
   const bool ball = s.nose == sim::Nose::Ball;
   const bool solid = std::holds_alternative<sim::Body::Solid>(s.body.value);
@@ -295,7 +295,6 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     }
     fields_label("   Case", 6);
     fields_weak(fmt::format("{:.2f} calibres ({})", s.charge_calibres, fields_mm(s.charge_calibres * s.caliber)));
-    ImGui::SameLine();
     const double chamber = chamber_calibres(gun);
     const double g = std::clamp(gun.caliber, 0.0, 10.0);
     if (ImGui::SmallButton("Fill the chamber"))

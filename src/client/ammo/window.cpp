@@ -271,8 +271,11 @@ void problem_row(AmmoUi& ui, const sim::ShellDesign& round, const Issue& issue, 
   ImGui::PushID(static_cast<int>(index));
   const Rgba colour = advice ? advice_amber : problem_red;
   const sim::ShellDesign* at = shell_at(round, issue.problem.path);
-  const std::string text = advice ? fmt::format("Heads up, {}: {}", at ? at->name : "?", issue.problem.text)
-                                  : fmt::format("{}: {}", at ? at->name : "?", issue.problem.text);
+  // A sub-munition's sentence names its shell already.
+  const std::string name = at ? at->name : "?";
+  const std::string_view said = issue.problem.text;
+  const std::string_view sentence = said.starts_with(name + ": ") ? said.substr(name.size() + 2) : said;
+  const std::string text = advice ? fmt::format("Heads up, {}: {}", name, sentence) : fmt::format("{}: {}", name, sentence);
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text.c_str());
@@ -694,6 +697,8 @@ void editing_area(WindowFrame& f) {
 
   if (ui.fields_tab) {
     const float h = std::max(ImGui::GetContentRegionAvail().y - 4, 160.0f);
+    // A field edit is one undo step once no control of the column holds it
+    // any more: the round is kept before the column while none does.
     if (!ui.fields_before) ui.fields_before = round;
     ImGui::BeginChild("ammo_fields", {360, h});
     ImGui::PushID(static_cast<int>(ui.path.size()));
@@ -701,9 +706,10 @@ void editing_area(WindowFrame& f) {
     fields(ui, round, drawn, f.faces);
     for (std::size_t k = 0; k < ui.path.size(); ++k) ImGui::PopID();
     ImGui::PopID();
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    const bool held = g.ActiveId != 0 && g.ActiveIdWindow == ImGui::GetCurrentWindow();
     ImGui::EndChild();
-    // A field edit is one undo step once no control holds it any more.
-    if (!ImGui::IsAnyItemActive() && ui.fields_before) {
+    if (!held && ui.fields_before) {
       if (*ui.fields_before != round) {
         ui.history.remember(*ui.fields_before, ui.path);
         journal::note_shell_change("", *ui.fields_before, round);
@@ -745,9 +751,11 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
   ui.follow(range.opened);
   ui.buttons.clear();
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos({298, 44}, ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize({std::clamp(screen.x - 320.0f, 1120.0f, 1500.0f), std::clamp(screen.y - 70.0f, 760.0f, 960.0f)},
-                           ImGuiCond_FirstUseEver);
+  const ImVec2 size{std::clamp(screen.x - 320.0f, 1120.0f, 1500.0f), std::clamp(screen.y - 70.0f, 760.0f, 960.0f)};
+  // At (298, 44), moved left and up as far as needed to show it whole.
+  ImGui::SetNextWindowPos({std::max(0.0f, std::min(298.0f, screen.x - size.x)), std::max(0.0f, std::min(44.0f, screen.y - size.y))},
+                          ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints({880, 760}, {100000, 100000});
   bool open = true;
   if (ImGui::Begin("Ammunition", &open, ImGuiWindowFlags_NoCollapse)) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "client/ammo/library.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
 namespace ammo_app_test {
@@ -75,7 +76,7 @@ TEST(AmmoApp, DesignFixSaveFireAndUndo) {
   const auto powder = item(f, "gunpowder");
   ASSERT_TRUE(powder);
   click(f, *powder, "ctrl");
-  f.run("0 key A ctrl\n1 text 5\n2 key Enter\n");
+  f.run("0 mods ctrl\n0 down A ctrl\n1 up A ctrl\n1 mods\n2 text 5\n3 down Enter\n4 up Enter\n");
   f.frame();
   f.frame();
   ASSERT_GT(round.charge_calibres, 10.0);
@@ -120,7 +121,7 @@ TEST(AmmoApp, ARenameUndoesAndTheLibraryStartsANewHistory) {
   open_window(f);
   sim::ShellDesign& round = f.app->range.shell;
   click(f, "name");
-  f.run("0 key A ctrl\n1 text Sharp\n2 key Enter\n");
+  f.run("0 mods ctrl\n0 down A ctrl\n1 up A ctrl\n1 mods\n2 text Sharp\n3 down Enter\n4 up Enter\n");
   f.frame();
   f.frame();
   ASSERT_EQ(round.name, "Sharp");
