@@ -420,8 +420,14 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     }
     ImGui::Dummy({width, 130});
   }
+  // A carrier's room problem is shown under its volume bar instead.
+  const auto room_issue = [&](const Issue& issue) {
+    return issue.problem.path == ui.path && issue.problem.text.find("the TNT that throws it need") != std::string::npos;
+  };
   for (const auto& [p, text] : first_problems)
-    if (p == ui.path) aw_coloured(problem_red, text);
+    if (p == ui.path &&
+        std::none_of(issues.begin(), issues.end(), [&](const Issue& i) { return room_issue(i) && i.problem.text == text; }))
+      aw_coloured(problem_red, text);
   const sim::Derived d = node->derive();
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(10, 3));
   if (ImGui::BeginTable("node_numbers", 2)) {
@@ -465,7 +471,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     app::widgets::tooltip(fmt::format("Sub-munitions {:.2f} L (packed) | throwing TNT {:.3f} L | room beside the fuse "
                                  "{:.2f} L (the white mark)", subs, tnt, room));
     for (std::size_t k = 0; k < issues.size(); ++k)
-      if (issues[k].problem.path == ui.path && issues[k].problem.text.find("the TNT that throws it need") != std::string::npos) {
+      if (room_issue(issues[k])) {
         ImGui::Dummy({0, 2});
         aw_coloured(problem_red, issues[k].problem.text);
         ImGui::PushID("room_fix");
