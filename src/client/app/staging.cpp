@@ -22,8 +22,9 @@ std::optional<std::string_view> top_scene_part(TopScene s) {
       return "the canvas's drawing tools";
     case T::Range: case T::Ammo: case T::FlyPast: case T::StoresRange: return std::nullopt;
     case T::TutorialRange: return "the tutorial";
-    case T::AmmoTree: case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview: case T::AmmoBulk: case T::AmmoAimed:
-      return "the ammunition window";
+    case T::AmmoTree: case T::AmmoAimed: return std::nullopt;
+    case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview: case T::AmmoBulk:
+      return "the scenes' built rounds";
     case T::Drive: case T::Damage: case T::TwinDrive: case T::Repair: case T::TurretHit: case T::Mending:
     case T::Holed:
       return std::nullopt;
@@ -49,7 +50,7 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           [](MpScene) -> std::optional<std::string_view> { return "the multiplayer screens"; },
           [](PveScene) -> std::optional<std::string_view> { return "the multiplayer screens"; },
           [](ReplayScene) -> std::optional<std::string_view> { return "the replay library"; },
-          [](FixScene) -> std::optional<std::string_view> { return "the ammunition window"; },
+          [](FixScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](CrewScene s) -> std::optional<std::string_view> {
             using C = CrewScene;
             if (s == C::Range || s == C::Drive || s == C::Fire || s == C::Repair || s == C::Casualty || s == C::Alarm ||
@@ -77,7 +78,7 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           },
           [](HudScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](const HitScene&) -> std::optional<std::string_view> { return "the hit preview"; },
-          [](const ShellScene&) -> std::optional<std::string_view> { return "the shell drawing board"; },
+          [](const ShellScene&) -> std::optional<std::string_view> { return std::nullopt; },
           [](TurretScene s) -> std::optional<std::string_view> {
             if (s == TurretScene::ContentsDrive || s == TurretScene::Plate || s == TurretScene::Hold) return std::nullopt;
             return "the mounts and guns window";
