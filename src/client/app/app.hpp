@@ -21,13 +21,13 @@
 #include "client/app/screenshot.hpp"
 #include "client/app/windows.hpp"
 #include "client/drawings/crew_draw.hpp"
+#include "client/editor/costing.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/shell.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
-#include "sim/design/price.hpp"
 
 namespace sim {
 struct AutomationLayout;
@@ -92,13 +92,6 @@ struct SizeChip {
   Rect box;
 };
 
-// The price of the current design and the revision it was worked out for.
-struct PriceCache {
-  std::optional<sim::cost::PriceBreakdown> price;
-  std::uint64_t revision = 0;
-  std::uint64_t computed = 0;  // how many times it was worked out
-};
-
 class TavroselApp {
  public:
   // `folder` holds the designs folder and the settings file (the working
@@ -113,7 +106,7 @@ class TavroselApp {
   std::filesystem::path designs_dir;
   Multiplayer mp;
   DesignerWindows windows;
-  PriceCache price;
+  CostCache price;
 
   Mode mode = Mode::Design;
   Mode shown_mode = Mode::Design;
