@@ -503,8 +503,11 @@ bool EditorState::apply_fix(const RackFix& fix) {
     return false;
   }
   sim::Blueprint copy = design;
-  if (!fix.apply(copy)) return false;
-  return commit(std::move(copy));
+  if (!fix.apply(copy) || !commit(std::move(copy))) {
+    pending_note = "Not applied: the fix changes nothing";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace client
