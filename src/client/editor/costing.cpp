@@ -164,7 +164,8 @@ std::optional<std::pair<std::string, double>> region_price_at(const EditorState&
   const auto& table = shape.table.materials;
   if (table.empty()) return std::nullopt;
   const sim::Material& material = id.value < table.size() ? table[id.value] : table.front();
-  const double area = shape.arrangement.faces[face].area;
+  // A face with holes (a ring of wall round the floor) weighs its net area.
+  const double area = shape.arrangement.faces[face].net_area;
   const double mass = 2.0 * sim::geom::max_num(area, 0.0) * material.density;
   const double per_kg = sim::cost::material_price(material.name).value_or(5.0);
   return std::pair{fmt::format("{}: {:.2f} m\u00B2 ({} kg)", material.name, area, sim::cost::thousands(mass)),

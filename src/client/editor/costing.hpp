@@ -69,7 +69,8 @@ std::optional<std::pair<std::string, double>> part_price(const EditorState& edit
                                                          std::span<const sim::cost::PriceItem> items,
                                                          const Picked& part);
 // The painted armour region under the point (hull frame) in the scope being
-// edited: "{}: {} m² ({} kg)" and its price; none for empty or outside.
+// edited, weighed by its area less its holes: "{}: {} m² ({} kg)" and its
+// price; none for empty or outside.
 std::optional<std::pair<std::string, double>> region_price_at(const EditorState& editor, sim::Vec2 point);
 // "{} cr over", "{} cr left ({} % used)" or "no budget", and whether over.
 std::pair<std::string, bool> standing(double price, std::optional<std::uint32_t> budget);

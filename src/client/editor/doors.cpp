@@ -206,7 +206,7 @@ std::string compartment_words(const sim::Vehicle& v, const sim::Blueprint& d, st
   for (const sim::LoaderArm& a : v.arms)
     if (in_face(a.pos)) words.push_back(fmt::format("arm '{}'", a.name));
   if (words.empty()) {
-    const double area = face < arrangement.faces.size() ? arrangement.faces[face].area : 0.0;
+    const double area = face < arrangement.faces.size() ? arrangement.faces[face].net_area : 0.0;
     return fmt::format("an empty compartment ({:.1f} m\u00B2)", area);
   }
   if (words.size() == 1) return words.front();
