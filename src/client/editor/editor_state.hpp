@@ -453,7 +453,8 @@ class EditorState {
   // of increasing angle) to the pointer's bearing, in whole degrees.
   void drag_motion_end(std::size_t mount, bool increasing, sim::Vec2 point);
   std::shared_ptr<const ClearPlan> clear_path_plan(std::size_t mount) const;
-  // Commits the plan's cut as one step; whether a step was made.
+  // Commits the plan's cut as one step; whether a step was made (with
+  // nothing to cut, a sentence in `pending_note`).
   bool clear_motion_path(std::size_t mount);
 
  private:

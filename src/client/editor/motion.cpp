@@ -196,8 +196,12 @@ std::shared_ptr<const ClearPlan> EditorState::clear_path_plan(std::size_t mount)
 
 bool EditorState::clear_motion_path(std::size_t mount) {
   const std::shared_ptr<const ClearPlan> plan = clear_path_plan(mount);
-  if (!plan || !(plan->cut_area > 0.0)) return false;
-  return commit(plan->design);
+  if (!plan) return false;
+  if (!(plan->cut_area > 0.0) || !commit(plan->design)) {
+    pending_note = "Nothing cut: no hull armour stands in the path";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace client
