@@ -364,7 +364,8 @@ class EditorState {
   // A new rack for the (gun, round) pairs on free floor near the target.
   std::optional<RackFix> rack_on_free_floor(std::span<const std::pair<std::size_t, sim::Shell>> pairs,
                                             sim::Vec2 target) const;
-  // Where a rack of that size could stand, nearest the target first.
+  // Where a rack of that size could stand (open floor, clear of the other
+  // stores, the crew and the turrets' turning circles), nearest the target first.
   std::vector<FreeSpot> free_spots(double length, double width, sim::Vec2 target) const;
   // The smallest resize of the rack that takes the round, or why none.
   sim::Result<RackResize> resize_rack_for(std::size_t rack, const sim::ShellDesign& shell) const;

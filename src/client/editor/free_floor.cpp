@@ -5,10 +5,9 @@
 #include <cmath>
 #include <compare>
 
-#include <fmt/format.h>
-
 #include "client/editor/carried.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/editor/names.hpp"
 #include "client/editor/rack_fix.hpp"
 #include "sim/design/design.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -61,6 +60,12 @@ std::vector<FreeSpot> EditorState::free_spots(double length, double width, Vec2 
   std::vector<Vec2> crew;
   for (std::size_t i = 0; i < design.stations.size(); ++i)
     if (const auto at = carried::station_placed(design, i)) crew.push_back(*at);
+  // A rack inside a turret's turning circle stops the turret (the compiler
+  // counts it as a problem), so the circles are kept clear: without this the
+  // places nearest a turret's breech, all under its turret, are the only
+  // ones proved and a turret gun never gets its rack.
+  std::vector<std::pair<Vec2, double>> turning;
+  for (const sim::CompiledMount& m : v.mounts) turning.emplace_back(m.pivot, m.radius);
 
   double lo_x = v.outline[0].x, hi_x = v.outline[0].x, lo_y = v.outline[0].y, hi_y = v.outline[0].y;
   for (const Vec2& c : v.outline) {
@@ -88,6 +93,10 @@ std::vector<FreeSpot> EditorState::free_spots(double length, double width, Vec2 
             }))
           continue;
         if (std::ranges::any_of(crew, [&](Vec2 c) { return !(sim::geom::point_convex_distance(c, outline) > crew_room); }))
+          continue;
+        if (std::ranges::any_of(turning, [&](const std::pair<Vec2, double>& t) {
+              return !(sim::geom::point_convex_distance(t.first, outline) >= t.second);
+            }))
           continue;
         found.push_back({at, distance, angle});
       }
@@ -124,13 +133,7 @@ std::optional<RackFix> EditorState::rack_on_free_floor(std::span<const std::pair
     (void)gun;
     rack.load.emplace_back(round.name, std::max<std::uint32_t>(1, holds(length, width, round) / k));
   }
-  for (std::size_t n = design.racks.size() + 1;; ++n) {
-    std::string name = fmt::format("rack {}", n);
-    if (std::ranges::none_of(design.racks, [&](const sim::AmmoRack& r) { return r.name == name; })) {
-      rack.name = std::move(name);
-      break;
-    }
-  }
+  rack.name = names::fresh_in<sim::AmmoRack>(design.racks, "rack");
   rack.length = length;
   rack.width = width;
   const std::vector<FreeSpot> spots = free_spots(length, width, target);
