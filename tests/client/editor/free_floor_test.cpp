@@ -66,5 +66,31 @@ TEST(FreeFloor, ARackForGunsWithoutOne) {
   EXPECT_TRUE(e.compiled.vehicle.issues.empty()) << e.compiled.vehicle.issues.front().text;
 }
 
+TEST(FreeFloor, RoundsStowedInARackThatHasRoom) {
+  // A rack of another round beside the turret: the gun's rounds go in it.
+  sim::Blueprint d = unstowed();
+  sim::AmmoRack rack;
+  rack.name = "spare rack";
+  rack.pos = {-2.0, -2.0};
+  rack.length = 0.9;
+  rack.width = 0.6;
+  rack.load = {{"20 mm AP", 4}};
+  d.racks.push_back(rack);
+  EditorState e(d);
+  std::optional<RackFix> stow;
+  for (const sim::Issue& warning : e.compiled.vehicle.warnings)
+    for (const RackFix& f : e.fixes_for(warning))
+      if (!stow && std::holds_alternative<RackFix::Stow>(f.value)) stow = f;
+  ASSERT_TRUE(stow);
+  const auto& what = std::get<RackFix::Stow>(stow->value);
+  EXPECT_EQ(what.rack, 0u);
+  EXPECT_EQ(what.shell, "75 mm AP");
+  EXPECT_GT(what.count, 0u);
+  EXPECT_EQ(stow->label(e.design).first, "Stow rounds for it");
+  ASSERT_TRUE(e.apply_fix(*stow));
+  EXPECT_EQ(e.design.racks[0].load.size(), 2u);
+  EXPECT_EQ(e.design.racks[0].load[0], (sim::RackLoad{"20 mm AP", 4}));
+}
+
 }  // namespace
 }  // namespace client
