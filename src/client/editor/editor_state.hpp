@@ -128,6 +128,7 @@ class EditorState {
   struct RackFixCache {
     std::shared_ptr<const RackFixes> fixes;
     std::uint64_t revision = 0;
+    std::uint64_t editor = 0;  // the id of the editor the fixes were offered by (a copy has its own)
   };
   struct PlanCache {
     std::shared_ptr<const ClearPlan> plan;

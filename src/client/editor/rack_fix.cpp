@@ -29,6 +29,8 @@ std::uint64_t next_editor_id() {
   return ++counter;
 }
 
+std::atomic<std::uint64_t> trial_count{0};
+
 }  // namespace
 
 EditorId::EditorId() : value_(next_editor_id()) {}
@@ -135,6 +137,13 @@ void set_rounds(AmmoRack& rack, std::string_view shell, std::uint32_t n) {
 }
 
 std::string count_text(std::uint32_t n) { return n == 1 ? "1 round" : fmt::format("{} rounds", n); }
+
+sim::Vehicle compile_trial(const sim::Blueprint& design) {
+  trial_count.fetch_add(1, std::memory_order_relaxed);
+  return design.compile_vehicle();
+}
+
+std::uint64_t trials_compiled() { return trial_count.load(std::memory_order_relaxed); }
 
 }  // namespace rack_fix
 
@@ -322,7 +331,7 @@ Vec2 rack_fix::breech_centre(const sim::Vehicle& v, std::size_t gun) {
 bool EditorState::tried(const RackFix& fix, const sim::Issue* issue) const {
   sim::Blueprint copy = design;
   if (!fix.apply(copy)) return false;
-  const sim::Vehicle v = copy.compile_vehicle();
+  const sim::Vehicle v = rack_fix::compile_trial(copy);
   for (const sim::Issue& problem : v.issues)
     if (!listed(compiled.vehicle.issues, problem)) return false;
   if (issue && (listed(v.issues, *issue) || listed(v.warnings, *issue))) return false;
@@ -488,12 +497,13 @@ std::vector<RackFix> EditorState::fixes_for(const sim::Issue& issue) const {
 }
 
 std::shared_ptr<const RackFixes> EditorState::rack_fixes() const {
-  if (rack_fix_cache.fixes && rack_fix_cache.revision == revision) return rack_fix_cache.fixes;
+  if (rack_fix_cache.fixes && rack_fix_cache.revision == revision && rack_fix_cache.editor == id.value())
+    return rack_fix_cache.fixes;
   if (drag_start) return std::make_shared<const RackFixes>();
   auto fixes = std::make_shared<RackFixes>();
   for (const sim::Issue& problem : compiled.vehicle.issues) fixes->problems.push_back(fixes_for(problem));
   for (const sim::Issue& warning : compiled.vehicle.warnings) fixes->warnings.push_back(fixes_for(warning));
-  rack_fix_cache = {std::move(fixes), revision};
+  rack_fix_cache = {std::move(fixes), revision, id.value()};
   return rack_fix_cache.fixes;
 }
 

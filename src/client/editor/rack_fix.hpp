@@ -166,6 +166,10 @@ void set_rounds(sim::AmmoRack& rack, std::string_view shell, std::uint32_t n);
 sim::Vec2 breech_centre(const sim::Vehicle& vehicle, std::size_t gun);
 // "1 round", "{} rounds".
 std::string count_text(std::uint32_t n);
+// Compiles a design a fix search tries, counting it: the searches compile a
+// copy per candidate, and the benchmarks report how many a search made.
+sim::Vehicle compile_trial(const sim::Blueprint& design);
+std::uint64_t trials_compiled();
 
 }  // namespace rack_fix
 

@@ -71,7 +71,7 @@ std::optional<std::string> EditorState::rack_troubles(const sim::Blueprint& next
                                                       std::string_view name, std::string_view lead) const {
   const Picked part = Picked::of(Picked::Kind::Rack, rack);
   if (auto placement = resize::placement_trouble(compiled.vehicle.hull, next, design, part, name)) return placement;
-  const sim::Vehicle v = next.compile_vehicle();
+  const sim::Vehicle v = rack_fix::compile_trial(next);
   std::vector<std::string> troubles;
   for (const std::size_t g : fed) {
     bool still = false;

@@ -111,6 +111,14 @@ TEST(RackFixes, AMisfitRoundIsResizedForInOneStep) {
   const auto at = static_cast<std::size_t>(problem - e.compiled.vehicle.issues.begin());
   ASSERT_LT(at, cached->problems.size());
   EXPECT_EQ(cached->problems[at], fixes);
+  // A copy offers its own fixes, which it can apply.
+  EditorState copy = e;
+  const auto own = copy.rack_fixes();
+  EXPECT_NE(own, cached);
+  ASSERT_LT(at, own->problems.size());
+  ASSERT_FALSE(own->problems[at].empty());
+  EXPECT_FALSE(copy.apply_fix(fixes[0]));
+  EXPECT_TRUE(copy.apply_fix(own->problems[at][0]));
 
   const std::size_t steps = e.undo_stack.size();
   ASSERT_TRUE(e.apply_fix(fixes[0]));
@@ -122,6 +130,20 @@ TEST(RackFixes, AMisfitRoundIsResizedForInOneStep) {
     return i.text.find("does not fit in this rack at all") != std::string::npos;
   }));
   EXPECT_NE(e.rack_fixes(), cached);
+}
+
+TEST(RackFixes, NoneWorkedOutDuringADrag) {
+  EditorState e(fix_design(0.5, 0.4, fix_round("long", 5.0, 1.0), 10));
+  e.grid_snap = false;
+  ASSERT_TRUE(e.select_picked(Picked::of(Picked::Kind::Rack, 0)));
+  const sim::Vec2 start = *e.part_anchor_hull(Picked::of(Picked::Kind::Rack, 0));
+  ASSERT_TRUE(e.begin_move(Handle::of(Handle::Kind::Centre), start));
+  ASSERT_TRUE(e.drag_move(start + sim::Vec2{0.05, 0.0}, false));
+  const auto during = e.rack_fixes();
+  EXPECT_TRUE(during->problems.empty() && during->warnings.empty());
+  EXPECT_FALSE(e.rack_fix_cache.fixes);
+  e.end_move();
+  EXPECT_FALSE(e.rack_fixes()->problems.empty());
 }
 
 TEST(RackFixes, AKeptFixIsRefusedOnceTheDesignHasChanged) {
