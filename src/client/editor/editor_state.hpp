@@ -29,12 +29,12 @@
 
 #include "client/editor/carried.hpp"
 #include "client/editor/compiled.hpp"
+#include "client/editor/editor_id.hpp"
 #include "client/editor/gizmo.hpp"
 #include "client/editor/motion.hpp"
 #include "client/editor/moving.hpp"
 #include "client/editor/part_kind.hpp"
 #include "client/editor/picked.hpp"
-#include "client/editor/rack_fix.hpp"
 #include "client/editor/rectangle.hpp"
 #include "client/editor/resize.hpp"
 #include "client/editor/samples.hpp"
@@ -51,6 +51,10 @@ struct CrewLayout;
 namespace client {
 
 struct ClearPlan;
+struct FreeSpot;
+struct RackFix;
+struct RackFixes;
+struct RackResize;
 struct StationRow;
 
 // A mount's range of motion being dragged on the canvas.

@@ -20,29 +20,11 @@ namespace client {
 using sim::AmmoRack;
 using sim::Vec2;
 
-// ---- Editor identities ---------------------------------------------------------------------
-
-namespace {
-
-std::uint64_t next_editor_id() {
-  static std::atomic<std::uint64_t> counter{0};
-  return ++counter;
-}
-
-std::atomic<std::uint64_t> trial_count{0};
-
-}  // namespace
-
-EditorId::EditorId() : value_(next_editor_id()) {}
-EditorId::EditorId(const EditorId&) : value_(next_editor_id()) {}
-EditorId& EditorId::operator=(const EditorId&) {
-  value_ = next_editor_id();
-  return *this;
-}
-
 // ---- Rack arithmetic -----------------------------------------------------------------------
 
 namespace {
+
+std::atomic<std::uint64_t> trial_count{0};  // the designs the searches compiled
 
 // a + b, held at the largest count a load line takes.
 std::uint32_t saturated_add(std::uint32_t a, std::uint32_t b) {

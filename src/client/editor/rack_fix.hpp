@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "client/editor/editor_id.hpp"
 #include "client/editor/rack_resize.hpp"
 #include "sim/fittings/rack.hpp"
 
@@ -30,19 +31,6 @@ struct Vehicle;
 }
 
 namespace client {
-
-// A number that no other editor of the process holds: a copy draws its own,
-// so that two editors never pass for one another.
-class EditorId {
- public:
-  EditorId();
-  EditorId(const EditorId&);
-  EditorId& operator=(const EditorId&);
-  std::uint64_t value() const { return value_; }
-
- private:
-  std::uint64_t value_;
-};
 
 // The editor and the design revision a fix was offered for.
 struct OfferedFor {
