@@ -1,7 +1,11 @@
 #include "client/editor/motion.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -28,10 +32,124 @@ sim::Hull shape_of(const sim::Blueprint& d) {
   return sim::blueprint::compile_shape(d.lines, d.arcs, d.paints, d.materials.materials);
 }
 
-bool overlaps(std::span<const Vec2> outline, std::span<const Polygon> shapes) {
-  if (outline.size() < 3) return false;
-  return std::ranges::any_of(shapes, [&](const Polygon& s) { return sim::geom::convex_separation(outline, s) < 0.0; });
+// The box round a polygon, so that the exact tests skip the pairs that
+// stand far apart (a whole turn sweeps thousands of shapes past hundreds of
+// pieces of armour). A polygon with a corner that is not finite has no box
+// and always goes to the exact test.
+struct MotionBox {
+  Vec2 lo, hi;
+  bool finite = false;
+};
+
+MotionBox motion_box_of(std::span<const Vec2> points) {
+  if (points.empty()) return {};
+  MotionBox b{points[0], points[0], true};
+  for (const Vec2& p : points) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {};
+    b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y)};
+    b.hi = {std::max(b.hi.x, p.x), std::max(b.hi.y, p.y)};
+  }
+  return b;
 }
+
+// Polygons in boxes strictly apart cannot overlap.
+bool boxes_apart(const MotionBox& a, const MotionBox& b) {
+  return a.finite && b.finite && (a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y || b.hi.y < a.lo.y);
+}
+
+// The shapes a turn sweeps, each with its box.
+struct SweptShapes {
+  std::vector<Polygon> shapes;
+  std::vector<MotionBox> boxes;
+
+  explicit SweptShapes(std::vector<Polygon> swept) : shapes(std::move(swept)) {
+    boxes.reserve(shapes.size());
+    for (const Polygon& s : shapes) boxes.push_back(motion_box_of(s));
+  }
+
+  // Whether the outline overlaps a shape (touching is not overlapping).
+  bool overlap(std::span<const Vec2> outline) const {
+    if (outline.size() < 3) return false;
+    const MotionBox box = motion_box_of(outline);
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+      if (!boxes_apart(box, boxes[i]) && sim::geom::convex_separation(outline, shapes[i]) < 0.0) return true;
+    return false;
+  }
+
+  // Whether the point lies closer than `radius` to a shape.
+  bool within(Vec2 p, double radius) const {
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+      const MotionBox& b = boxes[i];
+      if (b.finite) {
+        const double dx = std::max({b.lo.x - p.x, 0.0, p.x - b.hi.x});
+        const double dy = std::max({b.lo.y - p.y, 0.0, p.y - b.hi.y});
+        if (std::sqrt(dx * dx + dy * dy) >= radius) continue;  // never nearer than its box
+      }
+      if (sim::geom::point_convex_distance(p, shapes[i]) < radius) return true;
+    }
+    return false;
+  }
+
+  // The shapes, in order, that overlap a piece of armour. The armour's
+  // boxes go into a grid of about one piece a cell, so that each shape
+  // looks only at the pieces in the cells its box covers.
+  std::vector<Polygon> cutting(std::span<const std::array<Vec2, 4>> armour) const {
+    std::vector<MotionBox> armour_boxes;
+    armour_boxes.reserve(armour.size());
+    MotionBox all;
+    std::vector<std::size_t> loose;  // pieces without a box: always tested
+    for (std::size_t k = 0; k < armour.size(); ++k) {
+      const MotionBox b = motion_box_of(armour[k]);
+      armour_boxes.push_back(b);
+      if (!b.finite) {
+        loose.push_back(k);
+      } else if (!all.finite) {
+        all = b;
+      } else {
+        all.lo = {std::min(all.lo.x, b.lo.x), std::min(all.lo.y, b.lo.y)};
+        all.hi = {std::max(all.hi.x, b.hi.x), std::max(all.hi.y, b.hi.y)};
+      }
+    }
+    const std::size_t side = std::clamp<std::size_t>(
+        static_cast<std::size_t>(std::sqrt(static_cast<double>(armour.size()))), 1, 256);
+    const double cell_x = all.finite ? std::max((all.hi.x - all.lo.x) / static_cast<double>(side), 1e-9) : 1.0;
+    const double cell_y = all.finite ? std::max((all.hi.y - all.lo.y) / static_cast<double>(side), 1e-9) : 1.0;
+    const auto cell_of = [&](double v, double lo, double size) {
+      const double c = std::floor((v - lo) / size);
+      return static_cast<std::size_t>(std::clamp(c, 0.0, static_cast<double>(side - 1)));
+    };
+    std::vector<std::vector<std::size_t>> cells(side * side);
+    for (std::size_t k = 0; k < armour.size(); ++k) {
+      const MotionBox& b = armour_boxes[k];
+      if (!b.finite) continue;
+      for (std::size_t y = cell_of(b.lo.y, all.lo.y, cell_y); y <= cell_of(b.hi.y, all.lo.y, cell_y); ++y)
+        for (std::size_t x = cell_of(b.lo.x, all.lo.x, cell_x); x <= cell_of(b.hi.x, all.lo.x, cell_x); ++x)
+          cells[y * side + x].push_back(k);
+    }
+
+    std::vector<Polygon> out;
+    std::vector<std::size_t> seen(armour.size(), shapes.size());  // the last shape that tested each piece
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+      const MotionBox& b = boxes[i];
+      const auto cuts = [&](std::size_t k) {
+        if (seen[k] == i) return false;
+        seen[k] = i;
+        return !boxes_apart(b, armour_boxes[k]) && sim::geom::convex_separation(armour[k], shapes[i]) < 0.0;
+      };
+      bool hit = std::ranges::any_of(loose, cuts);
+      if (!hit && !b.finite) {
+        for (std::size_t k = 0; k < armour.size() && !hit; ++k) hit = cuts(k);
+      } else if (!hit && all.finite && !boxes_apart(b, all)) {
+        const std::size_t y1 = cell_of(b.hi.y, all.lo.y, cell_y), x1 = cell_of(b.hi.x, all.lo.x, cell_x);
+        for (std::size_t y = cell_of(b.lo.y, all.lo.y, cell_y); y <= y1 && !hit; ++y)
+          for (std::size_t x = cell_of(b.lo.x, all.lo.x, cell_x); x <= x1 && !hit; ++x)
+            hit = std::ranges::any_of(cells[y * side + x], cuts);
+      }
+      if (hit) out.push_back(shapes[i]);
+    }
+    return out;
+  }
+};
 
 Vec2 mean_of(std::span<const Vec2> points) {
   Vec2 sum;
@@ -42,11 +160,11 @@ Vec2 mean_of(std::span<const Vec2> points) {
 }  // namespace
 
 Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range) {
-  const std::vector<Polygon> shapes = sim::clear_path::sweep_shapes(d, m, range.cw, range.ccw, cut_margin);
+  const SweptShapes shapes(sim::clear_path::sweep_shapes(d, m, range.cw, range.ccw, cut_margin));
   const sim::Hull uncut = shape_of(d);
   std::vector<std::array<Vec2, 4>> armour;
   for (const auto& [quad, material] : sim::solid_quads(uncut)) armour.push_back(quad);
-  const std::vector<Polygon> kept = sim::clear_path::cutting_armour(shapes, armour);
+  const std::vector<Polygon> kept = shapes.cutting(armour);
 
   Cut out{d, {}, 0.0};
   sim::Blueprint& copy = out.design;
@@ -85,10 +203,10 @@ Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range) {
 
 std::vector<Blocking> blocking_parts(const sim::Blueprint& d, const sim::Vehicle& v, std::size_t m,
                                      MotionRange range) {
-  const std::vector<Polygon> shapes = sim::clear_path::sweep_shapes(d, m, range.cw, range.ccw, blocking_margin);
+  const SweptShapes shapes(sim::clear_path::sweep_shapes(d, m, range.cw, range.ccw, blocking_margin));
   std::vector<Blocking> out;
   const auto test = [&](Picked::Kind kind, std::size_t i, std::string label, std::span<const Vec2> outline) {
-    if (overlaps(outline, shapes)) out.push_back({Picked::of(kind, i), std::move(label), mean_of(outline)});
+    if (shapes.overlap(outline)) out.push_back({Picked::of(kind, i), std::move(label), mean_of(outline)});
   };
   for (std::size_t i = 0; i < d.engines.size(); ++i)
     test(Picked::Kind::Engine, i, fmt::format("engine '{}'", d.engines[i].name), d.engines[i].outline());
@@ -108,7 +226,7 @@ std::vector<Blocking> blocking_parts(const sim::Blueprint& d, const sim::Vehicle
     test(Picked::Kind::Arm, i, fmt::format("loader arm {}", i + 1), d.arms[i].pedestal_outline());
   for (std::size_t i = 0; i < d.wheels.size(); ++i)
     for (const sim::Outline& q : d.wheels[i].swept_outlines())
-      if (overlaps(q, shapes)) {
+      if (shapes.overlap(q)) {
         out.push_back({Picked::of(Picked::Kind::Wheel, i), fmt::format("wheel {}", i + 1), d.wheels[i].pos});
         break;
       }
@@ -116,7 +234,7 @@ std::vector<Blocking> blocking_parts(const sim::Blueprint& d, const sim::Vehicle
     const auto fitted = std::ranges::find_if(v.doors, [&](const sim::CompiledDoor& c) { return c.index == i; });
     if (fitted == v.doors.end()) continue;
     for (const auto& [quad, material] : sim::solid_quads(fitted->hull))
-      if (overlaps(quad, shapes)) {
+      if (shapes.overlap(quad)) {
         out.push_back({Picked::of(Picked::Kind::Door, i), fmt::format("door {}", i + 1), d.doors[i].pos});
         break;
       }
@@ -125,7 +243,7 @@ std::vector<Blocking> blocking_parts(const sim::Blueprint& d, const sim::Vehicle
     if (k == m) continue;
     const Vec2 pivot = d.mounts[k].pivot;
     const double radius = k < v.mounts.size() ? v.mounts[k].radius : 0.0;
-    if (std::ranges::any_of(shapes, [&](const Polygon& s) { return sim::geom::point_convex_distance(pivot, s) < radius; }))
+    if (shapes.within(pivot, radius))
       out.push_back({Picked::of(Picked::Kind::Mount, k), fmt::format("mount '{}'", d.mounts[k].name), pivot});
   }
   return out;

@@ -17,7 +17,7 @@ namespace {
 
 using sim::Vec2;
 
-constexpr double degree = pi / 180.0;
+constexpr double motion_degree = pi / 180.0;
 
 // A turret in the middle of a 10 m hull, with a steel pillar at (0, 1.45)
 // that its gun meets turning left.
@@ -30,7 +30,9 @@ sim::Blueprint pillar_design() {
   return d;
 }
 
-Vec2 at_bearing(double degrees) { return Vec2{std::cos(degrees * degree), std::sin(degrees * degree)} * 2.0; }
+Vec2 at_bearing(double degrees) {
+  return Vec2{std::cos(degrees * motion_degree), std::sin(degrees * motion_degree)} * 2.0;
+}
 
 TEST(MotionRange, FromTheTraverseAndDraggedInWholeDegrees) {
   EditorState e(pillar_design());
@@ -43,10 +45,10 @@ TEST(MotionRange, FromTheTraverseAndDraggedInWholeDegrees) {
   EXPECT_FALSE(e.motion_range(3));
 
   e.drag_motion_end(0, true, at_bearing(30.4));
-  EXPECT_NEAR(e.motion_range(0)->ccw, 30 * degree, 1e-12);
+  EXPECT_NEAR(e.motion_range(0)->ccw, 30 * motion_degree, 1e-12);
   e.drag_motion_end(0, false, at_bearing(-45.6));
-  EXPECT_NEAR(e.motion_range(0)->cw, 46 * degree, 1e-12);
-  EXPECT_NEAR(e.motion_range(0)->ccw, 30 * degree, 1e-12);
+  EXPECT_NEAR(e.motion_range(0)->cw, 46 * motion_degree, 1e-12);
+  EXPECT_NEAR(e.motion_range(0)->ccw, 30 * motion_degree, 1e-12);
   // Ends that meet make a whole turn.
   e.drag_motion_end(0, false, at_bearing(170.0));
   e.drag_motion_end(0, true, at_bearing(179.6));
