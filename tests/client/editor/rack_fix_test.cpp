@@ -132,6 +132,53 @@ TEST(RackFixes, AMisfitRoundIsResizedForInOneStep) {
   EXPECT_NE(e.rack_fixes(), cached);
 }
 
+TEST(RackFixes, MisfitRoundsMoveToTheRackBeside) {
+  // Rack 2 stands empty beside the misfit rack: 0.7 by 0.6 m holds 30 of
+  // the 0.6 m round, 0.7 by 0.3 m only 12. A 0.6 by 0.4 m rack 1 would hold
+  // 18, too few for 20: the resize is refused and a grow offered instead.
+  const struct {
+    double width;
+    std::uint32_t count, moved;
+    const char* kinds;  // the fixes' variants: Grow, TakeOut, Move, Stow, AddRack, Resize, CannotResize
+    const char* explanation;
+  } cases[] = {
+      {0.6, 10, 10, "RMT", "Move the long rounds to 'rack 2'. One undo step."},
+      {0.3, 20, 12, "CGMT", "Move 12 of the 20 long rounds to 'rack 2', all it has room for; the rest are dropped. "
+                    "One undo step."},
+  };
+  for (const auto& c : cases) {
+    sim::Blueprint d = fix_design(0.5, 0.4, fix_round("long", 5.0, 1.0), c.count);
+    sim::AmmoRack beside;
+    beside.name = "rack 2";
+    beside.pos = {1.0, 0.0};
+    beside.length = 0.7;
+    beside.width = c.width;
+    d.racks.push_back(beside);
+    EditorState e(d);
+    const auto problem = std::ranges::find_if(e.compiled.vehicle.issues, [](const sim::Issue& i) {
+      return i.text.find("does not fit in this rack at all") != std::string::npos;
+    });
+    ASSERT_NE(problem, e.compiled.vehicle.issues.end()) << c.width;
+    const std::vector<RackFix> fixes = e.fixes_for(*problem);
+    const auto move = std::ranges::find_if(fixes, [](const RackFix& f) {
+      return std::holds_alternative<RackFix::Move>(f.value);
+    });
+    ASSERT_NE(move, fixes.end()) << c.width;
+    EXPECT_EQ(std::get<RackFix::Move>(move->value), (RackFix::Move{"long", 0, 1, c.moved, c.count}));
+    EXPECT_EQ(move->label(e.design), (std::pair<std::string, std::string>{"Move it to 'rack 2'", c.explanation}));
+    // In order: the resize, or its refusal and then a grow; the move; taking out.
+    std::string kinds;
+    for (const RackFix& f : fixes) kinds += "GTMSARC"[f.value.index()];
+    EXPECT_EQ(kinds, c.kinds) << fixes[0].label(e.design).second;
+    EXPECT_EQ(fixes.back().label(e.design),
+              (std::pair<std::string, std::string>{"Take the round out of this rack",
+                                                   "Take the long rounds out of 'rack 1'. One undo step."}));
+    ASSERT_TRUE(e.apply_fix(*move));
+    EXPECT_EQ(e.design.racks[0].load, std::vector<sim::RackLoad>{});
+    EXPECT_EQ(e.design.racks[1].load, (std::vector<sim::RackLoad>{{"long", c.moved}}));
+  }
+}
+
 TEST(RackFixes, NoneWorkedOutDuringADrag) {
   EditorState e(fix_design(0.5, 0.4, fix_round("long", 5.0, 1.0), 10));
   e.grid_snap = false;
