@@ -191,7 +191,19 @@ void operate(Bytes& b, EditorState& e) {
         if (client::automation::spot_name(t.spot, e.compiled.vehicle).empty()) __builtin_trap();
       break;
     }
-    default: e.symmetry = !e.symmetry; break;
+    default: {
+      // Removing a store, door, med bay or wheel (never its twin), or the symmetry turned over.
+      switch (b.byte() % 8) {
+        case 0: e.remove_tank(b.index(d.tanks.size())); break;
+        case 1: e.remove_rack(b.index(d.racks.size())); break;
+        case 2: e.remove_scrap_bin(b.index(d.scrap_bins.size())); break;
+        case 3: e.remove_door(b.index(d.doors.size())); break;
+        case 4: e.remove_medbay(b.index(d.medbays.size())); break;
+        case 5: e.remove_wheel(b.index(d.wheels.size())); break;
+        default: e.symmetry = !e.symmetry; break;
+      }
+      break;
+    }
   }
 }
 
