@@ -251,12 +251,15 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
   for (const char* drive : {"drive", "damage", "twin-drive", "repair", "turret-hit", "mending", "holed", "door-drive",
                             "wheel-flat", "medbay-carry", "medbay-drive", "crew-drive", "crew-fire", "crew-repair",
                             "crew-casualty", "crew-turret-drive", "crew-turret-drive-right", "auto-drive", "auto-cart",
-                            "turret-contents-drive", "bench-tank", "bench-rose-half"}) {
+                            "turret-contents-drive", "bench-tank", "bench-rose-half", "hud-alarms", "hud-busy",
+                            "hud-compact", "hud-full", "hud-off", "stores-hud", "stores-fire", "stores-cookoff",
+                            "stores-empty", "stores-burnt", "auto-hud", "turrets-plate", "turrets-hold", "crew-alarm",
+                            "perf"}) {
     ASSERT_TRUE(Scene::parse(drive)) << drive;
     EXPECT_EQ(unbuilt_part(*Scene::parse(drive)), std::nullopt) << drive;
   }
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
-      {"tutorial-range", "the tutorial"},    {"stores-hud", "the heads-up display"},
+      {"tutorial-range", "the tutorial"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},
@@ -265,8 +268,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"windows-menu", "the designer windows"}, {"window-crew", "the designer windows"},
       {"cost-window", "the cost window"},    {"bench-munition", "the munition benchmark's report"},
-      {"hud-full", "the heads-up display"},            {"hit-pierce@600", "the hit preview"},
-      {"shell-draw-he", "the shell drawing board"}, {"turrets-plate", "the mounts and guns window"},
+      {"hit-pierce@600", "the hit preview"},
+      {"shell-draw-he", "the shell drawing board"}, {"turrets-inspector", "the mounts and guns window"},
       {"lean", "the heads-up display and the multiplayer screens"}, {"career-list", "the career screens"},
       {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
   };
