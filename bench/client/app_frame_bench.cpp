@@ -29,13 +29,13 @@ void BM_DesignFrame(benchmark::State& state) {
     shell.picture_requests.clear();
   };
   for (int i = 0; i < 30; ++i) shell.pass(1.0f / 60.0f, frame);
-  const std::uint64_t revision = a.editor.revision, priced = a.price.computed;
+  const std::uint64_t revision = a.editor.revision, priced = a.price.priced;
   const FrameFigures f = measure_frames(state, shell, frame);
   state.counters["update_ms"] = f.update_ms;
   state.counters["tess_ms"] = f.tess_ms;
   state.counters["vertices"] = static_cast<double>(f.vertices);
   // Frames without a change: no build, no price.
-  state.counters["builds"] = static_cast<double>(a.editor.revision - revision + (a.price.computed - priced));
+  state.counters["builds"] = static_cast<double>(a.editor.revision - revision + (a.price.priced - priced));
 }
 BENCHMARK(BM_DesignFrame)->Unit(benchmark::kMillisecond);
 

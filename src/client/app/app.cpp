@@ -144,12 +144,7 @@ std::optional<std::string_view> TavroselApp::context_window() const {
 }
 
 void TavroselApp::refresh_price() {
-  if (price.price && price.revision == editor.revision) return;
-  const bool held = editor.drag_start.has_value() || editor.dragging().has_value();
-  if (price.price && held) return;
-  price.price = editor.compiled.vehicle.price();
-  price.revision = editor.revision;
-  ++price.computed;
+  price.refresh(editor, editor.drag_start.has_value() || editor.dragging().has_value());
 }
 
 // ---- The frame ------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "client/app/windows.hpp"
 #include "client/drawings/aftermath.hpp"
 #include "client/drawings/crew_draw.hpp"
+#include "client/editor/costing.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/multiplayer.hpp"
@@ -31,7 +32,6 @@
 #include "client/range/range.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
-#include "sim/design/price.hpp"
 
 namespace sim {
 struct AutomationLayout;
@@ -111,13 +111,6 @@ struct SizeChip {
   Rect box;
 };
 
-// The price of the current design and the revision it was worked out for.
-struct PriceCache {
-  std::optional<sim::cost::PriceBreakdown> price;
-  std::uint64_t revision = 0;
-  std::uint64_t computed = 0;  // how many times it was worked out
-};
-
 // The faulty carrier of the ammunition-fix scenes: sixty shaped-charge
 // bomblets and two pods of balls that cannot all fit.
 sim::ShellDesign broken_carrier();
@@ -137,7 +130,7 @@ class TavroselApp {
   std::filesystem::path designs_dir;
   Multiplayer mp;
   DesignerWindows windows;
-  PriceCache price;
+  CostCache price;
 
   Mode mode = Mode::Design;
   Mode shown_mode = Mode::Design;

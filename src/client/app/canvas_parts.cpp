@@ -13,6 +13,7 @@
 #include "client/drawings/medbay_draw.hpp"
 #include "client/drawings/stores_draw.hpp"
 #include "client/drawings/wheels_draw.hpp"
+#include "client/editor/automation.hpp"
 #include "client/editor/carried.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/core/minmax.hpp"
@@ -85,14 +86,7 @@ bool manned_at(const sim::CrewLayout* layout, std::uint32_t crew, std::size_t st
 
 }  // namespace
 
-std::vector<double> TavroselApp::shown_angles() const {
-  const auto& mounts = editor.design.mounts;
-  std::vector<double> out(mounts.size());
-  const bool turning = mode != Mode::Design || tool == Tool::Traverse;
-  for (std::size_t i = 0; i < mounts.size(); ++i)
-    out[i] = turning && i < editor.mount_states.size() ? editor.mount_states[i].angle : mounts[i].rest_angle;
-  return out;
-}
+std::vector<double> TavroselApp::shown_angles() const { return editor.shown_angles(mode != Mode::Design, tool); }
 
 PartsFrame TavroselApp::parts_frame() const {
   const EditorState& e = editor;
@@ -446,22 +440,7 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
     const sim::LoaderArm& arm = d.arms[i];
     if (automation && place < automation->reach.size()) {
       const sim::ArmReach& reach = automation->reach[place];
-      std::vector<automation_draw::ArmTouchMark> touches;
-      for (const sim::ArmReach::Touch& t : reach.touches) {
-        automation_draw::ArmTouchMark mark;
-        mark.point = arm.pos + Vec2{std::cos(t.bearing), std::sin(t.bearing)} * t.distance;
-        if (const auto* r = std::get_if<sim::Spot::Rack>(&t.spot.value)) {
-          mark.kind = automation_draw::ArmTouchMark::Kind::Rack;
-          mark.index = r->rack < v.racks.size() ? v.racks[r->rack].index : r->rack;
-        } else if (std::holds_alternative<sim::Spot::Arm>(t.spot.value)) {
-          mark.kind = automation_draw::ArmTouchMark::Kind::Arm;
-        } else if (std::holds_alternative<sim::Spot::Breech>(t.spot.value)) {
-          mark.kind = automation_draw::ArmTouchMark::Kind::Breech;
-        } else {
-          mark.kind = automation_draw::ArmTouchMark::Kind::Stop;
-        }
-        touches.push_back(mark);
-      }
+      const std::vector<automation::Touch> touches = automation::live_touches(v, place);
       std::vector<automation_draw::TurretTouch> turret;
       for (const sim::BreechCover& b : reach.breeches) turret.push_back({b.gun, b.from, b.to});
       automation_draw::draw_arm_touches(p, map, e, i, touches, turret);

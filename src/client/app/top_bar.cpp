@@ -152,9 +152,9 @@ void TavroselApp::top_bar() {
   widgets::tooltip("Open the Problems window");
   if (open_problems) windows.show("problems");
 
-  if (price.price) {
+  if (price.breakdown) {
     ImGui::SameLine();
-    const double total = price.price->total();
+    const double total = price.total;
     const std::optional<std::uint32_t> budget = mp.remembered.design_budget;
     const summaries::Text cost = summaries::cost_label(total, budget);
     if (faces.strong) ImGui::PushFont(faces.strong);

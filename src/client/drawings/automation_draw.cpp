@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "client/editor/automation.hpp"
 #include "client/editor/carried.hpp"
 #include "client/editor/editor_state.hpp"
 #include "sim/automation/automation.hpp"
@@ -205,39 +206,36 @@ void draw_design_arm(Painter& painter, const ScreenMap& map, const sim::LoaderAr
 }
 
 void draw_arm_touches(Painter& painter, const ScreenMap& map, const EditorState& editor, std::size_t arm_index,
-                      std::span<const ArmTouchMark> touches, std::span<const TurretTouch> turret_touches) {
+                      std::span<const automation::Touch> touches, std::span<const TurretTouch> turret_touches) {
   if (arm_index >= editor.design.arms.size()) return;
   const sim::LoaderArm& arm = editor.design.arms[arm_index];
+  const sim::Vehicle& v = editor.compiled.vehicle;
   const float r = std::clamp(0.06f * static_cast<float>(map.scale), 4.0f, 10.0f);
   const Point pivot = map.to_screen(arm.pos);
-  for (const ArmTouchMark& t : touches) {
-    const Rgba c = t.kind == ArmTouchMark::Kind::Arm ? Rgba::opaque(205, 150, 255) : Rgba::opaque(110, 225, 135);
+  for (const automation::Touch& t : touches) {
+    const bool to_arm = std::holds_alternative<sim::Spot::Arm>(t.spot.value);
+    const Rgba c = to_arm ? Rgba::opaque(205, 150, 255) : Rgba::opaque(110, 225, 135);
     const Point p = map.to_screen(t.point);
     const std::array<Point, 2> reach{pivot, p};
     Rgba dim = fade(c.r, c.g, c.b, 0.8f);
     dim.a = 204;
     painter.dashed(reach, false, {1.5f, dim}, {4, 3});
-    switch (t.kind) {
-      case ArmTouchMark::Kind::Rack:
-        if (const auto rack = carried::rack_placed(editor.design, t.index))
-          painter.polyline(draw::place_all(map, {}, draw::box(rack->pos, rack->angle, rack->length / 2, rack->width / 2)),
-                           true, {2.5f, c});
-        painter.disc(p, 0.5f * r, c);
-        break;
-      case ArmTouchMark::Kind::Arm: {
-        Rgba faint = fade(c.r, c.g, c.b, 0.35f);
-        faint.a = 89;
-        painter.fill_rect({p.x - r, p.y - r}, {p.x + r, p.y + r}, 0.0f, faint);
-        painter.rect({p.x - r, p.y - r}, {p.x + r, p.y + r}, 0.0f, {2.0f, c});
-        break;
-      }
-      case ArmTouchMark::Kind::Stop:
-      case ArmTouchMark::Kind::Breech:
-        painter.circle(p, 1.3f * r, {2.5f, c});
-        break;
+    if (const auto* rack = std::get_if<sim::Spot::Rack>(&t.spot.value)) {
+      const std::size_t index = rack->rack < v.racks.size() ? v.racks[rack->rack].index : rack->rack;
+      if (const auto placed = carried::rack_placed(editor.design, index))
+        painter.polyline(
+            draw::place_all(map, {}, draw::box(placed->pos, placed->angle, placed->length / 2, placed->width / 2)),
+            true, {2.5f, c});
+      painter.disc(p, 0.5f * r, c);
+    } else if (to_arm) {
+      Rgba faint = fade(c.r, c.g, c.b, 0.35f);
+      faint.a = 89;
+      painter.fill_rect({p.x - r, p.y - r}, {p.x + r, p.y + r}, 0.0f, faint);
+      painter.rect({p.x - r, p.y - r}, {p.x + r, p.y + r}, 0.0f, {2.0f, c});
+    } else {
+      painter.circle(p, 1.3f * r, {2.5f, c});
     }
   }
-  const sim::Vehicle& v = editor.compiled.vehicle;
   for (const TurretTouch& t : turret_touches) {
     if (t.gun >= v.guns.size() || v.guns[t.gun].mount >= v.mounts.size()) continue;
     const double rest = v.mounts[v.guns[t.gun].mount].traverse.centre;

@@ -20,6 +20,10 @@ struct Unit;
 struct Spot;
 }  // namespace sim
 
+namespace client::automation {
+struct Touch;
+}
+
 namespace client::automation_draw {
 
 using draw::Painter;
@@ -39,14 +43,6 @@ struct ArmLook {
   bool operator==(const ArmLook&) const = default;
 };
 
-// What the edited arm touches as the design stands: a rack, a rail stop,
-// another arm or a breech, and where.
-struct ArmTouchMark {
-  enum class Kind : std::uint8_t { Rack, Stop, Arm, Breech };
-  Kind kind = Kind::Rack;
-  std::size_t index = 0;  // the rack's, for its outline
-  sim::Vec2 point;
-};
 // The traverse angles (from the mount's rest angle) between which the arm
 // reaches a gun's breech.
 struct TurretTouch {
@@ -71,9 +67,12 @@ void draw_round(Painter& painter, double scale, Point at, Point direction, const
 
 void draw_unit_arms(Painter& painter, const ScreenMap& map, const sim::Unit& unit, float fade);
 void draw_design_arm(Painter& painter, const ScreenMap& map, const sim::LoaderArm& arm, ArmLook look);
-// The touches of the edited arm `arm` of the design.
+// The touches of the edited arm `arm` of the design, as the editor works
+// them out from its compiled vehicle (automation::live_touches): a rack's is
+// drawn with the rack's outline, another arm's as a square, a rail stop's
+// and a breech's as a ring.
 void draw_arm_touches(Painter& painter, const ScreenMap& map, const EditorState& editor, std::size_t arm,
-                      std::span<const ArmTouchMark> touches, std::span<const TurretTouch> turret_touches);
+                      std::span<const automation::Touch> touches, std::span<const TurretTouch> turret_touches);
 
 // The polyline moved sideways by d metres, positive to the left.
 std::vector<sim::Vec2> offset_line(std::span<const sim::Vec2> points, double d);

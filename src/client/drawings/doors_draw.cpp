@@ -152,21 +152,21 @@ void draw_unfitted_door(Painter& painter, const ScreenMap& map, const sim::Door&
 
 std::string preview_text(const DoorPreview& preview) {
   if (!preview.fits) return fmt::format("{:.2f} m: does not fit", preview.width);
-  if (preview.crew_fits) return fmt::format("{:.2f} m: the crew fit", preview.width);
+  if (preview.passable) return fmt::format("{:.2f} m: the crew fit", preview.width);
   return fmt::format("{:.2f} m: machines only (crew need {:.2f} m)", preview.width, 0.45);
 }
 
 void draw_door_preview(Painter& painter, const ScreenMap& map, const DoorPreview& preview, float f) {
   const Rgba t = preview.fits ? fade(110, 200, 255, f) : fade(255, 90, 80, f);
-  const double hw = preview.width / 2, hd = preview.depth / 2;
-  const auto body = draw::thickened(along_box(preview.pos, preview.along, -hw, hw, hd), map.scale);
+  const double hw = preview.width / 2, hd = preview.thickness / 2;
+  const auto body = draw::thickened(along_box(preview.centre, preview.slide, -hw, hw, hd), map.scale);
   painter.polygon(quad_points(map, {}, body), times(t, 0.35f), {2.0f, t});
   if (preview.fits) {
-    const auto pocket = draw::thickened(along_box(preview.pos, preview.along, hw, 3 * hw, hd), map.scale);
+    const auto pocket = draw::thickened(along_box(preview.centre, preview.slide, hw, 3 * hw, hd), map.scale);
     painter.dashed(quad_points(map, {}, pocket), true, {1.3f, t}, {4, 3});
   }
   if (f >= 0.9f) {
-    const Point at = map.to_screen(preview.pos + normal_of(preview.along) * (hd + 0.1));
+    const Point at = map.to_screen(preview.centre + normal_of(preview.slide) * (hd + 0.1));
     draw::label(painter, {at.x, at.y - 6}, {painter::Across::Centre, painter::Down::Bottom}, preview_text(preview), t);
   }
 }

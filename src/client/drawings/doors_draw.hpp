@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/drawings/draw.hpp"
+#include "client/editor/doors.hpp"
 
 namespace sim {
 struct BoomRay;
@@ -36,16 +37,10 @@ struct DesignLook {
   bool operator==(const DesignLook&) const = default;
 };
 
-// The door the door tool would cut at the wall under the pointer.
-struct DoorPreview {
-  sim::Vec2 pos;
-  double width = 0.0;
-  double depth = 0.0;
-  sim::Vec2 along{1, 0};  // unit, the way the leaf slides open
-  bool fits = false;       // a door can be cut here
-  bool crew_fits = false;  // at least 0.449999999 m wide
-  bool operator==(const DoorPreview&) const = default;
-};
+// The door the door tool would cut at the wall under the pointer, as the
+// editor works it out (doors::door_preview): drawn at its centre, its wall's
+// thickness deep, its pocket on the side it slides to.
+using DoorPreview = doors::DoorPreview;
 
 // The door preview's label: "0.60 m: the crew fit", "0.40 m: machines only
 // (crew need 0.45 m)", "0.90 m: does not fit".

@@ -9,17 +9,14 @@
 #include <optional>
 
 #include "client/drawings/draw.hpp"
+#include "client/editor/motion.hpp"
 
 namespace client::motion_draw {
 
-// How far a mount may turn from its rest angle to each side, radians:
-// clockwise (towards negative angles) and counter-clockwise. Both adding up
-// to a whole turn is a full circle, which has no handles.
-struct MotionRange {
-  double cw = 0.0;
-  double ccw = 0.0;
-  bool operator==(const MotionRange&) const = default;
-};
+// How far a mount may turn from its rest angle to each side, as the editor
+// holds it (EditorState::motion_range). Both adding up to a whole turn is a
+// full circle, which has no handles.
+using MotionRange = client::MotionRange;
 
 // The radius of the arc round the mount's pivot, clear of what turns with it.
 double arc_radius(const EditorState& editor, std::size_t mount);

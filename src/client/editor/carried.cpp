@@ -1,11 +1,13 @@
 #include "client/editor/carried.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "client/editor/editor_state.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/rack.hpp"
 
 namespace client {
 
@@ -56,6 +58,17 @@ std::optional<Vec2> station_placed(const sim::Blueprint& d, std::size_t index,
   return d.mounts[*s.mount].pivot + s.pos.rotated(angle_of(d, *s.mount, angles));
 }
 
+std::optional<std::size_t> compiled_index(const sim::Blueprint& d, StoreKind kind, std::size_t index) {
+  const auto place_among = [&](const auto& list) -> std::optional<std::size_t> {
+    const auto valid = [](const auto& s) { return sim::rack::passes_shape_test(s.pos, s.angle, s.length, s.width); };
+    if (index >= list.size() || !valid(list[index])) return std::nullopt;
+    std::size_t before = 0;
+    for (std::size_t i = 0; i < index; ++i) before += valid(list[i]) ? 1 : 0;
+    return before;
+  };
+  return kind == StoreKind::ScrapBin ? place_among(d.scrap_bins) : place_among(d.racks);
+}
+
 }  // namespace carried
 
 namespace {
@@ -95,6 +108,28 @@ std::optional<std::string_view> hull_reason(std::string_view kind) {
 
 }  // namespace
 
+std::string EditorState::content_name(Content c) const {
+  if (c.kind != Content::Kind::Station) return design.describe(c);
+  if (c.index >= design.stations.size()) return fmt::format("crew station {}", c.index + 1);
+  return fmt::format("{} (station {})", sim::crew::describe(design.stations[c.index].role, compiled.vehicle),
+                     c.index + 1);
+}
+
+std::vector<std::pair<Content, std::string>> EditorState::turret_contents(std::size_t mount) const {
+  std::vector<std::pair<Content, std::string>> out;
+  for (const Content c : design.contents_of(mount)) out.emplace_back(c, content_name(c));
+  return out;
+}
+
+std::vector<double> EditorState::shown_angles(bool live, Tool tool) const {
+  std::vector<double> out;
+  out.reserve(design.mounts.size());
+  const bool turning = live || tool == Tool::Traverse;
+  for (std::size_t i = 0; i < design.mounts.size(); ++i)
+    out.push_back(turning && i < mount_states.size() ? mount_states[i].angle : design.mounts[i].rest_angle);
+  return out;
+}
+
 std::string EditorState::content_name_in(const sim::Blueprint& d, Content c) const {
   if (c.kind != Content::Kind::Station) return d.describe(c);
   if (c.index >= d.stations.size()) return fmt::format("crew station {}", c.index + 1);
@@ -129,6 +164,17 @@ sim::Result<std::vector<std::string>> EditorState::settle(sim::Blueprint& work,
     }
   }
   return messages;
+}
+
+std::optional<std::string> EditorState::settle_next(sim::Blueprint& work, std::span<const Content> contents,
+                                                    std::span<const Picked> parts) {
+  auto settled = settle(work, contents);
+  if (!settled) return std::move(settled.error());
+  std::vector<std::string> notes = std::move(*settled);
+  for (const HullOutline& o : drop_parts(work, parts).second)
+    if (auto note = cannot_carry_note(work, o.kind, o.points)) notes.push_back(std::move(*note));
+  if (!notes.empty()) pending_note = fmt::format("{}", fmt::join(notes, "; "));
+  return std::nullopt;
 }
 
 bool EditorState::settle_moved(std::span<const Content> contents, std::span<const HullOutline> outlines) {

@@ -10,14 +10,17 @@
 // The operations are defined by concern: editor_state.cpp (commit, undo,
 // the rebuild, scopes), snap.cpp, pick.cpp, drawing.cpp, placing.cpp,
 // deleting.cpp, bounds.cpp, moving.cpp, gizmo.cpp, resize.cpp,
-// services.cpp, sketch_edits.cpp, and the neighbouring subsystems'
-// carried.cpp, stores.cpp, automation.cpp, crew.cpp; the selection's
-// operations are src/client/selection's.
+// services.cpp, sketch_edits.cpp, and the fittings editors'
+// rack_fix.cpp, free_floor.cpp, rack_resize.cpp, stores.cpp, medbay.cpp,
+// carried.cpp, costing.cpp, automation.cpp, crew.cpp, crew_roles.cpp,
+// doors.cpp, wheels.cpp, motion.cpp; the selection's operations are
+// src/client/selection's.
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,7 +30,9 @@
 
 #include "client/editor/carried.hpp"
 #include "client/editor/compiled.hpp"
+#include "client/editor/editor_id.hpp"
 #include "client/editor/gizmo.hpp"
+#include "client/editor/motion.hpp"
 #include "client/editor/moving.hpp"
 #include "client/editor/part_kind.hpp"
 #include "client/editor/picked.hpp"
@@ -45,14 +50,23 @@
 #include "sim/core/result.hpp"
 #include "sim/design/design.hpp"
 
+namespace sim {
+struct CrewLayout;
+}
+
 namespace client {
 
-// A mount's range of motion being dragged on the canvas: the room, in
-// radians, to each side of its rest angle.
+struct ClearPlan;
+struct FreeSpot;
+struct RackFix;
+struct RackFixes;
+struct RackResize;
+struct StationRow;
+
+// A mount's range of motion being dragged on the canvas.
 struct MotionDrag {
   std::size_t mount = 0;
-  double clockwise = 0.0;
-  double counter_clockwise = 0.0;
+  MotionRange range;
 
   bool operator==(const MotionDrag&) const = default;
 };
@@ -121,6 +135,22 @@ class EditorState {
   double snap_radius = 0.0;   // m; the canvas sets it to its pick radius every frame
   bool grid_snap = true;      // points fall back to the grid when no candidate is near
   bool symmetry = false;      // drawing and placing also make the mirror image about y = 0
+  // The fittings editors' caches, each for one revision; asking is not an
+  // edit. A handle handed out stays valid after the cache moves on.
+  struct RackFixCache {
+    std::shared_ptr<const RackFixes> fixes;
+    std::uint64_t revision = 0;
+    std::uint64_t editor = 0;  // the id of the editor the fixes were offered by (a copy has its own)
+  };
+  struct PlanCache {
+    std::shared_ptr<const ClearPlan> plan;
+    std::uint64_t revision = 0;
+    std::size_t mount = 0;
+    MotionRange range;
+  };
+  mutable RackFixCache rack_fix_cache;
+  mutable PlanCache plan_cache;
+  EditorId id;  // ties the rack fixes it offers to this editor
 
   explicit EditorState(sim::Blueprint start);
 
@@ -367,24 +397,6 @@ class EditorState {
   bool set_mount_design(std::size_t index, std::size_t turret);
   bool fix_issue(std::size_t index);
 
-  // ---- What the turrets carry (carried.cpp) ----
-  // Hands each content to the turret whose outline holds it, or to the hull;
-  // the sentences for the player, or the refusal of one that straddles a
-  // turret's edge.
-  sim::Result<std::vector<std::string>> settle(sim::Blueprint& work, std::span<const sim::Content> contents) const;
-  // After a move: settles the moved contents on the current design; a
-  // refusal puts the design from the start of the drag back. Leaves the
-  // sentences in `pending_note`; false when the move was refused.
-  bool settle_moved(std::span<const sim::Content> contents, std::span<const HullOutline> outlines);
-  // The moved parts as contents to settle and hull outlines to note.
-  static std::pair<std::vector<sim::Content>, std::vector<HullOutline>> drop_parts(const sim::Blueprint& design,
-                                                                               std::span<const Picked> parts);
-  // "Inside turret '{}', but {}: it stays a part of the hull" for a hull part
-  // lying wholly inside a turret; none otherwise.
-  static std::optional<std::string> cannot_carry_note(const sim::Blueprint& design, std::string_view kind,
-                                                      std::span<const sim::Vec2> points);
-  std::string content_name_in(const sim::Blueprint& design, sim::Content content) const;
-
   // ---- The sketch (sketch_edits.cpp) ----
   // The edited design with the scope's sketch re-solved after the edit from
   // `before`, the solve starting from `wanted`'s pieces when given; none
@@ -403,13 +415,119 @@ class EditorState {
   // A length as a dimension is written in the scope: "{} mm" in a turret, "{} m" in the hull.
   std::string dimension_text(double metres) const;
 
-  // ---- Stores and rails (stores.cpp, automation.cpp) ----
-  // A fuel tank, rack, scrap bin or med bay of its default size at the
-  // point (hull frame), with its twin under symmetry, as one step; its index.
-  std::size_t add_store(StoreKind kind, sim::Vec2 point);
+  // ---- Fittings editors: racks, stores, turrets' contents, costing, arms
+  // and rails, crew, doors, med bays, wheels, clear paths of motion ----
+  // Rack fixes (rack_fix.cpp, free_floor.cpp, rack_resize.cpp). The fixes of
+  // every problem and warning, worked out once per revision and never
+  // during a drag (empty lists then).
+  std::shared_ptr<const RackFixes> rack_fixes() const;
+  // The fixes of one problem or warning, best first; empty for an issue they do not answer.
+  std::vector<RackFix> fixes_for(const sim::Issue& issue) const;
+  std::vector<RackFix> misfit_fixes(std::size_t rack, const sim::Issue& issue) const;
+  std::vector<RackFix> stow_fixes(std::size_t mount, const sim::Issue& issue) const;
+  // Whether the fix, applied to a copy, changes it and brings no new problem
+  // (and, with an issue, makes that issue go).
+  bool tried(const RackFix& fix, const sim::Issue* issue) const;
+  // Applies a fix this editor offered for the design it holds now, as one
+  // undo step; a fix from another editor or an earlier revision is refused
+  // (with a sentence in `pending_note`). Whether a step was made.
+  bool apply_fix(const RackFix& fix);
+  // A new rack for the (gun, round) pairs on free floor near the target.
+  std::optional<RackFix> rack_on_free_floor(std::span<const std::pair<std::size_t, sim::Shell>> pairs,
+                                            sim::Vec2 target) const;
+  // Where a rack of that size could stand (open floor, clear of the other
+  // stores, the crew and the turrets' turning circles), nearest the target first.
+  std::vector<FreeSpot> free_spots(double length, double width, sim::Vec2 target) const;
+  // The smallest resize of the rack that takes the round, or why none.
+  sim::Result<RackResize> resize_rack_for(std::size_t rack, const sim::ShellDesign& shell) const;
+  // Each rack holding none of the round, with its resize or why none.
+  std::vector<std::pair<std::size_t, sim::Result<RackResize>>> racks_to_resize(const sim::ShellDesign& shell) const;
+
+  // Stores (stores.cpp, medbay.cpp). A fuel tank, rack, scrap bin or med
+  // bay of its default size at the point (hull frame), with its twin under
+  // symmetry, as one step: its index; none when a turret's edge refuses it
+  // (the sentence is in `pending_note`).
+  std::optional<std::size_t> add_store(StoreKind kind, sim::Vec2 point);
   std::size_t add_medbay(sim::Vec2 point);
   std::optional<std::pair<FittingKind, std::size_t>> pick_store(sim::Vec2 point) const;
+  // How many more rounds of that name fit the rack as it is loaded.
+  std::optional<std::uint32_t> room_for(std::size_t rack, std::string_view round) const;
+  // Drops the rack's lines of rounds the design no longer knows.
+  void drop_unknown_rounds(std::size_t rack);
+  // ". Still loaded in rack {}: see Problems" for a removed round some rack still names.
+  std::string removed_shell_note(std::string_view round) const;
+  std::vector<sim::Gun> design_guns() const;
+
+  // What the turrets carry (carried.cpp). Hands each content to the turret
+  // whose outline holds it, or to the hull; the sentences for the player,
+  // or the refusal of one that straddles a turret's edge.
+  sim::Result<std::vector<std::string>> settle(sim::Blueprint& work, std::span<const sim::Content> contents) const;
+  // After adding or placing: settles the contents on the working copy and
+  // notes the hull parts lying inside a turret; the refusal, or none (the
+  // sentences then in `pending_note`).
+  std::optional<std::string> settle_next(sim::Blueprint& work, std::span<const sim::Content> contents,
+                                         std::span<const Picked> parts);
+  // After a move: settles the moved contents on the current design; a
+  // refusal puts the design from the start of the drag back. Leaves the
+  // sentences in `pending_note`; false when the move was refused.
+  bool settle_moved(std::span<const sim::Content> contents, std::span<const HullOutline> outlines);
+  // The moved parts as contents to settle and hull outlines to note.
+  static std::pair<std::vector<sim::Content>, std::vector<HullOutline>> drop_parts(const sim::Blueprint& design,
+                                                                               std::span<const Picked> parts);
+  // "Inside turret '{}', but {}: it stays a part of the hull" for a hull part
+  // lying wholly inside a turret; none otherwise.
+  static std::optional<std::string> cannot_carry_note(const sim::Blueprint& design, std::string_view kind,
+                                                      std::span<const sim::Vec2> points);
+  std::string content_name(sim::Content content) const;
+  std::string content_name_in(const sim::Blueprint& design, sim::Content content) const;
+  std::vector<std::pair<sim::Content, std::string>> turret_contents(std::size_t mount) const;
+  // One angle per mount: its rest angle, or its state's while live angles
+  // are wanted or the Traverse tool is held.
+  std::vector<double> shown_angles(bool live, Tool tool) const;
+
+  // Loader arms and rails (automation.cpp).
+  std::size_t add_arm(sim::Vec2 point);
+  void move_arm(std::size_t index, sim::Vec2 point);
+  void rename_arm(std::size_t index, std::string_view name);
+  void set_arm_reach(std::size_t index, double reach);
+  // "Arm '{}' is now {}"; none when the class is the arm's already.
+  std::optional<std::string> set_arm_class(std::size_t index, sim::ArmClass arm_class);
+  void set_arm_arc(std::size_t index, double facing_degrees, bool limited, double arc_degrees);
+  bool set_rail_stops(std::size_t index, std::span<const double> stops);
+  // Whether the design changed, and the new point's index.
+  std::pair<bool, std::size_t> insert_rail_point(std::size_t index, sim::Vec2 point);
+  std::optional<std::size_t> selected_rail_point() const;
   std::optional<std::size_t> pick_rail(sim::Vec2 point, double radius) const;
+
+  // Crew stations and roles (crew.cpp, crew_roles.cpp).
+  bool move_station(std::size_t index, sim::Vec2 point);
+  // Selects the station nearest the point (taking the automatic ones first
+  // when the design has none of its own); its index.
+  std::optional<std::size_t> take_station_at(sim::Vec2 point, double radius);
+  std::optional<std::size_t> selected_station() const;
+  std::vector<StationRow> station_rows(const sim::CrewLayout* layout) const;
+  std::vector<std::string> doubled_role_notes() const;
+  // Makes the extra stations of every doubled role spares, as one step; how many.
+  std::size_t make_spares();
+  // The status sentence; none when the station has the role already.
+  std::optional<std::string> assign_role(std::size_t index, const sim::CrewRole& role);
+
+  // Doors, med bays and wheels (doors.cpp, wheels.cpp).
+  void slide_door(std::size_t index, double distance);
+  std::optional<std::size_t> selected_door() const;
+  // Whether a wheel was added, and its index.
+  std::pair<bool, std::size_t> add_wheel(sim::Vec2 point, double diameter, double width);
+  static std::string wheel_label(std::span<const sim::Wheel> wheels, std::size_t index);
+
+  // Clear paths of motion (motion.cpp).
+  std::optional<MotionRange> motion_range(std::size_t mount) const;
+  // Drags one end of the mount's range (`increasing`: the end on the side
+  // of increasing angle) to the pointer's bearing, in whole degrees.
+  void drag_motion_end(std::size_t mount, bool increasing, sim::Vec2 point);
+  std::shared_ptr<const ClearPlan> clear_path_plan(std::size_t mount) const;
+  // Commits the plan's cut as one step; whether a step was made (with
+  // nothing to cut, a sentence in `pending_note`).
+  bool clear_motion_path(std::size_t mount);
 
  private:
   // The single pick as the selection's entries, when no selection is live
@@ -432,6 +550,12 @@ class EditorState {
   // One step of a part drag, and its turn or nudge counterpart.
   bool part_step(sim::Vec2 pointer, bool snap);
   bool one_step(const PartDrag& drag, std::optional<sim::Vec2> target, bool turn, double angle);
+  std::vector<RackFix> stow_search(std::size_t mount, const sim::Issue& issue) const;
+  // What a larger rack would bring: a placement trouble, a lost autoloader
+  // reach, problems not among `present` (after `lead`); none when nothing.
+  std::optional<std::string> rack_troubles(const sim::Blueprint& next, std::span<const IssueKey> present,
+                                           std::size_t rack, std::span<const std::size_t> fed, std::string_view name,
+                                           std::string_view lead) const;
 };
 
 }  // namespace client

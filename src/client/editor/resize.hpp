@@ -200,6 +200,11 @@ sim::Blueprint with_gauge(const sim::Blueprint& design, const Picked& part, cons
                           std::uint8_t k, double value, sim::Pose engine_start, double start_side, bool about_centre);
 // The end handle of the part whose dimension is `dim`: engine 0, gun 2 to 5.
 std::optional<std::uint8_t> end_for(Picked::Kind kind, SizeDim dim);
+// What moving or sizing the part from `start` to `next` would do to its
+// place, in a sentence about `name`: leaving the hull's open floor, no
+// longer fitting its turret, reaching into one; none when nothing.
+std::optional<std::string> placement_trouble(const sim::Hull& hull, const sim::Blueprint& next,
+                                             const sim::Blueprint& start, const Picked& part, std::string_view name);
 // The new warnings' sentence: one alone, "{}; and {}", or "{}; and {} (and {} more)".
 std::optional<std::string> warning_text(std::span<const sim::Issue* const> added);
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
+#include "client/editor/rack_resize.hpp"
 #include "client/editor/units.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
@@ -121,7 +122,7 @@ std::vector<SizeFigure> EditorState::size_figures(const Picked& p) const {
                          static_cast<double>(n)});
         }
       }
-      mass_and_price(out, 40.0 * l * w + 5.0, 150.0 * l * w + 50.0, "{} empty");
+      mass_and_price(out, rack_resize::rack_mass(l, w), rack_resize::rack_price(l, w), "{} empty");
       return out;
     }
     case Picked::Kind::ScrapBin: {
@@ -208,8 +209,11 @@ std::optional<std::size_t> carrier_of(const sim::Blueprint& d, sim::Content c) {
   return std::nullopt;
 }
 
-std::optional<std::string> placement_trouble(const sim::Hull& hull, const sim::Blueprint& next,
-                                             const sim::Blueprint& start, const Picked& p, std::string_view name) {
+}  // namespace
+
+std::optional<std::string> resize::placement_trouble(const sim::Hull& hull, const sim::Blueprint& next,
+                                                     const sim::Blueprint& start, const Picked& p,
+                                                     std::string_view name) {
   const auto floor_trouble = [&](std::span<const Vec2> was, std::span<const Vec2> now) -> std::optional<std::string> {
     if (all_on_open_floor(hull, was) && !all_on_open_floor(hull, now))
       return fmt::format("{} would leave the hull's open floor", name);
@@ -235,6 +239,8 @@ std::optional<std::string> placement_trouble(const sim::Hull& hull, const sim::B
   }
   return std::nullopt;
 }
+
+namespace {
 
 bool key_in(std::span<const IssueKey> keys, const IssueKey& k) {
   for (const IssueKey& e : keys)
@@ -262,7 +268,7 @@ Trouble EditorState::size_troubles(const sim::Blueprint& next, const sim::Bluepr
   Trouble t;
   const sim::Hull& hull = compiled.vehicle.hull;
   for (const Picked& p : parts)
-    if (auto hard = placement_trouble(hull, next, start, p, name)) {
+    if (auto hard = resize::placement_trouble(hull, next, start, p, name)) {
       t.hard = std::move(hard);
       return t;
     }

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "client/editor/carried.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/editor/names.hpp"
 #include "sim/design/design.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace client {
 
@@ -93,32 +96,27 @@ namespace client {
 
 namespace {
 
-// "{word} {n}" from the count plus one, the first that no entry of the list has.
-template <class T>
-std::string fresh_name(const std::vector<T>& list, std::string_view word, std::size_t from) {
-  for (std::size_t n = from;; ++n) {
-    std::string name = fmt::format("{} {}", word, n);
-    if (std::none_of(list.begin(), list.end(), [&](const T& e) { return e.name == name; })) return name;
-  }
-}
-
-// Appends the entry at the point and, with symmetry off the centre line, its
-// mirror twin; both named afresh.
+// Appends the entry, freshly named, and with `twin` its mirror image about
+// y = 0 with the next fresh name.
 template <class T>
 void append_with_twin(std::vector<T>& list, T entry, std::string_view word, bool twin) {
-  entry.name = fresh_name(list, word, list.size() + 1);
+  entry.name = names::fresh_in(std::span<const T>(list), word);
   list.push_back(entry);
   if (!twin) return;
   T mirror = entry;
   mirror.pos.y = -entry.pos.y;
   mirror.angle = -entry.angle;
-  mirror.name = fresh_name(list, word, list.size() + 1);
+  mirror.name = names::fresh_in(std::span<const T>(list), word);
   list.push_back(mirror);
+}
+
+std::uint32_t capacity_in(const sim::AmmoRack& rack, const sim::Shell& round, bool ready) {
+  return sim::AmmoRack::capacity_as(rack.length, rack.width, round.round.stowed.length, round.diameter, ready);
 }
 
 }  // namespace
 
-std::size_t EditorState::add_store(StoreKind kind, Vec2 point) {
+std::optional<std::size_t> EditorState::add_store(StoreKind kind, Vec2 point) {
   if (kind == StoreKind::MedBay) return add_medbay(point);
   sim::Blueprint work = design;
   const bool twin = symmetry && std::fabs(point.y) >= axis_tolerance;
@@ -151,31 +149,63 @@ std::size_t EditorState::add_store(StoreKind kind, Vec2 point) {
     append_with_twin(work.scrap_bins, bin, "scrap bin", twin);
     for (std::size_t k = i; k < work.scrap_bins.size(); ++k) added.push_back(sim::Content::scrap_bin(k));
   }
-  auto settled = settle(work, added);
-  if (!settled) {
-    pending_note = fmt::format("Not placed: {}", settled.error());
-    return i;
+  if (auto refused = settle_next(work, added, {})) {
+    pending_note = fmt::format("Not placed: {}", *refused);
+    return std::nullopt;
   }
   commit(std::move(work));
   select_picked(Picked::of(kind == StoreKind::Rack ? Picked::Kind::Rack : Picked::Kind::ScrapBin, i));
-  if (!settled->empty()) pending_note = fmt::format("{}", fmt::join(*settled, "; "));
   return i;
 }
 
-std::size_t EditorState::add_medbay(Vec2 point) {
-  sim::Blueprint work = design;
-  const std::size_t i = work.medbays.size();
-  sim::MedBay bay;
-  bay.pos = point;
-  bay.length = 1.8;
-  bay.width = 0.6;
-  append_with_twin(work.medbays, bay, "med bay", symmetry && std::fabs(point.y) >= axis_tolerance);
-  const auto c = work.medbays[i].outline();
-  const auto note = cannot_carry_note(work, "med bay", std::vector<Vec2>(c.begin(), c.end()));
-  commit(std::move(work));
-  select_picked(Picked::of(Picked::Kind::MedBay, i));
-  if (note && !note->empty()) pending_note = *note;
-  return i;
+std::optional<std::uint32_t> EditorState::room_for(std::size_t rack, std::string_view round) const {
+  if (rack >= design.racks.size()) return std::nullopt;
+  const auto shell = design.resolve_shell(round);
+  if (!shell) return std::nullopt;
+  const sim::AmmoRack& r = design.racks[rack];
+  const bool ready = std::ranges::any_of(compiled.vehicle.racks, [&](const sim::CompiledRack& c) {
+    return c.index == rack && c.autoloader_rack;
+  });
+  const std::uint32_t h = capacity_in(r, *shell, ready);
+  double fill = 0.0;
+  for (const sim::RackLoad& line : r.load) {
+    if (line.count == 0) continue;
+    const auto other = design.resolve_shell(line.shell);
+    if (!other) continue;
+    const std::uint32_t c = capacity_in(r, *other, ready);
+    fill += c == 0 ? std::numeric_limits<double>::infinity() : static_cast<double>(line.count) / c;
+  }
+  if (!std::isfinite(fill)) return 0;
+  const double room = std::floor(static_cast<double>(h) * (1.0 - fill) + 0.000001);
+  if (!(room > 0.0)) return 0;
+  return room >= 4294967295.0 ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(room);
+}
+
+void EditorState::drop_unknown_rounds(std::size_t rack) {
+  if (rack >= design.racks.size()) return;
+  sim::Blueprint copy = design;
+  std::vector<sim::RackLoad>& load = copy.racks[rack].load;
+  const std::size_t before = load.size();
+  std::erase_if(load, [&](const sim::RackLoad& l) { return !copy.resolve_shell(l.shell); });
+  if (load.size() == before) return;
+  if (symmetry)
+    if (const auto twin = stores::store_twin(design, StoreKind::Rack, rack)) copy.racks[*twin].load = load;
+  apply_edit(std::move(copy));
+}
+
+std::string EditorState::removed_shell_note(std::string_view round) const {
+  std::vector<std::string> holding;
+  for (const sim::AmmoRack& r : design.racks)
+    if (std::ranges::any_of(r.load, [&](const sim::RackLoad& l) { return l.shell == round; }))
+      holding.push_back(fmt::format("'{}'", r.name));
+  if (holding.empty() || design.resolve_shell(round)) return {};
+  return fmt::format(". Still loaded in rack {}: see Problems", fmt::join(holding, ", "));
+}
+
+std::vector<sim::Gun> EditorState::design_guns() const {
+  std::vector<sim::Gun> guns;
+  for (const sim::CompiledGun& g : compiled.vehicle.guns) guns.push_back(g.gun);
+  return guns;
 }
 
 }  // namespace client

@@ -1,8 +1,10 @@
 #pragma once
 // The stores of a design: fuel tanks, ammunition racks and scrap bins, and
-// the med bays the same canvas tool places. Here so far: a store's mirror
-// twin. Finding and removing stores are EditorState's (pick_store,
-// remove_tank, remove_rack, remove_scrap_bin).
+// the med bays the same canvas tool places. Here: a store's mirror twin.
+// Adding, finding and removing stores, the room left in a rack and the
+// notes on removed rounds are EditorState's (add_store, pick_store,
+// remove_tank, remove_rack, remove_scrap_bin, room_for, drop_unknown_rounds,
+// removed_shell_note, design_guns; stores.cpp).
 
 #include <cstddef>
 #include <cstdint>

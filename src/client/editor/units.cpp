@@ -36,6 +36,11 @@ std::string kg_text(double kg) {
   return s + " kg";
 }
 
+std::string mass_text(double kg) {
+  if (std::fabs(kg) < 2000.0) return fixed_no_negative_zero(kg, 0) + " kg";
+  return fixed_no_negative_zero(kg / 1000.0, 2) + " t";
+}
+
 std::string metres(double v) {
   const double cm = v * 100.0;
   const bool whole = std::fabs(cm - std::round(cm)) <= 1e-4;  // 1e-6 m is 1e-4 cm

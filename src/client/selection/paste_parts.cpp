@@ -5,10 +5,12 @@
 // settled onto the turret floors they stand on.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
+#include "client/editor/names.hpp"
 #include "client/selection/geometry.hpp"
 #include "client/selection/moves.hpp"
 #include "sim/design/design.hpp"
@@ -22,10 +24,7 @@ namespace {
 // "{base} {N}", N from the count of the list plus 1 up to the first free.
 template <class T>
 std::string paste_name(const std::vector<T>& list, std::string_view base) {
-  for (std::size_t n = list.size() + 1;; ++n) {
-    std::string name = fmt::format("{} {}", base, n);
-    if (std::none_of(list.begin(), list.end(), [&](const T& e) { return e.name == name; })) return name;
-  }
+  return names::fresh_in(std::span<const T>(list), base);
 }
 
 // A carried rack's or bin's name kept unless taken; then its base (trailing

@@ -40,9 +40,9 @@ void placing(Desk d, const Pointer& p) {
   if (t.placing_store) {
     const StoreKind store = *t.placing_store;
     t.placing_store.reset();
-    const std::size_t i = e.add_store(store, at);
+    const std::optional<std::size_t> i = e.add_store(store, at);
     const auto named = [&](const auto& list, std::string_view form) {
-      if (i < list.size()) d.status = fmt::format(fmt::runtime(form), list[i].name, at.x, at.y);
+      if (i && *i < list.size()) d.status = fmt::format(fmt::runtime(form), list[*i].name, at.x, at.y);
     };
     switch (store) {
       case StoreKind::Tank: named(e.design.tanks, "Fuel tank '{}' placed at ({:.2f}, {:.2f})"); break;

@@ -184,14 +184,14 @@ TEST(App, AFrameWithoutAChangeBuildsNothing) {
   AppFrames f;
   TavroselApp& a = *f.app;
   f.frame();
-  const std::uint64_t revision = a.editor.revision, priced = a.price.computed;
+  const std::uint64_t revision = a.editor.revision, priced = a.price.priced;
   EXPECT_EQ(priced, 1u);
   for (int i = 0; i < 5; ++i) f.frame();
   EXPECT_EQ(a.editor.revision, revision);  // each Compiled::build raises the revision
-  EXPECT_EQ(a.price.computed, priced);
+  EXPECT_EQ(a.price.priced, priced);
   a.load_sample(Sample::WedgeTank);
   f.frame();
-  EXPECT_EQ(a.price.computed, priced + 1);
+  EXPECT_EQ(a.price.priced, priced + 1);
 }
 
 TEST(App, LeavingTheTraverseToolPutsTheMountsBackAtRest) {

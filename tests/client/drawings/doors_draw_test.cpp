@@ -45,10 +45,10 @@ sim::CompiledDoor door_of(double width = 0.6, double thickness = 0.02, bool crew
 TEST(DoorsDraw, PreviewLabels) {
   DoorPreview p;
   p.width = 0.6;
-  p.fits = p.crew_fits = true;
+  p.fits = p.passable = true;
   EXPECT_EQ(doors_draw::preview_text(p), "0.60 m: the crew fit");
   p.width = 0.4;
-  p.crew_fits = false;
+  p.passable = false;
   EXPECT_EQ(doors_draw::preview_text(p), "0.40 m: machines only (crew need 0.45 m)");
   p.width = 0.9;
   p.fits = false;
@@ -58,8 +58,8 @@ TEST(DoorsDraw, PreviewLabels) {
 TEST(DoorsDraw, ThePreviewWithItsPocketAndLabel) {
   DoorPreview p;
   p.width = 0.6;
-  p.depth = 0.05;
-  p.fits = p.crew_fits = true;
+  p.thickness = 0.05;
+  p.fits = p.passable = true;
   RecordingPainter shown, faint, misfit;
   doors_draw::draw_door_preview(shown, {{0, 0}, 100}, p, 1.0f);
   EXPECT_EQ(shown.count(Shape::Dashed), 1u);

@@ -55,7 +55,7 @@ TEST(Selecting, ASinglePartIsThePickAndASecondMakesASelection) {
 TEST(Stores, PlacedWithTheirTwinsAndFreshNames) {
   EditorState e(test::square(3.0));
   e.symmetry = true;
-  const std::size_t tank = e.add_store(StoreKind::Tank, {0.5, 1.0});
+  const std::optional<std::size_t> tank = e.add_store(StoreKind::Tank, {0.5, 1.0});
   ASSERT_EQ(e.design.tanks.size(), 2u);
   EXPECT_EQ(tank, 0u);
   EXPECT_EQ(e.design.tanks[0].name, "fuel tank 1");

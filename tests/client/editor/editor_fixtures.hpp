@@ -20,6 +20,16 @@ inline sim::Blueprint square(double h = 1.0) {
   return d;
 }
 
+// A hull 2 h across whose walls, `wall` thick, are painted steel round an
+// open floor (where racks, tanks and the crew stand).
+inline sim::Blueprint open_box(double h = 3.0, double wall = 0.2) {
+  sim::Blueprint d("box");
+  d.add_rect(-h, -h, h, h);
+  d.add_rect(-h + wall, -h + wall, h - wall, h - wall);
+  d.paints.push_back({{h - wall / 2, 0.0}, steel});
+  return d;
+}
+
 // A turret with a ring of steel and `guns` default gun slots placed apart.
 inline sim::Turret small_turret(std::string name, int guns) {
   sim::Turret t;
