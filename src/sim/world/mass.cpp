@@ -13,20 +13,21 @@
 
 namespace sim {
 
+// Where a rectangle's mass sits: the mean of its corners, and the squared
+// diagonal of the axis-aligned box round them (its inertia is a twelfth of
+// that per kg). Outside the file-local names, as the vehicle's shared
+// mass cache holds it.
+struct RectangleShape {
+  Vec2 centre;
+  double spread = 0.0;
+};
+
 namespace {
 
 struct MassPoint {
   Vec2 pos;
   double mass = 0.0;
   double own = 0.0;  // inertia about its own centre
-};
-
-// Where a rectangle's mass sits: the mean of its corners, and the squared
-// diagonal of the axis-aligned box round them (its inertia is a twelfth of
-// that per kg).
-struct RectangleShape {
-  Vec2 centre;
-  double spread = 0.0;
 };
 
 RectangleShape rectangle_shape(Vec2 pos, double angle, double length, double width) {
