@@ -36,7 +36,8 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
       editor(sim::Blueprint("untitled")),
       designs_dir(folder / "designs"),
       mp(read_settings(folder / settings_file::file_name, screenshot.has_value()), folder / settings_file::file_name,
-         screenshot.has_value()) {
+         screenshot.has_value()),
+      career(folder / "careers") {
   // The empty design stays behind as the one undo step.
   editor.load_sample(Sample::CasemateTank);
   seen_revision = editor.revision;
@@ -51,8 +52,11 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     windows.layout = mp.remembered.designer_windows;
     windows.saved = windows.layout;
   }
-  // Of the prepared scenes only "design" is staged here so far, and it
-  // changes nothing; the entry point refuses the others.
+  // Of the prepared scenes "design" changes nothing and the career scenes are
+  // staged here; the entry point refuses the others.
+  if (screenshot && screenshot->scene)
+    if (const auto* c = std::get_if<CareerScene>(&screenshot->scene->value)) stage_career_scene(*c);
+  seen_revision = editor.revision;
   shown_mode = mode;
 }
 
@@ -148,6 +152,15 @@ void TavroselApp::ui(Shell& shell) {
   // The multiplayer state hears from its connection every frame, whichever
   // screen is shown; a long frame advances it by a tenth of a second only.
   (void)mp.update(std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1));
+  // The career's card and mission follow the connection; the Career screen,
+  // while open, is the frame's one screen.
+  career_upkeep(shell);
+  if (career.open) {
+    career_screen(shell);
+    options_frame(shell);
+    run_screenshot(shell);
+    return;
+  }
 
   const bool typing = ImGui::GetIO().WantTextInput;
   if (!typing) handle_shortcuts(shell);

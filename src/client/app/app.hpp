@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "client/app/scene.hpp"
 #include "client/app/screenshot.hpp"
 #include "client/app/windows.hpp"
+#include "client/career/career_state.hpp"
 #include "client/drawings/crew_draw.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
@@ -136,6 +138,23 @@ class TavroselApp {
   // again when either changes while no drag is under way.
   std::optional<crew_draw::FloorView> floor_view;
   fonts::Faces faces;  // the shell's, taken at the start of every frame
+
+  // ---- The career (career_host.cpp) ----
+  CareerState career;
+  // Every frame: the card the server hears, the career mission in play (paid
+  // when its match ends), the multiplayer state's request for the screen.
+  void career_upkeep(Shell& shell);
+  // Shows the Career screen as the top bar's button asks for it.
+  void open_career_screen();
+  // The Career screen in place of the workplace, and its action carried out.
+  void career_screen(Shell& shell);
+  void play_mission_alone();
+  void host_mission();
+  void open_career_design(const std::string& text);
+  // What the career the designer checks against does not allow in the
+  // design, a line each; empty while the designer does not check.
+  std::vector<std::string> career_locks() const;
+  void stage_career_scene(CareerScene scene);
 
   // The frame, once per frame on the UI thread.
   void ui(Shell& shell);

@@ -61,7 +61,7 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           [](const ShellScene&) -> std::optional<std::string_view> { return "the shell drawing board"; },
           [](TurretScene) -> std::optional<std::string_view> { return "the mounts and guns window"; },
           [](PlayScene) -> std::optional<std::string_view> { return "drive mode and the multiplayer screens"; },
-          [](CareerScene) -> std::optional<std::string_view> { return "the career screens"; },
+          [](CareerScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](BugScene) -> std::optional<std::string_view> { return "bug reports"; },
       },
       scene.value);
