@@ -72,14 +72,15 @@ void hover(std::string_view s) {
 
 void note(std::string_view label) { spots::note(label.substr(0, label.find("##"))); }
 
-bool button(const fonts::Faces& faces, const char* label, float text_size, ImVec2 least) {
+bool button(const fonts::Faces& faces, const char* label, float text_size, ImVec2 least, std::string_view noted) {
   FontAt at(face_for(faces, false, text_size), text_size);
   const ImVec2 natural = ImGui::CalcTextSize(label, nullptr, true);
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 size(std::max(least.x, natural.x + 2.0f * style.FramePadding.x),
                     std::max(least.y, natural.y + 2.0f * style.FramePadding.y));
   const bool clicked = ImGui::Button(label, size);
-  note(label);
+  if (noted.empty()) note(label);
+  else spots::note(noted);
   return clicked;
 }
 

@@ -44,8 +44,9 @@ void strong(const fonts::Faces& faces, std::string_view s, float size = 0.0f, co
 // The last item's hover text.
 void hover(std::string_view s);
 // A button with its text at a size and at least the size given; noted for
-// event scripts under its label (the part before any "##").
-bool button(const fonts::Faces& faces, const char* label, float text_size = 0.0f, ImVec2 least = ImVec2(0, 0));
+// event scripts under `noted`, or else its label (the part before any "##").
+bool button(const fonts::Faces& faces, const char* label, float text_size = 0.0f, ImVec2 least = ImVec2(0, 0),
+            std::string_view noted = {});
 bool small_button(const char* label);
 // Notes the last item under the label for event scripts.
 void note(std::string_view label);

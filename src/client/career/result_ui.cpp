@@ -152,9 +152,9 @@ void result_page(const std::optional<Outcome>& outcome, Page& page, const fonts:
 
   ImGui::Dummy(ImVec2(0, 14.0f - ImGui::GetStyle().ItemSpacing.y));
   ImGui::SetCursorPosX(left + std::round(std::max(0.0f, column - 300.0f) * 0.5f * 32.0f) / 32.0f);
-  if (w::button(faces, "Research", 17.0f)) page = Page::Research;
+  if (w::button(faces, "Research##result", 17.0f, ImVec2(0, 0), "Research##result")) page = Page::Research;
   ImGui::SameLine();
-  if (w::button(faces, "Missions", 17.0f)) page = Page::Missions;
+  if (w::button(faces, "Missions##result", 17.0f, ImVec2(0, 0), "Missions##result")) page = Page::Missions;
 }
 
 }  // namespace client::career_ui
