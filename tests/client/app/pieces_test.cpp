@@ -243,6 +243,12 @@ TEST(ToolStrip, TableAndTooltips) {
 TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
   ASSERT_TRUE(Scene::parse("design"));
   EXPECT_EQ(unbuilt_part(*Scene::parse("design")), std::nullopt);
+  for (const std::string_view name : {"career-list", "career-missions", "career-research", "career-result",
+                                      "career-designer", "career-lobby", "career-remembered", "career-remembered-gone"}) {
+    const auto scene = Scene::parse(name);
+    ASSERT_TRUE(scene) << name;
+    EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
+  }
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"range", "the firing range"},         {"drive", "drive mode"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
@@ -255,7 +261,7 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"cost-window", "the cost window"},    {"bench-tank", "the benchmark"},
       {"hud-full", "drive mode"},            {"hit-pierce@600", "the hit preview"},
       {"shell-draw-he", "the shell drawing board"}, {"turrets-plate", "the mounts and guns window"},
-      {"lean", "drive mode and the multiplayer screens"}, {"career-list", "the career screens"},
+      {"lean", "drive mode and the multiplayer screens"},
       {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
   };
   for (const auto& [name, part] : refused) {
