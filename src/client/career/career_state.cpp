@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -230,14 +231,20 @@ void CareerState::refresh_list() {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
     if (!is_career_file_name(path.filename().string())) continue;
+    // Only regular files (or links to one): a folder is skipped, and so is
+    // a pipe or device, whose reading could wait for ever.
     std::error_code kind;
-    if (it->is_directory(kind)) continue;
+    if (!it->is_regular_file(kind)) continue;
     found.push_back(read_entry(path));
   }
   std::vector<std::pair<std::string, std::size_t>> keys;
   keys.reserve(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) keys.emplace_back(lower_case(found[i].name), i);
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Names equal but for case keep the order of their exact names, never the
+  // folder's.
+  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+    return std::tie(a.first, found[a.second].name) < std::tie(b.first, found[b.second].name);
+  });
   list.clear();
   for (const auto& k : keys) list.push_back(std::move(found[k.second]));
 }

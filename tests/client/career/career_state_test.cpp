@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -91,6 +92,18 @@ TEST(CareerState, ListsJsonFilesOnlySortedByLowerCase) {
   s.frozen = false;
   s.refresh_list();
   EXPECT_TRUE(s.list.empty());
+}
+
+TEST(CareerState, SkipsFoldersAndPipesAndOrdersCaseTwinsByName) {
+  Folder f;
+  put(f.careers / "ace.json", career_text("ace"));
+  put(f.careers / "Ace.json", career_text("Ace"));
+  fs::create_directories(f.careers / "folder.json");
+  // A pipe would hold the reading until something writes into it.
+  ASSERT_EQ(::mkfifo((f.careers / "pipe.json").c_str(), 0600), 0);
+  CareerState s(f.careers);
+  s.refresh_list();
+  EXPECT_EQ(names(s), (std::vector<std::string>{"Ace", "ace"}));
 }
 
 TEST(CareerState, UnusableFilesSayWhy) {
