@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/net/report/alnum_table.cpp: the ranges of code points that are
+"""Writes src/sim/core/alphanumeric_table.cpp: the ranges of code points that are
 alphanumeric in Unicode's sense (the Alphabetic property, or a Number
 category), from the Unicode Character Database that Debian's unicode-data
 package installs in /usr/share/unicode."""
@@ -8,7 +8,7 @@ import sys
 
 ucd = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode"
 here = os.path.dirname(os.path.abspath(__file__))
-out_path = os.path.join(here, "..", "src", "net", "report", "alnum_table.cpp")
+out_path = os.path.join(here, "..", "src", "sim", "core", "alphanumeric_table.cpp")
 
 
 def ranges_of(path, keep):
@@ -45,8 +45,8 @@ with open(os.path.join(ucd, "ReadMe.txt"), encoding="utf-8") as f:
 with open(out_path, "w", encoding="utf-8") as out:
     out.write("// Written by scripts/unicode_alnum.py from the Unicode Character Database\n")
     out.write(f"// {version}: do not edit.\n")
-    out.write('#include "net/report/alnum.hpp"\n\n#include <algorithm>\n#include <array>\n\n')
-    out.write("namespace net::report {\n\nnamespace {\n\n")
+    out.write('#include <algorithm>\n#include <array>\n\n#include "sim/core/utf8.hpp"\n\n')
+    out.write("namespace sim::utf8 {\n\nnamespace {\n\n")
     out.write("struct Range {\n  char32_t first, last;\n};\n\n")
     out.write(f"constexpr std::array<Range, {len(ranges)}> alphanumeric_ranges{{{{\n")
     for lo, hi in ranges:
@@ -57,5 +57,5 @@ with open(out_path, "w", encoding="utf-8") as out:
     out.write("  const auto* r = std::upper_bound(alphanumeric_ranges.begin(), alphanumeric_ranges.end(), c,\n")
     out.write("                                   [](char32_t v, const Range& x) { return v < x.first; });\n")
     out.write("  return r != alphanumeric_ranges.begin() && c <= (r - 1)->last;\n}\n\n")
-    out.write("}  // namespace net::report\n")
+    out.write("}  // namespace sim::utf8\n")
 print(f"{len(ranges)} ranges")

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/editor/select.hpp"
+#include "client/selection/moves.hpp"
 #include "client/sketch/analysis.hpp"
 #include "client/sketch/expr.hpp"
 #include "client/sketch/settling.hpp"

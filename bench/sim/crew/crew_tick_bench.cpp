@@ -1,8 +1,8 @@
 // One unit's crew tick, in steady state, for the sample designs: standing
 // idle, loading and firing with rounds counted from the racks, fighting a
 // fire, and with gunner and loader riding a turret that slews to and fro
-// (its floors and joint re-laid whenever its angle crosses a step of the
-// floor lattice). Each case first runs 10 s of steps so the crew have taken
+// (its floors posed at the turret's exact angle every step, made from the
+// last step's floors). Each case first runs 10 s of steps so the crew have taken
 // their tasks and walked to their places; an iteration is one step.
 
 #include <benchmark/benchmark.h>

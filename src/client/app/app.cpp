@@ -13,6 +13,7 @@
 #include "client/platform/keys.hpp"
 #include "client/app/options_ui.hpp"
 #include "client/app/perf.hpp"
+#include "client/drive/drive_state.hpp"
 #include "client/settings/settings_file.hpp"
 #include "sim/core/format.hpp"
 
@@ -52,13 +53,22 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     windows.layout = mp.remembered.designer_windows;
     windows.saved = windows.layout;
   }
-  // Of the prepared scenes "design" changes nothing and the career scenes are
-  // staged here; the entry point refuses the others.
-  if (screenshot && screenshot->scene)
+  // The entry point refuses the scenes whose parts are not built yet; the
+  // firing range's are staged by stage_scene, the drive's by
+  // stage_drive_scene, the selection's by stage_design_scene, the career's
+  // by stage_career_scene, and "design" changes nothing.
+  if (screenshot && screenshot->scene) {
+    stage_scene(*screenshot->scene);
+    stage_drive_scene(*screenshot->scene);
+    stage_design_scene(*screenshot->scene);
     if (const auto* c = std::get_if<CareerScene>(&screenshot->scene->value)) stage_career_scene(*c);
+  }
   seen_revision = editor.revision;
   shown_mode = mode;
 }
+
+// The drive ends its recording as it goes.
+TavroselApp::~TavroselApp() = default;
 
 // ---- What the controls do ---------------------------------------------------------
 
@@ -164,9 +174,17 @@ void TavroselApp::ui(Shell& shell) {
 
   const bool typing = ImGui::GetIO().WantTextInput;
   if (!typing) handle_shortcuts(shell);
-  // A changed design: what the frame keeps of the old one goes (nothing yet
-  // but the revision: the range's shots join this).
-  if (editor.revision != seen_revision) seen_revision = editor.revision;
+  // A changed design never shows an old shot or keeps old damage.
+  if (editor.revision != seen_revision) {
+    seen_revision = editor.revision;
+    range.clear();
+    range.wounds.clear();
+    range.armour.clear();
+    aftermath.reset();
+  }
+  if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value);
+      m && m->gun >= editor.compiled.vehicle.guns.size())
+    range.gun = {};
   // The mounts turn only while the Traverse tool is held in the Design
   // workplace; leaving it puts them back at rest, once.
   if (mode == Mode::Design && tool == Tool::Traverse) {
@@ -175,6 +193,7 @@ void TavroselApp::ui(Shell& shell) {
     editor.reset_mount_states();
     mount_states_live = false;
   }
+  if (mode == Mode::Range) range_frame(shell);
   if (editor.pending_note) {
     status = std::move(*editor.pending_note);
     editor.pending_note.reset();
@@ -185,6 +204,11 @@ void TavroselApp::ui(Shell& shell) {
   const Panels panels = layout_panels();
   if (begin_panel("##top_bar", panels.top)) top_bar();
   ImGui::End();
+  // Leaving the Drive workplace ends the drive; a return starts a new one.
+  if (shown_mode == Mode::Drive && mode != Mode::Drive) {
+    drive.reset();
+    fit_view_requested = true;
+  }
   shown_mode = mode;
   if (begin_panel("##status_bar", panels.status)) status_bar();
   ImGui::End();
@@ -197,8 +221,11 @@ void TavroselApp::ui(Shell& shell) {
     ImGui::End();
     ImGui::PopStyleVar(2);
   }
+  const PanelRect canvas_panel = mode == Mode::Range   ? range_panels(panels)
+                                 : mode == Mode::Drive ? drive_panels(panels)
+                                                       : panels.canvas;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  if (begin_panel("##canvas", panels.canvas,
+  if (begin_panel("##canvas", canvas_panel,
                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground))
     canvas(shell);
   ImGui::End();
@@ -217,13 +244,23 @@ void TavroselApp::ui(Shell& shell) {
 }
 
 void TavroselApp::handle_shortcuts(Shell& shell) {
-  // The firing range's and drive mode's keys come with them.
+  // The firing range's keys come with it.
+  if (mode == Mode::Drive) {
+    drive_keys(shell);
+    return;
+  }
   InputLayer& input = shell.input();
+  if (mode == Mode::Range) range_keys(input);
   if (mode != Mode::Design) {
     const shortcuts::Keys k = shortcuts::read(input);
     if (k.redo) redo();
     else if (k.undo) undo();
     if (k.fit) fit_view_requested = true;
+    if (k.escape && !editor.dragging()) {
+      tools.clear_pending();
+      pick_tool(tool);
+    }
+    if (mode == Mode::Range && shortcuts::counted(input.events(), Key::Space) > 0) fire();
     return;
   }
   workplace::DesignKeys keys;
@@ -246,6 +283,15 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   keys.redo = k.redo;
   keys.symmetry = k.symmetry;
   keys.select_all = input.consume_key(Key::A, Modifiers{false, true, false, false});
+  const bool placing = tools.placing_store || tools.placing_engine || tools.placing_mount;
+  if (tool == Tool::Select && !placing) {
+    constexpr Modifiers command{false, true, false, false};
+    keys.copy = input.consume_key(Key::C, command);
+    keys.cut = input.consume_key(Key::X, command);
+    keys.paste = input.consume_key(Key::V, command);
+    keys.duplicate = input.consume_key(Key::D, command);
+    keys.pointer = scene_pointer ? scene_pointer : pointer;
+  }
   const Modifiers held = input.current_modifiers();
   if (shortcuts::counted(input.events(), Key::R) > 0) {
     if (shortcuts::no_modifiers(held)) keys.turn = 90.0;
@@ -256,6 +302,7 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   if (k.undo || k.redo) editor.end_interaction();
   const Tool before = tool;
   tool = workplace::design_keys({editor, status, tool, tools}, keys);
+  if (tools.system_clipboard) shell.set_clipboard(*std::exchange(tools.system_clipboard, std::nullopt));
   if (tool != before) pick_tool(tool);
   if (picked && !picked->status.empty()) status = picked->status;
   if (k.fit) fit_view_requested = true;

@@ -6,13 +6,14 @@
 // the designer windows' pass, and ends with the options, the performance
 // read-out and a screenshot run's picture.
 //
-// Only the Design workplace exists so far: the firing range, drive mode,
-// the multiplayer, replay and career screens, the tutorial, bug reports and
-// the benchmark come with their own parts, each a field here and a step of
-// the frame.
+// The Design, Firing range and Drive workplaces exist so far: the
+// multiplayer, replay and career screens, the tutorial, bug reports and the
+// benchmark come with their own parts, each a field here and a step of the
+// frame.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,11 +23,13 @@
 #include "client/app/screenshot.hpp"
 #include "client/app/windows.hpp"
 #include "client/career/career_state.hpp"
+#include "client/drawings/aftermath.hpp"
 #include "client/drawings/crew_draw.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/shell.hpp"
+#include "client/range/range.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
 #include "sim/design/price.hpp"
@@ -36,12 +39,21 @@ struct AutomationLayout;
 struct CrewLayout;
 }  // namespace sim
 
+namespace client {
+class DriveState;
+}
+
 namespace client::app {
+
+struct Panels;
+struct PanelRect;
 
 // The workplace.
 enum class Mode : std::uint8_t { Design = 0, Range = 1, Drive = 2 };
 
 using workplace::View;
+struct Panels;
+struct PanelRect;
 
 // The kinds of part the canvas paints one by one, in the order it paints
 // them: under the drawing's lines, then (from Station on) over them.
@@ -108,6 +120,7 @@ class TavroselApp {
   // file is read but never written, and the designer window memory is
   // neither read nor written.
   explicit TavroselApp(std::optional<Screenshot> screenshot, const std::filesystem::path& folder = {});
+  ~TavroselApp();
 
   std::optional<Screenshot> screenshot;
   EditorState editor;
@@ -139,6 +152,56 @@ class TavroselApp {
   std::optional<crew_draw::FloorView> floor_view;
   fonts::Faces faces;  // the shell's, taken at the start of every frame
 
+  // ---- The firing range (range_*.cpp) ----
+  range::RangeState range;
+  aftermath::Aftermath aftermath;  // the hit design after the last shot
+  bool primary_shell_only = false;  // the Last shot panel's switch
+  bool aiming = false;              // a press on the range canvas is held
+  std::optional<float> side_scroll;  // the side panel held at this offset
+  float last_shot_width = 430.0f;   // the Last shot panel, as the player sized it
+  // One round at the design, as the range panel has it set; the status line
+  // tells what it did or why it could not.
+  void fire();
+  // The frame's range steps: play-back or the after-hit world, the panels.
+  void range_frame(Shell& shell);
+  // Draws the side panel, the timeline bar and the Last shot panel around
+  // the canvas; the canvas's rectangle.
+  PanelRect range_panels(const Panels& panels);
+  void range_keys(InputLayer& input);
+  void workplace_panel();
+  void range_panel();
+  void mount_sliders();
+  void range_door_rows();
+  void aftermath_panel();
+  void timeline_bar();
+  void last_shot_panel();
+  // The range canvas (range_canvas.cpp): the pointer aims, the shots'
+  // damage under the design's parts, the hit vehicle, traces and the gun
+  // over them.
+  void range_pointer(const Rect& area, bool hovered);
+  void draw_range_damage(painter::Painter& p);
+  void draw_range_layers(painter::Painter& p, const Rect& area);
+  void draw_burst_mark(painter::Painter& p, sim::Vec2 gun, sim::Vec2 dir);
+  // Set by prepared scenes: the box the view fits instead of the design's.
+  std::optional<std::pair<sim::Vec2, sim::Vec2>> scene_fit_box;
+  // The prepared scene of the command line, staged before the first frame
+  // (range_scenes.cpp stages the firing range's).
+  void stage_scene(const Scene& scene);
+  // ---- Drive mode (drive_*.cpp) ----
+  std::unique_ptr<DriveState> drive;  // while the Drive workplace is in use
+  sim::Vec2 drive_lean;               // points the drive camera looks ahead toward the pointer
+  // A test drive of the design in the proving ground, or the status line
+  // saying why not (and the Design workplace).
+  void enter_drive();
+  // The side panel (the battle choice, then the drive panel); the canvas's rectangle.
+  PanelRect drive_panels(const Panels& panels);
+  void drive_panel();
+  // The drive on the canvas: the camera, the controls, the ticks, the world.
+  void drive_canvas(Shell& shell, const Rect& area, bool hovered);
+  void drive_keys(Shell& shell);
+  // The prepared scene of the command line that shows a drive, staged
+  // before the first frame (drive_staging.cpp).
+  void stage_drive_scene(const Scene& scene);
   // ---- The career (career_host.cpp) ----
   CareerState career;
   // Every frame: the card the server hears, the career mission in play (paid
@@ -177,6 +240,9 @@ class TavroselApp {
   // Works the price out again when the design changed, unless held (a drag
   // is in progress) and a price exists.
   void refresh_price();
+  // The selection's prepared scenes, staged from the start-up state
+  // (stage_scenes.cpp); other scenes change nothing here.
+  void stage_design_scene(const Scene& scene);
 
   // ---- The frame's parts (each file of this folder draws one) ----
   void top_bar();
@@ -189,6 +255,9 @@ class TavroselApp {
   // size box, and the rulers, figures and size boxes.
   void canvas_input(Shell& shell, const Rect& area, bool hovered);
   void draw_tool_overlays(ImDrawList& draw, const Rect& area);
+  // The selection and what goes along, the part under the pointer, a box
+  // selection's band and the Scale tool's box (canvas_selection.cpp).
+  void draw_selection_overlays(painter::Painter& p);
   // The design's parts and fittings on the canvas (canvas_parts.cpp): each
   // design mount's angle as shown this frame; the frame's facts; one part
   // (a mount's guns for `Guns`), of which a part that is not drawn (an

@@ -186,14 +186,28 @@ void TavroselApp::canvas(Shell& shell) {
   windows.canvas = canvas_rect;
   const Rect& r = canvas_rect;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
+  // The drive has a canvas of its own; without a drive there is nothing to drive.
+  if (mode == Mode::Drive) {
+    if (!drive) {
+      mode = Mode::Design;
+      return;
+    }
+    draw.PushClipRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), true);
+    drive_canvas(shell, r, hovered);
+    draw.PopClipRect();
+    return;
+  }
   draw.PushClipRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), true);
 
   if (fit_view_requested && r.width() > 20 && r.height() > 20) {
-    view = view::fit(editor.bounds(), view::available_area(r, windows, mode == Mode::Design));
+    view = view::fit(scene_fit_box ? scene_fit_box : editor.bounds(),
+                     view::available_area(r, windows, mode == Mode::Design));
     fit_view_requested = false;
   }
-  // A tool change drops the tools' half-done input.
+  // A tool change drops the tools' half-done input, and a scale drag puts
+  // the design back as it began.
   if (tool != last_tool) {
+    workplace::cancel_scale_drag(editor, tools);
     tools.clear_pending();
     last_tool = tool;
   }
@@ -209,6 +223,7 @@ void TavroselApp::canvas(Shell& shell) {
     view = view::zoom_at(view, mouse, std::exp(0.003 * view::points_per_notch * io.MouseWheel));
   pointer = hovered && pointer_known ? std::optional(view::to_world(view, mouse)) : std::nullopt;
   if (mode == Mode::Design) canvas_input(shell, r, hovered);
+  else if (mode == Mode::Range) range_pointer(r, hovered);
   // Mounts with an aim turn toward it at their traverse speed.
   if (workplace::turn_mounts(editor, std::min(io.DeltaTime, 0.1f))) shell.request_repaint();
   refresh_floor_view(shell);
@@ -229,7 +244,8 @@ void TavroselApp::canvas(Shell& shell) {
   draw_parts(parts, frame);
   const std::vector<double> rest = vehicle.rest_angles();
   auto angle_of = [&](std::size_t i) {
-    if (tool == Tool::Traverse && i < editor.mount_states.size()) return editor.mount_states[i].angle;
+    if ((tool == Tool::Traverse || mode == Mode::Range) && i < editor.mount_states.size())
+      return editor.mount_states[i].angle;
     return i < rest.size() ? rest[i] : 0.0;
   };
   auto other_scope = [&](std::size_t i) {
@@ -242,6 +258,7 @@ void TavroselApp::canvas(Shell& shell) {
               [&](sim::Vec2 p) { return screen(m.pivot + rotated(p, a)); }, other_scope(i));
     draw_part(parts, frame, PartLayer::Guns, i);
   }
+  if (mode == Mode::Range) draw_range_damage(parts);
 
   // The hull's lines (its arcs come with the arc painter) and snap points.
   const ImU32 hull_line =
@@ -330,6 +347,7 @@ void TavroselApp::canvas(Shell& shell) {
     draw_tool_overlays(draw, r);
     draw_view_aids(draw, r);
   } else {
+    if (mode == Mode::Range) draw_range_layers(parts, r);
     paint::scale_bar(draw, r.x0, r.y1, v.ppm);
   }
   draw.PopClipRect();

@@ -26,9 +26,7 @@ namespace {
 
 constexpr ImU32 preview_colour = IM_COL32(110, 200, 255, 255);
 constexpr ImU32 hot_colour = IM_COL32(255, 235, 100, 255);
-constexpr ImU32 chosen_colour = IM_COL32(255, 235, 120, 255);
 constexpr ImU32 light = IM_COL32(235, 235, 235, 255);
-constexpr ImU32 background = IM_COL32(18, 20, 24, 255);
 
 ImU32 faded(ImU32 c, float opacity) {
   const auto a = static_cast<float>((c >> IM_COL32_A_SHIFT) & 0xFF);
@@ -397,37 +395,10 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
     }
   }
 
-  // The selection and what goes along with it.
-  if (e.selection_live()) {
-    if (const auto plan = e.selection_plan()) {
-      std::vector<Vec2> along_points;
-      for (const auto& [q, motion] : plan->points)
-        if (motion != Motion::Moved && motion != Motion::Stays) along_points.push_back(q);
-      const auto goes_along = [&](Vec2 q) {
-        return std::ranges::any_of(along_points, [&](Vec2 a) { return sim::geom::length(a - q) <= 1e-4; });
-      };
-      const ImU32 along = faded(chosen_colour, 0.45f);
-      const std::vector<std::size_t>& chosen_lines = e.selection.lines;
-      const std::vector<std::size_t>& chosen_arcs = e.selection.arcs;
-      for (std::size_t i = 0; i < lines.size(); ++i)
-        if (std::ranges::find(chosen_lines, i) == chosen_lines.end() && goes_along(lines[i].a) && goes_along(lines[i].b))
-          draw.AddLine(scoped(lines[i].a), scoped(lines[i].b), along, 2.0f);
-      for (const auto& [i, motion] : plan->arcs)
-        if (motion != Motion::Moved && motion != Motion::Stays && i < arcs.size()) draw_arc(arcs[i], along, 2.0f);
-      for (const std::size_t i : chosen_lines)
-        if (i < lines.size()) draw.AddLine(scoped(lines[i].a), scoped(lines[i].b), chosen_colour, 3.0f);
-      for (const std::size_t i : chosen_arcs)
-        if (i < arcs.size()) draw_arc(arcs[i], chosen_colour, 3.0f);
-      for (const auto& [q, motion] : plan->points) {
-        if (motion == Motion::Stays) continue;
-        const bool own = motion == Motion::Moved;
-        const float half = own ? 4.0f : 3.0f;
-        const ImVec2 s = scoped(q);
-        draw.AddRectFilled(ImVec2(s.x - half, s.y - half), ImVec2(s.x + half, s.y + half),
-                           own ? chosen_colour : faded(chosen_colour, 0.5f));
-        draw.AddRect(ImVec2(s.x - half, s.y - half), ImVec2(s.x + half, s.y + half), background, 0.0f, 0, 1.0f);
-      }
-    }
+  // The selection, the part under the pointer, a box selection's band and the scale box.
+  {
+    painter::ImGuiPainter overlays(draw);
+    draw_selection_overlays(overlays);
   }
 
   if (tool != Tool::Select) return;

@@ -64,6 +64,13 @@ void record(Meter& m, double t, double dt, double work, const std::array<double,
   smooth(m.interface, work);
 }
 
+void record_sim(Meter& m, double seconds, int ticks) {
+  if (ticks <= 0 || !std::isfinite(seconds)) return;
+  const double sample = seconds / ticks;
+  if (!(m.sim > 0.0)) m.sim = sample;
+  else m.sim += (sample - m.sim) * 0.18126924692201818;
+}
+
 Meter& meter() {
   thread_local Meter m;
   return m;

@@ -32,15 +32,15 @@ extern thread_local std::optional<std::chrono::steady_clock::time_point> FRAME_S
 // The heads-up display showed the read-out in this frame.
 extern thread_local bool IN_HUD;
 
-// The recent frames and the smoothed figures, in seconds. (The simulation's
-// cost per tick and the network's figures join with drive mode and the
-// multiplayer client.)
+// The recent frames and the smoothed figures, in seconds. (The network's
+// figures join with the multiplayer client.)
 struct Meter {
   std::array<std::pair<double, double>, 256> samples{};  // (time of the frame, its duration)
   std::size_t next = 0;
   std::size_t count = 0;
   double fps = 0.0;
   double world = 0.0, fog = 0.0, hud_time = 0.0, interface = 0.0;
+  double sim = 0.0;  // the world's step, per tick
   double now = 0.0;  // the input time of the last recorded frame
 };
 
@@ -62,6 +62,11 @@ Snapshot snapshot(const Meter& m);
 // measured duration, `work` the frame's own work and the three stages, all
 // seconds. A duration that is not a positive normal number records no sample.
 void record(Meter& m, double t, double dt, double work, const std::array<double, 3>& stages);
+
+// The world's stepping in a drive frame: the seconds spent over the ticks
+// run, smoothed (1 − e^−0.2 of each new sample; the first taken whole). No
+// ticks record nothing.
+void record_sim(Meter& m, double seconds, int ticks);
 
 // The calling thread's meter.
 Meter& meter();

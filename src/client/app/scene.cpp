@@ -85,7 +85,14 @@ constexpr std::array<std::string_view, 14> bug_names{
     "bug-drive", "bug-match", "bug-saved",   "bug-sent",  "bug-not-sent", "bug-designer", "bug-window",
     "bug-list",  "bug-open",  "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options"};
 
-// An unsigned decimal number that fits 32 bits, with one optional leading "+".
+template <class T>
+std::optional<Scene> wrap(std::optional<T> v) {
+  if (!v) return std::nullopt;
+  return Scene{std::move(*v), std::nullopt};
+}
+
+}  // namespace
+
 std::optional<std::uint32_t> read_hold(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
@@ -96,14 +103,6 @@ std::optional<std::uint32_t> read_hold(std::string_view text) {
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
-
-template <class T>
-std::optional<Scene> wrap(std::optional<T> v) {
-  if (!v) return std::nullopt;
-  return Scene{std::move(*v)};
-}
-
-}  // namespace
 
 std::optional<MpScene> parse_mp_scene(std::string_view name) { return find<MpScene>(mp_names, name); }
 std::optional<FixScene> parse_fix_scene(std::string_view name) { return find<FixScene>(fix_names, name); }
@@ -192,10 +191,15 @@ std::optional<Scene> Scene::parse(std::string_view name) {
   if (auto s = wrap(find<CareerScene>(career_names, name))) return s;
   if (auto s = wrap(find<BugScene>(bug_names, name))) return s;
   for (std::size_t i = 0; i < plain_top_count; ++i)
-    if (top_names[i] == name) return Scene{static_cast<TopScene>(i)};
+    if (top_names[i] == name) return Scene{static_cast<TopScene>(i), std::nullopt};
+  if (constexpr std::string_view held = "range@"; name.starts_with(held)) {
+    const auto hold = read_hold(name.substr(held.size()));
+    if (!hold) return std::nullopt;
+    return Scene{TopScene::Range, hold};
+  }
   if (auto s = wrap(find<PveScene>(pve_names, name))) return s;
   for (std::size_t i = plain_top_count; i < top_names.size(); ++i)
-    if (top_names[i] == name) return Scene{static_cast<TopScene>(i)};
+    if (top_names[i] == name) return Scene{static_cast<TopScene>(i), std::nullopt};
   return std::nullopt;
 }
 

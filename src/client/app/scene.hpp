@@ -111,10 +111,13 @@ struct Scene {
   std::variant<MpScene, ReplayScene, FixScene, TopScene, PveScene, CrewScene, AutoScene, PartScene, DesignScene,
                CostScene, BenchScene, HudScene, HitScene, ShellScene, TurretScene, PlayScene, CareerScene, BugScene>
       value;
+  // The firing range's "range" scene held this far into its shot: "range@"
+  // and milliseconds, as a hit scene takes its hold.
+  std::optional<std::uint32_t> hold_ms;
 
-  // The whole name must match, case included; only the hit scenes take a
-  // suffix ("@" and milliseconds) and only the designer scenes a pattern
-  // ("window-" and a window id).
+  // The whole name must match, case included; only the hit scenes and
+  // "range" take a suffix ("@" and milliseconds, one leading "+" allowed)
+  // and only the designer scenes a pattern ("window-" and a window id).
   static std::optional<Scene> parse(std::string_view name);
 
   bool operator==(const Scene&) const = default;
@@ -126,5 +129,8 @@ std::optional<FixScene> parse_fix_scene(std::string_view name);
 std::optional<DesignScene> parse_design_scene(std::string_view name);
 std::optional<HitScene> parse_hit_scene(std::string_view name);
 std::optional<ShellScene> parse_shell_scene(std::string_view name);
+// The milliseconds after an "@": unsigned decimal digits that fit 32 bits,
+// one leading "+" allowed; none for anything else (empty, "-", overflow).
+std::optional<std::uint32_t> read_hold(std::string_view text);
 
 }  // namespace client::app

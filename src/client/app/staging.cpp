@@ -17,20 +17,20 @@ Overloaded(F...) -> Overloaded<F...>;
 std::optional<std::string_view> top_scene_part(TopScene s) {
   using T = TopScene;
   switch (s) {
-    case T::Design: return std::nullopt;
+    case T::Design: case T::SelectNode: case T::SelectArea: case T::SelectPaste: return std::nullopt;
     case T::Mount: case T::Traverse: case T::MountTraverse: case T::Arc: case T::Symmetry:
       return "the canvas's drawing tools";
-    case T::Range: case T::Ammo: case T::FlyPast: case T::StoresRange: case T::TutorialRange:
-      return "the firing range";
+    case T::Range: case T::Ammo: case T::FlyPast: case T::StoresRange: return std::nullopt;
+    case T::TutorialRange: return "the tutorial";
     case T::AmmoTree: case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview: case T::AmmoBulk: case T::AmmoAimed:
       return "the ammunition window";
     case T::Drive: case T::Damage: case T::TwinDrive: case T::Repair: case T::TurretHit: case T::Mending:
-    case T::Holed: case T::StoresHud: case T::StoresFire: case T::StoresCookoff: case T::StoresEmpty:
-    case T::StoresBurnt:
-      return "drive mode";
+    case T::Holed:
+      return std::nullopt;
+    case T::StoresHud: case T::StoresFire: case T::StoresCookoff: case T::StoresEmpty: case T::StoresBurnt:
+      return "the heads-up display";
     case T::Turret: case T::Gizmo: case T::GizmoGun: case T::Feed: return "the mounts and guns window";
     case T::Materials: return "the materials window";
-    case T::SelectNode: case T::SelectArea: case T::SelectPaste: return "selection and the clipboard";
     case T::Tutorial: case T::Controls: return "the tutorial";
     case T::StoresRack: case T::StoresOld: case T::StoresWarnings: case T::StoresScrap: case T::StoresRackFix:
       return "the fuel and ammunition window";
@@ -50,17 +50,35 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           [](PveScene) -> std::optional<std::string_view> { return "the multiplayer screens"; },
           [](ReplayScene) -> std::optional<std::string_view> { return "the replay library"; },
           [](FixScene) -> std::optional<std::string_view> { return "the ammunition window"; },
-          [](CrewScene) -> std::optional<std::string_view> { return "the crew window"; },
-          [](AutoScene) -> std::optional<std::string_view> { return "the automation window"; },
-          [](PartScene) -> std::optional<std::string_view> { return "the fittings' tools"; },
+          [](CrewScene s) -> std::optional<std::string_view> {
+            using C = CrewScene;
+            if (s == C::Range || s == C::Drive || s == C::Fire || s == C::Repair || s == C::Casualty ||
+                s == C::TurretDrive || s == C::TurretDriveRight)
+              return std::nullopt;
+            return "the crew window";
+          },
+          [](AutoScene s) -> std::optional<std::string_view> {
+            if (s == AutoScene::Range || s == AutoScene::Drive || s == AutoScene::Cart) return std::nullopt;
+            return "the automation window";
+          },
+          [](PartScene s) -> std::optional<std::string_view> {
+            using P = PartScene;
+            if (s == P::DoorRangeShut || s == P::DoorRangeOpen || s == P::DoorDrive || s == P::WheelFlat ||
+                s == P::MedbayCarry || s == P::MedbayDrive)
+              return std::nullopt;
+            return "the fittings' tools";
+          },
           [](const DesignScene&) -> std::optional<std::string_view> { return "the designer windows"; },
           [](CostScene) -> std::optional<std::string_view> { return "the cost window"; },
           [](BenchScene) -> std::optional<std::string_view> { return "the benchmark"; },
-          [](HudScene) -> std::optional<std::string_view> { return "drive mode"; },
+          [](HudScene) -> std::optional<std::string_view> { return "the heads-up display"; },
           [](const HitScene&) -> std::optional<std::string_view> { return "the hit preview"; },
           [](const ShellScene&) -> std::optional<std::string_view> { return "the shell drawing board"; },
-          [](TurretScene) -> std::optional<std::string_view> { return "the mounts and guns window"; },
-          [](PlayScene) -> std::optional<std::string_view> { return "drive mode and the multiplayer screens"; },
+          [](TurretScene s) -> std::optional<std::string_view> {
+            if (s == TurretScene::ContentsDrive) return std::nullopt;
+            return "the mounts and guns window";
+          },
+          [](PlayScene) -> std::optional<std::string_view> { return "the heads-up display and the multiplayer screens"; },
           [](CareerScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](BugScene) -> std::optional<std::string_view> { return "bug reports"; },
       },

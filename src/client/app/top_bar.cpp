@@ -29,16 +29,16 @@ void separator() {
   ImGui::SameLine();
 }
 
-void tooltip(const char* text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
-
 }  // namespace
 
 void TavroselApp::top_bar() {
   ImGui::AlignTextToFramePadding();
-  // The firing range and drive mode join these with their workplaces.
   if (widgets::lit_button("Design", mode == Mode::Design)) mode = Mode::Design;
+  ImGui::SameLine();
+  if (widgets::lit_button("Firing range", mode == Mode::Range)) mode = Mode::Range;
+  ImGui::SameLine();
+  if (widgets::lit_button("Drive", mode == Mode::Drive) && mode != Mode::Drive) enter_drive();
+  widgets::tooltip("Drive this design in the proving ground");
   ImGui::SameLine();
   const std::string career_label = career.current ? fmt::format("Career: {}", career.current->name) : "Career";
   {
@@ -53,11 +53,15 @@ void TavroselApp::top_bar() {
                                         ImGui::GetColorU32(ImGuiCol_Text), career_label.c_str());
     if (clicked) open_career_screen();
   }
-  tooltip("Missions of rising difficulty and a research tree, alone or with friends");
+  widgets::tooltip("Missions of rising difficulty and a research tree, alone or with friends");
   ImGui::SameLine();
   if (ImGui::Button("Options")) mp.options_open = true;
-  tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
+  widgets::tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
   separator();
+
+  // While driving, the design's controls are shown greyed and do nothing.
+  const bool driving = mode == Mode::Drive;
+  ImGui::BeginDisabled(driving);
 
   ImGui::TextUnformatted("Name");
   ImGui::SameLine();
@@ -69,7 +73,7 @@ void TavroselApp::top_bar() {
   if (ImGui::Button("New")) new_design();
   ImGui::SameLine();
   if (ImGui::Button("Save")) save_design();
-  tooltip("Save to designs/<name>.json");
+  widgets::tooltip("Save to designs/<name>.json");
   ImGui::SameLine();
   if (ImGui::Button("Load")) ImGui::OpenPopup("load_menu");
   if (ImGui::BeginPopup("load_menu")) {
@@ -97,7 +101,7 @@ void TavroselApp::top_bar() {
       const std::string text = label(s);
       const bool chosen = widgets::text_item(text, static_cast<int>(i));
       if (const auto* stock = std::get_if<sim::StockDesign>(&s.value))
-        tooltip(std::string(sim::roster::entry(*stock).long_description).c_str());
+        widgets::tooltip(std::string(sim::roster::entry(*stock).long_description).c_str());
       if (chosen) {
         load_sample(s);
         ImGui::CloseCurrentPopup();
@@ -109,15 +113,17 @@ void TavroselApp::top_bar() {
   ImGui::BeginDisabled(editor.undo_stack.empty());
   if (ImGui::Button("Undo")) undo();
   ImGui::EndDisabled();
-  tooltip("Ctrl+Z");
+  widgets::tooltip("Ctrl+Z");
   ImGui::SameLine();
   ImGui::BeginDisabled(editor.redo_stack.empty());
   if (ImGui::Button("Redo")) redo();
   ImGui::EndDisabled();
-  tooltip("Ctrl+Y");
+  widgets::tooltip("Ctrl+Y");
   separator();
   if (ImGui::Button("Fit view")) fit_view_requested = true;
-  tooltip("F");
+  widgets::tooltip("F");
+  ImGui::EndDisabled();
+  if (mode != Mode::Design) return;
 
   separator();
   if (windows.open_menu) {
@@ -125,7 +131,7 @@ void TavroselApp::top_bar() {
     ImGui::OpenPopup("windows_menu");
   }
   if (ImGui::Button("Windows")) ImGui::OpenPopup("windows_menu");
-  tooltip("Show or hide the designer's windows; ready layouts");
+  widgets::tooltip("Show or hide the designer's windows; ready layouts");
   if (ImGui::BeginPopup("windows_menu")) {
     windows_menu();
     ImGui::EndPopup();
@@ -142,7 +148,7 @@ void TavroselApp::top_bar() {
   const bool open_problems = widgets::text_button(problems.text, "problems_summary");
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
-  tooltip("Open the Problems window");
+  widgets::tooltip("Open the Problems window");
   if (open_problems) windows.show("problems");
 
   if (price.price) {
@@ -155,7 +161,7 @@ void TavroselApp::top_bar() {
     const bool open_cost = widgets::text_button(cost.text, "cost_summary");
     ImGui::PopStyleColor();
     if (faces.strong) ImGui::PopFont();
-    tooltip(summaries::cost_tooltip(total, budget).c_str());
+    widgets::tooltip(summaries::cost_tooltip(total, budget).c_str());
     if (open_cost) windows.show("cost");
   }
 }

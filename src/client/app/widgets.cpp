@@ -38,4 +38,11 @@ bool text_button(std::string_view text, const char* id) {
   return clicked;
 }
 
+void tooltip(std::string_view text) {
+  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+  ImGui::BeginTooltip();
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::EndTooltip();
+}
+
 }  // namespace client::app::widgets

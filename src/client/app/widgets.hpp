@@ -13,5 +13,7 @@ bool lit_button(const char* label, bool lit);
 bool text_item(std::string_view text, int id);
 // A button showing `text` as it stands, under the id `id`.
 bool text_button(std::string_view text, const char* id);
+// Shows `text` as a tooltip while the last item is hovered, disabled or not.
+void tooltip(std::string_view text);
 
 }  // namespace client::app::widgets

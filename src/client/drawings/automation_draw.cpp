@@ -21,16 +21,6 @@ using draw::times;
 
 namespace {
 
-double half_width(sim::ArmClass c) {
-  switch (c) {
-    case sim::ArmClass::light: return 0.12;
-    case sim::ArmClass::medium: return 0.18;
-    case sim::ArmClass::heavy: return 0.25;
-    case sim::ArmClass::crane: return 0.45;
-  }
-  return 0.12;
-}
-
 Rgba rgb(Rgba c, float f) { return fade(c.r, c.g, c.b, f); }
 
 // r, g, b times 0.6 with alpha 153: what an arm or rail that fails its check is drawn in.
@@ -86,13 +76,7 @@ std::vector<Point> arc_points(const ScreenMap& map, const sim::Pose& pose, sim::
 
 void draw_pedestal(Painter& painter, const ScreenMap& map, const sim::LoaderArm& arm, const sim::Pose& pose, Rgba fill,
                    Stroke stroke) {
-  const double d = half_width(arm.class_) / std::cos(0.39269908169872414);
-  std::array<sim::Vec2, 8> corners;
-  for (std::size_t k = 0; k < 8; ++k) {
-    const double a = 0.39269908169872414 + static_cast<double>(k) * 0.7853981633974483;
-    corners[k] = arm.pos + sim::Vec2{std::cos(a), std::sin(a)} * d;
-  }
-  const std::vector<Point> p = draw::place_all(map, pose, corners);
+  const std::vector<Point> p = draw::place_all(map, pose, arm.pedestal_outline());
   painter.fill_convex(p, fill);
   if (stroke.width > 0 && !(stroke.colour == Rgba{0, 0, 0, 0})) painter.polyline(p, true, stroke);
 }
@@ -161,7 +145,7 @@ void draw_unit_arms(Painter& painter, const ScreenMap& map, const sim::Unit& uni
       draw_pedestal(painter, map, placed, unit.pose, fade(64, 72, 86, f), {1.2f, fade(160, 176, 200, f)});
     const Point c = draw::place(map, unit.pose, status->pos);
     if (status->broken) {
-      const float s = 0.8f * std::max(static_cast<float>(half_width(arm.class_) * map.scale), 3.0f);
+      const float s = 0.8f * std::max(static_cast<float>(arm.rating().pedestal_half_width * map.scale), 3.0f);
       const Stroke red{1.8f, fade(235, 90, 70, f)};
       painter.line({c.x - s, c.y - s}, {c.x + s, c.y + s}, red);
       painter.line({c.x - s, c.y + s}, {c.x + s, c.y - s}, red);
@@ -176,7 +160,7 @@ void draw_unit_arms(Painter& painter, const ScreenMap& map, const sim::Unit& uni
 
 void draw_design_arm(Painter& painter, const ScreenMap& map, const sim::LoaderArm& arm, ArmLook look) {
   const float s = look.strength;
-  const double hw = half_width(arm.class_);
+  const double hw = arm.rating().pedestal_half_width;
   if (s > 0) {
     const Rgba a = look.greyed ? Rgba::opaque(52, 77, 101) : Rgba::opaque(120, 190, 255);
     const Rgba fill = times(a, 0.07f * s), line = times(a, 0.85f * s);

@@ -1,4 +1,5 @@
 #include "client/drawings/crew_priorities_ui.hpp"
+#include "client/app/widgets.hpp"
 
 #include <algorithm>
 #include <map>
@@ -43,13 +44,6 @@ void hook_once(ImGuiContext* context) {
   open_flags()[context] = false;
 }
 
-void tooltip(std::string_view text) {
-  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
-  ImGui::BeginTooltip();
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::EndTooltip();
-}
-
 void text(std::string_view s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
 
 void wrapped(std::string_view s, float width) {
@@ -77,10 +71,10 @@ void window_contents(const sim::Unit* unit, sim::CrewPriorities& copy) {
         ImGui::PushStyleColor(ImGuiCol_Text, marked.to_imgui());
         text(fmt::format("{} !", row.label));
         ImGui::PopStyleColor();
-        tooltip(*row.demotion);
+        app::widgets::tooltip(*row.demotion);
       } else {
         text(row.label);
-        if (row.note) tooltip(*row.note);
+        if (row.note) app::widgets::tooltip(*row.note);
       }
       ImGui::TableNextColumn();
       ImGui::BeginDisabled(k == 0);
@@ -101,7 +95,7 @@ void window_contents(const sim::Unit* unit, sim::CrewPriorities& copy) {
   ImGui::BeginDisabled(copy.is_default());
   if (ImGui::Button("Reset")) copy = sim::CrewPriorities{};
   ImGui::EndDisabled();
-  tooltip("Driving, gunner, reloading, fires, fixing, healing, mending holes");
+  app::widgets::tooltip("Driving, gunner, reloading, fires, fixing, healing, mending holes");
 }
 
 }  // namespace
@@ -185,7 +179,7 @@ Outcome frame(ImGuiContext& context, float x, float y, const sim::Unit* unit, si
     const std::string label = demoted ? fmt::format("Crew ({}) !", key) : fmt::format("Crew ({})", key);
     if (ImGui::Button(label.c_str())) set_open(!is_open());
     if (demoted) ImGui::PopStyleColor();
-    tooltip("Crew priorities: the order your crew take on their jobs");
+    app::widgets::tooltip("Crew priorities: the order your crew take on their jobs");
   }
   ImGui::End();
 

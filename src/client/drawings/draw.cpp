@@ -143,16 +143,6 @@ void closed(Painter& painter, const ScreenMap& map, std::span<const sim::Vec2> c
   painter.polyline(p, true, stroke);
 }
 
-double arm_radius(sim::ArmClass c) {
-  switch (c) {
-    case sim::ArmClass::light: return 0.12;
-    case sim::ArmClass::medium: return 0.18;
-    case sim::ArmClass::heavy: return 0.25;
-    case sim::ArmClass::crane: return 0.45;
-  }
-  return 0.12;
-}
-
 }  // namespace
 
 void draw_part_outline(Painter& painter, const ScreenMap& map, const EditorState& editor, const Picked& picked,
@@ -202,7 +192,7 @@ void draw_part_outline(Painter& painter, const ScreenMap& map, const EditorState
     case Picked::Kind::Arm:
       if (i < d.arms.size())
         painter.circle(map.to_screen(d.arms[i].pos),
-                       std::max(static_cast<float>(arm_radius(d.arms[i].class_)) * scale + 4.0f, 7.0f), stroke);
+                       std::max(static_cast<float>(d.arms[i].rating().pedestal_half_width) * scale + 4.0f, 7.0f), stroke);
       return;
     case Picked::Kind::Rail:
       if (i < d.rails.size())

@@ -4,6 +4,7 @@
 #include "client/editor/crew.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/scope_drawing.hpp"
+#include "client/selection/paint.hpp"
 
 namespace client {
 

@@ -110,7 +110,8 @@ void EditorState::invalidate() { rebuild(); }
 template <class From, class To>
 bool EditorState::step_history(From& from, To& to, std::string_view label) {
   end_interaction();
-  resize_drag.reset();  // its start design is no longer the one being edited
+  resize_drag.reset();  // their start designs are no longer the one being edited
+  sel_drag.reset();
   selection = Selection{scope, {}, {}, {}, {}};
   if (from.empty()) return false;
   sim::Blueprint back = std::move(from.back());

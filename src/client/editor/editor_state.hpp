@@ -11,7 +11,8 @@
 // the rebuild, scopes), snap.cpp, pick.cpp, drawing.cpp, placing.cpp,
 // deleting.cpp, bounds.cpp, moving.cpp, gizmo.cpp, resize.cpp,
 // services.cpp, sketch_edits.cpp, and the neighbouring subsystems'
-// select.cpp, carried.cpp, stores.cpp, automation.cpp, crew.cpp.
+// carried.cpp, stores.cpp, automation.cpp, crew.cpp; the selection's
+// operations are src/client/selection's.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +35,13 @@
 #include "client/editor/resize.hpp"
 #include "client/editor/samples.hpp"
 #include "client/editor/scope.hpp"
-#include "client/editor/select.hpp"
 #include "client/editor/stores.hpp"
+#include "client/selection/clipboard.hpp"
+#include "client/selection/moves.hpp"
+#include "client/selection/paste.hpp"
+#include "client/selection/plan.hpp"
+#include "client/selection/rescale.hpp"
+#include "client/selection/selection.hpp"
 #include "sim/core/result.hpp"
 #include "sim/design/design.hpp"
 
@@ -100,6 +106,8 @@ class EditorState {
   std::optional<std::size_t> gun;     // the selected gun slot of the turret of `mount`
   std::optional<MotionDrag> motion_drag;
   Selection selection;                // the multi-part selection
+  std::optional<SelDrag> sel_drag;    // the drag of the live selection in progress
+  std::optional<Clipboard> clipboard;  // what was copied last; replaced by each copy
   std::optional<std::size_t> station;     // the selected crew station
   std::optional<std::size_t> rail_point;  // the selected point of the rail held in `part`
   std::optional<MachineDrag> machine_drag;
@@ -150,22 +158,20 @@ class EditorState {
   sim::Vec2 to_scope(sim::Vec2 p) const;
   sim::Vec2 scope_to_hull(sim::Vec2 p) const;
 
-  // ---- Selection (select.cpp) ----
+  // ---- The selection (src/client/selection) ----
+  // selection.cpp: what is selected, and selecting.
   // The selection's scope is the current one and it holds something.
   bool selection_live() const;
-  // Drops from the selection what no longer exists.
+  // Drops from the selection what no longer exists (nodes are kept).
   void fix_armour_selection();
   // The nodes and the ends of the selected lines and arcs, scope frame.
   std::vector<sim::Vec2> main_points(const Selection& sel) const;
   // The selected part as a pick (a gun through `mount`, in a turret scope).
   std::optional<Picked> sel_part_picked(SelPart part) const;
-  // What the live selection takes with it; none when it is not live.
-  std::optional<Plan> selection_plan() const;
-
-  // ---- Selecting (selecting.cpp) ----
   // Makes the selection the current scope's; a single part other than a
   // mount becomes the ordinary pick instead.
   void set_selection(Selection next);
+  // Empties the selection and ends its drag.
   void clear_selection();
   // What the live selection holds, or 1 for a single pick in the hull.
   std::size_t selection_count() const;
@@ -182,6 +188,59 @@ class EditorState {
   std::size_t select_in_rect(sim::Vec2 a, sim::Vec2 b, bool extend);
   // Whether the point lies on something of the live selection.
   bool is_selected_at(sim::Vec2 point, double radius) const;
+  // The live selection and what goes along with it, as the canvas draws it.
+  std::optional<SelectionView> selection_view() const;
+  // plan.cpp: what a change of the live selection takes along; none when it is not live.
+  std::optional<Plan> selection_plan(bool regions = false) const;
+  bool selection_can_turn() const;
+  // The snap points that stay put while the plan moves, scope frame.
+  std::vector<sim::Vec2> static_snaps(const Plan& plan) const;
+  // The centres of the selected full circles.
+  std::vector<sim::Vec2> full_circle_centres(const Selection& sel) const;
+  // moves.cpp: rigid moves of the selection, one undo step each.
+  // A hull-frame map as the same motion in the scope's frame.
+  Affine motion_in_scope(const Affine& hull_map) const;
+  // The centre of turns and flips, scope frame; snapped to the grid unless one point.
+  std::optional<sim::Vec2> anchor_of(const Selection& sel) const;
+  // Moves the live selection by the map (scope frame) as one undo step;
+  // false when refused (the reason, if any, in `pending_note`) or unchanged.
+  bool move_selection_once(const Affine& map);
+  // Hands the moved stores and parts to the turrets or the hull in `next`; the refusal.
+  std::optional<std::string> settle_sel_next(sim::Blueprint& next, std::span<const sim::Content> stores,
+                                             std::span<const SelPart> others);
+  bool flip_selection(bool left_right);
+  // Starts a drag of the live selection (pointer in the hull frame).
+  bool begin_selection_drag(Handle mode, sim::Vec2 pointer, bool grab);
+  // Starts a free drag of the whole selection, grabbed on its body.
+  bool grab_selection(sim::Vec2 pointer);
+  // drag.cpp: the selection drag's steps and end, the selection's gizmo, turning and nudging.
+  bool selection_step(sim::Vec2 pointer, bool snap);
+  void end_selection_drag();
+  std::optional<Gizmo> selection_gizmo(double s) const;
+  bool turn_selection_by(double degrees);
+  bool nudge_selection(std::int32_t dx, std::int32_t dy);
+  // rescale.cpp: scaling the selection.
+  // The live selection's box (min, max), scope frame; none for a point or less.
+  std::optional<std::pair<sim::Vec2, sim::Vec2>> scale_box() const;
+  std::vector<ScaleHandle> scale_handles() const;
+  std::optional<ScaleDrag> begin_scale(std::int8_t hx, std::int8_t hy);
+  void drag_scale(ScaleDrag& drag, sim::Vec2 pointer, bool uniform, bool from_centre, bool snap);
+  // The release: cleaned, what it left behind settled, one undo step.
+  void end_scale(const ScaleDrag& drag);
+  // The design and the selection back as they were when the drag began; no undo step.
+  void cancel_scale(const ScaleDrag& drag);
+  // Settles what a move or scale left behind on the current design; false when refused.
+  bool settle_sel_drops(std::span<const sim::Content> stores, std::span<const SelPart> others);
+  // A typed scale about the box's middle as one undo step: what it did, or the refusal.
+  sim::Result<std::string> scale_selection(double sx, double sy);
+  // offset.cpp: the selected lines copied at a typed distance, as one sketch edit.
+  sim::Result<std::string> offset_selection(std::string_view distance);
+  // clipboard.cpp: the summary, or none when there was nothing to copy (the clipboard kept).
+  std::optional<std::string> copy_selection();
+  std::optional<Clipboard> clip_of_selection() const;
+  // paste.cpp, paste_parts.cpp: the clipboard with its anchor at the target (hull frame).
+  std::optional<PasteReport> paste_clip(const Clipboard& clip, sim::Vec2 target);
+  std::optional<PasteReport> duplicate_selection();
 
   // ---- Snapping (snap.cpp) ----
   // Hull-frame point to a point of the current scope's frame.
@@ -336,6 +395,13 @@ class EditorState {
   // from `before` to `after`; unchanged when a piece was added or removed.
   static Selection followed_selection(const Selection& selection, const sim::Blueprint& before,
                                       const sim::Blueprint& after);
+  // New constraints and dimensions into the scope's sketch of `next`,
+  // re-solved, what the sketch already implies dropped, committed as one
+  // undo step: how many were kept, or the refusal.
+  sim::Result<std::size_t> install_items(sim::Blueprint next, std::vector<sim::Constraint> constraints,
+                                         std::vector<sim::Dimension> dimensions);
+  // A length as a dimension is written in the scope: "{} mm" in a turret, "{} m" in the hull.
+  std::string dimension_text(double metres) const;
 
   // ---- Stores and rails (stores.cpp, automation.cpp) ----
   // A fuel tank, rack, scrap bin or med bay of its default size at the
@@ -349,6 +415,9 @@ class EditorState {
   // The single pick as the selection's entries, when no selection is live
   // (a gun only when the clicked part is a gun of the same mount).
   std::vector<SelPart> carried_pick(const std::optional<Picked>& clicked) const;
+  // The selection's paste steps (paste_parts.cpp).
+  void paste_parts(sim::Blueprint& work, const Clipboard& clip, std::span<const Affine> maps, Selection& picked,
+                   PasteReport& report);
   // Derived data, revision, mount states, scope, selection and armour selection.
   void rebuild();
   // Undo (from the undo list to the redo list) or Redo (the other way).

@@ -10,11 +10,10 @@ namespace client {
 using sim::Vec2;
 
 // A live selection shows its gizmo, turns and nudges through the selection's
-// moves, which re-solve the moved drawing's sketch; those come with the
-// selection's own operations. Here: the single picked part.
+// moves (src/client/selection/drag.cpp). Here: the single picked part.
 
 std::optional<Gizmo> EditorState::gizmo(double s) const {
-  if (selection_live()) return std::nullopt;
+  if (selection_live()) return selection_gizmo(s);
   const auto p = picked();
   if (!p) return std::nullopt;
   const auto origin = part_anchor_hull(*p);
@@ -76,7 +75,8 @@ std::optional<Handle> EditorState::hit_handle(Vec2 p, double s) const {
 }
 
 bool EditorState::turn_selected(double degrees) {
-  if (selection_live() || part_drag) return false;
+  if (selection_live()) return turn_selection_by(degrees);
+  if (part_drag) return false;
   const auto p = picked();
   if (!p) return false;
   const auto c = part_anchor_hull(*p);
@@ -95,7 +95,8 @@ bool EditorState::turn_selected(double degrees) {
 
 bool EditorState::nudge(std::int32_t dx, std::int32_t dy) {
   const double step = grid_step;
-  if (selection_live() || part_drag || resize_drag || !(step > 0.0)) return false;
+  if (selection_live()) return nudge_selection(dx, dy);
+  if (part_drag || resize_drag || !(step > 0.0)) return false;
   const auto p = picked();
   if (!p) return false;
   const auto c = part_anchor_hull(*p);

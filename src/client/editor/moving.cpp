@@ -185,8 +185,10 @@ std::optional<PartDrag> EditorState::start_drag(Handle h, Vec2 pointer) const {
 bool EditorState::begin_move(Handle h, Vec2 pointer) {
   if (h.kind == Handle::Kind::Box) return begin_resize(SizeHandle::box(h.a, h.b), pointer);
   if (h.kind == Handle::Kind::End) return begin_resize(SizeHandle::end(static_cast<std::uint8_t>(h.a)), pointer);
+  if (resize_drag) return false;
   // A live selection moves as a whole, with the selection's own drag.
-  if (resize_drag || selection_live() || part_drag) return false;
+  if (selection_live()) return begin_selection_drag(h, pointer, false);
+  if (part_drag) return false;
   auto d = start_drag(h, pointer);
   if (!d) return false;
   switch (d->picked.kind) {
@@ -211,6 +213,7 @@ bool EditorState::begin_move(Handle h, Vec2 pointer) {
 
 bool EditorState::drag_move(Vec2 pointer, bool snap) {
   if (resize_drag) return resize_move(pointer, DragKeys{0.0, false, !snap, false});
+  if (sel_drag) return selection_step(pointer, snap);
   if (part_drag) return part_step(pointer, snap);
   return false;
 }
@@ -274,6 +277,10 @@ void EditorState::end_move() {
     if (auto note = end_resize()) pending_note = std::move(*note);
     return;
   }
+  if (sel_drag) {
+    end_selection_drag();
+    return;
+  }
   if (part_drag) {
     const PartDrag d = std::move(*part_drag);
     part_drag.reset();
@@ -283,7 +290,9 @@ void EditorState::end_move() {
 }
 
 bool EditorState::cancel_move() {
+  std::optional<Selection> selected_before;  // a selection drag's, put back with the design
   if (resize_drag) resize_drag.reset();
+  else if (sel_drag) selected_before = std::move(sel_drag->selection), sel_drag.reset();
   else if (machine_drag) machine_drag.reset();
   else if (door_drag) door_drag.reset();
   else if (part_drag) part_drag.reset();
@@ -293,12 +302,14 @@ bool EditorState::cancel_move() {
     drag_start.reset();
     restore(std::move(back));
   }
+  if (selected_before) selection = std::move(*selected_before);
   return true;
 }
 
 std::optional<Handle> EditorState::dragging() const {
   if (part_drag) return part_drag->handle;
   if (resize_drag) return handle_of(resize_drag->handle);
+  if (sel_drag) return sel_drag->mode;
   return std::nullopt;
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "client/editor/select.hpp"
+#include "client/selection/moves.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
 

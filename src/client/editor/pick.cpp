@@ -79,16 +79,6 @@ struct Nearest {
   }
 };
 
-// Half the width of a loader arm's pedestal, by class.
-double pedestal_half_width(sim::ArmClass c) {
-  switch (c) {
-    case sim::ArmClass::light: return 0.12;
-    case sim::ArmClass::medium: return 0.18;
-    case sim::ArmClass::heavy: return 0.25;
-    case sim::ArmClass::crane: return 0.45;
-  }
-  return 0.12;
-}
 
 // The engines and tracks the compiled vehicle keeps are the design's that
 // pass their checks, in order; these walk the design's lists the same way,
@@ -141,7 +131,7 @@ std::optional<Picked> EditorState::pick(Vec2 point, double radius) const {
     Nearest<std::size_t> arms;
     for (std::size_t i = 0; i < design.arms.size(); ++i)
       arms.offer(i, sim::geom::length(point - design.arms[i].pos),
-                 std::max(pedestal_half_width(design.arms[i].class_), radius));
+                 std::max(design.arms[i].rating().pedestal_half_width, radius));
     if (arms.best) return Picked::of(Picked::Kind::Arm, *arms.best);
 
     if (const auto door = design.door_at(point, radius)) return Picked::of(Picked::Kind::Door, *door);
@@ -243,6 +233,7 @@ std::optional<LineOrArc> EditorState::mirror_of_pick(LineOrArc picked) const {
 
 bool EditorState::select_picked(std::optional<Picked> p) {
   selection = Selection{scope, {}, {}, {}, {}};
+  sel_drag.reset();
   station.reset();
   rail_point.reset();
   if (machine_drag && machine_drag->names_nothing_in(design)) machine_drag.reset();

@@ -1,4 +1,5 @@
 #include "client/multiplayer/battle_chooser.hpp"
+#include "client/app/widgets.hpp"
 
 #include <cmath>
 
@@ -185,10 +186,6 @@ constexpr ImU32 fits_colour = IM_COL32(110, 220, 130, 255);
 constexpr ImU32 refused_colour = IM_COL32(255, 110, 100, 255);
 constexpr ImU32 grey_colour = IM_COL32(150, 156, 166, 255);
 
-void tooltip(const char* text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
-
 }  // namespace
 
 void place_heading(std::string& previous_place, std::string_view map_name) {
@@ -221,10 +218,10 @@ void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cos
   ImGui::TextUnformatted("Battle");
   if (ImGui::Selectable("Proving ground", !mp.skirmish_chosen, 0, ImGui::CalcTextSize("Proving ground")))
     mp.skirmish_chosen = false;
-  tooltip("Targets, test plates and one enemy gun");
+  app::widgets::tooltip("Targets, test plates and one enemy gun");
   ImGui::SameLine();
   if (ImGui::Selectable("Skirmish", mp.skirmish_chosen, 0, ImGui::CalcTextSize("Skirmish"))) mp.skirmish_chosen = true;
-  tooltip("A multiplayer map against bots that drive and fight");
+  app::widgets::tooltip("A multiplayer map against bots that drive and fight");
   if (!mp.skirmish_chosen) return;
 
   remembered::SkirmishSetup& setup = mp.remembered.skirmish;
@@ -237,7 +234,7 @@ void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cos
         place_heading(previous, maps[i].name);
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::Selectable(maps[i].name.c_str(), maps[i].name == setup.map)) setup.map = maps[i].name;
-        tooltip(maps[i].description.c_str());
+        app::widgets::tooltip(maps[i].description);
         ImGui::PopID();
       }
       ImGui::EndCombo();

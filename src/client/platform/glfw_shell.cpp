@@ -6,7 +6,13 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include <fmt/format.h>
+
+#include "client/platform/painter.hpp"
 
 namespace client {
 namespace {
@@ -63,6 +69,68 @@ Modifiers modifiers_of(int mods) {
           (mods & GLFW_MOD_SUPER) != 0};
 }
 
+// Textures in the window's OpenGL context, which is current on the UI
+// thread. The renderer binds its own texture for every draw; the binding in
+// use is put back all the same.
+class GlTextures final : public painter::Textures {
+ public:
+  GlTextures() = default;
+  GlTextures(const GlTextures&) = delete;
+  GlTextures& operator=(const GlTextures&) = delete;
+  ~GlTextures() override {
+    for (const GLuint t : made_) glDeleteTextures(1, &t);
+  }
+
+  ImTextureID load(std::string_view, const painter::Image& image) override {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    if (t == 0) return ImTextureID{};
+    made_.push_back(t);
+    const Bound bound(t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    upload(image);
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(t));
+  }
+
+  void replace(ImTextureID texture, const painter::Image& image) override {
+    const auto t = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+    if (std::find(made_.begin(), made_.end(), t) == made_.end()) return;
+    const Bound bound(t);
+    upload(image);
+  }
+
+  void release(ImTextureID texture) override {
+    const auto t = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+    const auto it = std::find(made_.begin(), made_.end(), t);
+    if (it == made_.end()) return;
+    glDeleteTextures(1, &t);
+    made_.erase(it);
+  }
+
+ private:
+  struct Bound {
+    GLint before = 0;
+    explicit Bound(GLuint t) {
+      glGetIntegerv(GL_TEXTURE_BINDING_2D, &before);
+      glBindTexture(GL_TEXTURE_2D, t);
+    }
+    ~Bound() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(before)); }
+  };
+
+  static void upload(const painter::Image& image) {
+    const bool whole = image.rgba.size() >= std::size_t{image.width} * image.height * 4;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(whole ? image.width : 0),
+                 static_cast<GLsizei>(whole ? image.height : 0), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 whole && !image.rgba.empty() ? image.rgba.data() : nullptr);
+  }
+
+  std::vector<GLuint> made_;
+};
+
 }  // namespace
 
 GlfwShell::GlfwShell() : input_([this](const Forward& f) { forward(f); }) {}
@@ -100,6 +168,7 @@ sim::Result<std::unique_ptr<GlfwShell>> GlfwShell::open(const command_line::Wind
   if (!ImGui_ImplGlfw_InitForOpenGL(shell->window_, false) || !ImGui_ImplOpenGL3_Init("#version 330 core"))
     return std::unexpected(std::string("cannot start the OpenGL renderer"));
   shell->backends_ = true;
+  shell->textures_ = std::make_unique<GlTextures>();
   glfwSetKeyCallback(shell->window_, on_key);
   glfwSetCharCallback(shell->window_, on_char);
   glfwSetWindowFocusCallback(shell->window_, on_focus);
@@ -113,6 +182,7 @@ sim::Result<std::unique_ptr<GlfwShell>> GlfwShell::open(const command_line::Wind
 
 GlfwShell::~GlfwShell() {
   if (context_) ImGui::SetCurrentContext(context_);
+  textures_.reset();  // while the OpenGL context is still there
   if (backends_) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

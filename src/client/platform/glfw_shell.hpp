@@ -45,6 +45,7 @@ class GlfwShell final : public Shell {
   void set_cursor(ImGuiMouseCursor cursor) override;
   InputLayer& input() override { return input_; }
   const fonts::Faces& faces() const override { return faces_; }
+  painter::Textures& textures() override { return *textures_; }
 
   GLFWwindow* window() const { return window_; }
 
@@ -71,6 +72,7 @@ class GlfwShell final : public Shell {
   bool backends_ = false;
   InputLayer input_;
   fonts::Faces faces_;
+  std::unique_ptr<painter::Textures> textures_;  // made with the renderer
   std::vector<PictureCallback> pictures_;
   bool repaint_now_ = true;
   std::optional<std::chrono::steady_clock::time_point> repaint_at_;

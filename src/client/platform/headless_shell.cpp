@@ -5,6 +5,7 @@
 
 #include <imgui_internal.h>
 
+#include "client/platform/painter.hpp"
 #include "sim/core/result.hpp"
 
 namespace client {
@@ -48,7 +49,8 @@ void to_imgui_state(const Forward& f) {
 
 }  // namespace
 
-HeadlessShell::HeadlessShell(float width, float height) : input_(to_imgui_state) {
+HeadlessShell::HeadlessShell(float width, float height)
+    : input_(to_imgui_state), textures_(std::make_unique<painter::CountedTextures>()) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   context_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(context_);
@@ -57,6 +59,10 @@ HeadlessShell::HeadlessShell(float width, float height) : input_(to_imgui_state)
   io.DisplayFramebufferScale = ImVec2(1, 1);
   io.IniFilename = nullptr;  // headless runs write nothing
   io.LogFilename = nullptr;
+  // The window's OpenGL 3.3 renderer draws lists of more than 65,536
+  // vertices in pieces (ImGui's vertex offsets); frames built here must be
+  // allowed the same, or a large shot's traces stop ImGui at an assertion.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   // ImGui's named keys at the codes the passes feed them with, as a window's
   // back end maps its own: text fields edit and Enter and Escape reach them.
   const auto map = [&](ImGuiKey_ named, Key key) { io.KeyMap[named] = native_key_base + static_cast<int>(key); };
@@ -94,6 +100,8 @@ HeadlessShell::HeadlessShell(float width, float height) : input_(to_imgui_state)
 }
 
 HeadlessShell::~HeadlessShell() { ImGui::DestroyContext(context_); }
+
+painter::Textures& HeadlessShell::textures() { return *textures_; }
 
 void HeadlessShell::request_repaint_after(std::chrono::duration<double> delay) {
   if (!repaint_after || delay < *repaint_after) repaint_after = delay;

@@ -1,6 +1,7 @@
 #include "client/platform/painter.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 
@@ -222,7 +223,8 @@ constexpr std::size_t max_vertices = 60000;
 
 }  // namespace
 
-ImGuiPainter::ImGuiPainter(ImDrawList& draw, ImFont* font) : draw_(draw), font_(font ? font : ImGui::GetFont()) {}
+ImGuiPainter::ImGuiPainter(ImDrawList& draw, ImFont* font, Textures* textures)
+    : draw_(draw), font_(font ? font : ImGui::GetFont()), textures_(textures) {}
 
 void ImGuiPainter::line(Point a, Point b, Stroke stroke) {
   if (!stroke.visible()) return;
@@ -336,6 +338,43 @@ void ImGuiPainter::text(Point at, Anchor anchor, float size, Rgba colour, std::s
   if (colour.a == 0 || !(size > 0) || font_ == nullptr || text.empty()) return;
   const Point corner = anchored(at, anchor, text_size(size, text));
   draw_.AddText(font_, size, im(corner), colour.to_imgui(), text.data(), text.data() + text.size());
+}
+
+void ImGuiPainter::push_clip(Point min, Point max) { draw_.PushClipRect(im(min), im(max), true); }
+
+void ImGuiPainter::pop_clip() { draw_.PopClipRect(); }
+
+void ImGuiPainter::image(ImTextureID texture, Point min, Point max) {
+  if (texture == ImTextureID{}) return;
+  draw_.AddImage(texture, im(min), im(max), ImVec2(0, 0), ImVec2(1, 1), IM_COL32_WHITE);
+}
+
+// ---- Textures ----------------------------------------------------------------------
+
+namespace {
+std::atomic<std::uint64_t> next_serial{1};
+}
+
+Textures::Textures() : serial_(next_serial.fetch_add(1, std::memory_order_relaxed)) {}
+
+ImTextureID CountedTextures::load(std::string_view name, const Image& image) {
+  ++loads;
+  names.emplace_back(name);
+  keep(image);
+  return reinterpret_cast<ImTextureID>(next_++);
+}
+
+void CountedTextures::replace(ImTextureID, const Image& image) {
+  ++replaces;
+  keep(image);
+}
+
+void CountedTextures::release(ImTextureID) { ++releases; }
+
+void CountedTextures::keep(const Image& image) {
+  last_width = image.width;
+  last_height = image.height;
+  last_rgba.assign(image.rgba.begin(), image.rgba.end());
 }
 
 }  // namespace client::painter

@@ -1,11 +1,14 @@
 #pragma once
 // The painter the drawings take (`Painter`: lines, dashed strokes, fills,
-// circles, boxes and text, in screen points), its ImGui form over a draw
-// list, and the drawing helpers ImGui 1.86 lacks: dashed lines, filled
-// concave polygons, rotated text, and colours held premultiplied.
+// circles, boxes, text, clipping and textured boxes, in screen points), its
+// ImGui form over a draw list, the textures a painter draws from, and the
+// drawing helpers ImGui 1.86 lacks: dashed lines, filled concave polygons,
+// rotated text, and colours held premultiplied.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +63,58 @@ struct Anchor {
   bool operator==(const Anchor&) const = default;
 };
 
+// A picture handed to the GPU: rows from the top, four bytes a pixel (red,
+// green, blue, alpha), straight alpha as the renderer blends it.
+struct Image {
+  std::uint32_t width = 0, height = 0;
+  std::span<const std::uint8_t> rgba;  // width * height * 4 bytes
+};
+
+// The textures of one toolkit context: made once, overwritten in place and
+// released by whoever made them. Every object has a serial of its own for
+// the run, so a cache can tell a new context from an old one at the same
+// address; a copy (of counted textures) takes a new one, and assigning keeps
+// the serial there was.
+class Textures {
+ public:
+  Textures();
+  virtual ~Textures() = default;
+
+  // A new texture with linear filtering, clamped edges and no mip maps.
+  virtual ImTextureID load(std::string_view name, const Image& image) = 0;
+  // The texture's whole image, of any size.
+  virtual void replace(ImTextureID texture, const Image& image) = 0;
+  virtual void release(ImTextureID texture) = 0;
+
+  std::uint64_t serial() const { return serial_; }
+
+ protected:
+  Textures(const Textures&) : Textures() {}
+  Textures& operator=(const Textures&) { return *this; }
+
+ private:
+  std::uint64_t serial_;
+};
+
+// Textures that are only counted and kept in memory: the headless shell's
+// and the tests'. Ids run 1, 2, ...
+class CountedTextures final : public Textures {
+ public:
+  ImTextureID load(std::string_view name, const Image& image) override;
+  void replace(ImTextureID texture, const Image& image) override;
+  void release(ImTextureID texture) override;
+
+  std::size_t loads = 0, replaces = 0, releases = 0;
+  std::vector<std::string> names;  // of the loads, in order
+  // The last image given, whichever texture it went to.
+  std::uint32_t last_width = 0, last_height = 0;
+  std::vector<std::uint8_t> last_rgba;
+
+ private:
+  void keep(const Image& image);
+  std::uintptr_t next_ = 1;
+};
+
 // What every drawing paints through. Points and sizes are screen points;
 // colours are premultiplied. A fill of a fully transparent colour and a
 // stroke that is not visible paint nothing. Fills take either winding.
@@ -86,12 +141,33 @@ class Painter {
   // One line of text whose box has its `anchor` point at `at`. The text is
   // painted as it stands: it is never a format string.
   virtual void text(Point at, Anchor anchor, float size, Rgba colour, std::string_view text) = 0;
+  // Later shapes are cut to the box from `min` to `max`, within the clip in
+  // force, until the matching `pop_clip`.
+  virtual void push_clip(Point min, Point max) = 0;
+  virtual void pop_clip() = 0;
+  // A texture over the box from `min` to `max`, its corner (0, 0) at `min`
+  // and (1, 1) at `max`, untinted.
+  virtual void image(ImTextureID texture, Point min, Point max) = 0;
+  // Where this painter's textures are made; none when it draws none.
+  virtual Textures* textures() = 0;
 
   // A closed polygon filled, then edged.
   void polygon(std::span<const Point> points, Rgba fill, Stroke edge) {
     fill_convex(points, fill);
     polyline(points, true, edge);
   }
+};
+
+// A clip for the length of a scope.
+class ClipScope {
+ public:
+  ClipScope(Painter& painter, Point min, Point max) : painter_(painter) { painter_.push_clip(min, max); }
+  ~ClipScope() { painter_.pop_clip(); }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+ private:
+  Painter& painter_;
 };
 
 // The top-left corner of a box of `size` whose `anchor` point is at `at`.
@@ -116,10 +192,11 @@ void dash_runs(std::span<const Point> points, bool closed, Dash dash, DashRuns& 
 // screen (ImGui's anti-aliased fringe needs that winding, and the y flip of
 // the plane reverses every polygon); concave fills and meshes are written as
 // plain triangles without fringes. Text is in `font` (the current font when
-// none is given) at the size asked.
+// none is given) at the size asked; textures come from `textures` (none
+// drawn without it).
 class ImGuiPainter final : public Painter {
  public:
-  explicit ImGuiPainter(ImDrawList& draw, ImFont* font = nullptr);
+  explicit ImGuiPainter(ImDrawList& draw, ImFont* font = nullptr, Textures* textures = nullptr);
 
   void line(Point a, Point b, Stroke stroke) override;
   void polyline(std::span<const Point> points, bool closed, Stroke stroke) override;
@@ -133,12 +210,17 @@ class ImGuiPainter final : public Painter {
   void rect(Point min, Point max, float rounding, Stroke stroke) override;
   Point text_size(float size, std::string_view text) override;
   void text(Point at, Anchor anchor, float size, Rgba colour, std::string_view text) override;
+  void push_clip(Point min, Point max) override;
+  void pop_clip() override;
+  void image(ImTextureID texture, Point min, Point max) override;
+  Textures* textures() override { return textures_; }
 
   ImDrawList& draw_list() { return draw_; }
 
  private:
   ImDrawList& draw_;
   ImFont* font_;
+  Textures* textures_;
   std::vector<ImVec2> scratch_;
   DashRuns runs_;
 };

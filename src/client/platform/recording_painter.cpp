@@ -5,9 +5,9 @@
 namespace client::painter {
 
 std::string_view shape_name(Shape shape) {
-  static constexpr std::array<std::string_view, 11> names{"line",   "polyline", "dashed", "fill_convex",
-                                                          "fill_concave", "fill_mesh", "disc", "circle",
-                                                          "fill_rect", "rect", "text"};
+  static constexpr std::array<std::string_view, 14> names{
+      "line", "polyline", "dashed", "fill_convex", "fill_concave", "fill_mesh", "disc",
+      "circle", "fill_rect", "rect", "text", "clip", "unclip", "image"};
   return names[static_cast<std::size_t>(shape)];
 }
 
@@ -21,6 +21,11 @@ bool Primitive::visible() const {
       return width > 0 && colour.a > 0;
     case Shape::Text:
       return colour.a > 0 && size > 0 && !text.empty();
+    case Shape::Clip:
+    case Shape::Unclip:
+      return false;
+    case Shape::Image:
+      return texture != 0;
     default:
       return colour.a > 0;
   }
@@ -120,6 +125,27 @@ void RecordingPainter::text(Point at, Anchor anchor, float size, Rgba colour, st
   p.anchor = anchor;
   p.size = size;
   p.text = std::string(text);
+  primitives.push_back(std::move(p));
+}
+
+void RecordingPainter::push_clip(Point min, Point max) {
+  Primitive p;
+  p.shape = Shape::Clip;
+  p.points = {min, max};
+  primitives.push_back(std::move(p));
+}
+
+void RecordingPainter::pop_clip() {
+  Primitive p;
+  p.shape = Shape::Unclip;
+  primitives.push_back(std::move(p));
+}
+
+void RecordingPainter::image(ImTextureID texture, Point min, Point max) {
+  Primitive p;
+  p.shape = Shape::Image;
+  p.points = {min, max};
+  p.texture = reinterpret_cast<std::uintptr_t>(texture);
   primitives.push_back(std::move(p));
 }
 

@@ -2,7 +2,8 @@
 // A painter that keeps what it was asked to paint, for tests and counts: one
 // record per call, with its points, stroke, dashes, fill colour, text, font
 // size and anchor. Text is measured without a font: 0.6 of the size per
-// character (a code point) across and the size down.
+// character (a code point) across and the size down. Clips and textured
+// boxes are records too; its textures are counted ones.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,10 @@ enum class Shape : std::uint8_t {
   Circle,
   FillRect,
   Rect,
-  Text
+  Text,
+  Clip,    // push_clip: points min and max
+  Unclip,  // pop_clip
+  Image,   // points min and max, and the texture
 };
 
 std::string_view shape_name(Shape shape);
@@ -45,6 +49,7 @@ struct Primitive {
   float size = 0;  // of a text's font
   Anchor anchor;
   std::string text;
+  std::uintptr_t texture = 0;  // of an image
 
   // Whether the call paints anything at all (a visible stroke, a colour
   // that is not fully transparent).
@@ -68,6 +73,12 @@ class RecordingPainter final : public Painter {
   void rect(Point min, Point max, float rounding, Stroke stroke) override;
   Point text_size(float size, std::string_view text) override;
   void text(Point at, Anchor anchor, float size, Rgba colour, std::string_view text) override;
+  void push_clip(Point min, Point max) override;
+  void pop_clip() override;
+  void image(ImTextureID texture, Point min, Point max) override;
+  Textures* textures() override { return &counted; }
+
+  CountedTextures counted;
 
   std::size_t count(Shape shape) const;
   // The records of one shape, in order.

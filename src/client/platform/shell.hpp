@@ -19,6 +19,11 @@
 #include "client/platform/input.hpp"
 #include "client/platform/picture.hpp"
 
+namespace client::painter {
+class Textures;
+class CountedTextures;
+}  // namespace client::painter
+
 namespace client {
 
 using PictureCallback = std::function<void(const picture::Picture&)>;
@@ -41,6 +46,8 @@ class Shell {
 
   virtual InputLayer& input() = 0;
   virtual const fonts::Faces& faces() const = 0;
+  // The textures of this window's toolkit context.
+  virtual painter::Textures& textures() = 0;
 };
 
 // No window, no GPU: frames are built and tessellated, nothing is shown.
@@ -62,6 +69,9 @@ class HeadlessShell final : public Shell {
   void set_cursor(ImGuiMouseCursor cursor) override { cursor_ = cursor; }
   InputLayer& input() override { return input_; }
   const fonts::Faces& faces() const override { return faces_; }
+  painter::Textures& textures() override;
+  // The same, as counts and the last image.
+  painter::CountedTextures& counted_textures() { return *textures_; }
 
   ImGuiContext* context() const { return context_; }
   ImGuiMouseCursor cursor() const { return cursor_; }
@@ -92,6 +102,7 @@ class HeadlessShell final : public Shell {
   ImGuiContext* context_ = nullptr;
   InputLayer input_;
   fonts::Faces faces_;
+  std::unique_ptr<painter::CountedTextures> textures_;
   std::string clipboard_;
   ImGuiMouseCursor cursor_ = ImGuiMouseCursor_Arrow;
   double elapsed_ = 0;

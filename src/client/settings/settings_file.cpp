@@ -1,5 +1,6 @@
 #include "client/settings/settings_file.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,9 +22,22 @@ constexpr int max_copies = 100;
 sim::Result<std::optional<std::string>> read(const fs::path& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return std::optional<std::string>();
+  const auto too_large = [&] {
+    return std::unexpected(fmt::format("cannot read {}: it is larger than {} MiB", path.string(), max_bytes >> 20));
+  };
+  // Its size is looked at before anything is read, and the reading stops
+  // past the bound too, should the file grow meanwhile.
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > max_bytes) return too_large();
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::unexpected(fmt::format("cannot open {}: {}", path.string(), std::strerror(errno)));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!ec) text.reserve(static_cast<std::size_t>(size));
+  std::array<char, 65536> chunk;
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    if (text.size() > max_bytes) return too_large();
+  }
   if (in.bad()) return std::unexpected(fmt::format("cannot read {}", path.string()));
   return std::optional<std::string>(std::move(text));
 }

@@ -8,6 +8,7 @@
 // the reader of the remembered state sets such a file aside first, under a
 // name of its own beside it, before anything is saved.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,8 +21,13 @@ namespace client::settings_file {
 
 inline constexpr std::string_view file_name = "tavrosel-settings.json";
 
+// The most a settings or career file may hold: far more than either ever
+// writes, and what the game reads whole into memory.
+inline constexpr std::size_t max_bytes = std::size_t{4} << 20;
+
 // The file's bytes; none when there is no such file. An existing file that
-// cannot be read is a failure.
+// cannot be read is a failure, and so is one larger than max_bytes ("cannot
+// read {}: it is larger than 4 MiB"), refused before it is read.
 sim::Result<std::optional<std::string>> read(const std::filesystem::path& path);
 
 // Moves an unreadable settings file to the first free name of

@@ -363,7 +363,32 @@ Settle settle_gradually(sim::Blueprint& blueprint, Scope scope, std::size_t inde
   return {};
 }
 
-// ---- constraint_points ----------------------------------------------------------------------------
+// ---- constraint_label, constraint_points ------------------------------------------------------------
+
+std::string constraint_label(const sim::Constraint& constraint) {
+  using C = sim::Constraint;
+  const auto is_x = [](const sim::LineRef& l) { return std::holds_alternative<sim::LineRef::XAxis>(l.value); };
+  return std::visit(
+      [&](const auto& c) -> std::string {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, C::Horizontal>) return "Horizontal";
+        else if constexpr (std::is_same_v<T, C::Vertical>) return "Vertical";
+        else if constexpr (std::is_same_v<T, C::Parallel>) return is_x(c.b) ? "Parallel to the axis" : "Parallel";
+        else if constexpr (std::is_same_v<T, C::Perpendicular>) return "Perpendicular";
+        else if constexpr (std::is_same_v<T, C::EqualLength>) return "Equal length";
+        else if constexpr (std::is_same_v<T, C::EqualRadius>) return "Equal radius";
+        else if constexpr (std::is_same_v<T, C::Coincident>) return "Coincident";
+        else if constexpr (std::is_same_v<T, C::OnLine>) return is_x(c.line) ? "On the axis" : "On line";
+        else if constexpr (std::is_same_v<T, C::OnCircle>) return "On circle";
+        else if constexpr (std::is_same_v<T, C::Midpoint>) return "Midpoint";
+        else if constexpr (std::is_same_v<T, C::Tangent>) return "Tangent";
+        else if constexpr (std::is_same_v<T, C::Concentric>) return "Concentric";
+        else if constexpr (std::is_same_v<T, C::Fix>) return "Fixed";
+        else return is_x(c.axis) ? "Symmetric about the axis" : "Symmetric about a line";
+      },
+      constraint.value);
+}
+
 
 std::vector<sim::PointRef> constraint_points(const sim::Constraint& constraint) {
   return std::visit(
@@ -397,10 +422,12 @@ std::vector<std::vector<ChainStep>> chains(std::span<const ChainLine> lines) {
       taken[line] = true;
       const Vec2 end = chain.back().b;
       std::optional<std::pair<std::size_t, bool>> next;
-      for (std::size_t i = 0; i < lines.size() && !next; ++i)
-        if (!taken[i] && meet(lines[i].a, end)) next = {i, false};
-      for (std::size_t i = 0; i < lines.size() && !next; ++i)
-        if (!taken[i] && meet(lines[i].b, end)) next = {i, true};
+      // The first free line that joins, at its start or else at its end.
+      for (std::size_t i = 0; i < lines.size() && !next; ++i) {
+        if (taken[i]) continue;
+        if (meet(lines[i].a, end)) next = {i, false};
+        else if (meet(lines[i].b, end)) next = {i, true};
+      }
       if (!next) break;
       line = next->first;
       reversed = next->second;

@@ -71,6 +71,11 @@ Settle settle_in(sim::Blueprint& blueprint, Scope scope, const sim::Blueprint& b
 // failure is the direct solve's.
 Settle settle_gradually(sim::Blueprint& blueprint, Scope scope, std::size_t index, double previous);
 
+// The name of a constraint's kind as the player reads it: "Horizontal",
+// "Parallel to the axis" (to the x axis), "On the axis", "Symmetric about a
+// line" and so on.
+std::string constraint_label(const sim::Constraint& constraint);
+
 // The points a constraint names, in its field order (not a symmetry's axis).
 std::vector<sim::PointRef> constraint_points(const sim::Constraint& constraint);
 

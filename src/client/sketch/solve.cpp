@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "client/editor/select.hpp"
+#include "client/selection/moves.hpp"
 #include "sim/core/maths.hpp"
 
 namespace client::sketch {

@@ -2,6 +2,7 @@
 // the Rectangle tool and the keys of the Design workplace.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,7 @@
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/utf8.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::workplace {
@@ -232,25 +234,6 @@ void medbay_tool(Desk d, const Pointer& p) {
 
 // ---- The Rectangle tool ------------------------------------------------------------------------
 
-bool size_character(std::string_view ch, bool first) {
-  if (ch.size() == 1) {
-    const char c = ch[0];
-    const bool digit = c >= '0' && c <= '9';
-    if (first) return digit || c == '.';
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    return digit || letter || std::string_view(" .*_+-/()").find(c) != std::string_view::npos;
-  }
-  if (first || ch.empty()) return false;
-  if (ch == "\u00D7") return true;
-  // Letters and digits of other scripts: anything beyond the Latin-1 signs
-  // and the punctuation and symbol blocks.
-  const auto lead = static_cast<unsigned char>(ch[0]);
-  if (lead == 0xC2) return false;  // U+0080 to U+00BF: Latin-1 signs
-  if (lead == 0xE2) return false;  // U+2000 to U+2FFF: punctuation, signs, arrows, shapes
-  if (lead == 0xE3 && ch.size() > 1 && static_cast<unsigned char>(ch[1]) == 0x80) return false;  // CJK punctuation
-  return true;
-}
-
 void finish_rectangle(Desk d, RectangleRequest r) {
   r.constrained = d.tools.rect.keep_rectangles;
   const auto result = d.editor.add_rectangle(r);
@@ -274,12 +257,15 @@ void rectangle_tool(Desk d, const Pointer& p, const Typing& typing) {
     for (const InputEvent& ev : typing.events) {
       const auto* text = std::get_if<TextEvent>(&ev);
       if (!text) continue;
-      for (std::size_t i = 0; i < text->text.size();) {
-        const auto lead = static_cast<unsigned char>(text->text[i]);
-        const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        const std::string_view ch = std::string_view(text->text).substr(i, n);
-        if (size_character(ch, rp.text.empty())) rp.text += ch;
-        i += n;
+      const std::string_view typed = text->text;
+      for (std::size_t i = 0; i < typed.size();) {
+        const auto point = sim::utf8::next_code_point(typed, i);
+        if (!point) {
+          ++i;  // a byte that is no character is not taken
+          continue;
+        }
+        if (size_character(point->first, rp.text.empty())) rp.text += typed.substr(i, point->second);
+        i += point->second;
       }
     }
     bool enter = false;
@@ -394,6 +380,7 @@ void Tools::clear_frame() {
   tooltip.reset();
   text_cursor = false;
   resize_cursor.reset();
+  scale_hot.reset();
 }
 
 void SizeUi::open(const EditorState& editor, SizeDim dim) {
@@ -468,8 +455,10 @@ void design_pointer(Desk d, const Pointer& p, const Typing& typing, std::optiona
     }
   }
   switch (tool) {
-    case Tool::Select:
-    case Tool::Scale: select_tool(d, p); return;
+    case Tool::Select: select_tool(d, p); return;
+    case Tool::Scale:
+      if (!scale_input(d, p)) select_tool(d, p);
+      return;
     case Tool::Line: line_tool(d, p); return;
     case Tool::Circle: circle_tool(d, p); return;
     case Tool::Arc: arc_tool(d, p); return;
@@ -499,7 +488,10 @@ Tool design_keys(Desk d, const DesignKeys& k) {
     return tool;
   }
   bool escape_used = false;
-  if (k.escape) {
+  if (k.escape && cancel_scale_drag(e, t)) {
+    d.status = "Scale cancelled";
+    escape_used = true;
+  } else if (k.escape) {
     const auto drag = e.dragging();
     if (e.cancel_move()) {
       d.status = drag && drag->sizes() ? "Resize cancelled" : "Move cancelled";
@@ -523,6 +515,12 @@ Tool design_keys(Desk d, const DesignKeys& k) {
       d.status = fmt::format("Nudged one grid step ({} m)", sim::shortest(e.grid_step));
     if (k.turn) turn_selection(e, d.status, *k.turn);
     if (k.select_all) d.status = e.select_all() > 0 ? selection_status(e) : "Nothing to select";
+    if (!e.dragging()) {
+      if (k.copy) copy_command(e, t, d.status);
+      if (k.cut) cut_command(e, t, d.status);
+      if (k.paste) paste_command(e, d.status, k.pointer);
+      if (k.duplicate) duplicate_command(e, d.status);
+    }
   }
   if (k.symmetry) {
     e.symmetry = !e.symmetry;
@@ -533,6 +531,7 @@ Tool design_keys(Desk d, const DesignKeys& k) {
     const bool stepped = k.redo ? e.redo() : e.undo();
     if (stepped) d.status = k.redo ? "Redo" : "Undo";
     t.clear_pending();
+    t.scale.drag.reset();
   }
   if (k.escape && !escape_used && !e.dragging()) {
     if (tool == Tool::Arc && !std::holds_alternative<ArcSketch::Idle>(t.arc_sketch.state)) {
@@ -581,6 +580,13 @@ bool turn_mounts(EditorState& e, double dt) {
     else turning = true;
   }
   return turning;
+}
+
+bool size_character(char32_t c, bool first) {
+  const bool digit = c >= '0' && c <= '9';
+  if (first) return digit || c == '.';
+  constexpr std::u32string_view signs = U" .*\u00D7_+-/()";
+  return sim::utf8::is_alphanumeric(c) || signs.find(c) != std::u32string_view::npos;
 }
 
 }  // namespace client::workplace

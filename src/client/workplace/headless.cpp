@@ -66,6 +66,7 @@ void HeadlessDesign::pass(std::span<const ScriptEvent> script_events) {
   double wheel = 0.0;
   for (const ScriptEvent& se : script_events) {
     if (const auto* choice = std::get_if<ToolChoice>(&se)) {
+      if (choice->tool != tool) cancel_scale_drag(editor, tools);
       tool = choice->tool;
       tools.placing_store.reset();
       tools.placing_engine = tools.placing_mount = tools.figure_placing = false;
@@ -142,10 +143,17 @@ void HeadlessDesign::pass(std::span<const ScriptEvent> script_events) {
     if (plain(mods_) && frame.counted(Key::C)) keys.tool = Tool::Circle;
     if (plain(mods_) && frame.counted(Key::B)) keys.tool = Tool::Rectangle;
     if (mods_ == Modifiers{true, false, false, false} && frame.counted(Key::S)) keys.tool = Tool::Scale;
+    keys.copy = frame.consume(Key::C, ctrl);
+    keys.cut = frame.consume(Key::X, ctrl);
+    keys.paste = frame.consume(Key::V, ctrl);
+    keys.duplicate = frame.consume(Key::D, ctrl);
+    if (mouse_known_ && mouse_.x >= 0.0 && mouse_.y >= 0.0 && mouse_.x <= width_ && mouse_.y <= height_)
+      keys.pointer = to_world(view, mouse_);
   }
   const Tool before = tool;
   tool = design_keys({editor, status, tool, tools}, keys);
   if (tool != before) {
+    cancel_scale_drag(editor, tools);
     tools.clear_pending();
     tools.placing_store.reset();
     tools.placing_engine = tools.placing_mount = tools.figure_placing = false;

@@ -159,7 +159,7 @@ void select_tool(Desk d, const Pointer& p) {
   if (t.box_select) {
     const auto [first, additive] = *t.box_select;
     const Vec2 far = p.world.value_or(first);
-    if (!p.down) {
+    if (!p.down && !p.scene_holds_drag) {
       t.box_select.reset();
       if (t.moved) {
         e.select_in_rect(first, far, additive);
@@ -201,15 +201,17 @@ void select_tool(Desk d, const Pointer& p) {
   }
   if (!p.pressed) return;
   bool started = false;
-  if (d.tool == Tool::Select && !p.shift) {
+  const bool grabs = d.tool == Tool::Select && !p.shift;
+  if (grabs) {
     if (handle) started = e.begin_move(*handle, at);
-    // Grabbing the selection's body comes with the selection's drags.
+    else if (e.is_selected_at(at, r)) started = e.grab_selection(at);
   } else if (handle) {
     started = e.begin_move(*handle, at);
   }
   if (started) return;
   if (armour) {
     e.click_armour(*armour, p.shift);
+    if (grabs) e.grab_selection(at);
     d.status = selection_status(e);
   } else if (part) {
     if (p.shift) {

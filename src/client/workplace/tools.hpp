@@ -20,8 +20,9 @@
 #include "client/editor/rectangle.hpp"
 #include "client/editor/resize.hpp"
 #include "client/editor/scope.hpp"
-#include "client/editor/select.hpp"
 #include "client/editor/stores.hpp"
+#include "client/selection/rescale.hpp"
+#include "client/selection/selection.hpp"
 #include "client/platform/input.hpp"
 #include "sim/core/function_ref.hpp"
 #include "sim/geom/geom.hpp"
@@ -90,6 +91,15 @@ struct Ghost {
   sim::Vec2 at;  // hull frame
 };
 
+// The Scale tool: its handle drag, and the typed targets of its rows.
+struct ScaleTool {
+  std::optional<ScaleDrag> drag;  // the handle drag in progress
+  double factor = 1.0;            // "By"
+  double width_to = 0.0;          // "Width to", m
+  double height_to = 0.0;         // "Height to", m
+  sim::Vec2 seen_size;            // the box's width and height when the rows last looked
+};
+
 // Everything the tools keep from frame to frame, and what a frame leaves
 // for the drawing.
 struct Tools {
@@ -115,6 +125,10 @@ struct Tools {
   bool figures_shown = true;
 
   SizeUi size_ui;
+  ScaleTool scale;
+
+  // For the system clipboard: the line a copy or cut leaves; the caller takes it.
+  std::optional<std::string> system_clipboard;
 
   // Left for this frame's drawing.
   std::optional<sim::Vec2> snapped;         // the tool's snapped pointer (scope frame; hull for tracks)
@@ -126,6 +140,7 @@ struct Tools {
   std::optional<std::string> tooltip;
   bool text_cursor = false;                 // over a size label
   std::optional<SizeHandle> resize_cursor;  // over a size handle
+  std::optional<std::pair<std::int8_t, std::int8_t>> scale_hot;  // the scale handle under the pointer or dragged
 
   // Drops the drawing tools' pending points (and the rectangle's typing).
   void clear_pending();
@@ -149,6 +164,11 @@ struct Typing {
   sim::FunctionRef<bool(Key)> consume;
 };
 
+// Whether the Rectangle tool's size box takes the typed character: a digit
+// or "." to start it, then letters and digits of any script, a space and
+// " .*×_+-/()" (units, the sign between the sizes, expressions).
+bool size_character(char32_t c, bool first);
+
 // The frame's pointer to one handler (the Design workplace). `label` is
 // the size label of the selected part under the pointer, if any.
 void design_pointer(Desk desk, const Pointer& p, const Typing& typing, std::optional<SizeDim> label);
@@ -171,11 +191,34 @@ struct DesignKeys {
   bool undo = false, redo = false, symmetry = false, select_all = false;
   std::optional<double> turn;  // R: degrees, anticlockwise
   std::optional<Tool> tool;  // a tool key
+  // Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D: with the Select tool and nothing waiting to be placed.
+  bool copy = false, cut = false, paste = false, duplicate = false;
+  std::optional<sim::Vec2> pointer;  // the canvas pointer (hull frame), where Ctrl+V pastes
 };
 // Returns the tool to use from now on. Undo and Redo drop the tools' half-done input.
 Tool design_keys(Desk desk, const DesignKeys& keys);
 // Turns the selection as one edit: "Turned {}°", or why it cannot.
 void turn_selection(EditorState& editor, std::string& status, double degrees);
+
+// The clipboard commands (clipboard.cpp), each saying what it did in the
+// status line. Copy and cut leave "Tavrosel: {}" with the summary in
+// `system_clipboard`; paste puts the clipboard at the pointer snapped to
+// the grid, or one small step from where it was copied.
+void copy_command(EditorState& editor, Tools& tools, std::string& status);
+void cut_command(EditorState& editor, Tools& tools, std::string& status);
+void paste_command(EditorState& editor, std::string& status, std::optional<sim::Vec2> pointer);
+void duplicate_command(EditorState& editor, std::string& status);
+
+// The Scale tool's pointer (scale_tool.cpp): a press near a handle of the
+// selection's box starts a drag, which follows the pointer (Ctrl: the same
+// both ways, Alt: about the middle, Shift: off the grid) and ends on the
+// release as one undo step. True when it took the pointer this frame.
+bool scale_input(Desk desk, const Pointer& p);
+// Drops a running scale drag, the design and the selection back as they
+// were; false when none ran.
+bool cancel_scale_drag(EditorState& editor, Tools& tools);
+// The text beside the scale box: its size, after the factors while a drag runs.
+std::optional<std::string> scale_label(const EditorState& editor, const ScaleTool& scale);
 
 // The mounts that have an aim turn toward it at their traverse speed; true
 // while any still turns.

@@ -35,6 +35,10 @@ struct JsonObject {
 // and its design file's text.
 using DesignPair = std::pair<std::uint64_t, std::string>;
 
+// Both records may also come as an array of their values in field order.
+// An optional field may be missing from the object (it reads as absent) but
+// not from the end of the array, which must hold every value up to the
+// last: only a tick's `hits` may be left off.
 struct MatchStart {
   std::string map;                      // the battle map's name; the game builds its world from it
   std::uint64_t seed = 0;
@@ -54,10 +58,11 @@ struct MatchStart {
   static constexpr auto fields() {
     using M = MatchStart;
     return J::list(J::field("map", &M::map), J::field("seed", &M::seed), J::field("settings", &M::settings),
-                   J::field("designs", &M::designs), J::field("slots", &M::slots), J::field("world", &M::world),
-                   J::field("units", &M::units), J::field("shots", &M::shots), J::field("log", &M::log),
-                   J::field("scoreboard", &M::scoreboard), J::field("ends_at", &M::ends_at).default_(),
-                   J::field("decided", &M::decided).default_());
+                   J::field("designs", &M::designs).at_most(most_units), J::field("slots", &M::slots).at_most(most_units),
+                   J::field("world", &M::world), J::field("units", &M::units).at_most(most_units),
+                   J::field("shots", &M::shots).at_most(most_records), J::field("log", &M::log).at_most(most_records),
+                   J::field("scoreboard", &M::scoreboard), J::field("ends_at", &M::ends_at),
+                   J::field("decided", &M::decided));
   }
   bool operator==(const MatchStart&) const = default;
 };
@@ -77,10 +82,11 @@ struct TickUpdate {
   template <class J = sim::json::Describe>
   static constexpr auto fields() {
     using T = TickUpdate;
-    return J::list(J::field("designs", &T::designs), J::field("slots", &T::slots), J::field("world", &T::world),
-                   J::field("units", &T::units), J::field("shots", &T::shots), J::field("log", &T::log),
-                   J::field("events", &T::events), J::field("scoreboard", &T::scoreboard).default_(),
-                   J::field("hits", &T::hits).default_());
+    return J::list(J::field("designs", &T::designs).at_most(most_units), J::field("slots", &T::slots).at_most(most_units),
+                   J::field("world", &T::world), J::field("units", &T::units).at_most(most_units),
+                   J::field("shots", &T::shots).at_most(most_records), J::field("log", &T::log).at_most(most_records),
+                   J::field("events", &T::events).at_most(most_records), J::field("scoreboard", &T::scoreboard),
+                   J::field("hits", &T::hits).at_most(most_hits).default_());
   }
   bool operator==(const TickUpdate&) const = default;
 };

@@ -66,7 +66,8 @@ struct Scoreboard {
   static constexpr std::string_view type_name = "Scoreboard";
   template <class J = sim::json::Describe>
   static constexpr auto fields() {
-    return J::list(J::field("rows", &Scoreboard::rows), J::field("team_scores", &Scoreboard::team_scores));
+    return J::list(J::field("rows", &Scoreboard::rows).at_most(most_units),
+                   J::field("team_scores", &Scoreboard::team_scores));
   }
   bool operator==(const Scoreboard&) const = default;
 };
@@ -86,7 +87,7 @@ struct Results {
   static constexpr auto fields() {
     return J::list(J::field("map", &Results::map), J::field("mode", &Results::mode),
                    J::field("reason", &Results::reason), J::field("summary", &Results::summary),
-                   J::field("winning_team", &Results::winning_team), J::field("winners", &Results::winners),
+                   J::field("winning_team", &Results::winning_team), J::field("winners", &Results::winners).at_most(most_units),
                    J::field("scoreboard", &Results::scoreboard), J::field("duration_s", &Results::duration_s));
   }
   bool operator==(const Results&) const = default;

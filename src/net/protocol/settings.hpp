@@ -5,6 +5,7 @@
 // a match plays; and the design budget with its presets and its check.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,14 @@
 #include "sim/scenario/difficulty.hpp"
 
 namespace net {
+
+// What one match holds at most: the bounds of the lists read from a peer or
+// a recording, each checked before its list grows. A server message may be
+// 64 MiB, and a list of 32 million zeros in it would cost some 24 bytes a
+// zero (a list of small records more); no match comes near these.
+inline constexpr std::size_t most_units = 4096;     // units, slots, players, designs
+inline constexpr std::size_t most_records = 65536;  // shots, log lines and events in one message
+inline constexpr std::size_t most_hits = 4096;      // hit reports in one tick
 
 // The kind of match; its order is its index.
 enum class Mode : std::uint8_t { FreeForAll, Teams, WaveDefence, AttackDefence, Sandbox, BossBattle };

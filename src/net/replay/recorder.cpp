@@ -8,6 +8,7 @@
 #include "net/platform/file.hpp"
 #include "net/wire/hello.hpp"
 #include "sim/core/json.hpp"
+#include "sim/core/utf8.hpp"
 #include "sim/state/checksums.hpp"
 
 TAVROSEL_JSON_DEFINE(net::replay::PlayerEntry);
@@ -29,8 +30,13 @@ std::uint64_t Record::tick() const {
 }
 
 std::string clean_tag(std::string_view tag) {
+  // Character by character, not byte by byte: "Ü" is one hyphen. A byte
+  // that starts no valid sequence counts as a character of its own.
   std::string out;
-  for (const char c : tag) {
+  for (std::size_t i = 0; i < tag.size();) {
+    const char c = tag[i];
+    const auto point = sim::utf8::next_code_point(tag, i);
+    i += point ? point->second : 1;
     if (c >= 'A' && c <= 'Z') out.push_back(static_cast<char>(c - 'A' + 'a'));
     else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out.push_back(c);
     else out.push_back('-');

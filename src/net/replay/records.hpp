@@ -62,7 +62,7 @@ struct Header {
                    J::field("sim_fingerprint", &H::sim_fingerprint), J::field("started_utc", &H::started_utc),
                    J::field("server_name", &H::server_name), J::field("map", &H::map), J::field("seed", &H::seed),
                    J::field("settings", &H::settings), J::field("tick_s", &H::tick_s),
-                   J::field("check_every", &H::check_every), J::field("players", &H::players));
+                   J::field("check_every", &H::check_every), J::field("players", &H::players).at_most(most_units));
   }
   bool operator==(const Header&) const = default;
 };
@@ -78,7 +78,8 @@ struct Footer {
   template <class J = sim::json::Describe>
   static constexpr auto fields() {
     return J::list(J::field("t", &Footer::t), J::field("reason", &Footer::reason),
-                   J::field("players", &Footer::players), J::field("results", &Footer::results).default_(),
+                   J::field("players", &Footer::players).at_most(most_units),
+                   J::field("results", &Footer::results).default_(),
                    J::field("decided", &Footer::decided).omit_none());
   }
   bool operator==(const Footer&) const = default;
@@ -127,7 +128,7 @@ struct Record {
     template <class J = sim::json::Describe>
     static constexpr auto fields() {
       return J::list(J::field("t", &Check::t), J::field("world", &Check::world), J::field("rest", &Check::rest),
-                     J::field("units", &Check::units));
+                     J::field("units", &Check::units).at_most(most_units));
     }
     bool operator==(const Check&) const = default;
   };

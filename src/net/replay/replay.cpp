@@ -52,7 +52,7 @@ std::string trimmed_name(std::string_view name) {
 
 }  // namespace
 
-sim::Result<Replay> Replay::read(Input& gzipped) {
+sim::Result<Replay> Replay::read(Input& gzipped, std::uint64_t most_held) {
   Buffered file(gzipped);
   deflate::GzipReader gz(file);
   Replay out;
@@ -61,10 +61,18 @@ sim::Result<Replay> Replay::read(Input& gzipped) {
   std::string line;
   std::size_t number = 0;
   std::uint64_t total = 0;
+  std::uint64_t held = 0;
   std::array<std::uint8_t, 8192> chunk{};
 
   auto take_line = [&]() -> sim::Result<void> {
     ++number;
+    // A record takes room of its own beside what its text holds: short
+    // lines would otherwise fill memory many times over the text bound
+    // before it is reached.
+    held += sizeof(Record) + line.size();
+    if (held > most_held)
+      return std::unexpected(fmt::format("line {}: the recording holds more than a replay keeps in memory ({} MiB)",
+                                         number, most_held >> 20));
     auto record = sim::json::from_str<Record>(line);
     if (!record) return std::unexpected(fmt::format("line {} cannot be read: {}", number, record.error()));
     if (record->get<Record::Header>()) {

@@ -24,10 +24,13 @@
 
 namespace net::replay {
 
-// A recording is outside input (it comes with bug reports): one line and
-// the whole unpacked text are bounded.
+// A recording is outside input (it comes with bug reports): one line, the
+// whole unpacked text and the records kept from it are bounded. A record
+// counts as its own size and its line's length; the lists inside records
+// are bounded by what a match holds (`most_units`).
 inline constexpr std::size_t max_line_bytes = std::size_t{4} << 20;
 inline constexpr std::uint64_t max_text_bytes = std::uint64_t{1} << 30;
+inline constexpr std::uint64_t max_held_bytes = std::uint64_t{2} << 30;
 
 struct Replay {
   Header header;
@@ -35,8 +38,9 @@ struct Replay {
   std::optional<std::string> problem;  // why the recording is incomplete, when it is
 
   static sim::Result<Replay> open(const std::filesystem::path& path);
-  // The same from a gzip stream's bytes.
-  static sim::Result<Replay> read(Input& gzipped);
+  // The same from a gzip stream's bytes, keeping records of at most
+  // `most_held` bytes (see max_held_bytes).
+  static sim::Result<Replay> read(Input& gzipped, std::uint64_t most_held = max_held_bytes);
   // The whole recording as a gzip stream of its lines (the problem is not
   // written); the first I/O error.
   IoResult<void> write(Output& out) const;

@@ -12,7 +12,6 @@
 #include <fmt/format.h>
 
 #include "net/replay/recording.hpp"
-#include "net/report/alnum.hpp"
 #include "net/report/report.hpp"
 #include "net/report/upload.hpp"
 #include "net/wire/hello.hpp"
@@ -51,7 +50,7 @@ std::string slug(std::string_view text) {
     const auto cp = sim::utf8::next_code_point(text, i);
     const char32_t c = cp ? cp->first : 0;
     i += cp ? cp->second : 1;
-    if (!cp || !is_alphanumeric(c)) {
+    if (!cp || !sim::utf8::is_alphanumeric(c)) {
       end_word();
       continue;
     }

@@ -160,6 +160,11 @@ Result<Career> Career::from_json(std::string_view text) {
   auto unreadable = [](std::string_view why) { return fmt::format("the career file could not be read: {}", why); };
   auto tree = json::from_str<json::Value>(text);
   if (!tree) return std::unexpected(unreadable(tree.error()));
+  // A career file is an object. Read by position, an array would pass the
+  // format check below unlooked at and read as format 1 whatever it holds.
+  if (tree->as_array())
+    return std::unexpected(unreadable(
+        json::invalid_type(json::Unexpected::kind_only(json::Unexpected::Kind::Seq), "struct Career").text()));
   // A newer game may have changed what any key means: its format number is
   // looked at before anything else is read.
   if (const json::Value* version = tree->get("version")) {

@@ -153,6 +153,8 @@ Error invalid_value(const Unexpected& found, std::string_view expected);
 Error invalid_length(std::size_t length, std::string_view expected);
 Error missing_field(std::string_view name);
 Error duplicate_field(std::string_view name);
+// "more than {} elements under `{}`": a bounded list that holds more.
+Error too_many_elements(std::string_view name, std::size_t most);
 Error unknown_variant(std::string_view name, std::span<const std::string_view> variants);
 
 class Value;
@@ -251,6 +253,10 @@ struct Field {
   bool defaulted = false;
   // When it holds for the value, the member is neither written nor hashed.
   bool (*omit)(const M&) = nullptr;
+  // For a list: the most elements it may be read with (0: no bound). The
+  // reader refuses the next element before the list grows past it, so a
+  // peer's text of tiny values never costs more than the bound's room.
+  std::size_t most = 0;
 
   constexpr Field default_() const {
     Field f = *this;
@@ -272,6 +278,11 @@ struct Field {
   }
   constexpr Field omit_false() const {
     return omit_if([](const M& v) { return !v; });
+  }
+  constexpr Field at_most(std::size_t n) const {
+    Field f = *this;
+    f.most = n;
+    return f;
   }
 };
 
@@ -620,6 +631,31 @@ struct KeyText {
   }
 };
 
+// A list field with a bound: as a list is read, but refused at the element
+// past `most`, before room is made for it.
+template <class S, class V>
+Status read_list_at_most(S& s, V& out, std::size_t most, std::string_view name) {
+  static_assert(is_vector<V>::value, "only a list has a most number of elements");
+  if (auto st = s.begin_seq("a sequence"); !st) return st;
+  out.clear();
+  Status inner;
+  for (;;) {
+    auto more = s.next_element();
+    if (!more) {
+      inner = std::unexpected(std::move(more.error()));
+      break;
+    }
+    if (!*more) break;
+    if (out.size() == most) {
+      inner = std::unexpected(too_many_elements(name, most));
+      break;
+    }
+    if (inner = read_value(s, out.emplace_back()); !inner) break;
+  }
+  Status end = s.end_seq();
+  return finish(s, std::move(inner), std::move(end));
+}
+
 // A record's fields as tables indexed by field number.
 template <class T>
 struct FieldTable {
@@ -645,7 +681,9 @@ struct FieldTable {
   using Reader = Status (*)(S&, T&);
   template <class S, std::size_t I>
   static Status read_one(S& s, T& out) {
-    return read_value(s, out.*(std::get<I>(description<T>).member));
+    constexpr auto& f = std::get<I>(description<T>);
+    if constexpr (f.most != 0) return read_list_at_most(s, out.*(f.member), f.most, f.name);
+    else return read_value(s, out.*(f.member));
   }
   template <class S, std::size_t... I>
   static constexpr std::array<Reader<S>, size> make_readers(std::index_sequence<I...>) {
@@ -742,6 +780,45 @@ Status read_fields(S& s, T& out, std::string_view expected) {
   return finish(s, std::move(inner), std::move(end));
 }
 
+// Whether a record declares `static constexpr bool object_only = true`.
+// Asked through a function rather than a nested requirement in the variant
+// reader's generic lambda, which clang 16 refuses as a non-constant
+// expression.
+template <class A>
+constexpr bool only_object_form() {
+  if constexpr (requires { A::object_only; }) return static_cast<bool>(A::object_only);
+  else return false;
+}
+
+// A record that only its object form stands for (a struct variant whose
+// array form the stored format refuses): an array is refused as the type
+// found, once read past so the failure stands where the array ends.
+template <class S, class T>
+Status read_fields_object(S& s, T& out, std::string_view expected) {
+  auto form = s.begin_struct(expected);
+  if (!form) return std::unexpected(std::move(form.error()));
+  if (*form == Form::Map) {
+    Status inner = read_fields_map(s, out);
+    Status end = s.end_map();
+    return finish(s, std::move(inner), std::move(end));
+  }
+  Status inner = std::unexpected(invalid_type(Unexpected::kind_only(Unexpected::Kind::Seq), expected));
+  Status end;
+  for (;;) {
+    auto more = s.next_element();
+    if (!more) {
+      end = std::unexpected(std::move(more.error()));
+      break;
+    }
+    if (!*more) {
+      end = s.end_seq();
+      break;
+    }
+    if (end = s.skip_value(); !end) break;
+  }
+  return finish(s, std::move(inner), std::move(end));
+}
+
 // The elements of a list, after its opening bracket. Most lists are short:
 // a list of small values (32 bytes or less) starts with room for four, so
 // that one of up to four takes one allocation rather than one each time it
@@ -827,7 +904,8 @@ Status read_tagged_union(S& s, T& out) {
       } else {
         if (!*payload) return std::unexpected(invalid_type(Unexpected::kind_only(Unexpected::Kind::UnitVariant), "struct variant"));
         if (auto st = s.variant_value_follows(); !st) return st;
-        return read_fields(s, alt, variant_expected<T, A>());
+        if constexpr (only_object_form<A>()) return read_fields_object(s, alt, variant_expected<T, A>());
+        else return read_fields(s, alt, variant_expected<T, A>());
       }
     });
     if (!*payload || !inner) return inner;

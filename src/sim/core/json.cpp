@@ -124,6 +124,10 @@ Error duplicate_field(std::string_view name) {
   return custom_error("duplicate field `" + std::string(name) + "`");
 }
 
+Error too_many_elements(std::string_view name, std::size_t most) {
+  return custom_error("more than " + std::to_string(most) + " elements under `" + std::string(name) + "`");
+}
+
 Error unknown_variant(std::string_view name, std::span<const std::string_view> variants) {
   std::string m = "unknown variant `" + std::string(name) + "`, ";
   if (variants.empty()) return custom_error(m + "there are no variants");

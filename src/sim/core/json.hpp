@@ -631,6 +631,10 @@ class TextFormWriter final : public Writer {
 // Reads a whole document from text: nothing but whitespace may follow it.
 Status read_document(std::string_view text, FunctionRef<Status(Source&)> read);
 Status read_tree(const Value& v, FunctionRef<Status(Source&)> read);
+// A whole document as a value tree in which a key given twice in one
+// object holds the last of its values. Only a format that reads so (the
+// world state) uses it; every other reader refuses a repeated key.
+Result<Value> tree_keeping_last_values(std::string_view text);
 // The same, with `then` run between reading the value and refusing trailing
 // text, for readers whose later steps are reported before a fault at the
 // end of the text. A failure of `then` is returned as it is.

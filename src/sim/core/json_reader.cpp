@@ -677,7 +677,8 @@ std::uint64_t key_prefix(std::string_view k) {
 // The object of the stack's members from `base` on, in key order, each
 // moved once into the object's own room; they leave the stack. False, the
 // stack untouched, when two members have one key: the quick builder finds
-// a key given twice here, as the members are ranked.
+// a key given twice here, as the members are ranked. A source that keeps
+// the last values keeps the later of two such members instead.
 bool TextSource::make_object(std::size_t base, Value& out) {
   const std::size_t n = tree_->members.size() - base;
   Object::Member* const m = tree_->members.data() + base;
@@ -694,25 +695,50 @@ bool TextSource::make_object(std::size_t base, Value& out) {
   std::array<Rank, small_object> small;
   std::vector<Rank> large;
   Rank* order = small.data();
+  std::size_t kept = n;
   if (n <= small_object) {
+    kept = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
       const Rank r{key_prefix(m[i].first), i};
-      std::uint32_t j = i;
-      for (; j > 0 && before(r, order[j - 1]); --j) order[j] = order[j - 1];
-      if (j > 0 && same(r, order[j - 1])) return false;
+      std::size_t j = kept;
+      for (; j > 0 && before(r, order[j - 1]); --j) {}
+      if (j > 0 && same(r, order[j - 1])) {
+        if (!keep_last_) return false;
+        order[j - 1] = r;
+        continue;
+      }
+      for (std::size_t k = kept; k > j; --k) order[k] = order[k - 1];
       order[j] = r;
+      ++kept;
     }
   } else {
     large.resize(n);
     order = large.data();
     for (std::uint32_t i = 0; i < n; ++i) order[i] = Rank{key_prefix(m[i].first), i};
-    std::sort(order, order + n, before);
-    for (std::size_t i = 1; i < n; ++i)
-      if (same(order[i - 1], order[i])) return false;
+    // Equal keys in the order they were given, so the last of a run is the last given.
+    std::sort(order, order + n, [&](const Rank& x, const Rank& y) { return before(x, y) || (same(x, y) && x.index < y.index); });
+    kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (kept > 0 && same(order[kept - 1], order[i])) {
+        if (!keep_last_) return false;
+        order[kept - 1] = order[i];
+        continue;
+      }
+      order[kept++] = order[i];
+    }
+  }
+  if (kept < n) {
+    // The values given first leave their room on the stack empty, as moved ones do.
+    std::vector<bool> taken(n, false);
+    for (std::size_t i = 0; i < kept; ++i) taken[order[i].index] = true;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!taken[i]) {
+        const Object::Member dropped = std::move(m[i]);
+      }
   }
   Object::Members members;
-  members.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) members.push_back(std::move(m[order[i].index]));
+  members.reserve(kept);
+  for (std::size_t i = 0; i < kept; ++i) members.push_back(std::move(m[order[i].index]));
   members.settle();
   out = Value(Object::from_sorted_members(std::move(members)));
   tree_->members.forget_moved(base);
@@ -747,7 +773,9 @@ Status TextSource::tree_members(std::size_t base) {
     if (!more) return fail<void>(std::move(more.error()));
     if (!*more) return {};
     const std::size_t count = tree_->members.size() - base;
-    if (count < small_object) {
+    if (keep_last_) {
+      // Taken as it comes: the object is made with the last of a key's values.
+    } else if (count < small_object) {
       if (key_on_stack(base, key)) return fail<void>(duplicate_field(key));
     } else {
       if (!keys) {
@@ -1582,6 +1610,15 @@ Status read_document_then(std::string_view text, FunctionRef<Status(Source&)> re
   TRY(read(source));
   TRY(then());
   return source.finish();
+}
+
+Result<Value> tree_keeping_last_values(std::string_view text) {
+  TextSource source(text);
+  source.keep_last_values();
+  Value out;
+  if (auto st = source.read_tree(out); !st) return std::unexpected(st.error().text());
+  if (auto st = source.finish(); !st) return std::unexpected(st.error().text());
+  return out;
 }
 
 Status read_tree(const Value& v, FunctionRef<Status(Source&)> read) {

@@ -129,6 +129,10 @@ class TextSource final : public Source {
 
   // Refuses anything but whitespace after the document.
   Status finish();
+  // A tree read from here keeps, of a key given twice in one object, the
+  // last value (as a map assigned member by member would), where every
+  // other reader refuses the key.
+  void keep_last_values() { keep_last_ = true; }
 
   // The stacks a tree is built on (json_reader.cpp), kept per thread
   // between documents.
@@ -437,6 +441,7 @@ class TextSource final : public Source {
   // The elements and members of the arrays and objects of a tree being
   // read, innermost last; made when a tree is first read.
   std::unique_ptr<TreeStacks> tree_;
+  bool keep_last_ = false;  // of a repeated key, a tree keeps the last value
 };
 
 }  // namespace sim::json

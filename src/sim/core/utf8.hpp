@@ -29,6 +29,13 @@ bool valid(std::string_view s);
 // Code points of the text, each byte of invalid UTF-8 counting as one.
 std::size_t count(std::string_view s);
 
+// Letters and digits of any script: Unicode's Alphabetic property or a
+// Number category (Nd, Nl, No), so "naïve", "Mark Ⅳ", "ვეფხვი" and "५"
+// are all letters and digits while "÷", "×", "–" and emoji are not. One
+// table (alphanumeric_table.cpp, written by scripts/unicode_alnum.py)
+// serves design file names, the typed size of a part and report folders.
+bool is_alphanumeric(char32_t c);
+
 // C0 and C1 control characters: below 32, and 127 to 159.
 constexpr bool is_control(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "sim/crew/layout.hpp"
+#include "sim/nav/joint.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
@@ -52,6 +53,7 @@ void CrewLayout::finish(const Vehicle& v) {
     else if (auto s = crew::shape(v, t))
       reach.emplace_back(t, crew::components_reaching(hull, *s));
   }
+  reach_cells = std::make_shared<const nav::ReachCells>(nav::ReachCells::of(floors, v, hull));
 
   const std::optional<std::uint32_t> h = home_component();
   const Vec2 c0 = floor_centre(h);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,10 @@
 #include "sim/vehicle/thing.hpp"
 
 namespace sim {
+
+namespace nav {
+struct ReachCells;
+}
 
 struct Vehicle;
 struct Blueprint;
@@ -98,6 +103,7 @@ struct CrewLayout {
   std::vector<std::optional<LoadingEstimate>> estimates;  // per gun
   std::vector<std::pair<Thing, std::vector<std::uint32_t>>> reach;  // per fixed thing: hull pieces reaching it
   std::vector<std::pair<Thing, std::vector<std::uint32_t>>> rooms;  // per fixed thing: hull rooms reaching it
+  std::shared_ptr<const nav::ReachCells> reach_cells;  // per fixed thing: the hull cells it is reached from
   std::vector<Vec2> outline;                         // convex outline of an open-plan layout
   std::vector<bool> outside;                         // per hull face: joined to the exterior
   std::vector<TurretFloor> floors;                   // turret floors, each with its crewed flag

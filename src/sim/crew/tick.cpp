@@ -4,23 +4,21 @@
 // mend, carry and treat the wounded, and show what they are doing. The
 // phases run in one fixed order, each seeing what the earlier ones wrote.
 //
-// The walking floors and the joint between them are costly to build (a
+// The walking floors and the joint between them are costly to build whole (a
 // masked and relabelled copy of the hull grid, the links, the reach of every
 // thing: a few hundred microseconds), so they are cached in the unit under a
-// key of the angles their turret floors are posed at. A crewed turret's
-// floor is posed at its angle rounded to the floor lattice (FLOOR_STEP), so
-// a slewing turret lays the floors anew a few times a second instead of
-// every step. Keying on the exact angle would rebuild them every step of a
-// turn; keying on how far the turret turned since the last build would make
-// the floors depend on the cache's history, which a unit read back from a
-// stored world does not have. The lattice depends on the stored angle alone.
-// Crew aboard a turret still ride it at its exact angle; only what the hull
-// floor gives up to the turret, and the links between the floors, are laid
-// at the lattice angle, at most FLOOR_STEP / 2 away.
+// key of the exact angles their turret floors are posed at: a floor stands
+// where its turret stands, and a turn of any size is a new key. What keeps
+// a slewing turret cheap is that the new floors are made from the last ones
+// (`nav::floors_after`: only the hull cells the turrets' masks left or took
+// are touched, and the pieces keep their numbers when they cut the same),
+// and the last joint stands when the labels and joins it was built on are
+// unchanged (`Joint::again_for`). Both give what a whole rebuild gives, so
+// the floors depend on the angles alone, never on the cache's history,
+// which a unit read back from a stored world does not have.
 
 #include <bit>
 #include <cmath>
-#include <numbers>
 
 #include "sim/ai/primitives.hpp"
 #include "sim/crew/helpers.hpp"
@@ -31,9 +29,6 @@
 namespace sim {
 
 namespace {
-
-// The floor lattice: a turning turret's floor is posed at a multiple of this.
-constexpr double FLOOR_STEP = std::numbers::pi / 64.0;
 
 bool walkable_floor(const CrewLayout& layout) {
   for (const TurretFloor& f : layout.floors)
@@ -357,8 +352,7 @@ void keep_finite(CrewMember& m) {
 
 double Unit::floor_angle(std::size_t m) const {
   const double a = m < mounts.size() ? mounts[m].angle : m < vehicle.mounts.size() ? vehicle.mounts[m].traverse.centre : 0.0;
-  if (!std::isfinite(a)) return 0.0;
-  return std::round(a / FLOOR_STEP) * FLOOR_STEP;
+  return std::isfinite(a) ? a : 0.0;
 }
 
 std::vector<std::uint64_t> Unit::floor_key(const CrewLayout& layout) const {
@@ -387,7 +381,11 @@ std::shared_ptr<const Floors> Unit::floors_now(const CrewLayout& layout) const {
   if (hull) {
     made = std::make_shared<const Floors>(nav::floors_from(nav::turret_poses(layout.floors, vehicle, angles), hull));
   } else {
-    made = std::make_shared<const Floors>(nav::floors(layout.hull, layout.floors, vehicle, angles));
+    // From the floors of the last angles when there are some: the same
+    // floors, made where the turrets' masks moved.
+    made = std::make_shared<const Floors>(
+        crew_nav.floors ? nav::floors_after(*crew_nav.floors->second, layout.hull, layout.floors, vehicle, angles)
+                        : nav::floors(layout.hull, layout.floors, vehicle, angles));
     crew_nav.recall_hull(key, made->hull);
   }
   crew_nav.recall_floors(key, made);
@@ -409,7 +407,16 @@ std::shared_ptr<const Joint> Unit::joint_now(const CrewLayout& layout) const {
     for (std::size_t d = 0; d < blocked.size(); ++d) bools[d] = blocked[d];
     passed = std::span<const bool>(bools.get(), blocked.size());
   }
-  auto joint = std::make_shared<const Joint>(Joint::build(layout.floors, vehicle, *floors, passed));
+  // The joint of the last angles stands for these when the floors' labels
+  // and joins are the same, as after most small turns (the doors alike).
+  std::shared_ptr<const Joint> joint;
+  const std::size_t angles = floor_key(layout).size();
+  if (crew_nav.joint && crew_nav.joint->first.size() == key.size() &&
+      std::equal(crew_nav.joint->first.begin() + static_cast<std::ptrdiff_t>(angles), crew_nav.joint->first.end(),
+                 key.begin() + static_cast<std::ptrdiff_t>(angles)))
+    if (auto again = crew_nav.joint->second->again_for(*floors)) joint = std::make_shared<const Joint>(std::move(*again));
+  if (!joint)
+    joint = std::make_shared<const Joint>(Joint::build(layout.floors, vehicle, *floors, passed, layout.reach_cells.get()));
   crew_nav.recall_joint(key, joint);
   return joint;
 }

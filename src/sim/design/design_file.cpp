@@ -217,22 +217,6 @@ Result<void> over(std::size_t count, std::size_t limit, std::string_view what) {
   return std::unexpected(fmt::format("the design has {} {}; the limit is {}", count, what, limit));
 }
 
-// ---- File names ----
-
-// Code points taken for letters: ASCII ones and the letter blocks of the
-// common scripts. Anything else, punctuation and symbols included, becomes "_".
-bool is_letter(char32_t c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
-  if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;  // Latin, less × and ÷
-  return (c >= 0x370 && c <= 0x3FF && c != 0x37E && c != 0x387)  // Greek
-         || (c >= 0x400 && c <= 0x52F)                            // Cyrillic
-         || (c >= 0x5D0 && c <= 0x5EA)                            // Hebrew
-         || (c >= 0x620 && c <= 0x64A)                            // Arabic
-         || (c >= 0x3041 && c <= 0x30FF && c != 0x30FB)           // kana
-         || (c >= 0x4E00 && c <= 0x9FFF)                          // CJK ideographs
-         || (c >= 0xAC00 && c <= 0xD7A3);                         // Hangul
-}
-
 }  // namespace
 
 namespace design_file {
@@ -439,7 +423,7 @@ std::string sanitised_name(std::string_view name) {
       continue;
     }
     const char32_t c = cp->first;
-    const bool kept = is_letter(c) || (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '.' || c == '_';
+    const bool kept = utf8::is_alphanumeric(c) || c == ' ' || c == '-' || c == '.' || c == '_';
     if (kept) out.append(name.substr(i, cp->second));
     else out += '_';
     i += cp->second;

@@ -141,8 +141,9 @@ Result<void> check_counts(const Blueprint& design);
 Result<Blueprint> from_peer(std::string_view text);
 
 // ---- The file's name ----
-// The design's name with every character other than a letter, a digit, a
-// space, "-", "." or "_" turned into "_", leading and trailing dots and
+// The design's name with every character other than a letter or digit of
+// any script (`utf8::is_alphanumeric`), a space, "-", "." or "_" turned
+// into "_", leading and trailing dots and
 // spaces removed; "untitled" when nothing is left. It can never name a
 // folder or climb out of one.
 std::string sanitised_name(std::string_view name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <compare>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -144,12 +145,23 @@ bool in_triangle(Vec2 a, Vec2 b, Vec2 c, Vec2 v) {
 }  // namespace
 
 std::vector<Triangle> triangulate(std::span<const Vec2> points) {
+  // Each step clips the first corner, in outline order, that is an ear; the
+  // answer for a corner changes only when a neighbour of it is clipped (its
+  // triangle changes) or when the corner that blocked it is (clipping only
+  // takes points away, so nothing new can block). So every corner keeps its
+  // answer, and a blocked one the point that blocks it, until then: a step
+  // looks again only at the corners whose answer is stale.
   const std::size_t n = points.size();
   std::vector<Triangle> triangles;
   if (n < 3) return triangles;
   triangles.reserve(n - 2);
   std::vector<std::size_t> remaining(n);
   for (std::size_t i = 0; i < n; ++i) remaining[i] = i;
+
+  enum class Judged : std::uint8_t { Stale, NotConvex, Blocked, Ear };
+  std::vector<Judged> judged(n, Judged::Stale);
+  std::vector<std::size_t> blocker(n, 0);
+  std::vector<std::vector<std::size_t>> blocks(n);  // per point: the corners it was found blocking
 
   while (remaining.size() >= 4) {
     const std::size_t m = remaining.size();
@@ -159,16 +171,24 @@ std::vector<Triangle> triangulate(std::span<const Vec2> points) {
     const auto turn = [&](const Triangle& t) {
       return cross(points[t[1]] - points[t[0]], points[t[2]] - points[t[1]]);
     };
+    const auto judge = [&](std::size_t c) {
+      const Triangle t = corner(c);
+      if (turn(t) <= 1e-12) return Judged::NotConvex;  // concave or flat; a NaN turn stays a candidate
+      for (const std::size_t v : remaining) {
+        if (v != t[0] && v != t[1] && v != t[2] && in_triangle(points[t[0]], points[t[1]], points[t[2]], points[v])) {
+          blocker[t[1]] = v;
+          blocks[v].push_back(t[1]);
+          return Judged::Blocked;
+        }
+      }
+      return Judged::Ear;
+    };
 
     std::optional<std::size_t> ear;
     for (std::size_t c = 0; c < m && !ear; ++c) {
-      const Triangle t = corner(c);
-      if (turn(t) <= 1e-12) continue;  // concave or flat; a NaN turn stays a candidate
-      const bool blocked = std::any_of(remaining.begin(), remaining.end(), [&](std::size_t v) {
-        return v != t[0] && v != t[1] && v != t[2] &&
-               in_triangle(points[t[0]], points[t[1]], points[t[2]], points[v]);
-      });
-      if (!blocked) ear = c;
+      Judged& j = judged[remaining[c]];
+      if (j == Judged::Stale) j = judge(c);
+      if (j == Judged::Ear) ear = c;
     }
     if (!ear) {
       // No clean ear (a clockwise or degenerate outline): take the most convex
@@ -184,8 +204,14 @@ std::vector<Triangle> triangulate(std::span<const Vec2> points) {
       }
       ear = best;
     }
-    triangles.push_back(corner(*ear));
+    const Triangle clipped = corner(*ear);
+    triangles.push_back(clipped);
     remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(*ear));
+    judged[clipped[0]] = Judged::Stale;
+    judged[clipped[2]] = Judged::Stale;
+    for (const std::size_t c : blocks[clipped[1]])
+      if (judged[c] == Judged::Blocked && blocker[c] == clipped[1]) judged[c] = Judged::Stale;
+    blocks[clipped[1]].clear();
   }
   if (remaining.size() == 3) triangles.push_back({remaining[0], remaining[1], remaining[2]});
 
@@ -218,17 +244,18 @@ std::vector<Vec2> clean_polygon(std::span<const Vec2> points) {
   }
   while (out.size() > 1 && length(out.back() - out.front()) <= 1e-6) out.pop_back();
 
-  // Each removal changes its neighbours' turns, so the scan starts over.
-  bool removed = true;
-  while (out.size() > 2 && removed) {
-    removed = false;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      if (runs_straight_on(out, i)) {
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
-        removed = true;
-        break;
-      }
-    }
+  // The first corner that runs straight on goes, again and again. A
+  // removal changes only its two neighbours' turns, and every corner before
+  // the one removed was found to turn, so the next scan goes on from the
+  // corner before it (from the first after the last one went, whose
+  // neighbour is the first).
+  std::size_t from = 0;
+  while (out.size() > 2) {
+    std::size_t i = from;
+    while (i < out.size() && !runs_straight_on(out, i)) ++i;
+    if (i == out.size()) break;
+    from = i + 1 == out.size() ? 0 : i > 0 ? i - 1 : 0;
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
   }
 
   if (out.size() > 1 && signed_area(out) < 0.0) std::reverse(out.begin(), out.end());
@@ -245,25 +272,57 @@ bool is_simple(std::span<const Vec2> points) {
   const auto opposite = [&](double s1, double s2) { return (s1 > eps && s2 < -eps) || (s1 < -eps && s2 > eps); };
   const auto near = [&](Vec2 x, Vec2 a, Vec2 c) { return geom::point_segment_distance(x, a, c) <= eps; };
 
+  // Edge i runs from point i to point i + 1; its closed box, no tolerance, is
+  // a cheap filter before the exact tests.
+  struct Box {
+    double lo_x, hi_x, lo_y, hi_y;
+  };
+  std::vector<Box> boxes(n);
+  bool finite = true;
   for (std::size_t i = 0; i < n; ++i) {
     const Vec2 p = points[i];
     const Vec2 q = points[(i + 1) % n];
-    // The first and the last edge share point 0 and are adjacent.
-    const std::size_t last_k = i == 0 ? n - 1 : n;
-    for (std::size_t k = i + 2; k < last_k; ++k) {
-      const Vec2 r = points[k];
-      const Vec2 s = points[(k + 1) % n];
-      // Closed boxes, no tolerance: a cheap filter before the exact tests.
-      if (!(max_num(p.x, q.x) >= min_num(r.x, s.x) && min_num(p.x, q.x) <= max_num(r.x, s.x) &&
-            max_num(p.y, q.y) >= min_num(r.y, s.y) && min_num(p.y, q.y) <= max_num(r.y, s.y))) {
-        continue;
-      }
-      const double o1 = cross(q - p, r - p);
-      const double o2 = cross(q - p, s - p);
-      const double o3 = cross(s - r, p - r);
-      const double o4 = cross(s - r, q - r);
-      if (opposite(o1, o2) && opposite(o3, o4)) return false;
-      if (near(r, p, q) || near(s, p, q) || near(p, r, s) || near(q, r, s)) return false;
+    boxes[i] = {min_num(p.x, q.x), max_num(p.x, q.x), min_num(p.y, q.y), max_num(p.y, q.y)};
+    finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+  }
+  const auto boxes_meet = [&](std::size_t i, std::size_t k) {
+    return boxes[i].hi_x >= boxes[k].lo_x && boxes[i].lo_x <= boxes[k].hi_x && boxes[i].hi_y >= boxes[k].lo_y &&
+           boxes[i].lo_y <= boxes[k].hi_y;
+  };
+  // Edges i < k, not adjacent (the first and the last edge share point 0).
+  const auto pair_is_clean = [&](std::size_t i, std::size_t k) {
+    if (k < i + 2 || (i == 0 && k == n - 1) || !boxes_meet(i, k)) return true;
+    const Vec2 p = points[i];
+    const Vec2 q = points[(i + 1) % n];
+    const Vec2 r = points[k];
+    const Vec2 s = points[(k + 1) % n];
+    const double o1 = cross(q - p, r - p);
+    const double o2 = cross(q - p, s - p);
+    const double o3 = cross(s - r, p - r);
+    const double o4 = cross(s - r, q - r);
+    if (opposite(o1, o2) && opposite(o3, o4)) return false;
+    return !(near(r, p, q) || near(s, p, q) || near(p, r, s) || near(q, r, s));
+  };
+
+  // Every pair whose boxes meet is tested once: swept in the order of the
+  // boxes' low x, an edge meets only the ones after it that start before it
+  // ends, so the pairs looked at are near the pairs that meet rather than
+  // all of them. A NaN corner has no order, so such an outline is walked
+  // pair by pair.
+  if (!finite) {
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t k = i + 2; k < n; ++k)
+        if (!pair_is_clean(i, k)) return false;
+    return true;
+  }
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t k) { return boxes[i].lo_x < boxes[k].lo_x; });
+  for (std::size_t u = 0; u < n; ++u) {
+    const std::size_t i = order[u];
+    for (std::size_t w = u + 1; w < n && boxes[order[w]].lo_x <= boxes[i].hi_x; ++w) {
+      const std::size_t k = order[w];
+      if (!pair_is_clean(std::min(i, k), std::max(i, k))) return false;
     }
   }
   return true;
@@ -344,59 +403,110 @@ bool all_convex(std::span<const Vec2> p) {
   return true;
 }
 
-bool all_convex(const IndexPolygon& poly, std::span<const Vec2> h) {
-  const std::size_t n = poly.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!is_convex_corner(h[poly[(i + n - 1) % n]], h[poly[i]], h[poly[(i + 1) % n]])) return false;
-  }
-  return true;
-}
-
-// The two polygons joined across their first shared edge (q runs A -> B where
-// s runs B -> A), or none when they share no edge.
-std::optional<IndexPolygon> joined(const IndexPolygon& q, const IndexPolygon& s) {
-  const std::size_t lq = q.size();
-  const std::size_t ls = s.size();
-  for (std::size_t j = 0; j < lq; ++j) {
-    const std::size_t a = q[j];
-    const std::size_t b = q[(j + 1) % lq];
-    for (std::size_t k = 0; k < ls; ++k) {
-      if (s[k] != b || s[(k + 1) % ls] != a) continue;
-      IndexPolygon merged;
-      merged.reserve(lq + ls - 2);
-      for (std::size_t i = 1; i <= lq; ++i) merged.push_back(q[(j + i) % lq]);      // B around to A
-      for (std::size_t i = 2; i < ls; ++i) merged.push_back(s[(k + i) % ls]);       // after A up to before B
-      return merged;
+// Greedy merging of the triangles into convex polygons, in list order: each
+// polygon q takes in, again and again, the first triangle after it in the
+// list that shares an edge with it (across q's first such edge, in q's
+// order) and leaves it convex; polygons before q are never looked at again
+// once q has moved on. Only a triangle on one of q's edges can join it, and
+// joining keeps every corner's neighbours but those at the shared edge's
+// two ends, so a step looks up q's edges and tests three corners a triangle
+// rather than trying every pair and walking the joined outline.
+std::vector<IndexPolygon> merge_convex(const std::vector<obstacle::Triangle>& tris, std::span<const Vec2> h) {
+  // Every triangle edge (a -> b) once, sorted; the triangles on its other
+  // side are those that hold (b -> a).
+  struct Edge {
+    std::size_t from, to, triangle;
+    auto operator<=>(const Edge&) const = default;
+  };
+  std::vector<Edge> edges;
+  edges.reserve(3 * tris.size());
+  for (std::size_t i = 0; i < tris.size(); ++i)
+    for (std::size_t e = 0; e < 3; ++e) edges.push_back({tris[i][e], tris[i][(e + 1) % 3], i});
+  std::sort(edges.begin(), edges.end());
+  std::vector<std::pair<std::size_t, std::size_t>> across(3 * tris.size());  // [begin, end) in edges
+  for (std::size_t i = 0; i < tris.size(); ++i) {
+    for (std::size_t e = 0; e < 3; ++e) {
+      const std::size_t a = tris[i][e];
+      const std::size_t b = tris[i][(e + 1) % 3];
+      const auto lo = std::lower_bound(edges.begin(), edges.end(), Edge{b, a, 0});
+      auto hi = lo;
+      while (hi != edges.end() && hi->from == b && hi->to == a) ++hi;
+      across[3 * i + e] = {static_cast<std::size_t>(lo - edges.begin()), static_cast<std::size_t>(hi - edges.begin())};
     }
   }
-  return std::nullopt;
-}
 
-// Greedy merging of the triangles into convex polygons, in list order. Each
-// pair is tried across its first shared edge only; polygons before q are
-// never looked at again once q has moved on.
-std::vector<IndexPolygon> merge_convex(std::vector<IndexPolygon> polys, std::span<const Vec2> h) {
-  for (std::size_t q = 0; q + 1 < polys.size(); ++q) {
-    std::size_t s = q + 1;
-    while (s < polys.size()) {
-      std::optional<IndexPolygon> merged = joined(polys[q], polys[s]);
-      if (merged && all_convex(*merged, h)) {
-        polys[q] = std::move(*merged);
-        polys.erase(polys.begin() + static_cast<std::ptrdiff_t>(s));
-        s = q + 1;
-      } else {
-        ++s;
+  std::vector<bool> taken(tris.size(), false);
+  std::vector<std::size_t> seen(tris.size(), tris.size());  // the polygon that last found the triangle touching it
+  std::vector<IndexPolygon> polys;
+  std::vector<std::pair<std::size_t, std::size_t>> touching;  // (triangle, position of its first shared edge in q)
+  std::vector<bool> bad;
+  IndexPolygon merged;
+  std::vector<std::size_t> merged_from;
+  std::size_t step = 0;
+  for (std::size_t first = 0; first < tris.size(); ++first) {
+    if (taken[first]) continue;
+    IndexPolygon q{tris[first][0], tris[first][1], tris[first][2]};
+    std::vector<std::size_t> from{3 * first, 3 * first + 1, 3 * first + 2};  // the triangle edge each of q's edges is
+    for (bool grew = true; grew;) {
+      grew = false;
+      ++step;
+      const std::size_t lq = q.size();
+      bad.assign(lq, false);
+      std::size_t bad_corners = 0;
+      for (std::size_t i = 0; i < lq; ++i) {
+        bad[i] = !is_convex_corner(h[q[(i + lq - 1) % lq]], h[q[i]], h[q[(i + 1) % lq]]);
+        bad_corners += bad[i] ? 1 : 0;
+      }
+      touching.clear();
+      for (std::size_t j = 0; j < lq; ++j) {
+        const auto [lo, hi] = across[from[j]];
+        for (std::size_t x = lo; x < hi; ++x) {
+          const std::size_t t = edges[x].triangle;
+          if (t <= first || taken[t] || seen[t] == step) continue;
+          seen[t] = step;
+          touching.emplace_back(t, j);
+        }
+      }
+      std::sort(touching.begin(), touching.end());
+      for (const auto& [s, j] : touching) {
+        const obstacle::Triangle& t = tris[s];
+        const std::size_t a = q[j];
+        const std::size_t b = q[(j + 1) % lq];
+        std::size_t k = 0;
+        while (!(t[k] == b && t[(k + 1) % 3] == a)) ++k;
+        const std::size_t c = t[(k + 2) % 3];
+        const std::size_t before_a = q[(j + lq - 1) % lq];
+        const std::size_t after_b = q[(j + 2) % lq];
+        const bool convex = bad_corners - (bad[j] ? 1 : 0) - (bad[(j + 1) % lq] ? 1 : 0) == 0 &&
+                            is_convex_corner(h[a], h[c], h[b]) && is_convex_corner(h[before_a], h[a], h[c]) &&
+                            is_convex_corner(h[c], h[b], h[after_b]);
+        if (!convex) continue;
+        // B around to A, then C: q's edges after the shared one, then s's A -> C and C -> B.
+        merged.clear();
+        merged_from.clear();
+        for (std::size_t i = 1; i <= lq; ++i) {
+          merged.push_back(q[(j + i) % lq]);
+          if (i < lq) merged_from.push_back(from[(j + i) % lq]);
+        }
+        merged.push_back(c);
+        merged_from.push_back(3 * s + (k + 1) % 3);
+        merged_from.push_back(3 * s + (k + 2) % 3);
+        std::swap(q, merged);
+        std::swap(from, merged_from);
+        taken[s] = true;
+        grew = true;
+        break;
       }
     }
+    polys.push_back(std::move(q));
   }
   return polys;
 }
 
-std::vector<std::vector<Vec2>> convex_pieces(const std::vector<Vec2>& h) {
+// The convex pieces of h from its triangles (those of triangulate(h)).
+std::vector<std::vector<Vec2>> convex_pieces(const std::vector<Vec2>& h, const std::vector<obstacle::Triangle>& tris) {
   if (all_convex(h)) return {h};
-  std::vector<IndexPolygon> polys;
-  for (const obstacle::Triangle& t : obstacle::triangulate(h)) polys.push_back({t[0], t[1], t[2]});
-  polys = merge_convex(std::move(polys), h);
+  const std::vector<IndexPolygon> polys = merge_convex(tris, h);
 
   std::vector<std::vector<Vec2>> pieces;
   for (const IndexPolygon& poly : polys) {
@@ -409,11 +519,8 @@ std::vector<std::vector<Vec2>> convex_pieces(const std::vector<Vec2>& h) {
   return pieces;
 }
 
-}  // namespace
-
-Vec2 obstacle::paint_point(std::span<const Vec2> h) {
-  const std::vector<Vec2> c = obstacle::clean_polygon(h);
-  const std::vector<obstacle::Triangle> tris = obstacle::triangulate(c);
+// The paint point of cleaned corners c from their triangles.
+Vec2 paint_point_of(std::span<const Vec2> c, const std::vector<obstacle::Triangle>& tris) {
   if (!tris.empty()) {
     const auto doubled_area = [&](const obstacle::Triangle& t) {
       return std::fabs(geom::cross(c[t[1]] - c[t[0]], c[t[2]] - c[t[0]]));
@@ -436,6 +543,13 @@ Vec2 obstacle::paint_point(std::span<const Vec2> h) {
   return sum * (1.0 / m);
 }
 
+}  // namespace
+
+Vec2 obstacle::paint_point(std::span<const Vec2> h) {
+  const std::vector<Vec2> c = obstacle::clean_polygon(h);
+  return paint_point_of(c, obstacle::triangulate(c));
+}
+
 Obstacle Obstacle::polygon(std::span<const Vec2> outline, MaterialId material) {
   const std::vector<Vec2> cleaned = obstacle::clean_polygon(outline);
   if (cleaned.size() < 3) panic("an obstacle needs at least three corners");
@@ -451,14 +565,18 @@ Obstacle Obstacle::polygon(std::span<const Vec2> outline, MaterialId material) {
   h.reserve(cleaned.size());
   for (const Vec2 p : cleaned) h.push_back(p - centre);
 
+  // The paint point's triangles are the pieces' too when cleaning the
+  // centred corners leaves them as they are, as it nearly always does.
+  const std::vector<Vec2> painted = obstacle::clean_polygon(h);
+  const std::vector<obstacle::Triangle> painted_triangles = obstacle::triangulate(painted);
   Obstacle o;
-  o.pieces = convex_pieces(h);
+  o.pieces = convex_pieces(h, painted == h ? painted_triangles : obstacle::triangulate(h));
 
   const std::size_t n = h.size();
   std::vector<StructLine> lines;
   lines.reserve(n);
   for (std::size_t i = 0; i < n; ++i) lines.push_back({h[i], h[(i + 1) % n], 0});
-  const PaintMark mark{obstacle::paint_point(h), material};
+  const PaintMark mark{paint_point_of(painted, painted_triangles), material};
   const MaterialTable table = fittings::table();
   o.hull = blueprint::compile_shape(lines, {}, std::span(&mark, 1), table.materials);
 

@@ -51,13 +51,33 @@ std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const 
 
 namespace {
 
-// Masks g (a copy of the hull) in place; returns whether anything changed.
-bool mask_cells(NavGrid& g, std::span<const PosedFloor> posed, MaskScratch& marks) {
+std::vector<Box2> mask_boxes(std::span<const PosedFloor> posed) {
   std::vector<Box2> boxes;
   for (const PosedFloor& p : posed) {
     auto b = p.floor->mask_areas(p.pose);
     boxes.insert(boxes.end(), b.begin(), b.end());
   }
+  return boxes;
+}
+
+// Calls visit(row, column) for the cells of g a mask box reaches.
+template <class Visit>
+void each_box_cell(const NavGrid& g, const Box2& box, Visit&& visit) {
+  const auto& [lo, hi] = box;
+  const double c0 = geom::max_num(std::floor((lo.x - g.origin.x) / g.cell), 0.0);
+  const double c1 = geom::min_num(std::ceil((hi.x - g.origin.x) / g.cell), static_cast<double>(g.cols - 1));
+  const double r0 = geom::max_num(std::floor((lo.y - g.origin.y) / g.cell), 0.0);
+  const double r1 = geom::min_num(std::ceil((hi.y - g.origin.y) / g.cell), static_cast<double>(g.rows - 1));
+  if (!(c1 >= c0) || !(r1 >= r0)) return;
+  for (std::size_t r = static_cast<std::size_t>(r0); r <= static_cast<std::size_t>(r1); ++r)
+    for (std::size_t col = static_cast<std::size_t>(c0); col <= static_cast<std::size_t>(c1); ++col) visit(r, col);
+}
+
+// Masks g (a copy of the hull) in place; returns whether anything changed,
+// noting the cells it changed in `touched` when given.
+bool mask_cells(NavGrid& g, std::span<const PosedFloor> posed, MaskScratch& marks,
+                std::vector<std::size_t>* touched = nullptr) {
+  const std::vector<Box2> boxes = mask_boxes(posed);
   const bool mark = boxes.size() >= 2;
   if (mark) {
     if (marks.visited.size() != g.size() || marks.generation == std::numeric_limits<std::uint32_t>::max()) {
@@ -70,45 +90,44 @@ bool mask_cells(NavGrid& g, std::span<const PosedFloor> posed, MaskScratch& mark
   struct Turned {
     const TurretFloor* floor;
     Vec2 pos;
-    double s, c, reach;
+    double s, c, reach, reach_squared;
   };
   std::vector<Turned> turned;
-  for (const PosedFloor& p : posed)
-    turned.push_back({p.floor, p.pose.pos, maths::sin(-p.pose.angle), maths::cos(-p.pose.angle),
-                      p.floor->radius + 0.155 + 0.05});
+  for (const PosedFloor& p : posed) {
+    const double reach = p.floor->radius + 0.155 + 0.05;
+    // Past this the root of the squared distance is past the reach too,
+    // whatever the rounding (by a margin of 1e-14 of it).
+    turned.push_back({p.floor, p.pose.pos, maths::sin(-p.pose.angle), maths::cos(-p.pose.angle), reach,
+                      reach * reach * (1.0 + 1e-14)});
+  }
   bool changed = false;
-  for (const auto& [lo, hi] : boxes) {
-    const double c0 = geom::max_num(std::floor((lo.x - g.origin.x) / g.cell), 0.0);
-    const double c1 = geom::min_num(std::ceil((hi.x - g.origin.x) / g.cell), static_cast<double>(g.cols - 1));
-    const double r0 = geom::max_num(std::floor((lo.y - g.origin.y) / g.cell), 0.0);
-    const double r1 = geom::min_num(std::ceil((hi.y - g.origin.y) / g.cell), static_cast<double>(g.rows - 1));
-    if (!(c1 >= c0) || !(r1 >= r0)) continue;
-    for (std::size_t r = static_cast<std::size_t>(r0); r <= static_cast<std::size_t>(r1); ++r)
-      for (std::size_t col = static_cast<std::size_t>(c0); col <= static_cast<std::size_t>(c1); ++col) {
+  for (const Box2& box : boxes)
+    each_box_cell(g, box, [&](std::size_t r, std::size_t col) {
         const std::size_t i = r * g.cols + col;
-        if (g.piece[i] == NONE) continue;
+        if (g.piece[i] == NONE) return;
         if (mark) {
-          if (marks.visited[i] == marks.generation) continue;
+          if (marks.visited[i] == marks.generation) return;
           marks.visited[i] = marks.generation;
         }
         const Vec2 centre = g.centre_of(col, r);
         double q = inf;
         for (const Turned& t : turned) {
           const Vec2 d = centre - t.pos;
-          if (geom::length(d) > t.reach) continue;
+          // Surely beyond the reach without the root; near it, measured.
+          if (d.x * d.x + d.y * d.y > t.reach_squared || geom::length(d) > t.reach) continue;
           const Vec2 local{(d.x * t.c) - (d.y * t.s), (d.y * t.c) + (d.x * t.s)};
           const double h = t.floor->room_class_fast(local);
           if (h == h) q = geom::min_num(q, h);
         }
-        if (q >= 0.155) continue;
+        if (q >= 0.155) return;
         if (q < 0.08) {
           g.piece[i] = NONE;
         } else {
           g.tier[i] = std::max<std::uint8_t>(g.tier[i], q >= CLOSE_FROM ? 1 : 2);
         }
         changed = true;
-      }
-  }
+        if (touched) touched->push_back(i);
+      });
   return changed;
 }
 
@@ -118,15 +137,25 @@ void relabel(NavGrid& g) {
   g.label(g.floor_mask(), doors);
 }
 
+// The masked hull grid and what the masking did.
+std::pair<NavGrid, std::shared_ptr<const Floors::Masking>> masked_noted(const NavGrid& hull,
+                                                                       std::span<const PosedFloor> posed,
+                                                                       MaskScratch* scratch) {
+  auto masking = std::make_shared<Floors::Masking>();
+  if (posed.empty()) return {hull, std::move(masking)};
+  NavGrid g = hull;
+  if (g.cols == 0 || g.rows == 0) return {std::move(g), std::move(masking)};
+  MaskScratch local;
+  if (!mask_cells(g, posed, scratch ? *scratch : local, &masking->cells)) return {std::move(g), std::move(masking)};
+  masking->floor = std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
+  relabel(g);
+  return {std::move(g), std::move(masking)};
+}
+
 }  // namespace
 
 NavGrid masked_hull(const NavGrid& hull, std::span<const PosedFloor> posed, MaskScratch* scratch) {
-  if (posed.empty()) return hull;
-  NavGrid g = hull;
-  if (g.cols == 0 || g.rows == 0) return g;
-  MaskScratch local;
-  if (mask_cells(g, posed, scratch ? *scratch : local)) relabel(g);
-  return g;
+  return masked_noted(hull, posed, scratch).first;
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& floor, const NavGrid& hull, const Pose& pose) {
@@ -170,12 +199,13 @@ std::size_t climb_target(const NavGrid& hull, std::span<const PosedFloor> posed,
       const bool edge_row = r == r0 - rho || r == r0 + rho;
       const auto visit = [&](std::int64_t c) {
           const std::size_t i = static_cast<std::size_t>(r) * hull.cols + static_cast<std::size_t>(c);
+          // The tests in order of cost, the grid's first: the same cells pass.
+          if (!good_hull_cell(hull, i) || (main_piece && hull.piece[i] != *main_piece)) return;
           const Vec2 centre = hull.centre(i);
           const double d = geom::length(centre - p);
           if (!(d <= reach)) return;
           if (best != NO_CELL && !(d < best_d || (d == best_d && i < best))) return;
-          if (!good_hull_cell(hull, i) || covered(centre)) return;
-          if (main_piece && hull.piece[i] != *main_piece) return;
+          if (covered(centre)) return;
           best = i;
           best_d = d;
       };
@@ -192,17 +222,33 @@ std::size_t climb_target(const NavGrid& hull, std::span<const PosedFloor> posed,
 
 }  // namespace
 
-Floors floors_from(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid> hull) {
+namespace {
+
+std::uint32_t largest_piece(const NavGrid& h) {
+  // Counted run by run: a row holds long runs of one piece, and counting
+  // each cell into memory makes every count wait for the one before.
+  std::vector<std::size_t> counts(h.piece_count, 0);
+  for (std::size_t i = 0; i < h.piece.size();) {
+    const std::uint32_t p = h.piece[i];
+    std::size_t j = i + 1;
+    while (j < h.piece.size() && h.piece[j] == p) ++j;
+    if (p < counts.size()) counts[p] += j - i;
+    i = j;
+  }
+  std::uint32_t main_piece = 0;
+  for (std::uint32_t p = 1; p < counts.size(); ++p)
+    if (counts[p] > counts[main_piece]) main_piece = p;
+  return main_piece;
+}
+
+Floors floors_with(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid> hull,
+                   std::optional<std::uint32_t> main_piece_hint) {
   Floors f;
   const NavGrid& h = *hull;
   for (std::size_t k = 0; k < posed.size(); ++k)
     for (const auto& [g, c] : crossings(*posed[k].floor, h, posed[k].pose)) f.links.push_back({k + 1, g, 0, c, 0.5, false});
-  std::vector<std::size_t> counts(h.piece_count, 0);
-  for (const std::uint32_t p : h.piece)
-    if (p < counts.size()) ++counts[p];
-  std::uint32_t main_piece = 0;
-  for (std::uint32_t p = 1; p < counts.size(); ++p)
-    if (counts[p] > counts[main_piece]) main_piece = p;
+  const std::uint32_t main_piece = main_piece_hint ? *main_piece_hint : largest_piece(h);
+  f.main_piece = main_piece;
   for (std::size_t k = 0; k < posed.size() && h.cols > 0 && h.rows > 0; ++k) {
     const TurretFloor& tf = *posed[k].floor;
     for (const std::size_t a : tf.anchors) {
@@ -218,11 +264,75 @@ Floors floors_from(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid>
   return f;
 }
 
+}  // namespace
+
+Floors floors_from(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid> hull) {
+  return floors_with(std::move(posed), std::move(hull), std::nullopt);
+}
+
 Floors floors(const NavGrid& hull, std::span<const TurretFloor> turret_floors, const Vehicle& v,
               std::span<const double> angles) {
   std::vector<PosedFloor> posed = turret_poses(turret_floors, v, angles);
-  auto masked = std::make_shared<const NavGrid>(masked_hull(hull, posed));
-  return floors_from(std::move(posed), std::move(masked));
+  auto [masked, masking] = masked_noted(hull, posed, nullptr);
+  Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(std::move(masked)), std::nullopt);
+  f.masking = std::move(masking);
+  return f;
+}
+
+Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const TurretFloor> turret_floors,
+                    const Vehicle& v, std::span<const double> angles, MaskScratch* scratch) {
+  std::vector<PosedFloor> posed = turret_poses(turret_floors, v, angles);
+  const NavGrid* was = before.hull.get();
+  bool same_layout = was && before.masking && !posed.empty() && before.floors.size() == posed.size() &&
+                     hull.cols > 0 && hull.rows > 0 && was->cols == hull.cols && was->rows == hull.rows &&
+                     was->origin == hull.origin && was->cell == hull.cell && was->piece.size() == hull.size() &&
+                     was->tier.size() == hull.size() && hull.piece.size() == hull.size() &&
+                     hull.tier.size() == hull.size();
+  for (std::size_t k = 0; same_layout && k < posed.size(); ++k) same_layout = before.floors[k].floor == posed[k].floor;
+  for (std::size_t k = 0; same_layout && k < before.masking->cells.size(); ++k)
+    same_layout = before.masking->cells[k] < hull.size();
+  if (!same_layout) return floors(hull, turret_floors, v, angles);
+
+  // The grid as the hull has it in the cells the earlier masking changed:
+  // then every cell stands as in the hull, numbering apart, which the
+  // numbering below decides afresh.
+  NavGrid g = *was;
+  for (const std::size_t i : before.masking->cells) {
+    g.piece[i] = hull.piece[i];
+    g.tier[i] = hull.tier[i];
+  }
+  auto masking = std::make_shared<Floors::Masking>();
+  MaskScratch local;
+  if (!mask_cells(g, posed, scratch ? *scratch : local, &masking->cells)) {
+    Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(hull), std::nullopt);
+    f.masking = std::move(masking);
+    return f;
+  }
+  // The numbering reads the floor cells and which of them are tight (tier
+  // 2): when both are as before, it gives what it gave before.
+  const std::vector<std::uint8_t>* floor_before = before.masking->floor.get();
+  bool same_numbering = floor_before && floor_before->size() == g.size();
+  for (std::size_t i = 0; same_numbering && i < g.size(); ++i) {
+    const bool floor = g.piece[i] != NONE;
+    same_numbering = floor == ((*floor_before)[i] != 0) && (!floor || (g.tier[i] < 2) == (was->tier[i] < 2));
+  }
+  masking->floor = same_numbering ? before.masking->floor
+                                  : std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
+  std::optional<std::uint32_t> main_piece;
+  if (same_numbering) {
+    g.piece = was->piece;
+    g.room = was->room;
+    g.door_rooms = was->door_rooms;
+    g.flags = was->flags;
+    g.piece_count = was->piece_count;
+    g.room_count = was->room_count;
+    main_piece = before.main_piece;
+  } else {
+    relabel(g);
+  }
+  Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(std::move(g)), main_piece);
+  f.masking = std::move(masking);
+  return f;
 }
 
 bool goal_on(std::span<const TurretFloor> turret_floors, const Vehicle& v, std::span<const PosedFloor> posed,

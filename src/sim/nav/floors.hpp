@@ -62,6 +62,17 @@ struct Floors {
   std::vector<PosedFloor> floors;  // crewed turret floors in layout order; floor k is floors[k - 1]
   std::vector<FloorLink> links;    // step-across links first, then climbs
   std::shared_ptr<const NavGrid> hull;
+  std::uint32_t main_piece = 0;    // the hull grid's largest piece (the lowest of equals), where climbs land first
+  // What the turrets' masking did to the hull grid, for a masking at other
+  // angles to start from; none when the floors were made from a grid
+  // already masked.
+  struct Masking {
+    std::vector<std::size_t> cells;    // the cells it took out or made tighter
+    // The floor cells before the pieces were numbered again; none when the
+    // masking changed no cell.
+    std::shared_ptr<const std::vector<std::uint8_t>> floor;
+  };
+  std::shared_ptr<const Masking> masking;
 
   const NavGrid& grid(std::size_t floor) const { return floor == 0 ? *hull : floors[floor - 1].floor->grid; }
 
@@ -94,6 +105,14 @@ std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& fl
 Floors floors_from(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid> hull);
 Floors floors(const NavGrid& hull, std::span<const TurretFloor> turret_floors, const Vehicle& v,
               std::span<const double> angles);
+// The same floors as `floors` gives at these angles, made from the floors of
+// the same layout at other angles: the hull grid is masked anew only where
+// the turrets' masks reach at the old angles or the new, and keeps its
+// numbering (and largest piece) when its floor cells and tiers come out as
+// they were, as after most small turns; the turret floors stay as they are
+// in their own frames. Made whole when `before` is of another layout.
+Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const TurretFloor> turret_floors,
+                    const Vehicle& v, std::span<const double> angles, MaskScratch* scratch = nullptr);
 
 // Whether a point of floor k (in its frame) serves the goal.
 bool goal_on(std::span<const TurretFloor> turret_floors, const Vehicle& v, std::span<const PosedFloor> posed,

@@ -40,7 +40,87 @@ const TurretFloor* crewed_floor(std::span<const TurretFloor> floors, std::size_t
   return nullptr;
 }
 
+// Whether a fixed thing is carried on a crewed turret floor, where the
+// turret floor's own reach list answers for it.
+bool on_crewed_turret(std::span<const TurretFloor> layout_floors, const Vehicle& v, const Thing& t) {
+  const auto m = crew::carrying_mount(v, t);
+  return m && crewed_floor(layout_floors, *m) != nullptr;
+}
+
+// The pairs (hull id, joint id of a turret piece) the links join, ascending
+// and each once: all the joint takes from the links, since which id ends up
+// naming a group does not depend on the order of the joins.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> joins_of(const Joint& j, const Floors& floors,
+                                                               std::span<const std::uint32_t> first,
+                                                               std::uint32_t hull_count) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+  for (const FloorLink& l : floors.links) {
+    if (l.from_floor == 0 || l.from_floor > floors.floors.size()) continue;
+    const NavGrid& tg = floors.floors[l.from_floor - 1].floor->grid;
+    const std::uint32_t piece = l.from_cell < tg.piece.size() ? tg.piece[l.from_cell] : NONE;
+    const std::uint32_t hid = j.hull_id(l.to_cell);
+    if (piece >= tg.piece_count || hid >= hull_count) continue;
+    out.emplace_back(hid, first[l.from_floor - 1] + piece);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+bool same_labels(const NavGrid& a, const NavGrid& b) {
+  return a.piece_count == b.piece_count && a.room_count == b.room_count && a.piece == b.piece && a.room == b.room &&
+         a.door_rooms == b.door_rooms;
+}
+
 }  // namespace
+
+std::optional<Joint> Joint::again_for(const Floors& floors) const {
+  if (!hull || !floors.hull || floors.floors.size() != turrets.size()) return std::nullopt;
+  for (std::size_t k = 0; k < turrets.size(); ++k)
+    if (floors.floors[k].floor->mount != turrets[k].first) return std::nullopt;
+  if (floors.hull != hull && !same_labels(*hull, *floors.hull)) return std::nullopt;
+  // The same labels: the same hull ids, so the joins are read off this joint.
+  std::vector<std::uint32_t> first(floors.floors.size());
+  std::size_t total = hull_groups.size();
+  for (std::size_t k = 0; k < floors.floors.size(); ++k) {
+    first[k] = static_cast<std::uint32_t>(total);
+    total += floors.floors[k].floor->grid.piece_count;
+  }
+  if (joins_of(*this, floors, first, static_cast<std::uint32_t>(hull_groups.size())) != joins) return std::nullopt;
+  Joint again = *this;
+  again.hull = floors.hull;
+  return again;
+}
+
+nav::ReachCells nav::ReachCells::of(std::span<const TurretFloor> layout_floors, const Vehicle& v, const NavGrid& hull) {
+  ReachCells out;
+  out.origin = hull.origin;
+  out.cell = hull.cell;
+  out.cols = hull.cols;
+  out.rows = hull.rows;
+  for (const Thing& t : crew::fixed_things(v)) {
+    std::optional<std::vector<std::size_t>> cells;
+    if (!on_crewed_turret(layout_floors, v, t))
+      if (const auto shape = crew::shape(v, t)) {
+        // The box the reach measures walks, every cell of it measured.
+        std::vector<std::size_t>& list = cells.emplace();
+        const auto [lo, hi] = shape->bounds();
+        const NavGrid& g = hull;
+        if (g.cols > 0 && g.rows > 0) {
+          const double c0 = geom::max_num(std::floor((lo.x - 0.6 - g.origin.x) / g.cell), 0.0);
+          const double c1 = geom::min_num(std::ceil((hi.x + 0.6 - g.origin.x) / g.cell), static_cast<double>(g.cols - 1));
+          const double r0 = geom::max_num(std::floor((lo.y - 0.6 - g.origin.y) / g.cell), 0.0);
+          const double r1 = geom::min_num(std::ceil((hi.y + 0.6 - g.origin.y) / g.cell), static_cast<double>(g.rows - 1));
+          if (c1 >= c0 && r1 >= r0)
+            for (std::size_t r = static_cast<std::size_t>(r0); r <= static_cast<std::size_t>(r1); ++r)
+              for (std::size_t c = static_cast<std::size_t>(c0); c <= static_cast<std::size_t>(c1); ++c)
+                if (shape->distance(g.centre_of(c, r)) <= 0.6) list.push_back(r * g.cols + c);
+        }
+      }
+    out.things.emplace_back(t, std::move(cells));
+  }
+  return out;
+}
 
 std::uint32_t Joint::hull_id(std::size_t cell) const {
   const NavGrid& g = *hull;
@@ -51,7 +131,7 @@ std::uint32_t Joint::hull_id(std::size_t cell) const {
 }
 
 Joint Joint::build(std::span<const TurretFloor> layout_floors, const Vehicle& v, const Floors& floors,
-                   std::optional<std::span<const bool>> blocked) {
+                   std::optional<std::span<const bool>> blocked, const nav::ReachCells* cells) {
   Joint j;
   j.hull = floors.hull;
   const NavGrid& g = *floors.hull;
@@ -79,14 +159,8 @@ Joint Joint::build(std::span<const TurretFloor> layout_floors, const Vehicle& v,
   }
   UnionFind ids(total);
   // 3. Links join a turret piece with a hull id.
-  for (const FloorLink& l : floors.links) {
-    if (l.from_floor == 0 || l.from_floor > floors.floors.size()) continue;
-    const NavGrid& tg = floors.floors[l.from_floor - 1].floor->grid;
-    const std::uint32_t piece = l.from_cell < tg.piece.size() ? tg.piece[l.from_cell] : NONE;
-    const std::uint32_t hid = j.hull_id(l.to_cell);
-    if (piece >= tg.piece_count || hid >= hull_count) continue;
-    ids.unite(hid, first[l.from_floor - 1] + piece);
-  }
+  j.joins = joins_of(j, floors, first, hull_count);
+  for (const auto& [hid, piece] : j.joins) ids.unite(hid, piece);
   // 4. Groups.
   j.hull_groups.resize(hull_count);
   for (std::uint32_t h = 0; h < hull_count; ++h) j.hull_groups[h] = ids.find(h);
@@ -96,16 +170,53 @@ Joint Joint::build(std::span<const TurretFloor> layout_floors, const Vehicle& v,
     for (std::uint32_t p = 0; p < f.grid.piece_count; ++p) groups[p] = ids.find(first[k] + p);
     j.turrets.emplace_back(f.mount, std::move(groups));
   }
-  // 5. Reach of every fixed thing.
-  for (const Thing& t : crew::fixed_things(v)) {
-    auto groups = j.reaching(layout_floors, v, t);
-    j.reach.emplace_back(t, std::move(groups));
+  // 5. Reach of every fixed thing. With the cells of each thing laid out
+  // for this grid, the ids are read off a table of every cell's id instead
+  // of measuring the cells again.
+  const std::vector<Thing> things = crew::fixed_things(v);
+  const bool looked_up = cells && cells->fits(g) && cells->things.size() == things.size();
+  std::vector<std::uint32_t> computed;
+  std::span<const std::uint32_t> cell_ids;
+  std::vector<std::uint32_t> seen;
+  if (looked_up) {
+    if (j.rooms) {
+      computed.resize(g.size());
+      for (std::size_t c = 0; c < computed.size(); ++c) computed[c] = j.hull_id(c);
+      cell_ids = computed;
+    } else {
+      cell_ids = g.piece;
+    }
+    seen.assign(hull_count, NONE);
+  }
+  for (std::size_t i = 0; i < things.size(); ++i) {
+    const Thing& t = things[i];
+    std::optional<std::vector<std::uint32_t>> hull_part;
+    if (looked_up && cells->things[i].first == t) {
+      hull_part.emplace();
+      if (const auto& near = cells->things[i].second) {
+        // The ids below hull_count (no other names a group), each once, ascending.
+        const std::uint32_t stamp = static_cast<std::uint32_t>(i);
+        for (const std::size_t c : *near) {
+          const std::uint32_t id = c < cell_ids.size() ? cell_ids[c] : NONE;
+          if (id >= hull_count || seen[id] == stamp) continue;
+          seen[id] = stamp;
+          hull_part->push_back(id);
+        }
+        std::sort(hull_part->begin(), hull_part->end());
+      }
+    }
+    j.reach.emplace_back(t, j.reaching_from(layout_floors, v, t, hull_part ? &*hull_part : nullptr));
   }
   return j;
 }
 
 std::vector<std::uint32_t> Joint::reaching(std::span<const TurretFloor> layout_floors, const Vehicle& v,
                                            const Thing& t) const {
+  return reaching_from(layout_floors, v, t, nullptr);
+}
+
+std::vector<std::uint32_t> Joint::reaching_from(std::span<const TurretFloor> layout_floors, const Vehicle& v,
+                                                const Thing& t, const std::vector<std::uint32_t>* hull_ids) const {
   std::vector<std::uint32_t> out;
   const auto turret_groups = [&](std::size_t m) -> const std::vector<std::uint32_t>* {
     for (const auto& [mount, groups] : turrets)
@@ -122,7 +233,10 @@ std::vector<std::uint32_t> Joint::reaching(std::span<const TurretFloor> layout_f
     }
   }
   if (!on_turret) {
-    if (const auto shape = crew::shape(v, t)) {
+    if (hull_ids) {
+      for (const std::uint32_t id : *hull_ids)
+        if (id < hull_groups.size()) out.push_back(hull_groups[id]);
+    } else if (const auto shape = crew::shape(v, t)) {
       const NavGrid& g = *hull;
       const auto [lo, hi] = shape->bounds();
       std::vector<std::uint32_t> ids;

@@ -42,17 +42,24 @@ std::size_t NavGrid::nearest_floor(Vec2 p, double radius, std::optional<std::uin
   const std::int64_t c1 = std::min<std::int64_t>(cx + k + 1, static_cast<std::int64_t>(cols) - 1);
   std::size_t best = NO_CELL;
   double best_d = 0.0;
+  // Past this the root of a squared distance is past the radius too,
+  // whatever the rounding (by a margin of 1e-14 of it): no root is taken.
+  const double beyond = radius * radius * (1.0 + 1e-14);
+  double best_beyond = 0.0;
   for (std::int64_t r = r0; r <= r1; ++r)
     for (std::int64_t c = c0; c <= c1; ++c) {
       const std::size_t i = static_cast<std::size_t>(r) * cols + static_cast<std::size_t>(c);
       if (piece[i] == nav::NONE || (piece_number && piece[i] != *piece_number)) continue;
       const double dx = (origin.x + static_cast<double>(c) * cell) - p.x;
       const double dy = (origin.y + static_cast<double>(r) * cell) - p.y;
-      const double d = std::sqrt(dy * dy + dx * dx);
+      const double squared = dy * dy + dx * dx;
+      if (squared > beyond || (best != NO_CELL && squared > best_beyond)) continue;
+      const double d = std::sqrt(squared);
       if (!(d <= radius)) continue;
       if (best == NO_CELL || d < best_d - 1e-12) {
         best = i;
         best_d = d;
+        best_beyond = d * d * (1.0 + 1e-14);  // surely no nearer past this
       }
     }
   return best;

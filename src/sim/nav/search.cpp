@@ -15,15 +15,39 @@ namespace sim {
 namespace nav {
 
 std::size_t MinHeap::pop() {
-  std::pop_heap(items.begin(), items.end(), std::greater<>{});
-  const std::size_t c = items.back().second;
+  const std::size_t top = items.front().second;
+  const std::pair<std::uint64_t, std::size_t> last = items.back();
   items.pop_back();
-  return c;
+  const std::size_t n = items.size();
+  if (n == 0) return top;
+  // The last item sinks from the root below every lesser child.
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t first = 4 * at + 1;
+    if (first >= n) break;
+    std::size_t least = first;
+    const std::size_t end = std::min(first + 4, n);
+    for (std::size_t c = first + 1; c < end; ++c)
+      if (items[c] < items[least]) least = c;
+    if (!(items[least] < last)) break;
+    items[at] = items[least];
+    at = least;
+  }
+  items[at] = last;
+  return top;
 }
 
 void MinHeap::push(double cost, std::size_t cell) {
-  items.emplace_back(std::bit_cast<std::uint64_t>(cost), cell);
-  std::push_heap(items.begin(), items.end(), std::greater<>{});
+  const std::pair<std::uint64_t, std::size_t> item{std::bit_cast<std::uint64_t>(cost), cell};
+  std::size_t at = items.size();
+  items.push_back(item);
+  while (at > 0) {
+    const std::size_t parent = (at - 1) / 4;
+    if (!(item < items[parent])) break;
+    items[at] = items[parent];
+    at = parent;
+  }
+  items[at] = item;
 }
 
 std::vector<std::size_t> walk_back(std::span<const std::size_t> prev, std::size_t end) {

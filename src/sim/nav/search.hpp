@@ -12,8 +12,10 @@
 
 namespace sim::nav {
 
-// Binary min-heap of (cost bits, index): the bit pattern of a non-negative
-// double orders like the double, so ties pop the lower index first.
+// Min-heap of (cost bits, index): the bit pattern of a non-negative double
+// orders like the double, so ties pop the lower index first. Each pop gives
+// the least pair, so the order of the pops is that of any such heap; four
+// children a node make the heap shallower than two and the pops cheaper.
 struct MinHeap {
   std::vector<std::pair<std::uint64_t, std::size_t>> items;
 

@@ -6,6 +6,7 @@
 
 #include "sim/core/format.hpp"
 #include "sim/core/json_scan.hpp"
+#include "sim/maps/map.hpp"
 
 namespace sim::state {
 
@@ -141,7 +142,24 @@ Result<json::Value> to_value(const World& world) {
 
 Result<World> world_from_value(const json::Value& value) { return checked_document(json::from_value<World>(value)); }
 
-Result<World> world_from_text(std::string_view text) { return checked_document(json::from_str<World>(text)); }
+Result<World> world_from_text(std::string_view text) {
+  // The text becomes the value tree the world is read from; a key it gives
+  // twice reaches the reader once, with the last of its values.
+  auto tree = json::tree_keeping_last_values(text);
+  if (!tree) return std::unexpected(tree.error());
+  return world_from_value(*tree);
+}
+
+Result<World> world_on_map(std::string_view text, const Map& map, std::span<const Vehicle> vehicles) {
+  auto world = world_from_text(text);
+  if (!world) return world;
+  if (world->units.size() != vehicles.size())
+    return std::unexpected(fmt::format("the state has {} units for {} vehicles", world->units.size(), vehicles.size()));
+  for (std::size_t i = 0; i < vehicles.size(); ++i) world->units[i].vehicle = vehicles[i];
+  world->obstacles = map.obstacles;
+  if (auto ok = check_world(*world); !ok) return std::unexpected(ok.error());
+  return world;
+}
 
 Result<Unit> unit_from_value(const json::Value& value) { return json::from_value<Unit>(value); }
 

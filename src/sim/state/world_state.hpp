@@ -12,12 +12,17 @@
 // vehicles attached to its units.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "sim/core/json.hpp"
 #include "sim/core/result.hpp"
 #include "sim/world/world.hpp"
+
+namespace sim {
+struct Map;
+}
 
 namespace sim::state {
 
@@ -31,11 +36,20 @@ Result<std::string> to_text(const World& world);
 Result<json::Value> to_value(const World& world);
 
 // A world read from its document. Its units hold the default vehicle and
-// are not yet fit to step: the caller attaches each unit's vehicle and then
-// checks the world (`check_world`). Obstacles, their index and the hit
-// reports start empty.
+// the world has no obstacles (nor their index, nor hit reports): neither is
+// stored. A caller of these two attaches each unit's vehicle and gives the
+// world the obstacles of its map (`Map::obstacles`, in the map's order:
+// shot records name them by index) before it checks the world
+// (`check_world`), which refuses a shot record on a map with obstacles
+// until they are there. `world_on_map` does all of it. From text, a key
+// given twice in an object counts once, with the last of its values.
 Result<World> world_from_value(const json::Value& value);
 Result<World> world_from_text(std::string_view text);
+// A world read from its document text, fought on `map`, unit i driving
+// vehicles[i]: the map's obstacles in place, the vehicles attached and the
+// whole checked, so it may be stepped. Refused with the reader's sentence,
+// "the state has {} units for {} vehicles", or check_world's sentence.
+Result<World> world_on_map(std::string_view text, const Map& map, std::span<const Vehicle> vehicles);
 // One unit read from its record (object or array form).
 Result<Unit> unit_from_value(const json::Value& value);
 

@@ -96,6 +96,8 @@ struct Owner {
   struct Unit {
     std::uint64_t unit = 0;  // into the world's units
     Part part;
+    // {"Unit": [3, "Hull"]} is refused: the owner's stored form is the object.
+    static constexpr bool object_only = true;
     static constexpr std::string_view type_name = "Unit";
     template <class J = json::Describe> static constexpr auto fields() {
       return J::list(J::field("unit", &Unit::unit), J::field("part", &Unit::part));

@@ -295,7 +295,8 @@ struct Unit {
   std::optional<std::string_view> drive_demotion() const;
   // The walking floors at the present turret angles (cached under the floor key).
   std::shared_ptr<const Floors> floors_now(const CrewLayout& layout) const;
-  // The angle mount m's floor is posed at: its own rounded to the floor lattice.
+  // The angle mount m's floor is posed at: its own exact angle (0 when that
+  // is no number, so a broken angle still poses a floor).
   double floor_angle(std::size_t m) const;
   // How hull and turret floors connect now; none without a crewed turret floor.
   std::shared_ptr<const Joint> joint_now(const CrewLayout& layout) const;

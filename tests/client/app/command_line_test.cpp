@@ -85,6 +85,10 @@ TEST(CommandLine, RefusalsTable) {
       // a value is taken as it stands: a scene named --size
       {{"--screenshot", "a.png", "--scene", "--size"}, "unknown scene '--size'"},
       {{"design"}, "unknown argument 'design'"},
+      // the firing range's hold: 32 bits of milliseconds, digits only
+      {{"--screenshot", "a.png", "--scene", "range@4294967296"}, "unknown scene 'range@4294967296'"},
+      {{"--screenshot", "a.png", "--scene", "range@"}, "unknown scene 'range@'"},
+      {{"--screenshot", "a.png", "--scene", "range@-1"}, "unknown scene 'range@-1'"},
   };
   for (const auto& c : cases) EXPECT_EQ(refusal(c.args), c.message) << c.args.front();
 }

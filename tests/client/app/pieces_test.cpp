@@ -241,8 +241,20 @@ TEST(ToolStrip, TableAndTooltips) {
 }
 
 TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
-  ASSERT_TRUE(Scene::parse("design"));
-  EXPECT_EQ(unbuilt_part(*Scene::parse("design")), std::nullopt);
+  for (const std::string_view staged : {"design", "select-node", "select-area", "select-paste"}) {
+    ASSERT_TRUE(Scene::parse(staged)) << staged;
+    EXPECT_EQ(unbuilt_part(*Scene::parse(staged)), std::nullopt) << staged;
+  }
+  for (std::string_view name : {"range", "range@250", "ammo", "fly-past", "stores-range", "door-range-shut",
+                                "door-range-open", "auto-range", "crew-range"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
+  for (const char* drive : {"drive", "damage", "twin-drive", "repair", "turret-hit", "mending", "holed", "door-drive",
+                            "wheel-flat", "medbay-carry", "medbay-drive", "crew-drive", "crew-fire", "crew-repair",
+                            "crew-casualty", "crew-turret-drive", "crew-turret-drive-right", "auto-drive", "auto-cart",
+                            "turret-contents-drive"}) {
+    ASSERT_TRUE(Scene::parse(drive)) << drive;
+    EXPECT_EQ(unbuilt_part(*Scene::parse(drive)), std::nullopt) << drive;
+  }
   for (const std::string_view name : {"career-list", "career-missions", "career-research", "career-result",
                                       "career-designer", "career-lobby", "career-remembered", "career-remembered-gone"}) {
     const auto scene = Scene::parse(name);
@@ -250,18 +262,18 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
-      {"range", "the firing range"},         {"drive", "drive mode"},
+      {"tutorial-range", "the tutorial"},    {"stores-hud", "the heads-up display"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
-      {"sketch", "sketch editing"},          {"select-area", "selection and the clipboard"},
+      {"sketch", "sketch editing"},
       {"mp-lobby", "the multiplayer screens"}, {"replays", "the replay library"},
       {"ammo-fields", "the ammunition window"}, {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"windows-menu", "the designer windows"}, {"window-crew", "the designer windows"},
       {"cost-window", "the cost window"},    {"bench-tank", "the benchmark"},
-      {"hud-full", "drive mode"},            {"hit-pierce@600", "the hit preview"},
+      {"hud-full", "the heads-up display"},            {"hit-pierce@600", "the hit preview"},
       {"shell-draw-he", "the shell drawing board"}, {"turrets-plate", "the mounts and guns window"},
-      {"lean", "drive mode and the multiplayer screens"},
+      {"lean", "the heads-up display and the multiplayer screens"},
       {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
   };
   for (const auto& [name, part] : refused) {

@@ -108,6 +108,20 @@ TEST(Scene, FamiliesTakeTheirNames) {
   EXPECT_EQ(window.window, "crew");
 }
 
+TEST(Scene, TheRangeSceneTakesAHoldOfMilliseconds) {
+  using client::app::TopScene;
+  const auto most = Scene::parse("range@4294967295");
+  ASSERT_TRUE(most);
+  EXPECT_EQ(std::get<TopScene>(most->value), TopScene::Range);
+  EXPECT_EQ(most->hold_ms, 4294967295u);
+  EXPECT_EQ(Scene::parse("range@+250")->hold_ms, 250u);
+  EXPECT_FALSE(Scene::parse("range")->hold_ms);
+  EXPECT_FALSE(*Scene::parse("range") == *Scene::parse("range@0"));
+  EXPECT_EQ(*Scene::parse("range@7"), *Scene::parse("range@+7"));
+  for (const char* name : {"range@4294967296", "range@", "range@-1", "range@+", "range@++1", "range@1x", "ammo@1"})
+    EXPECT_FALSE(Scene::parse(name)) << name;
+}
+
 TEST(Scene, UnknownNames) {
   for (const char* name : {"Design", "design ", "--design", "", "window-", "window-Crew", "window-crews",
                            "hit-pierce@", "hit-pierce@+", "hit-pierce@-1", "hit-pierce@4294967296",

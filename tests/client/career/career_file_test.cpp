@@ -109,4 +109,10 @@ TEST(CareerFile, ListedInFileOrderWithTheUnreadable) {
   EXPECT_EQ(listed[2].second.error(),
             "this career was saved by a newer version of the game (career format 2; this game reads up to 1)");
   EXPECT_TRUE(cf::list(f.root / "missing").empty());
+  // A file far larger than any career is refused before it is read.
+  put(f.careers / "d.json", R"({"name": "d"})");
+  fs::resize_file(f.careers / "d.json", (std::size_t{4} << 20) + 1);
+  const auto big = cf::load(f.careers / "d.json");
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.error(), "cannot read " + (f.careers / "d.json").string() + ": it is larger than 4 MiB");
 }

@@ -178,3 +178,96 @@ TEST(Painter, RecordingPainterKeepsEveryCall) {
 }
 
 }  // namespace client::painter_test
+
+namespace client::painter_test {
+
+TEST(Painter, ClipsAndImagesInAList) {
+  HeadlessShell shell(400, 300);
+  painter::Textures& textures = shell.textures();
+  shell.pass(1.0f / 60.0f, [&](Shell&) {
+    ImDrawList& draw = *ImGui::GetForegroundDrawList();
+    painter::ImGuiPainter p(draw, nullptr, &textures);
+    EXPECT_EQ(p.textures(), &textures);
+    const ImVec4 outer = draw._ClipRectStack.back();
+    {
+      const painter::ClipScope clip(p, {10, 20}, {110, 70});
+      const ImVec4 c = draw._ClipRectStack.back();
+      EXPECT_EQ(c.x, 10.0f);
+      EXPECT_EQ(c.y, 20.0f);
+      EXPECT_EQ(c.z, 110.0f);
+      EXPECT_EQ(c.w, 70.0f);
+      // Within the clip in force: cut to it.
+      p.push_clip({50, 0}, {500, 50});
+      const ImVec4 inner = draw._ClipRectStack.back();
+      EXPECT_EQ(inner.x, 50.0f);
+      EXPECT_EQ(inner.y, 20.0f);
+      EXPECT_EQ(inner.z, 110.0f);
+      EXPECT_EQ(inner.w, 50.0f);
+      p.pop_clip();
+    }
+    const ImVec4 after = draw._ClipRectStack.back();
+    EXPECT_EQ(after.x, outer.x);
+    EXPECT_EQ(after.z, outer.z);
+
+    // A texture's box: four vertices with the corners' coordinates; no texture, nothing.
+    const std::uint8_t pixel[4] = {255, 0, 0, 255};
+    const ImTextureID id = textures.load("pixel", {1, 1, pixel});
+    int before = draw.VtxBuffer.Size;
+    p.image(id, {0, 0}, {8, 4});
+    ASSERT_EQ(draw.VtxBuffer.Size - before, 4);
+    EXPECT_EQ(draw.CmdBuffer.back().TextureId, id);
+    EXPECT_EQ(draw.VtxBuffer[before + 2].uv.x, 1.0f);
+    EXPECT_EQ(draw.VtxBuffer[before + 2].pos.x, 8.0f);
+    before = draw.VtxBuffer.Size;
+    p.image(ImTextureID{}, {0, 0}, {8, 4});
+    EXPECT_EQ(draw.VtxBuffer.Size, before);
+  });
+  const painter::CountedTextures& counted = shell.counted_textures();
+  EXPECT_EQ(counted.loads, 1u);
+  EXPECT_EQ(counted.names, std::vector<std::string>{"pixel"});
+  EXPECT_EQ(counted.last_rgba, (std::vector<std::uint8_t>{255, 0, 0, 255}));
+}
+
+TEST(Painter, CountedTexturesAndTheirSerials) {
+  painter::CountedTextures a, b;
+  EXPECT_NE(a.serial(), b.serial());
+  const std::vector<std::uint8_t> four(2 * 1 * 4, 7);
+  const ImTextureID first = a.load("one", {2, 1, four});
+  const ImTextureID second = a.load("two", {2, 1, four});
+  EXPECT_NE(first, second);
+  const std::vector<std::uint8_t> big(3 * 2 * 4, 9);
+  a.replace(first, {3, 2, big});
+  a.release(second);
+  EXPECT_EQ(a.loads, 2u);
+  EXPECT_EQ(a.replaces, 1u);
+  EXPECT_EQ(a.releases, 1u);
+  EXPECT_EQ(a.last_width, 3u);
+  EXPECT_EQ(a.last_height, 2u);
+  EXPECT_EQ(a.last_rgba, big);
+  // A copy keeps the counts under a serial of its own; assigning keeps the serial.
+  const painter::CountedTextures c = a;
+  EXPECT_EQ(c.loads, 2u);
+  EXPECT_NE(c.serial(), a.serial());
+  const std::uint64_t serial = b.serial();
+  b = a;
+  EXPECT_EQ(b.serial(), serial);
+  EXPECT_EQ(b.replaces, 1u);
+}
+
+TEST(Painter, RecordingPainterKeepsClipsAndImages) {
+  painter::RecordingPainter p;
+  EXPECT_EQ(p.textures(), &p.counted);
+  {
+    const painter::ClipScope clip(p, {1, 2}, {3, 4});
+    p.image(reinterpret_cast<ImTextureID>(std::uintptr_t{5}), {0, 0}, {10, 20});
+  }
+  ASSERT_EQ(p.primitives.size(), 3u);
+  EXPECT_EQ(p.primitives[0].shape, painter::Shape::Clip);
+  EXPECT_EQ(p.primitives[0].points, (std::vector<Point>{{1, 2}, {3, 4}}));
+  EXPECT_EQ(p.primitives[1].shape, painter::Shape::Image);
+  EXPECT_EQ(p.primitives[1].texture, 5u);
+  EXPECT_EQ(p.primitives[1].points, (std::vector<Point>{{0, 0}, {10, 20}}));
+  EXPECT_EQ(p.primitives[2].shape, painter::Shape::Unclip);
+}
+
+}  // namespace client::painter_test

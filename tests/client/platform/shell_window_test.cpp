@@ -69,3 +69,49 @@ TEST(ShellWindow, PictureOfAKnownFrame) {
   EXPECT_NE(pixel(*png, 300, 220), (P{255, 0, 0, 255}));  // background
   fs::remove(file);
 }
+
+TEST(ShellWindow, TexturesAreDrawnReplacedAndReleased) {
+  command_line::WindowValues values;
+  values.title = "Tavrosel texture test";
+  values.width = values.min_width = 320;
+  values.height = values.min_height = 240;
+  auto shell = GlfwShell::open(values);
+  ASSERT_TRUE(shell) << shell.error();
+  painter::Textures& textures = (*shell)->textures();
+
+  // Red beside blue, stretched over 200 by 100 points.
+  const std::vector<std::uint8_t> two{255, 0, 0, 255, 0, 0, 255, 255};
+  ImTextureID id{};
+  std::optional<picture::Picture> taken;
+  auto photograph = [&] {
+    taken.reset();
+    for (int i = 0; i < 3; ++i) {
+      if (i == 2) (*shell)->take_picture([&](const picture::Picture& p) { taken = p; });
+      (*shell)->request_repaint();
+      (*shell)->frame([&](Shell& s) {
+        if (!id) id = s.textures().load("test", {2, 1, two});
+        painter::ImGuiPainter p(*ImGui::GetForegroundDrawList(), nullptr, &s.textures());
+        p.image(id, {20, 20}, {220, 120});
+      });
+    }
+    return taken.has_value();
+  };
+  ASSERT_TRUE(photograph());
+  using P = std::array<std::uint8_t, 4>;
+  EXPECT_EQ(pixel(*taken, 25, 70), (P{255, 0, 0, 255}));   // left of the first texel's middle: red alone
+  EXPECT_EQ(pixel(*taken, 215, 70), (P{0, 0, 255, 255}));  // and blue at the right
+  const auto middle = pixel(*taken, 120, 70);               // filtered between them
+  EXPECT_GT(middle[0], 60);
+  EXPECT_GT(middle[2], 60);
+  EXPECT_NE(pixel(*taken, 260, 70), (P{0, 0, 255, 255}));  // beyond the box
+
+  // Overwritten in place with one green pixel.
+  const std::vector<std::uint8_t> green{0, 255, 0, 255};
+  textures.replace(id, {1, 1, green});
+  ASSERT_TRUE(photograph());
+  EXPECT_EQ(pixel(*taken, 25, 70), (P{0, 255, 0, 255}));
+  EXPECT_EQ(pixel(*taken, 215, 70), (P{0, 255, 0, 255}));
+  textures.release(id);
+  textures.release(id);  // a second release, or an unknown texture, is nothing
+  textures.replace(id, {1, 1, green});
+}

@@ -86,3 +86,24 @@ TEST(SettingsFile, LoadKeepsTheBrokenFileAndGivesDefaults) {
   ASSERT_TRUE(sf::write(file, sim::json::to_string(bad.value)));
   EXPECT_EQ(bytes(f.path / "tavrosel-settings.unreadable.json"), broken);
 }
+
+TEST(SettingsFile, AFileLargerThanTheBoundIsRefusedUnread) {
+  using client::options_ui::Options;
+  SettingsFolder f;
+  const fs::path file = f.path / sf::file_name;
+  ASSERT_TRUE(sf::write(file, ""));
+  fs::resize_file(file, sf::max_bytes);
+  const auto whole = sf::read(file);
+  ASSERT_TRUE(whole && *whole);
+  EXPECT_EQ((*whole)->size(), sf::max_bytes);
+  fs::resize_file(file, sf::max_bytes + 1);
+  const auto refused = sf::read(file);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "cannot read " + file.string() + ": it is larger than 4 MiB");
+  // Loading gives the defaults and keeps the file aside, as any unreadable one.
+  auto loaded = sf::load<Options>(file);
+  EXPECT_EQ(loaded.value, Options{});
+  ASSERT_TRUE(loaded.note);
+  EXPECT_NE(loaded.note->find("larger than 4 MiB"), std::string::npos) << *loaded.note;
+  EXPECT_EQ(fs::file_size(f.path / "tavrosel-settings.unreadable.json"), sf::max_bytes + 1);
+}

@@ -147,3 +147,28 @@ TEST(HeadlessDesign, SelectsMovesAndTypesARectangle) {
   run(w, "0 key Escape\n0 tool Select\n1 at 3 3\n2 press\n2 release\n3 mods\n4 key R\n");
   EXPECT_EQ(w.status, "A single corner has nothing to turn about: select more");
 }
+
+TEST(Scripts, TheHeadlessWorkplaceCopiesPastesAndScales) {
+  HeadlessDesign h(sim::samples::casemate_tank(), 1000, 700);
+  const std::size_t start = h.editor.undo_stack.size();
+  // A box over the rear of the hull, copied and pasted at the pointer.
+  h.run(*parse_script("0 at -3.4 -1.9\n1 press\n2 at -2 0\n3 at -0.8 1.9\n4 release\n5 mods\n"));
+  EXPECT_TRUE(h.status.starts_with("Selected: ")) << h.status;
+  h.run(*parse_script("0 key C ctrl\n1 at -1 -4\n2 key V ctrl\n3 mods\n"));
+  EXPECT_TRUE(h.status.starts_with("Pasted: ")) << h.status;
+  EXPECT_EQ(h.editor.undo_stack.size(), start + 1);
+  // The pasted copy scaled by its handle; another tool drops a second drag.
+  h.run(*parse_script("0 tool Scale\n"));
+  const auto handles = h.editor.scale_handles();
+  ASSERT_FALSE(handles.empty());
+  const Vec2 at = handles.front().at;
+  h.run(*parse_script(fmt::format("0 at {} {}\n1 press\n2 at {} {}\n3 at {} {}\n4 release\n", at.x, at.y, at.x - 0.2,
+                                  at.y - 0.2, at.x - 0.4, at.y - 0.4)));
+  EXPECT_TRUE(h.status.starts_with("Scaled by ")) << h.status;
+  EXPECT_EQ(h.editor.undo_stack.size(), start + 2);
+  const sim::Blueprint scaled = h.editor.design;
+  h.run(*parse_script(fmt::format("0 at {} {}\n1 press\n2 at {} {}\n3 tool Select\n4 release\n", at.x, at.y,
+                                  at.x - 0.5, at.y - 0.5)));
+  EXPECT_EQ(h.editor.design, scaled);
+  EXPECT_EQ(h.editor.undo_stack.size(), start + 2);
+}

@@ -186,6 +186,28 @@ TEST(TickUpdate, AnEmptyTickCarriesAllNineKeysInOrder) {
   // The array form, which may end before the hit reports.
   EXPECT_EQ(must_read<TickUpdate>(R"([[],[],{},[],[],[],[],null])"), TickUpdate{});
   EXPECT_NE(read<TickUpdate>(R"([[],[],{},[],[],[]])").find("struct TickUpdate with 9 elements"), std::string::npos);
+  // An array that stops before the scoreboard ends early: it is no default.
+  EXPECT_NE(read<TickUpdate>(R"([[],[],{},[],[],[],[]])").find("invalid length 7, expected struct TickUpdate with 9 elements"),
+            std::string::npos);
+}
+
+TEST(TickUpdate, ListsAreBoundedByWhatAMatchHolds) {
+  // A list of tiny values is refused at the element past the bound, before
+  // it grows to what the message could hold.
+  const auto with_shots = [](std::size_t n) {
+    std::string text = R"({"designs":[],"slots":[],"world":{},"units":[],"log":[],"events":[],"shots":[)";
+    for (std::size_t i = 0; i < n; ++i) text += i ? ",0" : "0";
+    return text + "]}";
+  };
+  EXPECT_EQ(read<TickUpdate>(with_shots(most_records)), "read");
+  EXPECT_NE(read<TickUpdate>(with_shots(2'000'000)).find("more than 65536 elements under `shots`"), std::string::npos);
+  std::string units = R"({"designs":[],"slots":[],"world":{},"shots":[],"log":[],"events":[],"units":[)";
+  for (std::size_t i = 0; i <= most_units; ++i) units += (i ? ",[" : "[") + std::to_string(i) + ",{}]";
+  EXPECT_NE(read<TickUpdate>(units + "]}").find("more than 4096 elements under `units`"), std::string::npos);
+  // The array form keeps the bounds too.
+  std::string log = "[[],[],{},[],[],[";
+  for (std::size_t i = 0; i <= most_records; ++i) log += i ? ",[0,\"\"]" : "[0,\"\"]";
+  EXPECT_NE(read<TickUpdate>(log + "],[],null]").find("more than 65536 elements under `log`"), std::string::npos);
 }
 
 TEST(TickUpdate, PairsMustHoldTwoElementsWithAnUnsignedIndex) {
@@ -224,6 +246,11 @@ TEST(MatchStart, OptionalEndAndOutcomeReadAsAbsentAndTheScoreboardIsRequired) {
   }
   EXPECT_EQ(must_read<MatchStart>(to_string(sim::json::Value(whole))), sample_start());
   EXPECT_NE(read<MatchStart>(to_string(sim::json::Value(cut))).find("struct MatchStart with 12 elements"),
+            std::string::npos);
+  // Nor may it stop before the end and the outcome, optional as they are.
+  whole.pop_back();
+  EXPECT_NE(read<MatchStart>(to_string(sim::json::Value(whole))).find(
+                "invalid length 11, expected struct MatchStart with 12 elements"),
             std::string::npos);
 }
 

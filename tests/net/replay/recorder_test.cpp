@@ -52,6 +52,12 @@ TEST(CleanTag, FileNameTags) {
   EXPECT_EQ(replay::clean_tag("Crossroads!"), "crossroads");
   EXPECT_EQ(replay::clean_tag("a  b"), "a--b");
   EXPECT_EQ(replay::clean_tag("Ä7"), "7");
+  // One hyphen for each character that is not an ASCII letter or digit,
+  // however many bytes it takes; a stray byte is one character too.
+  EXPECT_EQ(replay::clean_tag("Ünïcode"), "n-code");
+  EXPECT_EQ(replay::clean_tag("a€b"), "a-b");
+  EXPECT_EQ(replay::clean_tag("a😀b"), "a-b");
+  EXPECT_EQ(replay::clean_tag("a\xff\xfe" "b"), "a--b");
 }
 
 TEST(Recorder, TheSameNameTwiceInOneSecondGetsMinusTwo) {

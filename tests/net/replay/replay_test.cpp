@@ -149,6 +149,30 @@ TEST(Replay, ALineLongerThanTheBound) {
   EXPECT_EQ(r.error(), "line 2 is longer than 4 MiB");
 }
 
+TEST(Replay, TheRecordsKeptAreBoundedBeforeTheText) {
+  // Short lines cost a record's room each: the bound on what is kept
+  // refuses them where the text bound would let them through.
+  const std::string op = "{\"op\":{\"t\":0,\"op\":{\"log\":{\"text\":\"x\"}}}}\n";
+  const std::string header = header_line();
+  std::string text = header;
+  for (int i = 0; i < 100; ++i) text += op;
+  // Room for the header and 40 operations, the lines without their ends.
+  const std::uint64_t room = sizeof(Record) + header.size() - 1 + 40 * (sizeof(Record) + op.size() - 1);
+  const Bytes bytes = gzipped(text);
+  MemoryInput in(bytes);
+  const auto r = Replay::read(in, room);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "line 42: the recording holds more than a replay keeps in memory (0 MiB)");
+  MemoryInput again(bytes);
+  EXPECT_TRUE(Replay::read(again, 200 * (sizeof(Record) + op.size())).has_value());
+  // A check line names at most as many units as a match holds.
+  std::string check = "{\"check\":{\"t\":60,\"world\":\"0000000000000000\",\"rest\":\"0000000000000000\",\"units\":[";
+  for (std::size_t i = 0; i <= most_units; ++i) check += std::string(i ? "," : "") + "\"0000000000000000\"";
+  const auto many = read_bytes(gzipped(header_line() + check + "]}}\n"));
+  ASSERT_FALSE(many.has_value());
+  EXPECT_NE(many.error().find("more than 4096 elements under `units`"), std::string::npos) << many.error();
+}
+
 TEST(Replay, WrittenBackItReadsTheSame) {
   const Drive d = record_drive(130);
   auto r = read_bytes(*d.bytes);

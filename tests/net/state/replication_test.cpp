@@ -100,6 +100,29 @@ TEST(Replica, FollowsTheServerUnitForUnitAndKeepsVehiclesWhileUpgradesStay) {
   EXPECT_EQ(r.world.units[1].upgrades.tuning, 2);
 }
 
+TEST(Encoder, ADrivingUnitSendsOnlyWhatChangedInItsRecords) {
+  Battle b;
+  Encoder e;
+  e.delta(b.world);
+  Replica r = replica_of(b, e);
+  b.world.step();
+  const Encoder::Delta d = e.delta(b.world);
+  ASSERT_FALSE(d.units.empty());
+  ASSERT_EQ(d.units[0].first, 0u);
+  const Object whole = unit_object(b.world.units[0]);
+  const Object& sent = d.units[0].second;
+  // The stores change as the fuel drains: the few members that moved go,
+  // not the whole record.
+  ASSERT_TRUE(sent.contains("stores"));
+  const std::string sent_stores = sim::json::to_string(sent.at("stores"));
+  const std::string whole_stores = sim::json::to_string(whole.at("stores"));
+  EXPECT_LT(sent_stores.size() * 2, whole_stores.size()) << sent_stores;
+  EXPECT_LT(sim::json::to_string(Value(sent)).size() * 2, sim::json::to_string(Value(whole)).size());
+  // Merged, the copy is the server's unit again.
+  for (const auto& [i, delta] : d.units) ASSERT_TRUE(r.apply_unit(i, delta).has_value());
+  EXPECT_EQ(sim::state::world_checksums(r.world).units, sim::state::world_checksums(b.world).units);
+}
+
 TEST(Replica, AKeyGoneOnTheServerIsRemovedAndReadsAsItsDefault) {
   Battle b;
   b.world.units[0].clears_at = 99.0;

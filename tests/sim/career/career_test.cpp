@@ -195,6 +195,14 @@ TEST(CareerFile, UnreadableFilesSayWhy) {
     ASSERT_FALSE(read.has_value()) << text;
     EXPECT_EQ(read.error().rfind("the career file could not be read: ", 0), 0u) << read.error();
   }
+  // Only an object is a career: an array is not read by position, where its
+  // first value would stand for the format unchecked.
+  for (const char* text : {"[]", R"([2, "x"])", R"([1, "x", 5])", "7"}) {
+    auto read = Career::from_json(text);
+    ASSERT_FALSE(read.has_value()) << text;
+    EXPECT_EQ(read.error().rfind("the career file could not be read: invalid type: ", 0), 0u) << read.error();
+    EXPECT_NE(read.error().find("expected struct Career"), std::string::npos) << read.error();
+  }
 }
 
 TEST(CareerCardCheck, ClaimsACareerCanHaveBought) {

@@ -444,6 +444,15 @@ TEST(DesignFile, FileNamesStayInsideTheDesignsFolder) {
       {"Т-34-85 v1.2_final", "Т-34-85 v1.2_final.json"},
       {"tank\xFF", "tank_.json"},
       {"tank€", "tank_.json"},
+      // Letters and digits of every script stay; signs and emoji do not.
+      {"Mark Ⅳ", "Mark Ⅳ.json"},
+      {"ვეფხვი", "ვეფხვი.json"},
+      {"Արջ", "Արջ.json"},
+      {"टैंक ५", "टैंक ५.json"},
+      {"รถถัง", "รถถัง.json"},
+      {"T-٣٤", "T-٣٤.json"},
+      {"9÷3×2", "9_3_2.json"},
+      {"tank 🛡", "tank _.json"},
   };
   for (const auto& [name, file] : cases) EXPECT_EQ(design_file::file_name(name), file) << name;
   EXPECT_EQ(design_file::path_in("designs", "../x"), std::filesystem::path("designs") / "_x.json");

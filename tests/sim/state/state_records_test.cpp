@@ -44,6 +44,8 @@ TEST(StateRecords, HitOwners) {
       {"{\"Obstacle\":-1}", "invalid value: integer `-1`, expected u64"},
       {"{\"Obstacle\":1.0}", "invalid type: floating point `1.0`, expected u64"},
       {"{\"Unit\":{\"unit\":2}}", "missing field `part`"},
+      // The unit variant is an object: its array form is refused.
+      {"{\"Unit\":[3,\"Hull\"]}", "invalid type: sequence, expected struct variant Owner::Unit"},
       {"{\"Unit\":{\"unit\":2,\"part\":\"Hull\"},\"Obstacle\":3}", "invalid value: map, expected map with a single key"},
       {"{}", "invalid value: map, expected map with a single key"},
       {"\"Obstacle\"", "invalid type: unit variant, expected newtype variant"},
@@ -52,6 +54,10 @@ TEST(StateRecords, HitOwners) {
       {"3", "invalid type: integer `3`, expected string or map"},
   };
   for (const auto& c : cases) EXPECT_EQ(from_tree_error<Owner>(c.text), c.error) << c.text;
+  // From text too, the failure standing where the array ends.
+  const auto text = json::from_str<std::vector<Owner>>("[{\"Unit\":[3,\"Hull\"]},{\"Obstacle\":1}]");
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error(), "invalid type: sequence, expected struct variant Owner::Unit at line 1 column 19");
 }
 
 TEST(StateRecords, BrainsAndControls) {

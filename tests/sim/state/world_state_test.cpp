@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "sim/core/json_scan.hpp"
+#include "sim/maps/builtin.hpp"
 #include "sim/state/checksums.hpp"
 #include "sim/state/world_state.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
@@ -250,6 +251,54 @@ TEST(WorldState, StatesFromOutsideAreCheckedOnceVehiclesAreAttached) {
 // Indices that only one phase of the step reads are that phase's to check:
 // a state spoiled in any of these ways is either refused or steps without
 // harm (the sanitizers watch), and keeps every number finite.
+TEST(WorldState, AKeyGivenTwiceInTextCountsOnceWithItsLastValue) {
+  std::string text = *state::to_text(test::square());
+  // "tick" a second time, and in a unit-less world's nested cache too.
+  text.insert(text.size() - 1, ",\"tick\":42,\"nav\":{\"a\":1,\"a\":2}");
+  const auto read = state::world_from_text(text);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->tick, 42u);
+  // Every other reader still refuses a repeated key.
+  EXPECT_NE(json::from_str<World>(text).error().find("duplicate field `tick`"), std::string::npos);
+  EXPECT_NE(json::from_str<json::Value>(text).error().find("duplicate field"), std::string::npos);
+  // An object large enough to be ranked by sorting keeps the last value too.
+  std::string many = "{";
+  for (int k = 0; k < 40; ++k) many += fmt::format("\"k{}\":{},", k % 30, k);
+  many.back() = '}';
+  const auto tree = json::tree_keeping_last_values(many);
+  ASSERT_TRUE(tree) << tree.error();
+  ASSERT_EQ(tree->as_object()->size(), 30u);
+  EXPECT_EQ(*tree->get("k3"), json::Value(33));
+  EXPECT_EQ(*tree->get("k29"), json::Value(29));
+  EXPECT_FALSE(json::tree_keeping_last_values(many + " x"));
+}
+
+TEST(WorldState, AStateReadOnItsMapChecksWithItsShotRecords) {
+  const Map map = maps::crossroads();
+  World w = World::from_map(map, 4);
+  w.add_unit(test::manned("gun", 0, Brain{Brain::Player{}}, test::light_tank(), Pose{{-60, 0}, 0.0}));
+  w.units[0].controls.aim = Vec2{0.0, 0.0};
+  w.units[0].controls.fire = true;
+  for (int i = 0; i < 900 && w.shots.empty(); ++i) w.step();
+  ASSERT_FALSE(w.shots.empty());
+  const std::string text = *state::to_text(w);
+  const std::vector<Vehicle> vehicles = {test::light_tank()};
+  // Read alone, the world has no obstacles for its shot records to name.
+  World bare = *state::world_from_text(text);
+  bare.units[0].vehicle = vehicles[0];
+  const auto refused = state::check_world(bare);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("names obstacle"), std::string::npos) << refused.error();
+  // Read on its map, it checks and steps on as the original does.
+  auto read = state::world_on_map(text, map, vehicles);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->obstacles, map.obstacles);
+  EXPECT_EQ(state::world_checksums(*read), state::world_checksums(w));
+  EXPECT_EQ(state::world_on_map(text, map, {}).error(), "the state has 1 units for 0 vehicles");
+  const std::vector<Vehicle> wrong = {test::casemate()};
+  EXPECT_NE(state::world_on_map(text, map, wrong).error().find("unreadable state of unit 0"), std::string::npos);
+}
+
 TEST(WorldState, IndicesWithinAUnitAreRefusedOrSteppedHarmlessly) {
   World base = test::four_unit_square();
   for (int i = 0; i < 30; ++i) base.step();

@@ -1,0 +1,155 @@
+// The drive on the canvas: the zoom, the camera that follows the vehicle and
+// leans toward the pointer, the keys and buttons that become the drive's
+// controls, the world's ticks, the world view, and the clicks the canvas
+// owns (turret plates, the crew priorities window); and the drive's keys.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "client/app/app.hpp"
+#include "client/app/canvas.hpp"
+#include "client/app/canvas_paint.hpp"
+#include "client/app/options_ui.hpp"
+#include "client/app/perf.hpp"
+#include "client/app/shortcut_keys.hpp"
+#include "client/drawings/crew_priorities_ui.hpp"
+#include "client/drawings/turret_modes.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/drive/world_view.hpp"
+#include "client/platform/keys.hpp"
+#include "client/platform/painter.hpp"
+#include "net/ops/ops.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::app {
+
+namespace {
+
+// Applies an operation of the turret modes to the drive: none, or its refusal.
+std::optional<std::string> act_on(DriveState& drive, const net::Op& op) {
+  const sim::Result<void> done = drive.act(op);
+  if (!done) return done.error();
+  return std::nullopt;
+}
+
+}  // namespace
+
+void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
+  DriveState& d = *drive;
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool typing = io.WantTextInput;
+  const bool pointer_known = ImGui::IsMousePosValid();
+
+  // Zoom about the camera's point, which the camera sets below.
+  if (hovered && pointer_known && io.MouseWheel != 0.0f) {
+    const double factor = std::exp(0.003 * view::points_per_notch * io.MouseWheel);
+    if (std::isfinite(factor) && factor > 0.0) view.ppm = std::clamp(view.ppm * factor, view::min_ppm, view::max_ppm);
+  }
+  const double dt = std::min(static_cast<double>(io.DeltaTime), 0.1);
+
+  // The lean toward the pointer, eased with a time constant of 0.18 s.
+  const double setting = mp.remembered.options.camera_lean;
+  double lean = std::isfinite(setting) ? std::clamp(setting, 0.0, 0.5) : 1.0 / 3.0;
+  if (!typing && io.KeyShift) lean = std::max(lean, 0.6);
+  const sim::Vec2 centre{(r.x0 + r.x1) / 2.0, (r.y0 + r.y1) / 2.0};
+  if (hovered && pointer_known) {
+    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    const sim::Vec2 off{finite(io.MousePos.x - centre.x), finite(io.MousePos.y - centre.y)};
+    const double m = std::min(lean, 0.9);
+    const double k = m / (1.0 - m);
+    const sim::Vec2 target{std::clamp(k * off.x, -0.2 * r.width(), 0.2 * r.width()),
+                           std::clamp(k * off.y, -0.2 * r.height(), 0.2 * r.height())};
+    const double ease = std::isfinite(dt) ? std::exp(-std::max(dt, 0.0) / 0.18) : 1.0;
+    drive_lean = target + (drive_lean - target) * ease;
+  }
+  const auto follow = [&] {
+    const sim::Vec2 f = d.camera_focus();
+    view.ox = centre.x - drive_lean.x - f.x * view.ppm;
+    view.oy = centre.y - drive_lean.y + f.y * view.ppm;
+  };
+  follow();
+
+  // A picture run keeps the input its scene set.
+  if (!screenshot) {
+    const keys::KeyInput held = keys::input();
+    d.forward = !typing && held.held(keys::Action::Forward);
+    d.back = !typing && held.held(keys::Action::Back);
+    d.left = !typing && held.held(keys::Action::Left);
+    d.right = !typing && held.held(keys::Action::Right);
+    if (!hovered) {
+      d.fire = d.fire_secondary = false;
+    } else {
+      if (pointer_known) d.aim = view::to_world(view, {io.MousePos.x, io.MousePos.y});
+      const bool on_plate = pointer_known && turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y);
+      d.fire = io.MouseDown[0] && !on_plate;
+      d.fire_secondary = io.MouseDown[1] && !on_plate;
+    }
+  }
+
+  const double before = d.world->time;
+  const auto start = std::chrono::steady_clock::now();
+  d.advance(dt);
+  if (perf::on()) {
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double ticks = std::round((d.world->time - before) / DriveState::tick_s);
+    perf::record_sim(perf::meter(), spent.count(), ticks > 0.0 ? static_cast<int>(ticks) : 0);
+  }
+  follow();
+  if (!d.paused) shell.request_repaint();
+
+  painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), nullptr, &shell.textures());
+  drive_ui::draw_world(p, {r.x0, r.y0, r.x1, r.y1}, {{view.ox, view.oy}, view.ppm}, d);
+  paint::scale_bar(*ImGui::GetWindowDrawList(), r.x0, r.y1, view.ppm);
+
+  const turret_modes::DriveView turrets = d.turret_view();
+  const auto act = [&](const net::Op& op) { return act_on(d, op); };
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && ImGui::IsMousePosValid(&io.MouseClickedPos[0]))
+    if (const auto cmd = turret_modes::clicked(io.MouseClickedPos[0].x, io.MouseClickedPos[0].y))
+      if (const auto said = turret_modes::local_cmds(turrets, std::span(&*cmd, 1), act)) status = *said;
+
+  // The crew priorities of the followed unit (a remote view) or the player's own.
+  const std::size_t unit_index = d.shown_unit();
+  const sim::Unit* unit = unit_index < d.world->units.size() ? &d.world->units[unit_index] : nullptr;
+  sim::CrewPriorities order = mp.remembered.crew_priorities;
+  const crew_priorities_ui::Outcome outcome =
+      crew_priorities_ui::frame(*ImGui::GetCurrentContext(), r.x0, r.y1, unit, order, typing);
+  if (outcome.send && unit)
+    (void)d.act(net::Op{net::Op::CrewPriorities{unit_index, {outcome.send->jobs.begin(), outcome.send->jobs.end()}}});
+  if (outcome.changed) {
+    mp.remembered.crew_priorities = order;
+    mp.save_remembered();
+  }
+}
+
+void TavroselApp::drive_keys(Shell& shell) {
+  if (!drive) return;
+  DriveState& d = *drive;
+  InputLayer& input = shell.input();
+  const keys::KeyInput k = keys::input();
+  const bool tab = input.consume_key(Key::Tab, Modifiers{});
+  const ImGuiIO& io = ImGui::GetIO();
+  const Rect& c = canvas_rect;
+  const bool middle = ImGui::IsMouseClicked(ImGuiMouseButton_Middle) && ImGui::IsMousePosValid() &&
+                      io.MousePos.x >= c.x0 && io.MousePos.x < c.x1 && io.MousePos.y >= c.y0 && io.MousePos.y < c.y1;
+  if (k.pressed(keys::Action::NextShell) || tab || middle) {
+    const auto round = d.cycle_shell();
+    status = round ? fmt::format("Shell: {}", *round) : std::string("No gun to load");
+  }
+  if (k.pressed(keys::Action::Restart)) {
+    d.restart();
+    status = "Restarted";
+  }
+  if (k.pressed(keys::Action::Pause)) d.paused = !d.paused;
+  const bool auto_turrets = k.pressed(keys::Action::AutoTurrets), hold_fire = k.pressed(keys::Action::HoldFire);
+  if (auto_turrets || hold_fire) {
+    const auto act = [&](const net::Op& op) { return act_on(d, op); };
+    if (const auto said = turret_modes::local_keys(d.turret_view(), auto_turrets, hold_fire, act)) status = *said;
+  }
+}
+
+}  // namespace client::app

@@ -1,0 +1,176 @@
+// The Drive workplace's side panel (the battle choice, where the drive takes
+// place, the controls with the keys of the keyboard layout, and while
+// driving the drive's buttons, guns, warnings and clock) and the start of a
+// test drive from the designer.
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "client/app/app.hpp"
+#include "client/app/layout.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/editor/journal.hpp"
+#include "client/multiplayer/battle_chooser.hpp"
+#include "client/platform/controls.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::app {
+
+namespace {
+
+constexpr float side_width = 290.0f;
+
+// The keys and what they do, as the panel lists them.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 16> drive_controls{{
+    {"{forward} / {back}", "throttle forward / back"},
+    {"{left} / {right}", "steer left / right"},
+    {"Mouse", "aim every gun not set to automatic (the view leans toward it)"},
+    {"Shift (hold)", "look further toward the mouse"},
+    {"Left button", "fire main guns (hold)"},
+    {"Right button", "fire machine guns (hold)"},
+    {"{next_shell}, Tab or wheel click", "next shell (main guns)"},
+    {"{auto_turrets}", "secondary turrets: automatic, or back to you"},
+    {"{hold_fire}", "automatic turrets: hold fire / fire at will"},
+    {"Click the Turrets plate", "switch one turret, or hold fire"},
+    {"{restart}", "restart"},
+    {"{pause}", "pause"},
+    {"{crew_priorities}", "crew priorities: the order your crew take on their jobs"},
+    {"{hud}", "display: compact, full or off"},
+    {"F8", "report a bug: saves the replay, a screenshot and your description"},
+    {"Wheel", "zoom"},
+}};
+
+std::string joined(const std::vector<std::string>& texts, std::string_view with) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i) out += with;
+    out += texts[i];
+  }
+  return out;
+}
+
+void hint(std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+}
+
+// The drive's buttons, its guns and warnings, its clock and the way back.
+void drive_lines(TavroselApp& app) {
+  DriveState& d = *app.drive;
+  if (ImGui::Button("Restart")) d.restart();
+  ImGui::SameLine();
+  if (ImGui::Button(d.paused ? "Resume" : "Pause")) d.paused = !d.paused;
+  ImGui::SameLine();
+  if (ImGui::Button("Next shell"))
+    if (const auto round = d.cycle_shell()) app.status = fmt::format("Shell: {}", *round);
+  ImGui::PushTextWrapPos(0.0f);
+  for (const GunStatus& g : d.guns()) {
+    const std::string line = drive::gun_line(g);
+    ImGui::TextUnformatted(line.c_str());
+  }
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 100 / 255.0f, 100 / 255.0f, 1.0f));
+  for (const std::string& w : d.warnings()) ImGui::TextUnformatted(w.c_str());
+  ImGui::PopStyleColor();
+  ImGui::PopTextWrapPos();
+  ImGui::Text("World time %.1f s", d.world->time);
+  if (ImGui::Button("Back to design")) app.mode = Mode::Design;
+}
+
+}  // namespace
+
+void TavroselApp::enter_drive() {
+  sim::Vehicle vehicle = editor.compiled.vehicle;
+  if (!vehicle.issues.empty()) {
+    std::vector<std::string> texts;
+    for (const sim::Issue& issue : vehicle.issues) texts.push_back(issue.text);
+    mode = Mode::Design;
+    status = fmt::format("Cannot drive: the design has {} problem{}: {}", texts.size(), texts.size() == 1 ? "" : "s",
+                         joined(texts, "; "));
+    return;
+  }
+  std::optional<TapeSetup> recording;
+  if (!screenshot)
+    recording = TapeSetup{mp.replays_dir(), mp.remembered.replays.effective(), editor.design.name,
+                          editor.design.to_json()};
+  journal::note(fmt::format("test drive started with '{}'", editor.design.name));
+  // The earlier drive, if any, ends its recording first.
+  drive.reset();
+  drive = std::make_unique<DriveState>(DriveState::test_drive(std::move(vehicle), std::move(recording)));
+  const std::vector<std::string> warnings = drive->warnings();
+  status = warnings.empty() ? std::string("Driving. See the key legend at the bottom of the canvas.")
+                            : fmt::format("Driving, but {}", joined(warnings, ", "));
+  tools.clear_pending();
+  tools.placing_store.reset();
+  tools.placing_engine = tools.placing_mount = false;
+  tools.mount_design.reset();
+  mode = Mode::Drive;
+  view.ppm = 22.0;
+}
+
+PanelRect TavroselApp::drive_panels(const Panels& panels) {
+  const PanelRect& top = panels.top;
+  const float x0 = top.pos.x, x1 = top.pos.x + top.size.x;
+  const float y0 = top.pos.y + top.size.y;
+  const float y1 = std::max(y0, panels.status.pos.y);
+  if (begin_panel("##drive_side", {{x0, y0}, {side_width, y1 - y0}})) {
+    mp_ui::battle_chooser(mp, &editor.compiled.vehicle, price.price ? &*price.price : nullptr,
+                          editor.design.to_json(), status);
+    // The rest scrolls, with a scroll bar when it is taller than the panel.
+    if (ImGui::BeginChild("##drive_body", ImVec2(0, 0), false)) drive_panel();
+    ImGui::EndChild();
+  }
+  ImGui::End();
+  return {{x0 + side_width, y0}, {std::max(0.0f, x1 - x0 - side_width), y1 - y0}};
+}
+
+void TavroselApp::drive_panel() {
+  ImGui::Separator();
+  if (faces.heading) ImGui::PushFont(faces.heading);
+  ImGui::TextUnformatted("Drive");
+  if (faces.heading) ImGui::PopFont();
+  hint("Your design in the proving ground: a target hulk, an enemy casemate that shoots back, steel test plates and "
+       "concrete cover.");
+  // While driving, the drive's own lines come first, so that they are
+  // never scrolled out of sight by the keys.
+  if (drive) {
+    ImGui::Separator();
+    drive_lines(*this);
+  }
+  ImGui::Separator();
+  ImGui::Dummy(ImVec2(0, 4));
+  if (ImGui::BeginTable("drive_controls", 2, ImGuiTableFlags_SizingFixedFit)) {
+    ImGui::TableSetupColumn("keys", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("what", ImGuiTableColumnFlags_WidthStretch);
+    for (const auto& [keys, what] : drive_controls) {
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      const std::string shown = controls::shown(keys);
+      if (faces.monospace) ImGui::PushFont(faces.monospace);
+      ImGui::TextUnformatted(shown.c_str());
+      if (faces.monospace) ImGui::PopFont();
+      ImGui::TableNextColumn();
+      ImGui::PushTextWrapPos(0.0f);
+      ImGui::TextUnformatted(what.data(), what.data() + what.size());
+      ImGui::PopTextWrapPos();
+    }
+    ImGui::EndTable();
+  }
+  if (drive) {
+    ImGui::Separator();
+    hint("Shells take time to arrive. Armour and parts keep their holes; guns, engines and tracks also lose health and "
+         "stop at zero. Each 1 % of a part shot away costs it 4 % of what it gives until the holes are mended. The crew "
+         "repair broken parts first, then damaged ones, then mend the holes (parts before armour), as long as there is "
+         "scrap.");
+  }
+}
+
+}  // namespace client::app

@@ -1,0 +1,422 @@
+// The prepared scenes that show a drive: each enters drive mode with the
+// design it needs, sets the vehicle up and runs the world frame by frame
+// until the moment the picture is to show, then usually pauses. Everything
+// is fixed numbers and the world's own stepping, so a scene always looks the
+// same for the same design; a design that cannot be driven leaves the
+// refusal on the status line and only the zoom is set.
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <variant>
+
+#include "client/app/app.hpp"
+#include "client/app/scene_designs.hpp"
+#include "client/drive/drive_state.hpp"
+#include "sim/automation/status.hpp"
+#include "sim/design/design.hpp"
+#include "sim/fittings/door_status.hpp"
+#include "sim/fittings/running.hpp"
+#include "sim/world/world.hpp"
+
+namespace client {
+
+namespace {
+
+// One frame of a scene: 1/60 s of the drive.
+void scene_frame(DriveState& d) { d.advance(DriveState::tick_s); }
+
+std::size_t player_of(const DriveState& d) { return d.shown_unit(); }
+
+}  // namespace
+
+namespace crew_scenes {
+
+void run(DriveState& drive, double seconds) {
+  const double frames = std::round(seconds * 60.0);
+  for (double k = 0; k < frames; ++k) scene_frame(drive);
+}
+
+void shoot_at_hulk(DriveState& drive) {
+  drive.aim.reset();
+  for (const sim::Unit& u : drive.world->units)
+    if (u.name == "Target hulk") {
+      drive.aim = u.com();
+      break;
+    }
+  drive.forward = drive.back = drive.left = drive.right = false;
+  drive.fire = true;
+  drive.fire_secondary = false;
+}
+
+sim::Blueprint walk_in_turret_tank() {
+  constexpr double side = 1.3962634015954636;  // 80°
+  constexpr double paint = 0.8377580409572781;  // 48°
+  sim::Turret turret;
+  turret.name = "walk-in turret";
+  for (const double a : {-side, side})
+    turret.lines.push_back({sim::Vec2{std::cos(a), std::sin(a)} * 1.1, sim::Vec2{std::cos(a), std::sin(a)} * 1.15, 0});
+  for (const double r : {1.1, 1.15}) turret.arcs.push_back({{0, 0}, r, -side, 2.792526803190927, 0});
+  for (const double b : {paint, -paint}) turret.paints.push_back({sim::Vec2{std::cos(b), std::sin(b)} * 1.125, 1});
+  sim::GunSlot slot;
+  slot.gun.caliber = 0.075;
+  slot.gun.barrel_length = 3.6;
+  slot.gun.breech_length = 0.45;
+  slot.gun.recoil_length = 0.3375;
+  slot.gun.feed = sim::Feed{sim::Feed::Manual{}};
+  turret.guns.push_back(slot);
+  turret.drive.power = 2000.0;
+  turret.carve_gun_slots(sim::MaterialTable::standard());
+
+  sim::Blueprint b("walk-in turret tank");
+  const sim::Vec2 hull[] = {{3, -2},     {-3, -2},  {-3, 2},      {3, 2},      {3, 1.94},
+                            {-2.94, 1.94}, {-2.94, -1.94}, {3, -1.94}, {3, -2}};
+  for (std::size_t i = 0; i + 1 < std::size(hull); ++i) b.lines.push_back({hull[i], hull[i + 1], 0});
+  b.paints.push_back({{-2.97, 0}, 1});
+  b.mount_turret("main gun", 1.6, std::move(turret));
+  b.engines.push_back({"diesel", {-2.2, 0}, 0.0, 150000.0});
+  b.tracks.push_back({{-3, 2.3}, {3, 2.3}, 0.5});
+  b.tracks.push_back({{-3, -2.3}, {3, -2.3}, 0.5});
+  b.tanks.push_back({"fuel", {-2.2, -1.45}, 0.0, 0.8, 0.3});
+  sim::AmmoRack rack;
+  rack.name = "hull rack";
+  rack.pos = {-0.8, 1.4};
+  rack.length = 0.9;
+  rack.width = 0.5;
+  rack.load = {{"75 mm AP", 20}, {"75 mm HE", 10}};
+  b.racks.push_back(std::move(rack));
+  b.crew = 4;
+  b.stations = {
+      {sim::CrewRole{sim::CrewRole::Gunner{0}}, {1.85, 0.6}, std::nullopt},
+      {sim::CrewRole{sim::CrewRole::Loader{0, 0}}, {1.25, -0.5}, std::nullopt},
+      {sim::CrewRole{sim::CrewRole::Driver{}}, {-0.5, -1.2}, std::nullopt},
+      {sim::CrewRole{sim::CrewRole::Commander{}}, {-0.3, -0.6}, std::nullopt},
+  };
+  return b;
+}
+
+}  // namespace crew_scenes
+
+namespace turret_scenes {
+
+sim::Blueprint contents_tank() {
+  sim::Blueprint b = crew_scenes::walk_in_turret_tank();
+  b.name = "turret with a ready rack";
+  sim::AmmoRack rack;
+  rack.name = "ready rack";
+  const sim::Vec2 pivot = b.mounts.empty() ? sim::Vec2{} : b.mounts.front().pivot;
+  rack.pos = pivot + sim::Vec2{0.35, -0.55};
+  rack.length = 0.7;
+  rack.width = 0.3;
+  rack.load = {{"75 mm AP", 8}};
+  b.racks.push_back(std::move(rack));
+  b.set_owner(sim::Content::rack(b.racks.size() - 1), 0);
+  for (std::size_t k = 0; k < b.stations.size(); ++k) {
+    const auto& role = b.stations[k].role.value;
+    if (std::holds_alternative<sim::CrewRole::Gunner>(role) || std::holds_alternative<sim::CrewRole::Loader>(role))
+      b.set_owner(sim::Content::station(k), 0);
+  }
+  return b;
+}
+
+}  // namespace turret_scenes
+
+namespace app {
+
+namespace {
+
+// The first member of that role, or none.
+template <class Role>
+std::optional<std::size_t> first_with_role(const sim::Unit& u) {
+  for (std::size_t k = 0; k < u.crew_members.size(); ++k)
+    if (std::holds_alternative<Role>(u.crew_members[k].role.value)) return k;
+  return std::nullopt;
+}
+
+bool some_gun_reloading(const sim::Unit& u) {
+  for (const double r : u.reload)
+    if (r > 0.0) return true;
+  return false;
+}
+
+// Member k walks on with a load, more than `at_least` metres still to go.
+bool carrying_far(const sim::Unit& u, std::size_t k, double at_least) {
+  const sim::CrewMember& m = u.crew_members[k];
+  if (m.state != sim::MemberState::carrying) return false;
+  double walk = 0.0;
+  sim::Vec2 from = m.pos;
+  for (const sim::Vec2& p : u.member_path_world(k)) {
+    walk += sim::geom::length(p - from);
+    from = p;
+  }
+  return walk > at_least;
+}
+
+// The held input aims at a point of the unit's own frame as it stands now.
+void aim_in_frame(DriveState& d, std::size_t unit, sim::Vec2 local, bool fire) {
+  const sim::Unit& u = d.world->units[unit];
+  d.aim = u.pose.to_world(local);
+  d.forward = d.back = d.left = d.right = false;
+  d.fire = fire;
+  d.fire_secondary = false;
+}
+
+bool mount_near(const sim::Unit& u, double angle, double within) {
+  return !u.mounts.empty() && std::fabs(u.mounts[0].angle - angle) < within;
+}
+
+}  // namespace
+
+void TavroselApp::stage_drive_scene(const Scene& scene) {
+  // (D) a drive of the design, or the refusal; (H) held still; (Z) the zoom.
+  const auto enter = [&]() -> DriveState* {
+    enter_drive();
+    return drive.get();
+  };
+  const auto load = [&](sim::Blueprint design) { replace_design(std::move(design)); };
+  const auto load_sample_design = [&](Sample sample) { replace_design(blueprint(sample)); };
+  const auto zoom = [&](double ppm) { view.ppm = ppm; };
+
+  if (const auto* top = std::get_if<TopScene>(&scene.value)) {
+    using T = TopScene;
+    if (*top == T::TwinDrive) load_sample_design(Sample::TwinGunCarrier);
+    DriveState* d = nullptr;
+    switch (*top) {
+      case T::Drive: case T::Damage: case T::TwinDrive: case T::Repair: case T::TurretHit: case T::Mending:
+      case T::Holed:
+        d = enter();
+        break;
+      default: return;
+    }
+    if (*top == T::Damage) zoom(70.0);
+    if (*top == T::TurretHit) zoom(130.0);
+    if (!d) return;
+    switch (*top) {
+      case T::Drive: d->quieten(); d->run_script(5.0); break;
+      case T::Damage: d->stage_damage(); break;
+      case T::TwinDrive: d->quieten(); d->stage_volley(); d->paused = true; break;
+      case T::Repair: d->stage_repair(8.0); d->paused = true; break;
+      case T::TurretHit: d->stage_shield_hits(); d->paused = true; break;
+      case T::Mending: d->stage_mending(); d->paused = true; break;
+      case T::Holed: d->stage_holed(); d->paused = true; break;
+      default: break;
+    }
+    return;
+  }
+
+  if (const auto* part = std::get_if<PartScene>(&scene.value)) {
+    using P = PartScene;
+    double scale = 110.0;
+    switch (*part) {
+      case P::DoorDrive: load_sample_design(Sample::CompartmentedCasemate); break;
+      case P::WheelFlat: load_sample_design(Sample::ArmouredCar); scale = 100.0; break;
+      case P::MedbayCarry: case P::MedbayDrive: load_sample_design(Sample::CasemateWithMedBay); break;
+      default: return;
+    }
+    DriveState* d = enter();
+    if (d) {
+      d->quieten();
+      const std::size_t unit = player_of(*d);
+      for (int i = 0; i < 30; ++i) scene_frame(*d);
+      sim::Unit& u = d->world->units[unit];
+      std::size_t hurt = 0;
+      int limit = 1200;
+      switch (*part) {
+        case P::DoorDrive:
+          for (sim::Component& e : u.engines) e.health = 0.4;
+          break;
+        case P::WheelFlat:
+          limit = 1800;
+          u.set_scrap(6.0);
+          if (!u.wheels.empty()) {
+            u.wheels[0].part.health = 0.55;
+            u.wheels[0].pressure = 0.3;
+            u.wheels[0].holes = 0.004;
+            u.wheels[0].punctures = 3;
+          }
+          break;
+        default:
+          limit = *part == P::MedbayDrive ? 3600 : 1200;
+          hurt = first_with_role<sim::CrewRole::Loader>(u).value_or(0);
+          if (hurt < u.crew_members.size()) u.hurt_member(hurt, 2.0);
+          break;
+      }
+      d->aim.reset();
+      d->forward = d->back = d->left = d->right = d->fire = d->fire_secondary = false;
+      const auto caught = [&] {
+        const sim::Unit& now = d->world->units[unit];
+        switch (*part) {
+          case P::DoorDrive: {
+            for (const sim::DoorStatus& s :
+                 sim::door::statuses(now.doors, now.vehicle.doors, sim::door::names_for(now.vehicle)))
+              if (s.look == sim::DoorLook::Opening && s.open > 0.25)
+                for (const sim::DoorUser& w : s.wanted)
+                  if (std::holds_alternative<sim::DoorUser::Crew>(w.value)) return true;
+            return false;
+          }
+          case P::WheelFlat: {
+            const auto status = sim::running::wheel_status(now.vehicle, now.wheels, 0, sim::WheelStatusInputs{});
+            if (!status || status->condition != sim::WheelCondition::Flat) return false;
+            for (const sim::CrewMember& m : now.crew_members)
+              if (const auto* r = std::get_if<sim::Task::Repair>(&m.task.value);
+                  r && m.state == sim::MemberState::repairing && r->part == sim::Part{sim::Part::Wheel{0}})
+                return true;
+            return false;
+          }
+          case P::MedbayCarry:
+            for (const sim::CrewMember& m : now.crew_members)
+              if (m.casualty) return true;
+            return false;
+          default: {
+            const auto treatment = now.treatment(0);
+            if (!treatment || std::get<0>(*treatment) != hurt || hurt >= now.crew_members.size()) return false;
+            const sim::CrewMember& m = now.crew_members[hurt];
+            return (m.health > 0.0 ? m.health : m.recovery) > 0.35;
+          }
+        }
+      };
+      for (int f = 0; f < limit; ++f) {
+        scene_frame(*d);
+        if (caught()) {
+          if (*part == P::MedbayCarry)
+            for (int k = 0; k < 42; ++k) scene_frame(*d);
+          break;
+        }
+      }
+      d->paused = true;
+    }
+    zoom(scale);
+    return;
+  }
+
+  if (const auto* crew = std::get_if<CrewScene>(&scene.value)) {
+    using C = CrewScene;
+    switch (*crew) {
+      case C::Drive: case C::Fire: case C::Repair: case C::Casualty: break;
+      case C::TurretDrive: case C::TurretDriveRight: load(crew_scenes::walk_in_turret_tank()); break;
+      default: return;
+    }
+    DriveState* d = enter();
+    const double scale = *crew == C::Repair || *crew == C::Casualty ? 72.0 : 90.0;
+    if (d) {
+      const std::size_t unit = player_of(*d);
+      switch (*crew) {
+        case C::Drive: {
+          d->quieten();
+          crew_scenes::shoot_at_hulk(*d);
+          sim::Unit& u = d->world->units[unit];
+          if (u.stores.rounds.size() > 1 && !u.stores.rounds[1].empty()) u.stores.rounds[1][0] = 0;
+          for (int f = 0; f < 1800; ++f) {
+            scene_frame(*d);
+            const sim::Unit& now = d->world->units[unit];
+            bool walking = false;
+            for (std::size_t k = 0; k < now.crew_members.size() && !walking; ++k) walking = carrying_far(now, k, 0.35);
+            if (walking && some_gun_reloading(now)) break;
+          }
+          d->fire = false;
+          break;
+        }
+        case C::Fire: {
+          d->quieten();
+          sim::Unit& u = d->world->units[unit];
+          if (u.stores.holes.size() > 1) u.stores.holes[1] = 0.004;
+          if (u.vehicle.tanks.size() >= 2) {
+            bool lit = false;
+            for (sim::Fire& f : u.stores.fires)
+              if (const auto* t = std::get_if<sim::Store::Tank>(&f.source.value); t && t->index == 1) {
+                f.strength = std::min(f.strength + 0.8, 1.0);
+                lit = true;
+              }
+            if (!lit) u.stores.fires.push_back({sim::Store{sim::Store::Tank{1}}, u.vehicle.tanks[1].pos, 0.8, 0.0, false});
+          }
+          crew_scenes::run(*d, 3.2);
+          break;
+        }
+        case C::Repair: d->stage_repair(3.0); break;
+        case C::Casualty: {
+          sim::Unit& u = d->world->units[unit];
+          u.pose = {{60.0, 30.0}, std::numbers::pi / 2.0};
+          bool hurt = false;
+          for (int f = 0; f < 5400 && !hurt; ++f) {
+            scene_frame(*d);
+            for (const sim::CrewMember& m : d->world->units[unit].crew_members) hurt = hurt || m.health < 1.0;
+          }
+          if (!hurt) status = "No crew casualty in 90 s of fire";
+          d->quieten();
+          crew_scenes::run(*d, 0.15);
+          break;
+        }
+        default: {
+          const double t = *crew == C::TurretDrive ? 0.7 : -0.7;
+          d->quieten();
+          const sim::Unit& u = d->world->units[unit];
+          const sim::Vec2 pivot = u.vehicle.mounts.empty() ? sim::Vec2{} : u.vehicle.mounts[0].pivot;
+          const sim::Vec2 q = pivot + sim::Vec2{std::cos(t), std::sin(t)} * 60.0;
+          for (int f = 0; f < 2400; ++f) {
+            aim_in_frame(*d, unit, q, true);
+            scene_frame(*d);
+            const sim::Unit& now = d->world->units[unit];
+            bool aboard = false;
+            for (const sim::CrewMember& m : now.crew_members)
+              aboard = aboard || (m.state == sim::MemberState::carrying && m.aboard && !m.path.empty());
+            if (aboard && some_gun_reloading(now) && mount_near(now, t, 0.05)) break;
+          }
+          d->fire = false;
+          break;
+        }
+      }
+      d->paused = true;
+    }
+    zoom(scale);
+    return;
+  }
+
+  if (const auto* automation = std::get_if<AutoScene>(&scene.value)) {
+    if (*automation != AutoScene::Drive && *automation != AutoScene::Cart) return;
+    const bool arm = *automation == AutoScene::Drive;
+    load_sample_design(arm ? Sample::ArmLoadedCasemate : Sample::RailCasemate);
+    if (DriveState* d = enter()) {
+      d->quieten();
+      crew_scenes::shoot_at_hulk(*d);
+      const std::size_t unit = player_of(*d);
+      for (int f = 0; f < 1800; ++f) {
+        scene_frame(*d);
+        if (!(d->world->time > 3.0)) continue;
+        const sim::Unit& u = d->world->units[unit];
+        if (arm) {
+          const auto s = u.arm_status(0);
+          if (s && s->phase == sim::ArmPhase::swinging && s->holding) break;
+        } else {
+          const auto s = u.cart_status(0);
+          if (s && s->load && s->at > 0.5 && s->at < 0.8) break;
+        }
+      }
+      d->fire = false;
+      d->paused = true;
+    }
+    zoom(110.0);
+    return;
+  }
+
+  if (const auto* turret = std::get_if<TurretScene>(&scene.value)) {
+    if (*turret != TurretScene::ContentsDrive) return;
+    load(turret_scenes::contents_tank());
+    DriveState* d = enter();
+    if (!d) return;
+    d->quieten();
+    const std::size_t unit = player_of(*d);
+    const sim::Unit& u = d->world->units[unit];
+    const sim::Vec2 pivot = u.vehicle.mounts.empty() ? sim::Vec2{} : u.vehicle.mounts[0].pivot;
+    const sim::Vec2 t = pivot + sim::Vec2{45.89053123706931, 38.65306123426146};
+    for (int f = 0; f < 480; ++f) {
+      aim_in_frame(*d, unit, t, false);
+      scene_frame(*d);
+      if (mount_near(d->world->units[unit], 0.7, 0.02)) break;
+    }
+    for (int f = 0; f < 30; ++f) scene_frame(*d);
+    d->paused = true;
+    zoom(90.0);
+  }
+}
+
+}  // namespace app
+}  // namespace client

@@ -1,0 +1,182 @@
+// The prepared scenes of the firing range: a round fired at the sample
+// design from a fixed place, some of them trying seeds until the shot does
+// what the picture is to show (a store set burning, an arm or a cart
+// broken, a crew member killed), the after-hit world then run on and paused.
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <variant>
+
+#include "client/app/app.hpp"
+#include "sim/automation/status.hpp"
+#include "sim/world/unit_status.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::app {
+
+namespace {
+
+// The stock round of that exact name, the first one when none has it.
+std::size_t preset_index(std::string_view name) {
+  const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
+  for (std::size_t i = 0; i < stock.size(); ++i)
+    if (stock[i].name == name) return i;
+  return 0;
+}
+
+// How far the vehicle's armour and parts reach to its left (+y): the
+// largest lateral offset of any corner of any target's outline.
+double scene_side_of(const sim::Vehicle& v, std::span<const double> angles) {
+  double side = 0.0;
+  for (const sim::Target& t : v.targets_with_doors(sim::Pose{}, angles, {})) {
+    const double s = std::sin(t.pose.angle), c = std::cos(t.pose.angle);
+    for (const sim::Vec2 p : t.hull->arrangement.vertices) side = std::max(side, p.x * s + p.y * c + t.pose.pos.y);
+  }
+  return side;
+}
+
+}  // namespace
+
+void TavroselApp::stage_scene(const Scene& scene) {
+  // (R) the Firing range, new shots shown complete; (P) a stock round; (G)
+  // the external gun placed and aimed.
+  // The after-hit world stands still in every range scene, so that a
+  // picture does not depend on how long the frames before it took.
+  const auto on_range = [&] {
+    mode = Mode::Range;
+    range.replay = false;
+    aftermath.paused = true;
+  };
+  const auto preset = [&](std::string_view name) { range.select_preset(preset_index(name)); };
+  const auto gun = [&](sim::Vec2 at, sim::Vec2 dir, double distance) {
+    range.gun = {};
+    range.gun_at = at;
+    range.gun_dir = dir;
+    range.fuse_distance = distance;
+  };
+  // The range options the seed-trying scenes share: the same seed each
+  // shot as set, no damage kept, no slow motion.
+  const auto plain_shots = [&] {
+    on_range();
+    range.new_seed = false;
+    range.keep_damage = false;
+  };
+  // Seeds 1 to 39 until `done` holds after a shot; the 39th shot stays when none does.
+  const auto try_seeds = [&](auto done) {
+    for (std::uint64_t seed = 1; seed <= 39; ++seed) {
+      range.seed = seed;
+      aftermath.reset();
+      fire();
+      if (done()) return;
+    }
+  };
+  const auto target = [&]() -> const sim::Unit* {
+    return aftermath.world && !aftermath.world->units.empty() ? &aftermath.world->units.front() : nullptr;
+  };
+  const auto settle = [&](double seconds) {
+    aftermath.fast_forward(seconds);
+    aftermath.paused = true;
+  };
+
+  if (const auto* top = std::get_if<TopScene>(&scene.value)) {
+    switch (*top) {
+      case TopScene::Range:
+        on_range();
+        preset("75 mm APHE");
+        gun({9, 0.3}, {-1, 0}, 6);
+        fire();
+        if (scene.hold_ms && !range.shots.empty())
+          range.time = std::min(*scene.hold_ms / 1000.0, range.end());
+        break;
+      case TopScene::Ammo:
+        on_range();
+        preset("75 mm AP-cluster");
+        gun({-1, 5}, {0, -1}, 4);
+        fire();
+        break;
+      case TopScene::FlyPast: {
+        on_range();
+        preset("75 mm fly-past");
+        const std::vector<double> angles = editor.compiled.vehicle.rest_angles();
+        const double s = scene_side_of(editor.compiled.vehicle, angles) + 2.5;
+        gun({-40, s}, {1, 0}, 40);
+        fire();
+        scene_fit_box = {{-6, -(s + 1)}, {6, s + 1}};
+        break;
+      }
+      case TopScene::StoresRange:
+        plain_shots();
+        preset("105 mm HEAT");
+        gun({-2, 5.5}, {0, -1}, 5.5);
+        try_seeds([&] {
+          const sim::Unit* u = target();
+          return u && !u->store_status().fires.empty();
+        });
+        settle(3.0);
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  if (const auto* part = std::get_if<PartScene>(&scene.value);
+      part && (*part == PartScene::DoorRangeShut || *part == PartScene::DoorRangeOpen)) {
+    load_sample(Sample::CompartmentedCasemate);
+    plain_shots();
+    preset("7.92 mm ball");
+    const sim::Vehicle& v = editor.compiled.vehicle;
+    std::size_t door = 0;
+    for (std::size_t i = 0; i < v.doors.size(); ++i)
+      if (v.doors[i].crew_fit) {
+        door = i;
+        break;
+      }
+    if (door < v.doors.size()) {
+      const sim::Vec2 c = v.doors[door].pos, d = v.doors[door].dir;
+      const double side = d.y > 0 ? 1.0 : -1.0;
+      const sim::Vec2 g = c + sim::Vec2{-d.y, d.x} * (side * 1.4);
+      range.gun = {};
+      range.gun_at = g;
+      const double distance = std::hypot(c.x - g.x, c.y - g.y);
+      if (distance >= 1e-6) {
+        range.gun_dir = (c - g) * (1.0 / distance);
+        range.fuse_distance = distance;
+      }
+      range.set_door(door, *part == PartScene::DoorRangeOpen);
+    }
+    aftermath.reset();
+    fire();
+    aftermath.paused = true;
+    scene_fit_box = {{-2.6, -1.8}, {3.4, 2.0}};
+    return;
+  }
+  if (const auto* autos = std::get_if<AutoScene>(&scene.value); autos && *autos == AutoScene::Range) {
+    load_sample(Sample::RailCasemate);
+    plain_shots();
+    preset("75 mm APHE");
+    gun({1.55, -7.0}, {0, 1}, 7.0);
+    try_seeds([&] {
+      const sim::Unit* u = target();
+      if (!u) return false;
+      const auto arms = u->arm_statuses();
+      if (std::ranges::any_of(arms, [](const sim::ArmStatus& a) { return a.broken; })) return true;
+      const auto carts = u->cart_statuses();
+      return std::ranges::any_of(carts, [](const sim::CartStatus& c) { return c.broken; });
+    });
+    settle(1.0);
+    scene_fit_box = {{-3, -3}, {4, 3}};
+    return;
+  }
+  if (const auto* crew = std::get_if<CrewScene>(&scene.value); crew && *crew == CrewScene::Range) {
+    plain_shots();
+    preset("75 mm APHE");
+    gun({1.25, -7.0}, {0, 1}, 7.0);
+    try_seeds([&] {
+      return std::ranges::any_of(aftermath.casualties, [](const crew_ui::Casualty& c) { return c.dead; });
+    });
+    settle(2.0);
+    scene_fit_box = {{-3.5, -3.0}, {3.5, 3.0}};
+  }
+}
+
+}  // namespace client::app

@@ -1,0 +1,184 @@
+#pragma once
+// One drive: a battle world with the player's vehicle in it, the player's
+// input of this frame, the automatic recording of the drive and the drawing
+// data of every unit. The application holds one while the Drive workplace
+// is in use; the multiplayer match view and replay playback each hold one
+// as a view of a world stepped elsewhere (`DriveState::remote`), which is
+// never stepped here.
+//
+// Only the player's quantised controls and whole operations reach the
+// world, and each is also written to the recording, so that the recording
+// replays to the same world. Everything runs on the UI thread.
+//
+// The world and the vehicle are held behind pointers, so that the screens
+// that hold a drive need not include the battle's declarations.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "client/drawings/draw.hpp"
+#include "client/drawings/turret_modes.hpp"
+#include "client/drive/drive_status.hpp"
+#include "client/settings/remembered.hpp"
+#include "sim/core/result.hpp"
+#include "sim/geom/geom.hpp"
+
+namespace sim {
+struct Shot;
+struct Unit;
+struct Vehicle;
+struct World;
+}  // namespace sim
+namespace net {
+struct Op;
+}
+
+namespace client {
+
+class DriveTape;
+
+// Whose view a drive shows.
+struct Viewer {
+  // The player's own drive: the first unit with the player's brain, or unit 0.
+  struct Own {
+    bool operator==(const Own&) const = default;
+  };
+  // A world stepped elsewhere, following a unit.
+  struct Follow {
+    std::size_t unit = 0;
+    bool operator==(const Follow&) const = default;
+  };
+  // A replay: what the team sees (everything without a team), following a unit.
+  struct Team {
+    std::optional<std::uint8_t> team;
+    std::size_t unit = 0;
+    bool operator==(const Team&) const = default;
+  };
+  std::variant<Own, Follow, Team> value;
+
+  bool own() const { return std::holds_alternative<Own>(value); }
+  bool operator==(const Viewer&) const = default;
+};
+
+// Where a test drive is recorded.
+struct TapeSetup {
+  std::filesystem::path dir;
+  remembered::Retention retention;
+  std::string design_name;
+  std::string design_json;
+};
+
+class DriveState {
+ public:
+  // A tick is this long; at most this many run in one frame.
+  static constexpr double tick_s = 1.0 / 60.0;
+  static constexpr int max_ticks_per_frame = 6;
+  static constexpr std::uint64_t test_seed = 7;
+
+  // ---- The player's input, set by the canvas every frame ----
+  std::optional<sim::Vec2> aim;  // the world point under the pointer
+  bool forward = false, back = false, left = false, right = false;
+  bool fire = false;            // main guns (left button)
+  bool fire_secondary = false;  // machine guns (right button)
+  std::optional<std::size_t> camera_unit;  // set by prepared scenes: the unit the camera follows
+
+  // ---- The drive ----
+  std::shared_ptr<const sim::Vehicle> vehicle;  // the driven design, compiled; never null
+  std::unique_ptr<DriveTape> tape;              // the recording; none in views, picture runs, or when it failed
+  std::unique_ptr<sim::World> world;            // never null
+  std::vector<UnitArt> art;                     // per unit of the world
+  std::vector<bool> bots;                       // per unit: a computer drives it (multiplayer views only)
+  Viewer viewer;
+  std::uint64_t seed = test_seed;
+  double accumulator = 0.0;  // frame time not yet stepped, s
+  bool paused = false;
+
+  // A test drive of the vehicle in a fresh proving ground (seed 7), recorded
+  // when `recording` says where; a recording that cannot be started is told
+  // on standard error and the drive runs without one.
+  static DriveState test_drive(sim::Vehicle vehicle, std::optional<TapeSetup> recording);
+  // A view of a world stepped elsewhere, following `unit`.
+  static DriveState remote(sim::World world, std::size_t unit);
+
+  DriveState(DriveState&&) noexcept;
+  DriveState& operator=(DriveState&&) noexcept;
+  // Ends the recording, "left the drive".
+  ~DriveState();
+
+  // ---- Who is shown ----
+  // The unit of `Follow` and `Team`; for `Own` the first player unit, else 0.
+  std::size_t shown_unit() const;
+  // The shown unit, or none when its index is past the world's units.
+  const sim::Unit* shown() const;
+  // The team whose sight limits what is drawn: `Team`'s team, none for a
+  // `Team` without one (everything is seen), else the shown unit's team
+  // (team 0 when the shown index names no unit).
+  std::optional<std::uint8_t> viewing_team() const;
+  // The team whose units are friends.
+  std::uint8_t own_side() const;
+  // What the turret modes read of this drive.
+  turret_modes::DriveView turret_view() const;
+
+  // ---- Stepping ----
+  // One frame's time: whole ticks of the accumulated time, at most six, a
+  // longer backlog dropped; nothing for a paused drive or a view. The ticks run.
+  int advance(double dt);
+  // One fixed step: the player's controls, the world's step, a checksum
+  // every 60 ticks.
+  void tick();
+  // One operation of the player, applied and recorded, or its refusal.
+  sim::Result<void> act(const net::Op& op);
+  // The main guns' next round; its name, or none (nothing to switch, or refused).
+  std::optional<std::string> cycle_shell();
+  // The drive again from a fresh proving ground, with a fresh recording.
+  void restart();
+  // The world point the camera centres on.
+  sim::Vec2 camera_focus() const;
+
+  // ---- Scripted driving (prepared scenes) ----
+  void scripted_tick(std::size_t target);
+  void run_script(double dt);
+  void stage_holed();
+  void stage_damage();
+  void stage_repair(double dt);
+  void stage_mending();
+  void stage_volley();
+  void stage_shield_hits();
+  // Every unit with a gunner's brain becomes a dummy.
+  void quieten();
+
+  // ---- Status of the shown unit (empty when it names no unit) ----
+  std::vector<GunStatus> guns() const;
+  std::vector<PartStatus> part_bars() const;
+  std::vector<std::string> warnings() const;
+  // None when the unit has no holes.
+  std::optional<MendReport> mend_report() const;
+  std::vector<Tracer> tracers() const;
+  // The trace segments of a shot started by `t` seconds into it, carried
+  // with the units they pass through.
+  std::vector<draw::TracePoints::Piece> trace_points(const sim::Shot& shot, double t) const;
+  // Wound marks placed in the world: one unit's (none for an index past the
+  // end), and those of the units from `first` up to `last`, in order.
+  std::vector<draw::WoundMark> wound_marks_of(std::size_t unit) const;
+  std::vector<draw::WoundMark> wound_marks(std::size_t first, std::size_t last) const;
+  std::vector<LogLine> log_lines() const;
+
+ private:
+  DriveState();
+  // Writes down how the recording ended and drops it.
+  void end_tape(std::string_view reason) noexcept;
+  void build_art();
+};
+
+// "holes: none", or "holes: {:.1} L in {} hole{}".
+std::string armour_headline(const DriveState& drive);
+
+}  // namespace client

@@ -1,0 +1,271 @@
+#include "client/drive/drive_status.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "client/drive/drive_state.hpp"
+#include "client/editor/compiled.hpp"
+#include "sim/world/unit_status.hpp"
+#include "sim/world/world.hpp"
+
+namespace client {
+
+namespace {
+
+std::string percent(double fraction) { return fmt::format("{:.0f}%", 100.0 * fraction); }
+
+std::vector<ArtQuad> quads_of(const sim::Hull& hull) {
+  std::vector<ArtQuad> out;
+  for (const Fill& f : fills_of(hull).first) out.push_back({f.material.value, f.quad});
+  return out;
+}
+
+std::vector<UnitArt::Edge> edges_of(const sim::Hull& hull) {
+  std::vector<UnitArt::Edge> out;
+  const auto solid = [&](sim::FaceId face) {
+    return face < hull.face_material.size() && hull.face_material[face].value != 0;
+  };
+  for (const sim::Edge& e : hull.arrangement.edges)
+    if (solid(e.left) != solid(e.right)) out.emplace_back(e.a, e.b);
+  return out;
+}
+
+}  // namespace
+
+// ---- Numbers ------------------------------------------------------------------------------
+
+namespace drive {
+
+double health_curve(double health, bool broken) {
+  if (broken) return 0.0;
+  const double m = std::clamp(health, 0.0, 1.0);
+  return (2.0 - m) * m;
+}
+
+double effect_of(double health, bool broken, double volume_lost) {
+  return health_curve(health, broken) * std::max(1.0 - 4.0 * volume_lost, 0.2);
+}
+
+std::string clock_text(double seconds) {
+  if (!std::isfinite(seconds)) return "-";
+  const double r = std::round(std::max(seconds, 0.0));
+  const auto s = r >= 1.8446744073709552e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(r);
+  if (s < 60) return fmt::format("{} s", s);
+  return fmt::format("{}:{:02}", s / 60, s % 60);
+}
+
+std::string format_length(double metres) {
+  if (std::fabs(metres) < 0.9995) return fmt::format("{:.0f} mm", 1000.0 * metres);
+  if (std::fabs(metres) < 100.0) return fmt::format("{:.3f} m", metres);
+  return fmt::format("{:.0f} m", metres);
+}
+
+std::string calibre_text(double mm) {
+  if (std::fabs(mm - std::round(mm)) <= 0.05) return fmt::format("{:.0f}", mm);
+  return fmt::format("{:.1f}", mm);
+}
+
+std::string gun_line(const GunStatus& g) {
+  const std::string clip = g.clip > 1 ? fmt::format(", {}/{} in clip", g.rounds, g.clip) : std::string();
+  return fmt::format("{} {} mm: {}{}  ({} button)", g.mount_name, calibre_text(g.calibre_mm), g.round, clip,
+                     g.main ? "left" : "right");
+}
+
+}  // namespace drive
+
+// ---- Records ------------------------------------------------------------------------------
+
+std::string PartStatus::text() const {
+  if (broken) return kind == Wheel ? "DESTROYED" : kind == Door ? "JAMMED" : "BROKEN";
+  if (effect >= 0.9995) return percent(health);
+  const std::string e = percent(effect);
+  std::string detail;
+  switch (kind) {
+    case Gun: detail = fmt::format("reload x{:.2f}", 1.0 / std::max(effect, 0.05)); break;
+    case Engine: detail = fmt::format("{} power", e); break;
+    case Track: detail = fmt::format("{} pull", e); break;
+    case Arm: detail = fmt::format("{} speed", e); break;
+    case Door: detail = fmt::format("{} whole", e); break;
+    default: detail = fmt::format("{} air", e); break;
+  }
+  if (holes) detail = fmt::format("{} (holes: {})", detail, *holes);
+  return fmt::format("{} - {}", percent(health), detail);
+}
+
+std::string MendReport::detail() const {
+  if (crew == 0) return "nobody to mend it";
+  if (short_of_scrap)
+    return fmt::format("not enough scrap: needs {:.1f} kg, have {:.1f} kg", scrap_needed_kg, std::max(scrap_have_kg, 0.0));
+  if (waiting) return fmt::format("waiting for the crew ({} of work)", drive::clock_text(work_left_s));
+  return fmt::format("mending - {} left", drive::clock_text(work_left_s));
+}
+
+UnitArt UnitArt::of(const sim::Vehicle& vehicle) {
+  UnitArt art;
+  art.hull = quads_of(vehicle.hull);
+  art.hull_edges = edges_of(vehicle.hull);
+  art.mounts.reserve(vehicle.mounts.size());
+  for (const sim::CompiledMount& m : vehicle.mounts) {
+    art.mounts.push_back(quads_of(m.hull));
+    art.mount_edges.push_back(edges_of(m.hull));
+  }
+  return art;
+}
+
+// ---- The shown unit's status -------------------------------------------------------------
+
+std::vector<GunStatus> DriveState::guns() const {
+  std::vector<GunStatus> out;
+  const sim::Unit* u = shown();
+  if (!u) return out;
+  const sim::Vehicle& v = u->vehicle;
+  for (std::size_t g = 0; g < v.guns.size(); ++g) {
+    const sim::CompiledGun& gun = v.guns[g];
+    const sim::Part part{sim::Part::Gun{static_cast<std::uint32_t>(g)}};
+    GunStatus s;
+    s.gun = g;
+    s.mount = gun.mount;
+    s.mount_name = gun.mount < v.mounts.size() ? v.mounts[gun.mount].name : std::string();
+    s.round = g < u->shells.size() && u->shells[g] ? u->shells[g]->name : std::string("-");
+    s.calibre_mm = gun.gun.caliber * 1000.0;
+    const double reload = g < u->reload.size() ? u->reload[g] : 0.0;
+    const std::uint32_t clip = g < u->clip.size() ? u->clip[g] : 1;
+    const sim::GunCycle cycle = u->cycle(g);
+    s.clip = std::max<std::uint32_t>(cycle.rounds, 1);
+    const double span = clip < s.clip ? cycle.interval : cycle.time;
+    s.ready = span > 0.0 ? std::clamp(1.0 - reload / span, 0.0, 1.0) : (reload > 0.0 ? 0.0 : 1.0);
+    s.reload_left_s = std::max(reload, 0.0);
+    const sim::Component c = g < u->guns.size() ? u->guns[g] : sim::Component{};
+    s.health = c.health;
+    s.working = !c.broken;
+    s.effect = drive::effect_of(c.health, c.broken, u->volume_lost(part));
+    s.holes = u->holes_note(part);
+    s.rounds = reload > 0.0 && clip >= s.clip ? 0 : static_cast<std::int32_t>(clip);
+    s.main = gun.main;
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::vector<PartStatus> DriveState::part_bars() const {
+  std::vector<PartStatus> out;
+  const sim::Unit* u = shown();
+  if (!u) return out;
+  const sim::Vehicle& v = u->vehicle;
+  auto row = [&](std::string name, const sim::Component& c, const sim::Part& part, std::uint8_t kind) {
+    out.push_back({std::move(name), c.health, drive::effect_of(c.health, c.broken, u->volume_lost(part)),
+                   u->holes_note(part), c.broken, kind});
+  };
+  for (std::size_t g = 0; g < v.guns.size() && g < u->guns.size(); ++g)
+    row(v.gun_name(g), u->guns[g], sim::Part{sim::Part::Gun{static_cast<std::uint32_t>(g)}}, PartStatus::Gun);
+  for (std::size_t e = 0; e < v.engines.size() && e < u->engines.size(); ++e)
+    row(v.engines[e].name, u->engines[e], sim::Part{sim::Part::Engine{static_cast<std::uint32_t>(e)}},
+        PartStatus::Engine);
+  for (std::size_t t = 0; t < u->tracks.size(); ++t)
+    row(fmt::format("track {}", t + 1), u->tracks[t], sim::Part{sim::Part::Track{static_cast<std::uint32_t>(t)}},
+        PartStatus::Track);
+  return out;
+}
+
+std::vector<std::string> DriveState::warnings() const {
+  std::vector<std::string> out;
+  const sim::Unit* u = shown();
+  if (!u) return out;
+  if (u->vehicle.engines.empty()) out.emplace_back("cannot move: no engine");
+  if (u->vehicle.tracks.empty() && u->vehicle.wheels.empty()) out.emplace_back("cannot move: no tracks");
+  return out;
+}
+
+std::optional<MendReport> DriveState::mend_report() const {
+  const sim::Unit* u = shown();
+  if (!u) return std::nullopt;
+  const auto status = u->mend_status();
+  if (!status) return std::nullopt;
+  MendReport r;
+  r.litres = status->litres;
+  r.holes = status->holes;
+  r.work_left_s = status->eta;
+  r.scrap_needed_kg = status->scrap_needed;
+  r.scrap_have_kg = u->available_scrap();
+  r.crew = u->crew;
+  r.waiting = status->nobody_mending;
+  r.short_of_scrap = status->short_of_scrap;
+  return r;
+}
+
+std::string armour_headline(const DriveState& drive) {
+  const auto mend = drive.mend_report();
+  if (!mend || mend->holes == 0) return "holes: none";
+  return fmt::format("holes: {:.1f} L in {} hole{}", mend->litres, mend->holes, mend->holes == 1 ? "" : "s");
+}
+
+// ---- The world's moving things -------------------------------------------------------------
+
+std::vector<Tracer> DriveState::tracers() const {
+  std::vector<Tracer> out;
+  out.reserve(world->flying.size());
+  for (const sim::Flying& f : world->flying)
+    out.push_back({f.pos - f.dir * std::min(f.travelled, 4.0), f.pos, f.shell.diameter});
+  return out;
+}
+
+std::vector<draw::TracePoints::Piece> DriveState::trace_points(const sim::Shot& shot, double t) const {
+  std::vector<draw::TracePoints::Piece> out;
+  const auto& segments = shot.result.segments;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const sim::TraceSegment& s = segments[i];
+    sim::Vec2 end = s.b;
+    if (t < s.t1) {
+      if (t <= s.t0) continue;
+      double m = (t - s.t0) / (s.t1 - s.t0);
+      const double mean = (s.speed0 + s.speed1) / 2.0;
+      if (mean > 1e-9) m = ((s.speed1 - s.speed0) / 2.0 * m * m + s.speed0 * m) / mean;
+      m = std::clamp(m, 0.0, 1.0);
+      end = s.a + (s.b - s.a) * m;
+    }
+    const std::optional<std::uint64_t> unit = i < shot.segment_units.size() ? shot.segment_units[i] : std::nullopt;
+    out.push_back({shot.carried(unit, s.a, world->units), i, shot.carried(unit, end, world->units)});
+  }
+  return out;
+}
+
+std::vector<draw::WoundMark> DriveState::wound_marks_of(std::size_t i) const {
+  std::vector<draw::WoundMark> out;
+  if (i >= world->units.size()) return out;
+  const sim::Unit& u = world->units[i];
+  const std::vector<double> angles = u.mount_angles();
+  for (std::size_t k = 0; k < u.wounds.size() && k < u.vehicle.parts.size(); ++k) {
+    if (u.wounds[k].empty()) continue;
+    const sim::Pose pose = u.vehicle.part_pose(u.vehicle.parts[k], u.pose, angles);
+    for (const sim::Wound& w : u.wounds[k])
+      out.push_back({pose.to_world(w.a), pose.to_world(w.b), static_cast<double>(k), w.radius});
+  }
+  return out;
+}
+
+std::vector<draw::WoundMark> DriveState::wound_marks(std::size_t first, std::size_t last) const {
+  std::vector<draw::WoundMark> out;
+  for (std::size_t i = first; i < last && i < world->units.size(); ++i) {
+    std::vector<draw::WoundMark> some = wound_marks_of(i);
+    out.insert(out.end(), some.begin(), some.end());
+  }
+  return out;
+}
+
+std::vector<LogLine> DriveState::log_lines() const {
+  std::vector<LogLine> out;
+  for (const sim::LogEntry& e : world->log) {
+    const double age = world->time - e.time;
+    double alpha = 1.0;
+    if (age >= 12.0) continue;
+    if (age > 7.0) alpha = 1.0 - (age - 7.0) / 5.0;
+    if (!(alpha > 0.0)) continue;
+    out.push_back({e.text, static_cast<float>(alpha)});
+  }
+  return out;
+}
+
+}  // namespace client

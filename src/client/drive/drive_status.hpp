@@ -1,0 +1,132 @@
+#pragma once
+// What the side panel, the world view and the heads-up display read of a
+// drive, as plain records: each gun's and part's state, the mending of the
+// holes, the drawing data of each unit, and the texts of a few numbers.
+// The records are computed from the drive state on every frame
+// (`DriveState::guns` and the others); none of them changes the world.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/geom/geom.hpp"
+
+namespace sim {
+struct Vehicle;
+}
+
+namespace client {
+
+// One gun of the shown unit.
+struct GunStatus {
+  std::string mount_name;  // the mount that carries it
+  std::string round;       // the round selected for it, "-" when none
+  std::size_t gun = 0;
+  std::size_t mount = 0;
+  double calibre_mm = 0.0;
+  double ready = 0.0;          // reload progress, 0 to 1
+  double reload_left_s = 0.0;  // at least 0
+  double health = 0.0;         // the gun component's, raw
+  double effect = 0.0;         // what it gives, holes counted
+  std::optional<std::string> holes;
+  std::int32_t rounds = 0;  // in the clip; 0 while a whole clip is reloaded
+  std::uint32_t clip = 1;
+  bool main = false;     // fired with the left button
+  bool working = false;  // not broken
+  bool operator==(const GunStatus&) const = default;
+};
+
+// One row of the parts list.
+struct PartStatus {
+  enum Kind : std::uint8_t { Gun = 0, Engine = 1, Track = 2, Arm = 3, Door = 4, Wheel = 5 };
+
+  std::string name;
+  double health = 0.0;
+  double effect = 0.0;
+  std::optional<std::string> holes;
+  bool broken = false;  // a door: jammed; a wheel: destroyed
+  std::uint8_t kind = Gun;
+
+  // "BROKEN" (or "JAMMED", "DESTROYED"), the health alone, or the health
+  // with what the damage costs the part.
+  std::string text() const;
+  bool operator==(const PartStatus&) const = default;
+};
+
+// The mending of the shown unit's holes.
+struct MendReport {
+  double litres = 0.0;
+  std::uint32_t holes = 0;
+  double work_left_s = 0.0;
+  double scrap_needed_kg = 0.0;
+  double scrap_have_kg = 0.0;
+  std::uint32_t crew = 0;  // the unit's crew able to work
+  bool waiting = false;    // nobody mends yet
+  bool short_of_scrap = false;
+
+  std::string detail() const;
+  bool operator==(const MendReport&) const = default;
+};
+
+// One painted quad of a hull or turret: its material and four corners in
+// the frame of its shape.
+struct ArtQuad {
+  std::uint16_t material = 0;
+  std::array<sim::Vec2, 4> corners{};
+  bool operator==(const ArtQuad&) const = default;
+};
+
+// The painted fills of a unit's hull and of each of its mounts' turrets,
+// and their outlines (the edges between solid and empty faces), built once
+// when a world is set.
+struct UnitArt {
+  using Edge = std::pair<sim::Vec2, sim::Vec2>;
+  std::vector<ArtQuad> hull;
+  std::vector<std::vector<ArtQuad>> mounts;  // in mount order
+  std::vector<Edge> hull_edges;
+  std::vector<std::vector<Edge>> mount_edges;  // in mount order
+
+  static UnitArt of(const sim::Vehicle& vehicle);
+  bool operator==(const UnitArt&) const = default;
+};
+
+// A shell in flight as the world view streaks it.
+struct Tracer {
+  sim::Vec2 tail;
+  sim::Vec2 head;
+  double diameter = 0.0;  // m
+  bool operator==(const Tracer&) const = default;
+};
+
+// A battle-log line and how opaque it is drawn (it fades from 7 s to 12 s).
+struct LogLine {
+  std::string text;
+  float alpha = 1.0f;
+  bool operator==(const LogLine&) const = default;
+};
+
+namespace drive {
+
+// The health curve of a part: 0 when broken, else (2 − m)·m of its health m
+// clamped to 0..1; and what the part gives with a share v of it shot away:
+// the curve times max(1 − 4v, 0.2).
+double health_curve(double health, bool broken);
+double effect_of(double health, bool broken, double volume_lost);
+
+// Seconds as "{} s" below a minute, else "{}:{:02}" ("-" when not finite).
+std::string clock_text(double seconds);
+// Metres as "{:.0} mm" below 0.9995 m, "{:.3} m" below 100, else "{:.0} m".
+std::string format_length(double metres);
+// The calibre of a gun in a text: no decimals within 0.05 mm of a whole number, else one.
+std::string calibre_text(double mm);
+// A gun as the drive panel lists it: "{} {} mm: {}{}  ({} button)" with its
+// mount, calibre, round, ", {}/{} in clip" for a clip of more than one
+// round, and "left" or "right".
+std::string gun_line(const GunStatus& gun);
+
+}  // namespace drive
+}  // namespace client

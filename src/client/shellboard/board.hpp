@@ -1,0 +1,128 @@
+#pragma once
+// What the drawing board keeps from one frame to the next (`DrawUi`, the
+// first field of the ammunition window's state), the callout records the
+// canvas, the strip and the summary column build, and `commit`, through
+// which every change the board makes to the round becomes one undo step.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "client/ammo/ammo_career.hpp"
+#include "client/platform/painter.hpp"
+#include "client/shellboard/drag.hpp"
+#include "client/shellboard/figures.hpp"
+#include "client/shellboard/screen.hpp"
+
+namespace client::ammo {
+struct AmmoUi;
+}
+
+namespace client::shellboard {
+
+// A dimension drag in progress and its latest step.
+struct Active {
+  Drag drag;
+  Dragged dragged;
+};
+
+// The typed box that is open.
+struct Editing {
+  Value value;
+  Path path;                         // of the shell the value belongs to
+  std::string text;
+  std::optional<std::string> error;  // of the last failed apply
+  bool focus = false;                // take the keyboard focus on the next frame
+};
+
+// Which gun the round is drawn and judged against.
+struct GunPick {
+  struct Range {  // the gun chosen on the firing range
+    bool operator==(const Range&) const = default;
+  };
+  struct Standard {  // a standard L/48 gun of the round's own calibre
+    bool operator==(const Standard&) const = default;
+  };
+  struct DesignGun {  // one of the design's guns, by its index among the compiled guns
+    std::size_t gun = 0;
+    bool operator==(const DesignGun&) const = default;
+  };
+  std::variant<Range, Standard, DesignGun> value;
+  bool operator==(const GunPick&) const = default;
+};
+
+// What a callout button does.
+struct CalloutAct {
+  struct Fix {  // apply the first fix of an issue
+    std::size_t issue = 0;
+    bool advisory = false;
+    bool operator==(const Fix&) const = default;
+  };
+  struct Career {  // change the round so the career allows it
+    ammo::RoundFix fix;
+    bool operator==(const Career&) const = default;
+  };
+  struct Research {  // open the research screen at a node
+    std::string node;  // its key
+    bool operator==(const Research&) const = default;
+  };
+  std::variant<Fix, Career, Research> value;
+  bool operator==(const CalloutAct&) const = default;
+};
+
+struct CalloutButton {
+  std::string label;
+  std::string hover;  // shown enabled or not
+  CalloutAct act;
+  bool enabled = true;
+};
+
+// A problem, a lock or a note hung on a part of the drawing.
+struct Callout {
+  Anchor anchor;
+  std::string text;
+  std::vector<CalloutButton> buttons;
+  painter::Rgba colour;
+};
+
+// A drag to perform on the next frame without the pointer: the handle's
+// value and the distance in points along the handle's direction.
+struct StagedDrag {
+  Value value;
+  float distance = 0;
+};
+
+struct DrawUi {
+  std::optional<Active> drag;
+  std::optional<Point> pin;               // a staged drag held at this pointer point
+  std::optional<StagedDrag> staged_drag;  // one-shot
+  std::optional<Value> staged_edit;       // one-shot: a typed box to open
+  std::optional<Editing> editing;
+  std::optional<Path> drawn_path;         // the path drawn on the previous frame
+  std::size_t batch = 0;                  // the selected batch of the drawn carrier
+  std::optional<Screen> screen;           // the last frame's, for the pointer tests
+  std::optional<Choice> open_menu;        // a choice menu kept open
+  // The figures of the shell when the current change began (path, round name, figures).
+  std::optional<std::tuple<Path, std::string, Figures>> drag_figures;
+  std::optional<std::pair<std::uint64_t, double>> price_cache;  // (editor revision, price)
+  GunPick gun_pick;
+  std::optional<sim::ShellDesign> strip_before;  // the round when the strip's current edit began
+  float strip_height = 0;                        // the strip's height on the last frame, points
+  bool ground_tip = false;                       // also show "over the ground" explained as a pop-up
+};
+
+// One undo step of the round: nothing when the two are equal (the status
+// line keeps its text); otherwise `old` is remembered with the path, the
+// change journalled and the note becomes the status line.
+void commit(ammo::AmmoUi& ammo, const sim::ShellDesign& old, const sim::ShellDesign& now,
+            std::span<const std::size_t> path, std::string& status, std::string note);
+
+// The buttons that lift a career lock: its round fix first, then "Research...".
+std::vector<CalloutButton> lock_buttons(const ammo::RoundLock& lock, const ammo::CareerLink& career);
+
+}  // namespace client::shellboard

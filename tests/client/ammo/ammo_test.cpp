@@ -1,0 +1,159 @@
+#include "client/ammo/ammo.hpp"
+
+#include <gtest/gtest.h>
+
+#include "client/ammo/fixes.hpp"
+#include "sim/shell/shell_fix.hpp"
+#include "sim/vehicle/vehicle.hpp"
+
+namespace ammo_test {
+
+namespace ammo = client::ammo;
+using ammo::Path;
+
+sim::ShellDesign stock(std::string_view name) { return sim::shell_model::stock_round(name).value(); }
+
+sim::ShellDesign carrier_of(std::vector<sim::ShellDesign> shells) {
+  sim::ShellDesign c = stock("75 mm AP-cluster");
+  sim::Body::Carrier body;
+  for (sim::ShellDesign& s : shells) {
+    sim::Batch b;
+    b.count = 3;
+    b.shell = std::move(s);
+    body.batches.push_back(std::move(b));
+  }
+  c.body.value = std::move(body);
+  return c;
+}
+
+TEST(AmmoRows, TreeOrderFoldingAndPaths) {
+  EXPECT_EQ(ammo::rows(stock("75 mm AP"), {}), (std::vector<ammo::Row>{{{}, 0, false, false}}));
+  sim::ShellDesign empty = stock("75 mm AP");
+  empty.body.value = sim::Body::Carrier{};
+  EXPECT_EQ(ammo::rows(empty, {}), (std::vector<ammo::Row>{{{}, 0, true, false}}));
+
+  const sim::ShellDesign round = carrier_of({carrier_of({stock("75 mm AP")}), stock("75 mm HE")});
+  const std::vector<ammo::Row> all = ammo::rows(round, {});
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[1].path, (Path{0}));
+  EXPECT_EQ(all[2].path, (Path{0, 0}));
+  EXPECT_EQ(all[3].path, (Path{1}));
+  const std::vector<Path> folded{{0}, {1}};  // folding a plain shell changes nothing
+  const std::vector<ammo::Row> some = ammo::rows(round, folded);
+  ASSERT_EQ(some.size(), 3u);
+  EXPECT_TRUE(some[1].folded);
+  EXPECT_FALSE(some[2].folded);
+
+  EXPECT_EQ(ammo::batch(round, {}), nullptr);
+  EXPECT_EQ(ammo::clamp_path(round, Path{5}), Path{});
+  EXPECT_EQ(ammo::clamp_path(round, Path{1, 3}), (Path{1}));
+  EXPECT_EQ(ammo::clamp_path(round, Path{0, 0}), (Path{0, 0}));
+}
+
+TEST(AmmoIssues, PathsAndFirstTextPerRow) {
+  sim::Problem p;
+  p.path = {1};
+  p.batch = 2;
+  p.text = "first";
+  EXPECT_EQ(ammo::to_issue(p).path, (Path{1, 2}));
+  sim::Problem whole;
+  whole.path = {0};
+  EXPECT_EQ(ammo::to_issue(whole).path, (Path{0}));
+
+  const sim::ShellDesign round = carrier_of({stock("75 mm AP")});
+  sim::Problem a, b;
+  a.path = {0};
+  a.text = "one";
+  b.path = {0};
+  b.text = "two";
+  const std::vector<ammo::Issue> issues = ammo::to_issues(std::vector<sim::Problem>{a, b});
+  const auto marked = ammo::problems(round, issues);
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(marked[0].second, "one");
+}
+
+TEST(AmmoTexts, TableOfCases) {
+  EXPECT_EQ(ammo::direction_text(0.4, true), "ahead");
+  EXPECT_EQ(ammo::direction_text(-90, false), "90° right");
+  EXPECT_EQ(ammo::direction_text(45, true), "45° left and right");
+  EXPECT_EQ(ammo::direction_text(180, false), "backwards");
+  EXPECT_EQ(ammo::spread_text(359.5), "all round");
+  EXPECT_EQ(ammo::spread_text(0.49), "straight ahead");
+  EXPECT_EQ(ammo::spread_text(60), "60° fan");
+  EXPECT_EQ(ammo::calibre_text(0.0754), "75.4");
+  EXPECT_EQ(ammo::calibre_text(0.07502), "75");
+  EXPECT_EQ(ammo::mass_text(0.999), "999 g");
+  EXPECT_EQ(ammo::mass_text(1.0), "1.00 kg");
+  EXPECT_EQ(ammo::mass_text(-0.5), "-500 g");
+
+  sim::ShellDesign named = stock("75 mm AP");
+  EXPECT_EQ(ammo::with_calibre(named), "75 mm AP");
+  named.name = "bomblet";
+  named.caliber = 0.02;
+  EXPECT_EQ(ammo::with_calibre(named), "20 mm bomblet");
+
+  sim::Batch b;
+  b.count = 7;
+  b.shell = named;
+  b.spread_deg = 360;
+  b.over_ground = true;
+  EXPECT_EQ(ammo::batch_text(b), "7 × 20 mm bomblet, all round");
+  b.spread_deg = 40;
+  b.direction_deg = 90;
+  b.mirrored = true;
+  EXPECT_EQ(ammo::batch_text(b), "7 × 20 mm bomblet, 90° left and right, 40° fan, over the ground");
+
+  EXPECT_EQ(ammo::fuse_hint({sim::Fuse::Timed{1, false, 0}}, true), "Goes off a set time after being thrown out.");
+  EXPECT_EQ(ammo::fuse_hint({sim::Fuse::Timed{1, true, -12.34}}, false),
+            "The gunner sets it as the shell is fired, to go off 12.3 m short of the point aimed at, allowing for the "
+            "shell slowing down.");
+  EXPECT_EQ(ammo::fuse_hint({sim::Fuse::Proximity{3, 2, false}}, false),
+            "Goes off level with any vehicle or obstacle it passes within 3.0 m, once 2 m from the muzzle; striking "
+            "something sets it off too. It arms closer than it senses, so it may go off beside its own vehicle.");
+}
+
+TEST(AmmoGuns, StandardGunAndChamber) {
+  const sim::Vehicle none;
+  const ammo::NamedGun g = ammo::gun_for(none, 0.0, std::nullopt);
+  EXPECT_EQ(g.name, "a standard 0 mm gun (L/48)");
+  EXPECT_DOUBLE_EQ(g.gun.caliber, 0.001);
+
+  sim::Gun zero;
+  const ammo::Fired f = ammo::fired_from(stock("75 mm AP"), zero);
+  EXPECT_EQ(f.chamber_calibres, 0.0);
+  EXPECT_EQ(f.capacity_kg, 0.0);
+  EXPECT_FALSE(f.fits);
+  sim::ShellDesign no_charge = stock("75 mm AP");
+  no_charge.charge_calibres = 1e-9;
+  EXPECT_TRUE(ammo::fired_from(no_charge, zero).fits);
+}
+
+TEST(AmmoGroups, ByCalibreInOrder) {
+  std::vector<sim::ShellDesign> rounds{stock("105 mm HEAT"), stock("75 mm AP"), stock("75 mm HE")};
+  const auto groups = ammo::group_by_calibre(rounds);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].first, "75 mm");
+  EXPECT_EQ(groups[0].second, (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(groups[1].first, "105 mm");
+}
+
+TEST(AmmoFixes, PastTenseAndApplying) {
+  EXPECT_EQ(ammo::past("Make the wall 4 mm thick"), "Made the wall 4 mm thick");
+  EXPECT_EQ(ammo::past("Use an impact fuse"), "Now uses an impact fuse");
+  EXPECT_EQ(ammo::past("Shrink"), "Shrank");
+  EXPECT_EQ(ammo::past("Widen it"), "Widen it");
+
+  sim::ShellDesign thick = stock("75 mm HE");
+  thick.wall = 0.034;
+  const std::vector<sim::Problem> problems = thick.problems_for({});
+  ASSERT_FALSE(problems.empty());
+  ASSERT_FALSE(problems.front().fixes.empty());
+  const ammo::Issue issue = ammo::to_issue(problems.front());
+  EXPECT_FALSE(ammo::apply_issue_fix(thick, issue, issue.problem.fixes.size()));
+  const auto done = ammo::apply_issue_fix(thick, issue, 0);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->second, ammo::past(issue.problem.fixes.front().describe()));
+  EXPECT_LT(thick.wall, 0.034);
+}
+
+}  // namespace ammo_test

@@ -1,0 +1,166 @@
+// A test drive as a new player takes it, through the headless shell: the
+// Drive button, W held, the turret after the pointer, a shot drawn and the
+// gun reloading, and the recording the drive leaves in the replays folder,
+// which the replayer verifies; a picture run records nothing. Also the
+// status line of a design that cannot drive, or cannot move.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/app/app.hpp"
+#include "client/app/canvas.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/drive/drive_status.hpp"
+#include "client/drive/world_view.hpp"
+#include "client/platform/fonts.hpp"
+#include "client/platform/recording_painter.hpp"
+#include "client/replays/auto_replay.hpp"
+#include "net/replay/replay.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/world/world.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/app/drive_steps.hpp"
+
+using namespace client;
+using namespace client::app;
+using app_test::AppFrames;
+
+namespace client::drive_app_test {
+
+namespace steps = drive_steps;
+
+std::size_t files_in(const std::filesystem::path& dir) { return auto_replay::recordings_in(dir).size(); }
+
+TEST(DriveApp, ANewPlayersFirstDrive) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  ASSERT_EQ(a.editor.design.name, "casemate tank");
+  steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(a.mode, Mode::Drive);
+  ASSERT_NE(a.drive, nullptr);
+  EXPECT_EQ(a.status.rfind("Driving", 0), 0u) << a.status;
+  EXPECT_NE(a.drive->tape, nullptr);
+  const sim::Pose start = a.drive->world->units[0].pose;
+
+  // W held for three seconds, the pointer over the canvas ahead and to the
+  // right of the gun.
+  const steps::Driven driven = steps::drive_ahead(f);
+  const sim::Unit& you = a.drive->world->units[0];
+  const sim::Vec2 moved = you.pose.pos - start.pos;
+  const double ahead = moved.x * std::cos(start.angle) + moved.y * std::sin(start.angle);
+  EXPECT_GT(ahead, 3.0) << moved.x << " " << moved.y;
+  EXPECT_LT(std::abs(moved.x * -std::sin(start.angle) + moved.y * std::cos(start.angle)), 0.5);
+  // The turret turned from its rest toward the pointer, and is laid on it.
+  ASSERT_TRUE(a.drive->aim.has_value());
+  EXPECT_GT(std::abs(sim::mount::wrap(driven.rest - you.mounts[0].angle)), 0.1);
+  EXPECT_LT(std::abs(sim::mount::wrap(steps::bearing(you, 0, *a.drive->aim) - you.mounts[0].angle)), 0.02);
+
+  // A click fires the main gun: its shell flies and is drawn as a tracer,
+  // and the gun reloads.
+  ASSERT_TRUE(steps::fire(f));
+  {
+    painter::RecordingPainter p;
+    drive_ui::draw_world(p, {a.canvas_rect.x0, a.canvas_rect.y0, a.canvas_rect.x1, a.canvas_rect.y1},
+                         {{a.view.ox, a.view.oy}, a.view.ppm}, *a.drive);
+    std::size_t tracers = 0;
+    for (const painter::Primitive* x : p.of(painter::Shape::Disc))
+      if (x->colour == painter::Rgba::opaque(255, 255, 255)) ++tracers;
+    EXPECT_GE(tracers, 1u);
+  }
+  steps::let_go(f);
+  const std::vector<GunStatus> guns = a.drive->guns();
+  ASSERT_FALSE(guns.empty());
+  EXPECT_GT(guns[0].reload_left_s, 0.0);
+  EXPECT_LT(guns[0].ready, 1.0);
+  bool reloaded = false;
+  for (int i = 0; i < 60 * 20 && !reloaded; ++i) {
+    f.frame();
+    reloaded = a.drive->guns()[0].reload_left_s == 0.0;
+  }
+  EXPECT_TRUE(reloaded);
+  while (a.drive->world->time < 10.0) f.frame();
+  const std::uint64_t ticks = a.drive->world->tick;
+
+  // Back to the designer: the drive ends, and its recording is in the
+  // replays folder.
+  steps::click_top_bar(f, "Design");
+  EXPECT_EQ(a.mode, Mode::Design);
+  EXPECT_EQ(a.drive, nullptr);
+  const auto files = auto_replay::recordings_in(a.mp.replays_dir());
+  ASSERT_EQ(files.size(), 1u);
+  const std::filesystem::path file = files[0].first;
+  EXPECT_TRUE(auto_replay::is_automatic(file)) << file;
+  EXPECT_TRUE(file.filename().string().ends_with("-proving-ground.tvr")) << file;
+  auto replayer = net::replay::Replayer::open(file);
+  ASSERT_TRUE(replayer.has_value()) << replayer.error().display();
+  while (replayer->step()) {
+  }
+  EXPECT_EQ(replayer->divergence, std::nullopt) << replayer->divergence->display();
+  EXPECT_TRUE(replayer->ended);
+  // (The drive ran on through the frames of the click.)
+  EXPECT_GE(replayer->world.tick, ticks);
+  EXPECT_LE(replayer->world.tick, ticks + 3);
+  // The start, every 60 ticks, and the end.
+  EXPECT_EQ(replayer->checks, replayer->world.tick / 60 + 1 + (replayer->world.tick % 60 != 0));
+  // The shot was recorded too.
+  EXPECT_GE(replayer->world.shots_fired, 1u);
+}
+
+TEST(DriveApp, APictureRunRecordsNothing) {
+  Screenshot shot;
+  shot.file = std::filesystem::temp_directory_path() / "tavrosel-never-written.png";
+  AppFrames f(shot);
+  TavroselApp& a = *f.app;
+  f.frame();
+  steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(a.mode, Mode::Drive);
+  EXPECT_EQ(a.drive->tape, nullptr);
+  for (int i = 0; i < 240; ++i) f.frame();
+  EXPECT_GE(a.drive->world->tick, 180u);
+  steps::click_top_bar(f, "Design");
+  EXPECT_EQ(a.mode, Mode::Design);
+  EXPECT_EQ(files_in(a.mp.replays_dir()), 0u);
+}
+
+TEST(DriveApp, ADesignWithProblemsStaysInTheDesigner) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  // Two engines in one place.
+  sim::Blueprint b = sim::samples::casemate_tank();
+  ASSERT_FALSE(b.engines.empty());
+  b.engines.push_back(b.engines[0]);
+  a.replace_design(std::move(b));
+  f.frame();
+  ASSERT_FALSE(a.editor.compiled.vehicle.issues.empty());
+  steps::click_top_bar(f, "Drive");
+  EXPECT_EQ(a.mode, Mode::Design);
+  EXPECT_EQ(a.drive, nullptr);
+  const std::size_t n = a.editor.compiled.vehicle.issues.size();
+  EXPECT_EQ(a.status.rfind(fmt::format("Cannot drive: the design has {} problem{}: ", n, n == 1 ? "" : "s"), 0), 0u)
+      << a.status;
+  EXPECT_EQ(files_in(a.mp.replays_dir()), 0u);
+}
+
+TEST(DriveApp, ADriveWithoutAnEngineSaysItCannotMove) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  sim::Blueprint b = sim::samples::casemate_tank();
+  b.engines.clear();
+  a.replace_design(std::move(b));
+  f.frame();
+  if (!a.editor.compiled.vehicle.issues.empty()) GTEST_SKIP() << a.editor.compiled.vehicle.issues[0].text;
+  steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(a.mode, Mode::Drive);
+  EXPECT_EQ(a.status.rfind("Driving, but ", 0), 0u) << a.status;
+  EXPECT_NE(a.status.find("move"), std::string::npos) << a.status;
+}
+
+}  // namespace client::drive_app_test

@@ -1,0 +1,119 @@
+// The Firing range as a player uses it: the top bar's button, a drag on the
+// canvas, Space, P, the Last shot panel, and back to Design and again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "client/app/canvas.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+
+namespace range_app_test {
+
+using app_test::AppFrames;
+using client::app::Mode;
+
+TEST(RangeApp, AimFirePlayAndComeBack) {
+  AppFrames f;
+  f.frame();
+  // The top bar's "Firing range" button, by its place on the screen.
+  f.run("0 move 110 18\n1 press\n2 release\n3 move 600 400\n4 key F\n");
+  ASSERT_EQ(f.app->mode, Mode::Range);
+  f.frame();  // the view fitted to the range's canvas
+  const client::app::Rect& r = f.app->canvas_rect;
+  ASSERT_LT(client::app::view::to_world(f.app->view, {r.x0 + 10.0, (r.y0 + r.y1) / 2}).x, -3.5);
+  // Press behind the casemate and drag towards it: the external gun stands
+  // where the press was and points at where the drag ended.
+  f.run("0 at -3.5 1.2\n1 press\n2 at -2 0.8\n3 at -0.5 0.6\n4 release\n");
+  const client::range::RangeState& range = f.app->range;
+  EXPECT_NEAR(range.gun_at.x, -3.5, 0.02);
+  EXPECT_NEAR(range.gun_at.y, 1.2, 0.02);
+  EXPECT_GT(range.gun_dir.x, 0.97);
+  EXPECT_LT(range.gun_dir.y, 0.0);
+  EXPECT_NEAR(range.fuse_distance, std::hypot(3.0, 0.6), 0.05);
+
+  f.run("0 key Space\n");
+  f.frame();
+  ASSERT_EQ(range.shots.size(), 1u);
+  const client::range::Shot& shot = range.shots.back();
+  EXPECT_EQ(f.app->status.rfind(shot.summary(), 0), 0u) << f.app->status;
+  EXPECT_NE(f.app->status.find(" - hit: "), std::string::npos) << f.app->status;
+  EXPECT_FALSE(shot.hits.empty());
+  EXPECT_GT(shot.duration, 0.0);
+  EXPECT_TRUE(f.app->aftermath.world);
+  // The design keeps the damage for the next shot.
+  std::size_t wounds = 0;
+  for (const auto& w : range.wounds) wounds += w.size();
+  EXPECT_GT(wounds, 0u);
+
+  // The replay plays in slow motion; P pauses it and plays it on to the end.
+  EXPECT_TRUE(range.playing);
+  f.run("0 key P\n");
+  EXPECT_FALSE(range.playing);
+  const double paused_at = range.time;
+  EXPECT_LT(paused_at, shot.duration);
+  f.run("0 key P\n");
+  EXPECT_TRUE(range.playing);
+  f.app->range.slow = 20;  // fast, so that the test does not wait
+  for (int i = 0; i < 2000 && range.playing; ++i) f.frame();
+  EXPECT_FALSE(range.playing);
+  EXPECT_EQ(range.time, shot.duration);
+
+  // Design and back: the shots stay.
+  f.run("0 move 30 18\n1 press\n2 release\n");
+  EXPECT_EQ(f.app->mode, Mode::Design);
+  f.run("0 move 110 18\n1 press\n2 release\n");
+  EXPECT_EQ(f.app->mode, Mode::Range);
+  EXPECT_EQ(range.shots.size(), 1u);
+}
+
+TEST(RangeApp, AChangedDesignDropsTheShotsAndARefusalFiresNothing) {
+  AppFrames f;
+  f.app->mode = Mode::Range;
+  f.frame();
+  f.app->fire();
+  ASSERT_EQ(f.app->range.shots.size(), 1u);
+  f.app->new_design();
+  f.frame();
+  EXPECT_TRUE(f.app->range.shots.empty());
+  EXPECT_TRUE(f.app->range.wounds.empty());
+  EXPECT_FALSE(f.app->aftermath.world);
+
+  // A gun that is gone falls back to the external gun; a round of the
+  // wrong calibre for a design gun is refused with its reason.
+  f.app->range.gun = {client::range::GunSource::Mounted{7}};
+  f.frame();
+  EXPECT_EQ(f.app->range.gun, client::range::GunSource{});
+  f.app->load_sample(client::Sample::CasemateTank);
+  f.frame();
+  ASSERT_FALSE(f.app->editor.compiled.vehicle.guns.empty());
+  f.app->range.gun = {client::range::GunSource::Mounted{0}};
+  f.app->range.shell.caliber += 0.0006;
+  const std::uint64_t seed = f.app->range.seed;
+  f.app->fire();
+  EXPECT_EQ(f.app->status.rfind("Cannot fire: a ", 0), 0u) << f.app->status;
+  EXPECT_NE(f.app->status.find(" mm round does not fit a "), std::string::npos);
+  EXPECT_TRUE(f.app->range.shots.empty());
+  EXPECT_EQ(f.app->range.seed, seed);
+}
+
+TEST(RangeApp, TheSameShotTwiceWithoutNewSeedsOrKeptDamage) {
+  AppFrames f;
+  f.app->mode = Mode::Range;
+  f.app->range.new_seed = false;
+  f.app->range.keep_damage = false;
+  f.app->range.replay = false;
+  f.frame();
+  f.app->fire();
+  const client::range::Shot first = f.app->range.shots.back();
+  EXPECT_EQ(f.app->range.time, first.duration);  // shown complete
+  EXPECT_FALSE(f.app->range.playing);
+  f.app->fire();
+  ASSERT_EQ(f.app->range.shots.size(), 1u);
+  EXPECT_EQ(f.app->range.shots.back().result, first.result);
+  f.app->range.new_seed = true;
+  f.app->fire();
+  EXPECT_LT(f.app->range.seed, std::uint64_t{1} << 32);
+  EXPECT_NE(f.app->range.seed, first.seed);
+}
+
+}  // namespace range_app_test

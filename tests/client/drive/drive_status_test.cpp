@@ -1,0 +1,162 @@
+// The status records and texts of a drive: part rows, guns, mending,
+// numbers in texts, log fading and tracers.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "client/drive/drive_state.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/world/world.hpp"
+
+namespace client {
+namespace drive_status_test {
+
+const sim::Vehicle& casemate() {
+  static const sim::Vehicle v = sim::samples::casemate_tank().compile_vehicle();
+  return v;
+}
+
+TEST(DriveStatus, NumbersInTexts) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::pair<double, const char*> clocks[] = {
+      {59.4, "59 s"}, {59.5, "1:00"}, {61.4, "1:01"}, {3599.6, "60:00"}, {-5.0, "0 s"}, {inf, "-"}};
+  for (const auto& [s, text] : clocks) EXPECT_EQ(drive::clock_text(s), text) << s;
+  const std::pair<double, const char*> lengths[] = {
+      {0.5, "500 mm"}, {1.5, "1.500 m"}, {100.0, "100 m"}, {-0.02, "-20 mm"}, {0.9995, "1.000 m"}};
+  for (const auto& [m, text] : lengths) EXPECT_EQ(drive::format_length(m), text) << m;
+  EXPECT_EQ(drive::calibre_text(75.0), "75");
+  EXPECT_EQ(drive::calibre_text(12.7), "12.7");
+  EXPECT_EQ(drive::calibre_text(20.04), "20");
+  GunStatus gun;
+  gun.mount_name = "main gun";
+  gun.calibre_mm = 75.0;
+  gun.round = "-";
+  gun.main = true;
+  EXPECT_EQ(drive::gun_line(gun), "main gun 75 mm: -  (left button)");
+  gun.calibre_mm = 12.7;
+  gun.round = "7.92 mm ball";
+  gun.clip = 5;
+  gun.rounds = 3;
+  gun.main = false;
+  EXPECT_EQ(drive::gun_line(gun), "main gun 12.7 mm: 7.92 mm ball, 3/5 in clip  (right button)");
+}
+
+TEST(DriveStatus, PartRows) {
+  using K = PartStatus;
+  struct Case {
+    PartStatus row;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{"gun", 0.5, drive::effect_of(0.5, false, 0.0), std::nullopt, false, K::Gun}, "50% - reload x1.33"},
+      {{"gun", 0.1, 0.01, std::nullopt, false, K::Gun}, "10% - reload x20.00"},
+      {{"door", 0.0, 0.0, std::nullopt, true, K::Door}, "JAMMED"},
+      {{"wheel", 0.0, 0.0, std::nullopt, true, K::Wheel}, "DESTROYED"},
+      {{"track 1", 0.0, 0.0, std::nullopt, true, K::Track}, "BROKEN"},
+      {{"engine", 0.3, 0.9996, std::nullopt, false, K::Engine}, "30%"},
+      {{"engine", 1.0, 0.5, std::string("mending"), false, K::Engine}, "100% - 50% power (holes: mending)"},
+      {{"track 2", 0.8, 0.6, std::nullopt, false, K::Track}, "80% - 60% pull"},
+      {{"arm", 0.8, 0.6, std::nullopt, false, K::Arm}, "80% - 60% speed"},
+      {{"door", 0.8, 0.6, std::nullopt, false, K::Door}, "80% - 60% whole"},
+      {{"wheel", 0.8, 0.6, std::nullopt, false, K::Wheel}, "80% - 60% air"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.row.text(), c.text) << c.row.name;
+  EXPECT_DOUBLE_EQ(drive::effect_of(0.5, false, 0.0), 0.75);
+  // Holes alone never take a part below a fifth of its curve.
+  EXPECT_DOUBLE_EQ(drive::effect_of(1.0, false, 0.5), 0.2);
+  EXPECT_EQ(drive::effect_of(1.0, true, 0.0), 0.0);
+}
+
+TEST(DriveStatus, MendingTexts) {
+  MendReport r{1.0, 1, 75.0, 2.0, -1.0, 3, false, false};
+  EXPECT_EQ(r.detail(), "mending - 1:15 left");
+  r.waiting = true;
+  EXPECT_EQ(r.detail(), "waiting for the crew (1:15 of work)");
+  r.short_of_scrap = true;
+  EXPECT_EQ(r.detail(), "not enough scrap: needs 2.0 kg, have 0.0 kg");
+  r.crew = 0;
+  EXPECT_EQ(r.detail(), "nobody to mend it");
+}
+
+TEST(DriveStatus, TheShownUnit) {
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  const auto guns = d.guns();
+  ASSERT_EQ(guns.size(), casemate().guns.size());
+  EXPECT_EQ(guns[0].calibre_mm, casemate().guns[0].gun.caliber * 1000.0);
+  EXPECT_TRUE(guns[0].working);
+  EXPECT_EQ(guns[0].mount_name, casemate().mounts[casemate().guns[0].mount].name);
+  EXPECT_TRUE(d.warnings().empty());
+  EXPECT_EQ(armour_headline(d), "holes: none");
+
+  const auto bars = d.part_bars();
+  ASSERT_EQ(bars.size(), casemate().guns.size() + casemate().engines.size() + casemate().tracks.size());
+  EXPECT_EQ(bars.back().name, "track 2");
+
+  // One hole, then two.
+  sim::Unit& u = d.world->units[0];
+  u.wound(sim::Part{sim::Part::Hull{}}, sim::Wound{{0, 0}, {0, 0}, 0.039});
+  EXPECT_EQ(armour_headline(d), "holes: 0.2 L in 1 hole");
+  u.wound(sim::Part{sim::Part::Hull{}}, sim::Wound{{1, 0}, {1, 0}, 0.039});
+  EXPECT_EQ(armour_headline(d), "holes: 0.5 L in 2 holes");
+  const auto marks = d.wound_marks_of(0);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[1].a, u.pose.to_world({1, 0}));
+  EXPECT_TRUE(d.wound_marks_of(3).empty());
+  EXPECT_EQ(d.wound_marks(0, 3).size(), 2u);
+
+  // Nothing to move with.
+  sim::Blueprint bare = sim::samples::casemate_tank();
+  bare.engines.clear();
+  bare.tracks.clear();
+  DriveState stuck = DriveState::test_drive(bare.compile_vehicle(), std::nullopt);
+  EXPECT_EQ(stuck.warnings(), (std::vector<std::string>{"cannot move: no engine", "cannot move: no tracks"}));
+}
+
+TEST(DriveStatus, LogFadesAndTracersGrow) {
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  d.world->time = 20.0;
+  d.world->log = {{20.0 - 7.0, "seven"}, {20.0 - 9.5, "nine and a half"}, {20.0 - 12.0, "twelve"}};
+  const auto lines = d.log_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].alpha, 1.0f);
+  EXPECT_FLOAT_EQ(lines[1].alpha, 0.5f);
+
+  sim::Flying f;
+  f.pos = {10, 0};
+  f.dir = {1, 0};
+  f.travelled = 1.5;
+  f.shell.diameter = 0.075;
+  d.world->flying = {f};
+  f.travelled = 30;
+  d.world->flying.push_back(f);
+  const auto tracers = d.tracers();
+  ASSERT_EQ(tracers.size(), 2u);
+  EXPECT_EQ(tracers[0].tail, (sim::Vec2{8.5, 0}));
+  EXPECT_EQ(tracers[1].tail, (sim::Vec2{6, 0}));
+  EXPECT_EQ(tracers[0].diameter, 0.075);
+}
+
+TEST(DriveStatus, TracePointsFollowTheSpeed) {
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  sim::Shot shot;
+  sim::TraceSegment s;
+  s.a = {0, 0};
+  s.b = {10, 0};
+  s.t0 = 1.0;
+  s.t1 = 2.0;
+  s.speed0 = 10.0;
+  s.speed1 = 10.0;
+  shot.result.segments = {s};
+  EXPECT_TRUE(d.trace_points(shot, 1.0).empty());
+  ASSERT_EQ(d.trace_points(shot, 1.5).size(), 1u);
+  EXPECT_EQ(d.trace_points(shot, 1.5)[0].b, (sim::Vec2{5, 0}));
+  EXPECT_EQ(d.trace_points(shot, 3.0)[0].b, (sim::Vec2{10, 0}));
+  // Slowing from 15 to 5 m/s: half the time covers more than half the way.
+  shot.result.segments[0].speed0 = 15.0;
+  shot.result.segments[0].speed1 = 5.0;
+  EXPECT_DOUBLE_EQ(d.trace_points(shot, 1.5)[0].b.x, 10.0 * (-5.0 * 0.25 + 15.0 * 0.5) / 10.0);
+}
+
+}  // namespace drive_status_test
+}  // namespace client

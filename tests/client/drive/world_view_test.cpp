@@ -1,0 +1,204 @@
+// The world view's layers as a painter records them: the shared rules (grid
+// step, shot fade, colours, opacity), the zone's arc, the gun lines and aim
+// cross, labels and bot markers, and what fog hides of an unseen enemy.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "client/app/options_ui.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/drive/fog_ui.hpp"
+#include "client/drive/world_view.hpp"
+#include "client/platform/recording_painter.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/world/world.hpp"
+
+namespace client {
+namespace world_view_test {
+
+using painter::Primitive;
+using painter::RecordingPainter;
+using painter::Rgba;
+using painter::Shape;
+
+const sim::Vehicle& casemate() {
+  static const sim::Vehicle v = sim::samples::casemate_tank().compile_vehicle();
+  return v;
+}
+
+const drive_ui::ScreenRect screen{0, 0, 1000, 700};
+// The proving ground's player near the middle of the screen.
+const drive_ui::WorldToScreen view{{500, 350}, 8.0};
+
+std::vector<const Primitive*> coloured(const RecordingPainter& p, Shape shape, Rgba colour) {
+  std::vector<const Primitive*> out;
+  for (const Primitive* x : p.of(shape))
+    if (x->colour == colour) out.push_back(x);
+  return out;
+}
+
+bool has_text(const RecordingPainter& p, const std::string& text) {
+  const std::vector<std::string> texts = p.texts();
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST(WorldView, SharedRules) {
+  EXPECT_EQ(drive_ui::grid_step(2.0), 50.0);  // 10 m would be 20 points apart
+  EXPECT_EQ(drive_ui::grid_step(5.0), 5.0);
+  EXPECT_EQ(drive_ui::grid_step(0.05), 500.0);
+  EXPECT_EQ(drive_ui::shot_fade(3.0), 1.0f);
+  EXPECT_FLOAT_EQ(drive_ui::shot_fade(5.5), 0.5f);
+  EXPECT_EQ(drive_ui::shot_fade(8.0), 0.0f);
+  EXPECT_EQ(drive_ui::colour_at(255, 170, 60, 0.7), (Rgba{179, 119, 42, 179}));
+  EXPECT_EQ(drive_ui::colour_at(120, 235, 140, 0.55), (Rgba{66, 129, 77, 140}));
+  EXPECT_EQ(drive_ui::unit_opacity(false, std::nullopt, 0.0), 1.0f);
+  EXPECT_EQ(drive_ui::unit_opacity(true, std::nullopt, 0.0), 0.45f);
+  EXPECT_FLOAT_EQ(drive_ui::unit_opacity(true, 12.5, 10.0), 0.3375f);
+}
+
+TEST(WorldView, LayersOfATestDrive) {
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  RecordingPainter p;
+  drive_ui::draw_world(p, screen, view, d);
+  ASSERT_FALSE(p.primitives.empty());
+  EXPECT_EQ(p.primitives[0].shape, Shape::FillRect);
+  EXPECT_EQ(p.primitives[0].colour, Rgba::opaque(12, 13, 15));
+  EXPECT_EQ(coloured(p, Shape::FillRect, Rgba::opaque(34, 40, 33)).size(), 1u);  // the ground
+  // Grid lines 5 m apart at 8 points a metre: from -12 to 12 across, -8 to 8 down.
+  const auto major = coloured(p, Shape::Line, Rgba::opaque(56, 65, 55)).size();
+  const auto minor = coloured(p, Shape::Line, Rgba::opaque(44, 51, 43)).size();
+  EXPECT_EQ(major + minor, 25u + 17u);
+  for (const char* name : {"You", "Target hulk", "Enemy casemate"}) EXPECT_TRUE(has_text(p, name)) << name;
+  // No aim: the gun lines are green and so is the cross, which is not drawn.
+  EXPECT_FALSE(coloured(p, Shape::Line, Rgba{66, 129, 77, 140}).empty());
+  EXPECT_TRUE(coloured(p, Shape::Circle, Rgba::opaque(120, 235, 140)).empty());
+
+  // Aimed straight behind the casemate, whose gun cannot turn there.
+  const sim::Unit& you = d.world->units[0];
+  d.aim = you.pose.to_world({-30.0, 0.0});
+  p.clear();
+  drive_ui::draw_world(p, screen, view, d);
+  EXPECT_FALSE(coloured(p, Shape::Line, Rgba{140, 44, 39, 140}).empty());
+  EXPECT_EQ(coloured(p, Shape::Circle, Rgba::opaque(255, 80, 70)).size(), 1u);
+  d.aim = you.pose.to_world({30.0, 0.0});
+  p.clear();
+  drive_ui::draw_world(p, screen, view, d);
+  EXPECT_EQ(coloured(p, Shape::Circle, Rgba::opaque(120, 235, 140)).size(), 1u);
+}
+
+TEST(WorldView, AViewPastTheUnitsDrawsNoPiecesOfTheShownUnit) {
+  sim::World w = sim::World::proving_ground(casemate(), 7);
+  DriveState d = DriveState::remote(std::move(w), 99);
+  d.aim = sim::Vec2{-30.0, 0.0};
+  RecordingPainter p;
+  drive_ui::draw_world(p, screen, view, d);
+  EXPECT_TRUE(has_text(p, "You"));  // the units are still drawn, seen by team 0
+  EXPECT_TRUE(coloured(p, Shape::Line, Rgba{140, 44, 39, 140}).empty());
+  EXPECT_TRUE(coloured(p, Shape::Line, Rgba{66, 129, 77, 140}).empty());
+  EXPECT_EQ(coloured(p, Shape::Circle, Rgba::opaque(120, 235, 140)).size(), 1u);  // green: no gun drawn
+}
+
+TEST(WorldView, ZoneArcGrowsWithTheCapture) {
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  d.world->scenario.emplace();
+  sim::Zone& z = d.world->scenario->zone;
+  z.pos = {0, 0};
+  z.radius = 10.0;
+  z.capturing = std::uint8_t{0};
+  const auto arc = [&](double progress) {
+    z.progress = progress;
+    RecordingPainter p;
+    drive_ui::draw_world(p, screen, view, d);
+    const auto lines = coloured(p, Shape::Polyline, Rgba::opaque(110, 175, 235));
+    EXPECT_EQ(lines.size(), 1u);
+    return lines.empty() ? std::size_t{0} : lines[0]->points.size();
+  };
+  EXPECT_EQ(arc(0.004), 2u);  // one segment
+  EXPECT_EQ(arc(1.0), 97u);
+  RecordingPainter p;
+  z.capturing.reset();
+  drive_ui::draw_world(p, screen, view, d);
+  EXPECT_TRUE(has_text(p, "ZONE"));
+}
+
+TEST(WorldView, LabelsTellWhatBecameOfAUnitAndBotsMayHideTheirNames) {
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  sim::Unit& enemy = d.world->units[2];
+  for (sim::Component& e : enemy.engines) e.broken = true;
+  for (sim::Component& e : enemy.engines) e.health = 0.0;
+  RecordingPainter p;
+  drive_ui::draw_world(p, screen, view, d);
+  EXPECT_TRUE(has_text(p, "Enemy casemate (engine out)") || has_text(p, "Enemy casemate (disabled)"));
+
+  d.bots = {true, true, true};
+  options_ui::BOT_NAMES.store(static_cast<std::uint8_t>(options_ui::BotNames::MySide), std::memory_order_release);
+  p.clear();
+  drive_ui::draw_world(p, screen, view, d);
+  options_ui::BOT_NAMES.store(static_cast<std::uint8_t>(options_ui::BotNames::Always), std::memory_order_release);
+  EXPECT_TRUE(has_text(p, "You"));
+  EXPECT_FALSE(has_text(p, "Target hulk"));
+  // Two enemy markers, filled in the foe colour.
+  EXPECT_EQ(coloured(p, Shape::FillConvex, Rgba::opaque(235, 130, 110)).size(), 2u);
+}
+
+TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
+  fog_ui::reset_cache();
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  d.world->vision = sim::Vision{};
+  d.world->vision->teams.push_back(sim::TeamVision{0, {}, {}});
+  // Two of the enemy's shells in flight, one just fired and one 50 m out.
+  sim::Flying near, far;
+  near.shooter = far.shooter = 2;
+  near.dir = far.dir = {1, 0};
+  near.travelled = 10.0;
+  far.travelled = 50.0;
+  near.shell.diameter = far.shell.diameter = 0.075;
+  d.world->flying = {near, far};
+  RecordingPainter p;
+  drive_ui::draw_world(p, screen, view, d);
+  EXPECT_TRUE(has_text(p, "You"));
+  EXPECT_FALSE(has_text(p, "Enemy casemate"));
+  EXPECT_FALSE(has_text(p, "Target hulk"));
+  EXPECT_EQ(coloured(p, Shape::Disc, Rgba::opaque(255, 255, 255)).size(), 1u);  // the far tracer only
+  EXPECT_EQ(p.count(Shape::Image), 1u);
+
+  // Seen again: both tracers, and its name.
+  d.world->vision->teams[0].seen = {1, 2};
+  p.clear();
+  drive_ui::draw_world(p, screen, view, d);
+  EXPECT_TRUE(has_text(p, "Enemy casemate"));
+  EXPECT_EQ(coloured(p, Shape::Disc, Rgba::opaque(255, 255, 255)).size(), 2u);
+
+  // A replay of everything: no fog at all.
+  d.viewer = Viewer{Viewer::Team{std::nullopt, 0}};
+  d.world->vision->teams[0].seen.clear();
+  p.clear();
+  drive_ui::draw_world(p, screen, view, d);
+  EXPECT_TRUE(has_text(p, "Enemy casemate"));
+  EXPECT_EQ(p.count(Shape::Image), 0u);
+}
+
+TEST(WorldView, RememberedEnemiesFade) {
+  fog_ui::reset_cache();
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  d.world->vision = sim::Vision{};
+  d.world->vision->settings.memory = 30.0;
+  d.world->time = 20.0;
+  sim::TeamVision team{0, {}, {}};
+  team.last_seen.push_back({2, d.world->units[2].pose, 5.0});   // f = 0.5: no label
+  team.last_seen.push_back({1, d.world->units[1].pose, 5.3});   // just above: a label
+  team.last_seen.push_back({7, d.world->units[1].pose, 20.0});  // no such unit
+  d.world->vision->teams.push_back(team);
+  RecordingPainter p;
+  drive_ui::draw_world(p, screen, view, d);
+  const std::vector<std::string> texts = p.texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "?"), 2);
+  EXPECT_TRUE(has_text(p, "Target hulk (last seen 15 s ago)"));
+  for (const std::string& t : texts) EXPECT_EQ(t.find("Enemy casemate"), std::string::npos) << t;
+}
+
+}  // namespace world_view_test
+}  // namespace client

@@ -1,0 +1,338 @@
+#include "client/range/hit_preview.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "sim/world/world.hpp"
+#include "tests/sim/world/world_fixtures.hpp"
+
+namespace hit_preview_test {
+
+namespace hp = client::hit_preview;
+namespace hr = sim::hit_report;
+using hp::HitPlay;
+using hp::Pace;
+using hp::PlayClock;
+
+// Sets the pace for one test and puts the default back after it.
+struct PaceIs {
+  explicit PaceIs(Pace p) { hp::PACE = p; }
+  ~PaceIs() { hp::PACE = Pace::Slow; }
+};
+
+sim::HitReport report(double time, const char* shell = "75 mm AP") {
+  sim::HitReport r;
+  r.time = time;
+  r.shell = shell;
+  r.knocked_out = false;
+  return r;
+}
+
+// A picture whose hits have these times and span factors.
+hp::Picture picture(std::vector<std::pair<double, double>> hits) {
+  hp::Picture p;
+  std::uint32_t n = 1;
+  for (const auto& [time, span] : hits) {
+    hp::Shown s(report(time), n++);
+    auto t = std::make_shared<hp::Timeline>(*s.timeline);
+    t->span = span;
+    s.timeline = t;
+    p.hits.push_back(std::move(s));
+  }
+  if (!p.hits.empty()) p.first = p.last = p.hits.front().report.time;
+  if (!p.hits.empty()) p.last = p.hits.back().report.time;
+  return p;
+}
+
+PlayClock at(double s) { return {PlayClock::At{s}}; }
+
+TEST(HitPreviewTiming, EaseRunsFromZeroToOneSteeplyAtFirst) {
+  EXPECT_DOUBLE_EQ(hp::ease(0.0), 0.0);
+  EXPECT_DOUBLE_EQ(hp::ease(1.0), 1.0);
+  EXPECT_DOUBLE_EQ(hp::ease(-1.0), 0.0);
+  EXPECT_DOUBLE_EQ(hp::ease(2.0), 1.0);
+  EXPECT_GT(hp::ease(0.1), 0.25);
+}
+
+TEST(HitPreviewTiming, PaceOffShowsEverythingAtOnce) {
+  const PaceIs off(Pace::Off);
+  const hp::Picture p = picture({{10.0, 0.5}, {10.4, 0.5}});
+  EXPECT_FALSE(p.play_frame(0.1));
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(p.hit_play(i, at(0.0)), HitPlay{HitPlay::Complete{}});
+    EXPECT_EQ(p.hit_play(i, at(-0.1)), HitPlay{HitPlay::NotYet{}});
+    EXPECT_EQ(p.offset(i), 0.0);
+  }
+  EXPECT_EQ(p.play_len(), 0.0);
+}
+
+TEST(HitPreviewTiming, SlowShortSpanIsClampedAndLeadsIn) {
+  const hp::Picture p = picture({{3.0, 0.1}});
+  EXPECT_NEAR(p.play_len(), 0.952, 1e-12);
+  const auto lead = std::get<HitPlay::Playing>(p.hit_play(0, at(0.2)).value);
+  EXPECT_DOUBLE_EQ(lead.lead, 0.2 / 0.35);
+  EXPECT_EQ(lead.progress, -1.0);
+  EXPECT_EQ(lead.flight_t, 0.0);
+  EXPECT_NEAR(lead.flight_len, 0.602, 1e-12);
+  EXPECT_EQ(lead.pace, Pace::Slow);
+  EXPECT_EQ(p.hit_play(0, at(0.953)), HitPlay{HitPlay::Complete{}});
+  EXPECT_TRUE(std::holds_alternative<HitPlay::Playing>(p.hit_play(0, at(0.951)).value));
+  // play_frame at a negative time: the lead-in at 0.
+  const auto early = p.play_frame(-1.0);
+  ASSERT_TRUE(early);
+  EXPECT_EQ(early->lead, 0.0);
+  EXPECT_FALSE(p.play_frame(0.96));
+}
+
+TEST(HitPreviewTiming, SlowerQuarterFlightCoversATenth) {
+  const PaceIs slower(Pace::Slower);
+  const hp::Picture p = picture({{0.0, 2.0}});
+  EXPECT_EQ(p.hit_play(0, at(5.0)), HitPlay{HitPlay::Complete{}});
+  const auto q = std::get<HitPlay::Playing>(p.hit_play(0, at(0.6 + 1.1)).value);
+  EXPECT_NEAR(q.flight_len, 4.4, 1e-12);
+  EXPECT_NEAR(q.progress, 0.1, 0.02);
+  EXPECT_NEAR(hp::ease(q.progress), 0.25, 1e-9);
+}
+
+TEST(HitPreviewTiming, SixHitsPlayTheLastFourInTurn) {
+  const hp::Picture p = picture({{1.0, 1}, {1.1, 1}, {1.2, 1}, {1.4, 1}, {1.6, 1}, {2.0, 1}});
+  EXPECT_EQ(p.hit_play(0, at(0.0)), HitPlay{HitPlay::Complete{}});
+  EXPECT_EQ(p.hit_play(1, at(0.0)), HitPlay{HitPlay::Complete{}});
+  EXPECT_NEAR(p.offset(2), 0.2 * 1.5, 1e-12);
+  EXPECT_NEAR(p.offset(5), 1.0 * 1.5, 1e-12);
+  EXPECT_TRUE(std::holds_alternative<HitPlay::Playing>(p.hit_play(2, at(0.31)).value));
+  EXPECT_EQ(p.hit_play(5, at(0.31)), HitPlay{HitPlay::NotYet{}});
+  EXPECT_NEAR(p.play_len(), 1.5 + 0.35 + 2.15, 1e-12);
+  EXPECT_EQ(p.hit_play(6, at(1.0)), HitPlay{HitPlay::Hidden{}});
+  EXPECT_EQ(p.hit_play(6, PlayClock{PlayClock::Still{}}), HitPlay{HitPlay::Hidden{}});
+}
+
+TEST(HitPreviewTiming, APinnedHitPlaysAlone) {
+  hp::Picture p = picture({{1.0, 1}, {1.1, 1}, {1.2, 1}, {1.4, 1}, {1.6, 1}, {2.0, 0.5}});
+  p.pinned = 6;
+  EXPECT_EQ(p.hit_play(4, at(0.5)), HitPlay{HitPlay::Hidden{}});
+  EXPECT_EQ(p.offset(5), 0.0);
+  EXPECT_NEAR(p.play_len(), 0.35 + 0.5 * 2.15, 1e-12);
+  p.pinned = 1;  // not among the last four
+  EXPECT_EQ(p.play_len(), 0.0);
+}
+
+TEST(HitPreviewTiming, AFrameClockAppliesToTheLastHit) {
+  const hp::Picture p = picture({{1.0, 1}, {1.2, 1}});
+  const auto state = p.play_frame(1.0);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(p.hit_play(1, PlayClock{PlayClock::Frame{*state}}), HitPlay{*state});
+  EXPECT_EQ(p.hit_play(0, PlayClock{PlayClock::Frame{*state}}), HitPlay{HitPlay::Complete{}});
+}
+
+// ---- Captions -------------------------------------------------------------------------
+
+hr::Stage stage(hr::StageResult result, const char* material, double cut, double could, sim::Part part = {}) {
+  hr::Stage s;
+  s.part = part;
+  s.material = material;
+  s.cut = cut;
+  s.thickness = cut;
+  s.could_pierce.m = could;
+  s.result = result;
+  return s;
+}
+
+hr::HitPath path(hr::Outcome o, std::vector<hr::Stage> stages, const char* name = "75 mm AP") {
+  hr::HitPath p;
+  p.name = name;
+  p.outcome = o;
+  p.stages = std::move(stages);
+  return p;
+}
+
+TEST(HitCaptions, OutcomeSentences) {
+  sim::HitReport r = report(0.0);
+  EXPECT_EQ(hp::outcome_text(r), "fragments struck");
+  r.paths = {path(hr::Outcome::Fragments, {stage({hr::StageResult::Stopped{}}, "steel", 0.01, 0.02)})};
+  EXPECT_EQ(hp::outcome_text(r), "75 mm AP: fragments struck");
+  r.paths[0].name = "spall";
+  EXPECT_EQ(hp::outcome_text(r), "75 mm AP (spall): fragments struck");
+  r.paths = {path(hr::Outcome::Penetrated, {stage({hr::StageResult::Pierced{}}, "steel", 0.0452, 0.12)})};
+  EXPECT_EQ(hp::outcome_text(r), "75 mm AP: went through 45 mm of steel (could pierce 120 mm)");
+  for (const double cut : {12.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
+    r.paths[0].stages[0].cut = cut;
+    EXPECT_EQ(hp::outcome_text(r), "75 mm AP: went through >9999 mm of steel (could pierce 120 mm)");
+  }
+  r.paths[0].stages[0].cut = 9.999;
+  EXPECT_EQ(hp::outcome_text(r), "75 mm AP: went through 9999 mm of steel (could pierce 120 mm)");
+}
+
+TEST(HitCaptions, HullStagesComeFirstAndTheGravestPathSpeaks) {
+  sim::HitReport r = report(0.0);
+  r.paths = {path(hr::Outcome::Penetrated,
+                  {stage({hr::StageResult::Pierced{}}, "engine plate", 0.01, 0.1, sim::Part{sim::Part::Engine{0}}),
+                   stage({hr::StageResult::Pierced{}}, "steel", 0.03, 0.09, sim::Part{sim::Part::Hull{}})})};
+  EXPECT_EQ(hp::outcome_text(r), "75 mm AP: went through 30 mm of steel (could pierce 90 mm)");
+  r.paths.push_back(path(hr::Outcome::DetonatedInside,
+                         {stage({hr::StageResult::Pierced{}}, "steel", 0.02, 0.09, sim::Part{sim::Part::Hull{}})},
+                         "spall"));
+  EXPECT_EQ(hp::outcome_text(r), "75 mm AP, 2 struck: burst inside after 20 mm of steel");
+  r.paths = {path(hr::Outcome::DetonatedOutside, {stage({hr::StageResult::Ricochet{}}, "steel", 0, 0),
+                                                  stage({hr::StageResult::Jet{}}, "steel", 0, 0)})};
+  EXPECT_EQ(hp::outcome_text(r), "75 mm AP: its jet did not get through");
+}
+
+TEST(HitCaptions, LinesOfAPicture) {
+  hp::Picture one = picture({{1.0, 1}});
+  one.hits[0].report.paths = {path(hr::Outcome::Stopped, {stage({hr::StageResult::Stopped{}}, "steel", 0.05, 0.04)})};
+  one.hits[0].report.outcome = hr::Outcome::Stopped;
+  const auto single = hp::caption_lines(one, 4);
+  ASSERT_EQ(single.size(), 1u);  // stopped with no effects: no effects line
+  EXPECT_EQ(single[0].text, "75 mm AP: stopped by 50 mm of steel (could pierce 40 mm)");
+
+  hp::Picture three = picture({{1.0, 1}, {1.2, 1}, {1.4, 1}});
+  for (auto& h : three.hits) h.report.outcome = hr::Outcome::Penetrated;
+  three.hits[2].report.parts = {{sim::Part{}, "the engine", 0.1, false, std::nullopt},
+                                {sim::Part{}, "fuel tank 'Rear'", 0.1, false, std::nullopt}};
+  const auto lines = hp::caption_lines(three, 4);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].text, "3  fragments struck");
+  EXPECT_EQ(lines[0].colour, hp::outcome_colour(hr::Outcome::Penetrated));
+  EXPECT_EQ(lines[1].text, "    engine and fuel tank 'Rear' damaged");
+  EXPECT_EQ(lines[2].text, "2  fragments struck");
+  EXPECT_EQ(lines[3].text, "1  fragments struck");
+  EXPECT_EQ(lines[3].colour, client::painter::Rgba::opaque(150, 156, 166));
+  three.hits[2].report.parts.push_back({sim::Part{}, "the radio", 0.1, false, std::nullopt});
+  EXPECT_EQ(hp::caption_lines(three, 4)[1].text, "    3 parts damaged");
+  EXPECT_EQ(hp::caption_lines(three, 1).size(), 1u);
+  three.pinned = 9;
+  EXPECT_TRUE(hp::caption_lines(three, 4).empty());
+}
+
+// ---- The model ---------------------------------------------------------------------------
+
+// The player (unit 0, team 0) and an enemy (unit 1, team 1) and a friend
+// (unit 2, team 0) on the square.
+sim::World battle() {
+  sim::World w = sim::test::square();
+  w.add_unit(sim::test::manned("player", 0, sim::Brain{sim::Brain::Player{}}, sim::test::light_tank(),
+                               sim::Pose{{0, 0}, 0}));
+  w.add_unit(sim::test::manned("enemy", 1, sim::Brain{sim::Brain::Hunter{}}, sim::test::casemate(),
+                               sim::Pose{{30, 0}, 0}));
+  w.add_unit(sim::test::manned("friend", 0, sim::Brain{sim::Brain::Player{}}, sim::test::light_tank(),
+                               sim::Pose{{0, 30}, 0}));
+  return w;
+}
+
+struct Reports {
+  sim::World& w;
+  std::uint64_t tick = 1;
+  void hit(double time, std::size_t target, std::size_t shooter = 0, std::vector<double> angles = {}) {
+    sim::HitReport r = report(time);
+    r.tick = tick++;
+    r.target = target;
+    r.shooter = shooter;
+    r.design = w.units[target].vehicle.name;
+    r.knocked_out = true;
+    r.mount_angles = angles.empty() ? std::vector<double>(w.units[target].vehicle.mounts.size(), 0.0) : angles;
+    w.reports.push_back(std::move(r));
+  }
+};
+
+hp::Sight sight_of(const sim::World& w) {
+  hp::Sight s;
+  s.world = &w;
+  s.viewer = 0;
+  return s;
+}
+
+TEST(HitPreviewModel, HitsCloseTogetherJoinOnePicture) {
+  sim::World w = battle();
+  Reports add{w};
+  hp::HitPreview preview;
+  for (int k = 0; k < 7; ++k) {  // 0 to 3 s after the first, 0.5 s apart
+    w.time = 10.0 + 0.5 * k;
+    add.hit(w.time, 1);
+    preview.update(sight_of(w));
+  }
+  ASSERT_TRUE(preview.current);
+  EXPECT_EQ(preview.current->hits.size(), 7u);
+  EXPECT_EQ(preview.current->target, "enemy");
+  EXPECT_EQ(preview.current->hits.back().number, 7u);
+  EXPECT_TRUE(preview.current->all_parts);  // a computer's unit
+  const std::shared_ptr<hp::Picture> old = preview.current;
+  w.time = 13.9;  // 0.9 s after the last
+  add.hit(w.time, 1);
+  preview.update(sight_of(w));
+  EXPECT_NE(preview.current, old);
+  EXPECT_EQ(preview.current->hits.size(), 1u);
+  EXPECT_TRUE(preview.others.empty());  // the old picture was of the same unit
+  // Seen reports are not taken again.
+  preview.update(sight_of(w));
+  EXPECT_EQ(preview.current->hits.size(), 1u);
+}
+
+TEST(HitPreviewModel, TheTwentyFifthHitDropsTheOldest) {
+  sim::World w = battle();
+  Reports add{w};
+  hp::HitPreview preview;
+  w.time = 5.0;
+  for (int k = 0; k < 25; ++k) add.hit(5.0 + 0.01 * k, 1);
+  w.time = 5.3;
+  preview.update(sight_of(w));
+  ASSERT_TRUE(preview.current);
+  EXPECT_EQ(preview.current->hits.size(), 24u);
+  EXPECT_EQ(preview.current->earlier, 1u);
+  EXPECT_EQ(preview.current->hits.front().number, 2u);
+}
+
+TEST(HitPreviewModel, ReportsThatMakeNoPicture) {
+  sim::World w = battle();
+  Reports add{w};
+  hp::HitPreview preview;
+  w.time = 20.0;
+  add.hit(20.0, 0);     // on the viewer
+  add.hit(20.0, 1, 2);  // by another unit
+  add.hit(20.0, 2);     // on a friend
+  add.hit(15.9, 1);     // older than 4 s
+  add.hit(20.0, 1);
+  w.reports.back().knocked_out = false;  // nothing to show
+  preview.update(sight_of(w));
+  EXPECT_FALSE(preview.current);
+  EXPECT_EQ(preview.last_seen->first, add.tick - 1);
+}
+
+TEST(HitPreviewModel, ModeOffOnlyMarksReportsSeen) {
+  sim::World w = battle();
+  Reports add{w};
+  hp::HitPreview preview;
+  hp::MODE = hp::HitPreviewMode::Off;
+  w.time = 1.0;
+  add.hit(1.0, 1);
+  preview.update(sight_of(w));
+  hp::MODE = hp::HitPreviewMode::WhatWasHit;
+  EXPECT_FALSE(preview.current);
+  preview.update(sight_of(w));
+  EXPECT_FALSE(preview.current);
+}
+
+TEST(HitPreviewModel, TurningTheTurretRebuildsTheGeometryPastATolerance) {
+  sim::World w = battle();
+  Reports add{w};
+  hp::HitPreview preview;
+  const std::size_t mounts = w.units[1].vehicle.mounts.size();
+  ASSERT_GE(mounts, 1u);
+  w.time = 2.0;
+  add.hit(2.0, 1, 0, std::vector<double>(mounts, 0.0));
+  preview.update(sight_of(w));
+  const auto first = preview.current->geometry;
+  w.time = 2.2;
+  add.hit(2.2, 1, 0, std::vector<double>(mounts, 0.02));
+  preview.update(sight_of(w));
+  EXPECT_EQ(preview.current->geometry, first);
+  w.time = 2.4;
+  add.hit(2.4, 1, 0, std::vector<double>(mounts, 0.05));
+  preview.update(sight_of(w));
+  EXPECT_NE(preview.current->geometry, first);
+  EXPECT_EQ(preview.current->hits.size(), 3u);
+}
+
+}  // namespace hit_preview_test

@@ -1,0 +1,208 @@
+#include "client/range/range.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/vehicle.hpp"
+
+namespace range_test {
+
+using client::range::Mark;
+using client::range::RangeState;
+using client::range::Shot;
+
+sim::Event event(double t, std::uint32_t projectile, sim::EventKind kind = {}) {
+  sim::Event e;
+  e.time = t;
+  e.projectile = projectile;
+  e.event = kind;
+  return e;
+}
+
+sim::TraceSegment segment(double t0, double t1, double v0 = 100.0, double v1 = 100.0) {
+  sim::TraceSegment s;
+  s.a = {0, 0};
+  s.b = {10, 0};
+  s.t0 = t0;
+  s.t1 = t1;
+  s.speed0 = v0;
+  s.speed1 = v1;
+  return s;
+}
+
+Shot shot_of(sim::ShotResult r, std::uint64_t seed = 7) { return Shot("75 mm AP", std::move(r), {}, {}, seed); }
+
+TEST(RangeShot, MarksAreSortedOnePerTimeTheShellsFirst) {
+  sim::ShotResult r;
+  r.events = {event(0.003, 2, sim::EventKind{sim::EventKind::Ricochet{}}), event(0.001, 0),
+              event(0.003, 0, sim::EventKind{sim::EventKind::Ricochet{}}), event(0.001, 1),
+              event(0.002, 0, sim::EventKind{sim::EventKind::Spent{}}),
+              event(0.004, 3, sim::EventKind{sim::EventKind::LeftRange{}})};
+  const std::vector<Mark> marks = client::range::marks_of(r);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0], (Mark{0.001, true}));
+  EXPECT_EQ(marks[1], (Mark{0.003, true}));
+}
+
+TEST(RangeShot, DurationRunsOnAFifthPastTheLastMarkButNotPastTheSegments) {
+  struct Case {
+    double last_mark;  // < 0: no events
+    double segments_end;
+    double duration;
+  };
+  for (const Case c : {Case{2.0, 3.0, 2.4}, Case{2.0, 2.1, 2.1}, Case{2.0, 1.0, 2.0}, Case{-1, 3.0, 3.0},
+                       Case{-1, -1, 0.0}}) {
+    sim::ShotResult r;
+    if (c.last_mark >= 0) r.events = {event(c.last_mark / 2, 1), event(c.last_mark, 0)};
+    if (c.segments_end >= 0) r.segments = {segment(0.0, c.segments_end / 2), segment(0.0, c.segments_end)};
+    EXPECT_DOUBLE_EQ(shot_of(r).duration, c.duration) << c.last_mark << " " << c.segments_end;
+  }
+}
+
+TEST(RangeShot, SummaryCountsAndTellsWhatTheShellDid) {
+  sim::ShotResult r;
+  EXPECT_EQ(shot_of(r).summary(), "75 mm AP: nothing was fired");
+  r.projectiles = 1;
+  r.events = {event(0.001, 0, sim::EventKind{sim::EventKind::Perforation{}})};
+  EXPECT_EQ(shot_of(r).summary(), "75 mm AP (seed 7): 1 projectile simulated, 1 perforation (1 by the shell)");
+  r.projectiles = 12;
+  r.truncated = true;
+  r.events.push_back(event(0.002, 3, sim::EventKind{sim::EventKind::Perforation{}}));
+  r.events.push_back(event(0.003, 0, sim::EventKind{sim::EventKind::Stopped{}}));
+  r.events.push_back(event(0.003, 0, sim::EventKind{sim::EventKind::Ricochet{}}));
+  r.events.push_back(event(0.004, 0, sim::EventKind{sim::EventKind::Stopped{}}));
+  EXPECT_EQ(shot_of(r).summary(),
+            "75 mm AP (seed 7): 12 projectiles simulated, 2 perforations (1 by the shell), shell ricocheted, "
+            "shell stopped in armour - TRUNCATED at the projectile cap");
+}
+
+RangeState with_shot(std::vector<double> mark_times, double segments_end) {
+  RangeState s;
+  sim::ShotResult r;
+  for (double t : mark_times) r.events.push_back(event(t, 0));
+  r.segments = {segment(0.0, segments_end)};
+  s.shots.push_back(shot_of(r));
+  return s;
+}
+
+TEST(RangeState, TogglePlayRewindsAtTheEndAndNeverPlaysAShotOfNoLength) {
+  RangeState none;
+  none.toggle_play();
+  EXPECT_FALSE(none.playing);
+  EXPECT_EQ(none.time, 0.0);
+
+  RangeState still = with_shot({}, 0.0);
+  still.toggle_play();
+  EXPECT_FALSE(still.playing);
+
+  RangeState s = with_shot({0.001}, 0.002);
+  s.time = s.end();
+  s.toggle_play();
+  EXPECT_TRUE(s.playing);
+  EXPECT_EQ(s.time, 0.0);
+  s.toggle_play();
+  EXPECT_FALSE(s.playing);
+}
+
+TEST(RangeState, StepsGoFromMarkToMarkToTheEndsAndPause) {
+  RangeState s = with_shot({0.001, 0.002, 0.002 + 1e-15}, 0.003);
+  ASSERT_EQ(s.shots.back().marks.size(), 3u);
+  const double end = s.end();
+  s.playing = true;
+  s.step_event(true);
+  EXPECT_FALSE(s.playing);
+  EXPECT_DOUBLE_EQ(s.time, 0.001);
+  s.step_event(true);
+  EXPECT_DOUBLE_EQ(s.time, 0.002);
+  s.step_event(true);  // the next mark lies within 1e-9 of the duration: stepped over
+  EXPECT_DOUBLE_EQ(s.time, end);
+  s.step_event(true);
+  EXPECT_DOUBLE_EQ(s.time, end);
+  s.step_event(false);
+  EXPECT_DOUBLE_EQ(s.time, 0.002 + 1e-15);
+  s.time = 0.001;
+  s.step_event(false);
+  EXPECT_EQ(s.time, 0.0);
+  RangeState none;
+  none.time = 5;
+  none.step_event(true);
+  EXPECT_EQ(none.time, 5);
+}
+
+TEST(RangeState, PlaybackAdvancesAtTheClampedSpeedAndStopsAtTheEnd) {
+  RangeState s = with_shot({0.01}, 0.02);
+  s.playing = true;
+  s.slow = 500;
+  s.advance(1.0);  // a long frame counts as a tenth of a second
+  EXPECT_DOUBLE_EQ(s.time, 0.1 / 500);
+  s.slow = 1;  // behaves as 20
+  s.advance(0.05);
+  EXPECT_DOUBLE_EQ(s.time, 0.1 / 500 + 0.05 / 20);
+  for (int i = 0; i < 10; ++i) s.advance(0.1);
+  EXPECT_DOUBLE_EQ(s.time, s.end());
+  EXPECT_FALSE(s.playing);
+}
+
+TEST(RangeState, DoorsAndPresets) {
+  RangeState s;
+  EXPECT_EQ(s.shell.name, "75 mm AP");
+  s.doors = {true};
+  EXPECT_EQ(s.door_openings(3), (std::vector<double>{1.0, 0.0, 0.0}));
+  RangeState t;
+  t.set_door(4, true);
+  EXPECT_EQ(t.doors, (std::vector<bool>{false, false, false, false, true}));
+  const std::size_t count = sim::shell_model::stock_rounds().size();
+  const sim::ShellDesign before = s.shell;
+  s.select_preset(count);
+  EXPECT_EQ(s.shell, before);
+  s.select_preset(1);
+  EXPECT_EQ(s.preset, 1u);
+  EXPECT_EQ(s.shell, sim::shell_model::stock_rounds()[1]);
+}
+
+TEST(RangeTrace, PointsFollowTheClockWithConstantDeceleration) {
+  sim::ShotResult r;
+  r.segments = {segment(1.0, 2.0, 100.0, 0.0), segment(1.0, 2.0, 0.0, 0.0), segment(1.5, 1.5)};
+  r.events = {event(1.2, 0), event(1.8, 0)};
+  EXPECT_TRUE(client::range::plain_trace_points(r, 0.5).segments.empty());
+  EXPECT_TRUE(client::range::plain_trace_points(r, 0.5).events.empty());
+  const client::draw::TracePoints half = client::range::plain_trace_points(r, 1.5);
+  ASSERT_EQ(half.segments.size(), 3u);
+  // Slowing from 100 to 0: three quarters of the way at half the time.
+  EXPECT_NEAR(half.segments[0].b.x, 7.5, 1e-12);
+  EXPECT_NEAR(half.segments[1].b.x, 5.0, 1e-12);  // no speed: in proportion to time
+  EXPECT_EQ(half.segments[2].b.x, 10.0);          // no length of time: whole once reached
+  ASSERT_EQ(half.events.size(), 1u);
+  EXPECT_EQ(half.events[0].event, 0u);
+}
+
+TEST(RangeWounds, PlacedByThePoseAndCountedAsArmour) {
+  std::vector<client::range::WoundMark> marks;
+  const std::vector<sim::Wound> wounds{{{1, 0}, {2, 0}, 0.01}};
+  client::range::place_wounds(marks, 3, sim::Pose{{5, 0}, std::acos(-1.0) / 2}, wounds);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_NEAR(marks[0].a.x, 5.0, 1e-12);
+  EXPECT_NEAR(marks[0].a.y, 1.0, 1e-12);
+  EXPECT_NEAR(marks[0].b.y, 2.0, 1e-12);
+  EXPECT_EQ(marks[0].part, 3u);
+  const std::vector<std::vector<sim::Wound>> kept{wounds, wounds, wounds};
+  const double one = (4.1887902047863905 * 1e-6 + 3.141592653589793 * 1e-4) * 1000.0;
+  EXPECT_DOUBLE_EQ(client::range::armour_litres(kept, {true, false}), one);
+  EXPECT_EQ(client::range::armour_litres(kept, {}), 0.0);
+}
+
+TEST(RangeNames, EveryKindOfPartAndAnIndexPastItsList) {
+  sim::Vehicle v = sim::Vehicle::default_();
+  using P = sim::Part;
+  EXPECT_EQ(client::range::part_name(v, P{P::Hull{}}), "hull");
+  EXPECT_EQ(client::range::part_name(v, P{P::Track{1}}), "track 2");
+  EXPECT_EQ(client::range::part_name(v, P{P::Wheel{0}}), "wheel 1");
+  EXPECT_EQ(client::range::part_name(v, P{P::Rack{5}}), "rack '?'");
+  EXPECT_EQ(client::range::part_name(v, P{P::MountArmour{0}}), "? armour");
+  EXPECT_EQ(client::range::part_name(v, P{P::Gun{9}}), "gun");
+}
+
+}  // namespace range_test

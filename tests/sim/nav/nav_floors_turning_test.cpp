@@ -1,0 +1,174 @@
+// Floors at turret angles that change a little at a time: a crewed
+// turret's floor is posed at the turret's exact angle, and the floors and
+// joint made from those of the angles before are the ones built whole.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "sim/crew/layout.hpp"
+#include "sim/crew/sample_vehicles.hpp"
+#include "sim/crew/turret_seats.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/nav/floors.hpp"
+#include "sim/nav/joint.hpp"
+#include "sim/vehicle/vehicle.hpp"
+#include "sim/world/unit.hpp"
+
+namespace sim {
+namespace {
+
+const Vehicle& shield_crewed() {
+  static const Vehicle v = contents::crewed_turrets(samples::casemate_tank(), true).compile_vehicle();
+  return v;
+}
+const Vehicle& light_tank_crewed() {
+  static const Vehicle v = contents::crewed_turrets(samples::light_tank(), true).compile_vehicle();
+  return v;
+}
+
+// Angles a turret goes through: slewing to and fro by a hundredth of a
+// radian, creeping by a trillionth, jumping, coming back to where it was,
+// and one that is no number.
+std::vector<double> turning(double centre) {
+  std::vector<double> out;
+  for (int i = 0; i <= 120; ++i) out.push_back(centre - 0.6 + 0.01 * i);
+  for (int i = 120; i >= 0; i -= 3) out.push_back(centre - 0.6 + 0.01 * i);
+  for (int i = 0; i < 5; ++i) out.push_back(centre + 0.25 + 1e-12 * i);
+  for (const double a : {centre + 1.5, centre - 2.0, centre + 0.25, centre + 0.25, centre + 3.1, centre})
+    out.push_back(a);
+  out.push_back(std::numeric_limits<double>::quiet_NaN());
+  out.push_back(centre + 0.1);
+  return out;
+}
+
+void expect_same_floors(const Floors& made, const Floors& whole, double angle) {
+  ASSERT_EQ(made.floors.size(), whole.floors.size()) << angle;
+  for (std::size_t k = 0; k < made.floors.size(); ++k) {
+    EXPECT_EQ(made.floors[k].floor, whole.floors[k].floor) << angle;
+    EXPECT_EQ(made.floors[k].pose.pos, whole.floors[k].pose.pos) << angle;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(made.floors[k].pose.angle),
+              std::bit_cast<std::uint64_t>(whole.floors[k].pose.angle))
+        << angle;
+  }
+  EXPECT_TRUE(*made.hull == *whole.hull) << angle;
+  EXPECT_EQ(made.links, whole.links) << angle;
+  EXPECT_EQ(made.main_piece, whole.main_piece) << angle;
+  ASSERT_TRUE(made.masking && whole.masking) << angle;
+  EXPECT_EQ(made.masking->cells, whole.masking->cells) << angle;
+  ASSERT_EQ(made.masking->floor == nullptr, whole.masking->floor == nullptr) << angle;
+  if (made.masking->floor) {
+    EXPECT_EQ(*made.masking->floor, *whole.masking->floor) << angle;
+  }
+}
+
+void expect_same_joint(const Joint& made, const Joint& whole, double angle) {
+  EXPECT_EQ(made.hull_groups, whole.hull_groups) << angle;
+  EXPECT_EQ(made.turrets, whole.turrets) << angle;
+  EXPECT_EQ(made.reach, whole.reach) << angle;
+  EXPECT_EQ(made.rooms, whole.rooms) << angle;
+  EXPECT_EQ(made.joins, whole.joins) << angle;
+  EXPECT_EQ(made.hull, whole.hull) << angle;
+}
+
+TEST(NavFloorsTurning, FloorsMadeFromTheLastAnglesAreTheFloorsBuiltWhole) {
+  std::size_t renumbered = 0, kept = 0;
+  for (const Vehicle* v : {&shield_crewed(), &light_tank_crewed()}) {
+    const CrewLayout& layout = crew::layout(*v);
+    std::vector<double> angles = v->rest_angles();
+    ASSERT_FALSE(angles.empty());
+    Floors before = nav::floors(layout.hull, layout.floors, *v, angles);
+    for (const double a : turning(v->mounts[0].traverse.centre)) {
+      angles[0] = a;
+      const Floors made = nav::floors_after(before, layout.hull, layout.floors, *v, angles);
+      const Floors whole = nav::floors(layout.hull, layout.floors, *v, angles);
+      expect_same_floors(made, whole, a);
+      if (before.masking && before.masking->floor && made.masking->floor)
+        ++(made.masking->floor == before.masking->floor ? kept : renumbered);
+      before = made;
+    }
+  }
+  // Both ways of numbering were taken: most small turns keep the pieces'
+  // numbers, and one that cuts the floor differently numbers them anew.
+  EXPECT_GT(kept, 10u);
+  EXPECT_GE(renumbered, 1u);
+}
+
+TEST(NavFloorsTurning, FloorsOfAnotherLayoutAreBuiltWhole) {
+  const CrewLayout& shield = crew::layout(shield_crewed());
+  const CrewLayout& light = crew::layout(light_tank_crewed());
+  const Floors other = nav::floors(light.hull, light.floors, light_tank_crewed(), light_tank_crewed().rest_angles());
+  std::vector<double> angles = shield_crewed().rest_angles();
+  angles[0] += 0.2;
+  expect_same_floors(nav::floors_after(other, shield.hull, shield.floors, shield_crewed(), angles),
+                     nav::floors(shield.hull, shield.floors, shield_crewed(), angles), angles[0]);
+  // A grid masked elsewhere, with no record of its masking, is masked whole.
+  Floors recalled = nav::floors_from(nav::turret_poses(shield.floors, shield_crewed(), angles),
+                                     nav::floors(shield.hull, shield.floors, shield_crewed(), angles).hull);
+  EXPECT_EQ(recalled.masking, nullptr);
+  angles[0] += 0.01;
+  expect_same_floors(nav::floors_after(recalled, shield.hull, shield.floors, shield_crewed(), angles),
+                     nav::floors(shield.hull, shield.floors, shield_crewed(), angles), angles[0]);
+}
+
+TEST(NavFloorsTurning, AJointKeptForNewFloorsIsTheJointBuiltWhole) {
+  for (const Vehicle* v : {&shield_crewed(), &light_tank_crewed()}) {
+    const CrewLayout& layout = crew::layout(*v);
+    std::vector<double> angles = v->rest_angles();
+    std::vector<bool> doors(v->doors.size(), false);
+    for (std::size_t d = 0; d < doors.size(); d += 2) doors[d] = true;
+    auto flags = std::make_unique<bool[]>(doors.size() + 1);
+    for (std::size_t d = 0; d < doors.size(); ++d) flags[d] = doors[d];
+    for (const bool blocked : {false, true}) {
+      const std::optional<std::span<const bool>> passed =
+          blocked && !doors.empty() ? std::optional(std::span<const bool>(flags.get(), doors.size())) : std::nullopt;
+      std::optional<Joint> before;
+      std::size_t again = 0;
+      for (const double a : turning(v->mounts[0].traverse.centre)) {
+        angles[0] = a;
+        const Floors fl = nav::floors(layout.hull, layout.floors, *v, angles);
+        const Joint whole = Joint::build(layout.floors, *v, fl, passed);
+        // The reach looked up in the layout's cells is the reach measured.
+        expect_same_joint(Joint::build(layout.floors, *v, fl, passed, layout.reach_cells.get()), whole, a);
+        if (before)
+          if (const auto kept = before->again_for(fl)) {
+            expect_same_joint(*kept, whole, a);
+            ++again;
+          }
+        before = whole;
+      }
+      EXPECT_GT(again, 10u) << v->name;
+    }
+  }
+}
+
+TEST(NavFloorsTurning, ACrewedTurretsFloorIsPosedAtItsExactAngle) {
+  const Vehicle& v = shield_crewed();
+  const CrewLayout& layout = crew::layout(v);
+  Unit u("turning", 0, Brain{Brain::Player{}}, v, Pose{});
+  ASSERT_FALSE(u.mounts.empty());
+  const double a = v.mounts[0].traverse.centre + 0.3;
+  u.mounts[0].angle = a;
+  EXPECT_EQ(u.floor_angle(0), a);
+  const auto key = u.floor_key(layout);
+  const auto floors = u.floors_now(layout);
+  ASSERT_EQ(floors->floors.size(), 1u);
+  EXPECT_EQ(floors->floors[0].pose.angle, a);
+  // A trillionth of a radian is another floor.
+  u.mounts[0].angle = a + 1e-12;
+  EXPECT_NE(u.floor_key(layout), key);
+  EXPECT_EQ(u.floors_now(layout)->floors[0].pose.angle, a + 1e-12);
+  // An angle that is no number poses the floor at 0.
+  u.mounts[0].angle = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(u.floor_angle(0), 0.0);
+}
+
+}  // namespace
+}  // namespace sim
