@@ -112,7 +112,9 @@ TEST(CareerApp, ANewCareerWinsItsFirstMissionAndKeepsItsResearch) {
   EXPECT_EQ(f.app->career.playing->id, "m01");
   EXPECT_EQ(f.app->career.current->last_design, std::optional<std::string>("starter:Recruit"));
 
-  const auto deadline = Clock::now() + std::chrono::seconds(240);
+  // About a minute on a quiet machine; a loaded one runs the server and the
+  // frames slower, so the bound is generous.
+  const auto deadline = Clock::now() + std::chrono::seconds(600);
   while (!f.app->career.outcome && Clock::now() < deadline) {
     if (f.app->mp.client)
       if (auto c = attack(*f.app->mp.client)) f.app->mp.client->send_controls(*c);
