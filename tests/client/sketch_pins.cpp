@@ -30,6 +30,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/design/design.hpp"
+#include "tests/pins.hpp"
 
 namespace {
 
@@ -86,16 +87,8 @@ struct Fnv {
   }
 };
 
-struct NamedHash {
-  std::string name;
-  u64 hash;
-};
-
-std::vector<NamedHash>& results() {
-  static std::vector<NamedHash> r;
-  return r;
-}
-void record(std::string name, u64 hash) { results().push_back({std::move(name), hash}); }
+using pins::record;
+using pins::results;
 
 sim::Dimension dimension(Measure m, std::string value) { return {std::move(m), std::move(value), {}}; }
 
@@ -315,13 +308,8 @@ void formulas() {
   record("expr", h.h);
 }
 
-struct Pin {
-  const char* name;
-  u64 hash;
-};
-
 // clang-format off
-constexpr Pin kPinned[] = {
+constexpr pins::Pin kPinned[] = {
     {"settle.rectangle_drags", 0x13f755234f8f180dULL},
     {"settle.chain_angles", 0x72f3061b9ec54fc1ULL},
     {"settle.arcs", 0xb2040d2af0d61b24ULL},
@@ -343,29 +331,10 @@ int main(int argc, char** argv) {
   formulas();
 
   if (print) {
-    for (const NamedHash& r : results())
-      std::printf("    {\"%s\", 0x%016llxULL},\n", r.name.c_str(), static_cast<unsigned long long>(r.hash));
+    pins::print();
     return 0;
   }
-  int failures = 0;
-  const std::span<const Pin> pinned(kPinned);
-  if (pinned.size() != results().size()) {
-    std::printf("sketch pins: %zu results, %zu pinned\n", results().size(), pinned.size());
-    failures++;
-  }
-  for (const NamedHash& r : results()) {
-    const Pin* p = nullptr;
-    for (const Pin& q : pinned)
-      if (q.name == r.name) p = &q;
-    if (p == nullptr) {
-      std::printf("sketch pins: %s is not pinned (0x%016llx)\n", r.name.c_str(), static_cast<unsigned long long>(r.hash));
-      failures++;
-    } else if (p->hash != r.hash) {
-      std::printf("sketch pins: %s is 0x%016llx, pinned 0x%016llx\n", r.name.c_str(),
-                  static_cast<unsigned long long>(r.hash), static_cast<unsigned long long>(p->hash));
-      failures++;
-    }
-  }
+  const int failures = pins::disagreements("sketch pins", kPinned);
   if (failures != 0) return 1;
   std::printf("sketch pins: %zu pinned results agree\n", results().size());
   return 0;

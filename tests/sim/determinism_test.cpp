@@ -43,6 +43,7 @@
 #include "tests/sim/scenario/golden_battles.hpp"
 #include "tests/sim/world/rail_casemate_fixture.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
+#include "tests/pins.hpp"
 
 namespace {
 
@@ -113,16 +114,8 @@ std::vector<double> spread(u64 seed, std::size_t n, double lo, double hi) {
   return v;
 }
 
-struct NamedHash {
-  std::string name;
-  u64 hash;
-};
-
-std::vector<NamedHash>& results() {
-  static std::vector<NamedHash> r;
-  return r;
-}
-void record(std::string name, u64 hash) { results().push_back({std::move(name), hash}); }
+using pins::record;
+using pins::results;
 // Broken designs the rules found nothing wrong with: the set lost its point.
 std::vector<std::string>& not_broken() {
   static std::vector<std::string> r;
@@ -561,7 +554,7 @@ void scenario_results() {
 // ---------------------------------------------------------------------------
 
 // Computed with this program's own --print; two compilers agree on them.
-const NamedHash kPinned[] = {
+constexpr pins::Pin kPinned[] = {
     {"maths.exp", 0xb6a525e950eb13d7ULL},
     {"maths.tan", 0x3c9b2e1a1a40f209ULL},
     {"maths.acos", 0x5264101f4d0037a3ULL},
@@ -659,31 +652,10 @@ int main(int argc, char** argv) {
   scenario_results();
 
   if (print) {
-    for (const NamedHash& r : results()) {
-      std::printf("    {\"%s\", 0x%016llxULL},\n", r.name.c_str(), static_cast<unsigned long long>(r.hash));
-    }
+    pins::print();
     return 0;
   }
-  int failures = 0;
-  const std::span<const NamedHash> pinned(kPinned);
-  if (pinned.size() != results().size()) {
-    std::printf("determinism: %zu results, %zu pinned\n", results().size(), pinned.size());
-    failures++;
-  }
-  for (const NamedHash& r : results()) {
-    const NamedHash* p = nullptr;
-    for (const NamedHash& q : pinned)
-      if (q.name == r.name) p = &q;
-    if (p == nullptr) {
-      std::printf("determinism: %s is not pinned (0x%016llx)\n", r.name.c_str(),
-                  static_cast<unsigned long long>(r.hash));
-      failures++;
-    } else if (p->hash != r.hash) {
-      std::printf("determinism: %s is 0x%016llx, pinned 0x%016llx\n", r.name.c_str(),
-                  static_cast<unsigned long long>(r.hash), static_cast<unsigned long long>(p->hash));
-      failures++;
-    }
-  }
+  int failures = pins::disagreements("determinism", kPinned);
   for (const std::string& name : not_broken()) {
     std::printf("determinism: the broken design \"%s\" has no problems\n", name.c_str());
     failures++;

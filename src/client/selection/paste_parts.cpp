@@ -124,13 +124,21 @@ void EditorState::paste_parts(sim::Blueprint& work, const Clipboard& clip, std::
       }
     };
     const auto at = [](const auto& e) { return e.pos; };
-    for (sim::Engine e : clip.engines) {
-      e.pos = t.apply(e.pos);
-      e.angle = t.turn(e.angle);
-      if (twin && !twin_free(work.engines, e.pos, at)) continue;
-      e.name = paste_name(work.engines, "engine");
-      add(work.engines, std::move(e), SelPart::Kind::Engine);
-    }
+    // Engines and stores are pasted alike: moved and turned, left out where
+    // a twin would stand on one already there, and named afresh.
+    const auto paste_stores = [&](auto& list, auto stores, std::string_view base, SelPart::Kind kind,
+                                  auto content) {
+      for (auto& s : stores) {
+        s.pos = t.apply(s.pos);
+        s.angle = t.turn(s.angle);
+        if (twin && !twin_free(list, s.pos, at)) continue;
+        s.name = paste_name(list, base);
+        add(list, std::move(s), kind);
+        if (content) placed.push_back(content(list.size() - 1));
+      }
+    };
+    using Content = sim::Content (*)(std::size_t);
+    paste_stores(work.engines, clip.engines, "engine", SelPart::Kind::Engine, Content(nullptr));
     for (sim::Track tr : clip.tracks) {
       tr.a = t.apply(tr.a);
       tr.b = t.apply(tr.b);
@@ -140,36 +148,11 @@ void EditorState::paste_parts(sim::Blueprint& work, const Clipboard& clip, std::
         continue;
       add(work.tracks, std::move(tr), SelPart::Kind::Track);
     }
-    for (sim::ScrapBin b : clip.scrap_bins) {
-      b.pos = t.apply(b.pos);
-      b.angle = t.turn(b.angle);
-      if (twin && !twin_free(work.scrap_bins, b.pos, at)) continue;
-      b.name = paste_name(work.scrap_bins, "scrap bin");
-      add(work.scrap_bins, std::move(b), SelPart::Kind::ScrapBin);
-      placed.push_back(sim::Content::scrap_bin(work.scrap_bins.size() - 1));
-    }
-    for (sim::FuelTank f : clip.tanks) {
-      f.pos = t.apply(f.pos);
-      f.angle = t.turn(f.angle);
-      if (twin && !twin_free(work.tanks, f.pos, at)) continue;
-      f.name = paste_name(work.tanks, "fuel tank");
-      add(work.tanks, std::move(f), SelPart::Kind::Tank);
-    }
-    for (sim::AmmoRack r : clip.racks) {
-      r.pos = t.apply(r.pos);
-      r.angle = t.turn(r.angle);
-      if (twin && !twin_free(work.racks, r.pos, at)) continue;
-      r.name = paste_name(work.racks, "rack");
-      add(work.racks, std::move(r), SelPart::Kind::Rack);
-      placed.push_back(sim::Content::rack(work.racks.size() - 1));
-    }
-    for (sim::MedBay m : clip.medbays) {
-      m.pos = t.apply(m.pos);
-      m.angle = t.turn(m.angle);
-      if (twin && !twin_free(work.medbays, m.pos, at)) continue;
-      m.name = paste_name(work.medbays, "med bay");
-      add(work.medbays, std::move(m), SelPart::Kind::MedBay);
-    }
+    paste_stores(work.scrap_bins, clip.scrap_bins, "scrap bin", SelPart::Kind::ScrapBin,
+                 Content(sim::Content::scrap_bin));
+    paste_stores(work.tanks, clip.tanks, "fuel tank", SelPart::Kind::Tank, Content(nullptr));
+    paste_stores(work.racks, clip.racks, "rack", SelPart::Kind::Rack, Content(sim::Content::rack));
+    paste_stores(work.medbays, clip.medbays, "med bay", SelPart::Kind::MedBay, Content(nullptr));
     for (sim::CrewStation st : clip.stations) {
       st.pos = t.apply(st.pos);
       if (twin) {

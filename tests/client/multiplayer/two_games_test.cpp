@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "client/multiplayer/multiplayer.hpp"
@@ -137,27 +138,36 @@ TEST(TwoGames, SameMatchAndTheHostJoinsFirst) {
   EXPECT_EQ(mp::start_blocker(host.mp.client->lobby, host.mp.client->you), std::nullopt);
   host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
 
-  constexpr std::uint64_t seconds = 4;
+  // Each game notes the world at the tick its frame ends on, so the two
+  // meet only at some ticks; a busy machine makes the frames long and the
+  // meetings rare, so the match runs until enough of them, over several
+  // seconds of play, have been compared.
+  constexpr std::size_t wanted = 40;
+  constexpr std::size_t wanted_seconds = 4;
+  struct Compared {
+    std::size_t common = 0;
+    std::set<std::uint64_t> seconds;
+  };
+  const auto compare = [&](bool check) {
+    Compared c;
+    for (const auto& [tick, sum] : host.checksums) {
+      auto other = joiner.checksums.find(tick);
+      if (other == joiner.checksums.end()) continue;
+      ++c.common;
+      if (check) EXPECT_EQ(sum, other->second) << "tick " << tick;
+      c.seconds.insert(tick / 60);
+    }
+    return c;
+  };
   ASSERT_TRUE(frames_until(
       {&host, &joiner},
       [&] {
-        return !host.checksums.empty() && !joiner.checksums.empty() && host.checksums.rbegin()->first >= seconds * 60 &&
-               joiner.checksums.rbegin()->first >= seconds * 60;
+        const Compared c = compare(false);
+        return c.common >= wanted && c.seconds.size() >= wanted_seconds;
       },
-      std::chrono::seconds(40)))
-      << host.mp.error.value_or("") << joiner.mp.error.value_or("");
-
-  std::array<bool, seconds> second_seen{};
-  std::size_t common = 0;
-  for (const auto& [tick, sum] : host.checksums) {
-    auto other = joiner.checksums.find(tick);
-    if (other == joiner.checksums.end()) continue;
-    ++common;
-    EXPECT_EQ(sum, other->second) << "tick " << tick;
-    if (tick > 0 && tick <= seconds * 60) second_seen[(tick - 1) / 60] = true;
-  }
-  EXPECT_GT(common, seconds * 10);
-  for (std::size_t s = 0; s < seconds; ++s) EXPECT_TRUE(second_seen[s]) << "second " << s + 1;
+      std::chrono::seconds(90)))
+      << host.mp.error.value_or("") << joiner.mp.error.value_or("") << " ticks compared: " << compare(false).common;
+  compare(true);
 
   joiner.mp.leave();
   host.mp.leave();

@@ -133,7 +133,7 @@ TEST(BenchmarkText, SectionsOfAMeasuredReport) {
   r.cells = {c};
   r.survive = {Survive{1, "front", Stat{4.0, 0.0, 4.0, 4.0, 1}, 0, 12},
                Survive{1, "side", Stat{3.0, 1.0, 2.0, 4.0, 3}, 1, 12, true, 2}};
-  r.weak_spots = {WeakSpot{90.0, 1, 0.2, 0.9, 6, 4, 1, 0.25}};
+  r.weak_spots = {WeakSpot{90.0, 1, 0.2, 0.9, 6, 4, 1, 0.25, {}}};
 
   const std::string t = text::tank(r);
   EXPECT_TRUE(t.starts_with("# Tank benchmark: tank\n\nPrice 1,234,567 cr. Level: thorough, seed 42.\n\n"
