@@ -70,6 +70,21 @@ std::optional<sim::Controls> attack(const net::Client& client) {
   return c;
 }
 
+// Where the match stood, for a failure's message.
+std::string match_state(const TavroselApp& app) {
+  if (!app.mp.client) return fmt::format("no connection ({})", app.mp.error.value_or("no error"));
+  const net::Client& client = *app.mp.client;
+  if (!client.session) return "no match running";
+  const sim::World& w = client.session->replica.world;
+  int mine = 0, theirs = 0;
+  const auto me = client.my_unit();
+  for (const sim::Unit& u : w.units)
+    if (!u.is_knocked_out()) ++(me && *me < w.units.size() && u.team == w.units[*me].team ? mine : theirs);
+  return fmt::format("battle time {:.1f} s of {}, {} of ours and {} of theirs fighting, decided {}", w.time,
+                     client.session->ends_at ? fmt::format("{:.0f} s", *client.session->ends_at) : "no limit", mine,
+                     theirs, client.session->decided.has_value());
+}
+
 std::string file_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
@@ -121,7 +136,7 @@ TEST(CareerApp, ANewCareerWinsItsFirstMissionAndKeepsItsResearch) {
     f.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(f.app->career.outcome) << "the match did not end in time";
+  ASSERT_TRUE(f.app->career.outcome) << "the match did not end in time: " << match_state(*f.app);
   const Outcome& o = *f.app->career.outcome;
   EXPECT_TRUE(o.won) << o.summary << " / " << o.reason;
   EXPECT_TRUE(o.first_win);
