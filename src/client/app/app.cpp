@@ -41,6 +41,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
       designs_dir(folder / "designs"),
       mp(read_settings(folder / settings_file::file_name, screenshot.has_value()), folder / settings_file::file_name,
          screenshot.has_value()),
+      career(folder / "careers"),
       bench(std::make_unique<bench::BenchState>()) {
   // The empty design stays behind as the one undo step.
   editor.load_sample(Sample::CasemateTank);
@@ -58,8 +59,8 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   }
   // The entry point refuses the scenes whose parts are not built yet; the
   // firing range's are staged by stage_scene, the drive's by
-  // stage_drive_scene, the selection's by
-  // stage_design_scene, and "design" changes nothing.
+  // stage_drive_scene, the selection's by stage_design_scene, the career's
+  // by stage_career_scene, and "design" changes nothing.
   // A picture run starts no worker process (an automatic run due before
   // the picture goes on a thread of the game): the program taking the
   // picture need not be the game, as with the scene runner.
@@ -70,6 +71,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     stage_drive_scene(*screenshot->scene);
     stage_design_scene(*screenshot->scene);
     stage_bench_scene(*screenshot->scene);
+    if (const auto* c = std::get_if<CareerScene>(&screenshot->scene->value)) stage_career_scene(*c);
   }
   seen_revision = editor.revision;
   shown_mode = mode;
@@ -166,6 +168,15 @@ void TavroselApp::ui(Shell& shell) {
   // screen is shown; a long frame advances it by a tenth of a second only.
   (void)mp.update(std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1));
   bench_step(shell);
+  // The career's card and mission follow the connection; the Career screen,
+  // while open, is the frame's one screen.
+  career_upkeep(shell);
+  if (career.open) {
+    career_screen(shell);
+    options_frame(shell);
+    run_screenshot(shell);
+    return;
+  }
 
   const bool typing = ImGui::GetIO().WantTextInput;
   if (!typing) handle_shortcuts(shell);

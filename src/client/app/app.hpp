@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "client/ammo/ammo_ui.hpp"
+#include "client/app/scene.hpp"
 #include "client/app/screenshot.hpp"
 #include "client/app/windows.hpp"
+#include "client/career/career_state.hpp"
 #include "client/drawings/aftermath.hpp"
 #include "client/drawings/crew_draw.hpp"
 #include "client/editor/costing.hpp"
@@ -207,6 +209,22 @@ class TavroselApp {
   // The prepared scene of the command line that shows a drive, staged
   // before the first frame (drive_staging.cpp).
   void stage_drive_scene(const Scene& scene);
+  // ---- The career (career_host.cpp) ----
+  CareerState career;
+  // Every frame: the card the server hears, the career mission in play (paid
+  // when its match ends), the multiplayer state's request for the screen.
+  void career_upkeep(Shell& shell);
+  // Shows the Career screen as the top bar's button asks for it.
+  void open_career_screen();
+  // The Career screen in place of the workplace, and its action carried out.
+  void career_screen(Shell& shell);
+  void play_mission_alone();
+  void host_mission();
+  void open_career_design(const std::string& text);
+  // What the career the designer checks against does not allow in the
+  // design, a line each; empty while the designer does not check.
+  std::vector<std::string> career_locks() const;
+  void stage_career_scene(CareerScene scene);
 
   // ---- The benchmark (bench_frame.cpp) ----
   std::unique_ptr<bench::BenchState> bench;

@@ -84,7 +84,7 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
             return "the mounts and guns window";
           },
           [](PlayScene) -> std::optional<std::string_view> { return "the heads-up display and the multiplayer screens"; },
-          [](CareerScene) -> std::optional<std::string_view> { return "the career screens"; },
+          [](CareerScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](BugScene) -> std::optional<std::string_view> { return "bug reports"; },
       },
       scene.value);

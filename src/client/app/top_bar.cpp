@@ -2,6 +2,7 @@
 // Save, Load, the benchmark and the samples, Undo and Redo, Fit view, and in the Design
 // workplace the Windows menu and the problems and cost summaries.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "client/app/summaries.hpp"
 #include "client/app/widgets.hpp"
 #include "client/editor/journal.hpp"
+#include "client/platform/spots.hpp"
 #include "sim/roster/table.hpp"
 
 namespace client::app {
@@ -54,6 +56,21 @@ void TavroselApp::top_bar() {
   ImGui::SameLine();
   if (widgets::lit_button("Drive", mode == Mode::Drive) && mode != Mode::Drive) enter_drive();
   widgets::tooltip("Drive this design in the proving ground");
+  ImGui::SameLine();
+  const std::string career_label = career.current ? fmt::format("Career: {}", career.current->name) : "Career";
+  {
+    // The career's name is the player's text: drawn as it stands, where a
+    // selectable draws its own label.
+    const ImVec2 size = ImGui::CalcTextSize(career_label.c_str(), nullptr, false);
+    const bool clicked = ImGui::Selectable("##career_screen", false, 0, size);
+    spots::note("Career");
+    const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+    const ImVec2 at = ImGui::GetItemRectMin();
+    ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + std::floor(spacing.x * 0.5f), at.y + std::floor(spacing.y * 0.5f)),
+                                        ImGui::GetColorU32(ImGuiCol_Text), career_label.c_str());
+    if (clicked) open_career_screen();
+  }
+  widgets::tooltip("Missions of rising difficulty and a research tree, alone or with friends");
   ImGui::SameLine();
   if (ImGui::Button("Options")) mp.options_open = true;
   widgets::tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
@@ -143,7 +160,8 @@ void TavroselApp::top_bar() {
   // Problems and notes of the server's admission, a career, the crew layout
   // and the automation join these counts with their parts.
   const auto& vehicle = editor.compiled.vehicle;
-  const summaries::Text problems = summaries::problems(vehicle.issues.size(), vehicle.warnings.size());
+  const summaries::Text problems =
+      summaries::problems(vehicle.issues.size() + career_locks().size(), vehicle.warnings.size());
   ImGui::PushStyleColor(ImGuiCol_Text, problems.colour.to_imgui());
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   const bool open_problems = widgets::text_button(problems.text, "problems_summary");

@@ -1,6 +1,9 @@
 #include "client/career/career_file.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -55,7 +58,34 @@ std::vector<std::pair<fs::path, sim::Result<Held>>> list(const fs::path& folder)
 
 sim::Result<void> save(const Held& held) {
   if (held.unsaveable) return std::unexpected(*held.unsaveable);
-  return settings_file::write(held.path, held.career.to_json());
+  return write_text(held.path, held.career.to_json());
+}
+
+sim::Result<void> write_text(const fs::path& file, std::string_view text) {
+  auto failed = [&](std::string_view why) {
+    return std::unexpected(fmt::format("cannot write {}: {}", file.string(), why));
+  };
+  fs::path temp = file;
+  temp += ".tmp";
+  std::error_code ignored;
+  {
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out) return failed(std::strerror(errno));
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    const int write_error = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed) {
+      fs::remove(temp, ignored);
+      return failed(std::strerror(written ? errno : write_error));
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, file, ec);
+  if (ec) {
+    fs::remove(temp, ignored);
+    return failed(ec.message());
+  }
+  return {};
 }
 
 sim::Result<Held> create(const fs::path& folder, sim::Career career) {

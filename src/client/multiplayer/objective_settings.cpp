@@ -54,7 +54,13 @@ std::string preset_entry(net::BudgetPreset preset) {
 }
 
 std::optional<std::uint32_t> choose_preset(std::optional<std::uint32_t> budget, net::BudgetPreset chosen) {
-  if (chosen == net::budget::preset_of(budget)) return budget;
+  if (chosen == net::budget::preset_of(budget)) {
+    // A typed cap below the field's range (from a file or a peer) would
+    // show as the field's least while the budget said less: choosing
+    // "Custom" again raises it to what the field shows.
+    if (chosen == net::BudgetPreset::Custom && budget && *budget < net::budget::least) return net::budget::least;
+    return budget;
+  }
   switch (chosen) {
     case net::BudgetPreset::Light:
     case net::BudgetPreset::Medium:

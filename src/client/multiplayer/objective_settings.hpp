@@ -34,7 +34,8 @@ std::string_view preset_name(net::BudgetPreset preset);
 // As the preset list writes it: "Light (20,000 cr)", ..., "Unlimited", "Custom".
 std::string preset_entry(net::BudgetPreset preset);
 // The budget after choosing a preset from the list. The current preset
-// changes nothing; "Custom" makes a cap that equals no preset's.
+// changes nothing, but for a custom cap below 1,000 cr, which is raised to
+// it; "Custom" makes a cap that equals no preset's.
 std::optional<std::uint32_t> choose_preset(std::optional<std::uint32_t> budget, net::BudgetPreset chosen);
 
 // The wave count after the "endless" box is ticked (0) or cleared (10).

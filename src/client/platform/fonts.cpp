@@ -37,11 +37,12 @@ sim::Result<Faces> install(ImFontAtlas& atlas) {
     float size;
     ImFont* Faces::*face;
   };
-  constexpr std::array<Want, 4> wants{{
+  constexpr std::array<Want, 5> wants{{
       {"DejaVuSans.ttf", body_size, &Faces::body},
       {"DejaVuSans-Bold.ttf", body_size, &Faces::strong},
       {"DejaVuSans-Bold.ttf", heading_size, &Faces::heading},
       {"DejaVuSansMono.ttf", monospace_size, &Faces::monospace},
+      {"DejaVuSans-Oblique.ttf", body_size, &Faces::italic},
   }};
   Faces faces;
   for (const Want& w : wants) {

@@ -1,8 +1,9 @@
 #pragma once
 // The interface's fonts: DejaVu Sans for text, its bold face for strong text
-// and headings, DejaVu Sans Mono for figures in columns, each with the glyphs
-// the game's texts use beyond ASCII (degrees, dashes, the ellipsis, the minus
-// sign, the diameter sign, arrows, triangles, check marks, ...).
+// and headings, its oblique face for briefings, DejaVu Sans Mono for figures
+// in columns, each with the glyphs the game's texts use beyond ASCII
+// (degrees, dashes, the ellipsis, the minus sign, the diameter sign, arrows,
+// triangles, check marks, ...).
 
 #include <filesystem>
 #include <span>
@@ -18,6 +19,7 @@ struct Faces {
   ImFont* strong = nullptr;     // bold, at the body's size
   ImFont* heading = nullptr;    // bold, larger
   ImFont* monospace = nullptr;
+  ImFont* italic = nullptr;     // oblique, at the body's size: briefings
 };
 
 inline constexpr float body_size = 14.0f;

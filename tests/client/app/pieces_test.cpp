@@ -259,6 +259,12 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(Scene::parse(drive)) << drive;
     EXPECT_EQ(unbuilt_part(*Scene::parse(drive)), std::nullopt) << drive;
   }
+  for (const std::string_view name : {"career-list", "career-missions", "career-research", "career-result",
+                                      "career-designer", "career-lobby", "career-remembered", "career-remembered-gone"}) {
+    const auto scene = Scene::parse(name);
+    ASSERT_TRUE(scene) << name;
+    EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
+  }
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
@@ -270,7 +276,7 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"windows-menu", "the designer windows"}, {"window-crew", "the designer windows"},
       {"cost-window", "the cost window"},    {"bench-munition", "the munition benchmark's report"},
       {"hit-pierce@600", "the hit preview"}, {"turrets-inspector", "the mounts and guns window"},
-      {"lean", "the heads-up display and the multiplayer screens"}, {"career-list", "the career screens"},
+      {"lean", "the heads-up display and the multiplayer screens"},
       {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
   };
   for (const auto& [name, part] : refused) {

@@ -137,7 +137,8 @@ TEST(ObjectiveRows, BudgetWavesMinutesAndBossLives) {
   EXPECT_EQ(choose_preset(40000, P::Custom), 45000u);
   EXPECT_EQ(choose_preset(20000, P::Custom), 25000u);
   EXPECT_EQ(choose_preset(std::nullopt, P::Custom), 45000u);
-  EXPECT_EQ(choose_preset(700, P::Custom), 700u);  // already custom: nothing changes
+  EXPECT_EQ(choose_preset(700, P::Custom), 1000u);    // below the field's range: raised to its least
+  EXPECT_EQ(choose_preset(45000, P::Custom), 45000u);  // already custom and in range: nothing changes
   EXPECT_EQ(choose_preset(60000, P::Custom), 65000u);
   EXPECT_EQ(choose_preset(45000, P::Unlimited), std::nullopt);
   EXPECT_EQ(choose_preset(std::nullopt, P::Light), 20000u);

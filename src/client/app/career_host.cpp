@@ -1,0 +1,423 @@
+// The career in the frame: the card the server hears, the career mission in
+// play and its payout, the Career screen with the actions it asks for
+// (playing a mission alone on a server of this game's own, hosting one,
+// opening a design, leaving, judging the saved designs), what the career
+// refuses in the designer, and the prepared career scenes.
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "client/app/app.hpp"
+#include "client/career/career_scenes.hpp"
+#include "client/career/career_ui.hpp"
+#include "net/career/career.hpp"
+#include "net/game/admission.hpp"
+#include "net/lobby/lobby.hpp"
+#include "net/protocol/client_msg.hpp"
+#include "net/server/host.hpp"
+#include "sim/career/gate.hpp"
+#include "sim/career/research.hpp"
+#include "sim/career/starter.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/roster/designs.hpp"
+
+namespace client::app {
+
+namespace {
+
+// A sentence for the career screen's status line, in red.
+void career_error(CareerState& career, std::string text) {
+  career.message = std::move(text);
+  career.message_is_error = true;
+}
+
+}  // namespace
+
+// ---- Every frame ----------------------------------------------------------------------
+
+void TavroselApp::career_upkeep(Shell& shell) {
+  for (const InputEvent& e : shell.input().events())
+    if (const auto* f = std::get_if<FocusEvent>(&e)) career.focused = f->focused;
+
+  // The card: the multiplayer state sends it whenever it changes.
+  mp.career_card = career.card();
+
+  // The mission in play: taken from a lobby's running match that plays one,
+  // forgotten without a connection, paid when the results arrive.
+  if (!career.playing && career.current && mp.client && mp.client->session && !mp.results) {
+    if (const auto& named = mp.client->lobby.settings.career)
+      if (auto mission = sim::career::missions::mission(named->mission)) {
+        career.playing = std::move(*mission);
+        career.playing_alone = false;
+      }
+  }
+  if (career.playing) {
+    if (!mp.client) {
+      career.playing.reset();
+      career.playing_alone = false;
+    } else if (mp.results) {
+      const sim::Mission mission = *career.playing;
+      const bool alone = career.playing_alone;
+      career.finish(mission, *mp.results, mp.client->you);
+      career.playing_alone = false;
+      if (alone) mp.leave();
+      status = fmt::format("Mission '{}' over: +{} RP", mission.title, career.outcome ? career.outcome->gained : 0);
+    }
+  }
+
+  if (mp.career_request) {
+    mp.career_request = false;
+    open_career_screen();
+  }
+}
+
+void TavroselApp::open_career_screen() {
+  career.open = true;
+  career.needs_judging = true;
+  career.refresh_list();
+  if (!career.current) career.page = Page::Careers;
+  else if (career.page == Page::LastResult && !career.outcome) career.page = Page::Missions;
+}
+
+// ---- The screen and its actions ----------------------------------------------------------
+
+void TavroselApp::career_screen(Shell& shell) {
+  career.in_game = mp.client.has_value();
+  const career_ui::Action action = career_ui::show(career, faces);
+  // The Missions page judges the designs about once a second.
+  if (career.page == Page::Missions) shell.request_repaint_after(std::chrono::seconds(1));
+  std::visit(
+      [&](const auto& a) {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, career_ui::Action::PlayAlone>) {
+          play_mission_alone();
+        } else if constexpr (std::is_same_v<A, career_ui::Action::Host>) {
+          host_mission();
+        } else if constexpr (std::is_same_v<A, career_ui::Action::Open>) {
+          open_career_design(*a.text);
+        } else if constexpr (std::is_same_v<A, career_ui::Action::Back>) {
+          career.open = false;
+          if (!mp.client) mode = Mode::Design;
+        } else if constexpr (std::is_same_v<A, career_ui::Action::Judge>) {
+          career.judge_designs(designs_dir, editor.design.to_json(), editor::list_designs(designs_dir));
+        }
+      },
+      action.value);
+}
+
+void TavroselApp::play_mission_alone() {
+  const std::optional<sim::Mission> mission =
+      career.selected ? sim::career::missions::mission(*career.selected) : std::nullopt;
+  const Choice* choice = career.chosen_fit();
+  const std::optional<sim::CareerCard> card = career.card();
+  if (!mission || !choice || !card) return;
+  const std::string design = *choice->text;
+  const net::MatchSettings settings = net::settings_for(*mission, false, 1);
+  auto accepted = net::check_design(design);
+  if (!accepted) return career_error(career, fmt::format("This design cannot fight: {}", accepted.error()));
+  if (auto refused = net::career_refusal(*accepted, card))
+    return career_error(career, fmt::format("This design cannot go: {}", *refused));
+
+  // Checked before anything is left: a refused design leaves the lobby the
+  // player is in untouched.
+  mp.leave();
+  net::ServerConfig config = net::ServerConfig::local_config();
+  config.name = "Career";
+  config.settings = settings;
+  config.record_dir = mp.replays_dir();
+  config.speed = mp.skirmish_speed;
+  auto started = net::spawn_local(std::move(config));
+  if (!started) return career_error(career, started.error());
+  auto name = net::lobby::check_name(mp.remembered.name);
+  auto joined = net::Client::connect(fmt::format("127.0.0.1:{}", started->addr.port()),
+                                     name ? *name : std::string("You"), std::nullopt);
+  // Dropping the handle of a server no one could join stops it.
+  if (!joined) return career_error(career, joined.error());
+  joined->send(net::ClientMsg{net::ClientMsg::Career{card}});
+  joined->submit_design(design);
+  joined->set_settings(settings);
+  joined->send(net::ClientMsg{net::ClientMsg::Start{}});
+
+  mp.career_card = card;
+  mp.sent_card = card;
+  mp.verdict = ServerVerdict{ServerVerdict::Waiting{}};
+  DesignPick pick = DesignPick::make(std::nullopt, design);
+  pick.judge(settings.budget);
+  mp.pick = std::move(pick);
+  mp.client = std::move(*joined);
+  mp.server = std::move(*started);
+  mp.showing = true;
+  mp.skirmish = true;  // played alone: the multiplayer screen goes with the private server
+  mp.error.reset();
+
+  career.note_used();
+  career.playing = *mission;
+  career.playing_alone = true;
+  career.open = false;
+  career.message.reset();
+}
+
+void TavroselApp::host_mission() {
+  const std::optional<sim::Mission> mission =
+      career.selected ? sim::career::missions::mission(*career.selected) : std::nullopt;
+  const std::optional<sim::CareerCard> card = career.card();
+  if (!mission || !card) return;
+  mp.career_card = card;
+  const net::MatchSettings settings = net::settings_for(*mission, false, 1);
+  if (mp.client) {
+    const net::LobbyState& lobby = mp.client->lobby;
+    if (!lobby.host || *lobby.host != mp.client->you)
+      return career_error(career, "Only the host of the lobby chooses its mission");
+    mp.client->set_settings(settings);
+  } else {
+    mp.host();
+    if (mp.error) return career_error(career, *mp.error);
+    mp.settings_on_connect = settings;
+  }
+  mp.showing = true;
+  career.note_used();
+  career.open = false;
+  career.message.reset();
+}
+
+void TavroselApp::open_career_design(const std::string& text) {
+  auto design = sim::Blueprint::from_json(text);
+  if (!design) return career_error(career, fmt::format("That design cannot be read: {}", design.error()));
+  const std::string name = design->name;
+  replace_design(std::move(*design));
+  career.open = false;
+  career.checks = true;
+  mode = Mode::Design;
+  windows.show("problems");
+  status = fmt::format("'{}': Problems says what the career has not researched", name);
+}
+
+std::vector<std::string> TavroselApp::career_locks() const {
+  if (!career.checks || !career.current) return {};
+  const sim::Research research = sim::Research::from_bought(career.current->bought);
+  std::vector<std::string> lines;
+  for (const sim::gate::Lock& lock : sim::gate::allowed_with(editor.design, editor.compiled.vehicle, research))
+    lines.push_back(lock.text);
+  if (price.price)
+    if (auto over = net::budget_refusal(price.price->items, research.budget)) {
+      for (std::size_t at = over->find("this match allows"); at != std::string::npos; at = over->find("this match allows"))
+        over->replace(at, std::string_view("this match allows").size(), "the career allows");
+      lines.push_back(std::move(*over));
+    }
+  return lines;
+}
+
+// ---- The prepared career scenes ----------------------------------------------------------
+
+namespace {
+
+// The lobby scene's wait: its own client connected and the lobby as the
+// screen shows it, whole (a host, both players with their designs, the
+// mission named).
+bool lobby_complete(const Multiplayer& mp) {
+  if (!mp.client) return false;
+  const net::LobbyState& lobby = mp.client->lobby;
+  const bool designs = lobby.players.size() >= 2 &&
+                       std::all_of(lobby.players.begin(), lobby.players.end(),
+                                   [](const net::LobbyPlayer& p) { return p.design.has_value(); });
+  return lobby.host.has_value() && designs && lobby.settings.career.has_value() &&
+         std::holds_alternative<ServerVerdict::Accepted>(mp.verdict.value);
+}
+
+// The scene's own folder for the settings file and the replays: made for
+// this run only (mode 0700), never a fixed name in the shared temporary
+// folder.
+std::optional<std::filesystem::path> private_folder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tavrosel-scene-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return std::nullopt;
+  return std::filesystem::path(pattern);
+}
+
+void stage_career_lobby(TavroselApp& app) {
+  using Clock = std::chrono::steady_clock;
+  Multiplayer& mp = app.mp;
+  const std::optional<std::filesystem::path> own = private_folder();
+  if (!own) {
+    std::fputs("scene: cannot make a folder of its own\n", stderr);
+    return;
+  }
+  mp.settings_path = *own / "tavrosel-scene-settings.json";
+  mp.remembered.name = std::string(career_scenes::player);
+  mp.career_card = app.career.card();
+  app.replace_design(sim::starter::recruit());
+  const net::MatchSettings settings = net::settings_for(career_scenes::scene_mission("m04"), false, 1);
+
+  // The host: a server in this process on the loopback address only, and
+  // this game's own client in it. Its replays folder is new and empty, so
+  // there is nothing to prune.
+  net::ServerConfig config = host_config(mp.remembered.name, "", mp.replays_dir(), 0);
+  config.bind = "127.0.0.1:0";
+  config.settings = settings;
+  auto server = net::spawn_local(std::move(config));
+  if (!server) {
+    std::fprintf(stderr, "scene: cannot host: %s\n", server.error().c_str());
+    std::filesystem::remove_all(*own);
+    return;
+  }
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+  auto joined = net::Client::connect(address, mp.remembered.name, std::nullopt);
+  if (!joined) {
+    std::fprintf(stderr, "scene: cannot join: %s\n", joined.error().c_str());
+    std::filesystem::remove_all(*own);
+    return;
+  }
+  const std::string design = app.editor.design.to_json();
+  joined->send(net::ClientMsg{net::ClientMsg::Career{mp.career_card}});
+  mp.sent_card = mp.career_card;
+  joined->submit_design(design);
+  mp.verdict = ServerVerdict{ServerVerdict::Waiting{}};
+  mp.pick = DesignPick::make(std::nullopt, design);
+  mp.client = std::move(*joined);
+  mp.server = std::move(*server);
+  mp.showing = true;
+
+  // A second player from this process, with a richer career.
+  sim::Career guest = sim::Career::make(career_scenes::guest).value();
+  guest.points = 1000;
+  for (const std::string_view key : {"budget-1", "budget-2", "crew-4", "engines-120", "scrap-bins"}) (void)guest.buy(key);
+  if (auto other = net::Client::connect(address, career_scenes::guest, std::nullopt)) {
+    other->send(net::ClientMsg{net::ClientMsg::Career{sim::CareerCard::of(guest)}});
+    other->submit_design(sim::roster::blueprint(sim::StockDesign::LightTank).to_json());
+    other->set_ready(true);
+    mp.extra_clients.push_back(std::move(*other));
+  } else {
+    std::fprintf(stderr, "scene: %s cannot join: %s\n", std::string(career_scenes::guest).c_str(), other.error().c_str());
+  }
+
+  constexpr auto limit = std::chrono::seconds(10);
+  const auto start = Clock::now();
+  while (!lobby_complete(mp)) {
+    if (Clock::now() - start >= limit) {
+      std::fprintf(stderr, "scene: gave up waiting after %lld s\n", static_cast<long long>(limit.count()));
+      break;
+    }
+    (void)mp.update(0.02);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  (void)mp.update(0.02);
+  // The scene plays no match, so nothing is recorded: the folder goes now
+  // rather than stay behind in the temporary folder. A picture run never
+  // writes its settings file.
+  std::filesystem::remove_all(*own);
+}
+
+}  // namespace
+
+void TavroselApp::stage_career_scene(CareerScene scene) {
+  career.frozen = true;
+  career.open = true;
+  const auto judge = [&] { career.judge_designs(designs_dir, editor.design.to_json(), editor::list_designs(designs_dir)); };
+  const auto remembered = [&](std::string last) {
+    sim::Career c = career_scenes::played_career();
+    c.last_design = std::move(last);
+    career.use_career(std::move(c));
+    career.selected = "m04";
+    judge();
+  };
+  switch (scene) {
+    case CareerScene::List: {
+      const sim::Career played = career_scenes::played_career();
+      sim::Career second = sim::Career::make(career_scenes::second).value();
+      career.list = {Listed{played.name, played, career.folder / (played.name + ".json")},
+                     Listed{second.name, second, career.folder / (second.name + ".json")}};
+      career.current = played;
+      career.page = Page::Careers;
+      career.new_name = std::string(career_scenes::third);
+      break;
+    }
+    case CareerScene::Missions: {
+      career.use_career(career_scenes::played_career());
+      career.selected = "m04";
+      judge();
+      for (std::size_t i = 0; i < career.choices.size(); ++i)
+        if (career.choices[i].name == "light tank" && career.choices[i].admission.may_go()) {
+          career.chosen = i;
+          break;
+        }
+      break;
+    }
+    case CareerScene::Research: {
+      sim::Career c = career_scenes::played_career();
+      c.points += 400;
+      career.use_career(std::move(c));
+      career.page = Page::Research;
+      career.focus = "hardy-1";
+      break;
+    }
+    case CareerScene::Result: {
+      sim::Career c = career_scenes::played_career();
+      c.points -= std::min<std::uint32_t>(c.points, 40);
+      career.use_career(std::move(c));
+      const sim::Mission mission = career_scenes::scene_mission("m04");
+      net::Results r;
+      r.map = mission.map;
+      r.mode = net::Mode::Teams;
+      r.reason = "the enemy force was destroyed";
+      r.summary = "Mission accomplished: the enemy force was destroyed";
+      r.winning_team = 0;
+      r.winners = {1, 2};
+      r.duration_s = 140.0;
+      r.scoreboard.team_scores = {2, 0};
+      net::ScoreRow mine;
+      mine.player = 1;
+      mine.name = std::string(career_scenes::player);
+      mine.unit = 0;
+      mine.kills = 1;
+      mine.deaths = 1;
+      mine.respawn_at = 1000000.0;
+      mine.connected = true;
+      net::ScoreRow mate;
+      mate.player = 2;
+      mate.name = std::string(career_scenes::guest);
+      mate.unit = 1;
+      mate.kills = 1;
+      mate.connected = true;
+      r.scoreboard.rows = {mine, mate};
+      career.finish(mission, r, 1);
+      break;
+    }
+    case CareerScene::Designer: {
+      sim::Career c = sim::Career::make(career_scenes::second).value();
+      c.points = 60;
+      if (auto bought = c.buy("budget-1"); !bought) sim::panic("the career-designer scene cannot buy budget-1: " + bought.error());
+      career.use_career(std::move(c));
+      career.open = false;
+      career.checks = true;
+      sim::Blueprint design = sim::starter::recruit();
+      if (design.engines.empty()) sim::panic("the starter design has no engine");
+      design.crew = 4;
+      design.engines.front().power = 90000.0;
+      design.scrap = 150.0;
+      sim::samples::stow_scrap(design, -2.1, -0.95, 0.3);
+      replace_design(std::move(design));
+      windows.show("problems");
+      windows.show("cost");
+      status = "The Recruit with a fourth crewman, 90 kW and a scrap bin, checked against a new career";
+      break;
+    }
+    case CareerScene::Lobby:
+      career.use_career(career_scenes::played_career());
+      career.open = false;
+      stage_career_lobby(*this);
+      break;
+    case CareerScene::Remembered: {
+      const std::vector<sim::Blueprint> starters = sim::starter::designs();
+      remembered(fmt::format("starter:{}", starters.empty() ? std::string() : starters.back().name));
+      break;
+    }
+    case CareerScene::RememberedGone: remembered("saved:my old tank"); break;
+  }
+}
+
+}  // namespace client::app

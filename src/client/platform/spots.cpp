@@ -1,0 +1,47 @@
+#include "client/platform/spots.hpp"
+
+#include <algorithm>
+
+namespace client::spots {
+
+namespace {
+
+struct Notes {
+  bool on = false;
+  std::vector<Spot> spots;
+};
+
+Notes& notes() {
+  thread_local Notes n;
+  return n;
+}
+
+}  // namespace
+
+void record(bool on) {
+  notes().on = on;
+  notes().spots.clear();
+}
+
+void note(std::string_view label) {
+  Notes& n = notes();
+  if (!n.on) return;
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const auto same = std::find_if(n.spots.begin(), n.spots.end(), [&](const Spot& s) { return s.label == label; });
+  if (same != n.spots.end()) {
+    same->min = min;
+    same->max = max;
+  } else {
+    n.spots.push_back(Spot{std::string(label), min, max});
+  }
+}
+
+std::optional<Spot> find(std::string_view label) {
+  for (const Spot& s : notes().spots)
+    if (s.label == label) return s;
+  return std::nullopt;
+}
+
+const std::vector<Spot>& kept() { return notes().spots; }
+
+}  // namespace client::spots

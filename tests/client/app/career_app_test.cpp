@@ -1,0 +1,176 @@
+// A career tried as a new user would, through whole frames of the
+// application: the top bar's Career button, a new career typed in, the
+// first mission played with "Play alone" on a server of the game's own on
+// 127.0.0.1 (the player's vehicle laid and fired through its controls, as
+// the match view will), the win paid, research bought on the board, and the
+// career read back with the same points and research after a restart.
+#include "tests/client/app/app_fixtures.hpp"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "client/platform/spots.hpp"
+#include "net/client/session.hpp"
+#include "sim/career/research.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::app {
+namespace career_app_test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct CareerFrames : app_test::AppFrames {
+  CareerFrames() { spots::record(true); }
+  ~CareerFrames() { spots::record(false); }
+
+  ImVec2 at(std::string_view label) {
+    const auto spot = spots::find(label);
+    EXPECT_TRUE(spot) << "no control " << label;
+    return spot ? spot->centre() : ImVec2(-1, -1);
+  }
+  void click(std::string_view label) {
+    frame();
+    const ImVec2 p = at(label);
+    run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
+  }
+  void double_click(std::string_view label) {
+    frame();
+    const ImVec2 p = at(label);
+    run(fmt::format("0 move {} {}\n1 press\n2 release\n3 press\n4 release\n5 mods\n", p.x, p.y));
+  }
+};
+
+// The player's controls for this frame: the vehicle stays where it
+// starts, its gun laid on the nearest enemy still fighting and firing.
+std::optional<sim::Controls> attack(const net::Client& client) {
+  const auto mine = client.my_unit();
+  if (!client.session || !mine) return std::nullopt;
+  const sim::World& w = client.session->replica.world;
+  if (*mine >= w.units.size()) return std::nullopt;
+  const sim::Unit& me = w.units[*mine];
+  const sim::Unit* target = nullptr;
+  double best = 1e18;
+  for (const sim::Unit& u : w.units) {
+    if (u.team == me.team || u.is_knocked_out()) continue;
+    const double d = sim::geom::length(u.pose.pos - me.pose.pos);
+    if (d < best) {
+      best = d;
+      target = &u;
+    }
+  }
+  if (!target) return std::nullopt;
+  sim::Controls c;
+  c.aim = target->pose.pos;
+  c.fire = true;
+  return c;
+}
+
+// Where the match stood, for a failure's message.
+std::string match_state(const TavroselApp& app) {
+  if (!app.mp.client) return fmt::format("no connection ({})", app.mp.error.value_or("no error"));
+  const net::Client& client = *app.mp.client;
+  if (!client.session) return "no match running";
+  const sim::World& w = client.session->replica.world;
+  int mine = 0, theirs = 0;
+  const auto me = client.my_unit();
+  for (const sim::Unit& u : w.units)
+    if (!u.is_knocked_out()) ++(me && *me < w.units.size() && u.team == w.units[*me].team ? mine : theirs);
+  return fmt::format("battle time {:.1f} s of {}, {} of ours and {} of theirs fighting, decided {}", w.time,
+                     client.session->ends_at ? fmt::format("{:.0f} s", *client.session->ends_at) : "no limit", mine,
+                     theirs, client.session->decided.has_value());
+}
+
+std::string file_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(CareerApp, ANewCareerWinsItsFirstMissionAndKeepsItsResearch) {
+  CareerFrames f;
+  f.frame();
+  f.click("Career");
+  ASSERT_TRUE(f.app->career.open);
+  EXPECT_EQ(f.app->career.page, Page::Careers);
+
+  // A career with no name is refused; then one named Ace.
+  f.click("Start a new career");
+  EXPECT_EQ(f.app->career.message, std::optional<std::string>("Cannot start it: give the career a name"));
+  const ImVec2 field = f.at("new career name");
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 text Ace\n4 key Enter\n5 mods\n", field.x, field.y));
+  ASSERT_TRUE(f.app->career.current);
+  const fs::path file = f.folder.path / "careers" / "Ace.json";
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(f.app->career.selected, std::optional<std::string>("m01"));
+
+  // The page judges the designs; the Recruit, the first starter, is chosen.
+  for (int i = 0; i < 5 && f.app->career.choices.empty(); ++i) f.frame();
+  ASSERT_FALSE(f.app->career.choices.empty());
+  ASSERT_NE(f.app->career.chosen_fit(), nullptr);
+  EXPECT_EQ(f.app->career.chosen_fit()->name, "Recruit");
+
+  // Played alone: the game's own server on the loopback address, the match
+  // started at once. It runs faster than real time so the test is short.
+  f.app->mp.skirmish_speed = 6.0;
+  f.click("Play alone");
+  ASSERT_TRUE(f.app->mp.client) << f.app->career.message.value_or("");
+  ASSERT_TRUE(f.app->mp.server);
+  EXPECT_EQ(f.app->mp.server->addr.ip_text(), "127.0.0.1");
+  EXPECT_FALSE(f.app->career.open);
+  ASSERT_TRUE(f.app->career.playing);
+  EXPECT_EQ(f.app->career.playing->id, "m01");
+  EXPECT_EQ(f.app->career.current->last_design, std::optional<std::string>("starter:Recruit"));
+
+  // About a minute on a quiet machine; a loaded one runs the server and the
+  // frames slower, so the bound is generous.
+  const auto deadline = Clock::now() + std::chrono::seconds(600);
+  while (!f.app->career.outcome && Clock::now() < deadline) {
+    if (f.app->mp.client)
+      if (auto c = attack(*f.app->mp.client)) f.app->mp.client->send_controls(*c);
+    f.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(f.app->career.outcome) << "the match did not end in time: " << match_state(*f.app);
+  const Outcome& o = *f.app->career.outcome;
+  EXPECT_TRUE(o.won) << o.summary << " / " << o.reason;
+  EXPECT_TRUE(o.first_win);
+  EXPECT_GE(o.gained, 100u);  // the reward, a quarter more without a loss
+  EXPECT_EQ(f.app->career.current->points, o.gained);
+  EXPECT_EQ(f.app->status, fmt::format("Mission 'First contact' over: +{} RP", o.gained));
+  EXPECT_FALSE(f.app->mp.client);  // the private server was left in the same frame
+  EXPECT_FALSE(f.app->mp.server);
+  EXPECT_TRUE(f.app->career.open);
+  EXPECT_EQ(f.app->career.page, Page::LastResult);
+  EXPECT_NE(file_text(file).find(fmt::format("\"points\": {}", o.gained)), std::string::npos);
+
+  // On to Research; a double-click buys Procurement I.
+  f.click("Research##result");
+  ASSERT_EQ(f.app->career.page, Page::Research);
+  f.double_click("career_node:budget-1");
+  const std::uint32_t left = o.gained - sim::research::find("budget-1")->cost;
+  EXPECT_EQ(f.app->career.current->bought, std::vector<std::string>{"budget-1"});
+  EXPECT_EQ(f.app->career.message, std::optional<std::string>(fmt::format("Researched Procurement I; {} RP left", left)));
+
+  // A restart in the same folder: the career reads back as it was.
+  f.app.reset();
+  f.app.emplace(std::nullopt, f.folder.path);
+  f.frame();
+  f.click("Career");
+  ASSERT_EQ(f.app->career.list.size(), 1u);
+  f.click("Play:Ace");
+  ASSERT_TRUE(f.app->career.current);
+  EXPECT_EQ(f.app->career.current->points, left);
+  EXPECT_EQ(f.app->career.current->bought, std::vector<std::string>{"budget-1"});
+  ASSERT_EQ(f.app->career.current->missions.size(), 1u);
+  EXPECT_EQ(f.app->career.current->missions[0].wins, 1u);
+  EXPECT_EQ(f.app->career.page, Page::Missions);
+}
+
+}  // namespace career_app_test
+}  // namespace client::app
