@@ -203,8 +203,8 @@ std::vector<std::string> TavroselApp::career_locks() const {
   std::vector<std::string> lines;
   for (const sim::gate::Lock& lock : sim::gate::allowed_with(editor.design, editor.compiled.vehicle, research))
     lines.push_back(lock.text);
-  if (price.price)
-    if (auto over = net::budget_refusal(price.price->items, research.budget)) {
+  if (price.breakdown)
+    if (auto over = net::budget_refusal(price.breakdown->items, research.budget)) {
       for (std::size_t at = over->find("this match allows"); at != std::string::npos; at = over->find("this match allows"))
         over->replace(at, std::string_view("this match allows").size(), "the career allows");
       lines.push_back(std::move(*over));
