@@ -33,24 +33,6 @@ char32_t upper_char(char32_t c) {
   return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), utf8));
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The text with `count` characters from the start upper-cased (all of them
 // for npos); a byte that starts no valid character is kept as it is.
 std::string upper_prefix(std::string_view text, std::size_t count) {
@@ -66,7 +48,7 @@ std::string upper_prefix(std::string_view text, std::size_t count) {
     const char32_t c = cp->first;
     // The one common character whose upper case is two: "ß" is "SS".
     if (c == 0xDF) out += "SS";
-    else append_utf8(out, upper_char(c));
+    else sim::utf8::append(out, upper_char(c));
     i += cp->second;
   }
   out.append(text.substr(i));

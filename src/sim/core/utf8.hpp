@@ -23,6 +23,9 @@ bool is_white_space(char32_t c);
 // The text without white space at either end.
 std::string_view trim(std::string_view s);
 
+// Appends the code point's UTF-8 bytes.
+void append(std::string& out, char32_t c);
+
 // Whether the whole text is valid UTF-8.
 bool valid(std::string_view s);
 
