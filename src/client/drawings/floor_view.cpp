@@ -154,7 +154,9 @@ FloorView FloorView::build_at(const sim::Vehicle& vehicle, std::uint64_t revisio
   if (!posed.empty()) masked = sim::nav::masked_hull(layout.hull, posed);
   const sim::NavGrid& g = masked ? *masked : layout.hull;
 
-  std::optional<std::uint32_t> main = layout.home;
+  // The piece drawn as the main floor; no_main_piece when there is none.
+  constexpr std::uint32_t no_main_piece = UINT32_MAX;
+  std::uint32_t main = layout.home.value_or(no_main_piece);
   if (masked) {
     std::vector<std::size_t> counts(g.piece_count, 0);
     for (const sim::LayoutStation& s : layout.stations) {
@@ -164,15 +166,15 @@ FloorView FloorView::build_at(const sim::Vehicle& vehicle, std::uint64_t revisio
       if (g.piece[c] >= counts.size()) sim::panic("a floor cell names a piece the grid does not have");
       ++counts[g.piece[c]];
     }
-    main.reset();
+    main = no_main_piece;
     for (std::size_t p = 0; p < counts.size(); ++p)
-      if (counts[p] > 0 && (!main || counts[p] > counts[*main])) main = static_cast<std::uint32_t>(p);
+      if (counts[p] > 0 && (main == no_main_piece || counts[p] > counts[main])) main = static_cast<std::uint32_t>(p);
   }
 
   for (const auto& [r, first] :
        runs(g, [&](std::size_t c) { return g.is_floor(c); },
             [&](std::size_t first, std::size_t c) { return g.is_floor(c) && g.piece[c] == g.piece[first]; }))
-    view.floor.push_back({r, main && g.piece[first] == *main});
+    view.floor.push_back({r, main != no_main_piece && g.piece[first] == main});
   if (!g.door.empty()) {
     auto in_doorway = [&](std::size_t c) { return g.is_floor(c) && g.door_of(c) != sim::nav::NO_DOOR; };
     view.doorways = rects_only(runs(g, in_doorway, [&](std::size_t, std::size_t c) { return in_doorway(c); }));
