@@ -29,6 +29,15 @@ namespace client::ammo {
 
 namespace {
 
+// One row of a two-column table of figures: its name and its value.
+void figure_row(const char* name, const std::string& value) {
+  ImGui::TableNextRow();
+  ImGui::TableSetColumnIndex(0);
+  ImGui::TextUnformatted(name);
+  ImGui::TableSetColumnIndex(1);
+  ImGui::TextUnformatted(value.c_str());
+}
+
 using painter::Rgba;
 
 constexpr Rgba problem_red = Rgba::opaque(255, 110, 110);
@@ -431,18 +440,11 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
   const sim::Derived d = node->derive();
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(10, 3));
   if (ImGui::BeginTable("node_numbers", 2)) {
-    const auto line = [](const char* k, const std::string& v) {
-      ImGui::TableNextRow();
-      ImGui::TableSetColumnIndex(0);
-      ImGui::TextUnformatted(k);
-      ImGui::TableSetColumnIndex(1);
-      ImGui::TextUnformatted(v.c_str());
-    };
-    line("Mass", mass_text(d.mass));
-    line("Length", fmt::format("{} mm", aw_mm(d.length)));
-    if (d.tnt_kg > 0) line("TNT", mass_text(d.tnt_kg));
-    line("Penetrator quality", fmt::format("{:.2f}", d.quality));
-    line("Glances off beyond", fmt::format("{:.0f}°", d.glance_deg));
+    figure_row("Mass", mass_text(d.mass));
+    figure_row("Length", fmt::format("{} mm", aw_mm(d.length)));
+    if (d.tnt_kg > 0) figure_row("TNT", mass_text(d.tnt_kg));
+    figure_row("Penetrator quality", fmt::format("{:.2f}", d.quality));
+    figure_row("Glances off beyond", fmt::format("{:.0f}°", d.glance_deg));
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
@@ -490,18 +492,12 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
   const Fired fired = fired_from(round, gun.gun);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(10, 3));
   if (ImGui::BeginTable("round_numbers", 2)) {
-    const auto line = [](const char* k, const std::string& v) {
-      ImGui::TableNextRow();
-      ImGui::TableSetColumnIndex(0);
-      ImGui::TextUnformatted(k);
-      ImGui::TableSetColumnIndex(1);
-      ImGui::TextUnformatted(v.c_str());
-    };
-    line("Complete round", fmt::format("{}, {} mm long", mass_text(stowed.mass), aw_mm(stowed.length)));
-    line("Gunpowder", mass_text(stowed.gunpowder_kg));
-    line(fmt::format("From {}", gun.name).c_str(), fmt::format("{:.0f} m/s, {:.2f} MJ", fired.velocity, fired.energy / 1e6));
-    line("Penetration", fmt::format("{:.0f} mm of steel at the muzzle", fired.penetration * 1000.0));
-    line("Loading by hand", fmt::format("{:.1f} s", stowed.hand_loading_time));
+    figure_row("Complete round", fmt::format("{}, {} mm long", mass_text(stowed.mass), aw_mm(stowed.length)));
+    figure_row("Gunpowder", mass_text(stowed.gunpowder_kg));
+    figure_row(fmt::format("From {}", gun.name).c_str(),
+               fmt::format("{:.0f} m/s, {:.2f} MJ", fired.velocity, fired.energy / 1e6));
+    figure_row("Penetration", fmt::format("{:.0f} mm of steel at the muzzle", fired.penetration * 1000.0));
+    figure_row("Loading by hand", fmt::format("{:.1f} s", stowed.hand_loading_time));
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
