@@ -160,9 +160,13 @@ void TavroselApp::ui(Shell& shell) {
   // The multiplayer state hears from its connection every frame, whichever
   // screen is shown; a long frame advances it by a tenth of a second only.
   (void)mp.update(std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1));
+  // "Edit in the designer" of the change-tank window.
+  if (std::exchange(mp.design_request, false) && mode != Mode::Design) mode = Mode::Design;
+  const bool multiplayer = multiplayer_shown();
 
   const bool typing = ImGui::GetIO().WantTextInput;
-  if (!typing) handle_shortcuts(shell);
+  // The match reads its own keys.
+  if (!typing && !multiplayer) handle_shortcuts(shell);
   // A changed design never shows an old shot or keeps old damage.
   if (editor.revision != seen_revision) {
     seen_revision = editor.revision;
@@ -193,6 +197,12 @@ void TavroselApp::ui(Shell& shell) {
   const Panels panels = layout_panels();
   if (begin_panel("##top_bar", panels.top)) top_bar();
   ImGui::End();
+  if (multiplayer) {
+    multiplayer_screen(shell, panels);
+    options_frame(shell);
+    run_screenshot(shell);
+    return;
+  }
   // Leaving the Drive workplace ends the drive; a return starts a new one.
   if (shown_mode == Mode::Drive && mode != Mode::Drive) {
     drive.reset();

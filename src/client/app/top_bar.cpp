@@ -31,13 +31,30 @@ void separator() {
 
 void TavroselApp::top_bar() {
   ImGui::AlignTextToFramePadding();
-  if (widgets::lit_button("Design", mode == Mode::Design)) mode = Mode::Design;
+  // A workplace button also leaves the multiplayer screen.
+  const bool away = multiplayer_shown();
+  if (widgets::lit_button("Design", !away && mode == Mode::Design)) {
+    mode = Mode::Design;
+    mp.showing = false;
+  }
   ImGui::SameLine();
-  if (widgets::lit_button("Firing range", mode == Mode::Range)) mode = Mode::Range;
+  if (widgets::lit_button("Firing range", !away && mode == Mode::Range)) {
+    mode = Mode::Range;
+    mp.showing = false;
+  }
   ImGui::SameLine();
-  if (widgets::lit_button("Drive", mode == Mode::Drive) && mode != Mode::Drive) enter_drive();
+  if (widgets::lit_button("Drive", !away && mode == Mode::Drive)) {
+    mp.showing = false;
+    if (mode != Mode::Drive) enter_drive();
+  }
   widgets::tooltip("Drive this design in the proving ground");
   ImGui::SameLine();
+  // Back to the game this computer takes part in.
+  if (mp.client || mp.connecting) {
+    if (widgets::lit_button("Multiplayer", multiplayer_shown())) mp.showing = true;
+    widgets::tooltip("The game you are in");
+    ImGui::SameLine();
+  }
   if (ImGui::Button("Options")) mp.options_open = true;
   widgets::tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
   separator();
