@@ -47,6 +47,22 @@ constexpr ImU32 mv_team[2] = {IM_COL32(110, 180, 245, 255), IM_COL32(245, 140, 1
 
 using hud_layout::Rect;
 
+// The shell's faces in the order the atlas holds them: body, strong,
+// heading, monospace; none when the atlas has no such font.
+ImFont* mv_face(int index) {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  return atlas && atlas->Fonts.Size > index ? atlas->Fonts[index] : nullptr;
+}
+constexpr int mv_strong = 1, mv_mono = 3;
+
+// Text in a face when the atlas has it.
+void face_text(int face, const std::string& text) {
+  ImFont* f = mv_face(face);
+  if (f) ImGui::PushFont(f);
+  ImGui::TextUnformatted(text.c_str());
+  if (f) ImGui::PopFont();
+}
+
 // Where the heads-up layout put a piece, by name.
 struct PlacedPiece {
   std::string name;
@@ -277,7 +293,7 @@ void scoreboard(const Multiplayer& mp, const std::vector<BoardRow>& rows) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         ImGui::PushStyleColor(ImGuiCol_Text, mv_team[*team]);
-        ImGui::Text("Team %d: %d", *team + 1, s.scoreboard.team_scores[*team]);
+        face_text(mv_strong, fmt::format("Team {}: {}", *team + 1, s.scoreboard.team_scores[*team]));
         ImGui::PopStyleColor();
       }
       for (const BoardRow& r : rows) {
@@ -286,8 +302,9 @@ void scoreboard(const Multiplayer& mp, const std::vector<BoardRow>& rows) {
         ImGui::TableNextColumn();
         const ImU32 colour = r.me ? mv_yellow : r.teams ? mv_team[r.team == 0 ? 0 : 1] : mv_near_white;
         ImGui::PushStyleColor(ImGuiCol_Text, colour);
-        if (r.bot) ImGui::Text("%s (bot)", r.name.c_str());
-        else ImGui::TextUnformatted(r.name.c_str());
+        const std::string name = r.bot ? fmt::format("{} (bot)", r.name) : r.name;
+        if (r.me) face_text(mv_strong, name);
+        else ImGui::TextUnformatted(name.c_str());
         ImGui::PopStyleColor();
         ImGui::TableNextColumn();
         ImGui::Text("%u", r.kills);
@@ -296,7 +313,7 @@ void scoreboard(const Multiplayer& mp, const std::vector<BoardRow>& rows) {
         ImGui::TableNextColumn();
         ImGui::Text("%u", r.team_kills);
         ImGui::TableNextColumn();
-        ImGui::Text("%d", r.score);
+        face_text(mv_strong, fmt::format("{}", r.score));
         ImGui::TableNextColumn();
         ImGui::PushStyleColor(ImGuiCol_Text, r.status == "fighting" ? mv_grey : mv_amber);
         ImGui::TextUnformatted(r.status.c_str());
@@ -361,13 +378,10 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
     ImGui::Dummy(ImVec2(0, 8));
     ImGui::Separator();
     if (ImGui::BeginTable("##menu_keys", 2, ImGuiTableFlags_SizingFixedFit)) {
-      ImFont* mono = ImGui::GetIO().Fonts->Fonts.Size > 3 ? ImGui::GetIO().Fonts->Fonts[3] : nullptr;
       for (const auto& [keys_text, meaning] : menu::key_rows()) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        if (mono) ImGui::PushFont(mono);
-        ImGui::TextUnformatted(keys_text.c_str());
-        if (mono) ImGui::PopFont();
+        face_text(mv_mono, keys_text);
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(meaning.c_str());
       }
@@ -401,10 +415,7 @@ void chat_line_input(Multiplayer& mp, float width) {
 void chat_line(const ChatEntry& entry) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, ImGui::GetStyle().ItemSpacing.y));
   ImGui::PushStyleColor(ImGuiCol_Text, entry.mine ? mv_yellow : IM_COL32(160, 200, 255, 255));
-  ImFont* strong = ImGui::GetIO().Fonts->Fonts.Size > 1 ? ImGui::GetIO().Fonts->Fonts[1] : nullptr;
-  if (strong) ImGui::PushFont(strong);
-  ImGui::Text("%s:", entry.name.c_str());
-  if (strong) ImGui::PopFont();
+  face_text(mv_strong, fmt::format("{}:", entry.name));
   ImGui::PopStyleColor();
   ImGui::SameLine();
   ImGui::TextWrapped("%s", entry.text.c_str());

@@ -198,7 +198,7 @@ Wants wants(painter::Painter& p, const MatchPiece& piece) {
             for (std::size_t i = first; i < c.lines.size(); ++i)
               widest = std::max(widest, width_at(p, c.lines[i].text, c.size));
             const float rows = static_cast<float>(c.lines.size() - first);
-            return Point{std::min(widest + 16.0f, c.max_width), rows * (c.size + 4.0f) + 8.0f};
+            return Point{std::min(widest + 20.0f, c.max_width), rows * (c.size + 4.0f) + 8.0f};
           };
           w.form[3] = size_of(c.lines.size());
           if (c.lines.size() > 1) w.form[2] = size_of(c.keep);

@@ -101,9 +101,12 @@ TEST(SkirmishApp, StartDriveFireScoresAndLeave) {
   f.frame();
   EXPECT_FALSE(a.mp.scores_shown);
 
-  // A few seconds of play, so that the recording is kept.
-  const double until = a.mp.client->session->replica.world.time + 3.5;
-  ASSERT_TRUE(frames_until(f, [&] { return a.mp.client->session->replica.world.time > until; }));
+  // Past the three seconds under which a match's recording is not kept,
+  // with a last change of the controls there.
+  ASSERT_TRUE(frames_until(f, [&] { return a.mp.client->session->replica.world.tick > 240; }));
+  f.frame({app_test::press(Key::W, {}, Key::W)});
+  f.frame({app_test::release(Key::W, {}, Key::W)});
+  for (int i = 0; i < 10; ++i) f.frame();
 
   // Esc, then the menu's leave button.
   f.tap(Key::Escape);
