@@ -114,8 +114,8 @@ void run(benchmark::State& state, bool smooth) {
 }
 
 // A frame of the in-match view of player 1 in the full match: a new state
-// every frame (the world copied, the units slid), the world with its 28
-// units, the match's pieces and the scale bar.
+// every `range(0)` frames (the world copied; in between the units only
+// slid), the world with its 28 units, the match's pieces and the scale bar.
 void BM_MatchViewFrame16Players(benchmark::State& state) {
   const std::optional<Match> match = full_match();
   if (!match) {
@@ -138,11 +138,14 @@ void BM_MatchViewFrame16Players(benchmark::State& state) {
     return;
   }
   const sim::Blueprint designer = sim::samples::casemate_tank();
-  std::size_t views = 0;
+  std::size_t views = 0, frames = 0;
+  const auto every = static_cast<std::size_t>(state.range(0));
   const auto frame = [&](::client::Shell& s) {
     sim::World& w = mp.client->session->replica.world;
-    ++w.tick;
-    w.time += 1.0 / 60.0;
+    if (frames++ % every == 0) {
+      ++w.tick;
+      w.time += static_cast<double>(every) / 60.0;
+    }
     mp.clock += 1.0 / 60.0;
     while (out_rx.try_recv().index() == 0) {
     }
@@ -170,4 +173,4 @@ void BM_MultiplayerUpdateAndSmoother28Units(benchmark::State& state) { run(state
 
 BENCHMARK(BM_MultiplayerUpdate28Units)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MultiplayerUpdateAndSmoother28Units)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MatchViewFrame16Players)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchViewFrame16Players)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
