@@ -13,6 +13,7 @@
 #include "client/platform/keys.hpp"
 #include "client/app/options_ui.hpp"
 #include "client/app/perf.hpp"
+#include "client/bench/state.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/settings/settings_file.hpp"
 #include "sim/core/format.hpp"
@@ -37,7 +38,8 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
       editor(sim::Blueprint("untitled")),
       designs_dir(folder / "designs"),
       mp(read_settings(folder / settings_file::file_name, screenshot.has_value()), folder / settings_file::file_name,
-         screenshot.has_value()) {
+         screenshot.has_value()),
+      bench(std::make_unique<bench::BenchState>()) {
   // The empty design stays behind as the one undo step.
   editor.load_sample(Sample::CasemateTank);
   seen_revision = editor.revision;
@@ -56,10 +58,15 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   // firing range's are staged by stage_scene, the drive's by
   // stage_drive_scene, the selection's by
   // stage_design_scene, and "design" changes nothing.
+  // A picture run starts no worker process (an automatic run due before
+  // the picture goes on a thread of the game): the program taking the
+  // picture need not be the game, as with the scene runner.
+  if (screenshot) bench->worker_program.clear();
   if (screenshot && screenshot->scene) {
     stage_scene(*screenshot->scene);
     stage_drive_scene(*screenshot->scene);
     stage_design_scene(*screenshot->scene);
+    stage_bench_scene(*screenshot->scene);
   }
   seen_revision = editor.revision;
   shown_mode = mode;
@@ -160,6 +167,7 @@ void TavroselApp::ui(Shell& shell) {
   // The multiplayer state hears from its connection every frame, whichever
   // screen is shown; a long frame advances it by a tenth of a second only.
   (void)mp.update(std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1));
+  bench_step(shell);
   // "Edit in the designer" of the change-tank window.
   if (std::exchange(mp.design_request, false) && mode != Mode::Design) mode = Mode::Design;
   const bool multiplayer = multiplayer_shown();
@@ -233,6 +241,7 @@ void TavroselApp::ui(Shell& shell) {
   const ImGuiIO& io = ImGui::GetIO();
   const bool button_held = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
   if (mode == Mode::Design) windows_pass(button_held);
+  bench_windows(shell);
 
   options_frame(shell);
   // A drag whose button was let go outside the canvas still ends as one step.

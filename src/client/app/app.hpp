@@ -40,6 +40,12 @@ struct CrewLayout;
 namespace client {
 class DriveState;
 }
+namespace client::bench {
+class BenchState;
+}
+namespace sim::benchmark {
+enum class Level : std::uint8_t;
+}
 
 namespace client::app {
 
@@ -200,6 +206,20 @@ class TavroselApp {
   // The prepared scene of the command line that shows a drive, staged
   // before the first frame (drive_staging.cpp).
   void stage_drive_scene(const Scene& scene);
+
+  // ---- The benchmark (bench_frame.cpp) ----
+  std::unique_ptr<bench::BenchState> bench;
+  // A tank benchmark of the design as it is now, its report window opened;
+  // or the status line saying why not.
+  void start_tank_benchmark(sim::benchmark::Level level);
+  // The automatic benchmark's step, early in the frame; the report and
+  // pinned-shot windows with what they ask, late in it.
+  void bench_step(Shell& shell);
+  void bench_windows(Shell& shell);
+  // The top bar's Benchmark button and indicator.
+  void bench_button();
+  // The benchmark's prepared scenes (bench_scenes.cpp).
+  void stage_bench_scene(const Scene& scene);
 
   // The frame, once per frame on the UI thread.
   void ui(Shell& shell);

@@ -8,6 +8,7 @@
 #include "client/app/staging.hpp"
 #include "client/app/command_line.hpp"
 #include "client/app/frame_times.hpp"
+#include "client/bench/worker.hpp"
 #include "client/platform/glfw_shell.hpp"
 
 namespace client::app {
@@ -78,10 +79,7 @@ int run(std::span<const std::string> args) {
   std::error_code ec;
   const std::filesystem::path start = std::filesystem::current_path(ec);
   const command_line::Launch launch = command_line::read(args, start);
-  if (std::holds_alternative<command_line::BenchWorker>(launch)) {
-    std::fputs("error: the benchmark worker is not built yet\n", stderr);
-    return 1;
-  }
+  if (std::holds_alternative<command_line::BenchWorker>(launch)) return bench::worker_main();
   if (const auto* timing = std::get_if<command_line::FrameTimes>(&launch)) return frame_times_main(timing->args);
   if (const auto* refused = std::get_if<command_line::Refused>(&launch)) {
     const std::string text = command_line::refusal_output(refused->message);

@@ -1,6 +1,7 @@
 // The top bar: the workplace, the Options window, the design's name, New,
-// Save, Load and the samples, Undo and Redo, Fit view, and in the Design
+// Save, Load, the benchmark and the samples, Undo and Redo, Fit view, and in the Design
 // workplace the Windows menu and the problems and cost summaries.
+#include <algorithm>
 #include <string>
 #include <variant>
 #include <vector>
@@ -25,6 +26,22 @@ void separator() {
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
+}
+
+// The name field's width: 150 points, less what the bar's items overran
+// its width by last frame (a long benchmark indicator on a narrow window),
+// down to 80. Measured as if the field had its full width, so that it
+// settles instead of swinging between the two.
+float name_field_width() {
+  constexpr float full = 150.0f, least = 80.0f;
+  const ImGuiWindow* bar = ImGui::GetCurrentWindow();
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("##name_width");
+  const float last = storage.GetFloat(key, full);
+  const float over = bar->ContentSize.x + (full - last) + 2.0f * ImGui::GetStyle().WindowPadding.x - bar->Size.x;
+  const float width = std::clamp(full - std::max(over, 0.0f), least, full);
+  storage.SetFloat(key, width);
+  return width;
 }
 
 }  // namespace
@@ -67,7 +84,7 @@ void TavroselApp::top_bar() {
   ImGui::SameLine();
   // Renaming is no change of the design: no undo step, no journal line.
   std::string name = editor.design.name;
-  ImGui::SetNextItemWidth(150);
+  ImGui::SetNextItemWidth(name_field_width());
   if (ImGui::InputText("##name", &name)) editor.set_name(std::move(name));
   ImGui::SameLine();
   if (ImGui::Button("New")) new_design();
@@ -90,6 +107,8 @@ void TavroselApp::top_bar() {
     }
     ImGui::EndPopup();
   }
+  ImGui::SameLine();
+  bench_button();
   ImGui::SameLine();
   if (ImGui::Button("Samples")) ImGui::OpenPopup("samples_menu");
   if (ImGui::BeginPopup("samples_menu")) {

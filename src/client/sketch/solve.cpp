@@ -193,10 +193,12 @@ class Stepper {
     for (std::size_t e = 0; e < m; ++e) {
       const Row& row = rows[e];
       std::array<std::uint8_t, 8> order{};
-      for (std::uint8_t t = 0; t < row.size; ++t) order[t] = t;
-      std::sort(order.begin(), order.begin() + row.size, [&](std::uint8_t a, std::uint8_t b) { return row.at[a] < row.at[b]; });
+      const std::size_t terms = std::min<std::size_t>(row.size, order.size());
+      for (std::uint8_t t = 0; t < terms; ++t) order[t] = t;
+      std::sort(order.begin(), order.begin() + terms,
+                [&](std::uint8_t a, std::uint8_t b) { return row.at[a] < row.at[b]; });
       touched_.clear();
-      for (std::uint8_t o = 0; o < row.size; ++o) {
+      for (std::uint8_t o = 0; o < terms; ++o) {
         const std::uint32_t j = row.at[order[o]];
         const double je = row.d[order[o]];
         if (je == 0.0 && finite_) continue;

@@ -97,13 +97,14 @@ std::vector<Vec2> Unit::member_path_world(std::size_t i) const {
   std::vector<Vec2> out;
   if (i >= crew_members.size()) return out;
   const CrewMember& m = crew_members[i];
-  const auto carry = [&](std::optional<std::size_t> mount, Vec2 p) {
+  // Mount indices past the vehicle's mounts are carried as hull points.
+  const auto carry = [&](const std::size_t* mount, Vec2 p) {
     return mount && *mount < vehicle.mounts.size() ? crew::mount_pose(*this, *mount).to_world(p) : p;
   };
-  const std::optional<std::size_t> here = m.aboard ? std::optional<std::size_t>{m.aboard->mount} : std::nullopt;
+  const std::size_t* here = m.aboard ? &m.aboard->mount : nullptr;
   for (const Vec2& p : m.path) out.push_back(carry(here, p));
   for (const crew::Leg& leg : m.legs)
-    for (const Vec2& p : leg.path) out.push_back(carry(leg.mount, p));
+    for (const Vec2& p : leg.path) out.push_back(carry(leg.mount ? &*leg.mount : nullptr, p));
   return out;
 }
 

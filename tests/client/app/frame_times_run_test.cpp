@@ -36,9 +36,6 @@ TEST(FrameTimesRun, RefusalsExitWithTwo) {
   EXPECT_EQ(app::frame_times_main(std::vector<std::string>{"nowhere"}), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "unknown scene 'nowhere'\n");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(app::run(std::vector<std::string>{"--bench-worker"}), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: the benchmark worker is not built yet\n");
-  testing::internal::CaptureStderr();
   EXPECT_EQ(app::run(std::vector<std::string>{"--help"}), 2);
   EXPECT_TRUE(testing::internal::GetCapturedStderr().starts_with("error: unknown argument '--help'\n\n"));
 }

@@ -251,7 +251,7 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
   for (const char* drive : {"drive", "damage", "twin-drive", "repair", "turret-hit", "mending", "holed", "door-drive",
                             "wheel-flat", "medbay-carry", "medbay-drive", "crew-drive", "crew-fire", "crew-repair",
                             "crew-casualty", "crew-turret-drive", "crew-turret-drive-right", "auto-drive", "auto-cart",
-                            "turret-contents-drive"}) {
+                            "turret-contents-drive", "bench-tank", "bench-rose-half"}) {
     ASSERT_TRUE(Scene::parse(drive)) << drive;
     EXPECT_EQ(unbuilt_part(*Scene::parse(drive)), std::nullopt) << drive;
   }
@@ -264,7 +264,7 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"ammo-fields", "the ammunition window"}, {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"windows-menu", "the designer windows"}, {"window-crew", "the designer windows"},
-      {"cost-window", "the cost window"},    {"bench-tank", "the benchmark"},
+      {"cost-window", "the cost window"},    {"bench-munition", "the munition benchmark's report"},
       {"hud-full", "the heads-up display"},            {"hit-pierce@600", "the hit preview"},
       {"shell-draw-he", "the shell drawing board"}, {"turrets-plate", "the mounts and guns window"},
       {"lean", "the heads-up display and the multiplayer screens"}, {"career-list", "the career screens"},

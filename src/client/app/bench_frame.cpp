@@ -1,0 +1,86 @@
+// The benchmark in the frame: the automatic run's step early in it, the
+// report and pinned-shot windows late in it, and the top bar's Benchmark
+// button with its indicator.
+#include <chrono>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "client/app/app.hpp"
+#include "client/app/widgets.hpp"
+#include "client/bench/report/figures.hpp"
+#include "client/bench/report/window.hpp"
+#include "client/bench/state.hpp"
+
+namespace client::app {
+
+namespace {
+
+painter::Rgba indicator_colour(bench::Indicator::Kind k) {
+  using K = bench::Indicator::Kind;
+  namespace r = bench::report;
+  switch (k) {
+    case K::Running: case K::Starting: return r::light_blue;
+    case K::UpToDate: return r::green;
+    case K::OutOfDate: case K::FixFirst: return r::amber;
+    case K::Paused: return r::grey;
+  }
+  return r::grey;
+}
+
+// The run the report window shows: the job's, else the kept report's.
+std::uint64_t shown_run(const bench::BenchState& b) { return b.job ? b.job->run : b.report_run; }
+
+}  // namespace
+
+void TavroselApp::start_tank_benchmark(sim::benchmark::Level level) {
+  if (!editor.compiled.vehicle.issues.empty()) {
+    status = "Benchmark: the design has problems to fix first (see Problems)";
+    return;
+  }
+  bench->launch(bench::Subject{bench::Subject::Tank{editor.design}}, level, false);
+  bench->window_open = true;
+  status = fmt::format("Benchmarking {} ({} run)", editor.design.name, bench::level_word(level));
+}
+
+void TavroselApp::bench_step(Shell& shell) {
+  const options_ui::Options& options = mp.remembered.options;
+  bench::Repaint repaint;
+  bench->frame_step(bench::FrameFacts{options.bench_threads, options.bench_auto, editor.revision, &editor.design,
+                                      editor.compiled.vehicle.issues.empty(), mp.client && mp.client->session},
+                    repaint);
+  if (repaint.within) shell.request_repaint_after(std::chrono::duration<double>(*repaint.within));
+}
+
+void TavroselApp::bench_windows(Shell& shell) {
+  if (bench->poll()) shell.request_repaint_after(std::chrono::duration<double>(0.1));
+  const std::uint64_t noted = shown_run(*bench);
+  const std::optional<bench::ShotKey> pinned = bench->previews.pinned;
+  const bench::report::WindowRequest request = bench::report::window(*bench, designs_dir, shell);
+  const bool pinned_now = bench->previews.pinned && bench->previews.pinned != pinned;
+  bench::report::shot_window(*bench, shell, pinned_now);
+  if (request.set_auto) {
+    options_ui::Options changed = mp.remembered.options;
+    changed.bench_auto = *request.set_auto;
+    mp.set_options(changed);
+    bench->auto_ = *request.set_auto || bench->auto_forced;
+  }
+  if (request.start_tank) start_tank_benchmark(*request.start_tank);
+  if (bench->window_open && shown_run(*bench) != noted) ImGui::SetWindowFocus("Benchmark");
+}
+
+void TavroselApp::bench_button() {
+  if (ImGui::Button("Benchmark")) start_tank_benchmark(sim::benchmark::Level::Quick);
+  widgets::tooltip("Put this design through the tank benchmark: mobility, firepower, repair and resistance "
+                   "to a panel of rounds from every side, with findings");
+  const std::optional<bench::Indicator> indicator = bench->indicator();
+  if (!indicator) return;
+  ImGui::SameLine();
+  ImGui::PushStyleColor(ImGuiCol_Text, indicator_colour(indicator->kind).to_imgui());
+  const bool open = widgets::text_button(indicator->text(), "bench_indicator");
+  ImGui::PopStyleColor();
+  widgets::tooltip("Whether the benchmark's figures are of the design as it is now. Click for the report.");
+  if (open) bench->window_open = true;
+}
+
+}  // namespace client::app

@@ -1,0 +1,132 @@
+#pragma once
+// What crosses the boundary between the game and a benchmark worker process:
+// the one request line the game writes to the worker's standard input, the
+// lines the worker writes back ("progress ", "live ", "done ", "error ") and
+// its exit codes. Every JSON text on the wire is compact, so one value is
+// one line; both ends are this program, so each reads what the other writes.
+//
+// A subject and an outcome are enumerations with data, one variant per kind
+// of benchmark: the tank benchmark's today; the munition benchmark adds its
+// own variant to each (and its memory to the request and the result) when
+// it lands.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "sim/benchmark/engine.hpp"
+#include "sim/benchmark/memory.hpp"
+#include "sim/benchmark/tank_report.hpp"
+#include "sim/core/describe.hpp"
+#include "sim/core/result.hpp"
+#include "sim/design/design.hpp"
+
+namespace client::bench {
+
+using sim::benchmark::Level;
+using sim::benchmark::TankReport;
+
+// What a benchmark measures: {"Tank": design} with the design in its file form.
+struct Subject {
+  struct Tank {
+    sim::Blueprint design;
+    static constexpr bool newtype = true;
+    static constexpr std::string_view type_name = "Tank";
+    template <class J = sim::json::Describe> static constexpr auto fields() {
+      return J::list(J::field("0", &Tank::design));
+    }
+    bool operator==(const Tank&) const = default;
+  };
+  std::variant<Tank> value;
+
+  static constexpr std::string_view type_name = "Subject";
+  static constexpr sim::json::Tagging tagging = sim::json::Tagging::external();
+  bool operator==(const Subject&) const = default;
+};
+
+// What a benchmark gives: {"Tank": report}.
+struct Outcome {
+  struct Tank {
+    TankReport report;
+    static constexpr bool newtype = true;
+    static constexpr std::string_view type_name = "Tank";
+    template <class J = sim::json::Describe> static constexpr auto fields() {
+      return J::list(J::field("0", &Tank::report));
+    }
+    bool operator==(const Tank&) const = default;
+  };
+  std::variant<Tank> value;
+
+  static constexpr std::string_view type_name = "Outcome";
+  static constexpr sim::json::Tagging tagging = sim::json::Tagging::external();
+  bool operator==(const Outcome&) const = default;
+};
+
+// The request line. The game always writes seed 1 and no test failure.
+struct Request {
+  Subject subject;
+  Level level = Level::Quick;
+  std::uint64_t seed = 1;     // read and checked, passed to nothing
+  std::uint64_t threads = 0;  // the worker clamps it to 1..32
+  std::vector<sim::benchmark::Remembered> tank_memory;  // the reports the game remembers
+  bool panic = false;         // a test switch: fail before measuring anything
+
+  static constexpr std::string_view type_name = "Request";
+  template <class J = sim::json::Describe> static constexpr auto fields() {
+    return J::list(J::field("subject", &Request::subject), J::field("level", &Request::level),
+                   J::field("seed", &Request::seed), J::field("threads", &Request::threads),
+                   J::field("tank_memory", &Request::tank_memory).default_(),
+                   J::field("panic", &Request::panic).default_());
+  }
+  bool operator==(const Request&) const = default;
+};
+
+// The body of the "done " line: the report and the worker's whole memory
+// after the run (what it was given and what it measured).
+struct Finished {
+  Outcome outcome;
+  std::vector<sim::benchmark::Remembered> tank_memory;
+
+  static constexpr std::string_view type_name = "Finished";
+  template <class J = sim::json::Describe> static constexpr auto fields() {
+    return J::list(J::field("outcome", &Finished::outcome), J::field("tank_memory", &Finished::tank_memory));
+  }
+  bool operator==(const Finished&) const = default;
+};
+
+// The worker's exit codes.
+inline constexpr int exit_report = 0;      // the "done " line was written
+inline constexpr int exit_failed = 1;      // an "error " line: the run failed
+inline constexpr int exit_unreadable = 2;  // the request could not be read
+inline constexpr int exit_closed = 3;      // standard input closed, or no report
+
+// The one argument a worker is started with.
+inline constexpr std::string_view worker_argument = "--bench-worker";
+
+// The compact JSON texts, and their readers (nothing but white space may
+// follow the value; the error is the reader's sentence).
+std::string to_json(const Request& request);
+sim::Result<Request> request_from_json(std::string_view text);
+std::string to_json(const Finished& finished);
+sim::Result<Finished> finished_from_json(std::string_view text);
+
+// "progress {:.4} {}": the fraction with four decimals, the phase label.
+std::string progress_line(double fraction, std::string_view label);
+
+// The name of the design or round a subject measures.
+std::string subject_name(const Subject& subject);
+
+// "quick", "full" or "thorough".
+std::string_view level_word(Level level);
+
+}  // namespace client::bench
+
+namespace sim {
+TAVROSEL_JSON_DECLARE(client::bench::Subject);
+TAVROSEL_JSON_DECLARE(client::bench::Outcome);
+TAVROSEL_JSON_DECLARE(client::bench::Request);
+TAVROSEL_JSON_DECLARE(client::bench::Finished);
+}  // namespace sim

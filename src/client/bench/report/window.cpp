@@ -1,0 +1,216 @@
+#include "client/bench/report/window.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "client/bench/report/draw.hpp"
+#include "client/bench/report/tabs.hpp"
+#include "client/platform/shell.hpp"
+#include "sim/benchmark/text.hpp"
+#include "sim/design/price.hpp"
+
+namespace client::bench::report {
+
+namespace {
+
+using draw::Row;
+
+constexpr std::string_view auto_hover =
+    "A couple of seconds after you stop changing the design, its quick benchmark runs by itself at idle priority, "
+    "then the full one; a change starts it again. Never during a match. Also in Options.";
+
+Rgba indicator_colour(Indicator::Kind k) {
+  using K = Indicator::Kind;
+  switch (k) {
+    case K::Running: case K::Starting: return light_blue;
+    case K::UpToDate: return green;
+    case K::OutOfDate: case K::FixFirst: return amber;
+    case K::Paused: return grey;
+  }
+  return grey;
+}
+
+void progress_bar(double fraction, std::string_view text) {
+  const float width = std::max(ImGui::GetContentRegionAvail().x - 80.0f, 40.0f);
+  const std::string overlay(text);
+  ImGui::ProgressBar(static_cast<float>(std::clamp(fraction, 0.0, 1.0)), ImVec2(width, 0), overlay.c_str());
+}
+
+void running_row(BenchState& state, const Running& r) {
+  draw::label(fmt::format("Benchmarking {} ({}{})", r.name, level_word(r.level), r.automatic ? ", automatic" : ""));
+  draw::hover(r.in_process ? "In a process of its own, at a low priority" : "On a thread of the game");
+  const std::string shots =
+      r.shots == 0 ? std::string() : fmt::format(" - {} shots in", sim::cost::thousands(static_cast<double>(r.shots)));
+  progress_bar(r.fraction, fmt::format("{:.0f} % - {}{} - {:.0f} s", 100 * r.fraction, r.label, shots, r.seconds));
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel") && state.job) {
+    std::optional<Job> job = std::move(state.job);
+    state.job.reset();
+    if (job->automatic) state.auto_held = true;
+    if (job->halt) job->halt->store(true, std::memory_order_release);
+    const bool kept = state.keep_partial(*job);
+    state.status = kept ? "Benchmark cancelled: the report keeps what was measured, marked partial."
+                        : "Benchmark cancelled.";
+    job.reset();  // torn down
+  }
+  ImGui::Separator();
+}
+
+void staged_row(const BenchState& state) {
+  draw::label(fmt::format("Benchmarking {} (quick)", state.staged_report->name));
+  progress_bar(state.staged_fraction,
+               fmt::format("{:.0f} % - resistance from every side - 0 s", 100 * std::clamp(state.staged_fraction, 0.0, 1.0)));
+  ImGui::SameLine();
+  (void)ImGui::Button("Cancel");
+  ImGui::Separator();
+}
+
+// Runs the shown report's subject again: the edited design, as it stands.
+void start_again(Level level, WindowRequest& request) { request.start_tank = level; }
+
+void button_row(BenchState& state, const std::filesystem::path& designs, Shell& shell, bool idle, bool has_tank,
+                WindowRequest& request) {
+  Row row;
+  // The munition view joins this row with the munition report.
+  if (!has_tank) return;
+  const bool quick_report = state.tank_report && state.tank_report->level == Level::Quick;
+  const bool thorough_report = state.tank_report && state.tank_report->level == Level::Thorough;
+  if (draw::button(row, "Full run", "full", idle && quick_report)) start_again(Level::Full, request);
+  draw::hover("The long run: more bearings, aim points every 20 cm, more shots where outcomes are mixed");
+  if (draw::button(row, "Thorough run", "thorough", idle && !thorough_report))
+    start_again(Level::Thorough, request);
+  draw::hover(
+      "For a design you want to know everything about: 36 bearings, aim points every 15 cm, two passes at least, "
+      "intervals of \u00b1 7 points. Several times as long as the full run.");
+  if (draw::button(row, "Run again", "again", idle)) start_again(Level::Quick, request);
+  draw::hover("A quick run of the design or round as it stands now, compared with this one");
+  if (draw::button(row, "Copy as text", "copy")) copy_report(state, shell);
+  draw::hover("The whole report as Markdown, to paste anywhere (marked partial while a run is under way)");
+  if (draw::button(row, "Save report", "save")) save_shown_report(state, designs);
+  draw::hover(fmt::format("Write the report as a Markdown file in {}", designs.string()));
+}
+
+void partial_note(const TankReport& report, bool live) {
+  const std::string note = report::partial_note(report, live);
+  if (!note.empty()) draw::wrapped(note, live ? light_blue : amber);
+}
+
+void tank_tabs(BenchState& state, const TankReport& report) {
+  Row row;
+  constexpr std::string_view names[] = {"Summary", "Resistance rose", "Resistance table", "Mobility", "Firepower",
+                                        "Repair"};
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (draw::choice(row, names[i], "tab", state.tank_tab == static_cast<TankTab>(i)))
+      state.tank_tab = static_cast<TankTab>(i);
+    ImGui::PopID();
+  }
+  ImGui::Separator();
+  std::optional<std::vector<sb::Headline>> previous;
+  if (state.previous_tank_report) previous = state.previous_tank_report->headlines();
+  constexpr const char* ids[] = {"bench_tab_summary", "bench_tab_rose",      "bench_tab_table",
+                                 "bench_tab_mobility", "bench_tab_firepower", "bench_tab_repair"};
+  const auto tab = static_cast<std::size_t>(state.tank_tab);
+  ImGui::BeginChild(ids[tab], ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
+  if (state.scroll_to) ImGui::SetScrollY(*state.scroll_to);
+  switch (state.tank_tab) {
+    case TankTab::Summary: tank_summary(report, previous ? &*previous : nullptr); break;
+    case TankTab::Rose: rose_tab(report, state); break;
+    case TankTab::Table: resistance_table(report, state); break;
+    case TankTab::Mobility: mobility(report); break;
+    case TankTab::Firepower: firepower(report); break;
+    case TankTab::Repair: repair(report); break;
+  }
+  ImGui::EndChild();
+}
+
+void body(BenchState& state, const std::filesystem::path& designs, Shell& shell, WindowRequest& request) {
+  {
+    Row row;
+    bool on = state.auto_;
+    const std::string_view box = "Run automatically in the background";
+    row.next(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(box.data()).x);
+    if (ImGui::Checkbox("Run automatically in the background", &on)) request.set_auto = on;
+    draw::hover(auto_hover);
+    if (const std::optional<Indicator> ind = state.indicator()) draw::row_label(row, ind->text(), indicator_colour(ind->kind));
+  }
+  const std::optional<Running> running = state.running();
+  if (running) running_row(state, *running);
+  if (state.staged_report) staged_row(state);
+
+  const auto [live_run, live] = state.live_report();
+  const bool has_tank = state.tank_report || live;
+  const bool idle = !state.running() && !state.staged_report;
+  button_row(state, designs, shell, idle, has_tank, request);
+  if (!state.status.empty()) draw::coloured(state.status, grey);
+
+  if (state.shows_munition) {
+    if (!running) draw::weak("No munition benchmark yet: press \"Benchmark this round\" in the ammunition editor.");
+    return;
+  }
+  if (live) {
+    state.report_serial = live_run;
+    partial_note(*live, true);
+    tank_tabs(state, *live);
+  } else if (!state.tank_report) {
+    draw::weak(running ? "Starting: the report shows as soon as the first shots are in."
+                       : "No tank benchmark yet: press Benchmark in the top bar.");
+  } else {
+    state.report_serial = state.report_run;
+    if (state.report_design && state.current_design && *state.report_design != *state.current_design)
+      draw::wrapped("Out of date: these figures are of the design as it was when it was benchmarked; it has changed "
+                    "since.",
+                    amber);
+    // The tabs change the window's choices, never the kept report.
+    const TankReport& report = *state.tank_report;
+    partial_note(report, false);
+    tank_tabs(state, report);
+  }
+}
+
+}  // namespace
+
+std::optional<ReportText> shown_text(BenchState& state) {
+  if (state.shows_munition) return std::nullopt;
+  const auto [run, live] = state.live_report();
+  const TankReport* report = live ? live.get() : state.tank_report ? &*state.tank_report : nullptr;
+  if (!report) return std::nullopt;
+  return ReportText{report->name, sim::benchmark::text::tank(*report)};
+}
+
+void copy_report(BenchState& state, Shell& shell) {
+  const std::optional<ReportText> text = shown_text(state);
+  if (!text) return;
+  shell.set_clipboard(text->text);
+  state.status = "Report copied to the clipboard.";
+}
+
+void save_shown_report(BenchState& state, const std::filesystem::path& designs) {
+  const std::optional<ReportText> text = shown_text(state);
+  if (!text) {
+    state.status.clear();
+    return;
+  }
+  const sim::Result<std::filesystem::path> saved = save_report(designs, text->name, text->text);
+  state.status = saved ? fmt::format("Saved {}", saved->string()) : saved.error();
+}
+
+WindowRequest window(BenchState& state, const std::filesystem::path& designs, Shell& shell) {
+  WindowRequest request;
+  if (!state.window_open) return request;
+  draw::FACES = &shell.faces();
+  ImGui::SetNextWindowPos(ImVec2(180, 60), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(960, 660), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(560, 360), ImVec2(1e9f, 1e9f));
+  bool open = true;
+  if (ImGui::Begin("Benchmark", &open)) body(state, designs, shell, request);
+  ImGui::End();
+  if (!open) state.window_open = false;
+  if (const std::optional<double> within = draw::take_frame())
+    shell.request_repaint_after(std::chrono::duration<double>(*within));
+  return request;
+}
+
+}  // namespace client::bench::report

@@ -1,0 +1,115 @@
+// The benchmark as a new player meets it: the casemate tank, Benchmark in
+// the top bar, the indicator moving while the worker measures, the report
+// window with its tabs, Save beside the designs and Copy to the clipboard.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "client/bench/report/window.hpp"
+#include "client/bench/state.hpp"
+#include "sim/benchmark/memory.hpp"
+#include "sim/benchmark/text.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/bench/bench_fixtures.hpp"
+
+namespace client::bench_frame_test {
+
+using app_test::AppFrames;
+using client::app::TavroselApp;
+
+// Moves the pointer along the top bar's first row until the button is
+// hovered; whether it was found.
+bool hover_top_bar(AppFrames& f, const char* label) {
+  const ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
+  if (!bar) return false;
+  const ImGuiID id = const_cast<ImGuiWindow*>(bar)->GetID(label);
+  const float y = bar->Pos.y + ImGui::GetStyle().WindowPadding.y + ImGui::GetStyle().FramePadding.y + 2.0f;
+  for (float x = bar->Pos.x + 4.0f; x < bar->Pos.x + bar->Size.x; x += 6.0f) {
+    f.frame({PointerMove{x, y}});
+    if (ImGui::GetCurrentContext()->HoveredId == id) return true;
+  }
+  return false;
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(BenchFrame, ANewPlayersFirstBenchmark) {
+  // The stock designs the report compares with are known already, so the
+  // worker measures this design alone.
+  sim::benchmark::learn(bench::fixtures::stand_in_memory());
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  a.bench->worker_program = bench::fixtures::program;
+  f.frame();
+  ASSERT_EQ(a.editor.design.name, "casemate tank");
+  EXPECT_FALSE(a.bench->indicator()) << "nothing to show before a benchmark";
+
+  ASSERT_TRUE(hover_top_bar(f, "Benchmark"));
+  f.frame({ButtonEvent{Button::Primary, true, {}}});
+  f.frame({ButtonEvent{Button::Primary, false, {}}});
+  ASSERT_TRUE(a.bench->job) << a.status;
+  EXPECT_TRUE(a.bench->job->in_process) << "in a worker process, not on a thread of the game";
+  EXPECT_TRUE(a.bench->window_open);
+  EXPECT_NE(ImGui::FindWindowByName("Benchmark"), nullptr);
+
+  // The indicator moves while the frames go on, and the report comes in
+  // as the shots do.
+  std::vector<double> fractions;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  while (a.bench->job && (fractions.size() < 4 || !a.bench->live_report().second) &&
+         std::chrono::steady_clock::now() < give_up) {
+    f.frame();
+    if (const auto ind = a.bench->indicator(); ind && ind->kind == bench::Indicator::Kind::Running &&
+                                              (fractions.empty() || fractions.back() != ind->fraction))
+      fractions.push_back(ind->fraction);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(a.bench->job) << "the run ended before its report came in: " << a.bench->status;
+  EXPECT_GE(fractions.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+  const std::shared_ptr<const sim::benchmark::TankReport> live = a.bench->live_report().second;
+  ASSERT_TRUE(live);
+  EXPECT_EQ(live->name, "casemate tank");
+
+  // Every tab draws from the report coming in.
+  for (const bench::TankTab tab : {bench::TankTab::Summary, bench::TankTab::Rose, bench::TankTab::Table,
+                                   bench::TankTab::Mobility, bench::TankTab::Firepower, bench::TankTab::Repair}) {
+    a.bench->tank_tab = tab;
+    f.frame();
+    ASSERT_TRUE(a.bench->job);
+  }
+
+  // Save report and Copy as text: the same Markdown, beside the designs and
+  // on the clipboard. The report coming in is held still while they are
+  // compared: the worker is stopped and its last lines given time to be read.
+  ASSERT_TRUE(a.bench->job->child);
+  a.bench->job->child->kill_and_wait();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  bench::report::save_shown_report(*a.bench, a.designs_dir);
+  const std::filesystem::path saved = a.designs_dir / "casemate-tank-benchmark.md";
+  ASSERT_TRUE(std::filesystem::exists(saved)) << a.bench->status;
+  EXPECT_EQ(a.bench->status, "Saved " + saved.string());
+  bench::report::copy_report(*a.bench, f.shell);
+  const std::string text = read_file(saved);
+  EXPECT_EQ(f.shell.clipboard(), text);
+  EXPECT_EQ(text.rfind("# ", 0), 0u);
+  EXPECT_NE(text.find("casemate tank"), std::string::npos);
+
+  a.bench->job.reset();
+  f.frame();
+  EXPECT_FALSE(a.bench->running());
+}
+
+}  // namespace client::bench_frame_test
