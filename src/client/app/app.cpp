@@ -207,6 +207,7 @@ void TavroselApp::ui(Shell& shell) {
   ImGui::End();
   if (multiplayer) {
     multiplayer_screen(shell, panels);
+    bench_windows(shell);
     options_frame(shell);
     run_screenshot(shell);
     return;
