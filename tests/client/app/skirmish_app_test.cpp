@@ -1,7 +1,7 @@
 // A skirmish as a new player plays it, frame by frame through a headless
 // shell: Drive, the battle chooser set to a skirmish on Crossroads, its
 // start; the in-match view drives and fires with the bots about; Tab shows
-// the scores; Esc opens the menu, whose leave button ends the match, closes
+// the scores; Enter opens the chat line and sends it; Esc opens the menu, whose leave button ends the match, closes
 // the server and leaves one automatic recording that replays to the end.
 #include <gtest/gtest.h>
 
@@ -107,6 +107,24 @@ TEST(SkirmishApp, StartDriveFireScoresAndLeave) {
   f.frame({app_test::press(Key::W, {}, Key::W)});
   f.frame({app_test::release(Key::W, {}, Key::W)});
   for (int i = 0; i < 10; ++i) f.frame();
+
+  // Enter opens the chat line with the keyboard focus; W typed there moves
+  // nothing; Enter sends the line, which comes back as the player's own.
+  f.tap(Key::Enter);
+  ASSERT_TRUE(a.mp.chat.open);
+  f.frame();
+  f.frame({app_test::press(Key::W, {}, Key::W), TextEvent{"gg w"}});
+  f.frame({app_test::release(Key::W, {}, Key::W)});
+  EXPECT_EQ(a.mp.chat.draft, "gg w");
+  EXPECT_EQ(a.mp.sent_controls.throttle, 0.0);
+  f.tap(Key::Enter);
+  EXPECT_FALSE(a.mp.chat.open);
+  EXPECT_TRUE(a.mp.chat.draft.empty());
+  ASSERT_TRUE(frames_until(f, [&] {
+    for (const ChatEntry& e : a.mp.chat.entries)
+      if (e.mine && e.text == "gg w") return true;
+    return false;
+  }));
 
   // Esc, then the menu's leave button.
   f.tap(Key::Escape);
