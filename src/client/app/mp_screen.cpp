@@ -19,7 +19,7 @@ namespace client::app {
 namespace {
 
 // Key, pointer, button, wheel and text input: the player is at the screen.
-bool active_input(std::span<const InputEvent> events) {
+bool lobby_activity(std::span<const InputEvent> events) {
   for (const InputEvent& e : events)
     if (std::holds_alternative<KeyEvent>(e) || std::holds_alternative<TextEvent>(e) ||
         std::holds_alternative<PointerMove>(e) || std::holds_alternative<ButtonEvent>(e) ||
@@ -28,7 +28,7 @@ bool active_input(std::span<const InputEvent> events) {
   return false;
 }
 
-bool holds_own_slot(const net::Client& c) {
+bool holds_own_match_slot(const net::Client& c) {
   if (!c.session) return false;
   for (const net::SlotInfo& s : c.session->slots)
     if (s.player == c.you) return true;
@@ -56,19 +56,21 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
   const float bottom = panels.status.pos.y + panels.status.size.y;
   const PanelRect below{{top.pos.x, y0}, {top.size.x, std::max(0.0f, bottom - y0)}};
 
-  if (mp.client && holds_own_slot(*mp.client)) {
+  if (mp.client && holds_own_match_slot(*mp.client)) {
+    // No margin around the view; the windows over it keep theirs.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    if (begin_panel("##match_view_panel", below,
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground))
-      mp_ui::match_view(shell, mp, designs_dir, editor.design);
-    ImGui::End();
+    const bool shown = begin_panel("##match_view_panel", below,
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                                       ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar();
+    if (shown) mp_ui::match_view(shell, mp, designs_dir, editor.design);
+    ImGui::End();
     return;
   }
 
   // The lobby: it listens for the server, so it redraws at least ten times a second.
   shell.request_repaint_after(std::chrono::milliseconds(100));
-  if (mp.client && !mp.client->session && active_input(shell.input().events()) && mp.clock - mp.lobby_active_at >= 5.0) {
+  if (mp.client && !mp.client->session && lobby_activity(shell.input().events()) && mp.clock - mp.lobby_active_at >= 5.0) {
     mp.client->send(net::ClientMsg{net::ClientMsg::LobbyActive{}});
     mp.lobby_active_at = mp.clock;
   }

@@ -21,14 +21,14 @@ namespace client {
 namespace {
 
 // The art of a unit without a slot was made from no design.
-constexpr std::uint64_t no_design = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t mc_no_design = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t slot_design(const net::Session& s, std::size_t i) {
-  return i < s.slots.size() ? s.slots[i].design : no_design;
+std::uint64_t mc_slot_design(const net::Session& s, std::size_t i) {
+  return i < s.slots.size() ? s.slots[i].design : mc_no_design;
 }
 
 // The player's slot: the index of the slot the player's id holds.
-std::optional<std::size_t> own_slot(const net::Client& c) {
+std::optional<std::size_t> mc_own_slot(const net::Client& c) {
   if (!c.session) return std::nullopt;
   for (std::size_t i = 0; i < c.session->slots.size(); ++i)
     if (c.session->slots[i].player == c.you) return i;
@@ -36,7 +36,7 @@ std::optional<std::size_t> own_slot(const net::Client& c) {
 }
 
 // The name of the round selected for the unit's first main gun.
-std::optional<std::string> main_round(const sim::Unit& u) {
+std::optional<std::string> mc_main_round(const sim::Unit& u) {
   for (std::size_t g = 0; g < u.vehicle.guns.size(); ++g) {
     if (!u.vehicle.guns[g].main) continue;
     if (g < u.shells.size() && u.shells[g]) return u.shells[g]->name;
@@ -47,7 +47,7 @@ std::optional<std::string> main_round(const sim::Unit& u) {
 
 // The unit whose turrets and plates are the player's in the view: the one
 // it follows.
-const sim::Unit* view_unit(const DriveState* view) { return view ? view->shown() : nullptr; }
+const sim::Unit* mc_view_unit(const DriveState* view) { return view ? view->shown() : nullptr; }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ DriveState* Multiplayer::refresh_view(std::optional<sim::Vec2> aim) {
   const double now = clock;
   std::optional<std::size_t> follow;
   if (out_of_career()) follow = watched_unit();
-  else follow = own_slot(*client);
+  else follow = mc_own_slot(*client);
   if (!client->session || !follow) {
     view.reset();
     return nullptr;
@@ -70,7 +70,7 @@ DriveState* Multiplayer::refresh_view(std::optional<sim::Vec2> aim) {
   if (!view) {
     view = std::make_unique<DriveState>(DriveState::remote(sim::World(copy), *follow));
     art_designs.clear();
-    for (std::size_t i = 0; i < copy.units.size(); ++i) art_designs.push_back(slot_design(s, i));
+    for (std::size_t i = 0; i < copy.units.size(); ++i) art_designs.push_back(mc_slot_design(s, i));
   } else if (view->world->tick == copy.tick && view->world->units.size() == copy.units.size()) {
     view->viewer = Viewer{Viewer::Follow{*follow}};
   } else {
@@ -80,21 +80,21 @@ DriveState* Multiplayer::refresh_view(std::optional<sim::Vec2> aim) {
     if (view->art.size() > n) view->art.erase(view->art.begin() + static_cast<std::ptrdiff_t>(n), view->art.end());
     if (art_designs.size() > n) art_designs.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-      const std::uint64_t d = slot_design(s, i);
+      const std::uint64_t d = mc_slot_design(s, i);
       if (i < view->art.size() && i < art_designs.size()) {
         if (art_designs[i] == d) continue;
         view->art[i] = UnitArt::of(copy.units[i].vehicle);
         art_designs[i] = d;
       } else {
         view->art.push_back(UnitArt::of(copy.units[i].vehicle));
-        art_designs.resize(view->art.size(), no_design);
+        art_designs.resize(view->art.size(), mc_no_design);
         art_designs[i] = d;
       }
     }
   }
 
   // Which round the main guns load, whenever it changes.
-  const std::optional<std::string> round = main_round(view->world->units[*follow]);
+  const std::optional<std::string> round = mc_main_round(view->world->units[*follow]);
   if (round && round != main_gun_round) {
     feed.push(fmt::format("Main guns: {}", *round), now, true);
     main_gun_round = round;
@@ -131,7 +131,7 @@ void Multiplayer::aim_view(std::optional<sim::Vec2> aim) {
   view->fire_secondary = sent_controls.fire_secondary;
 
   if (!client || !aim) return;
-  const std::optional<std::size_t> mine = own_slot(*client);
+  const std::optional<std::size_t> mine = mc_own_slot(*client);
   const std::size_t followed = view->shown_unit();
   if (!mine || *mine != followed || followed >= view->world->units.size()) return;
   sim::Unit& u = view->world->units[followed];
@@ -199,7 +199,7 @@ std::optional<sim::Controls> Multiplayer::drive(const MatchInput& in) {
   if (pressed(in.next_shell)) client->send(net::ClientMsg{net::ClientMsg::CycleShell{}});
   if (give_up) client->send(net::ClientMsg{net::ClientMsg::Respawn{}});
   if (pressed(in.auto_turrets) || pressed(in.hold_fire)) {
-    if (const sim::Unit* u = view_unit(view.get())) {
+    if (const sim::Unit* u = mc_view_unit(view.get())) {
       const std::vector<turret_modes::TurretCmd> cmds =
           turret_modes::key_commands(*u, pressed(in.auto_turrets), pressed(in.hold_fire));
       turret_cmds(cmds);
@@ -217,7 +217,7 @@ void Multiplayer::turret_cmds(std::span<const turret_modes::TurretCmd> commands)
     else if (const auto* h = std::get_if<turret_modes::TurretCmd::HoldFire>(&cmd.value))
       client->send(net::ClientMsg{net::ClientMsg::HoldFire{h->on}});
   }
-  if (const sim::Unit* u = view_unit(view.get()))
+  if (const sim::Unit* u = mc_view_unit(view.get()))
     if (std::optional<std::string> said = turret_modes::describe_all(*u, commands)) feed.push(std::move(*said), clock, true);
 }
 

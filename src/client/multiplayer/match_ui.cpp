@@ -56,7 +56,7 @@ ImFont* mv_face(int index) {
 constexpr int mv_strong = 1, mv_mono = 3;
 
 // Text in a face when the atlas has it.
-void face_text(int face, const std::string& text) {
+void mv_face_text(int face, const std::string& text) {
   ImFont* f = mv_face(face);
   if (f) ImGui::PushFont(f);
   ImGui::TextUnformatted(text.c_str());
@@ -64,7 +64,7 @@ void face_text(int face, const std::string& text) {
 }
 
 // Where the heads-up layout put a piece, by name.
-struct PlacedPiece {
+struct MatchPlacedPiece {
   std::string name;
   Rect rect;
 };
@@ -74,14 +74,14 @@ struct PlacedPiece {
 // heads-up display's layout and plates come with it; until then the
 // match's pieces stand stacked at their screen places in their largest
 // form, so that the score, the feed and the chat are read.
-std::vector<PlacedPiece> draw_match_hud(painter::Painter& p, const Rect& screen, const DriveState& /*view*/,
+std::vector<MatchPlacedPiece> mv_draw_match_hud(painter::Painter& p, const Rect& screen, const DriveState& /*view*/,
                                         hud_layout::Density /*density*/, std::optional<sim::Vec2> /*pointer*/,
                                         std::vector<overlays::MatchPiece> pieces) {
   std::stable_sort(pieces.begin(), pieces.end(),
                    [](const overlays::MatchPiece& a, const overlays::MatchPiece& b) { return a.order < b.order; });
   constexpr float margin = 8.0f, gap = 6.0f;
   float down[8] = {}, up[8] = {};
-  std::vector<PlacedPiece> placed;
+  std::vector<MatchPlacedPiece> placed;
   for (const overlays::MatchPiece& piece : pieces) {
     const overlays::Wants w = overlays::wants(p, piece);
     int form = std::clamp(piece.largest_form, 1, 3);
@@ -108,7 +108,7 @@ std::vector<PlacedPiece> draw_match_hud(painter::Painter& p, const Rect& screen,
   return placed;
 }
 
-const net::ScoreRow* own_row(const net::Client& c) {
+const net::ScoreRow* mv_own_row(const net::Client& c) {
   if (!c.session) return nullptr;
   for (const net::ScoreRow& r : c.session->scoreboard.rows)
     if (r.player == c.you) return &r;
@@ -117,12 +117,12 @@ const net::ScoreRow* own_row(const net::Client& c) {
 
 // The picks' preselection: none, the designer's design (a pick without a
 // saved name) or a saved name.
-struct Preselect {
+struct ChangeTankPreselect {
   bool any = false;
   std::optional<std::string> saved_name;
 };
 
-void redeploy_open(Redeploy& r, std::string designer_text, const std::filesystem::path& folder, const Preselect& pre) {
+void mv_redeploy_open(Redeploy& r, std::string designer_text, const std::filesystem::path& folder, const ChangeTankPreselect& pre) {
   std::vector<DesignPick> picks;
   picks.push_back(DesignPick::make(std::nullopt, std::move(designer_text)));
   for (const editor::DesignEntry& e : editor::list_designs(folder)) picks.push_back(DesignPick::from_file(folder, e.name));
@@ -139,25 +139,25 @@ void redeploy_open(Redeploy& r, std::string designer_text, const std::filesystem
   r.status.reset();
 }
 
-std::optional<double> redeploy_wait(const net::Client& c) {
-  const net::ScoreRow* row = own_row(c);
+std::optional<double> mv_redeploy_wait(const net::Client& c) {
+  const net::ScoreRow* row = mv_own_row(c);
   if (!row || !row->redeploy_from) return std::nullopt;
   const double wait = *row->redeploy_from - c.session->replica.world.time;
   return wait > 0.0 ? std::optional<double>(wait) : std::nullopt;
 }
 
-const DesignPick* selected_pick(const Redeploy& r) {
+const DesignPick* mv_selected_pick(const Redeploy& r) {
   return r.selected && *r.selected < r.picks.size() ? &r.picks[*r.selected] : nullptr;
 }
 
-void coloured_wrapped(ImU32 colour, const std::string& text) {
+void mv_coloured_wrapped(ImU32 colour, const std::string& text) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::TextWrapped("%s", text.c_str());
   ImGui::PopStyleColor();
 }
 
 // The change-tank window, and what its buttons ask for after it.
-void change_tank_window(Multiplayer& mp, const sim::Blueprint& designer, const std::filesystem::path& designs) {
+void mv_change_tank_window(Multiplayer& mp, const sim::Blueprint& designer, const std::filesystem::path& designs) {
   if (!mp.redeploy.open || !mp.client || !mp.client->session) return;
   const net::Session& s = *mp.client->session;
   const std::optional<std::uint32_t> budget = s.settings.budget;
@@ -193,8 +193,8 @@ void change_tank_window(Multiplayer& mp, const sim::Blueprint& designer, const s
     }
     ImGui::EndChild();
     if (budget) ImGui::TextDisabled("This match's budget: %s a vehicle.", sim::cost::budget_text(budget).c_str());
-    if (const DesignPick* p = selected_pick(mp.redeploy))
-      if (const std::string* why = p->refused()) coloured_wrapped(mv_red, fmt::format("Cannot fight: {}", *why));
+    if (const DesignPick* p = mv_selected_pick(mp.redeploy))
+      if (const std::string* why = p->refused()) mv_coloured_wrapped(mv_red, fmt::format("Cannot fight: {}", *why));
     ImGui::Dummy(ImVec2(0, 6));
     const DeployButton button = deploy_button(mp);
     ImGui::BeginDisabled(!button.enabled);
@@ -209,18 +209,18 @@ void change_tank_window(Multiplayer& mp, const sim::Blueprint& designer, const s
     ImGui::SameLine();
     read_again = ImGui::Button("Read the list again");
     if (mp.redeploy.sent || mp.redeploy.waiting) ImGui::TextDisabled("Sent; waiting for the server ...");
-    if (mp.redeploy.status) coloured_wrapped(mp.redeploy.status_ok ? mv_green : mv_amber, *mp.redeploy.status);
+    if (mp.redeploy.status) mv_coloured_wrapped(mp.redeploy.status_ok ? mv_green : mv_amber, *mp.redeploy.status);
   }
   ImGui::End();
   if (!open) mp.redeploy.open = false;
 
   if (read_again) {
-    Preselect pre;
-    if (const DesignPick* p = selected_pick(mp.redeploy)) pre = {true, p->saved_name};
-    redeploy_open(mp.redeploy, designer.to_json(), designs, pre);
+    ChangeTankPreselect pre;
+    if (const DesignPick* p = mv_selected_pick(mp.redeploy)) pre = {true, p->saved_name};
+    mv_redeploy_open(mp.redeploy, designer.to_json(), designs, pre);
   }
   if (deploy && mp.client)
-    if (const DesignPick* p = selected_pick(mp.redeploy)) {
+    if (const DesignPick* p = mv_selected_pick(mp.redeploy)) {
       mp.client->submit_design(p->text);
       mp.pick = *p;
       mp.verdict = ServerVerdict{ServerVerdict::Waiting{}};
@@ -252,21 +252,21 @@ DeployButton deploy_button(const Multiplayer& mp) {
   std::optional<double> wait;
   bool respawning = false;
   if (mp.client && mp.client->session) {
-    wait = redeploy_wait(*mp.client);
-    const net::ScoreRow* row = own_row(*mp.client);
+    wait = mv_redeploy_wait(*mp.client);
+    const net::ScoreRow* row = mv_own_row(*mp.client);
     respawning = row && row->respawn_at;
   }
   if (wait) b.label = fmt::format("Deploy now (in {} s)", static_cast<long long>(std::ceil(*wait)));
   else if (respawning) b.label = "Use it for my next vehicle";
-  const DesignPick* p = selected_pick(mp.redeploy);
+  const DesignPick* p = mv_selected_pick(mp.redeploy);
   b.enabled = p && p->is_accepted() && !mp.redeploy.sent && !mp.redeploy.waiting && !wait;
   return b;
 }
 
 void open_change_tank(Multiplayer& mp, const sim::Blueprint& designer, const std::filesystem::path& designs) {
-  Preselect pre;
+  ChangeTankPreselect pre;
   if (mp.pick) pre = {true, mp.pick->saved_name};
-  redeploy_open(mp.redeploy, designer.to_json(), designs, pre);
+  mv_redeploy_open(mp.redeploy, designer.to_json(), designs, pre);
   mp.menu_open = false;
 }
 
@@ -293,7 +293,7 @@ void scoreboard(const Multiplayer& mp, const std::vector<BoardRow>& rows) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         ImGui::PushStyleColor(ImGuiCol_Text, mv_team[*team]);
-        face_text(mv_strong, fmt::format("Team {}: {}", *team + 1, s.scoreboard.team_scores[*team]));
+        mv_face_text(mv_strong, fmt::format("Team {}: {}", *team + 1, s.scoreboard.team_scores[*team]));
         ImGui::PopStyleColor();
       }
       for (const BoardRow& r : rows) {
@@ -303,7 +303,7 @@ void scoreboard(const Multiplayer& mp, const std::vector<BoardRow>& rows) {
         const ImU32 colour = r.me ? mv_yellow : r.teams ? mv_team[r.team == 0 ? 0 : 1] : mv_near_white;
         ImGui::PushStyleColor(ImGuiCol_Text, colour);
         const std::string name = r.bot ? fmt::format("{} (bot)", r.name) : r.name;
-        if (r.me) face_text(mv_strong, name);
+        if (r.me) mv_face_text(mv_strong, name);
         else ImGui::TextUnformatted(name.c_str());
         ImGui::PopStyleColor();
         ImGui::TableNextColumn();
@@ -313,7 +313,7 @@ void scoreboard(const Multiplayer& mp, const std::vector<BoardRow>& rows) {
         ImGui::TableNextColumn();
         ImGui::Text("%u", r.team_kills);
         ImGui::TableNextColumn();
-        face_text(mv_strong, fmt::format("{}", r.score));
+        mv_face_text(mv_strong, fmt::format("{}", r.score));
         ImGui::TableNextColumn();
         ImGui::PushStyleColor(ImGuiCol_Text, r.status == "fighting" ? mv_grey : mv_amber);
         ImGui::TextUnformatted(r.status.c_str());
@@ -381,7 +381,7 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
       for (const auto& [keys_text, meaning] : menu::key_rows()) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        face_text(mv_mono, keys_text);
+        mv_face_text(mv_mono, keys_text);
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(meaning.c_str());
       }
@@ -415,7 +415,7 @@ void chat_line_input(Multiplayer& mp, float width) {
 void chat_line(const ChatEntry& entry) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, ImGui::GetStyle().ItemSpacing.y));
   ImGui::PushStyleColor(ImGuiCol_Text, entry.mine ? mv_yellow : IM_COL32(160, 200, 255, 255));
-  face_text(mv_strong, fmt::format("{}:", entry.name));
+  mv_face_text(mv_strong, fmt::format("{}:", entry.name));
   ImGui::PopStyleColor();
   ImGui::SameLine();
   ImGui::TextWrapped("%s", entry.text.c_str());
@@ -581,7 +581,7 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   std::optional<sim::Vec2> hud_pointer;
   if (!io.MouseDown[0] && !io.MouseDown[1] && hovered && pointer_known) hud_pointer = sim::Vec2{io.MousePos.x, io.MousePos.y};
   drive_ui::draw_world(p, panel, {{mp.pan.x, mp.pan.y}, mp.zoom}, *view);
-  const std::vector<PlacedPiece> placed = draw_match_hud(p, panel, *view, mp.remembered.hud, hud_pointer, std::move(pieces));
+  const std::vector<MatchPlacedPiece> placed = mv_draw_match_hud(p, panel, *view, mp.remembered.hud, hud_pointer, std::move(pieces));
   app::paint::scale_bar(draw, panel.left, panel.bottom, mp.zoom);
 
   // 16. A click on the turret plate.
@@ -602,7 +602,7 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   if (mp.chat.open) {
     const float w = std::clamp(0.4f * panel.width(), 200.0f, 432.0f);
     ImVec2 at(panel.right - w - 8.0f, panel.bottom - 52.0f);
-    for (const PlacedPiece& pp : placed)
+    for (const MatchPlacedPiece& pp : placed)
       if (pp.name == "chat-input") at = ImVec2(pp.rect.left, pp.rect.top);
     ImGui::SetNextWindowPos(at);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
@@ -636,7 +636,7 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   if (change_tank) open_change_tank(mp, designer, designs);
   if (!mp.client) return;  // left from the menu
   // 21. The change-tank window.
-  change_tank_window(mp, designer, designs);
+  mv_change_tank_window(mp, designer, designs);
 
   // 22. Crew priorities of the player's own unit.
   const sim::Unit* unit = nullptr;

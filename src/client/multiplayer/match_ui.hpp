@@ -13,7 +13,7 @@
 #include "client/multiplayer/match_texts.hpp"
 
 namespace sim {
-class Blueprint;
+struct Blueprint;
 }
 
 namespace client {

@@ -19,29 +19,29 @@ using painter::Rgba;
 
 namespace {
 
-float width_at(painter::Painter& p, std::string_view text, float size) { return hud_plate::text_width(p, text, size); }
+float ov_width_at(painter::Painter& p, std::string_view text, float size) { return hud_plate::text_width(p, text, size); }
 
-Rgba faded(Rgba c, double alpha) {
+Rgba ov_faded(Rgba c, double alpha) {
   const double a = std::clamp(alpha, 0.0, 1.0);
   return Rgba{c.r, c.g, c.b, static_cast<std::uint8_t>(std::lround(c.a * a))};
 }
 
-std::string lower(std::string s) {
+std::string ov_lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
 
-const net::ScoreRow* row_of(const std::vector<net::ScoreRow>& rows, std::uint32_t me) {
+const net::ScoreRow* ov_row_of(const std::vector<net::ScoreRow>& rows, std::uint32_t me) {
   for (const net::ScoreRow& r : rows)
     if (r.player == me) return &r;
   return nullptr;
 }
 
-std::string score_line(const net::Client& c, const net::Session& s) {
+std::string ov_score_line(const net::Client& c, const net::Session& s) {
   std::vector<std::string> parts;
   const std::vector<net::ScoreRow>& rows = s.scoreboard.rows;
-  const net::ScoreRow* mine = row_of(rows, c.you);
+  const net::ScoreRow* mine = ov_row_of(rows, c.you);
   switch (s.settings.mode) {
     case net::Mode::FreeForAll: {
       if (mine) {
@@ -87,10 +87,10 @@ std::string score_line(const net::Client& c, const net::Session& s) {
   return out;
 }
 
-std::optional<MatchPiece::Label> outcome(const net::Client& c) {
+std::optional<MatchPiece::Label> ov_outcome(const net::Client& c) {
   if (!c.results) return std::nullopt;
   const net::Results& r = *c.results;
-  const net::ScoreRow* mine = row_of(r.scoreboard.rows, c.you);
+  const net::ScoreRow* mine = ov_row_of(r.scoreboard.rows, c.you);
   const bool ffa = r.mode == net::Mode::FreeForAll;
   std::string word;
   if (!mine) word = "Match over";
@@ -102,9 +102,9 @@ std::optional<MatchPiece::Label> outcome(const net::Client& c) {
   return MatchPiece::Label{fmt::format("{}: {}", word, r.summary), 18.0f, colour};
 }
 
-std::optional<MatchPiece::Respawn> respawn_plate(painter::Painter& p, const Multiplayer& mp, const net::Session& s) {
+std::optional<MatchPiece::Respawn> ov_respawn_plate(painter::Painter& p, const Multiplayer& mp, const net::Session& s) {
   const net::Client& c = *mp.client;
-  const net::ScoreRow* mine = row_of(s.scoreboard.rows, c.you);
+  const net::ScoreRow* mine = ov_row_of(s.scoreboard.rows, c.you);
   bool has_slot = false;
   for (const net::SlotInfo& slot : s.slots) has_slot = has_slot || slot.player == c.you;
   const double now = s.replica.world.time;
@@ -124,9 +124,9 @@ std::optional<MatchPiece::Respawn> respawn_plate(painter::Painter& p, const Mult
     if (watched && watched != c.my_unit() && *watched < s.slots.size())
       plate.bottom = fmt::format("Watching {} (R: the next team-mate)", s.slots[*watched].name);
     else plate.bottom = "One life: no vehicle comes back";
-    plate.short_text = fmt::format("{}: {}", short_word, lower(plate.bottom));
-    const float middle = plate.middle ? width_at(p, *plate.middle, 15.0f) : 0.0f;
-    plate.width = std::max({middle, width_at(p, plate.bottom, 18.0f), 300.0f}) + 60.0f;
+    plate.short_text = fmt::format("{}: {}", short_word, ov_lower(plate.bottom));
+    const float middle = plate.middle ? ov_width_at(p, *plate.middle, 15.0f) : 0.0f;
+    plate.width = std::max({middle, ov_width_at(p, plate.bottom, 18.0f), 300.0f}) + 60.0f;
     return plate;
   }
   if (!mine || !mine->respawn_at) return std::nullopt;
@@ -135,16 +135,16 @@ std::optional<MatchPiece::Respawn> respawn_plate(painter::Painter& p, const Mult
                               : fmt::format("New vehicle in {} s", static_cast<std::uint64_t>(std::ceil(t)));
   plate.title = "OUT OF THE FIGHT";
   plate.middle = mp.death_note;
-  plate.short_text = fmt::format("Out of the fight: {}", lower(plate.bottom));
-  plate.width = plate.middle ? std::max(width_at(p, *plate.middle, 15.0f), 300.0f) + 60.0f : 360.0f;
+  plate.short_text = fmt::format("Out of the fight: {}", ov_lower(plate.bottom));
+  plate.width = plate.middle ? std::max(ov_width_at(p, *plate.middle, 15.0f), 300.0f) + 60.0f : 360.0f;
   return plate;
 }
 
-void dark_plate(painter::Painter& p, const hud_layout::Rect& r) {
+void ov_dark_plate(painter::Painter& p, const hud_layout::Rect& r) {
   p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 5.0f, hud_plate::plate_fill);
 }
 
-void centred(painter::Painter& p, const hud_layout::Rect& r, float dy, float size, Rgba colour,
+void ov_centred(painter::Painter& p, const hud_layout::Rect& r, float dy, float size, Rgba colour,
              std::string_view text) {
   p.text({(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f + dy}, painter::Anchor{painter::Across::Centre, painter::Down::Centre}, size, colour, text);
 }
@@ -172,7 +172,7 @@ std::vector<std::string> wrap_words(painter::Painter& p, const std::string& text
     const std::size_t end = std::min(text.find(' ', i), text.size());
     const std::string word = text.substr(i, end - i);
     const std::string tried = line.empty() ? word : line + " " + word;
-    if (!line.empty() && width_at(p, tried, size) > width) {
+    if (!line.empty() && ov_width_at(p, tried, size) > width) {
       out.push_back(std::move(line));
       line = word;
     } else {
@@ -190,13 +190,13 @@ Wants wants(painter::Painter& p, const MatchPiece& piece) {
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, MatchPiece::Label>) {
-          w.form[3] = Point{width_at(p, c.text, c.size) + 20.0f, c.size + 10.0f};
+          w.form[3] = Point{ov_width_at(p, c.text, c.size) + 20.0f, c.size + 10.0f};
         } else if constexpr (std::is_same_v<C, MatchPiece::Lines>) {
           const auto size_of = [&](std::size_t count) {
             const std::size_t first = c.lines.size() - std::min(count, c.lines.size());
             float widest = 0.0f;
             for (std::size_t i = first; i < c.lines.size(); ++i)
-              widest = std::max(widest, width_at(p, c.lines[i].text, c.size));
+              widest = std::max(widest, ov_width_at(p, c.lines[i].text, c.size));
             const float rows = static_cast<float>(c.lines.size() - first);
             return Point{std::min(widest + 20.0f, c.max_width), rows * (c.size + 4.0f) + 8.0f};
           };
@@ -205,12 +205,12 @@ Wants wants(painter::Painter& p, const MatchPiece& piece) {
           w.form[1] = size_of(1);
         } else if constexpr (std::is_same_v<C, MatchPiece::Respawn>) {
           w.form[3] = Point{c.width, 96.0f};
-          w.form[1] = Point{width_at(p, c.short_text, 16.0f) + 30.0f, 32.0f};
+          w.form[1] = Point{ov_width_at(p, c.short_text, 16.0f) + 30.0f, 32.0f};
         } else if constexpr (std::is_same_v<C, MatchPiece::GiveUp>) {
-          w.form[3] = Point{width_at(p, c.text, 15.0f) + 20.0f, 25.0f};
-          w.form[1] = Point{width_at(p, c.short_prompt, 15.0f) + 20.0f, 25.0f};
+          w.form[3] = Point{ov_width_at(p, c.text, 15.0f) + 20.0f, 25.0f};
+          w.form[1] = Point{ov_width_at(p, c.short_prompt, 15.0f) + 20.0f, 25.0f};
         } else if constexpr (std::is_same_v<C, MatchPiece::Credit>) {
-          w.form[3] = Point{width_at(p, c.text, 11.0f) + 4.0f, 14.0f};
+          w.form[3] = Point{ov_width_at(p, c.text, 11.0f) + 4.0f, 14.0f};
         } else {
           w.form[3] = Point{c.width, c.height};
         }
@@ -228,8 +228,8 @@ std::vector<MatchPiece> build(painter::Painter& p, const Multiplayer& mp, float 
 
   if (const std::optional<sim::Map> map = sim::maps::by_name(s.settings.map); map && !map->attribution.empty())
     out.push_back({"credit", 7, 15, 0, 3, MatchPiece::Credit{fmt::format("Map data {}", map->attribution)}});
-  out.push_back({"score", 2, 90, -10, 3, MatchPiece::Label{score_line(c, s), 17.0f, near_white}});
-  if (std::optional<MatchPiece::Label> o = outcome(c)) out.push_back({"outcome", 2, 95, -9, 3, std::move(*o)});
+  out.push_back({"score", 2, 90, -10, 3, MatchPiece::Label{ov_score_line(c, s), 17.0f, near_white}});
+  if (std::optional<MatchPiece::Label> o = ov_outcome(c)) out.push_back({"outcome", 2, 95, -9, 3, std::move(*o)});
   std::string ping = "ping -";
   if (mp.skirmish) ping = "skirmish";
   else if (c.round_trip) ping = fmt::format("ping {} ms", c.round_trip->count() / 1000);
@@ -242,7 +242,7 @@ std::vector<MatchPiece> build(painter::Painter& p, const Multiplayer& mp, float 
       lines.lines.push_back({it->text, it->highlight ? amber : near_white, it->opacity});
     out.push_back({"feed", 1, 35, 5, full ? 3 : 2, std::move(lines)});
   }
-  if (std::optional<MatchPiece::Respawn> plate = respawn_plate(p, mp, s))
+  if (std::optional<MatchPiece::Respawn> plate = ov_respawn_plate(p, mp, s))
     out.push_back({"respawn", 3, 96, 2, 3, std::move(*plate)});
   if (mp.give_up_at && clock - *mp.give_up_at <= 3.0) {
     std::string text = s.settings.career
@@ -274,16 +274,16 @@ void paint(painter::Painter& p, const MatchPiece& piece, const hud_layout::Rect&
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, MatchPiece::Label>) {
-          dark_plate(p, r);
-          centred(p, r, 0.0f, c.size, c.colour, hud_plate::clip_text(p, c.text, r.width() - 16.0f, c.size));
+          ov_dark_plate(p, r);
+          ov_centred(p, r, 0.0f, c.size, c.colour, hud_plate::clip_text(p, c.text, r.width() - 16.0f, c.size));
         } else if constexpr (std::is_same_v<C, MatchPiece::Lines>) {
           const std::size_t count = form >= 3 ? c.lines.size() : form == 2 ? c.keep : 1;
           const std::size_t first = c.lines.size() - std::min(count, c.lines.size());
-          dark_plate(p, r);
+          ov_dark_plate(p, r);
           float y = r.top + 4.0f;
           for (std::size_t i = first; i < c.lines.size(); ++i) {
             const FeedLine& l = c.lines[i];
-            p.text({r.right - 8.0f, y}, painter::Anchor{painter::Across::Right, painter::Down::Top}, c.size, faded(l.colour, l.alpha),
+            p.text({r.right - 8.0f, y}, painter::Anchor{painter::Across::Right, painter::Down::Top}, c.size, ov_faded(l.colour, l.alpha),
                    hud_plate::clip_text(p, l.text, r.width() - 16.0f, c.size));
             y += c.size + 4.0f;
           }
@@ -291,15 +291,15 @@ void paint(painter::Painter& p, const MatchPiece& piece, const hud_layout::Rect&
           p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 6.0f, Rgba{35, 7, 7, 225});
           p.rect({r.left, r.top}, {r.right, r.bottom}, 6.0f, painter::Stroke{2.0f, red});
           if (form >= 3) {
-            centred(p, r, -26.0f, 24.0f, red, c.title);
-            if (c.middle) centred(p, r, 2.0f, 15.0f, near_white, *c.middle);
-            centred(p, r, 28.0f, 18.0f, amber, c.bottom);
+            ov_centred(p, r, -26.0f, 24.0f, red, c.title);
+            if (c.middle) ov_centred(p, r, 2.0f, 15.0f, near_white, *c.middle);
+            ov_centred(p, r, 28.0f, 18.0f, amber, c.bottom);
           } else {
-            centred(p, r, 0.0f, 16.0f, red, c.short_text);
+            ov_centred(p, r, 0.0f, 16.0f, red, c.short_text);
           }
         } else if constexpr (std::is_same_v<C, MatchPiece::GiveUp>) {
-          dark_plate(p, r);
-          centred(p, r, 0.0f, 15.0f, amber,
+          ov_dark_plate(p, r);
+          ov_centred(p, r, 0.0f, 15.0f, amber,
                   hud_plate::clip_text(p, form >= 3 ? c.text : c.short_prompt, r.width() - 16.0f, 15.0f));
         } else if constexpr (std::is_same_v<C, MatchPiece::Credit>) {
           p.text({r.right, r.bottom}, painter::Anchor{painter::Across::Right, painter::Down::Bottom}, 11.0f, grey, c.text);

@@ -17,6 +17,7 @@
 #include "client/app/command_line.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
+#include "client/multiplayer/match_ui.hpp"
 #include "client/platform/glfw_shell.hpp"
 #include "client/platform/picture.hpp"
 #include "net/client/session.hpp"
@@ -99,6 +100,18 @@ TEST(SkirmishWindow, AMatchOnCrossroadsWithItsScores) {
   ASSERT_TRUE(scores);
   // The scoreboard's frame over the middle, where the plain view had the battle.
   EXPECT_GT(light_pixels(*scores, 480, 250, 880, 550, 200), light_pixels(*plain, 480, 250, 880, 550, 200));
+  a.mp.scene_scoreboard = false;
+
+  // The in-match menu, then the change-tank window over the battle.
+  a.mp.menu_open = true;
+  const std::optional<picture::Picture> menu = photograph("skirmish-menu.png");
+  ASSERT_TRUE(menu);
+  EXPECT_GT(light_pixels(*menu, 480, 200, 880, 600, 200), light_pixels(*plain, 480, 200, 880, 600, 200));
+  mp_ui::open_change_tank(a.mp, a.editor.design, a.designs_dir);
+  EXPECT_FALSE(a.mp.menu_open);
+  const std::optional<picture::Picture> change = photograph("skirmish-change-tank.png");
+  ASSERT_TRUE(change);
+  EXPECT_GT(light_pixels(*change, 480, 250, 880, 550, 200), light_pixels(*plain, 480, 250, 880, 550, 200));
   a.mp.leave();
 }
 
