@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "sim/ai/nav_cache.hpp"
+#include "sim/ai/nav_graph.hpp"
 #include "sim/career/forces.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/roster/boss.hpp"
@@ -131,10 +132,8 @@ BENCHMARK(BM_ColdPriceList)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The route graph of one vehicle width on each map, built afresh.
 void BM_ColdRouteGraph(benchmark::State& state) {
   const Map& map = all_maps()[static_cast<std::size_t>(state.range(0))];
-  for (auto _ : state) {
-    World w = World::from_map(map, seed);
-    benchmark::DoNotOptimize(&w.nav.graph(w, 3.0));
-  }
+  const World w = World::from_map(map, seed);
+  for (auto _ : state) benchmark::DoNotOptimize(NavGraph::build(w.obstacles, w.half_size, 3.0));
   state.SetLabel(map.name);
 }
 BENCHMARK(BM_ColdRouteGraph)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);

@@ -6,17 +6,17 @@ namespace client::ammo {
 
 void History::remember(const sim::ShellDesign& round, std::span<const std::size_t> path) {
   const bool full = undo.size() >= limit;
-  undo.push_back({round, std::vector<std::size_t>(path.begin(), path.end())});
+  undo.push_back({round, std::vector<std::size_t>(path.begin(), path.end()), session});
   if (full) undo.erase(undo.begin());
   redo.clear();
 }
 
 namespace {
 
-// One step from `from` onto `onto`, when its round has the edited round's name.
-bool step(std::vector<History::Entry>& from, std::vector<History::Entry>& onto, sim::ShellDesign& round,
-          std::vector<std::size_t>& path, std::string_view label) {
-  if (from.empty() || from.back().round.name != round.name) {
+// One step from `from` onto `onto`, when it was taken in the current session.
+bool step(History& history, std::vector<History::Entry>& from, std::vector<History::Entry>& onto,
+          sim::ShellDesign& round, std::vector<std::size_t>& path, std::string_view label) {
+  if (!history.current(from)) {
     from.clear();
     return false;
   }
@@ -24,7 +24,7 @@ bool step(std::vector<History::Entry>& from, std::vector<History::Entry>& onto, 
   History::Entry entry = std::move(from.back());
   from.pop_back();
   round = std::move(entry.round);
-  onto.push_back({kept, entry.path});
+  onto.push_back({kept, entry.path, history.session});
   journal::note_shell_change(label, kept, round);
   path = std::move(entry.path);
   return true;
@@ -32,9 +32,57 @@ bool step(std::vector<History::Entry>& from, std::vector<History::Entry>& onto, 
 
 }  // namespace
 
-bool AmmoUi::undo_shell(sim::ShellDesign& round) { return step(history.undo, history.redo, round, path, "undo"); }
+void AmmoUi::follow(std::uint64_t opened) {
+  if (opened == followed) return;
+  followed = opened;
+  ++history.session;
+  path.clear();
+  fields_before.reset();
+  rename.reset();
+}
 
-bool AmmoUi::redo_shell(sim::ShellDesign& round) { return step(history.redo, history.undo, round, path, "redo"); }
+bool AmmoUi::undo_shell(sim::ShellDesign& round) {
+  return step(history, history.undo, history.redo, round, path, "undo");
+}
+
+bool AmmoUi::redo_shell(sim::ShellDesign& round) {
+  return step(history, history.redo, history.undo, round, path, "redo");
+}
+
+void run_fix_commands(AmmoUi& ui, sim::ShellDesign& round, std::span<const Issue> problems,
+                      std::span<const Issue> advice, std::span<const sim::Gun> guns,
+                      std::span<const FixCommand> commands, std::string& status) {
+  if (commands.empty()) return;
+  const FixCommand& command = commands.front();
+  ui.fix_menu = false;
+  const sim::ShellDesign kept = round;
+  switch (command.kind) {
+    case FixCommand::Kind::FixEverything:
+      if (std::optional<std::string> text = fix_everything(round, guns); text && round != kept) {
+        ui.history.remember(kept, ui.path);
+        journal::note_shell_change("fix", kept, round);
+        status = std::move(*text);
+      }
+      break;
+    case FixCommand::Kind::UndoStep:
+      if (ui.undo_shell(round)) status = "Undid the last change";
+      break;
+    case FixCommand::Kind::RedoStep:
+      if (ui.redo_shell(round)) status = "Redid the change";
+      break;
+    case FixCommand::Kind::ApplyFix: {
+      const std::span<const Issue> list = command.advice ? advice : problems;
+      if (command.issue >= list.size()) break;
+      if (auto done = apply_issue_fix(round, list[command.issue], command.fix)) {
+        ui.history.remember(kept, ui.path);
+        journal::note_shell_change("fix", kept, round);
+        ui.path = std::move(done->first);
+        status = std::move(done->second);
+      }
+      break;
+    }
+  }
+}
 
 void AmmoUi::select(std::vector<std::size_t> p) { path = std::move(p); }
 

@@ -3,12 +3,16 @@
 // the life of the program. The round it edits is not kept here: it is
 // always the firing range's round.
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "client/ammo/ammo_career.hpp"
+#include "client/ammo/fixes.hpp"
 #include "client/ammo/history.hpp"
 #include "client/shellboard/board.hpp"
 
@@ -28,13 +32,31 @@ struct AmmoUi {
   bool open = false;
   bool fix_menu = false;    // the first problem's "Other ways" menu is held open
   bool fields_tab = false;  // "Fields", else "Drawing"
+  std::uint64_t followed = 0;  // the range's `opened` count the session began at
+  // The round when the Fields tab's current edit began; remembered as one
+  // undo step when the edit ends with a change.
+  std::optional<sim::ShellDesign> fields_before;
+  // Where the window's buttons were drawn on the last frame, by label
+  // (screen points: x0, y0, x1, y1); what event scripts click.
+  std::vector<std::pair<std::string, std::array<float, 4>>> buttons;
 
-  // Takes the newest undo step back when it is of this round's name (true);
-  // otherwise forgets every undo step (false).
+  // Follows the range: when another round was opened there (its `opened`
+  // count moved), a new editing session begins and the selection goes back
+  // to the round itself.
+  void follow(std::uint64_t opened);
+  // Takes the newest undo step back when it belongs to this editing session
+  // (true); otherwise forgets every undo step (false).
   bool undo_shell(sim::ShellDesign& round);
   // The mirror image of undo_shell.
   bool redo_shell(sim::ShellDesign& round);
   void select(std::vector<std::size_t> path);
 };
+
+// Carries out the first command of the frame (the rest are dropped): a fix
+// or the repair of everything, remembered as one undo step with the
+// selection, or an undo or redo. The status line says what was done.
+void run_fix_commands(AmmoUi& ui, sim::ShellDesign& round, std::span<const Issue> problems,
+                      std::span<const Issue> advice, std::span<const sim::Gun> guns,
+                      std::span<const FixCommand> commands, std::string& status);
 
 }  // namespace client::ammo

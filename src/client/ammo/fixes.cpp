@@ -1,8 +1,10 @@
 #include "client/ammo/fixes.hpp"
 
 #include <array>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace client::ammo {
 
@@ -25,6 +27,32 @@ std::optional<std::pair<Path, std::string>> apply_issue_fix(sim::ShellDesign& ro
     }
   }
   return std::pair{std::move(path), std::move(sentence)};
+}
+
+std::optional<std::string> fix_everything(sim::ShellDesign& round, std::span<const sim::Gun> guns) {
+  const sim::FixReport report = round.fix_all_for(guns);
+  if (report.changes.empty() && !report.replaced) return std::nullopt;
+  std::vector<std::string> lines;
+  lines.reserve(report.changes.size());
+  for (const sim::FixChange& change : report.changes) lines.push_back(past(change.sentence));
+  std::string text;
+  if (lines.size() == 1) {
+    text = lines.front();
+  } else if (lines.size() >= 2 && lines.size() <= 3) {
+    text = fmt::format("Fixed everything: {}", fmt::join(lines, "; "));
+  } else if (lines.size() >= 4) {
+    text = fmt::format("Fixed everything in {} steps: {}; and {} more", lines.size(),
+                       fmt::join(lines.begin(), lines.begin() + 3, "; "), lines.size() - 3);
+  }
+  if (report.replaced)
+    text = fmt::format("This shell could not be repaired and was replaced by a plain shot. {}", text);
+  else if (report.made_solid)
+    text += " (a carrier with impossible numbers was turned into a solid shot)";
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  while (!text.empty() && blank(text.back())) text.pop_back();
+  std::size_t lead = 0;
+  while (lead < text.size() && blank(text[lead])) ++lead;
+  return text.substr(lead);
 }
 
 std::string past(std::string_view label) {

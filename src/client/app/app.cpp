@@ -1,5 +1,7 @@
 #include "client/app/app.hpp"
 
+#include "client/ammo/window.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -64,6 +66,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   if (screenshot) bench->worker_program.clear();
   if (screenshot && screenshot->scene) {
     stage_scene(*screenshot->scene);
+    stage_ammo_scene(*screenshot->scene);
     stage_drive_scene(*screenshot->scene);
     stage_design_scene(*screenshot->scene);
     stage_bench_scene(*screenshot->scene);
@@ -242,6 +245,7 @@ void TavroselApp::ui(Shell& shell) {
   const ImGuiIO& io = ImGui::GetIO();
   const bool button_held = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
   if (mode == Mode::Design) windows_pass(button_held);
+  if (mode == Mode::Range) ammo::ammo_window(ammo, range, editor, status, faces);
   bench_windows(shell);
 
   options_frame(shell);
@@ -262,8 +266,17 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   if (mode == Mode::Range) range_keys(input);
   if (mode != Mode::Design) {
     const shortcuts::Keys k = shortcuts::read(input);
-    if (k.redo) redo();
-    else if (k.undo) undo();
+    // On the range with the ammunition window open the keys step the round
+    // first, and the design only when the round has nothing to step.
+    const bool round_keys = mode == Mode::Range && ammo.open;
+    if (round_keys) ammo.follow(range.opened);
+    if (k.redo) {
+      if (round_keys && ammo.redo_shell(range.shell)) status = "Redid the change";
+      else redo();
+    } else if (k.undo) {
+      if (round_keys && ammo.undo_shell(range.shell)) status = "Undid the last change";
+      else undo();
+    }
     if (k.fit) fit_view_requested = true;
     if (k.escape && !editor.dragging()) {
       tools.clear_pending();

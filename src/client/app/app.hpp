@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "client/ammo/ammo_ui.hpp"
 #include "client/app/screenshot.hpp"
 #include "client/app/windows.hpp"
 #include "client/drawings/aftermath.hpp"
@@ -117,6 +118,10 @@ struct PriceCache {
   std::uint64_t computed = 0;  // how many times it was worked out
 };
 
+// The faulty carrier of the ammunition-fix scenes: sixty shaped-charge
+// bomblets and two pods of balls that cannot all fit.
+sim::ShellDesign broken_carrier();
+
 class TavroselApp {
  public:
   // `folder` holds the designs folder and the settings file (the working
@@ -158,6 +163,7 @@ class TavroselApp {
 
   // ---- The firing range (range_*.cpp) ----
   range::RangeState range;
+  ammo::AmmoUi ammo;  // the ammunition window, hosted on the firing range
   aftermath::Aftermath aftermath;  // the hit design after the last shot
   bool primary_shell_only = false;  // the Last shot panel's switch
   bool aiming = false;              // a press on the range canvas is held
@@ -191,6 +197,8 @@ class TavroselApp {
   // The prepared scene of the command line, staged before the first frame
   // (range_scenes.cpp stages the firing range's).
   void stage_scene(const Scene& scene);
+  // The ammunition window's prepared scenes (ammo_scenes.cpp).
+  void stage_ammo_scene(const Scene& scene);
   // ---- Drive mode (drive_*.cpp) ----
   std::unique_ptr<DriveState> drive;  // while the Drive workplace is in use
   sim::Vec2 drive_lean;               // points the drive camera looks ahead toward the pointer

@@ -21,6 +21,7 @@
 #include "client/drawings/turret_modes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/drive/world_view.hpp"
+#include "client/hud/hud_frame.hpp"
 #include "client/platform/keys.hpp"
 #include "client/platform/painter.hpp"
 #include "net/ops/ops.hpp"
@@ -105,6 +106,9 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), nullptr, &shell.textures());
   drive_ui::draw_world(p, {r.x0, r.y0, r.x1, r.y1}, {{view.ox, view.oy}, view.ppm}, d);
   paint::scale_bar(*ImGui::GetWindowDrawList(), r.x0, r.y1, view.ppm);
+  hud::Hover hover{std::nullopt, mp.remembered.hud};
+  if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
+  hud::draw_hud_with(p, {r.x0, r.y0, r.x1, r.y1}, d, hover);
 
   const turret_modes::DriveView turrets = d.turret_view();
   const auto act = [&](const net::Op& op) { return act_on(d, op); };
@@ -145,6 +149,10 @@ void TavroselApp::drive_keys(Shell& shell) {
     status = "Restarted";
   }
   if (k.pressed(keys::Action::Pause)) d.paused = !d.paused;
+  if (k.pressed(keys::Action::Hud)) {
+    mp.remembered.hud = hud::next_density(mp.remembered.hud);
+    mp.save_remembered();
+  }
   const bool auto_turrets = k.pressed(keys::Action::AutoTurrets), hold_fire = k.pressed(keys::Action::HoldFire);
   if (auto_turrets || hold_fire) {
     const auto act = [&](const net::Op& op) { return act_on(d, op); };

@@ -10,10 +10,12 @@
 #include <variant>
 
 #include "client/app/app.hpp"
+#include "client/app/perf.hpp"
 #include "client/app/scene_designs.hpp"
 #include "client/drive/drive_state.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/design/design.hpp"
+#include "sim/crew/sample_vehicles.hpp"
 #include "sim/fittings/door_status.hpp"
 #include "sim/fittings/running.hpp"
 #include "sim/world/world.hpp"
@@ -28,6 +30,125 @@ void scene_frame(DriveState& d) { d.advance(DriveState::tick_s); }
 std::size_t player_of(const DriveState& d) { return d.shown_unit(); }
 
 }  // namespace
+
+namespace hud_scenes {
+
+// The twin gun carrier crowded with machinery and crew, so that every plate
+// of the heads-up display has something to say.
+sim::Blueprint busy_carrier() {
+  sim::Blueprint b = sim::samples::twin_gun_carrier();
+  b.name = "busy carrier";
+  b.crew = 6;
+  for (const double y : {0.5, -0.5}) {
+    sim::CrewStation spare;
+    spare.role = {sim::CrewRole::Spare{}};
+    spare.pos = {-0.2, y};
+    b.stations.push_back(spare);
+  }
+  const auto arm = [](std::string name, sim::Vec2 pos, double reach) {
+    sim::LoaderArm a;
+    a.name = std::move(name);
+    a.pos = pos;
+    a.reach = reach;
+    a.class_ = sim::ArmClass::light;
+    a.facing = 0.0;
+    a.arc = 2.0 * std::numbers::pi;
+    return a;
+  };
+  b.arms.push_back(arm("left lifter", {0.8, 0.6}, 0.9));
+  b.arms.push_back(arm("right lifter", {0.8, -0.6}, 0.9));
+  b.arms.push_back(arm("rear hoist", {-0.6, 0}, 0.7));
+  b.rails.push_back(sim::Rail{"left rail", {{-0.4, 0.4}, {1.6, 0.4}}, {}});
+  b.rails.push_back(sim::Rail{"right rail", {{-0.4, -0.4}, {1.6, -0.4}}, {}});
+  return b;
+}
+
+// The unit's crew, machinery and stores damaged as the scene asks.
+void damage(sim::Unit& u, bool alarms) {
+  if (alarms) {
+    for (std::size_t k = 0; k < u.crew_members.size(); ++k) {
+      const auto& role = u.crew_members[k].role.value;
+      if (std::holds_alternative<sim::CrewRole::Driver>(role) || std::holds_alternative<sim::CrewRole::Loader>(role))
+        u.hurt_member(k, 2.0);
+    }
+    if (u.automation.arms.size() > 1) u.automation.arms[1].part = {0.0, true};
+    if (!u.stores.holes.empty()) u.stores.holes[0] = 0.004;
+    u.ignite(sim::Store{sim::Store::Tank{0}}, 0.6);
+    u.ignite(sim::Store{sim::Store::Rack{0}}, 0.8);
+    return;
+  }
+  if (u.tracks.size() > 1) u.tracks[1] = {0.0, true};
+  if (!u.engines.empty()) u.engines[0].health = 0.55;
+  for (std::size_t k = 0; k < u.crew_members.size(); ++k)
+    if (std::holds_alternative<sim::CrewRole::Spare>(u.crew_members[k].role.value)) {
+      u.hurt_member(k, 0.45);
+      break;
+    }
+  if (!u.automation.carts.empty()) u.automation.carts[0].part = {0.0, true};
+  u.ignite(sim::Store{sim::Store::Rack{1}}, 0.5);
+}
+
+}  // namespace hud_scenes
+
+namespace stores_scenes {
+
+void run(DriveState& drive, double seconds) {
+  const double frames = std::round(seconds * 60.0);
+  for (double k = 0; k < frames; ++k) scene_frame(drive);
+}
+
+// The stores scenes of a drive: fires, a cook-off, empty racks, a burnt-out hull.
+void stage(DriveState& d, app::TopScene scene) {
+  using T = app::TopScene;
+  d.quieten();
+  sim::Unit& u = d.world->units[player_of(d)];
+  using Tank = sim::Store::Tank;
+  using Rack = sim::Store::Rack;
+  switch (scene) {
+    case T::StoresHud: {
+      d.run_script(8.0);
+      d.aim.reset();
+      for (const sim::Unit& t : d.world->units)
+        if (t.name == "Target hulk") {
+          d.aim = t.com();
+          break;
+        }
+      d.forward = d.right = false;
+      d.back = d.left = true;
+      d.fire = true;
+      d.fire_secondary = false;
+      run(d, 2.0);
+      break;
+    }
+    case T::StoresFire:
+      if (!u.stores.holes.empty()) u.stores.holes[0] = 0.006;
+      if (!u.stores.tanks.empty()) u.stores.tanks[0].health = 0.45;
+      u.ignite(sim::Store{Tank{0}}, 0.9);
+      run(d, 2.5);
+      break;
+    case T::StoresCookoff: {
+      u.ignite(sim::Store{Rack{0}}, 1.0);
+      for (int f = 0; f < 1800 && d.world->units[player_of(d)].stores.cook_offs.empty(); ++f) scene_frame(d);
+      run(d, 0.05);
+      break;
+    }
+    case T::StoresEmpty:
+      for (auto& rack : u.stores.rounds)
+        for (std::uint32_t& n : rack) n = 0;
+      run(d, 0.5);
+      break;
+    case T::StoresBurnt:
+      u.stores.fire_seconds = 59.0;
+      u.ignite(sim::Store{Tank{1}}, 1.0);
+      for (int f = 0; f < 600 && !d.world->units[player_of(d)].stores.burnt_out; ++f) scene_frame(d);
+      run(d, 1.5);
+      break;
+    default: break;
+  }
+  d.paused = true;
+}
+
+}  // namespace stores_scenes
 
 namespace crew_scenes {
 
@@ -97,6 +218,18 @@ sim::Blueprint walk_in_turret_tank() {
 }  // namespace crew_scenes
 
 namespace turret_scenes {
+
+// The twin gun carrier with its right-hand mount automatic and a loader for it.
+sim::Blueprint auto_carrier() {
+  sim::Blueprint b = sim::samples::twin_gun_carrier();
+  if (b.mounts.size() > 1) b.mounts[1].mode = sim::MountMode::Automatic;
+  b.crew = 5;
+  sim::CrewStation loader;
+  loader.role = {sim::CrewRole::Loader{1, 0}};
+  loader.pos = {2.7, -0.6};
+  b.stations.push_back(loader);
+  return b;
+}
 
 sim::Blueprint contents_tank() {
   sim::Blueprint b = crew_scenes::walk_in_turret_tank();
@@ -176,17 +309,29 @@ void TavroselApp::stage_drive_scene(const Scene& scene) {
   const auto load_sample_design = [&](Sample sample) { replace_design(blueprint(sample)); };
   const auto zoom = [&](double ppm) { view.ppm = ppm; };
 
+  if (const auto* part = std::get_if<PartScene>(&scene.value); part && *part == PartScene::Perf) {
+    perf::MODE = perf::PerfMode::Detailed;
+    load_sample_design(Sample::CasemateTank);
+    if (DriveState* d = enter()) {
+      d->quieten();
+      for (int f = 0; f < 60; ++f) scene_frame(*d);
+    }
+    return;
+  }
+
   if (const auto* top = std::get_if<TopScene>(&scene.value)) {
     using T = TopScene;
     if (*top == T::TwinDrive) load_sample_design(Sample::TwinGunCarrier);
     DriveState* d = nullptr;
     switch (*top) {
       case T::Drive: case T::Damage: case T::TwinDrive: case T::Repair: case T::TurretHit: case T::Mending:
-      case T::Holed:
+      case T::Holed: case T::StoresHud: case T::StoresFire: case T::StoresCookoff: case T::StoresEmpty:
+      case T::StoresBurnt:
         d = enter();
         break;
       default: return;
     }
+    if (*top == T::StoresFire || *top == T::StoresCookoff || *top == T::StoresBurnt) zoom(58.0);
     if (*top == T::Damage) zoom(70.0);
     if (*top == T::TurretHit) zoom(130.0);
     if (!d) return;
@@ -198,6 +343,9 @@ void TavroselApp::stage_drive_scene(const Scene& scene) {
       case T::TurretHit: d->stage_shield_hits(); d->paused = true; break;
       case T::Mending: d->stage_mending(); d->paused = true; break;
       case T::Holed: d->stage_holed(); d->paused = true; break;
+      case T::StoresHud: case T::StoresFire: case T::StoresCookoff: case T::StoresEmpty: case T::StoresBurnt:
+        stores_scenes::stage(*d, *top);
+        break;
       default: break;
     }
     return;
@@ -285,6 +433,53 @@ void TavroselApp::stage_drive_scene(const Scene& scene) {
       d->paused = true;
     }
     zoom(scale);
+    return;
+  }
+
+  // The heads-up display's scenes of the other families.
+  if (const auto* crew = std::get_if<CrewScene>(&scene.value); crew && *crew == CrewScene::Alarm) {
+    if (DriveState* d = enter()) {
+      d->quieten();
+      sim::Unit& u = d->world->units[player_of(*d)];
+      if (const auto k = first_with_role<sim::CrewRole::Loader>(u)) u.hurt_member(*k, 2.0);
+      if (const auto k = first_with_role<sim::CrewRole::Driver>(u)) u.hurt_member(*k, 0.45);
+      crew_scenes::shoot_at_hulk(*d);
+      crew_scenes::run(*d, 9.0);
+      d->paused = true;
+    }
+    zoom(40.0);
+    return;
+  }
+  if (const auto* automation = std::get_if<AutoScene>(&scene.value); automation && *automation == AutoScene::Hud) {
+    load_sample_design(Sample::RailCasemate);
+    if (DriveState* d = enter()) {
+      d->quieten();
+      crew_scenes::shoot_at_hulk(*d);
+      for (int f = 0; f < 60; ++f) scene_frame(*d);
+      sim::Unit& u = d->world->units[player_of(*d)];
+      if (u.automation.arms.size() > 1) u.automation.arms[1].part = {0.0, true};
+      for (int f = 0; f < 300; ++f) scene_frame(*d);
+      d->paused = true;
+    }
+    zoom(60.0);
+    return;
+  }
+  if (const auto* turret = std::get_if<TurretScene>(&scene.value);
+      turret && (*turret == TurretScene::Plate || *turret == TurretScene::Hold)) {
+    load(turret_scenes::auto_carrier());
+    if (*turret == TurretScene::Hold) mp.remembered.hud = hud_layout::Density::Full;
+    DriveState* d = enter();
+    if (!d) return;
+    for (sim::Unit& u : d->world->units)
+      if (std::holds_alternative<sim::Brain::Gunner>(u.brain.value)) {
+        u.brain = {sim::Brain::Dummy{}};
+        u.pose = {{34.0, -4.0}, 2.4};
+      }
+    d->aim = sim::Vec2{30.0, 22.0};
+    d->forward = d->back = d->left = d->right = d->fire = d->fire_secondary = false;
+    if (*turret == TurretScene::Hold) d->world->units[player_of(*d)].set_hold_fire(true);
+    for (int f = 0; f < 210; ++f) scene_frame(*d);
+    d->paused = true;
     return;
   }
 
@@ -394,6 +589,38 @@ void TavroselApp::stage_drive_scene(const Scene& scene) {
       d->paused = true;
     }
     zoom(110.0);
+    return;
+  }
+
+  if (const auto* hud = std::get_if<HudScene>(&scene.value)) {
+    const bool alarms = *hud == HudScene::Alarms;
+    if (*hud == HudScene::Compact) mp.remembered.hud = hud_layout::Density::Compact;
+    if (*hud == HudScene::Full) mp.remembered.hud = hud_layout::Density::Full;
+    if (*hud == HudScene::Off) mp.remembered.hud = hud_layout::Density::Off;
+    if (alarms) load_sample_design(Sample::RailCasemate);
+    else load(hud_scenes::busy_carrier());
+    DriveState* d = enter();
+    if (!d) return;
+    d->quieten();
+    d->aim.reset();
+    for (const sim::Unit& u : d->world->units)
+      if (u.name == "Target hulk") {
+        if (alarms) {
+          d->aim = u.com();
+        } else {
+          const sim::BodyMass body = u.body();
+          d->aim = u.pose.to_world(body.centre);
+        }
+      }
+    d->forward = true;
+    d->left = !alarms;
+    d->fire = true;
+    d->fire_secondary = !alarms;
+    const int before = alarms ? 30 : 120, after = alarms ? 36 : 60;
+    for (int f = 0; f < before; ++f) scene_frame(*d);
+    hud_scenes::damage(d->world->units[player_of(*d)], alarms);
+    for (int f = 0; f < after; ++f) scene_frame(*d);
+    d->paused = true;
     return;
   }
 

@@ -132,8 +132,7 @@ void TavroselApp::range_panel() {
         const std::string label = fmt::format("{} (design)", s.name);
         if (ImGui::Selectable(label.c_str(),
                               range.preset == range::RangeState::design_marker && range.shell.name == s.name)) {
-          range.shell = s;
-          range.preset = range::RangeState::design_marker;
+          range.open(s, range::RangeState::design_marker);
         }
         ImGui::PopID();
       }
@@ -165,6 +164,9 @@ void TavroselApp::range_panel() {
       ImGui::PopStyleColor();
     }
   }
+  if (widgets::lit_button(ammo.open ? "Close the ammunition editor" : "Edit ammunition...", ammo.open))
+    ammo.open = !ammo.open;
+  widgets::tooltip("Shell library, tree of sub-munitions and every dimension of the shell");
   ImGui::Separator();
 
   heading(faces, "Gun");

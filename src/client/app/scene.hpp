@@ -24,7 +24,9 @@ enum class MpScene : std::uint8_t {
   SkirmishWavesStartSteppe,
 };
 enum class ReplayScene : std::uint8_t { Replays, ReplaysVerify, ReplayPlayback, ReplayFog, ReplayScores };
-enum class FixScene : std::uint8_t { AmmoFields, AmmoFixFiller, AmmoFixAdvice, AmmoFixMenu, AmmoFixDone };
+enum class FixScene : std::uint8_t {
+  AmmoFixFiller, AmmoFixAdvice, AmmoFixCluster, AmmoFixMenu, AmmoFixDone, AmmoFixLibrary, AmmoFields,
+};
 
 // The 44 top-level names and the five sketch scenes, in that order.
 enum class TopScene : std::uint8_t {

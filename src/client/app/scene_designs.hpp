@@ -29,5 +29,8 @@ namespace client::turret_scenes {
 // "turret with a ready rack": the walk-in turret tank with an eight-round
 // rack in its turret and its gunner and loader riding in it.
 sim::Blueprint contents_tank();
+// The twin gun carrier with its right-hand mount automatic, a crew of five
+// and a loader for that mount's first gun.
+sim::Blueprint auto_carrier();
 
 }  // namespace client::turret_scenes

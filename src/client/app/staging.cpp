@@ -22,13 +22,14 @@ std::optional<std::string_view> top_scene_part(TopScene s) {
       return "the canvas's drawing tools";
     case T::Range: case T::Ammo: case T::FlyPast: case T::StoresRange: return std::nullopt;
     case T::TutorialRange: return "the tutorial";
-    case T::AmmoTree: case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview: case T::AmmoBulk: case T::AmmoAimed:
-      return "the ammunition window";
+    case T::AmmoTree: case T::AmmoAimed: return std::nullopt;
+    case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview: case T::AmmoBulk:
+      return "the scenes' built rounds";
     case T::Drive: case T::Damage: case T::TwinDrive: case T::Repair: case T::TurretHit: case T::Mending:
     case T::Holed:
       return std::nullopt;
     case T::StoresHud: case T::StoresFire: case T::StoresCookoff: case T::StoresEmpty: case T::StoresBurnt:
-      return "the heads-up display";
+      return std::nullopt;
     case T::Turret: case T::Gizmo: case T::GizmoGun: case T::Feed: return "the mounts and guns window";
     case T::Materials: return "the materials window";
     case T::Tutorial: case T::Controls: return "the tutorial";
@@ -49,21 +50,22 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           [](MpScene) -> std::optional<std::string_view> { return "the multiplayer screens"; },
           [](PveScene) -> std::optional<std::string_view> { return "the multiplayer screens"; },
           [](ReplayScene) -> std::optional<std::string_view> { return "the replay library"; },
-          [](FixScene) -> std::optional<std::string_view> { return "the ammunition window"; },
+          [](FixScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](CrewScene s) -> std::optional<std::string_view> {
             using C = CrewScene;
-            if (s == C::Range || s == C::Drive || s == C::Fire || s == C::Repair || s == C::Casualty ||
+            if (s == C::Range || s == C::Drive || s == C::Fire || s == C::Repair || s == C::Casualty || s == C::Alarm ||
                 s == C::TurretDrive || s == C::TurretDriveRight)
               return std::nullopt;
             return "the crew window";
           },
           [](AutoScene s) -> std::optional<std::string_view> {
-            if (s == AutoScene::Range || s == AutoScene::Drive || s == AutoScene::Cart) return std::nullopt;
+            if (s == AutoScene::Range || s == AutoScene::Drive || s == AutoScene::Cart || s == AutoScene::Hud)
+              return std::nullopt;
             return "the automation window";
           },
           [](PartScene s) -> std::optional<std::string_view> {
             using P = PartScene;
-            if (s == P::DoorRangeShut || s == P::DoorRangeOpen || s == P::DoorDrive || s == P::WheelFlat ||
+            if (s == P::DoorRangeShut || s == P::DoorRangeOpen || s == P::DoorDrive || s == P::WheelFlat || s == P::Perf ||
                 s == P::MedbayCarry || s == P::MedbayDrive)
               return std::nullopt;
             return "the fittings' tools";
@@ -74,11 +76,11 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
             if (s == BenchScene::Munition || s == BenchScene::Penetration) return "the munition benchmark's report";
             return std::nullopt;
           },
-          [](HudScene) -> std::optional<std::string_view> { return "the heads-up display"; },
+          [](HudScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](const HitScene&) -> std::optional<std::string_view> { return "the hit preview"; },
-          [](const ShellScene&) -> std::optional<std::string_view> { return "the shell drawing board"; },
+          [](const ShellScene&) -> std::optional<std::string_view> { return std::nullopt; },
           [](TurretScene s) -> std::optional<std::string_view> {
-            if (s == TurretScene::ContentsDrive) return std::nullopt;
+            if (s == TurretScene::ContentsDrive || s == TurretScene::Plate || s == TurretScene::Hold) return std::nullopt;
             return "the mounts and guns window";
           },
           [](PlayScene) -> std::optional<std::string_view> { return "the heads-up display and the multiplayer screens"; },

@@ -1,10 +1,17 @@
 #pragma once
-// The heads-up display's density, chosen by the player (key H) or by `--hud`,
-// the form a piece is shown in, and the rectangle the layout gives it.
+// The heads-up display's geometry: the density chosen by the player (key H
+// or `--hud`), the form a piece is shown in, where it stacks, the request
+// each piece makes, and the layout that gives every piece a form and a
+// rectangle once a frame, keeping the pieces inside their zones, off the
+// middle of the screen and off each other.
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace client::hud_layout {
 
@@ -15,12 +22,52 @@ constexpr std::array<std::string_view, 3> names_of(Density) { return {"Compact",
 // piece is only ever painted in `Small`, `Medium` or `Full`.
 enum class Form : std::uint8_t { Hidden, Small, Medium, Full };
 
+// Where a piece stacks. `Top`, `BelowTop` and `Centre` share one column
+// under the top edge, in that order; only `Centre` may cover the middle.
+enum class Anchor : std::uint8_t { TopLeft, TopRight, Top, Centre, BelowTop, Bottom, BottomLeft, BottomRight };
+
 // A rectangle on the screen in points, y growing downward.
 struct Rect {
   float left = 0, top = 0, right = 0, bottom = 0;
   float width() const { return right - left; }
   float height() const { return bottom - top; }
+  bool contains(float x, float y) const { return x >= left && x <= right && y >= top && y <= bottom; }
   bool operator==(const Rect&) const = default;
 };
+
+// The rectangle of a hidden piece: left and top +infinity, right and bottom -infinity.
+Rect empty_rect();
+
+struct Size {
+  float w = 0, h = 0;
+  bool operator==(const Size&) const = default;
+};
+
+// One piece's layout request.
+struct Want {
+  std::string name;                           // unique in a frame
+  std::vector<std::pair<Form, Size>> options;  // at most one per form
+  Form max = Form::Full;
+  Anchor anchor = Anchor::TopLeft;
+  std::uint8_t priority = 0;  // the higher, the longer it keeps its size
+  // Adds an option, replacing an earlier one of the same form.
+  void offer(Form form, Size size);
+  // The first option of the form, or none.
+  const Size* option(Form form) const;
+  bool operator==(const Want&) const = default;
+};
+
+struct Placed {
+  std::string name;
+  Rect rect;
+  Form form = Form::Hidden;
+  bool operator==(const Placed&) const = default;
+};
+
+// Every want placed, in the wants' order. The wants come sorted by their
+// pieces' order keys, which decides the stacking within an anchor and
+// breaks ties between equal priorities. Quadratic in the wants; each pass
+// lowers one piece by one form.
+std::vector<Placed> layout(const Rect& screen, std::span<const Want> wants);
 
 }  // namespace client::hud_layout

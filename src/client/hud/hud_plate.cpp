@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "sim/core/utf8.hpp"
 
 namespace client::hud_plate {
 
+using painter::Across;
+using painter::Down;
 using painter::Painter;
+using painter::Point;
+using painter::Rgba;
 
 namespace {
 
@@ -39,9 +46,94 @@ std::string cut(std::string_view text, const std::vector<std::size_t>& starts, s
   return out;
 }
 
+void plate_bar(Painter& p, float x0, float y0, float length, float height, double fraction, Rgba colour) {
+  p.fill_rect({x0, y0}, {x0 + length, y0 + height}, 2.0f, bar_ground);
+  const float fill = static_cast<float>(std::clamp(std::isnan(fraction) ? 0.0 : fraction, 0.0, 1.0)) * length;
+  if (fill > 0.0f) p.fill_rect({x0, y0}, {x0 + fill, y0 + height}, 2.0f, colour);
+}
+
+struct RowPainter {
+  Painter& p;
+  float x, y, w;
+  void operator()(const Row::Title& r) const { p.text({x, y}, {}, 13.0f, muted, clip_text(p, r.text, w, 13.0f)); }
+  void operator()(const Row::Text& r) const { p.text({x, y}, {}, 13.0f, r.colour, clip_text(p, r.text, w, 13.0f)); }
+  void operator()(const Row::Detail& r) const {
+    p.text({x + 10, y + 1}, {}, 12.0f, r.colour, clip_text(p, r.text, w - 10, 12.0f));
+  }
+  void operator()(const Row::Bar& r) const {
+    p.text({x, y + 1}, {}, 12.0f, muted, clip_text(p, r.label, r.label_width - 4, 12.0f));
+    const float x0 = x + r.label_width, length = std::max(w - r.label_width, 0.0f);
+    plate_bar(p, x0, y, length, 14.0f, r.fraction, scaled(r.colour, 0.8f));
+    p.text({x0 + length / 2, y + 7}, {Across::Centre, Down::Centre}, 11.0f, r.text_colour,
+           clip_text(p, r.text, length - 6, 11.0f));
+  }
+  void operator()(const Row::Meter& r) const {
+    p.text({x, y}, {}, 12.0f, muted, clip_text(p, r.label, r.label_width - 4, 12.0f));
+    plate_bar(p, x + r.label_width, y + 5, 60.0f, 6.0f, r.fraction, r.colour);
+    const float tx = x + r.label_width + 68;
+    p.text({tx, y}, {}, 12.0f, light, clip_text(p, r.text, x + w - tx, 12.0f));
+  }
+  void operator()(const Row::Gauge& r) const { plate_bar(p, x, y + 1, w, 6.0f, r.fraction, r.colour); }
+  void operator()(const Row::Counts& r) const {
+    for (std::size_t i = 0; i < r.cells.size(); ++i) {
+      const Row::Count& c = r.cells[i];
+      const float col = x + static_cast<float>(i) * w / 2;
+      p.fill_rect({col, y + 4}, {col + 8, y + 12}, 2.0f, c.colour);
+      const std::string count = fmt::format("{}", c.count);
+      const float room = (w / 2 - 24) - text_width(p, count, 12.0f);
+      p.text({col + 12, y}, {}, 12.0f, muted, clip_text(p, c.name, room, 12.0f));
+      p.text({col + w / 2 - 8, y}, {Across::Right, Down::Top}, 12.0f, c.count == 0 ? red : light, count);
+    }
+  }
+  void operator()(const Row::Dots& r) const {
+    p.text({x, y}, {}, 13.0f, muted, r.label);
+    const float lw = text_width(p, r.label, 13.0f);
+    for (std::size_t i = 0; i < r.dots.size(); ++i) {
+      const Row::Dot& d = r.dots[i];
+      const Point c{x + lw + 13 + 13 * static_cast<float>(i), y + 8.5f};
+      if (d.crossed) {
+        p.disc(c, 4.5f, Rgba{80, 80, 80, 255});
+        p.line({c.x - 3.5f, c.y - 3.5f}, {c.x + 3.5f, c.y + 3.5f}, {1.5f, red});
+        p.line({c.x - 3.5f, c.y + 3.5f}, {c.x + 3.5f, c.y - 3.5f}, {1.5f, red});
+      } else {
+        p.disc(c, 4.5f, d.colour);
+        if (d.ringed) p.circle(c, 5.5f, {1.8f, red});
+      }
+    }
+    const float tx = x + lw + 13 + 13 * static_cast<float>(r.dots.size()) + 2;
+    p.text({tx, y + 1}, {}, 12.0f, r.colour, clip_text(p, r.text, x + w - tx, 12.0f));
+  }
+};
+
+struct RowNeed {
+  Painter& p;
+  float operator()(const Row::Title& r) const { return text_width(p, r.text, 13.0f); }
+  float operator()(const Row::Text& r) const { return text_width(p, r.text, 13.0f); }
+  float operator()(const Row::Detail& r) const { return text_width(p, r.text, 12.0f) + 10; }
+  float operator()(const Row::Bar& r) const { return text_width(p, r.text, 11.0f) + r.label_width + 16; }
+  float operator()(const Row::Meter& r) const { return r.label_width + 60 + 8 + text_width(p, r.text, 12.0f); }
+  float operator()(const Row::Gauge&) const { return 0.0f; }
+  float operator()(const Row::Counts&) const { return 0.0f; }
+  float operator()(const Row::Dots& r) const {
+    return text_width(p, r.label, 13.0f) + 16 + 13 * static_cast<float>(r.dots.size()) + text_width(p, r.text, 12.0f);
+  }
+};
+
+float title_size(int style) { return style == 0 ? 20.0f : 15.0f; }
+
 }  // namespace
 
-float row_height(const Row& row) { return std::holds_alternative<Row::Title>(row.value) ? 19.0f : 17.0f; }
+Rgba scaled(Rgba c, float factor) {
+  const auto ch = [&](std::uint8_t v) {
+    return static_cast<std::uint8_t>(std::clamp(std::floor(static_cast<float>(v) * factor + 0.5f), 0.0f, 255.0f));
+  };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+float row_height(const Row& row) {
+  constexpr float heights[] = {19, 17, 17, 18, 17, 10, 17, 18};
+  return heights[row.value.index()];
+}
 
 float plate_height(std::span<const Row> rows) {
   float h = 12.0f;
@@ -58,7 +150,6 @@ std::string clip_text(Painter& painter, std::string_view text, float max_width, 
   const std::vector<std::size_t> starts = char_starts(text);
   const std::size_t chars = starts.size() - 1;
   if (chars <= 1) return std::string(ellipsis);
-  // Halving over the number of characters kept: O(log n) measurements.
   std::size_t lo = 0, hi = chars;
   while (lo + 1 < hi) {
     const std::size_t mid = (lo + hi) / 2;
@@ -68,26 +159,176 @@ std::string clip_text(Painter& painter, std::string_view text, float max_width, 
   return lo > 0 ? cut(text, starts, lo) : std::string(ellipsis);
 }
 
+std::vector<std::string> wrap_text(Painter& painter, std::string_view text, float max_width, float size) {
+  std::vector<std::string> out;
+  std::string line;
+  bool started = false;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t space = text.find(' ', from);
+    const std::string_view word = text.substr(from, space == std::string_view::npos ? text.npos : space - from);
+    if (!started) {
+      line = std::string(word);
+      started = true;
+    } else {
+      std::string candidate = fmt::format("{} {}", line, word);
+      if (text_width(painter, candidate, size) <= max_width) {
+        line = std::move(candidate);
+      } else {
+        out.push_back(std::move(line));
+        line = std::string(word);
+      }
+    }
+    if (space == std::string_view::npos) break;
+    from = space + 1;
+  }
+  out.push_back(std::move(line));
+  return out;
+}
+
 float rows_width(Painter& painter, std::span<const Row> rows, float minimum) {
   float widest = minimum;
-  for (const Row& row : rows) {
-    const std::string& text = std::visit([](const auto& r) -> const std::string& { return r.text; }, row.value);
-    widest = std::max(widest, text_width(painter, text, 13.0f));
-  }
+  for (const Row& row : rows) widest = std::max(widest, std::visit(RowNeed{painter}, row.value));
   return std::ceil(widest + 18.0f);
 }
 
 void draw_plate(Painter& painter, const hud_layout::Rect& rect, std::span<const Row> rows) {
   painter.fill_rect({rect.left, rect.top}, {rect.right, rect.bottom}, 4.0f, plate_fill);
-  const float x = rect.left + 8.0f;
-  const float w = rect.width() - 16.0f;
-  float y = rect.top + 6.0f;
+  const painter::ClipScope clip(painter, {rect.left, rect.top}, {rect.right, rect.bottom});
+  RowPainter draw{painter, rect.left + 8.0f, rect.top + 6.0f, rect.width() - 16.0f};
   for (const Row& row : rows) {
-    if (const auto* title = std::get_if<Row::Title>(&row.value))
-      painter.text({x, y}, {}, 13.0f, muted, clip_text(painter, title->text, w, 13.0f));
-    else if (const auto* text = std::get_if<Row::Text>(&row.value))
-      painter.text({x, y}, {}, 13.0f, text->colour, clip_text(painter, text->text, w, 13.0f));
-    y += row_height(row);
+    std::visit(draw, row.value);
+    draw.y += row_height(row);
+  }
+}
+
+Lines Lines::last(std::size_t n) const {
+  Lines out{{}, size, align};
+  const std::size_t from = lines.size() > n ? lines.size() - n : 0;
+  out.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end());
+  return out;
+}
+
+float Lines::height() const { return static_cast<float>(lines.size()) * (size + 9) - 5; }
+
+void Lines::draw(Painter& painter, const hud_layout::Rect& rect) const {
+  float y = rect.top;
+  for (const Line& line : lines) {
+    const std::string text = clip_text(painter, line.text, rect.width() - 12, size);
+    const float bw = text_width(painter, text, size) + 12;
+    const float left = align == 0 ? rect.left : align == 1 ? (rect.left + rect.right - bw) / 2 : rect.right - bw;
+    const float fade = std::clamp(line.fade, 0.0f, 1.0f);
+    const auto alpha = static_cast<std::uint8_t>(std::floor(fade * 150.0f + 0.5f));
+    painter.fill_rect({left, y}, {left + bw, y + size + 4}, 3.0f, Rgba{0, 0, 0, alpha});
+    painter.text({left + 6, y + 2}, {}, size, scaled(line.colour, fade), text);
+    y += size + 9;
+  }
+}
+
+void sort_alarms(std::vector<Alarm>& alarms) {
+  std::stable_sort(alarms.begin(), alarms.end(), [](const Alarm& a, const Alarm& b) { return a.level < b.level; });
+}
+
+AlarmPlates alarm_plates(Painter& painter, std::span<const Alarm> alarms, int style, float x, float y, float width) {
+  AlarmPlates out;
+  const std::size_t most = style == 2 ? 1 : 3;
+  const float ts = title_size(style), ds = style == 0 ? 13.0f : 12.0f;
+  for (std::size_t i = 0; i < alarms.size() && i < most; ++i) {
+    const Alarm& a = alarms[i];
+    AlarmPlate plate;
+    float w = 0, h = 0;
+    if (style == 0) {
+      plate.title = clip_text(painter, a.title, width - 36, ts);
+      if (!a.text.empty()) {
+        std::vector<std::string> lines = wrap_text(painter, a.text, width - 36, ds);
+        if (lines.size() > 2) lines.resize(2);
+        plate.lines = std::move(lines);
+      }
+      float widest = text_width(painter, plate.title, ts);
+      for (const std::string& l : plate.lines) widest = std::max(widest, text_width(painter, l, ds));
+      w = std::min(widest + 36, width);
+      h = 38 + 16 * static_cast<float>(plate.lines.size());
+    } else {
+      plate.title = a.title;
+      const std::string side =
+          style == 2 && alarms.size() >= 2 ? fmt::format("+{} more", alarms.size() - 1) : a.text;
+      const float side_w = side.empty() ? 0.0f : text_width(painter, side, ds) + 10;
+      if (!side.empty()) plate.lines.push_back(side);
+      w = std::min(text_width(painter, a.title, ts) + side_w + 24, width);
+      h = 27;
+    }
+    const float left = x + (width - w) / 2;
+    plate.rect = {left, y, left + w, y + h};
+    y += style == 0 ? h + 4 : 31;
+    out.plates.push_back(std::move(plate));
+  }
+  if (style != 2 && alarms.size() >= 4) {
+    const float w = text_width(painter, fmt::format("+{} more", alarms.size() - 3), 12.0f) + 16;
+    const float left = x + (width - w) / 2;
+    out.more = hud_layout::Rect{left, y, left + w, y + 18};
+  }
+  return out;
+}
+
+hud_layout::Size alarms_size(Painter& painter, std::span<const Alarm> alarms, int style, float width) {
+  const AlarmPlates laid = alarm_plates(painter, alarms, style, 0, 0, width);
+  if (laid.plates.empty()) return {0, 0};
+  float left = laid.plates[0].rect.left, right = laid.plates[0].rect.right;
+  float top = laid.plates[0].rect.top, bottom = laid.plates[0].rect.bottom;
+  const auto grow = [&](const hud_layout::Rect& r) {
+    left = std::min(left, r.left), right = std::max(right, r.right);
+    top = std::min(top, r.top), bottom = std::max(bottom, r.bottom);
+  };
+  for (const AlarmPlate& p : laid.plates) grow(p.rect);
+  if (laid.more) grow(*laid.more);
+  return {right - left, bottom - top};
+}
+
+void draw_alarms(Painter& painter, const hud_layout::Rect& rect, hud_layout::Form form, std::span<const Alarm> alarms,
+                 float wrap_width, double t) {
+  const int style = form == hud_layout::Form::Full ? 0 : form == hud_layout::Form::Medium ? 1 : 2;
+  const float centre = (rect.left + rect.right) / 2;
+  const AlarmPlates laid = alarm_plates(painter, alarms, style, centre - wrap_width / 2, rect.top, wrap_width);
+  const painter::ClipScope clip(painter, {rect.left - 1, rect.top - 1}, {rect.right + 1, rect.bottom + 1});
+  const float ts = title_size(style);
+  for (std::size_t i = 0; i < laid.plates.size(); ++i) {
+    const AlarmPlate& plate = laid.plates[i];
+    const hud_layout::Rect& r = plate.rect;
+    Rgba fill{}, edge{}, title_colour{};
+    switch (alarms[i].level) {
+      case AlarmLevel::Fire: {
+        const float k = static_cast<float>(std::abs(std::sin(6.0 * t)) * 0.45 + 0.55);
+        fill = {62, 19, 4, 225};
+        edge = scaled(orange, k);
+        title_colour = orange;
+        break;
+      }
+      case AlarmLevel::Critical: fill = {46, 7, 7, 225}, edge = red, title_colour = red; break;
+      case AlarmLevel::Notice: fill = {40, 30, 5, 215}, edge = amber, title_colour = amber; break;
+    }
+    painter.fill_rect({r.left, r.top}, {r.right, r.bottom}, 6.0f, fill);
+    painter.rect({r.left, r.top}, {r.right, r.bottom}, 6.0f, {style == 0 ? 2.5f : 1.5f, edge});
+    if (style == 0) {
+      painter.text({(r.left + r.right) / 2, r.top + 7}, {Across::Centre, Down::Top}, ts, title_colour, plate.title);
+      for (std::size_t l = 0; l < plate.lines.size(); ++l)
+        painter.text({(r.left + r.right) / 2, r.top + 31 + 16 * static_cast<float>(l)}, {Across::Centre, Down::Top},
+                     13.0f, light, plate.lines[l]);
+    } else {
+      const std::string title = clip_text(painter, plate.title, r.width() - 24, ts);
+      const float cy = (r.top + r.bottom) / 2;
+      painter.text({r.left + 12, cy}, {Across::Left, Down::Centre}, ts, title_colour, title);
+      if (!plate.lines.empty()) {
+        const float sx = r.left + 12 + text_width(painter, title, ts) + 10;
+        painter.text({sx, cy + 1}, {Across::Left, Down::Centre}, 12.0f, light,
+                     clip_text(painter, plate.lines[0], r.right - 12 - sx, 12.0f));
+      }
+    }
+  }
+  if (laid.more && alarms.size() >= 4) {
+    const hud_layout::Rect& m = *laid.more;
+    painter.fill_rect({m.left, m.top}, {m.right, m.bottom}, 4.0f, plate_fill);
+    painter.text({(m.left + m.right) / 2, (m.top + m.bottom) / 2}, {Across::Centre, Down::Centre}, 12.0f, light,
+                 fmt::format("+{} more", alarms.size() - 3));
   }
 }
 

@@ -108,6 +108,13 @@ void RangeState::select_preset(std::size_t index) {
   if (index >= stock.size()) return;
   shell = std::move(stock[index]);
   preset = index;
+  ++opened;
+}
+
+void RangeState::open(sim::ShellDesign round, std::size_t source) {
+  shell = std::move(round);
+  preset = source;
+  ++opened;
 }
 
 double RangeState::end() const { return shots.empty() ? 0.0 : shots.back().duration; }

@@ -105,6 +105,9 @@ struct RangeState {
   GunSource gun;
   sim::ShellDesign shell;  // the round to fire
   std::size_t preset = 0;  // its index among the stock rounds, or a marker
+  // How many times another round was opened (the round editor's history
+  // starts a new session at each).
+  std::uint64_t opened = 0;
   std::vector<std::vector<sim::Wound>> wounds;  // kept between shots, per target part
   std::vector<bool> armour;  // per target part: the hull or a mount's armour
   std::vector<Shot> shots;   // oldest first; the last one is shown and played
@@ -128,6 +131,8 @@ struct RangeState {
 
   // The index-th stock round becomes the range round; an index past them changes nothing.
   void select_preset(std::size_t index);
+  // Opens another round from `source` (a stock index or a marker).
+  void open(sim::ShellDesign round, std::size_t source);
   void toggle_play();
   // To the next (previous) event mark of the last shot, pausing.
   void step_event(bool forward);

@@ -21,7 +21,7 @@ using painter::Down;
 using painter::Rgba;
 using K = Value::Kind;
 
-constexpr Rgba red{255, 110, 110, 255};
+constexpr Rgba canvas_red{255, 110, 110, 255};
 constexpr Rgba amber{235, 190, 90, 255};
 constexpr Rgba light{235, 235, 235, 255};
 constexpr Rgba career_red{255, 100, 100, 255};
@@ -174,7 +174,7 @@ void paint_boxes(painter::Painter& p, const std::vector<Callout>& callouts, cons
     }
   }
   if (callouts.size() >= 3)
-    p.text({rect.x1 - 8, band_top - 6}, {Across::Right, Down::Bottom}, 11, red,
+    p.text({rect.x1 - 8, band_top - 6}, {Across::Right, Down::Bottom}, 11, canvas_red,
            fmt::format("{} more in the list above", callouts.size() - n));
 }
 
@@ -209,7 +209,7 @@ void paint_drag_note(painter::Painter& p, const Board& b, const Screen& s, const
   const Handle* h = find_handle(s, a.drag.value);
   if (!h) return;
   const bool noted = a.dragged.note.has_value();
-  const Rgba colour = noted ? (a.dragged.hard ? red : amber) : light;
+  const Rgba colour = noted ? (a.dragged.hard ? canvas_red : amber) : light;
   if (noted) {
     Point across{0, 1};
     if (h->grab.mode == Grab::Mode::Along || h->grab.mode == Grab::Mode::Scale) {
@@ -343,7 +343,7 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
   std::optional<Drawing> drawing =
       Drawing::build(b.range.shell, path, b.setting.gun.caliber, b.setting.gun.breech_length);
   if (!drawing) {
-    p.text(rect.centre(), {Across::Centre, Down::Centre}, 14, red, "This shell has no calibre to draw.");
+    p.text(rect.centre(), {Across::Centre, Down::Centre}, 14, canvas_red, "This shell has no calibre to draw.");
     return frame;
   }
   frame.drawn = true;

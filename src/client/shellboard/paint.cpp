@@ -18,7 +18,7 @@ using painter::Down;
 using painter::Stroke;
 
 constexpr Dash dashes{5, 4};
-constexpr Rgba paint_red{255, 110, 110, 255};
+constexpr Rgba problem_red{255, 110, 110, 255};
 
 struct Map {
   View view;
@@ -167,7 +167,7 @@ std::size_t paint_packing(Painter& p, const Map& m, const Drawing& d, const Bloc
     } else if (copy->fuse.kind == FuseMark::Kind::Chamber) {
       p.fill_concave(inside(cm.view, copy->design, copy->fuse.from, copy->fuse.to, copy->fuse.radius), {255, 80, 70, 255});
     }
-    p.polyline(outline, true, trouble ? Stroke{1.5f, paint_red} : Stroke{0.8f, {185, 185, 185, 255}});
+    p.polyline(outline, true, trouble ? Stroke{1.5f, problem_red} : Stroke{0.8f, {185, 185, 185, 255}});
   }
   if (!indices.empty()) p.fill_mesh(vertices, indices, flat);
   return pk.shown;
@@ -344,8 +344,8 @@ Painted paint_drawing(Painter& p, const Drawing& d, const Screen& screen, const 
       if (b.kind != Block::Kind::Overflow || !(b.from < b.to)) continue;
       const Rect r = rect_of(m, b.from, b.to, b.radius);
       p.fill_rect({r.x0, r.y0}, {r.x1, r.y1}, 0, {89, 39, 39, 89});
-      hatch(p, r, paint_red, 5);
-      p.rect({r.x0, r.y0}, {r.x1, r.y1}, 0, {1.5f, paint_red});
+      hatch(p, r, problem_red, 5);
+      p.rect({r.x0, r.y0}, {r.x1, r.y1}, 0, {1.5f, problem_red});
     }
     if (d.liner) {
       const Point tri[3] = {m.at(d.liner->base, d.liner->radius), m.at(d.liner->base, -d.liner->radius),
@@ -357,7 +357,7 @@ Painted paint_drawing(Painter& p, const Drawing& d, const Screen& screen, const 
       return std::ranges::equal(i.problem.path, d.path) &&
              (i.problem.rule == sim::Rule::WallTooThin || i.problem.rule == sim::Rule::WallTooThick);
     });
-    const Stroke wall = wall_problem ? Stroke{2, paint_red} : Stroke{1, {190, 190, 190, 255}};
+    const Stroke wall = wall_problem ? Stroke{2, problem_red} : Stroke{1, {190, 190, 190, 255}};
     const std::vector<Point> edge = inside(m.view, s, c.from, c.to, c.radius);
     p.polyline(std::span(edge).first(11), false, wall);
     p.polyline(std::span(edge).subspan(11), false, wall);
@@ -367,7 +367,7 @@ Painted paint_drawing(Painter& p, const Drawing& d, const Screen& screen, const 
   }
   // 8. Fuse.
   if (d.fuse.kind != FuseMark::Kind::None) {
-    const Rgba c = has_problem(problems, d.path, {Anchor::Kind::Fuse}) ? paint_red : fuse_colour(s.fuse);
+    const Rgba c = has_problem(problems, d.path, {Anchor::Kind::Fuse}) ? problem_red : fuse_colour(s.fuse);
     const bool proximity = std::holds_alternative<sim::Fuse::Proximity>(s.fuse.value);
     if (d.fuse.kind == FuseMark::Kind::Chamber) {
       const std::vector<Point> fz = inside(m.view, s, d.fuse.from, d.fuse.to, d.fuse.radius);
@@ -376,7 +376,7 @@ Painted paint_drawing(Painter& p, const Drawing& d, const Screen& screen, const 
       if (d.cavity && d.fuse.to > d.cavity->to + 1e-9) {
         const Rect r = rect_of(m, d.cavity->to, d.fuse.to, d.fuse.radius);
         p.fill_rect({r.x0, r.y0}, {r.x1, r.y1}, 0, {89, 39, 39, 89});
-        hatch(p, r, paint_red, 5);
+        hatch(p, r, problem_red, 5);
       }
       if (d.fuse.place == FuseMark::Place::Nose && proximity) proximity_waves(p, m.at(L, 0), c);
     } else {

@@ -46,13 +46,22 @@ std::size_t NavGrid::nearest_floor(Vec2 p, double radius, std::optional<std::uin
   // whatever the rounding (by a margin of 1e-14 of it): no root is taken.
   const double beyond = radius * radius * (1.0 + 1e-14);
   double best_beyond = 0.0;
-  for (std::int64_t r = r0; r <= r1; ++r)
-    for (std::int64_t c = c0; c <= c1; ++c) {
+  // A cell's squared distance is never below either of its two squares, so
+  // the columns and rows whose own square is already past the bound are
+  // left out whole: the cells they hold would all be passed over.
+  const auto dx_at = [&](std::int64_t c) { return (origin.x + static_cast<double>(c) * cell) - p.x; };
+  std::int64_t first = c0, last = c1;
+  while (first <= last && dx_at(first) * dx_at(first) > beyond) ++first;
+  while (last >= first && dx_at(last) * dx_at(last) > beyond) --last;
+  for (std::int64_t r = r0; r <= r1; ++r) {
+    const double dy = (origin.y + static_cast<double>(r) * cell) - p.y;
+    const double dy_squared = dy * dy;
+    if (dy_squared > beyond || (best != NO_CELL && dy_squared > best_beyond)) continue;
+    for (std::int64_t c = first; c <= last; ++c) {
       const std::size_t i = static_cast<std::size_t>(r) * cols + static_cast<std::size_t>(c);
       if (piece[i] == nav::NONE || (piece_number && piece[i] != *piece_number)) continue;
-      const double dx = (origin.x + static_cast<double>(c) * cell) - p.x;
-      const double dy = (origin.y + static_cast<double>(r) * cell) - p.y;
-      const double squared = dy * dy + dx * dx;
+      const double dx = dx_at(c);
+      const double squared = dy_squared + dx * dx;
       if (squared > beyond || (best != NO_CELL && squared > best_beyond)) continue;
       const double d = std::sqrt(squared);
       if (!(d <= radius)) continue;
@@ -62,6 +71,7 @@ std::size_t NavGrid::nearest_floor(Vec2 p, double radius, std::optional<std::uin
         best_beyond = d * d * (1.0 + 1e-14);  // surely no nearer past this
       }
     }
+  }
   return best;
 }
 

@@ -46,6 +46,7 @@
 namespace sim {
 
 struct RunningReport;
+struct MassShape;
 namespace cost {
 struct PriceBreakdown;
 }  // namespace cost
@@ -208,6 +209,8 @@ struct Vehicle {
   // Entry 0: the hull's wall segments (hull frame); entry 1 + i: mount i's (its frame).
   std::shared_ptr<const OnceCache<std::vector<std::vector<WallSegment>>>> boom_walls_cache =
       std::make_shared<OnceCache<std::vector<std::vector<WallSegment>>>>();
+  // Where the tanks', racks' and breeches' loads sit (see Unit::body).
+  std::shared_ptr<const OnceCache<MassShape>> mass_shape_cache = std::make_shared<OnceCache<MassShape>>();
   Turning turning;
   double scrap = 0.0;                         // kg carried
   MassRecord full_mass;                       // ready for battle

@@ -2,7 +2,11 @@
 // round it holds, wherever the round lies. The points and every sum are taken
 // in one fixed order, so the result has the same bits on every machine.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "sim/vehicle/thing.hpp"
 #include "sim/world/unit.hpp"
@@ -17,9 +21,15 @@ struct MassPoint {
   double own = 0.0;  // inertia about its own centre
 };
 
-// The mean of a rectangle's corners and the inertia of a mass spread over
-// the axis-aligned box round them.
-MassPoint rectangle_point(Vec2 pos, double angle, double length, double width, double mass) {
+// Where a rectangle's mass sits: the mean of its corners, and the squared
+// diagonal of the axis-aligned box round them (its inertia is a twelfth of
+// that per kg).
+struct RectangleShape {
+  Vec2 centre;
+  double spread = 0.0;
+};
+
+RectangleShape rectangle_shape(Vec2 pos, double angle, double length, double width) {
   const double l = length * 0.5;
   const double w = width * 0.5;
   const Vec2 corners[4] = {pos + Vec2{-l, -w}.rotated(angle), pos + Vec2{l, -w}.rotated(angle),
@@ -31,12 +41,107 @@ MassPoint rectangle_point(Vec2 pos, double angle, double length, double width, d
   const Aabb box = Aabb::of(corners);
   const double bw = box.max.x - box.min.x;
   const double bh = box.max.y - box.min.y;
-  return {sum * 0.25, mass, geom::max_num((bw * bw + bh * bh) * mass / 12.0, 0.0)};
+  return {sum * 0.25, bw * bw + bh * bh};
 }
+
+MassPoint rectangle_point(const RectangleShape& shape, double mass) {
+  return {shape.centre, mass, geom::max_num(shape.spread * mass / 12.0, 0.0)};
+}
+
+// Equal to the bit (a zero's sign included), so a value worked out from one
+// stands for the other exactly.
+bool mass_same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool mass_same_bits(Vec2 a, Vec2 b) { return mass_same_bits(a.x, b.x) && mass_same_bits(a.y, b.y); }
 
 // Taken only with a mass above 0 and finite.
 void add(std::vector<MassPoint>& points, MassPoint p) {
   if (p.mass > 0.0 && std::isfinite(p.mass)) points.push_back(p);
+}
+
+}  // namespace
+
+// Where a vehicle's loads sit, worked out once per compiled vehicle and
+// shared by its copies: the rectangles of its tanks and racks, and each
+// gun's breech point. Each entry keeps what it was worked out from and is
+// used only while the vehicle still holds those values, so a vehicle
+// changed after its first battle step gets the same answers as before.
+struct MassShape {
+  struct Rectangle {
+    Vec2 pos;
+    double angle = 0.0;
+    double length = 0.0;
+    double width = 0.0;
+    RectangleShape shape;
+
+    bool made_from(Vec2 p, double a, double l, double w) const {
+      return mass_same_bits(pos, p) && mass_same_bits(angle, a) && mass_same_bits(length, l) && mass_same_bits(width, w);
+    }
+  };
+  struct BreechSpot {
+    std::size_t mount = 0;
+    Vec2 pivot;
+    double rest = 0.0;
+    Vec2 offset;
+    double angle = 0.0;
+    double caliber = 0.0;
+    double breech_length = 0.0;
+    double recoil_length = 0.0;
+    std::optional<Vec2> point;
+
+    bool made_from(const Vehicle& v, const CompiledGun& g) const {
+      if (g.mount != mount || g.mount >= v.mounts.size()) return false;
+      const CompiledMount& m = v.mounts[g.mount];
+      return mass_same_bits(m.pivot, pivot) && mass_same_bits(m.traverse.centre, rest) && mass_same_bits(g.offset, offset) &&
+             mass_same_bits(g.angle, angle) && mass_same_bits(g.gun.caliber, caliber) &&
+             mass_same_bits(g.gun.breech_length, breech_length) && mass_same_bits(g.gun.recoil_length, recoil_length);
+    }
+  };
+  std::vector<Rectangle> tanks;
+  std::vector<Rectangle> racks;
+  std::vector<BreechSpot> breeches;  // per gun
+
+  static MassShape of(const Vehicle& v) {
+    MassShape out;
+    for (const FuelTank& t : v.tanks)
+      out.tanks.push_back({t.pos, t.angle, t.length, t.width, rectangle_shape(t.pos, t.angle, t.length, t.width)});
+    for (const CompiledRack& r : v.racks)
+      out.racks.push_back({r.rack.pos, r.rack.angle, r.rack.length, r.rack.width,
+                           rectangle_shape(r.rack.pos, r.rack.angle, r.rack.length, r.rack.width)});
+    for (std::size_t g = 0; g < v.guns.size(); ++g) {
+      const CompiledGun& gun = v.guns[g];
+      BreechSpot b;
+      b.mount = gun.mount;
+      if (gun.mount < v.mounts.size()) {
+        b.pivot = v.mounts[gun.mount].pivot;
+        b.rest = v.mounts[gun.mount].traverse.centre;
+      }
+      b.offset = gun.offset;
+      b.angle = gun.angle;
+      b.caliber = gun.gun.caliber;
+      b.breech_length = gun.gun.breech_length;
+      b.recoil_length = gun.gun.recoil_length;
+      if (const auto outline = crew::breech_outline(v, g)) b.point = ((*outline)[0] + (*outline)[2]) * 0.5;
+      out.breeches.push_back(b);
+    }
+    return out;
+  }
+};
+
+namespace {
+
+const MassShape& mass_shape(const Vehicle& v) {
+  return v.mass_shape_cache->get([&] { return MassShape::of(v); });
+}
+
+RectangleShape tank_shape(const MassShape& shape, const FuelTank& t, std::size_t i) {
+  if (i < shape.tanks.size() && shape.tanks[i].made_from(t.pos, t.angle, t.length, t.width)) return shape.tanks[i].shape;
+  return rectangle_shape(t.pos, t.angle, t.length, t.width);
+}
+
+RectangleShape rack_shape(const MassShape& shape, const CompiledRack& r, std::size_t j) {
+  const AmmoRack& k = r.rack;
+  if (j < shape.racks.size() && shape.racks[j].made_from(k.pos, k.angle, k.length, k.width)) return shape.racks[j].shape;
+  return rectangle_shape(k.pos, k.angle, k.length, k.width);
 }
 
 }  // namespace
@@ -59,19 +164,23 @@ double Unit::round_mass(std::size_t rack, std::size_t entry) const {
 BodyMass Unit::body() const {
   if (vehicle.tanks.empty() && vehicle.racks.empty()) return vehicle.full_mass;
 
-  std::vector<MassPoint> points;
+  const MassShape& shape = mass_shape(vehicle);
+  // One list per thread, kept between calls: the commanders ask for every
+  // unit's centre many times a tick.
+  thread_local std::vector<MassPoint> points;
+  points.clear();
   const MassRecord& dry = vehicle.empty_mass;
   add(points, {dry.centre, dry.mass, geom::max_num(dry.inertia, 0.0)});
   for (std::size_t i = 0; i < vehicle.tanks.size() && i < stores.fuel.size(); ++i) {
     const FuelTank& t = vehicle.tanks[i];
-    add(points, rectangle_point(t.pos, t.angle, t.length, t.width, geom::max_num(stores.fuel[i], 0.0) * 0.84));
+    add(points, rectangle_point(tank_shape(shape, t, i), geom::max_num(stores.fuel[i], 0.0) * 0.84));
   }
   for (std::size_t j = 0; j < vehicle.racks.size() && j < stores.rounds.size(); ++j) {
     const CompiledRack& r = vehicle.racks[j];
     double mass = 0.0;
     for (std::size_t k = 0; k < r.rounds.size() && k < stores.rounds[j].size(); ++k)
       mass += static_cast<double>(stores.rounds[j][k]) * round_mass(j, k);
-    add(points, rectangle_point(r.rack.pos, r.rack.angle, r.rack.length, r.rack.width, mass));
+    add(points, rectangle_point(rack_shape(shape, r, j), mass));
   }
   for (std::size_t g = 0; g < gun_service.size(); ++g) {
     const GunService& s = gun_service[g];
@@ -102,6 +211,9 @@ BodyMass Unit::body() const {
 }
 
 std::optional<Vec2> Unit::breech_point(std::size_t g) const {
+  const MassShape& shape = mass_shape(vehicle);
+  if (g < shape.breeches.size() && g < vehicle.guns.size() && shape.breeches[g].made_from(vehicle, vehicle.guns[g]))
+    return shape.breeches[g].point;
   const auto outline = crew::breech_outline(vehicle, g);
   if (!outline) return std::nullopt;
   return ((*outline)[0] + (*outline)[2]) * 0.5;

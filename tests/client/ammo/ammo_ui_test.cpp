@@ -25,14 +25,31 @@ TEST(RoundHistory, KeepsTwentyAndForgetsRedo) {
   EXPECT_TRUE(ui.history.redo.empty());
 }
 
-TEST(RoundHistory, OtherRoundsEmptyTheList) {
+TEST(RoundHistory, AnotherRoundOpenedEmptiesTheList) {
   AmmoUi ui;
   sim::ShellDesign now = round("A", 0.075);
   EXPECT_FALSE(ui.undo_shell(now));
   ui.history.remember(round("B", 0.05), {});
+  ui.follow(1);  // another round was opened on the range
   EXPECT_FALSE(ui.undo_shell(now));
   EXPECT_TRUE(ui.history.undo.empty());
   EXPECT_EQ(now.caliber, 0.075);
+  ui.follow(1);  // the same round still: the session goes on
+  ui.history.remember(round("C", 0.05), {});
+  ui.follow(1);
+  EXPECT_TRUE(ui.undo_shell(now));
+}
+
+TEST(RoundHistory, ARenameKeepsTheSession) {
+  AmmoUi ui;
+  sim::ShellDesign now = round("A", 0.075);
+  ui.history.remember(now, {});
+  now.name = "A renamed";
+  ASSERT_TRUE(ui.undo_shell(now));
+  EXPECT_EQ(now.name, "A");
+  EXPECT_TRUE(ui.history.current(ui.history.redo));
+  ASSERT_TRUE(ui.redo_shell(now));
+  EXPECT_EQ(now.name, "A renamed");
 }
 
 TEST(RoundHistory, UndoRedoRestoreRoundAndPath) {

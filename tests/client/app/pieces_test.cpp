@@ -246,27 +246,30 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     EXPECT_EQ(unbuilt_part(*Scene::parse(staged)), std::nullopt) << staged;
   }
   for (std::string_view name : {"range", "range@250", "ammo", "fly-past", "stores-range", "door-range-shut",
-                                "door-range-open", "auto-range", "crew-range"})
+                                "door-range-open", "auto-range", "crew-range", "ammo-fields", "ammo-fix-library",
+                                "ammo-tree", "ammo-aimed", "shell-draw-he", "shell-draw-rack"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const char* drive : {"drive", "damage", "twin-drive", "repair", "turret-hit", "mending", "holed", "door-drive",
                             "wheel-flat", "medbay-carry", "medbay-drive", "crew-drive", "crew-fire", "crew-repair",
                             "crew-casualty", "crew-turret-drive", "crew-turret-drive-right", "auto-drive", "auto-cart",
-                            "turret-contents-drive", "bench-tank", "bench-rose-half"}) {
+                            "turret-contents-drive", "bench-tank", "bench-rose-half", "hud-alarms", "hud-busy",
+                            "hud-compact", "hud-full", "hud-off", "stores-hud", "stores-fire", "stores-cookoff",
+                            "stores-empty", "stores-burnt", "auto-hud", "turrets-plate", "turrets-hold", "crew-alarm",
+                            "perf"}) {
     ASSERT_TRUE(Scene::parse(drive)) << drive;
     EXPECT_EQ(unbuilt_part(*Scene::parse(drive)), std::nullopt) << drive;
   }
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
-      {"tutorial-range", "the tutorial"},    {"stores-hud", "the heads-up display"},
+      {"tutorial-range", "the tutorial"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},
       {"mp-lobby", "the multiplayer screens"}, {"replays", "the replay library"},
-      {"ammo-fields", "the ammunition window"}, {"crew-design", "the crew window"},
+      {"ammo-deep", "the scenes' built rounds"}, {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"windows-menu", "the designer windows"}, {"window-crew", "the designer windows"},
       {"cost-window", "the cost window"},    {"bench-munition", "the munition benchmark's report"},
-      {"hud-full", "the heads-up display"},            {"hit-pierce@600", "the hit preview"},
-      {"shell-draw-he", "the shell drawing board"}, {"turrets-plate", "the mounts and guns window"},
+      {"hit-pierce@600", "the hit preview"}, {"turrets-inspector", "the mounts and guns window"},
       {"lean", "the heads-up display and the multiplayer screens"}, {"career-list", "the career screens"},
       {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
   };

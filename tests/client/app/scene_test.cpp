@@ -17,7 +17,8 @@ const std::vector<std::string> all_names = {
     "boss-lobby", "boss-hud", "boss-results", "mp-result-delay", "skirmish-waves-start",
     "skirmish-waves-start-steppe",
     // ammunition fixes and replays
-    "ammo-fields", "ammo-fix-filler", "ammo-fix-advice", "ammo-fix-menu", "ammo-fix-done", "replays",
+    "ammo-fields", "ammo-fix-filler", "ammo-fix-advice", "ammo-fix-cluster", "ammo-fix-menu", "ammo-fix-done",
+    "ammo-fix-library", "replays",
     "replays-verify", "replay-playback", "replay-fog", "replay-scores",
     // crew, automation, parts
     "crew-design", "crew-auto", "crew-walled", "crew-problems", "crew-drive", "crew-fire", "crew-repair",

@@ -45,3 +45,80 @@ TEST(HudPlate, RowsHeightsWidthsAndThePlate) {
 
 }  // namespace
 }  // namespace client::hud_plate_test
+
+namespace client::hud_plate_test {
+namespace {
+
+TEST(HudPlate, WrapTextBreaksAtSingleSpaces) {
+  RecordingPainter p;
+  EXPECT_EQ(wrap_text(p, "", 100, 10), (std::vector<std::string>{""}));
+  EXPECT_EQ(wrap_text(p, "enormousword", 12, 10), (std::vector<std::string>{"enormousword"}));
+  EXPECT_EQ(wrap_text(p, "ab  cd", 100, 10), (std::vector<std::string>{"ab  cd"}));
+  EXPECT_EQ(wrap_text(p, "one two three", 45, 10), (std::vector<std::string>{"one two", "three"}));
+}
+
+TEST(HudPlate, EveryRowKindHasItsHeightAndNeed) {
+  RecordingPainter p;
+  const std::vector<Row> rows{{Row::Title{"t"}}, {Row::Gauge{0.5, green}}};
+  EXPECT_EQ(plate_height(rows), 41.0f);
+  const std::vector<Row> all{{Row::Title{"a"}},
+                             {Row::Text{"b", light}},
+                             {Row::Detail{"c", muted}},
+                             {Row::Bar{"L", "ready", 0.5, green, 92, light}},
+                             {Row::Meter{"Fuel", "10 L", 0.5, 52, amber}},
+                             {Row::Gauge{0.5, green}},
+                             {Row::Counts{{{"AP", muted, 0}, {"HE", muted, 4}}}},
+                             {Row::Dots{"Crew", {{light, true, false}, {light, false, true}}, "1 of 2", amber}}};
+  EXPECT_EQ(plate_height(all), 12.0f + 19 + 17 + 17 + 18 + 17 + 10 + 17 + 18);
+  // The bar's need: its text at 11 plus the label width plus 16.
+  const std::vector<Row> bar{all[3]};
+  EXPECT_EQ(rows_width(p, bar, 0), std::ceil(5 * 6.6f + 92 + 16 + 18));
+  draw_plate(p, {0, 0, 300, plate_height(all)}, all);
+  // A count of 0 is red; a crossed dot has its cross, a ringed one its ring.
+  bool red_zero = false;
+  for (const auto* t : p.of(Shape::Text)) red_zero = red_zero || (t->text == "0" && t->colour == red);
+  EXPECT_TRUE(red_zero);
+  EXPECT_EQ(p.count(Shape::Line), 2u);
+  EXPECT_EQ(p.count(Shape::Circle), 1u);
+  EXPECT_EQ(p.count(Shape::Clip), 1u);
+}
+
+TEST(HudPlate, LinesFadeAndKeepTheirLast) {
+  RecordingPainter p;
+  const Lines lines{{{"one", light, 0.5f}, {"two", light, 1.0f}, {"three", light, 1.0f}}, 13.0f, 0};
+  EXPECT_EQ(lines.last(2).lines.size(), 2u);
+  EXPECT_EQ(lines.last(2).lines[0].text, "two");
+  EXPECT_EQ(lines.last(9).lines.size(), 3u);
+  EXPECT_EQ(lines.height(), 3 * 22.0f - 5);
+  lines.last(3).draw(p, {0, 0, 300, 100});
+  EXPECT_EQ(p.of(Shape::FillRect)[0]->colour.a, 75);
+  EXPECT_EQ(p.of(Shape::Text)[0]->colour, scaled(light, 0.5f));
+}
+
+TEST(HudPlate, AlarmPlatesByStyle) {
+  RecordingPainter p;
+  std::vector<Alarm> five;
+  for (int i = 0; i < 5; ++i) five.push_back({"FIRE", "a rack burns", AlarmLevel::Fire});
+  const AlarmPlates single = alarm_plates(p, five, 2, 0, 0, 400);
+  ASSERT_EQ(single.plates.size(), 1u);
+  EXPECT_EQ(single.plates[0].lines, (std::vector<std::string>{"+4 more"}));
+  EXPECT_FALSE(single.more);
+  const AlarmPlates compact = alarm_plates(p, five, 1, 0, 0, 400);
+  EXPECT_EQ(compact.plates.size(), 3u);
+  ASSERT_TRUE(compact.more);
+  EXPECT_EQ(compact.more->top, 93);
+  const std::vector<Alarm> wordy{{"OUT OF FUEL", std::string(200, 'x') + " a b c d e f g h i j k", AlarmLevel::Critical}};
+  const AlarmPlates full = alarm_plates(p, wordy, 0, 0, 0, 300);
+  EXPECT_EQ(full.plates[0].lines.size(), 2u);
+  EXPECT_EQ(full.plates[0].rect.height(), 38 + 32);
+  std::vector<Alarm> mixed{{"n", "", AlarmLevel::Notice}, {"c1", "", AlarmLevel::Critical},
+                           {"f", "", AlarmLevel::Fire}, {"c2", "", AlarmLevel::Critical}};
+  sort_alarms(mixed);
+  EXPECT_EQ(mixed[0].title, "f");
+  EXPECT_EQ(mixed[1].title, "c1");
+  EXPECT_EQ(mixed[2].title, "c2");
+  EXPECT_EQ(alarms_size(p, {}, 0, 300), (hud_layout::Size{0, 0}));
+}
+
+}  // namespace
+}  // namespace client::hud_plate_test

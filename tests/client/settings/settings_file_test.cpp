@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "client/app/options_ui.hpp"
+#include "client/settings/remembered.hpp"
+#include <fmt/format.h>
 #include "sim/core/json.hpp"
 
 namespace fs = std::filesystem;
@@ -106,4 +108,26 @@ TEST(SettingsFile, AFileLargerThanTheBoundIsRefusedUnread) {
   ASSERT_TRUE(loaded.note);
   EXPECT_NE(loaded.note->find("larger than 4 MiB"), std::string::npos) << *loaded.note;
   EXPECT_EQ(fs::file_size(f.path / "tavrosel-settings.unreadable.json"), sf::max_bytes + 1);
+}
+
+// The display density is read by its exact names; any other refuses the
+// whole file, which is kept aside, and the density is the default.
+TEST(SettingsFile, TheDisplayDensityIsReadByItsExactNames) {
+  using client::remembered::Remembered;
+  using client::hud_layout::Density;
+  SettingsFolder f;
+  const fs::path file = f.path / sf::file_name;
+  for (const auto& [text, density] : {std::pair{"Compact", Density::Compact}, std::pair{"Full", Density::Full},
+                                      std::pair{"Off", Density::Off}}) {
+    ASSERT_TRUE(sf::write(file, fmt::format(R"({{"hud":"{}"}})", text)));
+    const auto read = sf::load<Remembered>(file);
+    EXPECT_EQ(read.value.hud, density) << text;
+    EXPECT_FALSE(read.note) << text;
+  }
+  ASSERT_TRUE(sf::write(file, R"({"hud":"compact"})"));
+  const auto bad = sf::load<Remembered>(file);
+  EXPECT_EQ(bad.value.hud, Density::Compact);
+  ASSERT_TRUE(bad.note);
+  EXPECT_NE(bad.note->find("compact"), std::string::npos) << *bad.note;
+  EXPECT_TRUE(fs::exists(f.path / "tavrosel-settings.unreadable.json"));
 }

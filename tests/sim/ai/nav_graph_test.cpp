@@ -187,5 +187,33 @@ TEST(NavCache, CopiesShareTheGraphsBuilt) {
   EXPECT_EQ(&copy.nav.graph(copy, 2.0), &g);
 }
 
+
+TEST(NavCache, WorldsOnTheSameBattlefieldShareOneGraphAndOnlyThen) {
+  const auto made = [](std::vector<Obstacle> obstacles) {
+    World w = field(80.0);
+    w.obstacles = std::move(obstacles);
+    return w;
+  };
+  const std::vector<Obstacle> walls{wall({3, -7}, 2, 20), wall({-20, 11}, 6, 3)};
+  World first = made(walls);
+  World second = made(walls);
+  const NavGraph& g = first.nav.graph(first, 2.5);
+  EXPECT_EQ(&second.nav.graph(second, 2.5), &g);
+  EXPECT_NE(&second.nav.graph(second, 3.0), &g);
+
+  // A corner the fingerprint does not read moved: another battlefield, so
+  // the graph is its own, as built from its obstacles.
+  std::vector<Obstacle> bent = walls;
+  bent[0].corners[2].x += 0.5;
+  bent[0].pieces = {bent[0].corners};
+  World third = made(bent);
+  ASSERT_EQ(broadphase::obstacle_key(third.obstacles, third.half_size),
+            broadphase::obstacle_key(first.obstacles, first.half_size));
+  const NavGraph& own = third.nav.graph(third, 2.5);
+  EXPECT_NE(&own, &g);
+  EXPECT_EQ(own.nodes, NavGraph::build(bent, 80.0, 2.5).nodes);
+  EXPECT_NE(own.nodes, g.nodes);
+}
+
 }  // namespace
 }  // namespace sim

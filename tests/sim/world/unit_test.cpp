@@ -299,5 +299,23 @@ TEST(Unit, BodyCountsFuelAndRounds) {
   EXPECT_EQ(Unit("bare", 0, Brain{}, bare, Pose{}).body(), bare.full_mass);
 }
 
+TEST(Unit, BodyOfAVehicleEditedAfterItsCopiesFirstWeighedIsTheEditedOnes) {
+  const Unit before("Alpha", 0, Brain{}, light_tank(), Pose{});
+  (void)before.body();  // the vehicle's copies now share where its loads sit
+  Vehicle edited = light_tank();
+  ASSERT_FALSE(edited.tanks.empty());
+  ASSERT_FALSE(edited.guns.empty());
+  edited.tanks[0].pos.x += 0.25;
+  edited.tanks[0].angle += 0.1;
+  edited.guns[0].gun.breech_length += 0.05;
+  Vehicle fresh = edited;
+  fresh.mass_shape_cache = std::make_shared<OnceCache<MassShape>>();
+  const Unit shared("Alpha", 0, Brain{}, edited, Pose{});
+  const Unit own("Alpha", 0, Brain{}, fresh, Pose{});
+  EXPECT_EQ(shared.body(), own.body());
+  EXPECT_EQ(shared.breech_point(0), own.breech_point(0));
+  EXPECT_NE(shared.body(), before.body());
+}
+
 }  // namespace
 }  // namespace sim

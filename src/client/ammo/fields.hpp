@@ -1,0 +1,30 @@
+#pragma once
+// The Fields tab's column: every number and choice of the selected part of
+// the round as a grid of labels and controls, above them the batch the part
+// is thrown in when it is a sub-munition. The controls write straight into
+// the round; the rules that keep a shell whole when a choice changes are the
+// plain functions here.
+
+#include <cstddef>
+
+#include "client/ammo/ammo.hpp"
+#include "client/platform/fonts.hpp"
+
+namespace client::ammo {
+
+struct AmmoUi;
+
+// A ball is solid, unfused and one calibre long; every nose clamps the
+// body length to its range (pointed and capped 2..5, blunt 1..5).
+void set_nose(sim::ShellDesign& shell, sim::Nose nose);
+// The fuse at menu position 0..4 (none, impact, delayed, timed, proximity)
+// with its defaults; a timed fuse on the fired round (depth 0) is set by the
+// gunner, on a sub-munition it is a fixed 10 ms.
+void set_fuse(sim::ShellDesign& shell, std::size_t position, std::size_t depth);
+// The gun's chamber in calibres: breech over calibre less 1.5, never below 0.
+double chamber_calibres(const sim::Gun& gun);
+
+// The column for the node at `ui.path` of the round, judged against the gun.
+void fields(AmmoUi& ui, sim::ShellDesign& round, const NamedGun& gun, const fonts::Faces& faces);
+
+}  // namespace client::ammo

@@ -1,0 +1,77 @@
+#pragma once
+// What the ammunition window's buttons do to the round, the design and the
+// window, without drawing anything: opening, copying, renaming, deleting and
+// saving rounds, the round's origin line, the repair of saved rounds that
+// cannot be fired, and the edits of the carrier tree.
+//
+// A design shell is a round open from the design (the range's design
+// marker) whose name one of the design's shells has: a stock or unsaved
+// round that only carries such a name is not one, and never replaces it.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/ammo/ammo.hpp"
+
+namespace sim {
+struct Blueprint;
+struct Vehicle;
+}  // namespace sim
+namespace client {
+class EditorState;
+}
+namespace client::range {
+struct RangeState;
+}
+
+namespace client::ammo {
+
+struct AmmoUi;
+
+// The `Gun` of every gun of the vehicle, in its order.
+std::vector<sim::Gun> guns_of(const sim::Vehicle& vehicle);
+bool is_design_shell(const range::RangeState& range, std::span<const sim::ShellDesign> shells);
+// "{} copy" of the name, trimmed; then "{} 2", "{} 3", ... of that while taken.
+std::string copy_name(std::string_view name, const std::function<bool(std::string_view)>& taken);
+
+// "New from this": the round under a name no design or stock round has,
+// saved nowhere; the rename ends.
+void new_from_this(AmmoUi& ui, range::RangeState& range, std::span<const sim::ShellDesign> shells);
+// Each changes the design as one undo step and says so on the status line;
+// false (and nothing changed) when the editor refuses.
+bool duplicate_shell(range::RangeState& range, EditorState& editor, std::string& status);
+bool delete_shell(range::RangeState& range, EditorState& editor, std::string& status);
+// The design shell of the round's name takes the new (trimmed) name, and
+// every rack load naming it follows; an empty, unchanged or taken name
+// changes nothing.
+bool rename_shell(range::RangeState& range, EditorState& editor, std::string_view typed, std::string& status);
+// "Save to design" / "Update in design": a design shell is replaced; any
+// other round is added, under the free copy name when a design shell has
+// its name already.
+bool save_to_design(range::RangeState& range, EditorState& editor, std::string& status);
+// ". Still loaded in rack {}: see Problems" for racks whose loads name it; else empty.
+std::string removed_shell_note(const sim::Blueprint& design, std::string_view name);
+// "stock round", "edited copy of the stock {}", "saved with this design", ...
+std::string origin_text(const range::RangeState& range, std::span<const sim::ShellDesign> shells, bool valid);
+// "Fix them all": every saved shell that cannot be fired, repaired and saved
+// back (one undo step each); the open round follows when it is one of them.
+void fix_saved_shells(range::RangeState& range, EditorState& editor, std::string& status);
+
+// One edit of the carrier tree, on the node at `path`.
+struct Action {
+  enum class Kind : std::uint8_t { Select, Fold, AddBatch, Duplicate, Remove, Move };
+  Kind kind = Kind::Select;
+  Path path;
+  int step = 0;  // Move: -1 or +1
+  bool operator==(const Action&) const = default;
+};
+// Carries the frame's actions out in order; one undo step before the first
+// when any of them edits the tree. An action that fits no node is ignored.
+void run_actions(AmmoUi& ui, sim::ShellDesign& round, std::span<const Action> actions);
+
+}  // namespace client::ammo

@@ -1,0 +1,782 @@
+#include "client/ammo/window.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/ammo/ammo_ui.hpp"
+#include "client/ammo/fields.hpp"
+#include "client/ammo/library.hpp"
+#include "client/app/widgets.hpp"
+#include "client/editor/editor_state.hpp"
+#include "client/editor/journal.hpp"
+#include "client/platform/painter.hpp"
+#include "client/range/range.hpp"
+#include "sim/design/design.hpp"
+#include "client/shellboard/canvas.hpp"
+#include "client/shellboard/column.hpp"
+#include "sim/design/price.hpp"
+#include "sim/vehicle/vehicle.hpp"
+
+namespace client::ammo {
+
+namespace {
+
+using painter::Rgba;
+
+constexpr Rgba problem_red = Rgba::opaque(255, 110, 110);
+constexpr Rgba advice_amber = Rgba::opaque(235, 190, 90);
+constexpr Rgba career_red = Rgba::opaque(255, 100, 100);
+constexpr std::array<const char*, 4> window_body_names{"Solid shot", "Explosive", "Shaped charge", "Carrier"};
+
+// Everything one frame of the window works with.
+struct WindowFrame {
+  AmmoUi& ui;
+  range::RangeState& range;
+  EditorState& editor;
+  std::string& status;
+  const fonts::Faces& faces;
+};
+
+// A button that leaves its place for event scripts; true when clicked.
+bool aw_button(AmmoUi& ui, const char* label, std::string_view hover, bool enabled = true, bool small = false) {
+  ImGui::BeginDisabled(!enabled);
+  const bool clicked = small ? ImGui::SmallButton(label) : ImGui::Button(label);
+  ImGui::EndDisabled();
+  std::string_view name(label);
+  note_item(ui, name.substr(0, name.find("##")));
+  if (!hover.empty()) app::widgets::tooltip(hover);
+  return clicked && enabled;
+}
+
+void aw_coloured(Rgba colour, std::string_view text, bool wrap = true) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
+  if (wrap) ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  if (wrap) ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+}
+
+void aw_weak(std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+}
+
+void aw_strong(const fonts::Faces& faces, std::string_view text) {
+  if (faces.strong) ImGui::PushFont(faces.strong);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  if (faces.strong) ImGui::PopFont();
+}
+
+std::string aw_mm(double metres) {
+  const double mm = metres * 1000.0;
+  return std::abs(mm - std::round(mm)) < 0.05 ? fmt::format("{:.0f}", mm) : fmt::format("{:.1f}", mm);
+}
+
+// The career's mark on a row of the library: a red bar at its left edge and
+// the locks in its hover text.
+void career_mark(const AmmoUi& ui, const sim::ShellDesign& round) {
+  if (!ui.career) return;
+  const std::vector<RoundLock> locks = round_locks(round, *ui.career);
+  if (locks.empty()) return;
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  ImGui::GetWindowDrawList()->AddRectFilled(a, {a.x + 3, b.y}, career_red.to_imgui());
+  std::vector<std::string> lines;
+  for (const RoundLock& l : locks) lines.push_back(fmt::format("Career: {}", l.text));
+  app::widgets::tooltip(fmt::format("Career '{}': not allowed in this career yet.\n{}", ui.career->career.name,
+                               fmt::join(lines, "\n")));
+}
+
+// One round of the library; true when clicked.
+bool round_row(AmmoUi& ui, const sim::ShellDesign& round, bool selected, bool valid, int id) {
+  ImGui::PushID(id);
+  const bool clicked = ImGui::Selectable(round.name.empty() ? "(no name)" : round.name.c_str(), selected);
+  ImGui::PopID();
+  note_item(ui, fmt::format("row:{}", round.name));
+  app::widgets::tooltip(valid ? summary(round) : fmt::format("{}\nCannot be fired as it stands.", summary(round)));
+  career_mark(ui, round);
+  return clicked;
+}
+
+// The library column: toolbar, rename line, saved rounds that cannot be
+// fired, then the list.
+void library_column(WindowFrame& f, float height) {
+  AmmoUi& ui = f.ui;
+  range::RangeState& range = f.range;
+  const std::vector<sim::ShellDesign> shells = f.editor.design.shells;
+  const std::vector<sim::Gun> guns = guns_of(f.editor.compiled.vehicle);
+  const bool design = is_design_shell(range, shells);
+  ImGui::BeginChild("ammo_library", {228, height});
+  aw_strong(f.faces, "Library");
+  if (aw_button(ui, "New from this", "Start a new shell as a copy of the one being edited (not saved until you save it)"))
+    new_from_this(ui, range, shells);
+  ImGui::SameLine();
+  if (aw_button(ui, "Duplicate", "Save a copy of this design shell under a new name", design))
+    duplicate_shell(range, f.editor, f.status);
+  if (aw_button(ui, "Rename", "Give this design shell another name (the racks that hold it follow)", design))
+    ui.rename = range.shell.name;
+  ImGui::SameLine();
+  if (aw_button(ui, "Delete", "Take this shell out of the design (it stays in the editor)", design))
+    delete_shell(range, f.editor, f.status);
+
+  if (ui.rename) {
+    std::array<char, 128> buffer{};
+    ui.rename->copy(buffer.data(), buffer.size() - 1);
+    ImGui::SetNextItemWidth(110);
+    if (ImGui::InputText("##rename", buffer.data(), buffer.size())) *ui.rename = buffer.data();
+    const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGuiKey_Enter);
+    std::string_view typed = *ui.rename;
+    while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+    while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+    const bool taken = std::any_of(shells.begin(), shells.end(), [&](const sim::ShellDesign& s) {
+      return s.name == typed && typed != range.shell.name;
+    });
+    const bool ok = !typed.empty() && !taken;
+    ImGui::SameLine();
+    const bool confirm = aw_button(ui, "OK", "Rename it", ok, true) || (entered && ok);
+    ImGui::SameLine();
+    const bool cancel = aw_button(ui, "Cancel", "Keep the old name", true, true);
+    if (confirm) {
+      rename_shell(range, f.editor, *ui.rename, f.status);
+      ui.rename.reset();
+    } else if (cancel) {
+      ui.rename.reset();
+    }
+  }
+
+  if (const std::vector<std::string>& notes = f.editor.design.shell_notes; !notes.empty()) {
+    aw_coloured(advice_amber, fmt::format("This design's shells were converted from an older file (shells are now "
+                                          "drawn by their dimensions). {} changed:", notes.size()));
+    ImGui::SetWindowFontScale(12.0f / 14.0f);
+    for (std::size_t i = 0; i < notes.size() && i < 6; ++i) aw_coloured(advice_amber, fmt::format("- {}", notes[i]));
+    ImGui::SetWindowFontScale(1.0f);
+    if (notes.size() > 6) aw_weak(fmt::format("and {} more", notes.size() - 6));
+    if (aw_button(ui, "Accept", "Clear these notes: the converted shells are what the design carries from now on")) {
+      sim::Blueprint copy = f.editor.design;
+      copy.shell_notes.clear();
+      f.editor.apply_edit(std::move(copy));
+    }
+  }
+  std::size_t failing = 0;
+  for (const sim::ShellDesign& s : shells) failing += s.is_valid_for(guns) ? 0 : 1;
+  if (failing > 0) {
+    aw_coloured(problem_red, fmt::format("{} saved {} cannot be fired, so the game leaves {} out of this design's "
+                                         "ammunition.", failing, failing == 1 ? "shell" : "shells",
+                                         failing == 1 ? "it" : "them"));
+    if (aw_button(ui, failing == 1 ? "Fix it" : "Fix them all",
+                  "Repair each one (the smallest changes that make it valid) and save it back into the design. One "
+                  "undo step each."))
+      fix_saved_shells(range, f.editor, f.status);
+  }
+  ImGui::Separator();
+  ImGui::BeginChild("ammo_library_list", {0, std::max(ImGui::GetContentRegionAvail().y, 60.0f)});
+  aw_strong(f.faces, "This design");
+  if (shells.empty()) aw_weak("Nothing saved yet. Use 'Save to design' on the right.");
+  for (std::size_t i = 0; i < shells.size(); ++i) {
+    const bool selected = range.preset == range::RangeState::design_marker && range.shell.name == shells[i].name;
+    if (round_row(ui, shells[i], selected, shells[i].is_valid_for(guns), static_cast<int>(i))) {
+      range.open(shells[i], range::RangeState::design_marker);
+      ui.follow(range.opened);
+      ui.rename.reset();
+    }
+  }
+  ImGui::Dummy({0, 6});
+  aw_strong(f.faces, "Stock rounds");
+  const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
+  for (const auto& [label, members] : group_by_calibre(stock)) {
+    const bool holds = std::find(members.begin(), members.end(), range.preset) != members.end();
+    ImGui::PushID("ammo_group");
+    ImGui::PushID(label.c_str());
+    ImGui::SetNextItemOpen(holds, ImGuiCond_Once);
+    const bool open = ImGui::TreeNode("##group", "%s", fmt::format("{}  ({})", label, members.size()).c_str());
+    app::widgets::tooltip(fmt::format("The stock rounds of {}: click to show or hide them", label));
+    if (open) {
+      for (const std::size_t i : members) {
+        if (round_row(ui, stock[i], range.preset == i, true, static_cast<int>(1000 + i))) {
+          range.select_preset(i);
+          ui.follow(range.opened);
+          ui.rename.reset();
+        }
+      }
+      ImGui::TreePop();
+    }
+    ImGui::PopID();
+    ImGui::PopID();
+  }
+  ImGui::EndChild();
+  ImGui::EndChild();
+}
+
+// The round's icon: its outline in a 30 by 30 box, coloured by its body.
+void round_icon(const sim::ShellDesign& round) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->AddRectFilled(at, {at.x + 30, at.y + 30}, Rgba::opaque(24, 24, 24).to_imgui(), 3);
+  static constexpr std::array<Rgba, 4> colours{Rgba::opaque(170, 170, 180), Rgba::opaque(235, 160, 60),
+                                               Rgba::opaque(220, 120, 90), Rgba::opaque(170, 120, 240)};
+  const Rgba colour = colours[std::min<std::size_t>(round.body.value.index(), 3)];
+  const float mid = at.y + 15, half = 5;
+  if (round.nose == sim::Nose::Ball) {
+    draw->AddCircleFilled({at.x + 15, mid}, 7, colour.to_imgui());
+  } else {
+    draw->AddRectFilled({at.x + 4, mid - half}, {at.x + 19, mid + half}, colour.to_imgui());
+    draw->AddTriangleFilled({at.x + 19, mid - half}, {at.x + 27, mid}, {at.x + 19, mid + half}, colour.to_imgui());
+  }
+  if (!std::holds_alternative<sim::Fuse::None>(round.fuse.value))
+    draw->AddCircleFilled({at.x + 22, mid}, 1.8f, Rgba::opaque(255, 230, 120).to_imgui());
+  ImGui::Dummy({30, 30});
+}
+
+// The fix controls under one issue.
+void fix_buttons(AmmoUi& ui, const Issue& issue, bool advice, std::size_t index, bool menu_open,
+                 std::vector<FixCommand>& commands) {
+  const auto& fixes = issue.problem.fixes;
+  if (fixes.empty()) {
+    aw_weak("Fix what is inside it first.");
+    return;
+  }
+  const std::string first = fmt::format("Fix: {}", fixes.front().describe());
+  if (aw_button(ui, first.c_str(), "The smallest change that makes this go away", true, true))
+    commands.push_back({FixCommand::Kind::ApplyFix, advice, index, 0});
+  if (fixes.size() < 2) return;
+  ImGui::SameLine();
+  if (aw_button(ui, "Other ways ▾", "Other changes that would put this right: a menu", true, true) || menu_open)
+    ImGui::OpenPopup("other_ways");
+  if (ImGui::BeginPopup("other_ways")) {
+    aw_weak("Other ways to fix it:");
+    for (std::size_t k = 1; k < fixes.size(); ++k) {
+      const std::string label = fmt::format("{}##way{}", fixes[k].describe(), k);
+      if (aw_button(ui, label.c_str(), {})) {
+        commands.push_back({FixCommand::Kind::ApplyFix, advice, index, k});
+        ImGui::CloseCurrentPopup();
+      }
+    }
+    ImGui::EndPopup();
+  }
+}
+
+void problem_row(AmmoUi& ui, const sim::ShellDesign& round, const Issue& issue, bool advice, std::size_t index,
+                 bool open_ways, std::vector<FixCommand>& commands) {
+  ImGui::PushID(advice ? 1 : 0);
+  ImGui::PushID(static_cast<int>(index));
+  const Rgba colour = advice ? advice_amber : problem_red;
+  const sim::ShellDesign* at = shell_at(round, issue.problem.path);
+  // A sub-munition's sentence names its shell already.
+  const std::string name = at ? at->name : "?";
+  const std::string_view said = issue.problem.text;
+  const std::string_view sentence = said.starts_with(name + ": ") ? said.substr(name.size() + 2) : said;
+  const std::string text = advice ? fmt::format("Heads up, {}: {}", name, sentence) : fmt::format("{}: {}", name, sentence);
+  ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  app::widgets::tooltip("Select where this is");
+  if (ImGui::IsItemClicked()) ui.path = issue.path;
+  ImGui::Indent(14);
+  fix_buttons(ui, issue, advice, index, open_ways, commands);
+  ImGui::Unindent(14);
+  ImGui::PopID();
+  ImGui::PopID();
+}
+
+// The carrier tree: one row per part, a carrier's batches under it.
+void tree(AmmoUi& ui, const sim::ShellDesign& round, std::span<const std::pair<Path, std::string>> first_problems,
+          std::vector<Action>& actions) {
+  const std::vector<Row> all = rows(round, ui.folded);
+  for (std::size_t r = 0; r < all.size(); ++r) {
+    const Row& row = all[r];
+    const sim::ShellDesign* s = shell_at(round, row.path);
+    if (!s) continue;
+    ImGui::PushID(static_cast<int>(r));
+    ImGui::Indent(static_cast<float>(row.depth) * 16.0f + 1.0f);
+    if (row.carrier) {
+      if (ImGui::SmallButton(row.folded ? "▸" : "▾")) actions.push_back({Action::Kind::Fold, row.path, 0});
+      ImGui::SameLine();
+    }
+    const sim::Batch* b = batch(round, row.path);
+    const std::string label = b ? batch_text(*b) : with_calibre(*s);
+    if (ImGui::Selectable(label.c_str(), ui.path == row.path)) actions.push_back({Action::Kind::Select, row.path, 0});
+    app::widgets::tooltip(summary(*s));
+    if (ImGui::BeginPopupContextItem("tree_menu")) {
+      actions.push_back({Action::Kind::Select, row.path, 0});
+      const sim::ShellDesign* up = row.path.empty() ? nullptr : shell_at(round, std::span(row.path).first(row.path.size() - 1));
+      const auto* carrier = up ? std::get_if<sim::Body::Carrier>(&up->body.value) : nullptr;
+      const std::size_t count = carrier ? carrier->batches.size() : 0;
+      const std::size_t i = row.path.empty() ? 0 : row.path.back();
+      const auto entry = [&](const char* name, bool enabled, Action action) {
+        if (ImGui::MenuItem(name, nullptr, false, enabled)) {
+          actions.push_back(std::move(action));
+          ImGui::CloseCurrentPopup();
+        }
+      };
+      entry("Add batch", row.carrier, {Action::Kind::AddBatch, row.path, 0});
+      entry("Duplicate", !row.path.empty(), {Action::Kind::Duplicate, row.path, 0});
+      entry("Remove", !row.path.empty() && count > 1, {Action::Kind::Remove, row.path, 0});
+      entry("Move up", !row.path.empty() && i > 0, {Action::Kind::Move, row.path, -1});
+      entry("Move down", !row.path.empty() && i + 1 < count, {Action::Kind::Move, row.path, +1});
+      ImGui::EndPopup();
+    }
+    for (const auto& [p, text] : first_problems)
+      if (p == row.path) {
+        ImGui::SameLine();
+        aw_coloured(problem_red, text, false);
+        break;
+      }
+    ImGui::Unindent(static_cast<float>(row.depth) * 16.0f + 1.0f);
+    ImGui::PopID();
+  }
+}
+
+// The tree's toolbar: the same edits as its menu, on the selected part.
+void tree_toolbar(AmmoUi& ui, const sim::ShellDesign& round, std::vector<Action>& actions) {
+  const sim::ShellDesign* s = shell_at(round, ui.path);
+  const bool carrier = s && std::holds_alternative<sim::Body::Carrier>(s->body.value);
+  const bool is_batch = !ui.path.empty();
+  std::size_t count = 0;
+  if (is_batch) {
+    const sim::ShellDesign* up = shell_at(round, std::span(ui.path).first(ui.path.size() - 1));
+    if (const auto* c = up ? std::get_if<sim::Body::Carrier>(&up->body.value) : nullptr) count = c->batches.size();
+  }
+  const std::size_t i = is_batch ? ui.path.back() : 0;
+  if (aw_button(ui, "Add batch", "Put another batch of sub-munitions into this carrier", carrier, true))
+    actions.push_back({Action::Kind::AddBatch, ui.path, 0});
+  ImGui::SameLine();
+  if (aw_button(ui, "Duplicate batch", "A copy of this batch right after it", is_batch, true))
+    actions.push_back({Action::Kind::Duplicate, ui.path, 0});
+  ImGui::SameLine();
+  if (aw_button(ui, "Remove batch", "Take this batch out of its carrier", is_batch && count > 1, true))
+    actions.push_back({Action::Kind::Remove, ui.path, 0});
+  ImGui::SameLine();
+  if (aw_button(ui, "Move up", "Pack this batch nearer the base", is_batch && i > 0, true))
+    actions.push_back({Action::Kind::Move, ui.path, -1});
+  ImGui::SameLine();
+  if (aw_button(ui, "Move down", "Pack this batch nearer the nose", is_batch && i + 1 < count, true))
+    actions.push_back({Action::Kind::Move, ui.path, +1});
+}
+
+// The summary column of the Fields tab.
+void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGun& gun,
+                    std::span<const std::pair<Path, std::string>> first_problems,
+                    std::span<const Issue> issues, std::vector<FixCommand>& commands) {
+  AmmoUi& ui = f.ui;
+  const sim::ShellDesign* node = shell_at(round, ui.path);
+  if (!node) return;
+  aw_strong(f.faces, fmt::format("Selected: {}", node->name));
+  // The picture: the node's outline to scale on a dark plate.
+  {
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 60.0f);
+    const ImVec2 a = ImGui::GetCursorScreenPos(), b{a.x + width, a.y + 130};
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(a, b, Rgba::opaque(24, 24, 24).to_imgui(), 4);
+    const double calibre = node->caliber;
+    if (std::isfinite(calibre) && calibre > 0) {
+      double cal = node->nose == sim::Nose::Ball ? 1.0
+                   : std::isfinite(node->length_calibres) ? std::clamp(node->length_calibres, 1.0, 5.0) : 3.0;
+      const float iw = width - 28, ih = 130 - 36;
+      const float scale = static_cast<float>(std::min(iw / (cal * calibre), ih / calibre));
+      const float len = static_cast<float>(cal * calibre) * scale, half = static_cast<float>(calibre) * scale / 2;
+      const float x0 = a.x + 14 + (iw - len) / 2, mid = a.y + 65;
+      const ImU32 steel = Rgba::opaque(150, 155, 165).to_imgui();
+      if (node->nose == sim::Nose::Ball) {
+        draw->AddCircleFilled({x0 + len / 2, mid}, half, steel);
+      } else {
+        const float nose = std::min(len * 0.4f, (node->nose == sim::Nose::Blunt ? 0.5f : 1.5f) * 2 * half);
+        draw->AddRectFilled({x0, mid - half}, {x0 + len - nose, mid + half}, steel);
+        draw->AddTriangleFilled({x0 + len - nose, mid - half}, {x0 + len, mid}, {x0 + len - nose, mid + half}, steel);
+        if (!std::holds_alternative<sim::Body::Solid>(node->body.value) && node->wall > 0) {
+          const float w = std::max(static_cast<float>(node->wall) * scale, 1.0f);
+          const sim::Derived d = node->derive();
+          const float cavity = std::min(static_cast<float>(d.cavity) * scale, len - nose - w);
+          if (half - w > 0.5f && cavity > 0)
+            draw->AddRectFilled({x0 + w, mid - half + w}, {x0 + w + cavity, mid + half - w},
+                                Rgba::opaque(235, 160, 60).to_imgui());
+        }
+      }
+      const char* place = "no fuse";
+      if (std::holds_alternative<sim::Fuse::Impact>(node->fuse.value)) place = "fuse in the nose, fires on contact";
+      else if (std::holds_alternative<sim::Fuse::Delayed>(node->fuse.value))
+        place = "fuse in the base, fires after it is inside";
+      else if (const auto* t = std::get_if<sim::Fuse::Timed>(&node->fuse.value))
+        place = t->set_by_aim ? "clock fuse in the nose, set by the gunner" : "clock fuse in the nose";
+      else if (std::holds_alternative<sim::Fuse::Proximity>(node->fuse.value)) place = "proximity fuse in the nose";
+      const ImU32 grey = Rgba::opaque(150, 150, 150).to_imgui();
+      ImFont* font = ImGui::GetFont();
+      draw->AddText(font, 11, {a.x + 8, b.y - 5 - 11}, grey, place);
+      const std::string mm = fmt::format("{} mm", aw_mm(calibre));
+      const float tw = font->CalcTextSizeA(11, 1e9f, 0, mm.c_str()).x;
+      draw->AddText(font, 11, {b.x - 8 - tw, b.y - 5 - 11}, grey, mm.c_str());
+    }
+    ImGui::Dummy({width, 130});
+  }
+  // A carrier's room problem is shown under its volume bar instead.
+  const auto room_issue = [&](const Issue& issue) {
+    return issue.problem.path == ui.path && issue.problem.text.find("the TNT that throws it need") != std::string::npos;
+  };
+  for (const auto& [p, text] : first_problems)
+    if (p == ui.path &&
+        std::none_of(issues.begin(), issues.end(), [&](const Issue& i) { return room_issue(i) && i.problem.text == text; }))
+      aw_coloured(problem_red, text);
+  const sim::Derived d = node->derive();
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(10, 3));
+  if (ImGui::BeginTable("node_numbers", 2)) {
+    const auto line = [](const char* k, const std::string& v) {
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(0);
+      ImGui::TextUnformatted(k);
+      ImGui::TableSetColumnIndex(1);
+      ImGui::TextUnformatted(v.c_str());
+    };
+    line("Mass", mass_text(d.mass));
+    line("Length", fmt::format("{} mm", aw_mm(d.length)));
+    if (d.tnt_kg > 0) line("TNT", mass_text(d.tnt_kg));
+    line("Penetrator quality", fmt::format("{:.2f}", d.quality));
+    line("Glances off beyond", fmt::format("{:.0f}°", d.glance_deg));
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  if (const auto* carrier = std::get_if<sim::Body::Carrier>(&node->body.value)) {
+    const double room = (d.cavity_volume - d.fuse_volume) * 1000.0;
+    const double tnt = d.throwing_tnt_kg / 1650.0 * 1000.0;
+    const double subs = d.used_volume * 1000.0 - tnt;
+    const double casing = d.steel_kg + d.fuse_kg;
+    const std::uint32_t pieces = d.casing ? d.casing->pieces : 0;
+    aw_weak(fmt::format("Cavity: {:.2f} L beside the fuse; sub-munitions {:.2f} L ({}), throwing TNT {} ({:.3f} L); "
+                        "casing {} in {} pieces.", room, subs, mass_text(d.payload_kg), mass_text(d.throwing_tnt_kg),
+                        tnt, mass_text(casing), pieces));
+    const float bw = std::min(ImGui::GetContentRegionAvail().x, 320.0f);
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(a, {a.x + bw, a.y + 14}, Rgba::opaque(40, 40, 40).to_imgui(), 2);
+    const double total = std::max({room, subs + tnt, 1e-12});
+    const float s1 = static_cast<float>(std::clamp(subs / total, 0.0, 1.0));
+    const float s2 = static_cast<float>(std::clamp((subs + tnt) / total, 0.0, 1.0));
+    const float sr = static_cast<float>(std::clamp(room / total, 0.0, 1.0));
+    const bool over = subs + tnt > room + 1e-9;
+    draw->AddRectFilled(a, {a.x + bw * s1, a.y + 14}, (over ? problem_red : Rgba::opaque(200, 110, 255)).to_imgui());
+    draw->AddRectFilled({a.x + bw * s1, a.y}, {a.x + bw * s2, a.y + 14}, Rgba::opaque(255, 140, 40).to_imgui());
+    draw->AddLine({a.x + bw * sr, a.y - 2}, {a.x + bw * sr, a.y + 16}, IM_COL32_WHITE, 2);
+    ImGui::Dummy({bw, 14});
+    app::widgets::tooltip(fmt::format("Sub-munitions {:.2f} L (packed) | throwing TNT {:.3f} L | room beside the fuse "
+                                 "{:.2f} L (the white mark)", subs, tnt, room));
+    for (std::size_t k = 0; k < issues.size(); ++k)
+      if (room_issue(issues[k])) {
+        ImGui::Dummy({0, 2});
+        aw_coloured(problem_red, issues[k].problem.text);
+        ImGui::PushID("room_fix");
+        fix_buttons(ui, issues[k], false, k, false, commands);
+        ImGui::PopID();
+      }
+    const std::uint64_t nesting = node->nesting();
+    aw_weak(fmt::format("Carries {} sub-munitions, {} {} deep. The TNT throws each batch and its share of the casing "
+                        "(the casing's pieces fly at the throw speed).", node->submunition_count(), nesting,
+                        nesting == 1 ? "level" : "levels"));
+    (void)carrier;
+  }
+  ImGui::Separator();
+  aw_strong(f.faces, fmt::format("The round: {}", round.name));
+  const sim::Stowed stowed = round.stowed();
+  const Fired fired = fired_from(round, gun.gun);
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(10, 3));
+  if (ImGui::BeginTable("round_numbers", 2)) {
+    const auto line = [](const char* k, const std::string& v) {
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(0);
+      ImGui::TextUnformatted(k);
+      ImGui::TableSetColumnIndex(1);
+      ImGui::TextUnformatted(v.c_str());
+    };
+    line("Complete round", fmt::format("{}, {} mm long", mass_text(stowed.mass), aw_mm(stowed.length)));
+    line("Gunpowder", mass_text(stowed.gunpowder_kg));
+    line(fmt::format("From {}", gun.name).c_str(), fmt::format("{:.0f} m/s, {:.2f} MJ", fired.velocity, fired.energy / 1e6));
+    line("Penetration", fmt::format("{:.0f} mm of steel at the muzzle", fired.penetration * 1000.0));
+    line("Loading by hand", fmt::format("{:.1f} s", stowed.hand_loading_time));
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  if (ui.path.empty() && !fired.fits)
+    aw_coloured(advice_amber, fmt::format("Its charge ({:.2f} calibres) is longer than the chamber of {} ({:.2f}): that "
+                                          "gun cannot load it.", round.charge_calibres, gun.name, fired.chamber_calibres));
+  const sim::Vehicle& vehicle = f.editor.compiled.vehicle;
+  std::vector<std::string> loading;
+  for (std::size_t g = 0; g < vehicle.guns.size(); ++g) {
+    const sim::Gun& vg = vehicle.guns[g].gun;
+    if (std::abs(vg.caliber - round.caliber) <= 0.0005 && chamber_calibres(vg) + 1e-9 >= round.charge_calibres)
+      loading.push_back(vehicle.gun_name(g));
+  }
+  ImGui::Dummy({0, 4});
+  if (!loading.empty()) ImGui::TextWrapped("%s", fmt::format("Loads in: {}", fmt::join(loading, ", ")).c_str());
+  else
+    aw_weak(fmt::format("No gun of this design loads it (a {} mm gun with a chamber of at least {:.2f} calibres).",
+                        aw_mm(round.caliber), round.charge_calibres));
+  ImGui::Separator();
+  const sim::cost::RoundPrice price = round_price_of(round, true);
+  ImGui::TextUnformatted(fmt::format("Price of one round: {}", cr_text(price.total)).c_str());
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(14, 1));
+  if (ImGui::BeginTable("price_items", 2)) {
+    for (const sim::cost::RoundItem& item : price.items) {
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(0);
+      ImGui::TextUnformatted(item.label.c_str());
+      ImGui::TableSetColumnIndex(1);
+      ImGui::TextUnformatted(cr_text(item.price).c_str());
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  if (!ui.path.empty())
+    aw_weak(fmt::format("{}: {} each as carried (no cartridge).", node->name, cr_text(round_price_of(*node, false).total)));
+  aw_weak(fmt::format("100 rounds: {}.", cr_text(100.0 * price.total)));
+}
+
+// The drawing board's setting for the round: the gun it is drawn in, the
+// design's guns and racks.
+shellboard::Setting drawing_setting(const AmmoUi& ui, const range::RangeState& range, const EditorState& editor,
+                                    const NamedGun& drawn) {
+  const sim::Vehicle& vehicle = editor.compiled.vehicle;
+  shellboard::Setting setting;
+  if (std::holds_alternative<shellboard::GunPick::Standard>(ui.draw.gun_pick.value)) {
+    setting = shellboard::Setting::standard(range.shell.caliber);
+  } else {
+    setting.name = drawn.name;
+    setting.gun = drawn.gun;
+    setting.bound = true;
+    if (const auto* pick = std::get_if<shellboard::GunPick::DesignGun>(&ui.draw.gun_pick.value);
+        pick && pick->gun < vehicle.guns.size() &&
+        std::abs(vehicle.guns[pick->gun].gun.caliber - range.shell.caliber) <= 0.0005) {
+      setting.gun = vehicle.guns[pick->gun].gun;
+      setting.name = vehicle.gun_name(pick->gun);
+    }
+  }
+  setting.guns = guns_of(vehicle);
+  for (const sim::AmmoRack& rack : editor.design.racks)
+    setting.racks.push_back({fmt::format("rack '{}'", rack.name), std::max(rack.length, rack.width)});
+  return setting;
+}
+
+void editing_area(WindowFrame& f) {
+  AmmoUi& ui = f.ui;
+  range::RangeState& range = f.range;
+  sim::ShellDesign& round = range.shell;
+  ui.path = clamp_path(round, ui.path);
+  const std::vector<sim::ShellDesign> shells = f.editor.design.shells;
+  const std::vector<sim::Gun> guns = guns_of(f.editor.compiled.vehicle);
+  const bool design = is_design_shell(range, shells);
+  const bool valid = round.is_valid_for(guns);
+  std::optional<std::size_t> preferred;
+  if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value)) preferred = m->gun;
+  const NamedGun drawn = gun_for(f.editor.compiled.vehicle, round.caliber, preferred);
+
+  // The header: icon, title block, buttons.
+  round_icon(round);
+  ImGui::SameLine();
+  ImGui::BeginGroup();
+  if (f.faces.strong) ImGui::PushFont(f.faces.strong);
+  ImGui::SetWindowFontScale(16.0f / 14.0f);
+  ImGui::TextUnformatted(round.name.c_str());
+  ImGui::SetWindowFontScale(1.0f);
+  if (f.faces.strong) ImGui::PopFont();
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::TextUnformatted(fmt::format("{} - {}", window_body_names[std::min<std::size_t>(round.body.value.index(), 3)],
+                                     origin_text(range, shells, valid)).c_str());
+  ImGui::PopStyleColor();
+  ImGui::EndGroup();
+  ImGui::SameLine();
+  ImGui::BeginGroup();
+  if (aw_button(ui, "Remove from design", "Take this shell out of the design's ammunition (it stays here, not saved)",
+                design))
+    delete_shell(range, f.editor, f.status);
+  ImGui::SameLine();
+  if (aw_button(ui, design ? "Update in design" : "Save to design",
+                "Keep this shell with the vehicle: it shows up in the shell lists here and when driving, and is saved "
+                "in the design file.", valid))
+    save_to_design(range, f.editor, f.status);
+  ImGui::EndGroup();
+
+  const std::vector<Issue> problems = to_issues(round.problems_for(guns));
+  const std::vector<Issue> advice = to_issues(round.advisories());
+  const std::vector<std::pair<Path, std::string>> first_problems = ammo::problems(round, problems);
+  std::vector<FixCommand> commands;
+
+  // The problem heading, Undo and Redo, the tab switch.
+  if (!problems.empty()) {
+    aw_coloured(problem_red, fmt::format("{} {} to put right before this can fire:", problems.size(),
+                                         problems.size() == 1 ? "problem" : "problems"), false);
+    ImGui::SameLine();
+    if (aw_button(ui, "Fix everything",
+                  "Apply the first choice for every problem, innermost shells first, until the shell is valid"))
+      commands.push_back({FixCommand::Kind::FixEverything, false, 0, 0});
+  } else {
+    aw_coloured(Rgba::opaque(120, 210, 130), "Valid: ready to fire.", false);
+  }
+  if (ui.history.current(ui.history.undo)) {
+    ImGui::SameLine();
+    if (aw_button(ui, "Undo", "Take back the last fix, drag or change to the tree (Ctrl+Z)"))
+      commands.push_back({FixCommand::Kind::UndoStep, false, 0, 0});
+  }
+  if (ui.history.current(ui.history.redo)) {
+    ImGui::SameLine();
+    if (aw_button(ui, "Redo", "Put back what Undo took back (Ctrl+Y)"))
+      commands.push_back({FixCommand::Kind::RedoStep, false, 0, 0});
+  }
+  ImGui::SameLine(0, 24);
+  if (ImGui::Selectable("Fields", ui.fields_tab, 0, ImGui::CalcTextSize("Fields"))) ui.fields_tab = true;
+  note_item(ui, "tab:Fields");
+  app::widgets::tooltip("The shell as a list of fields, as before the drawing");
+  ImGui::SameLine();
+  if (ImGui::Selectable("Drawing", !ui.fields_tab, 0, ImGui::CalcTextSize("Drawing"))) ui.fields_tab = false;
+  note_item(ui, "tab:Drawing");
+  app::widgets::tooltip("The shell drawn to scale: drag its dimensions, click a number to type it");
+
+  // The career block.
+  if (ui.career) {
+    const CareerLink link = *ui.career;
+    const std::vector<RoundLock> locks = round_locks(round, link);
+    const char* about = "What the career this design is checked against allows of this round, and what its research adds.";
+    std::optional<shellboard::CalloutAct> act;
+    if (!locks.empty()) {
+      aw_coloured(career_red, fmt::format("Career '{}': not allowed in this career yet.", link.career.name));
+      app::widgets::tooltip(about);
+      for (std::size_t l = 0; l < locks.size(); ++l) {
+        ImGui::PushID(static_cast<int>(l));
+        ImGui::Dummy({14, 0});
+        ImGui::SameLine();
+        const std::vector<shellboard::CalloutButton> buttons = shellboard::lock_buttons(locks[l], link);
+        for (std::size_t k = 0; k < buttons.size(); ++k) {
+          ImGui::PushID(static_cast<int>(k));
+          if (aw_button(ui, buttons[k].label.c_str(), buttons[k].hover, buttons[k].enabled, true)) act = buttons[k].act;
+          ImGui::PopID();
+          ImGui::SameLine();
+        }
+        ImGui::SetWindowFontScale(12.0f / 14.0f);
+        aw_coloured(career_red, fmt::format("Career: {}", locks[l].text));
+        ImGui::SetWindowFontScale(1.0f);
+        ImGui::PopID();
+      }
+    } else {
+      ImGui::SetWindowFontScale(12.0f / 14.0f);
+      aw_coloured(Rgba::opaque(150, 150, 150), fmt::format("Career '{}': this round is allowed.", link.career.name));
+      ImGui::SetWindowFontScale(1.0f);
+      app::widgets::tooltip(about);
+    }
+    if (act) {
+      const shellboard::Setting plain = shellboard::Setting::standard(round.caliber);
+      shellboard::Board board{ui, range, plain, f.status};
+      shellboard::apply_act(board, *act, problems, advice);
+    }
+  }
+
+  // The problems list.
+  if (!problems.empty() || !advice.empty()) {
+    const float tall = ui.fields_tab ? 150.0f : std::clamp(ImGui::GetIO().DisplaySize.y / 8.0f, 60.0f, 150.0f);
+    ImGui::BeginChild("ammo_problems", {0, tall});
+    bool ways = ui.fix_menu;
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+      const bool mine = ways && problems[i].problem.fixes.size() > 1;
+      if (mine) ways = false;
+      problem_row(ui, round, problems[i], false, i, mine, commands);
+    }
+    for (std::size_t i = 0; i < advice.size(); ++i) problem_row(ui, round, advice[i], true, i, false, commands);
+    ImGui::EndChild();
+  }
+  ImGui::Separator();
+  std::vector<Action> actions;
+  tree_toolbar(ui, round, actions);
+  ImGui::BeginChild("ammo_tree", {0, ui.fields_tab ? 150.0f : 96.0f});
+  tree(ui, round, first_problems, actions);
+  ImGui::EndChild();
+  ImGui::Separator();
+  run_actions(ui, round, actions);
+  run_fix_commands(ui, round, problems, advice, guns, commands, f.status);
+  ui.path = clamp_path(round, ui.path);
+
+  if (ui.fields_tab) {
+    const float h = std::max(ImGui::GetContentRegionAvail().y - 4, 160.0f);
+    // A field edit is one undo step once no control of the column holds it
+    // any more: the round is kept before the column while none does.
+    if (!ui.fields_before) ui.fields_before = round;
+    ImGui::BeginChild("ammo_fields", {360, h});
+    ImGui::PushID(static_cast<int>(ui.path.size()));
+    for (const std::size_t i : ui.path) ImGui::PushID(static_cast<int>(i));
+    fields(ui, round, drawn, f.faces);
+    for (std::size_t k = 0; k < ui.path.size(); ++k) ImGui::PopID();
+    ImGui::PopID();
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    const bool held = g.ActiveId != 0 && g.ActiveIdWindow == ImGui::GetCurrentWindow();
+    ImGui::EndChild();
+    if (!held && ui.fields_before) {
+      if (*ui.fields_before != round) {
+        ui.history.remember(*ui.fields_before, ui.path);
+        journal::note_shell_change("", *ui.fields_before, round);
+      }
+      ui.fields_before.reset();
+    }
+    ImGui::SameLine();
+    ImGui::BeginChild("ammo_summary", {0, h});
+    if (ui.summary_scroll) ImGui::SetScrollY(*ui.summary_scroll);
+    std::vector<FixCommand> tab_commands;
+    summary_column(f, round, drawn, first_problems, problems, tab_commands);
+    ImGui::EndChild();
+    run_fix_commands(ui, round, problems, advice, guns, tab_commands, f.status);
+  } else {
+    ui.fields_before.reset();
+    const shellboard::Setting setting = drawing_setting(ui, range, f.editor, drawn);
+    shellboard::Board board{ui, range, setting, f.status};
+    const float hD = std::max(ImGui::GetContentRegionAvail().y - 4, 260.0f);
+    shellboard::drawing_column(board, hD);
+  }
+}
+
+}  // namespace
+
+void note_item(AmmoUi& ui, std::string_view label) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  ui.buttons.push_back({std::string(label), {a.x, a.y, b.x, b.y}});
+}
+
+std::string cr_text(double credits) {
+  if (credits < 1.0) return fmt::format("{:.2f} cr", credits);
+  if (credits < 1000.0) return fmt::format("{:.1f} cr", credits);
+  return fmt::format("{} cr", sim::cost::thousands(credits));
+}
+
+void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std::string& status,
+                 const fonts::Faces& faces) {
+  if (!ui.open) return;
+  ui.follow(range.opened);
+  ui.buttons.clear();
+  const ImVec2 screen = ImGui::GetIO().DisplaySize;
+  const ImVec2 size{std::clamp(screen.x - 320.0f, 1120.0f, 1500.0f), std::clamp(screen.y - 70.0f, 760.0f, 960.0f)};
+  // At (298, 44), moved left and up as far as needed to show it whole.
+  ImGui::SetNextWindowPos({std::max(0.0f, std::min(298.0f, screen.x - size.x)), std::max(0.0f, std::min(44.0f, screen.y - size.y))},
+                          ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSizeConstraints({880, 760}, {100000, 100000});
+  bool open = true;
+  if (ImGui::Begin("Ammunition", &open, ImGuiWindowFlags_NoCollapse)) {
+    WindowFrame f{ui, range, editor, status, faces};
+    const float height = std::max(ImGui::GetContentRegionAvail().y, 300.0f);
+    library_column(f, height);
+    ImGui::SameLine();
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+    ImGui::SameLine();
+    ImGui::BeginChild("ammo_editing", {0, height});
+    editing_area(f);
+    ImGui::EndChild();
+  }
+  ImGui::End();
+  ui.open = ui.open && open;
+}
+
+}  // namespace client::ammo

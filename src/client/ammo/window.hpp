@@ -1,0 +1,31 @@
+#pragma once
+// The floating "Ammunition" window: the library of rounds on the left, the
+// editing area of the range's round on the right (its header and buttons,
+// problems with their fixes, the career's locks, the carrier tree and the
+// Fields or Drawing tab). The application calls it once a frame on the
+// firing range; it draws nothing while the window is closed.
+
+#include <string>
+#include <string_view>
+
+#include "client/platform/fonts.hpp"
+
+namespace client {
+class EditorState;
+}
+namespace client::range {
+struct RangeState;
+}
+
+namespace client::ammo {
+
+struct AmmoUi;
+
+void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std::string& status,
+                 const fonts::Faces& faces);
+// Notes where the last item was drawn under that label, for event scripts.
+void note_item(AmmoUi& ui, std::string_view label);
+// A price in credits: "{:.2} cr" below 1, "{:.1} cr" below 1,000, else in thousands.
+std::string cr_text(double credits);
+
+}  // namespace client::ammo

@@ -1,0 +1,483 @@
+// The alarm list of the shown unit: the drive's warnings, the engine, the
+// stores, the crew, the doors, the running gear and the scrap, sorted by
+// urgency; and the two pieces that show them.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/drawings/crew_ui.hpp"
+#include "client/drawings/doors_ui.hpp"
+#include "client/drawings/scrap_ui.hpp"
+#include "client/drawings/stores_ui.hpp"
+#include "client/drawings/wheels_ui.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/hud/hud_frame.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/automation/build.hpp"
+#include "sim/automation/state.hpp"
+#include "sim/crew/layout.hpp"
+#include "sim/nav/nav_grid.hpp"
+#include "sim/fittings/running.hpp"
+#include "sim/vehicle/mount.hpp"
+#include "sim/world/unit.hpp"
+#include "sim/world/unit_status.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::hud {
+
+using hud_plate::Alarm;
+using hud_plate::AlarmLevel;
+using painter::Painter;
+
+namespace {
+
+// The C locale's upper case of ASCII letters; alarm titles are English.
+std::string upper_title(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+double fuel_sum(const sim::Unit& u) {
+  double f = 0;
+  for (double l : u.stores.fuel) f += l;
+  return f;
+}
+
+bool fuel_empty(const sim::Unit& u) { return u.stores.fuel_limited && (u.stores.fuel.empty() || fuel_sum(u) <= 0); }
+
+std::optional<Alarm> disabled_alarm(const DriveState& drive, const sim::Unit& u) {
+  if (!drive.viewer.own() || u.is_knocked_out() || u.vehicle.engines.empty() || u.engines.empty()) return std::nullopt;
+  if (!std::all_of(u.engines.begin(), u.engines.end(), [](const sim::Component& c) { return c.broken; }))
+    return std::nullopt;
+  if (u.stores.fuel_limited && !(fuel_sum(u) > 0)) return std::nullopt;
+  return Alarm{"DISABLED", "the crew are repairing it", AlarmLevel::Critical};
+}
+
+void store_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
+  const sim::StoreStatus s = u.store_status();
+  if (s.burnt_out) {
+    out.push_back({"BURNT OUT", "fire has gutted the vehicle", AlarmLevel::Critical});
+    return;
+  }
+  std::vector<std::string> off;
+  for (const sim::RackStatus& r : s.racks)
+    if (r.cooking_off) off.push_back(fmt::format("rack '{}'", r.name));
+  if (!off.empty()) out.push_back({"AMMUNITION COOKING OFF", fmt::format("{}", fmt::join(off, ", ")), AlarmLevel::Fire});
+  if (const auto fires = stores_ui::fire_report(u)) {
+    out.push_back({fires->count == 1 ? std::string("FIRE") : fmt::format("{} FIRES", fires->count),
+                   fmt::format("{} - {}", fmt::join(fires->places, ", "), fires->crew_text()), AlarmLevel::Fire});
+  }
+  if (fuel_empty(u)) out.push_back({"OUT OF FUEL", "the engines have stopped", AlarmLevel::Critical});
+  if (u.stores.ammo_limited && !u.vehicle.guns.empty()) {
+    std::vector<std::size_t> empty;
+    for (std::size_t g = 0; g < u.vehicle.guns.size(); ++g) {
+      const auto rounds = stores_ui::gun_rounds(u, g);
+      if (rounds && rounds->of_calibre == 0) empty.push_back(g);
+    }
+    if (empty.size() == u.vehicle.guns.size()) {
+      const bool wrecked = std::any_of(s.rounds.begin(), s.rounds.end(),
+                                       [](const sim::RoundCount& c) { return c.total > c.usable; });
+      out.push_back({"OUT OF AMMUNITION", wrecked ? "the rounds left are in wrecked racks" : "every round has been fired",
+                     AlarmLevel::Critical});
+    } else {
+      for (std::size_t g : empty)
+        out.push_back({fmt::format("No rounds for the {}", u.vehicle.gun_name(g)), "", AlarmLevel::Notice});
+    }
+  }
+  if (u.stores.leak_rate > 0 && u.stores.fuel_limited && !u.stores.fuel.empty() && fuel_sum(u) > 0)
+    out.push_back({fmt::format("Fuel leaking {:.1f} L/s", u.stores.leak_rate), "until the tank is repaired",
+                   AlarmLevel::Notice});
+}
+
+bool is_quick_firing(const sim::Vehicle& v, std::size_t g) {
+  const double cal = v.guns[g].gun.caliber;
+  return sim::mount::loading_time(cal, 16000.0 * cal * cal * cal) < 0.5;
+}
+
+template <class T>
+bool task_is(const sim::CrewMember& m) {
+  return std::holds_alternative<T>(m.task.value);
+}
+
+bool at_post_for_lay(const sim::Unit& u, const sim::CrewMember& m, std::size_t mount) {
+  const auto* lay = std::get_if<sim::Task::Lay>(&m.task.value);
+  return lay && lay->mount == mount && u.at_post(m);
+}
+
+// The thing a crew member must reach to mend a hole in that part.
+std::optional<sim::Thing> part_thing(const sim::Part& part) {
+  return std::visit(
+      [](const auto& k) -> std::optional<sim::Thing> {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, sim::Part::Gun>) return sim::Thing{sim::Thing::Breech{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Engine>) return sim::Thing{sim::Thing::Engine{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Track>) return sim::Thing{sim::Thing::Track{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Tank>) return sim::Thing{sim::Thing::Tank{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Rack>) return sim::Thing{sim::Thing::Rack{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Arm>) return sim::Thing{sim::Thing::Arm{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Rail>) return sim::Thing{sim::Thing::Rail{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Wheel>) return sim::Thing{sim::Thing::Wheel{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::Door>) return sim::Thing{sim::Thing::Door{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::MedBay>) return sim::Thing{sim::Thing::MedBay{k.index}};
+        else if constexpr (std::is_same_v<K, sim::Part::ScrapBin>) return sim::Thing{sim::Thing::ScrapBin{k.index}};
+        else return std::nullopt;
+      },
+      part.value);
+}
+
+// Holes that no living crew member can get to, their places said once each.
+void unreachable_holes_alarm(const sim::Unit& u, std::vector<Alarm>& out) {
+  const std::optional<sim::MendStatus> mend = u.mend_status();
+  if (!mend || mend->holes == 0 || mend->unreachable == 0) return;
+  const sim::Vehicle& v = u.vehicle;
+  const sim::CrewLayout& layout = sim::crew::layout(v);
+  std::vector<std::uint32_t> regions;
+  for (const sim::CrewMember& m : u.crew_members) {
+    if (!(m.health > 0)) continue;
+    const std::size_t c = layout.hull.nearest_floor(m.pos, 0.3);
+    if (c != sim::nav::NO_CELL && layout.hull.is_floor(c)) regions.push_back(layout.hull.piece[c]);
+  }
+  double x0 = v.outline[0].x, x1 = x0, y0 = v.outline[0].y, y1 = y0;
+  for (const sim::Vec2& p : v.outline) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  const double X = x1 - x0, Y = y1 - y0;
+  std::vector<std::string> places;
+  for (std::size_t i = 0; i < v.parts.size() && i < u.wounds.size() && i < u.wound_litres.size(); ++i) {
+    const sim::Part& part = v.parts[i];
+    for (std::size_t h = 0; h < u.wounds[i].size() && h < u.wound_litres[i].size(); ++h) {
+      if (!(u.wound_litres[i][h] > 0)) continue;
+      const sim::Wound& w = u.wounds[i][h];
+      std::string words;
+      std::optional<sim::Thing> thing;
+      if (std::holds_alternative<sim::Part::Hull>(part.value)) {
+        const sim::Vec2 mid = (w.a + w.b) * 0.5;
+        const double along = X > 0 ? (mid.x - x0) / X : 0.5;
+        if (along < 0.3) words = "in the tail";
+        else if (along > 0.7) words = "in the front";
+        else words = Y > 0 && (mid.y - y0) / Y < 0.5 ? "in the right side" : "in the left side";
+        thing = sim::Thing{sim::Thing::Wound{w.a, w.b}};
+      } else if (const auto* mount = std::get_if<sim::Part::MountArmour>(&part.value)) {
+        words = mount->index < v.mounts.size() ? fmt::format("in the armour of '{}'", v.mounts[mount->index].name)
+                                               : fmt::format("in the armour of mount {}", mount->index + 1);
+        thing = sim::Thing{sim::Thing::Mount{mount->index}};
+      } else {
+        words = fmt::format("in {}", crew_ui::part_words(v, part));
+        thing = part_thing(part);
+      }
+      if (!thing) continue;
+      const std::vector<std::uint32_t> reach = layout.reaching(v, *thing);
+      const bool reachable = std::any_of(reach.begin(), reach.end(), [&](std::uint32_t r) {
+        return std::find(regions.begin(), regions.end(), r) != regions.end();
+      });
+      if (!reachable && std::find(places.begin(), places.end(), words) == places.end()) places.push_back(words);
+    }
+  }
+  if (places.size() == 1)
+    out.push_back({fmt::format("The hole {} is out of the crew's reach", places[0]), "it stays open", AlarmLevel::Notice});
+  else if (places.size() >= 2)
+    out.push_back({fmt::format("{} holes are out of the crew's reach", places.size()),
+                   fmt::format("{}: they stay open", fmt::join(places, ", ")), AlarmLevel::Notice});
+}
+
+void crew_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
+  if (u.is_knocked_out() || u.crew_members.empty() || u.crew == 0) return;
+  const sim::Vehicle& v = u.vehicle;
+  const auto living = [](const sim::CrewMember& m) { return m.health > 0; };
+  // Driver.
+  const bool moving = !(u.controls.throttle == 0) || !(u.controls.steer == 0);
+  if (moving) {
+    const bool at_controls = std::any_of(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& m) {
+      return task_is<sim::Task::Drive>(m) && u.at_post(m);
+    });
+    if (!at_controls) {
+      const bool coming = std::any_of(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& m) {
+        return living(m) && task_is<sim::Task::Drive>(m);
+      });
+      if (coming) {
+        out.push_back({"The driver is on his way to the controls", "", AlarmLevel::Notice});
+      } else {
+        const bool dead = std::any_of(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& m) {
+          return std::holds_alternative<sim::CrewRole::Driver>(m.role.value) && !living(m);
+        });
+        out.push_back({"NO DRIVER AT THE CONTROLS",
+                       dead ? "the driver is dead and nobody is free to take his place"
+                            : "nobody is free to drive: the others are needed elsewhere",
+                       AlarmLevel::Critical});
+      }
+    }
+  }
+  // Loaders.
+  std::vector<bool> busy(v.mounts.size());
+  for (std::size_t g = 0; g < v.guns.size(); ++g) {
+    if (std::holds_alternative<sim::Feed::Autoloader>(v.guns[g].gun.feed.value) || is_quick_firing(v, g)) continue;
+    if (g >= u.guns.size() || u.guns[g].broken) continue;
+    if (u.arm_fed(g)) continue;
+    const std::size_t mount = v.guns[g].mount;
+    bool any_loader = false, loader_alive = false;
+    for (const sim::CrewMember& m : u.crew_members) {
+      const auto* l = std::get_if<sim::CrewRole::Loader>(&m.role.value);
+      if (!l || l->mount != mount || l->mount >= v.mounts.size()) continue;
+      if (l->gun >= v.mounts[mount].guns.size() || v.mounts[mount].guns[l->gun] != g) continue;
+      any_loader = true;
+      loader_alive = loader_alive || living(m);
+    }
+    if (!any_loader || loader_alive) continue;
+    const auto stand_in = std::find_if(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& m) {
+      const auto* load = std::get_if<sim::Task::Load>(&m.task.value);
+      return living(m) && load && load->gun == g;
+    });
+    const std::string gun = v.gun_name(g);
+    if (stand_in != u.crew_members.end()) {
+      const auto* gunner = std::get_if<sim::CrewRole::Gunner>(&stand_in->role.value);
+      const bool lays_here = gunner && gunner->mount == mount;
+      if (lays_here) busy[mount] = true;
+      out.push_back({fmt::format("Loader down: the {} is loading the {}", sim::crew::describe(stand_in->role, v), gun),
+                     lays_here ? "the gun is not laid while he loads" : "", AlarmLevel::Notice});
+    } else if (u.load_urgent(g)) {
+      out.push_back({"LOADER DOWN", fmt::format("nobody is loading the {}", gun), AlarmLevel::Critical});
+    } else {
+      out.push_back({"Loader down", fmt::format("nobody is free to load the {} after its next shot", gun),
+                     AlarmLevel::Notice});
+    }
+  }
+  // Gunners.
+  if (u.controls.aim || u.controls.fire || u.controls.fire_secondary) {
+    for (std::size_t m = 0; m < v.mounts.size(); ++m) {
+      const std::vector<std::size_t>& guns = v.mounts[m].guns;
+      if (guns.empty() || busy[m]) continue;
+      if (std::any_of(u.crew_members.begin(), u.crew_members.end(),
+                      [&](const sim::CrewMember& c) { return at_post_for_lay(u, c, m); }))
+        continue;
+      if (std::all_of(guns.begin(), guns.end(), [&](std::size_t g) { return g >= u.guns.size() || u.guns[g].broken; }))
+        continue;
+      const std::string label = fmt::format("'{}'", v.mounts[m].name);
+      const bool coming = std::any_of(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& c) {
+        const auto* lay = std::get_if<sim::Task::Lay>(&c.task.value);
+        return living(c) && lay && lay->mount == m;
+      });
+      if (coming) out.push_back({fmt::format("The gunner is on his way to {}", label), "", AlarmLevel::Notice});
+      else
+        out.push_back({"NOBODY ON THE GUN", fmt::format("{} can neither turn nor fire", label), AlarmLevel::Critical});
+    }
+  }
+  unreachable_holes_alarm(u, out);
+}
+
+bool chain_reaches_breech(const sim::Chain& c) {
+  if (c.links.empty()) return false;
+  const auto* arm = std::get_if<sim::Link::Arm>(&c.links.back().value);
+  return arm && std::holds_alternative<sim::Spot::Breech>(arm->to.value);
+}
+
+// The guns that loader arms and rails should feed and cannot.
+void automation_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
+  const sim::Vehicle& v = u.vehicle;
+  if (u.is_knocked_out() || (v.arms.empty() && v.rails.empty()) || !u.stores.ammo_limited || v.guns.empty()) return;
+  const sim::AutomationLayout& layout = sim::automation::layout(v);
+  for (std::size_t g = 0; g < v.guns.size(); ++g) {
+    if (std::holds_alternative<sim::Feed::Autoloader>(v.guns[g].gun.feed.value) || is_quick_firing(v, g)) continue;
+    if (g >= u.guns.size() || u.guns[g].broken) continue;
+    const sim::Chain* planned = nullptr;
+    if (g < layout.chains.size())
+      for (const sim::Candidate& c : layout.chains[g])
+        if (chain_reaches_breech(c.chain)) {
+          planned = &c.chain;
+          break;
+        }
+    if (!planned) continue;
+    const std::string gun = v.gun_name(g);
+    const sim::Chain* live = g < u.automation.chains.size() && u.automation.chains[g] ? &*u.automation.chains[g] : nullptr;
+    if (live && chain_reaches_breech(*live)) {
+      for (const sim::Link& link : live->links) {
+        const auto* arm = std::get_if<sim::Link::Arm>(&link.value);
+        if (!arm || arm->arm >= u.automation.arms.size()) continue;
+        if (u.automation.arms[arm->arm].phase == sim::ArmPhase::stalled)
+          out.push_back({"NO POWER", fmt::format("the loader arms have stopped: nothing loads the {}", gun),
+                         AlarmLevel::Critical});
+        break;
+      }
+      continue;
+    }
+    std::string title;
+    const bool has_arm = std::any_of(planned->links.begin(), planned->links.end(),
+                                     [](const sim::Link& l) { return std::holds_alternative<sim::Link::Arm>(l.value); });
+    if (has_arm && u.power_generated() <= 0) {
+      title = "No power: the loader arms have stopped";
+    } else {
+      for (const sim::Link& link : planned->links) {
+        if (const auto* arm = std::get_if<sim::Link::Arm>(&link.value)) {
+          if (arm->arm < u.automation.arms.size() && arm->arm < v.arms.size() && u.automation.arms[arm->arm].part.broken) {
+            title = fmt::format("Arm '{}' broken", v.arms[arm->arm].name);
+            break;
+          }
+        } else if (const auto* rail = std::get_if<sim::Link::Rail>(&link.value)) {
+          if (rail->rail < u.automation.carts.size() && rail->rail < v.rails.size() &&
+              u.automation.carts[rail->rail].part.broken) {
+            title = fmt::format("Rail '{}' cut", v.rails[rail->rail].rail.name);
+            break;
+          }
+        }
+      }
+    }
+    if (title.empty()) continue;
+    const auto loader = std::find_if(u.crew_members.begin(), u.crew_members.end(), [&](const sim::CrewMember& m) {
+      const auto* load = std::get_if<sim::Task::Load>(&m.task.value);
+      return m.health > 0 && load && load->gun == g;
+    });
+    if (loader != u.crew_members.end()) {
+      const auto* own = std::get_if<sim::CrewRole::Loader>(&loader->role.value);
+      const bool this_gun = own && own->mount < v.mounts.size() && own->gun < v.mounts[own->mount].guns.size() &&
+                            v.mounts[own->mount].guns[own->gun] == g;
+      const std::string who =
+          this_gun ? std::string("the loader") : fmt::format("the {}", sim::crew::describe(loader->role, v));
+      out.push_back({std::move(title), fmt::format("{} is loading the {}", who, gun), AlarmLevel::Notice});
+    } else if (u.load_urgent(g)) {
+      out.push_back({upper_title(title), fmt::format("nobody is loading the {}", gun), AlarmLevel::Critical});
+    } else {
+      out.push_back({std::move(title), fmt::format("the {} is loaded by hand now", gun), AlarmLevel::Notice});
+    }
+  }
+}
+
+bool serious_problem(std::string_view p) {
+  for (std::string_view word : {"destroyed", "flat", "overloaded", "cannot move", "broken"})
+    if (p.find(word) != std::string_view::npos) return true;
+  return false;
+}
+
+// Broken tracks and damaged wheels in one alarm, with the speed left. A
+// vehicle on tracks alone gets it too: its broken tracks are no less serious.
+std::optional<Alarm> running_gear_alarm(const sim::Unit& u) {
+  if (u.is_knocked_out()) return std::nullopt;
+  std::vector<std::string> problems;
+  for (std::size_t t = 0; t < u.tracks.size() && t < u.vehicle.tracks.size(); ++t)
+    if (u.tracks[t].broken) problems.push_back(fmt::format("track {} broken", t + 1));
+  if (!u.vehicle.wheels.empty()) {
+    const std::vector<sim::WheelStatus> wheels =
+        sim::running::wheel_statuses(u.vehicle, u.wheels, sim::WheelStatusInputs{});
+    using C = sim::WheelCondition;
+    for (const C group : {C::Destroyed, C::Flat})
+      for (const sim::WheelStatus& w : wheels)
+        if (w.condition == group) problems.push_back(w.text);
+    for (const sim::WheelStatus& w : wheels)
+      if (w.condition == C::Punctured || w.condition == C::Inflating || w.condition == C::Unpowered)
+        problems.push_back(w.text);
+  }
+  if (problems.empty()) return std::nullopt;
+  const bool serious = serious_problem(problems[0]);
+  Alarm alarm{serious ? upper_title(problems[0]) : problems[0], "",
+              serious ? AlarmLevel::Critical : AlarmLevel::Notice};
+  std::vector<std::string> lines;
+  const std::optional<double> limit = wheels_ui::speed_limit_kmh(u);
+  if (limit) lines.push_back(fmt::format("top speed now {:.0f} km/h", *limit));
+  if (problems.size() >= 2)
+    lines.push_back(fmt::format("{} more: {}", problems.size() - 1,
+                                fmt::join(problems.begin() + 1, problems.end(), "; ")));
+  if (problems.size() == 1 && !limit)
+    lines.push_back(serious ? "the crew mend it once the vehicle stands still"
+                            : "it fills itself while there is engine power");
+  alarm.text = fmt::format("{}", fmt::join(lines, "; "));
+  return alarm;
+}
+
+std::optional<Alarm> scrap_alarm(const sim::Unit& u) {
+  if (u.is_knocked_out()) return std::nullopt;
+  double have = std::max(u.scrap, 0.0);
+  for (std::size_t b = 0; b < u.stores.scrap.size() && b < u.stores.scrap_bins.size(); ++b)
+    if (!u.stores.scrap_bins[b].broken) have += u.stores.scrap[b];
+  have = std::max(have, 0.0);
+  double need = u.repair_scrap_needed();
+  if (const auto mend = u.mend_status(); mend && mend->holes > 0) need += mend->scrap_needed;
+  need = std::max(need, 0.0);
+  if (!(have > 0) && u.crew != 0 && need >= 0.5)
+    return Alarm{"OUT OF SCRAP", "repairs have stopped", AlarmLevel::Critical};
+  return std::nullopt;
+}
+
+}  // namespace
+
+Alarm warning_alarm(std::string_view warning) {
+  const std::size_t at = warning.find(": ");
+  if (at == std::string_view::npos) return {upper_title(warning), "", AlarmLevel::Critical};
+  return {upper_title(warning.substr(0, at)), std::string(warning.substr(at + 2)), AlarmLevel::Critical};
+}
+
+std::vector<Alarm> collect_alarms(const DriveState& drive) {
+  std::vector<Alarm> out;
+  for (const std::string& w : drive.warnings()) out.push_back(warning_alarm(w));
+  const sim::Unit* u = drive.shown();
+  if (u) {
+    if (auto a = scrap_ui::engine_out_alarm(*u)) out.push_back(std::move(*a));
+    else if (auto d = disabled_alarm(drive, *u)) out.push_back(std::move(*d));
+    store_alarms(*u, out);
+    crew_alarms(*u, out);
+    automation_alarms(*u, out);
+    for (Alarm& a : doors_ui::door_alarms(*u)) out.push_back(std::move(a));
+    if (auto a = running_gear_alarm(*u)) out.push_back(std::move(*a));
+    if (auto a = scrap_alarm(*u)) out.push_back(std::move(*a));
+  }
+  if (out.size() >= 2) hud_plate::sort_alarms(out);
+  return out;
+}
+
+std::vector<Piece> alarm_pieces(std::vector<Alarm> alarms, Painter& painter, const Rect& screen, Density density,
+                                double time) {
+  std::vector<Alarm> urgent, notices;
+  for (Alarm& a : alarms) (a.level == AlarmLevel::Notice ? notices : urgent).push_back(std::move(a));
+  const float W = screen.width();
+  const float margin = density == Density::Compact ? 492.0f : density == Density::Full ? 632.0f : 32.0f;
+  const float wrap = std::min(0.6f * W, std::max(W - margin, 270.0f));
+  std::vector<Piece> out;
+  if (!urgent.empty()) {
+    Piece piece;
+    piece.want.name = "alarms";
+    piece.want.anchor = Anchor::BelowTop;
+    piece.want.priority = 100;
+    piece.order = 0;
+    constexpr std::array<Form, 3> forms{Form::Full, Form::Medium, Form::Small};
+    for (int style = 0; style < 3; ++style) {
+      const hud_layout::Size size = hud_plate::alarms_size(painter, urgent, style, wrap);
+      piece.want.offer(forms[static_cast<std::size_t>(style)], size);
+    }
+    apply_density(piece, density);
+    piece.paint = [urgent = std::move(urgent), time, wrap](Painter& p, const Rect& r, Form form) {
+      hud_plate::draw_alarms(p, r, form, urgent, wrap, time);
+    };
+    out.push_back(std::move(piece));
+  }
+  if (!notices.empty()) {
+    const std::size_t n = notices.size();
+    hud_plate::Lines full{{}, 13.0f, 1};
+    for (std::size_t i = 0; i < n && i < 3; ++i) {
+      const Alarm& a = notices[i];
+      full.lines.push_back({a.text.empty() ? a.title : fmt::format("{} - {}", a.title, a.text), hud_plate::amber, 1});
+    }
+    if (n >= 4) full.lines.push_back({fmt::format("+{} more", n - 3), hud_plate::muted, 1});
+    hud_plate::Lines compact{{{n == 1 ? notices[0].title : fmt::format("{} (+{} more)", notices[0].title, n - 1),
+                               hud_plate::amber, 1}},
+                             13.0f,
+                             1};
+    float widest = 0;
+    for (const hud_plate::Line& l : full.lines) widest = std::max(widest, hud_plate::text_width(painter, l.text, 13));
+    Piece piece;
+    piece.want.name = "notices";
+    piece.want.anchor = Anchor::Bottom;
+    piece.want.priority = 35;
+    piece.order = 5;
+    piece.want.offer(Form::Full, {std::min(0.58f * W, widest + 12), static_cast<float>(full.lines.size()) * 22 - 5});
+    piece.want.offer(Form::Small,
+                     {std::min(0.58f * W, std::max(hud_plate::text_width(painter, compact.lines[0].text, 13) + 12, 0.0f)),
+                      17});
+    piece.paint = [full = std::move(full), compact = std::move(compact)](Painter& p, const Rect& r, Form form) {
+      (form == Form::Full ? full : compact).draw(p, r);
+    };
+    out.push_back(std::move(piece));
+  }
+  return out;
+}
+
+}  // namespace client::hud

@@ -1,0 +1,115 @@
+#pragma once
+// The heads-up display's frame: the pieces of one frame (a layout request,
+// a paint callback and an order key), their builders, the pieces the drive
+// view shows, and `draw_hud_with`, which sorts and lays them out, lets the
+// pointer open a shrunk piece and paints each in its rectangle. The drive's
+// canvas, the match view and replay playback call it once a frame after
+// the world, handing it pieces of their own.
+//
+// Only the name of the opened piece lives from frame to frame (per thread).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "client/hud/hud_layout.hpp"
+#include "client/hud/hud_plate.hpp"
+#include "client/platform/painter.hpp"
+
+namespace client {
+class DriveState;
+struct GunStatus;
+struct PartStatus;
+}  // namespace client
+namespace client::stores_ui {
+struct GunRounds;
+}
+
+namespace client::hud {
+
+using hud_layout::Anchor;
+using hud_layout::Density;
+using hud_layout::Form;
+using hud_layout::Rect;
+using hud_layout::Want;
+using hud_plate::Row;
+
+using PaintFn = std::function<void(painter::Painter&, const Rect&, Form)>;
+
+struct Piece {
+  Want want;
+  PaintFn paint;
+  std::int32_t order = 0;  // sorted ascending, stable
+
+  // One `Full` option: the text at its size in a dark box.
+  static Piece label(std::string name, Anchor anchor, std::uint8_t priority, std::int32_t order,
+                     painter::Painter& painter, std::string text, float size, painter::Rgba colour);
+  // All lines (`Full`), the last `mid` (`Medium`), the last one (`Small`); order 5.
+  static Piece lines(std::string name, Anchor anchor, std::uint8_t priority, painter::Painter& painter,
+                     hud_plate::Lines lines, std::size_t mid, float max_width);
+  // A plate per present form, each rows with a width.
+  using FormRows = std::optional<std::pair<std::vector<Row>, float>>;
+  static Piece plate(std::string name, Anchor anchor, std::uint8_t priority, std::int32_t order, FormRows full,
+                     FormRows medium, FormRows small);
+  // Room kept free, painted by nobody.
+  static Piece reserved(std::string name, Anchor anchor, std::uint8_t priority, std::int32_t order,
+                        hud_layout::Size size);
+};
+
+// The piece the pointer opened; survives from frame to frame.
+extern thread_local std::optional<std::string> OPENED;
+
+struct Hover {
+  std::optional<painter::Point> pointer;  // over the view, or none
+  Density density = Density::Compact;
+};
+
+// Outside `Full`, a piece that offers a `Medium` form starts at most in it.
+void apply_density(Piece& piece, Density density);
+
+// The wants laid out with the named one opened: priority 254, max Full.
+std::vector<hud_layout::Placed> place(std::span<const Want> wants, const Rect& screen, std::string_view name);
+
+// Every piece of the drive view for this frame, in building order.
+std::vector<Piece> hud_pieces(painter::Painter& painter, const Rect& screen, const DriveState& drive,
+                              Density density);
+
+// Builds, sorts, lays out and paints; the placements used, in sorted order.
+std::vector<hud_layout::Placed> draw_hud_with(painter::Painter& painter, const Rect& screen, const DriveState& drive,
+                                              const Hover& hover, std::vector<Piece> extra = {});
+
+// The next density of the H key: Compact, Full, Off, Compact.
+Density next_density(Density d);
+
+// ---- Gauges ----
+// One gun's bar: "L {round}" or "R {round}", its reload or state.
+Row gun_bar(const GunStatus& gun, const std::optional<stores_ui::GunRounds>& rounds, float label_width, bool detail);
+// One part's bar, coloured by its health.
+Row part_row(const PartStatus& part);
+// The activity dial at the bottom centre.
+Piece dial_piece(painter::Painter& painter, std::string value, std::string caption, double fraction,
+                 painter::Rgba colour);
+// The n + 1 points of an arc from the top, clockwise through u of a turn.
+std::vector<painter::Point> dial_arc(double u, int n, painter::Point centre, float radius);
+// The key legend: one line, two lines or the short text.
+Piece legend_piece(painter::Painter& painter, std::string legend, std::string short_text);
+
+// ---- Battles with rules ----
+// "objective" (the rules' state) and, once decided, "result"; none without rules.
+std::vector<Piece> objective_pieces(painter::Painter& painter, const DriveState& drive);
+
+// ---- Alarms ----
+// The shown unit's alarms, Fire first, Notice last.
+std::vector<hud_plate::Alarm> collect_alarms(const DriveState& drive);
+// "alarms" below the top centre for what is serious, "notices" at the bottom.
+std::vector<Piece> alarm_pieces(std::vector<hud_plate::Alarm> alarms, painter::Painter& painter, const Rect& screen,
+                                Density density, double time);
+// A drive warning "title: text" as a Critical alarm with the title upper-cased.
+hud_plate::Alarm warning_alarm(std::string_view warning);
+
+}  // namespace client::hud

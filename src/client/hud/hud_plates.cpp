@@ -1,0 +1,797 @@
+// The pieces of the drive view in their fixed order: the performance line,
+// the alarms, the paused label, the knocked-out notice, the scale's room,
+// then the plates (vehicle, guns, crew, parts, repairs, stores, units), the
+// activity dial, the battle log, the turret plate and the key legend.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/app/perf.hpp"
+#include "client/drawings/crew_ui.hpp"
+#include "client/drawings/stores_ui.hpp"
+#include "client/drawings/turret_modes.hpp"
+#include "client/drawings/wheels_ui.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/hud/hud_frame.hpp"
+#include "client/platform/controls.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/automation/build.hpp"
+#include "sim/automation/state.hpp"
+#include "sim/automation/status.hpp"
+#include "sim/core/utf8.hpp"
+#include "sim/vehicle/mount.hpp"
+#include "sim/fittings/door_status.hpp"
+#include "sim/shell/shell.hpp"
+#include "sim/world/unit.hpp"
+#include "sim/world/unit_status.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::hud {
+
+using hud_plate::amber;
+using hud_plate::green;
+using hud_plate::light;
+using hud_plate::muted;
+using hud_plate::red;
+using painter::Painter;
+using painter::Rgba;
+
+namespace {
+
+using Rows = std::vector<Row>;
+
+Row title_row(std::string t) { return {Row::Title{std::move(t)}}; }
+Row text_row(std::string t, Rgba c) { return {Row::Text{std::move(t), c}}; }
+Row detail_row(std::string t, Rgba c) { return {Row::Detail{std::move(t), c}}; }
+
+double plate_fuel(const sim::Unit& u) {
+  double f = 0;
+  for (double l : u.stores.fuel) f += l;
+  return f;
+}
+
+double scrap_at_hand(const sim::Unit& u) {
+  double have = 0;
+  for (std::size_t b = 0; b < u.stores.scrap.size() && b < u.stores.scrap_bins.size(); ++b)
+    if (!u.stores.scrap_bins[b].broken) have += u.stores.scrap[b];
+  if (u.scrap > 0) have += u.scrap;
+  return have;
+}
+
+Piece perf_piece(Painter& painter) {
+  perf::IN_HUD = true;
+  const perf::Snapshot s = perf::snapshot(perf::meter());
+  const std::string line = s.line();
+  const perf::Colour c = perf::colour_of(s);
+  const Rgba colour = c == perf::Colour::Red ? red : c == perf::Colour::Amber ? amber : muted;
+  std::string second;
+  Piece piece;
+  piece.want.name = "perf";
+  piece.want.anchor = Anchor::BottomRight;
+  piece.want.priority = 97;
+  piece.order = -1;
+  const float w1 = hud_plate::text_width(painter, line, 11);
+  piece.want.offer(Form::Small, {w1 + 20, 21});
+  if (perf::MODE == perf::PerfMode::Detailed) {
+    second = fmt::format("world {:.1f} ms (fog {:.1f})   HUD {:.1f} ms   interface {:.1f} ms", s.world, s.fog,
+                         s.hud_time, s.interface);
+    piece.want.offer(Form::Full, {std::max(w1, hud_plate::text_width(painter, second, 11)) + 20, 44});
+  }
+  piece.paint = [line, second, colour](Painter& p, const Rect& r, Form form) {
+    p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 4, hud_plate::plate_fill);
+    p.text({r.left + 10, r.top + 4}, {}, 11, colour, hud_plate::clip_text(p, line, r.width() - 20, 11));
+    if (form == Form::Full && !second.empty())
+      p.text({r.left + 10, r.top + 24}, {}, 11, muted, hud_plate::clip_text(p, second, r.width() - 20, 11));
+  };
+  return piece;
+}
+
+Piece knocked_out_piece() {
+  Piece piece;
+  piece.want.name = "knocked-out";
+  piece.want.anchor = Anchor::Centre;
+  piece.want.priority = 96;
+  piece.order = 0;
+  piece.want.offer(Form::Full, {380, 80});
+  piece.want.offer(Form::Small, {300, 30});
+  piece.paint = [](Painter& p, const Rect& r, Form form) {
+    p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 6, Rgba{35, 7, 7, 225});
+    p.rect({r.left, r.top}, {r.right, r.bottom}, 6, {2, red});
+    const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    using painter::Across, painter::Down;
+    if (form == Form::Full) {
+      p.text({cx, cy - 12}, {Across::Centre, Down::Centre}, 28, red, "KNOCKED OUT");
+      p.text({cx, cy + 20}, {Across::Centre, Down::Centre}, 16, light, "R to restart");
+    } else {
+      p.text({cx, cy}, {Across::Centre, Down::Centre}, 15, red, "KNOCKED OUT - R to restart");
+    }
+  };
+  return piece;
+}
+
+std::string signed_whole(double v) {
+  const double r = std::round(v);
+  return fmt::format("{:+.0f}", r == 0 ? 0.0 : v);
+}
+
+Piece vehicle_plate(Painter& painter, const DriveState& drive, const sim::Unit& u) {
+  const double kmh = (u.velocity.x * std::cos(u.pose.angle) + u.velocity.y * std::sin(u.pose.angle)) * 3.6;
+  std::string speed = fmt::format("{} km/h", signed_whole(kmh));
+  const std::optional<double> limit = wheels_ui::speed_limit_kmh(u);
+  if (limit) speed = fmt::format("{} (tyres: {:.0f} km/h at most)", speed, *limit);
+  const double throttle = (static_cast<int>(drive.forward) - static_cast<int>(drive.back)) * 100.0;
+  const double P = u.power_generated();
+  const auto share = [&](double used) { return P > 0 ? std::clamp(used / P, 0.0, 1.0) : 0.0; };
+  const auto kw = [](double w) { return fmt::format("{:.0f} kW", w > 0 ? w / 1000 : 0.0); };
+  Rows full{title_row(u.name),
+            text_row(fmt::format("Speed {}     throttle {}%", speed, signed_whole(throttle)), limit ? amber : light),
+            {Row::Bar{"Tracks", kw(u.drive_power_used), share(u.drive_power_used), Rgba{90, 170, 230, 255}, 100, light}},
+            {Row::Bar{"Mounts", kw(u.mount_power_used), share(u.mount_power_used), Rgba{230, 170, 80, 255}, 100, light}},
+            text_row(fmt::format("Power available {}", kw(P)), P > 0 ? muted : red)};
+  Rows medium{text_row(fmt::format("{}   {}", u.name, speed), light)};
+  Rows small = medium;
+  if (P <= 0 && !u.vehicle.engines.empty()) medium.push_back(text_row("No power: the engines have stopped", red));
+  const float wm = hud_plate::rows_width(painter, medium, 150), ws = hud_plate::rows_width(painter, small, 150);
+  return Piece::plate("vehicle", Anchor::TopLeft, 55, 0, std::pair{std::move(full), 290.0f},
+                      std::pair{std::move(medium), wm}, std::pair{std::move(small), ws});
+}
+
+bool drive_player_or_hunter_brain(const sim::Unit& u) {
+  return std::holds_alternative<sim::Brain::Player>(u.brain.value) ||
+         std::holds_alternative<sim::Brain::Hunter>(u.brain.value);
+}
+
+Rgba health_tone(double h) {
+  return h >= 0.9995 ? muted : h > 0.6 ? green : h > 0.25 ? amber : red;
+}
+
+struct LoadLine {
+  std::string text;
+  int level = 0;  // 0 muted, 1 pale blue, 2 amber, 3 red; 2 and 3 also in the medium form
+};
+
+Rgba load_line_colour(int level) {
+  return level == 0 ? muted : level == 1 ? Rgba{170, 210, 240, 255} : level == 2 ? amber : red;
+}
+
+bool chain_ends_at_breech(const sim::Chain& c) {
+  if (c.links.empty()) return false;
+  const auto* arm = std::get_if<sim::Link::Arm>(&c.links.back().value);
+  return arm && std::holds_alternative<sim::Spot::Breech>(arm->to.value);
+}
+
+// The text broken into lines of at most 40 characters, at arrows when it has
+// any (every later piece led by "→ "), else at spaces.
+std::vector<std::string> chain_wrap(const std::string& text) {
+  constexpr std::string_view arrow = " → ";
+  const bool arrows = text.find(arrow) != std::string::npos;
+  const std::string_view sep = arrows ? arrow : std::string_view(" ");
+  std::vector<std::string> pieces;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = text.find(sep, from);
+    std::string piece = text.substr(from, at == std::string::npos ? std::string::npos : at - from);
+    if (arrows && !pieces.empty()) piece = "→ " + piece;
+    pieces.push_back(std::move(piece));
+    if (at == std::string::npos) break;
+    from = at + sep.size();
+  }
+  std::vector<std::string> lines;
+  for (std::string& piece : pieces) {
+    if (!lines.empty() && sim::utf8::count(lines.back()) + sim::utf8::count(piece) + 1 <= 40)
+      lines.back() += " " + piece;
+    else
+      lines.push_back(std::move(piece));
+  }
+  return lines;
+}
+
+std::string loader_word(const sim::Vehicle& v, const sim::CrewRole& role, std::size_t gun) {
+  return std::visit(
+      [&](const auto& r) -> std::string {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, sim::CrewRole::Driver>) return "driver";
+        else if constexpr (std::is_same_v<R, sim::CrewRole::Gunner>) return "gunner";
+        else if constexpr (std::is_same_v<R, sim::CrewRole::Loader>)
+          return r.mount < v.mounts.size() && r.gun < v.mounts[r.mount].guns.size() &&
+                         v.mounts[r.mount].guns[r.gun] == gun
+                     ? "loader"
+                     : "the other loader";
+        else if constexpr (std::is_same_v<R, sim::CrewRole::Commander>) return "commander";
+        else return "spare hand";
+      },
+      role.value);
+}
+
+// What the crew and the machinery do to load gun g: the loading line, the
+// chain lines and the rounds on their way.
+std::vector<LoadLine> loading_lines(const sim::Unit& u, std::size_t g) {
+  std::vector<LoadLine> out;
+  const sim::Vehicle& v = u.vehicle;
+  if (g >= v.guns.size()) return out;
+  const bool autoloader = std::holds_alternative<sim::Feed::Autoloader>(v.guns[g].gun.feed.value);
+  const double cal = v.guns[g].gun.caliber;
+  const bool heavy = sim::mount::loading_time(cal, 16000.0 * cal * cal * cal) >= 0.5;
+  const bool limited = u.stores.ammo_limited;
+  const sim::Chain* live = g < u.automation.chains.size() && u.automation.chains[g] ? &*u.automation.chains[g] : nullptr;
+  const bool machines = live && chain_ends_at_breech(*live);
+  const auto alive = [](const sim::CrewMember& m) { return m.health > 0; };
+  const sim::CrewMember* carrier = nullptr;
+  const sim::CrewMember* loader = nullptr;
+  for (const sim::CrewMember& m : u.crew_members) {
+    if (!carrier && alive(m) && m.carrying && m.carrying->gun == g) carrier = &m;
+    const auto* load = std::get_if<sim::Task::Load>(&m.task.value);
+    if (!loader && alive(m) && load && load->gun == g) loader = &m;
+  }
+  const std::string name = loader ? loader_word(v, loader->role, g) : std::string("loader");
+  std::optional<std::size_t> fetch_rack;
+  if (loader && loader->goal)
+    if (const auto* near = std::get_if<sim::crew::Goal::Near>(&loader->goal->value))
+      if (const auto* rack = std::get_if<sim::Thing::Rack>(&near->thing.value)) fetch_rack = rack->index;
+  const bool walks = loader && (!loader->path.empty() || !loader->legs.empty());
+  const double remaining = g < u.reload.size() ? u.reload[g] : 0.0;
+  const bool working = g < u.guns.size() && !u.guns[g].broken;
+  if (!machines && !autoloader && working && g < u.gun_service.size()) {
+    const sim::GunService& svc = u.gun_service[g];
+    const bool breech_empty = std::holds_alternative<sim::Breech::Empty>(svc.breech.value);
+    const auto carrier_walk = [&] { return fmt::format("{:.1f}", crew_ui::remaining_walk(u, *carrier)); };
+    if (heavy) {
+      const bool ramming = remaining > 0 && svc.ram > 0 && remaining <= svc.ram + 1e-9;
+      if (remaining > 0 && svc.ram > 0 && remaining > svc.ram + 1e-9) {
+        out.push_back({"clearing the breech", 0});
+      } else if (ramming || (limited && breech_empty && remaining <= 0)) {
+        bool rammer = false;
+        const std::optional<sim::Vec2> breech = u.breech_point(g);
+        for (const sim::CrewMember& m : u.crew_members) {
+          const auto* load = std::get_if<sim::Task::Load>(&m.task.value);
+          if (alive(m) && load && load->gun == g && m.path.empty() && m.legs.empty() && !m.carrying &&
+              u.reach_of(m, sim::Thing{sim::Thing::Breech{g}}) <= 0.600000001)
+            rammer = true;
+        }
+        (void)breech;
+        if (rammer && (!limited || svc.staged != 0)) out.push_back({fmt::format("{} ramming the round", name), 1});
+        else if (carrier) out.push_back({fmt::format("round on its way: {} m to go", carrier_walk()), 1});
+        else if (fetch_rack)
+          out.push_back({fmt::format("{} fetching a round from {}", name, crew_ui::rack_name(v.racks, *fetch_rack)), 1});
+        else if (loader && walks) out.push_back({fmt::format("{} coming to the breech", name), 1});
+        else if (limited && svc.staged == 0 && !u.round_source(g)) out.push_back({"no round within reach", 3});
+        else out.push_back({"no loader: the gun waits", 3});
+      } else if (remaining <= 0 && limited) {
+        if (svc.staged != 0) out.push_back({"next round at the breech", 0});
+        else if (carrier) out.push_back({fmt::format("next round on its way: {} m to go", carrier_walk()), 1});
+        else if (fetch_rack) out.push_back({crew_ui::fetching_line(v.racks, name, *fetch_rack).first, 1});
+      }
+    } else if (limited && svc.staged == 0) {
+      if (carrier) out.push_back({"a belt on its way", 1});
+      else if (u.round_source(g)) out.push_back({"no belt at the gun", 2});
+    }
+  }
+  if ((v.arms.empty() && v.rails.empty()) || autoloader || !heavy || !limited) return out;
+  std::string prefix = "machines: ";
+  int level = 0;
+  if (!machines) {
+    prefix = "by hand: ";
+    const sim::AutomationLayout& layout = sim::automation::layout(v);
+    if (g < layout.chains.size())
+      for (const sim::Candidate& c : layout.chains[g])
+        if (chain_ends_at_breech(c.chain)) level = 2;
+  }
+  std::string chain;
+  if (live) {
+    std::vector<std::string> parts;
+    parts.push_back(live->rack < v.racks.size() ? v.racks[live->rack].rack.name
+                                                : fmt::format("rack {}", live->rack + 1));
+    for (const sim::Link& link : live->links) {
+      if (const auto* a = std::get_if<sim::Link::Arm>(&link.value))
+        parts.push_back(a->arm < v.arms.size() ? v.arms[a->arm].name : "arm");
+      else if (const auto* r = std::get_if<sim::Link::Rail>(&link.value))
+        parts.push_back(r->rail < v.rails.size() ? v.rails[r->rail].rail.name : "rail");
+      else parts.push_back("loader");
+    }
+    parts.push_back("breech");
+    chain = fmt::format("{}", fmt::join(parts, " → "));
+  } else if (const std::optional<sim::RoundSource> src = u.round_source(g)) {
+    chain = fmt::format("{} → loader → breech", src->rack < v.racks.size() ? v.racks[src->rack].rack.name : "");
+  } else {
+    chain = "nothing to load";
+  }
+  for (std::string& line : chain_wrap(prefix + chain)) out.push_back({std::move(line), level});
+  std::uint32_t on_way = 0;
+  std::vector<std::string> carriers;
+  for (const sim::ArmStatus& a : u.arm_statuses())
+    if (a.serving == g && a.holding) on_way += a.holding->second, carriers.push_back(a.name);
+  for (const sim::CartStatus& c : u.cart_statuses())
+    if (c.serving == g && c.load) on_way += c.load->second, carriers.push_back(c.rail);
+  if (on_way > 0)
+    out.push_back({fmt::format("{} round{} on the way ({})", on_way, on_way == 1 ? "" : "s", fmt::join(carriers, ", ")), 1});
+  return out;
+}
+
+std::optional<Piece> guns_plate(Painter& painter, const DriveState& drive, const sim::Unit& u) {
+  const std::vector<GunStatus> guns = drive.guns();
+  if (guns.empty()) return std::nullopt;
+  Rows full{title_row("Guns   (L left button, R right button)")}, medium;
+  int out_of_action = 0, ready = 0, loading = 0;
+  for (const GunStatus& g : guns) {
+    const std::optional<stores_ui::GunRounds> rounds = stores_ui::gun_rounds(u, g.gun);
+    full.push_back(gun_bar(g, rounds, 92, true));
+    if (g.working) {
+      std::string notes = fmt::format("health {:.0f}%", g.health * 100);
+      if (g.effect < 0.9995) {
+        const double slow = 1.0 / std::max(g.effect, 0.05);
+        notes += g.holes ? fmt::format(", reload x{:.2f} (holes: {})", slow, *g.holes)
+                         : fmt::format(", reload x{:.2f}", slow);
+      }
+      full.push_back(detail_row(std::move(notes), health_tone(g.health)));
+    }
+    if (const std::optional<sim::Scatter> sc = u.scatter(g.gun)) {
+      double automatic = 1.0;
+      if (drive_player_or_hunter_brain(u) && u.auto_ && g.mount < u.auto_->modes.size() &&
+          u.auto_->modes[g.mount] == sim::MountMode::Automatic)
+        automatic = 5.0;
+      std::vector<std::string> why;
+      const auto note = [&](std::string_view label, double f) {
+        if (f > 1.05) why.push_back(fmt::format("{} x{:.1f}", label, f));
+      };
+      note("moving", sc->motion), note("damaged", sc->condition), note("rapid fire", sc->haste);
+      note("automatic", automatic);
+      full.push_back(detail_row(fmt::format("scatter {:.1f} mrad{}", sc->total * automatic * 1000,
+                                            why.empty() ? std::string() : fmt::format(" ({})", fmt::join(why, ", "))),
+                                muted));
+    }
+    medium.push_back(gun_bar(g, rounds, 84, false));
+    for (LoadLine& line : loading_lines(u, g.gun)) {
+      if (line.level >= 2) medium.push_back(detail_row(line.text, load_line_colour(line.level)));
+      full.push_back(detail_row(std::move(line.text), load_line_colour(line.level)));
+    }
+    if (!g.working || (rounds && rounds->of_calibre == 0)) ++out_of_action;
+    else if (g.reload_left_s <= 0) ++ready;
+    else ++loading;
+  }
+  std::vector<std::string> parts;
+  if (ready > 0) parts.push_back(fmt::format("{} ready", ready));
+  if (loading > 0) parts.push_back(fmt::format("{} loading", loading));
+  if (out_of_action > 0) parts.push_back(fmt::format("{} out of action", out_of_action));
+  Rows small{text_row(fmt::format("Guns: {}", fmt::join(parts, ", ")), out_of_action > 0 ? amber : light)};
+  const float ws = hud_plate::rows_width(painter, small, 150);
+  return Piece::plate("guns", Anchor::TopLeft, 70, 1, std::pair{std::move(full), 290.0f},
+                      std::pair{std::move(medium), 220.0f}, std::pair{std::move(small), ws});
+}
+
+std::optional<Piece> crew_piece(Painter& painter, const sim::Unit& u) {
+  if (u.crew_members.empty()) return std::nullopt;
+  const std::vector<crew_ui::RosterLine> roster = crew_ui::roster(u);
+  Row::Dots dots{"Crew", {}, "", muted};
+  std::size_t alive = 0, hurt = 0;
+  for (const sim::CrewMember& m : u.crew_members) {
+    const bool dead = !(m.health > 0);
+    const bool wounded = !dead && m.health < 1;
+    alive += dead ? 0 : 1;
+    hurt += wounded ? 1 : 0;
+    dots.dots.push_back({crew_ui::role_colour(m.role), dead, wounded});
+  }
+  const std::size_t n = u.crew_members.size();
+  dots.text = fmt::format("{} of {}", alive, n) + (hurt > 0 ? fmt::format(", {} hurt", hurt) : std::string());
+  dots.colour = alive == 0 ? red : (hurt > 0 || alive < n) ? amber : muted;
+  Rows rows{{std::move(dots)}};
+  Piece piece;
+  piece.want.name = "crew";
+  piece.want.anchor = Anchor::TopLeft;
+  piece.want.priority = 50;
+  piece.order = 2;
+  piece.want.offer(Form::Full, {300, static_cast<float>((n + 1) * 17 + 14)});
+  piece.want.offer(Form::Medium, {hud_plate::rows_width(painter, rows, 120), hud_plate::plate_height(rows)});
+  piece.paint = [unit = &u, rows = std::move(rows)](Painter& p, const Rect& r, Form form) {
+    if (form == Form::Full) crew_ui::draw_roster(p, r, *unit);
+    else hud_plate::draw_plate(p, r, rows);
+  };
+  return piece;
+}
+
+bool damaged(const PartStatus& p) { return p.broken || p.health < 0.9995 || p.effect < 0.9995; }
+
+std::optional<Piece> parts_plate(Painter& painter, const DriveState& drive, const sim::Unit& u, Density density) {
+  std::vector<PartStatus> list;
+  for (PartStatus& p : drive.part_bars())
+    if (p.kind != PartStatus::Gun) list.push_back(std::move(p));
+  for (const sim::ArmStatus& a : u.arm_statuses())
+    list.push_back({a.name, a.health, a.broken ? 0.0 : 1.0, std::nullopt, a.broken, PartStatus::Arm});
+  for (const sim::CartStatus& c : u.cart_statuses())
+    list.push_back({c.rail, c.health, c.broken ? 0.0 : 1.0, std::nullopt, c.broken, PartStatus::Arm});
+  for (const stores_ui::StoreBar& w : wheels_ui::part_bars(u))
+    list.push_back({w.label, w.value, w.broken ? 0.0 : 1.0, std::nullopt, w.broken, PartStatus::Wheel});
+  const std::vector<sim::DoorStatus> doors = sim::door::statuses(u.doors, u.vehicle.doors, sim::DoorUserNames{});
+  for (std::size_t d = 0; d < doors.size(); ++d) {
+    if (!doors[d].broken && doors[d].health >= 0.9995) continue;
+    const bool wall = d < u.vehicle.doors.size() && u.vehicle.doors[d].crew_fit;
+    list.push_back({fmt::format("{} '{}'", wall ? "door" : "hatch", doors[d].name), doors[d].health,
+                    doors[d].broken ? 0.0 : 1.0, std::nullopt, doors[d].broken, PartStatus::Door});
+  }
+  Rows full{title_row("Parts")}, medium;
+  std::size_t d = 0, b = 0;
+  for (const PartStatus& p : list) {
+    full.push_back(part_row(p));
+    if (damaged(p)) {
+      if (medium.empty()) medium.push_back(title_row("Damage"));
+      medium.push_back(part_row(p));
+      ++d;
+      b += p.broken ? 1 : 0;
+    }
+  }
+  if (list.empty() && u.vehicle.guns.empty()) full.push_back(text_row("no guns, engines or tracks", amber));
+  const Row small = d == 0 ? text_row("Parts: all whole", muted)
+                    : b == 0 ? text_row(fmt::format("Parts: {} damaged", d), amber)
+                    : b < d  ? text_row(fmt::format("Parts: {} damaged, {} broken", d - b, b), red)
+                             : text_row(fmt::format("Parts: {} broken", b), red);
+  if (medium.empty() && density != Density::Full) return std::nullopt;
+  Rows small_rows{small};
+  const float wf = std::min(hud_plate::rows_width(painter, full, 290), 360.0f);
+  const float ws = hud_plate::rows_width(painter, small_rows, 150);
+  Piece::FormRows mid;
+  if (!medium.empty()) {
+    const float wm = std::min(hud_plate::rows_width(painter, medium, 220), 360.0f);
+    mid = std::pair{std::move(medium), wm};
+  }
+  return Piece::plate("parts", Anchor::TopLeft, 45, 3, std::pair{std::move(full), wf}, std::move(mid),
+                      std::pair{std::move(small_rows), ws});
+}
+
+std::optional<Piece> repairs_plate(Painter& painter, const DriveState& drive, const sim::Unit& u, Density density) {
+  const std::uint32_t crew = u.crew;
+  const double have = scrap_at_hand(u);
+  const bool no_scrap = !(have > 0);
+  const std::size_t fires = u.stores.fires.size();
+  double holes = 0;
+  bool part_holes = false;
+  for (std::size_t i = 0; i < u.wound_litres.size(); ++i)
+    for (double l : u.wound_litres[i]) {
+      holes += l;
+      if (l > 0 && i < u.vehicle.parts.size() && u.vehicle.parts[i].value.index() >= 2) part_holes = true;
+    }
+  const std::optional<sim::MendStatus> mend = u.mend_status();
+  const bool to_mend = mend && mend->holes > 0;
+  const std::optional<MendReport> report = drive.mend_report();
+  const double need = u.repair_scrap_needed() + (to_mend ? mend->scrap_needed : 0.0);
+  const auto damaged_list = u.broken_or_damaged();
+  std::string activity;
+  if (crew == 0) activity = "no crew";
+  else if (no_scrap) activity = "no scrap left";
+  else if (fires > 0) activity = fmt::format("fighting {} fire{}", fires, fires == 1 ? "" : "s");
+  else if (!damaged_list.empty()) {
+    const bool broken = damaged_list.front().second;
+    const std::size_t n = damaged_list.size();
+    activity = fmt::format("{} {} part{}", broken ? "repairing" : "patching up", n, n == 1 ? "" : "s");
+  } else if (holes > 0) activity = part_holes ? "mending holes in parts" : "mending armour";
+  else activity = "nothing to repair";
+  const std::string scrap = need >= 0.5 ? fmt::format("scrap {:.0f} kg, repairs need {:.0f}", std::max(have, 0.0), need)
+                                        : fmt::format("scrap {:.0f} kg", std::max(have, 0.0));
+  const bool bad = crew == 0 || no_scrap;
+  const std::string repairs = fmt::format("Repairs: {}", activity);
+  Rows problems;
+  bool needs = u.repair_status().has_value() || holes > 0;
+  for (const PartStatus& p : drive.part_bars()) needs = needs || p.broken || p.health < 0.9995;
+  if (bad && needs) problems.push_back(text_row(repairs, red));
+  if (to_mend && report && crew > 0 && !no_scrap && mend->short_of_scrap) problems.push_back(text_row(report->detail(), red));
+  Rows small{text_row(repairs, bad ? red : muted)};
+  const float ws = std::min(hud_plate::rows_width(painter, small, 150), 290.0f);
+  if (density == Density::Full) {
+    Rows full{text_row(fmt::format("Crew {}     {}", crew, scrap), bad             ? red
+                                                                   : need > have + 1e-6 ? amber
+                                                                                        : light),
+              text_row(repairs, bad ? red : muted), text_row(armour_headline(drive), to_mend ? amber : muted)};
+    if (to_mend) {
+      full.push_back({Row::Gauge{mend->progress, Rgba{110, 165, 225, 255}}});
+      if (report)
+        full.push_back(text_row(report->detail(), (crew == 0 || mend->short_of_scrap) ? red
+                                                  : mend->nobody_mending              ? muted
+                                                                                      : Rgba{110, 165, 225, 255}));
+    }
+    return Piece::plate("repairs", Anchor::TopLeft, 40, 4, std::pair{std::move(full), 290.0f}, std::nullopt,
+                        std::pair{std::move(small), ws});
+  }
+  if (problems.empty()) return std::nullopt;
+  const float wp = std::min(hud_plate::rows_width(painter, problems, 150), 290.0f);
+  return Piece::plate("repairs", Anchor::TopLeft, 40, 4, std::pair{std::move(problems), wp}, std::nullopt,
+                      std::pair{std::move(small), ws});
+}
+
+Rgba warhead_colour(const sim::Shell& shell) {
+  constexpr std::array<Rgba, 4> by_kind{Rgba{168, 178, 192, 255}, Rgba{196, 190, 70, 255}, Rgba{90, 196, 220, 255},
+                                       Rgba{186, 128, 226, 255}};
+  return by_kind[shell.warhead.value.index()];
+}
+
+std::optional<Piece> stores_plate(Painter& painter, const DriveState& drive, const sim::Unit& u, Density density) {
+  const sim::Vehicle& v = u.vehicle;
+  const sim::StoreStatus s = u.store_status();
+  double C = 0;
+  for (const sim::FuelTank& t : v.tanks) C += std::max(0.0, std::max(t.length, 0.0) * std::max(t.width, 0.0) * 0.8 * 0.95 * 1000);
+  const double F = plate_fuel(u);
+  const bool limited = u.stores.fuel_limited;
+  const double fill = limited && C > 0 ? std::clamp(F / C, 0.0, 1.0) : 1.0;
+  const double R = u.stores.fire_rate + u.stores.burn_rate + u.stores.leak_rate;
+  const double minutes = R > 0 && limited ? F / R / 60 : std::numeric_limits<double>::infinity();
+  const bool empty = limited && (u.stores.fuel.empty() || F <= 0);
+  const bool tank_burning = std::any_of(u.stores.fires.begin(), u.stores.fires.end(), [](const sim::Fire& f) {
+    return std::holds_alternative<sim::Store::Tank>(f.source.value);
+  });
+  const Rgba fuel_c = empty || fill < 0.15 ? red : fill < 0.35 ? amber : Rgba{214, 168, 48, 255};
+  Rows medium;
+  if (limited) {
+    std::string text = fmt::format("{:.0f} L", std::max(F, 0.0));
+    if (empty) text = "empty";
+    else if (u.stores.leak_rate > 0) text += fmt::format(", leaking {:.1f} L/s", u.stores.leak_rate);
+    else if (minutes >= 1 && minutes < 600) text += fmt::format(", {:.0f} min", minutes);
+    medium.push_back({Row::Meter{"Fuel", std::move(text), fill, 52, fuel_c}});
+  }
+  std::uint32_t usable = 0, wrecked = 0;
+  for (const sim::RoundCount& c : s.rounds) usable += c.usable, wrecked += c.total - std::min(c.total, c.usable);
+  if (u.stores.ammo_limited) {
+    std::uint32_t T = 0;
+    for (const sim::CompiledRack& r : v.racks)
+      for (const auto& load : r.rounds) T += load.second;
+    const double fr = T > 0 ? static_cast<double>(usable) / T : 0.0;
+    medium.push_back({Row::Meter{"Rounds", usable > 0 ? fmt::format("{} left", usable) : "none left", fr, 52,
+                                 usable == 0 ? red : fr < 0.2 ? amber : Rgba{200, 200, 150, 255}}});
+  }
+  if (u.crew > 0 && (v.scrap > 0 || u.available_scrap() > 0)) {
+    const double have = std::max(u.available_scrap(), 0.0), cap = u.scrap_capacity();
+    const std::optional<sim::MendStatus> mend = u.mend_status();
+    const double need = (mend && mend->holes > 0 ? mend->scrap_needed : 0.0) + u.repair_scrap_needed();
+    std::string text;
+    Rgba c;
+    if (!(have > 0)) text = "none left", c = red;
+    else if (need > have + 1e-6) text = fmt::format("{:.0f} kg, needs {:.0f}", have, std::max(need, 0.0)), c = amber;
+    else text = fmt::format("{:.0f} kg", have), c = Rgba{175, 165, 150, 255};
+    medium.push_back({Row::Meter{"Scrap", std::move(text), cap > 0 ? std::min(1.0, have / cap) : 0.0, 52, c}});
+  }
+  if (density != Density::Full && medium.empty()) return std::nullopt;
+  Rows full{title_row("Fuel")};
+  if (limited) {
+    full.push_back({Row::Bar{"Tanks", fmt::format("{:.0f} / {:.0f} L", std::max(F, 0.0), C), fill, fuel_c, 92, light}});
+    if (empty) full.push_back(text_row("empty: the engines have stopped", red));
+    else if (minutes < 600)
+      full.push_back(text_row(minutes >= 1 ? fmt::format("about {:.0f} min at this rate", minutes)
+                                           : fmt::format("about {:.0f} s at this rate", minutes * 60),
+                              muted));
+    else full.push_back(text_row("engines idle", muted));
+    std::vector<std::string> notes;
+    if (u.stores.leak_rate > 0) notes.push_back(fmt::format("leaking {:.1f} L/s", u.stores.leak_rate));
+    if (tank_burning) notes.push_back("a tank is burning");
+    if (!notes.empty()) full.push_back(text_row(fmt::format("{}", fmt::join(notes, ", ")), red));
+  } else {
+    full.push_back(text_row("unlimited (the design has no tank)", muted));
+  }
+  full.push_back(title_row("Ammunition"));
+  if (s.ammo_limited) {
+    if (s.rounds.empty()) full.push_back(text_row("no rounds were loaded", red));
+    Row::Counts cells;
+    for (const sim::RoundCount& c : s.rounds) {
+      Rgba colour = muted;
+      if (c.usable == 0) colour = red;
+      else {
+        bool found = false;
+        for (const sim::CompiledRack& r : v.racks) {
+          for (const auto& load : r.rounds)
+            if (load.first.name == c.name) {
+              colour = warhead_colour(load.first);
+              found = true;
+              break;
+            }
+          if (found) break;
+        }
+      }
+      cells.cells.push_back({c.name, colour, c.usable});
+      if (cells.cells.size() == 2) full.push_back({std::move(cells)}), cells = {};
+    }
+    if (!cells.cells.empty()) full.push_back({std::move(cells)});
+    if (wrecked != 0) full.push_back(text_row(fmt::format("{} more in wrecked racks, out of reach", wrecked), amber));
+  } else {
+    full.push_back(text_row("unlimited (the design has no rack)", muted));
+  }
+  if (!v.tanks.empty() || !v.racks.empty()) {
+    full.push_back(title_row("Tanks and racks"));
+    const auto bar = [&](std::string name, std::string word, std::string amount, double health, bool bad, bool alert) {
+      const Rgba c = health < 0.35 || bad ? red : health < 0.75 ? amber : green;
+      full.push_back({Row::Bar{std::move(name), fmt::format("{}  {}", amount, word), bad ? 0.0 : health, c, 92,
+                               alert ? Rgba{255, 225, 200, 255} : light}});
+    };
+    const auto pct = [](double h) { return fmt::format("{:.0f}%", h * 100); };
+    for (const sim::TankStatus& t : s.tanks) {
+      const std::string word = t.burning ? "ON FIRE" : t.broken ? "DESTROYED" : t.leak > 0 ? "LEAKING" : pct(t.health);
+      bar(t.name, word, fmt::format("{:.0f} L", std::max(t.litres, 0.0)), t.health, t.broken, t.burning || t.leak > 0);
+    }
+    for (const sim::RackStatus& r : s.racks) {
+      std::uint32_t n = 0;
+      for (const sim::RoundCount& c : r.loads) n += c.total;
+      const std::string word = r.cooking_off ? "GOING OFF" : r.burning ? "ON FIRE" : r.broken ? "WRECKED" : pct(r.health);
+      bar(r.name, word, fmt::format("{} rds", n), r.health, r.broken, r.burning || r.cooking_off);
+    }
+  }
+  std::vector<std::string> parts;
+  if (limited) parts.push_back(fmt::format("Fuel {:.0f}%", C > 0 ? fill * 100 : 100.0));
+  if (u.stores.ammo_limited) parts.push_back(fmt::format("{} rounds", usable));
+  if (u.crew > 0 && v.scrap > 0) parts.push_back(fmt::format("scrap {:.0f} kg", std::max(u.available_scrap(), 0.0)));
+  Piece::FormRows small, mid;
+  if (!parts.empty()) {
+    Rows r{text_row(fmt::format("{}", fmt::join(parts, ", ")), light)};
+    const float w = hud_plate::rows_width(painter, r, 100);
+    small = std::pair{std::move(r), w};
+  }
+  if (!medium.empty()) {
+    const float w = hud_plate::rows_width(painter, medium, 200);
+    mid = std::pair{std::move(medium), w};
+  }
+  (void)drive;
+  Piece piece = Piece::plate("stores", Anchor::TopRight, 50, 0, std::pair{std::move(full), 280.0f}, std::move(mid),
+                             std::move(small));
+  return piece;
+}
+
+std::optional<Piece> units_plate(Painter& painter, const DriveState& drive) {
+  if (!drive.viewer.own()) return std::nullopt;
+  const std::vector<sim::Unit>& units = drive.world->units;
+  if (units.size() < 2) return std::nullopt;
+  std::size_t ref = 0;
+  for (std::size_t i = 0; i < units.size(); ++i)
+    if (std::holds_alternative<sim::Brain::Player>(units[i].brain.value)) {
+      ref = i;
+      break;
+    }
+  Rows full{title_row("Units")};
+  std::size_t fighting = 0, others = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (i == ref) continue;
+    const sim::Unit& o = units[i];
+    if (o.is_knocked_out()) {
+      full.push_back(text_row(fmt::format("{}: knocked out", o.name), red)), ++others;
+      continue;
+    }
+    const bool engines_dead =
+        !o.engines.empty() && std::all_of(o.engines.begin(), o.engines.end(), [](const sim::Component& c) { return c.broken; });
+    const bool dry = o.stores.fuel_limited && (o.stores.fuel.empty() || plate_fuel(o) <= 0);
+    if (!o.vehicle.engines.empty() && (engines_dead || dry)) {
+      full.push_back(text_row(fmt::format("{}: disabled", o.name), amber)), ++others;
+    } else {
+      full.push_back(text_row(o.name, o.team == units[ref].team ? Rgba{150, 205, 235, 255} : Rgba{235, 130, 110, 255}));
+      ++fighting;
+    }
+  }
+  const Row summary = text_row(
+      fmt::format("Others: {} in the fight{}", fighting, others > 0 ? fmt::format(", {} out", others) : std::string()),
+      muted);
+  full.push_back(summary);
+  const Rows one{summary};
+  const float w = hud_plate::rows_width(painter, one, 100);
+  return Piece::plate("units", Anchor::TopRight, 25, 10, std::pair{std::move(full), 220.0f}, std::pair{one, w},
+                      std::pair{one, w});
+}
+
+std::optional<Piece> activity_dial(Painter& painter, const sim::Unit& u) {
+  if (!u.is_knocked_out() && !u.stores.fires.empty()) {
+    if (const auto r = stores_ui::fire_report(u)) {
+      const std::string value = std::isfinite(r->out_in) ? fmt::format("{:.0f}", std::ceil(r->out_in)) : "-";
+      std::string caption;
+      if (r->crew > 0) {
+        const std::string t = r->crew_text();
+        caption = t.substr(0, t.find(':'));
+      } else {
+        caption = "nobody to fight it";
+      }
+      if (r->burn > 0.05) caption += fmt::format("  ({:.0f}% to burn-out)", r->burn * 100);
+      return dial_piece(painter, value, caption, r->mean, hud_plate::orange);
+    }
+  }
+  if (const std::optional<sim::RepairStatus> rep = u.repair_status()) {
+    std::string value = "-";
+    if (std::isfinite(rep->eta)) {
+      const double e = std::max(rep->eta, 0.0);
+      value = e >= 10 ? fmt::format("{:.0f}", std::ceil(e)) : fmt::format("{:.1f}", e);
+    }
+    const std::string caption = fmt::format("{} {} part{}", rep->broken ? "Repairing" : "Patching up", rep->parts,
+                                            rep->parts == 1 ? "" : "s");
+    return dial_piece(painter, value, caption, rep->progress, rep->broken ? amber : green);
+  }
+  const std::optional<sim::MendStatus> mend = u.mend_status();
+  if (mend && mend->holes > 0 && u.available_scrap() > 0 && u.crew > 0 && !mend->nobody_mending) {
+    const double s = std::isfinite(mend->eta) ? std::max(std::round(mend->eta), 0.0) : 0.0;
+    const auto whole = static_cast<long long>(s);
+    const std::string value = whole < 60 ? fmt::format("{}", whole) : fmt::format("{}:{:02}", whole / 60, whole % 60);
+    return dial_piece(painter, value, fmt::format("Mending holes: {:.1f} L left", mend->litres), mend->progress,
+                      Rgba{110, 165, 225, 255});
+  }
+  return std::nullopt;
+}
+
+std::optional<Piece> log_piece(Painter& painter, const Rect& screen, const DriveState& drive) {
+  std::vector<LogLine> lines = drive.log_lines();
+  if (lines.empty()) return std::nullopt;
+  if (lines.size() > 6) lines.erase(lines.begin(), lines.end() - 6);
+  hud_plate::Lines out{{}, 13.0f, 0};
+  for (const LogLine& l : lines) out.lines.push_back({l.text, stores_ui::log_color(l.text).value_or(light), l.alpha});
+  return Piece::lines("log", Anchor::BottomLeft, 30, painter, std::move(out), 3, 0.4f * screen.width());
+}
+
+std::optional<Piece> turret_piece(Painter& painter, const DriveState& drive) {
+  std::optional<turret_modes::TurretPiece> t = turret_modes::piece(drive.turret_view());
+  if (!t) return std::nullopt;
+  Piece piece;
+  piece.want.name = "turrets";
+  piece.want.anchor = Anchor::TopRight;
+  piece.want.priority = 60;
+  piece.order = 3;
+  const painter::Point full = t->full_size(painter), small = t->short_size(painter);
+  piece.want.offer(Form::Full, {full.x, full.y});
+  piece.want.offer(Form::Medium, {full.x, full.y});
+  piece.want.offer(Form::Small, {small.x, small.y});
+  piece.paint = [t = std::move(*t)](Painter& p, const Rect& r, Form form) { t.draw(p, r, form); };
+  return piece;
+}
+
+Piece legend_of(Painter& painter, const DriveState& drive) {
+  std::string_view templ;
+  if (std::holds_alternative<Viewer::Own>(drive.viewer.value))
+    templ = "{forward}/{back} throttle   {left}/{right} steer   mouse aim (Shift: look further)   LMB main guns   "
+            "RMB machine guns   {next_shell} shell   {auto_turrets} auto turrets   {hold_fire} hold fire   "
+            "{restart} restart   {pause} pause   {hud} display   wheel zoom";
+  else if (std::holds_alternative<Viewer::Follow>(drive.viewer.value))
+    templ = "{forward}/{back} throttle   {left}/{right} steer   mouse aim (Shift: look further)   LMB main guns   "
+            "RMB machine guns   {next_shell} shell   {auto_turrets} auto turrets   {hold_fire} hold fire   "
+            "{change_tank} change tank   Tab scores   Enter chat   {restart} {restart} give up   {hud} display   "
+            "Esc menu";
+  else
+    templ = "Space play/pause   Left/Right one tick   PgUp/PgDn 10 s   {slower}/{faster} speed   1-9 follow   "
+            "F free camera   A action   V view   Tab scores   {hud} display   Esc list";
+  return legend_piece(painter, controls::shown(templ), controls::shown("{hud} display   Esc menu or list"));
+}
+
+void add(std::vector<Piece>& out, std::optional<Piece> piece, Density density) {
+  if (!piece) return;
+  apply_density(*piece, density);
+  out.push_back(std::move(*piece));
+}
+
+}  // namespace
+
+std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveState& drive, Density density) {
+  std::vector<Piece> out;
+  if (perf::on()) out.push_back(perf_piece(painter));
+  for (Piece& p : alarm_pieces(collect_alarms(drive), painter, screen, density, drive.world->time))
+    out.push_back(std::move(p));
+  if (drive.paused)
+    out.push_back(Piece::label("paused", Anchor::Top, 80, 6, painter, "PAUSED (P to continue)", 14, amber));
+  const sim::Unit* u = drive.shown();
+  if (u && drive.viewer.own() && u->is_knocked_out()) out.push_back(knocked_out_piece());
+  // The map scale and, above it, the crew priorities button.
+  for (Piece& p : objective_pieces(painter, drive)) out.push_back(std::move(p));
+  out.push_back(Piece::reserved("scale", Anchor::BottomLeft, 99, 0, {160, 64}));
+  if (density == Density::Off) {
+    out.push_back(Piece::label("off-hint", Anchor::Bottom, 10, 1, painter, "Display off: H to show it", 12, muted));
+    return out;
+  }
+  if (u) {
+    add(out, vehicle_plate(painter, drive, *u), density);
+    add(out, guns_plate(painter, drive, *u), density);
+    add(out, crew_piece(painter, *u), density);
+    add(out, parts_plate(painter, drive, *u, density), density);
+    add(out, repairs_plate(painter, drive, *u, density), density);
+    add(out, stores_plate(painter, drive, *u, density), density);
+  }
+  add(out, units_plate(painter, drive), density);
+  if (u) {
+    if (std::optional<Piece> dial = activity_dial(painter, *u)) out.push_back(std::move(*dial));
+  }
+  add(out, log_piece(painter, screen, drive), density);
+  if (u) {
+    if (std::optional<Piece> t = turret_piece(painter, drive)) out.push_back(std::move(*t));
+  } else {
+    turret_modes::PLATE.clear();
+  }
+  out.push_back(legend_of(painter, drive));
+  return out;
+}
+
+}  // namespace client::hud

@@ -1,0 +1,288 @@
+// The heads-up display of a drive: the pieces in every density, the gauges,
+// the alarms, and every text inside its piece's rectangle.
+#include "client/hud/hud_frame.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "client/drawings/stores_ui.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/platform/recording_painter.hpp"
+#include "sim/core/utf8.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/scenario/scenario.hpp"
+#include "sim/world/unit.hpp"
+#include "sim/world/unit_status.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::hud_frame_test {
+namespace {
+
+using namespace client::hud;
+using painter::RecordingPainter;
+using painter::Shape;
+
+const sim::Vehicle& casemate_vehicle() {
+  static const sim::Vehicle v = sim::samples::casemate_tank().compile_vehicle();
+  return v;
+}
+
+const Rect screen{0, 0, 1280, 760};
+
+std::vector<std::string> names(const std::vector<Piece>& pieces) {
+  std::vector<std::string> out;
+  for (const Piece& p : pieces) out.push_back(p.want.name);
+  return out;
+}
+
+bool has(const std::vector<std::string>& v, std::string_view s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+// Every text painted by a piece lies within the rectangle it was given.
+void expect_texts_inside(const DriveState& drive, Density density) {
+  RecordingPainter measure;
+  std::vector<Piece> pieces = hud_pieces(measure, screen, drive, density);
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.order < b.order; });
+  std::vector<Want> wants;
+  for (const Piece& p : pieces) wants.push_back(p.want);
+  const auto placed = hud_layout::layout(screen, wants);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (placed[i].form == Form::Hidden) continue;
+    RecordingPainter p;
+    pieces[i].paint(p, placed[i].rect, placed[i].form);
+    const Rect& r = placed[i].rect;
+    for (const auto* t : p.of(Shape::Text)) {
+      const painter::Point size = p.text_size(t->size, t->text);
+      const painter::Point at = painter::anchored(t->points[0], t->anchor, size);
+      EXPECT_GE(at.x, r.left - 0.5f) << placed[i].name << ": " << t->text;
+      EXPECT_LE(at.x + size.x, r.right + 0.5f) << placed[i].name << ": " << t->text;
+      EXPECT_GE(at.y, r.top - 0.5f) << placed[i].name << ": " << t->text;
+      EXPECT_LE(at.y + size.y, r.bottom + 0.5f) << placed[i].name << ": " << t->text;
+    }
+  }
+}
+
+std::vector<std::string> painted_texts(const DriveState& drive, Density density) {
+  RecordingPainter p;
+  draw_hud_with(p, screen, drive, {std::nullopt, density});
+  return p.texts();
+}
+
+bool any_contains(const std::vector<std::string>& texts, std::string_view s) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(s) != std::string::npos; });
+}
+
+TEST(HudFrame, ACasemateDriveUnderFireShowsItsPlatesAndAlarmsInEveryDensity) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.stage_damage();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  // The driver is hit while the player drives on.
+  for (std::size_t k = 0; k < u.crew_members.size(); ++k)
+    if (std::holds_alternative<sim::CrewRole::Driver>(u.crew_members[k].role.value)) u.hurt_member(k, 2.0);
+  drive.forward = true;
+  drive.tick();
+
+  RecordingPainter m;
+  const auto compact = names(hud_pieces(m, screen, drive, Density::Compact));
+  for (const char* n : {"alarms", "scale", "vehicle", "guns", "crew", "parts", "stores", "legend"})
+    EXPECT_TRUE(has(compact, n)) << n;
+  const std::vector<hud_plate::Alarm> alarms = collect_alarms(drive);
+  // Another member leaves his post for the controls, or nobody can.
+  EXPECT_TRUE(std::any_of(alarms.begin(), alarms.end(), [](const auto& a) {
+    return a.title == "NO DRIVER AT THE CONTROLS" || a.title == "The driver is on his way to the controls";
+  }));
+  EXPECT_TRUE(std::any_of(alarms.begin(), alarms.end(), [](const auto& a) { return a.title == "TRACK 2 BROKEN"; }));
+
+  const auto full = names(hud_pieces(m, screen, drive, Density::Full));
+  EXPECT_TRUE(has(full, "repairs"));
+  const auto off = names(hud_pieces(m, screen, drive, Density::Off));
+  EXPECT_TRUE(has(off, "alarms"));
+  EXPECT_TRUE(has(off, "off-hint"));
+  EXPECT_FALSE(has(off, "vehicle"));
+
+  Density d = Density::Compact;
+  for (int i = 0; i < 3; ++i) {
+    expect_texts_inside(drive, d);
+    d = next_density(d);
+  }
+  EXPECT_EQ(d, Density::Compact);
+}
+
+TEST(HudFrame, AGunAtHalfConditionOnTheGunsAndPartsPlates) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.world->units[drive.shown_unit()].guns[0].health = 0.5;
+  const auto texts = painted_texts(drive, Density::Full);
+  EXPECT_TRUE(any_contains(texts, "health 50%, reload x1.33"));
+  GunStatus gun = drive.guns()[0];
+  PartStatus part{"gun", gun.health, gun.effect, std::nullopt, false, PartStatus::Gun};
+  const Row row = part_row(part);
+  const auto* bar = std::get_if<Row::Bar>(&row.value);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->text, "50% - reload x1.33");
+  EXPECT_EQ(bar->colour, hud_plate::amber);
+}
+
+TEST(HudFrame, GunBars) {
+  GunStatus g;
+  g.round = "AP";
+  g.main = true;
+  g.working = true;
+  g.health = 1.0;
+  g.clip = 5;
+  g.rounds = 3;
+  g.reload_left_s = 2.46;
+  auto text = [](const Row& r) { return std::get<Row::Bar>(r.value).text; };
+  EXPECT_EQ(text(gun_bar(g, std::nullopt, 92, true)), "3/5  2.5 s");
+  EXPECT_EQ(std::get<Row::Bar>(gun_bar(g, std::nullopt, 92, true).value).label, "L AP");
+  g.clip = 1, g.reload_left_s = 0, g.health = 0.5;
+  EXPECT_EQ(text(gun_bar(g, std::nullopt, 92, true)), "ready");
+  EXPECT_EQ(std::get<Row::Bar>(gun_bar(g, std::nullopt, 92, true).value).colour, hud_plate::amber);
+  const stores_ui::GunRounds limited{"AP", 4, 9};
+  EXPECT_EQ(text(gun_bar(g, limited, 92, true)), "4 left (9 in all)   ready");
+  EXPECT_EQ(text(gun_bar(g, limited, 92, false)), "4 left   ready");
+  g.working = false;
+  const auto broken = std::get<Row::Bar>(gun_bar(g, limited, 92, true).value);
+  EXPECT_EQ(broken.text, "BROKEN");
+  EXPECT_EQ(broken.fraction, 0.0);
+}
+
+TEST(HudFrame, DialAndLegend) {
+  EXPECT_EQ(dial_arc(1.0, 96, {0, 0}, 10).size(), 97u);
+  EXPECT_NEAR(dial_arc(1.0, 4, {0, 0}, 10)[0].y, -10.0f, 1e-4);  // starts at the top
+  RecordingPainter p;
+  const Piece clock = dial_piece(p, "2:05", "Mending holes: 1.0 L left", 0.0, hud_plate::green);
+  clock.paint(p, {0, 0, 200, 118}, Form::Full);
+  EXPECT_EQ(p.count(Shape::Polyline), 0u);  // no arc at 0
+  const std::vector<std::string> clock_texts = p.texts();
+  EXPECT_FALSE(std::any_of(clock_texts.begin(), clock_texts.end(), [](const std::string& t) { return t == "s"; }));
+  const Piece seconds = dial_piece(p, "8", "crew fighting the fire", 0.3, hud_plate::orange);
+  p.clear();
+  const hud_layout::Size small = *seconds.want.option(Form::Small);
+  seconds.paint(p, {0, 0, small.w, small.h}, Form::Small);
+  EXPECT_EQ(p.texts()[0], "8 s  crew fighting the fire");
+  const Piece legend = legend_piece(p, "a   b   c   d   e", "short");
+  p.clear();
+  legend.paint(p, {0, 0, 400, 36}, Form::Medium);
+  EXPECT_EQ(p.texts(), (std::vector<std::string>{"a   b   c", "d   e"}));
+}
+
+TEST(HudFrame, WarningsAndNotices) {
+  const hud_plate::Alarm a = warning_alarm("no fuel: the tanks are dry");
+  EXPECT_EQ(a.title, "NO FUEL");
+  EXPECT_EQ(a.text, "the tanks are dry");
+  EXPECT_EQ(warning_alarm("stuck").title, "STUCK");
+  EXPECT_EQ(warning_alarm("stuck").text, "");
+  std::vector<hud_plate::Alarm> five;
+  for (int i = 0; i < 5; ++i) five.push_back({"Loader down", i == 0 ? "" : "busy", hud_plate::AlarmLevel::Notice});
+  RecordingPainter p;
+  const std::vector<Piece> pieces = alarm_pieces(five, p, screen, Density::Compact, 0.0);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].want.name, "notices");
+  EXPECT_FALSE(pieces[0].want.option(Form::Medium));
+  pieces[0].paint(p, {0, 0, 600, 100}, Form::Full);
+  EXPECT_EQ(p.texts(), (std::vector<std::string>{"Loader down", "Loader down - busy", "Loader down - busy", "+2 more"}));
+  p.clear();
+  pieces[0].paint(p, {0, 0, 600, 17}, Form::Small);
+  EXPECT_EQ(p.texts(), (std::vector<std::string>{"Loader down (+4 more)"}));
+  // The urgent piece never opens to its full form outside the Full density.
+  const std::vector<hud_plate::Alarm> fire{{"FIRE", "rack 'A'", hud_plate::AlarmLevel::Fire}};
+  EXPECT_EQ(alarm_pieces(fire, p, screen, Density::Compact, 0.0)[0].want.max, Form::Medium);
+  EXPECT_EQ(alarm_pieces(fire, p, screen, Density::Full, 0.0)[0].want.max, Form::Full);
+}
+
+TEST(HudFrame, ABrokenArmOfTheLoadingChainIsAnAlarm) {
+  static const sim::Vehicle rail = sim::samples::rail_casemate().compile_vehicle();
+  DriveState drive = DriveState::test_drive(rail, std::nullopt);
+  drive.quieten();
+  for (int i = 0; i < 30; ++i) drive.tick();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  ASSERT_GE(u.automation.arms.size(), 2u);
+  u.automation.arms[1].part = {0.0, true};
+  drive.tick();
+  const std::vector<hud_plate::Alarm> alarms = collect_alarms(drive);
+  const auto arm = std::find_if(alarms.begin(), alarms.end(), [](const auto& a) {
+    return a.title == "Arm 'rammer' broken" || a.title == "ARM 'RAMMER' BROKEN";
+  });
+  ASSERT_NE(arm, alarms.end());
+  EXPECT_EQ(arm->level == hud_plate::AlarmLevel::Critical, arm->title == "ARM 'RAMMER' BROKEN");
+  // The guns plate says the round now goes by hand, in amber, each line
+  // at most 40 characters and every later one led by an arrow.
+  RecordingPainter p;
+  draw_hud_with(p, screen, drive, {std::nullopt, Density::Full});
+  std::vector<const painter::Primitive*> chain;
+  for (const auto* t : p.of(Shape::Text))
+    if (t->text.starts_with("by hand: ") || (!chain.empty() && t->text.starts_with("→ "))) chain.push_back(t);
+  ASSERT_FALSE(chain.empty());
+  EXPECT_EQ(chain[0]->colour, hud_plate::amber);
+  for (const auto* t : chain) EXPECT_LE(sim::utf8::count(t->text), 40u) << t->text;
+}
+
+TEST(HudFrame, ObjectivePiecesOfABattleWithRules) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  RecordingPainter p;
+  EXPECT_TRUE(objective_pieces(p, drive).empty());  // the proving ground has no rules
+  sim::Scenario sc;
+  sim::AttackDefence rules;
+  rules.settings.attackers = 0;
+  rules.settings.time_limit = 480;
+  sc.rules.value = sim::Rules::AttackDefence{rules};
+  drive.world->scenario = sc;
+  drive.world->time = 30.5;
+  std::vector<Piece> pieces = objective_pieces(p, drive);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].want.name, "objective");
+  const hud_layout::Size full = *pieces[0].want.option(Form::Full);
+  pieces[0].paint(p, {0, 0, full.w, full.h}, Form::Full);
+  const auto texts = p.texts();
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "Attack and defence");
+  EXPECT_EQ(texts[1], "Attack: take the zone");
+  EXPECT_EQ(texts[2], "Time left 7:30");
+  drive.world->scenario->outcome = sim::Outcome{std::nullopt, "Time ran out", "time ran out", 0};
+  pieces = objective_pieces(p, drive);
+  ASSERT_EQ(pieces.size(), 2u);
+  p.clear();
+  pieces[1].paint(p, {0, 0, 420, 96}, Form::Full);
+  EXPECT_EQ(p.texts()[0], "DEFEAT");  // nobody won: a defeat for everyone
+}
+
+TEST(HudFrame, HolesOutOfTheCrewsReach) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.stage_holed();
+  // One man left, thrown clear of the hull: no hole is within his reach.
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  for (std::size_t k = 1; k < u.crew_members.size(); ++k) u.crew_members[k].health = 0;
+  u.crew_members[0].pos = {40, 40};
+  const auto mend = drive.shown()->mend_status();
+  ASSERT_TRUE(mend);
+  ASSERT_GT(mend->unreachable, 0u);
+  const std::vector<hud_plate::Alarm> alarms = collect_alarms(drive);
+  const auto holes = std::find_if(alarms.begin(), alarms.end(),
+                                  [](const auto& a) { return a.title == "3 holes are out of the crew's reach"; });
+  ASSERT_NE(holes, alarms.end());
+  EXPECT_EQ(holes->text, "in the gun of 'main gun', in the engine 'diesel', in track 1: they stay open");
+  EXPECT_EQ(holes->level, hud_plate::AlarmLevel::Notice);
+}
+
+TEST(HudFrame, ThePointerOpensAShrunkPieceAndLeavingClosesIt) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  RecordingPainter p;
+  const auto plain = draw_hud_with(p, screen, drive, {std::nullopt, Density::Compact});
+  const auto guns = std::find_if(plain.begin(), plain.end(), [](const auto& e) { return e.name == "guns"; });
+  ASSERT_NE(guns, plain.end());
+  ASSERT_EQ(guns->form, Form::Medium);
+  const painter::Point inside{guns->rect.left + 2, guns->rect.top + 2};
+  const auto opened = draw_hud_with(p, screen, drive, {inside, Density::Compact});
+  const auto g2 = std::find_if(opened.begin(), opened.end(), [](const auto& e) { return e.name == "guns"; });
+  EXPECT_EQ(g2->form, Form::Full);
+  EXPECT_EQ(OPENED, std::optional<std::string>("guns"));
+  draw_hud_with(p, screen, drive, {inside, Density::Compact});
+  EXPECT_EQ(OPENED, std::optional<std::string>("guns"));  // stays open under the pointer
+  draw_hud_with(p, screen, drive, {std::nullopt, Density::Compact});
+  EXPECT_FALSE(OPENED);
+}
+
+}  // namespace
+}  // namespace client::hud_frame_test
