@@ -19,6 +19,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/drive/world_view.hpp"
 #include "client/editor/services.hpp"
+#include "client/hud/hud_frame.hpp"
 #include "client/multiplayer/menu.hpp"
 #include "client/multiplayer/chat_ui.hpp"
 #include "client/multiplayer/multiplayer.hpp"
@@ -70,41 +71,34 @@ struct MatchPlacedPiece {
 };
 
 // The one place the heads-up display is drawn over the match: the drive's
-// own plates with the match's pieces, laid out together by density. The
-// heads-up display's layout and plates come with it; until then the
-// match's pieces stand stacked at their screen places in their largest
-// form, so that the score, the feed and the chat are read.
-std::vector<MatchPlacedPiece> mv_draw_match_hud(painter::Painter& p, const Rect& screen, const DriveState& /*view*/,
-                                        hud_layout::Density /*density*/, std::optional<sim::Vec2> /*pointer*/,
-                                        std::vector<overlays::MatchPiece> pieces) {
-  std::stable_sort(pieces.begin(), pieces.end(),
-                   [](const overlays::MatchPiece& a, const overlays::MatchPiece& b) { return a.order < b.order; });
-  constexpr float margin = 8.0f, gap = 6.0f;
-  float down[8] = {}, up[8] = {};
-  std::vector<MatchPlacedPiece> placed;
-  for (const overlays::MatchPiece& piece : pieces) {
+// own plates with the match's pieces, sorted, laid out together by the
+// density and painted; where each was placed.
+std::vector<MatchPlacedPiece> mv_draw_match_hud(painter::Painter& p, const Rect& screen, const DriveState& view,
+                                                hud_layout::Density density, std::optional<sim::Vec2> pointer,
+                                                std::vector<overlays::MatchPiece> pieces) {
+  std::vector<hud::Piece> extra;
+  extra.reserve(pieces.size());
+  for (overlays::MatchPiece& piece : pieces) {
     const overlays::Wants w = overlays::wants(p, piece);
-    int form = std::clamp(piece.largest_form, 1, 3);
-    while (form > 1 && !w.form[form]) --form;
-    if (!w.form[form]) continue;
-    const painter::Point size = *w.form[form];
-    const std::uint8_t a = piece.anchor < 8 ? piece.anchor : 0;
-    const bool from_bottom = a >= 5;
-    float x = 0.0f;
-    if (a == 0 || a == 6) x = screen.left + margin;
-    else if (a == 1 || a == 7) x = screen.right - margin - size.x;
-    else x = (screen.left + screen.right - size.x) / 2.0f;
-    float y = 0.0f;
-    if (a == 3) y = (screen.top + screen.bottom) / 2.0f - size.y / 2.0f + down[a];
-    else if (a == 4) y = screen.top + 0.25f * screen.height() + down[a];
-    else if (from_bottom) y = screen.bottom - margin - up[a] - size.y;
-    else y = screen.top + margin + down[a];
-    if (from_bottom) up[a] += size.y + gap;
-    else down[a] += size.y + gap;
-    const Rect r{x, y, x + size.x, y + size.y};
-    if (!std::holds_alternative<overlays::MatchPiece::Reserved>(piece.content)) overlays::paint(p, piece, r, form);
-    placed.push_back({piece.name, r});
+    hud::Piece out;
+    out.want.name = piece.name;
+    for (int form = 1; form <= 3; ++form)
+      if (w.form[form]) out.want.offer(static_cast<hud_layout::Form>(form), {w.form[form]->x, w.form[form]->y});
+    out.want.max = static_cast<hud_layout::Form>(std::clamp(piece.largest_form, 1, 3));
+    out.want.anchor = static_cast<hud_layout::Anchor>(piece.anchor < 8 ? piece.anchor : 0);
+    out.want.priority = piece.priority;
+    out.order = piece.order;
+    if (!std::holds_alternative<overlays::MatchPiece::Reserved>(piece.content))
+      out.paint = [shown = std::move(piece)](painter::Painter& painter, const Rect& r, hud_layout::Form form) {
+        overlays::paint(painter, shown, r, static_cast<int>(form));
+      };
+    extra.push_back(std::move(out));
   }
+  std::optional<painter::Point> at;
+  if (pointer) at = painter::Point{static_cast<float>(pointer->x), static_cast<float>(pointer->y)};
+  std::vector<MatchPlacedPiece> placed;
+  for (const hud_layout::Placed& pl : hud::draw_hud_with(p, screen, view, hud::Hover{at, density}, std::move(extra)))
+    if (pl.form != hud_layout::Form::Hidden) placed.push_back({pl.name, pl.rect});
   return placed;
 }
 
