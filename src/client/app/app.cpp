@@ -177,9 +177,13 @@ void TavroselApp::ui(Shell& shell) {
     run_screenshot(shell);
     return;
   }
+  // "Edit in the designer" of the change-tank window.
+  if (std::exchange(mp.design_request, false) && mode != Mode::Design) mode = Mode::Design;
+  const bool multiplayer = multiplayer_shown();
 
   const bool typing = ImGui::GetIO().WantTextInput;
-  if (!typing) handle_shortcuts(shell);
+  // The match reads its own keys.
+  if (!typing && !multiplayer) handle_shortcuts(shell);
   // A changed design never shows an old shot or keeps old damage.
   if (editor.revision != seen_revision) {
     seen_revision = editor.revision;
@@ -210,6 +214,13 @@ void TavroselApp::ui(Shell& shell) {
   const Panels panels = layout_panels();
   if (begin_panel("##top_bar", panels.top)) top_bar();
   ImGui::End();
+  if (multiplayer) {
+    multiplayer_screen(shell, panels);
+    bench_windows(shell);
+    options_frame(shell);
+    run_screenshot(shell);
+    return;
+  }
   // Leaving the Drive workplace ends the drive; a return starts a new one.
   if (shown_mode == Mode::Drive && mode != Mode::Drive) {
     drive.reset();

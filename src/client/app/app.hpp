@@ -242,6 +242,9 @@ class TavroselApp {
 
   // The frame, once per frame on the UI thread.
   void ui(Shell& shell);
+  // The multiplayer screen takes the window from the workplaces (mp_screen.cpp).
+  bool multiplayer_shown() const;
+  void multiplayer_screen(Shell& shell, const Panels& panels);
 
   // ---- What the controls do ----
   // Steps the design back (forward) one step, keeping its name.

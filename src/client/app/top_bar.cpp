@@ -50,11 +50,22 @@ float name_field_width() {
 
 void TavroselApp::top_bar() {
   ImGui::AlignTextToFramePadding();
-  if (widgets::lit_button("Design", mode == Mode::Design)) mode = Mode::Design;
+  // A workplace button also leaves the multiplayer screen.
+  const bool away = multiplayer_shown();
+  if (widgets::lit_button("Design", !away && mode == Mode::Design)) {
+    mode = Mode::Design;
+    mp.showing = false;
+  }
   ImGui::SameLine();
-  if (widgets::lit_button("Firing range", mode == Mode::Range)) mode = Mode::Range;
+  if (widgets::lit_button("Firing range", !away && mode == Mode::Range)) {
+    mode = Mode::Range;
+    mp.showing = false;
+  }
   ImGui::SameLine();
-  if (widgets::lit_button("Drive", mode == Mode::Drive) && mode != Mode::Drive) enter_drive();
+  if (widgets::lit_button("Drive", !away && mode == Mode::Drive)) {
+    mp.showing = false;
+    if (mode != Mode::Drive) enter_drive();
+  }
   widgets::tooltip("Drive this design in the proving ground");
   ImGui::SameLine();
   const std::string career_label = career.current ? fmt::format("Career: {}", career.current->name) : "Career";
@@ -72,6 +83,12 @@ void TavroselApp::top_bar() {
   }
   widgets::tooltip("Missions of rising difficulty and a research tree, alone or with friends");
   ImGui::SameLine();
+  // Back to the game this computer takes part in.
+  if (mp.client || mp.connecting) {
+    if (widgets::lit_button("Multiplayer", multiplayer_shown())) mp.showing = true;
+    widgets::tooltip("The game you are in");
+    ImGui::SameLine();
+  }
   if (ImGui::Button("Options")) mp.options_open = true;
   widgets::tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
   separator();

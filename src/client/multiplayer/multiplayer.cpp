@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "client/drive/drive_state.hpp"
 #include "client/replays/auto_replay.hpp"
 #include "client/settings/settings_file.hpp"
 #include "net/lobby/lobby.hpp"
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 
 Multiplayer::Multiplayer(remembered::Remembered r, fs::path path, bool quiet)
     : remembered(std::move(r)), settings_path(std::move(path)), quiet_(quiet) {}
+
+Multiplayer::~Multiplayer() = default;
 
 Connecting Connecting::start(std::string address, std::string name, std::optional<std::string> password) {
   Connecting c{net::client::connect_in_background(address, std::move(name), std::move(password)), ""};
@@ -237,6 +240,7 @@ void Multiplayer::reset_session() {
   death_note.reset();
   art_designs.clear();
   smoother.clear();
+  view.reset();
   menu_open = false;
   scores_shown = false;
   notice.reset();

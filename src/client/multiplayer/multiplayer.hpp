@@ -13,7 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +30,25 @@
 #include "net/client/client.hpp"
 #include "net/server/host.hpp"
 #include "sim/career/career.hpp"
+#include "sim/world/controls.hpp"
 
 namespace client {
+
+class DriveState;
+namespace turret_modes {
+struct TurretCmd;
+}
+
+// The player's input of one frame in a match: the aim (a world point), the
+// movement keys and buttons held, and the keys pressed this frame.
+struct MatchInput {
+  std::optional<sim::Vec2> aim;
+  bool forward = false, back = false, left = false, right = false;
+  bool fire = false, fire_secondary = false;
+  bool next_shell = false;
+  bool restart = false;  // gives the vehicle up, or watches the next team-mate
+  bool auto_turrets = false, hold_fire = false;
+};
 
 // Where the submission of a design stands.
 struct ServerVerdict {
@@ -85,6 +104,9 @@ class Multiplayer {
   // settings file and shows no performance read-out, whatever the options
   // handed over say.
   Multiplayer(remembered::Remembered remembered, std::filesystem::path settings_path, bool quiet);
+  ~Multiplayer();
+  Multiplayer(const Multiplayer&) = delete;
+  Multiplayer& operator=(const Multiplayer&) = delete;
 
   // Session and connection. Replacing `server` shuts the old server down,
   // replacing `client` closes the old connection.
@@ -134,6 +156,20 @@ class Multiplayer {
   bool scores_shown = false;  // the scoreboard of the in-match view
   bool options_open = false;  // the application's Options window is shown
   double clock = 0.0;
+
+  // The match view: a drive-mode view of the world copy with the units
+  // slid between server states, and what the player last sent.
+  std::unique_ptr<DriveState> view;
+  sim::Controls sent_controls;
+  std::optional<sim::Controls> scripted_controls;  // a prepared scene's, sent as they are
+  double zoom = 22.0;    // points per metre, kept within 2..120
+  sim::Vec2 pan;         // screen point of the world origin
+  sim::Vec2 lean;        // screen offset of the followed point from the view's centre
+  bool reopen_change_tank = false;
+  std::optional<sim::Vec2> scene_pointer;  // a prepared scene's pointer, screen points
+  bool scene_look_further = false;
+  bool scene_scoreboard = false;
+  bool design_request = false;  // asks the application for the Design workplace
 
   // Remembered settings.
   remembered::Remembered remembered;  // the live copy; the file only follows it
@@ -188,6 +224,19 @@ class Multiplayer {
   std::optional<std::size_t> watched_unit() const;
   // The player's vehicle is gone for good in a career mission (one life).
   bool out_of_career() const;
+
+  // The match view of this frame, or none (nothing to follow). The world is
+  // copied from the world copy only when a new state arrived; each frame
+  // writes the slid poses into it.
+  DriveState* refresh_view(std::optional<sim::Vec2> aim);
+  // Puts the frame's input into the view and turns the player's own
+  // turrets toward the aim ahead of the server.
+  void aim_view(std::optional<sim::Vec2> aim);
+  // The frame's input as controls and messages to the server; the controls
+  // handed to the client, or none.
+  std::optional<sim::Controls> drive(const MatchInput& input);
+  // Sends turret-mode commands and tells what they changed in the feed.
+  void turret_cmds(std::span<const turret_modes::TurretCmd> commands);
 
  private:
   void on_event(const net::Event& event, std::uint32_t me);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/multiplayer/multiplayer.hpp"
+#include "client/drive/drive_state.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "sim/world/world.hpp"
@@ -100,6 +101,7 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
     results.reset();
     death_note.reset();
     smoother.clear();
+    view.reset();
     feed = KillFeed{};
     menu_open = false;
     notice.reset();
@@ -127,6 +129,7 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
     if (server)
       if (std::optional<std::filesystem::path> last = server->last_recording()) recording_ended(last);
     results = end->results;
+    view.reset();
     menu_open = false;
     scores_shown = false;
     chat.open = false;

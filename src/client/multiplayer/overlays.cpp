@@ -1,0 +1,311 @@
+#include "client/multiplayer/overlays.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "client/hud/hud_plate.hpp"
+#include "client/multiplayer/multiplayer.hpp"
+#include "net/client/session.hpp"
+#include "sim/maps/builtin.hpp"
+#include "sim/maps/map.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::overlays {
+
+using painter::Point;
+using painter::Rgba;
+
+namespace {
+
+float ov_width_at(painter::Painter& p, std::string_view text, float size) { return hud_plate::text_width(p, text, size); }
+
+Rgba ov_faded(Rgba c, double alpha) {
+  const double a = std::clamp(alpha, 0.0, 1.0);
+  return Rgba{c.r, c.g, c.b, static_cast<std::uint8_t>(std::lround(c.a * a))};
+}
+
+std::string ov_lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+const net::ScoreRow* ov_row_of(const std::vector<net::ScoreRow>& rows, std::uint32_t me) {
+  for (const net::ScoreRow& r : rows)
+    if (r.player == me) return &r;
+  return nullptr;
+}
+
+std::string ov_score_line(const net::Client& c, const net::Session& s) {
+  std::vector<std::string> parts;
+  const std::vector<net::ScoreRow>& rows = s.scoreboard.rows;
+  const net::ScoreRow* mine = ov_row_of(rows, c.you);
+  switch (s.settings.mode) {
+    case net::Mode::FreeForAll: {
+      if (mine) {
+        const std::size_t place = static_cast<std::size_t>(mine - rows.data()) + 1;
+        parts.push_back(fmt::format("You: {} kill{}, {} of {}", mine->score, mine->score == 1 ? "" : "s",
+                                    place_text(place), rows.size()));
+      }
+      if (!rows.empty() && rows.front().player != c.you)
+        parts.push_back(fmt::format("leader: {} ({})", rows.front().name, rows.front().score));
+      break;
+    }
+    case net::Mode::Teams:
+    case net::Mode::AttackDefence:
+    case net::Mode::Sandbox:
+      parts.push_back(fmt::format("Team 1{} {}  :  {} Team 2{}", mine && mine->team == 0 ? " (you)" : "",
+                                  s.scoreboard.team_scores[0], s.scoreboard.team_scores[1],
+                                  mine && mine->team == 1 ? " (you)" : ""));
+      break;
+    case net::Mode::WaveDefence: {
+      std::uint64_t kills = 0;
+      for (const net::ScoreRow& r : rows) kills += r.kills;
+      parts.push_back(fmt::format("Raiders knocked out: {} (you {})", kills, mine ? mine->kills : 0));
+      break;
+    }
+    case net::Mode::BossBattle: {
+      std::uint64_t hits = 0;
+      for (const net::ScoreRow& r : rows)
+        if (r.boss) hits += r.boss->hits;
+      parts.push_back(
+          fmt::format("Hits on the boss: {} (you {})", hits, mine && mine->boss ? mine->boss->hits : 0));
+      break;
+    }
+  }
+  if (s.settings.score_limit != 0) parts.push_back(fmt::format("first to {}", s.settings.score_limit));
+  if (s.ends_at) {
+    const double now = c.results && s.decided ? s.decided->second : s.replica.world.time;
+    const double left = std::ceil(std::max(*s.ends_at - now, 0.0));
+    const std::uint64_t seconds = left >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(left);
+    parts.push_back(fmt::format("{} left", clock_text(seconds)));
+  }
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "   \u00b7   " : "") + parts[i];
+  return out;
+}
+
+std::optional<MatchPiece::Label> ov_outcome(const net::Client& c) {
+  if (!c.results) return std::nullopt;
+  const net::Results& r = *c.results;
+  const net::ScoreRow* mine = ov_row_of(r.scoreboard.rows, c.you);
+  const bool ffa = r.mode == net::Mode::FreeForAll;
+  std::string word;
+  if (!mine) word = "Match over";
+  else if (std::find(r.winners.begin(), r.winners.end(), c.you) != r.winners.end())
+    word = ffa && r.winners.size() > 1 ? "Draw" : "Victory";
+  else if (r.winning_team && *r.winning_team == mine->team) word = ffa ? "Defeat" : "Victory";
+  else word = ffa || r.winning_team ? "Defeat" : "Draw";
+  const Rgba colour = word == "Victory" ? green : word == "Defeat" ? red : amber;
+  return MatchPiece::Label{fmt::format("{}: {}", word, r.summary), 18.0f, colour};
+}
+
+std::optional<MatchPiece::Respawn> ov_respawn_plate(painter::Painter& p, const Multiplayer& mp, const net::Session& s) {
+  const net::Client& c = *mp.client;
+  const net::ScoreRow* mine = ov_row_of(s.scoreboard.rows, c.you);
+  bool has_slot = false;
+  for (const net::SlotInfo& slot : s.slots) has_slot = has_slot || slot.player == c.you;
+  const double now = s.replica.world.time;
+  MatchPiece::Respawn plate;
+  if (s.settings.career && (!has_slot || (mine && (mine->respawn_at || mine->deaths >= 1)))) {
+    std::string short_word;
+    if (has_slot) {
+      plate.title = "YOUR VEHICLE IS LOST";
+      short_word = "Vehicle lost";
+      plate.middle = mp.death_note;
+    } else {
+      plate.title = "YOU JOINED AFTER THE START";
+      short_word = "Joined late";
+      plate.middle = "In a career mission the vehicles are given at the start";
+    }
+    const std::optional<std::size_t> watched = mp.watched_unit();
+    if (watched && watched != c.my_unit() && *watched < s.slots.size())
+      plate.bottom = fmt::format("Watching {} (R: the next team-mate)", s.slots[*watched].name);
+    else plate.bottom = "One life: no vehicle comes back";
+    plate.short_text = fmt::format("{}: {}", short_word, ov_lower(plate.bottom));
+    const float middle = plate.middle ? ov_width_at(p, *plate.middle, 15.0f) : 0.0f;
+    plate.width = std::max({middle, ov_width_at(p, plate.bottom, 18.0f), 300.0f}) + 60.0f;
+    return plate;
+  }
+  if (!mine || !mine->respawn_at) return std::nullopt;
+  const double t = std::max(*mine->respawn_at - now, 0.0);
+  plate.bottom = t > 500000.0 ? std::string("New vehicle when this wave is beaten")
+                              : fmt::format("New vehicle in {} s", static_cast<std::uint64_t>(std::ceil(t)));
+  plate.title = "OUT OF THE FIGHT";
+  plate.middle = mp.death_note;
+  plate.short_text = fmt::format("Out of the fight: {}", ov_lower(plate.bottom));
+  plate.width = plate.middle ? std::max(ov_width_at(p, *plate.middle, 15.0f), 300.0f) + 60.0f : 360.0f;
+  return plate;
+}
+
+void ov_dark_plate(painter::Painter& p, const hud_layout::Rect& r) {
+  p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 5.0f, hud_plate::plate_fill);
+}
+
+void ov_centred(painter::Painter& p, const hud_layout::Rect& r, float dy, float size, Rgba colour,
+             std::string_view text) {
+  p.text({(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f + dy}, painter::Anchor{painter::Across::Centre, painter::Down::Centre}, size, colour, text);
+}
+
+}  // namespace
+
+std::string place_text(std::size_t place) {
+  const std::size_t tens = place % 100;
+  const char* suffix = "th";
+  if (tens < 11 || tens > 13) {
+    if (place % 10 == 1) suffix = "st";
+    else if (place % 10 == 2) suffix = "nd";
+    else if (place % 10 == 3) suffix = "rd";
+  }
+  return fmt::format("{}{}", place, suffix);
+}
+
+std::string clock_text(std::uint64_t seconds) { return fmt::format("{}:{:02}", seconds / 60, seconds % 60); }
+
+std::vector<std::string> wrap_words(painter::Painter& p, const std::string& text, float width, float size) {
+  std::vector<std::string> out;
+  std::string line;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = std::min(text.find(' ', i), text.size());
+    const std::string word = text.substr(i, end - i);
+    const std::string tried = line.empty() ? word : line + " " + word;
+    if (!line.empty() && ov_width_at(p, tried, size) > width) {
+      out.push_back(std::move(line));
+      line = word;
+    } else {
+      line = tried;
+    }
+    i = end + 1;
+  }
+  if (!line.empty() || out.empty()) out.push_back(std::move(line));
+  return out;
+}
+
+Wants wants(painter::Painter& p, const MatchPiece& piece) {
+  Wants w;
+  std::visit(
+      [&](const auto& c) {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, MatchPiece::Label>) {
+          w.form[3] = Point{ov_width_at(p, c.text, c.size) + 20.0f, c.size + 10.0f};
+        } else if constexpr (std::is_same_v<C, MatchPiece::Lines>) {
+          const auto size_of = [&](std::size_t count) {
+            const std::size_t first = c.lines.size() - std::min(count, c.lines.size());
+            float widest = 0.0f;
+            for (std::size_t i = first; i < c.lines.size(); ++i)
+              widest = std::max(widest, ov_width_at(p, c.lines[i].text, c.size));
+            const float rows = static_cast<float>(c.lines.size() - first);
+            return Point{std::min(widest + 20.0f, c.max_width), rows * (c.size + 4.0f) + 8.0f};
+          };
+          w.form[3] = size_of(c.lines.size());
+          if (c.lines.size() > 1) w.form[2] = size_of(c.keep);
+          w.form[1] = size_of(1);
+        } else if constexpr (std::is_same_v<C, MatchPiece::Respawn>) {
+          w.form[3] = Point{c.width, 96.0f};
+          w.form[1] = Point{ov_width_at(p, c.short_text, 16.0f) + 30.0f, 32.0f};
+        } else if constexpr (std::is_same_v<C, MatchPiece::GiveUp>) {
+          w.form[3] = Point{ov_width_at(p, c.text, 15.0f) + 20.0f, 25.0f};
+          w.form[1] = Point{ov_width_at(p, c.short_prompt, 15.0f) + 20.0f, 25.0f};
+        } else if constexpr (std::is_same_v<C, MatchPiece::Credit>) {
+          w.form[3] = Point{ov_width_at(p, c.text, 11.0f) + 4.0f, 14.0f};
+        } else {
+          w.form[3] = Point{c.width, c.height};
+        }
+      },
+      piece.content);
+  return w;
+}
+
+std::vector<MatchPiece> build(painter::Painter& p, const Multiplayer& mp, float panel_width, double clock) {
+  std::vector<MatchPiece> out;
+  if (!mp.client || !mp.client->session) return out;
+  const net::Client& c = *mp.client;
+  const net::Session& s = *c.session;
+  const bool full = mp.remembered.hud == hud_layout::Density::Full;
+
+  if (const std::optional<sim::Map> map = sim::maps::by_name(s.settings.map); map && !map->attribution.empty())
+    out.push_back({"credit", 7, 15, 0, 3, MatchPiece::Credit{fmt::format("Map data {}", map->attribution)}});
+  out.push_back({"score", 2, 90, -10, 3, MatchPiece::Label{ov_score_line(c, s), 17.0f, near_white}});
+  if (std::optional<MatchPiece::Label> o = ov_outcome(c)) out.push_back({"outcome", 2, 95, -9, 3, std::move(*o)});
+  std::string ping = "ping -";
+  if (mp.skirmish) ping = "skirmish";
+  else if (c.round_trip) ping = fmt::format("ping {} ms", c.round_trip->count() / 1000);
+  out.push_back({"ping", 1, 30, -10, 3, MatchPiece::Label{std::move(ping), 13.0f, grey}});
+
+  std::vector<KillFeed::Shown> shown = mp.feed.visible(clock, 5);
+  if (!shown.empty()) {
+    MatchPiece::Lines lines{{}, 14.0f, 2, 0.3f * panel_width};
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+      lines.lines.push_back({it->text, it->highlight ? amber : near_white, it->opacity});
+    out.push_back({"feed", 1, 35, 5, full ? 3 : 2, std::move(lines)});
+  }
+  if (std::optional<MatchPiece::Respawn> plate = ov_respawn_plate(p, mp, s))
+    out.push_back({"respawn", 3, 96, 2, 3, std::move(*plate)});
+  if (mp.give_up_at && clock - *mp.give_up_at <= 3.0) {
+    std::string text = s.settings.career
+                           ? "Press R again to abandon this vehicle (your only one: you will watch the rest of the mission)"
+                           : "Press R again to abandon this vehicle (it counts as a death; you get a new one 5 s later)";
+    std::string short_prompt = text.substr(0, text.find(" ("));
+    out.push_back({"give-up", 2, 80, 5, 3, MatchPiece::GiveUp{std::move(text), std::move(short_prompt)}});
+  }
+  if (mp.chat.open)
+    out.push_back({"chat-input", 7, 99, 2, 3, MatchPiece::Reserved{std::clamp(0.4f * panel_width, 200.0f, 432.0f), 44.0f}});
+
+  const std::vector<ChatEntry> recent = mp.chat.open ? mp.chat.recent(clock, std::numeric_limits<double>::infinity(), 8)
+                                                     : mp.chat.recent(clock, 12.0, 5);
+  if (!recent.empty()) {
+    const float most = std::min(0.4f * panel_width, 420.0f);
+    MatchPiece::Lines lines{{}, 14.0f, 3, most};
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
+      const std::string text = it->system ? it->text : fmt::format("{}: {}", it->name, it->text);
+      const Rgba colour = it->system ? grey : it->mine ? light_yellow : near_white;
+      for (std::string& l : wrap_words(p, text, most - 12.0f, 14.0f)) lines.lines.push_back({std::move(l), colour, 1.0});
+    }
+    out.push_back({"chat", 7, 45, 5, full ? 3 : 2, std::move(lines)});
+  }
+  return out;
+}
+
+void paint(painter::Painter& p, const MatchPiece& piece, const hud_layout::Rect& r, int form) {
+  std::visit(
+      [&](const auto& c) {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, MatchPiece::Label>) {
+          ov_dark_plate(p, r);
+          ov_centred(p, r, 0.0f, c.size, c.colour, hud_plate::clip_text(p, c.text, r.width() - 16.0f, c.size));
+        } else if constexpr (std::is_same_v<C, MatchPiece::Lines>) {
+          const std::size_t count = form >= 3 ? c.lines.size() : form == 2 ? c.keep : 1;
+          const std::size_t first = c.lines.size() - std::min(count, c.lines.size());
+          ov_dark_plate(p, r);
+          float y = r.top + 4.0f;
+          for (std::size_t i = first; i < c.lines.size(); ++i) {
+            const FeedLine& l = c.lines[i];
+            p.text({r.right - 8.0f, y}, painter::Anchor{painter::Across::Right, painter::Down::Top}, c.size, ov_faded(l.colour, l.alpha),
+                   hud_plate::clip_text(p, l.text, r.width() - 16.0f, c.size));
+            y += c.size + 4.0f;
+          }
+        } else if constexpr (std::is_same_v<C, MatchPiece::Respawn>) {
+          p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 6.0f, Rgba{35, 7, 7, 225});
+          p.rect({r.left, r.top}, {r.right, r.bottom}, 6.0f, painter::Stroke{2.0f, red});
+          if (form >= 3) {
+            ov_centred(p, r, -26.0f, 24.0f, red, c.title);
+            if (c.middle) ov_centred(p, r, 2.0f, 15.0f, near_white, *c.middle);
+            ov_centred(p, r, 28.0f, 18.0f, amber, c.bottom);
+          } else {
+            ov_centred(p, r, 0.0f, 16.0f, red, c.short_text);
+          }
+        } else if constexpr (std::is_same_v<C, MatchPiece::GiveUp>) {
+          ov_dark_plate(p, r);
+          ov_centred(p, r, 0.0f, 15.0f, amber,
+                  hud_plate::clip_text(p, form >= 3 ? c.text : c.short_prompt, r.width() - 16.0f, 15.0f));
+        } else if constexpr (std::is_same_v<C, MatchPiece::Credit>) {
+          p.text({r.right, r.bottom}, painter::Anchor{painter::Across::Right, painter::Down::Bottom}, 11.0f, grey, c.text);
+        }
+      },
+      piece.content);
+}
+
+}  // namespace client::overlays

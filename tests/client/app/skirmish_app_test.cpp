@@ -1,0 +1,150 @@
+// A skirmish as a new player plays it, frame by frame through a headless
+// shell: Drive, the battle chooser set to a skirmish on Crossroads, its
+// start; the in-match view drives and fires with the bots about; Tab shows
+// the scores; Enter opens the chat line and sends it; Esc opens the menu, whose leave button ends the match, closes
+// the server and leaves one automatic recording that replays to the end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/app/app.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/multiplayer/battle_chooser.hpp"
+#include "client/multiplayer/menu.hpp"
+#include "net/client/session.hpp"
+#include "net/replay/replay.hpp"
+#include "sim/world/world.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/app/drive_steps.hpp"
+
+namespace client::skirmish_app_test {
+
+namespace fs = std::filesystem;
+
+// Frames until the condition holds (at most 20 s of wall time); whether it did.
+template <class F> bool frames_until(app_test::AppFrames& f, F done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    f.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// The match recordings of the folder (the test drive behind the
+// battle chooser keeps a recording of its own).
+std::vector<fs::path> recordings(const fs::path& dir) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().extension() == ".tvr" && e.path().stem().string().ends_with("-crossroads")) out.push_back(e.path());
+  return out;
+}
+
+TEST(SkirmishApp, StartDriveFireScoresAndLeave) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(a.mode, app::Mode::Drive);
+  // The battle chooser's choices, as its selectables set them, and its button.
+  a.mp.skirmish_chosen = true;
+  a.mp.remembered.skirmish.map = "Crossroads";
+  a.mp.remembered.skirmish.mode = net::Mode::Teams;
+  f.frame();
+  a.status = battle_chooser::start(a.mp, a.editor.design.to_json());
+  ASSERT_EQ(a.status, "Skirmish started");
+  ASSERT_TRUE(a.mp.server);
+  EXPECT_EQ(a.mp.server->addr.ip_text(), "127.0.0.1");
+
+  ASSERT_TRUE(frames_until(f, [&] { return a.mp.view != nullptr; })) << a.mp.error.value_or("");
+  const net::Session& s = *a.mp.client->session;
+  EXPECT_EQ(s.settings.map, "Crossroads");
+  std::size_t bots = 0;
+  for (const net::SlotInfo& slot : s.slots) bots += slot.bot;
+  EXPECT_GE(bots, 2u);
+  ASSERT_TRUE(a.mp.client->my_unit());
+  const std::size_t me = *a.mp.client->my_unit();
+  const sim::Vec2 start = s.replica.world.units[me].pose.pos;
+
+  // W held and the pointer ahead, then the primary button: the server moves
+  // the vehicle and its shells fly.
+  f.frame({PointerMove{900.0f, 300.0f}});
+  f.frame({app_test::press(Key::W, {}, Key::W)});
+  ASSERT_TRUE(frames_until(f, [&] {
+    const sim::World& w = a.mp.client->session->replica.world;
+    return sim::geom::length(w.units[me].pose.pos - start) > 1.0;
+  }));
+  EXPECT_GT(a.mp.sent_controls.throttle, 0.0);
+  f.frame({app_test::release(Key::W, {}, Key::W), ButtonEvent{Button::Primary, true, {}}});
+  ASSERT_TRUE(frames_until(f, [&] {
+    const sim::World& w = a.mp.client->session->replica.world;
+    for (const auto& shot : w.flying)
+      if (shot.shooter == me) return true;
+    return !w.shots.empty() && w.shots.back().shooter == me;
+  }));
+  f.frame({ButtonEvent{Button::Primary, false, {}}});
+  EXPECT_FALSE(a.mp.feed.entries.empty());  // at least which round the main guns load
+
+  // Tab held: the scoreboard floats over the view.
+  f.frame({app_test::press(Key::Tab, {}, Key::Tab)});
+  f.frame();
+  EXPECT_TRUE(a.mp.scores_shown);
+  EXPECT_NE(ImGui::FindWindowByName("##match_scores"), nullptr);
+  f.frame({app_test::release(Key::Tab, {}, Key::Tab)});
+  f.frame();
+  EXPECT_FALSE(a.mp.scores_shown);
+
+  // Past the three seconds under which a match's recording is not kept,
+  // with a last change of the controls there.
+  ASSERT_TRUE(frames_until(f, [&] { return a.mp.client->session->replica.world.tick > 240; }));
+  f.frame({app_test::press(Key::W, {}, Key::W)});
+  f.frame({app_test::release(Key::W, {}, Key::W)});
+  for (int i = 0; i < 10; ++i) f.frame();
+
+  // Enter opens the chat line with the keyboard focus; W typed there moves
+  // nothing; Enter sends the line, which comes back as the player's own.
+  f.tap(Key::Enter);
+  ASSERT_TRUE(a.mp.chat.open);
+  f.frame();
+  f.frame({app_test::press(Key::W, {}, Key::W), TextEvent{"gg w"}});
+  f.frame({app_test::release(Key::W, {}, Key::W)});
+  EXPECT_EQ(a.mp.chat.draft, "gg w");
+  EXPECT_EQ(a.mp.sent_controls.throttle, 0.0);
+  f.tap(Key::Enter);
+  EXPECT_FALSE(a.mp.chat.open);
+  EXPECT_TRUE(a.mp.chat.draft.empty());
+  ASSERT_TRUE(frames_until(f, [&] {
+    for (const ChatEntry& e : a.mp.chat.entries)
+      if (e.mine && e.text == "gg w") return true;
+    return false;
+  }));
+
+  // Esc, then the menu's leave button.
+  f.tap(Key::Escape);
+  ASSERT_TRUE(a.mp.menu_open);
+  const ImGuiWindow* menu = ImGui::FindWindowByName("Menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu::leave_label(a.mp), "Leave the skirmish");
+  a.mp.leave();
+  f.frame();
+  EXPECT_FALSE(a.mp.client || a.mp.server || a.mp.showing);
+  EXPECT_FALSE(a.multiplayer_shown());
+
+  const std::vector<fs::path> kept = recordings(a.mp.replays_dir());
+  ASSERT_EQ(kept.size(), 1u);
+  auto replayer = net::replay::Replayer::open(kept[0]);
+  ASSERT_TRUE(replayer);
+  while (replayer->step()) {
+  }
+  EXPECT_FALSE(replayer->divergence) << replayer->divergence->display();
+  EXPECT_GT(replayer->checks, 0u);
+}
+
+}  // namespace client::skirmish_app_test

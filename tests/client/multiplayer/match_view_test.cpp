@@ -1,0 +1,293 @@
+// The match as the player sees and steers it, over a connection fed by
+// hand: the view of the world copy, the keys that become controls and
+// messages, watching team-mates, and the match's heads-up pieces.
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "client/drive/drive_state.hpp"
+#include "client/multiplayer/match_ui.hpp"
+#include "client/multiplayer/multiplayer.hpp"
+#include "client/multiplayer/overlays.hpp"
+#include "client/platform/recording_painter.hpp"
+#include "net/client/session.hpp"
+#include "net/platform/io.hpp"
+#include "net/protocol/client_msg.hpp"
+#include "net/wire/frame.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/world/world.hpp"
+
+namespace client {
+namespace match_view_test {
+
+const sim::Vehicle& tank() {
+  static const sim::Vehicle v = sim::samples::casemate_tank().compile_vehicle();
+  return v;
+}
+
+struct Match {
+  std::pair<net::Sender<net::Bytes>, net::Receiver<net::Bytes>> out = net::channel<net::Bytes>();
+  std::pair<net::Sender<net::FromServer>, net::Receiver<net::FromServer>> in = net::channel<net::FromServer>();
+  Multiplayer mp{remembered::Remembered{}, std::filesystem::path(), true};
+
+  // Units 0 (me, id 1), then team-mates of players 2, 3, 4 and a bot.
+  explicit Match(bool career = false) {
+    mp.client.emplace(std::move(out.first), std::move(in.second), net::TcpStream());
+    mp.client->you = 1;
+    auto s = std::make_unique<net::Session>();
+    s->settings.career = career ? std::optional<net::CareerMatch>(net::CareerMatch{"m1"}) : std::nullopt;
+    for (std::uint32_t id : {1u, 2u, 3u, 4u, 0u}) {
+      sim::Unit u("u", 0, sim::Brain{sim::Brain::Player{}}, tank(), sim::Pose{{10.0 * id, 0.0}, 0.0});
+      s->replica.world.units.push_back(std::move(u));
+      net::SlotInfo slot;
+      if (id) slot.player = id;
+      slot.bot = id == 0;
+      slot.name = id ? fmt::format("P{}", id) : "bot";
+      s->slots.push_back(slot);
+      net::ScoreRow row;
+      row.player = id;
+      row.name = slot.name;
+      s->scoreboard.rows.push_back(row);
+    }
+    mp.client->session = std::move(s);
+  }
+  net::Session& session() { return *mp.client->session; }
+  sim::World& world() { return session().replica.world; }
+  std::vector<net::ClientMsg> sent() {
+    std::vector<net::ClientMsg> msgs;
+    for (;;) {
+      auto got = out.second.try_recv();
+      auto* frame = std::get_if<net::Bytes>(&got);
+      if (!frame) break;
+      net::MemoryInput input(*frame);
+      auto payload = net::frame::read(input, net::frame::client_limit);
+      if (!payload) continue;
+      if (auto m = net::frame::decode<net::ClientMsg>(*payload)) msgs.push_back(std::move(*m));
+    }
+    return msgs;
+  }
+  template <class M> std::size_t count(const std::vector<net::ClientMsg>& msgs) {
+    std::size_t n = 0;
+    for (const net::ClientMsg& m : msgs) n += m.get<M>() != nullptr;
+    return n;
+  }
+};
+
+TEST(MatchView, FollowsTheOwnUnitAndCopiesOnlyNewStates) {
+  Match m;
+  DriveState* view = m.mp.refresh_view(std::nullopt);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->shown_unit(), 0u);
+  EXPECT_EQ(view->bots, (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_EQ(m.mp.art_designs.size(), 5u);
+  ASSERT_TRUE(m.mp.main_gun_round);
+  ASSERT_EQ(m.mp.feed.entries.size(), 1u);
+  EXPECT_EQ(m.mp.feed.entries[0].text, "Main guns: " + *m.mp.main_gun_round);
+
+  // The same tick is not copied again: a change of the copy stays unseen
+  // but for the slid poses.
+  m.world().units[1].name = "renamed";
+  (void)m.mp.refresh_view(std::nullopt);
+  EXPECT_EQ(view->world->units[1].name, "u");
+  // A new state: another tick with one unit more, drawn at its own pose.
+  m.world().tick = 2;
+  m.world().time = 2.0 / 60.0;
+  sim::Unit extra("new", 1, sim::Brain{sim::Brain::Player{}}, tank(), sim::Pose{{100.0, 5.0}, 1.0});
+  m.world().units.push_back(std::move(extra));
+  view = m.mp.refresh_view(std::nullopt);
+  ASSERT_EQ(view->world->units.size(), 6u);
+  EXPECT_EQ(view->world->units[1].name, "renamed");
+  EXPECT_EQ(view->art.size(), 6u);
+  EXPECT_EQ(m.mp.art_designs.size(), 6u);
+  EXPECT_EQ(view->world->units[5].pose.pos, (sim::Vec2{100.0, 5.0}));
+  EXPECT_EQ(view->bots.back(), true);  // no slot: a computer's
+
+  // Nothing to follow: the view goes.
+  m.session().slots[0].player = 9;
+  EXPECT_FALSE(m.mp.refresh_view(std::nullopt));
+  EXPECT_FALSE(m.mp.view);
+}
+
+TEST(MatchView, SlidesBetweenStates) {
+  Match m;
+  (void)m.mp.refresh_view(std::nullopt);
+  m.world().tick = 6;
+  m.world().time = 0.1;
+  m.world().units[1].pose.pos = {20.0 + 4.0, 0.0};  // slides
+  m.world().units[2].pose.pos = {30.0 + 8.0, 0.0};  // jumps
+  (void)m.mp.refresh_view(std::nullopt);
+  m.mp.clock += 0.05;  // half of the 0.1 s between the states
+  DriveState* view = m.mp.refresh_view(std::nullopt);
+  EXPECT_NEAR(view->world->units[1].pose.pos.x, 22.0, 1e-9);
+  EXPECT_NEAR(view->world->units[2].pose.pos.x, 38.0, 1e-9);
+}
+
+TEST(MatchView, GiveUpNeedsTwoPressesWithinThreeSeconds) {
+  Match m;
+  MatchInput r;
+  r.restart = true;
+  (void)m.mp.drive(r);
+  m.mp.clock += 3.5;
+  (void)m.mp.drive(r);  // too late: armed again
+  EXPECT_EQ(m.count<net::ClientMsg::Respawn>(m.sent()), 0u);
+  m.mp.clock += 2.0;
+  (void)m.mp.drive(r);
+  (void)m.mp.drive(MatchInput{});
+  EXPECT_EQ(m.count<net::ClientMsg::Respawn>(m.sent()), 1u);
+  EXPECT_FALSE(m.mp.give_up_at);
+}
+
+TEST(MatchView, BlockedKeysScriptedControlsAndTurretKeys) {
+  Match m;
+  MatchInput in;
+  in.aim = sim::Vec2{3.0, 4.0};
+  in.forward = in.left = in.fire = in.next_shell = true;
+  m.mp.chat.open = true;
+  const std::optional<sim::Controls> c = m.mp.drive(in);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->throttle, 0.0);
+  EXPECT_EQ(c->steer, 0.0);
+  EXPECT_FALSE(c->fire);
+  EXPECT_EQ(c->aim, in.aim);  // the aim still follows the pointer
+  EXPECT_EQ(m.count<net::ClientMsg::CycleShell>(m.sent()), 0u);
+
+  m.mp.chat.open = false;
+  const std::optional<sim::Controls> open = m.mp.drive(in);
+  EXPECT_EQ(open->throttle, 1.0);
+  EXPECT_EQ(open->steer, 1.0);
+  EXPECT_TRUE(open->fire);
+  EXPECT_EQ(m.count<net::ClientMsg::CycleShell>(m.sent()), 1u);
+
+  sim::Controls script;
+  script.throttle = -0.5;
+  m.mp.scripted_controls = script;
+  m.mp.menu_open = true;
+  EXPECT_EQ(m.mp.drive(in), script);
+
+  // A turret key without a view sends nothing.
+  m.mp.menu_open = false;
+  MatchInput keys;
+  keys.auto_turrets = keys.hold_fire = true;
+  (void)m.sent();
+  (void)m.mp.drive(keys);
+  const auto msgs = m.sent();
+  EXPECT_EQ(m.count<net::ClientMsg::MountMode>(msgs) + m.count<net::ClientMsg::HoldFire>(msgs), 0u);
+  // With a view, hold fire goes out.
+  (void)m.mp.refresh_view(std::nullopt);
+  MatchInput hold;
+  hold.hold_fire = true;
+  (void)m.mp.drive(hold);
+  EXPECT_EQ(m.count<net::ClientMsg::HoldFire>(m.sent()), 1u);
+}
+
+TEST(MatchView, WatchingTeamMatesOutOfACareerMission) {
+  Match m(true);
+  m.session().scoreboard.rows[0].deaths = 1;
+  ASSERT_TRUE(m.mp.out_of_career());
+  EXPECT_EQ(m.mp.watchable(), (std::vector<std::size_t>{1, 2, 3}));
+  m.mp.watching = 3;
+  MatchInput r;
+  r.restart = true;
+  const std::optional<sim::Controls> c = m.mp.drive(r);
+  EXPECT_EQ(m.mp.watching, 1u);  // after the last comes the first
+  EXPECT_EQ(c, sim::Controls{});
+  EXPECT_EQ(m.mp.refresh_view(std::nullopt)->shown_unit(), 1u);
+  EXPECT_FALSE(m.mp.give_up_at);  // R watches, it never gives up here
+}
+
+TEST(MatchView, AimTurnsOnlyTheOwnLaidTurretsAhead) {
+  Match m;
+  DriveState* view = m.mp.refresh_view(std::nullopt);
+  ASSERT_TRUE(view);
+  sim::Unit& u = view->world->units[0];
+  ASSERT_FALSE(u.vehicle.mounts.empty());
+  ASSERT_FALSE(u.crew_members.empty());
+  const sim::Vec2 aim{0.0, 50.0};
+  const double before = u.mounts[0].angle;
+  // Nobody lays the gun: it stays.
+  for (sim::CrewMember& c : u.crew_members) c.task = sim::Task{sim::Task::Idle{}};
+  m.mp.aim_view(aim);
+  EXPECT_EQ(u.mounts[0].angle, before);
+  // Its layer at his post turns it toward the aim, ahead of the server.
+  u.crew_members[0].task = sim::Task{sim::Task::Lay{0}};
+  ASSERT_TRUE(u.at_post(u.crew_members[0]));
+  m.mp.aim_view(aim);
+  EXPECT_NE(u.mounts[0].angle, before);
+  // Not for a team-mate's unit the view follows.
+  m.mp.view->viewer = Viewer{Viewer::Follow{1}};
+  sim::Unit& other = view->world->units[1];
+  other.crew_members[0].task = sim::Task{sim::Task::Lay{0}};
+  const double theirs = other.mounts[0].angle;
+  m.mp.aim_view(aim);
+  EXPECT_EQ(other.mounts[0].angle, theirs);
+  m.mp.sent_controls.throttle = -1.0;
+  m.mp.aim_view(std::nullopt);
+  EXPECT_TRUE(view->back);
+  EXPECT_FALSE(view->forward);
+  EXPECT_FALSE(view->aim);
+}
+
+TEST(MatchOverlays, TextsAndPieces) {
+  EXPECT_EQ(overlays::place_text(1), "1st");
+  EXPECT_EQ(overlays::place_text(11), "11th");
+  EXPECT_EQ(overlays::place_text(12), "12th");
+  EXPECT_EQ(overlays::place_text(13), "13th");
+  EXPECT_EQ(overlays::place_text(21), "21st");
+  EXPECT_EQ(overlays::place_text(22), "22nd");
+  EXPECT_EQ(overlays::clock_text(61), "1:01");
+
+  painter::RecordingPainter p;
+  Multiplayer none(remembered::Remembered{}, {}, true);
+  EXPECT_TRUE(overlays::build(p, none, 1000.0f, 0.0).empty());
+
+  Match m;
+  m.session().settings.mode = net::Mode::FreeForAll;
+  m.session().settings.score_limit = 0;
+  m.session().scoreboard.rows[0].score = 1;
+  std::swap(m.session().scoreboard.rows[0], m.session().scoreboard.rows[1]);  // P2 leads
+  m.session().scoreboard.rows[1].player = 1;
+  m.session().scoreboard.rows[1].respawn_at = 1e6;
+  m.mp.feed.push("old", 0.0, false);
+  m.mp.feed.push("fading", 3.0, true);
+  const std::vector<overlays::MatchPiece> pieces = overlays::build(p, m.mp, 1000.0f, 10.0);
+  const auto find = [&](std::string_view name) -> const overlays::MatchPiece* {
+    for (const overlays::MatchPiece& x : pieces)
+      if (x.name == name) return &x;
+    return nullptr;
+  };
+  ASSERT_TRUE(find("score"));
+  EXPECT_EQ(std::get<overlays::MatchPiece::Label>(find("score")->content).text,
+            "You: 1 kill, 2nd of 5   \u00b7   leader: P2 (0)");
+  EXPECT_EQ(std::get<overlays::MatchPiece::Label>(find("ping")->content).text, "ping -");
+  const auto& feed = std::get<overlays::MatchPiece::Lines>(find("feed")->content);
+  ASSERT_EQ(feed.lines.size(), 1u);  // the 10 s old line is gone
+  EXPECT_NEAR(feed.lines[0].alpha, 2.0 / 3.0, 1e-9);  // 7 s old
+  EXPECT_EQ(find("feed")->largest_form, 2);  // Compact
+  const auto& plate = std::get<overlays::MatchPiece::Respawn>(find("respawn")->content);
+  EXPECT_EQ(plate.bottom, "New vehicle when this wave is beaten");
+  EXPECT_FALSE(find("give-up"));
+  EXPECT_FALSE(find("outcome"));
+}
+
+TEST(ChangeTank, DeployButtonWaitsAndRespawns) {
+  Match m;
+  m.mp.redeploy.picks.push_back(DesignPick::make(std::nullopt, sim::samples::casemate_tank().to_json()));
+  m.mp.redeploy.selected = 0;
+  ASSERT_TRUE(m.mp.redeploy.picks[0].is_accepted());
+  EXPECT_EQ(mp_ui::deploy_button(m.mp), (mp_ui::DeployButton{"Deploy now", true}));
+  m.session().scoreboard.rows[0].redeploy_from = m.world().time + 2.3;
+  EXPECT_EQ(mp_ui::deploy_button(m.mp), (mp_ui::DeployButton{"Deploy now (in 3 s)", false}));
+  m.session().scoreboard.rows[0].redeploy_from.reset();
+  m.session().scoreboard.rows[0].respawn_at = 5.0;
+  EXPECT_EQ(mp_ui::deploy_button(m.mp).label, "Use it for my next vehicle");
+  m.mp.redeploy.sent = true;
+  EXPECT_FALSE(mp_ui::deploy_button(m.mp).enabled);
+  EXPECT_EQ(mp_ui::pick_label(m.mp.redeploy.picks[0], false).substr(m.mp.redeploy.picks[0].price_text()->size()),
+            "  can fight");
+}
+
+}  // namespace match_view_test
+}  // namespace client
