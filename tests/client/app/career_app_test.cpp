@@ -131,8 +131,9 @@ TEST(CareerApp, ANewCareerWinsItsFirstMissionAndKeepsItsResearch) {
   // frames slower, so the bound is generous.
   const auto deadline = Clock::now() + std::chrono::seconds(600);
   while (!f.app->career.outcome && Clock::now() < deadline) {
-    if (f.app->mp.client)
-      if (auto c = attack(*f.app->mp.client)) f.app->mp.client->send_controls(*c);
+    // The match view sends the frame's controls; the test's go through it
+    // as a prepared scene's do.
+    if (f.app->mp.client) f.app->mp.scripted_controls = attack(*f.app->mp.client);
     f.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
