@@ -1,5 +1,5 @@
 #pragma once
-// The hit-preview panel (Part 36.112): a title, the hit picture, a strip of
+// The hit-preview panel: a title, the hit picture, a strip of
 // chips to pick one hit or another target's picture, and the caption lines.
 // The heads-up piece that places it, fades it, answers its chips and runs
 // its clock is the heads-up display's; `draw_panel`, `wrapped` and

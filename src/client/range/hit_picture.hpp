@@ -1,5 +1,5 @@
 #pragma once
-// The hit picture (Part 36.111): a picture's vehicle seen from above, its
+// The hit picture: a picture's vehicle seen from above, its
 // length up the rectangle, with the parts the hits harmed, the crew, the
 // paths, sprays and marks of each hit as its play stands.
 
