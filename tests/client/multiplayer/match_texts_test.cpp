@@ -85,7 +85,13 @@ TEST(StartBlocker, InOrder) {
 }
 
 TEST(BoardRows, StatusAndFlags) {
-  net::ScoreRow fighting{.player = 1, .name = "Anna", .team = 0, .kills = 3, .deaths = 1, .score = 3, .connected = true};
+  net::ScoreRow fighting;
+  fighting.player = 1;
+  fighting.name = "Anna";
+  fighting.kills = 3;
+  fighting.deaths = 1;
+  fighting.score = 3;
+  fighting.connected = true;
   net::ScoreRow waiting = fighting;
   waiting.player = 2;
   waiting.respawn_at = 12.2;

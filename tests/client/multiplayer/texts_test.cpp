@@ -170,7 +170,9 @@ TEST(BattleChooser, PriceLineAndDescriptions) {
   EXPECT_EQ(poor.tone, Tone::Refused);
   EXPECT_TRUE(poor.text.starts_with("Over the budget or short of stores: the design costs ")) << poor.text;
   const auto rich = battle_chooser::price_line(accepted->vehicle, accepted->price, 10000000);
-  if (!net::stores_refusal(*accepted)) EXPECT_EQ(rich.text, costs + ": it fits 10,000,000 cr.");
+  if (!net::stores_refusal(*accepted)) {
+    EXPECT_EQ(rich.text, costs + ": it fits 10,000,000 cr.");
+  }
   EXPECT_TRUE(battle_chooser::mode_description(net::Mode::AttackDefence, true).starts_with("You start on the blue side and attack"));
   EXPECT_TRUE(battle_chooser::mode_description(net::Mode::AttackDefence, false).starts_with("You start on the blue side and defend"));
   EXPECT_EQ(battle_chooser::mode_description(net::Mode::FreeForAll, true), battle_chooser::mode_description(net::Mode::Teams, true));

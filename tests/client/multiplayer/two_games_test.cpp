@@ -154,7 +154,9 @@ TEST(TwoGames, SameMatchAndTheHostJoinsFirst) {
       auto other = joiner.checksums.find(tick);
       if (other == joiner.checksums.end()) continue;
       ++c.common;
-      if (check) EXPECT_EQ(sum, other->second) << "tick " << tick;
+      if (check) {
+        EXPECT_EQ(sum, other->second) << "tick " << tick;
+      }
       c.seconds.insert(tick / 60);
     }
     return c;
