@@ -11,6 +11,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "client/app/widgets.hpp"
 #include "client/app/app.hpp"
 #include "client/app/canvas.hpp"
 #include "client/app/canvas_paint.hpp"
@@ -542,20 +543,8 @@ void TavroselApp::size_box(Shell& shell) {
   workplace::BoxOutcome outcome = workplace::BoxOutcome::Nothing;
   if (ImGui::Begin("##size_box", nullptr, flags)) {
     workplace::SizeUi::Edit& edit = *ui.edit;
-    ImGui::TextUnformatted(workplace::size_box_caption(chip->name).c_str());
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(110.0f);
-    if (edit.focus) {
-      ImGui::SetKeyboardFocusHere();
-      edit.focus = false;
-    }
-    ImGui::InputText("##size_text", &edit.text);
-    const bool lost = ImGui::IsItemDeactivated();
-    const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
-    const bool tab = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab));
-    ImGui::SameLine();
-    const bool set = ImGui::Button("Set");
+    const auto [lost, enter, tab, set] =
+        widgets::typed_row(workplace::size_box_caption(chip->name), "##size_text", edit.text, edit.focus);
     if ((enter || tab) && lost) outcome = tab ? workplace::BoxOutcome::Next : workplace::BoxOutcome::Set;
     else if (set) outcome = tab ? workplace::BoxOutcome::Next : workplace::BoxOutcome::Set;
     else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) outcome = workplace::BoxOutcome::Cancel;

@@ -1,6 +1,7 @@
 #include "client/app/widgets.hpp"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 namespace client::app::widgets {
 
@@ -36,6 +37,25 @@ bool text_button(std::string_view text, const char* id) {
                                       ImGui::GetColorU32(ImGuiCol_Text), text.data(), text.data() + text.size());
   ImGui::PopID();
   return clicked;
+}
+
+TypedRow typed_row(std::string_view caption, const char* id, std::string& text, bool& focus) {
+  ImGui::TextUnformatted(caption.data(), caption.data() + caption.size());
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(110.0f);
+  if (focus) {
+    ImGui::SetKeyboardFocusHere();
+    focus = false;
+  }
+  ImGui::InputText(id, &text);
+  TypedRow row;
+  row.lost = ImGui::IsItemDeactivated();
+  row.enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+              ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
+  row.tab = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab));
+  ImGui::SameLine();
+  row.set = ImGui::Button("Set");
+  return row;
 }
 
 void tooltip(std::string_view text) {

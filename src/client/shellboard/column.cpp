@@ -8,6 +8,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/ammo/ammo_ui.hpp"
+#include "client/app/widgets.hpp"
 #include "client/range/range.hpp"
 #include "client/shellboard/paint.hpp"
 
@@ -60,21 +61,8 @@ BoxAnswer typed_box(const BoxPlace& place, Editing& e) {
                                      ImGuiWindowFlags_NoFocusOnAppearing;
   BoxAnswer answer = BoxAnswer::Open;
   if (ImGui::Begin("##shell_value_box", nullptr, flags)) {
-    const std::string caption = capitalised(value_name(e.value.kind));
-    ImGui::TextUnformatted(caption.c_str());
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(110);
-    if (e.focus) {
-      ImGui::SetKeyboardFocusHere();
-      e.focus = false;
-    }
-    ImGui::InputText("##shell_value_text", &e.text);
-    const bool lost = ImGui::IsItemDeactivated();
-    const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
-    const bool tab = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab));
-    ImGui::SameLine();
-    const bool set = ImGui::Button("Set");
+    const auto [lost, enter, tab, set] =
+        app::widgets::typed_row(capitalised(value_name(e.value.kind)), "##shell_value_text", e.text, e.focus);
     if ((enter || tab) && lost) {
       answer = tab ? BoxAnswer::CommitNext : BoxAnswer::Commit;
     } else if (set) {
