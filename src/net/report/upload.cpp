@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,8 +79,20 @@ std::atomic<std::uint64_t> fresh_count{0};
 }  // namespace
 
 std::uint64_t fresh(std::string_view tag) {
-  // Nanoseconds since 1970 as the clock counts them, a signed 64-bit number:
-  // its decimal text is that of the same unsigned 128-bit value.
+  // A report's key is its identity at the receiver, and anyone who can guess
+  // it can answer for the report: so it comes from the system's random
+  // source, not from the time and process id, which others can narrow
+  // down. Only where the random source fails do the time, a count, the
+  // process id and the tag decide, so that two calls still differ.
+  std::uint64_t random = 0;
+  std::size_t got = 0;
+  auto* raw = reinterpret_cast<unsigned char*>(&random);
+  while (got < sizeof random) {
+    const ssize_t n = ::getrandom(raw + got, sizeof random - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
   const std::uint64_t time = ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
@@ -87,7 +100,7 @@ std::uint64_t fresh(std::string_view tag) {
   const std::string text = fmt::format("{}/{}/{}/{}", time, count, ::getpid(), tag);
   sim::checksum::Hasher h;
   for (const char c : text) h.byte(static_cast<std::uint8_t>(c));
-  return h.state;
+  return got == sizeof random ? random : h.state ^ random;
 }
 
 std::string with_reports_port(std::string_view address) {
@@ -96,6 +109,11 @@ std::string with_reports_port(std::string_view address) {
   const std::size_t colon = a.rfind(':');
   if (colon != std::string_view::npos && (colon == 0 || a[colon - 1] != ':') && port_of(a.substr(colon + 1), true))
     return std::string(a);
+  // A bare IPv6 literal ("::1") is bracketed before the port is joined:
+  // "::1:7778" would read back as another address. This amends the rule
+  // that appends ":7778" to any address without a port.
+  unsigned char raw6[16];
+  if (::inet_pton(AF_INET6, std::string(a).c_str(), raw6) == 1) return fmt::format("[{}]:{}", a, default_port);
   return fmt::format("{}:{}", a, default_port);
 }
 
@@ -223,10 +241,13 @@ sim::Result<PackedReport> pack_folder(const fs::path& folder) {
   // a report whose files alone fit may still be too large for it: both are
   // checked here, before anything is read or sent.
   std::uint64_t sum = 0, stream = 2;
+  std::vector<std::uint64_t> admitted;
+  admitted.reserve(files.size());
   for (const auto& [relative, full] : files) {
     std::error_code ec;
     const auto size = fs::file_size(full, ec);
     const std::uint64_t length = ec ? 0 : size;
+    admitted.push_back(length);
     sum += length;
     stream += 2 + std::min<std::size_t>(relative.size(), 65535) + 4 + length;
   }
@@ -235,19 +256,23 @@ sim::Result<PackedReport> pack_folder(const fs::path& folder) {
 
   Bytes unpacked;
   unpacked.reserve(static_cast<std::size_t>(stream));
-  for (const auto& [relative, full] : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& [relative, full] = files[i];
     const std::string_view path = std::string_view(relative).substr(0, 65535);
     put_be(unpacked, path.size(), 2);
     unpacked.insert(unpacked.end(), path.begin(), path.end());
     const std::size_t length_at = unpacked.size();
     put_be(unpacked, 0, 4);
     const std::size_t content_at = unpacked.size();
-    // A file that grew since it was measured may not take the stream past the limit.
-    if (auto r = append_file(full, unpacked, size_limit - std::min<std::uint64_t>(content_at, size_limit)); !r)
-      return std::unexpected(std::move(r.error()));
-    if (unpacked.size() + 2 > size_limit) return std::unexpected(too_large(unpacked.size() + 2));
+    // Read no further than the size the check admitted (one byte more tells
+    // that the file grew): a file that changed between the check and the
+    // read would send something other than what was checked.
+    if (auto r = append_file(full, unpacked, admitted[i]); !r) return std::unexpected(std::move(r.error()));
     const std::uint64_t length = unpacked.size() - content_at;
-    for (int i = 0; i < 4; ++i) unpacked[length_at + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    if (length != admitted[i])
+      return std::unexpected(
+          fmt::format("{} changed while the report was being read: send it again", report::path_text(full)));
+    for (int k = 0; k < 4; ++k) unpacked[length_at + k] = static_cast<std::uint8_t>(length >> (24 - 8 * k));
   }
   put_be(unpacked, 0, 2);
 

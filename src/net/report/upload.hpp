@@ -46,12 +46,14 @@ inline constexpr std::uint8_t accepted = 1;
 inline constexpr std::uint8_t known = 2;
 inline constexpr std::uint8_t refused = 3;
 
-// A 64-bit value that differs between calls and between processes: the
-// FNV-1a hash of the precise time, a process-wide count, the process id and
-// the tag.
+// A 64-bit value that differs between calls and between processes, drawn
+// from the system's random source (report keys must not be guessable);
+// only when that fails, the FNV-1a hash of the precise time, a process-wide
+// count, the process id and the tag.
 std::uint64_t fresh(std::string_view tag);
 
-// The address to connect to: trimmed, with ":7778" added unless it names a port.
+// The address to connect to: trimmed, with ":7778" added unless it names a
+// port; a bare IPv6 literal is bracketed first ("[::1]:7778").
 std::string with_reports_port(std::string_view address);
 
 // A host and a port from "host:port", "1.2.3.4:port" or "[::1]:port"; none

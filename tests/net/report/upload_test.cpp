@@ -40,7 +40,8 @@ TEST(WithReportsPort, TheDefaultPortWhereNoneIsNamed) {
       {"reports.example:", "reports.example::7778"},
       {"[::1]:9000", "[::1]:9000"},
       {"reports.example:++80", "reports.example:++80:7778"},
-      {"::1", "::1:7778"},
+      {"::1", "[::1]:7778"},
+      {" fe80::2 ", "[fe80::2]:7778"},
   };
   for (const auto& c : cases) EXPECT_EQ(ru::with_reports_port(c.given), c.target) << c.given;
 }

@@ -1,0 +1,390 @@
+#include "client/bugreport/reporter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <fmt/format.h>
+
+#include "client/app/widgets.hpp"
+#include "client/editor/journal.hpp"
+#include "client/platform/painter.hpp"
+#include "client/platform/shell.hpp"
+#include "sim/core/format.hpp"
+
+namespace client::bug_report {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const ImVec4 report_red{255 / 255.0f, 110 / 255.0f, 100 / 255.0f, 1.0f};
+const ImVec4 report_green{110 / 255.0f, 220 / 255.0f, 130 / 255.0f, 1.0f};
+const ImVec4 report_amber{1.0f, 200 / 255.0f, 80 / 255.0f, 1.0f};
+
+void report_weak(std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
+  ImGui::PopStyleColor();
+}
+
+void report_coloured(const ImVec4& colour, std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
+  ImGui::PopStyleColor();
+}
+
+// The bold face of the frame's shell, set at the start of every step.
+ImFont* report_strong_face = nullptr;
+
+void report_strong(std::string_view text) {
+  if (report_strong_face) ImGui::PushFont(report_strong_face);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  if (report_strong_face) ImGui::PopFont();
+}
+
+void report_spinner() {
+  const char* frames = "|/-\\";
+  const int i = static_cast<int>(ImGui::GetTime() * 8.0) % 4;
+  ImGui::Text("%c", frames[i]);
+}
+
+bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+
+}  // namespace
+
+std::string report_header(const net::ReportFacts& facts) {
+  if (facts.map.empty()) return facts.mode;
+  const double t = facts.match_time_s;
+  const long minutes = t > 0 ? static_cast<long>(t / 60.0) : 0;
+  const double seconds = t > 0 ? std::fmod(t, 60.0) : 0.0;
+  std::string rest = sim::fixed(seconds, 2);
+  while (rest.size() < 5) rest.insert(rest.begin(), '0');
+  return fmt::format("{}, {} at {}:{} (tick {})", facts.mode, facts.map, minutes, rest, facts.tick);
+}
+
+std::vector<std::string> saved_lines(const Capture& c) {
+  std::vector<std::string> out;
+  if (const auto* s = std::get_if<ReplaySource::Session>(&c.replay.value))
+    out.push_back(fmt::format("replay.tvr: the replay up to now (tick {})", s->tick));
+  else if (const auto* w = std::get_if<ReplaySource::Watched>(&c.replay.value))
+    out.push_back(fmt::format("replay.tvr: the recording being watched ({})", w->path.filename().string()));
+  else if (const auto* n = std::get_if<ReplaySource::NoReplay>(&c.replay.value); n && !n->reason.empty())
+    out.push_back(fmt::format("no replay: {}", n->reason));
+  if (!c.facts.map.empty())
+    out.emplace_back(
+        "report.md and report.json: your description, the time, the mode, map and seed, versions, system, vehicles, "
+        "camera and settings");
+  else
+    out.emplace_back("report.md and report.json: your description, the time, versions, system and settings");
+  if (!c.windows.empty()) {
+    std::string names;
+    for (const auto& w : c.windows) names += (names.empty() ? "" : ", ") + w.title;
+    out.push_back(fmt::format("screenshot.png: the screen as it was (with {}), and annotated.png if you draw on it", names));
+  } else {
+    out.emplace_back("screenshot.png: the screen as it was, and annotated.png if you draw on it");
+  }
+  if (!std::holds_alternative<ReplaySource::NoReplay>(c.replay.value) || !c.designs.empty())
+    out.emplace_back("designs/: every design in play, as design files");
+  if (c.extras)
+    out.push_back(fmt::format(
+        "design.json, history/ ({} undo states) and journal.txt: the designer's design and what you did in it",
+        c.extras->history.size()));
+  if (c.sent) out.emplace_back("sent.jsonl and state.json: what this computer sent and the world as it saw it");
+  out.emplace_back("log.txt: the game's last messages");
+  return out;
+}
+
+std::pair<float, bool> report_width(float width) {
+  if (width >= 1080.0f) return {980.0f, true};
+  return {std::max(320.0f, std::min(620.0f, width - 40.0f)), false};
+}
+
+void BugReporter::begin(Capture capture, Shell& shell) {
+  journal::note("report bug pressed");
+  {
+    std::lock_guard lock(shot->mutex);
+    shot->picture.reset();
+  }
+  std::weak_ptr<ShotSlot> slot = shot;
+  Shell* window = &shell;
+  shell.take_picture([slot, window](const picture::Picture& p) {
+    if (auto s = slot.lock()) {
+      std::lock_guard lock(s->mutex);
+      s->picture = std::make_shared<const picture::Picture>(p);
+    }
+    window->request_repaint();
+  });
+  stage.value = Stage::Begun{std::move(capture)};
+  shell.request_repaint();
+}
+
+StepResult BugReporter::step(Shell& shell) {
+  report_strong_face = shell.faces().strong;
+  Stage current = std::move(stage);
+  stage.value = Stage::Idle{};
+  StepResult result;
+  if (auto* begun = std::get_if<Stage::Begun>(&current.value)) {
+    auto w = std::make_unique<Writing>();
+    w->capture = std::move(begun->capture);
+    if (prefill) {
+      w->words = std::move(prefill->words);
+      w->annotator.marks = std::move(prefill->marks);
+      w->annotator.enlarged = prefill->enlarged;
+      prefill.reset();
+    }
+    w->send = !never();
+    stage.value = Stage::Writing{std::move(w)};
+    shell.request_repaint();
+  } else if (auto* writing = std::get_if<Stage::Writing>(&current.value)) {
+    result = step_writing(shell, std::move(writing->w));
+  } else if (auto* done = std::get_if<Stage::Done>(&current.value)) {
+    if (done_window(shell, *done)) stage.value = std::move(*done);
+    else result.ended = true;
+  }
+  return result;
+}
+
+StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
+  StepResult result;
+  std::shared_ptr<const picture::Picture> picture;
+  {
+    std::lock_guard lock(shot->mutex);
+    picture = shot->picture;
+  }
+  if (!w->texture) {
+    if (!picture) {
+      shell.request_repaint_after(std::chrono::milliseconds(50));
+    } else {
+      const painter::Image image{picture->width, picture->height, picture->rgba};
+      w->texture = shell.textures().load("bug_report_screenshot", image);
+    }
+  }
+  const ImGuiViewport& vp = *ImGui::GetMainViewport();
+  const std::array<std::uint32_t, 2> size{picture ? picture->width : 0u, picture ? picture->height : 0u};
+  bool save = false, cancel = false;
+
+  if (w->annotator.enlarged && w->texture) {
+    ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + vp.WorkSize.y / 2),
+                            ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(0, 0));
+    if (ImGui::Begin("Report a bug: the screenshot", nullptr,
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
+      bool back = ImGui::Button("Done");
+      app::widgets::tooltip("Back to the report (Esc)");
+      ImGui::SameLine();
+      ImGui::TextDisabled("|");
+      ImGui::SameLine();
+      (void)w->annotator.toolbar(false);
+      (void)w->annotator.picture(w->texture, size, 0.92f * vp.WorkSize.x, 0.92f * vp.WorkSize.y - 90.0f, false);
+      if (back || (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && escape_pressed()))
+        w->annotator.enlarged = false;
+    }
+    ImGui::End();
+  } else {
+    const auto [width, wide] = report_width(vp.WorkSize.x);
+    ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + 40), ImGuiCond_Appearing,
+                            ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(width, 0), ImGuiCond_Appearing);
+    if (ImGui::Begin("Report a bug", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width - 2 * ImGui::GetStyle().WindowPadding.x);
+      const net::ReportFacts& facts = w->capture.facts;
+      report_strong(report_header(facts));
+      if (!facts.map.empty()) {
+        ImGui::SameLine();
+        if (w->capture.can_pause) ImGui::TextDisabled("Paused while you write.");
+        else ImGui::TextColored(report_amber, "The match goes on behind this window.");
+      }
+      ImGui::Dummy(ImVec2(0, 4));
+      const auto words = [&](float column) {
+        ImGui::TextUnformatted("What happened? What did you expect?");
+        if (!w->focused) {
+          ImGui::SetKeyboardFocusHere();
+          w->focused = true;
+        }
+        ImGui::InputTextMultiline("##report_words", &w->words,
+                                  ImVec2(column, ImGui::GetTextLineHeight() * 5 + ImGui::GetStyle().FramePadding.y * 2));
+        if (w->words.empty()) {
+          const ImVec2 at = ImGui::GetItemRectMin();
+          ImGui::GetWindowDrawList()->AddText(
+              ImVec2(at.x + ImGui::GetStyle().FramePadding.x, at.y + ImGui::GetStyle().FramePadding.y),
+              ImGui::GetColorU32(ImGuiCol_TextDisabled),
+              "e.g. the gunner got stuck after the turret was hit: the turret cannot move any more");
+        }
+        ImGui::Dummy(ImVec2(0, 6));
+        report_strong("What will be saved");
+        for (const std::string& line : saved_lines(w->capture)) {
+          const std::string bullet = "\u2022 " + line;
+          ImGui::TextWrapped("%s", bullet.c_str());
+        }
+      };
+      const auto picture_half = [&](float max_w, float max_h) {
+        if (!w->texture) {
+          report_spinner();
+          ImGui::SameLine();
+          ImGui::TextDisabled("The screenshot is on its way...");
+          return;
+        }
+        report_strong("Screenshot");
+        ImGui::SameLine();
+        ImGui::TextDisabled("%s", fmt::format("{} x {} pixels: draw on it to show what is wrong", size[0], size[1]).c_str());
+        const bool enlarge = w->annotator.toolbar(true);
+        const bool clicked = w->annotator.picture(w->texture, size, max_w, max_h, true);
+        if (enlarge || clicked) w->annotator.enlarged = true;
+      };
+      const float inner = width - 2 * ImGui::GetStyle().WindowPadding.x;
+      if (wide) {
+        ImGui::BeginGroup();
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400);
+        words(400);
+        ImGui::PopTextWrapPos();
+        ImGui::EndGroup();
+        ImGui::SameLine(0, 8);
+        ImGui::BeginGroup();
+        picture_half(inner - 410, 330);
+        ImGui::EndGroup();
+      } else {
+        words(inner);
+        ImGui::Dummy(ImVec2(0, 4));
+        picture_half(inner, 220);
+      }
+      ImGui::Dummy(ImVec2(0, 4));
+      ImGui::Separator();
+      if (never()) {
+        report_weak("Kept on this computer only: Options say bug reports are never sent.");
+      } else {
+        ImGui::Checkbox("##report_send", &w->send);
+        ImGui::SameLine();
+        report_strong("Send to the developer");
+        ImGui::SameLine();
+        const std::string to = fmt::format("to {}, in the background.", destination(address));
+        ImGui::TextUnformatted(to.c_str());
+      }
+      report_weak(
+          "A report contains your player name as in the replay, the designs, the screenshot, your description, a line "
+          "about your system (game version, operating system) and your settings.");
+      report_weak("It is saved in bug-reports on this computer in any case. The setting is in Options (Bug reports).");
+      if (w->error) report_coloured(report_red, *w->error);
+      ImGui::Dummy(ImVec2(0, 6));
+      const bool sending = !never() && w->send;
+      save = ImGui::Button(sending ? "Save and send" : "Save");
+      ImGui::SameLine();
+      cancel = ImGui::Button("Cancel");
+      if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && escape_pressed() && !ImGui::GetIO().WantTextInput)
+        cancel = true;
+      ImGui::PopTextWrapPos();
+    }
+    ImGui::End();
+  }
+
+  if (save) {
+    Annotations annotations{w->annotator.marks, !never() && w->send};
+    std::optional<picture::Picture> copy;
+    if (picture) copy = *picture;
+    auto written = write_report_full(base, w->capture, w->words, copy, annotations);
+    if (written) {
+      const fs::path folder = *written;
+      log(fmt::format("bug report written to {}", net::report::path_text(folder)));
+      journal::note(fmt::format("bug report saved: {}", net::report::path_text(folder)));
+      if (annotations.send) uploader.send(folder, address);
+      if (w->texture) shell.textures().release(w->texture);
+      stage.value = Stage::Done{folder, false, annotations.send};
+      result.saved = folder;
+      return result;
+    }
+    w->error = fmt::format("Could not save: {}", written.error());
+  }
+  if (cancel) {
+    if (w->texture) shell.textures().release(w->texture);
+    result.ended = true;
+    return result;
+  }
+  stage.value = Stage::Writing{std::move(w)};
+  return result;
+}
+
+bool BugReporter::done_window(Shell& shell, Stage::Done& done) {
+  std::error_code ec;
+  fs::path shown = fs::absolute(done.folder, ec);
+  if (ec) shown = done.folder;
+  const std::string shown_text = net::report::path_text(shown);
+  bool keep = true;
+  const ImGuiViewport& vp = *ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + 60), ImGuiCond_Appearing,
+                          ImVec2(0.5f, 0.0f));
+  ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
+  if (ImGui::Begin("Bug report saved", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 520 - 2 * ImGui::GetStyle().WindowPadding.x);
+    if (done.sending) {
+      std::optional<std::string> sent_id, not_sent;
+      bool waiting = false;
+      if (uploader.is_sending(done.folder)) {
+        waiting = true;
+      } else if (const auto* r = uploader.result(done.folder)) {
+        if (*r) sent_id = (*r)->id;
+        else not_sent = r->error();
+      } else {
+        auto opened = net::ReportFolder::open(done.folder);
+        if (!opened) {
+          // A folder that cannot be read tells nothing more: its reason is shown.
+          not_sent = opened.error();
+        } else {
+          const net::UploadStatus status = opened->facts.upload.status();
+          if (const auto* d = std::get_if<net::UploadStatus::Delivered>(&status.value)) sent_id = d->id;
+          else if (const auto* u = std::get_if<net::UploadStatus::Undelivered>(&status.value); u && !u->error.empty())
+            not_sent = u->error;
+          else
+            // Nothing sends it and nothing was recorded: the upload ended
+            // without a word (its thread stopped), which is said rather
+            // than waited for.
+            not_sent = "the upload stopped before it finished";
+        }
+      }
+      if (waiting) {
+        report_spinner();
+        ImGui::SameLine();
+        const std::string line = fmt::format("Sending to {} ...", destination(address));
+        ImGui::TextUnformatted(line.c_str());
+        shell.request_repaint_after(std::chrono::milliseconds(100));
+      } else if (sent_id) {
+        if (report_strong_face) ImGui::PushFont(report_strong_face);
+        ImGui::TextColored(report_green, "%s", fmt::format("Sent (id {})", *sent_id).c_str());
+        if (report_strong_face) ImGui::PopFont();
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Copy id")) shell.set_clipboard(*sent_id);
+        ImGui::TextWrapped("Thank you. Quote this id when you talk to the developer about it.");
+      } else {
+        if (report_strong_face) ImGui::PushFont(report_strong_face);
+        report_coloured(report_red, fmt::format("Not sent: {}, kept on this computer.", not_sent.value_or("")));
+        if (report_strong_face) ImGui::PopFont();
+        ImGui::TextWrapped("The game tries again at its next start; you can also send it from Replays, Bug reports.");
+      }
+    } else {
+      report_strong("Kept on this computer only (not sent).");
+      ImGui::TextWrapped("Send it later from Replays, Bug reports, or zip this folder and send it to the developer.");
+    }
+    ImGui::Dummy(ImVec2(0, 4));
+    ImGui::TextUnformatted("Saved in:");
+    ImGui::PushFont(shell.faces().monospace ? shell.faces().monospace : ImGui::GetFont());
+    ImGui::TextWrapped("%s", shown_text.c_str());
+    ImGui::PopFont();
+    ImGui::Dummy(ImVec2(0, 6));
+    if (ImGui::Button("Open folder")) open_folder(shown);
+    ImGui::SameLine();
+    if (ImGui::Button("Copy path")) {
+      shell.set_clipboard(shown_text);
+      done.copied = true;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Close")) keep = false;
+    if (done.copied) ImGui::TextColored(report_green, "Path copied.");
+    if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && escape_pressed()) keep = false;
+    ImGui::PopTextWrapPos();
+  }
+  ImGui::End();
+  return keep;
+}
+
+}  // namespace client::bug_report

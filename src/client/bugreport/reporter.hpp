@@ -1,0 +1,109 @@
+#pragma once
+// The report in progress (`BugReporter`): begun with a captured state and a
+// screenshot asked of the window, written in the "Report a bug" window
+// (with the annotated screenshot, or that picture enlarged), saved as a
+// folder, handed to the sending queue when the player agrees, and ended in
+// the "Bug report saved" window, which follows the upload.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "client/app/options_ui.hpp"
+#include "client/bugreport/annotate.hpp"
+#include "client/bugreport/bug_report.hpp"
+#include "client/bugreport/report_send.hpp"
+#include "client/platform/picture.hpp"
+
+namespace client {
+class Shell;
+}
+
+namespace client::bug_report {
+
+// The screenshot's slot, shared with the window's picture callback.
+struct ShotSlot {
+  std::mutex mutex;
+  std::shared_ptr<const picture::Picture> picture;
+};
+
+struct Writing {
+  Capture capture;
+  void* texture = nullptr;  // "bug_report_screenshot", once the picture came
+  std::string words;
+  annotate::Annotator annotator;
+  std::optional<std::string> error;
+  bool send = true;
+  bool focused = false;
+};
+
+struct Stage {
+  struct Idle {};
+  struct Begun {
+    Capture capture;
+  };
+  struct Writing {
+    std::unique_ptr<bug_report::Writing> w;
+  };
+  struct Done {
+    std::filesystem::path folder;
+    bool copied = false;
+    bool sending = false;
+  };
+  std::variant<Idle, Begun, Writing, Done> value;
+
+  bool idle() const { return std::holds_alternative<Idle>(value); }
+  // The report window (or its enlarged picture) is being written in.
+  bool writing() const { return std::holds_alternative<Begun>(value) || std::holds_alternative<Writing>(value); }
+};
+
+// The words, marks and enlarged view a prepared scene starts its report with.
+struct Prefill {
+  std::string words;
+  std::vector<net::report::Mark> marks;
+  bool enlarged = false;
+};
+
+// What the step of one frame asks of the glue.
+struct StepResult {
+  std::optional<std::filesystem::path> saved;  // a report was written there
+  bool ended = false;                          // the stage became Idle in this frame
+};
+
+class BugReporter {
+ public:
+  Stage stage;
+  std::shared_ptr<ShotSlot> shot = std::make_shared<ShotSlot>();
+  std::filesystem::path base = "bug-reports";
+  std::string address;
+  report_send::Uploader uploader;
+  std::optional<Prefill> prefill;
+  options_ui::ReportSending report_sending = options_ui::ReportSending::Ask;
+
+  // Starts a report with the captured state: the journal line, the picture
+  // asked of the window, the stage Begun.
+  void begin(Capture capture, Shell& shell);
+  // Advances the stage and draws its window.
+  StepResult step(Shell& shell);
+
+  bool never() const { return report_sending == options_ui::ReportSending::Never; }
+
+ private:
+  StepResult step_writing(Shell& shell, std::unique_ptr<bug_report::Writing> w);
+  bool done_window(Shell& shell, Stage::Done& done);
+};
+
+// The header line of the report window: "{mode}, {map} at {m:ss.ss} (tick {})"
+// with a map, else the mode.
+std::string report_header(const net::ReportFacts& facts);
+// The lines of "What will be saved".
+std::vector<std::string> saved_lines(const Capture& capture);
+// The report window's width and whether it is laid out wide, for a content
+// area `width` points wide.
+std::pair<float, bool> report_width(float width);
+
+}  // namespace client::bug_report
