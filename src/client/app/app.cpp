@@ -16,6 +16,7 @@
 #include "client/app/options_ui.hpp"
 #include "client/app/perf.hpp"
 #include "client/bench/state.hpp"
+#include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/settings/settings_file.hpp"
 #include "sim/core/format.hpp"
@@ -42,7 +43,11 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
       mp(read_settings(folder / settings_file::file_name, screenshot.has_value()), folder / settings_file::file_name,
          screenshot.has_value()),
       career(folder / "careers"),
-      bench(std::make_unique<bench::BenchState>()) {
+      bench(std::make_unique<bench::BenchState>()),
+      bug(std::make_unique<bug_report::BugGlue>()) {
+  // A picture or timing run installs no crash hook, shows no notice and
+  // sends nothing left over.
+  bug->first_frame_work = !screenshot.has_value();
   // The empty design stays behind as the one undo step.
   editor.load_sample(Sample::CasemateTank);
   seen_revision = editor.revision;
@@ -72,13 +77,21 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     stage_design_scene(*screenshot->scene);
     stage_bench_scene(*screenshot->scene);
     if (const auto* c = std::get_if<CareerScene>(&screenshot->scene->value)) stage_career_scene(*c);
+    if (const auto* b = std::get_if<BugScene>(&screenshot->scene->value)) stage_bug_scene(*b);
   }
   seen_revision = editor.revision;
   shown_mode = mode;
 }
 
-// The drive ends its recording as it goes.
-TavroselApp::~TavroselApp() = default;
+// The drive ends its recording as it goes; a bug scene's folder goes.
+TavroselApp::~TavroselApp() {
+  drive.reset();
+  bug.reset();
+  if (!bug_scene_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(bug_scene_dir, ec);
+  }
+}
 
 // ---- What the controls do ---------------------------------------------------------
 
@@ -337,6 +350,7 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
 }
 
 void TavroselApp::options_frame(Shell& shell) {
+  bug_frame(shell);
   if (mp.options_open) {
     options_ui::Options options = mp.remembered.options;
     remembered::ReplaySettings replays = mp.remembered.replays;

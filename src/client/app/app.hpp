@@ -46,6 +46,11 @@ class DriveState;
 namespace client::bench {
 class BenchState;
 }
+namespace client::bug_report {
+struct BugGlue;
+struct Capture;
+struct DesignerExtras;
+}  // namespace client::bug_report
 namespace sim::benchmark {
 enum class Level : std::uint8_t;
 }
@@ -239,6 +244,26 @@ class TavroselApp {
   void bench_button();
   // The benchmark's prepared scenes (bench_scenes.cpp).
   void stage_bench_scene(const Scene& scene);
+
+  // ---- Bug reports (bug_glue.cpp, bug_scenes.cpp) ----
+  std::unique_ptr<bug_report::BugGlue> bug;
+  bool scene_bug_base = false;  // a prepared scene chose the reports folder
+  std::filesystem::path bug_scene_dir;  // a bug scene's private folder, removed with the application
+  // The reports folder beside the settings file: "bug-reports".
+  static std::filesystem::path bug_base(const std::filesystem::path& settings_file);
+  // Everything a report needs of the game as it is now; never fails.
+  bug_report::Capture bug_capture(const Rect& content);
+  bug_report::DesignerExtras designer_extras() const;
+  // The glue's work of every frame, first in the options part.
+  void bug_frame(Shell& shell);
+  // Pauses the drive while a report that may pause is written; resumes.
+  void bug_pause();
+  void crash_notice_window(Shell& shell);
+  void show_open_report();
+  void open_report_window();
+  // Loads a report's design file as one undo step, or says why not.
+  sim::Result<void> load_report_design(const std::filesystem::path& path);
+  void stage_bug_scene(BugScene scene);
 
   // The frame, once per frame on the UI thread.
   void ui(Shell& shell);

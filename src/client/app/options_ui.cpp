@@ -9,6 +9,8 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "client/bugreport/report_send.hpp"
+
 #include "client/range/hit_preview.hpp"
 #include "client/settings/remembered.hpp"
 #include "sim/core/utf8.hpp"
@@ -47,16 +49,6 @@ namespace {
 constexpr std::string_view reports_variable = "TAVROSEL_REPORTS_ADDR";
 constexpr std::uint16_t report_port = 7778;
 
-std::string with_port(std::string_view address) {
-  // A host alone, or an IPv6 address without brackets, gets the port.
-  const auto colon = address.rfind(':');
-  const bool has_port = colon != std::string_view::npos && address.find(':') == colon;
-  const bool bracketed = !address.empty() && address.front() == '[' && address.ends_with(']');
-  if (has_port && !bracketed) return std::string(address);
-  if (address.find(':') != std::string_view::npos && !bracketed && !address.starts_with('['))
-    return fmt::format("[{}]:{}", address, report_port);
-  return fmt::format("{}:{}", address, report_port);
-}
 
 std::optional<std::string_view> environment_receiver() {
   const char* value = std::getenv(std::string(reports_variable).c_str());
@@ -121,11 +113,7 @@ void retention_field(remembered::ReplaySettings& replays) {
 
 }  // namespace
 
-std::string report_receiver(std::string_view option) {
-  if (const auto env = environment_receiver()) return with_port(*env);
-  const std::string_view trimmed = sim::utf8::trim(option);
-  return with_port(trimmed.empty() ? remembered::default_address : trimmed);
-}
+std::string report_receiver(std::string_view option) { return report_send::address(option); }
 
 void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
@@ -238,6 +226,8 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
   else
     weak(fmt::format("Reports go to {}. Leave it empty for the developer's server.", receiver));
 
+  // A prepared scene shows the end of the window, where the bug reports are.
+  if (SHOW_END.load()) ImGui::SetScrollHereY(1.0f);
   ImGui::End();
 }
 

@@ -65,6 +65,8 @@ struct Options {
 // Which computer-driven vehicles the world view names, for code far from the
 // options; written with release ordering on the UI thread.
 extern std::atomic<std::uint8_t> BOT_NAMES;
+// While set, the options window keeps its end in view (a prepared scene's).
+inline std::atomic<bool> SHOW_END{false};
 BotNames bot_names();
 
 // Mirrors the options read far from the record: the layout into

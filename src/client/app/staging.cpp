@@ -85,7 +85,11 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           },
           [](PlayScene) -> std::optional<std::string_view> { return "the heads-up display and the multiplayer screens"; },
           [](CareerScene) -> std::optional<std::string_view> { return std::nullopt; },
-          [](BugScene) -> std::optional<std::string_view> { return "bug reports"; },
+          [](BugScene s) -> std::optional<std::string_view> {
+            if (s == BugScene::List || s == BugScene::Open) return "the replay library";
+            if (s == BugScene::Match) return "the multiplayer screens";
+            return std::nullopt;
+          },
       },
       scene.value);
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -327,9 +328,27 @@ void write_signal_folder(int sig) {
   sig_write(2, "\n");
 }
 
-void on_crash_signal(int sig, siginfo_t*, void*) {
+struct sigaction crash_previous_actions[std::size(crash_signals)];
+
+void on_crash_signal(int sig, siginfo_t* info, void* context) {
   if (!crash_fatal_written.exchange(true)) write_signal_folder(sig);
-  // The default action follows: the process ends by this signal.
+  // The handler in place before runs next (a sanitizer's report); without
+  // one the default action follows and the process ends by this signal.
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
+    if (crash_signals[i] != sig) continue;
+    const struct sigaction& before = crash_previous_actions[i];
+    if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) {
+      ::sigaction(sig, &before, nullptr);
+      before.sa_sigaction(sig, info, context);
+      return;
+    }
+    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN &&
+        before.sa_handler) {
+      ::sigaction(sig, &before, nullptr);
+      before.sa_handler(sig);
+      return;
+    }
+  }
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   ::sigemptyset(&dfl.sa_mask);
@@ -407,6 +426,12 @@ std::string backtrace_text() {
 void install(const fs::path& base) {
   SignalKit& kit = signal_kit();
   crash_base_folder = base.native();
+  // Installed once a process; a later window only moves the folder (the
+  // signal path reads it only while no window changes it).
+  if (kit.installed) {
+    kit.base = base.native();
+    return;
+  }
   kit.base = base.native();
   std::error_code ec;
   fs::create_directories(base, ec);
@@ -426,12 +451,12 @@ void install(const fs::path& base) {
   stack.ss_sp = crash_alt_stack;
   stack.ss_size = sizeof crash_alt_stack;
   ::sigaltstack(&stack, nullptr);
-  for (const int sig : crash_signals) {
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
     struct sigaction sa {};
     sa.sa_sigaction = on_crash_signal;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER | SA_RESETHAND;
     ::sigemptyset(&sa.sa_mask);
-    ::sigaction(sig, &sa, nullptr);
+    ::sigaction(crash_signals[i], &sa, &crash_previous_actions[i]);
   }
 }
 

@@ -1,0 +1,207 @@
+// The bug-report scenes: the report window over a drive, the designer and
+// the ammunition window, its enlarged picture, the saved window with and
+// without an upload (to a receiver on 127.0.0.1), an opened report's
+// design, the crash notice, the floating button and the options. What a
+// scene writes goes to a private folder of its own in the temporary folder.
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "client/app/app.hpp"
+#include "client/app/options_ui.hpp"
+#include "client/bugreport/glue.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/replays/drive_tape.hpp"
+#include "net/report/receiver.hpp"
+#include "net/platform/socket.hpp"
+#include "sim/design/design.hpp"
+#include "sim/shell/shell_model.hpp"
+
+namespace client::app {
+
+namespace fs = std::filesystem;
+using net::report::Mark;
+
+namespace {
+
+constexpr net::report::Colour bug_scene_red{235, 45, 45};
+constexpr net::report::Colour bug_scene_yellow{255, 210, 30};
+
+bug_report::Prefill gunner_report(bool enlarged) {
+  bug_report::Prefill p;
+  p.words =
+      "The gunner got stuck: after the hit on the engine the turret cannot move any more, although the gunner is at his "
+      "post.";
+  p.marks.push_back(Mark{Mark::Ellipse{bug_scene_red, 3.5f, {715, 335}, {915, 490}}});
+  p.marks.push_back(Mark{Mark::Arrow{bug_scene_yellow, 3.5f, {1010, 200}, {880, 345}}});
+  p.marks.push_back(Mark{Mark::Text{bug_scene_yellow, 26.0f, {930, 160}, "Turret stuck"}});
+  p.enlarged = enlarged;
+  return p;
+}
+
+const Rect bug_scene_rect{0, 0, 1360, 820};
+
+}  // namespace
+
+// A private folder for the scene's files: made new with mode 0700 (never a
+// fixed name others could have prepared in the shared temporary folder).
+static std::optional<fs::path> bug_scene_folder() {
+  std::error_code ec;
+  std::string pattern = (fs::temp_directory_path(ec) / "tavrosel-bug-scenes-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return std::nullopt;
+  return fs::path(pattern);
+}
+
+void TavroselApp::stage_bug_scene(BugScene scene) {
+  const auto folder = bug_scene_folder();
+  if (!folder) return;
+  bug_scene_dir = *folder;
+  mp.settings_path = *folder / "tavrosel-settings.json";
+  mp.remembered.name = "Ada";
+  bug_report::BugReporter& r = bug->reporter;
+  r.base = *folder / "bug-reports";
+  scene_bug_base = true;
+
+  const auto edited_design = [&] {
+    if (!editor.design.engines.empty()) {
+      (void)editor.select_picked(Picked::of(Picked::Kind::Engine, 0));
+      (void)editor.nudge(1, 0);
+      (void)editor.nudge(1, 0);
+    }
+    (void)editor.select_picked(std::nullopt);
+    pick_tool(Tool::Select);
+  };
+  const auto drive_for = [&](double seconds) {
+    enter_drive();
+    if (!drive) return;
+    auto tape = DriveTape::start(mp.replays_dir(), remembered::Retention::newest(50), editor.design.name,
+                                 editor.design.to_json(), *drive->world);
+    if (tape) drive->tape = std::make_unique<DriveTape>(std::move(*tape));
+    drive->run_script(seconds);
+  };
+  const auto delayed = [&](std::uint32_t frames) {
+    bug->delayed_request.armed = true;
+    bug->delayed_request.frames = frames;
+  };
+  const auto write_now = [&](std::string_view words, bool send) -> std::optional<fs::path> {
+    bug_report::Capture c = bug_capture(bug_scene_rect);
+    auto written = bug_report::write_report_full(r.base, c, words, std::nullopt, bug_report::Annotations{{}, send});
+    if (!written) return std::nullopt;
+    return *written;
+  };
+  const auto sent_report = [&](bool sent, std::string_view words) -> std::optional<fs::path> {
+    drive_for(4.0);
+    const auto written = write_now(words, true);
+    if (!written) return std::nullopt;
+    if (!sent) {
+      // A port where nothing listens: bound, read, closed.
+      std::string address;
+      {
+        auto listener = net::TcpListener::bind(net::SocketAddr::loopback(0));
+        if (!listener) return written;
+        auto bound = listener->local_addr();
+        if (!bound) return written;
+        address = bound->text();
+      }
+      (void)report_send::send_now(*written, address, std::chrono::seconds(5), std::chrono::seconds(60));
+      return written;
+    }
+    net::ReceiverConfig config;
+    config.bind = "127.0.0.1:0";
+    config.dir = *folder / "received";
+    auto receiver = net::report_upload::spawn_receiver(config);
+    if (!receiver) return std::nullopt;
+    (void)report_send::send_now(*written, receiver->addr.text(), std::chrono::seconds(5), std::chrono::seconds(60));
+    return written;
+  };
+
+  switch (scene) {
+    case BugScene::Drive:
+    case BugScene::Enlarged:
+      edited_design();
+      drive_for(6.0);
+      delayed(8);
+      r.prefill = gunner_report(scene == BugScene::Enlarged);
+      break;
+    case BugScene::Button:
+      edited_design();
+      drive_for(6.0);
+      break;
+    case BugScene::Designer: {
+      edited_design();
+      delayed(8);
+      bug_report::Prefill p;
+      p.words = "Moving the engine twice leaves a gap in the hull";
+      p.marks.push_back(Mark{Mark::Rect{bug_scene_red, 3.5f, {600, 330}, {760, 470}}});
+      r.prefill = std::move(p);
+      break;
+    }
+    case BugScene::Window: {
+      mode = Mode::Range;
+      range.replay = false;
+      const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
+      const auto it = std::find_if(stock.begin(), stock.end(), [](const auto& s) { return s.name == "75 mm AP-cluster"; });
+      range.select_preset(it == stock.end() ? 0 : static_cast<std::size_t>(it - stock.begin()));
+      ammo.open = true;
+      ammo.path = {0};
+      delayed(12);
+      bug_report::Prefill p;
+      p.words = "The bomblet batch shows 0 rounds after I changed the fuse";
+      p.marks.push_back(Mark{Mark::Ellipse{bug_scene_red, 3.5f, {420, 120}, {760, 260}}});
+      r.prefill = std::move(p);
+      break;
+    }
+    case BugScene::Saved:
+      drive_for(4.0);
+      if (const auto written = write_now("The gunner got stuck", false))
+        r.stage.value = bug_report::Stage::Done{*written, false, false};
+      break;
+    case BugScene::Sent:
+    case BugScene::NotSent:
+      if (const auto written = sent_report(scene == BugScene::Sent, "The gunner got stuck"))
+        r.stage.value = bug_report::Stage::Done{*written, false, true};
+      break;
+    case BugScene::OpenDesign: {
+      edited_design();
+      drive_for(12.0);
+      (void)write_now("The gunner got stuck: the turret cannot move after the engine was hit", false);
+      mode = Mode::Design;
+      drive.reset();
+      (void)write_now("Moving the engine twice leaves a gap in the hull", false);
+      show_open_report();
+      bug_report::OpenReport& o = bug->open_report;
+      for (const net::ReportFolder& f : o.folders) {
+        if (f.facts.mode != "designer") continue;
+        std::vector<fs::path> files = bug_report::report_design_files(f.path);
+        const std::size_t index = files.size() >= 2 ? files.size() - 2 : 0;
+        if (index < files.size())
+          if (auto loaded = load_report_design(files[index]); !loaded) o.error = loaded.error();
+        o.chosen = std::pair{f.path, std::move(files)};
+        o.index = index;
+        break;
+      }
+      break;
+    }
+    case BugScene::Crash: {
+      crash::set_context({"test drive", "proving ground", std::nullopt, 0, 3127, nullptr});
+      auto written = crash::write_crash(r.base, "attempt to subtract with overflow", "src/sim/crew/tasks.cpp:812:21",
+                                        "(backtrace)");
+      if (written) bug->notice = {*written};
+      break;
+    }
+    case BugScene::Options:
+      mp.options_open = true;
+      options_ui::SHOW_END = true;
+      break;
+    case BugScene::Match:
+    case BugScene::List:
+    case BugScene::Open: break;  // refused before staging: their screens are not built
+  }
+}
+
+}  // namespace client::app
