@@ -462,9 +462,20 @@ void install(const fs::path& base) {
 
 sim::Result<fs::path> write_crash(const fs::path& base, std::string_view message, std::string_view location,
                                   std::string_view backtrace) {
-  auto made = net::report::new_folder(base, "crash");
-  if (!made) return std::unexpected(made.error().message);
-  const fs::path folder = *made;
+  // "<stamp>-crash", or "<stamp>-2-crash" and on when taken: the name
+  // always ends in "-crash", so that the next start notices it and the
+  // guard renames it.
+  std::error_code ec;
+  fs::create_directories(base, ec);
+  if (ec) return std::unexpected(ec.message());
+  const std::string stamp = net::replay::utc_now().file;
+  fs::path folder;
+  for (int n = 1; n <= 999 && folder.empty(); ++n) {
+    const fs::path candidate = base / (n == 1 ? stamp + "-crash" : fmt::format("{}-{}-crash", stamp, n));
+    if (fs::create_directory(candidate, ec)) folder = candidate;
+    else if (ec) return std::unexpected(ec.message());
+  }
+  if (folder.empty()) return std::unexpected("no free folder name");
   CrashContext c = try_context().value_or(CrashContext{});
   if (c.mode.empty()) c = CrashContext{"unknown mode", {}, std::nullopt, 0, 0, nullptr};
   net::ReportFacts facts = crash_facts(c, message);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <fmt/format.h>
@@ -133,6 +134,8 @@ StepResult BugReporter::step(Shell& shell) {
       w->words = std::move(prefill->words);
       w->annotator.marks = std::move(prefill->marks);
       w->annotator.enlarged = prefill->enlarged;
+      // A description given in advance is not typed into at once.
+      w->focused = !w->words.empty();
       prefill.reset();
     }
     w->send = !never();
@@ -204,8 +207,22 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
           ImGui::SetKeyboardFocusHere();
           w->focused = true;
         }
+        // The toolkit's box does not wrap its lines: while it is not being
+        // typed in, its text is hidden and drawn wrapped over it instead.
+        const bool typing = ImGui::GetActiveID() == ImGui::GetID("##report_words");
+        const bool overlay = !typing && !w->words.empty();
+        if (overlay) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
         ImGui::InputTextMultiline("##report_words", &w->words,
                                   ImVec2(column, ImGui::GetTextLineHeight() * 5 + ImGui::GetStyle().FramePadding.y * 2));
+        if (overlay) {
+          ImGui::PopStyleColor();
+          const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+          const ImVec2 pad = ImGui::GetStyle().FramePadding;
+          const ImVec4 clip(a.x, a.y, b.x, b.y);
+          ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(a.x + pad.x, a.y + pad.y),
+                                              ImGui::GetColorU32(ImGuiCol_Text), w->words.data(),
+                                              w->words.data() + w->words.size(), b.x - a.x - 2 * pad.x, &clip);
+        }
         if (w->words.empty()) {
           const ImVec2 at = ImGui::GetItemRectMin();
           ImGui::GetWindowDrawList()->AddText(
@@ -279,23 +296,7 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
     ImGui::End();
   }
 
-  if (save) {
-    Annotations annotations{w->annotator.marks, !never() && w->send};
-    std::optional<picture::Picture> copy;
-    if (picture) copy = *picture;
-    auto written = write_report_full(base, w->capture, w->words, copy, annotations);
-    if (written) {
-      const fs::path folder = *written;
-      log(fmt::format("bug report written to {}", net::report::path_text(folder)));
-      journal::note(fmt::format("bug report saved: {}", net::report::path_text(folder)));
-      if (annotations.send) uploader.send(folder, address);
-      if (w->texture) shell.textures().release(w->texture);
-      stage.value = Stage::Done{folder, false, annotations.send};
-      result.saved = folder;
-      return result;
-    }
-    w->error = fmt::format("Could not save: {}", written.error());
-  }
+  if (save) return saved(shell, std::move(w), picture);
   if (cancel) {
     if (w->texture) shell.textures().release(w->texture);
     result.ended = true;
@@ -303,6 +304,40 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
   }
   stage.value = Stage::Writing{std::move(w)};
   return result;
+}
+
+StepResult BugReporter::saved(Shell& shell, std::unique_ptr<Writing> w,
+                              const std::shared_ptr<const picture::Picture>& picture) {
+  StepResult result;
+  Annotations annotations{w->annotator.marks, !never() && w->send};
+  std::optional<picture::Picture> copy;
+  if (picture) copy = *picture;
+  auto written = write_report_full(base, w->capture, w->words, copy, annotations);
+  if (written) {
+    const fs::path folder = *written;
+    log(fmt::format("bug report written to {}", net::report::path_text(folder)));
+    journal::note(fmt::format("bug report saved: {}", net::report::path_text(folder)));
+    if (annotations.send) uploader.send(folder, address);
+    if (w->texture) shell.textures().release(w->texture);
+    stage.value = Stage::Done{folder, false, annotations.send};
+    result.saved = folder;
+    return result;
+  }
+  w->error = fmt::format("Could not save: {}", written.error());
+  stage.value = Stage::Writing{std::move(w)};
+  return result;
+}
+
+StepResult BugReporter::save(Shell& shell) {
+  auto* writing = std::get_if<Stage::Writing>(&stage.value);
+  if (!writing) return {};
+  std::unique_ptr<Writing> w = std::move(writing->w);
+  std::shared_ptr<const picture::Picture> picture;
+  {
+    std::lock_guard lock(shot->mutex);
+    picture = shot->picture;
+  }
+  return saved(shell, std::move(w), picture);
 }
 
 bool BugReporter::done_window(Shell& shell, Stage::Done& done) {

@@ -90,9 +90,15 @@ class BugReporter {
   // Advances the stage and draws its window.
   StepResult step(Shell& shell);
 
+  // What the report window's Save does: the folder written (and queued
+  // when it is to be sent) and the stage Done, or the error shown.
+  StepResult save(Shell& shell);
+
   bool never() const { return report_sending == options_ui::ReportSending::Never; }
 
  private:
+  StepResult saved(Shell& shell, std::unique_ptr<bug_report::Writing> w,
+                   const std::shared_ptr<const picture::Picture>& picture);
   StepResult step_writing(Shell& shell, std::unique_ptr<bug_report::Writing> w);
   bool done_window(Shell& shell, Stage::Done& done);
 };

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "client/bugreport/crash.hpp"
+#include "net/report/report.hpp"
+#include "tests/net/report/report_fixtures.hpp"
+
+namespace client::crash_test {
+namespace {
+
+namespace fs = std::filesystem;
+using net::testing::TempDir;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<fs::path> folders_ending(const fs::path& base, std::string_view end) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(base, ec))
+    if (e.path().filename().string().ends_with(end)) out.push_back(e.path());
+  return out;
+}
+
+TEST(CrashHook, ASegmentationFaultInADriveLeavesACrashFolder) {
+  TempDir tmp;
+  const fs::path base = tmp / "bug-reports";
+  net::testing::write_file(tmp / "drive.tvr", "recorded bytes");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child: no sanitizer handler before the hook, so the signal's own
+    // end follows the report.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGSEGV, &dfl, nullptr);
+    crash::install(base);
+    crash::set_context({"test drive", "proving ground", tmp / "drive.tvr", 7, 3127,
+                        std::make_shared<const std::string>(R"({"name":"casemate tank"})")});
+    ::raise(SIGSEGV);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  const auto folders = folders_ending(base, "-crash");
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string text = slurp(folders[0] / "crash.txt");
+  EXPECT_TRUE(text.starts_with("message: fatal signal 11 (SIGSEGV)\n")) << text;
+  EXPECT_NE(text.find("\nbacktrace:\n"), std::string::npos);
+  EXPECT_EQ(slurp(folders[0] / "replay.tvr"), "recorded bytes");
+  EXPECT_EQ(slurp(folders[0] / "design.json"), R"({"name":"casemate tank"})");
+  auto opened = net::ReportFolder::open(folders[0]);
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  const net::ReportFacts& f = opened->facts;
+  EXPECT_EQ(f.mode, "crash (test drive)");
+  EXPECT_EQ(f.description, "The game stopped with an error: fatal signal 11 (SIGSEGV)");
+  EXPECT_EQ(f.tick, 3127u);
+  EXPECT_EQ(f.upload.choice, net::UploadChoice::Ask);
+  EXPECT_EQ(f.reported_utc.size(), 20u);
+  EXPECT_NE(f.reproduce.find(folders[0].filename().string()), std::string::npos) << f.reproduce;
+  EXPECT_EQ(f.files, (std::vector<std::string>{"crash.txt", "replay.tvr", "design.json", "report.md", "report.json"}));
+
+  // The next start notices it once.
+  const auto notice = crash::crash_notice(base);
+  ASSERT_EQ(notice.size(), 1u);
+  EXPECT_TRUE(fs::exists(notice[0] / ".noticed"));
+  EXPECT_TRUE(crash::crash_notice(base).empty());
+}
+
+TEST(WriteCrash, ContextHeldAndTheGuardsRename) {
+  TempDir tmp;
+  const fs::path base = tmp / "bug-reports";
+  crash::set_context({});
+  std::optional<fs::path> folder;
+  {
+    auto first = crash::write_crash(base, "(no message)", "a.cpp:1:2", "(backtrace)");
+    ASSERT_TRUE(first.has_value()) << first.error();
+    folder = *first;
+  }
+  auto opened = net::ReportFolder::open(*folder);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_EQ(opened->facts.mode, "crash (unknown mode)");
+  EXPECT_EQ(opened->facts.files,
+            (std::vector<std::string>{"crash.txt", "journal.txt", "log.txt", "report.md", "report.json"}));
+  EXPECT_TRUE(opened->facts.reproduce.empty());
+  EXPECT_EQ(slurp(*folder / "crash.txt"),
+            "message: (no message)\nlocation: a.cpp:1:2\nthread: main\n\nbacktrace:\n(backtrace)\n");
+  // Another thread's stop while the context is held elsewhere: no waiting.
+  crash::set_context({"designer", "", std::nullopt, 0, 0, nullptr});
+  std::optional<fs::path> second;
+  std::thread([&] { second = crash::write_crash(base, "boom", "b.cpp:3:4", "(bt)").value(); }).join();
+  EXPECT_EQ(net::ReportFolder::open(*second)->facts.mode, "crash (designer)");
+  EXPECT_NE(slurp(*second / "crash.txt").find("thread: unnamed\n"), std::string::npos);
+  // A run that ends normally renames its crash folders.
+  { crash::CrashGuard guard; }
+  EXPECT_TRUE(folders_ending(base, "-crash").empty());
+  EXPECT_EQ(folders_ending(base, "-panic").size(), 2u);
+  EXPECT_TRUE(crash::crash_notice(base).empty());
+}
+
+}  // namespace
+}  // namespace client::crash_test

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "client/bugreport/glue.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/replays/drive_tape.hpp"
+#include "net/replay/replay.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+
+namespace client::bug_glue_test {
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::AppFrames;
+using client::app::BugScene;
+
+std::string file_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+client::app::Screenshot scene_shot(BugScene scene) {
+  client::app::Screenshot shot;
+  shot.file = "/dev/null";
+  shot.scene = client::app::Scene{scene, std::nullopt};
+  return shot;
+}
+
+const bug_report::Stage::Done* done_of(const client::app::TavroselApp& a) {
+  return std::get_if<bug_report::Stage::Done>(&a.bug->reporter.stage.value);
+}
+
+TEST(BugScenes, SavedSentAndNotSent) {
+  fs::path scene_dir;
+  {
+    AppFrames f(scene_shot(BugScene::Saved));
+    const auto* done = done_of(*f.app);
+    ASSERT_NE(done, nullptr);
+    EXPECT_FALSE(done->sending);
+    EXPECT_TRUE(done->folder.filename().string().ends_with("-the-gunner-got-stuck")) << done->folder;
+    const net::ReportFacts facts = net::ReportFolder::open(done->folder).value().facts;
+    EXPECT_EQ(facts.upload.choice, net::UploadChoice::Local);
+    EXPECT_TRUE(file_text(done->folder / "log.txt").starts_with("--- the game's messages, oldest first ---"));
+    EXPECT_EQ(facts.mode, "test drive");
+    EXPECT_TRUE(facts.has_replay);
+    // The scene's folder is private, and goes with the application.
+    scene_dir = f.app->bug_scene_dir;
+    struct stat st {};
+    ASSERT_EQ(::stat(scene_dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    f.frame();
+    EXPECT_NE(done_of(*f.app), nullptr);
+  }
+  EXPECT_FALSE(fs::exists(scene_dir));
+  {
+    AppFrames f(scene_shot(BugScene::Sent));
+    const auto* done = done_of(*f.app);
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(done->sending);
+    const net::ReportFacts facts = net::ReportFolder::open(done->folder).value().facts;
+    ASSERT_TRUE(facts.upload.id.has_value());
+    EXPECT_EQ(facts.upload.id->size(), 8u);
+    f.frame();
+  }
+  {
+    AppFrames f(scene_shot(BugScene::NotSent));
+    const auto* done = done_of(*f.app);
+    ASSERT_NE(done, nullptr);
+    const net::ReportFacts facts = net::ReportFolder::open(done->folder).value().facts;
+    EXPECT_FALSE(facts.upload.id.has_value());
+    ASSERT_TRUE(facts.upload.error.has_value());
+    EXPECT_TRUE(facts.upload.error->starts_with("cannot reach 127.0.0.1:")) << *facts.upload.error;
+  }
+}
+
+TEST(BugScenes, CrashNoticeAndOpenedDesign) {
+  {
+    AppFrames f(scene_shot(BugScene::Crash));
+    ASSERT_EQ(f.app->bug->notice.size(), 1u);
+    EXPECT_TRUE(f.app->bug->notice[0].filename().string().ends_with("-crash"));
+    f.frame();
+  }
+  {
+    AppFrames f(scene_shot(BugScene::OpenDesign));
+    const bug_report::OpenReport& o = f.app->bug->open_report;
+    EXPECT_TRUE(f.app->bug->open_report_shown);
+    ASSERT_TRUE(o.chosen.has_value());
+    EXPECT_FALSE(o.error.has_value()) << *o.error;
+    ASSERT_GE(o.chosen->second.size(), 2u);
+    EXPECT_EQ(o.index, o.chosen->second.size() - 2);
+    EXPECT_EQ(o.chosen->second.back().filename(), "design.json");
+    f.frame();
+  }
+}
+
+TEST(BugGlue, F8InADriveWritesAReportTheReplayerFollows) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  f.frame();
+  a.enter_drive();
+  ASSERT_TRUE(a.drive);
+  ASSERT_TRUE(a.drive->tape);
+  for (int i = 0; i < 240; ++i) f.frame();
+  f.tap(client::Key::F8);
+  bug_report::BugReporter& r = a.bug->reporter;
+  ASSERT_TRUE(std::holds_alternative<bug_report::Stage::Writing>(r.stage.value));
+  EXPECT_TRUE(a.drive->paused);  // while the player writes
+  // The window's picture arrives.
+  ASSERT_EQ(f.shell.picture_requests.size(), 1u);
+  picture::Picture shot{1360, 820, std::vector<std::uint8_t>(1360 * 820 * 4, 40)};
+  f.shell.picture_requests.front()(shot);
+  f.shell.picture_requests.clear();
+  f.frame();
+  auto& w = *std::get<bug_report::Stage::Writing>(r.stage.value).w;
+  EXPECT_NE(w.texture, nullptr);
+  // F8 again, and a request, while the window is open start nothing.
+  bug_report::REQUESTED = true;
+  f.tap(client::Key::F8);
+  EXPECT_FALSE(bug_report::REQUESTED.load());
+  EXPECT_TRUE(f.shell.picture_requests.empty());
+  // Two marks and a description.
+  w.annotator.tool = annotate::AnnotateTool::Circle;
+  w.annotator.drag_start({400, 300}, {1360, 820});
+  w.annotator.drag_to({600, 420});
+  w.annotator.drag_end();
+  w.annotator.tool = annotate::AnnotateTool::Arrow;
+  w.annotator.drag_start({800, 100}, {1360, 820});
+  w.annotator.drag_to({620, 300});
+  w.annotator.drag_end();
+  ASSERT_EQ(w.annotator.marks.size(), 2u);
+  w.words = "The turret stops turning";
+  w.send = false;
+  const std::uint64_t report_tick = w.capture.facts.tick;
+  const auto saved = r.save(f.shell);
+  ASSERT_TRUE(saved.saved.has_value());
+  const fs::path folder = *saved.saved;
+  f.frame();
+  EXPECT_FALSE(a.drive->paused);  // resumed with the report done
+  for (const char* name : {"report.md", "report.json", "screenshot.png", "annotated.png", "replay.tvr", "design.json",
+                           "journal.txt", "log.txt"})
+    EXPECT_TRUE(fs::exists(folder / name)) << name;
+  bool design_file = false;
+  for (const auto& e : fs::directory_iterator(folder / "designs")) design_file |= e.path().extension() == ".json";
+  EXPECT_TRUE(design_file);
+  const net::ReportFacts facts = net::ReportFolder::open(folder).value().facts;
+  EXPECT_EQ(facts.marks.size(), 2u);
+  EXPECT_EQ(facts.upload.choice, net::UploadChoice::Local);
+  EXPECT_FALSE(facts.reproduce.empty());
+  // The recording replays without parting from it, up to the report's tick.
+  auto replayer = net::replay::Replayer::open(folder / "replay.tvr");
+  ASSERT_TRUE(replayer.has_value()) << replayer.error().display();
+  while (replayer->step()) {
+  }
+  EXPECT_FALSE(replayer->divergence.has_value()) << replayer->divergence->display();
+  EXPECT_EQ(replayer->world.tick, report_tick);
+}
+
+}  // namespace
+}  // namespace client::bug_glue_test
