@@ -576,8 +576,23 @@ void TavroselApp::open_report_window() {
       const std::string date = stamp.size() >= 16 ? stamp.substr(0, 10) + " " + stamp.substr(11, 5) + " UTC" : stamp;
       ImGui::TextUnformatted(date.c_str());
       ImGui::SameLine();
+      // A title too long for the row is cut with an ellipsis (all of it
+      // in its hover text), so that the mode stays in view.
       const std::string title = f.title();
-      ImGui::TextUnformatted(title.c_str());
+      const float room = ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(f.facts.mode.c_str()).x -
+                         2 * ImGui::GetStyle().ItemSpacing.x;
+      std::string shown_title = title;
+      if (ImGui::CalcTextSize(shown_title.c_str()).x > room) {
+        while (!shown_title.empty() && ImGui::CalcTextSize((shown_title + "...").c_str()).x > room) {
+          shown_title.pop_back();
+          while (!shown_title.empty() && (static_cast<unsigned char>(shown_title.back()) & 0xC0) == 0x80)
+            shown_title.pop_back();
+          if (!shown_title.empty() && static_cast<unsigned char>(shown_title.back()) >= 0xC0) shown_title.pop_back();
+        }
+        shown_title += "...";
+      }
+      ImGui::TextUnformatted(shown_title.c_str());
+      if (shown_title != title) widgets::tooltip(title);
       ImGui::SameLine();
       ImGui::TextDisabled("%s", f.facts.mode.c_str());
       ImGui::PopID();

@@ -14,6 +14,8 @@
 
 #include "client/app/app.hpp"
 #include "client/app/layout.hpp"
+#include "client/app/widgets.hpp"
+#include "client/bugreport/request.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/journal.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
@@ -72,6 +74,14 @@ void drive_lines(TavroselApp& app) {
   ImGui::SameLine();
   if (ImGui::Button("Next shell"))
     if (const auto round = d.cycle_shell()) app.status = fmt::format("Shell: {}", *round);
+  // The row wraps where the panel is too narrow for the last button.
+  ImGui::SameLine();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  if (ImGui::GetContentRegionAvail().x < ImGui::CalcTextSize("Report bug (F8)").x + 2 * style.FramePadding.x)
+    ImGui::NewLine();
+  // The glue reads the request later in this same frame.
+  if (ImGui::Button("Report bug (F8)")) bug_report::REQUESTED = true;
+  widgets::tooltip("Save the replay of this drive, a screenshot, the design and your description in a folder to send");
   ImGui::PushTextWrapPos(0.0f);
   for (const GunStatus& g : d.guns()) {
     const std::string line = drive::gun_line(g);

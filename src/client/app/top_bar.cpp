@@ -16,6 +16,7 @@
 #include "client/app/design_files.hpp"
 #include "client/app/summaries.hpp"
 #include "client/app/widgets.hpp"
+#include "client/bugreport/request.hpp"
 #include "client/editor/journal.hpp"
 #include "client/platform/spots.hpp"
 #include "sim/roster/table.hpp"
@@ -91,6 +92,22 @@ void TavroselApp::top_bar() {
   }
   if (ImGui::Button("Options")) mp.options_open = true;
   widgets::tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
+  ImGui::SameLine();
+  if (ImGui::Button("Bug")) ImGui::OpenPopup("bug_menu");
+  if (ImGui::BeginPopup("bug_menu")) {
+    // The glue, later in this frame, begins the report as F8 does.
+    if (ImGui::Button("Report a bug... (F8)")) {
+      bug_report::REQUESTED = true;
+      ImGui::CloseCurrentPopup();
+    }
+    widgets::tooltip("Save a screenshot, the design and its history, what you did and your description in a folder to send");
+    if (ImGui::Button("Open bug report...")) {
+      show_open_report();
+      ImGui::CloseCurrentPopup();
+    }
+    widgets::tooltip("Load a bug report's design and step through its history");
+    ImGui::EndPopup();
+  }
   separator();
 
   // While driving, the design's controls are shown greyed and do nothing.

@@ -15,6 +15,7 @@
 
 #include "client/bugreport/crash.hpp"
 #include "client/bugreport/reporter.hpp"
+#include "client/bugreport/request.hpp"
 #include "net/report/report.hpp"
 
 namespace sim {
@@ -23,10 +24,6 @@ struct LogEntry;
 }  // namespace sim
 
 namespace client::bug_report {
-
-// Set by any screen that wants a report to begin at the next frame; read
-// and cleared by the glue every frame.
-inline std::atomic<bool> REQUESTED{false};
 
 // What the journal lines compare from frame to frame.
 struct LastSeen {

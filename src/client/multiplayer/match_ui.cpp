@@ -13,6 +13,7 @@
 #include "client/app/canvas_paint.hpp"
 #include "client/app/shortcut_keys.hpp"
 #include "client/app/widgets.hpp"
+#include "client/bugreport/request.hpp"
 #include "client/drawings/crew_priorities_ui.hpp"
 #include "client/drawings/draw.hpp"
 #include "client/drawings/turret_modes.hpp"
@@ -362,6 +363,12 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
       ImGui::EndCombo();
     }
     menu::choose_bot_names(mp, names);
+    if (ImGui::Button("Report bug (F8)")) {
+      // The glue begins the report later in this same frame.
+      mp.menu_open = false;
+      bug_report::REQUESTED = true;
+    }
+    app::widgets::tooltip("Save the replay, a screenshot and your description in a folder to send to the developer");
     ImGui::Dummy(ImVec2(0, 8));
     ImGui::Separator();
     if (const std::optional<std::string> label = menu::end_label(mp)) {
