@@ -48,6 +48,13 @@ std::string world_log(const std::vector<sim::LogEntry>& log) {
   return out;
 }
 
+std::string sent_jsonl(net::Guarded<std::deque<net::Sent>>& log) {
+  std::string out;
+  if (auto held = log.lock())
+    for (const net::Sent& e : **held) out += fmt::format("{{\"tick\":{},\"msg\":{}}}\n", e.tick, e.text);
+  return out;
+}
+
 std::vector<std::filesystem::path> report_design_files(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   std::vector<fs::path> out;
@@ -207,11 +214,7 @@ Capture TavroselApp::bug_capture(const Rect& content) {
             if (const auto text = it->second.as_string()) name = std::string(*text);
       c.designs.emplace_back(std::move(name), json);
     }
-    std::string sent;
-    if (client.sent)
-      if (auto log = client.sent->lock())
-        for (const net::Sent& e : **log) sent += fmt::format("{{\"tick\":{},\"msg\":{}}}\n", e.tick, e.text);
-    c.sent = std::move(sent);
+    c.sent = client.sent ? bug_report::sent_jsonl(*client.sent) : std::string();
     c.state = sim::json::to_string(world);
     return c;
   }

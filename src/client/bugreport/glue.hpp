@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,6 +23,11 @@ namespace sim {
 struct Unit;
 struct LogEntry;
 }  // namespace sim
+namespace net {
+struct Sent;
+template <class T>
+class Guarded;
+}  // namespace net
 
 namespace client::bug_report {
 
@@ -65,6 +71,9 @@ struct BugGlue {
 std::optional<net::VehicleFact> vehicle(const std::vector<sim::Unit>& units, std::size_t index, std::string design);
 // The battle's log as report text.
 std::string world_log(const std::vector<sim::LogEntry>& log);
+// What a connection sent, a line each: {"tick":T,"msg":<the message>};
+// empty for an empty or poisoned log.
+std::string sent_jsonl(net::Guarded<std::deque<net::Sent>>& log);
 // A report's design files: history/*.json in path order, then design.json.
 std::vector<std::filesystem::path> report_design_files(const std::filesystem::path& folder);
 

@@ -8,7 +8,10 @@
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/replays/drive_tape.hpp"
+#include "net/client/client.hpp"
+#include "net/platform/guarded.hpp"
 #include "net/replay/replay.hpp"
+#include "net/server/host.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
 namespace client::bug_glue_test {
@@ -159,6 +162,32 @@ TEST(BugGlue, F8InADriveWritesAReportTheReplayerFollows) {
   }
   EXPECT_FALSE(replayer->divergence.has_value()) << replayer->divergence->display();
   EXPECT_EQ(replayer->world.tick, report_tick);
+}
+
+}  // namespace
+}  // namespace client::bug_glue_test
+
+namespace client::bug_glue_test {
+namespace {
+
+TEST(SentLog, NeverHoldsTheHellosPassword) {
+  net::ServerConfig config = net::ServerConfig::local_config();
+  config.password = "hunter2-secret";
+  auto server = net::spawn_local(config);
+  ASSERT_TRUE(server.has_value()) << server.error();
+  auto client = net::Client::connect(server->addr.text(), "Anna", "hunter2-secret");
+  ASSERT_TRUE(client.has_value()) << client.error();
+  client->send_chat("hello all");
+  client->set_ready(true);
+  const std::string sent = bug_report::sent_jsonl(*client->sent);
+  EXPECT_NE(sent.find("hello all"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("hunter2"), std::string::npos) << sent;
+  for (std::size_t at = 0; at < sent.size();) {
+    const std::size_t end = sent.find('\n', at);
+    const std::string line = sent.substr(at, end - at);
+    EXPECT_TRUE(line.starts_with("{\"tick\":")) << line;
+    at = end + 1;
+  }
 }
 
 }  // namespace
