@@ -103,8 +103,8 @@ sim::Result<std::uint64_t> read_capped(const fs::path& path, std::uint64_t admit
   return taken;
 }
 
-// Steps 3 to 6: the files listed, the limits checked from the sizes the
-// file system gives, the files read, packed and compressed.
+}  // namespace
+
 sim::Result<ru::PackedReport> pack(const fs::path& folder) {
   std::vector<ru::folder_files::File> files;
   if (auto r = ru::folder_files::walk(folder, "", 1, files); !r) return std::unexpected(std::move(r.error()));
@@ -148,6 +148,8 @@ sim::Result<ru::PackedReport> pack(const fs::path& folder) {
     return std::unexpected("the report could not be compressed");
   return packed;
 }
+
+namespace {
 
 Outcome exchange(net::TcpStream& conn, std::string_view key, const ru::PackedReport& report,
                  std::chrono::milliseconds timeout) {

@@ -46,6 +46,12 @@ class Cancel {
   std::optional<net::TcpStream> conn_;
 };
 
+// The folder's files, listed and sorted, checked against the receiver's
+// limits from the sizes the file system gives (400 files, 25 MiB) before
+// anything is read, read no further than those sizes, packed and
+// compressed.
+sim::Result<net::report_upload::PackedReport> pack(const std::filesystem::path& folder);
+
 // Sends one folder and records the attempt and its result in it.
 Outcome send_now(const std::filesystem::path& folder, std::string_view address,
                  std::chrono::milliseconds connect_timeout, std::chrono::milliseconds transfer_timeout,
