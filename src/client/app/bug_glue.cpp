@@ -27,6 +27,7 @@
 #include "net/client/client.hpp"
 #include "net/client/session.hpp"
 #include "net/platform/guarded.hpp"
+#include "net/protocol/results.hpp"
 #include "net/replay/recording.hpp"
 #include "net/server/host.hpp"
 #include "sim/core/format.hpp"
@@ -101,6 +102,7 @@ std::vector<std::pair<std::string, std::string>> option_rows(const remembered::R
   const options_ui::Options& o = r.options;
   const auto name = [](auto v) { return std::string(names_of(v)[static_cast<std::size_t>(v)]); };
   std::vector<std::pair<std::string, std::string>> rows;
+  rows.reserve(8);  // and the match's row
   rows.emplace_back("key layout", name(o.layout));
   rows.emplace_back("display", name(r.hud));
   rows.emplace_back("view leans toward the mouse", fmt::format("{} %", sim::fixed(o.camera_lean * 100.0, 0)));
@@ -172,16 +174,35 @@ Capture TavroselApp::bug_capture(const Rect& content) {
     c.facts.seed = s.seed;
     c.facts.tick = world.tick;
     c.facts.match_time_s = world.time;
+    bool has_slot = false;
     for (std::size_t i = 0; i < s.slots.size(); ++i)
       if (s.slots[i].player == client.you) {
         c.facts.player_vehicle = bug_report::vehicle(world.units, i, "");
         c.facts.camera_vehicle = c.facts.player_vehicle;
+        has_slot = true;
         break;
       }
+    // A career mission's player whose vehicle is gone watches a team-mate.
+    if (career_mission) {
+      const auto row = std::find_if(s.scoreboard.rows.begin(), s.scoreboard.rows.end(),
+                                    [&](const net::ScoreRow& r) { return r.player == client.you; });
+      const bool lost = !has_slot || (row != s.scoreboard.rows.end() && (row->respawn_at || row->deaths > 0));
+      if (lost)
+        if (const auto unit = mp.watched_unit()) {
+          c.facts.camera_vehicle = bug_report::vehicle(world.units, *unit, "");
+          const std::string name = *unit < world.units.size() ? world.units[*unit].name : std::string();
+          c.facts.notes.push_back(
+              fmt::format("The player's vehicle was lost: watching a team-mate, unit {} '{}'.", *unit, name));
+        }
+    }
     if (mp.view) c.facts.camera = camera_of(mp.pan.x, mp.pan.y, mp.zoom, content);
     c.facts.settings.emplace_back("match settings", sim::json::to_string(s.settings));
     c.facts.match_started_utc = s.started;
     c.world_log = bug_report::world_log(world.log);
+    if (!s.problems.empty()) {
+      c.world_log += "--- parts of the state this client could not read ---\n";
+      for (const std::string& p : s.problems) c.world_log += p + "\n";
+    }
     // The in-game server has no pause a report could ask for, so no match
     // is said to be paused while the player writes.
     c.can_pause = false;
