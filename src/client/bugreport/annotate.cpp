@@ -385,6 +385,7 @@ bool Annotator::picture(void* texture, std::array<std::uint32_t, 2> size, float 
                                                          : ImVec2(max_width, max_width / aspect);
   const ImVec2 r0 = ImGui::GetCursorScreenPos();
   const ImVec2 r1(r0.x + extent.x, r0.y + extent.y);
+  shown = {r0.x, r0.y, r1.x, r1.y};
   ImGui::InvisibleButton("##annotate_picture", ImVec2(std::max(extent.x, 1.0f), std::max(extent.y, 1.0f)));
   const bool hovered = ImGui::IsItemHovered();
   const auto to_pixels = [&](ImVec2 p) -> Point {

@@ -61,6 +61,8 @@ struct Annotator {
   bool enlarged = false;
   AnnotateTool tool = AnnotateTool::Circle;
   Colour colour = swatches[0].colour;
+  // Where the picture was drawn last (left, top, right, bottom in points).
+  std::array<float, 4> shown{};
 
   // The pointer's work on the picture, in screenshot pixels: a drag begun,
   // moved, ended; a click (with any tool but Text it asks for enlarging,

@@ -35,6 +35,9 @@ namespace {
 
 std::mutex game_log_mutex;
 std::deque<std::string> game_log_lines;
+// Set while this thread holds the log: a thread that stops while it holds
+// it must not try the lock again (undefined for a mutex it owns).
+thread_local bool game_log_held = false;
 
 std::string path_text(const fs::path& p) { return net::report::path_text(p); }
 
@@ -44,11 +47,13 @@ void log(std::string_view message) {
   if (sim::utf8::trim(message).empty()) return;
   std::string line = fmt::format("{}  {}", net::replay::utc_now().display, message);
   std::lock_guard lock(game_log_mutex);
+  const HeldFlag held(game_log_held);
   if (game_log_lines.size() >= log_lines) game_log_lines.pop_front();
   game_log_lines.push_back(std::move(line));
 }
 
 std::string log_text() {
+  if (game_log_held) return "(the log was busy)\n";
   std::unique_lock lock(game_log_mutex, std::try_to_lock);
   if (!lock.owns_lock()) return "(the log was busy)\n";
   std::string out;

@@ -93,6 +93,18 @@ struct LogHold {
   LogHold& operator=(const LogHold&) = delete;
 };
 
+// Marks, for as long as it lives, that this thread holds a lock a stopping
+// thread must not try again.
+struct HeldFlag {
+  explicit HeldFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~HeldFlag() { flag_ = false; }
+  HeldFlag(const HeldFlag&) = delete;
+  HeldFlag& operator=(const HeldFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 // Writes the picture as a PNG; the encoder's or the file system's message.
 sim::Result<void> save_png(const std::filesystem::path& path, const picture::Picture& picture);
 // Writes `content` to `folder / name` (parents made first) and appends the

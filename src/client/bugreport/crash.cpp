@@ -394,9 +394,8 @@ void set_context(CrashContext context) {
     }
   }
   std::lock_guard lock(crash_context_mutex);
-  crash_context_held = true;
+  const bug_report::HeldFlag held(crash_context_held);
   crash_context_value = std::move(context);
-  crash_context_held = false;
 }
 
 std::optional<CrashContext> try_context() {
@@ -521,9 +520,8 @@ CrashGuard::~CrashGuard() {
   std::vector<fs::path> folders;
   {
     std::lock_guard lock(crash_written_mutex);
-    crash_written_held = true;
+    const bug_report::HeldFlag held(crash_written_held);
     folders = crash_written_list;
-    crash_written_held = false;
   }
   for (const fs::path& f : folders) {
     const std::string name = f.filename().native();

@@ -127,17 +127,24 @@ TEST(BugGlue, F8InADriveWritesAReportTheReplayerFollows) {
   f.tap(client::Key::F8);
   EXPECT_FALSE(bug_report::REQUESTED.load());
   EXPECT_TRUE(f.shell.picture_requests.empty());
-  // Two marks and a description.
-  w.annotator.tool = annotate::AnnotateTool::Circle;
-  w.annotator.drag_start({400, 300}, {1360, 820});
-  w.annotator.drag_to({600, 420});
-  w.annotator.drag_end();
+  // Two marks drawn with the pointer on the picture, and a description
+  // typed into the box that took the keyboard.
+  f.frame({client::TextEvent{"The turret stops turning"}});
+  const auto [x0, y0, x1, y1] = w.annotator.shown;
+  ASSERT_LT(x0, x1);
+  const auto at = [&](float u, float v) { return client::PointerMove{x0 + u * (x1 - x0), y0 + v * (y1 - y0)}; };
+  const auto drag = [&](float u0, float v0, float u1, float v1) {
+    f.frame({at(u0, v0)});
+    f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
+    for (int i = 1; i <= 4; ++i) f.frame({at(u0 + (u1 - u0) * i / 4, v0 + (v1 - v0) * i / 4)});
+    f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
+  };
+  drag(0.3f, 0.3f, 0.5f, 0.6f);  // a circle
   w.annotator.tool = annotate::AnnotateTool::Arrow;
-  w.annotator.drag_start({800, 100}, {1360, 820});
-  w.annotator.drag_to({620, 300});
-  w.annotator.drag_end();
+  drag(0.8f, 0.1f, 0.55f, 0.4f);
   ASSERT_EQ(w.annotator.marks.size(), 2u);
-  w.words = "The turret stops turning";
+  EXPECT_EQ(w.words, "The turret stops turning");
+  EXPECT_FALSE(w.annotator.enlarged);
   w.send = false;
   const std::uint64_t report_tick = w.capture.facts.tick;
   const auto saved = r.save(f.shell);
