@@ -265,6 +265,12 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
+  for (const std::string_view name : {"bug-drive", "bug-saved", "bug-sent", "bug-not-sent", "bug-designer", "bug-window",
+                                      "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options"}) {
+    const auto scene = Scene::parse(name);
+    ASSERT_TRUE(scene) << name;
+    EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
+  }
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
@@ -277,7 +283,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"cost-window", "the cost window"},    {"bench-munition", "the munition benchmark's report"},
       {"hit-pierce@600", "the hit preview"}, {"turrets-inspector", "the mounts and guns window"},
       {"lean", "the heads-up display and the multiplayer screens"},
-      {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
+      {"bug-list", "the replay library"},    {"bug-open", "the replay library"},
+      {"bug-match", "the multiplayer screens"}, {"fog", "the multiplayer screens"},
   };
   for (const auto& [name, part] : refused) {
     const auto scene = Scene::parse(name);
