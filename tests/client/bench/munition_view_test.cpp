@@ -152,7 +152,7 @@ TEST(MunitionView, PanelCellsBlastAndHandling) {
   EXPECT_TRUE(target_rows(empty).empty());
   EXPECT_NE(targets_how(empty).find("(at most 0 shots)"), std::string::npos);
   EXPECT_EQ(munition_how(r),
-            "75 mm, 6.80 kg, 619 m/s, explosive. quick run, seed 1. References: the stock 75 mm rounds, fired from the "
+            "75 mm, 6.80 kg, 619 m/s, explosive. Quick run, seed 1. References: the stock 75 mm rounds, fired from the "
             "same gun, quick level.");
   EXPECT_EQ(munition_heading(r), "75 mm APHE from a 75 mm L/48, hand-loaded");
 }

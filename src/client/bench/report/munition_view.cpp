@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "client/bench/protocol.hpp"
 
 namespace client::bench::report {
 
@@ -62,7 +61,7 @@ std::string range_text(double range, bool in_reach) { return fmt::format("{:.0f}
 std::string munition_heading(const MunitionReport& r) { return fmt::format("{} from a {}", r.round, r.gun); }
 
 std::string munition_how(const MunitionReport& r) {
-  return fmt::format("{}. {} run, seed {}. References: {}.", r.summary, level_word(r.level), r.seed,
+  return fmt::format("{}. {} run, seed {}. References: {}.", r.summary, sb::level_name(r.level), r.seed,
                      r.reference_note);
 }
 
