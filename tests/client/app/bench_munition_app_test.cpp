@@ -38,6 +38,20 @@ bool click_ammo(AppFrames& f, std::string_view label) {
   return false;
 }
 
+// Moves the pointer over the Benchmark window's top rows until the button
+// drawn under that id is hovered; whether it was found.
+bool hover_report_button(AppFrames& f, const char* id) {
+  const ImGuiWindow* window = ImGui::FindWindowByName("Benchmark");
+  if (!window) return false;
+  const ImGuiID button = ImHashStr("##b", 0, ImHashStr(id, 0, window->ID));
+  for (float y = window->Pos.y + 30.0f; y < window->Pos.y + 100.0f; y += 6.0f)
+    for (float x = window->Pos.x + 4.0f; x < window->Pos.x + 500.0f; x += 8.0f) {
+      f.frame({PointerMove{x, y}});
+      if (ImGui::GetCurrentContext()->HoveredId == button) return true;
+    }
+  return false;
+}
+
 std::string read_whole(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
@@ -83,10 +97,9 @@ TEST(BenchMunitionApp, BenchmarkThisRound) {
   ASSERT_FALSE(a.bench->job) << "the run did not end";
   EXPECT_GT(running_frames, 2u);
   ASSERT_TRUE(a.bench->munition_report) << a.bench->status;
-  const sim::benchmark::MunitionReport& report = *a.bench->munition_report;
-  EXPECT_EQ(report.round, "75 mm AP");
-  EXPECT_EQ(report.references.size(), 4u);
-  EXPECT_EQ(report.targets.size(), 30u);
+  EXPECT_EQ(a.bench->munition_report->round, "75 mm AP");
+  EXPECT_EQ(a.bench->munition_report->references.size(), 4u);
+  EXPECT_EQ(a.bench->munition_report->targets.size(), 30u);
   EXPECT_TRUE(a.bench->status.starts_with("Quick run finished in ")) << a.bench->status;
 
   // Every tab draws the report.
@@ -97,6 +110,25 @@ TEST(BenchMunitionApp, BenchmarkThisRound) {
     f.frame();
     EXPECT_NE(ImGui::FindWindowByName("Benchmark"), nullptr);
   }
+
+  // Run again: the same round from the same gun, now answered from the
+  // memory, and the report it replaces kept as the last run.
+  ASSERT_TRUE(hover_report_button(f, "again"));
+  f.frame({ButtonEvent{Button::Primary, true, {}}});
+  f.frame({ButtonEvent{Button::Primary, false, {}}});
+  ASSERT_TRUE(a.bench->job);
+  EXPECT_EQ(a.bench->job->name, "75 mm AP");
+  EXPECT_EQ(a.bench->job->level, sim::benchmark::Level::Quick);
+  const auto again_until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (a.bench->job && std::chrono::steady_clock::now() < again_until) {
+    f.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(a.bench->job);
+  ASSERT_TRUE(a.bench->previous_munition_report);
+  EXPECT_EQ(a.bench->previous_munition_report->round, "75 mm AP");
+  a.bench->munition_tab = bench::MunitionTab::Summary;
+  f.frame();
 
   bench::report::save_shown_report(*a.bench, a.designs_dir);
   const std::filesystem::path saved = a.designs_dir / "75-mm-ap-benchmark.md";
