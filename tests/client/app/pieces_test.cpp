@@ -265,6 +265,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
+  for (const std::string_view name : {"bench-munition", "bench-penetration"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
@@ -274,7 +276,7 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"ammo-deep", "the scenes' built rounds"}, {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"windows-menu", "the designer windows"}, {"window-crew", "the designer windows"},
-      {"cost-window", "the cost window"},    {"bench-munition", "the munition benchmark's report"},
+      {"cost-window", "the cost window"},
       {"hit-pierce@600", "the hit preview"}, {"turrets-inspector", "the mounts and guns window"},
       {"lean", "the heads-up display and the multiplayer screens"},
       {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
