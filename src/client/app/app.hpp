@@ -38,6 +38,7 @@
 namespace sim {
 struct AutomationLayout;
 struct CrewLayout;
+struct Subject;
 }  // namespace sim
 
 namespace client {
@@ -259,6 +260,12 @@ class TavroselApp {
   void load_sample(Sample sample);
   // From the strip or a key: the tool, with any pending input ended.
   void pick_tool(Tool t);
+  // Shows the part a note is about (windows/shared.cpp): selects it (a
+  // mount: works on its turret), drops the tools' unfinished input and,
+  // given a position and a canvas drawn already, centres the view on it.
+  void show_subject(const sim::Subject& subject, std::optional<sim::Vec2> at);
+  // The status line of a picked door or wheel; empty for anything else.
+  std::string part_status_text(Picked::Kind kind, std::size_t index) const;
   // The designer window that fits what is being edited, if any.
   std::optional<std::string_view> context_window() const;
   // Works the price out again when the design changed, unless held (a drag
