@@ -17,7 +17,7 @@
 #include "sim/shell/shell_fix.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
-namespace client::windows {
+namespace client::designer {
 
 namespace {
 
@@ -363,4 +363,4 @@ std::vector<std::string> budget_notes(const EditorState& editor, const std::vect
   return notes;
 }
 
-}  // namespace client::windows
+}  // namespace client::designer

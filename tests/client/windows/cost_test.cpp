@@ -12,7 +12,7 @@
 #include "sim/design/samples.hpp"
 
 using namespace client;
-using namespace client::windows;
+using namespace client::designer;
 
 namespace cost_window_test {
 

@@ -18,7 +18,7 @@
 #include "sim/vehicle/vehicle.hpp"
 
 using namespace client;
-using namespace client::windows;
+using namespace client::designer;
 
 namespace problems_window_test {
 

@@ -7,7 +7,7 @@
 #include "sim/design/samples.hpp"
 
 using namespace client;
-using namespace client::windows;
+using namespace client::designer;
 
 namespace summary_window_test {
 
