@@ -138,7 +138,7 @@ class TavroselApp {
   // The Automation window's state (its pending canvas input is cancelled by
   // Esc and by the other windows' placements) and the one-shot request that
   // the frame opens the Crew window.
-  client::designer::AutomationPanel automation_panel;
+  client::windows::AutomationPanel automation_panel;
   bool open_crew_window = false;
   // The match server's design check of the design at an editor revision:
   // its refusal, if any. Worked out once per revision while no drag lasts.

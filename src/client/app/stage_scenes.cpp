@@ -10,7 +10,7 @@ namespace client::app {
 using sim::Vec2;
 
 void TavroselApp::stage_design_scene(const Scene& scene) {
-  client::designer::stage_window_scene(*this, scene);
+  client::windows::stage_window_scene(*this, scene);
   const auto* top = std::get_if<TopScene>(&scene.value);
   if (!top) return;
   switch (*top) {

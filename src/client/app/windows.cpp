@@ -19,8 +19,8 @@ constexpr float f40 = 0.40f, f44 = 0.44f, f66 = 0.66f;
 
 const std::array<Row, 13> rows{{
     {"inspector", "Inspector", 0.0f, f40, false, true},
-    {"summary", "Design summary", 0.0f, f44, true, true, client::designer::summary_body},
-    {"problems", "Problems", f44, f66, true, true, client::designer::problems_body},
+    {"summary", "Design summary", 0.0f, f44, true, true, client::windows::summary_body},
+    {"problems", "Problems", f44, f66, true, true, client::windows::problems_body},
     {"materials", "Materials and paint", f40, 1.0f, false, false},
     {"sketch", "Sketch", f40, 1.0f, false, false},
     {"mounts", "Mounts and guns", f44, 1.0f, true, false},
@@ -30,7 +30,7 @@ const std::array<Row, 13> rows{{
     {"crew", "Crew", f44, 1.0f, true, false},
     {"automation", "Automation", f44, 1.0f, true, false},
     {"view", "Grid and view", f40, 1.0f, false, false},
-    {"cost", "Cost", f40, 1.0f, false, false, client::designer::cost_body},
+    {"cost", "Cost", f40, 1.0f, false, false, client::windows::cost_body},
 }};
 
 }  // namespace

@@ -28,7 +28,7 @@ void TavroselApp::windows_pass(bool button_held) {
     open_crew_window = false;
   }
   automation_panel.window_shown = windows.showing("automation");
-  client::designer::refresh_server_check(*this);
+  client::windows::refresh_server_check(*this);
 
   // A layout chosen while the window is being resized waits until the
   // canvas keeps its size for a frame.

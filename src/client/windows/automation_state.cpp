@@ -1,6 +1,6 @@
 #include "client/windows/automation_state.hpp"
 
-namespace client::designer {
+namespace client::windows {
 
 void AutomationPanel::cancel() {
   placing_arm = false;
@@ -19,4 +19,4 @@ void AutomationPanel::toggle_rail() {
   if (!was) rail_points.emplace();
 }
 
-}  // namespace client::designer
+}  // namespace client::windows

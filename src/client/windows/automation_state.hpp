@@ -16,7 +16,7 @@ namespace sim {
 struct AutomationLayout;
 }
 
-namespace client::designer {
+namespace client::windows {
 
 struct AutomationPanel {
   std::optional<sim::Vec2> handle_drag;  // where the pointer went down for an arm or rail handle drag (hull frame)
@@ -42,4 +42,4 @@ struct AutomationPanel {
   bool idle() const { return !placing_arm && !rail_points; }
 };
 
-}  // namespace client::designer
+}  // namespace client::windows

@@ -16,7 +16,7 @@
 #include "sim/career/research.hpp"
 #include "sim/design/price.hpp"
 
-namespace client::designer {
+namespace client::windows {
 
 Target cost_target(const app::TavroselApp& app) {
   if (app.career.checks && app.career.current)
@@ -127,4 +127,4 @@ bool select_item(EditorState& editor, const sim::cost::PriceItem& item, std::str
   return true;
 }
 
-}  // namespace client::designer
+}  // namespace client::windows

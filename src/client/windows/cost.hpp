@@ -25,7 +25,7 @@ namespace client::app {
 class TavroselApp;
 }
 
-namespace client::designer {
+namespace client::windows {
 
 // The budget the design is priced against: the career's research while the
 // designer checks against a loaded career, else the lobby's while connected
@@ -57,4 +57,4 @@ bool select_item(EditorState& editor, const sim::cost::PriceItem& item, std::str
 // The window's body.
 void cost_body(app::TavroselApp& app);
 
-}  // namespace client::designer
+}  // namespace client::windows

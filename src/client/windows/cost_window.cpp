@@ -13,7 +13,7 @@
 #include "net/protocol/settings.hpp"
 #include "sim/design/price.hpp"
 
-namespace client::designer {
+namespace client::windows {
 
 namespace {
 
@@ -227,4 +227,4 @@ void cost_body(app::TavroselApp& app) {
   w::weak_text("Hover over a part or a region of armour to see its own price.");
 }
 
-}  // namespace client::designer
+}  // namespace client::windows

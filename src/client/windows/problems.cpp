@@ -17,7 +17,7 @@
 #include "sim/shell/shell_fix.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
-namespace client::designer {
+namespace client::windows {
 
 namespace {
 
@@ -363,4 +363,4 @@ std::vector<std::string> budget_notes(const EditorState& editor, const std::vect
   return notes;
 }
 
-}  // namespace client::designer
+}  // namespace client::windows

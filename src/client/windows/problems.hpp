@@ -33,7 +33,7 @@ struct RackFix;
 struct RackFixes;
 }  // namespace client
 
-namespace client::designer {
+namespace client::windows {
 
 // The compiler's kinds of issue the window treats apart.
 namespace issue_kind {
@@ -99,4 +99,4 @@ std::optional<std::string> mend_round(EditorState& editor, const std::string& na
 std::vector<std::string> budget_notes(const EditorState& editor, const std::vector<sim::cost::PriceItem>& items,
                                       std::optional<std::uint32_t> budget);
 
-}  // namespace client::designer
+}  // namespace client::windows

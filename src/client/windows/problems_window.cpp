@@ -19,7 +19,7 @@
 #include "sim/design/design_fixes.hpp"
 #include "sim/design/price.hpp"
 
-namespace client::designer {
+namespace client::windows {
 
 namespace {
 
@@ -400,4 +400,4 @@ void warnings_list(app::TavroselApp& app) {
   }
 }
 
-}  // namespace client::designer
+}  // namespace client::windows

@@ -35,7 +35,7 @@ class FlowRow;
 }
 }  // namespace client::app
 
-namespace client::designer {
+namespace client::windows {
 
 // The window's body, once a frame while it is shown.
 void problems_body(app::TavroselApp& app);
@@ -68,4 +68,4 @@ std::optional<Picked> crew_warning_pick(const sim::Blueprint& design, const sim:
 // Crew window and puts the warning on the status line.
 void show_crew_warning(app::TavroselApp& app, const sim::CrewWarning& warning);
 
-}  // namespace client::designer
+}  // namespace client::windows

@@ -14,7 +14,7 @@
 #include "client/windows/cost.hpp"
 #include "sim/design/price.hpp"
 
-namespace client::designer {
+namespace client::windows {
 
 namespace {
 
@@ -175,4 +175,4 @@ void summary_body(app::TavroselApp& app) {
   for (const std::string& line : view.cannot_move) w::coloured_text(line, w::red);
 }
 
-}  // namespace client::designer
+}  // namespace client::windows

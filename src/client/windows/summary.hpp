@@ -15,7 +15,7 @@ namespace client::app {
 class TavroselApp;
 }
 
-namespace client::designer {
+namespace client::windows {
 
 // One row of the grid: the label, its hover text (may be empty), the value
 // and whether the value is drawn red.
@@ -54,4 +54,4 @@ bool set_scrap(EditorState& editor, double kg);
 // The window's body.
 void summary_body(app::TavroselApp& app);
 
-}  // namespace client::designer
+}  // namespace client::windows

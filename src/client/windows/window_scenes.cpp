@@ -7,7 +7,7 @@
 #include "sim/design/samples.hpp"
 #include "sim/roster/designs.hpp"
 
-namespace client::designer {
+namespace client::windows {
 
 namespace {
 
@@ -100,4 +100,4 @@ void stage_window_scene(app::TavroselApp& app, const app::Scene& scene) {
   }
 }
 
-}  // namespace client::designer
+}  // namespace client::windows

@@ -9,9 +9,9 @@ class TavroselApp;
 struct Scene;
 }  // namespace client::app
 
-namespace client::designer {
+namespace client::windows {
 
 // Stages the scene when it is one of these; any other scene changes nothing.
 void stage_window_scene(app::TavroselApp& app, const app::Scene& scene);
 
-}  // namespace client::designer
+}  // namespace client::windows

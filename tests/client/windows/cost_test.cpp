@@ -12,7 +12,7 @@
 #include "sim/design/samples.hpp"
 
 using namespace client;
-using namespace client::designer;
+using namespace client::windows;
 
 namespace cost_window_test {
 

@@ -28,7 +28,7 @@ TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
   f.frame();
   f.frame();
   ASSERT_FALSE(a.editor.compiled.vehicle.issues.empty());
-  ASSERT_GE(client::designer::fixable_count(a.editor.design, a.editor.compiled.vehicle, *a.editor.rack_fixes()), 2u);
+  ASSERT_GE(client::windows::fixable_count(a.editor.design, a.editor.compiled.vehicle, *a.editor.rack_fixes()), 2u);
   const std::size_t steps = a.editor.undo_stack.size();
 
   // "Fix all (2)" is the first line of the window's body, at its left.
@@ -38,7 +38,7 @@ TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
   f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", place[0] + 30.0f, place[1] + 38.0f));
   EXPECT_EQ(a.status.rfind("Fixed: ", 0), 0u) << a.status;
   EXPECT_EQ(a.editor.undo_stack.size(), steps + 1);
-  EXPECT_EQ(client::designer::fixable_count(a.editor.design, a.editor.compiled.vehicle, *a.editor.rack_fixes()), 0u);
+  EXPECT_EQ(client::windows::fixable_count(a.editor.design, a.editor.compiled.vehicle, *a.editor.rack_fixes()), 0u);
 }
 
 }  // namespace problems_click_test

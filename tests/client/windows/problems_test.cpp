@@ -18,7 +18,7 @@
 #include "sim/vehicle/vehicle.hpp"
 
 using namespace client;
-using namespace client::designer;
+using namespace client::windows;
 
 namespace problems_window_test {
 

@@ -7,7 +7,7 @@
 #include "sim/design/samples.hpp"
 
 using namespace client;
-using namespace client::designer;
+using namespace client::windows;
 
 namespace summary_window_test {
 
