@@ -305,6 +305,7 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   }
   const shortcuts::Keys k = shortcuts::read(input);
   keys.escape = k.escape;
+  if (k.escape) automation_panel.cancel();
   keys.select_tool = k.strip.v;
   keys.del = k.strip.del;
   keys.left = k.strip.left;

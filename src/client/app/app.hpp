@@ -32,6 +32,7 @@
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/shell.hpp"
 #include "client/range/range.hpp"
+#include "client/windows/automation_state.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
 
@@ -135,6 +136,18 @@ class TavroselApp {
   Multiplayer mp;
   DesignerWindows windows;
   CostCache price;
+  // The Automation window's state (its pending canvas input is cancelled by
+  // Esc and by the other windows' placements) and the one-shot request that
+  // the frame opens the Crew window.
+  client::windows::AutomationPanel automation_panel;
+  bool open_crew_window = false;
+  // The match server's design check of the design at an editor revision:
+  // its refusal, if any. Worked out once per revision while no drag lasts.
+  struct ServerCheck {
+    std::uint64_t revision = 0;
+    std::optional<std::string> refusal;
+  };
+  std::optional<ServerCheck> server_check;
 
   Mode mode = Mode::Design;
   Mode shown_mode = Mode::Design;

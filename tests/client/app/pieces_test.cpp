@@ -259,6 +259,10 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(Scene::parse(drive)) << drive;
     EXPECT_EQ(unbuilt_part(*Scene::parse(drive)), std::nullopt) << drive;
   }
+  for (const std::string_view name : {"windows-menu", "window-problems", "window-summary", "window-cost", "cost-window",
+                                      "cost-over", "crew-doubles", "boss-designer", "stores-warnings",
+                                      "stores-rack-fix"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const std::string_view name : {"career-list", "career-missions", "career-research", "career-result",
                                       "career-designer", "career-lobby", "career-remembered", "career-remembered-gone"}) {
     const auto scene = Scene::parse(name);
@@ -273,8 +277,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"mp-lobby", "the multiplayer screens"}, {"replays", "the replay library"},
       {"ammo-deep", "the scenes' built rounds"}, {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
-      {"windows-menu", "the designer windows"}, {"window-crew", "the designer windows"},
-      {"cost-window", "the cost window"},    {"bench-munition", "the munition benchmark's report"},
+      {"layout-drawing", "the designer windows"}, {"window-crew", "the designer windows"},
+      {"cost-ammo", "the fuel and ammunition window"}, {"bench-munition", "the munition benchmark's report"},
       {"hit-pierce@600", "the hit preview"}, {"turrets-inspector", "the mounts and guns window"},
       {"lean", "the heads-up display and the multiplayer screens"},
       {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
