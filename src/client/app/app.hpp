@@ -104,6 +104,7 @@ struct ViewAids {
   bool limit_box = true;   // the largest design a multiplayer server accepts
   bool crew_floor = true;       // the crew floor, while the crew are being fitted
   bool turning_circle = false;  // the turning circle of a wheeled design, always
+  bool dimensions = true;       // the sketch's dimensions and constraint icons
 };
 
 // A size label of the selected part as laid out this frame: its dimension,
@@ -163,6 +164,7 @@ class TavroselApp {
   std::uint64_t seen_revision = 0;       // the design revision the frame last reacted to
   bool mount_states_live = false;        // the Traverse tool turned the mounts; put back when it ends
   ViewAids view_aids;
+  bool materials_compare = false;  // the "Armour materials" window is open
   workplace::Tools tools;        // the canvas tools' half-done input and the placement requests
   std::vector<SizeChip> chips;   // the selected part's size labels, laid out this frame
   // The crew floor, built for a design revision and turret angles; built
