@@ -236,21 +236,24 @@ void turn_rows(app::TavroselApp& app) {
   if (flip_lr) app.status = e.flip_selection(true) ? "Flipped left to right" : "Cannot flip this way";
   if (flip_ud) app.status = e.flip_selection(false) ? "Flipped top to bottom" : "Cannot flip this way";
 
-  if (ImGui::Button("Copy")) workplace::copy_command(e, app.tools, app.status);
+  // The clipboard's buttons go on below when the window is narrow.
+  w::FlowRow row;
+  const auto button = [&](const char* label, bool enabled = true) {
+    row.place(ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x);
+    ImGui::BeginDisabled(!enabled);
+    const bool clicked = ImGui::Button(label);
+    ImGui::EndDisabled();
+    return clicked;
+  };
+  if (button("Copy")) workplace::copy_command(e, app.tools, app.status);
   w::tooltip("Ctrl+C");
-  ImGui::SameLine();
-  if (ImGui::Button("Cut")) workplace::cut_command(e, app.tools, app.status);
+  if (button("Cut")) workplace::cut_command(e, app.tools, app.status);
   w::tooltip("Ctrl+X");
-  ImGui::SameLine();
-  ImGui::BeginDisabled(!e.clipboard || e.clipboard->empty());
-  if (ImGui::Button("Paste")) workplace::paste_command(e, app.status, std::nullopt);
-  ImGui::EndDisabled();
+  if (button("Paste", e.clipboard && !e.clipboard->empty())) workplace::paste_command(e, app.status, std::nullopt);
   w::tooltip("Ctrl+V pastes at the cursor");
-  ImGui::SameLine();
-  if (ImGui::Button("Duplicate")) workplace::duplicate_command(e, app.status);
+  if (button("Duplicate")) workplace::duplicate_command(e, app.status);
   w::tooltip("Ctrl+D");
-  ImGui::SameLine();
-  if (ImGui::Button("Delete") && e.delete_picked()) app.status = "Selection deleted";
+  if (button("Delete") && e.delete_picked()) app.status = "Selection deleted";
   w::tooltip("Delete");
 }
 
