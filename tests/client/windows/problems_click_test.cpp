@@ -7,7 +7,10 @@
 #include "client/app/app.hpp"
 #include "client/app/windows.hpp"
 #include "client/editor/rack_fix.hpp"
+#include "client/windows/cost.hpp"
 #include "client/windows/problems.hpp"
+#include "client/windows/problems_window.hpp"
+#include "sim/career/research.hpp"
 #include "sim/design/samples.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
@@ -39,6 +42,37 @@ TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
   EXPECT_EQ(a.status.rfind("Fixed: ", 0), 0u) << a.status;
   EXPECT_EQ(a.editor.undo_stack.size(), steps + 1);
   EXPECT_EQ(client::windows::fixable_count(a.editor.design, a.editor.compiled.vehicle, *a.editor.rack_fixes()), 0u);
+}
+
+}  // namespace problems_click_test
+
+namespace problems_click_test {
+
+TEST(ProblemsWindow, TheServersCheckAndTheBudgetThatApplies) {
+  app_test::AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  // Longer than a server accepts, and nothing else wrong with it.
+  a.replace_design(sim::samples::box_hull(22.0, 3.0, 0.05));
+  f.frame();
+  ASSERT_TRUE(a.editor.compiled.vehicle.issues.empty());
+  const std::optional<std::string> refusal = client::windows::server_refusal(a);
+  ASSERT_TRUE(refusal);
+  EXPECT_FALSE(refusal->empty());
+  a.replace_design(sim::samples::casemate_tank());
+  f.frame();
+  EXPECT_EQ(client::windows::server_refusal(a), std::nullopt);
+
+  // The player's own budget, then the career's while the designer checks against one.
+  a.mp.remembered.design_budget = 20000;
+  EXPECT_EQ(client::windows::budget_of(client::windows::cost_target(a)), std::optional<std::uint32_t>(20000));
+  sim::Career career;
+  career.name = "test career";
+  a.career.current = career;
+  a.career.checks = true;
+  const client::Target target = client::windows::cost_target(a);
+  EXPECT_TRUE(std::holds_alternative<client::Target::Career>(target.value));
+  EXPECT_EQ(client::windows::budget_of(target), std::optional<std::uint32_t>(sim::Research::from_bought({}).budget));
+  f.frame();  // the window draws the career's rows
 }
 
 }  // namespace problems_click_test
