@@ -7,6 +7,7 @@
 #include "client/windows/problems.hpp"
 #include "sim/design/design.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace {
 
