@@ -4,6 +4,8 @@
 // the editor states built for rack offers.
 #include <benchmark/benchmark.h>
 
+#include "client/editor/editor_state.hpp"
+#include "client/editor/rack_fix.hpp"
 #include "client/windows/problems.hpp"
 #include "sim/design/design.hpp"
 #include "sim/roster/designs.hpp"
@@ -32,5 +34,25 @@ void FixAllOverloadedBehemoth(benchmark::State& state) {
   state.counters["editors"] = static_cast<double>(report.editors);
 }
 BENCHMARK(FixAllOverloadedBehemoth)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the Problems window asks of the editor once per revision: every
+// problem's and warning's rack offers, on the Behemoth as it stands (0) and
+// overloaded (1).
+void RackOffersOfTheBehemoth(benchmark::State& state) {
+  const client::EditorState editor(state.range(0) == 0 ? sim::roster::blueprint(sim::StockDesign::Battleship)
+                                                       : overloaded_behemoth());
+  std::size_t offers = 0;
+  for (auto _ : state) {
+    const client::EditorState fresh = editor;  // a copy has its own, empty cache
+    const auto fixes = fresh.rack_fixes();
+    offers = 0;
+    for (const auto& list : fixes->problems) offers += list.size();
+    for (const auto& list : fixes->warnings) offers += list.size();
+  }
+  state.counters["problems"] = static_cast<double>(editor.compiled.vehicle.issues.size());
+  state.counters["warnings"] = static_cast<double>(editor.compiled.vehicle.warnings.size());
+  state.counters["offers"] = static_cast<double>(offers);
+}
+BENCHMARK(RackOffersOfTheBehemoth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
