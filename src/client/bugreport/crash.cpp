@@ -529,6 +529,16 @@ CrashGuard::~CrashGuard() {
     const fs::path to = f.parent_path() / (name.substr(0, name.size() - 6) + "-panic");
     std::error_code ec;
     fs::rename(f, to, ec);
+    if (ec) continue;
+    // The reproduce command named the folder by its old name: it names the
+    // new one, in report.json and report.md alike.
+    auto opened = net::ReportFolder::open(to);
+    if (!opened || opened->facts.reproduce.empty()) continue;
+    net::ReportFacts facts = opened->facts;
+    fs::path relative = fs::relative(to, to.parent_path().parent_path(), ec);
+    if (ec || relative.empty() || relative.native().starts_with("..")) relative = to;
+    facts.reproduce = net::ReportFacts::command_for(relative);
+    (void)opened->rewrite(std::move(facts));
   }
 }
 

@@ -104,10 +104,27 @@ TEST(WriteCrash, ContextHeldAndTheGuardsRename) {
   std::thread([&] { second = crash::write_crash(base, "boom", "b.cpp:3:4", "(bt)").value(); }).join();
   EXPECT_EQ(net::ReportFolder::open(*second)->facts.mode, "crash (designer)");
   EXPECT_NE(slurp(*second / "crash.txt").find("thread: unnamed\n"), std::string::npos);
-  // A run that ends normally renames its crash folders.
+  // A third with a session recording: its reproduce command names it.
+  {
+    std::ofstream(tmp / "session.tvr", std::ios::binary) << "recording";
+  }
+  crash::set_context({"drive", "", tmp / "session.tvr", 0, 0, nullptr});
+  const fs::path third = crash::write_crash(base, "boom", "c.cpp:5:6", "(bt)").value();
+  crash::set_context({});
+  const std::string third_name = third.filename().string();
+  EXPECT_EQ(net::ReportFolder::open(third)->facts.reproduce,
+            net::ReportFacts::command_for(fs::path("bug-reports") / third_name));
+  // A run that ends normally renames its crash folders, and the reproduce
+  // command follows the new name.
   { crash::CrashGuard guard; }
   EXPECT_TRUE(folders_ending(base, "-crash").empty());
-  EXPECT_EQ(folders_ending(base, "-panic").size(), 2u);
+  EXPECT_EQ(folders_ending(base, "-panic").size(), 3u);
+  const std::string renamed = third_name.substr(0, third_name.size() - 6) + "-panic";
+  const auto moved = net::ReportFolder::open(base / renamed);
+  ASSERT_TRUE(moved.has_value()) << moved.error();
+  EXPECT_EQ(moved->facts.reproduce, net::ReportFacts::command_for(fs::path("bug-reports") / renamed));
+  EXPECT_NE(slurp(base / renamed / "report.md").find(renamed), std::string::npos);
+  EXPECT_EQ(slurp(base / renamed / "report.md").find(third_name), std::string::npos);
   EXPECT_TRUE(crash::crash_notice(base).empty());
 }
 
