@@ -19,6 +19,7 @@
 #include "client/app/app.hpp"
 #include "client/app/shortcut_keys.hpp"
 #include "client/app/widgets.hpp"
+#include "client/app/windows.hpp"
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/journal.hpp"
@@ -307,11 +308,16 @@ void TavroselApp::bug_pause() {
 
 namespace {
 
-// The titles of the windows a report lists, as the toolkit names them.
-constexpr std::array<const char*, 19> known_window_titles{
+// The titles of the windows a report lists, as the toolkit names them,
+// besides the designer windows' (their table).
+constexpr std::array<const char*, 13> known_window_titles{
     "Ammunition", "Benchmark", "Crew priorities", "Help", "Options", "Armour materials", "Change tank", "Menu",
-    "Match over", "Open a bug report", "Delete this recording?", "Shot (benchmark)", "Inspector", "Summary",
-    "Problems", "Mounts and guns", "Fuel and ammunition", "Crew", "Automation"};
+    "Match over", "Open a bug report", "Delete this recording?", "Shot (benchmark)", "Summary"};
+
+// `name` is the window `title`, or that title with "##" and an id after it.
+bool titled(std::string_view name, std::string_view title) {
+  return name == title || (name.starts_with(title) && name.substr(title.size()).starts_with("##"));
+}
 
 std::vector<net::WindowFact> visible_windows() {
   std::vector<net::WindowFact> out;
@@ -324,8 +330,9 @@ std::vector<net::WindowFact> visible_windows() {
     if (name.starts_with("##") || name.starts_with("Debug##")) continue;
     std::string title = "(a window without a known title)";
     for (const char* known : known_window_titles)
-      if (name == known || (name.starts_with(known) && name.substr(std::string_view(known).size()).starts_with("##")))
-        title = known;
+      if (titled(name, known)) title = known;
+    for (const client::app::windows::Row& row : client::app::windows::table())
+      if (titled(name, row.title)) title = std::string(row.title);
     out.push_back({title, {w->Pos.x * scale, w->Pos.y * scale, (w->Pos.x + w->Size.x) * scale,
                            (w->Pos.y + w->Size.y) * scale}});
   }

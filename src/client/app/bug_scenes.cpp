@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -119,6 +120,15 @@ void TavroselApp::stage_bug_scene(BugScene scene) {
     auto receiver = net::report_upload::spawn_receiver(config);
     if (!receiver) return std::nullopt;
     (void)report_send::send_now(*written, receiver->addr.text(), std::chrono::seconds(5), std::chrono::seconds(60));
+    // The receiver serves each connection on a thread of its own that
+    // outlives its handle: the scene waits until it has let go of its
+    // connection, so that nothing of the receiver runs on into the frames.
+    for (int waited = 0; waited < 500; ++waited) {
+      bool open = true;
+      if (auto state = receiver->shared->state.lock()) open = (**state).open > 0;
+      if (!open) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return written;
   };
 
