@@ -266,6 +266,11 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   ImGui::BeginChild("##recordings", ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7, 3));
   if (ImGui::BeginTable("##recordings_grid", 9, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+    // The result takes what the other columns leave, wrapped, so that the
+    // buttons and the check stay on the screen.
+    for (int i = 0; i < 9; ++i)
+      ImGui::TableSetupColumn(nullptr, i == 5 ? ImGuiTableColumnFlags_WidthStretch : ImGuiTableColumnFlags_WidthFixed,
+                              i == 8 ? 110.0f : 0.0f);
     for (const char* h : {"Started", "Map", "Mode", "Players", "Length", "Result", "Made by", "", "Check"}) {
       ImGui::TableNextColumn();
       ImGui::TextDisabled("%s", h);
@@ -292,7 +297,9 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(replays::length_text(s->duration_s).c_str());
         ImGui::TableNextColumn();
-        coloured(s->finished ? list_white : list_amber, s->outcome);
+        ImGui::PushStyleColor(ImGuiCol_Text, s->finished ? list_white : list_amber);
+        ImGui::TextWrapped("%s", s->outcome.c_str());
+        ImGui::PopStyleColor();
         ImGui::TableNextColumn();
         if (s->same_sim) {
           coloured(list_grey, "this version");
