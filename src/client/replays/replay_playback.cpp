@@ -538,10 +538,11 @@ void scores_overlay(const Playback& p, const fonts::Faces& faces) {
     ImGui::Dummy(ImVec2(0, 6));
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 2));
     if (ImGui::BeginTable("replay_scores_grid", 6, ImGuiTableFlags_SizingFixedFit)) {
-      for (int i = 0; i < 6; ++i) ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, 44);
+      // Each column fits its contents, at least 44 points wide.
       for (const char* h : {"Name", "Kills", "Deaths", "Team kills", "Score", ""}) {
         ImGui::TableNextColumn();
         ImGui::TextDisabled("%s", h);
+        ImGui::Dummy(ImVec2(44, 0));
       }
       const auto group = [&](std::optional<std::uint8_t> team) {
         if (team) {
