@@ -91,6 +91,7 @@ void TavroselApp::top_bar() {
     ImGui::SameLine();
   }
   if (ImGui::Button("Replays")) replays_ui->show_list(mp.replays_dir());
+  spots::note("Replays");
   widgets::tooltip("Every recorded match: watch it again, verify it, keep it");
   ImGui::SameLine();
   if (ImGui::Button("Options")) mp.options_open = true;

@@ -15,6 +15,7 @@
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
 #include "client/replays/auto_replay.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"
@@ -71,6 +72,7 @@ void top_bar(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
     }
   } else {
     const bool back = ImGui::Button("Back to the list");
+    spots::note("Back to the list");
     app::widgets::tooltip("Esc");
     if (back) ui.close_playback();
   }
@@ -318,17 +320,21 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
       ImGui::TableNextColumn();
       ImGui::BeginDisabled(!s);
       if (ImGui::SmallButton("Watch")) watch = l.path;
+      spots::note("Watch " + l.file_name());
       ImGui::SameLine();
       if (ImGui::SmallButton("Verify")) verify = l.path;
+      spots::note("Verify " + l.file_name());
       ImGui::EndDisabled();
       app::widgets::tooltip("Play the whole match again and compare it with the recording, checksum by checksum");
       if (!l.kept && auto_replay::is_automatic(l.path)) {
         ImGui::SameLine();
         if (ImGui::SmallButton("Keep")) keep = l.path;
+        spots::note("Keep " + l.file_name());
         app::widgets::tooltip("Move it into the 'kept' folder: never deleted by the game");
       }
       ImGui::SameLine();
       if (ImGui::SmallButton("Delete")) ui.pending_delete = l.path;
+      spots::note("Delete " + l.file_name());
       ImGui::TableNextColumn();
       check_cell(ui, l);
       ImGui::PopID();
@@ -370,9 +376,11 @@ void confirm_window(ReplaysUi& ui) {
     ImGui::TextUnformatted("It is deleted from the disk for good.");
     ImGui::PushStyleColor(ImGuiCol_Text, list_red);
     const bool del = ImGui::Button("Delete");
+    spots::note("Delete for good");
     ImGui::PopStyleColor();
     ImGui::SameLine();
     if (ImGui::Button("Keep it")) done = true;
+    spots::note("Keep it");
     if (del) {
       ui.remove(path);
       done = true;

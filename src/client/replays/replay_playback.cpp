@@ -23,6 +23,7 @@
 #include "client/platform/fonts.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/replay/replay.hpp"
@@ -426,6 +427,7 @@ void timeline(Playback& p, const fonts::Faces& faces) {
   if (faces.strong) ImGui::PushFont(faces.strong);
   const bool play = ImGui::Button(fmt::format("{}###play", label).c_str(), ImVec2(80, 0));
   if (faces.strong) ImGui::PopFont();
+  spots::note("Play button");
   app::widgets::tooltip("Space");
   if (play) play_pause(p);
   ImGui::SameLine();
@@ -441,6 +443,7 @@ void timeline(Playback& p, const fonts::Faces& faces) {
     const bool chosen = std::min<std::size_t>(p.speed, 5) == i;
     const std::string text = speed_text(i);
     if (ImGui::Selectable(text.c_str(), chosen, 0, ImGui::CalcTextSize(text.c_str()))) p.speed = i;
+    spots::note(text);
     app::widgets::tooltip("- and + change the speed");
   }
   ImGui::SameLine();
@@ -466,6 +469,7 @@ void timeline(Playback& p, const fonts::Faces& faces) {
   const float w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::InvisibleButton("##timeline_bar", ImVec2(w, 26));
+  spots::note("timeline");
   const double length = static_cast<double>(std::max<std::uint64_t>(p.last_tick, 1));
   const float x0 = at.x, x1 = at.x + w, top = at.y, bottom = at.y + 26, mid = (top + bottom) / 2;
   const auto x_of = [&](std::uint64_t t) { return x0 + w * static_cast<float>(static_cast<double>(t) / length); };
