@@ -231,7 +231,8 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   ImGui::SameLine();
   ImGui::SetNextItemWidth(420);
   ImGui::InputTextWithHint("##open_path", "a path to a .tvr file, or a name in the folder", &ui.open_path);
-  const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGuiKey_Enter);
+  const bool entered = ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                                                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)));
   ImGui::SameLine();
   const bool open_clicked = ImGui::Button("Open");
   ImGui::SameLine();

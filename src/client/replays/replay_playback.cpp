@@ -21,6 +21,7 @@
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/settings_lines.hpp"
 #include "client/platform/fonts.hpp"
+#include "client/platform/keys.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
 #include "client/platform/spots.hpp"
@@ -619,7 +620,8 @@ void playback_screen(Shell& shell, ReplaysUi& ui, Multiplayer& mp, const fonts::
     world_view(shell, ui, p, mp, view_pos, view_size);
   ImGui::End();
   ImGui::PopStyleVar();
-  const bool tab = !typing && ImGui::IsKeyDown(ImGuiKey_Tab);
+  const keys::KeyInput held = keys::input();
+  const bool tab = !typing && (held.held_by_position.contains(Key::Tab) || held.held_by_letter.contains(Key::Tab));
   if (p.replayer->board && (tab || ui.pinned_scores)) scores_overlay(p, faces);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <algorithm>
 #include <thread>
 
 #include "client/replays/replays_ui.hpp"
@@ -74,6 +75,57 @@ TEST(ReplaysUi, WatchKeepDeleteAndOpenText) {
   ui.remove(f.dir / "junk.tvr");
   EXPECT_TRUE(ui.message_is_error);
   EXPECT_TRUE(ui.message->starts_with("Cannot delete ")) << *ui.message;
+}
+
+TEST(ReplaysUi, WatchingABugReportStartsTenSecondsBeforeIt) {
+  UiFolder f;
+  const fs::path reports = f.root / "bug-reports";
+  const auto report_in = [&](const std::string& name, std::uint64_t tick, bool replay) {
+    const fs::path dir = reports / name;
+    fs::create_directories(dir);
+    net::ReportFacts facts("skirmish");
+    facts.description = "  The gun fired twice\nmore";
+    facts.tick = tick;
+    facts.map = "proving ground";
+    facts.camera_vehicle = net::VehicleFact{0, "Ann", ""};
+    const auto json = facts.to_json();
+    EXPECT_TRUE(json.has_value());
+    std::ofstream(dir / "report.json") << *json;
+    if (replay) {
+      EXPECT_TRUE(replay_fixtures::write_drive(dir / "replay.tvr", {.ticks = 1200, .end = true, .log_every = 0}));
+    }
+    return dir;
+  };
+  const fs::path with = report_in("2024-05-01T12-00-00Z-gun", 900, true);
+  const fs::path early = report_in("2024-05-01T12-00-01Z-early", 300, true);
+  const fs::path without = report_in("2024-05-01T12-00-02Z-none", 900, false);
+  ReplaysUi ui;
+  ui.show_list(f.dir);
+  ASSERT_EQ(ui.reports.size(), 3u);
+
+  ui.watch_report(without);
+  EXPECT_FALSE(ui.playback.has_value());
+  EXPECT_EQ(ui.message, "This report has no replay (skirmish): open its folder to read it.");
+  ui.watch_report(f.root / "missing");
+  EXPECT_TRUE(ui.message->starts_with("Cannot open the report: ")) << *ui.message;
+
+  ui.watch_report(with);
+  ASSERT_TRUE(ui.playback.has_value());
+  ASSERT_TRUE(ui.watched_report.has_value());
+  replays::Playback& p = *ui.playback;
+  EXPECT_FALSE(p.playing);
+  ASSERT_TRUE(p.seek.has_value());
+  EXPECT_EQ(p.seek->target, 300u);
+  const auto report = std::find_if(p.markers.begin(), p.markers.end(),
+                                   [](const replays::Marker& m) { return m.kind == replays::MarkerKind::Report; });
+  ASSERT_NE(report, p.markers.end());
+  EXPECT_EQ(report->text, "Bug report: The gun fired twice");
+  EXPECT_EQ(report->tick, 900u);
+  EXPECT_TRUE(std::is_sorted(p.markers.begin(), p.markers.end(),
+                             [](const replays::Marker& a, const replays::Marker& b) { return a.tick < b.tick; }));
+  ui.watch_report(early);
+  EXPECT_EQ(ui.playback->tick(), 0u);
+  EXPECT_FALSE(ui.playback->seek.has_value());
 }
 
 TEST(ReplaysUi, ListTexts) {
