@@ -7,6 +7,7 @@
 // folder of the benchmark's own, before the first benchmark that needs them.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,7 +20,6 @@
 #include "client/replays/replay_scenes.hpp"
 #include "client/replays/verify.hpp"
 #include "net/replay/replay.hpp"
-#include "sim/core/json.hpp"
 #include "sim/world/world.hpp"
 
 namespace {
@@ -74,10 +74,15 @@ void BM_WorstBackwardSeek(benchmark::State& state) {
   auto opened = client::replays::Playback::open(ten_minutes());
   if (!opened) return state.SkipWithError(opened.error().c_str());
   client::replays::Playback& p = *opened;
+  // The heap the keyframes take: what playing to the end adds, per keyframe
+  // taken on the way (the world itself is the same size throughout).
+  const std::size_t heap_before = ::mallinfo2().uordblks;
+  const std::size_t frames_before = p.replayer->keyframes.size();
   p.seek_to(p.last_tick);
   while (p.seek) p.update(0.0, 1'000'000'000);
-  std::size_t keyframe_bytes = 0;
-  for (const auto& k : p.replayer->keyframes) keyframe_bytes += sim::json::to_string(k.world).size();
+  const std::size_t heap_after = ::mallinfo2().uordblks;
+  const double per_keyframe = static_cast<double>(heap_after - heap_before) /
+                              static_cast<double>(std::max<std::size_t>(p.replayer->keyframes.size() - frames_before, 1));
   for (auto _ : state) {
     p.seek_to(p.last_tick);
     while (p.seek) p.update(0.0, 1'000'000'000);
@@ -87,7 +92,7 @@ void BM_WorstBackwardSeek(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["keyframes"] = static_cast<double>(p.replayer->keyframes.size());
-  state.counters["keyframe_json_MiB"] = static_cast<double>(keyframe_bytes) / (1 << 20);
+  state.counters["MiB_per_keyframe"] = per_keyframe / (1 << 20);
 }
 BENCHMARK(BM_WorstBackwardSeek)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
