@@ -68,9 +68,13 @@ Verify Verify::start(const std::filesystem::path& path) {
   try {
     v.worker_ = net::spawn("tavrosel-verify", [path, send = std::move(send), done = v.done, total = v.total,
                                                cancel = v.cancel]() mutable {
-      Verdict verdict = verify_now(path, *done, *total, *cancel);
-      // A dropped `Verify` no longer listens: the verdict goes nowhere.
-      (void)send.send(std::move(verdict));
+      try {
+        Verdict verdict = verify_now(path, *done, *total, *cancel);
+        // A dropped `Verify` no longer listens: the verdict goes nowhere.
+        (void)send.send(std::move(verdict));
+      } catch (const std::exception&) {
+        // Nothing is sent: the list reads "the check stopped".
+      }
     });
   } catch (const std::exception& e) {
     v.verdict = Verdict{Verdict::Unreadable{fmt::format("cannot start: {}", e.what())}};
