@@ -26,18 +26,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& bench_dir() {
-  static const fs::path dir = [] {
-    auto d = fs::temp_directory_path() / ("tavrosel-replays-bench-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+// The benchmark's own folder, removed at exit.
+struct BenchFolder {
+  fs::path dir = fs::temp_directory_path() / ("tavrosel-replays-bench-" + std::to_string(::getpid()));
+  BenchFolder() { fs::create_directories(dir); }
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
 
-struct BenchCleanup {
-  ~BenchCleanup() { fs::remove_all(bench_dir()); }
-} bench_cleanup;
+const fs::path& bench_dir() {
+  static const BenchFolder folder;
+  return folder.dir;
+}
 
 // Eight computer-driven units a side on Crossroads, ten minutes.
 const fs::path& ten_minutes() {
