@@ -17,6 +17,10 @@
 #include "client/app/perf.hpp"
 #include "client/bench/state.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/replays/auto_replay.hpp"
+#include "client/replays/replay_scenes.hpp"
+#include "client/replays/replay_ui.hpp"
+#include "client/replays/replays_ui.hpp"
 #include "client/settings/settings_file.hpp"
 #include "client/windows/materials.hpp"
 #include "sim/core/format.hpp"
@@ -43,6 +47,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
       mp(read_settings(folder / settings_file::file_name, screenshot.has_value()), folder / settings_file::file_name,
          screenshot.has_value()),
       career(folder / "careers"),
+      replays_ui(std::make_unique<replays::ReplaysUi>()),
       bench(std::make_unique<bench::BenchState>()) {
   // The empty design stays behind as the one undo step.
   editor.load_sample(Sample::CasemateTank);
@@ -73,6 +78,8 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     stage_design_scene(*screenshot->scene);
     stage_bench_scene(*screenshot->scene);
     if (const auto* c = std::get_if<CareerScene>(&screenshot->scene->value)) stage_career_scene(*c);
+    if (const auto* r = std::get_if<ReplayScene>(&screenshot->scene->value))
+      replay_scenes::stage(static_cast<std::uint8_t>(*r), *replays_ui, mp);
   }
   seen_revision = editor.revision;
   shown_mode = mode;
@@ -178,6 +185,11 @@ void TavroselApp::ui(Shell& shell) {
     run_screenshot(shell);
     return;
   }
+  // The oldest automatic recordings go once per run (never in a picture
+  // run, which leaves the player's files as they are).
+  if (!std::exchange(pruned, true) && !screenshot)
+    auto_replay::prune(mp.replays_dir(), mp.remembered.replays.effective());
+  if (replays_frame(shell)) return;
   // "Edit in the designer" of the change-tank window.
   if (std::exchange(mp.design_request, false) && mode != Mode::Design) mode = Mode::Design;
   const bool multiplayer = multiplayer_shown();
@@ -264,6 +276,16 @@ void TavroselApp::ui(Shell& shell) {
   if ((editor.drag_start || editor.dragging()) && !ImGui::GetIO().WantTextInput && !button_held && !scene_holds_drag)
     editor.end_move();
   run_screenshot(shell);
+}
+
+bool TavroselApp::replays_frame(Shell& shell) {
+  // A recording the results window asked to watch opens the screen on it.
+  if (mp.watch_request) replays_ui->watch(*std::exchange(mp.watch_request, std::nullopt));
+  if (!replays_ui->open) return false;
+  replay_ui::show(shell, *replays_ui, mp, faces);
+  options_frame(shell);
+  run_screenshot(shell);
+  return true;
 }
 
 void TavroselApp::handle_shortcuts(Shell& shell) {

@@ -6,9 +6,9 @@
 // the designer windows' pass, and ends with the options, the performance
 // read-out and a screenshot run's picture.
 //
-// The Design, Firing range and Drive workplaces exist so far: the
-// multiplayer, replay and career screens, the tutorial, bug reports and the
-// benchmark come with their own parts, each a field here and a step of the
+// The Design, Firing range and Drive workplaces, the career and Replays
+// screens exist so far: the multiplayer screens, the tutorial and bug
+// reports come with their own parts, each a field here and a step of the
 // frame.
 
 #include <cstdint>
@@ -48,6 +48,9 @@ class DriveState;
 }
 namespace client::bench {
 class BenchState;
+}
+namespace client::replays {
+struct ReplaysUi;
 }
 namespace sim::benchmark {
 enum class Level : std::uint8_t;
@@ -243,6 +246,13 @@ class TavroselApp {
   // design, a line each; empty while the designer does not check.
   std::vector<std::string> career_locks() const;
   void stage_career_scene(CareerScene scene);
+
+  // ---- The Replays screen (src/client/replays) ----
+  std::unique_ptr<replays::ReplaysUi> replays_ui;  // never null
+  bool pruned = false;  // the first frame pruned the automatic recordings
+  // The Replays screen's frame while it is open: the requests of other
+  // screens first; true when it drew the frame.
+  bool replays_frame(Shell& shell);
 
   // ---- The benchmark (bench_frame.cpp) ----
   std::unique_ptr<bench::BenchState> bench;

@@ -76,7 +76,7 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           [](TopScene s) { return top_scene_part(s); },
           [](MpScene) -> std::optional<std::string_view> { return "the multiplayer screens"; },
           [](PveScene) -> std::optional<std::string_view> { return "the multiplayer screens"; },
-          [](ReplayScene) -> std::optional<std::string_view> { return "the replay library"; },
+          [](ReplayScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](FixScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](CrewScene s) -> std::optional<std::string_view> {
             using C = CrewScene;

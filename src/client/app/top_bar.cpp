@@ -18,6 +18,7 @@
 #include "client/app/widgets.hpp"
 #include "client/editor/journal.hpp"
 #include "client/platform/spots.hpp"
+#include "client/replays/replays_ui.hpp"
 #include "sim/roster/table.hpp"
 
 namespace client::app {
@@ -89,6 +90,10 @@ void TavroselApp::top_bar() {
     widgets::tooltip("The game you are in");
     ImGui::SameLine();
   }
+  if (ImGui::Button("Replays")) replays_ui->show_list(mp.replays_dir());
+  spots::note("Replays");
+  widgets::tooltip("Every recorded match: watch it again, verify it, keep it");
+  ImGui::SameLine();
   if (ImGui::Button("Options")) mp.options_open = true;
   widgets::tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
   separator();

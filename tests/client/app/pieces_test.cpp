@@ -264,7 +264,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
                                       "stores-rack-fix"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const std::string_view name : {"career-list", "career-missions", "career-research", "career-result",
-                                      "career-designer", "career-lobby", "career-remembered", "career-remembered-gone"}) {
+                                      "career-designer", "career-lobby", "career-remembered", "career-remembered-gone",
+                                      "replays", "replays-verify", "replay-playback", "replay-fog", "replay-scores"}) {
     const auto scene = Scene::parse(name);
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
@@ -276,7 +277,7 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},
-      {"mp-lobby", "the multiplayer screens"}, {"replays", "the replay library"},
+      {"mp-lobby", "the multiplayer screens"},
       {"ammo-deep", "the scenes' built rounds"}, {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"layout-drawing", "the designer windows"}, {"window-crew", "the designer windows"},
