@@ -283,6 +283,8 @@ void TavroselApp::stage_hit_scene(const HitScene& scene) {
   }
   for (int f = 0; f < 6; ++f) hit_scenes::hit_scene_frame(d);
   d.paused = true;
+  // Far enough out to show the targets beside the shooter.
+  view.ppm = 14.0;
 }
 
 }  // namespace app
