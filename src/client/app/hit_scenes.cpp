@@ -140,7 +140,7 @@ namespace app {
 
 namespace {
 
-using Kind = HitScene::Kind;
+using HitKind = HitScene::Kind;
 
 constexpr double broadside_casemate = std::numbers::pi / 2 + 0.15;
 
@@ -151,37 +151,37 @@ struct HitTarget {
   sim::Vehicle vehicle;  // the design compiled
 };
 
-bool is_turret_scene(Kind k) { return k == Kind::Turret || k == Kind::TurretRack; }
+bool is_turret_scene(HitKind k) { return k == HitKind::Turret || k == HitKind::TurretRack; }
 
-bool without_scatter(Kind k) {
+bool without_scatter(HitKind k) {
   switch (k) {
-    case Kind::Turret: case Kind::TurretRack: case Kind::Heat: case Kind::Ricochet: case Kind::Burst:
-    case Kind::Through: case Kind::Barrel: case Kind::Two:
+    case HitKind::Turret: case HitKind::TurretRack: case HitKind::Heat: case HitKind::Ricochet: case HitKind::Burst:
+    case HitKind::Through: case HitKind::Barrel: case HitKind::Two:
       return true;
     default: return false;
   }
 }
 
-double first_turret_angle(Kind k) { return k == Kind::Turret ? -0.5 : 0.85; }
+double first_turret_angle(HitKind k) { return k == HitKind::Turret ? -0.5 : 0.85; }
 
 // The target of each scene, placed; the turret tanks so that the part shot
 // at (the turret gunner's seat, the ready rack) stands at (22, 0).
-HitTarget hit_target(Kind k) {
+HitTarget hit_target(HitKind k) {
   HitTarget t;
   switch (k) {
-    case Kind::Stopped: t = {sim::samples::wedge_tank(), "Enemy wedge", {{22.0, 0.0}, std::numbers::pi}, {}}; break;
-    case Kind::Ricochet: t = {sim::samples::box_hull(6.0, 3.0, 0.05), "Steel box", {{22.0, 1.6}, -0.17}, {}}; break;
-    case Kind::Through: case Kind::Two:
+    case HitKind::Stopped: t = {sim::samples::wedge_tank(), "Enemy wedge", {{22.0, 0.0}, std::numbers::pi}, {}}; break;
+    case HitKind::Ricochet: t = {sim::samples::box_hull(6.0, 3.0, 0.05), "Steel box", {{22.0, 1.6}, -0.17}, {}}; break;
+    case HitKind::Through: case HitKind::Two:
       t = {sim::samples::box_hull(6.0, 3.0, 0.05), "Steel box", {{22.0, 0.0}, std::numbers::pi / 2}, {}};
       break;
-    case Kind::Barrel: t = {sim::samples::casemate_tank(), "Enemy casemate", {{22.0, 3.5}, 5.2}, {}}; break;
-    case Kind::Turret: t = {crew_scenes::walk_in_turret_tank(), "Enemy turret tank", {}, {}}; break;
-    case Kind::TurretRack: t = {turret_scenes::contents_tank(), "Enemy turret tank", {}, {}}; break;
+    case HitKind::Barrel: t = {sim::samples::casemate_tank(), "Enemy casemate", {{22.0, 3.5}, 5.2}, {}}; break;
+    case HitKind::Turret: t = {crew_scenes::walk_in_turret_tank(), "Enemy turret tank", {}, {}}; break;
+    case HitKind::TurretRack: t = {turret_scenes::contents_tank(), "Enemy turret tank", {}, {}}; break;
     default: t = {sim::samples::casemate_tank(), "Enemy casemate", {{22.0, 0.0}, broadside_casemate}, {}}; break;
   }
   t.vehicle = t.design.compile_vehicle();
   const sim::Vehicle& compiled = t.vehicle;
-  if (k == Kind::Turret) {
+  if (k == HitKind::Turret) {
     sim::Vec2 seat{};
     for (const sim::LayoutStation& s : sim::crew::layout(compiled).stations)
       if (s.turret && std::holds_alternative<sim::CrewRole::Gunner>(s.role.value)) {
@@ -190,7 +190,7 @@ HitTarget hit_target(Kind k) {
       }
     const sim::Vec2 pivot = compiled.mounts.empty() ? sim::Vec2{} : compiled.mounts.front().pivot;
     t.pose = {sim::Vec2{22.0, 0.0} + pivot + seat.rotated(-0.5), std::numbers::pi};
-  } else if (k == Kind::TurretRack) {
+  } else if (k == HitKind::TurretRack) {
     std::size_t rack = 0;
     for (std::size_t i = 0; i < compiled.racks.size(); ++i)
       if (compiled.racks[i].rack.name == "ready rack") {
@@ -226,7 +226,7 @@ void TavroselApp::stage_hit_scene(const HitScene& scene) {
     }
   if (!hulk) return;
 
-  const Kind kind = scene.kind;
+  const HitKind kind = scene.kind;
   const HitTarget target = hit_target(kind);
   const sim::Vehicle& compiled = target.vehicle;
   sim::Unit unit(target.name, 1, sim::Brain{sim::Brain::Dummy{}}, compiled, target.pose);
@@ -244,33 +244,33 @@ void TavroselApp::stage_hit_scene(const HitScene& scene) {
 
   using hit_scenes::fire_until_hit;
   switch (kind) {
-    case Kind::Pierce: fire_until_hit(d, "75 mm AP", 0.3); break;
-    case Kind::Stopped: fire_until_hit(d, "75 mm AP", 0.0); break;
-    case Kind::Cluster:
+    case HitKind::Pierce: fire_until_hit(d, "75 mm AP", 0.3); break;
+    case HitKind::Stopped: fire_until_hit(d, "75 mm AP", 0.0); break;
+    case HitKind::Cluster:
       fire_until_hit(d, "75 mm AP", 0.3);
       fire_until_hit(d, "75 mm HE", -0.6);
       fire_until_hit(d, "75 mm AP-cluster", 0.8);
       break;
-    case Kind::Turret: fire_until_hit(d, "75 mm AP", 0.0); break;
-    case Kind::Heat: fire_until_hit(d, "105 mm HEAT", 0.3); break;
-    case Kind::Ricochet: fire_until_hit(d, "37 mm AP", 0.15); break;
-    case Kind::Burst: fire_until_hit(d, "88 mm APHE", 0.3); break;
-    case Kind::Through: fire_until_hit(d, "75 mm AP", 0.0); break;
-    case Kind::Barrel: fire_until_hit(d, "75 mm AP", 0.0); break;
-    case Kind::Carrier: fire_until_hit(d, "75 mm AP-cluster", 0.3); break;
-    case Kind::TurretRack: fire_until_hit(d, "75 mm AP", 0.0); break;
-    case Kind::Salvo: {
+    case HitKind::Turret: fire_until_hit(d, "75 mm AP", 0.0); break;
+    case HitKind::Heat: fire_until_hit(d, "105 mm HEAT", 0.3); break;
+    case HitKind::Ricochet: fire_until_hit(d, "37 mm AP", 0.15); break;
+    case HitKind::Burst: fire_until_hit(d, "88 mm APHE", 0.3); break;
+    case HitKind::Through: fire_until_hit(d, "75 mm AP", 0.0); break;
+    case HitKind::Barrel: fire_until_hit(d, "75 mm AP", 0.0); break;
+    case HitKind::Carrier: fire_until_hit(d, "75 mm AP-cluster", 0.3); break;
+    case HitKind::TurretRack: fire_until_hit(d, "75 mm AP", 0.0); break;
+    case HitKind::Salvo: {
       const std::array<sim::Vec2, 2> aims{sim::Vec2{22.0, 0.3}, sim::Vec2{22.0, -0.5}};
       hit_scenes::fire_rounds(d, "75 mm AP", aims, 2, 1);
       break;
     }
-    case Kind::Burst10: {
+    case HitKind::Burst10: {
       const std::array<sim::Vec2, 4> aims{sim::Vec2{22.0, -0.9}, sim::Vec2{22.0, -0.3}, sim::Vec2{22.0, 0.3},
                                           sim::Vec2{22.0, 0.9}};
       hit_scenes::fire_rounds(d, "20 mm AP", aims, 10, 6);
       break;
     }
-    case Kind::Two: {
+    case HitKind::Two: {
       const sim::Vehicle second = sim::samples::casemate_tank().compile_vehicle();
       const std::size_t before = d.world->units.size();
       d.world->add_unit(sim::Unit("Enemy casemate", 1, sim::Brain{sim::Brain::Dummy{}}, second,

@@ -61,14 +61,14 @@ Rgba newest_or_light(const Picture& p) {
   return p.hits.empty() ? Rgba::opaque(230, 233, 238) : outcome_colour(p.hits.back().report.outcome);
 }
 
-bool within(const hud::Rect& r, painter::Point p, float grow) {
+bool within_grown(const hud::Rect& r, painter::Point p, float grow) {
   return p.x >= r.left - grow && p.x <= r.right + grow && p.y >= r.top - grow && p.y <= r.bottom + grow;
 }
 
 void paint_hit_piece(HitPieceState& s, Painter& painter, const hud::Rect& r, hud::Form form) {
   const PanelInput in = panel_input();
   float opacity = s.opacity;
-  if (in.hover && within(r, *in.hover, 16)) opacity *= 0.35f;
+  if (in.hover && within_grown(r, *in.hover, 16)) opacity *= 0.35f;
   Picture& picture = *s.picture;
   if (form == hud::Form::Small) {
     const float a = std::clamp(150.0f * opacity, 0.0f, 255.0f);
@@ -83,7 +83,7 @@ void paint_hit_piece(HitPieceState& s, Painter& painter, const hud::Rect& r, hud
   const Rect rect{{r.left, r.top}, {r.right, r.bottom}};
   AREA = Area{r.left, r.top, r.right, r.bottom};
   const std::vector<StripItem> chips = strip_items(painter, rect, h, picture, s.others);
-  if (in.press && within(r, *in.press, 0)) {
+  if (in.press && within_grown(r, *in.press, 0)) {
     const StripItem* hit = nullptr;
     for (const StripItem& c : chips)
       if (in.press->x >= c.rect.min.x && in.press->x <= c.rect.max.x && in.press->y >= c.rect.min.y &&
