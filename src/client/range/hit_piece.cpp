@@ -145,11 +145,14 @@ void update(const DriveState& drive) {
   if (const auto* team = std::get_if<Viewer::Team>(&drive.viewer.value)) sight.side = team->team;
   sight.ordinary = drive.viewer.own();
   // The drive's drawing data, only for the targets of reports not yet taken in.
-  const auto seen = preview.clock > world.time + 1e-9 ? std::nullopt : preview.last_seen;
+  // (A rewound world drops what was taken in.)
+  const bool any_seen = preview.last_seen && !(preview.clock > world.time + 1e-9);
+  std::pair<std::uint64_t, std::uint32_t> seen{0, 0};
+  if (any_seen) seen = *preview.last_seen;
   std::vector<std::optional<UnitArt>> art;
   if (MODE != HitPreviewMode::Off && sight.viewer)
     for (const sim::HitReport& r : world.reports) {
-      if (seen && !(std::pair{r.tick, r.seq} > *seen)) continue;
+      if (any_seen && !(std::pair{r.tick, r.seq} > seen)) continue;
       if (r.shooter != *sight.viewer || r.target >= world.units.size() || r.target >= drive.art.size()) continue;
       if (art.size() < world.units.size()) art.resize(world.units.size());
       if (art[r.target]) continue;
