@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,11 @@
 
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
+#include "client/app/hit_scenes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/platform/recording_painter.hpp"
+#include "client/range/hit_piece.hpp"
+#include "client/range/hit_preview.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
@@ -251,6 +255,24 @@ TEST(HudFrame, ObjectivePiecesOfABattleWithRules) {
   p.clear();
   pieces[1].paint(p, {0, 0, 420, 96}, Form::Full);
   EXPECT_EQ(p.texts()[0], "DEFEAT");  // nobody won: a defeat for everyone
+}
+
+TEST(HudFrame, TheHitPreviewKeepsItsTextsInsideItsPieceInEveryDensity) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  drive.world->units[drive.shown_unit()].pose = {{0, 0}, 0};
+  for (sim::Unit& u : drive.world->units)
+    if (u.name == "Target hulk") u.pose = {{22, 0}, std::numbers::pi / 2 + 0.15};
+  for (const double y : {0.3, -0.6, 0.8}) hit_scenes::fire_until_hit(drive, "75 mm AP", y);
+  ASSERT_TRUE(drive.preview->current);
+  hit_preview::PLAYHEAD = 1'000'000.0;
+  hit_preview::INPUT = hit_preview::PanelInput{};
+  RecordingPainter m;
+  EXPECT_TRUE(has(names(hud_pieces(m, screen, drive, Density::Compact)), "hit-preview"));
+  EXPECT_FALSE(has(names(hud_pieces(m, screen, drive, Density::Off)), "hit-preview"));
+  for (const Density d : {Density::Compact, Density::Full}) expect_texts_inside(drive, d);
+  hit_preview::PLAYHEAD.reset();
+  hit_preview::INPUT.reset();
 }
 
 TEST(HudFrame, TheBossPlateDrawsTheBossAndWhatOfItWorks) {
