@@ -65,8 +65,9 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   }
   // The entry point refuses the scenes whose parts are not built yet; the
   // firing range's are staged by stage_scene, the drive's by
-  // stage_drive_scene, the selection's by stage_design_scene, the career's
-  // by stage_career_scene, and "design" changes nothing.
+  // stage_drive_scene, the hit scenes by stage_hit_scene, the selection's
+  // by stage_design_scene, the career's by stage_career_scene, and
+  // "design" changes nothing.
   // A picture run starts no worker process (an automatic run due before
   // the picture goes on a thread of the game): the program taking the
   // picture need not be the game, as with the scene runner.
@@ -80,6 +81,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     if (const auto* c = std::get_if<CareerScene>(&screenshot->scene->value)) stage_career_scene(*c);
     if (const auto* r = std::get_if<ReplayScene>(&screenshot->scene->value))
       replay_scenes::stage(static_cast<std::uint8_t>(*r), *replays_ui, mp);
+    if (const auto* h = std::get_if<HitScene>(&screenshot->scene->value)) stage_hit_scene(*h);
   }
   seen_revision = editor.revision;
   shown_mode = mode;

@@ -230,6 +230,9 @@ class TavroselApp {
   // The prepared scene of the command line that shows a drive, staged
   // before the first frame (drive_staging.cpp).
   void stage_drive_scene(const Scene& scene);
+  // A hit scene: a round fired at a target until the hit preview shows it,
+  // the drive paused (hit_scenes.cpp).
+  void stage_hit_scene(const HitScene& scene);
   // ---- The career (career_host.cpp) ----
   CareerState career;
   // Every frame: the card the server hears, the career mission in play (paid

@@ -101,7 +101,7 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           [](CostScene s) { return cost_scene_part(s); },
           [](BenchScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](HudScene) -> std::optional<std::string_view> { return std::nullopt; },
-          [](const HitScene&) -> std::optional<std::string_view> { return "the hit preview"; },
+          [](const HitScene&) -> std::optional<std::string_view> { return std::nullopt; },
           [](const ShellScene&) -> std::optional<std::string_view> { return std::nullopt; },
           [](TurretScene s) -> std::optional<std::string_view> {
             if (s == TurretScene::ContentsDrive || s == TurretScene::Plate || s == TurretScene::Hold) return std::nullopt;

@@ -255,7 +255,7 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
                             "turret-contents-drive", "bench-tank", "bench-rose-half", "hud-alarms", "hud-busy",
                             "hud-compact", "hud-full", "hud-off", "stores-hud", "stores-fire", "stores-cookoff",
                             "stores-empty", "stores-burnt", "auto-hud", "turrets-plate", "turrets-hold", "crew-alarm",
-                            "perf"}) {
+                            "perf", "hit-pierce", "hit-pierce@600", "hit-two"}) {
     ASSERT_TRUE(Scene::parse(drive)) << drive;
     EXPECT_EQ(unbuilt_part(*Scene::parse(drive)), std::nullopt) << drive;
   }
@@ -282,7 +282,7 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"layout-drawing", "the designer windows"}, {"window-crew", "the designer windows"},
       {"cost-ammo", "the fuel and ammunition window"},
-      {"hit-pierce@600", "the hit preview"}, {"turrets-inspector", "the mounts and guns window"},
+      {"turrets-inspector", "the mounts and guns window"},
       {"lean", "the heads-up display and the multiplayer screens"},
       {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
   };
