@@ -155,13 +155,56 @@ bool stage_part(app::TavroselApp& app, app::PartScene scene) {
   }
 }
 
+// Mount k picked directly, the selection left alone: its turret is edited.
+void pick_mount(EditorState& e, std::size_t k) {
+  if (k >= e.design.mounts.size()) return;
+  if (e.mount != k) e.gun.reset();
+  e.mount = k;
+  const std::size_t t = e.design.mounts[k].turret;
+  e.scope = t < e.design.turrets.size() ? Scope::of_turret(t) : Scope::hull();
+}
+
 bool stage_top(app::TavroselApp& app, app::TopScene scene) {
-  if (scene != app::TopScene::Materials) return false;
-  app.materials_compare = true;
-  app.tools.paint_material = sim::MaterialId(4);
-  app.pick_tool(Tool::Paint);
-  app.last_tool = Tool::Select;
-  return true;
+  EditorState& e = app.editor;
+  using T = app::TopScene;
+  switch (scene) {
+    case T::Materials:
+      app.materials_compare = true;
+      app.tools.paint_material = sim::MaterialId(4);
+      app.pick_tool(Tool::Paint);
+      app.last_tool = Tool::Select;
+      return true;
+    case T::Turret:
+      take_tool(app, Tool::Line);
+      app.load_sample(Sample::TwinGunCarrier);
+      if (e.design.mounts.size() >= 2) {
+        pick_mount(e, 1);
+        const std::size_t t = e.design.mounts[1].turret;
+        if (t < e.design.turrets.size() && e.design.turrets[t].guns.size() >= 2) e.gun = 1;
+      }
+      scroll_window(app, "mounts", 300.0f);
+      app.status = "Editing the light turret through the right-hand (mirrored) mount";
+      return true;
+    case T::Gizmo:
+      if (!e.design.engines.empty()) e.select_picked(Picked::of(Picked::Kind::Engine, 0));
+      return true;
+    case T::GizmoGun:
+      app.load_sample(Sample::TwinGunCarrier);
+      e.select_picked(Picked::gun(1, 1));
+      scroll_window(app, "mounts", 300.0f);
+      return true;
+    case T::Feed:
+      if (!e.design.mounts.empty()) {
+        pick_mount(e, 0);
+        e.select_picked(Picked::gun(0, 0));
+      }
+      if (!e.design.turrets.empty() && !e.design.turrets[0].guns.empty())
+        e.edit_turret(0, [](sim::Turret& t) { t.guns[0].gun.feed.value = sim::Feed::Clip{5}; });
+      e.end_interaction();
+      scroll_window(app, "mounts", 420.0f);
+      return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -179,7 +222,10 @@ bool stages_fitting_scene(const app::Scene& scene) {
   }
   if (const auto* p = std::get_if<app::PartScene>(&scene.value))
     return *p == app::PartScene::WheelCar || *p == app::PartScene::WheelPlace || *p == app::PartScene::HalfTrack;
-  if (const auto* t = std::get_if<app::TopScene>(&scene.value)) return *t == app::TopScene::Materials;
+  if (const auto* t = std::get_if<app::TopScene>(&scene.value)) {
+    using T = app::TopScene;
+    return *t == T::Materials || *t == T::Turret || *t == T::Gizmo || *t == T::GizmoGun || *t == T::Feed;
+  }
   return false;
 }
 

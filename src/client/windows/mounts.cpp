@@ -10,6 +10,7 @@
 #include "client/app/widgets.hpp"
 #include "client/drawings/turret_modes.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/windows/turret_fields.hpp"
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
 #include "sim/world/unit.hpp"
@@ -371,7 +372,11 @@ void mounts_body(app::TavroselApp& app) {
     toggle_add_mount(app.tools);
   if (app.tools.placing_mount) app::widgets::weak_text("Click on the canvas to place the pivot. Esc cancels.");
 
-  if (const auto v = mount_view(e)) mount_fields(app, *v);
+  if (const auto v = mount_view(e)) {
+    mount_fields(app, *v);
+    // The fields above may have moved the scope or deleted the mount.
+    if (e.scope.turret && e.mount && *e.mount < e.design.mounts.size()) turret::design_fields(app, *e.mount);
+  }
 
   const auto unused = unused_designs(e.design);
   if (!unused.empty()) {
