@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <fmt/format.h>
+
 #include "client/app/app.hpp"
 #include "client/app/scene.hpp"
+#include "client/editor/services.hpp"
 
 namespace client::windows {
 
@@ -86,6 +89,28 @@ bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
       fit_view(app, {-14, -11}, {14, 11});
       app.windows.show("problems");
       app.status = "Scaled up 3.4 times: longer than a multiplayer server accepts";
+      return true;
+    }
+    case SceneKind::Motion: {
+      const auto which = std::get<app::DesignScene::Motion>(scene.choice);
+      if (!e.design.mounts.empty()) e.select_picked(Picked::of(Picked::Kind::Mount, 0));
+      app.pick_tool(Tool::Traverse);
+      scroll_window(app, "mounts", 560.0f);
+      if (!e.design.mounts.empty() && !e.compiled.vehicle.mounts.empty()) {
+        const sim::Traverse& t = e.compiled.vehicle.mounts[0].traverse;
+        constexpr double more = 0.3490658503988659, turn = 6.283185307179586;
+        e.motion_drag = MotionDrag{0, MotionRange{std::clamp(t.room_neg + more, 0.0, turn),
+                                                  std::clamp(t.room_pos + more, 0.0, turn)}};
+      }
+      if (which == app::DesignScene::Motion::Arc) return true;
+      app.tools.clearing_path = 0;
+      if (which == app::DesignScene::Motion::Cleared) {
+        e.clear_motion_path(0);
+        app.tools.clearing_path.reset();
+        if (!e.compiled.vehicle.mounts.empty())
+          app.status = fmt::format("Path cleared: it turns {}",
+                                   editor::describe_traverse(e.compiled.vehicle.mounts[0].traverse));
+      }
       return true;
     }
     case SceneKind::Resize: {
@@ -212,7 +237,7 @@ bool stage_top(app::TavroselApp& app, app::TopScene scene) {
 bool stages_fitting_scene(const app::Scene& scene) {
   if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) {
     switch (d->kind) {
-      case SceneKind::Layout: case SceneKind::ScaleAids: case SceneKind::TooBig: return true;
+      case SceneKind::Layout: case SceneKind::ScaleAids: case SceneKind::TooBig: case SceneKind::Motion: return true;
       case SceneKind::Resize: {
         const SceneResize r = std::get<SceneResize>(d->choice);
         return r == SceneResize::Wheel || r == SceneResize::Engine || r == SceneResize::Track;

@@ -10,6 +10,7 @@
 #include "client/app/widgets.hpp"
 #include "client/drawings/turret_modes.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/windows/motion.hpp"
 #include "client/windows/turret_fields.hpp"
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
@@ -375,7 +376,11 @@ void mounts_body(app::TavroselApp& app) {
   if (const auto v = mount_view(e)) {
     mount_fields(app, *v);
     // The fields above may have moved the scope or deleted the mount.
-    if (e.scope.turret && e.mount && *e.mount < e.design.mounts.size()) turret::design_fields(app, *e.mount);
+    if (e.scope.turret && e.mount && *e.mount < e.design.mounts.size()) {
+      const std::size_t k = *e.mount;
+      turret::design_fields(app, k);
+      motion::motion_fields(app, k);
+    }
   }
 
   const auto unused = unused_designs(e.design);

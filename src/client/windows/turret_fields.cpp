@@ -189,7 +189,7 @@ void turret_label(const char* text) {
 
 bool turret_grid(const char* id) {
   if (!ImGui::BeginTable(id, 2)) return false;
-  ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 100.0f);
+  ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 122.0f);
   ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
   return true;
 }
