@@ -33,9 +33,19 @@ std::string limit_label() {
 
 namespace {
 
+// A check box whose label wraps at the window's edge; a click on the
+// label flips it too.
 void view_check(const char* label, bool& value, std::string_view hover) {
-  ImGui::Checkbox(label, &value);
+  ImGui::PushID(label);
+  ImGui::Checkbox("##check", &value);
   if (!hover.empty()) app::widgets::tooltip(hover);
+  ImGui::SameLine();
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(label);
+  ImGui::PopTextWrapPos();
+  if (ImGui::IsItemClicked()) value = !value;
+  if (!hover.empty()) app::widgets::tooltip(hover);
+  ImGui::PopID();
 }
 
 }  // namespace
