@@ -7,6 +7,7 @@
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/windows/cost.hpp"
 #include "client/windows/engines.hpp"
+#include "client/windows/inspector.hpp"
 #include "client/windows/materials.hpp"
 #include "client/windows/mounts.hpp"
 #include "client/windows/problems_window.hpp"
@@ -22,7 +23,7 @@ namespace {
 constexpr float f40 = 0.40f, f44 = 0.44f, f66 = 0.66f;
 
 const std::array<Row, 13> rows{{
-    {"inspector", "Inspector", 0.0f, f40, false, true},
+    {"inspector", "Inspector", 0.0f, f40, false, true, client::windows::inspector_body},
     {"summary", "Design summary", 0.0f, f44, true, true, client::windows::summary_body},
     {"problems", "Problems", f44, f66, true, true, client::windows::problems_body},
     {"materials", "Materials and paint", f40, 1.0f, false, false, ::client::windows::materials::materials_body},

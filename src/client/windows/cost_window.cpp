@@ -43,13 +43,15 @@ void cost_budget_bar(double total, std::uint32_t budget, bool over) {
 }
 
 void cost_preset_row(app::TavroselApp& app, std::optional<std::uint32_t> budget) {
+  w::FlowRow row;
+  row.place(ImGui::CalcTextSize("Target:").x);
   ImGui::TextUnformatted("Target:");
   const std::size_t selected = selected_preset(budget);
   std::optional<std::uint32_t> next = budget;
   bool custom_clicked = false;
   for (std::size_t i = 0; i < preset_names.size(); ++i) {
-    ImGui::SameLine();
     const std::string label(preset_names[i]);
+    row.place(ImGui::CalcTextSize(label.c_str()).x);
     if (w::lit_button(label.c_str(), selected == i)) {
       next = preset_click(i, budget);
       custom_clicked = i == 4 && selected != 4;
@@ -57,7 +59,7 @@ void cost_preset_row(app::TavroselApp& app, std::optional<std::uint32_t> budget)
     w::tooltip(net::budget::hint(static_cast<net::BudgetPreset>(i)));
   }
   if (selected == 4 && !custom_clicked && budget) {
-    ImGui::SameLine();
+    row.place(110.0f);
     ImGui::SetNextItemWidth(110.0f);
     std::uint32_t value = *budget;
     const std::uint32_t least = net::budget::least, most = net::budget::most;
@@ -66,6 +68,17 @@ void cost_preset_row(app::TavroselApp& app, std::optional<std::uint32_t> budget)
       next = value;
   }
   set_design_budget(app.mp, next);
+}
+
+// A name as it stands (never a format or an id), clickable, in that colour.
+bool cost_item_name(std::string_view name, ImU32 colour, int id) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 size = ImGui::CalcTextSize(name.data(), name.data() + name.size());
+  ImGui::PushID(id);
+  const bool clicked = ImGui::InvisibleButton("##item", ImVec2(std::max(size.x, 1.0f), size.y));
+  ImGui::PopID();
+  ImGui::GetWindowDrawList()->AddText(at, colour, name.data(), name.data() + name.size());
+  return clicked;
 }
 
 void cost_kind_bar(const std::vector<std::pair<sim::cost::Group, double>>& groups, double total) {
@@ -143,16 +156,14 @@ void cost_body(app::TavroselApp& app) {
   const sim::cost::PriceItem* clicked = nullptr;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(10.0f, 2.0f));
   if (ImGui::BeginTable("cost_top", 2)) {
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("price", ImGuiTableColumnFlags_WidthFixed);
     for (std::size_t i = 0; i < top.size(); ++i) {
       const sim::cost::PriceItem& item = *top[i];
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
-      ImGui::PushID(static_cast<int>(i));
-      ImGui::PushStyleColor(ImGuiCol_Text, group_colour(item.group));
-      if (w::text_item(item.name, 0)) clicked = &item;
-      ImGui::PopStyleColor();
+      if (cost_item_name(item.name, group_colour(item.group), static_cast<int>(i))) clicked = &item;
       w::tooltip(item_part(app.editor, item) ? fmt::format("{}: click to select it", item.detail) : item.detail);
-      ImGui::PopID();
       ImGui::TableNextColumn();
       ImGui::Text("%s cr", sim::cost::thousands(item.price).c_str());
     }
@@ -173,8 +184,13 @@ void cost_body(app::TavroselApp& app) {
                                               2.0f);
     ImGui::Dummy(ImVec2(10.0f, line));
     ImGui::SameLine();
-    const std::string title = group_title(name, sum, sum / std::max(total, 1e-9));
+    const double share = sum / std::max(total, 1e-9);
     if (app.faces.monospace) ImGui::PushFont(app.faces.monospace);
+    // The columns while they fit beside the arrow, else the same words closer.
+    std::string title = group_title(name, sum, share);
+    const float room = ImGui::GetContentRegionAvail().x - ImGui::GetFrameHeight() - 2.0f * ImGui::GetStyle().FramePadding.x;
+    if (ImGui::CalcTextSize(title.c_str()).x > room)
+      title = fmt::format("{} {} cr {:.0f} %", name, sim::cost::thousands(sum), share * 100.0);
     ImGui::PushID("cost_group");
     const bool open = ImGui::CollapsingHeader(fmt::format("{}##{}", title, name).c_str());
     ImGui::PopID();

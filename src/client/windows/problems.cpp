@@ -37,17 +37,19 @@ std::string numbered(std::string_view what, std::uint32_t index) {
   return fmt::format("{} {}", what, static_cast<std::uint64_t>(index) + 1);
 }
 
-// The offer a Fix all step takes from a fresh editor's lists: the first
-// that is not a refusal among the problems' offers, else the first of the
-// first no-round warning that has any.
-std::optional<RackFix> fix_all_offer(const RackFixes& fixes, const sim::Vehicle& vehicle) {
-  for (const std::vector<RackFix>& list : fixes.problems)
-    for (const RackFix& fix : list)
+// The offer a Fix all step takes from a fresh editor: the first that is not
+// a refusal among the problems' offers, else the first of the first
+// no-round warning that has any. The same as reading the editor's whole
+// lists, but each issue's offers are searched only until one is found: on a
+// large design most of a Fix all's time is these searches' trial compiles.
+std::optional<RackFix> fix_all_offer(const EditorState& fresh) {
+  const sim::Vehicle& vehicle = fresh.compiled.vehicle;
+  for (const sim::Issue& problem : vehicle.issues)
+    for (const RackFix& fix : fresh.fixes_for(problem))
       if (!std::holds_alternative<RackFix::CannotResize>(fix.value)) return fix;
-  const std::size_t n = std::min(fixes.warnings.size(), vehicle.warnings.size());
-  for (std::size_t j = 0; j < n; ++j)
-    if (vehicle.warnings[j].kind == issue_kind::no_round && !fixes.warnings[j].empty())
-      return fixes.warnings[j].front();
+  for (const sim::Issue& warning : vehicle.warnings)
+    if (warning.kind == issue_kind::no_round)
+      if (std::vector<RackFix> fixes = fresh.fixes_for(warning); !fixes.empty()) return std::move(fixes.front());
   return std::nullopt;
 }
 
@@ -160,9 +162,7 @@ FixAllReport fix_all_design(sim::Blueprint& design, const std::vector<sim::Issue
   for (std::size_t applied = 0; applied < fix_all_rack_fixes; ++applied) {
     const EditorState fresh(design);
     ++report.editors;
-    const std::shared_ptr<const RackFixes> fixes = fresh.rack_fixes();
-    if (!fixes) break;
-    const std::optional<RackFix> offer = fix_all_offer(*fixes, fresh.compiled.vehicle);
+    const std::optional<RackFix> offer = fix_all_offer(fresh);
     if (!offer || !offer->apply(design)) break;
     ++report.changes;
   }

@@ -130,8 +130,8 @@ void summary_cell(const SummaryRow& row) {
   ImGui::TextUnformatted(row.label.c_str());
   if (!row.hover.empty()) w::tooltip(row.hover);
   ImGui::TableNextColumn();
-  if (row.red) w::coloured_text(row.value, w::red);
-  else ImGui::TextUnformatted(row.value.c_str());
+  // A long value (the price with its standing) wraps in its column.
+  w::coloured_text(row.value, row.red ? w::red : w::Colour{});
 }
 
 }  // namespace

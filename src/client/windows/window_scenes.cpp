@@ -4,6 +4,7 @@
 
 #include "client/app/app.hpp"
 #include "client/app/scene.hpp"
+#include "client/workplace/tools.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/roster/designs.hpp"
 
@@ -15,6 +16,10 @@ void stage_designer_scene(app::TavroselApp& app, const app::DesignScene& scene) 
   using K = app::DesignScene::Kind;
   switch (scene.kind) {
     case K::Window:
+      if (scene.window == "inspector") {
+        app.editor.select_in_rect({-3.3, -1.75}, {-0.9, 1.75}, false);
+        app.status = workplace::selection_status(app.editor);
+      }
       app.windows.show(scene.window);
       return;
     case K::WindowsMenu:

@@ -25,10 +25,10 @@ using namespace client::app;
 TEST(DesignerWindows, TableDefaultsAndLayouts) {
   DesignerWindows w;
   std::vector<std::string_view> open;
-  for (const auto& s : windows::table())
+  for (const auto& s : app::windows::table())
     if (w.is_open(s.id)) open.push_back(s.id);
   EXPECT_EQ(open, (std::vector<std::string_view>{"inspector", "summary", "problems"}));
-  EXPECT_EQ(windows::row("Inspector"), nullptr);
+  EXPECT_EQ(app::windows::row("Inspector"), nullptr);
   EXPECT_FALSE(w.is_open("Inspector"));
 
   // "Drawing" on a canvas of 1000 by 800 points whose top left is at (100, 50).
@@ -45,7 +45,7 @@ TEST(DesignerWindows, TableDefaultsAndLayouts) {
   EXPECT_FLOAT_EQ(sketch[1] + sketch[3], 850 - 6);  // reaches the canvas's bottom less 6
   EXPECT_FALSE(w.is_open("summary"));
   EXPECT_EQ(w.generation, 1u);
-  EXPECT_FLOAT_EQ(windows::default_geometry(Rect{0, 0, 2000, 900}, 0, 1, false)[2], 350);
+  EXPECT_FLOAT_EQ(app::windows::default_geometry(Rect{0, 0, 2000, 900}, 0, 1, false)[2], 350);
 
   DesignerWindows unsized;
   unsized.apply_preset(2);
