@@ -257,6 +257,7 @@ class TavroselApp {
   void bench_button();
   // The benchmark's prepared scenes (bench_scenes.cpp).
   void stage_bench_scene(const Scene& scene);
+  void stage_munition_scene(bench::BenchState& b, bool penetration);
 
   // The frame, once per frame on the UI thread.
   void ui(Shell& shell);

@@ -273,6 +273,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
+  for (const std::string_view name : {"bench-munition", "bench-penetration"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
       {"mount", "the canvas's drawing tools"},
@@ -283,7 +285,7 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"layout-fitting", "the designer windows"}, {"window-crew", "the designer windows"},
       {"resize-gun", "the designer windows"},
-      {"cost-ammo", "the fuel and ammunition window"}, {"bench-munition", "the munition benchmark's report"},
+      {"cost-ammo", "the fuel and ammunition window"},
       {"hit-pierce@600", "the hit preview"}, {"turrets-inspector", "the mounts and guns window"},
       {"lean", "the heads-up display and the multiplayer screens"},
       {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
