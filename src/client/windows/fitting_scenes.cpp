@@ -25,7 +25,7 @@ void fit_view(app::TavroselApp& app, Vec2 a, Vec2 b) {
 
 void scroll_window(app::TavroselApp& app, const char* id, float y) {
   app.windows.show(id);
-  app.windows.scroll = app::DesignerWindows::Scroll{id, y};
+  app.windows.scroll = app::DesignerWindows::Scroll{id, y, 8};
 }
 
 void take_tool(app::TavroselApp& app, Tool t) {
