@@ -69,6 +69,21 @@ void budget_note_rows(app::TavroselApp& app) {
   }
 }
 
+// A problem's part shown as a note's is, but a problem about a med bay or
+// the whole design selects nothing and keeps the tools' unfinished input:
+// the canvas only centres on where it is.
+void show_problem(app::TavroselApp& app, const sim::Issue& issue) {
+  using S = sim::Subject;
+  if (!std::holds_alternative<S::MedBay>(issue.subject.value) && !std::holds_alternative<S::Design>(issue.subject.value)) {
+    app.show_subject(issue.subject, issue.at);
+    return;
+  }
+  const app::Rect& r = app.canvas_rect;
+  if (!issue.at || !r.proper()) return;
+  app.view.ox = 0.5 * (static_cast<double>(r.x0) + r.x1) - app.view.ppm * issue.at->x;
+  app.view.oy = 0.5 * (static_cast<double>(r.y0) + r.y1) + app.view.ppm * issue.at->y;
+}
+
 void problem_row(app::TavroselApp& app, const sim::Issue& issue, std::size_t i, const std::vector<RackFix>& offers,
                  ProblemsAsked& asked) {
   const sim::Blueprint& design = app.editor.design;
@@ -114,7 +129,7 @@ void problem_row(app::TavroselApp& app, const sim::Issue& issue, std::size_t i, 
     }
   }
   if (row.text(fmt::format("{}: {}", subject_name(design, issue.subject), issue.text), w::red, "Click to show"))
-    app.show_subject(issue.subject, issue.at);
+    show_problem(app, issue);
 }
 
 }  // namespace

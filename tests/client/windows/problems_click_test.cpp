@@ -76,3 +76,28 @@ TEST(ProblemsWindow, TheServersCheckAndTheBudgetThatApplies) {
 }
 
 }  // namespace problems_click_test
+
+namespace problems_click_test {
+
+TEST(ProblemsWindow, EitherOkClearsEveryLoadNote) {
+  app_test::AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  sim::Blueprint d = sim::samples::casemate_tank();
+  d.load_notes = {"rack 'left rack': 3 rounds of '37 mm AP' dropped", "rack 'right rack': loads merged"};
+  a.replace_design(std::move(d));
+  f.frame();
+  f.frame();
+  ASSERT_TRUE(a.editor.compiled.vehicle.issues.empty());
+  ASSERT_EQ(a.editor.design.load_notes.size(), 2u);
+  f.frame();
+  ASSERT_EQ(a.editor.design.load_notes.size(), 2u);  // shown, not cleared, until clicked
+  const std::size_t steps = a.editor.undo_stack.size();
+  // Below "No problems" and the "Worth knowing" heading: the first note's "OK".
+  const client::app::windows::Row* row = client::app::windows::row("problems");
+  const auto place = client::app::windows::default_geometry(a.windows.canvas, row->top, row->bottom, row->right);
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", place[0] + 18.0f, place[1] + 76.0f));
+  EXPECT_TRUE(a.editor.design.load_notes.empty());
+  EXPECT_EQ(a.editor.undo_stack.size(), steps);  // the notes are no edit
+}
+
+}  // namespace problems_click_test
