@@ -101,10 +101,7 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           },
           [](const DesignScene& s) { return design_scene_part(s); },
           [](CostScene s) { return cost_scene_part(s); },
-          [](BenchScene s) -> std::optional<std::string_view> {
-            if (s == BenchScene::Munition || s == BenchScene::Penetration) return "the munition benchmark's report";
-            return std::nullopt;
-          },
+          [](BenchScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](HudScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](const HitScene&) -> std::optional<std::string_view> { return "the hit preview"; },
           [](const ShellScene&) -> std::optional<std::string_view> { return std::nullopt; },
