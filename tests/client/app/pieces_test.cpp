@@ -261,7 +261,11 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
   }
   for (const std::string_view name : {"windows-menu", "window-problems", "window-summary", "window-cost", "cost-window",
                                       "cost-over", "crew-doubles", "boss-designer", "stores-warnings",
-                                      "stores-rack-fix"})
+                                      "stores-rack-fix", "window-materials", "window-mounts", "window-engines",
+                                      "window-view", "layout-drawing", "scale-aids", "too-big", "motion-arc",
+                                      "motion-preview", "motion-cleared", "resize-wheel", "resize-engine",
+                                      "resize-track", "wheel-car", "wheel-place", "half-track", "materials", "turret",
+                                      "gizmo", "gizmo-gun", "feed"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const std::string_view name : {"career-list", "career-missions", "career-research", "career-result",
                                       "career-designer", "career-lobby", "career-remembered", "career-remembered-gone",
@@ -274,13 +278,14 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
-      {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
+      {"mount", "the canvas's drawing tools"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},
       {"mp-lobby", "the multiplayer screens"},
       {"ammo-deep", "the scenes' built rounds"}, {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
-      {"layout-drawing", "the designer windows"}, {"window-crew", "the designer windows"},
+      {"layout-fitting", "the designer windows"}, {"window-crew", "the designer windows"},
+      {"resize-gun", "the designer windows"},
       {"cost-ammo", "the fuel and ammunition window"},
       {"turrets-inspector", "the mounts and guns window"},
       {"lean", "the heads-up display and the multiplayer screens"},
