@@ -251,7 +251,11 @@ void TavroselApp::ui(Shell& shell) {
   const ImGuiIO& io = ImGui::GetIO();
   const bool button_held = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
   if (mode == Mode::Design) windows_pass(button_held);
-  if (mode == Mode::Range) ammo::ammo_window(ammo, range, editor, status, faces);
+  if (mode == Mode::Range) {
+    follow_career_in_ammo();
+    ammo::ammo_window(ammo, range, editor, status, faces);
+    if (ammo.open_research) open_research_page(*std::exchange(ammo.open_research, std::nullopt));
+  }
   bench_windows(shell);
 
   options_frame(shell);
