@@ -115,6 +115,11 @@ void tree_rows(AmmoUi& ui, const sim::ShellDesign& round, std::span<const std::p
     const ImVec2 b{a.x + width, a.y + 24};
     ImGui::PushID(static_cast<int>(r));
     const bool clicked = ImGui::InvisibleButton("##tree_row", {width, 24});
+    if (selected && ui.tree_shown != ui.path) {
+      // A newly selected part is brought into view once; the player may scroll away.
+      ImGui::SetScrollHereY(0.5f);
+      ui.tree_shown = ui.path;
+    }
     const bool hovered = ImGui::IsItemHovered();
     note_item(ui, fmt::format("tree:{}", look.name));
     if (selected) draw->AddRectFilled(a, b, ImGui::GetColorU32(ImGuiCol_Header), 3);

@@ -44,7 +44,9 @@ void figure_row(const char* name, const std::string& value, std::string_view nam
   ImGui::TextUnformatted(name);
   if (!name_tip.empty()) app::widgets::tooltip(name_tip);
   ImGui::TableSetColumnIndex(1);
+  ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(value.c_str());
+  ImGui::PopTextWrapPos();
   if (!value_tip.empty()) app::widgets::tooltip(value_tip);
 }
 
@@ -329,6 +331,8 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
   const sim::Derived d = node->derive();
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(10, 3));
   if (ImGui::BeginTable("node_numbers", 2)) {
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
     using shellboard::help_text;
     const auto both = [](const char* name, const std::string& value, shellboard::HelpKey key) {
       figure_row(name, value, help_text(key), help_text(key));
@@ -399,6 +403,8 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
   const Fired fired = fired_from(round, gun.gun);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(10, 3));
   if (ImGui::BeginTable("round_numbers", 2)) {
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
     using shellboard::help_text;
     figure_row("Gunpowder",
                fmt::format("{} in a case of {:.2f} calibres ({} mm)", mass_text(stowed.gunpowder_kg),

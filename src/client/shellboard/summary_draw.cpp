@@ -82,10 +82,14 @@ void summary(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorStat
       case Kind::Separator: ImGui::Separator(); break;
       case Kind::MassBar: sd_mass_bar(line); break;
       case Kind::GunMenu: {
-        ImGui::SetWindowFontScale(line.size / 14.0f);
-        const float width = std::min(ImGui::GetContentRegionAvail().x - 10.0f, 250.0f);
-        if (ImGui::Button(fmt::format("{}##draw_gun_button", line.text).c_str(), {std::max(width, 40.0f), 0}))
-          ImGui::OpenPopup("draw_gun");
+        // The button is min(available - 10, 250) wide; a longer name takes
+        // a smaller face (down to 9 points) before it would be cut.
+        const float width = std::max(std::min(ImGui::GetContentRegionAvail().x - 10.0f, 250.0f), 40.0f);
+        const float pad = 2 * ImGui::GetStyle().FramePadding.x;
+        const float at12 = ImGui::GetFont()->CalcTextSizeA(line.size, 1e9f, 0, line.text.c_str()).x;
+        const float size = at12 + pad <= width ? line.size : std::max(9.0f, line.size * (width - pad) / at12);
+        ImGui::SetWindowFontScale(size / 14.0f);
+        if (ImGui::Button(fmt::format("{}##draw_gun_button", line.text).c_str(), {width, 0})) ImGui::OpenPopup("draw_gun");
         ImGui::SetWindowFontScale(1.0f);
         ammo::note_item(ammo, "draw_gun");
         app::widgets::tooltip(help_text(line.key));
@@ -104,7 +108,13 @@ void summary(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorStat
       case Kind::RackButtons:
         for (std::size_t i = 0; i < s.rack_buttons.size(); ++i) {
           const CalloutButton& button = s.rack_buttons[i];
-          if (i > 0) ImGui::SameLine();
+          // Left to right, on as many lines as the column needs.
+          if (i > 0) {
+            const float w = ImGui::GetFont()->CalcTextSizeA(11.5f, 1e9f, 0, button.label.c_str()).x +
+                            2 * ImGui::GetStyle().FramePadding.x;
+            const float right = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + w;
+            if (right <= ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x) ImGui::SameLine();
+          }
           ImGui::PushID(static_cast<int>(i));
           ImGui::SetWindowFontScale(11.5f / 14.0f);
           ImGui::BeginDisabled(!button.enabled);
