@@ -708,7 +708,7 @@ void editing_area(WindowFrame& f) {
   } else {
     ui.fields_before.reset();
     const shellboard::Setting setting = drawing_setting(ui, range, f.editor, drawn);
-    shellboard::Board board{ui, range, setting, f.status};
+    shellboard::Board board{ui, range, setting, f.status, &f.editor};
     const float W = ImGui::GetContentRegionAvail().x;
     const float hD = std::max(ImGui::GetContentRegionAvail().y - 4, 260.0f);
     const ImU32 stroke = ImGui::GetColorU32(ImGuiCol_Separator);

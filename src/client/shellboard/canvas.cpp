@@ -10,6 +10,7 @@
 #include "client/range/range.hpp"
 #include "client/shellboard/help.hpp"
 #include "client/shellboard/paint.hpp"
+#include "client/shellboard/summary.hpp"
 #include "client/shellboard/typed.hpp"
 
 namespace client::shellboard {
@@ -335,6 +336,9 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
   const std::vector<ammo::Issue> problems = ammo::to_issues(b.range.shell.problems_for(b.setting.guns));
   const std::vector<ammo::Issue> advisories = ammo::to_issues(b.range.shell.advisories());
   std::vector<Callout> callouts = gather(b.range.shell, path, problems, advisories, b.ammo.career);
+  if (b.editor && path.empty())
+    if (std::optional<Callout> racks = rack_callout(ui, *b.editor, b.range.shell))
+      callouts.insert(callouts.begin(), std::move(*racks));
   // 5. Area.
   Rect area{rect.x0 + 4, rect.y0 + 4, rect.x1 - 4, rect.y1 - 4};
   const bool band = !callouts.empty() && rect.height() >= 330;

@@ -166,6 +166,27 @@ std::vector<CalloutButton> rack_buttons(const EditorState& editor, const ResizeL
   return out;
 }
 
+std::optional<Callout> rack_callout(DrawUi& draw, const EditorState& editor, const sim::ShellDesign& round) {
+  ResizeList kept;
+  std::vector<std::string> names;
+  const std::vector<sim::AmmoRack>& racks = editor.design.racks;
+  for (auto& entry : rack_resizes(draw, editor, round)) {
+    if (entry.first >= racks.size() || std::ranges::none_of(racks[entry.first].load, [&](const sim::RackLoad& load) {
+          return load.shell == round.name && load.count > 0;
+        }))
+      continue;
+    names.push_back(fmt::format("'{}'", racks[entry.first].name));
+    kept.push_back(std::move(entry));
+  }
+  if (kept.empty()) return std::nullopt;
+  const bool one = kept.size() == 1;
+  return Callout{Anchor{Anchor::Kind::Charge},
+                 fmt::format("The design stows this round in {} {}, which {} not take it (it is {} mm long)",
+                             one ? "rack" : "racks", fmt::join(names, ", "), one ? "does" : "do",
+                             mm_text(round.stowed().length)),
+                 rack_buttons(editor, kept, round.name), sc_warning_red};
+}
+
 Summary summary_lines(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorState& editor,
                       const Setting& setting) {
   Summary out;

@@ -88,6 +88,11 @@ ResizeList rack_resizes(DrawUi& draw, const EditorState& editor, const sim::Shel
 // with two proposals or more, one that makes them all.
 std::vector<CalloutButton> rack_buttons(const EditorState& editor, const ResizeList& list, std::string_view round);
 
+// The racks that carry the round but cannot take it, as the canvas's
+// callout on the charge with their resize buttons; none when every rack
+// that carries it takes it.
+std::optional<Callout> rack_callout(DrawUi& draw, const EditorState& editor, const sim::ShellDesign& round);
+
 // The column for the round at `ammo.path`; no lines when the path cannot be followed.
 Summary summary_lines(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorState& editor,
                       const Setting& setting);

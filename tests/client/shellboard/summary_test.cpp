@@ -252,6 +252,16 @@ TEST(SummaryRacks, ButtonsCacheAndResize) {
   EXPECT_EQ(buttons[1].hover, "Cannot: the rack has no place.");
   EXPECT_EQ(buttons[1].label, "Resize rack 'back' to take this round");
 
+  // The canvas's callout on the charge: the racks that carry it, with the same buttons.
+  const std::optional<Callout> callout = rack_callout(r.ammo.draw, r.editor, round);
+  ASSERT_TRUE(callout);
+  EXPECT_EQ(callout->anchor, Anchor{Anchor::Kind::Charge});
+  EXPECT_EQ(callout->text, fmt::format("The design stows this round in racks 'front', 'back', which do not take it (it is "
+                                       "{} mm long)", mm_text(round.stowed().length)));
+  EXPECT_EQ(callout->buttons.size(), 3u);
+  EXPECT_FALSE(rack_callout(r.ammo.draw, r.editor, stock("75 mm AP")));  // no rack carries it
+  ASSERT_EQ(rack_resizes(r.ammo.draw, r.editor, round), list);
+
   // During a drag the list is kept though the round changes.
   sim::ShellDesign longer = round;
   longer.length_calibres = 50;  // past anything a rack can be
