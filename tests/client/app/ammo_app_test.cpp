@@ -218,4 +218,60 @@ TEST(AmmoApp, CareerLinkAndResearchPage) {
   EXPECT_FALSE(f.app->ammo.career);
 }
 
+// The built rounds of the ammunition scenes and what the scenes stage.
+TEST(AmmoApp, BuiltRoundScenes) {
+  const sim::ShellDesign rain = client::app::scene_deep_shell();
+  EXPECT_EQ(rain.name, "Rain of fire");
+  const std::vector<std::size_t> deep{0, 0, 0};
+  const sim::ShellDesign* bomblet = client::ammo::shell_at(rain, deep);
+  ASSERT_TRUE(bomblet);
+  EXPECT_EQ(bomblet->name, "bomblet");
+  EXPECT_EQ(client::ammo::shell_at(rain, std::vector<std::size_t>{0, 0})->name, "sub-pod");
+  EXPECT_EQ(rain.nesting(), 3u);
+  const auto* carrier = std::get_if<sim::Body::Carrier>(&rain.body.value);
+  ASSERT_TRUE(carrier && carrier->batches.size() == 4);
+  EXPECT_EQ(carrier->batches[1].shell.name, "pod B");
+
+  sim::ShellDesign mixed = client::app::scene_preview_shell(false);
+  const sim::ShellDesign storm = client::app::scene_preview_shell(true);
+  EXPECT_EQ(mixed.name, "Mixed carrier");
+  EXPECT_EQ(storm.name, "Bomblet storm");
+  const auto* a = std::get_if<sim::Body::Carrier>(&mixed.body.value);
+  const auto* b = std::get_if<sim::Body::Carrier>(&storm.body.value);
+  ASSERT_TRUE(a && b && a->batches.size() == 4 && b->batches.size() == 4);
+  EXPECT_EQ(a->batches[0].shell.name, "HE");
+  EXPECT_EQ(b->batches[0].shell.name, "bomblet");
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(a->batches[i].shell, b->batches[i].shell) << i;
+
+  const auto staged = [](std::string_view name) {
+    client::app::Screenshot shot;
+    shot.scene = client::app::Scene::parse(name);
+    EXPECT_TRUE(shot.scene) << name;
+    return shot;
+  };
+  {
+    AppFrames f(staged("ammo-deep"));
+    f.frame();
+    EXPECT_EQ(f.app->mode, Mode::Range);
+    EXPECT_TRUE(f.app->ammo.open);
+    EXPECT_EQ(f.app->ammo.path, deep);
+    EXPECT_EQ(f.app->range.shell.name, "Rain of fire");
+  }
+  {
+    AppFrames f(staged("ammo-library"));
+    f.frame();
+    const auto& shells = f.app->editor.design.shells;
+    ASSERT_GE(shells.size(), 2u);
+    EXPECT_EQ(shells[shells.size() - 2].name, "75 mm bomblets");
+    EXPECT_EQ(shells.back().name, "Rain of fire");
+    const auto* c = std::get_if<sim::Body::Carrier>(&shells.back().body.value);
+    ASSERT_TRUE(c && c->batches.size() >= 2);
+    const auto* timed = std::get_if<sim::Fuse::Timed>(&c->batches[1].shell.fuse.value);
+    ASSERT_TRUE(timed);
+    EXPECT_EQ(timed->time_s, 0.02);
+    EXPECT_EQ(f.app->range.shell, shells.back());
+    EXPECT_TRUE(f.app->ammo.open);
+  }
+}
+
 }  // namespace ammo_app_test
