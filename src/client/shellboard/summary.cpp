@@ -103,11 +103,6 @@ std::string charge_text(double kg) {
   return fmt::format("{:.2f} kg", kg);
 }
 
-std::string calibre_mm(double metres) {
-  const double mm = metres * 1000.0;
-  return std::abs(mm - std::round(mm)) < 0.05 ? fmt::format("{:.0f}", mm) : fmt::format("{:.1f}", mm);
-}
-
 std::vector<std::size_t> offered_guns(const sim::Vehicle& vehicle, double calibre) {
   std::vector<std::size_t> out;
   for (std::size_t g = 0; g < vehicle.guns.size(); ++g)
@@ -120,7 +115,7 @@ std::vector<GunEntry> gun_entries(const sim::Vehicle& vehicle, std::span<const s
   std::vector<GunEntry> out;
   out.push_back({"As on the range", GunPick{GunPick::Range{}}});
   for (const std::size_t i : offered) out.push_back({vehicle.gun_name(i), GunPick{GunPick::DesignGun{i}}});
-  out.push_back({fmt::format("A standard {} mm gun (L/48): the calibre is free", calibre_mm(round.caliber)),
+  out.push_back({fmt::format("A standard {} mm gun (L/48): the calibre is free", ammo::calibre_text(round.caliber)),
                  GunPick{GunPick::Standard{}}});
   return out;
 }
@@ -330,7 +325,7 @@ Summary summary_lines(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const E
         was([](const Figures& p) { return p.time_to_500; }), " s", 2);
   if (f.velocity > 0)
     b.note(fmt::format("Half a calibre more gunpowder (the breech {} mm longer): {:.0f} m/s (+{:.1f} %)",
-                       calibre_mm(round.caliber / 2.0), f.more_charge_velocity,
+                       ammo::calibre_text(round.caliber / 2.0), f.more_charge_velocity,
                        (f.more_charge_velocity / f.velocity - 1.0) * 100.0),
            11.5f, sc_grey, 75);
 

@@ -70,8 +70,6 @@ struct Summary {
 std::string delta(double current, std::optional<double> previous, std::string_view unit, int decimals);
 // "{} g" below 0.1 kg, "{:.3f} kg" below 1 kg, else "{:.2f} kg".
 std::string charge_text(double kg);
-// A calibre in millimetres: whole when within 0.05 of a whole number, else one decimal.
-std::string calibre_mm(double metres);
 
 // The gun menu's entries for the round: as on the range, each offered gun
 // of the vehicle by its name, then the standard gun of the round's calibre.

@@ -55,9 +55,9 @@ TEST(SummaryTexts, MarkersAndNumbers) {
   EXPECT_EQ(charge_text(0.05), "50 g");
   EXPECT_EQ(charge_text(0.5), "0.500 kg");
   EXPECT_EQ(charge_text(2.0), "2.00 kg");
-  EXPECT_EQ(calibre_mm(0.075), "75");
-  EXPECT_EQ(calibre_mm(0.00762), "7.6");
-  EXPECT_EQ(calibre_mm(0.0375), "37.5");
+  EXPECT_EQ(client::ammo::calibre_text(0.075), "75");
+  EXPECT_EQ(client::ammo::calibre_text(0.00762), "7.6");
+  EXPECT_EQ(client::ammo::calibre_text(0.0375), "37.5");
 }
 
 TEST(SummaryGuns, MenuEntries) {
