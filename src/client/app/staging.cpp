@@ -97,18 +97,9 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
               return std::nullopt;
             return "the fittings' tools";
           },
-<<<<<<< HEAD
-          [](const DesignScene&) -> std::optional<std::string_view> { return "the designer windows"; },
-          [](CostScene) -> std::optional<std::string_view> { return "the cost window"; },
-          [](BenchScene) -> std::optional<std::string_view> { return std::nullopt; },
-=======
           [](const DesignScene& s) { return design_scene_part(s); },
           [](CostScene s) { return cost_scene_part(s); },
-          [](BenchScene s) -> std::optional<std::string_view> {
-            if (s == BenchScene::Munition || s == BenchScene::Penetration) return "the munition benchmark's report";
-            return std::nullopt;
-          },
->>>>>>> i53a
+          [](BenchScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](HudScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](const HitScene&) -> std::optional<std::string_view> { return "the hit preview"; },
           [](const ShellScene&) -> std::optional<std::string_view> { return std::nullopt; },
