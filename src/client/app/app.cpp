@@ -269,7 +269,11 @@ void TavroselApp::ui(Shell& shell) {
     windows_pass(button_held);
     ::client::windows::materials::compare_window(*this);
   }
-  if (mode == Mode::Range) ammo::ammo_window(ammo, range, editor, status, faces);
+  if (mode == Mode::Range) {
+    follow_career_in_ammo();
+    ammo::ammo_window(ammo, range, editor, status, faces);
+    if (ammo.open_research) open_research_page(*std::exchange(ammo.open_research, std::nullopt));
+  }
   bench_windows(shell);
 
   options_frame(shell);

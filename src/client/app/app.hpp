@@ -123,6 +123,12 @@ struct SizeChip {
 // The faulty carrier of the ammunition-fix scenes: sixty shaped-charge
 // bomblets and two pods of balls that cannot all fit.
 sim::ShellDesign broken_carrier();
+// The built rounds of the ammunition scenes, each an older-style record
+// converted as an old design file's would be: "Rain of fire", four levels of
+// carriers deep, and "Mixed carrier" or, with `bulk`, "Bomblet storm" whose
+// first batch is 5000 bomblets.
+sim::ShellDesign scene_deep_shell();
+sim::ShellDesign scene_preview_shell(bool bulk);
 
 class TavroselApp {
  public:
@@ -248,6 +254,12 @@ class TavroselApp {
   // What the career the designer checks against does not allow in the
   // design, a line each; empty while the designer does not check.
   std::vector<std::string> career_locks() const;
+  // The ammunition window checks rounds against the career while its rules
+  // apply (a design opened from the career); the link is replaced only when
+  // the career or its research changed.
+  void follow_career_in_ammo();
+  // The Career screen on its Research page at that node.
+  void open_research_page(std::string node);
   void stage_career_scene(CareerScene scene);
 
   // ---- The Replays screen (src/client/replays) ----

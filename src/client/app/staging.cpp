@@ -25,9 +25,9 @@ std::optional<std::string_view> top_scene_part(TopScene s) {
       return "the canvas's drawing tools";
     case T::Range: case T::Ammo: case T::FlyPast: case T::StoresRange: return std::nullopt;
     case T::TutorialRange: return "the tutorial";
-    case T::AmmoTree: case T::AmmoAimed: return std::nullopt;
-    case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview: case T::AmmoBulk:
-      return "the scenes' built rounds";
+    case T::AmmoTree: case T::AmmoAimed: case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview:
+    case T::AmmoBulk:
+      return std::nullopt;
     case T::Drive: case T::Damage: case T::TwinDrive: case T::Repair: case T::TurretHit: case T::Mending:
     case T::Holed:
       return std::nullopt;

@@ -247,7 +247,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
   }
   for (std::string_view name : {"range", "range@250", "ammo", "fly-past", "stores-range", "door-range-shut",
                                 "door-range-open", "auto-range", "crew-range", "ammo-fields", "ammo-fix-library",
-                                "ammo-tree", "ammo-aimed", "shell-draw-he", "shell-draw-rack"})
+                                "ammo-tree", "ammo-aimed", "ammo-deep", "ammo-library", "ammo-preview", "ammo-bulk",
+                                "shell-draw-he", "shell-draw-rack"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const char* drive : {"drive", "damage", "twin-drive", "repair", "turret-hit", "mending", "holed", "door-drive",
                             "wheel-flat", "medbay-carry", "medbay-drive", "crew-drive", "crew-fire", "crew-repair",
@@ -282,7 +283,7 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},
       {"mp-lobby", "the multiplayer screens"},
-      {"ammo-deep", "the scenes' built rounds"}, {"crew-design", "the crew window"},
+      {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"layout-fitting", "the designer windows"}, {"window-crew", "the designer windows"},
       {"resize-gun", "the designer windows"},
