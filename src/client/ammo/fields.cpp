@@ -32,13 +32,7 @@ void fields_strong(const fonts::Faces& faces, std::string_view text) {
   if (faces.strong) ImGui::PopFont();
 }
 
-void fields_weak(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
+void fields_weak(std::string_view text) { app::widgets::weak_text(text); }
 
 // The grid's label cell, its hover text the row's help.
 void fields_label(const char* label, shellboard::HelpKey key) {

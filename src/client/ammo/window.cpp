@@ -90,13 +90,7 @@ void aw_coloured(Rgba colour, std::string_view text, bool wrap = true) {
   ImGui::PopStyleColor();
 }
 
-void aw_weak(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
+void aw_weak(std::string_view text) { app::widgets::weak_text(text); }
 
 void aw_strong(const fonts::Faces& faces, std::string_view text) {
   if (faces.strong) ImGui::PushFont(faces.strong);

@@ -42,11 +42,7 @@ void coloured(const ImVec4& c, std::string_view text) {
   ImGui::PopStyleColor();
 }
 
-void weak(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::TextWrapped("%s", std::string(text).c_str());
-  ImGui::PopStyleColor();
-}
+void weak(std::string_view text) { app::widgets::weak_text(text); }
 
 void bar_separator() {
   ImGui::SameLine();

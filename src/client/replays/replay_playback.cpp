@@ -57,11 +57,7 @@ void pb_text(const ImVec4& c, std::string_view text) {
   ImGui::PopStyleColor();
 }
 
-void pb_weak(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::TextWrapped("%s", std::string(text).c_str());
-  ImGui::PopStyleColor();
-}
+void pb_weak(std::string_view text) { app::widgets::weak_text(text); }
 
 void pb_heading(const fonts::Faces& faces, const char* text) {
   if (faces.heading) ImGui::PushFont(faces.heading);
