@@ -17,6 +17,7 @@
 #include "client/app/perf.hpp"
 #include "client/bench/state.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/multiplayer/screens_ui.hpp"
 #include "client/settings/settings_file.hpp"
 #include "sim/core/format.hpp"
 
@@ -72,6 +73,9 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     stage_design_scene(*screenshot->scene);
     stage_bench_scene(*screenshot->scene);
     if (const auto* c = std::get_if<CareerScene>(&screenshot->scene->value)) stage_career_scene(*c);
+    if (const auto* m = std::get_if<MpScene>(&screenshot->scene->value)) stage_mp_scene(*m);
+    if (const auto* b = std::get_if<PveScene>(&screenshot->scene->value)) stage_pve_scene(*b);
+    if (const auto* p = std::get_if<PlayScene>(&screenshot->scene->value)) stage_play_scene(*p);
   }
   seen_revision = editor.revision;
   shown_mode = mode;
@@ -212,7 +216,10 @@ void TavroselApp::ui(Shell& shell) {
   if (price.revision != editor.revision) shell.request_repaint();  // the price follows the drag's end
 
   const Panels panels = layout_panels();
-  if (begin_panel("##top_bar", panels.top)) top_bar();
+  if (begin_panel("##top_bar", panels.top)) {
+    if (multiplayer) mp_ui::top_bar(mp);
+    else top_bar();
+  }
   ImGui::End();
   if (multiplayer) {
     multiplayer_screen(shell, panels);

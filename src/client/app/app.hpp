@@ -225,6 +225,14 @@ class TavroselApp {
   // design, a line each; empty while the designer does not check.
   std::vector<std::string> career_locks() const;
   void stage_career_scene(CareerScene scene);
+  // The multiplayer scenes on a real server on 127.0.0.1 (mp_scenes.cpp).
+  void stage_mp_scene(MpScene scene);
+  // The battle scenes: a world built here, shown and never stepped (pve_scenes.cpp).
+  void stage_pve_scene(PveScene scene);
+  // The play scenes (mp_scenes.cpp), after the options they force: the
+  // scene's own settings file, the sample name, the layout and bot names.
+  void scene_options(keys::Layout layout, options_ui::BotNames bot_names);
+  void stage_play_scene(PlayScene scene);
 
   // ---- The benchmark (bench_frame.cpp) ----
   std::unique_ptr<bench::BenchState> bench;

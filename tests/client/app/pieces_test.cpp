@@ -265,19 +265,25 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
+  for (const std::string_view name : {"mp-connect", "mp-lobby", "mp-results", "skirmish", "boss-results", "fog",
+                                      "pve-victory", "fog-rihour-close", "lean", "mp-lobby-away", "skirmish-waves-names"}) {
+    const auto scene = Scene::parse(name);
+    ASSERT_TRUE(scene) << name;
+    EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
+  }
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},
-      {"mp-lobby", "the multiplayer screens"}, {"replays", "the replay library"},
+      {"keys-azerty", "the tutorial"},       {"replays", "the replay library"},
       {"ammo-deep", "the scenes' built rounds"}, {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"windows-menu", "the designer windows"}, {"window-crew", "the designer windows"},
       {"cost-window", "the cost window"},    {"bench-munition", "the munition benchmark's report"},
       {"hit-pierce@600", "the hit preview"}, {"turrets-inspector", "the mounts and guns window"},
-      {"lean", "the heads-up display and the multiplayer screens"},
-      {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
+      {"keys-qwerty", "the tutorial"},
+      {"bug-drive", "bug reports"},
   };
   for (const auto& [name, part] : refused) {
     const auto scene = Scene::parse(name);
