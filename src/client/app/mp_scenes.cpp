@@ -383,7 +383,9 @@ void TavroselApp::stage_mp_scene(MpScene scene) {
                                   ms::settings("Crossroads", Mode::Teams, 12, 20, 2, false, AiSkill::Normal, std::nullopt), 2.0))
         return;
       ms::play(mp, 11.5, {-125.0, 80.0});
-      ms::wait(mp, 10, [&] { return mp.client && mp.client->results.has_value(); });
+      // The match decided, its results held by the match copy: the server
+      // shows the end a moment before it closes the match.
+      ms::wait(mp, 10, [&] { return mp.client && mp.client->session && mp.client->session->decided.has_value(); });
       ms::freeze(mp);
       mp.scripted_controls.reset();
       mp.zoom = 7.0;

@@ -42,19 +42,22 @@ constexpr int su_strong = 1, su_heading = 2;
 
 void su_text(std::string_view text) { ImGui::TextUnformatted(text.data(), text.data() + text.size()); }
 
+// Wrapped at the wrap position in force (the window's edge when none).
+void su_wrapped(std::string_view text) {
+  const std::string owned(text);
+  ImGui::TextWrapped("%s", owned.c_str());
+}
+
 void su_coloured(painter::Rgba colour, std::string_view text, bool wrapped = true) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
-  if (wrapped) ImGui::PushTextWrapPos(0.0f);
-  su_text(text);
-  if (wrapped) ImGui::PopTextWrapPos();
+  if (wrapped) su_wrapped(text);
+  else su_text(text);
   ImGui::PopStyleColor();
 }
 
 void su_weak(std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  su_text(text);
-  ImGui::PopTextWrapPos();
+  su_wrapped(text);
   ImGui::PopStyleColor();
 }
 
@@ -364,8 +367,10 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
   const bool i_host = lobby.host && *lobby.host == me;
   std::optional<std::uint32_t> make_host;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 3.0f));
+  // The cells keep their text on one line, but for the design's.
+  ImGui::PushTextWrapPos(-1.0f);
   if (ImGui::BeginTable("players_grid", 4, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
-    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
     ImGui::TableSetupColumn("team", ImGuiTableColumnFlags_WidthFixed);
     ImGui::TableSetupColumn("design", ImGuiTableColumnFlags_WidthFixed, 130.0f);
     ImGui::TableSetupColumn("ready", ImGuiTableColumnFlags_WidthFixed);
@@ -423,6 +428,7 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
     }
     ImGui::EndTable();
   }
+  ImGui::PopTextWrapPos();
   ImGui::PopStyleVar();
   if (make_host) mp.client->send(net::ClientMsg{net::ClientMsg::MakeHost{*make_host}});
 
@@ -731,6 +737,7 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
 void results_table(const net::Results& results, std::uint32_t me, const char* salt) {
   const std::vector<BoardRow> rows = mp::board_rows(results.scoreboard.rows, results.mode, me, std::nullopt);
   ImGui::PushID(salt);
+  ImGui::PushTextWrapPos(-1.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7.0f, 2.0f));
   if (ImGui::BeginTable(salt, 6, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
     ImGui::TableNextRow();
@@ -764,6 +771,7 @@ void results_table(const net::Results& results, std::uint32_t me, const char* sa
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
+  ImGui::PopTextWrapPos();
   ImGui::PopID();
 }
 
@@ -771,6 +779,7 @@ void boss_results(const net::Results& results, std::uint32_t me) {
   su_bold(fmt::format("The fight took {}", screens::duration_text(results.duration_s)));
   su_gap(4.0f);
   const std::vector<net::ScoreRow> rows = screens::boss_rows(results);
+  ImGui::PushTextWrapPos(-1.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7.0f, 2.0f));
   if (ImGui::BeginTable("results_window_boss", 5, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
     ImGui::TableNextRow();
@@ -802,6 +811,7 @@ void boss_results(const net::Results& results, std::uint32_t me) {
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
+  ImGui::PopTextWrapPos();
 }
 
 void results_window(Multiplayer& mp) {
@@ -816,7 +826,13 @@ void results_window(Multiplayer& mp) {
   ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.4f), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(460.0f, 0.0f), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints(ImVec2(460.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
-  if (ImGui::Begin("Match over", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  // Opaque, so that the lobby's text does not show through the table.
+  ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+  background.w = 1.0f;
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
+  const bool open = ImGui::Begin("Match over", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize);
+  ImGui::PopStyleColor();
+  if (open) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 440.0f);
     ImGui::BeginGroup();
     ImGui::PushStyleColor(ImGuiCol_Text, (won ? screens::good : screens::near_white).to_imgui());

@@ -304,8 +304,10 @@ TEST(SettingsEditor, MinuteFieldsSendWholeMinutes) {
     net::Mode mode;
     std::uint32_t arriving, sent;
   };
+  // A limit under a minute stays a limit (one minute), rather than becoming none.
   for (const Case c : {Case{net::Mode::Teams, 90, 60}, Case{net::Mode::AttackDefence, 0, 480},
-                       Case{net::Mode::BossBattle, 3599, 3540}}) {
+                       Case{net::Mode::BossBattle, 3599, 3540}, Case{net::Mode::Teams, 12, 60},
+                       Case{net::Mode::FreeForAll, 0, 0}}) {
     Lobby l;
     l.lobby().settings.mode = c.mode;
     l.lobby().settings.time_limit_s = c.arriving;
@@ -313,8 +315,12 @@ TEST(SettingsEditor, MinuteFieldsSendWholeMinutes) {
     in_window(shell, [&] { mp_ui::match_panel(l.mp, fs::path()); });
     EXPECT_EQ(l.mp.draft_settings->time_limit_s, c.sent);
     const auto sent = l.sent_of<net::ClientMsg::SetSettings>();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].settings.time_limit_s, c.sent);
+    if (c.arriving == c.sent) {
+      EXPECT_TRUE(sent.empty());  // nothing changed
+    } else {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].settings.time_limit_s, c.sent);
+    }
     // Drawn again, the field changes nothing and sends nothing.
     in_window(shell, [&] { mp_ui::match_panel(l.mp, fs::path()); });
     EXPECT_TRUE(l.sent().empty());
