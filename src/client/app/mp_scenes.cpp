@@ -208,10 +208,11 @@ bool extra(Multiplayer& mp, const std::string& address, std::string_view name, s
 std::string twin_gun() { return sim::samples::twin_gun_carrier().to_json(); }
 
 // The host and a second player, both ready for the match.
-bool with_second_player(Multiplayer& mp, const std::string& design, const net::MatchSettings& match, double speed) {
+bool with_second_player(Multiplayer& mp, const std::string& design, const net::MatchSettings& match, double speed,
+                        std::uint8_t team = 0) {
   const auto address = host(mp, design, match, speed);
   if (!address) return false;
-  extra(mp, *address, second_name, 0, twin_gun());
+  extra(mp, *address, second_name, team, twin_gun());
   wait(mp, 10, [&] {
     return mp.client && mp.client->lobby.players.size() == 2 &&
            std::holds_alternative<ServerVerdict::Accepted>(mp.verdict.value);
@@ -554,11 +555,9 @@ void TavroselApp::stage_play_scene(PlayScene scene) {
   switch (scene) {
     case P::KeysAzerty: case P::KeysQwerty: return;  // they stage the tutorial, which is not built
     case P::Lean: case P::LeanFurther: case P::MpChangeTank: {
-      const auto address =
-          ms::host(mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), 3.0);
-      if (!address) return;
-      ms::extra(mp, *address, ms::second_name, 1, ms::twin_gun());
-      ms::wait(mp, 10, [&] { return mp.client && mp.client->lobby.players.size() == 2; });
+      if (!ms::with_second_player(
+              mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), 3.0, 1))
+        return;
       ms::play(mp, 30.0, {-125.0, 80.0});
       mp.zoom = 9.0;
       mp.scripted_controls.reset();
