@@ -6,6 +6,8 @@
 // the same scene gives the same picture on every run.
 #include <cmath>
 
+#include "client/app/pve_scenes.hpp"
+
 #include "client/app/app.hpp"
 #include "client/drive/drive_state.hpp"
 #include "sim/crew/sample_vehicles.hpp"
@@ -185,12 +187,25 @@ sim::World rihour_fog_world() {
 
 }  // namespace pve_scenes
 
+namespace pve_scenes {
+
+sim::World battle_world(PveScene scene) {
+  using P = PveScene;
+  switch (scene) {
+    case P::Fog: return fog_world();
+    case P::PveWaves: return waves_world(false);
+    case P::PveVictory: return waves_world(true);
+    case P::PveAttack: return attack_world();
+    case P::FogRihour: case P::FogRihourClose: return rihour_fog_world();
+  }
+  return fog_world();
+}
+
+}  // namespace pve_scenes
+
 void TavroselApp::stage_pve_scene(PveScene scene) {
   using P = PveScene;
-  sim::World world = scene == P::Fog                                 ? pve_scenes::fog_world()
-                     : scene == P::PveWaves || scene == P::PveVictory ? pve_scenes::waves_world(scene == P::PveVictory)
-                     : scene == P::PveAttack                          ? pve_scenes::attack_world()
-                                                                      : pve_scenes::rihour_fog_world();
+  sim::World world = pve_scenes::battle_world(scene);
   enter_drive();
   drive = std::make_unique<DriveState>(DriveState::remote(std::move(world), 0));
   if (scene == P::FogRihourClose) drive->viewer = Viewer{Viewer::Follow{3}};

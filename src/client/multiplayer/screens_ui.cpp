@@ -535,6 +535,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
   const bool editing = host && mp.draft_settings;
   const net::MatchSettings& shown = editing ? *mp.draft_settings : lobby.settings;
   const sim::Map* map = su_map(shown.map);
+  const float room = ImGui::GetContentRegionAvail().x;
   ImGui::BeginGroup();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 300.0f);
   ImGui::Dummy(ImVec2(300.0f, 0.0f));
@@ -547,7 +548,9 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
   if (map) {
-    ImGui::SameLine(0.0f, 16.0f);
+    // Beside the settings where the panel has room for it, else below them.
+    if (room - ImGui::GetItemRectSize().x - 16.0f >= 260.0f) ImGui::SameLine(0.0f, 16.0f);
+    else su_gap(8.0f);
     ImGui::BeginGroup();
     map_preview(*map, shown.mode, 260.0f);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 260.0f);
