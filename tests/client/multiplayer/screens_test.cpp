@@ -475,6 +475,7 @@ TEST(ScreensOverLoopback, HostJoinWrongPasswordAndRefusal) {
   fs::create_directories(dir);
   net::ServerConfig config = host_config("Ann", "pw", dir / "replays", 0);
   config.bind = "127.0.0.1:0";
+  config.speed = 10.0;  // a match of a few seconds is over in a fraction of one
   auto server = net::spawn_local(config);
   ASSERT_TRUE(server) << server.error();
   const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
@@ -525,6 +526,21 @@ TEST(ScreensOverLoopback, HostJoinWrongPasswordAndRefusal) {
       mp_ui::match_panel(g->mp, dir / "designs");
     });
   }
+
+  // A short match: both read the same results.
+  net::MatchSettings quick = host.mp.client->lobby.settings;
+  quick.time_limit_s = 3;
+  host.mp.client->set_settings(quick);
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return guest.mp.client->lobby.settings.time_limit_s == 3; }));
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return host.mp.results && guest.mp.results; }, std::chrono::seconds(20)));
+  EXPECT_EQ(host.mp.results->summary, guest.mp.results->summary);
+  EXPECT_EQ(host.mp.results->scoreboard, guest.mp.results->scoreboard);
+  EXPECT_EQ(screens::outcome_line(*host.mp.results), screens::outcome_line(*guest.mp.results));
+  for (Game* g : {&host, &guest}) in_window(shell, [&] { mp_ui::results_window(g->mp); });
+  EXPECT_TRUE(host.mp.results && guest.mp.results);  // no button was clicked
+  screens::close_results(guest.mp, false);
+  EXPECT_FALSE(guest.mp.results);
 
   // The server gone, a new attempt names the address it could not reach.
   host.mp.leave();
