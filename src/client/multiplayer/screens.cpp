@@ -17,7 +17,7 @@ namespace client::screens {
 
 namespace {
 
-bool has_white_space(std::string_view s) {
+bool sc_has_white_space(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto cp = sim::utf8::next_code_point(s, i);
     if (!cp) {
@@ -30,9 +30,9 @@ bool has_white_space(std::string_view s) {
   return false;
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool sc_contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-const net::LobbyPlayer* lobby_player(const net::LobbyState& lobby, std::uint32_t id) {
+const net::LobbyPlayer* sc_lobby_player(const net::LobbyState& lobby, std::uint32_t id) {
   for (const net::LobbyPlayer& p : lobby.players)
     if (p.id == id) return &p;
   return nullptr;
@@ -73,7 +73,7 @@ bool connect_action(Multiplayer& mp) {
                            net::client::default_port);
     return false;
   }
-  if (has_white_space(address)) {
+  if (sc_has_white_space(address)) {
     mp.error = "A server address has no spaces in it.";
     return false;
   }
@@ -143,7 +143,7 @@ std::string short_reason(std::string_view problem) {
   for (std::size_t start = 0;;) {
     const std::size_t cut = problem.find(": ", start);
     std::string_view piece = problem.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start);
-    if (contains(piece, over)) {
+    if (sc_contains(piece, over)) {
       if (const std::size_t stop = piece.find(". "); stop != std::string_view::npos) piece = piece.substr(0, stop);
       std::string out;
       for (std::size_t at = 0;;) {
@@ -161,7 +161,7 @@ std::string short_reason(std::string_view problem) {
     if (cut == std::string_view::npos) break;
     start = cut + 2;
   }
-  if (contains(problem, "nothing is free")) return "must carry its fuel and rounds";
+  if (sc_contains(problem, "nothing is free")) return "must carry its fuel and rounds";
   return "cannot be used";
 }
 
@@ -177,7 +177,7 @@ std::string ready_cell(const PlayerRow& row) {
 std::optional<std::string> host_away(const net::LobbyState& lobby, std::uint32_t me, double clock, double lobby_at) {
   if (!lobby.host_away_s) return std::nullopt;
   if (lobby.host && *lobby.host == me) return std::nullopt;
-  const net::LobbyPlayer* host = lobby.host ? lobby_player(lobby, *lobby.host) : nullptr;
+  const net::LobbyPlayer* host = lobby.host ? sc_lobby_player(lobby, *lobby.host) : nullptr;
   const double seconds = std::floor(*lobby.host_away_s + std::max(0.0, clock - lobby_at));
   const double shown = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1e15) : 0.0;
   return fmt::format("The host ({}) has been away for {} s.", host ? host->name : std::string("?"),
@@ -198,12 +198,12 @@ std::optional<std::string> sides_line(const net::MatchSettings& settings) {
 }
 
 std::uint8_t my_team(const net::LobbyState& lobby, std::uint32_t me) {
-  const net::LobbyPlayer* p = lobby_player(lobby, me);
+  const net::LobbyPlayer* p = sc_lobby_player(lobby, me);
   return p ? p->team : 0;
 }
 
 bool my_ready(const net::LobbyState& lobby, std::uint32_t me) {
-  const net::LobbyPlayer* p = lobby_player(lobby, me);
+  const net::LobbyPlayer* p = sc_lobby_player(lobby, me);
   return p && p->ready;
 }
 
@@ -254,14 +254,14 @@ std::vector<Line> verdict_lines(const Multiplayer& mp) {
   const std::string reason = pick.refused() ? *pick.refused() : std::string();
   if (cost) lines.push_back({fmt::format("Costs {}.", *cost), bad, false});
   lines.push_back({fmt::format("Cannot fight here: {}", reason), bad, false});
-  if (contains(reason, "which cannot be fired"))
+  if (sc_contains(reason, "which cannot be fired"))
     lines.push_back({"To mend it: open the design in the designer (Load); in Problems, Fix the shell makes the smallest "
                      "change that lets it be fired, or Open shows it in the ammunition editor.",
                      amber, false});
-  else if (contains(reason, "this match allows"))
+  else if (sc_contains(reason, "this match allows"))
     lines.push_back(
         {"The Cost window of the designer says what the money goes on; the host may also raise the budget.", amber, false});
-  else if (contains(reason, "nothing is free"))
+  else if (sc_contains(reason, "nothing is free"))
     lines.push_back({"Add a fuel tank or a rack in the designer (Windows, Fuel and ammunition).", amber, false});
   return lines;
 }
