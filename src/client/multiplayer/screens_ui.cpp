@@ -645,7 +645,9 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
         break;
       case net::Mode::BossBattle: {
         row("Boss");
-        ImGui::SetNextItemWidth(190.0f);
+        // Wide enough for the stock boss's name whole.
+        ImGui::SetNextItemWidth(std::max(190.0f, ImGui::CalcTextSize("Behemoth land battleship (stock)").x +
+                                                     ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().FramePadding.x));
         ImGuiStorage* storage = ImGui::GetStateStorage();
         const ImGuiID key = ImGui::GetID("boss_design");
         // The name of the saved design last chosen, as an index into the
@@ -673,8 +675,9 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
         row("Lives");
         using objective_settings::BossLives;
         const BossLives choice = objective_settings::boss_lives_choice(s.boss_lives);
-        ImGui::SetNextItemWidth(150.0f);
         const std::string lives_shown(objective_settings::boss_lives_name(choice));
+        ImGui::SetNextItemWidth(std::max(150.0f, ImGui::CalcTextSize("Auto (scales with players)").x +
+                                                     ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().FramePadding.x));
         if (ImGui::BeginCombo("##boss_lives", lives_shown.c_str())) {
           for (BossLives c : {BossLives::Auto, BossLives::None, BossLives::Number}) {
             const std::string name(objective_settings::boss_lives_name(c));
