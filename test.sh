@@ -47,7 +47,12 @@ phase "determinism check and golden match, gcc Release" pins_release
 phase "tests (clang sanitizers)" ctest --test-dir build/test --output-on-failure -j "$jobs" -LE window
 # Tests that open a window run on a virtual display with Mesa's software renderer.
 phase "window tests (clang sanitizers, Xvfb)" with_display ctest --test-dir build/test --output-on-failure -L window
-phase "fuzz runs" scripts/fuzz.sh build/test/fuzz "${FUZZ_SECONDS:-15}"
+# Each target's share of about two minutes of the machine's cores: 15 s a
+# target on a big machine, at least 5 s on two cores.
+fuzz_targets=$(find build/test/fuzz -maxdepth 1 -name '*_fuzz' -type f | wc -l)
+fuzz_share=$((120 * jobs / (fuzz_targets > 0 ? fuzz_targets : 1)))
+fuzz_seconds=${FUZZ_SECONDS:-$((fuzz_share > 15 ? 15 : (fuzz_share < 5 ? 5 : fuzz_share)))}
+phase "fuzz runs (${fuzz_seconds} s a target)" scripts/fuzz.sh build/test/fuzz "$fuzz_seconds"
 rm -rf build/scenes
 phase "scenes (gcc Release, Xvfb)" with_display build/release/tests/client/scene_runner --out build/scenes \
   --list tests/client/scenes.txt --budget "${SCENE_BUDGET:-600}"

@@ -594,6 +594,14 @@ void editing_area(WindowFrame& f) {
                 design))
     delete_shell(range, f.editor, f.status);
   ImGui::SameLine();
+  if (aw_button(ui, "Benchmark this round",
+                fmt::format("Put this round through the munition benchmark, fired from the {}: plates, behind the "
+                            "armour, blast, a panel of stock vehicles, handling, against the stock rounds of its "
+                            "calibre",
+                            drawn.name),
+                valid))
+    ui.bench_request = std::pair{round, drawn.gun};
+  ImGui::SameLine();
   if (aw_button(ui, design ? "Update in design" : "Save to design",
                 "Keep this shell with the vehicle: it shows up in the shell lists here and when driving, and is saved "
                 "in the design file.", valid))

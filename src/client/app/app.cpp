@@ -19,6 +19,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/multiplayer/screens_ui.hpp"
 #include "client/settings/settings_file.hpp"
+#include "client/windows/materials.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::app {
@@ -257,7 +258,10 @@ void TavroselApp::ui(Shell& shell) {
 
   const ImGuiIO& io = ImGui::GetIO();
   const bool button_held = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
-  if (mode == Mode::Design) windows_pass(button_held);
+  if (mode == Mode::Design) {
+    windows_pass(button_held);
+    ::client::windows::materials::compare_window(*this);
+  }
   if (mode == Mode::Range) ammo::ammo_window(ammo, range, editor, status, faces);
   bench_windows(shell);
 
@@ -308,6 +312,7 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   }
   const shortcuts::Keys k = shortcuts::read(input);
   keys.escape = k.escape;
+  if (k.escape) automation_panel.cancel();
   keys.select_tool = k.strip.v;
   keys.del = k.strip.del;
   keys.left = k.strip.left;

@@ -32,12 +32,15 @@
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/shell.hpp"
 #include "client/range/range.hpp"
+#include "client/windows/automation_state.hpp"
+#include "client/windows/inspector.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
 
 namespace sim {
 struct AutomationLayout;
 struct CrewLayout;
+struct Subject;
 }  // namespace sim
 
 namespace client {
@@ -102,6 +105,7 @@ struct ViewAids {
   bool limit_box = true;   // the largest design a multiplayer server accepts
   bool crew_floor = true;       // the crew floor, while the crew are being fitted
   bool turning_circle = false;  // the turning circle of a wheeled design, always
+  bool dimensions = true;       // the sketch's dimensions and constraint icons
 };
 
 // A size label of the selected part as laid out this frame: its dimension,
@@ -133,6 +137,19 @@ class TavroselApp {
   Multiplayer mp;
   DesignerWindows windows;
   CostCache price;
+  // The Automation window's state (its pending canvas input is cancelled by
+  // Esc and by the other windows' placements) and the one-shot request that
+  // the frame opens the Crew window.
+  client::windows::AutomationPanel automation_panel;
+  client::windows::InspectorState inspector;  // the numbers the Inspector edits
+  bool open_crew_window = false;
+  // The match server's design check of the design at an editor revision:
+  // its refusal, if any. Worked out once per revision while no drag lasts.
+  struct ServerCheck {
+    std::uint64_t revision = 0;
+    std::optional<std::string> refusal;
+  };
+  std::optional<ServerCheck> server_check;
 
   Mode mode = Mode::Design;
   Mode shown_mode = Mode::Design;
@@ -149,6 +166,7 @@ class TavroselApp {
   std::uint64_t seen_revision = 0;       // the design revision the frame last reacted to
   bool mount_states_live = false;        // the Traverse tool turned the mounts; put back when it ends
   ViewAids view_aids;
+  bool materials_compare = false;  // the "Armour materials" window is open
   workplace::Tools tools;        // the canvas tools' half-done input and the placement requests
   std::vector<SizeChip> chips;   // the selected part's size labels, laid out this frame
   // The crew floor, built for a design revision and turret angles; built
@@ -247,6 +265,7 @@ class TavroselApp {
   void bench_button();
   // The benchmark's prepared scenes (bench_scenes.cpp).
   void stage_bench_scene(const Scene& scene);
+  void stage_munition_scene(bench::BenchState& b, bool penetration);
 
   // The frame, once per frame on the UI thread.
   void ui(Shell& shell);
@@ -267,6 +286,12 @@ class TavroselApp {
   void load_sample(Sample sample);
   // From the strip or a key: the tool, with any pending input ended.
   void pick_tool(Tool t);
+  // Shows the part a note is about (windows/shared.cpp): selects it (a
+  // mount: works on its turret), drops the tools' unfinished input and,
+  // given a position and a canvas drawn already, centres the view on it.
+  void show_subject(const sim::Subject& subject, std::optional<sim::Vec2> at);
+  // The status line of a picked door or wheel; empty for anything else.
+  std::string part_status_text(Picked::Kind kind, std::size_t index) const;
   // The designer window that fits what is being edited, if any.
   std::optional<std::string_view> context_window() const;
   // Works the price out again when the design changed, unless held (a drag

@@ -1,7 +1,9 @@
 // The benchmark in the frame: the automatic run's step early in it, the
-// report and pinned-shot windows late in it, and the top bar's Benchmark
-// button with its indicator.
+// report and pinned-shot windows late in it (with the munition run the
+// ammunition window asked for), and the top bar's Benchmark button with its
+// indicator.
 #include <chrono>
+#include <utility>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -53,6 +55,12 @@ void TavroselApp::bench_step(Shell& shell) {
 }
 
 void TavroselApp::bench_windows(Shell& shell) {
+  // "Benchmark this round" in the ammunition window, drawn before this.
+  if (std::optional<std::pair<sim::ShellDesign, sim::Gun>> round = std::exchange(ammo.bench_request, std::nullopt)) {
+    status = fmt::format("Benchmarking {} (quick run)", round->first.name);
+    bench->launch(bench::Subject{bench::Subject::Munition{std::move(*round)}}, sim::benchmark::Level::Quick, false);
+    bench->window_open = true;
+  }
   if (bench->poll()) shell.request_repaint_after(std::chrono::duration<double>(0.1));
   const std::uint64_t noted = shown_run(*bench);
   const std::optional<bench::ShotKey> pinned = bench->previews.pinned;

@@ -1,8 +1,7 @@
-// The prepared scenes of the tank benchmark: a stock tank benchmarked at
-// once while the application is made, its report window open on a chosen
-// tab with chosen selections, a shot pinned, or a report still coming in.
-// The munition scenes are refused by the entry point until the munition
-// report is shown by the window.
+// The prepared scenes of the benchmarks: a stock round or a stock tank
+// benchmarked at once while the application is made, its report window
+// open on a chosen tab with chosen selections, a shot pinned, or a report
+// still coming in.
 #include <cmath>
 #include <stdexcept>
 #include <variant>
@@ -14,6 +13,7 @@
 #include "client/range/hit_preview.hpp"
 #include "sim/benchmark/prepare.hpp"
 #include "sim/benchmark/tank_run.hpp"
+#include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::app {
@@ -100,12 +100,42 @@ void stage_coming_in(BenchState& b, const sim::Blueprint& design, double share) 
   b.staged_report = std::make_shared<const sb::TankReport>(std::move(*partial));
 }
 
+// The munition scenes' round: the stock 75 mm APHE, its name compared
+// without regard to ASCII case.
+sim::ShellDesign scene_round() {
+  const auto lower = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  };
+  for (sim::ShellDesign& r : sim::shell_model::stock_rounds())
+    if (lower(r.name) == "75 mm aphe") return std::move(r);
+  broken("the stock round 75 mm APHE");
+}
+
 }  // namespace
+
+// The munition scenes leave the edited design as it is: the round is fired
+// from its first gun, or from the standard 75 mm gun when it has none.
+void TavroselApp::stage_munition_scene(BenchState& b, bool penetration) {
+  const sim::ShellDesign round = scene_round();
+  const sim::Gun gun =
+      editor.compiled.vehicle.guns.empty() ? sim::Gun::standard(0.075) : editor.compiled.vehicle.guns.front().gun;
+  b.run_now(bench::Subject{bench::Subject::Munition{{round, gun}}}, sb::Level::Quick);
+  if (!b.munition_report) broken("the scene's munition report");
+  b.munition_tab = penetration ? bench::MunitionTab::Penetration : bench::MunitionTab::Summary;
+  status = fmt::format("The munition benchmark of the {}", round.name);
+}
 
 void TavroselApp::stage_bench_scene(const Scene& scene) {
   const auto* s = std::get_if<BenchScene>(&scene.value);
-  if (!s || *s == B::Munition || *s == B::Penetration) return;
+  if (!s) return;
   BenchState& b = *bench;
+  if (*s == B::Munition || *s == B::Penetration) {
+    stage_munition_scene(b, *s == B::Penetration);
+    return;
+  }
 
   const bool casemate = *s == B::WeakSpots || *s == B::Aftermath || *s == B::DamageControl || *s == B::ShotAftermath;
   replace_design(blueprint(Sample(casemate ? sim::StockDesign::CasemateTank : sim::StockDesign::MediumTank)));
@@ -127,7 +157,7 @@ void TavroselApp::stage_bench_scene(const Scene& scene) {
     hit_preview::PLAYHEAD = 60.0;
   };
   switch (*s) {
-    case B::Munition: case B::Penetration: return;
+    case B::Munition: case B::Penetration: break;
     case B::Tank: b.tank_tab = TankTab::Summary; break;
     case B::Rose:
       b.tank_tab = TankTab::Rose;

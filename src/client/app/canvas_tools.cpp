@@ -341,6 +341,7 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
         case workplace::Ghost::Kind::Tank: box(0.9, 0.3); return;
         case workplace::Ghost::Kind::Rack: box(0.7, 0.6); return;
         case workplace::Ghost::Kind::MedBay: box(1.8, 0.6); return;
+        case workplace::Ghost::Kind::Wheel: box(t.new_wheel_diameter, t.new_wheel_width); return;
         case workplace::Ghost::Kind::ScrapBin: box(0.5, 0.5); return;
         case workplace::Ghost::Kind::Engine: {
           const sim::Engine engine{"", at, 0.0, 150000.0};

@@ -3,12 +3,14 @@
 // scene changes, and the status line it leaves.
 #include "client/app/app.hpp"
 #include "client/app/staging.hpp"
+#include "client/windows/window_scenes.hpp"
 
 namespace client::app {
 
 using sim::Vec2;
 
 void TavroselApp::stage_design_scene(const Scene& scene) {
+  client::windows::stage_window_scene(*this, scene);
   const auto* top = std::get_if<TopScene>(&scene.value);
   if (!top) return;
   switch (*top) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "client/app/windows.hpp"
+
 namespace client::app {
 
 namespace {
@@ -33,12 +35,37 @@ std::optional<std::string_view> top_scene_part(TopScene s) {
     case T::Turret: case T::Gizmo: case T::GizmoGun: case T::Feed: return "the mounts and guns window";
     case T::Materials: return "the materials window";
     case T::Tutorial: case T::Controls: return "the tutorial";
-    case T::StoresRack: case T::StoresOld: case T::StoresWarnings: case T::StoresScrap: case T::StoresRackFix:
-      return "the fuel and ammunition window";
+    case T::StoresWarnings: case T::StoresRackFix: return std::nullopt;  // the Problems window
+    case T::StoresRack: case T::StoresOld: case T::StoresScrap: return "the fuel and ammunition window";
     case T::Sketch: case T::SketchChanged: case T::SketchParams: case T::SketchCircle: case T::SketchDimension:
       return "sketch editing";
   }
   return "a part of the game";
+}
+
+bool window_built(std::string_view id) {
+  const windows::Row* row = windows::row(id);
+  return row && row->body;
+}
+
+// The designer windows' scenes wait for the windows they open.
+std::optional<std::string_view> design_scene_part(const DesignScene& scene) {
+  using K = DesignScene::Kind;
+  switch (scene.kind) {
+    case K::Window:
+      if (window_built(scene.window)) return std::nullopt;
+      break;
+    case K::WindowsMenu: case K::CrewDoubles: case K::BossDesigner: return std::nullopt;
+    default: break;
+  }
+  return "the designer windows";
+}
+
+std::optional<std::string_view> cost_scene_part(CostScene scene) {
+  if (!window_built("cost")) return "the cost window";
+  if (scene == CostScene::Window || scene == CostScene::Over) return std::nullopt;
+  if (scene == CostScene::Hover && window_built("materials")) return std::nullopt;
+  return scene == CostScene::Hover ? "the materials window" : "the fuel and ammunition window";
 }
 
 }  // namespace
@@ -70,12 +97,9 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
               return std::nullopt;
             return "the fittings' tools";
           },
-          [](const DesignScene&) -> std::optional<std::string_view> { return "the designer windows"; },
-          [](CostScene) -> std::optional<std::string_view> { return "the cost window"; },
-          [](BenchScene s) -> std::optional<std::string_view> {
-            if (s == BenchScene::Munition || s == BenchScene::Penetration) return "the munition benchmark's report";
-            return std::nullopt;
-          },
+          [](const DesignScene& s) { return design_scene_part(s); },
+          [](CostScene s) { return cost_scene_part(s); },
+          [](BenchScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](HudScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](const HitScene&) -> std::optional<std::string_view> { return "the hit preview"; },
           [](const ShellScene&) -> std::optional<std::string_view> { return std::nullopt; },

@@ -176,12 +176,18 @@ void TavroselApp::top_bar() {
   if (mode != Mode::Design) return;
 
   separator();
-  if (windows.open_menu) {
-    windows.open_menu = false;
-    ImGui::OpenPopup("windows_menu");
-  }
+  // The request stands until the menu has stayed open for a whole frame: a
+  // window appearing later in a frame takes the focus and closes a popup.
   if (ImGui::Button("Windows")) ImGui::OpenPopup("windows_menu");
   widgets::tooltip("Show or hide the designer's windows; ready layouts");
+  if (windows.open_menu) {
+    if (ImGui::IsPopupOpen("windows_menu")) {
+      windows.open_menu = false;
+    } else {
+      ImGui::OpenPopup("windows_menu");
+      ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    }
+  }
   if (ImGui::BeginPopup("windows_menu")) {
     windows_menu();
     ImGui::EndPopup();

@@ -1,5 +1,9 @@
 #include "client/app/widgets.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -63,6 +67,100 @@ void tooltip(std::string_view text) {
   ImGui::BeginTooltip();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::EndTooltip();
+}
+
+void weak_text(std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+}
+
+bool coloured_text(std::string_view text, Colour colour) {
+  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(colour.r, colour.g, colour.b, 255));
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  return ImGui::IsItemClicked();
+}
+
+void strong_text(std::string_view text, ImFont* strong) {
+  if (strong) ImGui::PushFont(strong);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  if (strong) ImGui::PopFont();
+}
+
+void heading_text(std::string_view text, ImFont* heading) { strong_text(text, heading); }
+
+void FlowRow::place(float width) {
+  if (!first_) {
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    const float next = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
+    if (next + width <= right) ImGui::SameLine();
+  }
+  first_ = false;
+}
+
+bool FlowRow::button(std::string_view label, const char* id, std::string_view hover, bool enabled) {
+  place(text_size(label).x + 2.0f * ImGui::GetStyle().FramePadding.x);
+  ImGui::BeginDisabled(!enabled);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 0.0f));
+  const bool clicked = text_button(label, id);
+  ImGui::PopStyleVar();
+  ImGui::EndDisabled();
+  if (!hover.empty()) tooltip(hover);
+  return clicked && enabled;
+}
+
+bool FlowRow::text(std::string_view text, Colour colour, std::string_view hover) {
+  // A text too long for what is left of the row starts a line of its own and wraps there.
+  place(std::min(text_size(text).x, 120.0f));
+  const bool clicked = coloured_text(text, colour);
+  if (!hover.empty()) tooltip(hover);
+  return clicked;
+}
+
+std::string decimals_format(double value, int most, std::string_view suffix) {
+  most = std::clamp(most, 0, 9);
+  int needed = 0;
+  if (std::isfinite(value)) {
+    std::string shown = fmt::format("{:.{}f}", value, most);
+    const std::size_t dot = shown.find('.');
+    if (dot != std::string::npos) {
+      std::size_t end = shown.size();
+      while (end > dot + 1 && shown[end - 1] == '0') --end;
+      needed = static_cast<int>(end - dot - 1);
+    }
+  }
+  std::string escaped;
+  for (char c : suffix) {
+    escaped += c;
+    if (c == '%') escaped += '%';
+  }
+  return fmt::format("%.{}f{}", needed, escaped);
+}
+
+bool drag_number(const char* id, double& value, float speed, double min, double max, std::string_view suffix,
+                 int most) {
+  const std::string format = decimals_format(value, most, suffix);
+  const bool limited = min < max;
+  // The format shows only the decimals the value has, so it must not also
+  // round what a drag makes of it (a whole number would never move).
+  ImGuiSliderFlags flags = ImGuiSliderFlags_NoRoundToFormat;
+  if (limited) flags |= ImGuiSliderFlags_AlwaysClamp;
+  const double before = value;
+  ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, limited ? &min : nullptr, limited ? &max : nullptr,
+                    format.c_str(), flags);
+  if (!std::isfinite(value)) value = before;
+  // Typed text keeps at most `most` decimals.
+  if (value != before && ImGui::IsItemActive() && std::isfinite(value)) {
+    const double scale = std::pow(10.0, std::clamp(most, 0, 9));
+    const double rounded = std::round(value * scale) / scale;
+    if (std::isfinite(rounded)) value = rounded;
+  }
+  return value != before;
 }
 
 }  // namespace client::app::widgets

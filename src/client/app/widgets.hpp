@@ -3,8 +3,11 @@
 // the player (design and file names) are drawn as they stand: never read as
 // format strings, and a "##" in them is shown, not taken for an id.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+struct ImFont;
 
 namespace client::app::widgets {
 
@@ -27,5 +30,43 @@ TypedRow typed_row(std::string_view caption, const char* id, std::string& text, 
 
 // Shows `text` as a tooltip while the last item is hovered, disabled or not.
 void tooltip(std::string_view text);
+
+// ---- The designer windows' texts ----
+// An opaque colour of text.
+struct Colour {
+  std::uint8_t r = 255, g = 255, b = 255;
+};
+inline constexpr Colour red{255, 100, 100}, green{110, 220, 130}, amber{235, 190, 90};
+
+// Dimmed text that wraps at the window's edge.
+void weak_text(std::string_view text);
+// Text in that colour, wrapping; true when clicked.
+bool coloured_text(std::string_view text, Colour colour);
+// Bold text, and the larger bold of headings (plain text when the face is missing).
+void strong_text(std::string_view text, ImFont* strong);
+void heading_text(std::string_view text, ImFont* heading);
+
+// One row of items, left to right, that goes on below when the next item
+// does not fit beside the last one.
+class FlowRow {
+ public:
+  // Places the cursor for an item `width` points wide.
+  void place(float width);
+  // A small button; drawn faded and never clicked when not enabled.
+  bool button(std::string_view label, const char* id, std::string_view hover, bool enabled = true);
+  // The row's closing text, wrapping at the window's edge; true when clicked.
+  bool text(std::string_view text, Colour colour, std::string_view hover = {});
+
+ private:
+  bool first_ = true;
+};
+
+// The display format of a number field showing at most `most` decimals (as
+// many as the value needs) and the suffix, '%' written safely: "%.2f m".
+std::string decimals_format(double value, int most, std::string_view suffix);
+// A dragged number field of at most `most` decimals, held within [min, max]
+// when min < max; true when the value changed.
+bool drag_number(const char* id, double& value, float speed, double min, double max, std::string_view suffix,
+                 int most);
 
 }  // namespace client::app::widgets

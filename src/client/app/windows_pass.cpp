@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
+#include "client/windows/problems_window.hpp"
 
 namespace client::app {
 
@@ -17,6 +18,18 @@ bool listed(const std::vector<std::string>& ids, std::string_view id) {
 }  // namespace
 
 void TavroselApp::windows_pass(bool button_held) {
+  // The windows' one-shot requests to show another window.
+  if (automation_panel.open_window) {
+    windows.show("automation");
+    automation_panel.open_window = false;
+  }
+  if (open_crew_window) {
+    windows.show("crew");
+    open_crew_window = false;
+  }
+  automation_panel.window_shown = windows.showing("automation");
+  client::windows::refresh_server_check(*this);
+
   // A layout chosen while the window is being resized waits until the
   // canvas keeps its size for a frame.
   if (windows.canvas.proper()) {

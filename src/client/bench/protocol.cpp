@@ -19,7 +19,8 @@ std::string progress_line(double fraction, std::string_view label) {
 }
 
 std::string subject_name(const Subject& subject) {
-  return std::visit([](const Subject::Tank& t) { return t.design.name; }, subject.value);
+  if (const auto* tank = std::get_if<Subject::Tank>(&subject.value)) return tank->design.name;
+  return std::get<Subject::Munition>(subject.value).fired.first.name;
 }
 
 std::string_view level_word(Level level) {

@@ -6,9 +6,9 @@
 // one line; both ends are this program, so each reads what the other writes.
 //
 // A subject and an outcome are enumerations with data, one variant per kind
-// of benchmark: the tank benchmark's today; the munition benchmark adds its
-// own variant to each (and its memory to the request and the result) when
-// it lands.
+// of benchmark: a design through the tank benchmark, a round fired from a
+// gun through the munition benchmark. Each kind has its memory of reports,
+// which travels with the request and comes back with the result.
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +19,7 @@
 
 #include "sim/benchmark/engine.hpp"
 #include "sim/benchmark/memory.hpp"
+#include "sim/benchmark/munition_report.hpp"
 #include "sim/benchmark/tank_report.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/result.hpp"
@@ -26,10 +27,13 @@
 
 namespace client::bench {
 
+using sim::benchmark::KeyedReport;
 using sim::benchmark::Level;
+using sim::benchmark::MunitionReport;
 using sim::benchmark::TankReport;
 
-// What a benchmark measures: {"Tank": design} with the design in its file form.
+// What a benchmark measures: {"Tank": design} with the design in its file
+// form, or {"Munition": [round, gun]}.
 struct Subject {
   struct Tank {
     sim::Blueprint design;
@@ -40,14 +44,23 @@ struct Subject {
     }
     bool operator==(const Tank&) const = default;
   };
-  std::variant<Tank> value;
+  struct Munition {
+    std::pair<sim::ShellDesign, sim::Gun> fired;  // the round and the gun it is fired from
+    static constexpr bool newtype = true;
+    static constexpr std::string_view type_name = "Munition";
+    template <class J = sim::json::Describe> static constexpr auto fields() {
+      return J::list(J::field("0", &Munition::fired));
+    }
+    bool operator==(const Munition&) const = default;
+  };
+  std::variant<Tank, Munition> value;
 
   static constexpr std::string_view type_name = "Subject";
   static constexpr sim::json::Tagging tagging = sim::json::Tagging::external();
   bool operator==(const Subject&) const = default;
 };
 
-// What a benchmark gives: {"Tank": report}.
+// What a benchmark gives: {"Tank": report} or {"Munition": report}.
 struct Outcome {
   struct Tank {
     TankReport report;
@@ -58,7 +71,16 @@ struct Outcome {
     }
     bool operator==(const Tank&) const = default;
   };
-  std::variant<Tank> value;
+  struct Munition {
+    MunitionReport report;
+    static constexpr bool newtype = true;
+    static constexpr std::string_view type_name = "Munition";
+    template <class J = sim::json::Describe> static constexpr auto fields() {
+      return J::list(J::field("0", &Munition::report));
+    }
+    bool operator==(const Munition&) const = default;
+  };
+  std::variant<Tank, Munition> value;
 
   static constexpr std::string_view type_name = "Outcome";
   static constexpr sim::json::Tagging tagging = sim::json::Tagging::external();
@@ -72,6 +94,7 @@ struct Request {
   std::uint64_t seed = 1;     // read and checked, passed to nothing
   std::uint64_t threads = 0;  // the worker clamps it to 1..32
   std::vector<sim::benchmark::Remembered> tank_memory;  // the reports the game remembers
+  std::vector<KeyedReport> munition_memory;
   bool panic = false;         // a test switch: fail before measuring anything
 
   static constexpr std::string_view type_name = "Request";
@@ -79,6 +102,7 @@ struct Request {
     return J::list(J::field("subject", &Request::subject), J::field("level", &Request::level),
                    J::field("seed", &Request::seed), J::field("threads", &Request::threads),
                    J::field("tank_memory", &Request::tank_memory).default_(),
+                   J::field("munition_memory", &Request::munition_memory).default_(),
                    J::field("panic", &Request::panic).default_());
   }
   bool operator==(const Request&) const = default;
@@ -89,10 +113,12 @@ struct Request {
 struct Finished {
   Outcome outcome;
   std::vector<sim::benchmark::Remembered> tank_memory;
+  std::vector<KeyedReport> munition_memory;
 
   static constexpr std::string_view type_name = "Finished";
   template <class J = sim::json::Describe> static constexpr auto fields() {
-    return J::list(J::field("outcome", &Finished::outcome), J::field("tank_memory", &Finished::tank_memory));
+    return J::list(J::field("outcome", &Finished::outcome), J::field("tank_memory", &Finished::tank_memory),
+                   J::field("munition_memory", &Finished::munition_memory));
   }
   bool operator==(const Finished&) const = default;
 };

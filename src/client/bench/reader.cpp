@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string>
 
+#include "sim/benchmark/munition_memory.hpp"
 #include "sim/core/utf8.hpp"
 
 namespace client::bench {
@@ -48,6 +49,7 @@ void OutputReader::line(std::string_view text) {
       return;
     }
     sim::benchmark::learn(std::move(finished->tank_memory));
+    sim::benchmark::munition::learn(std::move(finished->munition_memory));
     pending_ = Ended{Ended::Done{std::move(finished->outcome)}};
   } else if (text.size() >= error_prefix.size() && text.starts_with(error_prefix)) {
     pending_ = Ended{Ended::Failed{std::string(text.substr(error_prefix.size()))}};

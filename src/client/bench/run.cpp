@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "sim/benchmark/findings.hpp"
+#include "sim/benchmark/munition.hpp"
 #include "sim/benchmark/prepare.hpp"
 #include "sim/benchmark/tank_run.hpp"
 #include "sim/core/result.hpp"
@@ -26,13 +27,15 @@ unsigned run_threads(std::uint64_t threads) {
 }
 
 std::optional<Outcome> run(Subject subject, Level level, sb::Ticker& ticker) {
-  return std::visit(
-      [&](Subject::Tank& t) -> std::optional<Outcome> {
-        sb::Cancellable<TankReport> report = tank::benchmark(t.design, level, ticker);
-        if (!report) return std::nullopt;
-        return Outcome{Outcome::Tank{std::move(*report)}};
-      },
-      subject.value);
+  if (auto* t = std::get_if<Subject::Tank>(&subject.value)) {
+    sb::Cancellable<TankReport> report = tank::benchmark(t->design, level, ticker);
+    if (!report) return std::nullopt;
+    return Outcome{Outcome::Tank{std::move(*report)}};
+  }
+  const auto& [round, gun] = std::get<Subject::Munition>(subject.value).fired;
+  sb::Cancellable<sb::MunitionReport> report = sb::munition::benchmark(round, gun, level, ticker);
+  if (!report) return std::nullopt;
+  return Outcome{Outcome::Munition{std::move(*report)}};
 }
 
 namespace tank {

@@ -11,6 +11,7 @@
 #include "client/bench/run.hpp"
 #include "sim/benchmark/live.hpp"
 #include "sim/benchmark/memory.hpp"
+#include "sim/benchmark/munition_memory.hpp"
 
 namespace client::bench {
 
@@ -81,7 +82,7 @@ bool BenchState::launch_in_process(Job& j, const Subject& subject, Level level, 
     j.ended = std::move(rx);
     return std::move(tx);
   }();
-  Request request{subject, level, bench_seed, run_threads_, sb::remembered(), false};
+  Request request{subject, level, bench_seed, run_threads_, sb::remembered(), sb::munition::remembered(), false};
   sim::Result<Child> child = start_worker(worker_program, automatic);
   if (!child) return false;
   // A worker that has gone makes the write fail; its handle kills and waits
@@ -110,6 +111,9 @@ void BenchState::launch(Subject subject, Level level, bool automatic) {
     j.design = tank->design;
     if (!automatic) shows_munition = false;
     j.live = std::make_shared<JobLive>();
+  } else {
+    last_round = std::get<Subject::Munition>(subject.value).fired;
+    shows_munition = true;
   }
   j.progress = std::make_shared<JobProgress>();
   j.halt = std::make_shared<std::atomic<bool>>(false);
@@ -178,17 +182,23 @@ bool BenchState::poll() {
 }
 
 void BenchState::accept(Outcome outcome, std::optional<sim::Blueprint> design, bool automatic, std::uint64_t run) {
-  std::visit(
-      [&](Outcome::Tank& t) {
-        if (tank_report && tank_report->name == t.report.name) previous_tank_report = std::move(tank_report);
-        else previous_tank_report.reset();
-        report_run = run;
-        if (design) previews.note_source(run, *design, t.report.level, t.report.seed);
-        tank_report = std::move(t.report);
-        report_design = std::move(design);
-        if (!automatic) window_open = true;
-      },
-      outcome.value);
+  if (auto* m = std::get_if<Outcome::Munition>(&outcome.value)) {
+    if (munition_report && munition_report->round == m->report.round)
+      previous_munition_report = std::move(munition_report);
+    else previous_munition_report.reset();
+    munition_report = std::move(m->report);
+    window_open = true;
+    shows_munition = true;
+    return;
+  }
+  Outcome::Tank& t = std::get<Outcome::Tank>(outcome.value);
+  if (tank_report && tank_report->name == t.report.name) previous_tank_report = std::move(tank_report);
+  else previous_tank_report.reset();
+  report_run = run;
+  if (design) previews.note_source(run, *design, t.report.level, t.report.seed);
+  tank_report = std::move(t.report);
+  report_design = std::move(design);
+  if (!automatic) window_open = true;
 }
 
 bool BenchState::keep_partial(Job& j) {
@@ -248,6 +258,7 @@ std::optional<Running> BenchState::running() {
 void BenchState::run_now(Subject subject, Level level) {
   std::optional<sim::Blueprint> design;
   if (const auto* tank = std::get_if<Subject::Tank>(&subject.value)) design = tank->design;
+  else last_round = std::get<Subject::Munition>(subject.value).fired;
   sb::Ticker ticker = sb::Ticker::make(sb::Halt{}, run_threads(threads));
   std::optional<Outcome> outcome = run(std::move(subject), level, ticker);
   if (outcome) accept(std::move(*outcome), std::move(design), false, next_run());

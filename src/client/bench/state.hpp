@@ -1,10 +1,10 @@
 #pragma once
 // The game's side of the benchmarks: `BenchState`, owned once by the
-// application. It starts a tank benchmark without freezing the window, in a
-// worker process of its own or, when none can be started, on a thread of
-// the game; takes the result through a channel each frame; keeps the
-// current and the previous report, a stopped run's partial report and the
-// live report of a run under way; drives the automatic benchmark of the
+// application. It starts a tank or munition benchmark without freezing the
+// window, in a worker process of its own or, when none can be started, on a
+// thread of the game; takes the result through a channel each frame; keeps
+// the current and the previous report of each kind, a stopped tank run's
+// partial report and the live report of a tank run under way; drives the automatic benchmark of the
 // edited design; and holds the report window's own choices. Every
 // operation runs on the UI thread.
 //
@@ -50,7 +50,7 @@ struct Job {
 
   std::optional<Child> child;  // the worker process, with its pipes
   std::optional<net::Receiver<Ended>> ended;
-  std::string name;            // of the design
+  std::string name;            // of the design or round
   Clock::time_point started;
   HaltFlag halt;
   std::shared_ptr<JobProgress> progress;
@@ -121,6 +121,12 @@ class BenchState {
   std::optional<Job> job;
   std::optional<TankReport> tank_report;
   std::optional<TankReport> previous_tank_report;
+  std::optional<MunitionReport> munition_report;
+  // The munition report it replaced, when both are of a round of one name.
+  std::optional<MunitionReport> previous_munition_report;
+  // The round and gun of the last munition run started: what its report's
+  // run buttons benchmark again.
+  std::optional<std::pair<sim::ShellDesign, sim::Gun>> last_round;
   std::string status;
   std::optional<Clock::time_point> changed_at;
   std::optional<LiveCache> live_cache;

@@ -15,6 +15,7 @@
 #include "client/bench/run.hpp"
 #include "net/platform/thread.hpp"
 #include "sim/benchmark/live.hpp"
+#include "sim/benchmark/munition_memory.hpp"
 #include "sim/core/utf8.hpp"
 
 namespace client::bench {
@@ -122,6 +123,7 @@ int worker_main() {
     return exit_failed;
   }
   sim::benchmark::learn(std::move(request->tank_memory));
+  sim::benchmark::munition::learn(std::move(request->munition_memory));
   // A failure anywhere is this process's "error " line alone: nothing of a
   // crash report, nothing on standard error.
   net::set_panic_hook([](std::string_view, std::string_view) {});
@@ -144,7 +146,8 @@ int worker_main() {
   if (!outcome) return exit_closed;
   // The writer never fails: a number that is not finite is written as
   // null, and a report keeps its required figures finite.
-  const Finished finished{std::move(*outcome), sim::benchmark::remembered()};
+  const Finished finished{std::move(*outcome), sim::benchmark::remembered(),
+                          sim::benchmark::munition::remembered()};
   out.write("done " + to_json(finished));
   return exit_report;
 }

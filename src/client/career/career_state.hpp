@@ -152,6 +152,9 @@ class CareerState {
   std::map<std::string, SavedText> texts;
   std::map<std::pair<std::string, std::string>, Verdict> verdicts;  // by (name, source)
   std::uint64_t reads = 0;              // design files read by judging
+  // The Missions page's "Enemy" line by mission id: it builds the mission's
+  // example force, several roster designs, so it is worked out once.
+  std::map<std::string, std::string> enemy_texts;
   double judged_at = -std::numeric_limits<double>::infinity();  // the UI's input time of the last asked judging, s
   bool was_focused = true;
   bool focused = true;                  // the window has the input focus (the application follows the shell's events)

@@ -202,7 +202,11 @@ void mission_detail(CareerState& state, const sim::Career& career, Action& actio
   if (ImGui::BeginTable("##objective", 2, ImGuiTableFlags_SizingFixedFit)) {
     objective_row("Objective", [&] { w::text(m.kind.describe()); });
     objective_row("Map", [&] { w::text(m.map); });
-    objective_row("Enemy", [&] { w::text(enemy_text(m)); });
+    objective_row("Enemy", [&] {
+      auto known = state.enemy_texts.find(m.id);
+      if (known == state.enemy_texts.end()) known = state.enemy_texts.emplace(m.id, enemy_text(m)).first;
+      w::text(known->second);
+    });
     if (m.max_each != 0) objective_row("", [&] { w::weak(fmt::format("none dearer than {}", credits_text(m.max_each))); });
     objective_row("Your side", [&] {
       w::strong(faces, "One life: one vehicle each, never replaced", 0.0f, &colour::amber);

@@ -468,9 +468,9 @@ void design_pointer(Desk d, const Pointer& p, const Typing& typing, std::optiona
     case Tool::Traverse: traverse_tool(d, p); return;
     case Tool::Rectangle: rectangle_tool(d, p, typing); return;
     case Tool::MedBay: medbay_tool(d, p); return;
+    case Tool::Wheel: wheel_tool(d, p); return;
     case Tool::Dimension:
-    case Tool::Door:
-    case Tool::Wheel: return;  // their inputs come with the sketch panel and the door and wheel windows
+    case Tool::Door: return;  // their inputs come with the sketch panel and the door window
   }
 }
 

@@ -86,7 +86,7 @@ struct SizeUi {
 
 // A ghost drawn under the pointer while something waits to be placed.
 struct Ghost {
-  enum class Kind : std::uint8_t { Tank, Rack, MedBay, ScrapBin, Engine, Mount };
+  enum class Kind : std::uint8_t { Tank, Rack, MedBay, ScrapBin, Engine, Mount, Wheel };
   Kind kind = Kind::Tank;
   sim::Vec2 at;  // hull frame
 };
@@ -123,6 +123,8 @@ struct Tools {
   bool figure_placing = false;
   std::optional<sim::Vec2> figure_anchor;
   bool figures_shown = true;
+  double new_wheel_diameter = 1.0;  // m, of each wheel the Wheel tool places
+  double new_wheel_width = 0.3;     // m, its tyre
 
   SizeUi size_ui;
   ScaleTool scale;
@@ -172,6 +174,11 @@ bool size_character(char32_t c, bool first);
 // The frame's pointer to one handler (the Design workplace). `label` is
 // the size label of the selected part under the pointer, if any.
 void design_pointer(Desk desk, const Pointer& p, const Typing& typing, std::optional<SizeDim> label);
+
+// The Wheel tool (wheel_tool.cpp): a click on the hull places a wheel of
+// the new-wheel size (with its twin under symmetry); the snapped point where
+// the preview stands, none while a turret is edited or the pointer is away.
+std::optional<sim::Vec2> wheel_tool(Desk desk, const Pointer& pointer);
 
 // The Select tool's status texts.
 std::string selection_status(const EditorState& editor);

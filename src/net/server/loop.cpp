@@ -43,7 +43,7 @@ void Server::run(Server s, Receiver<Inbound> inbound, std::shared_ptr<std::atomi
       }
     }
     if (senders_gone) break;
-    s.tick();
+    if (!s.routes_pending()) s.tick();
     deadline += period;
     const auto now = Clock::now();
     if (now > deadline + 250ms) deadline = now + period;
@@ -52,6 +52,7 @@ void Server::run(Server s, Receiver<Inbound> inbound, std::shared_ptr<std::atomi
 }
 
 void Server::tick() {
+  if (routes.joinable()) routes.join();
   advance_clock();
   check_host_away();
   if (game && !paused->load()) {

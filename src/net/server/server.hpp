@@ -123,6 +123,11 @@ class Server {
   Log log;
   // Wrong passwords by address bucket: the tokens left and when they were counted.
   std::map<std::string, std::pair<double, Clock::time_point>, std::less<>> password_strikes;
+  // The running match's first route graphs, built on their own thread so the
+  // server keeps answering its players while a big map's graphs are made;
+  // the loop holds the ticks until they are done, and `tick` waits for them.
+  NamedThread routes;
+  std::shared_ptr<std::atomic<bool>> routes_done = std::make_shared<std::atomic<bool>>(true);
 
   // The record of a server with a checked configuration, or the sentence
   // that refuses the configuration. No socket is opened.
@@ -152,6 +157,8 @@ class Server {
   sim::Result<void> start_match();
   // The lobby clock from the monotonic clock, never backwards.
   void advance_clock();
+  // The match's first route graphs are still being built.
+  bool routes_pending() const { return !routes_done->load(); }
 
  private:
   Server(ServerConfig config, Lobby lobby);

@@ -11,6 +11,7 @@
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"
 #include "net/server/server.hpp"
+#include "sim/ai/nav_cache.hpp"
 #include "sim/career/forces.hpp"
 #include "sim/career/missions.hpp"
 #include "sim/hit_report/report.hpp"
@@ -136,6 +137,16 @@ sim::Result<void> Server::start_match() {
   started_game->outputs = Outputs{};
   if (lobby.boss) started_game->boss_design = std::make_unique<AcceptedDesign>(*lobby.boss);
   game = std::move(*started_game);
+  if (routes.joinable()) routes.join();
+  routes_done = std::make_shared<std::atomic<bool>>(false);
+  routes = spawn("tavrosel-routes", [work = sim::route_work(*game->world), done = routes_done] {
+    // Done also when the build fails: the world then builds what it needs itself.
+    struct MarkDone {
+      std::shared_ptr<std::atomic<bool>> flag;
+      ~MarkDone() { flag->store(true); }
+    } mark{done};
+    sim::build_routes(work);
+  });
   lobby.in_match = true;
   for (Conn& c : conns) c.synced = false;
   log.line(fmt::format("match started: {}{} on {}, {} players, {} bots ({})", mode_text(settings.mode),

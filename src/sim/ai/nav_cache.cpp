@@ -1,5 +1,6 @@
 #include "sim/ai/nav_cache.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <span>
 
 #include "sim/ai/nav_graph.hpp"
+#include "sim/ai/primitives.hpp"
 #include "sim/core/json.hpp"
 #include "sim/geom/broadphase.hpp"
 #include "sim/world/world.hpp"
@@ -50,18 +52,20 @@ bool same_obstacles(std::span<const Obstacle> a, std::span<const Obstacle> b) {
 // finds it. The newest few are kept.
 class SharedGraphs {
  public:
-  std::shared_ptr<const NavGraph> find(std::uint64_t fingerprint, const World& world, double clearance) {
+  std::shared_ptr<const NavGraph> find(std::uint64_t fingerprint, std::span<const Obstacle> obstacles, double half_size,
+                                       double clearance) {
     const std::lock_guard<std::mutex> hold(lock_);
     for (const Entry& e : entries_)
-      if (e.fingerprint == fingerprint && graph_same_bits(e.half_size, world.half_size) &&
-          graph_same_bits(e.graph->clearance, clearance) && same_obstacles(e.obstacles, world.obstacles))
+      if (e.fingerprint == fingerprint && graph_same_bits(e.half_size, half_size) &&
+          graph_same_bits(e.graph->clearance, clearance) && same_obstacles(e.obstacles, obstacles))
         return e.graph;
     return nullptr;
   }
-  void keep(std::uint64_t fingerprint, const World& world, std::shared_ptr<const NavGraph> graph) {
+  void keep(std::uint64_t fingerprint, std::span<const Obstacle> obstacles, double half_size,
+            std::shared_ptr<const NavGraph> graph) {
     const std::lock_guard<std::mutex> hold(lock_);
     if (entries_.size() >= kept) entries_.pop_front();
-    entries_.push_back({fingerprint, world.half_size, world.obstacles, std::move(graph)});
+    entries_.push_back({fingerprint, half_size, std::vector<Obstacle>(obstacles.begin(), obstacles.end()), std::move(graph)});
   }
 
  private:
@@ -94,13 +98,34 @@ const NavGraph& NavCache::graph(const World& world, double clearance) {
   // graph built for it instead of building another on every call.
   for (const auto& g : graphs)
     if (std::bit_cast<std::uint64_t>(g->clearance) == std::bit_cast<std::uint64_t>(k)) return *g;
-  std::shared_ptr<const NavGraph> built = shared_graphs().find(fingerprint, world, k);
+  std::shared_ptr<const NavGraph> built = shared_graphs().find(fingerprint, world.obstacles, world.half_size, k);
   if (!built) {
     built = std::make_shared<const NavGraph>(NavGraph::build(world.obstacles, world.half_size, k));
-    shared_graphs().keep(fingerprint, world, built);
+    shared_graphs().keep(fingerprint, world.obstacles, world.half_size, built);
   }
   graphs.push_back(std::move(built));
   return *graphs.back();
+}
+
+RouteWork route_work(const World& world) {
+  RouteWork work{world.obstacles, world.half_size, {}};
+  for (const Unit& u : world.units) {
+    if (!u.brain.is<Brain::Hunter>()) continue;
+    const double k = clearance_key(ai::clearance(u.vehicle));
+    const bool known = std::any_of(work.clearances.begin(), work.clearances.end(),
+                                   [&](double c) { return graph_same_bits(c, k); });
+    if (!known) work.clearances.push_back(k);
+  }
+  return work;
+}
+
+void build_routes(const RouteWork& work) {
+  const std::uint64_t fingerprint = broadphase::obstacle_key(work.obstacles, work.half_size);
+  for (const double k : work.clearances) {
+    if (shared_graphs().find(fingerprint, work.obstacles, work.half_size, k)) continue;
+    auto built = std::make_shared<const NavGraph>(NavGraph::build(work.obstacles, work.half_size, k));
+    shared_graphs().keep(fingerprint, work.obstacles, work.half_size, std::move(built));
+  }
 }
 
 TAVROSEL_JSON_DEFINE(NavCache);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/core/describe.hpp"
+#include "sim/geom/obstacle.hpp"
 
 namespace sim {
 
@@ -37,6 +38,21 @@ struct NavCache {
 
 // The graph key of a clearance: the next multiple of 0.25 m at or above it.
 double clearance_key(double clearance);
+
+// What the first route graphs of a world are built from: its obstacles, its
+// size and the clearance keys of its computer-driven units, copied so that
+// the graphs can be built on another thread while the world's owner goes on
+// (a server answering its players while a big map's graphs are built).
+struct RouteWork {
+  std::vector<Obstacle> obstacles;
+  double half_size = 0.0;
+  std::vector<double> clearances;  // distinct keys, in the units' order
+};
+RouteWork route_work(const World& world);
+// Builds the graphs of the work that the process does not hold yet into the
+// store every world's cache looks in before building, so the world's first
+// step finds them. Any thread; the graphs are the ones the world would build.
+void build_routes(const RouteWork& work);
 
 TAVROSEL_JSON_DECLARE(NavCache);
 

@@ -360,4 +360,6 @@ double Vehicle::rated_top_speed() const {
 
 TAVROSEL_JSON_DEFINE(MountState);
 
+TAVROSEL_SPECIAL_MEMBERS_DEFINE(Vehicle);
+
 }  // namespace sim

@@ -27,6 +27,7 @@
 
 #include "sim/automation/automation.hpp"
 #include "sim/core/describe.hpp"
+#include "sim/core/special_members.hpp"
 #include "sim/crew/crew.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/fittings/door.hpp"
@@ -167,6 +168,8 @@ using WallSegment = std::pair<Vec2, Vec2>;
 // ---- The vehicle ---------------------------------------------------------------
 
 struct Vehicle {
+  TAVROSEL_SPECIAL_MEMBERS(Vehicle);
+
   std::string name;
   Hull hull;                                  // the armour, door leaves cut out
   std::vector<CompiledMount> mounts;          // design order

@@ -194,6 +194,7 @@ double wrap_upper(double x) {
 
 }  // namespace world
 
+TAVROSEL_SPECIAL_MEMBERS_DEFINE(Unit);
 TAVROSEL_JSON_DEFINE(Unit);
 
 }  // namespace sim

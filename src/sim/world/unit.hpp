@@ -24,6 +24,7 @@
 #include "sim/career/upgrades.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/rng.hpp"
+#include "sim/core/special_members.hpp"
 #include "sim/crew/member.hpp"
 #include "sim/crew/priorities.hpp"
 #include "sim/crew/wants.hpp"
@@ -150,7 +151,7 @@ struct Unit {
 
   // A unit read from a stored state, holding the default vehicle until its
   // own is attached.
-  Unit() = default;
+  TAVROSEL_SPECIAL_MEMBERS(Unit);
   // The one way a unit comes into being from a vehicle.
   Unit(std::string name, std::uint8_t team, Brain brain, Vehicle vehicle, Pose pose);
 

@@ -294,6 +294,7 @@ double arc_clamp(const Traverse& t, double d) {
 
 }  // namespace world
 
+TAVROSEL_SPECIAL_MEMBERS_DEFINE(World);
 TAVROSEL_JSON_DEFINE(World);
 
 }  // namespace sim

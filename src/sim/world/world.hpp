@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sim/ai/nav_cache.hpp"
+#include "sim/core/special_members.hpp"
 #include "sim/crew/bursts.hpp"
 #include "sim/ballistics/sim.hpp"
 #include "sim/core/describe.hpp"
@@ -67,6 +68,8 @@ class PosedUnits {
 };
 
 struct World {
+  TAVROSEL_SPECIAL_MEMBERS(World);
+
   // ---- Stored (in this order) ----
   std::vector<Unit> units;         // in the order added, never removed or reordered
   std::vector<Flying> flying;      // shells in flight, in firing order

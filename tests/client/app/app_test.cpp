@@ -253,13 +253,16 @@ TEST(App, OrdinaryRunsRememberTheWindowsAndWriteTheSettings) {
   TavroselApp& a = *f.app;
   EXPECT_TRUE(a.windows.remember);
   f.frame();
+  // The standard windows drawn in the first frame remember where they stand.
+  const std::size_t first = a.mp.saves();
+  EXPECT_LE(first, 1u);
   a.windows.show("crew");
   f.frame();
-  EXPECT_EQ(a.mp.saves(), 1u);
+  EXPECT_EQ(a.mp.saves(), first + 1);
   const auto back = remembered::Remembered::load(f.folder.path / settings_file::file_name);
   EXPECT_TRUE(back.designer_windows.windows.at("crew").open);
   f.frame();
-  EXPECT_EQ(a.mp.saves(), 1u);
+  EXPECT_EQ(a.mp.saves(), first + 1);
 }
 
 TEST(App, TheEditFindsItsWindow) {

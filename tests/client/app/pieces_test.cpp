@@ -25,10 +25,10 @@ using namespace client::app;
 TEST(DesignerWindows, TableDefaultsAndLayouts) {
   DesignerWindows w;
   std::vector<std::string_view> open;
-  for (const auto& s : windows::table())
+  for (const auto& s : app::windows::table())
     if (w.is_open(s.id)) open.push_back(s.id);
   EXPECT_EQ(open, (std::vector<std::string_view>{"inspector", "summary", "problems"}));
-  EXPECT_EQ(windows::row("Inspector"), nullptr);
+  EXPECT_EQ(app::windows::row("Inspector"), nullptr);
   EXPECT_FALSE(w.is_open("Inspector"));
 
   // "Drawing" on a canvas of 1000 by 800 points whose top left is at (100, 50).
@@ -45,7 +45,7 @@ TEST(DesignerWindows, TableDefaultsAndLayouts) {
   EXPECT_FLOAT_EQ(sketch[1] + sketch[3], 850 - 6);  // reaches the canvas's bottom less 6
   EXPECT_FALSE(w.is_open("summary"));
   EXPECT_EQ(w.generation, 1u);
-  EXPECT_FLOAT_EQ(windows::default_geometry(Rect{0, 0, 2000, 900}, 0, 1, false)[2], 350);
+  EXPECT_FLOAT_EQ(app::windows::default_geometry(Rect{0, 0, 2000, 900}, 0, 1, false)[2], 350);
 
   DesignerWindows unsized;
   unsized.apply_preset(2);
@@ -259,6 +259,10 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(Scene::parse(drive)) << drive;
     EXPECT_EQ(unbuilt_part(*Scene::parse(drive)), std::nullopt) << drive;
   }
+  for (const std::string_view name : {"windows-menu", "window-problems", "window-summary", "window-cost", "cost-window",
+                                      "cost-over", "crew-doubles", "boss-designer", "stores-warnings",
+                                      "stores-rack-fix"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const std::string_view name : {"career-list", "career-missions", "career-research", "career-result",
                                       "career-designer", "career-lobby", "career-remembered", "career-remembered-gone"}) {
     const auto scene = Scene::parse(name);
@@ -271,6 +275,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
+  for (const std::string_view name : {"bench-munition", "bench-penetration"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
       {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
@@ -279,8 +285,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"keys-azerty", "the tutorial"},       {"replays", "the replay library"},
       {"ammo-deep", "the scenes' built rounds"}, {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
-      {"windows-menu", "the designer windows"}, {"window-crew", "the designer windows"},
-      {"cost-window", "the cost window"},    {"bench-munition", "the munition benchmark's report"},
+      {"layout-drawing", "the designer windows"}, {"window-crew", "the designer windows"},
+      {"cost-ammo", "the fuel and ammunition window"},
       {"hit-pierce@600", "the hit preview"}, {"turrets-inspector", "the mounts and guns window"},
       {"keys-qwerty", "the tutorial"},
       {"bug-drive", "bug reports"},

@@ -14,6 +14,7 @@
 #include "client/bench/process.hpp"
 #include "client/bench/protocol.hpp"
 #include "sim/benchmark/memory.hpp"
+#include "sim/benchmark/munition_report.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/roster/table.hpp"
 
@@ -83,6 +84,23 @@ inline Request request_of(sim::Blueprint design, Level level = Level::Quick, std
   r.subject = Subject{Subject::Tank{std::move(design)}};
   r.level = level;
   r.threads = threads;
+  return r;
+}
+
+// A request of the round fired from the gun at the level.
+inline Request munition_request(sim::ShellDesign round, sim::Gun gun, Level level = Level::Quick,
+                                std::uint64_t threads = 8) {
+  Request r;
+  r.subject = Subject{Subject::Munition{{std::move(round), std::move(gun)}}};
+  r.level = level;
+  r.threads = threads;
+  return r;
+}
+
+// A munition report standing in for a measured one: only its round's name.
+inline sim::benchmark::MunitionReport stand_in_round(std::string round) {
+  sim::benchmark::MunitionReport r;
+  r.round = std::move(round);
   return r;
 }
 

@@ -8,6 +8,7 @@
 #include "client/bench/state.hpp"
 #include "sim/benchmark/memory.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/shell/shell_model.hpp"
 #include "tests/client/bench/bench_fixtures.hpp"
 
 namespace client::bench::state_test {
@@ -69,6 +70,62 @@ TEST(AutomaticRuns, WaitForQuietThenRunAndStopForChangesAndMatches) {
   b.frame_step(facts, repaint);
   EXPECT_FALSE(b.job);
   EXPECT_FALSE(b.indicator());
+}
+
+}  // namespace client::bench::state_test
+
+namespace client::bench::state_test {
+
+MunitionReport munition_named(std::string round, Level level) {
+  MunitionReport r;
+  r.round = std::move(round);
+  r.level = level;
+  return r;
+}
+
+// Munition reports arrive beside the tank report: each opens the round
+// view, and the one it replaces is kept only when it is of the same round.
+TEST(MunitionReports, TheRoundViewAndThePreviousReport) {
+  BenchState b;
+  b.accept(Outcome{Outcome::Tank{TankReport{}}}, std::nullopt, true, 1);
+  EXPECT_FALSE(b.window_open) << "an automatic tank run opens nothing";
+  b.accept(Outcome{Outcome::Munition{munition_named("75 mm AP", Level::Quick)}}, std::nullopt, false, 2);
+  ASSERT_TRUE(b.munition_report);
+  EXPECT_TRUE(b.window_open);
+  EXPECT_TRUE(b.shows_munition);
+  EXPECT_FALSE(b.previous_munition_report);
+  EXPECT_TRUE(b.tank_report) << "the tank report stays";
+
+  b.accept(Outcome{Outcome::Munition{munition_named("75 mm AP", Level::Full)}}, std::nullopt, false, 3);
+  ASSERT_TRUE(b.previous_munition_report);
+  EXPECT_EQ(b.previous_munition_report->level, Level::Quick);
+  EXPECT_EQ(b.munition_report->level, Level::Full);
+  b.accept(Outcome{Outcome::Munition{munition_named("75 mm HE", Level::Quick)}}, std::nullopt, false, 4);
+  EXPECT_FALSE(b.previous_munition_report);
+  EXPECT_EQ(b.munition_report->round, "75 mm HE");
+}
+
+// A munition run remembers its round and gun for the window's run buttons,
+// runs in a worker with no live report, and is torn down when dropped.
+TEST(MunitionReports, ARunRemembersItsRoundAndGun) {
+  BenchState b;
+  b.worker_program = fixtures::program;
+  const sim::ShellDesign round = *sim::shell_model::stock_round("75 mm HE");
+  const sim::Gun gun = sim::Gun::standard(0.075);
+  b.launch(Subject{Subject::Munition{{round, gun}}}, Level::Quick, false);
+  ASSERT_TRUE(b.job);
+  EXPECT_TRUE(b.job->in_process);
+  EXPECT_FALSE(b.job->live);
+  EXPECT_FALSE(b.job->design);
+  EXPECT_EQ(b.job->name, "75 mm HE");
+  EXPECT_TRUE(b.shows_munition);
+  ASSERT_TRUE(b.last_round);
+  EXPECT_EQ(b.last_round->first, round);
+  EXPECT_EQ(b.last_round->second, gun);
+  EXPECT_FALSE(b.indicator()) << "the top bar's indicator is the tank benchmark's";
+  b.job.reset();
+  EXPECT_FALSE(b.poll());
+  EXPECT_FALSE(b.munition_report);
 }
 
 }  // namespace client::bench::state_test

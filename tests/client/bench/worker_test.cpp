@@ -8,7 +8,10 @@
 #include <stdexcept>
 
 #include "client/bench/protocol.hpp"
+#include "sim/benchmark/munition.hpp"
+#include "sim/core/json.hpp"
 #include "sim/core/result.hpp"
+#include "sim/shell/shell_model.hpp"
 #include "sim/roster/designs.hpp"
 #include "tests/client/bench/bench_fixtures.hpp"
 
@@ -143,6 +146,120 @@ TEST(Worker, FailureTexts) {
   EXPECT_EQ(text([] { sim::panic("a cell"); }), "a cell");
   EXPECT_EQ(text([] { throw std::runtime_error(""); }), "it stopped with an internal error");
   EXPECT_EQ(text([] { throw 3; }), "it stopped with an internal error");
+}
+
+}  // namespace client::bench
+
+namespace client::bench {
+namespace worker_test {
+
+namespace smun = sim::benchmark::munition;
+
+sim::ShellDesign stock_round(std::string_view name) { return *sim::shell_model::stock_round(name); }
+
+// The memory entries of a round's stock references, each standing in for
+// its quick report, so that a run measures the round alone.
+std::vector<KeyedReport> references_known(const sim::ShellDesign& round) {
+  std::vector<KeyedReport> out;
+  for (const sim::ShellDesign& ref : smun::reference_rounds(round))
+    out.emplace_back(smun::memory_key(ref, sim::Gun::standard(ref.caliber), Level::Quick, 1),
+                     fixtures::stand_in_round(ref.name));
+  return out;
+}
+
+}  // namespace worker_test
+
+TEST(Protocol, MunitionSubjectAndOutcomeRoundTrip) {
+  const sim::ShellDesign round = stock_round("75 mm APHE");
+  Request r = fixtures::munition_request(round, sim::Gun::standard(0.075));
+  r.munition_memory = references_known(round);
+  const std::string text = to_json(r);
+  EXPECT_TRUE(text.starts_with(R"({"subject":{"Munition":[{)")) << text.substr(0, 60);
+  EXPECT_NE(text.find(R"("tank_memory":[],"munition_memory":[[")"), std::string::npos);
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  sim::Result<Request> back = request_from_json(text);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(*back, r);
+  EXPECT_EQ(subject_name(back->subject), "75 mm APHE");
+
+  MunitionReport report = fixtures::stand_in_round("75 mm APHE");
+  report.handling.ranges.push_back({800.0, 1.5, std::nullopt, 0.25, false});
+  const Finished f{Outcome{Outcome::Munition{report}}, {}, r.munition_memory};
+  sim::Result<Finished> done = finished_from_json(to_json(f));
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(*done, f);
+
+  // A round without its gun, or with more than one, is refused; so is a
+  // request without a subject, and memories left out read as empty.
+  const std::string gun_json = sim::json::to_string(sim::Gun::standard(0.075));
+  const std::string round_json = sim::json::to_string(round);
+  for (const std::string& munition : {"[" + round_json + "]", "[" + round_json + "," + gun_json + "," + gun_json + "]",
+                                      round_json})
+    EXPECT_FALSE(request_from_json(R"({"subject":{"Munition":)" + munition + R"(},"level":"Quick","seed":1,"threads":1})"))
+        << munition.substr(0, 30);
+  sim::Result<Request> bare = request_from_json(R"({"subject":{"Munition":[)" + round_json + "," + gun_json +
+                                                R"(]},"level":"Full","seed":1,"threads":2})");
+  ASSERT_TRUE(bare) << bare.error();
+  EXPECT_TRUE(bare->munition_memory.empty());
+  EXPECT_EQ(bare->level, Level::Full);
+}
+
+// A round whose report and references the game already holds: the answer
+// comes from the memory, with no "live " line, and the memory comes back.
+TEST(Worker, MunitionRunAnsweredFromTheMemory) {
+  const sim::ShellDesign round = stock_round("75 mm APHE");
+  const sim::Gun gun = sim::Gun::standard(0.075);
+  Request r = fixtures::munition_request(round, gun);
+  r.munition_memory = references_known(round);
+  r.munition_memory.emplace_back(smun::memory_key(round, smun::chosen_gun(round, gun), Level::Quick, 1),
+                                 fixtures::stand_in_round("75 mm APHE"));
+  const fixtures::Finish f = run_worker(to_json(r) + "\n");
+  ASSERT_EQ(f.code, exit_report);
+  ASSERT_FALSE(f.lines.empty());
+  for (const std::string& line : f.lines) EXPECT_FALSE(line.starts_with("live ")) << line.substr(0, 40);
+  ASSERT_TRUE(f.lines.back().starts_with("done "));
+  sim::Result<Finished> done = finished_from_json(f.lines.back().substr(5));
+  ASSERT_TRUE(done) << done.error();
+  const MunitionReport& report = std::get<Outcome::Munition>(done->outcome.value).report;
+  EXPECT_EQ(report.round, "75 mm APHE");
+  EXPECT_EQ(report.references.size(), r.munition_memory.size() - 1);
+  EXPECT_EQ(report.reference_note, "the stock 75 mm rounds, fired from the same gun, quick level");
+  EXPECT_EQ(done->munition_memory, r.munition_memory);
+}
+
+// A whole Quick run of a small round with no stock round to compare with:
+// progress from 0 through both phases, no "live " line, one "done " line
+// with its report and the memory holding it.
+TEST(Worker, WholeMunitionRunEndsInItsReport) {
+  const sim::ShellDesign round = stock_round("37 mm AP");
+  const fixtures::Finish f = run_worker(to_json(fixtures::munition_request(round, sim::Gun::standard(0.037))) + "\n");
+  ASSERT_EQ(f.code, exit_report) << (f.lines.empty() ? "" : f.lines.back().substr(0, 200));
+  ASSERT_GE(f.lines.size(), 3u);
+  EXPECT_EQ(f.lines[0], "progress 0.0000 plates, behind the armour and blast");
+  bool panel = false;
+  double last = -1.0;
+  for (std::size_t i = 0; i + 1 < f.lines.size(); ++i) {
+    ASSERT_TRUE(f.lines[i].starts_with("progress ")) << f.lines[i].substr(0, 40);
+    const double fraction = std::stod(f.lines[i].substr(9));
+    EXPECT_GE(fraction, last);
+    last = fraction;
+    panel = panel || f.lines[i].ends_with("against the panel of vehicles");
+  }
+  EXPECT_TRUE(panel);
+  ASSERT_TRUE(f.lines.back().starts_with("done "));
+  sim::Result<Finished> done = finished_from_json(f.lines.back().substr(5));
+  ASSERT_TRUE(done) << done.error();
+  const MunitionReport& report = std::get<Outcome::Munition>(done->outcome.value).report;
+  EXPECT_EQ(report.round, "37 mm AP");
+  EXPECT_EQ(report.gun, "37 mm L/48, hand-loaded");
+  EXPECT_EQ(report.range_pen.size(), 5u);
+  EXPECT_EQ(report.targets.size(), 30u);
+  EXPECT_GT(report.range_pen.front().real.mean, 0.0);
+  // The memory holds the measured report, before the note on its references.
+  ASSERT_EQ(done->munition_memory.size(), 1u);
+  EXPECT_EQ(done->munition_memory[0].second.round, "37 mm AP");
+  EXPECT_EQ(done->munition_memory[0].second.targets, report.targets);
+  EXPECT_EQ(done->munition_memory[0].second.range_pen, report.range_pen);
 }
 
 }  // namespace client::bench

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "sim/ai/nav_cache.hpp"
 #include "sim/ai/nav_graph.hpp"
+#include "sim/ai/primitives.hpp"
 #include "sim/world/world.hpp"
+#include "tests/sim/ai/ai_fixtures.hpp"
 
 namespace sim {
 namespace {
@@ -213,6 +217,27 @@ TEST(NavCache, WorldsOnTheSameBattlefieldShareOneGraphAndOnlyThen) {
   EXPECT_NE(&own, &g);
   EXPECT_EQ(own.nodes, NavGraph::build(bent, 80.0, 2.5).nodes);
   EXPECT_NE(own.nodes, g.nodes);
+}
+
+// The first graphs of a battle built on another thread, as a server does
+// while it goes on answering: one per clearance of the computer drivers
+// (players need none), each the graph the world would have built itself.
+TEST(NavCache, RouteWorkBuiltElsewhereIsWhatTheWorldAsksFor) {
+  World w = test::pinned_battle();
+  w.add_unit(test::manned("player", 0, Brain{Brain::Player{}}, test::casemate(), Pose{{-120, 0}, 0.0}));
+  const RouteWork work = route_work(w);
+  std::vector<double> keys;
+  for (const Unit& u : w.units)
+    if (u.brain.is<Brain::Hunter>()) {
+      const double k = clearance_key(ai::clearance(u.vehicle));
+      if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+    }
+  EXPECT_EQ(work.clearances, keys);
+  EXPECT_EQ(work.obstacles, w.obstacles);
+
+  std::thread builder([&work] { build_routes(work); });
+  builder.join();
+  for (const double k : keys) EXPECT_EQ(w.nav.graph(w, k), NavGraph::build(w.obstacles, w.half_size, k)) << k;
 }
 
 }  // namespace

@@ -44,7 +44,12 @@ void weak(std::string_view text) {
 
 void wrapped(std::string_view text, Rgba colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
-  ImGui::PushTextWrapPos(0.0f);
+  // At the visible right edge, inside the scrollbar: in a tab that scrolls
+  // sideways the content region grows with what is drawn, and a text
+  // wrapped there would run on under the scrollbar.
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float right = window->InnerRect.Max.x - window->WindowPadding.x;
+  ImGui::PushTextWrapPos(std::max(right - window->Pos.x + window->Scroll.x, ImGui::GetCursorPosX() + 1.0f));
   unformatted(text);
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
@@ -112,9 +117,11 @@ void row_separator(Row& row) {
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
 }
 
-bool begin_grid(const char* id, int columns, float spacing_x, float spacing_y) {
+bool begin_grid(const char* id, int columns, float spacing_x, float spacing_y, bool fit_columns) {
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(spacing_x / 2, spacing_y / 2));
-  const bool open = ImGui::BeginTable(id, columns, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit);
+  const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit |
+                                (fit_columns ? ImGuiTableFlags_NoHostExtendX : ImGuiTableFlags_None);
+  const bool open = ImGui::BeginTable(id, columns, flags);
   if (!open) ImGui::PopStyleVar();
   return open;
 }

@@ -51,8 +51,11 @@ bool choice(Row& row, std::string_view text, const char* id, bool selected);
 void row_label(Row& row, std::string_view text, Rgba colour);
 void row_separator(Row& row);
 
-// A striped grid: BeginTable with these columns and cell spacing.
-bool begin_grid(const char* id, int columns, float spacing_x, float spacing_y);
+// A striped grid: BeginTable with these columns and cell spacing. A grid
+// that fits its columns is as wide as they are, wider than the window when
+// they need it (its tab then scrolls sideways); otherwise it is as wide as
+// the window and a column that does not fit is cut.
+bool begin_grid(const char* id, int columns, float spacing_x, float spacing_y, bool fit_columns = false);
 void end_grid();
 void cell();  // the next column of the row
 

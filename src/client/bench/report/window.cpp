@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "client/bench/report/draw.hpp"
+#include "client/bench/report/munition_view.hpp"
 #include "client/bench/report/tabs.hpp"
 #include "client/platform/shell.hpp"
 #include "sim/benchmark/text.hpp"
@@ -67,24 +68,46 @@ void staged_row(const BenchState& state) {
   ImGui::Separator();
 }
 
-// Runs the shown report's subject again: the edited design, as it stands.
-void start_again(Level level, WindowRequest& request) { request.start_tank = level; }
+// Runs the shown report's subject again at the level: the edited design as
+// it stands (through the application), or the last round benchmarked.
+void start_again(BenchState& state, Level level, WindowRequest& request) {
+  if (!state.shows_munition) {
+    request.start_tank = level;
+    return;
+  }
+  if (!state.last_round) return;
+  state.launch(Subject{Subject::Munition{*state.last_round}}, level, false);
+  state.window_open = true;
+}
 
 void button_row(BenchState& state, const std::filesystem::path& designs, Shell& shell, bool idle, bool has_tank,
-                WindowRequest& request) {
+                const TankReport* live, WindowRequest& request) {
   Row row;
-  // The munition view joins this row with the munition report.
-  if (!has_tank) return;
-  const bool quick_report = state.tank_report && state.tank_report->level == Level::Quick;
-  const bool thorough_report = state.tank_report && state.tank_report->level == Level::Thorough;
-  if (draw::button(row, "Full run", "full", idle && quick_report)) start_again(Level::Full, request);
+  const bool has_munition = state.munition_report.has_value();
+  if (has_tank && has_munition) {
+    const std::string& tank_name = live ? live->name : state.tank_report->name;
+    if (draw::choice(row, fmt::format("Tank: {}", tank_name), "view_tank", !state.shows_munition))
+      state.shows_munition = false;
+    if (draw::choice(row, fmt::format("Round: {}", state.munition_report->round), "view_round",
+                     state.shows_munition))
+      state.shows_munition = true;
+    draw::row_separator(row);
+  }
+  const bool munition = state.shows_munition;
+  if (munition ? !has_munition : !has_tank) return;
+  std::optional<Level> level;
+  if (munition) level = state.munition_report->level;
+  else if (state.tank_report) level = state.tank_report->level;
+  if (draw::button(row, "Full run", "full", idle && level == Level::Quick)) start_again(state, Level::Full, request);
   draw::hover("The long run: more bearings, aim points every 20 cm, more shots where outcomes are mixed");
-  if (draw::button(row, "Thorough run", "thorough", idle && !thorough_report))
-    start_again(Level::Thorough, request);
-  draw::hover(
-      "For a design you want to know everything about: 36 bearings, aim points every 15 cm, two passes at least, "
-      "intervals of \u00b1 7 points. Several times as long as the full run.");
-  if (draw::button(row, "Run again", "again", idle)) start_again(Level::Quick, request);
+  if (!munition) {
+    if (draw::button(row, "Thorough run", "thorough", idle && level != Level::Thorough))
+      start_again(state, Level::Thorough, request);
+    draw::hover(
+        "For a design you want to know everything about: 36 bearings, aim points every 15 cm, two passes at least, "
+        "intervals of \u00b1 7 points. Several times as long as the full run.");
+  }
+  if (draw::button(row, "Run again", "again", idle)) start_again(state, Level::Quick, request);
   draw::hover("A quick run of the design or round as it stands now, compared with this one");
   if (draw::button(row, "Copy as text", "copy")) copy_report(state, shell);
   draw::hover("The whole report as Markdown, to paste anywhere (marked partial while a run is under way)");
@@ -126,6 +149,34 @@ void tank_tabs(BenchState& state, const TankReport& report) {
   ImGui::EndChild();
 }
 
+void munition_tabs(BenchState& state, const MunitionReport& report) {
+  Row row;
+  constexpr std::string_view names[] = {"Summary", "Penetration", "Behind the armour and blast", "Against vehicles",
+                                        "Handling"};
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (draw::choice(row, names[i], "mun_tab", state.munition_tab == static_cast<MunitionTab>(i)))
+      state.munition_tab = static_cast<MunitionTab>(i);
+    ImGui::PopID();
+  }
+  ImGui::Separator();
+  std::optional<std::vector<sb::Headline>> previous;
+  if (state.previous_munition_report) previous = state.previous_munition_report->headlines();
+  constexpr const char* ids[] = {"bench_mun_summary", "bench_mun_penetration", "bench_mun_behind",
+                                 "bench_mun_targets", "bench_mun_handling"};
+  const auto tab = static_cast<std::size_t>(state.munition_tab);
+  ImGui::BeginChild(ids[tab], ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
+  if (state.scroll_to) ImGui::SetScrollY(*state.scroll_to);
+  switch (state.munition_tab) {
+    case MunitionTab::Summary: munition_summary(report, previous ? &*previous : nullptr); break;
+    case MunitionTab::Penetration: penetration(report); break;
+    case MunitionTab::Behind: behind(report); break;
+    case MunitionTab::Targets: targets(report); break;
+    case MunitionTab::Handling: handling(report); break;
+  }
+  ImGui::EndChild();
+}
+
 void body(BenchState& state, const std::filesystem::path& designs, Shell& shell, WindowRequest& request) {
   {
     Row row;
@@ -143,11 +194,16 @@ void body(BenchState& state, const std::filesystem::path& designs, Shell& shell,
   const auto [live_run, live] = state.live_report();
   const bool has_tank = state.tank_report || live;
   const bool idle = !state.running() && !state.staged_report;
-  button_row(state, designs, shell, idle, has_tank, request);
+  button_row(state, designs, shell, idle, has_tank, live.get(), request);
   if (!state.status.empty()) draw::coloured(state.status, grey);
 
   if (state.shows_munition) {
-    if (!running) draw::weak("No munition benchmark yet: press \"Benchmark this round\" in the ammunition editor.");
+    if (state.munition_report) {
+      // The tabs change the window's choices, never the kept report.
+      munition_tabs(state, *state.munition_report);
+    } else if (!running) {
+      draw::weak("No munition benchmark yet: press \"Benchmark this round\" in the ammunition editor.");
+    }
     return;
   }
   if (live) {
@@ -173,7 +229,10 @@ void body(BenchState& state, const std::filesystem::path& designs, Shell& shell,
 }  // namespace
 
 std::optional<ReportText> shown_text(BenchState& state) {
-  if (state.shows_munition) return std::nullopt;
+  if (state.shows_munition) {
+    if (!state.munition_report) return std::nullopt;
+    return ReportText{state.munition_report->round, sim::benchmark::text::munition(*state.munition_report)};
+  }
   const auto [run, live] = state.live_report();
   const TankReport* report = live ? live.get() : state.tank_report ? &*state.tank_report : nullptr;
   if (!report) return std::nullopt;

@@ -1,0 +1,418 @@
+#include "client/windows/problems_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "client/app/app.hpp"
+#include "client/app/widgets.hpp"
+#include "client/editor/rack_fix.hpp"
+#include "client/windows/problems.hpp"
+#include "net/game/admission.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/automation/build.hpp"
+#include "sim/career/gate.hpp"
+#include "sim/crew/layout.hpp"
+#include "sim/design/design_fixes.hpp"
+#include "sim/design/price.hpp"
+
+namespace client::windows {
+
+namespace {
+
+namespace w = app::widgets;
+
+constexpr std::string_view note_hover = "Does not stop the design being driven. Click to show.";
+
+bool lobby(const app::TavroselApp& app) { return app.mp.client.has_value(); }
+
+// The career's research while the designer checks against a loaded career.
+std::optional<sim::Research> checked_research(const app::TavroselApp& app) {
+  if (!app.career.checks || !app.career.current) return std::nullopt;
+  return sim::Research::from_bought(app.career.current->bought);
+}
+
+// What a problem row asked for this frame; carried out after the rows.
+struct ProblemsAsked {
+  std::optional<sim::LockFix> lock;
+  std::optional<std::size_t> cut;
+  std::optional<std::pair<sim::Issue, sim::contents::ContentFix>> content;
+};
+
+void career_rows(app::TavroselApp& app, std::optional<sim::LockFix>& picked) {
+  w::FlowRow head;
+  head.text(fmt::format("Checked against the career '{}'.", app.career.current->name), {160, 160, 160});
+  if (head.button("Stop", "career_stop", "Design freely again (the career's check is only for its missions)"))
+    app.career.checks = false;
+  const std::vector<sim::gate::Lock> locks = career_lock_list(app);
+  for (std::size_t i = 0; i < locks.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    w::FlowRow row;
+    if (locks[i].fix &&
+        row.button(locks[i].fix->label(), "lock_fix", "Change the design so the career allows it (one undo step)"))
+      picked = locks[i].fix;
+    row.text(fmt::format("Career: {}", locks[i].text), w::red);
+    ImGui::PopID();
+  }
+}
+
+void budget_note_rows(app::TavroselApp& app) {
+  if (lobby(app) || checked_research(app) || !app.editor.compiled.vehicle.issues.empty() || !app.price.breakdown)
+    return;
+  for (const std::string& note : budget_notes(app.editor, app.price.breakdown->items, app.mp.remembered.design_budget)) {
+    w::coloured_text(note, w::amber);
+    w::tooltip("A note, not a problem: anything may be designed. These are the words a server with this budget "
+               "uses. The target is set in the Cost window.");
+  }
+}
+
+// A problem's part shown as a note's is, but a problem about a med bay or
+// the whole design selects nothing and keeps the tools' unfinished input:
+// the canvas only centres on where it is.
+void show_problem(app::TavroselApp& app, const sim::Issue& issue) {
+  using S = sim::Subject;
+  if (!std::holds_alternative<S::MedBay>(issue.subject.value) && !std::holds_alternative<S::Design>(issue.subject.value)) {
+    app.show_subject(issue.subject, issue.at);
+    return;
+  }
+  const app::Rect& r = app.canvas_rect;
+  if (!issue.at || !r.proper()) return;
+  app.view.ox = 0.5 * (static_cast<double>(r.x0) + r.x1) - app.view.ppm * issue.at->x;
+  app.view.oy = 0.5 * (static_cast<double>(r.y0) + r.y1) + app.view.ppm * issue.at->y;
+}
+
+void problem_row(app::TavroselApp& app, const sim::Issue& issue, std::size_t i, const std::vector<RackFix>& offers,
+                 ProblemsAsked& asked) {
+  const sim::Blueprint& design = app.editor.design;
+  w::FlowRow row;
+  const std::vector<sim::contents::ContentFix> contents = sim::contents::content_fixes(design, issue);
+  for (const sim::contents::ContentFix kind : contents) {
+    const auto [label, hover] = content_fix_label(kind, issue);
+    ImGui::PushID(static_cast<int>(kind));
+    if (row.button(label, "content_fix", hover)) asked.content = std::pair{issue, kind};
+    ImGui::PopID();
+  }
+  const auto& now = app.editor.compiled.vehicle.issues;
+  if (contents.empty() && i < now.size() && sim::blueprint::can_fix(design, now[i]) &&
+      row.button("Fix", "cut_fix", "Cut away the armour that is in the way (one undo step)"))
+    asked.cut = i;
+  if (!rack_fix_buttons(app, offers, row)) {
+    const auto* rack = std::get_if<sim::Subject::Rack>(&issue.subject.value);
+    if (rack && issue.kind == issue_kind::invalid_shell) {
+      if (const std::optional<std::string> name = round_to_mend(design, app.editor.compiled.vehicle, issue)) {
+        const std::string hover = fmt::format("Mend '{}' as the ammunition editor's Fix everything does, and save it "
+                                              "(one undo step)",
+                                              *name);
+        if (row.button("Fix the shell", "mend_shell", hover)) {
+          if (std::optional<std::string> status = mend_round(app.editor, *name)) app.status = std::move(*status);
+        } else if (row.button("Open", "open_shell",
+                              fmt::format("Open '{}' in the ammunition editor (Firing range), where each problem "
+                                          "has its own Fix",
+                                          *name))) {
+          const auto own = std::ranges::find_if(design.shells, [&](const sim::ShellDesign& s) { return s.name == *name; });
+          if (own != design.shells.end()) {
+            app.mode = app::Mode::Range;
+            app.range.open(*own, range::RangeState::design_marker);
+            app.ammo.open = true;
+            app.ammo.follow(app.range.opened);
+            app.ammo.select({});
+          }
+        }
+      }
+    } else if (rack && issue.kind == issue_kind::unknown_shell &&
+               row.button("Remove", "drop_rounds", "Take the rounds of a shell that no longer exists out of this rack")) {
+      app.editor.drop_unknown_rounds(rack->index);
+      app.status = "Rounds of a missing shell taken out of the rack";
+    }
+  }
+  if (row.text(fmt::format("{}: {}", subject_name(design, issue.subject), issue.text), w::red, "Click to show"))
+    show_problem(app, issue);
+}
+
+}  // namespace
+
+void refresh_server_check(app::TavroselApp& app) {
+  const EditorState& e = app.editor;
+  if (e.drag_start || !e.compiled.vehicle.issues.empty()) return;
+  if (app.server_check && app.server_check->revision == e.revision) return;
+  app::TavroselApp::ServerCheck check{e.revision, std::nullopt};
+  const sim::Result<net::AcceptedDesign> accepted = net::check_design(e.design.to_json());
+  if (!accepted) check.refusal = accepted.error();
+  app.server_check = std::move(check);
+}
+
+std::optional<std::string> server_refusal(const app::TavroselApp& app) {
+  const EditorState& e = app.editor;
+  if (!e.compiled.vehicle.issues.empty()) return std::nullopt;
+  if (app.server_check && app.server_check->revision == e.revision && app.server_check->refusal)
+    return app.server_check->refusal;
+  if (checked_research(app)) return std::nullopt;
+  if (!lobby(app) || !app.price.breakdown) return std::nullopt;
+  const std::optional<std::uint32_t> budget = app.mp.client->lobby.settings.budget;
+  if (auto over = net::budget_refusal(app.price.breakdown->items, budget)) return over;
+  if (budget) return net::stores_refusal(e.compiled.vehicle);
+  return std::nullopt;
+}
+
+std::vector<sim::gate::Lock> career_lock_list(const app::TavroselApp& app) {
+  const std::optional<sim::Research> research = checked_research(app);
+  if (!research) return {};
+  std::vector<sim::gate::Lock> locks = sim::gate::allowed_with(app.editor.design, app.editor.compiled.vehicle, *research);
+  if (app.price.breakdown)
+    if (auto over = net::budget_refusal(app.price.breakdown->items, research->budget)) {
+      constexpr std::string_view match = "this match allows";
+      for (std::size_t at = over->find(match); at != std::string::npos; at = over->find(match, at))
+        over->replace(at, match.size(), "the career allows");
+      locks.push_back(sim::gate::Lock{std::move(*over), std::nullopt, std::nullopt});
+    }
+  return locks;
+}
+
+bool rack_fix_buttons(app::TavroselApp& app, std::span<const RackFix> fixes, w::FlowRow& row) {
+  for (std::size_t i = 0; i < fixes.size(); ++i) {
+    const auto [label, description] = fixes[i].label(app.editor.design);
+    const bool can = !std::holds_alternative<RackFix::CannotResize>(fixes[i].value);
+    ImGui::PushID(static_cast<int>(i));
+    const bool clicked = row.button(label, "rack_fix", description, can);
+    ImGui::PopID();
+    if (clicked) {
+      app.status = rack_fix_status(app.editor, fixes[i]);
+      return true;
+    }
+  }
+  return false;
+}
+
+void problems_body(app::TavroselApp& app) {
+  // The rows are drawn from this frame's list, whatever a click changes.
+  const std::vector<sim::Issue> problems = app.editor.compiled.vehicle.issues;
+  const std::shared_ptr<const RackFixes> fixes = app.editor.rack_fixes();
+  ProblemsAsked asked;
+
+  if (const std::optional<std::string> refusal = server_refusal(app)) {
+    w::coloured_text(fmt::format("Multiplayer servers would refuse it: {}", *refusal), w::red);
+    w::tooltip("The server's own check. The design can still be driven here and in the firing range.");
+  }
+  bool career_shown = false;
+  if (app.career.checks && app.career.current) {
+    career_shown = !career_lock_list(app).empty();
+    career_rows(app, asked.lock);
+  }
+
+  if (problems.empty()) {
+    if (!server_refusal(app) && !career_shown) w::coloured_text("No problems", w::green);
+    budget_note_rows(app);
+  } else {
+    const std::size_t fixable = fixes ? fixable_count(app.editor.design, app.editor.compiled.vehicle, *fixes) : 0;
+    if (fixable >= 2) {
+      const bool all = ImGui::Button(fmt::format("Fix all ({})", fixable).c_str());
+      w::tooltip("For every problem that has a Fix button: cut away the armour that is in the way, make racks big "
+                 "enough for their rounds (or else move or take the rounds out), stow rounds for guns without any. "
+                 "One undo step.");
+      if (all) app.status = fix_all(app.editor);
+    }
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      static const std::vector<RackFix> none;
+      const std::vector<RackFix>& offers = fixes && i < fixes->problems.size() ? fixes->problems[i] : none;
+      problem_row(app, problems[i], i, offers, asked);
+      ImGui::PopID();
+    }
+    if (asked.cut) app.status = cut_away(app.editor, *asked.cut);
+    if (asked.content) app.status = content_fix_status(app.editor, asked.content->first, asked.content->second);
+  }
+  if (asked.lock) {
+    if (std::optional<std::string> status = lock_fix(app.editor, *asked.lock)) app.status = std::move(*status);
+  }
+  warnings_list(app);
+}
+
+// ---- Worth knowing ------------------------------------------------------------------------
+
+namespace {
+
+const sim::CrewLayout* crew_layout_now(const app::TavroselApp& app) {
+  const EditorState& e = app.editor;
+  if (e.drag_start) return e.compiled.vehicle.crew_layout_cache->ready();
+  return &sim::crew::layout(e.compiled.vehicle);
+}
+
+const sim::AutomationLayout* automation_now(const app::TavroselApp& app) {
+  const EditorState& e = app.editor;
+  if (e.drag_start) return e.compiled.vehicle.automation_cache->ready();
+  return &sim::automation::layout(e.compiled.vehicle);
+}
+
+template <class T, class Valid>
+std::optional<std::size_t> nth_valid(const std::vector<T>& list, std::uint64_t n, Valid valid) {
+  std::uint64_t seen = 0;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (valid(list[i]) && seen++ == n) return i;
+  return std::nullopt;
+}
+
+bool finite(sim::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// A rack or fuel tank the crew layout counts: finite, at least 5 cm each way.
+template <class Store>
+bool counted_store(const Store& s) {
+  return finite(s.pos) && std::isfinite(s.length) && std::isfinite(s.width) && s.length >= 0.05 && s.width >= 0.05;
+}
+
+bool valid_arm(const sim::LoaderArm& a) {
+  return finite(a.pos) && std::isfinite(a.reach) && std::isfinite(a.facing) && std::isfinite(a.arc) &&
+         a.reach >= 0.4 && a.reach <= 3.0 && a.arc > 0.0 && a.arc <= 6.283185308179586;
+}
+
+}  // namespace
+
+std::vector<sim::Issue> automation_warnings(std::span<const sim::Issue> warnings, const sim::Blueprint& design) {
+  std::vector<sim::Issue> out(warnings.begin(), warnings.end());
+  for (sim::Issue& issue : out) {
+    if (auto* arm = std::get_if<sim::Subject::Arm>(&issue.subject.value)) {
+      if (const auto i = nth_valid(design.arms, arm->index, valid_arm)) arm->index = static_cast<std::uint32_t>(*i);
+    } else if (auto* rail = std::get_if<sim::Subject::Rail>(&issue.subject.value)) {
+      if (const auto i = nth_valid(design.rails, rail->index, [](const sim::Rail& r) { return r.validate().has_value(); }))
+        rail->index = static_cast<std::uint32_t>(*i);
+    }
+  }
+  return out;
+}
+
+void crew_warning_fix(app::TavroselApp& app, const sim::CrewWarning& warning, w::FlowRow& row) {
+  if (!crew_layout_now(app)) return;
+  for (const sim::contents::ContentFix kind : sim::contents::content_fixes(app.editor.design, warning.issue)) {
+    const auto [label, hover] = content_fix_label(kind, warning.issue);
+    ImGui::PushID(static_cast<int>(kind));
+    const bool clicked = row.button(label, "crew_content_fix", hover);
+    ImGui::PopID();
+    if (clicked) {
+      app.status = content_fix_status(app.editor, warning.issue, kind);
+      return;
+    }
+  }
+}
+
+std::optional<Picked> crew_warning_pick(const sim::Blueprint& design, const sim::Vehicle& vehicle,
+                                        const sim::CrewLayout& layout, const sim::CrewWarning& warning) {
+  if (warning.station && *warning.station < layout.stations.size())
+    if (const auto s = layout.stations[*warning.station].design; s && *s < design.stations.size())
+      return Picked::of(Picked::Kind::Station, *s);
+  if (!warning.thing) return std::nullopt;
+  using T = sim::Thing;
+  const auto& thing = warning.thing->value;
+  if (const auto* b = std::get_if<T::Breech>(&thing)) {
+    for (std::size_t m = 0; m < vehicle.mounts.size() && m < design.mounts.size(); ++m) {
+      const auto& guns = vehicle.mounts[m].guns;
+      const auto at = std::ranges::find(guns, b->index);
+      if (at != guns.end()) return Picked::gun(m, static_cast<std::size_t>(at - guns.begin()));
+    }
+    return std::nullopt;
+  }
+  if (const auto* m = std::get_if<T::Mount>(&thing))
+    return m->index < design.mounts.size() ? std::optional(Picked::of(Picked::Kind::Mount, m->index)) : std::nullopt;
+  if (const auto* r = std::get_if<T::Rack>(&thing)) {
+    const auto i = nth_valid(design.racks, r->index, counted_store<sim::AmmoRack>);
+    return i ? std::optional(Picked::of(Picked::Kind::Rack, *i)) : std::nullopt;
+  }
+  if (const auto* t = std::get_if<T::Tank>(&thing)) {
+    const auto i = nth_valid(design.tanks, t->index, counted_store<sim::FuelTank>);
+    return i ? std::optional(Picked::of(Picked::Kind::Tank, *i)) : std::nullopt;
+  }
+  if (const auto* e = std::get_if<T::Engine>(&thing)) return Picked::of(Picked::Kind::Engine, e->index);
+  if (const auto* t = std::get_if<T::Track>(&thing)) return Picked::of(Picked::Kind::Track, t->index);
+  return std::nullopt;
+}
+
+void show_crew_warning(app::TavroselApp& app, const sim::CrewWarning& warning) {
+  const sim::CrewLayout* layout = crew_layout_now(app);
+  if (!layout) return;
+  std::optional<sim::Vec2> at = warning.issue.at;
+  if (warning.station && !at && *warning.station < layout->stations.size()) at = layout->stations[*warning.station].pos;
+  // The whole design as the subject: the tools' reset and the centring, nothing selected yet.
+  app.show_subject(sim::Subject{}, at);
+  if (const std::optional<Picked> pick = crew_warning_pick(app.editor.design, app.editor.compiled.vehicle, *layout, warning))
+    app.editor.select_picked(*pick);
+  app.open_crew_window = true;
+  app.status = warning.issue.text;
+}
+
+void warnings_list(app::TavroselApp& app) {
+  EditorState& e = app.editor;
+  const sim::CrewLayout* crew = crew_layout_now(app);
+  const sim::AutomationLayout* automation = automation_now(app);
+  const std::vector<sim::Issue> machines =
+      automation ? automation_warnings(automation->warnings, e.design) : std::vector<sim::Issue>{};
+  const std::vector<std::string> doubled = e.doubled_role_notes();
+  const bool any = !e.compiled.vehicle.warnings.empty() || !e.design.load_notes.empty() ||
+                   (crew && !crew->warnings.empty()) || !machines.empty() || !doubled.empty();
+  if (!any) return;
+
+  ImGui::Dummy(ImVec2(0.0f, 2.0f));
+  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(w::amber.r, w::amber.g, w::amber.b, 255));
+  w::strong_text("Worth knowing", app.faces.strong);
+  ImGui::PopStyleColor();
+
+  bool clear_notes = false;
+  for (std::size_t i = 0; i < e.design.load_notes.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    w::FlowRow row;
+    if (row.button("OK", "load_note_ok", "Clear this note: the design keeps the loads as they are now")) clear_notes = true;
+    row.text(fmt::format("- {}", e.design.load_notes[i]), w::amber);
+    ImGui::PopID();
+  }
+  // The notes are not part of what is saved: clearing them is no edit.
+  if (clear_notes) e.design.load_notes.clear();
+
+  const std::shared_ptr<const RackFixes> fixes = e.rack_fixes();
+  const std::vector<sim::Issue> warnings = e.compiled.vehicle.warnings;
+  for (std::size_t j = 0; j < warnings.size(); ++j) {
+    ImGui::PushID(static_cast<int>(1000 + j));
+    w::FlowRow row;
+    static const std::vector<RackFix> none;
+    const std::vector<RackFix>& offers = fixes && j < fixes->warnings.size() ? fixes->warnings[j] : none;
+    const bool fixed = rack_fix_buttons(app, offers, row);
+    if (row.text(fmt::format("- {}", warnings[j].text), w::amber, note_hover) && !fixed)
+      app.show_subject(warnings[j].subject, warnings[j].at);
+    ImGui::PopID();
+  }
+
+  if (crew) {
+    const std::vector<sim::CrewWarning> crew_warnings = crew->warnings;
+    for (std::size_t k = 0; k < crew_warnings.size(); ++k) {
+      ImGui::PushID(static_cast<int>(2000 + k));
+      w::FlowRow row;
+      crew_warning_fix(app, crew_warnings[k], row);
+      if (row.text(fmt::format("- Crew: {}", crew_warnings[k].issue.text), w::amber, note_hover))
+        show_crew_warning(app, crew_warnings[k]);
+      ImGui::PopID();
+    }
+  }
+
+  for (std::size_t k = 0; k < doubled.size(); ++k) {
+    ImGui::PushID(static_cast<int>(3000 + k));
+    w::FlowRow row;
+    if (row.button("Fix", "doubled_fix", "Make the extra stations spares (one undo step)")) {
+      const std::size_t made = e.make_spares();
+      if (made > 0) app.status = fmt::format("Fixed: {} station{} made spare", made, made == 1 ? "" : "s");
+    }
+    row.text(fmt::format("- Crew: {}", doubled[k]), w::amber);
+    ImGui::PopID();
+  }
+
+  for (std::size_t k = 0; k < machines.size(); ++k) {
+    ImGui::PushID(static_cast<int>(4000 + k));
+    w::FlowRow row;
+    if (row.text(fmt::format("- Automation: {}", machines[k].text), w::amber, note_hover)) {
+      app.show_subject(machines[k].subject, machines[k].at);
+      app.automation_panel.open_window = true;
+      app.status = machines[k].text;
+    }
+    ImGui::PopID();
+  }
+}
+
+}  // namespace client::windows

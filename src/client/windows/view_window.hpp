@@ -1,0 +1,42 @@
+#pragma once
+// The "Grid and view" window: the grid step and snapping, the canvas's
+// aids to a sense of scale, and the design's overall size against the
+// multiplayer limit. It only sets switches; the canvas draws the aids.
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace sim {
+struct Vehicle;
+}
+namespace client::app {
+class TavroselApp;
+}
+
+namespace client::windows::view {
+
+// The five grid steps, each "{} m" and whether it is the current step.
+struct StepEntry {
+  std::string label;
+  double step = 0.0;
+  bool selected = false;
+  bool operator==(const StepEntry&) const = default;
+};
+std::array<StepEntry, 5> grid_steps(double current);
+
+// "This design: {} x {} m (hull and tracks)", red when over the limit;
+// none when there is nothing to measure.
+struct SizeLine {
+  std::string text;
+  bool over = false;
+  bool operator==(const SizeLine&) const = default;
+};
+std::optional<SizeLine> size_line(const sim::Vehicle& vehicle);
+
+// "Largest allowed in multiplayer (20 x 20 m)".
+std::string limit_label();
+
+void view_body(app::TavroselApp& app);
+
+}  // namespace client::windows::view

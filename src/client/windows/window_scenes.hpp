@@ -1,0 +1,17 @@
+#pragma once
+// The prepared scenes of the designer windows built so far: a window
+// opened, the Windows menu, the doubled crew role, the boss design, the
+// cost window against two budgets, and the Problems window over an old
+// design and over a rack that cannot hold its round.
+
+namespace client::app {
+class TavroselApp;
+struct Scene;
+}  // namespace client::app
+
+namespace client::windows {
+
+// Stages the scene when it is one of these; any other scene changes nothing.
+void stage_window_scene(app::TavroselApp& app, const app::Scene& scene);
+
+}  // namespace client::windows

@@ -1,0 +1,33 @@
+// The Wheel tool on the canvas: a click on the hull places a wheel.
+#include <fmt/format.h>
+
+#include "client/editor/editor_state.hpp"
+#include "client/editor/wheels.hpp"
+#include "client/workplace/tools.hpp"
+
+namespace client::workplace {
+
+std::optional<sim::Vec2> wheel_tool(Desk d, const Pointer& p) {
+  Tools& t = d.tools;
+  t.press_point.reset();
+  if (!p.world || !(p.hovered || p.scene_pointer)) return std::nullopt;
+  EditorState& e = d.editor;
+  const sim::Vec2 at = e.snap_hull(*p.world, 9.0 / p.ppm);
+  // Wheels belong to the hull.
+  if (!e.scope.is_hull()) return std::nullopt;
+  t.snapped = at;
+  t.ghost = Ghost{Ghost::Kind::Wheel, at};
+  if (!p.clicked) return at;
+  const auto [placed, index] = e.add_wheel(at, t.new_wheel_diameter, t.new_wheel_width);
+  if (!placed) {
+    d.status = "No wheel: its size is not one the simulation accepts";
+    return at;
+  }
+  const auto& list = e.design.wheels;
+  const bool twin = list.size() > 1 && client::wheels::wheel_twin(list, index);
+  d.status = fmt::format("The {} placed{}: drag its handles for its size", EditorState::wheel_label(list, index),
+                         twin ? " with its twin" : "");
+  return at;
+}
+
+}  // namespace client::workplace

@@ -1,0 +1,103 @@
+// The Problems window driven as a player does: its Fix all button clicked
+// on the screen through the headless shell.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "client/app/app.hpp"
+#include "client/app/windows.hpp"
+#include "client/editor/rack_fix.hpp"
+#include "client/windows/cost.hpp"
+#include "client/windows/problems.hpp"
+#include "client/windows/problems_window.hpp"
+#include "sim/career/research.hpp"
+#include "sim/design/samples.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+
+namespace problems_click_test {
+
+// The casemate with a round too big for its first rack and nothing in its second.
+sim::Blueprint overloaded_casemate() {
+  sim::Blueprint d = sim::samples::casemate_tank();
+  d.racks[0].load = {sim::RackLoad("152 mm HE", 2)};
+  d.racks[1].load.clear();
+  return d;
+}
+
+TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
+  app_test::AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  a.replace_design(overloaded_casemate());
+  f.frame();
+  f.frame();
+  ASSERT_FALSE(a.editor.compiled.vehicle.issues.empty());
+  ASSERT_GE(client::windows::fixable_count(a.editor.design, a.editor.compiled.vehicle, *a.editor.rack_fixes()), 2u);
+  const std::size_t steps = a.editor.undo_stack.size();
+
+  // "Fix all (2)" is the first line of the window's body, at its left.
+  const client::app::windows::Row* row = client::app::windows::row("problems");
+  ASSERT_NE(row, nullptr);
+  const auto place = client::app::windows::default_geometry(a.windows.canvas, row->top, row->bottom, row->right);
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", place[0] + 30.0f, place[1] + 38.0f));
+  EXPECT_EQ(a.status.rfind("Fixed: ", 0), 0u) << a.status;
+  EXPECT_EQ(a.editor.undo_stack.size(), steps + 1);
+  EXPECT_EQ(client::windows::fixable_count(a.editor.design, a.editor.compiled.vehicle, *a.editor.rack_fixes()), 0u);
+}
+
+}  // namespace problems_click_test
+
+namespace problems_click_test {
+
+TEST(ProblemsWindow, TheServersCheckAndTheBudgetThatApplies) {
+  app_test::AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  // Longer than a server accepts, and nothing else wrong with it.
+  a.replace_design(sim::samples::box_hull(22.0, 3.0, 0.05));
+  f.frame();
+  ASSERT_TRUE(a.editor.compiled.vehicle.issues.empty());
+  const std::optional<std::string> refusal = client::windows::server_refusal(a);
+  ASSERT_TRUE(refusal);
+  EXPECT_FALSE(refusal->empty());
+  a.replace_design(sim::samples::casemate_tank());
+  f.frame();
+  EXPECT_EQ(client::windows::server_refusal(a), std::nullopt);
+
+  // The player's own budget, then the career's while the designer checks against one.
+  a.mp.remembered.design_budget = 20000;
+  EXPECT_EQ(client::windows::budget_of(client::windows::cost_target(a)), std::optional<std::uint32_t>(20000));
+  sim::Career career;
+  career.name = "test career";
+  a.career.current = career;
+  a.career.checks = true;
+  const client::Target target = client::windows::cost_target(a);
+  EXPECT_TRUE(std::holds_alternative<client::Target::Career>(target.value));
+  EXPECT_EQ(client::windows::budget_of(target), std::optional<std::uint32_t>(sim::Research::from_bought({}).budget));
+  f.frame();  // the window draws the career's rows
+}
+
+}  // namespace problems_click_test
+
+namespace problems_click_test {
+
+TEST(ProblemsWindow, EitherOkClearsEveryLoadNote) {
+  app_test::AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  sim::Blueprint d = sim::samples::casemate_tank();
+  d.load_notes = {"rack 'left rack': 3 rounds of '37 mm AP' dropped", "rack 'right rack': loads merged"};
+  a.replace_design(std::move(d));
+  f.frame();
+  f.frame();
+  ASSERT_TRUE(a.editor.compiled.vehicle.issues.empty());
+  ASSERT_EQ(a.editor.design.load_notes.size(), 2u);
+  f.frame();
+  ASSERT_EQ(a.editor.design.load_notes.size(), 2u);  // shown, not cleared, until clicked
+  const std::size_t steps = a.editor.undo_stack.size();
+  // Below "No problems" and the "Worth knowing" heading: the first note's "OK".
+  const client::app::windows::Row* row = client::app::windows::row("problems");
+  const auto place = client::app::windows::default_geometry(a.windows.canvas, row->top, row->bottom, row->right);
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", place[0] + 18.0f, place[1] + 76.0f));
+  EXPECT_TRUE(a.editor.design.load_notes.empty());
+  EXPECT_EQ(a.editor.undo_stack.size(), steps);  // the notes are no edit
+}
+
+}  // namespace problems_click_test
