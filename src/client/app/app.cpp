@@ -21,6 +21,7 @@
 #include "client/replays/replay_scenes.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"
+#include "client/multiplayer/screens_ui.hpp"
 #include "client/settings/settings_file.hpp"
 #include "client/windows/materials.hpp"
 #include "sim/core/format.hpp"
@@ -82,6 +83,9 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     if (const auto* r = std::get_if<ReplayScene>(&screenshot->scene->value))
       replay_scenes::stage(static_cast<std::uint8_t>(*r), *replays_ui, mp);
     if (const auto* h = std::get_if<HitScene>(&screenshot->scene->value)) stage_hit_scene(*h);
+    if (const auto* m = std::get_if<MpScene>(&screenshot->scene->value)) stage_mp_scene(*m);
+    if (const auto* b = std::get_if<PveScene>(&screenshot->scene->value)) stage_pve_scene(*b);
+    if (const auto* p = std::get_if<PlayScene>(&screenshot->scene->value)) stage_play_scene(*p);
   }
   seen_revision = editor.revision;
   shown_mode = mode;
@@ -227,7 +231,10 @@ void TavroselApp::ui(Shell& shell) {
   if (price.revision != editor.revision) shell.request_repaint();  // the price follows the drag's end
 
   const Panels panels = layout_panels();
-  if (begin_panel("##top_bar", panels.top)) top_bar();
+  if (begin_panel("##top_bar", panels.top)) {
+    if (multiplayer) mp_ui::top_bar(mp);
+    else top_bar();
+  }
   ImGui::End();
   if (multiplayer) {
     multiplayer_screen(shell, panels);

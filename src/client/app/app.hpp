@@ -261,6 +261,14 @@ class TavroselApp {
   // The Career screen on its Research page at that node.
   void open_research_page(std::string node);
   void stage_career_scene(CareerScene scene);
+  // The multiplayer scenes on a real server on 127.0.0.1 (mp_scenes.cpp).
+  void stage_mp_scene(MpScene scene);
+  // The battle scenes: a world built here, shown and never stepped (pve_scenes.cpp).
+  void stage_pve_scene(PveScene scene);
+  // The play scenes (mp_scenes.cpp), after the options they force: the
+  // scene's own settings file, the sample name, the layout and bot names.
+  void scene_options(keys::Layout layout, options_ui::BotNames bot_names);
+  void stage_play_scene(PlayScene scene);
 
   // ---- The Replays screen (src/client/replays) ----
   std::unique_ptr<replays::ReplaysUi> replays_ui;  // never null

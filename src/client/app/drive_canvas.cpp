@@ -61,7 +61,10 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   double lean = std::isfinite(setting) ? std::clamp(setting, 0.0, 0.5) : 1.0 / 3.0;
   if (!typing && io.KeyShift) lean = std::max(lean, 0.6);
   const sim::Vec2 centre{(r.x0 + r.x1) / 2.0, (r.y0 + r.y1) / 2.0};
-  if (hovered && pointer_known) {
+  // A picture run leans toward no pointer: wherever the display's pointer
+  // happens to be, and however long its frames take, the same scene gives
+  // the same picture.
+  if (hovered && pointer_known && !screenshot) {
     const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
     const sim::Vec2 off{finite(io.MousePos.x - centre.x), finite(io.MousePos.y - centre.y)};
     const double m = std::min(lean, 0.9);

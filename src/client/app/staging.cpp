@@ -76,8 +76,8 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
   return std::visit(
       Overloaded{
           [](TopScene s) { return top_scene_part(s); },
-          [](MpScene) -> std::optional<std::string_view> { return "the multiplayer screens"; },
-          [](PveScene) -> std::optional<std::string_view> { return "the multiplayer screens"; },
+          [](MpScene) -> std::optional<std::string_view> { return std::nullopt; },
+          [](PveScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](ReplayScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](FixScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](CrewScene s) -> std::optional<std::string_view> {
@@ -109,7 +109,10 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
             if (s == TurretScene::ContentsDrive || s == TurretScene::Plate || s == TurretScene::Hold) return std::nullopt;
             return "the mounts and guns window";
           },
-          [](PlayScene) -> std::optional<std::string_view> { return "the heads-up display and the multiplayer screens"; },
+          [](PlayScene s) -> std::optional<std::string_view> {
+            if (s == PlayScene::KeysAzerty || s == PlayScene::KeysQwerty) return "the tutorial";
+            return std::nullopt;
+          },
           [](CareerScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](BugScene) -> std::optional<std::string_view> { return "bug reports"; },
       },

@@ -275,6 +275,12 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
+  for (const std::string_view name : {"mp-connect", "mp-lobby", "mp-results", "skirmish", "boss-results", "fog",
+                                      "pve-victory", "fog-rihour-close", "lean", "mp-lobby-away", "skirmish-waves-names"}) {
+    const auto scene = Scene::parse(name);
+    ASSERT_TRUE(scene) << name;
+    EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
+  }
   for (const std::string_view name : {"bench-munition", "bench-penetration"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
@@ -282,15 +288,15 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"mount", "the canvas's drawing tools"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},
-      {"mp-lobby", "the multiplayer screens"},
+      {"keys-azerty", "the tutorial"},
       {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"layout-fitting", "the designer windows"}, {"window-crew", "the designer windows"},
       {"resize-gun", "the designer windows"},
       {"cost-ammo", "the fuel and ammunition window"},
       {"turrets-inspector", "the mounts and guns window"},
-      {"lean", "the heads-up display and the multiplayer screens"},
-      {"bug-drive", "bug reports"},          {"fog", "the multiplayer screens"},
+      {"keys-qwerty", "the tutorial"},
+      {"bug-drive", "bug reports"},
   };
   for (const auto& [name, part] : refused) {
     const auto scene = Scene::parse(name);
