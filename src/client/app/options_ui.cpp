@@ -95,6 +95,8 @@ void choice(const char* id, E& value, const std::array<const char*, 3>& labels) 
   }
 }
 
+}  // namespace
+
 void retention_field(remembered::ReplaySettings& replays) {
   using remembered::Retention;
   const Retention effective = replays.effective();
@@ -118,8 +120,6 @@ void retention_field(remembered::ReplaySettings& replays) {
   // Only a change is stored: an older file's `keep` stays in effect until then.
   if (chosen && !(*chosen == effective)) replays.retention = *chosen;
 }
-
-}  // namespace
 
 std::string report_receiver(std::string_view option) {
   if (const auto env = environment_receiver()) return with_port(*env);
