@@ -106,4 +106,18 @@ std::string node_standing(const sim::Career& career, const sim::research::Node& 
                      career.points);
 }
 
+Bonus bonus_of(const std::optional<CareerLink>& career) {
+  Bonus b;
+  if (!career) return b;
+  const sim::Upgrades& u = career->research.upgrades;
+  b.tnt = 1.0 + 0.1 * std::min<int>(u.tnt, 3);
+  b.loading = 1.0 + 0.1 * std::min<int>(u.drill, 3);
+  if (b.tnt != 1.0)
+    b.tnt_note = fmt::format("TNT +{:.0f} %: research (Higher-energy TNT {})", (b.tnt - 1.0) * 100.0, int{u.tnt});
+  if (b.loading != 1.0)
+    b.loading_note =
+        fmt::format("loading +{:.0f} % faster: research (Drilled loaders {})", (b.loading - 1.0) * 100.0, int{u.drill});
+  return b;
+}
+
 }  // namespace client::ammo

@@ -58,6 +58,17 @@ struct RoundLock {
   bool operator==(const RoundLock&) const = default;
 };
 
+// What the career's research adds to the player's rounds: TNT energy and
+// hand loading, each 1 + 0.1 a level counted up to level 3, with the note
+// shown beside the figures (none while the factor is 1).
+struct Bonus {
+  double tnt = 1.0;
+  std::optional<std::string> tnt_note;  // "TNT +{} %: research (Higher-energy TNT {})"
+  double loading = 1.0;
+  std::optional<std::string> loading_note;  // "loading +{} % faster: research (Drilled loaders {})"
+};
+Bonus bonus_of(const std::optional<CareerLink>& career);
+
 // The body kinds a round may be changed to, in order.
 enum class BodyKind : std::uint8_t { Solid, Explosive, ShapedCharge, Carrier };
 

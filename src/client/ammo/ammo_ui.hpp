@@ -28,6 +28,7 @@ struct AmmoUi {
   std::optional<std::string> rename;  // the name being typed while a design shell is renamed
   std::optional<float> summary_scroll;  // a fixed scroll of the Fields tab's summary, points
   std::vector<std::vector<std::size_t>> folded;  // carriers whose batches are hidden
+  std::optional<std::vector<std::size_t>> tree_shown;  // the selection the tree last scrolled to
   std::optional<std::string> open_research;  // a research node key to open the Career screen at
   bool open = false;
   bool fix_menu = false;    // the first problem's "Other ways" menu is held open

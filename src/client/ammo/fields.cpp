@@ -32,13 +32,7 @@ void fields_strong(const fonts::Faces& faces, std::string_view text) {
   if (faces.strong) ImGui::PopFont();
 }
 
-void fields_weak(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
+void fields_weak(std::string_view text) { app::widgets::weak_text(text); }
 
 // The grid's label cell, its hover text the row's help.
 void fields_label(const char* label, shellboard::HelpKey key) {
@@ -80,22 +74,49 @@ std::string fields_mm(double metres) {
   return std::abs(mm - std::round(mm)) < 0.05 ? fmt::format("{:.0f} mm", mm) : fmt::format("{:.1f} mm", mm);
 }
 
-// A closed menu showing the current entry; the entry chosen, or none.
+// What the career says of one menu entry: its label ("{} (research {}, {}
+// RP)" when a lock names a node) and the hover note, empty when allowed.
+struct FieldsMark {
+  std::string label;
+  std::string why;
+};
+
+// The first lock the career puts on the round as `tried`, of the fuse or of
+// anything else; the plain name when none.
+FieldsMark fields_mark(const CareerLink& career, const sim::ShellDesign& tried, bool fuse, std::string_view name) {
+  for (const RoundLock& lock : round_locks(tried, career)) {
+    if ((lock.subject == LockSubject::Fuse) != fuse) continue;
+    FieldsMark mark{std::string(name), {}};
+    if (lock.node) mark.label += fmt::format(" (research {}, {} RP)", lock.node->title, lock.node->cost);
+    mark.why = fmt::format("\n\nCareer '{}': {}: {}.{}", career.career.name, "not allowed in this career yet", lock.text,
+                           lock.node ? fmt::format("\n{}.", node_standing(career.career, *lock.node)) : "");
+    return mark;
+  }
+  return {std::string(name), {}};
+}
+
+// A closed menu showing the current entry; the entry chosen, or none. With
+// marks, an entry the career locks is labelled in red with why in its hover.
 template <std::size_t N>
 std::optional<std::size_t> fields_menu(AmmoUi& ui, const char* id, const std::array<const char*, N>& names, std::size_t current,
                                        const std::array<shellboard::HelpKey, N>& keys,
-                                       const std::array<bool, N>& enabled, shellboard::HelpKey row_key) {
+                                       const std::array<bool, N>& enabled, shellboard::HelpKey row_key,
+                                       const std::array<FieldsMark, N>* marks = nullptr) {
   std::optional<std::size_t> chosen;
   const std::string_view key(id + 2);
   const bool open = ImGui::BeginCombo(id, names[std::min(current, N - 1)]);
   note_item(ui, key);
   if (open) {
     for (std::size_t i = 0; i < N; ++i) {
+      const bool locked = marks && !(*marks)[i].why.empty();
+      const std::string label = fmt::format("{}##entry{}", locked ? (*marks)[i].label : std::string(names[i]), i);
       ImGui::BeginDisabled(!enabled[i]);
-      if (ImGui::Selectable(names[i], i == current) && i != current) chosen = i;
+      if (locked) ImGui::PushStyleColor(ImGuiCol_Text, painter::Rgba::opaque(255, 100, 100).to_imgui());
+      if (ImGui::Selectable(label.c_str(), i == current) && i != current) chosen = i;
+      if (locked) ImGui::PopStyleColor();
       ImGui::EndDisabled();
       note_item(ui, fmt::format("{}:{}", key, names[i]));
-      app::widgets::tooltip(help_text(keys[i]));
+      app::widgets::tooltip(locked ? std::string(help_text(keys[i])) + (*marks)[i].why : std::string(help_text(keys[i])));
     }
     ImGui::EndCombo();
   } else {
@@ -212,7 +233,14 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
   fields_label("Body", 26);
   const std::size_t kind = s.body.value.index();
   std::array<bool, 4> bodies{true, !ball, !ball, !ball && (depth < 3 || kind == 3)};
-  if (auto k = fields_menu<4>(ui, "##body", body_names, kind, {27, 28, 29, 30}, bodies, 26))
+  std::optional<std::array<FieldsMark, 4>> body_marks;
+  if (depth == 0 && ui.career) {
+    body_marks.emplace();
+    const auto marks = career_marks(*ui.career, s, false);
+    for (std::size_t k = 0; k < 4; ++k) (*body_marks)[k] = {marks[k].first, marks[k].second};
+  }
+  if (auto k = fields_menu<4>(ui, "##body", body_names, kind, {27, 28, 29, 30}, bodies, 26,
+                              body_marks ? &*body_marks : nullptr))
     shellboard::choose_body(s, static_cast<BodyKind>(*k));
 
   if (s.nose != sim::Nose::Ball && !std::holds_alternative<sim::Body::Solid>(s.body.value)) {
@@ -246,8 +274,14 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
   fields_label("Fuse", 17);
   const bool fusable = !ball && !std::holds_alternative<sim::Body::Solid>(s.body.value);
   (void)solid;
+  std::optional<std::array<FieldsMark, 5>> fuse_marks;
+  if (depth == 0 && ui.career) {
+    fuse_marks.emplace();
+    const auto marks = career_marks(*ui.career, s, true);
+    for (std::size_t k = 0; k < 5; ++k) (*fuse_marks)[k] = {marks[k].first, marks[k].second};
+  }
   if (auto f = fields_menu<5>(ui, "##fuse", fuse_names, s.fuse.value.index(), {18, 19, 20, 21, 22},
-                              {true, fusable, fusable, fusable, fusable}, 17))
+                              {true, fusable, fusable, fusable, fusable}, 17, fuse_marks ? &*fuse_marks : nullptr))
     set_fuse(s, *f, depth);
   if (auto* d = std::get_if<sim::Fuse::Delayed>(&s.fuse.value)) {
     fields_label("   Delay", 32);
@@ -306,6 +340,20 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> career_marks(const CareerLink& career, const sim::ShellDesign& round,
+                                                              bool fuse) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::size_t n = fuse ? fuse_names.size() : body_names.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    sim::ShellDesign tried = round;
+    if (fuse) set_fuse(tried, k, 0);
+    else shellboard::choose_body(tried, static_cast<BodyKind>(k));
+    FieldsMark mark = fields_mark(career, tried, fuse, fuse ? fuse_names[k] : body_names[k]);
+    out.emplace_back(std::move(mark.label), std::move(mark.why));
+  }
+  return out;
+}
 
 void set_nose(sim::ShellDesign& s, sim::Nose nose) {
   s.nose = nose;

@@ -6,8 +6,12 @@
 // plain functions here.
 
 #include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "client/ammo/ammo.hpp"
+#include "client/ammo/ammo_career.hpp"
 #include "client/platform/fonts.hpp"
 
 namespace client::ammo {
@@ -21,6 +25,12 @@ void set_nose(sim::ShellDesign& shell, sim::Nose nose);
 // with its defaults; a timed fuse on the fired round (depth 0) is set by the
 // gunner, on a sub-munition it is a fixed 10 ms.
 void set_fuse(sim::ShellDesign& shell, std::size_t position, std::size_t depth);
+// The body menu's (or with `fuse` the fuse menu's) entries for the round as
+// the career sees them: each label, with "(research {}, {} RP)" when a lock
+// names the research that lifts it, and the career's note for its hover
+// text, empty when the career allows that choice.
+std::vector<std::pair<std::string, std::string>> career_marks(const CareerLink& career, const sim::ShellDesign& round,
+                                                              bool fuse);
 // The gun's chamber in calibres: breech over calibre less 1.5, never below 0.
 double chamber_calibres(const sim::Gun& gun);
 

@@ -13,6 +13,10 @@
 
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ammo/fields.hpp"
+#include "client/ammo/icon.hpp"
+#include "client/ammo/rows.hpp"
+#include "client/ammo/section.hpp"
+#include "client/ammo/tree.hpp"
 #include "client/ammo/library.hpp"
 #include "client/app/widgets.hpp"
 #include "client/editor/editor_state.hpp"
@@ -22,6 +26,8 @@
 #include "sim/design/design.hpp"
 #include "client/shellboard/canvas.hpp"
 #include "client/shellboard/column.hpp"
+#include "client/shellboard/summary.hpp"
+#include "client/editor/rack_fix.hpp"
 #include "sim/design/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
@@ -29,13 +35,24 @@ namespace client::ammo {
 
 namespace {
 
-// One row of a two-column table of figures: its name and its value.
-void figure_row(const char* name, const std::string& value) {
+// One row of a two-column table of figures: its name and its value, each
+// with its hover text (none when empty).
+void figure_row(const char* name, const std::string& value, std::string_view name_tip = {},
+                std::string_view value_tip = {}) {
   ImGui::TableNextRow();
   ImGui::TableSetColumnIndex(0);
   ImGui::TextUnformatted(name);
+  if (!name_tip.empty()) app::widgets::tooltip(name_tip);
   ImGui::TableSetColumnIndex(1);
+  ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(value.c_str());
+  ImGui::PopTextWrapPos();
+  if (!value_tip.empty()) app::widgets::tooltip(value_tip);
+}
+
+// A volume: "{:.0f} cm³" below 0.0001 m³, else "{:.2f} L".
+std::string volume_text(double m3) {
+  return m3 < 0.0001 ? fmt::format("{:.0f} cm³", m3 * 1e6) : fmt::format("{:.2f} L", m3 * 1000.0);
 }
 
 using painter::Rgba;
@@ -73,13 +90,7 @@ void aw_coloured(Rgba colour, std::string_view text, bool wrap = true) {
   ImGui::PopStyleColor();
 }
 
-void aw_weak(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
+void aw_weak(std::string_view text) { app::widgets::weak_text(text); }
 
 void aw_strong(const fonts::Faces& faces, std::string_view text) {
   if (faces.strong) ImGui::PushFont(faces.strong);
@@ -106,13 +117,12 @@ void career_mark(const AmmoUi& ui, const sim::ShellDesign& round) {
                                fmt::join(lines, "\n")));
 }
 
-// One round of the library; true when clicked.
-bool round_row(AmmoUi& ui, const sim::ShellDesign& round, bool selected, bool valid, int id) {
+// One round of the library, checked against those guns; true when clicked.
+bool round_row(AmmoUi& ui, const sim::ShellDesign& round, std::span<const sim::Gun> guns, bool selected, int id) {
   ImGui::PushID(id);
-  const bool clicked = ImGui::Selectable(round.name.empty() ? "(no name)" : round.name.c_str(), selected);
+  const bool clicked = shell_row(round, guns, selected).clicked;
   ImGui::PopID();
   note_item(ui, fmt::format("row:{}", round.name));
-  app::widgets::tooltip(valid ? summary(round) : fmt::format("{}\nCannot be fired as it stands.", summary(round)));
   career_mark(ui, round);
   return clicked;
 }
@@ -193,7 +203,7 @@ void library_column(WindowFrame& f, float height) {
   if (shells.empty()) aw_weak("Nothing saved yet. Use 'Save to design' on the right.");
   for (std::size_t i = 0; i < shells.size(); ++i) {
     const bool selected = range.preset == range::RangeState::design_marker && range.shell.name == shells[i].name;
-    if (round_row(ui, shells[i], selected, shells[i].is_valid_for(guns), static_cast<int>(i))) {
+    if (round_row(ui, shells[i], guns, selected, static_cast<int>(i))) {
       range.open(shells[i], range::RangeState::design_marker);
       ui.follow(range.opened);
       ui.rename.reset();
@@ -211,7 +221,7 @@ void library_column(WindowFrame& f, float height) {
     app::widgets::tooltip(fmt::format("The stock rounds of {}: click to show or hide them", label));
     if (open) {
       for (const std::size_t i : members) {
-        if (round_row(ui, stock[i], range.preset == i, true, static_cast<int>(1000 + i))) {
+        if (round_row(ui, stock[i], {}, range.preset == i, static_cast<int>(1000 + i))) {
           range.select_preset(i);
           ui.follow(range.opened);
           ui.rename.reset();
@@ -226,23 +236,11 @@ void library_column(WindowFrame& f, float height) {
   ImGui::EndChild();
 }
 
-// The round's icon: its outline in a 30 by 30 box, coloured by its body.
+// The round's icon in a 30 by 30 box.
 void round_icon(const sim::ShellDesign& round) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->AddRectFilled(at, {at.x + 30, at.y + 30}, Rgba::opaque(24, 24, 24).to_imgui(), 3);
-  static constexpr std::array<Rgba, 4> colours{Rgba::opaque(170, 170, 180), Rgba::opaque(235, 160, 60),
-                                               Rgba::opaque(220, 120, 90), Rgba::opaque(170, 120, 240)};
-  const Rgba colour = colours[std::min<std::size_t>(round.body.value.index(), 3)];
-  const float mid = at.y + 15, half = 5;
-  if (round.nose == sim::Nose::Ball) {
-    draw->AddCircleFilled({at.x + 15, mid}, 7, colour.to_imgui());
-  } else {
-    draw->AddRectFilled({at.x + 4, mid - half}, {at.x + 19, mid + half}, colour.to_imgui());
-    draw->AddTriangleFilled({at.x + 19, mid - half}, {at.x + 27, mid}, {at.x + 19, mid + half}, colour.to_imgui());
-  }
-  if (!std::holds_alternative<sim::Fuse::None>(round.fuse.value))
-    draw->AddCircleFilled({at.x + 22, mid}, 1.8f, Rgba::opaque(255, 230, 120).to_imgui());
+  painter::ImGuiPainter p(*ImGui::GetWindowDrawList());
+  paint_icon(p, {at.x, at.y}, {at.x + 30, at.y + 30}, round);
   ImGui::Dummy({30, 30});
 }
 
@@ -300,81 +298,6 @@ void problem_row(AmmoUi& ui, const sim::ShellDesign& round, const Issue& issue, 
   ImGui::PopID();
 }
 
-// The carrier tree: one row per part, a carrier's batches under it.
-void tree(AmmoUi& ui, const sim::ShellDesign& round, std::span<const std::pair<Path, std::string>> first_problems,
-          std::vector<Action>& actions) {
-  const std::vector<Row> all = rows(round, ui.folded);
-  for (std::size_t r = 0; r < all.size(); ++r) {
-    const Row& row = all[r];
-    const sim::ShellDesign* s = shell_at(round, row.path);
-    if (!s) continue;
-    ImGui::PushID(static_cast<int>(r));
-    ImGui::Indent(static_cast<float>(row.depth) * 16.0f + 1.0f);
-    if (row.carrier) {
-      if (ImGui::SmallButton(row.folded ? "▸" : "▾")) actions.push_back({Action::Kind::Fold, row.path, 0});
-      ImGui::SameLine();
-    }
-    const sim::Batch* b = batch(round, row.path);
-    const std::string label = b ? batch_text(*b) : with_calibre(*s);
-    if (ImGui::Selectable(label.c_str(), ui.path == row.path)) actions.push_back({Action::Kind::Select, row.path, 0});
-    app::widgets::tooltip(summary(*s));
-    if (ImGui::BeginPopupContextItem("tree_menu")) {
-      actions.push_back({Action::Kind::Select, row.path, 0});
-      const sim::ShellDesign* up = row.path.empty() ? nullptr : shell_at(round, std::span(row.path).first(row.path.size() - 1));
-      const auto* carrier = up ? std::get_if<sim::Body::Carrier>(&up->body.value) : nullptr;
-      const std::size_t count = carrier ? carrier->batches.size() : 0;
-      const std::size_t i = row.path.empty() ? 0 : row.path.back();
-      const auto entry = [&](const char* name, bool enabled, Action action) {
-        if (ImGui::MenuItem(name, nullptr, false, enabled)) {
-          actions.push_back(std::move(action));
-          ImGui::CloseCurrentPopup();
-        }
-      };
-      entry("Add batch", row.carrier, {Action::Kind::AddBatch, row.path, 0});
-      entry("Duplicate", !row.path.empty(), {Action::Kind::Duplicate, row.path, 0});
-      entry("Remove", !row.path.empty() && count > 1, {Action::Kind::Remove, row.path, 0});
-      entry("Move up", !row.path.empty() && i > 0, {Action::Kind::Move, row.path, -1});
-      entry("Move down", !row.path.empty() && i + 1 < count, {Action::Kind::Move, row.path, +1});
-      ImGui::EndPopup();
-    }
-    for (const auto& [p, text] : first_problems)
-      if (p == row.path) {
-        ImGui::SameLine();
-        aw_coloured(problem_red, text, false);
-        break;
-      }
-    ImGui::Unindent(static_cast<float>(row.depth) * 16.0f + 1.0f);
-    ImGui::PopID();
-  }
-}
-
-// The tree's toolbar: the same edits as its menu, on the selected part.
-void tree_toolbar(AmmoUi& ui, const sim::ShellDesign& round, std::vector<Action>& actions) {
-  const sim::ShellDesign* s = shell_at(round, ui.path);
-  const bool carrier = s && std::holds_alternative<sim::Body::Carrier>(s->body.value);
-  const bool is_batch = !ui.path.empty();
-  std::size_t count = 0;
-  if (is_batch) {
-    const sim::ShellDesign* up = shell_at(round, std::span(ui.path).first(ui.path.size() - 1));
-    if (const auto* c = up ? std::get_if<sim::Body::Carrier>(&up->body.value) : nullptr) count = c->batches.size();
-  }
-  const std::size_t i = is_batch ? ui.path.back() : 0;
-  if (aw_button(ui, "Add batch", "Put another batch of sub-munitions into this carrier", carrier, true))
-    actions.push_back({Action::Kind::AddBatch, ui.path, 0});
-  ImGui::SameLine();
-  if (aw_button(ui, "Duplicate batch", "A copy of this batch right after it", is_batch, true))
-    actions.push_back({Action::Kind::Duplicate, ui.path, 0});
-  ImGui::SameLine();
-  if (aw_button(ui, "Remove batch", "Take this batch out of its carrier", is_batch && count > 1, true))
-    actions.push_back({Action::Kind::Remove, ui.path, 0});
-  ImGui::SameLine();
-  if (aw_button(ui, "Move up", "Pack this batch nearer the base", is_batch && i > 0, true))
-    actions.push_back({Action::Kind::Move, ui.path, -1});
-  ImGui::SameLine();
-  if (aw_button(ui, "Move down", "Pack this batch nearer the nose", is_batch && i + 1 < count, true))
-    actions.push_back({Action::Kind::Move, ui.path, +1});
-}
-
 // The summary column of the Fields tab.
 void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGun& gun,
                     std::span<const std::pair<Path, std::string>> first_problems,
@@ -383,50 +306,12 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
   const sim::ShellDesign* node = shell_at(round, ui.path);
   if (!node) return;
   aw_strong(f.faces, fmt::format("Selected: {}", node->name));
-  // The picture: the node's outline to scale on a dark plate.
+  // The selected part cut open, to scale on a dark plate.
   {
     const float width = std::max(ImGui::GetContentRegionAvail().x, 60.0f);
-    const ImVec2 a = ImGui::GetCursorScreenPos(), b{a.x + width, a.y + 130};
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddRectFilled(a, b, Rgba::opaque(24, 24, 24).to_imgui(), 4);
-    const double calibre = node->caliber;
-    if (std::isfinite(calibre) && calibre > 0) {
-      double cal = node->nose == sim::Nose::Ball ? 1.0
-                   : std::isfinite(node->length_calibres) ? std::clamp(node->length_calibres, 1.0, 5.0) : 3.0;
-      const float iw = width - 28, ih = 130 - 36;
-      const float scale = static_cast<float>(std::min(iw / (cal * calibre), ih / calibre));
-      const float len = static_cast<float>(cal * calibre) * scale, half = static_cast<float>(calibre) * scale / 2;
-      const float x0 = a.x + 14 + (iw - len) / 2, mid = a.y + 65;
-      const ImU32 steel = Rgba::opaque(150, 155, 165).to_imgui();
-      if (node->nose == sim::Nose::Ball) {
-        draw->AddCircleFilled({x0 + len / 2, mid}, half, steel);
-      } else {
-        const float nose = std::min(len * 0.4f, (node->nose == sim::Nose::Blunt ? 0.5f : 1.5f) * 2 * half);
-        draw->AddRectFilled({x0, mid - half}, {x0 + len - nose, mid + half}, steel);
-        draw->AddTriangleFilled({x0 + len - nose, mid - half}, {x0 + len, mid}, {x0 + len - nose, mid + half}, steel);
-        if (!std::holds_alternative<sim::Body::Solid>(node->body.value) && node->wall > 0) {
-          const float w = std::max(static_cast<float>(node->wall) * scale, 1.0f);
-          const sim::Derived d = node->derive();
-          const float cavity = std::min(static_cast<float>(d.cavity) * scale, len - nose - w);
-          if (half - w > 0.5f && cavity > 0)
-            draw->AddRectFilled({x0 + w, mid - half + w}, {x0 + w + cavity, mid + half - w},
-                                Rgba::opaque(235, 160, 60).to_imgui());
-        }
-      }
-      const char* place = "no fuse";
-      if (std::holds_alternative<sim::Fuse::Impact>(node->fuse.value)) place = "fuse in the nose, fires on contact";
-      else if (std::holds_alternative<sim::Fuse::Delayed>(node->fuse.value))
-        place = "fuse in the base, fires after it is inside";
-      else if (const auto* t = std::get_if<sim::Fuse::Timed>(&node->fuse.value))
-        place = t->set_by_aim ? "clock fuse in the nose, set by the gunner" : "clock fuse in the nose";
-      else if (std::holds_alternative<sim::Fuse::Proximity>(node->fuse.value)) place = "proximity fuse in the nose";
-      const ImU32 grey = Rgba::opaque(150, 150, 150).to_imgui();
-      ImFont* font = ImGui::GetFont();
-      draw->AddText(font, 11, {a.x + 8, b.y - 5 - 11}, grey, place);
-      const std::string mm = fmt::format("{} mm", aw_mm(calibre));
-      const float tw = font->CalcTextSizeA(11, 1e9f, 0, mm.c_str()).x;
-      draw->AddText(font, 11, {b.x - 8 - tw, b.y - 5 - 11}, grey, mm.c_str());
-    }
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), ImGui::GetFont());
+    section_strip(p, {at.x, at.y}, width, *node);
     ImGui::Dummy({width, 130});
   }
   // A carrier's room problem is shown under its volume bar instead.
@@ -440,11 +325,31 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
   const sim::Derived d = node->derive();
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(10, 3));
   if (ImGui::BeginTable("node_numbers", 2)) {
-    figure_row("Mass", mass_text(d.mass));
-    figure_row("Length", fmt::format("{} mm", aw_mm(d.length)));
-    if (d.tnt_kg > 0) figure_row("TNT", mass_text(d.tnt_kg));
-    figure_row("Penetrator quality", fmt::format("{:.2f}", d.quality));
-    figure_row("Glances off beyond", fmt::format("{:.0f}°", d.glance_deg));
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
+    using shellboard::help_text;
+    const auto both = [](const char* name, const std::string& value, shellboard::HelpKey key) {
+      figure_row(name, value, help_text(key), help_text(key));
+    };
+    both("Mass",
+         fmt::format("{} ({} steel{})", mass_text(d.mass), mass_text(d.steel_kg),
+                     d.fuse_kg > 0 ? fmt::format(", {} fuse", mass_text(d.fuse_kg)) : std::string()),
+         55);
+    if (node->nose != sim::Nose::Ball && !std::holds_alternative<sim::Body::Solid>(node->body.value))
+      both("Hollow", fmt::format("{:.0f} % of its volume ({} of {})", d.hollow * 100.0, volume_text(d.cavity_volume),
+                                 volume_text(d.volume)),
+           57);
+    const bool shaped = std::holds_alternative<sim::Body::ShapedCharge>(node->body.value);
+    if (d.tnt_kg > 0)
+      both(shaped ? "Charge" : "TNT",
+           fmt::format("{} ({:.0f} % of the mass)", mass_text(d.tnt_kg), d.tnt_kg * 100.0 / std::max(d.mass, 1e-12)),
+           shaped ? 60 : 59);
+    if (d.fragments) both("Fragments", fmt::format("{} at {:.0f} m/s", d.fragments->pieces, d.fragments->speed), 61);
+    if (shaped)
+      both("Jet", fmt::format("{:.0f} mm of steel ({:.2f} calibres), whatever the speed",
+                              d.jet_calibres * node->caliber * 1000.0, d.jet_calibres),
+           62);
+    both("Penetrator quality", fmt::format("{:.2f} (ricochet beyond {:.0f}°)", d.quality, d.glance_deg), 58);
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
@@ -492,12 +397,31 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
   const Fired fired = fired_from(round, gun.gun);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(10, 3));
   if (ImGui::BeginTable("round_numbers", 2)) {
-    figure_row("Complete round", fmt::format("{}, {} mm long", mass_text(stowed.mass), aw_mm(stowed.length)));
-    figure_row("Gunpowder", mass_text(stowed.gunpowder_kg));
-    figure_row(fmt::format("From {}", gun.name).c_str(),
-               fmt::format("{:.0f} m/s, {:.2f} MJ", fired.velocity, fired.energy / 1e6));
-    figure_row("Penetration", fmt::format("{:.0f} mm of steel at the muzzle", fired.penetration * 1000.0));
-    figure_row("Loading by hand", fmt::format("{:.1f} s", stowed.hand_loading_time));
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
+    using shellboard::help_text;
+    figure_row("Gunpowder",
+               fmt::format("{} in a case of {:.2f} calibres ({} mm)", mass_text(stowed.gunpowder_kg),
+                           round.charge_calibres, aw_mm(round.charge_calibres * round.caliber)),
+               help_text(70));
+    figure_row("Complete round",
+               fmt::format("{} mm long, {} (shell, gunpowder, {} of brass)", aw_mm(stowed.length),
+                           mass_text(stowed.mass), mass_text(stowed.brass_kg)),
+               help_text(76));
+    figure_row("Loading by hand", fmt::format("{:.1f} s", stowed.hand_loading_time), help_text(77));
+    figure_row("Velocity", fmt::format("{:.0f} m/s from {}", fired.velocity, gun.name),
+               fmt::format("{}\nFrom {}: barrel L/{:.0f}, chamber {:.2f} calibres ({}).", help_text(69), gun.name,
+                           gun.gun.barrel_length / std::max(gun.gun.caliber, 1e-9), fired.chamber_calibres,
+                           mass_text(fired.capacity_kg)));
+    figure_row("More gunpowder", fmt::format("+10 % powder → +{:.1f} % velocity", fired.more_powder_gain),
+               help_text(75),
+               "The returns diminish: velocity grows with less than the square root of the charge, and a bigger "
+               "charge needs a bigger chamber, which gets less of the gas's work.");
+    figure_row("Muzzle energy", fmt::format("{:.2f} MJ", fired.energy / 1e6), help_text(72));
+    figure_row("Penetration of steel", fmt::format("{:.0f} mm (square on, at the muzzle)", fired.penetration * 1000.0),
+               help_text(73));
+    figure_row("Sub-munitions",
+               fmt::format("{} ({} of {} levels deep)", round.submunition_count(), round.nesting(), 3), help_text(63));
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
@@ -518,9 +442,14 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
                         aw_mm(round.caliber), round.charge_calibres));
   ImGui::Separator();
   const sim::cost::RoundPrice price = round_price_of(round, true);
-  ImGui::TextUnformatted(fmt::format("Price of one round: {}", cr_text(price.total)).c_str());
+  aw_strong(f.faces, fmt::format("Price: {} a round", cr_text(price.total)));
+  ImGui::SameLine();
+  ImGui::TextDisabled("(from its dimensions and contents)");
+  app::widgets::tooltip("Steel, TNT, copper, gunpowder and brass by the kilogram, and each part (body, fuse, cap, "
+                        "liner, carrier, batch) at a fixed price: clever small shells are dear.");
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(14, 1));
   if (ImGui::BeginTable("price_items", 2)) {
+    ImGui::SetWindowFontScale(12.5f / 14.0f);
     for (const sim::cost::RoundItem& item : price.items) {
       ImGui::TableNextRow();
       ImGui::TableSetColumnIndex(0);
@@ -528,6 +457,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
       ImGui::TableSetColumnIndex(1);
       ImGui::TextUnformatted(cr_text(item.price).c_str());
     }
+    ImGui::SetWindowFontScale(1.0f);
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
@@ -559,6 +489,43 @@ shellboard::Setting drawing_setting(const AmmoUi& ui, const range::RangeState& r
   for (const sim::AmmoRack& rack : editor.design.racks)
     setting.racks.push_back({fmt::format("rack '{}'", rack.name), std::max(rack.length, rack.width)});
   return setting;
+}
+
+// One row per rack resize button; a press of an enabled one queues its resizes.
+void rack_rows(AmmoUi& ui, std::span<const shellboard::CalloutButton> buttons) {
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const auto* resize = std::get_if<shellboard::CalloutAct::Resize>(&buttons[i].act.value);
+    if (aw_button(ui, buttons[i].label.c_str(), buttons[i].hover, buttons[i].enabled, true) && resize &&
+        !resize->resizes.empty())
+      ui.draw.pending_resizes = resize->resizes;
+    ImGui::PopID();
+  }
+}
+
+// The racks that stow the round but cannot take it: their resize buttons
+// and what is wrong.
+void rack_block(WindowFrame& f, const sim::ShellDesign& round) {
+  const std::vector<sim::AmmoRack>& racks = f.editor.design.racks;
+  shellboard::ResizeList stowing;
+  std::vector<std::string> names;
+  for (auto& entry : shellboard::rack_resizes(f.ui.draw, f.editor, round)) {
+    const std::size_t r = entry.first;
+    if (r >= racks.size() || std::ranges::none_of(racks[r].load, [&](const sim::RackLoad& load) {
+          return load.shell == round.name && load.count > 0;
+        }))
+      continue;
+    names.push_back(fmt::format("'{}'", racks[r].name));
+    stowing.push_back(std::move(entry));
+  }
+  if (stowing.empty()) return;
+  rack_rows(f.ui, shellboard::rack_buttons(f.editor, stowing, round.name));
+  const bool one = names.size() == 1;
+  ImGui::SetWindowFontScale(12.0f / 14.0f);
+  aw_coloured(problem_red, fmt::format("The design stows this round in {} {}, which {} not take it ({} mm long).",
+                                       one ? "rack" : "racks", fmt::join(names, ", "), one ? "does" : "do",
+                                       aw_mm(round.stowed().length)));
+  ImGui::SetWindowFontScale(1.0f);
 }
 
 void editing_area(WindowFrame& f) {
@@ -681,6 +648,8 @@ void editing_area(WindowFrame& f) {
     }
   }
 
+  rack_block(f, round);
+
   // The problems list.
   if (!problems.empty() || !advice.empty()) {
     const float tall = ui.fields_tab ? 150.0f : std::clamp(ImGui::GetIO().DisplaySize.y / 8.0f, 60.0f, 150.0f);
@@ -696,10 +665,15 @@ void editing_area(WindowFrame& f) {
   }
   ImGui::Separator();
   std::vector<Action> actions;
-  tree_toolbar(ui, round, actions);
-  ImGui::BeginChild("ammo_tree", {0, ui.fields_tab ? 150.0f : 96.0f});
-  tree(ui, round, first_problems, actions);
-  ImGui::EndChild();
+  tree_toolbar(ui, round, f.faces, actions);
+  {
+    // At most 150 points (96 on the Drawing tab); as high as the rows need below that.
+    const float most = ui.fields_tab ? 150.0f : 96.0f;
+    const float need = static_cast<float>(rows(round, ui.folded).size()) * (24.0f + ImGui::GetStyle().ItemSpacing.y);
+    ImGui::BeginChild("ammo_tree", {0, std::min(need + 4.0f, most)});
+    tree_rows(ui, round, first_problems, actions);
+    ImGui::EndChild();
+  }
   ImGui::Separator();
   run_actions(ui, round, actions);
   run_fix_commands(ui, round, problems, advice, guns, commands, f.status);
@@ -736,13 +710,52 @@ void editing_area(WindowFrame& f) {
   } else {
     ui.fields_before.reset();
     const shellboard::Setting setting = drawing_setting(ui, range, f.editor, drawn);
-    shellboard::Board board{ui, range, setting, f.status};
+    shellboard::Board board{ui, range, setting, f.status, &f.editor};
+    const float W = ImGui::GetContentRegionAvail().x;
     const float hD = std::max(ImGui::GetContentRegionAvail().y - 4, 260.0f);
-    shellboard::drawing_column(board, hD);
+    const ImU32 stroke = ImGui::GetColorU32(ImGuiCol_Separator);
+    if (W >= 720.0f) {
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      ImGui::BeginChild("shell_draw_wide", {W - 302.0f, hD});
+      shellboard::drawing_column(board, hD);
+      ImGui::EndChild();
+      const float x = at.x + W - 302.0f + 6.0f;
+      ImGui::GetWindowDrawList()->AddLine({x, at.y}, {x, at.y + hD}, stroke);
+      ImGui::SameLine(0, 12);
+      ImGui::BeginChild("shell_draw_view", {290.0f, hD});
+      shellboard::summary(ui, range.shell, f.editor, setting, f.faces.strong);
+      ImGui::EndChild();
+    } else {
+      const float hc = std::max(0.66f * hD, std::min(hD - 60.0f, 360.0f));
+      ImGui::BeginChild("shell_draw_column", {W, hc});
+      shellboard::drawing_column(board, hc);
+      ImGui::EndChild();
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      ImGui::GetWindowDrawList()->AddLine({at.x, at.y - ImGui::GetStyle().ItemSpacing.y + 4.0f},
+                                          {at.x + W, at.y - ImGui::GetStyle().ItemSpacing.y + 4.0f}, stroke);
+      ImGui::Dummy({0, 4});
+      ImGui::BeginChild("shell_draw_narrow", {W, std::max(hD - hc - 8.0f, 40.0f)});
+      shellboard::summary(ui, range.shell, f.editor, setting, f.faces.strong);
+      ImGui::EndChild();
+    }
   }
+  resize_racks(ui, f.editor, f.status);
 }
 
 }  // namespace
+
+void resize_racks(AmmoUi& ui, EditorState& editor, std::string& status) {
+  if (!ui.draw.pending_resizes) return;
+  const std::vector<RackResize> resizes = std::move(*ui.draw.pending_resizes);
+  ui.draw.pending_resizes.reset();
+  sim::Blueprint copy = editor.design;
+  std::vector<std::string> names;
+  for (const RackResize& z : resizes)
+    if (RackFix{RackFix::Resize{z}, {}}.apply(copy)) names.push_back(fmt::format("'{}'", copy.racks[z.rack].name));
+  if (names.empty()) return;
+  editor.commit(std::move(copy));
+  status = fmt::format("Resized {} {} to take the round", names.size() == 1 ? "rack" : "racks", fmt::join(names, ", "));
+}
 
 void note_item(AmmoUi& ui, std::string_view label) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();

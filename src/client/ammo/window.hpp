@@ -23,6 +23,10 @@ struct AmmoUi;
 
 void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std::string& status,
                  const fonts::Faces& faces);
+// Applies the rack resizes the drawing board or a rack row chose (taking
+// them, leaving none) to the design as one undo step, and says which racks
+// were resized; nothing when none are pending.
+void resize_racks(AmmoUi& ui, EditorState& editor, std::string& status);
 // Notes where the last item was drawn under that label, for event scripts.
 void note_item(AmmoUi& ui, std::string_view label);
 // A price in credits: "{:.2} cr" below 1, "{:.1} cr" below 1,000, else in thousands.

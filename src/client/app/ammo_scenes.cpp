@@ -8,6 +8,7 @@
 #include "client/app/app.hpp"
 #include "client/shellboard/scenes.hpp"
 #include "sim/design/design.hpp"
+#include "sim/design/legacy_shell.hpp"
 
 namespace client::app {
 
@@ -18,7 +19,63 @@ sim::ShellDesign fix_scene_stock(const range::RangeState& range, std::string_vie
   return sim::shell_model::stock_round(name).value_or(range.shell);
 }
 
+// An older-style record's warheads and fuses.
+sim::Warhead scene_cluster(std::vector<std::tuple<std::uint32_t, sim::Shell, double>> payload) {
+  sim::Warhead::Cluster c;
+  for (auto& [count, shell, spread] : payload)
+    c.payload.push_back(sim::Submunition{count, std::move(shell), spread, 0.0, false, false});
+  sim::Warhead w;
+  w.value = std::move(c);
+  return w;
+}
+sim::Warhead scene_explosive(double filler) { return sim::Warhead{sim::Warhead::Explosive{filler}}; }
+sim::Warhead scene_shaped() { return sim::Warhead{sim::Warhead::ShapedCharge{3.0}}; }
+sim::Fuse scene_timed(double seconds) { return sim::Fuse{sim::Fuse::Timed{seconds, false, 0.0}}; }
+sim::Fuse scene_impact() { return sim::Fuse{sim::Fuse::Impact{}}; }
+
+// A record of the sub-munitions' common figures: thrown at 60 m/s, quality 0.4.
+sim::Shell scene_record(std::string name, double diameter, double mass, double velocity, double quality,
+                        sim::Warhead warhead, sim::Fuse fuse) {
+  return sim::legacy_shell::record(std::move(name), diameter, mass, velocity, quality, 60.0, std::move(warhead),
+                                   std::move(fuse));
+}
+
+sim::Shell scene_sub(std::string name, double diameter, double mass, sim::Warhead warhead, sim::Fuse fuse) {
+  return scene_record(std::move(name), diameter, mass, 60.0, 0.4, std::move(warhead), std::move(fuse));
+}
+
 }  // namespace
+
+sim::ShellDesign scene_deep_shell() {
+  const sim::Shell bomblet = scene_sub("bomblet", 0.012, 0.07, scene_shaped(), scene_impact());
+  const sim::Shell burst = scene_sub("burst", 0.025, 0.2, scene_explosive(0.03), scene_impact());
+  const sim::Shell slug = scene_sub("slug", 0.02, 0.3, sim::Warhead{}, sim::Fuse{});
+  const sim::Shell sub_pod = scene_sub("sub-pod", 0.03, 0.6, scene_cluster({{5, bomblet, 360.0}}), scene_timed(0.01));
+  const sim::Shell pod = scene_sub("pod", 0.06, 3.0, scene_cluster({{3, sub_pod, 90.0}}), scene_timed(0.02));
+  const sim::Shell pod_b = scene_sub("pod B", 0.06, 3.0, scene_cluster({{4, bomblet, 120.0}}), scene_timed(0.0));
+  const sim::Shell rain =
+      scene_record("Rain of fire", 0.152, 40.0, 450.0, 0.35,
+                   scene_cluster({{4, pod, 60.0}, {2, pod_b, 60.0}, {20, burst, 360.0}, {10, slug, 30.0}}),
+                   scene_timed(0.05));
+  return sim::legacy_shell::convert(rain, std::nullopt).design;
+}
+
+sim::ShellDesign scene_preview_shell(bool bulk) {
+  const sim::Shell heat = scene_sub("HEAT", 0.025, 0.2, scene_shaped(), scene_impact());
+  const sim::Shell he = scene_sub("HE", 0.03, 0.25, scene_explosive(0.05), scene_impact());
+  const sim::Shell slug = scene_sub("slug", 0.02, 0.3, sim::Warhead{}, sim::Fuse{});
+  const sim::Shell bomblet = scene_sub("bomblet", 0.008, 0.02, scene_explosive(0.004), scene_impact());
+  const sim::Shell pod = scene_sub("pod", 0.075, 4.0, scene_cluster({{4, he, 360.0}, {3, heat, 360.0}}), scene_timed(0.02));
+  std::vector<std::tuple<std::uint32_t, sim::Shell, double>> payload;
+  if (bulk) payload.emplace_back(5000, bomblet, 360.0);
+  else payload.emplace_back(10, he, 360.0);
+  payload.emplace_back(6, heat, 360.0);
+  payload.emplace_back(2, pod, 360.0);
+  payload.emplace_back(5, slug, 360.0);
+  const sim::Shell carrier = scene_sub(bulk ? "Bomblet storm" : "Mixed carrier", 0.155, 43.0,
+                                       scene_cluster(std::move(payload)), scene_timed(0.05));
+  return sim::legacy_shell::convert(carrier, std::nullopt).design;
+}
 
 sim::ShellDesign broken_carrier() {
   sim::ShellDesign ball;
@@ -130,6 +187,26 @@ void TavroselApp::stage_ammo_scene(const Scene& scene) {
       on_range();
       preset(*top == TopScene::AmmoTree ? "75 mm AP-cluster" : "75 mm fly-past");
       open_window({0});
+    } else if (*top == TopScene::AmmoDeep) {
+      on_range();
+      range.open(scene_deep_shell(), range::RangeState::design_marker);
+      open_window({0, 0, 0});
+    } else if (*top == TopScene::AmmoPreview || *top == TopScene::AmmoBulk) {
+      on_range();
+      range.open(scene_preview_shell(*top == TopScene::AmmoBulk), range::RangeState::design_marker);
+      open_window({});
+    } else if (*top == TopScene::AmmoLibrary) {
+      on_range();
+      sim::ShellDesign bomblets = sim::shell_model::stock_round("75 mm AP-cluster").value_or(scene_deep_shell());
+      bomblets.name = "75 mm bomblets";
+      editor.save_shell(bomblets);
+      sim::ShellDesign rain = scene_deep_shell();
+      if (auto* c = std::get_if<sim::Body::Carrier>(&rain.body.value); c && c->batches.size() >= 2)
+        c->batches[1].shell.fuse.value = sim::Fuse::Timed{0.02, false, 0.0};
+      editor.save_shell(rain);
+      range.open(std::move(rain), range::RangeState::design_marker);
+      ammo.open = true;
+      ammo.follow(range.opened);
     }
     return;
   }
@@ -152,8 +229,12 @@ void TavroselApp::stage_ammo_scene(const Scene& scene) {
     ammo.draw.staged_drag = staged.drag;
     ammo.draw.staged_edit = staged.edit;
     ammo.draw.ground_tip = staged.tooltip;
-    if (staged.career)
-      ammo.career = ammo::CareerLink{sim::Research::from_bought(staged.career->bought), *staged.career};
+    if (staged.career) {
+      // The career's rules apply on the range, as for a design opened from it.
+      career.current = *staged.career;
+      career.checks = true;
+      follow_career_in_ammo();
+    }
     status = "The ammunition editor's drawing";
   }
 }

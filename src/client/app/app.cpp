@@ -18,6 +18,11 @@
 #include "client/bench/state.hpp"
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/replays/auto_replay.hpp"
+#include "client/replays/replay_scenes.hpp"
+#include "client/replays/replay_ui.hpp"
+#include "client/replays/replays_ui.hpp"
+#include "client/multiplayer/screens_ui.hpp"
 #include "client/settings/settings_file.hpp"
 #include "client/windows/materials.hpp"
 #include "sim/core/format.hpp"
@@ -44,6 +49,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
       mp(read_settings(folder / settings_file::file_name, screenshot.has_value()), folder / settings_file::file_name,
          screenshot.has_value()),
       career(folder / "careers"),
+      replays_ui(std::make_unique<replays::ReplaysUi>()),
       bench(std::make_unique<bench::BenchState>()),
       bug(std::make_unique<bug_report::BugGlue>()) {
   // A picture or timing run installs no crash hook, shows no notice and
@@ -65,8 +71,9 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   }
   // The entry point refuses the scenes whose parts are not built yet; the
   // firing range's are staged by stage_scene, the drive's by
-  // stage_drive_scene, the selection's by stage_design_scene, the career's
-  // by stage_career_scene, and "design" changes nothing.
+  // stage_drive_scene, the hit scenes by stage_hit_scene, the selection's
+  // by stage_design_scene, the career's by stage_career_scene, and
+  // "design" changes nothing.
   // A picture run starts no worker process (an automatic run due before
   // the picture goes on a thread of the game): the program taking the
   // picture need not be the game, as with the scene runner.
@@ -79,6 +86,12 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     stage_bench_scene(*screenshot->scene);
     if (const auto* c = std::get_if<CareerScene>(&screenshot->scene->value)) stage_career_scene(*c);
     if (const auto* b = std::get_if<BugScene>(&screenshot->scene->value)) stage_bug_scene(*b);
+    if (const auto* r = std::get_if<ReplayScene>(&screenshot->scene->value))
+      replay_scenes::stage(static_cast<std::uint8_t>(*r), *replays_ui, mp);
+    if (const auto* h = std::get_if<HitScene>(&screenshot->scene->value)) stage_hit_scene(*h);
+    if (const auto* m = std::get_if<MpScene>(&screenshot->scene->value)) stage_mp_scene(*m);
+    if (const auto* b = std::get_if<PveScene>(&screenshot->scene->value)) stage_pve_scene(*b);
+    if (const auto* p = std::get_if<PlayScene>(&screenshot->scene->value)) stage_play_scene(*p);
   }
   seen_revision = editor.revision;
   shown_mode = mode;
@@ -191,6 +204,11 @@ void TavroselApp::ui(Shell& shell) {
     run_screenshot(shell);
     return;
   }
+  // The oldest automatic recordings go once per run (never in a picture
+  // run, which leaves the player's files as they are).
+  if (!std::exchange(pruned, true) && !screenshot)
+    auto_replay::prune(mp.replays_dir(), mp.remembered.replays.effective());
+  if (replays_frame(shell)) return;
   // "Edit in the designer" of the change-tank window.
   if (std::exchange(mp.design_request, false) && mode != Mode::Design) mode = Mode::Design;
   const bool multiplayer = multiplayer_shown();
@@ -226,7 +244,10 @@ void TavroselApp::ui(Shell& shell) {
   if (price.revision != editor.revision) shell.request_repaint();  // the price follows the drag's end
 
   const Panels panels = layout_panels();
-  if (begin_panel("##top_bar", panels.top)) top_bar();
+  if (begin_panel("##top_bar", panels.top)) {
+    if (multiplayer) mp_ui::top_bar(mp);
+    else top_bar();
+  }
   ImGui::End();
   if (multiplayer) {
     multiplayer_screen(shell, panels);
@@ -268,7 +289,11 @@ void TavroselApp::ui(Shell& shell) {
     windows_pass(button_held);
     ::client::windows::materials::compare_window(*this);
   }
-  if (mode == Mode::Range) ammo::ammo_window(ammo, range, editor, status, faces);
+  if (mode == Mode::Range) {
+    follow_career_in_ammo();
+    ammo::ammo_window(ammo, range, editor, status, faces);
+    if (ammo.open_research) open_research_page(*std::exchange(ammo.open_research, std::nullopt));
+  }
   bench_windows(shell);
 
   options_frame(shell);
@@ -277,6 +302,16 @@ void TavroselApp::ui(Shell& shell) {
   if ((editor.drag_start || editor.dragging()) && !ImGui::GetIO().WantTextInput && !button_held && !scene_holds_drag)
     editor.end_move();
   run_screenshot(shell);
+}
+
+bool TavroselApp::replays_frame(Shell& shell) {
+  // A recording the results window asked to watch opens the screen on it.
+  if (mp.watch_request) replays_ui->watch(*std::exchange(mp.watch_request, std::nullopt));
+  if (!replays_ui->open) return false;
+  replay_ui::show(shell, *replays_ui, mp, faces);
+  options_frame(shell);
+  run_screenshot(shell);
+  return true;
 }
 
 void TavroselApp::handle_shortcuts(Shell& shell) {

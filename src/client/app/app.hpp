@@ -6,9 +6,9 @@
 // the designer windows' pass, and ends with the options, the performance
 // read-out and a screenshot run's picture.
 //
-// The Design, Firing range and Drive workplaces exist so far: the
-// multiplayer, replay and career screens, the tutorial, bug reports and the
-// benchmark come with their own parts, each a field here and a step of the
+// The Design, Firing range and Drive workplaces, the career and Replays
+// screens exist so far: the multiplayer screens, the tutorial and bug
+// reports come with their own parts, each a field here and a step of the
 // frame.
 
 #include <cstdint>
@@ -54,6 +54,9 @@ struct BugGlue;
 struct Capture;
 struct DesignerExtras;
 }  // namespace client::bug_report
+namespace client::replays {
+struct ReplaysUi;
+}
 namespace sim::benchmark {
 enum class Level : std::uint8_t;
 }
@@ -125,6 +128,12 @@ struct SizeChip {
 // The faulty carrier of the ammunition-fix scenes: sixty shaped-charge
 // bomblets and two pods of balls that cannot all fit.
 sim::ShellDesign broken_carrier();
+// The built rounds of the ammunition scenes, each an older-style record
+// converted as an old design file's would be: "Rain of fire", four levels of
+// carriers deep, and "Mixed carrier" or, with `bulk`, "Bomblet storm" whose
+// first batch is 5000 bomblets.
+sim::ShellDesign scene_deep_shell();
+sim::ShellDesign scene_preview_shell(bool bulk);
 
 class TavroselApp {
  public:
@@ -232,6 +241,9 @@ class TavroselApp {
   // The prepared scene of the command line that shows a drive, staged
   // before the first frame (drive_staging.cpp).
   void stage_drive_scene(const Scene& scene);
+  // A hit scene: a round fired at a target until the hit preview shows it,
+  // the drive paused (hit_scenes.cpp).
+  void stage_hit_scene(const HitScene& scene);
   // ---- The career (career_host.cpp) ----
   CareerState career;
   // Every frame: the card the server hears, the career mission in play (paid
@@ -247,7 +259,28 @@ class TavroselApp {
   // What the career the designer checks against does not allow in the
   // design, a line each; empty while the designer does not check.
   std::vector<std::string> career_locks() const;
+  // The ammunition window checks rounds against the career while its rules
+  // apply (a design opened from the career); the link is replaced only when
+  // the career or its research changed.
+  void follow_career_in_ammo();
+  // The Career screen on its Research page at that node.
+  void open_research_page(std::string node);
   void stage_career_scene(CareerScene scene);
+  // The multiplayer scenes on a real server on 127.0.0.1 (mp_scenes.cpp).
+  void stage_mp_scene(MpScene scene);
+  // The battle scenes: a world built here, shown and never stepped (pve_scenes.cpp).
+  void stage_pve_scene(PveScene scene);
+  // The play scenes (mp_scenes.cpp), after the options they force: the
+  // scene's own settings file, the sample name, the layout and bot names.
+  void scene_options(keys::Layout layout, options_ui::BotNames bot_names);
+  void stage_play_scene(PlayScene scene);
+
+  // ---- The Replays screen (src/client/replays) ----
+  std::unique_ptr<replays::ReplaysUi> replays_ui;  // never null
+  bool pruned = false;  // the first frame pruned the automatic recordings
+  // The Replays screen's frame while it is open: the requests of other
+  // screens first; true when it drew the frame.
+  bool replays_frame(Shell& shell);
 
   // ---- The benchmark (bench_frame.cpp) ----
   std::unique_ptr<bench::BenchState> bench;

@@ -16,6 +16,7 @@
 #include "client/app/canvas.hpp"
 #include "client/app/canvas_paint.hpp"
 #include "client/workplace/overlays.hpp"
+#include "client/windows/motion.hpp"
 #include "sim/fittings/drivetrain.hpp"
 
 namespace client::app {
@@ -132,7 +133,9 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   const bool keys_free = !io.WantTextInput;
   const auto consume = [&](Key k) { return keys_free && input.consume_key(k, Modifiers{}); };
   const workplace::Typing typing{keys_free ? input.events() : std::span<const InputEvent>{}, consume};
-  workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
+  // The Traverse tool drags the ends of the selected mount's range first.
+  if (!::client::windows::motion::handle_input(*this, p))
+    workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
 
   if (tools.text_cursor) {
     shell.set_cursor(ImGuiMouseCursor_TextInput);
@@ -209,6 +212,7 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
   {
     painter::ImGuiPainter fittings(draw);
     draw_fitting_overlays(fittings, parts_frame());
+    ::client::windows::motion::draw_overlay(*this, fittings);
   }
 
   // The drawing tools' previews, mirrored at 60 % with symmetry on.

@@ -197,6 +197,20 @@ void TavroselApp::open_career_design(const std::string& text) {
   status = fmt::format("'{}': Problems says what the career has not researched", name);
 }
 
+void TavroselApp::follow_career_in_ammo() {
+  std::optional<ammo::CareerLink> wanted;
+  if (career.checks && career.current)
+    wanted = ammo::CareerLink{sim::Research::from_bought(career.current->bought), *career.current};
+  if (wanted != ammo.career) ammo.career = std::move(wanted);
+}
+
+void TavroselApp::open_research_page(std::string node) {
+  open_career_screen();
+  if (!career.current) return;
+  career.page = Page::Research;
+  career.focus = std::move(node);
+}
+
 std::vector<std::string> TavroselApp::career_locks() const {
   if (!career.checks || !career.current) return {};
   const sim::Research research = sim::Research::from_bought(career.current->bought);

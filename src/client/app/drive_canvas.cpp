@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -24,6 +25,8 @@
 #include "client/hud/hud_frame.hpp"
 #include "client/platform/keys.hpp"
 #include "client/platform/painter.hpp"
+#include "client/range/hit_piece.hpp"
+#include "client/range/hit_preview.hpp"
 #include "net/ops/ops.hpp"
 #include "sim/world/world.hpp"
 
@@ -58,7 +61,10 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   double lean = std::isfinite(setting) ? std::clamp(setting, 0.0, 0.5) : 1.0 / 3.0;
   if (!typing && io.KeyShift) lean = std::max(lean, 0.6);
   const sim::Vec2 centre{(r.x0 + r.x1) / 2.0, (r.y0 + r.y1) / 2.0};
-  if (hovered && pointer_known) {
+  // A picture run leans toward no pointer: wherever the display's pointer
+  // happens to be, and however long its frames take, the same scene gives
+  // the same picture.
+  if (hovered && pointer_known && !screenshot) {
     const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
     const sim::Vec2 off{finite(io.MousePos.x - centre.x), finite(io.MousePos.y - centre.y)};
     const double m = std::min(lean, 0.9);
@@ -86,7 +92,9 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
       d.fire = d.fire_secondary = false;
     } else {
       if (pointer_known) d.aim = view::to_world(view, {io.MousePos.x, io.MousePos.y});
-      const bool on_plate = pointer_known && turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y);
+      // A click on a turret plate or on the hit preview never fires.
+      const bool on_plate = pointer_known && (turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y) ||
+                                              hit_preview::pointer_over(io.MousePos.x, io.MousePos.y));
       d.fire = io.MouseDown[0] && !on_plate;
       d.fire_secondary = io.MouseDown[1] && !on_plate;
     }
@@ -109,6 +117,7 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   hud::Hover hover{std::nullopt, mp.remembered.hud};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
   hud::draw_hud_with(p, {r.x0, r.y0, r.x1, r.y1}, d, hover);
+  if (std::exchange(hit_preview::REPAINT, false)) shell.request_repaint();
 
   const turret_modes::DriveView turrets = d.turret_view();
   const auto act = [&](const net::Op& op) { return act_on(d, op); };

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "client/app/widgets.hpp"
 #include "client/app/app.hpp"
 #include "client/app/layout.hpp"
 #include "client/app/widgets.hpp"
@@ -57,13 +58,7 @@ std::string joined(const std::vector<std::string>& texts, std::string_view with)
   return out;
 }
 
-void hint(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
+void hint(std::string_view text) { app::widgets::weak_text(text); }
 
 // The drive's buttons, its guns and warnings, its clock and the way back.
 void drive_lines(TavroselApp& app) {

@@ -1,7 +1,9 @@
 // The multiplayer screen in the frame: the player's design offered to the
-// server once per pick, then the in-match view while the player holds a
-// slot of the running match, otherwise the lobby with its chat and the
-// presence note that tells the server the player is there.
+// server once per pick, then the connect screen while there is no
+// connection, the in-match view while the player holds a slot of the
+// running match, otherwise the lobby (players, match, chat) with the
+// presence note that tells the server the player is there; and the
+// results window over whichever is shown.
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -11,6 +13,8 @@
 #include "client/app/layout.hpp"
 #include "client/multiplayer/match_ui.hpp"
 #include "client/multiplayer/menu.hpp"
+#include "client/multiplayer/screens.hpp"
+#include "client/multiplayer/screens_ui.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 
@@ -37,7 +41,7 @@ bool holds_own_match_slot(const net::Client& c) {
 
 }  // namespace
 
-bool TavroselApp::multiplayer_shown() const { return mp.showing && (mp.client || mp.connecting); }
+bool TavroselApp::multiplayer_shown() const { return mp.showing; }
 
 void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
   // 1. The design in the designer, offered once per pick.
@@ -65,38 +69,33 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
     ImGui::PopStyleVar();
     if (shown) mp_ui::match_view(shell, mp, designs_dir, editor.design);
     ImGui::End();
+    mp_ui::results_window(mp);
+    return;
+  }
+
+  if (!mp.client) {
+    if (begin_panel("##connect_screen", below)) mp_ui::connect_screen(shell, mp);
+    ImGui::End();
+    mp_ui::results_window(mp);
     return;
   }
 
   // The lobby: it listens for the server, so it redraws at least ten times a second.
   shell.request_repaint_after(std::chrono::milliseconds(100));
-  if (mp.client && !mp.client->session && lobby_activity(shell.input().events()) && mp.clock - mp.lobby_active_at >= 5.0) {
-    mp.client->send(net::ClientMsg{net::ClientMsg::LobbyActive{}});
-    mp.lobby_active_at = mp.clock;
-  }
-  constexpr float chat_width = 340.0f;
-  const PanelRect side{{below.pos.x + std::max(0.0f, below.size.x - chat_width), below.pos.y},
-                       {std::min(chat_width, below.size.x), below.size.y}};
-  const PanelRect middle{below.pos, {std::max(0.0f, below.size.x - chat_width), below.size.y}};
-  if (begin_panel("##lobby_chat_panel", side)) mp_ui::chat_panel(mp);
+  (void)screens::presence(mp, lobby_activity(shell.input().events()));
+  constexpr float players_width = 380.0f, chat_width = 340.0f;
+  const float left_w = std::min(players_width, below.size.x);
+  const float right_w = std::min(chat_width, std::max(0.0f, below.size.x - left_w));
+  const PanelRect left{below.pos, {left_w, below.size.y}};
+  const PanelRect right{{below.pos.x + below.size.x - right_w, below.pos.y}, {right_w, below.size.y}};
+  const PanelRect middle{{below.pos.x + left_w, below.pos.y}, {std::max(0.0f, below.size.x - left_w - right_w), below.size.y}};
+  if (begin_panel("##lobby_players", left)) mp_ui::players_panel(mp, designs_dir, editor.design);
   ImGui::End();
-  if (begin_panel("##lobby_centre", middle)) {
-    // The lobby's own screens (players, designs, settings, results) build
-    // on this: for now it says where the session stands and lets the
-    // player leave it.
-    if (mp.connecting) {
-      ImGui::TextUnformatted(mp.connecting->label.c_str());
-    } else if (mp.client) {
-      ImGui::Text("Connected to %s as %s.", mp.client->server_name.c_str(), mp.client->name.c_str());
-      if (mp.client->session) ImGui::TextDisabled("A match is running; you join it at the next start.");
-      else ImGui::TextDisabled("Waiting for the host to start the match.");
-      if (mp.results) ImGui::TextWrapped("Match over: %s", mp.results->summary.c_str());
-      if (mp.notice) ImGui::TextWrapped("%s", mp.notice->c_str());
-      if (mp.host_note) ImGui::TextWrapped("%s", mp.host_note->c_str());
-    }
-    if (ImGui::Button(menu::leave_label(mp).c_str())) mp.leave();
-  }
+  if (begin_panel("##lobby_chat_panel", right)) mp_ui::chat_panel(mp);
   ImGui::End();
+  if (begin_panel("##lobby_centre", middle)) mp_ui::match_panel(mp, designs_dir);
+  ImGui::End();
+  mp_ui::results_window(mp);
 }
 
 }  // namespace client::app

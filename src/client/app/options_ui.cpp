@@ -87,6 +87,8 @@ void choice(const char* id, E& value, const std::array<const char*, 3>& labels) 
   }
 }
 
+}  // namespace
+
 void retention_field(remembered::ReplaySettings& replays) {
   using remembered::Retention;
   const Retention effective = replays.effective();
@@ -110,8 +112,6 @@ void retention_field(remembered::ReplaySettings& replays) {
   // Only a change is stored: an older file's `keep` stays in effect until then.
   if (chosen && !(*chosen == effective)) replays.retention = *chosen;
 }
-
-}  // namespace
 
 std::string report_receiver(std::string_view option) { return report_send::address(option); }
 

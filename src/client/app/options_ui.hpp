@@ -80,6 +80,9 @@ void publish(const Options& options);
 // settings; its close button clears `open`. What the caller hands on is its
 // business.
 void window(Options& options, remembered::ReplaySettings& replays, bool& open);
+// The retention row ("Keep the newest {} automatic recordings", "all of
+// them"), shared by the Options window and the Replays screen.
+void retention_field(remembered::ReplaySettings& replays);
 // The processors a benchmark may use: what the system reports, 1 to 32.
 std::uint32_t core_count();
 // Where reports go: a non-blank TAVROSEL_REPORTS_ADDR, else the option when

@@ -18,6 +18,8 @@
 #include "client/drawings/doors_ui.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
+#include "client/ammo/library.hpp"
+#include "client/ammo/rows.hpp"
 #include "client/ammo/ammo.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/shell/shell_fix.hpp"
@@ -114,60 +116,8 @@ void TavroselApp::workplace_panel() {
 void TavroselApp::range_panel() {
   const sim::Vehicle& vehicle = editor.compiled.vehicle;
   heading(faces, "Shell");
-  {
-    const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
-    std::string shown = range.shell.name;
-    if (range.preset == range::RangeState::design_marker) shown = fmt::format("{} (design)", range.shell.name);
-    ImGui::SetNextItemWidth(-1);
-    if (ImGui::BeginCombo("##round", shown.c_str())) {
-      for (std::size_t i = 0; i < stock.size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
-        if (ImGui::Selectable(stock[i].name.c_str(), range.preset == i)) range.select_preset(i);
-        ImGui::PopID();
-      }
-      if (!editor.design.shells.empty()) ImGui::Separator();
-      for (std::size_t i = 0; i < editor.design.shells.size(); ++i) {
-        const sim::ShellDesign& s = editor.design.shells[i];
-        ImGui::PushID(static_cast<int>(stock.size() + i));
-        const std::string label = fmt::format("{} (design)", s.name);
-        if (ImGui::Selectable(label.c_str(),
-                              range.preset == range::RangeState::design_marker && range.shell.name == s.name)) {
-          range.open(s, range::RangeState::design_marker);
-        }
-        ImGui::PopID();
-      }
-      ImGui::EndCombo();
-    }
-  }
-  if (faces.strong) ImGui::PushFont(faces.strong);
-  ImGui::TextUnformatted(range.shell.name.c_str());
-  if (faces.strong) ImGui::PopFont();
-  hint(ammo::summary(range.shell).c_str());
-  const std::vector<sim::Problem> problems = range.shell.problems_for({});
-  if (!problems.empty()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, Rgba::opaque(255, 110, 110).to_imgui());
-    ImGui::TextWrapped("Invalid: %s", problems.front().text.c_str());
-    ImGui::PopStyleColor();
-  } else {
-    std::optional<std::size_t> preferred;
-    if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value)) preferred = m->gun;
-    const ammo::NamedGun gun = ammo::gun_for(vehicle, range.shell.caliber, preferred);
-    const ammo::Fired fired = ammo::fired_from(range.shell, gun.gun);
-    ImGui::TextWrapped("%s", fmt::format("From {}: {:.0f} m/s, {:.2f} MJ", gun.name, fired.velocity,
-                                         fired.energy / 1e6).c_str());
-    ImGui::TextWrapped("%s",
-                       fmt::format("Penetration of steel at the muzzle: {:.0f} mm", fired.penetration * 1000.0).c_str());
-    if (!fired.fits) {
-      ImGui::PushStyleColor(ImGuiCol_Text, Rgba::opaque(235, 190, 90).to_imgui());
-      ImGui::TextWrapped("%s", fmt::format("Its charge is longer than this gun's chamber ({:.2f} calibres)",
-                                           fired.chamber_calibres).c_str());
-      ImGui::PopStyleColor();
-    }
-  }
-  if (widgets::lit_button(ammo.open ? "Close the ammunition editor" : "Edit ammunition...", ammo.open))
-    ammo.open = !ammo.open;
-  widgets::tooltip("Shell library, tree of sub-munitions and every dimension of the shell");
-  ImGui::Separator();
+  ammo::shell_picker(range, editor.design.shells, ammo::guns_of(vehicle));
+  ammo::panel_summary(range, vehicle, ammo.open, faces);
 
   heading(faces, "Gun");
   if (widgets::lit_button("External gun", std::holds_alternative<range::GunSource::External>(range.gun.value)))
@@ -222,7 +172,7 @@ void TavroselApp::range_panel() {
   ImGui::Separator();
 
   // The shot.
-  const bool can_fire = problems.empty();
+  const bool can_fire = range.shell.problems_for({}).empty();
   ImGui::BeginDisabled(!can_fire);
   if (faces.strong) ImGui::PushFont(faces.strong);
   const bool fire_clicked = ImGui::Button("Fire");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/app/windows.hpp"
+#include "client/windows/fitting_scenes.hpp"
 
 namespace client::app {
 
@@ -24,9 +25,9 @@ std::optional<std::string_view> top_scene_part(TopScene s) {
       return "the canvas's drawing tools";
     case T::Range: case T::Ammo: case T::FlyPast: case T::StoresRange: return std::nullopt;
     case T::TutorialRange: return "the tutorial";
-    case T::AmmoTree: case T::AmmoAimed: return std::nullopt;
-    case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview: case T::AmmoBulk:
-      return "the scenes' built rounds";
+    case T::AmmoTree: case T::AmmoAimed: case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview:
+    case T::AmmoBulk:
+      return std::nullopt;
     case T::Drive: case T::Damage: case T::TwinDrive: case T::Repair: case T::TurretHit: case T::Mending:
     case T::Holed:
       return std::nullopt;
@@ -71,12 +72,13 @@ std::optional<std::string_view> cost_scene_part(CostScene scene) {
 }  // namespace
 
 std::optional<std::string_view> unbuilt_part(const Scene& scene) {
+  if (client::windows::stages_fitting_scene(scene)) return std::nullopt;
   return std::visit(
       Overloaded{
           [](TopScene s) { return top_scene_part(s); },
-          [](MpScene) -> std::optional<std::string_view> { return "the multiplayer screens"; },
-          [](PveScene) -> std::optional<std::string_view> { return "the multiplayer screens"; },
-          [](ReplayScene) -> std::optional<std::string_view> { return "the replay library"; },
+          [](MpScene) -> std::optional<std::string_view> { return std::nullopt; },
+          [](PveScene) -> std::optional<std::string_view> { return std::nullopt; },
+          [](ReplayScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](FixScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](CrewScene s) -> std::optional<std::string_view> {
             using C = CrewScene;
@@ -101,17 +103,20 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           [](CostScene s) { return cost_scene_part(s); },
           [](BenchScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](HudScene) -> std::optional<std::string_view> { return std::nullopt; },
-          [](const HitScene&) -> std::optional<std::string_view> { return "the hit preview"; },
+          [](const HitScene&) -> std::optional<std::string_view> { return std::nullopt; },
           [](const ShellScene&) -> std::optional<std::string_view> { return std::nullopt; },
           [](TurretScene s) -> std::optional<std::string_view> {
             if (s == TurretScene::ContentsDrive || s == TurretScene::Plate || s == TurretScene::Hold) return std::nullopt;
             return "the mounts and guns window";
           },
-          [](PlayScene) -> std::optional<std::string_view> { return "the heads-up display and the multiplayer screens"; },
+          [](PlayScene s) -> std::optional<std::string_view> {
+            if (s == PlayScene::KeysAzerty || s == PlayScene::KeysQwerty) return "the tutorial";
+            return std::nullopt;
+          },
           [](CareerScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](BugScene s) -> std::optional<std::string_view> {
-            if (s == BugScene::List || s == BugScene::Open) return "the replay library";
-            if (s == BugScene::Match) return "the multiplayer screens";
+            if (s == BugScene::List || s == BugScene::Open) return "the Replays screen's list of bug reports";
+            if (s == BugScene::Match) return "the bug report of a multiplayer match's scene";
             return std::nullopt;
           },
       },

@@ -19,6 +19,7 @@
 #include "client/bugreport/request.hpp"
 #include "client/editor/journal.hpp"
 #include "client/platform/spots.hpp"
+#include "client/replays/replays_ui.hpp"
 #include "sim/roster/table.hpp"
 
 namespace client::app {
@@ -84,12 +85,30 @@ void TavroselApp::top_bar() {
   }
   widgets::tooltip("Missions of rising difficulty and a research tree, alone or with friends");
   ImGui::SameLine();
-  // Back to the game this computer takes part in.
-  if (mp.client || mp.connecting) {
-    if (widgets::lit_button("Multiplayer", multiplayer_shown())) mp.showing = true;
-    widgets::tooltip("The game you are in");
+  // The multiplayer window: the connect screen, or back to the game this
+  // computer takes part in.
+  {
+    const bool match = mp.client && mp.client->session != nullptr;
+    const std::string label = !mp.client ? "Multiplayer"
+                              : !match   ? "Multiplayer (connected)"
+                              : mp.skirmish ? "Back to the skirmish"
+                                            : "Back to the match";
+    if (match) {
+      if (faces.strong) ImGui::PushFont(faces.strong);
+      ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 210, 110, 255));
+    }
+    if (widgets::lit_button(label.c_str(), multiplayer_shown())) mp.showing = true;
+    if (match) {
+      ImGui::PopStyleColor();
+      if (faces.strong) ImGui::PopFont();
+    }
+    widgets::tooltip(mp.client ? "The game you are in" : "Join a game by its address, or host one on this computer");
     ImGui::SameLine();
   }
+  if (ImGui::Button("Replays")) replays_ui->show_list(mp.replays_dir());
+  spots::note("Replays");
+  widgets::tooltip("Every recorded match: watch it again, verify it, keep it");
+  ImGui::SameLine();
   if (ImGui::Button("Options")) mp.options_open = true;
   widgets::tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
   ImGui::SameLine();

@@ -81,6 +81,14 @@ struct DesignerWindows {
   Rect canvas, previous_canvas;
   bool remember = true;    // the layout is saved at all (not in screenshot runs)
   bool open_menu = false;  // a one-shot request to open the Windows menu
+  // Set by prepared scenes: a window's body scrolled to this offset (points),
+  // asked again for a few frames while its content is first laid out.
+  struct Scroll {
+    std::string id;
+    float y = 0.0f;
+    int frames = 8;
+  };
+  std::optional<Scroll> scroll;
 
   // The memory's `open`, or the row's default (false for an unknown id).
   bool is_open(std::string_view id) const;

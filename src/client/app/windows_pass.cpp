@@ -82,6 +82,10 @@ void TavroselApp::windows_pass(bool button_held) {
     bool collapsed = false;
     if (ImGui::Begin(ident.c_str(), &open, ImGuiWindowFlags_NoSavedSettings)) {
       ImGui::BeginChild("##body", ImVec2(0.0f, std::max(body - 48.0f, 80.0f)));
+      if (windows.scroll && windows.scroll->id == row.id) {
+        ImGui::SetScrollY(windows.scroll->y);
+        if (--windows.scroll->frames <= 0) windows.scroll.reset();
+      }
       row.body(*this);
       ImGui::EndChild();
     }

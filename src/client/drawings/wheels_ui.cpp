@@ -19,7 +19,27 @@ std::vector<sim::WheelStatus> statuses(const sim::Unit& unit) {
   return sim::running::wheel_statuses(unit.vehicle, unit.wheels, sim::WheelStatusInputs{});
 }
 
+double compressor_power_of(const sim::Unit& unit) {
+  const sim::Vehicle& v = unit.vehicle;
+  std::vector<double> lost(v.engines.size());
+  for (std::size_t j = 0; j < lost.size(); ++j)
+    lost[j] = unit.volume_lost(sim::Part{sim::Part::Engine{static_cast<std::uint32_t>(j)}});
+  return sim::running::compressor_power(v, unit.stores, unit.engines, lost);
+}
+
 }  // namespace
+
+std::vector<sim::WheelStatus> live_statuses(const sim::Unit& unit) {
+  const sim::Vehicle& v = unit.vehicle;
+  const std::vector<double> loads = sim::running::wheel_loads_kg(v, unit.body(), unit.wheels);
+  std::vector<std::uint32_t> workers(unit.wheels.size(), 0);
+  for (const sim::CrewMember& m : unit.crew_members) {
+    const auto* repair = std::get_if<sim::Task::Repair>(&m.task.value);
+    const auto* wheel = repair ? std::get_if<sim::Part::Wheel>(&repair->part.value) : nullptr;
+    if (m.health > 0.0 && wheel && wheel->index < workers.size()) ++workers[wheel->index];
+  }
+  return sim::running::wheel_statuses(v, unit.wheels, {loads, compressor_power_of(unit), workers});
+}
 
 std::optional<double> speed_limit_kmh(const sim::Unit& unit) {
   const sim::Vehicle& v = unit.vehicle;
@@ -28,10 +48,7 @@ std::optional<double> speed_limit_kmh(const sim::Unit& unit) {
   if (std::all_of(wheels.begin(), wheels.end(),
                   [](const sim::WheelStatus& s) { return s.condition == sim::WheelCondition::Sound; }))
     return std::nullopt;
-  std::vector<double> lost(v.engines.size());
-  for (std::size_t j = 0; j < lost.size(); ++j)
-    lost[j] = unit.volume_lost(sim::Part{sim::Part::Engine{static_cast<std::uint32_t>(j)}});
-  const double power = sim::running::compressor_power(v, unit.stores, unit.engines, lost);
+  const double power = compressor_power_of(unit);
   const double now = sim::running::top_speed_with(v, unit.body(), unit.wheels, power);
   const double full = v.top_speed;
   if (full > 0.0 && now < 0.97 * full) return now * 3.6;

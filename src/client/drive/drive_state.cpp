@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/editor/compiled.hpp"
+#include "client/range/hit_preview.hpp"
 #include "client/replays/drive_tape.hpp"
 #include "net/ops/ops.hpp"
 #include "sim/core/maths.hpp"
@@ -59,7 +60,7 @@ std::optional<std::string> next_round(const sim::Unit& u) {
 
 // ---- Making and dropping ----------------------------------------------------------------
 
-DriveState::DriveState() = default;
+DriveState::DriveState() : preview(std::make_unique<hit_preview::HitPreview>()) {}
 DriveState::DriveState(DriveState&&) noexcept = default;
 
 DriveState& DriveState::operator=(DriveState&& o) noexcept {
@@ -82,6 +83,7 @@ DriveState& DriveState::operator=(DriveState&& o) noexcept {
   seed = o.seed;
   accumulator = o.accumulator;
   paused = o.paused;
+  preview = std::move(o.preview);
   return *this;
 }
 
@@ -234,6 +236,7 @@ void DriveState::restart() {
   accumulator = 0.0;
   paused = false;
   camera_unit.reset();
+  *preview = hit_preview::HitPreview{};
 }
 
 sim::Vec2 DriveState::camera_focus() const {

@@ -40,6 +40,9 @@ struct World;
 namespace net {
 struct Op;
 }
+namespace client::hit_preview {
+struct HitPreview;
+}
 
 namespace client {
 
@@ -100,6 +103,10 @@ class DriveState {
   std::uint64_t seed = test_seed;
   double accumulator = 0.0;  // frame time not yet stepped, s
   bool paused = false;
+  // The pictures of the shown unit's latest hits. Never null. The heads-up
+  // display, which only reads the drive, takes the world's new hit reports
+  // into it each frame: it is changed through the pointer, not the state.
+  std::unique_ptr<hit_preview::HitPreview> preview;
 
   // A test drive of the vehicle in a fresh proving ground (seed 7), recorded
   // when `recording` says where; a recording that cannot be started is told

@@ -343,9 +343,14 @@ void automation_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
   }
 }
 
+// The words are matched whole: a tyre "inflating" again is not "flat".
 bool serious_problem(std::string_view p) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   for (std::string_view word : {"destroyed", "flat", "overloaded", "cannot move", "broken"})
-    if (p.find(word) != std::string_view::npos) return true;
+    for (std::size_t at = p.find(word); at != std::string_view::npos; at = p.find(word, at + 1)) {
+      const std::size_t end = at + word.size();
+      if ((at == 0 || !letter(p[at - 1])) && (end == p.size() || !letter(p[end]))) return true;
+    }
   return false;
 }
 
@@ -357,8 +362,7 @@ std::optional<Alarm> running_gear_alarm(const sim::Unit& u) {
   for (std::size_t t = 0; t < u.tracks.size() && t < u.vehicle.tracks.size(); ++t)
     if (u.tracks[t].broken) problems.push_back(fmt::format("track {} broken", t + 1));
   if (!u.vehicle.wheels.empty()) {
-    const std::vector<sim::WheelStatus> wheels =
-        sim::running::wheel_statuses(u.vehicle, u.wheels, sim::WheelStatusInputs{});
+    const std::vector<sim::WheelStatus> wheels = wheels_ui::live_statuses(u);
     using C = sim::WheelCondition;
     for (const C group : {C::Destroyed, C::Flat})
       for (const sim::WheelStatus& w : wheels)
@@ -366,6 +370,14 @@ std::optional<Alarm> running_gear_alarm(const sim::Unit& u) {
     for (const sim::WheelStatus& w : wheels)
       if (w.condition == C::Punctured || w.condition == C::Inflating || w.condition == C::Unpowered)
         problems.push_back(w.text);
+    // A tyre on its rim bears less: what the wheels carry against what they can.
+    double load = 0.0, limit = 0.0;
+    for (const sim::WheelStatus& w : wheels) {
+      load += w.load_kg;
+      limit += w.stiffness;
+    }
+    if (limit < load)
+      problems.push_back(fmt::format("the wheels are overloaded: {:.1f} t on {:.1f} t", load / 1000.0, limit / 1000.0));
   }
   if (problems.empty()) return std::nullopt;
   const bool serious = serious_problem(problems[0]);

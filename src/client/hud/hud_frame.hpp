@@ -100,8 +100,12 @@ std::vector<painter::Point> dial_arc(double u, int n, painter::Point centre, flo
 Piece legend_piece(painter::Painter& painter, std::string legend, std::string short_text);
 
 // ---- Battles with rules ----
-// "objective" (the rules' state) and, once decided, "result"; none without rules.
+// "objective" (the rules' state), "boss" in a boss battle and, once
+// decided, "result"; none without rules.
 std::vector<Piece> objective_pieces(painter::Painter& painter, const DriveState& drive);
+// "boss" during a boss battle whose boss unit exists: a small drawing of the
+// boss vehicle with what the last look at it found working.
+std::optional<Piece> boss_piece(painter::Painter& painter, const DriveState& drive);
 
 // ---- Alarms ----
 // The shown unit's alarms, Fire first, Notice last.

@@ -1,7 +1,9 @@
-// What a battle with rules asks of the player: the centred objective plate
-// and, once the battle is decided, the result plate; both seen from the
-// viewer's team.
+// What a battle with rules asks of the player: the centred objective plate,
+// during a boss battle a plate with a small drawing of the boss and what of
+// it still works, and once the battle is decided the result plate; all seen
+// from the viewer's team.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/hud/hud_frame.hpp"
 #include "sim/scenario/scenario.hpp"
+#include "sim/vehicle/vehicle.hpp"
 #include "sim/world/unit.hpp"
 #include "sim/world/world.hpp"
 
@@ -121,7 +124,149 @@ std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::S
   return out;
 }
 
+
+// ---- The boss plate ----------------------------------------------------------------------
+
+// A part's state as the boss status tells it.
+enum class BossMark : std::uint8_t { Broken, Working, Unknown };
+
+BossMark boss_mark(const std::vector<sim::Flag>& flags, std::size_t i) {
+  if (i >= flags.size()) return BossMark::Unknown;
+  return flags[i].on ? BossMark::Working : BossMark::Broken;
+}
+
+Rgba boss_mark_colour(BossMark m) {
+  switch (m) {
+    case BossMark::Working: return Rgba{110, 220, 130, 255};
+    case BossMark::Broken: return Rgba{235, 90, 80, 255};
+    case BossMark::Unknown: break;
+  }
+  return Rgba{110, 114, 122, 255};
+}
+
+// The same colour at 45 % opacity, premultiplied.
+Rgba boss_mark_shade(BossMark m) {
+  switch (m) {
+    case BossMark::Working: return Rgba{50, 99, 59, 115};
+    case BossMark::Broken: return Rgba{106, 41, 36, 115};
+    case BossMark::Unknown: break;
+  }
+  return Rgba{50, 51, 55, 115};
+}
+
+struct BossShape {
+  std::array<sim::Vec2, 4> outline;
+  BossMark mark = BossMark::Unknown;
+};
+
+struct BossDrawing {
+  std::string name;
+  std::array<sim::Vec2, 4> hull{};
+  std::vector<BossShape> tracks, engines;
+  std::vector<std::pair<sim::Vec2, BossMark>> guns;  // gun mounts' pivots
+  std::pair<std::uint32_t, std::uint32_t> crew{0, 0};
+  std::size_t guns_working = 0;
+  double since_seen = 0.0;
+  bool seen = false, stale = false, moving = true, out = false;
+};
+
+void paint_boss(const BossDrawing& b, Painter& p, const Rect& r) {
+  p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 5, Rgba{0, 0, 0, 185});
+  p.text({r.left + 8, r.top + 5}, {Across::Left, Down::Top}, 14, hud_plate::light,
+         hud_plate::clip_text(p, b.name, r.width() - 12, 14));
+  // The drawing, fitted to its area by the hull and the tracks.
+  const float ax0 = r.left + 8, ay0 = r.top + 26, ax1 = r.right - 78, ay1 = r.bottom - 22;
+  sim::Vec2 lo = b.hull[0], hi = b.hull[0];
+  const auto widen = [&](const sim::Vec2& q) {
+    lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+    hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+  };
+  for (const sim::Vec2& q : b.hull) widen(q);
+  for (const BossShape& t : b.tracks)
+    for (const sim::Vec2& q : t.outline) widen(q);
+  const double scale = std::min((ax1 - ax0) / std::max(hi.x - lo.x, 0.1), (ay1 - ay0) / std::max(hi.y - lo.y, 0.1));
+  const double acx = (ax0 + ax1) / 2.0, acy = (ay0 + ay1) / 2.0;
+  const double bcx = (lo.x + hi.x) / 2.0, bcy = (lo.y + hi.y) / 2.0;
+  const auto at = [&](const sim::Vec2& q) {
+    return painter::Point{static_cast<float>(acx + (q.x - bcx) * scale), static_cast<float>(acy - (q.y - bcy) * scale)};
+  };
+  const auto placed = [&](const std::array<sim::Vec2, 4>& quad) {
+    std::array<painter::Point, 4> out;
+    for (std::size_t k = 0; k < 4; ++k) out[k] = at(quad[k]);
+    return out;
+  };
+  const Rgba black{0, 0, 0, 255};
+  p.polygon(placed(b.hull), Rgba{70, 76, 86, 255}, {1, hud_plate::muted});
+  for (const BossShape& t : b.tracks) p.polygon(placed(t.outline), boss_mark_shade(t.mark), {1, boss_mark_colour(t.mark)});
+  for (const BossShape& e : b.engines) p.polygon(placed(e.outline), boss_mark_colour(e.mark), {1, black});
+  for (const auto& [pivot, mark] : b.guns) {
+    p.disc(at(pivot), 3.2f, boss_mark_colour(mark));
+    p.circle(at(pivot), 3.2f, {1, black});
+  }
+  // What still works, in a column at the right.
+  const float cx = r.right - 72;
+  const painter::Anchor top_left{Across::Left, Down::Top};
+  if (b.seen) p.text({cx, r.top + 28}, top_left, 13, hud_plate::light, fmt::format("crew {}/{}", b.crew.first, b.crew.second));
+  else p.text({cx, r.top + 28}, top_left, 13, hud_plate::muted, "not seen");
+  p.text({cx, r.top + 44}, top_left, 13, b.guns_working > 0 ? hud_plate::light : Rgba{235, 90, 80, 255},
+         fmt::format("guns {}/{}", b.guns_working, b.guns.size()));
+  if (b.out) p.text({cx, r.top + 60}, top_left, 13, hud_plate::green, "knocked out");
+  else if (!b.moving) p.text({cx, r.top + 60}, top_left, 13, hud_plate::green, "cannot move");
+  if (b.stale)
+    p.text({r.left + 8, r.bottom - 5}, {Across::Left, Down::Bottom}, 12, hud_plate::amber,
+           fmt::format("last seen {:.0f} s ago", b.since_seen));
+}
+
 }  // namespace
+
+std::optional<Piece> boss_piece(Painter& painter, const DriveState& drive) {
+  const sim::World& world = *drive.world;
+  if (!world.scenario) return std::nullopt;
+  const sim::BossBattle* battle = world.scenario->rules.boss_battle();
+  if (!battle || !battle->boss || *battle->boss >= world.units.size()) return std::nullopt;
+  const sim::Vehicle& v = world.units[static_cast<std::size_t>(*battle->boss)].vehicle;
+  const sim::BossStatus& s = battle->status;
+  BossDrawing b;
+  b.name = battle->settings.name;
+  b.hull = v.outline;
+  for (std::size_t i = 0; i < v.tracks.size(); ++i) b.tracks.push_back({v.tracks[i].outline(), boss_mark(s.tracks, i)});
+  for (std::size_t i = 0; i < v.engines.size(); ++i)
+    b.engines.push_back({v.engines[i].outline(), boss_mark(s.engines, i)});
+  // The status lists the mounts that carry a gun, in mount order.
+  for (const sim::CompiledMount& m : v.mounts) {
+    if (m.guns.empty()) continue;
+    const std::size_t k = b.guns.size();
+    const BossMark mark = k < s.mounts.size() ? (s.mounts[k].second ? BossMark::Working : BossMark::Broken)
+                                              : BossMark::Unknown;
+    b.guns_working += mark == BossMark::Working ? 1 : 0;
+    b.guns.emplace_back(m.pivot, mark);
+  }
+  b.crew = s.crew;
+  b.seen = s.seen_at > 0.0 || !s.mounts.empty();
+  b.since_seen = world.time - s.seen_at;
+  b.stale = b.seen && b.since_seen > 2.0;
+  b.moving = !b.seen || s.moving;
+  b.out = b.seen && s.out;
+
+  Piece piece;
+  piece.want.name = "boss";
+  piece.want.anchor = Anchor::TopRight;
+  piece.want.priority = 75;
+  piece.order = 0;
+  piece.want.offer(Form::Full, {210, 116});
+  std::string small = fmt::format("{}: {} of {} guns", b.name, b.guns_working, b.guns.size());
+  piece.want.offer(Form::Small, {hud_plate::text_width(painter, small, 14) + 16, 26});
+  piece.paint = [b = std::move(b), small = std::move(small)](Painter& p, const Rect& r, Form form) {
+    if (form == Form::Full) {
+      paint_boss(b, p, r);
+      return;
+    }
+    p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 5, Rgba{0, 0, 0, 185});
+    p.text({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, {Across::Centre, Down::Centre}, 14, hud_plate::light,
+           hud_plate::clip_text(p, small, r.width() - 8, 14));
+  };
+  return piece;
+}
 
 std::vector<Piece> objective_pieces(Painter& painter, const DriveState& drive) {
   std::vector<Piece> out;
@@ -158,6 +303,7 @@ std::vector<Piece> objective_pieces(Painter& painter, const DriveState& drive) {
              shown[i].colour, hud_plate::clip_text(p, shown[i].text, r.width() - 8, 15));
   };
   out.push_back(std::move(objective));
+  if (std::optional<Piece> boss = boss_piece(painter, drive)) out.push_back(std::move(*boss));
   if (sc.outcome) {
     const bool won = sc.outcome->winner == team;
     const std::string title = won ? "VICTORY" : "DEFEAT";

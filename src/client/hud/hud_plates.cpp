@@ -18,6 +18,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/hud/hud_frame.hpp"
 #include "client/platform/controls.hpp"
+#include "client/range/hit_piece.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/automation/state.hpp"
@@ -759,6 +760,7 @@ void add(std::vector<Piece>& out, std::optional<Piece> piece, Density density) {
 std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveState& drive, Density density) {
   std::vector<Piece> out;
   if (perf::on()) out.push_back(perf_piece(painter));
+  if (std::optional<Piece> hits = hit_preview::piece(painter, drive, density, screen)) out.push_back(std::move(*hits));
   for (Piece& p : alarm_pieces(collect_alarms(drive), painter, screen, density, drive.world->time))
     out.push_back(std::move(p));
   if (drive.paused)

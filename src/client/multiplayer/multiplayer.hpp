@@ -25,6 +25,7 @@
 #include "client/app/options_ui.hpp"
 #include "client/multiplayer/design_pick.hpp"
 #include "client/multiplayer/match_texts.hpp"
+#include "client/multiplayer/scene_folder.hpp"
 #include "client/multiplayer/smoother.hpp"
 #include "client/settings/remembered.hpp"
 #include "net/client/client.hpp"
@@ -107,6 +108,11 @@ class Multiplayer {
   ~Multiplayer();
   Multiplayer(const Multiplayer&) = delete;
   Multiplayer& operator=(const Multiplayer&) = delete;
+
+  // A prepared scene's own folder, holding its settings file and its
+  // server's recordings; declared first, so that it goes last, after the
+  // server that writes into it.
+  std::optional<PrivateFolder> scene_folder;
 
   // Session and connection. Replacing `server` shuts the old server down,
   // replacing `client` closes the old connection.

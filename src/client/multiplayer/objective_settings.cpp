@@ -79,6 +79,9 @@ std::uint32_t endless_waves(bool endless) { return endless ? 0 : 10; }
 
 int shown_minutes(std::uint32_t seconds, std::optional<int> zero_shows) {
   if (seconds == 0 && zero_shows) return *zero_shows;
+  // A limit under a minute reads one minute: shown as 0 it would be written
+  // back as no limit at all, and the match would never end by time.
+  if (seconds > 0 && seconds < 60) return 1;
   return static_cast<int>(seconds / 60);
 }
 
@@ -187,7 +190,8 @@ void budget_row(const char* id, std::optional<std::uint32_t>& budget) {
   const net::BudgetPreset current = net::budget::preset_of(budget);
   ImGui::SetNextItemWidth(110.0f);
   const std::string shown(preset_name(current));
-  if (ImGui::BeginCombo(id, shown.c_str())) {
+  // The id scopes the row already; the combo box shows no label of its own.
+  if (ImGui::BeginCombo("##preset", shown.c_str())) {
     for (int i = 0; i < 5; ++i) {
       const auto preset = static_cast<net::BudgetPreset>(i);
       const std::string entry = preset_entry(preset);

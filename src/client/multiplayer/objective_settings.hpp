@@ -41,9 +41,10 @@ std::optional<std::uint32_t> choose_preset(std::optional<std::uint32_t> budget, 
 // The wave count after the "endless" box is ticked (0) or cleared (10).
 std::uint32_t endless_waves(bool endless);
 
-// A minute field shows the seconds in whole minutes, rounded down, and
-// writes the minutes back every frame it is drawn; `zero_shows` stands in
-// for a limit of 0 ("Time to take it" shows 8 minutes then).
+// A minute field shows the seconds in whole minutes, rounded down (a limit
+// under a minute reads 1, never 0, which would mean none), and writes the
+// minutes back every frame it is drawn; `zero_shows` stands in for a limit
+// of 0 ("Time to take it" shows 8 minutes then).
 int shown_minutes(std::uint32_t seconds, std::optional<int> zero_shows = std::nullopt);
 std::uint32_t minutes_written(int minutes, int least, int most);
 

@@ -103,11 +103,13 @@ void draw_panel(painter::Painter& painter, Rect rect, const Picture& picture, fl
                                            : fmt::format("Hit on {}", picture.target);
   painter.text({rect.min.x + 8, rect.min.y + 4}, {}, 13.0f, draw::times(Rgba::opaque(230, 233, 238), alpha),
                hud_plate::clip_text(painter, title, rect.max.x - rect.min.x - 16, 13.0f));
-  // 4. The picture box. The painter has no clip rectangle: the picture keeps
-  // inside its box by its fit.
+  // 4. The picture box, the picture cut to it.
   const Rect box{{rect.min.x + 6, rect.min.y + 20}, {rect.max.x - 6, rect.min.y + 20 + height}};
   painter.fill_rect(box.min, box.max, 3, straight(26, 31, 28, alpha));
-  draw_picture(painter, box, picture, alpha, clock);
+  {
+    const painter::ClipScope clip(painter, box.min, box.max);
+    draw_picture(painter, box, picture, alpha, clock);
+  }
   // 5. Chips.
   for (const StripItem& c : chips) {
     const auto* hit = std::get_if<StripKey::Hit>(&c.key.value);

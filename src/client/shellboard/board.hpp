@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "client/ammo/ammo_career.hpp"
+#include "client/editor/rack_resize.hpp"
 #include "client/platform/painter.hpp"
 #include "client/shellboard/drag.hpp"
 #include "client/shellboard/figures.hpp"
 #include "client/shellboard/screen.hpp"
+#include "sim/core/result.hpp"
 
 namespace client::ammo {
 struct AmmoUi;
@@ -71,7 +73,11 @@ struct CalloutAct {
     std::string node;  // its key
     bool operator==(const Research&) const = default;
   };
-  std::variant<Fix, Career, Research> value;
+  struct Resize {  // resize the design's racks to take the round
+    std::vector<RackResize> resizes;  // empty: the button cannot act
+    bool operator==(const Resize&) const = default;
+  };
+  std::variant<Fix, Career, Research, Resize> value;
   bool operator==(const CalloutAct&) const = default;
 };
 
@@ -97,6 +103,10 @@ struct StagedDrag {
   float distance = 0;
 };
 
+// Each rack of the design that cannot take the round (design rack index),
+// with the resize that would let it or why none exists; in rack order.
+using ResizeList = std::vector<std::pair<std::size_t, sim::Result<RackResize>>>;
+
 struct DrawUi {
   std::optional<Active> drag;
   std::optional<Point> pin;               // a staged drag held at this pointer point
@@ -111,6 +121,9 @@ struct DrawUi {
   std::optional<std::tuple<Path, std::string, Figures>> drag_figures;
   std::optional<std::pair<std::uint64_t, double>> price_cache;  // (editor revision, price)
   GunPick gun_pick;
+  // The last rack resize list with the round and editor revision it was worked out for.
+  std::optional<std::tuple<sim::ShellDesign, std::uint64_t, ResizeList>> resize_cache;
+  std::optional<std::vector<RackResize>> pending_resizes;  // chosen, for the window to apply
   std::optional<sim::ShellDesign> strip_before;  // the round when the strip's current edit began
   float strip_height = 0;                        // the strip's height on the last frame, points
   bool ground_tip = false;                       // also show "over the ground" explained as a pop-up

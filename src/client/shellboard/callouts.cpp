@@ -85,6 +85,8 @@ void apply_act(Board& board, const CalloutAct& act, std::span<const ammo::Issue>
     }
   } else if (const auto* research = std::get_if<CalloutAct::Research>(&act.value)) {
     board.ammo.open_research = research->node;
+  } else if (const auto* resize = std::get_if<CalloutAct::Resize>(&act.value)) {
+    if (!resize->resizes.empty()) board.ammo.draw.pending_resizes = resize->resizes;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "client/range/range.hpp"
 #include "client/shellboard/help.hpp"
 #include "client/shellboard/paint.hpp"
+#include "client/shellboard/summary.hpp"
 #include "client/shellboard/typed.hpp"
 
 namespace client::shellboard {
@@ -166,11 +167,17 @@ void paint_boxes(painter::Painter& p, const std::vector<Callout>& callouts, cons
              "Fix what is inside it first.");
       continue;
     }
+    // The row shared by the buttons in proportion to their labels' widths.
     const float k = static_cast<float>(c.buttons.size());
-    const float w = (box.width() - 12 - 4 * (k - 1)) / k;
+    const float room = box.width() - 12 - 4 * (k - 1);
+    float labels = 0;
+    for (const CalloutButton& button : c.buttons) labels += p.text_size(12, button.label).x + 6;
+    float x = box.x0 + 6;
     for (std::size_t j = 0; j < c.buttons.size(); ++j) {
-      const Rect r{box.x0 + 6 + j * (w + 4), box.y1 - 24, box.x0 + 6 + j * (w + 4) + w, box.y1 - 4};
+      const float share = labels > 0 ? (p.text_size(12, c.buttons[j].label).x + 6) / labels : 1 / k;
+      const Rect r{x, box.y1 - 24, x + room * share, box.y1 - 4};
       frame.buttons.push_back({r, c.buttons[j]});
+      x = r.x1 + 4;
     }
   }
   if (callouts.size() >= 3)
@@ -194,13 +201,16 @@ void paint_button(painter::Painter& p, const PlacedButton& b, bool hot) {
   const Rgba fill = !b.button.enabled ? Rgba{40, 48, 60, 255} : hot ? Rgba{66, 150, 250, 255} : Rgba{41, 74, 122, 255};
   p.fill_rect({b.rect.x0, b.rect.y0}, {b.rect.x1, b.rect.y1}, 2, fill);
   const Rgba ink = b.button.enabled ? light : Rgba{128, 128, 128, 255};
-  // The label cut to the button's width.
+  // The label in a smaller face (down to 8 points) when it is wider than
+  // the button, and cut to the button's width only past that.
   std::string label = b.button.label;
-  while (label.size() > 1 && p.text_size(12, label).x > b.rect.width() - 6) {
+  const float room = b.rect.width() - 6, wide = p.text_size(12, label).x;
+  const float size = wide > room && wide > 0 ? std::max(8.0f, 12.0f * room / wide) : 12.0f;
+  while (label.size() > 1 && p.text_size(size, label).x > room) {
     label.pop_back();
     while (!label.empty() && (static_cast<unsigned char>(label.back()) & 0xC0) == 0x80) label.pop_back();
   }
-  p.text(b.rect.centre(), {Across::Centre, Down::Centre}, 12, ink, label);
+  p.text(b.rect.centre(), {Across::Centre, Down::Centre}, size, ink, label);
 }
 
 // The drag note of the drag in progress, with its stop bar.
@@ -335,6 +345,9 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
   const std::vector<ammo::Issue> problems = ammo::to_issues(b.range.shell.problems_for(b.setting.guns));
   const std::vector<ammo::Issue> advisories = ammo::to_issues(b.range.shell.advisories());
   std::vector<Callout> callouts = gather(b.range.shell, path, problems, advisories, b.ammo.career);
+  if (b.editor && path.empty())
+    if (std::optional<Callout> racks = rack_callout(ui, *b.editor, b.range.shell))
+      callouts.insert(callouts.begin(), std::move(*racks));
   // 5. Area.
   Rect area{rect.x0 + 4, rect.y0 + 4, rect.x1 - 4, rect.y1 - 4};
   const bool band = !callouts.empty() && rect.height() >= 330;

@@ -19,6 +19,9 @@
 #include "client/shellboard/help.hpp"
 #include "client/shellboard/place.hpp"
 
+namespace client {
+class EditorState;
+}
 namespace client::range {
 struct RangeState;
 }
@@ -31,6 +34,7 @@ struct Board {
   range::RangeState& range;
   const Setting& setting;
   std::string& status;
+  const EditorState* editor = nullptr;  // the design, for its racks' callout; none: no rack callout
 };
 
 // The pointer on the canvas this frame, in the canvas's own coordinates.

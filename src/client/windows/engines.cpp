@@ -316,26 +316,16 @@ ImVec4 gear_colour(Rgb c, float scale = 1.0f) {
   return ImVec4(c.r / 255.0f * scale, c.g / 255.0f * scale, c.b / 255.0f * scale, scale);
 }
 
-void gear_weak(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
+void gear_weak(std::string_view text) { app::widgets::weak_text(text); }
 
-void gear_coloured(std::string_view text, Rgb c) {
-  ImGui::PushStyleColor(ImGuiCol_Text, gear_colour(c));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
+void gear_coloured(std::string_view text, Rgb c) { app::widgets::coloured_text(text, {c.r, c.g, c.b}); }
 
-bool gear_list_row(const ListRow& row, int id) {
+// A list entry; `fit` makes it only as wide as its text, for items beside it.
+bool gear_list_row(const ListRow& row, int id, bool fit = false) {
   ImGui::PushID(id);
   if (row.faulty) ImGui::PushStyleColor(ImGuiCol_Text, gear_colour(gear_red));
-  const bool clicked = ImGui::Selectable(row.text.c_str(), row.selected);
+  const ImVec2 size(fit ? ImGui::CalcTextSize(row.text.c_str()).x : 0.0f, 0.0f);
+  const bool clicked = ImGui::Selectable(row.text.c_str(), row.selected, 0, size);
   if (row.faulty) ImGui::PopStyleColor();
   ImGui::PopID();
   return clicked;
@@ -351,12 +341,17 @@ void gear_label(const char* text) {
   ImGui::SetNextItemWidth(-1.0f);
 }
 
-bool gear_drag(const char* id, double& value, float speed, double lo, double hi, const char* format) {
+// A dragged number of at most `most` decimals, with a prefix before it.
+bool gear_drag(const char* id, double& value, float speed, double lo, double hi, std::string_view suffix, int most,
+               std::string_view prefix = {}) {
+  if (prefix.empty()) return app::widgets::drag_number(id, value, speed, lo, hi, suffix, most);
+  const std::string format = std::string(prefix) + app::widgets::decimals_format(value, most, suffix);
   const bool limited = lo < hi;
-  const bool changed = ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, limited ? &lo : nullptr,
-                                         limited ? &hi : nullptr, format);
-  if (changed && limited) value = std::clamp(value, lo, hi);
-  return changed;
+  const double before = value;
+  ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, limited ? &lo : nullptr, limited ? &hi : nullptr,
+                    format.c_str(), ImGuiSliderFlags_NoRoundToFormat | (limited ? ImGuiSliderFlags_AlwaysClamp : 0));
+  if (!std::isfinite(value)) value = before;
+  return value != before;
 }
 
 bool gear_grid(const char* id) {
@@ -374,7 +369,7 @@ void gear_bar(double fill, Rgb colour, const std::string& text, float width) {
 
 void engine_section(app::TavroselApp& app) {
   EditorState& e = app.editor;
-  ImGui::TextUnformatted("Engines");
+  app::widgets::heading_text("Engines", app.faces.heading);
   const auto rows = engine_rows(e);
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (gear_list_row(rows[i], static_cast<int>(i))) {
@@ -406,18 +401,18 @@ void engine_section(app::TavroselApp& app) {
     ImGui::SetNextItemWidth(140.0f);
     changed |= ImGui::InputText("##engine_name", &copy.name);
     gear_label("Position x");
-    changed |= gear_drag("##engine_x", copy.pos.x, 0.01f, 0, 0, "%.3f m");
+    changed |= gear_drag("##engine_x", copy.pos.x, 0.01f, 0, 0, " m", 3);
     gear_label("Position y");
-    changed |= gear_drag("##engine_y", copy.pos.y, 0.01f, 0, 0, "%.3f m");
+    changed |= gear_drag("##engine_y", copy.pos.y, 0.01f, 0, 0, " m", 3);
     double degrees = copy.angle * 57.29577951308232;
     gear_label("Angle");
-    if (gear_drag("##engine_angle", degrees, 0.5f, 0, 0, "%.2f°")) {
+    if (gear_drag("##engine_angle", degrees, 0.5f, 0, 0, "°", 2)) {
       copy.angle = degrees * 0.017453292519943295;
       changed = true;
     }
     double kw = copy.power / 1000.0;
     gear_label("Power");
-    if (gear_drag("##engine_power", kw, 1.0f, 1.0, 100000.0, "%.1f kW")) {
+    if (gear_drag("##engine_power", kw, 1.0f, 1.0, 100000.0, " kW", 1)) {
       copy.power = kw * 1000.0;
       changed = true;
     }
@@ -429,7 +424,7 @@ void engine_section(app::TavroselApp& app) {
 
 void track_section(app::TavroselApp& app) {
   EditorState& e = app.editor;
-  ImGui::TextUnformatted("Tracks");
+  app::widgets::heading_text("Tracks", app.faces.heading);
   const auto rows = track_rows(e);
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (gear_list_row(rows[i], 1000 + static_cast<int>(i))) {
@@ -451,21 +446,21 @@ void track_section(app::TavroselApp& app) {
   ImGui::TextUnformatted("Width");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(110.0f);
-  gear_drag("##track_width", e.track_width, 0.01f, 0.05, 3.0, "%.3f m");
+  gear_drag("##track_width", e.track_width, 0.01f, 0.05, 3.0, " m", 3);
   if (!picked || *picked >= e.design.tracks.size()) return;
   sim::Track copy = e.design.tracks[*picked];
   bool changed = false;
   if (gear_grid("##track_fields")) {
     gear_label("Rear x");
-    changed |= gear_drag("##rear_x", copy.a.x, 0.01f, 0, 0, "%.3f m");
+    changed |= gear_drag("##rear_x", copy.a.x, 0.01f, 0, 0, " m", 3);
     gear_label("Rear y");
-    changed |= gear_drag("##rear_y", copy.a.y, 0.01f, 0, 0, "%.3f m");
+    changed |= gear_drag("##rear_y", copy.a.y, 0.01f, 0, 0, " m", 3);
     gear_label("Front x");
-    changed |= gear_drag("##front_x", copy.b.x, 0.01f, 0, 0, "%.3f m");
+    changed |= gear_drag("##front_x", copy.b.x, 0.01f, 0, 0, " m", 3);
     gear_label("Front y");
-    changed |= gear_drag("##front_y", copy.b.y, 0.01f, 0, 0, "%.3f m");
+    changed |= gear_drag("##front_y", copy.b.y, 0.01f, 0, 0, " m", 3);
     gear_label("Width");
-    changed |= gear_drag("##track_w", copy.width, 0.01f, 0.0, 3.0, "%.3f m");
+    changed |= gear_drag("##track_w", copy.width, 0.01f, 0.0, 3.0, " m", 3);
     ImGui::EndTable();
   }
   gear_weak(track_size_line(copy));
@@ -486,12 +481,12 @@ void wheel_fields(app::TavroselApp& app, std::size_t i) {
     if (ImGui::InputTextWithHint("##wheel_name", hint.c_str(), &name)) edit = WheelEdit{WheelEdit::Name{name}};
     double diameter = w.diameter, width = w.width;
     gear_label("Diameter");
-    if (gear_drag("##wheel_d", diameter, 0.01f, 0.2, 3.0, "%.2f m")) edit = WheelEdit{WheelEdit::Size{diameter, width}};
+    if (gear_drag("##wheel_d", diameter, 0.01f, 0.2, 3.0, " m", 2)) edit = WheelEdit{WheelEdit::Size{diameter, width}};
     gear_label("Tyre width");
-    if (gear_drag("##wheel_w", width, 0.01f, 0.05, 1.5, "%.2f m")) edit = WheelEdit{WheelEdit::Size{diameter, width}};
+    if (gear_drag("##wheel_w", width, 0.01f, 0.05, 1.5, " m", 2)) edit = WheelEdit{WheelEdit::Size{diameter, width}};
     double along = w.angle * 180.0 / pi;
     gear_label("Rolls along");
-    if (gear_drag("##wheel_angle", along, 1.0f, -180.0, 180.0, "%.0f°")) edit = WheelEdit{WheelEdit::Angle{along}};
+    if (gear_drag("##wheel_angle", along, 1.0f, -180.0, 180.0, "°", 0)) edit = WheelEdit{WheelEdit::Angle{along}};
     bool driven = w.driven, steered = w.steered;
     gear_label("Motor");
     if (ImGui::Checkbox("driven", &driven)) edit = WheelEdit{WheelEdit::Driven{driven}};
@@ -502,13 +497,13 @@ void wheel_fields(app::TavroselApp& app, std::size_t i) {
     if (w.steered) {
       double lock = w.lock * 180.0 / pi;
       gear_label("   Lock");
-      if (gear_drag("##wheel_lock", lock, 1.0f, 1.0, 59.99999999999999, "%.0f°")) edit = WheelEdit{WheelEdit::Lock{lock}};
+      if (gear_drag("##wheel_lock", lock, 1.0f, 1.0, 59.99999999999999, "°", 0)) edit = WheelEdit{WheelEdit::Lock{lock}};
     }
     sim::Vec2 centre = w.pos;
     gear_label("Centre x");
-    if (gear_drag("##wheel_x", centre.x, 0.01f, 0, 0, "%.3f m")) edit = WheelEdit{WheelEdit::Centre{centre}};
+    if (gear_drag("##wheel_x", centre.x, 0.01f, 0, 0, " m", 3)) edit = WheelEdit{WheelEdit::Centre{centre}};
     gear_label("Centre y");
-    if (gear_drag("##wheel_y", centre.y, 0.01f, 0, 0, "%.3f m")) edit = WheelEdit{WheelEdit::Centre{centre}};
+    if (gear_drag("##wheel_y", centre.y, 0.01f, 0, 0, " m", 3)) edit = WheelEdit{WheelEdit::Centre{centre}};
     ImGui::EndTable();
   }
   if (edit) edit_wheel(e, i, *edit);
@@ -526,7 +521,7 @@ void wheel_fields(app::TavroselApp& app, std::size_t i) {
 
 void wheel_section(app::TavroselApp& app, const sim::RunningReport* report) {
   EditorState& e = app.editor;
-  ImGui::TextUnformatted("Wheels");
+  app::widgets::heading_text("Wheels", app.faces.heading);
   const bool held = app.tool == Tool::Wheel;
   const char* tool_label = held ? "Wheel tool: click the canvas..." : "Wheel tool (W)";
   if (ImGui::Selectable(tool_label, held, 0, ImVec2(ImGui::CalcTextSize(tool_label).x, 0.0f)))
@@ -535,21 +530,26 @@ void wheel_section(app::TavroselApp& app, const sim::RunningReport* report) {
       "Click to place a wheel (with symmetry, a pair). Its size is set in Engines and running gear; drag its handles "
       "once placed.");
   ImGui::SetNextItemWidth(100.0f);
-  gear_drag("##new_wheel_d", app.tools.new_wheel_diameter, 0.01f, 0.2, 3.0, "⌀ %.2f m");
+  gear_drag("##new_wheel_d", app.tools.new_wheel_diameter, 0.01f, 0.2, 3.0, " m", 2, "⌀ ");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(100.0f);
-  gear_drag("##new_wheel_w", app.tools.new_wheel_width, 0.01f, 0.05, 1.5, "tyre %.2f m");
+  gear_drag("##new_wheel_w", app.tools.new_wheel_width, 0.01f, 0.05, 1.5, " m", 2, "tyre ");
   gear_weak(new_wheel_line(app.tools.new_wheel_diameter, app.tools.new_wheel_width));
 
   const sim::SteeringKind steering = e.design.steering;
+  app::widgets::FlowRow steering_row;
+  const auto radio_width = [](const char* label) {
+    return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(label).x;
+  };
+  steering_row.place(ImGui::CalcTextSize("Steering").x);
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Steering");
   std::optional<sim::SteeringKind> chosen;
-  ImGui::SameLine();
+  steering_row.place(radio_width("differential (skid steer)"));
   if (ImGui::RadioButton("differential (skid steer)", steering == sim::SteeringKind::Differential))
     chosen = sim::SteeringKind::Differential;
   app::widgets::tooltip(steering_words(sim::SteeringKind::Differential));
-  ImGui::SameLine();
+  steering_row.place(radio_width("steered wheels"));
   if (ImGui::RadioButton("steered wheels", steering == sim::SteeringKind::Steered)) chosen = sim::SteeringKind::Steered;
   app::widgets::tooltip(steering_words(sim::SteeringKind::Steered));
   gear_weak(steering_words(steering));
@@ -562,10 +562,14 @@ void wheel_section(app::TavroselApp& app, const sim::RunningReport* report) {
     const auto rows = wheel_rows(e, report);
     std::optional<std::size_t> clicked;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (gear_list_row(rows[i].row, 2000 + static_cast<int>(i))) clicked = i;
+      if (gear_list_row(rows[i].row, 2000 + static_cast<int>(i), rows[i].bar.has_value())) clicked = i;
       if (rows[i].bar) {
-        ImGui::SameLine();
-        gear_bar(rows[i].bar->fill, rows[i].bar->colour, rows[i].bar->text, 70.0f);
+        // 70 points, or wider when its text needs it.
+        const float width = std::max(70.0f, ImGui::CalcTextSize(rows[i].bar->text.c_str()).x + 8.0f);
+        app::widgets::FlowRow flow;
+        flow.place(0.0f);
+        flow.place(width);
+        gear_bar(rows[i].bar->fill, rows[i].bar->colour, rows[i].bar->text, width);
         app::widgets::tooltip(rows[i].bar->hover);
       }
     }
@@ -581,7 +585,7 @@ void wheel_section(app::TavroselApp& app, const sim::RunningReport* report) {
 void running_block(app::TavroselApp& app, const sim::RunningReport& report) {
   const RunningView v = running_view(report);
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  ImGui::TextUnformatted("Running gear");
+  app::widgets::strong_text("Running gear", app.faces.strong);
   gear_bar(v.fill, v.colour, v.bar_text, -1.0f);
   if (v.tracks_line) gear_weak(*v.tracks_line);
   ImGui::TextUnformatted(v.pressure_line.c_str());
@@ -590,7 +594,7 @@ void running_block(app::TavroselApp& app, const sim::RunningReport& report) {
   ImGui::TextUnformatted(v.speed_line.c_str());
   ImGui::PopTextWrapPos();
   if (v.turning_amber) gear_coloured(v.turning_line, gear_amber);
-  else ImGui::TextUnformatted(v.turning_line.c_str());
+  else ImGui::TextWrapped("%s", (v.turning_line).c_str());
   if (v.steered) {
     ImGui::Checkbox("Show the turning circle", &app.view_aids.turning_circle);
     app::widgets::tooltip("Drawn faintly on the canvas; it shows anyway while a wheel is selected");

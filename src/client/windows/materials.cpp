@@ -130,14 +130,6 @@ void material_swatch(std::array<std::uint8_t, 3> c) {
   draw->AddRect(at, to, IM_COL32(110, 110, 110, 255), 2.0f, 0, 1.0f);
 }
 
-void materials_weak(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
-
 }  // namespace
 
 void materials_body(app::TavroselApp& app) {
@@ -154,22 +146,24 @@ void materials_body(app::TavroselApp& app) {
     ImGui::PopID();
   }
   if (clicked) pick(app, *clicked);
-  materials_weak("Click a material, then click closed regions on the canvas to fill them.");
+  app::widgets::weak_text("Click a material, then click closed regions on the canvas to fill them.");
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   if (const auto d = details(table, app.tools.paint_material.value)) {
     if (d->open_space) {
-      materials_weak(*d->open_space);
+      app::widgets::weak_text(*d->open_space);
     } else {
-      ImGui::TextUnformatted(d->name.c_str());
+      app::widgets::strong_text(d->name, app.faces.strong);
       if (ImGui::BeginTable("##material_details", 2)) {
-        ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 84.0f);
+        ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 80.0f);
         ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
         for (const auto& [label, value] : d->rows) {
           ImGui::TableNextRow();
           ImGui::TableNextColumn();
           ImGui::TextUnformatted(label.c_str());
           ImGui::TableNextColumn();
+          ImGui::PushTextWrapPos(0.0f);
           ImGui::TextUnformatted(value.c_str());
+          ImGui::PopTextWrapPos();
         }
         ImGui::EndTable();
       }
@@ -196,7 +190,7 @@ void compare_window(app::TavroselApp& app) {
       ImGui::TableNextColumn();
       for (const std::string& h : header) {
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(h.c_str());
+        app::widgets::strong_text(h, app.faces.strong);
       }
       for (const auto& [colour, cells] : rows) {
         ImGui::TableNextRow();
@@ -211,11 +205,7 @@ void compare_window(app::TavroselApp& app) {
     }
     ImGui::PopStyleVar();
     ImGui::Dummy(ImVec2(0.0f, 4.0f));
-    for (const char* note : compare_notes) {
-      ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-      ImGui::TextUnformatted(note);
-      ImGui::PopStyleColor();
-    }
+    for (const char* note : compare_notes) app::widgets::weak_text(note);
   }
   ImGui::End();
   if (!open) app.materials_compare = false;

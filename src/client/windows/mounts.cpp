@@ -10,6 +10,8 @@
 #include "client/app/widgets.hpp"
 #include "client/drawings/turret_modes.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/windows/motion.hpp"
+#include "client/windows/turret_fields.hpp"
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
 #include "sim/world/unit.hpp"
@@ -237,14 +239,6 @@ std::string pick_content(EditorState& e, sim::Content c, const std::string& name
 
 namespace {
 
-void mounts_weak(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
-
 bool mounts_switch(const char* label, bool lit, const char* id, std::string_view hover) {
   const std::string text = fmt::format("{}##{}", label, id);
   const bool clicked = ImGui::Selectable(text.c_str(), lit, 0, ImVec2(ImGui::CalcTextSize(label).x, 0.0f));
@@ -256,7 +250,7 @@ bool mounts_switch(const char* label, bool lit, const char* id, std::string_view
 void mount_fields(app::TavroselApp& app, const MountView& v) {
   EditorState& e = app.editor;
   ImGui::Separator();
-  ImGui::TextUnformatted("Selected mount");
+  app::widgets::strong_text("Selected mount", app.faces.strong);
   sim::Mount copy = v.copy;
   double degrees = v.rest_degrees;
   bool changed = false;
@@ -276,13 +270,13 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
     changed |= ImGui::InputText("##mount_name", &copy.name);
     label("Pivot x");
     ImGui::SetNextItemWidth(-1.0f);
-    changed |= ImGui::DragScalar("##pivot_x", ImGuiDataType_Double, &copy.pivot.x, 0.01f, nullptr, nullptr, "%.3f m");
+    changed |= app::widgets::drag_number("##pivot_x", copy.pivot.x, 0.01f, 0.0, 0.0, " m", 3);
     label("Pivot y");
     ImGui::SetNextItemWidth(-1.0f);
-    changed |= ImGui::DragScalar("##pivot_y", ImGuiDataType_Double, &copy.pivot.y, 0.01f, nullptr, nullptr, "%.3f m");
+    changed |= app::widgets::drag_number("##pivot_y", copy.pivot.y, 0.01f, 0.0, 0.0, " m", 3);
     label("Rest angle");
     ImGui::SetNextItemWidth(-1.0f);
-    if (ImGui::DragScalar("##rest", ImGuiDataType_Double, &degrees, 0.5f, nullptr, nullptr, "%.2f°")) {
+    if (app::widgets::drag_number("##rest", degrees, 0.5f, 0.0, 0.0, "°", 2)) {
       copy.rest_angle = degrees * mounts_rad_per_deg;
       changed = true;
     }
@@ -303,17 +297,17 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
   app::widgets::tooltip("Mount the design flipped left to right");
 
   if (const auto mode = turret_modes::mode_field(v.has_gun, v.copy.mode)) app.status = set_mode(e, v.mount, *mode);
-  if (v.has_gun) ImGui::TextUnformatted(v.mode_note.c_str());
-  else mounts_weak(v.mode_note);
-  if (v.group_line) ImGui::TextUnformatted(v.group_line->c_str());
-  if (v.shared_note) mounts_weak(*v.shared_note);
+  if (v.has_gun) ImGui::TextWrapped("%s", (v.mode_note).c_str());
+  else app::widgets::weak_text(v.mode_note);
+  if (v.group_line) ImGui::TextWrapped("%s", (*v.group_line).c_str());
+  if (v.shared_note) app::widgets::weak_text(*v.shared_note);
 
   if (v.carries) {
     ImGui::Dummy(ImVec2(0.0f, 2.0f));
     if (v.carries->items.empty()) {
-      mounts_weak(v.carries->line);
+      app::widgets::weak_text(v.carries->line);
     } else {
-      ImGui::TextUnformatted(v.carries->line.c_str());
+      ImGui::TextWrapped("%s", (v.carries->line).c_str());
       app::widgets::tooltip(
           "These turn with the turret, are moved, copied, mirrored and deleted with it. Drag one out of the turret to "
           "hand it to the hull.");
@@ -377,14 +371,22 @@ void mounts_body(app::TavroselApp& app) {
   if (mounts_switch(add_lit ? "Click the canvas..." : "Add mount", add_lit, "add_mount",
                     "A new mount with a new, empty turret design. Then click where the pivot goes."))
     toggle_add_mount(app.tools);
-  if (app.tools.placing_mount) mounts_weak("Click on the canvas to place the pivot. Esc cancels.");
+  if (app.tools.placing_mount) app::widgets::weak_text("Click on the canvas to place the pivot. Esc cancels.");
 
-  if (const auto v = mount_view(e)) mount_fields(app, *v);
+  if (const auto v = mount_view(e)) {
+    mount_fields(app, *v);
+    // The fields above may have moved the scope or deleted the mount.
+    if (e.scope.turret && e.mount && *e.mount < e.design.mounts.size()) {
+      const std::size_t k = *e.mount;
+      turret::design_fields(app, k);
+      motion::motion_fields(app, k);
+    }
+  }
 
   const auto unused = unused_designs(e.design);
   if (!unused.empty()) {
     ImGui::Separator();
-    mounts_weak("Designs no mount uses:");
+    app::widgets::weak_text("Designs no mount uses:");
     std::optional<std::size_t> drop;
     for (const auto& [t, name] : unused) {
       ImGui::PushID(static_cast<int>(t));

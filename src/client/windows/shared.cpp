@@ -43,11 +43,7 @@ CarriedWords carried_words(const sim::Blueprint& design, Carried kind, std::size
 
 void carried_line(const app::TavroselApp& app, Carried kind, std::size_t index) {
   const CarriedWords words = carried_words(app.editor.design, kind, index);
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(words.text.data(), words.text.data() + words.text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
+  app::widgets::weak_text(words.text);
   if (!words.hover.empty()) app::widgets::tooltip(words.hover);
 }
 

@@ -33,30 +33,26 @@ std::string limit_label() {
 
 namespace {
 
-void view_heading(const char* text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 1.0f, 1.0f, 1.0f));
-  ImGui::TextUnformatted(text);
-  ImGui::PopStyleColor();
-}
-
-void view_weak(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
-
+// A check box whose label wraps at the window's edge; a click on the
+// label flips it too.
 void view_check(const char* label, bool& value, std::string_view hover) {
-  ImGui::Checkbox(label, &value);
+  ImGui::PushID(label);
+  ImGui::Checkbox("##check", &value);
   if (!hover.empty()) app::widgets::tooltip(hover);
+  ImGui::SameLine();
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(label);
+  ImGui::PopTextWrapPos();
+  if (ImGui::IsItemClicked()) value = !value;
+  if (!hover.empty()) app::widgets::tooltip(hover);
+  ImGui::PopID();
 }
 
 }  // namespace
 
 void view_body(app::TavroselApp& app) {
   EditorState& e = app.editor;
-  view_heading("Grid");
+  app::widgets::strong_text("Grid", app.faces.strong);
   const auto steps = grid_steps(e.grid_step);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     if (i > 0) ImGui::SameLine();
@@ -65,9 +61,9 @@ void view_body(app::TavroselApp& app) {
       e.grid_step = s.step;
   }
   ImGui::Checkbox("Snap to grid", &e.grid_snap);
-  view_weak("Existing corners, crossings, arc centres and pivots always snap first. Alt while dragging: no snapping.");
+  app::widgets::weak_text("Existing corners, crossings, arc centres and pivots always snap first. Alt while dragging: no snapping.");
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
-  view_heading("A sense of scale");
+  app::widgets::strong_text("A sense of scale", app.faces.strong);
   view_check("Rulers along the edges", app.view_aids.rulers,
              "Metres along the top and the left of the canvas; they follow the view");
   view_check("Overall size of the design", app.view_aids.design_box,
@@ -87,15 +83,13 @@ void view_body(app::TavroselApp& app) {
   if (ImGui::Button("Beside the design")) app.tools.figure_anchor.reset();
   ImGui::EndDisabled();
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
-  view_heading("On the canvas");
+  app::widgets::strong_text("On the canvas", app.faces.strong);
   ImGui::Checkbox("Dimensions and constraint icons", &app.view_aids.dimensions);
   if (const auto line = size_line(e.compiled.vehicle)) {
     if (line->over) {
-      ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 100 / 255.0f, 100 / 255.0f, 1.0f));
-      ImGui::TextUnformatted(line->text.c_str());
-      ImGui::PopStyleColor();
+      app::widgets::coloured_text(line->text, app::widgets::red);
     } else {
-      view_weak(line->text);
+      app::widgets::weak_text(line->text);
     }
   }
 }

@@ -123,6 +123,8 @@ struct Tools {
   bool figure_placing = false;
   std::optional<sim::Vec2> figure_anchor;
   bool figures_shown = true;
+  std::optional<std::size_t> clearing_path;  // the mount whose path-clearing preview is on
+  std::optional<std::uint8_t> motion_end;     // the range-of-motion handle being dragged (1: the increasing end)
   double new_wheel_diameter = 1.0;  // m, of each wheel the Wheel tool places
   double new_wheel_width = 0.3;     // m, its tyre
 

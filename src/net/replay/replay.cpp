@@ -1,5 +1,7 @@
 #include "net/replay/replay.hpp"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include <fmt/format.h>
@@ -7,6 +9,8 @@
 #include "net/platform/deflate.hpp"
 #include "net/platform/file.hpp"
 #include "net/ops/ops.hpp"
+#include "net/replay/skim.hpp"
+#include "sim/core/function_ref.hpp"
 #include "sim/core/json.hpp"
 #include "sim/design/design.hpp"
 #include "sim/maps/builtin.hpp"
@@ -52,51 +56,27 @@ std::string trimmed_name(std::string_view name) {
 
 }  // namespace
 
-sim::Result<Replay> Replay::read(Input& gzipped, std::uint64_t most_held) {
+namespace {
+
+// Unpacks a recording and hands every complete line to `take`, numbered
+// from 1, within the caps on a line and on the whole text. The result is
+// why the text stops early (cut short, or ends inside a line), or the
+// first error, of the stream or of `take`.
+sim::Result<std::optional<std::string>> each_line(
+    Input& gzipped, sim::FunctionRef<sim::Result<void>(std::string& line, std::size_t number)> take) {
   Buffered file(gzipped);
   deflate::GzipReader gz(file);
-  Replay out;
-  bool have_header = false;
-  std::optional<std::string> problem;
   std::string line;
   std::size_t number = 0;
   std::uint64_t total = 0;
-  std::uint64_t held = 0;
   std::array<std::uint8_t, 8192> chunk{};
-
-  auto take_line = [&]() -> sim::Result<void> {
-    ++number;
-    // A record takes room of its own beside what its text holds: short
-    // lines would otherwise fill memory many times over the text bound
-    // before it is reached.
-    held += sizeof(Record) + line.size();
-    if (held > most_held)
-      return std::unexpected(fmt::format("line {}: the recording holds more than a replay keeps in memory ({} MiB)",
-                                         number, most_held >> 20));
-    auto record = sim::json::from_str<Record>(line);
-    if (!record) return std::unexpected(fmt::format("line {} cannot be read: {}", number, record.error()));
-    if (record->get<Record::Header>()) {
-      if (have_header) return std::unexpected(fmt::format("line {}: a second header", number));
-      out.header = std::get<Record::Header>(std::move(record->value)).header;
-      have_header = true;
-    } else {
-      if (!have_header) return std::unexpected("this is not a Tavrosel recording (no header)");
-      out.records.push_back(std::move(*record));
-    }
-    line.clear();
-    return {};
-  };
-
   for (;;) {
     auto got = gz.read_some(chunk);
     if (!got && got.error().kind == IoKind::Interrupted) continue;
-    if (!got) {
-      problem = fmt::format("the file is cut short ({})", got.error().message);
-      break;
-    }
+    if (!got) return std::optional<std::string>(fmt::format("the file is cut short ({})", got.error().message));
     if (*got == 0) {
-      if (!line.empty()) problem = "the file ends in the middle of a line";
-      break;
+      if (!line.empty()) return std::optional<std::string>("the file ends in the middle of a line");
+      return std::optional<std::string>{};
     }
     total += *got;
     if (total > max_text_bytes) return std::unexpected("the recording unpacks to more than 1 GiB of text");
@@ -110,22 +90,94 @@ sim::Result<Replay> Replay::read(Input& gzipped, std::uint64_t most_held) {
       piece = piece.subspan(n);
       if (nl) {
         piece = piece.subspan(1);
-        if (auto st = take_line(); !st) return std::unexpected(std::move(st.error()));
+        if (auto st = take(line, ++number); !st) return std::unexpected(std::move(st.error()));
+        line.clear();
       }
     }
   }
+}
 
+// One line as a record: the header once and first, anything else after it.
+sim::Result<std::optional<Record>> header_or_record(std::string_view line, std::size_t number, bool& have_header,
+                                                    Header& header) {
+  auto record = sim::json::from_str<Record>(line);
+  if (!record) return std::unexpected(fmt::format("line {} cannot be read: {}", number, record.error()));
+  if (record->get<Record::Header>()) {
+    if (have_header) return std::unexpected(fmt::format("line {}: a second header", number));
+    header = std::get<Record::Header>(std::move(record->value)).header;
+    have_header = true;
+    return std::optional<Record>{};
+  }
+  if (!have_header) return std::unexpected("this is not a Tavrosel recording (no header)");
+  return std::optional<Record>{std::move(*record)};
+}
+
+// What every reading says of the whole once the lines are in.
+sim::Result<void> judge_whole(bool have_header, const Header& header, const std::optional<std::string>& problem) {
   if (!have_header) {
     if (!problem) return std::unexpected("the file is empty");
     return std::unexpected(fmt::format("not a Tavrosel recording, or empty: {}", *problem));
   }
-  if (out.header.format > format)
+  if (header.format > format)
     return std::unexpected(fmt::format("this recording has format {} and this build reads format {} at most",
-                                       out.header.format, format));
-  if (!problem && (out.records.empty() || !out.records.back().get<Record::End>()))
-    problem = "the recording stops before the match ends";
+                                       header.format, format));
+  return {};
+}
+
+constexpr std::string_view stops_early = "the recording stops before the match ends";
+
+}  // namespace
+
+sim::Result<Replay> Replay::read(Input& gzipped, std::uint64_t most_held) {
+  Replay out;
+  bool have_header = false;
+  std::uint64_t held = 0;
+  auto lines = each_line(gzipped, [&](std::string& line, std::size_t number) -> sim::Result<void> {
+    // A record takes room of its own beside what its text holds: short
+    // lines would otherwise fill memory many times over the text bound
+    // before it is reached.
+    held += sizeof(Record) + line.size();
+    if (held > most_held)
+      return std::unexpected(fmt::format("line {}: the recording holds more than a replay keeps in memory ({} MiB)",
+                                         number, most_held >> 20));
+    auto record = header_or_record(line, number, have_header, out.header);
+    if (!record) return std::unexpected(std::move(record.error()));
+    if (*record) out.records.push_back(std::move(**record));
+    return {};
+  });
+  if (!lines) return std::unexpected(std::move(lines.error()));
+  std::optional<std::string> problem = std::move(*lines);
+  if (auto st = judge_whole(have_header, out.header, problem); !st) return std::unexpected(std::move(st.error()));
+  if (!problem && (out.records.empty() || !out.records.back().get<Record::End>())) problem = std::string(stops_early);
   out.problem = std::move(problem);
   return out;
+}
+
+sim::Result<Skim> Skim::read(Input& gzipped) {
+  Skim out;
+  bool have_header = false;
+  auto lines = each_line(gzipped, [&](std::string& line, std::size_t number) -> sim::Result<void> {
+    auto record = header_or_record(line, number, have_header, out.header);
+    if (!record) return std::unexpected(std::move(record.error()));
+    if (*record) {
+      ++out.records;
+      out.last_tick = std::max(out.last_tick, (*record)->tick());
+      out.last = std::move(*record);
+    }
+    return {};
+  });
+  if (!lines) return std::unexpected(std::move(lines.error()));
+  std::optional<std::string> problem = std::move(*lines);
+  if (auto st = judge_whole(have_header, out.header, problem); !st) return std::unexpected(std::move(st.error()));
+  if (!problem && (!out.last || !out.last->get<Record::End>())) problem = std::string(stops_early);
+  out.problem = std::move(problem);
+  return out;
+}
+
+sim::Result<Skim> Skim::open(const std::filesystem::path& path) {
+  auto file = FileInput::open(path);
+  if (!file) return std::unexpected(fmt::format("cannot open {}: {}", path.string(), file.error().message));
+  return read(*file);
 }
 
 sim::Result<Replay> Replay::open(const std::filesystem::path& path) {

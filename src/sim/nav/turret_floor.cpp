@@ -372,6 +372,15 @@ RoomRaster RoomRaster::make(const TurretFloor& floor) {
     for (std::size_t c = 0; c < r.cols; ++c)
       r.values[row * r.cols + c] =
           floor.room_at({static_cast<double>(c) * 0.02 + r.origin.x, static_cast<double>(row) * 0.02 + r.origin.y});
+  // A point rounds to a node at most half a diagonal away, and the clearance
+  // changes by no more than the distance moved.
+  const double a = r.step * 0.7071067811865476 + 1e-9;
+  r.classes.resize(r.values.size());
+  for (std::size_t i = 0; i < r.values.size(); ++i) {
+    const double v = r.values[i];
+    const int lo = clearance_class(geom::min_num(v, SHAPE_MARGIN) - a), hi = clearance_class(v + a);
+    r.classes[i] = lo == hi ? static_cast<std::uint8_t>(lo) : RoomRaster::UNDECIDED;
+  }
   return r;
 }
 
@@ -385,14 +394,17 @@ double TurretFloor::room_class_fast(Vec2 p) const {
   if (!r.values.empty()) {
     const double cx = std::round((p.x - r.origin.x) / r.step), cy = std::round((p.y - r.origin.y) / r.step);
     if (cx >= 0.0 && cy >= 0.0 && cx < static_cast<double>(r.cols) && cy < static_cast<double>(r.rows)) {
-      const double v = r.values[static_cast<std::size_t>(cy) * r.cols + static_cast<std::size_t>(cx)];
-      const double a = r.step * 0.7071067811865476 + 1e-9;
-      const double lo = geom::min_num(v, SHAPE_MARGIN) - a, hi = v + a;
-      const int cl = clearance_class(lo);
-      if (cl == clearance_class(hi)) {
-        constexpr double representative[4] = {0.0, 0.08, nav::CLOSE_FROM, 0.155};
-        return representative[cl];
-      }
+      constexpr double representative[4] = {0.0, 0.08, nav::CLOSE_FROM, 0.155};
+      const std::size_t node = static_cast<std::size_t>(cy) * r.cols + static_cast<std::size_t>(cx);
+      const std::uint8_t cl = r.classes[node];
+      if (cl != RoomRaster::UNDECIDED) return representative[cl];
+      // Undecided for the farthest point that rounds to the node; most
+      // points lie nearer, and the clearance differs by no more than that.
+      const double v = r.values[node];
+      const Vec2 at{cx * 0.02 + r.origin.x, cy * 0.02 + r.origin.y};
+      const double a = geom::length(p - at) + 1e-9;
+      const int lo = clearance_class(geom::min_num(v, SHAPE_MARGIN) - a), hi = clearance_class(v + a);
+      if (lo == hi) return representative[lo];
     }
   }
   double h = 0.155;

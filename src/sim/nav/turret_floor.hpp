@@ -38,6 +38,12 @@ struct SolidBuckets {
 // The clearance to a turret's shapes sampled every 2 cm, built on first use.
 struct RoomRaster {
   std::vector<double> values;  // per node, row by row; +inf where no shape is near
+  // Per node: the clearance class (0 to 3) every point within half a step's
+  // diagonal of it has, read off its value; UNDECIDED where that value sits
+  // too near a class boundary. A byte a node keeps a turning turret's
+  // masking, which reads thousands of nodes a tick, in the cache.
+  std::vector<std::uint8_t> classes;
+  static constexpr std::uint8_t UNDECIDED = 0xFF;
   Vec2 origin;                 // node (0, 0)
   double step = 0.0;           // 0.02 m; 0 when empty
   std::size_t cols = 0;

@@ -1,5 +1,7 @@
 #include "client/ammo/ammo_career.hpp"
 
+#include "client/ammo/fields.hpp"
+
 #include <gtest/gtest.h>
 
 namespace ammo_career_test {
@@ -80,6 +82,26 @@ TEST(AmmoCareer, BodiesFixesAndStanding) {
   EXPECT_EQ(ammo::node_standing(link({}, 200).career, he),
             "High explosive costs 150 RP; this career has 200: it can be researched now");
   EXPECT_EQ(ammo::node_standing(link({}, 100).career, he), "High explosive costs 150 RP; this career has 100");
+}
+
+// The Fields tab's body and fuse menus as the career sees them: a locked
+// entry names its research and says why in its hover text.
+TEST(AmmoCareer, MenuMarks) {
+  const ammo::CareerLink career = link({"calibre-57", "calibre-75"});
+  const sim::ShellDesign ap = stock("75 mm AP");
+  const auto bodies = ammo::career_marks(career, ap, false);
+  ASSERT_EQ(bodies.size(), 4u);
+  EXPECT_EQ(bodies[0].first, "Solid shot");
+  EXPECT_TRUE(bodies[0].second.empty());
+  EXPECT_EQ(bodies[1].first, "Explosive (research High explosive, 150 RP)");
+  EXPECT_TRUE(bodies[1].second.starts_with("\n\nCareer 'Ace': not allowed in this career yet: high explosive: "))
+      << bodies[1].second;
+  const auto fuses = ammo::career_marks(career, stock("75 mm HE"), true);
+  ASSERT_EQ(fuses.size(), 5u);
+  EXPECT_TRUE(fuses[0].second.empty());
+  EXPECT_TRUE(fuses[1].second.empty());
+  EXPECT_FALSE(fuses[3].second.empty());  // a timed fuse needs research
+  EXPECT_NE(fuses[3].first.find("(research "), std::string::npos) << fuses[3].first;
 }
 
 }  // namespace ammo_career_test

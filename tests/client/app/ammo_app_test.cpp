@@ -148,4 +148,130 @@ TEST(AmmoApp, ARenameUndoesAndTheLibraryStartsANewHistory) {
   EXPECT_EQ(round.name, "75 mm HE");
 }
 
+// The Drawing tab's summary column: the gun menu changes the gun the round
+// is judged against; a rack that holds the round but is too short for it
+// gets a resize button beside the editing area, and a press resizes it as
+// one undo step of the design.
+TEST(AmmoApp, GunPickerAndRackResize) {
+  AppFrames f;
+  f.frame();
+  f.run("0 move 110 18\n1 press\n2 release\n");
+  ASSERT_EQ(f.app->mode, Mode::Range);
+  sim::ShellDesign& round = f.app->range.shell;
+  round.length_calibres = 6;  // longer than the rack below
+  sim::Blueprint design = f.app->editor.design;
+  ASSERT_FALSE(design.racks.empty());
+  design.racks[0].length = 0.3;
+  design.racks[0].width = 0.3;
+  design.racks[0].load = {{round.name, 4}};
+  f.app->editor.commit(design);
+  f.app->ammo.open = true;
+  f.frame();
+  f.frame();
+  ASSERT_FALSE(f.app->ammo.fields_tab);
+
+  click(f, "draw_gun");
+  const std::string standard = "gun:A standard 75 mm gun (L/48): the calibre is free";
+  ASSERT_TRUE(item(f, standard));
+  click(f, standard);
+  EXPECT_EQ(f.app->ammo.draw.gun_pick, client::shellboard::GunPick{client::shellboard::GunPick::Standard{}});
+
+  const std::string label = fmt::format("Resize rack '{}' to take this round", design.racks[0].name);
+  const std::uint64_t revision = f.app->editor.revision;
+  click(f, label);
+  EXPECT_NE(f.app->editor.revision, revision);
+  EXPECT_GT(std::max(f.app->editor.design.racks[0].length, f.app->editor.design.racks[0].width), 0.3);
+  EXPECT_EQ(f.app->status, fmt::format("Resized rack '{}' to take the round", design.racks[0].name));
+  f.frame();
+  EXPECT_FALSE(item(f, label));
+}
+
+// The window checks rounds against the career while its rules apply, and
+// its "Research..." request opens the Career screen's research page.
+TEST(AmmoApp, CareerLinkAndResearchPage) {
+  AppFrames f;
+  f.frame();
+  f.run("0 move 110 18\n1 press\n2 release\n");
+  ASSERT_EQ(f.app->mode, Mode::Range);
+  f.app->ammo.open = true;
+  f.app->career.current = sim::Career::make("Ace").value();
+  f.frame();
+  EXPECT_FALSE(f.app->ammo.career);  // the career's rules do not apply yet
+  f.app->career.checks = true;
+  f.frame();
+  ASSERT_TRUE(f.app->ammo.career);
+  EXPECT_EQ(f.app->ammo.career->career.name, "Ace");
+  f.app->career.current->bought.push_back("calibre-57");
+  f.frame();
+  EXPECT_EQ(f.app->ammo.career->research, sim::Research::from_bought(f.app->career.current->bought));
+
+  f.app->ammo.open_research = "calibre-75";
+  f.frame();
+  EXPECT_FALSE(f.app->ammo.open_research);
+  EXPECT_TRUE(f.app->career.open);
+  EXPECT_EQ(f.app->career.page, client::Page::Research);
+  EXPECT_EQ(f.app->career.focus, "calibre-75");
+
+  f.app->career.checks = false;
+  f.app->career.open = false;
+  f.frame();
+  EXPECT_FALSE(f.app->ammo.career);
+}
+
+// The built rounds of the ammunition scenes and what the scenes stage.
+TEST(AmmoApp, BuiltRoundScenes) {
+  const sim::ShellDesign rain = client::app::scene_deep_shell();
+  EXPECT_EQ(rain.name, "Rain of fire");
+  const std::vector<std::size_t> deep{0, 0, 0};
+  const sim::ShellDesign* bomblet = client::ammo::shell_at(rain, deep);
+  ASSERT_TRUE(bomblet);
+  EXPECT_EQ(bomblet->name, "bomblet");
+  EXPECT_EQ(client::ammo::shell_at(rain, std::vector<std::size_t>{0, 0})->name, "sub-pod");
+  EXPECT_EQ(rain.nesting(), 3u);
+  const auto* carrier = std::get_if<sim::Body::Carrier>(&rain.body.value);
+  ASSERT_TRUE(carrier && carrier->batches.size() == 4);
+  EXPECT_EQ(carrier->batches[1].shell.name, "pod B");
+
+  sim::ShellDesign mixed = client::app::scene_preview_shell(false);
+  const sim::ShellDesign storm = client::app::scene_preview_shell(true);
+  EXPECT_EQ(mixed.name, "Mixed carrier");
+  EXPECT_EQ(storm.name, "Bomblet storm");
+  const auto* a = std::get_if<sim::Body::Carrier>(&mixed.body.value);
+  const auto* b = std::get_if<sim::Body::Carrier>(&storm.body.value);
+  ASSERT_TRUE(a && b && a->batches.size() == 4 && b->batches.size() == 4);
+  EXPECT_EQ(a->batches[0].shell.name, "HE");
+  EXPECT_EQ(b->batches[0].shell.name, "bomblet");
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(a->batches[i].shell, b->batches[i].shell) << i;
+
+  const auto staged = [](std::string_view name) {
+    client::app::Screenshot shot;
+    shot.scene = client::app::Scene::parse(name);
+    EXPECT_TRUE(shot.scene) << name;
+    return shot;
+  };
+  {
+    AppFrames f(staged("ammo-deep"));
+    f.frame();
+    EXPECT_EQ(f.app->mode, Mode::Range);
+    EXPECT_TRUE(f.app->ammo.open);
+    EXPECT_EQ(f.app->ammo.path, deep);
+    EXPECT_EQ(f.app->range.shell.name, "Rain of fire");
+  }
+  {
+    AppFrames f(staged("ammo-library"));
+    f.frame();
+    const auto& shells = f.app->editor.design.shells;
+    ASSERT_GE(shells.size(), 2u);
+    EXPECT_EQ(shells[shells.size() - 2].name, "75 mm bomblets");
+    EXPECT_EQ(shells.back().name, "Rain of fire");
+    const auto* c = std::get_if<sim::Body::Carrier>(&shells.back().body.value);
+    ASSERT_TRUE(c && c->batches.size() >= 2);
+    const auto* timed = std::get_if<sim::Fuse::Timed>(&c->batches[1].shell.fuse.value);
+    ASSERT_TRUE(timed);
+    EXPECT_EQ(timed->time_s, 0.02);
+    EXPECT_EQ(f.app->range.shell, shells.back());
+    EXPECT_TRUE(f.app->ammo.open);
+  }
+}
+
 }  // namespace ammo_app_test

@@ -247,7 +247,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
   }
   for (std::string_view name : {"range", "range@250", "ammo", "fly-past", "stores-range", "door-range-shut",
                                 "door-range-open", "auto-range", "crew-range", "ammo-fields", "ammo-fix-library",
-                                "ammo-tree", "ammo-aimed", "shell-draw-he", "shell-draw-rack"})
+                                "ammo-tree", "ammo-aimed", "ammo-deep", "ammo-library", "ammo-preview", "ammo-bulk",
+                                "shell-draw-he", "shell-draw-rack"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const char* drive : {"drive", "damage", "twin-drive", "repair", "turret-hit", "mending", "holed", "door-drive",
                             "wheel-flat", "medbay-carry", "medbay-drive", "crew-drive", "crew-fire", "crew-repair",
@@ -255,16 +256,27 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
                             "turret-contents-drive", "bench-tank", "bench-rose-half", "hud-alarms", "hud-busy",
                             "hud-compact", "hud-full", "hud-off", "stores-hud", "stores-fire", "stores-cookoff",
                             "stores-empty", "stores-burnt", "auto-hud", "turrets-plate", "turrets-hold", "crew-alarm",
-                            "perf"}) {
+                            "perf", "hit-pierce", "hit-pierce@600", "hit-two"}) {
     ASSERT_TRUE(Scene::parse(drive)) << drive;
     EXPECT_EQ(unbuilt_part(*Scene::parse(drive)), std::nullopt) << drive;
   }
   for (const std::string_view name : {"windows-menu", "window-problems", "window-summary", "window-cost", "cost-window",
                                       "cost-over", "crew-doubles", "boss-designer", "stores-warnings",
-                                      "stores-rack-fix"})
+                                      "stores-rack-fix", "window-materials", "window-mounts", "window-engines",
+                                      "window-view", "layout-drawing", "scale-aids", "too-big", "motion-arc",
+                                      "motion-preview", "motion-cleared", "resize-wheel", "resize-engine",
+                                      "resize-track", "wheel-car", "wheel-place", "half-track", "materials", "turret",
+                                      "gizmo", "gizmo-gun", "feed"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const std::string_view name : {"career-list", "career-missions", "career-research", "career-result",
-                                      "career-designer", "career-lobby", "career-remembered", "career-remembered-gone"}) {
+                                      "career-designer", "career-lobby", "career-remembered", "career-remembered-gone",
+                                      "replays", "replays-verify", "replay-playback", "replay-fog", "replay-scores"}) {
+    const auto scene = Scene::parse(name);
+    ASSERT_TRUE(scene) << name;
+    EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
+  }
+  for (const std::string_view name : {"mp-connect", "mp-lobby", "mp-results", "skirmish", "boss-results", "fog",
+                                      "pve-victory", "fog-rihour-close", "lean", "mp-lobby-away", "skirmish-waves-names"}) {
     const auto scene = Scene::parse(name);
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
@@ -279,18 +291,20 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
-      {"mount", "the canvas's drawing tools"}, {"materials", "the materials window"},
+      {"mount", "the canvas's drawing tools"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},
-      {"mp-lobby", "the multiplayer screens"}, {"replays", "the replay library"},
-      {"ammo-deep", "the scenes' built rounds"}, {"crew-design", "the crew window"},
+      {"keys-azerty", "the tutorial"},
+      {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
-      {"layout-drawing", "the designer windows"}, {"window-crew", "the designer windows"},
+      {"layout-fitting", "the designer windows"}, {"window-crew", "the designer windows"},
+      {"resize-gun", "the designer windows"},
       {"cost-ammo", "the fuel and ammunition window"},
-      {"hit-pierce@600", "the hit preview"}, {"turrets-inspector", "the mounts and guns window"},
-      {"lean", "the heads-up display and the multiplayer screens"},
-      {"bug-list", "the replay library"},    {"bug-open", "the replay library"},
-      {"bug-match", "the multiplayer screens"}, {"fog", "the multiplayer screens"},
+      {"turrets-inspector", "the mounts and guns window"},
+      {"keys-qwerty", "the tutorial"},
+      {"bug-list", "the Replays screen's list of bug reports"},
+      {"bug-open", "the Replays screen's list of bug reports"},
+      {"bug-match", "the bug report of a multiplayer match's scene"},
   };
   for (const auto& [name, part] : refused) {
     const auto scene = Scene::parse(name);

@@ -5,14 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "client/drawings/stores_ui.hpp"
+#include "client/drawings/wheels_ui.hpp"
+#include "client/app/hit_scenes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/platform/recording_painter.hpp"
+#include "client/range/hit_piece.hpp"
+#include "client/range/hit_preview.hpp"
 #include "sim/core/utf8.hpp"
+#include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/running.hpp"
 #include "sim/scenario/scenario.hpp"
 #include "sim/world/unit.hpp"
 #include "sim/world/unit_status.hpp"
@@ -246,6 +255,144 @@ TEST(HudFrame, ObjectivePiecesOfABattleWithRules) {
   p.clear();
   pieces[1].paint(p, {0, 0, 420, 96}, Form::Full);
   EXPECT_EQ(p.texts()[0], "DEFEAT");  // nobody won: a defeat for everyone
+}
+
+TEST(HudFrame, TheHitPreviewKeepsItsTextsInsideItsPieceInEveryDensity) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  drive.world->units[drive.shown_unit()].pose = {{0, 0}, 0};
+  for (sim::Unit& u : drive.world->units)
+    if (u.name == "Target hulk") u.pose = {{22, 0}, std::numbers::pi / 2 + 0.15};
+  for (const double y : {0.3, -0.6, 0.8}) hit_scenes::fire_until_hit(drive, "75 mm AP", y);
+  ASSERT_TRUE(drive.preview->current);
+  hit_preview::PLAYHEAD = 1'000'000.0;
+  hit_preview::INPUT = hit_preview::PanelInput{};
+  RecordingPainter m;
+  EXPECT_TRUE(has(names(hud_pieces(m, screen, drive, Density::Compact)), "hit-preview"));
+  EXPECT_FALSE(has(names(hud_pieces(m, screen, drive, Density::Off)), "hit-preview"));
+  for (const Density d : {Density::Compact, Density::Full}) expect_texts_inside(drive, d);
+  hit_preview::PLAYHEAD.reset();
+  hit_preview::INPUT.reset();
+}
+
+TEST(HudFrame, TheBossPlateDrawsTheBossAndWhatOfItWorks) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  RecordingPainter p;
+  EXPECT_FALSE(boss_piece(p, drive));
+  // The casemate tank stands in for the boss.
+  const std::size_t boss = drive.shown_unit();
+  const sim::Vehicle& v = drive.world->units[boss].vehicle;
+  ASSERT_EQ(v.tracks.size(), 2u);
+  ASSERT_EQ(v.engines.size(), 1u);
+  const auto gun_mounts = std::count_if(v.mounts.begin(), v.mounts.end(), [](const auto& m) { return !m.guns.empty(); });
+  ASSERT_EQ(gun_mounts, 1);
+  sim::BossBattle rules;
+  rules.settings.name = "Behemoth";
+  rules.phase.value = sim::BossPhase::Fight{10.0};
+  sim::Scenario sc;
+  sc.rules.value = sim::Rules::BossBattle{rules};
+  drive.world->scenario = sc;
+  drive.world->time = 30.0;
+  // Not recognised yet: no plate.
+  EXPECT_FALSE(boss_piece(p, drive));
+  sim::BossBattle& b = *drive.world->scenario->rules.boss_battle();
+  b.boss = boss;
+  {
+    // Never seen: every part drawn grey, "not seen".
+    const std::optional<Piece> piece = boss_piece(p, drive);
+    ASSERT_TRUE(piece);
+    EXPECT_EQ(piece->want.name, "boss");
+    EXPECT_EQ(piece->want.anchor, Anchor::TopRight);
+    EXPECT_EQ(piece->want.priority, 75);
+    EXPECT_EQ(*piece->want.option(Form::Full), (hud_layout::Size{210, 116}));
+    p.clear();
+    piece->paint(p, {0, 0, 210, 116}, Form::Full);
+    const auto texts = p.texts();
+    EXPECT_EQ(texts, (std::vector<std::string>{"Behemoth", "not seen", "guns 0/1"}));
+    const auto fills = p.of(Shape::FillConvex);  // hull, two tracks, the engine
+    ASSERT_EQ(fills.size(), 4u);
+    EXPECT_EQ(fills[1]->colour, (painter::Rgba{50, 51, 55, 115}));
+    EXPECT_EQ(fills[2]->colour, (painter::Rgba{50, 51, 55, 115}));
+    EXPECT_EQ(fills[3]->colour, (painter::Rgba{110, 114, 122, 255}));
+  }
+  // Seen 2.5 s ago: one track broken, the gun working, standing still.
+  b.status.seen_at = 27.5;
+  b.status.mounts = {{"main gun", true}};
+  b.status.tracks = {true, false};
+  b.status.engines = {true};
+  b.status.crew = {3, 4};
+  b.status.moving = false;
+  const std::optional<Piece> piece = boss_piece(p, drive);
+  ASSERT_TRUE(piece);
+  const std::string small = "Behemoth: 1 of 1 guns";
+  EXPECT_FLOAT_EQ(piece->want.option(Form::Small)->w, p.text_size(14, small).x + 16);
+  p.clear();
+  piece->paint(p, {0, 0, 210, 116}, Form::Full);
+  EXPECT_EQ(p.texts(), (std::vector<std::string>{"Behemoth", "crew 3/4", "guns 1/1", "cannot move", "last seen 2 s ago"}));
+  std::vector<painter::Rgba> fills;
+  for (const auto* f : p.of(Shape::FillConvex)) fills.push_back(f->colour);
+  ASSERT_GE(fills.size(), 4u);  // hull, two tracks, the engine
+  EXPECT_EQ(fills[1], (painter::Rgba{50, 99, 59, 115}));
+  EXPECT_EQ(fills[2], (painter::Rgba{106, 41, 36, 115}));
+  // The drawing keeps to its area left of the column.
+  for (const auto* f : p.of(Shape::FillConvex))
+    for (const painter::Point& q : f->points) {
+      EXPECT_GE(q.x, 8 - 1e-3f);
+      EXPECT_LE(q.x, 210 - 78 + 1e-3f);
+      EXPECT_GE(q.y, 26 - 1e-3f);
+      EXPECT_LE(q.y, 116 - 22 + 1e-3f);
+    }
+  // At exactly 2 s there is no stale note; in the objective pieces the plate follows the objective.
+  b.status.seen_at = 28.0;
+  p.clear();
+  boss_piece(p, drive)->paint(p, {0, 0, 210, 116}, Form::Full);
+  EXPECT_EQ(p.texts().back(), "cannot move");
+  const std::vector<Piece> pieces = objective_pieces(p, drive);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[1].want.name, "boss");
+  p.clear();
+  pieces[1].paint(p, {0, 0, 200, 26}, Form::Small);
+  EXPECT_EQ(p.texts(), std::vector<std::string>{small});
+}
+
+TEST(HudFrame, RunningGearAlarmWeighsTheLoadAgainstWhatTheWheelsBear) {
+  const sim::Vehicle car = sim::samples::armoured_car().compile_vehicle();
+  ASSERT_FALSE(car.wheels.empty());
+  DriveState drive = DriveState::test_drive(car, std::nullopt);
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  const auto gear_alarm = [&]() -> std::optional<hud_plate::Alarm> {
+    for (const hud_plate::Alarm& a : collect_alarms(drive))
+      if (a.title.find("TYRE") != std::string::npos || a.title.find("tyre") != std::string::npos ||
+          a.title.find("OVERLOADED") != std::string::npos)
+        return a;
+    return std::nullopt;
+  };
+  // A repaired tyre refilling while the engine runs: refilling, not "no
+  // power", and no serious matter ("inflating" holds "flat").
+  u.wheels[0].pressure = 0.5;
+  const auto refilling = gear_alarm();
+  ASSERT_TRUE(refilling);
+  EXPECT_EQ(refilling->title, "left front tyre: repaired, inflating (50 %)");
+  EXPECT_EQ(refilling->level, hud_plate::AlarmLevel::Notice);
+  // Every tyre flat: on their rims the wheels bear less than the car weighs.
+  for (sim::WheelState& w : u.wheels) {
+    w.pressure = 0.0;
+    w.holes = 0.01;
+    w.punctures = 1;
+  }
+  const std::vector<sim::WheelStatus> wheels = wheels_ui::live_statuses(u);
+  double load = 0, limit = 0;
+  for (const sim::WheelStatus& w : wheels) {
+    load += w.load_kg;
+    limit += w.stiffness;
+  }
+  ASSERT_GT(load, limit);
+  const auto flat = gear_alarm();
+  ASSERT_TRUE(flat);
+  EXPECT_EQ(flat->level, hud_plate::AlarmLevel::Critical);
+  EXPECT_NE(flat->text.find(fmt::format("the wheels are overloaded: {:.1f} t on {:.1f} t", load / 1000, limit / 1000)),
+            std::string::npos)
+      << flat->text;
 }
 
 TEST(HudFrame, HolesOutOfTheCrewsReach) {

@@ -1,0 +1,291 @@
+// The hit scenes: the sample casemate tank on the proving ground fires a
+// chosen round at a chosen target 22 m ahead until the hit preview shows the
+// new hit, lets six more frames pass and pauses, so that the picture shows
+// the hit's slow motion (frozen at the scene's hold, or after its whole play).
+#include "client/app/hit_scenes.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "client/app/app.hpp"
+#include "client/app/scene_designs.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/editor/samples.hpp"
+#include "client/range/hit_piece.hpp"
+#include "client/range/hit_preview.hpp"
+#include "sim/core/json.hpp"
+#include "sim/crew/layout.hpp"
+#include "sim/design/design.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/shell/shell.hpp"
+#include "sim/world/world.hpp"
+
+namespace client {
+
+namespace hit_scenes {
+
+namespace {
+
+// One frame of a scene: 1/60 s of the drive.
+void hit_scene_frame(DriveState& d) { d.advance(DriveState::tick_s); }
+
+std::size_t first_player_unit(const DriveState& d) {
+  for (std::size_t i = 0; i < d.world->units.size(); ++i)
+    if (d.world->units[i].brain.is<sim::Brain::Player>()) return i;
+  return 0;
+}
+
+std::optional<sim::Shell> preset_round(std::string_view name) {
+  for (sim::Shell& s : sim::Shell::presets())
+    if (s.name == name) return std::move(s);
+  return std::nullopt;
+}
+
+std::uint32_t newest_hit(const DriveState& d) {
+  const auto& p = d.preview->current;
+  return p && !p->hits.empty() ? p->hits.back().number : 0;
+}
+
+void hold_input(DriveState& d, sim::Vec2 aim, bool fire) {
+  d.aim = aim;
+  d.forward = d.back = d.left = d.right = false;
+  d.fire = fire;
+  d.fire_secondary = false;
+}
+
+// What the newest hit holds, for working on the scenes (HIT_SCENE_DEBUG).
+void debug_newest_hit(const DriveState& d, std::string_view round) {
+  const auto& p = d.preview->current;
+  if (!p || p->hits.empty()) return;
+  const hit_preview::Shown& hit = p->hits.back();
+  const sim::HitReport& r = hit.report;
+  const double t0 = hit.timeline ? hit.timeline->origin : 0.0;
+  const double span = hit.timeline ? hit.timeline->span : 0.0;
+  std::fputs(fmt::format("{}: {} | paths {} sprays {} marks {} parts {} crew {} | t0 {} span {}\n", round,
+                         hit_preview::outcome_text(r), r.paths.size(), r.sprays.size(), r.marks.size(),
+                         r.parts.size(), r.crew.size(), t0, span)
+                 .c_str(),
+             stderr);
+  std::fputs(fmt::format("  wire {} bytes\n", sim::json::to_string(r).size()).c_str(), stderr);
+  double longest = 0.0, sum = 0.0;
+  for (const sim::hit_report::Spray& s : r.sprays) {
+    const double l = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+    longest = std::max(longest, l);
+    sum += l;
+  }
+  const double mean = sum / static_cast<double>(std::max<std::size_t>(r.sprays.size(), 1));
+  const std::string first = r.sprays.empty() ? std::string("none") : sim::json::to_string(r.sprays.front());
+  std::fputs(fmt::format("  spray lengths m: max {} mean {}; first {}\n", longest, mean, first).c_str(), stderr);
+}
+
+}  // namespace
+
+void fire_until_hit(DriveState& drive, std::string_view round, double y) {
+  sim::Unit& u = drive.world->units[first_player_unit(drive)];
+  if (const std::optional<sim::Shell> shell = preset_round(round)) {
+    u.stores.ammo_limited = false;
+    for (std::size_t g = 0; g < u.shells.size(); ++g) u.shells[g] = *shell;
+    for (double& r : u.reload) r = 0.0;
+  }
+  const std::uint32_t noted = newest_hit(drive);
+  const sim::Vec2 aim{22.0, y};
+  for (int f = 0; f < 180; ++f) {
+    hold_input(drive, aim, true);
+    hit_scene_frame(drive);
+    hit_preview::update(drive);
+    if (newest_hit(drive) > noted) break;
+  }
+  hold_input(drive, aim, false);
+  if (std::getenv("HIT_SCENE_DEBUG")) debug_newest_hit(drive, round);
+}
+
+void fire_rounds(DriveState& drive, std::string_view round, std::span<const sim::Vec2> aims, int shots,
+                 int frames_per_shot) {
+  const std::optional<sim::Shell> shell = preset_round(round);
+  if (!shell || aims.empty()) return;
+  const std::size_t unit = first_player_unit(drive);
+  drive.world->units[unit].stores.ammo_limited = false;
+  for (int s = 0; s < shots; ++s) {
+    const sim::Vec2 aim = aims[static_cast<std::size_t>(s) % aims.size()];
+    for (int k = 0; k < frames_per_shot; ++k) {
+      sim::Unit& u = drive.world->units[unit];
+      for (std::size_t g = 0; g < u.shells.size(); ++g) u.shells[g] = *shell;
+      if (k == 0)
+        for (double& r : u.reload) r = 0.0;
+      hold_input(drive, aim, k == 0);
+      hit_scene_frame(drive);
+      hit_preview::update(drive);
+    }
+  }
+  for (int f = 0; f < 30; ++f) {
+    hold_input(drive, aims.back(), false);
+    hit_scene_frame(drive);
+    hit_preview::update(drive);
+  }
+}
+
+}  // namespace hit_scenes
+
+namespace app {
+
+namespace {
+
+using HitKind = HitScene::Kind;
+
+constexpr double broadside_casemate = std::numbers::pi / 2 + 0.15;
+
+struct HitTarget {
+  sim::Blueprint design;
+  std::string name;
+  sim::Pose pose;
+  sim::Vehicle vehicle;  // the design compiled
+};
+
+bool is_turret_scene(HitKind k) { return k == HitKind::Turret || k == HitKind::TurretRack; }
+
+bool without_scatter(HitKind k) {
+  switch (k) {
+    case HitKind::Turret: case HitKind::TurretRack: case HitKind::Heat: case HitKind::Ricochet: case HitKind::Burst:
+    case HitKind::Through: case HitKind::Barrel: case HitKind::Two:
+      return true;
+    default: return false;
+  }
+}
+
+double first_turret_angle(HitKind k) { return k == HitKind::Turret ? -0.5 : 0.85; }
+
+// The target of each scene, placed; the turret tanks so that the part shot
+// at (the turret gunner's seat, the ready rack) stands at (22, 0).
+HitTarget hit_target(HitKind k) {
+  HitTarget t;
+  switch (k) {
+    case HitKind::Stopped: t = {sim::samples::wedge_tank(), "Enemy wedge", {{22.0, 0.0}, std::numbers::pi}, {}}; break;
+    case HitKind::Ricochet: t = {sim::samples::box_hull(6.0, 3.0, 0.05), "Steel box", {{22.0, 1.6}, -0.17}, {}}; break;
+    case HitKind::Through: case HitKind::Two:
+      t = {sim::samples::box_hull(6.0, 3.0, 0.05), "Steel box", {{22.0, 0.0}, std::numbers::pi / 2}, {}};
+      break;
+    case HitKind::Barrel: t = {sim::samples::casemate_tank(), "Enemy casemate", {{22.0, 3.5}, 5.2}, {}}; break;
+    case HitKind::Turret: t = {crew_scenes::walk_in_turret_tank(), "Enemy turret tank", {}, {}}; break;
+    case HitKind::TurretRack: t = {turret_scenes::contents_tank(), "Enemy turret tank", {}, {}}; break;
+    default: t = {sim::samples::casemate_tank(), "Enemy casemate", {{22.0, 0.0}, broadside_casemate}, {}}; break;
+  }
+  t.vehicle = t.design.compile_vehicle();
+  const sim::Vehicle& compiled = t.vehicle;
+  if (k == HitKind::Turret) {
+    sim::Vec2 seat{};
+    for (const sim::LayoutStation& s : sim::crew::layout(compiled).stations)
+      if (s.turret && std::holds_alternative<sim::CrewRole::Gunner>(s.role.value)) {
+        seat = s.local;
+        break;
+      }
+    const sim::Vec2 pivot = compiled.mounts.empty() ? sim::Vec2{} : compiled.mounts.front().pivot;
+    t.pose = {sim::Vec2{22.0, 0.0} + pivot + seat.rotated(-0.5), std::numbers::pi};
+  } else if (k == HitKind::TurretRack) {
+    std::size_t rack = 0;
+    for (std::size_t i = 0; i < compiled.racks.size(); ++i)
+      if (compiled.racks[i].rack.name == "ready rack") {
+        rack = i;
+        break;
+      }
+    std::vector<double> angles;
+    for (const sim::CompiledMount& m : compiled.mounts) angles.push_back(m.traverse.centre);
+    if (!angles.empty()) angles.front() = 0.85;
+    const sim::Pose at =
+        compiled.part_pose(sim::Part{sim::Part::Rack{static_cast<std::uint32_t>(rack)}}, sim::Pose{}, angles);
+    t.pose = {sim::Vec2{22.0, 0.0} + at.pos, std::numbers::pi};
+  }
+  return t;
+}
+
+}  // namespace
+
+void TavroselApp::stage_hit_scene(const HitScene& scene) {
+  hit_preview::PLAYHEAD = scene.hold_ms ? static_cast<double>(*scene.hold_ms) / 1000.0 : 1'000'000.0;
+  replace_design(blueprint(Sample::CasemateTank));
+  enter_drive();
+  if (!drive) return;
+  DriveState& d = *drive;
+  d.quieten();
+  const std::size_t player = hit_scenes::first_player_unit(d);
+  d.world->units[player].pose = {{0.0, 0.0}, 0.0};
+  std::optional<std::size_t> hulk;
+  for (std::size_t i = 0; i < d.world->units.size(); ++i)
+    if (d.world->units[i].name == "Target hulk") {
+      hulk = i;
+      break;
+    }
+  if (!hulk) return;
+
+  const HitKind kind = scene.kind;
+  const HitTarget target = hit_target(kind);
+  const sim::Vehicle& compiled = target.vehicle;
+  sim::Unit unit(target.name, 1, sim::Brain{sim::Brain::Dummy{}}, compiled, target.pose);
+  if (is_turret_scene(kind) && !unit.mounts.empty()) {
+    const double angle = first_turret_angle(kind);
+    unit.mounts.front().angle = angle;
+    // What rides the turret's floor turns with it.
+    for (sim::CrewMember& c : unit.crew_members)
+      if (c.aboard && c.aboard->mount == 0) c.pos = compiled.mounts.front().pivot + c.aboard->at.rotated(angle);
+  }
+  unit.stores.ammo_limited = true;
+  if (without_scatter(kind)) d.world->no_scatter = true;
+  d.world->units[*hulk] = std::move(unit);
+  if (*hulk < d.art.size()) d.art[*hulk] = UnitArt::of(compiled);
+
+  using hit_scenes::fire_until_hit;
+  switch (kind) {
+    case HitKind::Pierce: fire_until_hit(d, "75 mm AP", 0.3); break;
+    case HitKind::Stopped: fire_until_hit(d, "75 mm AP", 0.0); break;
+    case HitKind::Cluster:
+      fire_until_hit(d, "75 mm AP", 0.3);
+      fire_until_hit(d, "75 mm HE", -0.6);
+      fire_until_hit(d, "75 mm AP-cluster", 0.8);
+      break;
+    case HitKind::Turret: fire_until_hit(d, "75 mm AP", 0.0); break;
+    case HitKind::Heat: fire_until_hit(d, "105 mm HEAT", 0.3); break;
+    case HitKind::Ricochet: fire_until_hit(d, "37 mm AP", 0.15); break;
+    case HitKind::Burst: fire_until_hit(d, "88 mm APHE", 0.3); break;
+    case HitKind::Through: fire_until_hit(d, "75 mm AP", 0.0); break;
+    case HitKind::Barrel: fire_until_hit(d, "75 mm AP", 0.0); break;
+    case HitKind::Carrier: fire_until_hit(d, "75 mm AP-cluster", 0.3); break;
+    case HitKind::TurretRack: fire_until_hit(d, "75 mm AP", 0.0); break;
+    case HitKind::Salvo: {
+      const std::array<sim::Vec2, 2> aims{sim::Vec2{22.0, 0.3}, sim::Vec2{22.0, -0.5}};
+      hit_scenes::fire_rounds(d, "75 mm AP", aims, 2, 1);
+      break;
+    }
+    case HitKind::Burst10: {
+      const std::array<sim::Vec2, 4> aims{sim::Vec2{22.0, -0.9}, sim::Vec2{22.0, -0.3}, sim::Vec2{22.0, 0.3},
+                                          sim::Vec2{22.0, 0.9}};
+      hit_scenes::fire_rounds(d, "20 mm AP", aims, 10, 6);
+      break;
+    }
+    case HitKind::Two: {
+      const sim::Vehicle second = sim::samples::casemate_tank().compile_vehicle();
+      const std::size_t before = d.world->units.size();
+      d.world->add_unit(sim::Unit("Enemy casemate", 1, sim::Brain{sim::Brain::Dummy{}}, second,
+                                  {{32.0, 0.0}, broadside_casemate}));
+      d.art.push_back(UnitArt::of(second));
+      if (d.bots.size() == before) d.bots.push_back(true);
+      fire_until_hit(d, "75 mm AP", 0.0);
+      break;
+    }
+  }
+  for (int f = 0; f < 6; ++f) hit_scenes::hit_scene_frame(d);
+  d.paused = true;
+  // Far enough out to show the targets beside the shooter.
+  view.ppm = 14.0;
+}
+
+}  // namespace app
+}  // namespace client

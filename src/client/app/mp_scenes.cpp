@@ -1,0 +1,650 @@
+// The prepared multiplayer and play scenes: each hosts a real match server
+// in this process on 127.0.0.1 (a port the system picks, the loopback
+// address only), joins it as the game's own player and, where the picture
+// needs them, as scripted extra players, then polls the real client and
+// server until the wanted moment. Every wait has a limit; one that runs out
+// says so on standard error ("scene: gave up waiting after {} s") and the
+// staging goes on with what it has. The server stops with the scene: it
+// stays in the multiplayer state, which shuts it down on leaving or at exit.
+//
+// A scene's settings file and its server's recordings live in a folder made
+// for the run (mode 0700, a fresh name), never under a fixed name in the
+// shared temporary folder such as "tavrosel-scene-settings.json", where
+// another user of the computer could have placed a file or a link first.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "client/app/app.hpp"
+#include "client/app/perf.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/multiplayer/battle_chooser.hpp"
+#include "client/multiplayer/match_ui.hpp"
+#include "client/multiplayer/screens.hpp"
+#include "client/replays/auto_replay.hpp"
+#include "net/client/session.hpp"
+#include "net/protocol/client_msg.hpp"
+#include "sim/crew/sample_vehicles.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::app {
+
+namespace mp_scenes {
+
+using Clock = std::chrono::steady_clock;
+
+inline constexpr std::string_view host_name = "Irena";    // the game's own player
+inline constexpr std::string_view second_name = "Ugo";    // the scripted second player
+inline constexpr std::string_view third_name = "Nina";    // the third of two lobbies
+inline constexpr std::string_view sample_host = "tanks.example";  // the connect screen's address
+inline constexpr std::string_view private_address = "192.168.1.23";
+
+void say(const std::string& line) {
+  const std::string text = fmt::format("scene: {}\n", line);
+  std::fputs(text.c_str(), stderr);
+}
+
+// Polls until the condition holds or the limit passes; false (and the
+// line) when it passed.
+template <class F>
+bool wait(Multiplayer& mp, int seconds, F done) {
+  const auto start = Clock::now();
+  while (!done()) {
+    if (Clock::now() - start >= std::chrono::seconds(seconds)) {
+      say(fmt::format("gave up waiting after {} s", seconds));
+      return false;
+    }
+    (void)mp.update(0.02);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool holds_slot(const Multiplayer& mp) {
+  if (!mp.client || !mp.client->session) return false;
+  for (const net::SlotInfo& s : mp.client->session->slots)
+    if (s.player == mp.client->you) return true;
+  return false;
+}
+
+double match_time(const Multiplayer& mp) {
+  return mp.client && mp.client->session ? mp.client->session->replica.world.time : 0.0;
+}
+
+std::size_t ready_players(const Multiplayer& mp) {
+  if (!mp.client) return 0;
+  return static_cast<std::size_t>(std::count_if(mp.client->lobby.players.begin(), mp.client->lobby.players.end(),
+                                                [](const net::LobbyPlayer& p) { return p.ready; }));
+}
+
+std::size_t designed_players(const Multiplayer& mp) {
+  if (!mp.client) return 0;
+  return static_cast<std::size_t>(std::count_if(mp.client->lobby.players.begin(), mp.client->lobby.players.end(),
+                                                [](const net::LobbyPlayer& p) { return p.design.has_value(); }));
+}
+
+std::size_t player_lines(const Multiplayer& mp) {
+  return static_cast<std::size_t>(
+      std::count_if(mp.chat.entries.begin(), mp.chat.entries.end(), [](const ChatEntry& e) { return !e.system; }));
+}
+
+// The settings of a hosted scene: the common values and the row's own.
+net::MatchSettings settings(std::string map, net::Mode mode, std::uint32_t time_limit, std::uint32_t score_limit,
+                            std::uint32_t bots, bool fog, sim::AiSkill skill, std::optional<std::uint32_t> budget) {
+  net::MatchSettings s;
+  s.map = std::move(map);
+  s.mode = mode;
+  s.time_limit_s = time_limit;
+  s.score_limit = score_limit;
+  s.bots = bots;
+  s.fog = fog;
+  s.bot_skill = skill;
+  s.budget = budget;
+  s.waves = 10;
+  s.lives = 3;
+  s.difficulty = sim::Difficulty::Normal;
+  s.bot_vehicles = net::BotVehicles::Stock;
+  s.dummies = 0;
+  s.attackers = 0;
+  return s;
+}
+
+remembered::SkirmishSetup setup(std::string map, net::Mode mode, std::uint32_t enemies, std::uint32_t mates, bool fog,
+                                sim::AiSkill skill, std::optional<std::uint32_t> budget, std::uint32_t dummies = 3) {
+  remembered::SkirmishSetup s;
+  s.map = std::move(map);
+  s.mode = mode;
+  s.enemies = enemies;
+  s.team_mates = mates;
+  s.fog = fog;
+  s.skill = skill;
+  s.budget = budget;
+  s.waves = 10;
+  s.dummies = dummies;
+  s.sandbox_enemies = 0;
+  s.attack = true;
+  s.difficulty = sim::Difficulty::Normal;
+  s.bot_vehicles = net::BotVehicles::Stock;
+  return s;
+}
+
+// The scene's own folder for the settings file and the replays, and the
+// host's sample name; false when no folder could be made.
+bool begin(Multiplayer& mp) {
+  std::optional<PrivateFolder> own = PrivateFolder::make();
+  if (!own) {
+    say("cannot make a folder of its own in the temporary folder");
+    return false;
+  }
+  mp.settings_path = own->path() / "tavrosel-scene-settings.json";
+  mp.scene_folder = std::move(own);
+  mp.remembered.name = std::string(host_name);
+  return true;
+}
+
+// The scene's server and the game's own connection to it; the address, or
+// none (said on standard error).
+std::optional<std::string> host(Multiplayer& mp, const std::string& design, const net::MatchSettings& match, double speed) {
+  // The replays folder keeps its 50 newest automatic recordings.
+  for (const std::filesystem::path& p : auto_replay::oldest_beyond(
+           [&] {
+             std::vector<auto_replay::Stamped> automatic;
+             for (auto& s : auto_replay::recordings_in(mp.replays_dir()))
+               if (auto_replay::is_automatic(s.first)) automatic.push_back(std::move(s));
+             return automatic;
+           }(),
+           50)) {
+    std::error_code ec;
+    std::filesystem::remove(p, ec);
+  }
+  net::ServerConfig config = net::ServerConfig::local_config();
+  config.name = fmt::format("{}'s game", host_name);
+  config.settings = match;
+  config.speed = speed;
+  config.record_dir = mp.replays_dir();
+  auto server = net::spawn_local(std::move(config));
+  if (!server) {
+    say(server.error());
+    return std::nullopt;
+  }
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+  auto joined = net::Client::connect(address, host_name, std::nullopt);
+  if (!joined) {
+    say(joined.error());
+    return std::nullopt;
+  }
+  mp.client = std::move(*joined);
+  mp.server = std::move(*server);
+  mp.showing = true;
+  DesignPick pick = DesignPick::make(std::nullopt, design);
+  pick.judge(mp.client->lobby.settings.budget);
+  if (pick.is_accepted()) {
+    mp.client->submit_design(pick.text);
+    mp.verdict = ServerVerdict{ServerVerdict::Waiting{}};
+  }
+  mp.pick = std::move(pick);
+  return address;
+}
+
+// A scripted player: joined, on its team, its design sent; kept by the state.
+bool extra(Multiplayer& mp, const std::string& address, std::string_view name, std::uint8_t team, const std::string& design) {
+  auto joined = net::Client::connect(address, name, std::nullopt);
+  if (!joined) {
+    say(fmt::format("{} cannot join: {}", name, joined.error()));
+    return false;
+  }
+  joined->send(net::ClientMsg{net::ClientMsg::SetTeam{team}});
+  joined->submit_design(design);
+  mp.extra_clients.push_back(std::move(*joined));
+  return true;
+}
+
+std::string twin_gun() { return sim::samples::twin_gun_carrier().to_json(); }
+
+// The host and a second player, both ready for the match.
+bool with_second_player(Multiplayer& mp, const std::string& design, const net::MatchSettings& match, double speed,
+                        std::uint8_t team = 0) {
+  const auto address = host(mp, design, match, speed);
+  if (!address) return false;
+  extra(mp, *address, second_name, team, twin_gun());
+  wait(mp, 10, [&] {
+    return mp.client && mp.client->lobby.players.size() == 2 &&
+           std::holds_alternative<ServerVerdict::Accepted>(mp.verdict.value);
+  });
+  if (!mp.extra_clients.empty()) mp.extra_clients.front().set_ready(true);
+  return wait(mp, 10, [&] { return mp.client && ready_players(mp) > 0; });
+}
+
+// The body centre of a unit in the world.
+sim::Vec2 body_centre(const sim::Unit& u) {
+  const sim::Vec2 b = u.body().centre;
+  const double c = std::cos(u.pose.angle), s = std::sin(u.pose.angle);
+  return {u.pose.pos.x + b.x * c - b.y * s, u.pose.pos.y + b.x * s + b.y * c};
+}
+
+// The match started (by the host), and the player's vehicle driven toward
+// the point until the match time or 30 s of real time.
+void play(Multiplayer& mp, double until, sim::Vec2 target) {
+  if (mp.client && !mp.client->session) mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+  wait(mp, 10, [&] { return holds_slot(mp); });
+  sim::Controls scripted;
+  scripted.aim = target;
+  scripted.throttle = 1.0;
+  mp.scripted_controls = scripted;
+  if (!mp.client) return;
+  const auto start = Clock::now();
+  while (mp.client && mp.client->session && match_time(mp) < until && Clock::now() - start < std::chrono::seconds(30)) {
+    (void)mp.update(0.02);
+    if (!mp.client || !mp.client->session) break;
+    const sim::World& world = mp.client->session->replica.world;
+    if (auto mine = mp.client->my_unit(); mp.scripted_controls && mine && *mine < world.units.size()) {
+      const sim::Unit& u = world.units[*mine];
+      const sim::Vec2 c = body_centre(u);
+      double r = std::fmod(std::atan2(target.y - c.y, target.x - c.x) - u.pose.angle + std::numbers::pi,
+                           2.0 * std::numbers::pi);
+      if (r < 0.0) r += 2.0 * std::numbers::pi;
+      const double w = r - std::numbers::pi;
+      mp.scripted_controls->steer = std::clamp(2.0 * w, -1.0, 1.0);
+      mp.scripted_controls->throttle = std::hypot(target.x - c.x, target.y - c.y) < 25.0 ? 0.0 : 1.0;
+    }
+    (void)mp.drive(MatchInput{});
+    for (std::size_t i = 0; i < mp.extra_clients.size(); ++i) {
+      net::Client& other = mp.extra_clients[i];
+      (void)other.poll();
+      sim::Controls c;
+      c.throttle = 0.8;
+      c.steer = i == 0 ? 0.25 : -0.2;
+      if (other.session) {
+        const sim::World& w = other.session->replica.world;
+        if (auto unit = other.my_unit(); unit && *unit < w.units.size()) c.aim = body_centre(w.units[*unit]) + sim::Vec2{40.0, 0.0};
+      }
+      other.send_controls(c);
+    }
+    (void)mp.refresh_view(target);
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+}
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The sample casemate named for the third player, its paint all hardened
+// steel when `hard`.
+std::string casemate_of_third(bool hard) {
+  sim::Blueprint b = sim::samples::casemate_tank();
+  b.name = fmt::format("{}'s {}casemate", third_name, hard ? "hard " : "");
+  if (hard) {
+    const auto& table = b.materials.materials;
+    std::optional<std::uint16_t> row;
+    for (std::size_t i = 0; i < table.size() && !row; ++i)
+      if (lower_ascii(table[i].name) == "hardened steel") row = static_cast<std::uint16_t>(i);
+    if (row)
+      for (sim::PaintMark& m : b.paints) m.material = sim::MaterialId(*row);
+  }
+  return b.to_json();
+}
+
+void freeze(Multiplayer& mp) {
+  if (mp.server && mp.server->paused) mp.server->paused->store(true);
+  (void)mp.update(0.1);
+}
+
+}  // namespace mp_scenes
+
+void TavroselApp::stage_mp_scene(MpScene scene) {
+  using S = MpScene;
+  using net::Mode;
+  using sim::AiSkill;
+  namespace ms = mp_scenes;
+  if (!ms::begin(mp)) return;
+  const std::string design = editor.design.to_json();
+
+  switch (scene) {
+    case S::Connect:
+      mp.showing = true;
+      mp.remembered.address = std::string(ms::sample_host);
+      return;
+
+    case S::Lobby: {
+      const auto address =
+          ms::host(mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), 1.0);
+      if (!address) return;
+      mp.host_note = host_note(std::string(ms::private_address), net::client::default_port);
+      ms::extra(mp, *address, ms::second_name, 1, ms::twin_gun());
+      ms::extra(mp, *address, ms::third_name, 0, ms::casemate_of_third(false));
+      ms::wait(mp, 10, [&] { return ms::designed_players(mp) == 3; });
+      if (!mp.extra_clients.empty()) {
+        mp.extra_clients[0].set_ready(true);
+        mp.extra_clients[0].send_chat("hi all! twin guns this time");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (mp.extra_clients.size() > 1) mp.extra_clients[1].send_chat("give me a minute, I'm moving my engine");
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (mp.client) mp.client->send_chat("no hurry. Crossroads, two bots, ten minutes?");
+      ms::wait(mp, 10, [&] {
+        return ms::player_lines(mp) >= 3 && mp.client && !screens::my_ready(mp.client->lobby, mp.client->you) && ms::ready_players(mp) > 0;
+      });
+      return;
+    }
+
+    case S::MatchCrossroads: case S::Scores: case S::Out: case S::Menu: case S::MatchSteppe: {
+      const bool steppe = scene == S::MatchSteppe;
+      const net::MatchSettings match =
+          steppe ? ms::settings("Steppe", Mode::FreeForAll, 600, 20, 3, false, AiSkill::Hard, std::nullopt)
+                 : ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt);
+      if (!ms::with_second_player(mp, design, match, 3.0)) return;
+      if (steppe) ms::play(mp, 30.0, {0.0, 0.0});
+      else ms::play(mp, 40.0, {-125.0, 80.0});
+      mp.zoom = 7.0;
+      if (scene == S::Scores) mp.scene_scoreboard = true;
+      if (scene == S::Menu) mp.menu_open = true;
+      if (scene == S::Out) {
+        MatchInput give_up;
+        give_up.restart = true;
+        (void)mp.drive(give_up);
+        (void)mp.update(0.1);
+        (void)mp.drive(give_up);
+        if (!mp.extra_clients.empty()) mp.extra_clients.front().send_chat("where did you go?");
+        ms::wait(mp, 5, [&] {
+          if (!mp.client || !mp.client->session) return false;
+          const net::Session& s = *mp.client->session;
+          for (const net::ScoreRow& row : s.scoreboard.rows)
+            if (row.player == mp.client->you && row.respawn_at)
+              return std::max(*row.respawn_at - s.replica.world.time, 0.0) < 4.0 && ms::player_lines(mp) > 0;
+          return false;
+        });
+        mp.chat.open = true;
+        mp.chat.focus = true;
+        mp.chat.draft = "stuck on the wall, back in a moment";
+      }
+      return;
+    }
+
+    case S::Results: {
+      if (!ms::with_second_player(mp, design,
+                                  ms::settings("Steppe", Mode::FreeForAll, 75, 20, 4, false, AiSkill::Hard, std::nullopt), 10.0))
+        return;
+      ms::play(mp, 200.0, {0.0, 0.0});
+      ms::wait(mp, 20, [&] { return mp.results.has_value(); });
+      mp.scripted_controls.reset();
+      return;
+    }
+
+    case S::ResultDelay: {
+      if (!ms::with_second_player(mp, design,
+                                  ms::settings("Crossroads", Mode::Teams, 12, 20, 2, false, AiSkill::Normal, std::nullopt), 2.0))
+        return;
+      ms::play(mp, 11.5, {-125.0, 80.0});
+      // The match decided, its results held by the match copy: the server
+      // shows the end a moment before it closes the match.
+      ms::wait(mp, 10, [&] { return mp.client && mp.client->session && mp.client->session->decided.has_value(); });
+      ms::freeze(mp);
+      mp.scripted_controls.reset();
+      mp.zoom = 7.0;
+      return;
+    }
+
+    case S::BattleChooser: case S::BattleChooserRihour: case S::BattleChooserWaves: case S::BattleChooserBudget: {
+      enter_drive();
+      mp.skirmish_chosen = true;
+      mp.remembered.skirmish =
+          scene == S::BattleChooser         ? ms::setup("Steppe", Mode::Teams, 3, 1, false, AiSkill::Hard, std::nullopt)
+          : scene == S::BattleChooserRihour ? ms::setup("Rihour", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt)
+          : scene == S::BattleChooserWaves  ? ms::setup("Crossroads", Mode::WaveDefence, 2, 2, true, AiSkill::Normal, std::nullopt)
+                                            : ms::setup("Crossroads", Mode::Teams, 2, 1, false, AiSkill::Normal, 40000u);
+      return;
+    }
+
+    case S::Skirmish: case S::SkirmishRihour: case S::SkirmishWaves: case S::SkirmishAttack: case S::BossHud: {
+      struct Row {
+        remembered::SkirmishSetup setup;
+        double speed, until;
+        sim::Vec2 target;
+        double zoom;
+      };
+      const Row row =
+          scene == S::Skirmish
+              ? Row{ms::setup("Crossroads", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), 3.0, 40.0, {-125, -80}, 7.0}
+          : scene == S::SkirmishRihour
+              ? Row{ms::setup("Rihour", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), 3.0, 45.0, {20, 10}, 5.0}
+          : scene == S::SkirmishWaves
+              ? Row{ms::setup("Crossroads", Mode::WaveDefence, 2, 2, true, AiSkill::Normal, std::nullopt), 4.0, 36.0, {-40, -10}, 3.2}
+          : scene == S::SkirmishAttack
+              ? Row{ms::setup("Steppe", Mode::AttackDefence, 3, 2, false, AiSkill::Normal, std::nullopt), 4.0, 40.0, {-25, -10}, 3.2}
+              : Row{ms::setup("Crossroads", Mode::BossBattle, 2, 2, false, AiSkill::Normal, std::nullopt), 4.0, 55.0, {-40, -10}, 1.7};
+      mp.skirmish_speed = row.speed;
+      if (auto started = mp.start_skirmish(row.setup, design); !started) {
+        ms::say(started.error());
+        return;
+      }
+      ms::wait(mp, 10, [&] { return ms::holds_slot(mp); });
+      ms::play(mp, row.until, row.target);
+      mp.zoom = row.zoom;
+      return;
+    }
+
+    case S::SkirmishWavesStart: case S::SkirmishWavesStartSteppe: {
+      const std::string map = scene == S::SkirmishWavesStart ? "Crossroads" : "Steppe";
+      if (auto started = mp.start_skirmish(ms::setup(map, Mode::WaveDefence, 2, 3, false, AiSkill::Normal, std::nullopt), design);
+          !started) {
+        ms::say(started.error());
+        return;
+      }
+      ms::wait(mp, 10, [&] { return ms::holds_slot(mp); });
+      ms::wait(mp, 5, [&] { return mp.client && mp.client->session && ms::match_time(mp) > 0.3; });
+      ms::freeze(mp);
+      mp.zoom = 8.0;
+      return;
+    }
+
+    case S::LobbyWaves: case S::BossLobby: {
+      const bool waves = scene == S::LobbyWaves;
+      const Mode mode = waves ? Mode::WaveDefence : Mode::BossBattle;
+      const auto address =
+          ms::host(mp, design, ms::settings("Crossroads", mode, 0, 0, 2, waves, AiSkill::Normal, std::nullopt), 1.0);
+      if (!address) return;
+      ms::extra(mp, *address, ms::second_name, 0, ms::twin_gun());
+      ms::wait(mp, 10, [&] {
+        return mp.client && mp.client->lobby.players.size() == 2 && mp.client->lobby.settings.mode == mode;
+      });
+      if (!mp.extra_clients.empty()) {
+        mp.extra_clients[0].set_ready(true);
+        mp.extra_clients[0].send_chat(waves ? "ten waves with fog? I'll take the left flank" : "get round it and work on one end?");
+      }
+      ms::wait(mp, 10, [&] { return ms::player_lines(mp) > 0 && mp.client && ms::ready_players(mp) > 0; });
+      return;
+    }
+
+    case S::LobbyBudget: {
+      const net::MatchSettings match = ms::settings("Crossroads", Mode::Teams, 600, 20, 0, false, AiSkill::Normal, 60000u);
+      const auto address = ms::host(mp, design, match, 1.0);
+      if (!address) return;
+      const std::string hard = ms::casemate_of_third(true);
+      ms::extra(mp, *address, ms::second_name, 1, ms::twin_gun());
+      ms::extra(mp, *address, ms::third_name, 0, hard);
+      ms::wait(mp, 10, [&] { return ms::designed_players(mp) == 3; });
+      for (net::Client& c : mp.extra_clients) c.set_ready(true);
+      ms::wait(mp, 10, [&] { return ms::ready_players(mp) == 2; });
+      if (mp.extra_clients.size() > 1) mp.extra_clients[1].send_chat("hardened steel all round, 51k");
+      if (mp.client) {
+        net::MatchSettings lower = match;
+        lower.budget = 40000;
+        mp.client->set_settings(lower);
+      }
+      ms::wait(mp, 10, [&] {
+        return mp.client && std::any_of(mp.client->lobby.players.begin(), mp.client->lobby.players.end(),
+                                        [](const net::LobbyPlayer& p) { return p.problem.has_value(); });
+      });
+      DesignPick pick = DesignPick::make(fmt::format("{}'s hard casemate", ms::third_name), hard);
+      if (mp.client) pick.judge(mp.client->lobby.settings.budget);
+      mp.pick = std::move(pick);
+      ms::wait(mp, 2, [&] { return mp.chat.entries.size() > 1; });
+      return;
+    }
+
+    case S::BossResults: {
+      if (!ms::host(mp, design, ms::settings("Crossroads", Mode::BossBattle, 0, 0, 0, false, AiSkill::Normal, std::nullopt), 1.0))
+        return;
+      const std::uint32_t me = mp.client ? mp.client->you : 1;
+      net::Results r;
+      r.map = "Crossroads";
+      r.mode = Mode::BossBattle;
+      r.reason = "the boss was knocked out";
+      r.summary = fmt::format("Victory: the Behemoth is out of the fight. Most damage: {}", ms::second_name);
+      r.winning_team = 0;
+      r.winners = {me};
+      r.duration_s = 372.0;
+      r.scoreboard.team_scores = {0, 0};
+      const auto row = [](std::uint32_t id, std::string_view name, bool bot, std::uint32_t kills, std::uint32_t deaths,
+                          std::uint32_t hits, double litres, std::uint32_t parts) {
+        net::ScoreRow s;
+        s.player = id;
+        s.name = std::string(name);
+        s.team = 0;
+        s.bot = bot;
+        s.connected = true;
+        s.kills = kills;
+        s.deaths = deaths;
+        s.boss = net::BossScore{hits, litres, parts};
+        return s;
+      };
+      r.scoreboard.rows = {row(me, ms::host_name, false, 3, 1, 41, 820.0, 5),
+                           row(me + 1, ms::second_name, false, 4, 2, 63, 1410.0, 9),
+                           row(me + 2, "Bot 1", true, 1, 0, 12, 190.0, 2)};
+      mp.results = std::move(r);
+      return;
+    }
+  }
+}
+
+void TavroselApp::scene_options(keys::Layout layout, options_ui::BotNames bot_names) {
+  if (!mp_scenes::begin(mp)) return;
+  options_ui::Options o;
+  o.report_address.clear();
+  o.camera_lean = 1.0 / 3.0;
+  o.bench_threads = 0;
+  o.detect_layout = true;
+  o.bench_auto = false;
+  o.layout = layout;
+  o.bot_names = bot_names;
+  o.perf = perf::PerfMode::Fps;
+  o.hit_preview = options_ui::HitPreviewMode::WhatWasHit;
+  o.hit_anim = options_ui::Pace::Slow;
+  o.report_sending = options_ui::ReportSending::Ask;
+  mp.remembered.options = o;
+  mp.set_options(o);
+}
+
+void TavroselApp::stage_play_scene(PlayScene scene) {
+  using P = PlayScene;
+  using net::Mode;
+  using sim::AiSkill;
+  namespace ms = mp_scenes;
+  scene_options(keys::Layout::Azerty, options_ui::BotNames::Always);
+  if (!mp.scene_folder) return;
+  const std::string design = editor.design.to_json();
+  switch (scene) {
+    case P::KeysAzerty: case P::KeysQwerty: return;  // they stage the tutorial, which is not built
+    case P::Lean: case P::LeanFurther: case P::MpChangeTank: {
+      if (!ms::with_second_player(
+              mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), 3.0, 1))
+        return;
+      ms::play(mp, 30.0, {-125.0, 80.0});
+      mp.zoom = 9.0;
+      mp.scripted_controls.reset();
+      if (scene == P::MpChangeTank) {
+        mp_ui::open_change_tank(mp, editor.design, designs_dir);
+      } else {
+        mp.scene_pointer = sim::Vec2{1180.0, 210.0};
+        mp.scene_look_further = scene == P::LeanFurther;
+      }
+      return;
+    }
+    case P::Options: mp.options_open = true; return;
+    case P::MpLobbySandbox: {
+      net::MatchSettings sandbox = ms::settings("Crossroads", Mode::Sandbox, 0, 0, 0, false, AiSkill::Normal, std::nullopt);
+      sandbox.dummies = 4;
+      const auto address = ms::host(mp, design, sandbox, 1.0);
+      if (!address) return;
+      ms::extra(mp, *address, ms::second_name, 1, ms::twin_gun());
+      ms::wait(mp, 10, [&] { return mp.client && !mp.client->lobby.players.empty(); });
+      if (!mp.extra_clients.empty()) {
+        mp.extra_clients[0].set_ready(true);
+        mp.extra_clients[0].send_chat("sandbox! I want to try my new turret");
+      }
+      ms::wait(mp, 10, [&] { return ms::player_lines(mp) > 0 && ms::ready_players(mp) > 0; });
+      return;
+    }
+    case P::BattleChooserSandbox:
+      enter_drive();
+      mp.skirmish_chosen = true;
+      mp.remembered.skirmish = ms::setup("Steppe", Mode::Sandbox, 2, 0, false, AiSkill::Normal, std::nullopt, 4);
+      return;
+    case P::MpLobbyAway: {
+      net::ServerConfig config = net::ServerConfig::local_config();
+      config.name = fmt::format("{}'s game", ms::host_name);
+      config.speed = 1.0;
+      config.record_dir = mp.replays_dir();
+      // The server offers the host's role a second after the host went
+      // quiet rather than after half a minute, so that the picture can show
+      // the notice without waiting that long.
+      config.host_away_s = 1.0;
+      auto server = net::spawn_local(std::move(config));
+      if (!server) {
+        ms::say(server.error());
+        return;
+      }
+      const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+      mp.server = std::move(*server);
+      ms::extra(mp, address, ms::host_name, 0, sim::samples::casemate_tank().to_json());
+      ms::wait(mp, 5, [&] { return !mp.extra_clients.empty() && !mp.extra_clients[0].lobby.players.empty(); });
+      mp.remembered.name = std::string(ms::third_name);
+      auto own = net::Client::connect(address, ms::third_name, std::nullopt);
+      if (!own) return;
+      mp.client = std::move(*own);
+      mp.showing = true;
+      DesignPick pick = DesignPick::make(std::nullopt, design);
+      pick.judge(mp.client->lobby.settings.budget);
+      if (pick.is_accepted()) {
+        mp.client->submit_design(pick.text);
+        mp.verdict = ServerVerdict{ServerVerdict::Waiting{}};
+      }
+      mp.pick = std::move(pick);
+      mp.client->send_chat(fmt::format("{}? are you there?", ms::host_name));
+      ms::wait(mp, 10, [&] {
+        return mp.client && mp.client->lobby.host && *mp.client->lobby.host != mp.client->you &&
+               mp.client->lobby.host_away_s.has_value();
+      });
+      (void)mp.update(14.0);
+      return;
+    }
+    case P::SkirmishWavesNames: {
+      scene_options(keys::Layout::Azerty, options_ui::BotNames::MySide);
+      mp.skirmish_speed = 4.0;
+      if (auto started =
+              mp.start_skirmish(ms::setup("Crossroads", Mode::WaveDefence, 2, 2, false, AiSkill::Normal, std::nullopt), design);
+          !started) {
+        ms::say(started.error());
+        return;
+      }
+      ms::wait(mp, 10, [&] { return ms::holds_slot(mp); });
+      ms::play(mp, 52.0, {-25.0, -5.0});
+      mp.zoom = 5.0;
+      mp.scripted_controls.reset();
+      mp.scene_pointer = sim::Vec2{1300.0, 420.0};
+      mp.scene_look_further = true;
+      return;
+    }
+  }
+}
+
+}  // namespace client::app

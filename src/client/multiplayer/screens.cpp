@@ -1,0 +1,410 @@
+#include "client/multiplayer/screens.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "client/multiplayer/multiplayer.hpp"
+#include "net/lobby/lobby.hpp"
+#include "net/protocol/client_msg.hpp"
+#include "sim/core/utf8.hpp"
+#include "sim/design/price.hpp"
+
+namespace client::screens {
+
+namespace {
+
+bool sc_has_white_space(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto cp = sim::utf8::next_code_point(s, i);
+    if (!cp) {
+      ++i;
+      continue;
+    }
+    if (sim::utf8::is_white_space(cp->first)) return true;
+    i += cp->second;
+  }
+  return false;
+}
+
+bool sc_contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+const net::LobbyPlayer* sc_lobby_player(const net::LobbyState& lobby, std::uint32_t id) {
+  for (const net::LobbyPlayer& p : lobby.players)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- Connect screen ----
+
+std::string address_hint() {
+  return fmt::format("e.g. {} or {}:{}", sample_address, sample_host, net::client::default_port);
+}
+
+bool is_default_server(std::string_view address) {
+  return sim::utf8::trim(address) == remembered::default_address;
+}
+
+std::string default_server_hint() {
+  return fmt::format("{} {}:{}", default_server_sentence, remembered::default_address, net::client::default_port);
+}
+
+bool clip_name(std::string& name) {
+  std::size_t at = 0, n = 0;
+  while (at < name.size() && n < name_most) {
+    const auto cp = sim::utf8::next_code_point(name, at);
+    at += cp ? cp->second : 1;
+    ++n;
+  }
+  if (at >= name.size()) return false;
+  name.resize(at);
+  return true;
+}
+
+bool connect_action(Multiplayer& mp) {
+  const std::string_view address = sim::utf8::trim(mp.remembered.address);
+  if (address.empty()) {
+    mp.error = fmt::format("Type the server's address, for example {} or {}:{}.", sample_address, sample_host,
+                           net::client::default_port);
+    return false;
+  }
+  if (sc_has_white_space(address)) {
+    mp.error = "A server address has no spaces in it.";
+    return false;
+  }
+  if (auto name = net::lobby::check_name(mp.remembered.name); !name) {
+    mp.error = fmt::format("Your name: {}.", name.error());
+    return false;
+  }
+  mp.save_remembered();
+  mp.error.reset();
+  // The new attempt replaces any earlier one, whose late answer is dropped
+  // with its channel.
+  mp.connecting = Connecting::start(std::string(address), std::string(sim::utf8::trim(mp.remembered.name)),
+                                    mp.password.empty() ? std::nullopt : std::optional<std::string>(mp.password));
+  return true;
+}
+
+bool connect_submit(Multiplayer& mp, bool enter) {
+  if (!enter || mp.connecting) return false;
+  return connect_action(mp);
+}
+
+std::string server_line(const Multiplayer& mp) {
+  if (!mp.client) return {};
+  return fmt::format("{} as {}", mp.client->server_name, mp.client->name);
+}
+
+std::optional<std::string> ping_text(const Multiplayer& mp) {
+  if (!mp.client || !mp.client->round_trip) return std::nullopt;
+  return fmt::format("ping {} ms", mp.client->round_trip->count() / 1000);
+}
+
+// ---- Players panel ----
+
+bool chooses_teams(net::Mode mode) {
+  return mode == net::Mode::Teams || mode == net::Mode::AttackDefence || mode == net::Mode::Sandbox;
+}
+
+std::vector<PlayerRow> player_rows(const net::LobbyState& lobby, std::uint32_t me) {
+  std::vector<PlayerRow> rows;
+  rows.reserve(lobby.players.size());
+  const bool teams = chooses_teams(lobby.settings.mode);
+  for (const net::LobbyPlayer& p : lobby.players) {
+    PlayerRow r;
+    r.name = p.name;
+    r.design = p.design ? *p.design : fmt::format("{} (stock)", lobby.stock_design);
+    r.design_cr = p.design_cr;
+    r.problem = p.problem;
+    r.id = p.id;
+    r.teams = teams;
+    r.team = p.team;
+    r.ready = p.ready;
+    r.host = p.host;
+    r.me = p.id == me;
+    r.career = p.career;
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+std::string price_cell(const std::optional<double>& cr) {
+  if (!cr) return {};
+  return fmt::format("{} cr", sim::cost::thousands(*cr));
+}
+
+std::string short_reason(std::string_view problem) {
+  constexpr std::string_view over = "cr over";
+  for (std::size_t start = 0;;) {
+    const std::size_t cut = problem.find(": ", start);
+    std::string_view piece = problem.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start);
+    if (sc_contains(piece, over)) {
+      if (const std::size_t stop = piece.find(". "); stop != std::string_view::npos) piece = piece.substr(0, stop);
+      std::string out;
+      for (std::size_t at = 0;;) {
+        const std::size_t found = piece.find(over, at);
+        if (found == std::string_view::npos) {
+          out.append(piece.substr(at));
+          break;
+        }
+        out.append(piece.substr(at, found - at));
+        out.append("cr over budget");
+        at = found + over.size();
+      }
+      return out;
+    }
+    if (cut == std::string_view::npos) break;
+    start = cut + 2;
+  }
+  if (sc_contains(problem, "nothing is free")) return "must carry its fuel and rounds";
+  return "cannot be used";
+}
+
+std::string problem_line(const PlayerRow& row) {
+  return fmt::format("{}: {}", price_cell(row.design_cr), short_reason(row.problem ? *row.problem : std::string()));
+}
+
+std::string ready_cell(const PlayerRow& row) {
+  if (row.ready) return "\xE2\x9C\x94 ready";
+  return row.host ? "starts it" : "not yet";
+}
+
+std::optional<std::string> host_away(const net::LobbyState& lobby, std::uint32_t me, double clock, double lobby_at) {
+  if (!lobby.host_away_s) return std::nullopt;
+  if (lobby.host && *lobby.host == me) return std::nullopt;
+  const net::LobbyPlayer* host = lobby.host ? sc_lobby_player(lobby, *lobby.host) : nullptr;
+  const double seconds = std::floor(*lobby.host_away_s + std::max(0.0, clock - lobby_at));
+  const double shown = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1e15) : 0.0;
+  return fmt::format("The host ({}) has been away for {} s.", host ? host->name : std::string("?"),
+                     static_cast<std::uint64_t>(shown));
+}
+
+std::optional<std::string> sides_line(const net::MatchSettings& settings) {
+  if (settings.career) return "Career mission: all on one side.";
+  switch (settings.mode) {
+    case net::Mode::FreeForAll: return "Free-for-all: everyone fights for themselves.";
+    case net::Mode::WaveDefence: return "Wave defence: everyone defends the zone together.";
+    case net::Mode::BossBattle: return "Boss battle: everyone against the boss together.";
+    case net::Mode::Teams:
+    case net::Mode::AttackDefence:
+    case net::Mode::Sandbox: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::uint8_t my_team(const net::LobbyState& lobby, std::uint32_t me) {
+  const net::LobbyPlayer* p = sc_lobby_player(lobby, me);
+  return p ? p->team : 0;
+}
+
+bool my_ready(const net::LobbyState& lobby, std::uint32_t me) {
+  const net::LobbyPlayer* p = sc_lobby_player(lobby, me);
+  return p && p->ready;
+}
+
+bool choose_team(Multiplayer& mp, std::uint8_t team) {
+  if (!mp.client || my_team(mp.client->lobby, mp.client->you) == team) return false;
+  mp.client->send(net::ClientMsg{net::ClientMsg::SetTeam{team}});
+  return true;
+}
+
+std::string ready_label(bool ready) { return ready ? "\xE2\x9C\x94 Ready (click to undo)" : "I'm ready"; }
+
+void toggle_ready(Multiplayer& mp) {
+  if (!mp.client) return;
+  mp.client->send(net::ClientMsg{net::ClientMsg::SetReady{!my_ready(mp.client->lobby, mp.client->you)}});
+}
+
+bool presence(Multiplayer& mp, bool activity) {
+  if (!activity || !mp.client || mp.client->session || mp.clock - mp.lobby_active_at < 5.0) return false;
+  mp.client->send(net::ClientMsg{net::ClientMsg::LobbyActive{}});
+  mp.lobby_active_at = mp.clock;
+  return true;
+}
+
+// ---- Design picker ----
+
+std::string pick_label(const std::optional<DesignPick>& pick, std::string_view designer_name) {
+  if (!pick) return "choose a design";
+  if (!pick->saved_name) return fmt::format("Open in the designer: {}", designer_name);
+  return fmt::format("Saved: {}", *pick->saved_name);
+}
+
+void choose_pick(Multiplayer& mp, DesignPick pick) {
+  if (mp.client) pick.judge(mp.client->lobby.settings.budget);
+  mp.pick = std::move(pick);
+}
+
+std::vector<Line> verdict_lines(const Multiplayer& mp) {
+  std::vector<Line> lines;
+  if (!mp.pick) return lines;
+  const DesignPick& pick = *mp.pick;
+  std::optional<std::string> cost = pick.price_text();
+  if (cost && mp.client && mp.client->lobby.settings.budget)
+    cost = fmt::format("{} of {}", *cost, sim::cost::budget_text(mp.client->lobby.settings.budget));
+  if (const auto* a = std::get_if<DesignPick::Accepted>(&pick.judgement)) {
+    lines.push_back({fmt::format("'{}' can fight: {}.", a->name, cost.value_or("")), good, false});
+    return lines;
+  }
+  const std::string reason = pick.refused() ? *pick.refused() : std::string();
+  if (cost) lines.push_back({fmt::format("Costs {}.", *cost), bad, false});
+  lines.push_back({fmt::format("Cannot fight here: {}", reason), bad, false});
+  if (sc_contains(reason, "which cannot be fired"))
+    lines.push_back({"To mend it: open the design in the designer (Load); in Problems, Fix the shell makes the smallest "
+                     "change that lets it be fired, or Open shows it in the ammunition editor.",
+                     amber, false});
+  else if (sc_contains(reason, "this match allows"))
+    lines.push_back(
+        {"The Cost window of the designer says what the money goes on; the host may also raise the budget.", amber, false});
+  else if (sc_contains(reason, "nothing is free"))
+    lines.push_back({"Add a fuel tank or a rack in the designer (Windows, Fuel and ammunition).", amber, false});
+  return lines;
+}
+
+bool can_use_pick(const Multiplayer& mp) {
+  return mp.pick && mp.pick->is_accepted() && !std::holds_alternative<ServerVerdict::Waiting>(mp.verdict.value);
+}
+
+bool use_pick(Multiplayer& mp) {
+  if (!can_use_pick(mp) || !mp.client) return false;
+  mp.client->submit_design(mp.pick->text);
+  mp.verdict = ServerVerdict{ServerVerdict::Waiting{}};
+  return true;
+}
+
+std::vector<Line> submission_lines(const Multiplayer& mp) {
+  std::vector<Line> lines;
+  std::visit(
+      [&](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, ServerVerdict::NotSent>) {
+          const std::string stock = mp.client ? mp.client->lobby.stock_design : std::string();
+          lines.push_back({fmt::format("Until you send one you drive the stock {}.", stock), near_white, true});
+        } else if constexpr (std::is_same_v<V, ServerVerdict::Waiting>) {
+          lines.push_back({"Sent; waiting for the server's verdict ...", near_white, true});
+        } else if constexpr (std::is_same_v<V, ServerVerdict::Accepted>) {
+          lines.push_back({fmt::format("\xE2\x9C\x94 The server accepted '{}'.", v.name), good, false});
+          for (const std::string& note : mp.accepted_notes) lines.push_back({fmt::format("Note: {}", note), amber, false});
+        } else {
+          lines.push_back({fmt::format("The server refused it: {}", v.reason), bad, false});
+        }
+      },
+      mp.verdict.value);
+  return lines;
+}
+
+// ---- Match settings editor ----
+
+void mode_chosen(net::MatchSettings& draft, net::Mode before) {
+  if (draft.mode == net::Mode::BossBattle && before != net::Mode::BossBattle) draft.time_limit_s = 1800;
+}
+
+void bots_changed(net::MatchSettings& draft, std::uint32_t bots) {
+  if (draft.bots == bots) return;
+  draft.bots = bots;
+  draft.bot_split.reset();
+}
+
+std::optional<std::string_view> endless_warning(const net::MatchSettings& draft) {
+  if (draft.time_limit_s == 0 && draft.score_limit == 0 &&
+      (draft.mode == net::Mode::FreeForAll || draft.mode == net::Mode::Teams))
+    return "Set a time limit or a score limit, or the match never ends.";
+  return std::nullopt;
+}
+
+bool send_settings(Multiplayer& mp, const net::MatchSettings& before) {
+  if (!mp.draft_settings || endless_warning(*mp.draft_settings)) return false;
+  if (*mp.draft_settings == before || !mp.client || mp.client->lobby.host != mp.client->you) return false;
+  mp.client->send(net::ClientMsg{net::ClientMsg::SetSettings{*mp.draft_settings}});
+  return true;
+}
+
+std::string duration_text(double seconds) {
+  const double up = std::ceil(std::isnan(seconds) ? 0.0 : std::max(seconds, 0.0));
+  // Beyond what 64 bits hold the count saturates.
+  constexpr double beyond = 18446744073709551616.0;
+  const std::uint64_t s =
+      up >= beyond ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(up);
+  return fmt::format("{}:{:02}", s / 60, s % 60);
+}
+
+std::string last_match_line(const net::Results& r) {
+  return fmt::format("{} on {} ({}, {}).", r.summary, r.map, r.reason, duration_text(r.duration_s));
+}
+
+// ---- Results ----
+
+std::string ordinal(std::size_t position) {
+  const std::size_t hundred = position % 100;
+  std::string_view suffix = "th";
+  if (hundred < 11 || hundred > 13) {
+    switch (position % 10) {
+      case 1: suffix = "st"; break;
+      case 2: suffix = "nd"; break;
+      case 3: suffix = "rd"; break;
+      default: break;
+    }
+  }
+  return fmt::format("{}{}", position, suffix);
+}
+
+std::string_view mode_words(net::Mode mode) {
+  switch (mode) {
+    case net::Mode::FreeForAll: return "free-for-all";
+    case net::Mode::Teams: return "two teams";
+    case net::Mode::WaveDefence: return "wave defence";
+    case net::Mode::AttackDefence: return "attack and defence";
+    case net::Mode::Sandbox: return "sandbox";
+    case net::Mode::BossBattle: return "boss battle";
+  }
+  return "";
+}
+
+std::string outcome_line(const net::Results& r) {
+  return fmt::format("{} on {}: {} after {}.", mode_words(r.mode), r.map, r.reason, duration_text(r.duration_s));
+}
+
+bool won(const net::Results& r, std::uint32_t me) {
+  return std::find(r.winners.begin(), r.winners.end(), me) != r.winners.end();
+}
+
+std::vector<net::ScoreRow> boss_rows(const net::Results& r) {
+  std::vector<net::ScoreRow> rows;
+  for (const net::ScoreRow& row : r.scoreboard.rows)
+    if (!row.bot || row.boss) rows.push_back(row);
+  const auto litres = [](const net::ScoreRow& row) { return row.boss ? row.boss->litres : 0.0; };
+  std::stable_sort(rows.begin(), rows.end(), [&](const net::ScoreRow& a, const net::ScoreRow& b) {
+    // Largest first in the total order of doubles (a NaN sorts as its sign
+    // says, never breaking the order).
+    return std::strong_order(litres(b), litres(a)) < 0;
+  });
+  return rows;
+}
+
+std::string litres_text(double litres) {
+  return fmt::format("{:.0f}", std::isfinite(litres) ? std::nearbyint(litres) : 0.0);
+}
+
+ResultsButtons results_buttons(const Multiplayer& mp) {
+  ResultsButtons b;
+  b.server_note = !mp.local_recording() && !mp.server;
+  if (mp.skirmish) {
+    b.play_again = true;
+    b.back_to_drive = true;
+  } else {
+    b.back_to_lobby = true;
+  }
+  return b;
+}
+
+void close_results(Multiplayer& mp, bool play_again) {
+  mp.results.reset();
+  if (play_again && mp.client) mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+}
+
+}  // namespace client::screens

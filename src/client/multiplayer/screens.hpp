@@ -1,0 +1,188 @@
+#pragma once
+// The connect screen, the lobby's panels and the results window as values
+// and handlers: what each screen shows, worked out from the lobby state and
+// the multiplayer state, and what its buttons and fields do. The drawings
+// (connect_ui.cpp, lobby_ui.cpp, results_ui.cpp) only lay these out, so
+// the screens are tested without a window.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/multiplayer/match_texts.hpp"
+#include "client/platform/painter.hpp"
+#include "net/protocol/lobby.hpp"
+
+namespace client {
+
+class Multiplayer;
+struct DesignPick;
+struct ServerVerdict;
+
+namespace screens {
+
+// Colours the lobby's screens and the results share.
+inline constexpr painter::Rgba good = painter::Rgba::opaque(110, 220, 130);
+inline constexpr painter::Rgba bad = painter::Rgba::opaque(255, 110, 100);
+inline constexpr painter::Rgba amber = painter::Rgba::opaque(255, 200, 80);
+inline constexpr painter::Rgba grey = painter::Rgba::opaque(150, 156, 166);
+inline constexpr painter::Rgba team_blue = painter::Rgba::opaque(110, 180, 245);
+inline constexpr painter::Rgba team_orange = painter::Rgba::opaque(245, 140, 105);
+inline constexpr painter::Rgba own_name = painter::Rgba::opaque(255, 235, 150);
+inline constexpr painter::Rgba near_white = painter::Rgba::opaque(230, 233, 238);
+inline painter::Rgba team_colour(std::uint8_t team) { return team == 0 ? team_blue : team_orange; }
+
+// ---- Connect screen ----
+
+// The documentation-range address and the host name the hint and the
+// empty-address sentence show.
+inline constexpr std::string_view sample_address = "203.0.113.5";
+inline constexpr std::string_view sample_host = "game.example.org";
+// "e.g. 203.0.113.5 or game.example.org:7777".
+std::string address_hint();
+// Whether the address, trimmed, is the built-in server (the row then shows
+// a sentence instead of the "Default server" button).
+bool is_default_server(std::string_view address);
+inline constexpr std::string_view default_server_sentence = "The developer's server, always on.";
+// The "Default server" button's hover text.
+std::string default_server_hint();
+
+// The connect action: checks the form and starts the attempt (saving the
+// address and name first), or puts the one sentence that says what is wrong
+// in the status line; true when an attempt started. The typed address
+// keeps its text either way.
+bool connect_action(Multiplayer& mp);
+// The name field keeps at most 24 characters; true when it cut the text.
+inline constexpr std::size_t name_most = 24;
+bool clip_name(std::string& name);
+// What a field's loss of the keyboard does: with Enter held, the action,
+// unless an attempt is running; otherwise nothing.
+bool connect_submit(Multiplayer& mp, bool enter);
+
+// "{} as {}", and "ping {} ms" with the ping in whole milliseconds.
+std::string server_line(const Multiplayer& mp);
+std::optional<std::string> ping_text(const Multiplayer& mp);
+
+// ---- Players panel ----
+
+struct PlayerRow {
+  std::string name;
+  std::string design;  // the player's, or "{} (stock)"
+  std::optional<double> design_cr;
+  std::optional<std::string> problem;
+  std::uint32_t id = 0;
+  bool teams = false;  // the players choose their side in this mode
+  std::uint8_t team = 0;
+  bool ready = false;
+  bool host = false;
+  bool me = false;
+  std::optional<std::string> career;
+  bool operator==(const PlayerRow&) const = default;
+};
+bool chooses_teams(net::Mode mode);
+std::vector<PlayerRow> player_rows(const net::LobbyState& lobby, std::uint32_t me);
+
+// The design cell's price, "{} cr", empty without one; and the short reason
+// of a problem ("... cr over budget", "must carry its fuel and rounds" or
+// "cannot be used"); the problem line is "{}: {}" of the two.
+std::string price_cell(const std::optional<double>& cr);
+std::string short_reason(std::string_view problem);
+std::string problem_line(const PlayerRow& row);
+// "✔ ready", "starts it" or "not yet".
+std::string ready_cell(const PlayerRow& row);
+
+// The host-away notice: none when the lobby says nothing or this player
+// hosts; the seconds go on from the last lobby state by the clock, never
+// below what the server said.
+std::optional<std::string> host_away(const net::LobbyState& lobby, std::uint32_t me, double clock, double lobby_at);
+
+// The line about sides below the grid; none where the chooser of teams is
+// drawn instead.
+std::optional<std::string> sides_line(const net::MatchSettings& settings);
+// This player's lobby entry's team and ready flag (0 and false when absent).
+std::uint8_t my_team(const net::LobbyState& lobby, std::uint32_t me);
+bool my_ready(const net::LobbyState& lobby, std::uint32_t me);
+// A click on a team's label: `SetTeam` unless that is the player's team
+// already; true when sent.
+bool choose_team(Multiplayer& mp, std::uint8_t team);
+// The ready button's text, and its click (the opposite of the flag).
+std::string ready_label(bool ready);
+void toggle_ready(Multiplayer& mp);
+// Whether the frame's input counts toward the presence note, and the note
+// itself: sent at most once in 5 s, only in the lobby; true when sent.
+bool presence(Multiplayer& mp, bool activity);
+
+// ---- Design picker ----
+
+// The combo box's closed text.
+std::string pick_label(const std::optional<DesignPick>& pick, std::string_view designer_name);
+// A pick chosen in the list: judged with the lobby's budget, then kept.
+void choose_pick(Multiplayer& mp, DesignPick pick);
+struct Line {
+  std::string text;
+  painter::Rgba colour = near_white;
+  bool weak = false;
+  bool operator==(const Line&) const = default;
+};
+// The verdict lines of the current pick, with the hint after a refusal.
+std::vector<Line> verdict_lines(const Multiplayer& mp);
+// Whether "Use this design" may be pressed, and its click; true when sent.
+bool can_use_pick(const Multiplayer& mp);
+bool use_pick(Multiplayer& mp);
+// The submission state's lines.
+std::vector<Line> submission_lines(const Multiplayer& mp);
+
+// ---- Match settings editor ----
+
+// What the editor's rows do to the working copy beyond setting a field:
+// a change to the boss battle gives it 30 minutes.
+void mode_chosen(net::MatchSettings& draft, net::Mode before);
+// The bots count changed: the split the server made is stale.
+void bots_changed(net::MatchSettings& draft, std::uint32_t bots);
+// "Set a time limit or a score limit, or the match never ends." for a
+// match that would never end; none otherwise.
+std::optional<std::string_view> endless_warning(const net::MatchSettings& draft);
+// After the grid: sends the working copy when it changed this frame and
+// may be sent (host, a limit set, a connection); true when sent.
+bool send_settings(Multiplayer& mp, const net::MatchSettings& before);
+
+// "M:SS" with the duration rounded up to whole seconds, 0 for a negative or
+// not-a-number one.
+std::string duration_text(double seconds);
+// "{} on {} ({}, {})." of the last match.
+std::string last_match_line(const net::Results& results);
+
+// ---- Results ----
+
+// "1st", "2nd", "3rd", "4th", "11th", "21st", "111th".
+std::string ordinal(std::size_t position);
+std::string_view mode_words(net::Mode mode);
+// "{} on {}: {} after {}."
+std::string outcome_line(const net::Results& results);
+bool won(const net::Results& results, std::uint32_t me);
+// The boss damage table's rows: bots without damage left out, the most
+// litres first, equal ones in the scoreboard's order.
+std::vector<net::ScoreRow> boss_rows(const net::Results& results);
+// The litres written with no decimals, halves to the even neighbour.
+std::string litres_text(double litres);
+
+// The results window's buttons and what they do. "Watch the replay" comes
+// with the replays screen, which is not built yet.
+struct ResultsButtons {
+  bool play_again = false;
+  bool back_to_drive = false;
+  bool back_to_lobby = false;
+  bool server_note = false;  // the note that the server holds the recording
+  bool operator==(const ResultsButtons&) const = default;
+};
+ResultsButtons results_buttons(const Multiplayer& mp);
+inline constexpr std::string_view server_recording_note =
+    "This match was recorded by its server, not on this computer: ask the host for the .tvr file and open it in Replays.";
+// After the window: "Back to the lobby" drops the results, "Play again"
+// drops them and asks the server for the next match.
+void close_results(Multiplayer& mp, bool play_again);
+
+}  // namespace screens
+}  // namespace client

@@ -1,0 +1,882 @@
+#include "client/multiplayer/screens_ui.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "client/app/widgets.hpp"
+#include "client/editor/services.hpp"
+#include "client/multiplayer/battle_chooser.hpp"
+#include "client/multiplayer/menu.hpp"
+#include "client/multiplayer/multiplayer.hpp"
+#include "client/multiplayer/objective_settings.hpp"
+#include "client/multiplayer/screens.hpp"
+#include "client/multiplayer/settings_lines.hpp"
+#include "client/platform/shell.hpp"
+#include "net/lobby/lobby.hpp"
+#include "net/protocol/client_msg.hpp"
+#include "net/wire/hello.hpp"
+#include "sim/career/missions.hpp"
+#include "sim/design/design.hpp"
+#include "sim/maps/builtin.hpp"
+
+namespace client::mp_ui {
+
+namespace {
+
+using screens::Line;
+
+// The shell's faces in the order the atlas holds them: body, strong, heading.
+ImFont* su_face(int index) {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  return atlas && atlas->Fonts.Size > index ? atlas->Fonts[index] : nullptr;
+}
+constexpr int su_strong = 1, su_heading = 2;
+
+void su_text(std::string_view text) { ImGui::TextUnformatted(text.data(), text.data() + text.size()); }
+
+// Wrapped at the wrap position in force (the window's edge when none).
+void su_wrapped(std::string_view text) {
+  const std::string owned(text);
+  ImGui::TextWrapped("%s", owned.c_str());
+}
+
+void su_coloured(painter::Rgba colour, std::string_view text, bool wrapped = true) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
+  if (wrapped) su_wrapped(text);
+  else su_text(text);
+  ImGui::PopStyleColor();
+}
+
+void su_weak(std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  su_wrapped(text);
+  ImGui::PopStyleColor();
+}
+
+void su_bold(std::string_view text, float px = 0.0f) {
+  ImFont* f = su_face(su_strong);
+  if (f) ImGui::PushFont(f);
+  if (px > 0.0f) ImGui::SetWindowFontScale(px / ImGui::GetFontSize() * ImGui::GetCurrentWindow()->FontWindowScale);
+  su_text(text);
+  if (px > 0.0f) ImGui::SetWindowFontScale(1.0f);
+  if (f) ImGui::PopFont();
+}
+
+void su_line(const Line& line) {
+  if (line.weak) su_weak(line.text);
+  else su_coloured(line.colour, line.text);
+}
+
+void su_gap(float px) { ImGui::Dummy(ImVec2(0.0f, px)); }
+
+// A button whose text is `px` high and which is at least `least` large.
+bool su_big_button(const char* label, float px, ImVec2 least, bool selected = false) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float scale = px / ImGui::GetFontSize() * window->FontWindowScale;
+  ImGui::SetWindowFontScale(scale);
+  const ImVec2 text = ImGui::CalcTextSize(label, nullptr, true);
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  const ImVec2 size(std::max(least.x, text.x + 2 * padding.x), std::max(least.y, text.y + 2 * padding.y));
+  if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+  const bool clicked = ImGui::Button(label, size);
+  if (selected) ImGui::PopStyleColor();
+  ImGui::SetWindowFontScale(1.0f);
+  return clicked;
+}
+
+// A box drawn round what `draw` puts, 6 points inside its frame.
+template <class F>
+void su_framed(F&& draw) {
+  constexpr float margin = 6.0f;
+  const float width = ImGui::GetContentRegionAvail().x;
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->ChannelsSplit(2);
+  list->ChannelsSetCurrent(1);
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  ImGui::BeginGroup();
+  su_gap(margin);
+  ImGui::Indent(margin);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(width - 2 * margin, 40.0f));
+  draw();
+  ImGui::PopTextWrapPos();
+  ImGui::Unindent(margin);
+  su_gap(margin);
+  ImGui::EndGroup();
+  const ImVec2 bottom = ImGui::GetItemRectMax();
+  list->ChannelsSetCurrent(0);
+  const ImVec2 end(top.x + width, bottom.y);
+  list->AddRectFilled(top, end, ImGui::GetColorU32(ImGuiCol_FrameBg), 4.0f);
+  list->AddRect(top, end, ImGui::GetColorU32(ImGuiCol_Border), 4.0f);
+  list->ChannelsMerge();
+}
+
+// A field's loss of the keyboard with Enter held.
+bool su_entered() {
+  return ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)));
+}
+
+void su_spinner(float radius) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(2 * radius, 2 * radius));
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImVec2 centre(at.x + radius, at.y + radius);
+  const float start = static_cast<float>(std::fmod(ImGui::GetTime() * 6.0, 2.0 * 3.14159265358979));
+  list->PathArcTo(centre, radius - 1.5f, start, start + 4.2f, 16);
+  list->PathStroke(ImGui::GetColorU32(ImGuiCol_Text), 0, 2.5f);
+}
+
+// A number field over an unsigned count, kept within its range.
+bool su_count(const char* id, std::uint32_t& value, int least, int most, const char* format = "%d",
+              std::string_view hint = {}) {
+  int v = static_cast<int>(std::min<std::uint32_t>(value, static_cast<std::uint32_t>(most)));
+  v = std::clamp(v, least, most);
+  ImGui::SetNextItemWidth(110.0f);
+  const bool changed = ImGui::DragInt(id, &v, 0.1f, least, most, format, ImGuiSliderFlags_AlwaysClamp);
+  if (!hint.empty()) app::widgets::tooltip(hint);
+  if (changed) value = static_cast<std::uint32_t>(std::clamp(v, least, most));
+  return changed;
+}
+
+template <class E, std::size_t N>
+void su_combo(const char* id, float width, E& value, const std::array<const char*, N>& names,
+              const std::array<const char*, N>* hints = nullptr) {
+  const auto current = static_cast<std::size_t>(value);
+  ImGui::SetNextItemWidth(width);
+  if (ImGui::BeginCombo(id, current < N ? names[current] : "")) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (ImGui::Selectable(names[i], i == current)) value = static_cast<E>(i);
+      if (hints) app::widgets::tooltip((*hints)[i]);
+    }
+    ImGui::EndCombo();
+  }
+}
+
+// The built-in maps by name, made once: a generated map is not cheap to
+// build every frame.
+const sim::Map* su_map(const std::string& name) {
+  static std::map<std::string, std::optional<sim::Map>, std::less<>> made;
+  auto it = made.find(name);
+  if (it == made.end()) it = made.emplace(name, sim::maps::by_name(name)).first;
+  return it->second ? &*it->second : nullptr;
+}
+
+std::optional<std::string> su_read_design(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text;
+  text.resize(net::lobby::max_boss_design_bytes + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > net::lobby::max_boss_design_bytes) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+// ---- Top bar and connect screen ----
+
+void top_bar(Multiplayer& mp) {
+  ImGui::AlignTextToFramePadding();
+  if (mp.skirmish) {
+    if (ImGui::Button("Leave the skirmish")) mp.leave();
+    app::widgets::tooltip("Ends the battle and goes back to Drive");
+  } else {
+    if (ImGui::Button("Back to the designer")) {
+      (void)mp.drive(MatchInput{});
+      mp.showing = false;
+    }
+    app::widgets::tooltip("Design while staying connected; come back with Multiplayer");
+  }
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+  su_bold(mp.skirmish ? "Skirmish" : "Multiplayer");
+  if (!mp.client) return;
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  if (mp.skirmish) return;
+  ImGui::SameLine();
+  su_text(screens::server_line(mp));
+  if (const auto ping = screens::ping_text(mp)) {
+    ImGui::SameLine();
+    su_weak(*ping);
+  }
+  const char* label = "Disconnect";
+  const float width = ImGui::CalcTextSize(label).x + 2 * ImGui::GetStyle().FramePadding.x;
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
+  if (ImGui::Button(label)) mp.leave();
+  app::widgets::tooltip(mp.server ? "You are hosting: leaving stops the server for everyone" : "Close the connection");
+}
+
+void connect_screen(Shell& shell, Multiplayer& mp) {
+  const float avail = ImGui::GetContentRegionAvail().x;
+  const float column = std::max(std::min(avail - 32.0f, 560.0f), 100.0f);
+  const bool connecting = mp.connecting.has_value();
+  su_gap(30.0f);
+
+  // The heading and its line, centred.
+  {
+    const float left = ImGui::GetCursorPosX();
+    ImFont* heading = su_face(su_heading);
+    if (heading) ImGui::PushFont(heading);
+    ImGui::SetWindowFontScale(26.0f / ImGui::GetFontSize() * ImGui::GetCurrentWindow()->FontWindowScale);
+    const char* title = "Play with friends";
+    ImGui::SetCursorPosX(left + std::max((avail - ImGui::CalcTextSize(title).x) * 0.5f, 0.0f));
+    ImGui::TextUnformatted(title);
+    ImGui::SetWindowFontScale(1.0f);
+    if (heading) ImGui::PopFont();
+    su_gap(6.0f);
+    const char* line = "Join a game running on a server or on a friend's computer, or host one on this computer.";
+    const float width = std::min(ImGui::CalcTextSize(line).x, column);
+    const float x = left + std::max((avail - width) * 0.5f, 0.0f);
+    ImGui::SetCursorPosX(x);
+    ImGui::PushTextWrapPos(x + width);
+    ImGui::TextUnformatted(line);
+    ImGui::PopTextWrapPos();
+    su_gap(14.0f);
+  }
+
+  const float indent = std::round(std::max((avail - column) * 0.5f, 16.0f) * 32.0f) / 32.0f;
+  ImGui::Indent(indent);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + column);
+
+  bool submit = false;
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6.0f, 5.0f));
+  if (ImGui::BeginTable("connect_form", 2, ImGuiTableFlags_SizingFixedFit)) {
+    const auto label = [](const char* text) {
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(0);
+      ImGui::AlignTextToFramePadding();
+      ImGui::TextUnformatted(text);
+      ImGui::TableSetColumnIndex(1);
+    };
+    ImGui::BeginDisabled(connecting);
+    label("Server address");
+    const std::string hint = screens::address_hint();
+    ImGui::SetNextItemWidth(330.0f);
+    ImGui::InputTextWithHint("##address", hint.c_str(), &mp.remembered.address);
+    submit = submit || su_entered();
+    ImGui::EndDisabled();
+
+    label("");
+    if (screens::is_default_server(mp.remembered.address)) {
+      su_weak(screens::default_server_sentence);
+    } else {
+      ImGui::BeginDisabled(connecting);
+      if (ImGui::SmallButton("Default server")) mp.remembered.address = std::string(remembered::default_address);
+      ImGui::EndDisabled();
+      app::widgets::tooltip(screens::default_server_hint());
+    }
+
+    ImGui::BeginDisabled(connecting);
+    label("Your name");
+    ImGui::SetNextItemWidth(330.0f);
+    if (ImGui::InputText("##name", &mp.remembered.name)) screens::clip_name(mp.remembered.name);
+    submit = submit || su_entered();
+    label("Password");
+    ImGui::SetNextItemWidth(330.0f);
+    ImGui::InputTextWithHint("##password", "only if the server has one", &mp.password, ImGuiInputTextFlags_Password);
+    submit = submit || su_entered();
+    ImGui::EndDisabled();
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+
+  su_gap(10.0f);
+  ImGui::BeginDisabled(connecting);
+  const bool clicked = su_big_button("Connect", 17.0f, ImVec2(120.0f, 30.0f));
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  su_weak(fmt::format("Port {} unless you add :port to the address.", net::client::default_port));
+  if (clicked) screens::connect_action(mp);
+  else screens::connect_submit(mp, submit);
+
+  if (mp.connecting) {
+    su_gap(6.0f);
+    su_spinner(8.0f);
+    ImGui::SameLine();
+    su_text(mp.connecting->label);
+    shell.request_repaint_after(std::chrono::milliseconds(50));
+  }
+  if (mp.error) {
+    su_gap(6.0f);
+    su_coloured(screens::bad, *mp.error);
+  }
+
+  su_gap(18.0f);
+  ImGui::Separator();
+  su_gap(8.0f);
+  su_bold("Host a game here");
+  const std::string about = fmt::format(
+      "Starts a server inside the game and joins it. Friends on the same network can join at once; over the internet "
+      "they need TCP port {} forwarded to this computer on your router. The game stops when you leave.",
+      net::client::default_port);
+  ImGui::TextWrapped("%s", about.c_str());
+  su_gap(4.0f);
+  ImGui::BeginDisabled(mp.connecting.has_value());
+  if (ImGui::Button("Host a game on this computer")) mp.host();
+  ImGui::EndDisabled();
+
+  su_gap(18.0f);
+  ImGui::Separator();
+  su_gap(6.0f);
+  su_weak("For a server that is always on (a small Linux VPS), see docs/MULTIPLAYER.md: tavrosel-server runs without a "
+          "window. Everyone must play the same version of the game.");
+  su_weak("To practise alone, use Drive > Battle > Skirmish.");
+  su_gap(8.0f);
+  su_weak(fmt::format("This game: Tavrosel {}, protocol {}.", net::hello::version_text(), net::hello::protocol_version));
+  ImGui::PopTextWrapPos();
+  ImGui::Unindent(indent);
+}
+
+// ---- Players panel and design picker ----
+
+void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const sim::Blueprint& designer) {
+  if (!mp.client) return;
+  const net::LobbyState& lobby = mp.client->lobby;
+  const std::uint32_t me = mp.client->you;
+  ImGui::PushTextWrapPos(0.0f);
+  if (mp.host_note) {
+    su_gap(4.0f);
+    su_framed([&] { su_coloured(screens::good, *mp.host_note); });
+  }
+  if (const auto away = screens::host_away(lobby, me, mp.clock, mp.lobby_at)) {
+    su_gap(4.0f);
+    su_framed([&] { su_coloured(screens::amber, *away); });
+    ImFont* f = su_face(su_strong);
+    if (f) ImGui::PushFont(f);
+    const bool take = ImGui::Button("Take over as host");
+    if (f) ImGui::PopFont();
+    app::widgets::tooltip("You set up and start the match from now on; the host gets it back only if you go quiet in turn");
+    if (take) mp.client->send(net::ClientMsg{net::ClientMsg::TakeHost{}});
+  }
+  su_gap(4.0f);
+  su_bold(fmt::format("Players ({})", lobby.players.size()));
+
+  const std::vector<screens::PlayerRow> rows = screens::player_rows(lobby, me);
+  const bool i_host = lobby.host && *lobby.host == me;
+  std::optional<std::uint32_t> make_host;
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 3.0f));
+  // The cells keep their text on one line, but for the design's.
+  ImGui::PushTextWrapPos(-1.0f);
+  if (ImGui::BeginTable("players_grid", 4, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("team", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("design", ImGuiTableColumnFlags_WidthFixed, 130.0f);
+    ImGui::TableSetupColumn("ready", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableNextRow();
+    for (const char* head : {"Name", "Team", "Design", "Ready"}) {
+      ImGui::TableNextColumn();
+      ImGui::TextDisabled("%s", head);
+    }
+    for (const screens::PlayerRow& r : rows) {
+      ImGui::PushID(static_cast<int>(r.id));
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      if (r.me) {
+        ImGui::PushStyleColor(ImGuiCol_Text, screens::own_name.to_imgui());
+        su_bold(r.name);
+        ImGui::PopStyleColor();
+      } else {
+        su_coloured(screens::near_white, r.name, false);
+      }
+      if (r.host) {
+        ImGui::SameLine();
+        su_coloured(screens::amber, "host", false);
+        app::widgets::tooltip("Sets up and starts the match");
+      } else if (i_host) {
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Make host")) make_host = r.id;
+        app::widgets::tooltip("Hand the host's role to this player");
+      }
+      if (r.career) {
+        ImGui::SameLine();
+        su_coloured(screens::grey, *r.career, false);
+        app::widgets::tooltip("The career they play with: their design is checked against it in a career mission");
+      }
+      ImGui::TableNextColumn();
+      if (r.teams) su_coloured(screens::team_colour(r.team), fmt::format("Team {}", r.team + 1), false);
+      else ImGui::TextDisabled("-");
+      ImGui::TableNextColumn();
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 130.0f);
+      const std::string price = screens::price_cell(r.design_cr);
+      if (!r.problem) {
+        su_text(r.design);
+        if (!price.empty()) su_coloured(screens::grey, price);
+      } else {
+        su_coloured(screens::bad, r.design);
+        app::widgets::tooltip(*r.problem);
+        su_coloured(screens::bad, screens::problem_line(r));
+        app::widgets::tooltip(*r.problem);
+      }
+      ImGui::PopTextWrapPos();
+      ImGui::TableNextColumn();
+      const std::string ready = screens::ready_cell(r);
+      if (r.ready) su_coloured(screens::good, ready, false);
+      else ImGui::TextDisabled("%s", ready.c_str());
+      ImGui::PopID();
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleVar();
+  if (make_host) mp.client->send(net::ClientMsg{net::ClientMsg::MakeHost{*make_host}});
+
+  su_gap(12.0f);
+  if (const auto sides = screens::sides_line(lobby.settings)) {
+    su_weak(*sides);
+  } else {
+    const std::uint8_t team = screens::my_team(lobby, me);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Your team:");
+    for (std::uint8_t t : {std::uint8_t{0}, std::uint8_t{1}}) {
+      ImGui::SameLine();
+      const std::string label = fmt::format("Team {}##side{}", t + 1, t);
+      ImGui::PushStyleColor(ImGuiCol_Text, screens::team_colour(t).to_imgui());
+      const bool clicked = ImGui::Selectable(label.c_str(), team == t, 0, ImGui::CalcTextSize(label.c_str(), nullptr, true));
+      ImGui::PopStyleColor();
+      if (clicked) screens::choose_team(mp, t);
+    }
+  }
+
+  su_gap(8.0f);
+  su_bold("Your design");
+  design_picker(mp, designs, designer);
+
+  su_gap(12.0f);
+  if (i_host) {
+    su_weak("You are the host: set up the match in the middle and start it when everyone is ready.");
+  } else {
+    const bool ready = screens::my_ready(lobby, me);
+    const std::string label = screens::ready_label(ready);
+    if (su_big_button(label.c_str(), 17.0f, ImVec2(200.0f, 32.0f), ready)) screens::toggle_ready(mp);
+    su_weak("The host starts the match once everyone is ready.");
+  }
+  ImGui::PopTextWrapPos();
+}
+
+void design_picker(Multiplayer& mp, const std::filesystem::path& designs, const sim::Blueprint& designer) {
+  const std::string closed = screens::pick_label(mp.pick, designer.name);
+  ImGui::SetNextItemWidth(340.0f);
+  std::optional<DesignPick> chosen;
+  if (ImGui::BeginCombo("##lobby_design", closed.c_str())) {
+    if (app::widgets::text_item(fmt::format("Open in the designer: {}", designer.name), -1))
+      chosen = DesignPick::make(std::nullopt, designer.to_json());
+    const std::vector<editor::DesignEntry> saved = editor::list_designs(designs);
+    for (std::size_t i = 0; i < saved.size(); ++i)
+      if (app::widgets::text_item(fmt::format("Saved: {}", saved[i].name), static_cast<int>(i)))
+        chosen = DesignPick::from_file(designs, saved[i].name);
+    if (saved.empty()) su_weak(fmt::format("no saved designs in {}/", designs.string()));
+    ImGui::EndCombo();
+  }
+  if (chosen) screens::choose_pick(mp, std::move(*chosen));
+  for (const Line& line : screens::verdict_lines(mp)) su_line(line);
+  ImGui::BeginDisabled(!screens::can_use_pick(mp));
+  const bool use = ImGui::Button("Use this design");
+  ImGui::EndDisabled();
+  app::widgets::tooltip("Send it to the server, which checks it too");
+  if (use) screens::use_pick(mp);
+  for (const Line& line : screens::submission_lines(mp)) su_line(line);
+}
+
+// ---- Match panel and settings editor ----
+
+void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
+  if (!mp.client) return;
+  const net::LobbyState& lobby = mp.client->lobby;
+  const std::uint32_t me = mp.client->you;
+  const bool host = lobby.host && *lobby.host == me;
+  ImGui::PushTextWrapPos(0.0f);
+  su_gap(4.0f);
+  su_bold("The match", 16.0f);
+  if (mp.notice) su_coloured(screens::amber, *mp.notice);
+
+  // A career mission.
+  std::optional<sim::Mission> mission;
+  if (lobby.settings.career) mission = sim::career::missions::mission(lobby.settings.career->mission);
+  if (mission) {
+    su_framed([&] {
+      ImGui::PushStyleColor(ImGuiCol_Text, screens::amber.to_imgui());
+      su_bold(fmt::format("Career mission: {}", mission->title), 16.0f);
+      ImGui::PopStyleColor();
+      ImFont* italic = su_face(4);
+      if (italic) ImGui::PushFont(italic);
+      su_text(mission->briefing);
+      if (italic) ImGui::PopFont();
+      ImGui::TextWrapped("%s", fmt::format("{}; each player brings their own career (Career in the top bar) and is checked "
+                                           "against it.",
+                                           mission->kind.describe())
+                                   .c_str());
+      if (!mp.career_card)
+        su_coloured(screens::bad, "You have no career chosen: open Career in the designer's top bar and pick one.");
+      if (host) {
+        if (ImGui::Button("Back to ordinary matches")) mp.client->set_settings(net::MatchSettings{});
+        app::widgets::tooltip("Leave the career mission: the usual settings come back");
+      }
+    });
+    su_gap(6.0f);
+  } else if (host) {
+    if (ImGui::Button("Play a career mission...")) mp.career_request = true;
+    app::widgets::tooltip(
+        "Choose one of your career's missions for this lobby (Career screen); everyone brings their own career");
+  }
+
+  // The settings and the map side by side.
+  const bool editing = host && mp.draft_settings;
+  const net::MatchSettings& shown = editing ? *mp.draft_settings : lobby.settings;
+  const sim::Map* map = su_map(shown.map);
+  const float room = ImGui::GetContentRegionAvail().x;
+  ImGui::BeginGroup();
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 300.0f);
+  ImGui::Dummy(ImVec2(300.0f, 0.0f));
+  if (host && !mission) {
+    if (mp.draft_settings) settings_editor(mp, designs);
+  } else {
+    for (const std::string& line : mp::settings_lines(lobby.settings)) su_text(line);
+    su_weak("The host chooses these.");
+  }
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+  if (map) {
+    // Beside the settings where the panel has room for it, else below them.
+    if (room - ImGui::GetItemRectSize().x - 16.0f >= 260.0f) ImGui::SameLine(0.0f, 16.0f);
+    else su_gap(8.0f);
+    ImGui::BeginGroup();
+    map_preview(*map, shown.mode, 260.0f);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 260.0f);
+    const std::string width =
+        map->max_vehicle_width > 0.0 ? fmt::format("Vehicles up to {:g} m wide.", map->max_vehicle_width) : std::string();
+    const std::string about = fmt::format("{} {}", map->description, width);
+    su_coloured(screens::grey, about);
+    app::widgets::tooltip(map->description);
+    ImGui::PopTextWrapPos();
+    ImGui::EndGroup();
+  }
+
+  if (host) {
+    su_gap(12.0f);
+    const std::optional<std::string> blocker = mp::start_blocker(lobby, me);
+    ImGui::BeginDisabled(blocker.has_value());
+    const bool start = su_big_button("Start the match", 18.0f, ImVec2(190.0f, 36.0f));
+    ImGui::EndDisabled();
+    if (start) mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+    if (blocker) su_coloured(screens::amber, *blocker);
+    else su_coloured(screens::good, "Everyone is ready.");
+  }
+
+  if (lobby.last_results) {
+    su_gap(14.0f);
+    ImGui::Separator();
+    su_bold("Last match");
+    su_text(screens::last_match_line(*lobby.last_results));
+    results_table(*lobby.last_results, me, "last_results_table");
+  }
+  ImGui::PopTextWrapPos();
+}
+
+void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
+  if (!mp.client || !mp.draft_settings) return;
+  net::MatchSettings& s = *mp.draft_settings;
+  const net::MatchSettings before = s;
+  const net::LobbyState& lobby = mp.client->lobby;
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 4.0f));
+  if (ImGui::BeginTable("mp_settings_grid", 2, ImGuiTableFlags_SizingFixedFit)) {
+    using objective_settings::row;
+    row("Map");
+    ImGui::SetNextItemWidth(170.0f);
+    if (ImGui::BeginCombo("##mp_map", s.map.c_str())) {
+      std::string place;
+      for (std::size_t i = 0; i < lobby.maps.size(); ++i) {
+        const net::MapInfo& m = lobby.maps[i];
+        place_heading(place, m.name);
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(m.name.c_str(), m.name == s.map)) s.map = m.name;
+        app::widgets::tooltip(m.description);
+        ImGui::PopID();
+      }
+      ImGui::EndCombo();
+    }
+    row("Mode");
+    ImGui::SetNextItemWidth(170.0f);
+    const std::string mode_shown(objective_settings::mode_name(s.mode));
+    if (ImGui::BeginCombo("##mp_mode", mode_shown.c_str())) {
+      for (net::Mode m : objective_settings::lobby_modes) {
+        const std::string name(objective_settings::mode_name(m));
+        if (ImGui::Selectable(name.c_str(), m == s.mode)) s.mode = m;
+        app::widgets::tooltip(objective_settings::mode_hint(m));
+      }
+      ImGui::EndCombo();
+    }
+    screens::mode_chosen(s, before.mode);
+    row("Fog of war");
+    ImGui::Checkbox("each side sees only what its vehicles see", &s.fog);
+
+    switch (s.mode) {
+      case net::Mode::WaveDefence:
+        objective_settings::waves_rows(s.waves, s.difficulty);
+        row("Lives");
+        su_count("##mp_lives", s.lives, 0, 99, "%d",
+                 "Shared by all the players: out of the fight during a wave, a player comes back after 5 s while lives "
+                 "last, otherwise when the wave is beaten");
+        break;
+      case net::Mode::AttackDefence:
+        row("Attackers");
+        if (ImGui::Selectable("Team 1##attackers", s.attackers == 0, 0, ImGui::CalcTextSize("Team 1"))) s.attackers = 0;
+        ImGui::SameLine();
+        if (ImGui::Selectable("Team 2##attackers", s.attackers == 1, 0, ImGui::CalcTextSize("Team 2"))) s.attackers = 1;
+        objective_settings::minutes_row("Time to take it", "##mp_take", s.time_limit_s, 1, 60, {}, 8);
+        break;
+      case net::Mode::Sandbox:
+        row("Target dummies");
+        su_count("##mp_dummies", s.dummies, 0, 12, "%d",
+                 "Vehicles that stand still to be shot at, put back a few seconds after they are knocked out");
+        row("");
+        su_weak("No limits: anyone ends it from the menu.\nC changes tank at once. Shells hurt team-mates.");
+        break;
+      case net::Mode::BossBattle: {
+        row("Boss");
+        // Wide enough for the stock boss's name whole.
+        ImGui::SetNextItemWidth(std::max(190.0f, ImGui::CalcTextSize("Behemoth land battleship (stock)").x +
+                                                     ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().FramePadding.x));
+        ImGuiStorage* storage = ImGui::GetStateStorage();
+        const ImGuiID key = ImGui::GetID("boss_design");
+        // The name of the saved design last chosen, as an index into the
+        // list of names this combo box remembers.
+        static std::vector<std::string> boss_names;
+        const int remembered = storage->GetInt(key, -1);
+        const std::string boss_shown =
+            !s.boss_design ? std::string("Behemoth land battleship (stock)")
+            : remembered >= 0 && static_cast<std::size_t>(remembered) < boss_names.size()
+                ? fmt::format("Saved: {}", boss_names[static_cast<std::size_t>(remembered)])
+                : std::string("Custom design");
+        if (ImGui::BeginCombo("##boss_design", boss_shown.c_str())) {
+          if (ImGui::Selectable("Behemoth land battleship (stock)", !s.boss_design)) s.boss_design.reset();
+          const std::vector<editor::DesignEntry> saved = editor::list_designs(designs);
+          for (std::size_t i = 0; i < saved.size(); ++i) {
+            if (!app::widgets::text_item(fmt::format("Saved: {}", saved[i].name), static_cast<int>(i))) continue;
+            if (auto text = su_read_design(designs / saved[i].file)) {
+              s.boss_design = std::move(*text);
+              boss_names.push_back(saved[i].name);
+              storage->SetInt(key, static_cast<int>(boss_names.size() - 1));
+            }
+          }
+          ImGui::EndCombo();
+        }
+        row("Lives");
+        using objective_settings::BossLives;
+        const BossLives choice = objective_settings::boss_lives_choice(s.boss_lives);
+        const std::string lives_shown(objective_settings::boss_lives_name(choice));
+        ImGui::SetNextItemWidth(std::max(150.0f, ImGui::CalcTextSize("Auto (scales with players)").x +
+                                                     ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().FramePadding.x));
+        if (ImGui::BeginCombo("##boss_lives", lives_shown.c_str())) {
+          for (BossLives c : {BossLives::Auto, BossLives::None, BossLives::Number}) {
+            const std::string name(objective_settings::boss_lives_name(c));
+            if (ImGui::Selectable(name.c_str(), c == choice)) s.boss_lives = objective_settings::choose_boss_lives(s.boss_lives, c);
+          }
+          ImGui::EndCombo();
+        }
+        if (s.boss_lives && *s.boss_lives > 0) {
+          ImGui::SameLine();
+          std::uint32_t lives = *s.boss_lives;
+          su_count("##boss_lives_count", lives, 1, 99, "%d",
+                   "Shared by all the players: out of the fight, a player comes back after 5 s while lives last");
+          s.boss_lives = lives;
+        }
+        objective_settings::minutes_row("Time limit", "##mp_boss_time", s.time_limit_s, 0, 180, "0 for none");
+        row("Boss driver");
+        constexpr std::array<const char*, 3> drivers = {"easy", "normal", "hard"};
+        for (std::size_t i = 0; i < drivers.size(); ++i) {
+          if (i > 0) ImGui::SameLine();
+          ImGui::PushID(static_cast<int>(i) + 100);
+          if (ImGui::Selectable(drivers[i], static_cast<std::size_t>(s.difficulty) == i, 0, ImGui::CalcTextSize(drivers[i])))
+            s.difficulty = static_cast<sim::Difficulty>(i);
+          ImGui::PopID();
+        }
+        break;
+      }
+      case net::Mode::FreeForAll:
+      case net::Mode::Teams:
+        objective_settings::minutes_row("Time limit", "##mp_time", s.time_limit_s, 0, 180, "0 for none");
+        row("Score limit");
+        su_count("##mp_score", s.score_limit, 0, 200, "%d kills",
+                 "Kills of a team (or a player in a free-for-all) that end the match; 0 for none");
+        break;
+    }
+
+    row("Bots");
+    std::uint32_t bots = s.bots;
+    const bool mates = s.mode == net::Mode::WaveDefence || s.mode == net::Mode::BossBattle;
+    if (su_count("##mp_bots", bots, 0, 12, "%d",
+                 mates ? "Bot team-mates on the players' side" : "Computer-driven vehicles, shared out to even the teams"))
+      screens::bots_changed(s, bots);
+    ImGui::SameLine();
+    constexpr std::array<const char*, 3> skills = {"easy", "normal", "hard"};
+    su_combo("##mp_skill", 80.0f, s.bot_skill, skills);
+    ImGui::SameLine();
+    constexpr std::array<const char*, 5> vehicles = {"stock", "light", "mixed", "heavy", "by skill"};
+    constexpr std::array<const char*, 5> vehicle_hints = {
+        "The stock casemate tank and the twin gun carrier in turn",
+        "Scout cars, light tanks, gun carriers and tank destroyers (tiers 1 and 2)",
+        "One of each tier from 1 to 5 in turn", "Medium, multi-turret and heavy tanks (tiers 4 and 5)",
+        "Easy bots drive light vehicles, normal ones tiers 2 and 3, hard ones heavy"};
+    su_combo("##mp_bot_vehicles", 80.0f, s.bot_vehicles, vehicles, &vehicle_hints);
+    objective_settings::budget_row("mp_budget", s.budget);
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  if (const auto warning = screens::endless_warning(s)) su_coloured(screens::amber, *warning);
+  screens::send_settings(mp, before);
+}
+
+// ---- Results ----
+
+void results_table(const net::Results& results, std::uint32_t me, const char* salt) {
+  const std::vector<BoardRow> rows = mp::board_rows(results.scoreboard.rows, results.mode, me, std::nullopt);
+  ImGui::PushID(salt);
+  ImGui::PushTextWrapPos(-1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7.0f, 2.0f));
+  if (ImGui::BeginTable(salt, 6, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
+    ImGui::TableNextRow();
+    for (const char* head : {"", "Name", "Kills", "Deaths", "Team kills", "Score"}) {
+      ImGui::TableNextColumn();
+      ImGui::TextDisabled("%s", head);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const BoardRow& r = rows[i];
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      su_text(screens::ordinal(i + 1));
+      ImGui::TableNextColumn();
+      const std::string name = r.bot ? fmt::format("{} (bot)", r.name) : r.name;
+      if (r.me) {
+        ImGui::PushStyleColor(ImGuiCol_Text, screens::own_name.to_imgui());
+        su_bold(name);
+        ImGui::PopStyleColor();
+      } else {
+        su_coloured(r.teams ? screens::team_colour(r.team) : screens::near_white, name, false);
+      }
+      ImGui::TableNextColumn();
+      su_text(fmt::format("{}", r.kills));
+      ImGui::TableNextColumn();
+      su_text(fmt::format("{}", r.deaths));
+      ImGui::TableNextColumn();
+      su_text(fmt::format("{}", r.team_kills));
+      ImGui::TableNextColumn();
+      su_bold(fmt::format("{}", r.score));
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  ImGui::PopTextWrapPos();
+  ImGui::PopID();
+}
+
+void boss_results(const net::Results& results, std::uint32_t me) {
+  su_bold(fmt::format("The fight took {}", screens::duration_text(results.duration_s)));
+  su_gap(4.0f);
+  const std::vector<net::ScoreRow> rows = screens::boss_rows(results);
+  ImGui::PushTextWrapPos(-1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7.0f, 2.0f));
+  if (ImGui::BeginTable("results_window_boss", 5, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
+    ImGui::TableNextRow();
+    for (const char* head : {"Damage to the boss", "Hits", "Litres", "Parts out", "Kills / deaths"}) {
+      ImGui::TableNextColumn();
+      ImGui::TextDisabled("%s", head);
+    }
+    for (const net::ScoreRow& r : rows) {
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      const std::string name = r.bot ? fmt::format("{} (bot)", r.name) : r.name;
+      if (r.player == me) {
+        ImGui::PushStyleColor(ImGuiCol_Text, screens::own_name.to_imgui());
+        su_bold(name);
+        ImGui::PopStyleColor();
+      } else {
+        su_coloured(screens::team_colour(r.team), name, false);
+      }
+      const net::BossScore boss = r.boss.value_or(net::BossScore{});
+      ImGui::TableNextColumn();
+      su_text(fmt::format("{}", boss.hits));
+      ImGui::TableNextColumn();
+      su_text(screens::litres_text(boss.litres));
+      ImGui::TableNextColumn();
+      su_text(fmt::format("{}", boss.parts));
+      ImGui::TableNextColumn();
+      su_text(fmt::format("{} / {}", r.kills, r.deaths));
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  ImGui::PopTextWrapPos();
+}
+
+void results_window(Multiplayer& mp) {
+  if (!mp.results) return;
+  const net::Results results = *mp.results;
+  const std::uint32_t me = mp.client ? mp.client->you : 0;
+  const bool won = screens::won(results, me);
+  const screens::ResultsButtons buttons = screens::results_buttons(mp);
+  bool close = false, play_again = false;
+
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.4f), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(460.0f, 0.0f), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(460.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
+  // Opaque, so that the lobby's text does not show through the table.
+  ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+  background.w = 1.0f;
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
+  const bool open = ImGui::Begin("Match over", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize);
+  ImGui::PopStyleColor();
+  if (open) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 440.0f);
+    ImGui::BeginGroup();
+    ImGui::PushStyleColor(ImGuiCol_Text, (won ? screens::good : screens::near_white).to_imgui());
+    su_bold(results.summary, 24.0f);
+    ImGui::PopStyleColor();
+    if (won) su_coloured(screens::good, "You won!");
+    su_weak(screens::outcome_line(results));
+    ImGui::EndGroup();
+    su_gap(8.0f);
+    results_table(results, me, "results_window_table");
+    if (results.mode == net::Mode::BossBattle) {
+      su_gap(8.0f);
+      boss_results(results, me);
+    }
+    su_gap(6.0f);
+    if (buttons.server_note) su_weak(screens::server_recording_note);
+    su_gap(4.0f);
+    bool first = true;
+    const auto next = [&] {
+      if (!first) ImGui::SameLine();
+      first = false;
+    };
+    if (buttons.play_again) {
+      next();
+      if (su_big_button("Play again", 16.0f, ImVec2(0, 0))) play_again = true;
+    }
+    if (buttons.back_to_drive) {
+      next();
+      if (su_big_button("Back to Drive", 16.0f, ImVec2(0, 0))) mp.leave();
+    }
+    if (buttons.back_to_lobby) {
+      next();
+      if (su_big_button("Back to the lobby", 16.0f, ImVec2(0, 0))) close = true;
+    }
+    ImGui::PopTextWrapPos();
+  }
+  ImGui::End();
+  if (close || play_again) screens::close_results(mp, play_again);
+}
+
+}  // namespace client::mp_ui

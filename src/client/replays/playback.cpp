@@ -1,0 +1,169 @@
+#include "client/replays/playback.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "client/drive/drive_state.hpp"
+#include "net/ops/ops.hpp"
+#include "net/replay/replay.hpp"
+#include "net/report/report.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::replays {
+
+using net::replay::Record;
+
+Playback::Playback() = default;
+Playback::Playback(Playback&&) noexcept = default;
+Playback& Playback::operator=(Playback&&) noexcept = default;
+Playback::~Playback() = default;
+
+MarkerKind log_kind(std::string_view text) {
+  if (text.ends_with(" joined")) return MarkerKind::Joined;
+  if (text.ends_with(" left")) return MarkerKind::Left;
+  return MarkerKind::Log;
+}
+
+sim::Result<Playback> Playback::open(const std::filesystem::path& path) {
+  auto opened = net::replay::Replayer::open(path);
+  if (!opened) return std::unexpected(opened.error().display());
+  Playback p;
+  p.replayer = std::make_unique<net::replay::Replayer>(std::move(*opened));
+  p.path = path;
+  const net::replay::Replay& rec = *p.replayer->replay;
+  for (const Record& r : rec.records) {
+    p.last_tick = std::max(p.last_tick, r.tick());
+    if (const auto* o = r.get<Record::Op>()) {
+      if (const auto* log = std::get_if<net::Op::Log>(&o->op.value)) p.markers.push_back({log->text, o->t, log_kind(log->text)});
+      if (std::holds_alternative<net::Op::Spawn>(o->op.value)) p.spawns.push_back(o->t);
+    } else if (const auto* e = r.get<Record::End>()) {
+      p.markers.push_back({fmt::format("Match over: {}", e->footer.reason), e->footer.t, MarkerKind::MatchOver});
+    }
+  }
+  const auto* end = rec.records.empty() ? nullptr : rec.records.back().get<Record::End>();
+  p.players = end ? end->footer.players : rec.header.players;
+  if (end && end->footer.decided && end->footer.results)
+    p.final_result = std::pair{*end->footer.decided, *end->footer.results};
+  const auto human = std::find_if(p.players.begin(), p.players.end(), [](const auto& e) { return !e.bot; });
+  if (human != p.players.end()) {
+    const auto& units = p.replayer->world.units;
+    const auto u = std::find_if(units.begin(), units.end(), [&](const sim::Unit& x) { return x.name == human->name; });
+    if (u != units.end()) p.chosen = static_cast<std::size_t>(u - units.begin());
+  }
+  return p;
+}
+
+void Playback::open_at_report(const net::ReportFolder& report) {
+  const net::ReportFacts& f = report.facts;
+  std::optional<std::uint64_t> vehicle;
+  if (f.camera_vehicle) vehicle = f.camera_vehicle->unit;
+  else if (f.player_vehicle) vehicle = f.player_vehicle->unit;
+  markers.push_back({fmt::format("Bug report: {}", report.title()), f.tick, MarkerKind::Report});
+  std::stable_sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.tick < b.tick; });
+  if (vehicle && *vehicle < replayer->world.units.size()) {
+    chosen = static_cast<std::size_t>(*vehicle);
+    camera = CameraMode::Chosen;
+  }
+  seek_to(f.tick >= 600 ? f.tick - 600 : 0);
+  playing = false;
+  carry = 0.0;
+}
+
+bool Playback::stopped() const {
+  return replayer->ended || replayer->failed || replayer->next >= replayer->replay->records.size();
+}
+
+std::uint64_t Playback::tick() const { return replayer->world.tick; }
+double Playback::time() const { return replayer->world.time; }
+std::uint64_t Playback::shown_tick() const { return seek ? seek->target : tick(); }
+
+bool Playback::step_once() { return replayer->step(); }
+
+void Playback::update(double dt, std::uint32_t budget_ns) {
+  if (seek) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto budget = std::chrono::nanoseconds(budget_ns);
+    std::uint64_t steps = 0;
+    while (tick() < seek->target) {
+      if (!step_once()) break;
+      if (++steps % 16 == 0) {
+        const auto spent = Clock::now() - start;
+        if (spent >= std::chrono::seconds(1) || spent >= budget) break;
+      }
+    }
+    if (tick() >= seek->target || replayer->ended || replayer->failed ||
+        replayer->next >= replayer->replay->records.size())
+      seek.reset();
+  } else {
+    if (std::isfinite(dt) && playing) {
+      const double x = std::clamp(dt, 0.0, 0.1);
+      const double ticks = x * speeds[std::min<std::size_t>(speed, 5)] / (1.0 / 60.0) + carry;
+      const double n = std::floor(ticks + 1e-9);
+      carry = std::max(ticks - n, 0.0);
+      for (double i = 0; i < n; ++i)
+        if (!step_once()) break;
+    }
+    if (stopped()) {
+      playing = false;
+      carry = 0.0;
+    }
+  }
+  if (camera == CameraMode::Action) follow_action();
+}
+
+void Playback::follow_action() {
+  const sim::World& w = replayer->world;
+  const double now = w.time;
+  if (switched_at <= now && now - switched_at < 3.0) return;
+  std::optional<std::pair<double, std::uint64_t>> best;
+  const auto meet = [&](double at, std::uint64_t shooter) {
+    if (now - at < 3.0 && (!best || at >= best->first)) best = std::pair{at, shooter};
+  };
+  for (const auto& f : w.flying) meet(f.fired_at, f.shooter);
+  for (const auto& s : w.shots) meet(s.time, s.shooter);
+  if (best && best->second < w.units.size() && best->second != chosen) {
+    chosen = static_cast<std::size_t>(best->second);
+    switched_at = now;
+  }
+}
+
+bool Playback::seek_to(std::uint64_t target) {
+  const std::uint64_t c = std::min(target, last_tick);
+  const std::uint64_t f = tick();
+  std::uint64_t from = f;
+  if (c < f) {
+    replayer->restore(c);
+    from = tick();
+  }
+  carry = 0.0;
+  if (tick() != c) {
+    seek = Seek{from, c - from, c};
+    return true;
+  }
+  seek.reset();
+  return false;
+}
+
+std::vector<std::uint8_t> Playback::teams(std::span<const sim::Unit> units) {
+  std::vector<std::uint8_t> out;
+  for (const sim::Unit& u : units) out.push_back(u.team);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::vector<UnitRow> Playback::units() const {
+  std::vector<UnitRow> rows;
+  const auto& us = replayer->world.units;
+  for (std::size_t i = 0; i < us.size(); ++i) {
+    const auto entry = std::find_if(players.begin(), players.end(), [&](const auto& e) { return e.name == us[i].name; });
+    rows.push_back(UnitRow{us[i].name, i, entry == players.end() || entry->bot, us[i].is_knocked_out(), us[i].team});
+  }
+  return rows;
+}
+
+}  // namespace client::replays

@@ -1,0 +1,419 @@
+// The Replays screen's frame, its top bar, the recordings list with the bug
+// reports and the checks, and the deletion window.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "client/app/options_ui.hpp"
+#include "client/app/widgets.hpp"
+#include "client/bugreport/open_folder.hpp"
+#include "client/multiplayer/multiplayer.hpp"
+#include "client/platform/fonts.hpp"
+#include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
+#include "client/replays/auto_replay.hpp"
+#include "client/replays/replay_ui.hpp"
+#include "client/replays/replays_ui.hpp"
+#include "sim/core/utf8.hpp"
+
+namespace client::replay_ui {
+
+namespace fs = std::filesystem;
+using replays::Listing;
+using replays::ReplaysUi;
+using replays::Verdict;
+
+namespace {
+
+const ImVec4 list_red{255 / 255.f, 110 / 255.f, 100 / 255.f, 1.f};
+const ImVec4 list_green{110 / 255.f, 220 / 255.f, 130 / 255.f, 1.f};
+const ImVec4 list_grey{150 / 255.f, 156 / 255.f, 166 / 255.f, 1.f};
+const ImVec4 list_amber{255 / 255.f, 200 / 255.f, 80 / 255.f, 1.f};
+const ImVec4 list_white{230 / 255.f, 233 / 255.f, 238 / 255.f, 1.f};
+
+void coloured(const ImVec4& c, std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, c);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+}
+
+void weak(std::string_view text) { app::widgets::weak_text(text); }
+
+void bar_separator() {
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+}
+
+bool fixed_panel(const char* id, ImVec2 pos, ImVec2 size, ImGuiWindowFlags extra = 0) {
+  ImGui::SetNextWindowPos(pos);
+  ImGui::SetNextWindowSize(size);
+  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                     ImGuiWindowFlags_NoFocusOnAppearing;
+  return ImGui::Begin(id, nullptr, flags | extra);
+}
+
+void top_bar(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
+  ImGui::AlignTextToFramePadding();
+  if (!ui.playback) {
+    if (ImGui::Button(mp.showing ? "Back to Multiplayer" : "Back to the designer")) {
+      ui.open = false;
+      ui.loaded = false;
+    }
+  } else {
+    const bool back = ImGui::Button("Back to the list");
+    spots::note("Back to the list");
+    app::widgets::tooltip("Esc");
+    if (back) ui.close_playback();
+  }
+  bar_separator();
+  if (faces.strong) ImGui::PushFont(faces.strong);
+  ImGui::TextUnformatted("Replays");
+  if (faces.strong) ImGui::PopFont();
+  if (ui.playback) {
+    bar_separator();
+    const std::string name = ui.playback->path.has_filename() ? net::report::path_text(ui.playback->path.filename()) : "";
+    ImGui::TextUnformatted(name.c_str());
+  }
+}
+
+std::string report_where(const net::ReportFolder& r) {
+  if (r.facts.map.empty()) return r.facts.mode;
+  return fmt::format("{}, {} at {}", r.facts.mode, r.facts.map, replays::match_time(r.facts.tick));
+}
+
+std::string shortened_title(std::string title) {
+  if (sim::utf8::count(title) <= 60) return title;
+  std::size_t at = 0;
+  for (int i = 0; i < 60; ++i) {
+    const auto cp = sim::utf8::next_code_point(title, at);
+    if (!cp) break;
+    at += cp->second;
+  }
+  return title.substr(0, at) + "\u2026";
+}
+
+// The Sent cell of a report; whether a "Send" button belongs beside it.
+bool sent_cell(const ReplaysUi& ui, const net::ReportFolder& r) {
+  if (std::find(ui.sending.begin(), ui.sending.end(), r.path) != ui.sending.end()) {
+    coloured(list_grey, "sending...");
+    return false;
+  }
+  const net::UploadState& up = r.facts.upload;
+  const net::UploadStatus status = up.status();
+  if (const auto* sent = std::get_if<net::UploadStatus::Delivered>(&status.value)) {
+    coloured(list_green, fmt::format("sent, id {}", sent->id));
+    app::widgets::tooltip(
+        fmt::format("Sent {} to {}: quote the id to the developer", up.sent_utc.value_or(""), up.to.value_or("")));
+    return false;
+  }
+  if (const auto* un = std::get_if<net::UploadStatus::Undelivered>(&status.value)) {
+    if (un->error.empty()) {
+      coloured(list_amber, "not sent yet");
+    } else {
+      coloured(list_amber, "not sent");
+      app::widgets::tooltip(fmt::format("{}. Tried {} time(s); tried again at the next start.", un->error, up.attempts));
+    }
+  } else if (std::holds_alternative<net::UploadStatus::Local>(status.value)) {
+    coloured(list_grey, "local only");
+  } else {
+    coloured(list_amber, "not sent (crash)");
+  }
+  return true;
+}
+
+}  // namespace
+
+void bug_reports(ReplaysUi& ui) {
+  std::optional<fs::path> watch, send;
+  ImGui::BeginChild("##bug_reports", ImVec2(0, std::min(170.0f, 30.0f + 26.0f * static_cast<float>(ui.reports.size()))));
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7, 2));
+  if (ImGui::BeginTable("##reports_grid", 5, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+    for (const char* h : {"Reported", "What happened", "Where", "Sent", ""}) {
+      ImGui::TableNextColumn();
+      ImGui::TextDisabled("%s", h);
+    }
+    int id = 0;
+    for (const net::ReportFolder& r : ui.reports) {
+      ImGui::PushID(id++);
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      ImGui::TextUnformatted(replays::date_text(r.facts.reported_utc).c_str());
+      ImGui::TableNextColumn();
+      coloured(r.facts.mode.starts_with("crash") ? list_red : list_white, shortened_title(r.title()));
+      app::widgets::tooltip(r.facts.description);
+      ImGui::TableNextColumn();
+      coloured(list_grey, report_where(r));
+      ImGui::TableNextColumn();
+      const bool may_send = sent_cell(ui, r);
+      ImGui::TableNextColumn();
+      if (may_send) {
+        ImGui::BeginDisabled(!ui.may_send);
+        if (ImGui::SmallButton("Send")) send = r.path;
+        ImGui::EndDisabled();
+        app::widgets::tooltip(ui.may_send ? "Send this report to the developer now" : "Options say bug reports are never sent");
+        ImGui::SameLine();
+      }
+      const bool has_replay = r.replay().has_value();
+      ImGui::BeginDisabled(!has_replay);
+      if (ImGui::SmallButton("Open")) watch = r.path;
+      ImGui::EndDisabled();
+      app::widgets::tooltip(has_replay ? "Watch its replay from ten seconds before the report" : "No replay in this report");
+      ImGui::SameLine();
+      std::error_code ec;
+      fs::path absolute = fs::absolute(r.path, ec);
+      if (ec) absolute = r.path;
+      if (ImGui::SmallButton("Folder")) bug_report::open_folder(absolute);
+      app::widgets::tooltip(net::report::path_text(r.path));
+      ImGui::PopID();
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  ImGui::EndChild();
+  if (send) ui.send_request = *send;
+  if (watch) ui.watch_report(*watch);
+}
+
+namespace {
+
+std::string tag_of(const Listing& l) {
+  if (l.kept) return "  kept";
+  if (auto_replay::is_automatic(l.path)) return "  auto";
+  return "";
+}
+
+void check_cell(const ReplaysUi& ui, const Listing& l) {
+  const auto v = std::find_if(ui.verifications.begin(), ui.verifications.end(),
+                              [&](const replays::Verify& x) { return x.path == l.path; });
+  if (v == ui.verifications.end()) return;
+  if (!v->verdict) {
+    const double f = v->fraction();
+    ImGui::ProgressBar(static_cast<float>(f), ImVec2(110, 0), fmt::format("checking {:.0f}%", f * 100.0).c_str());
+    return;
+  }
+  const Verdict& verdict = *v->verdict;
+  coloured(std::holds_alternative<Verdict::Agrees>(verdict.value) ? list_green : list_red, replays::verdict_short(verdict));
+  app::widgets::tooltip(verdict.text());
+}
+
+}  // namespace
+
+void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
+  const fs::path dir = mp.replays_dir();
+  if (faces.heading) ImGui::PushFont(faces.heading);
+  ImGui::TextUnformatted("Recorded matches");
+  if (faces.heading) ImGui::PopFont();
+  ImGui::Dummy(ImVec2(0, 4));
+  remembered::ReplaySettings replays = mp.remembered.replays;
+  options_ui::retention_field(replays);
+  if (replays.retention != mp.remembered.replays.retention || replays.keep != mp.remembered.replays.keep) {
+    mp.remembered.replays = replays;
+    mp.save_remembered();
+  }
+  weak(fmt::format("Every test drive, skirmish, career mission and game you host is recorded in {}. The oldest automatic "
+                   "recordings are deleted at start-up and when a session ends; Keep moves one into its '{}' folder, "
+                   "and a file you rename is never deleted either.",
+                   net::report::path_text(dir), "kept"));
+  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Open a file:");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(420);
+  ImGui::InputTextWithHint("##open_path", "a path to a .tvr file, or a name in the folder", &ui.open_path);
+  const bool entered = ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                                                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)));
+  ImGui::SameLine();
+  const bool open_clicked = ImGui::Button("Open");
+  ImGui::SameLine();
+  if (ImGui::Button("Refresh")) ui.library.refresh();
+  app::widgets::tooltip("Read the folder again");
+  weak("Played on someone else's server? The recording is on that server (in its replays folder): ask the host to send "
+       "you the .tvr file, then open it here. Recordings play back exactly only in the version of the game that made "
+       "them.");
+  if (ui.message) coloured(ui.message_is_error ? list_red : list_green, *ui.message);
+  ImGui::Dummy(ImVec2(0, 8));
+  ImGui::Separator();
+  if (entered || open_clicked) {
+    const fs::path chosen = ui.resolve_open(ui.open_path);
+    if (!chosen.empty()) ui.watch(chosen);
+    if (ui.playback) return;
+  }
+
+  if (!ui.reports.empty()) {
+    ImGui::SetNextItemOpen(true, ImGuiCond_Once);
+    if (ImGui::CollapsingHeader(fmt::format("Bug reports ({})###bug_reports", ui.reports.size()).c_str())) bug_reports(ui);
+    ImGui::Separator();
+    if (ui.playback) return;
+  }
+
+  if (ui.library.listings.empty()) {
+    ImGui::Dummy(ImVec2(0, 20));
+    ImGui::TextUnformatted(fmt::format("No recordings in {} yet.", net::report::path_text(dir)).c_str());
+    weak("Play a skirmish (Drive, then Skirmish) or host a game: it is recorded here as it is played.");
+    return;
+  }
+
+  const std::vector<Listing> rows = ui.library.listings;
+  std::optional<fs::path> verify, keep, watch;
+  ImGui::BeginChild("##recordings", ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7, 3));
+  if (ImGui::BeginTable("##recordings_grid", 9, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+    // The result takes what the other columns leave, wrapped, so that the
+    // buttons and the check stay on the screen.
+    for (int i = 0; i < 9; ++i)
+      ImGui::TableSetupColumn(nullptr, i == 5 ? ImGuiTableColumnFlags_WidthStretch : ImGuiTableColumnFlags_WidthFixed,
+                              i == 8 ? 110.0f : 0.0f);
+    for (const char* h : {"Started", "Map", "Mode", "Players", "Length", "Result", "Made by", "", "Check"}) {
+      ImGui::TableNextColumn();
+      ImGui::TextDisabled("%s", h);
+    }
+    int id = 0;
+    for (const Listing& l : rows) {
+      ImGui::PushID(id++);
+      ImGui::TableNextRow();
+      const replays::Summary* s = l.readable();
+      ImGui::TableNextColumn();
+      if (s) {
+        ImGui::TextUnformatted((replays::date_text(s->started) + tag_of(l)).c_str());
+        const char* whose = l.kept ? "kept: never deleted"
+                            : auto_replay::is_automatic(l.path) ? "automatic: the oldest are deleted (Options)"
+                                                                 : "yours (renamed): never deleted";
+        app::widgets::tooltip(fmt::format("{}\n{}\n{}", l.file_name(), whose, s->server));
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(s->settings.map.c_str());
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(replays::mode_text(s->settings).c_str());
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(replays::players_text(s->players).c_str());
+        app::widgets::tooltip(replays::players_tip(s->players));
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(replays::length_text(s->duration_s).c_str());
+        ImGui::TableNextColumn();
+        ImGui::PushStyleColor(ImGuiCol_Text, s->finished ? list_white : list_amber);
+        ImGui::TextWrapped("%s", s->outcome.c_str());
+        ImGui::PopStyleColor();
+        ImGui::TableNextColumn();
+        if (s->same_sim) {
+          coloured(list_grey, "this version");
+        } else {
+          coloured(list_amber, fmt::format("another version ({})", s->game_version));
+          app::widgets::tooltip("Recorded by a build of the game that simulates differently: it may not play back as it "
+                                "happened. It can still be opened; a warning shows where it parts from the recording.");
+        }
+      } else {
+        ImGui::TextUnformatted(l.file_name().c_str());
+        ImGui::TableNextColumn();
+        coloured(list_red, "cannot be read");
+        app::widgets::tooltip(std::get<std::string>(l.summary));
+        for (int i = 0; i < 5; ++i) ImGui::TableNextColumn();
+      }
+      ImGui::TableNextColumn();
+      ImGui::BeginDisabled(!s);
+      if (ImGui::SmallButton("Watch")) watch = l.path;
+      spots::note("Watch " + l.file_name());
+      ImGui::SameLine();
+      if (ImGui::SmallButton("Verify")) verify = l.path;
+      spots::note("Verify " + l.file_name());
+      ImGui::EndDisabled();
+      app::widgets::tooltip("Play the whole match again and compare it with the recording, checksum by checksum");
+      if (!l.kept && auto_replay::is_automatic(l.path)) {
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Keep")) keep = l.path;
+        spots::note("Keep " + l.file_name());
+        app::widgets::tooltip("Move it into the 'kept' folder: never deleted by the game");
+      }
+      ImGui::SameLine();
+      if (ImGui::SmallButton("Delete")) ui.pending_delete = l.path;
+      spots::note("Delete " + l.file_name());
+      ImGui::TableNextColumn();
+      check_cell(ui, l);
+      ImGui::PopID();
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  const bool any_verdict = std::any_of(ui.verifications.begin(), ui.verifications.end(),
+                                       [](const replays::Verify& v) { return v.verdict.has_value(); });
+  if (any_verdict) {
+    ImGui::Dummy(ImVec2(0, 10));
+    if (faces.strong) ImGui::PushFont(faces.strong);
+    ImGui::TextUnformatted("Checks");
+    if (faces.strong) ImGui::PopFont();
+    for (const replays::Verify& v : ui.verifications) {
+      if (!v.verdict || !v.path.has_filename()) continue;
+      coloured(list_grey, net::report::path_text(v.path.filename()) + ":");
+      ImGui::SameLine();
+      coloured(std::holds_alternative<Verdict::Agrees>(v.verdict->value) ? list_green : list_red, v.verdict->text());
+    }
+  }
+  ImGui::EndChild();
+  if (verify) ui.check(*verify);
+  if (keep) ui.keep(*keep);
+  if (watch) ui.watch(*watch);
+}
+
+void confirm_window(ReplaysUi& ui) {
+  if (!ui.pending_delete) return;
+  const fs::path path = *ui.pending_delete;
+  const ImGuiViewport& vp = *ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + vp.WorkSize.y / 2), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  bool done = false;
+  if (ImGui::Begin("Delete this recording?", nullptr,
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
+                       ImGuiWindowFlags_NoSavedSettings)) {
+    ImGui::TextUnformatted(net::report::path_text(path).c_str());
+    ImGui::TextUnformatted("It is deleted from the disk for good.");
+    ImGui::PushStyleColor(ImGuiCol_Text, list_red);
+    const bool del = ImGui::Button("Delete");
+    spots::note("Delete for good");
+    ImGui::PopStyleColor();
+    ImGui::SameLine();
+    if (ImGui::Button("Keep it")) done = true;
+    spots::note("Keep it");
+    if (del) {
+      ui.remove(path);
+      done = true;
+    }
+  }
+  ImGui::End();
+  if (done) ui.pending_delete.reset();
+}
+
+void show(Shell& shell, ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
+  const fs::path dir = mp.replays_dir();
+  if (!ui.loaded || ui.library.dir != dir) {
+    if (ui.library.dir != dir) ui.library = replays::Library(dir);
+    ui.library.refresh();
+    ui.refresh_reports();
+    ui.loaded = true;
+  }
+  bool running = false;
+  for (replays::Verify& v : ui.verifications) running |= !v.poll().has_value();
+  if (running) shell.request_repaint_after(std::chrono::milliseconds(100));
+
+  const ImGuiViewport& vp = *ImGui::GetMainViewport();
+  const float bar_h = std::max(20.0f, ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().WindowPadding.y);
+  if (fixed_panel("##replays_top", vp.WorkPos, ImVec2(vp.WorkSize.x, bar_h))) top_bar(ui, mp, faces);
+  ImGui::End();
+  if (!ui.open) return;
+  if (ui.playback) {
+    playback_screen(shell, ui, mp, faces);
+  } else if (fixed_panel("##replays_list", ImVec2(vp.WorkPos.x, vp.WorkPos.y + bar_h),
+                         ImVec2(vp.WorkSize.x, vp.WorkSize.y - bar_h))) {
+    list_screen(ui, mp, faces);
+    ImGui::End();
+  } else {
+    ImGui::End();
+  }
+  confirm_window(ui);
+}
+
+}  // namespace client::replay_ui

@@ -1,0 +1,223 @@
+#include "client/replays/replay_scenes.hpp"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "client/multiplayer/multiplayer.hpp"
+#include "client/replays/replays_ui.hpp"
+#include "net/game/game.hpp"
+#include "net/game/stock.hpp"
+#include "net/platform/io.hpp"
+#include "net/replay/recorder.hpp"
+#include "net/replay/replay.hpp"
+#include "net/report/report.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::replay_scenes {
+
+namespace fs = std::filesystem;
+using net::replay::Record;
+
+namespace {
+
+constexpr std::uint64_t sample_fingerprint = 0x5ca1ab1e0ddba11ull;
+constexpr std::uint64_t no_limit = std::numeric_limits<std::uint64_t>::max();
+
+net::MatchSettings scene_settings(std::string map, net::Mode mode, std::uint32_t time_limit, std::uint32_t bots,
+                                  std::uint32_t waves, bool fog, sim::AiSkill skill) {
+  net::MatchSettings s;
+  s.map = std::move(map);
+  s.mode = mode;
+  s.time_limit_s = time_limit;
+  s.score_limit = 0;
+  s.bots = bots;
+  s.waves = waves;
+  s.fog = fog;
+  s.bot_skill = skill;
+  s.lives = 3;
+  s.difficulty = sim::Difficulty::Normal;
+  s.bot_vehicles = net::BotVehicles::Stock;
+  s.dummies = 0;
+  s.attackers = 0;
+  return s;
+}
+
+// Writes the recording back over its file after `change`; failures ignored.
+template <class F>
+void rewrite_scene_file(const fs::path& path, F change) {
+  auto r = net::replay::Replay::open(path);
+  if (!r) return;
+  change(*r);
+  net::MemoryOutput out;
+  if (!r->write(out)) return;
+  const auto& bytes = out.bytes();
+  (void)net::report::write_whole(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void restamp(const std::optional<fs::path>& path, std::string_view stamp) {
+  if (path) rewrite_scene_file(*path, [&](net::replay::Replay& r) { r.header.started_utc = std::string(stamp); });
+}
+
+// A folder of this run's own, readable by this user alone.
+fs::path replay_scene_folder() {
+  std::string pattern = (fs::temp_directory_path() / "tavrosel-replay-scenes-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+void wait_for_playback(replays::Playback& p) {
+  while (p.seek) p.update(0.0, 100'000'000);
+}
+
+}  // namespace
+
+std::optional<fs::path> record(const fs::path& folder, const net::MatchSettings& settings,
+                               const std::vector<std::pair<std::string, std::uint8_t>>& players, std::uint64_t seed,
+                               std::uint64_t tick_limit) {
+  const net::AcceptedDesign* casemate = net::roster_design(sim::StockDesign::CasemateTank);
+  const net::AcceptedDesign* carrier = net::roster_design(sim::StockDesign::GunCarrier);
+  if (!casemate || !carrier) return std::nullopt;
+  std::vector<net::Entrant> entrants;
+  for (std::size_t i = 0; i < players.size(); ++i)
+    entrants.push_back(net::Entrant{i % 2 == 0 ? *casemate : *carrier, players[i].first, static_cast<std::uint32_t>(i + 1),
+                                    players[i].first != host_name, players[i].second});
+  auto recorder = net::replay::Recorder::create(folder, settings.map, fmt::format("{}'s game", host_name));
+  if (!recorder) {
+    std::fprintf(stderr, "scene: %s\n", recorder.error().message.c_str());
+    return std::nullopt;
+  }
+  const fs::path path = recorder->path();
+  if (path.empty()) return std::nullopt;
+  auto game = net::Game::start(settings, std::move(entrants), seed, std::move(*recorder), {});
+  if (!game) {
+    std::fprintf(stderr, "scene: %s\n", game.error().c_str());
+    return std::nullopt;
+  }
+  while (!game->closed && game->world->tick < tick_limit) game->step();
+  if (!game->closed) {
+    if (game->decided) game->close(*game->decided, true, game->decided_tick);
+    else game->close(game->results_now("ended by the host"), false, 0);
+  }
+  return path;
+}
+
+void stage(std::uint8_t scene, replays::ReplaysUi& ui, Multiplayer& mp) {
+  const fs::path root = replay_scene_folder();
+  if (root.empty()) {
+    std::fputs("scene: cannot make a folder of its own\n", stderr);
+    return;
+  }
+  ui.scene_folder = replays::SceneFolder(root);
+  mp.settings_path = root / "tavrosel-settings.json";
+  const fs::path dir = mp.replays_dir();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  const std::string host(host_name);
+  const std::vector<std::pair<std::string, std::uint8_t>> table_a{{host, 0}, {"Bot 1", 1}, {"Bot 2", 0}, {"Bot 3", 1}};
+  const std::vector<std::pair<std::string, std::uint8_t>> table_b{{host, 0}, {"Bot 1", 0}, {"Bot 2", 0}};
+  const std::vector<std::pair<std::string, std::uint8_t>> table_c{{host, 0}, {"Bot 1", 0}, {"Bot 2", 0}, {"Bot 3", 0}};
+  using net::Mode;
+  const auto one = record(dir, scene_settings("Crossroads", Mode::Teams, 150, 3, 10, false, sim::AiSkill::Hard), table_a, 11,
+                          no_limit);
+  restamp(one, "2026-11-29T20:41:07Z");
+  const auto two = record(dir, scene_settings("Crossroads", Mode::WaveDefence, 0, 2, 3, true, sim::AiSkill::Normal),
+                          table_b, 7, 4500);
+  restamp(two, "2026-11-29T21:15:52Z");
+  if (scene <= 1) {
+    const auto three = record(dir, scene_settings("Steppe", Mode::FreeForAll, 45, 3, 10, false, sim::AiSkill::Normal),
+                              table_c, 3, no_limit);
+    if (three)
+      rewrite_scene_file(*three, [](net::replay::Replay& r) {
+        r.header.started_utc = "2026-11-21T18:02:30Z";
+        r.header.game_version = "0.0.9";
+        r.header.sim_fingerprint.value = sample_fingerprint;
+      });
+    const auto four = record(dir, scene_settings("Rihour", Mode::Teams, 0, 3, 10, false, sim::AiSkill::Normal), table_a, 5,
+                             1800);
+    if (four)
+      rewrite_scene_file(*four, [](net::replay::Replay& r) {
+        r.header.started_utc = "2026-11-28T09:30:00Z";
+        std::erase_if(r.records, [](const Record& x) { return x.get<Record::End>() != nullptr; });
+      });
+    (void)net::report::write_whole(dir / "half-downloaded.tvr", "not a recording");
+  }
+  ui.show_list(dir);
+
+  if (scene == 1) {
+    if (one) ui.check(*one);
+    if (two) {
+      rewrite_scene_file(*two, [](net::replay::Replay& r) {
+        std::size_t n = 0;
+        for (Record& x : r.records)
+          if (auto* c = std::get_if<Record::Check>(&x.value); c && ++n == 20) c->world.value ^= 1;
+      });
+      ui.library.refresh();
+      ui.check(*two);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      bool all = true;
+      for (replays::Verify& v : ui.verifications) all &= v.poll().has_value();
+      if (all || std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (const replays::Listing& l : ui.library.listings)
+      if (const auto* s = l.readable(); s && s->settings.map == "Steppe") {
+        ui.check(l.path);
+        break;
+      }
+  } else if ((scene == 2 || scene == 4) && one) {
+    ui.watch(*one);
+    if (!ui.playback) return;
+    replays::Playback& p = *ui.playback;
+    const std::uint64_t mid = p.last_tick / 2;
+    const replays::Marker* marker = nullptr;
+    for (const replays::Marker& m : p.markers)
+      if (m.kind == replays::MarkerKind::Log && m.tick <= mid + 1800) marker = &m;
+    const std::uint64_t target = marker ? marker->tick + 90 : mid;
+    const std::string line = marker ? marker->text : std::string();
+    p.seek_to(target);
+    wait_for_playback(p);
+    if (marker) {
+      for (const replays::UnitRow& r : p.units())
+        if (line.starts_with(r.name + " ")) {
+          if (r.index < p.replayer->world.units.size()) {
+            p.chosen = r.index;
+            p.camera = replays::CameraMode::Chosen;
+          }
+          break;
+        }
+    }
+    p.playing = false;
+    p.carry = 0.0;
+    p.speed = 3;
+    ui.zoom = 5.0;
+    ui.pinned_scores = scene == 4;
+  } else if (scene == 3 && two) {
+    ui.watch(*two);
+    if (!ui.playback) return;
+    replays::Playback& p = *ui.playback;
+    p.seek_to(3000);
+    wait_for_playback(p);
+    p.playing = false;
+    p.carry = 0.0;
+    p.team_view = 0;
+    for (const replays::UnitRow& r : p.units())
+      if (r.name == "Bot 1") {
+        if (r.index < p.replayer->world.units.size()) {
+          p.chosen = r.index;
+          p.camera = replays::CameraMode::Chosen;
+        }
+        break;
+      }
+    ui.zoom = 3.2;
+  }
+}
+
+}  // namespace client::replay_scenes

@@ -1,0 +1,265 @@
+#include "client/windows/fitting_scenes.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "client/app/app.hpp"
+#include "client/app/scene.hpp"
+#include "client/editor/services.hpp"
+
+namespace client::windows {
+
+using sim::Vec2;
+
+namespace {
+
+using SceneKind = app::DesignScene::Kind;
+using SceneResize = app::DesignScene::Resize;
+
+void fit_view(app::TavroselApp& app, Vec2 a, Vec2 b) {
+  app.scene_fit_box = std::pair{a, b};
+  app.fit_view_requested = true;
+}
+
+void scroll_window(app::TavroselApp& app, const char* id, float y) {
+  app.windows.show(id);
+  app.windows.scroll = app::DesignerWindows::Scroll{id, y, 8};
+}
+
+void take_tool(app::TavroselApp& app, Tool t) {
+  app.pick_tool(t);
+  app.last_tool = t;
+}
+
+// A size handle of the selected part dragged by (dx, dy) in two steps and
+// held there, as the pointer would leave it.
+void drag_size_handle(app::TavroselApp& app, Handle handle, Vec2 by) {
+  EditorState& e = app.editor;
+  const auto handles = e.size_handles(100.0);
+  if (!handles) return;
+  const auto matches = [&](const SizeHandle& h) {
+    if (handle.kind == Handle::Kind::Box) return h.kind == SizeHandle::Kind::Box && h.sx == handle.a && h.sy == handle.b;
+    return h.kind == SizeHandle::Kind::End && h.k == static_cast<std::uint8_t>(handle.a);
+  };
+  const auto it = std::ranges::find_if(handles->handles, [&](const auto& h) { return matches(h.first); });
+  if (it == handles->handles.end()) return;
+  const Vec2 at = it->second;
+  if (!e.begin_move(handle, at)) return;
+  for (const Vec2 step : {at + by * 0.5, at + by}) {
+    if (e.resize_drag) e.resize_move(step, DragKeys{0.01, false, false, false});
+    else e.drag_move(step, true);
+  }
+  app.scene_holds_drag = true;
+  app.scene_pointer = at + by;
+}
+
+bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
+  EditorState& e = app.editor;
+  switch (scene.kind) {
+    case SceneKind::Window:
+      if (scene.window == "materials") {
+        take_tool(app, Tool::Paint);
+        app.tools.paint_material = sim::MaterialId(2);
+      } else if (scene.window == "mounts" && !e.design.mounts.empty()) {
+        e.select_picked(Picked::of(Picked::Kind::Mount, 0));
+      } else if (scene.window == "engines" && !e.design.engines.empty()) {
+        e.select_picked(Picked::of(Picked::Kind::Engine, 0));
+      } else {
+        return false;
+      }
+      return true;
+    case SceneKind::Layout:
+      app.windows.preset_pending = std::get<app::DesignScene::Preset>(scene.choice) == app::DesignScene::Preset::Drawing
+                                       ? 1
+                                       : 2;
+      return true;
+    case SceneKind::ScaleAids:
+      fit_view(app, {-11, -11}, {11, 10.5});
+      app.status = "Rulers, a person, a small car and a medium tank at true size, and the largest design a server accepts";
+      return true;
+    case SceneKind::TooBig: {
+      e.set_name("land cruiser");
+      e.select_all();
+      if (const auto scaled = e.scale_selection(3.4, 3.4); !scaled)
+        std::fprintf(stderr, "too-big scene: %s\n", scaled.error().c_str());
+      e.clear_selection();
+      e.end_move();
+      fit_view(app, {-14, -11}, {14, 11});
+      app.windows.show("problems");
+      app.status = "Scaled up 3.4 times: longer than a multiplayer server accepts";
+      return true;
+    }
+    case SceneKind::Motion: {
+      const auto which = std::get<app::DesignScene::Motion>(scene.choice);
+      if (!e.design.mounts.empty()) e.select_picked(Picked::of(Picked::Kind::Mount, 0));
+      app.pick_tool(Tool::Traverse);
+      scroll_window(app, "mounts", 560.0f);
+      if (!e.design.mounts.empty() && !e.compiled.vehicle.mounts.empty()) {
+        const sim::Traverse& t = e.compiled.vehicle.mounts[0].traverse;
+        constexpr double more = 0.3490658503988659, turn = 6.283185307179586;
+        e.motion_drag = MotionDrag{0, MotionRange{std::clamp(t.room_neg + more, 0.0, turn),
+                                                  std::clamp(t.room_pos + more, 0.0, turn)}};
+      }
+      if (which == app::DesignScene::Motion::Arc) return true;
+      app.tools.clearing_path = 0;
+      if (which == app::DesignScene::Motion::Cleared) {
+        e.clear_motion_path(0);
+        app.tools.clearing_path.reset();
+        if (!e.compiled.vehicle.mounts.empty())
+          app.status = fmt::format("Path cleared: it turns {}",
+                                   editor::describe_traverse(e.compiled.vehicle.mounts[0].traverse));
+      }
+      return true;
+    }
+    case SceneKind::Resize: {
+      const SceneResize which = std::get<SceneResize>(scene.choice);
+      if (which == SceneResize::Wheel) {
+        take_tool(app, Tool::Select);
+        app.load_sample(Sample::ArmouredCar);
+        if (!e.design.wheels.empty()) {
+          e.select_picked(Picked::of(Picked::Kind::Wheel, 0));
+          const Vec2 at = e.design.wheels[0].pos;
+          fit_view(app, at - Vec2{1.6, 1.0}, at + Vec2{1.6, 1.2});
+        }
+        app.windows.show("engines");
+        app.status = app.part_status_text(Picked::Kind::Wheel, 0);
+        return true;
+      }
+      if (which == SceneResize::Engine) {
+        take_tool(app, Tool::Select);
+        if (!e.design.engines.empty()) e.select_picked(Picked::of(Picked::Kind::Engine, 0));
+        app.windows.show("engines");
+        fit_view(app, {-3.6, -1.4}, {0.4, 1.6});
+        drag_size_handle(app, Handle::end(0), {0.35, 0});
+        app.status = "Dragging the front of the engine: its power";
+        return true;
+      }
+      if (which == SceneResize::Track) {
+        take_tool(app, Tool::Select);
+        if (!e.design.tracks.empty()) e.select_picked(Picked::of(Picked::Kind::Track, 0));
+        app.windows.show("engines");
+        fit_view(app, {-3.4, 0.2}, {0.6, 2.6});
+        drag_size_handle(app, Handle::box(0, 1), {0, 0.15});
+        app.status = "Dragging the outer side of the left track: its width";
+        return true;
+      }
+      return false;
+    }
+    default: return false;
+  }
+}
+
+bool stage_part(app::TavroselApp& app, app::PartScene scene) {
+  EditorState& e = app.editor;
+  using P = app::PartScene;
+  switch (scene) {
+    case P::WheelCar:
+      app.load_sample(Sample::ArmouredCar);
+      if (!e.design.wheels.empty()) e.select_picked(Picked::of(Picked::Kind::Wheel, 0));
+      scroll_window(app, "engines", 560.0f);
+      app.status = app.part_status_text(Picked::Kind::Wheel, 0);
+      return true;
+    case P::WheelPlace:
+      app.load_sample(Sample::BoxHull);
+      e.symmetry = true;
+      e.add_wheel({-2.0, 1.75}, 1.0, 0.3);
+      take_tool(app, Tool::Wheel);
+      app.scene_pointer = Vec2{2.0, 1.75};
+      scroll_window(app, "engines", 330.0f);
+      app.status = "Wheel tool: click where the wheel goes";
+      return true;
+    case P::HalfTrack:
+      app.load_sample(Sample::HalfTrack);
+      app.view_aids.turning_circle = true;
+      scroll_window(app, "engines", 330.0f);
+      app.status = "Half-track: steered wheels in front, driven tracks behind";
+      return true;
+    default: return false;
+  }
+}
+
+// Mount k picked directly, the selection left alone: its turret is edited.
+void pick_mount(EditorState& e, std::size_t k) {
+  if (k >= e.design.mounts.size()) return;
+  if (e.mount != k) e.gun.reset();
+  e.mount = k;
+  const std::size_t t = e.design.mounts[k].turret;
+  e.scope = t < e.design.turrets.size() ? Scope::of_turret(t) : Scope::hull();
+}
+
+bool stage_top(app::TavroselApp& app, app::TopScene scene) {
+  EditorState& e = app.editor;
+  using T = app::TopScene;
+  switch (scene) {
+    case T::Materials:
+      app.materials_compare = true;
+      app.tools.paint_material = sim::MaterialId(4);
+      app.pick_tool(Tool::Paint);
+      app.last_tool = Tool::Select;
+      return true;
+    case T::Turret:
+      take_tool(app, Tool::Line);
+      app.load_sample(Sample::TwinGunCarrier);
+      if (e.design.mounts.size() >= 2) {
+        pick_mount(e, 1);
+        const std::size_t t = e.design.mounts[1].turret;
+        if (t < e.design.turrets.size() && e.design.turrets[t].guns.size() >= 2) e.gun = 1;
+      }
+      scroll_window(app, "mounts", 300.0f);
+      app.status = "Editing the light turret through the right-hand (mirrored) mount";
+      return true;
+    case T::Gizmo:
+      if (!e.design.engines.empty()) e.select_picked(Picked::of(Picked::Kind::Engine, 0));
+      return true;
+    case T::GizmoGun:
+      app.load_sample(Sample::TwinGunCarrier);
+      e.select_picked(Picked::gun(1, 1));
+      scroll_window(app, "mounts", 300.0f);
+      return true;
+    case T::Feed:
+      if (!e.design.mounts.empty()) {
+        pick_mount(e, 0);
+        e.select_picked(Picked::gun(0, 0));
+      }
+      if (!e.design.turrets.empty() && !e.design.turrets[0].guns.empty())
+        e.edit_turret(0, [](sim::Turret& t) { t.guns[0].gun.feed.value = sim::Feed::Clip{5}; });
+      e.end_interaction();
+      scroll_window(app, "mounts", 420.0f);
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool stages_fitting_scene(const app::Scene& scene) {
+  if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) {
+    switch (d->kind) {
+      // The Fitting out layout opens the stores window, which is not built yet.
+      case SceneKind::Layout: return std::get<app::DesignScene::Preset>(d->choice) == app::DesignScene::Preset::Drawing;
+      case SceneKind::ScaleAids: case SceneKind::TooBig: case SceneKind::Motion: return true;
+      case SceneKind::Resize: {
+        const SceneResize r = std::get<SceneResize>(d->choice);
+        return r == SceneResize::Wheel || r == SceneResize::Engine || r == SceneResize::Track;
+      }
+      default: return false;
+    }
+  }
+  if (const auto* p = std::get_if<app::PartScene>(&scene.value))
+    return *p == app::PartScene::WheelCar || *p == app::PartScene::WheelPlace || *p == app::PartScene::HalfTrack;
+  if (const auto* t = std::get_if<app::TopScene>(&scene.value)) {
+    using T = app::TopScene;
+    return *t == T::Materials || *t == T::Turret || *t == T::Gizmo || *t == T::GizmoGun || *t == T::Feed;
+  }
+  return false;
+}
+
+void stage_fitting_scene(app::TavroselApp& app, const app::Scene& scene) {
+  if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) stage_design(app, *d);
+  else if (const auto* p = std::get_if<app::PartScene>(&scene.value)) stage_part(app, *p);
+  else if (const auto* t = std::get_if<app::TopScene>(&scene.value)) stage_top(app, *t);
+}
+
+}  // namespace client::windows

@@ -1,0 +1,298 @@
+#include "client/windows/motion.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "client/app/app.hpp"
+#include "client/app/widgets.hpp"
+#include "client/drawings/draw.hpp"
+#include "client/drawings/motion_draw.hpp"
+#include "client/editor/clear_plan.hpp"
+#include "client/editor/editor_state.hpp"
+#include "client/editor/services.hpp"
+#include "client/workplace/tools.hpp"
+#include "sim/core/format.hpp"
+#include "sim/design/clear_path.hpp"
+#include "sim/design/price.hpp"
+
+namespace client::windows::motion {
+
+namespace {
+
+using std::numbers::pi;
+constexpr double motion_two_pi = 2.0 * pi;
+constexpr double motion_whole_turn = 6.283185306179586;  // 2π less 1e-9
+constexpr double motion_deg = 57.29577951308232;
+
+MotionRange range_of_traverse(const sim::Traverse& t) {
+  if (t.full_circle) return {pi, pi};
+  return {std::clamp(t.room_neg, 0.0, motion_two_pi), std::clamp(t.room_pos, 0.0, motion_two_pi)};
+}
+
+double price_total(const sim::Vehicle& v) {
+  double sum = 0.0;
+  for (const sim::cost::PriceItem& i : v.price().items) sum += i.price;
+  return sum;
+}
+
+}  // namespace
+
+std::optional<MotionRange> shown_range(const EditorState& e, std::size_t k) {
+  if (e.motion_drag && e.motion_drag->mount == k) return e.motion_drag->range;
+  if (k < e.compiled.vehicle.mounts.size()) return range_of_traverse(e.compiled.vehicle.mounts[k].traverse);
+  return std::nullopt;
+}
+
+MotionRange range_of(double left_degrees, double right_degrees, bool full) {
+  if (full || left_degrees + right_degrees >= 360.0) return {pi, pi};
+  const double r = 0.017453292519943295;
+  return {std::clamp(right_degrees * r, 0.0, motion_two_pi), std::clamp(left_degrees * r, 0.0, motion_two_pi)};
+}
+
+void set_range(EditorState& e, std::size_t k, MotionRange range) {
+  if (k < e.design.mounts.size()) e.motion_drag = MotionDrag{k, range};
+}
+
+std::optional<std::string> limit_to_free(EditorState& e, workplace::Tools& tools, std::size_t k) {
+  tools.clearing_path.reset();
+  if (k >= e.compiled.vehicle.mounts.size()) return std::nullopt;
+  const sim::Traverse& t = e.compiled.vehicle.mounts[k].traverse;
+  set_range(e, k, range_of_traverse(t));
+  return fmt::format("Range of motion: {}", editor::describe_traverse(t));
+}
+
+std::optional<PlanView> plan_view(const EditorState& e, std::size_t k) {
+  const auto plan = e.clear_path_plan(k);
+  if (!plan) return std::nullopt;
+  PlanView v;
+  v.cuts = plan->cut_area > 0.0;
+  if (!v.cuts) {
+    v.cut_line = "No hull armour is in the way of this range.";
+  } else {
+    // Compiled afresh every frame while the preview is on, as the savings follow the plan.
+    const sim::Vehicle after = plan->design.compile_vehicle();
+    const double mass = e.compiled.vehicle.full_mass.mass - after.full_mass.mass;
+    const double price = price_total(e.compiled.vehicle) - price_total(after);
+    v.cut_line = fmt::format("Cuts away {} m² of hull armour: {} kg and {} cr less.", sim::fixed(plan->cut_area, 2),
+                             sim::fixed(mass, 0), sim::fixed(price, 0));
+  }
+  for (const Blocking& b : plan->blocking) v.blocking.push_back("  " + b.label);
+  if (!plan->clears) v.short_line = fmt::format("Afterwards it turns {}: short of the range.",
+                                                editor::describe_traverse(plan->traverse));
+  return v;
+}
+
+std::optional<std::string> apply_plan(EditorState& e, workplace::Tools& tools, std::size_t k) {
+  tools.clearing_path.reset();
+  const auto plan = e.clear_path_plan(k);
+  if (!plan) return std::nullopt;
+  const double area = plan->cut_area;
+  if (!e.clear_motion_path(k)) return std::nullopt;
+  return fmt::format("Path cleared: {} m² of armour cut away (Undo puts it back)", sim::fixed(area, 2));
+}
+
+void select_blocking(EditorState& e, workplace::Tools& tools, std::size_t k, std::size_t index) {
+  const auto plan = e.clear_path_plan(k);
+  tools.clearing_path.reset();
+  if (plan && index < plan->blocking.size()) e.select_picked(plan->blocking[index].part);
+}
+
+// ---- The section ---------------------------------------------------------------------
+
+void motion_fields(app::TavroselApp& app, std::size_t k) {
+  EditorState& e = app.editor;
+  const auto range = shown_range(e, k);
+  if (!range) return;
+  ImGui::Dummy(ImVec2(0.0f, 4.0f));
+  app::widgets::strong_text("Range of motion", app.faces.strong);
+  app::widgets::tooltip(
+      "How far you want the turret to turn either way from its rest angle. With the Test traverse tool, drag the "
+      "ends of the blue arc on the canvas. Not saved with the design: in battle the turret turns as far as nothing "
+      "stops it");
+  bool full = range->cw + range->ccw >= motion_whole_turn;
+  double left = range->ccw * motion_deg, right = range->cw * motion_deg;
+  bool changed = false;
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Left");
+  ImGui::SameLine();
+  ImGui::BeginDisabled(full);
+  ImGui::SetNextItemWidth(64.0f);
+  changed |= app::widgets::drag_number("##motion_left", left, 1.0f, 0.0, 359.0, "°", 1);
+  ImGui::SameLine();
+  ImGui::TextUnformatted("right");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(64.0f);
+  changed |= app::widgets::drag_number("##motion_right", right, 1.0f, 0.0, 359.0, "°", 1);
+  ImGui::EndDisabled();
+  app::widgets::FlowRow row;
+  row.place(0.0f);
+  row.place(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("full circle").x);
+  changed |= ImGui::Checkbox("full circle", &full);
+  if (changed) set_range(e, k, range_of(left, right, full));
+
+  const bool previewing = app.tools.clearing_path == k;
+  if (ImGui::Button("Limit the traverse to what is free"))
+    if (const auto s = limit_to_free(e, app.tools, k)) app.status = *s;
+  app::widgets::tooltip("The range becomes the arc the turret can turn now, nothing cut");
+  const char* clear_label = "Clear the path for this range…";
+  if (ImGui::Selectable(clear_label, previewing, 0, ImVec2(ImGui::CalcTextSize(clear_label).x, 0.0f))) {
+    if (previewing) app.tools.clearing_path.reset();
+    else app.tools.clearing_path = k;
+  }
+  app::widgets::tooltip(
+      "Shows the hull armour the turret, its guns and what it carries would sweep over this range (in red): cut back "
+      "with a 2 mm clearance when applied. Parts in the way are listed, never moved");
+  if (app.tools.clearing_path != k) return;
+  const auto v = plan_view(e, k);
+  if (!v) return;
+  if (v->cuts) ImGui::TextWrapped("%s", v->cut_line.c_str());
+  else app::widgets::weak_text(v->cut_line);
+  std::optional<std::size_t> pick;
+  if (!v->blocking.empty()) {
+    app::widgets::coloured_text("In the way, not moved (ringed in red):", app::widgets::red);
+    for (std::size_t i = 0; i < v->blocking.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      ImGui::TextUnformatted(v->blocking[i].c_str());
+      ImGui::SameLine();
+      if (ImGui::SmallButton("Select")) pick = i;
+      app::widgets::tooltip("Select it to move it out of the sweep");
+      ImGui::PopID();
+    }
+  }
+  if (v->short_line) app::widgets::weak_text(*v->short_line);
+  ImGui::BeginDisabled(!v->cuts);
+  const bool apply = ImGui::Button("Apply");
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel")) app.tools.clearing_path.reset();
+  if (pick) {
+    select_blocking(e, app.tools, k, *pick);
+    app.tools.clear_pending();
+  } else if (apply) {
+    if (const auto s = apply_plan(e, app.tools, k)) app.status = *s;
+  }
+}
+
+// ---- The canvas ----------------------------------------------------------------------
+
+namespace {
+
+draw::ScreenMap motion_map(const app::TavroselApp& app) { return {{app.view.ox, app.view.oy}, app.view.ppm}; }
+
+// The selected mount whose overlay shows, with its range.
+std::optional<std::pair<std::size_t, MotionRange>> overlay_mount(const app::TavroselApp& app) {
+  const EditorState& e = app.editor;
+  if (app.mode != app::Mode::Design || !e.mount || *e.mount >= e.design.mounts.size()) return std::nullopt;
+  const std::size_t k = *e.mount;
+  const bool dragged = e.motion_drag && e.motion_drag->mount == k;
+  if (!dragged && k >= e.compiled.vehicle.mounts.size()) return std::nullopt;
+  const auto range = shown_range(e, k);
+  if (!range) return std::nullopt;
+  const bool differs = dragged && (k >= e.compiled.vehicle.mounts.size() ||
+                                   !(range_of_traverse(e.compiled.vehicle.mounts[k].traverse) == *range));
+  if (app.tool != Tool::Traverse && app.tools.clearing_path != k && !differs) return std::nullopt;
+  return std::pair{k, *range};
+}
+
+std::optional<std::uint8_t> hovered_end(const app::TavroselApp& app, std::size_t k, MotionRange range) {
+  if (app.tools.motion_end) return app.tools.motion_end;
+  if (!app.pointer && !app.scene_pointer) return std::nullopt;
+  const sim::Vec2 at = app.scene_pointer ? *app.scene_pointer : *app.pointer;
+  return motion_draw::handle_at(app.editor, motion_map(app), k, range, at);
+}
+
+// The turret's outline in its own frame: the edges between armour and
+// open space, then the edges of what else turns with it.
+std::vector<std::pair<sim::Vec2, sim::Vec2>> mount_outline(const EditorState& e, std::size_t k) {
+  std::vector<std::pair<sim::Vec2, sim::Vec2>> out;
+  if (k >= e.compiled.vehicle.mounts.size()) return out;
+  const sim::Hull& hull = e.compiled.vehicle.mounts[k].hull;
+  const auto solid = [&](sim::FaceId f) { return f < hull.face_material.size() && hull.face_material[f].value != 0; };
+  for (const sim::Edge& edge : hull.arrangement.edges)
+    if (solid(edge.left) != solid(edge.right)) out.emplace_back(edge.a, edge.b);
+  const auto rotor = sim::clear_path::mount_rotor(e.design, k);
+  const std::size_t own = sim::solid_quads(hull).size();
+  for (std::size_t i = own; i < rotor.size(); ++i)
+    for (std::size_t j = 0; j < rotor[i].size(); ++j) out.emplace_back(rotor[i][j], rotor[i][(j + 1) % rotor[i].size()]);
+  return out;
+}
+
+}  // namespace
+
+bool handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
+  workplace::Tools& t = app.tools;
+  const auto shown = overlay_mount(app);
+  if (app.tool != Tool::Traverse || !shown) {
+    t.motion_end.reset();
+    return false;
+  }
+  const auto [k, range] = *shown;
+  if (!t.motion_end && p.pressed && p.hovered && p.world)
+    t.motion_end = motion_draw::handle_at(app.editor, motion_map(app), k, range, *p.world);
+  if (!t.motion_end) return false;
+  if (p.world) app.editor.drag_motion_end(k, *t.motion_end == 1, *p.world);
+  if (p.released || !p.down) t.motion_end.reset();
+  return true;
+}
+
+void draw_overlay(app::TavroselApp& app, painter::Painter& painter) {
+  const auto shown = overlay_mount(app);
+  if (!shown) return;
+  const auto [k, range] = *shown;
+  const EditorState& e = app.editor;
+  const draw::ScreenMap map = motion_map(app);
+  const sim::Mount& m = e.design.mounts[k];
+  const std::optional<std::uint8_t> hot = hovered_end(app, k, range);
+  const painter::Rgba blue{120, 200, 255, 255};
+
+  if (app.tools.clearing_path == k)
+    if (const auto plan = e.clear_path_plan(k)) {
+      const painter::Rgba cut = painter::Rgba::from_straight(255, 80, 60, 140);
+      for (const auto& quad : plan->cut) {
+        const std::array<painter::Point, 4> pts{map.to_screen(quad[0]), map.to_screen(quad[1]),
+                                                map.to_screen(quad[2]), map.to_screen(quad[3])};
+        painter.fill_convex(pts, cut);
+      }
+      for (const Blocking& b : plan->blocking) painter.circle(map.to_screen(b.at), 14.0f, {2.5f, {255, 80, 60, 255}});
+    }
+
+  const bool whole = range.cw + range.ccw >= motion_whole_turn;
+  const double from = whole ? -pi : -range.cw, to = whole ? pi : range.ccw;
+  const double span = to - from;
+  const auto outline = mount_outline(e, k);
+  for (int g = 0; g <= 6; ++g) {
+    const double bearing = m.rest_angle + from + g * span / 6.0;
+    const double c = std::cos(bearing), s = std::sin(bearing);
+    const auto place = [&](sim::Vec2 q) { return map.to_screen(m.pivot + sim::Vec2{c * q.x - s * q.y, s * q.x + c * q.y}); };
+    const bool end = g == 0 || g == 6;
+    const painter::Stroke stroke{end ? 1.2f : 0.8f, blue.faded(end ? 0.55f : 0.25f)};
+    for (const auto& [a, b] : outline) painter.line(place(a), place(b), stroke);
+  }
+  const double r = motion_draw::arc_radius(e, k);
+  std::vector<painter::Point> arc;
+  for (int i = 0; i <= 64; ++i) {
+    const double a = m.rest_angle + from + i * span / 64.0;
+    arc.push_back(map.to_screen(m.pivot + sim::Vec2{std::cos(a), std::sin(a)} * r));
+  }
+  painter.polyline(arc, false, {2.5f, blue});
+  if (const auto ends = motion_draw::handles(e, k, range)) {
+    for (std::uint8_t i = 0; i < 2; ++i) {
+      const painter::Point at = map.to_screen((*ends)[i]);
+      painter.disc(at, 7.0f, hot == i ? painter::Rgba{255, 255, 255, 255} : blue);
+      painter.circle(at, 7.0f, {1.5f, {20, 30, 40, 255}});
+    }
+    const auto label = [&](sim::Vec2 at, double room) {
+      const painter::Point s = map.to_screen(at);
+      draw::label(painter, {s.x + 10, s.y - 10}, {painter::Across::Left, painter::Down::Bottom},
+                  fmt::format("{}°", sim::shortest(room * motion_deg)), draw::Rgba{120, 200, 255, 255});
+    };
+    label((*ends)[0], range.cw);
+    label((*ends)[1], range.ccw);
+  }
+}
+
+}  // namespace client::windows::motion

@@ -1,0 +1,369 @@
+#include "client/windows/turret_fields.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "client/ammo/ammo.hpp"
+#include "client/app/app.hpp"
+#include "client/app/widgets.hpp"
+#include "client/editor/editor_state.hpp"
+#include "client/editor/services.hpp"
+#include "client/editor/units.hpp"
+#include "client/windows/engines.hpp"
+#include "client/windows/shared.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/automation/build.hpp"
+#include "sim/core/format.hpp"
+#include "sim/crew/layout.hpp"
+#include "sim/vehicle/thing.hpp"
+#include "sim/world/unit.hpp"
+
+namespace client::windows::turret {
+
+namespace {
+
+using std::numbers::pi;
+constexpr double turret_deg = 57.29577951308232;
+
+const sim::CompiledMount* compiled_of(const EditorState& e, std::size_t k) {
+  const auto& mounts = e.compiled.vehicle.mounts;
+  return k < mounts.size() ? &mounts[k] : nullptr;
+}
+
+void open_turret_interaction(EditorState& e) {
+  if (!e.drag_start) e.drag_start = e.design;
+}
+
+}  // namespace
+
+double gun_mass(const sim::Gun& g) {
+  const double c = g.caliber;
+  return 7850.0 * ((3 * c) * (3 * c) * g.breech_length * 0.6 + pi / 4 * ((1.6 * c) * (1.6 * c) - c * c) * g.barrel_length);
+}
+
+double loader_mass(const sim::Gun& g) {
+  if (std::holds_alternative<sim::Feed::Clip>(g.feed.value)) return 0.1 * gun_mass(g);
+  if (std::holds_alternative<sim::Feed::Autoloader>(g.feed.value)) return 0.35 * gun_mass(g) + 80.0;
+  return 0.0;
+}
+
+std::string turret_mass_text(double kg) { return units::mass_text(kg); }
+
+std::vector<std::string> gun_rows(const sim::Turret& t, const sim::Vehicle& v, const sim::CompiledMount* m) {
+  std::vector<std::string> out;
+  const bool matched = m && m->guns.size() == t.guns.size();
+  for (std::size_t i = 0; i < t.guns.size(); ++i) {
+    std::string role = "?";
+    if (matched && m->guns[i] < v.guns.size()) role = v.guns[m->guns[i]].main ? "main" : "secondary";
+    out.push_back(fmt::format("{}.  {} mm   {}", i + 1, sim::fixed(t.guns[i].gun.caliber * 1000.0, 1), role));
+  }
+  return out;
+}
+
+LoadingLines loading_lines(const sim::Vehicle& v, const sim::Gun& g) {
+  const std::vector<sim::Shell> rounds = sim::world::ammunition_for(v, g);
+  const sim::Shell* round = rounds.empty() ? nullptr : &rounds.front();
+  double t = 0.0;
+  if (round) {
+    const sim::Stowed& s = round->round.stowed;
+    t = s.mass > 0.0 ? s.hand_loading_time : sim::mount::loading_time(round->diameter, round->mass);
+  } else {
+    t = sim::mount::loading_time(g.caliber, 16000.0 * g.caliber * g.caliber * g.caliber);
+  }
+  LoadingLines out;
+  const auto rpm = [](double n, double between, double reload) { return 60.0 * n / ((n - 1.0) * between + reload); };
+  if (const auto* clip = std::get_if<sim::Feed::Clip>(&g.feed.value)) {
+    const double n = clip->rounds == 0 ? 1.0 : static_cast<double>(std::min<std::uint32_t>(clip->rounds, 60));
+    const double between = std::max(0.25 * t, 0.1);
+    const double reload = ((n - 1.0) * 0.35 + 1.0) * t;
+    out.rate = fmt::format("Clip of {}: {} s between rounds, {} s to reload, ≈ {} rounds/min; loader adds {} kg",
+                           clip->rounds, sim::fixed(between, 1), sim::fixed(reload, 1),
+                           sim::fixed(rpm(std::max(n, 1.0), between, reload), 0), sim::fixed(loader_mass(g), 0));
+  } else if (std::holds_alternative<sim::Feed::Autoloader>(g.feed.value)) {
+    const double a = std::max(0.6 * t, 0.1);
+    out.rate = fmt::format("Autoloader: one round every {} s, ≈ {} rounds/min; needs engine power; loader adds {} kg",
+                           sim::fixed(a, 1), sim::fixed(rpm(1.0, a, a), 0), sim::fixed(loader_mass(g), 0));
+  } else {
+    out.rate = fmt::format("One round every {} s by hand, ≈ {} rounds/min", sim::fixed(t, 1),
+                           sim::fixed(rpm(1.0, t, t), 0));
+  }
+  if (round)
+    out.timed = fmt::format("Timed for the {} round; heavier and wider rounds load more slowly", round->name);
+  return out;
+}
+
+std::optional<MotionFigures> motion_figures(const EditorState& e, std::size_t k) {
+  if (k >= e.design.mounts.size()) return std::nullopt;
+  const std::size_t t = e.design.mounts[k].turret;
+  const sim::CompiledMount* m = compiled_of(e, k);
+  if (t >= e.design.turrets.size() || !m) return std::nullopt;
+  const sim::Turret& turret = e.design.turrets[t];
+  MotionFigures f;
+  if (!turret.guns.empty()) {
+    double mass = 0.0;
+    for (const sim::GunSlot& s : turret.guns) mass += gun_mass(s.gun) + loader_mass(s.gun);
+    f.rows.emplace_back("Gun mass", turret_mass_text(mass));
+  }
+  f.rows.emplace_back("Turning mass", turret_mass_text(m->body.mass));
+  const sim::Vec2 off = m->body.centre;
+  f.rows.emplace_back("Imbalance", fmt::format("{} mm", sim::fixed(std::sqrt(off.x * off.x + off.y * off.y) * 1000.0, 0)));
+  if (m->carried.mass >= 0.5) {
+    const double empty = sim::CompiledMount::traverse_figures(m->body, sim::MassRecord{}, m->power).first;
+    f.rows.emplace_back("Traverse speed", fmt::format("{} °/s loaded ({} empty)", sim::fixed(m->speed * turret_deg, 1),
+                                                      sim::fixed(empty * turret_deg, 1)));
+    f.speed_hover = fmt::format("Its racks and bins turn with it: {} kg more to turn", sim::fixed(m->carried.mass, 0));
+  } else {
+    f.rows.emplace_back("Traverse speed", fmt::format("{} °/s", sim::fixed(m->speed * turret_deg, 1)));
+  }
+  const double spin_up = m->accel > 0.0 ? m->speed / m->accel : 0.0;
+  f.rows.emplace_back("Time to full speed",
+                      m->accel > 0.0 && std::isfinite(spin_up) ? fmt::format("{} s", sim::fixed(spin_up, 2)) : "never");
+  f.rows.emplace_back("Body radius", units::format_length(m->radius));
+  f.traverse_line = fmt::format("Traverse: {}", editor::describe_traverse(m->traverse));
+  f.no_gun = turret.guns.empty();
+  return f;
+}
+
+void choose_feed(sim::Gun& g, int choice) {
+  const int now = static_cast<int>(g.feed.value.index());
+  if (choice == now || choice < 0 || choice > 2) return;
+  if (choice == 0) g.feed.value = sim::Feed::Manual{};
+  else if (choice == 1) g.feed.value = sim::Feed::Clip{5};
+  else g.feed.value = sim::Feed::Autoloader{};
+}
+
+bool standard_proportions(EditorState& e, std::size_t t, std::size_t slot, double c) {
+  if (t >= e.design.turrets.size() || slot >= e.design.turrets[t].guns.size()) return false;
+  sim::Blueprint copy = e.design;
+  sim::Gun& g = copy.turrets[t].guns[slot].gun;
+  g.feed.value = sim::Feed::Manual{};
+  g.caliber = c;
+  g.barrel_length = 48.0 * c;
+  g.breech_length = 6.0 * c;
+  g.recoil_length = 4.5 * c;
+  return e.apply_edit(std::move(copy));
+}
+
+bool rename_turret(EditorState& e, std::size_t t, const std::string& name) {
+  if (t >= e.design.turrets.size()) return false;
+  open_turret_interaction(e);
+  sim::Blueprint copy = e.design;
+  copy.turrets[t].name = name;
+  return e.apply_edit(std::move(copy));
+}
+
+bool write_turret(EditorState& e, std::size_t t, const sim::Turret& turret) {
+  if (t >= e.design.turrets.size()) return false;
+  open_turret_interaction(e);
+  if (e.design.turrets[t] == turret) return false;
+  sim::Blueprint copy = e.design;
+  copy.turrets[t] = turret;
+  return e.apply_edit(std::move(copy));
+}
+
+void remove_gun(EditorState& e, std::size_t t, std::size_t slot) {
+  const auto picked = e.gun;
+  if (!e.remove_gun(t, slot)) return;
+  if (picked && *picked == slot) e.gun.reset();
+  else if (picked && *picked > slot) e.gun = *picked - 1;
+  else e.gun = picked;
+}
+
+// ---- Drawing ---------------------------------------------------------------------------
+
+namespace {
+
+void turret_label(const char* text) {
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(text);
+  ImGui::TableNextColumn();
+  ImGui::SetNextItemWidth(-1.0f);
+}
+
+bool turret_grid(const char* id) {
+  if (!ImGui::BeginTable(id, 2)) return false;
+  ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 122.0f);
+  ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
+  return true;
+}
+
+// A length kept in metres, shown in millimetres.
+bool scaled_drag(const char* id, double& value, float speed, int decimals) {
+  double mm = value * 1000.0;
+  if (!app::widgets::drag_number(id, mm, speed, 0.0, 1000000.0, " mm", decimals)) return false;
+  value = mm / 1000.0;
+  return true;
+}
+
+bool signed_drag(const char* id, double& value) {
+  double mm = value * 1000.0;
+  if (!app::widgets::drag_number(id, mm, 5.0f, -1000000.0, 1000000.0, " mm", 0)) return false;
+  value = mm / 1000.0;
+  return true;
+}
+
+const sim::CrewLayout* crew_layout_now(const EditorState& e) {
+  if (e.drag_start) return e.compiled.vehicle.crew_layout_cache->ready();
+  return &sim::crew::layout(e.compiled.vehicle);
+}
+const sim::AutomationLayout* automation_now(const EditorState& e) {
+  if (e.drag_start) return e.compiled.vehicle.automation_cache->ready();
+  return &sim::automation::layout(e.compiled.vehicle);
+}
+
+bool ends_at_breech(const sim::SupplyEstimate& s) {
+  if (!s.chain || s.chain->links.empty()) return false;
+  const auto* arm = std::get_if<sim::Link::Arm>(&s.chain->links.back().value);
+  return arm && std::holds_alternative<sim::Spot::Breech>(arm->to.value);
+}
+
+void gun_lines(app::TavroselApp& app, std::size_t k, std::size_t slot, const sim::Gun& gun) {
+  const EditorState& e = app.editor;
+  const sim::Vehicle& v = e.compiled.vehicle;
+  const LoadingLines lines = loading_lines(v, gun);
+  app::widgets::weak_text(lines.rate);
+  if (lines.timed) app::widgets::weak_text(*lines.timed);
+  const sim::CompiledMount* m = compiled_of(e, k);
+  if (!m || slot >= m->guns.size() || m->guns[slot] >= v.guns.size()) return;
+  const std::size_t g = m->guns[slot];
+  if (!std::holds_alternative<sim::Feed::Autoloader>(v.guns[g].gun.feed.value)) {
+    if (const sim::CrewLayout* crew = crew_layout_now(e)) {
+      if (g < crew->estimates.size() && crew->estimates[g]) {
+        const std::string text = fmt::format("With the loader's walk: {}", crew->estimates[g]->describe());
+        app::widgets::coloured_text(text, {255, 205, 120});
+        app::widgets::tooltip(crew_panel::walk_words(*crew->estimates[g], v.racks));
+      } else if (!sim::crew::needs_loader(v, g)) {
+        app::widgets::weak_text("Feeds itself from a belt: a loader only brings rounds to it.");
+      }
+    }
+  }
+  if (!v.arms.empty() || !v.rails.empty())
+    if (const sim::AutomationLayout* a = automation_now(e); a && g < a->estimates.size() && a->estimates[g]) {
+      const sim::SupplyEstimate& s = *a->estimates[g];
+      app::widgets::coloured_text(fmt::format("Supply: {}", s.text),
+                                  ends_at_breech(s) ? app::widgets::green : app::widgets::amber);
+      app::widgets::tooltip("The Automation section lists every chain the layout allows");
+    }
+  if (const auto words = ammo::grouping_words(v, g)) {
+    app::widgets::weak_text(*words);
+    app::widgets::tooltip(
+        "About 19 shots in 20 land within this width; moving, turning, damage and rapid fire widen it");
+  }
+}
+
+}  // namespace
+
+void design_fields(app::TavroselApp& app, std::size_t k) {
+  EditorState& e = app.editor;
+  if (!e.scope.turret || *e.scope.turret >= e.design.turrets.size() || k >= e.design.mounts.size()) return;
+  const std::size_t t = *e.scope.turret;
+  sim::Turret copy = e.design.turrets[t];
+  bool changed = false;
+  ImGui::Separator();
+  app::widgets::strong_text("Turret design", app.faces.strong);
+  if (turret_grid("##turret_design")) {
+    turret_label("Name");
+    ImGui::SetNextItemWidth(140.0f);
+    if (ImGui::InputText("##turret_name", &copy.name)) rename_turret(e, t, copy.name);
+    double kw = copy.drive.power / 1000.0;
+    turret_label("Drive power");
+    if (app::widgets::drag_number("##drive_power", kw, 0.05f, 0.01, 100000.0, " kW", 2)) {
+      copy.drive.power = kw * 1000.0;
+      changed = true;
+    }
+    ImGui::EndTable();
+  }
+
+  ImGui::TextUnformatted("Guns");
+  const std::vector<std::string> rows = gun_rows(copy, e.compiled.vehicle, compiled_of(e, k));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::Selectable(rows[i].c_str(), e.gun == i)) e.gun = i;
+    ImGui::PopID();
+  }
+  bool add = false, remove = false;
+  add = ImGui::Button("Add gun");
+  app::widgets::tooltip("A 75 mm gun; a further gun is placed beside the others");
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!e.gun);
+  remove = ImGui::Button("Remove gun");
+  ImGui::EndDisabled();
+
+  bool standard = false;
+  const std::optional<std::size_t> slot = e.gun;
+  if (slot && *slot < copy.guns.size()) {
+    engines::size_panel_lines(e);
+    sim::GunSlot& s = copy.guns[*slot];
+    if (turret_grid("##gun_fields")) {
+      turret_label("Calibre");
+      changed |= scaled_drag("##calibre", s.gun.caliber, 0.5f, 1);
+      turret_label("Barrel length");
+      changed |= scaled_drag("##barrel", s.gun.barrel_length, 5.0f, 0);
+      turret_label("Breech length");
+      changed |= scaled_drag("##breech", s.gun.breech_length, 2.0f, 0);
+      turret_label("Recoil length");
+      changed |= scaled_drag("##recoil", s.gun.recoil_length, 2.0f, 0);
+      turret_label("Offset x");
+      changed |= signed_drag("##offset_x", s.offset.x);
+      turret_label("Offset y");
+      changed |= signed_drag("##offset_y", s.offset.y);
+      double degrees = s.angle * turret_deg;
+      turret_label("Angle");
+      if (app::widgets::drag_number("##gun_angle", degrees, 0.1f, -180.0, 180.0, "°", 2)) {
+        s.angle = degrees * 0.017453292519943295;
+        changed = true;
+      }
+      turret_label("Loading");
+      const char* feeds[] = {"Crew-loaded", "Clip", "Autoloader"};
+      const int now = static_cast<int>(s.gun.feed.value.index());
+      if (ImGui::BeginCombo("##gun_feed", feeds[now])) {
+        for (int f = 0; f < 3; ++f)
+          if (ImGui::Selectable(feeds[f], f == now) && f != now) {
+            choose_feed(s.gun, f);
+            changed = true;
+          }
+        ImGui::EndCombo();
+      }
+      if (auto* clip = std::get_if<sim::Feed::Clip>(&s.gun.feed.value)) {
+        turret_label("   Rounds in clip");
+        int rounds = static_cast<int>(std::min<std::uint32_t>(clip->rounds, 1000));
+        if (ImGui::DragInt("##clip", &rounds, 0.2f, 2, 60, "%d", ImGuiSliderFlags_AlwaysClamp)) {
+          clip->rounds = static_cast<std::uint32_t>(rounds);
+          changed = true;
+        }
+      }
+      ImGui::EndTable();
+    }
+    gun_lines(app, k, *slot, s.gun);
+    standard = ImGui::Button("Standard proportions");
+    app::widgets::tooltip("Barrel, breech and recoil typical for this calibre");
+  }
+  const double calibre = slot && *slot < copy.guns.size() ? copy.guns[*slot].gun.caliber : 0.0;
+  if (changed) write_turret(e, t, copy);
+  if (standard && slot) standard_proportions(e, t, *slot, calibre);
+  if (add) e.add_gun(t);
+  if (remove && e.gun) remove_gun(e, t, *e.gun);
+
+  if (const auto f = motion_figures(e, k)) {
+    ImGui::Dummy(ImVec2(0.0f, 4.0f));
+    if (turret_grid("##motion_figures")) {
+      for (const auto& [label, value] : f->rows) {
+        turret_label(label.c_str());
+        ImGui::TextUnformatted(value.c_str());
+        if (label == "Traverse speed" && f->speed_hover) app::widgets::tooltip(*f->speed_hover);
+      }
+      ImGui::EndTable();
+    }
+    ImGui::TextWrapped("%s", f->traverse_line.c_str());
+    if (f->no_gun) app::widgets::weak_text("No gun: the armour alone decides how far it turns.");
+  }
+}
+
+}  // namespace client::windows::turret

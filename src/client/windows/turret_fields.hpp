@@ -1,0 +1,70 @@
+#pragma once
+// The middle of the "Mounts and guns" window: the fields of the turret
+// design the picked mount carries, its guns, the picked gun's fields and
+// how fast it fires, and the turret's motion figures. The view model gives
+// plain rows; the handlers write the design; `design_fields` draws them.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sim {
+struct CompiledMount;
+struct Gun;
+struct Turret;
+struct Vehicle;
+}  // namespace sim
+namespace client {
+class EditorState;
+}
+namespace client::app {
+class TavroselApp;
+}
+
+namespace client::windows::turret {
+
+// A gun's steel (kg), and what its loading machinery adds.
+double gun_mass(const sim::Gun& gun);
+double loader_mass(const sim::Gun& gun);
+// "{} kg" below 2000 kg, else "{} t" with two decimals.
+std::string turret_mass_text(double kg);
+
+// One entry per gun slot: "{}.  {} mm   {}" with its role as compiled.
+std::vector<std::string> gun_rows(const sim::Turret& turret, const sim::Vehicle& vehicle,
+                                  const sim::CompiledMount* mount);
+
+// How fast the gun loads, as the weak lines under its fields.
+struct LoadingLines {
+  std::string rate;
+  std::optional<std::string> timed;  // "Timed for the {} round; ..."
+};
+LoadingLines loading_lines(const sim::Vehicle& vehicle, const sim::Gun& gun);
+
+// The motion figures of a mount: (label, value) rows, and the traverse
+// speed's hover text when it carries a load.
+struct MotionFigures {
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::optional<std::string> speed_hover;
+  std::string traverse_line;  // "Traverse: {}"
+  bool no_gun = false;        // the design has no gun
+};
+std::optional<MotionFigures> motion_figures(const EditorState& editor, std::size_t mount);
+
+// The feed of the "Loading" choice (0 crew-loaded, 1 clip, 2 autoloader);
+// a new choice sets a clip of 5 whatever it is.
+void choose_feed(sim::Gun& gun, int choice);
+// Barrel, breech and recoil typical of the calibre; one edit.
+bool standard_proportions(EditorState& editor, std::size_t turret, std::size_t slot, double caliber);
+// The design's name at once, and the working copy written back whole,
+// inside an interaction opened when none is.
+bool rename_turret(EditorState& editor, std::size_t turret, const std::string& name);
+bool write_turret(EditorState& editor, std::size_t turret, const sim::Turret& copy);
+// "Remove gun": the picked gun follows.
+void remove_gun(EditorState& editor, std::size_t turret, std::size_t slot);
+
+// Draws the turret design's section of the mounts window.
+void design_fields(app::TavroselApp& app, std::size_t mount);
+
+}  // namespace client::windows::turret

@@ -1,0 +1,78 @@
+// The shell tree pane laid out without a window: indents, triangles, the
+// texts that fit beside a problem mark, and the toolbar's enabled buttons.
+#include "client/ammo/tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include "client/app/app.hpp"
+#include "sim/shell/shell_model.hpp"
+
+namespace ammo_tree_test {
+
+using namespace client::ammo;
+
+// 6 points a character at 12 points, in proportion at other sizes.
+const TextWidth tree_measure = [](float size, std::string_view text) {
+  return 0.5f * size * static_cast<float>(text.size());
+};
+
+TEST(ShellTree, RowsLaidOut) {
+  const sim::ShellDesign ap = sim::shell_model::stock_round("75 mm AP").value();
+  const std::vector<Row> one = rows(ap, {});
+  ASSERT_EQ(one.size(), 1u);
+  const TreeRowLook plain = tree_row_look(ap, one[0], true, std::nullopt, 400, tree_measure);
+  EXPECT_EQ(plain.x, 6.0f);
+  EXPECT_FALSE(plain.connectors);
+  EXPECT_FALSE(plain.folded);
+  EXPECT_EQ(plain.name, with_calibre(ap));
+  EXPECT_EQ(plain.second, "solid shot, no fuse");
+  EXPECT_TRUE(plain.second_shown);
+  EXPECT_EQ(plain.name_colour, client::painter::Rgba::opaque(255, 255, 255));
+  EXPECT_FALSE(plain.badge);
+  EXPECT_EQ(plain.hover, summary(ap));
+
+  const sim::ShellDesign carrier = client::app::broken_carrier();
+  const std::vector<Row> open = rows(carrier, {});
+  ASSERT_GE(open.size(), 3u);
+  const TreeRowLook top = tree_row_look(carrier, open[0], false, std::nullopt, 400, tree_measure);
+  EXPECT_EQ(top.folded, false);
+  const TreeRowLook child = tree_row_look(carrier, open[1], false, std::string("too big"), 800, tree_measure);
+  EXPECT_EQ(child.x, 26.0f);
+  EXPECT_TRUE(child.connectors);
+  EXPECT_TRUE(child.badge);
+  EXPECT_EQ(child.name_colour, client::painter::Rgba::opaque(255, 110, 110));
+  EXPECT_TRUE(child.hover.ends_with("\n\ntoo big"));
+  // The second text ends 6 points and the badge's 20 before the edge; the
+  // name stops before it.
+  const float w = tree_measure(11, child.second);
+  ASSERT_TRUE(child.second_shown);
+  EXPECT_EQ(child.second_at, 800 - (w + 26));
+  EXPECT_EQ(child.name_end, 800 - 20 - (w + 10));
+  // Too narrow for the second text: it is left out and the name stops 4
+  // points before the badge.
+  const TreeRowLook narrow = tree_row_look(carrier, open[1], false, std::string("too big"), 120, tree_measure);
+  EXPECT_FALSE(narrow.second_shown);
+  EXPECT_EQ(narrow.name_end, 120 - 20 - 4);
+  // Folded: the triangle points right and the batches are left out.
+  const std::vector<Path> folded{Path{}};
+  const std::vector<Row> shut = rows(carrier, folded);
+  ASSERT_EQ(shut.size(), 1u);
+  EXPECT_EQ(tree_row_look(carrier, shut[0], false, std::nullopt, 400, tree_measure).folded, true);
+}
+
+TEST(ShellTree, ToolbarFollowsTheSelection) {
+  const sim::ShellDesign carrier = client::app::broken_carrier();  // two batches
+  const auto enabled = [&](const Path& p) {
+    std::vector<bool> out;
+    for (const TreeButton& b : tree_buttons(carrier, p)) out.push_back(b.enabled);
+    return out;
+  };
+  EXPECT_EQ(enabled({}), (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_EQ(enabled({0}), (std::vector<bool>{false, true, true, false, true}));
+  EXPECT_EQ(enabled({1}), (std::vector<bool>{true, true, true, true, false}));  // the pod is a carrier
+  const sim::ShellDesign ap = sim::shell_model::stock_round("75 mm AP").value();
+  EXPECT_EQ(tree_buttons(ap, {}).front().enabled, false);
+  EXPECT_EQ(tree_buttons(carrier, {1})[3].action, (Action{Action::Kind::Move, {1}, -1}));
+}
+
+}  // namespace ammo_tree_test

@@ -1,0 +1,120 @@
+// The Replays screen tried as a new user would, through whole frames of the
+// application: a 30-second match recorded into the replays folder, the top
+// bar's Replays button, the recording listed with its map, mode and length,
+// watched at eight times real time to its end without a divergence, and a
+// seek back to 0:10 showing the world the first pass showed there; then a
+// verification from the list and a deletion confirmed in its window.
+#include "tests/client/app/app_fixtures.hpp"
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "client/platform/spots.hpp"
+#include "client/replays/replay_scenes.hpp"
+#include "client/replays/replays_ui.hpp"
+#include "net/replay/replay.hpp"
+#include "sim/state/checksums.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::app {
+namespace replays_app_test {
+
+namespace fs = std::filesystem;
+
+struct ReplayFrames : app_test::AppFrames {
+  ReplayFrames() { spots::record(true); }
+  ~ReplayFrames() { spots::record(false); }
+
+  void click(std::string_view label) {
+    frame();
+    const auto spot = spots::find(label);
+    ASSERT_TRUE(spot) << "no control " << label;
+    const ImVec2 p = spot->centre();
+    run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
+  }
+};
+
+std::uint64_t world_sum(const replays::Playback& p) { return sim::state::world_checksums(p.replayer->world).world; }
+
+TEST(ReplaysApp, ListWatchToTheEndSeekBackVerifyAndDelete) {
+  ReplayFrames f;
+  TavroselApp& app = *f.app;
+  net::MatchSettings s;
+  s.mode = net::Mode::Teams;
+  s.time_limit_s = 30;
+  s.score_limit = 0;
+  const auto recorded = replay_scenes::record(app.mp.replays_dir(), s, {{"Robin", 0}, {"Bot 1", 1}}, 4, 1u << 30);
+  ASSERT_TRUE(recorded.has_value());
+  const std::string name = recorded->filename().string();
+
+  f.click("Replays");
+  replays::ReplaysUi& ui = *app.replays_ui;
+  ASSERT_TRUE(ui.open);
+  ASSERT_EQ(ui.library.listings.size(), 1u);
+  const replays::Summary* summary = ui.library.listings[0].readable();
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->settings.map, "Crossroads");
+  EXPECT_EQ(replays::mode_text(summary->settings), "two teams");
+  // The time limit ends it at 0:30; the results come a moment later.
+  auto whole = net::replay::Replay::open(*recorded);
+  ASSERT_TRUE(whole.has_value());
+  std::uint64_t last = 0;
+  for (const auto& r : whole->records) last = std::max(last, r.tick());
+  EXPECT_GE(last, 1800u);
+  EXPECT_EQ(replays::length_text(summary->duration_s), replays::length_text(static_cast<double>(last) / 60.0));
+
+  f.click("Watch " + name);
+  ASSERT_TRUE(ui.playback.has_value());
+  f.click("\u00d78");
+  EXPECT_EQ(ui.playback->speed, 5u);
+  // From the start: every frame of 1/60 s then steps eight ticks.
+  f.tap(Key::Home);
+  std::map<std::uint64_t, std::uint64_t> first_pass;
+  for (int i = 0; i < 400 && !ui.playback->stopped(); ++i) {
+    f.frame();
+    first_pass[ui.playback->tick()] = world_sum(*ui.playback);
+  }
+  replays::Playback& p = *ui.playback;
+  EXPECT_TRUE(p.stopped());
+  EXPECT_FALSE(p.playing);
+  EXPECT_FALSE(p.replayer->divergence.has_value()) << p.replayer->divergence->display();
+  ASSERT_FALSE(p.markers.empty());
+  EXPECT_EQ(p.markers.back().kind, replays::MarkerKind::MatchOver);
+  EXPECT_TRUE(p.markers.back().text.starts_with("Match over: ")) << p.markers.back().text;
+  ASSERT_TRUE(first_pass.contains(600));
+
+  f.tap(Key::Home);
+  f.tap(Key::PageDown);
+  for (int i = 0; i < 100 && p.seek; ++i) f.frame();
+  ASSERT_EQ(p.tick(), 600u);
+  EXPECT_EQ(world_sum(p), first_pass[600]);
+
+  f.tap(Key::Escape);
+  EXPECT_FALSE(ui.playback.has_value());
+  f.click("Verify " + name);
+  ASSERT_EQ(ui.verifications.size(), 1u);
+  for (int i = 0; i < 2000 && !ui.verifications[0].verdict; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    f.frame();
+  }
+  ASSERT_TRUE(ui.verifications[0].verdict.has_value());
+  const std::string said = ui.verifications[0].verdict->text();
+  EXPECT_EQ(said, fmt::format("OK: re-simulated {} ({} ticks), all {} checksums agree", replays::match_time(last), last,
+                              std::get<replays::Verdict::Agrees>(ui.verifications[0].verdict->value).checks));
+
+  f.click("Delete " + name);
+  EXPECT_EQ(ui.pending_delete, *recorded);
+  f.click("Keep it");
+  EXPECT_TRUE(fs::exists(*recorded));
+  f.click("Delete " + name);
+  f.click("Delete for good");
+  EXPECT_FALSE(fs::exists(*recorded));
+  EXPECT_TRUE(ui.verifications.empty());
+  EXPECT_EQ(ui.message, fmt::format("Deleted {}", recorded->string()));
+}
+
+}  // namespace replays_app_test
+}  // namespace client::app

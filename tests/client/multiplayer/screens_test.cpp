@@ -1,0 +1,557 @@
+// The connect screen, the lobby's panels, the settings editor and the
+// results window as values and handlers, over a connection fed by hand:
+// what each shows and which messages its controls send. Then two games
+// through the screens' own handlers against a real server on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "client/multiplayer/chat_ui.hpp"
+#include "client/multiplayer/match_ui.hpp"
+#include "client/multiplayer/multiplayer.hpp"
+#include "client/multiplayer/screens.hpp"
+#include "client/multiplayer/screens_ui.hpp"
+#include "client/platform/shell.hpp"
+#include "net/client/session.hpp"
+#include "net/platform/io.hpp"
+#include "net/protocol/client_msg.hpp"
+#include "net/wire/frame.hpp"
+#include "sim/crew/sample_vehicles.hpp"
+#include "sim/design/samples.hpp"
+
+namespace client {
+namespace screens_test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A connected game whose server is the test: the lobby is set by hand and
+// every message sent is read back.
+struct Lobby {
+  std::pair<net::Sender<net::Bytes>, net::Receiver<net::Bytes>> out = net::channel<net::Bytes>();
+  std::pair<net::Sender<net::FromServer>, net::Receiver<net::FromServer>> in = net::channel<net::FromServer>();
+  Multiplayer mp{remembered::Remembered{}, fs::path(), true};
+
+  Lobby() {
+    mp.client.emplace(std::move(out.first), std::move(in.second), net::TcpStream());
+    mp.client->you = 1;
+    net::LobbyState& l = lobby();
+    l.host = 1;
+    l.stock_design = "casemate tank";
+    for (std::uint32_t id : {1u, 2u, 3u}) {
+      net::LobbyPlayer p;
+      p.id = id;
+      p.name = fmt::format("P{}", id);
+      p.team = id == 3 ? 1 : 0;
+      p.host = id == 1;
+      l.players.push_back(p);
+    }
+  }
+  net::LobbyState& lobby() { return mp.client->lobby; }
+  std::vector<net::ClientMsg> sent() {
+    std::vector<net::ClientMsg> msgs;
+    for (;;) {
+      auto got = out.second.try_recv();
+      auto* frame = std::get_if<net::Bytes>(&got);
+      if (!frame) break;
+      net::MemoryInput input(*frame);
+      auto payload = net::frame::read(input, net::frame::client_limit);
+      if (!payload) continue;
+      if (auto m = net::frame::decode<net::ClientMsg>(*payload)) msgs.push_back(std::move(*m));
+    }
+    return msgs;
+  }
+  template <class M>
+  std::vector<M> sent_of() {
+    std::vector<M> found;
+    for (const net::ClientMsg& m : sent())
+      if (const M* x = m.get<M>()) found.push_back(*x);
+    return found;
+  }
+};
+
+void in_window(HeadlessShell& shell, const std::function<void()>& draw) {
+  shell.pass(1.0f / 60.0f, [&](Shell&) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(700, 900));
+    ImGui::Begin("screens");
+    draw();
+    ImGui::End();
+  });
+}
+
+// ---- Connect screen ----
+
+TEST(ConnectScreen, FormSentencesAndTheAttempt) {
+  struct Case {
+    std::string address, name;
+    std::optional<std::string> error;  // none: the attempt starts
+  };
+  const std::string ask = "Type the server's address, for example 203.0.113.5 or game.example.org:7777.";
+  const std::vector<Case> cases = {
+      {"", "Ann", ask},
+      {"   ", "Ann", ask},
+      {"127.0.0.1 :1", "Ann", "A server address has no spaces in it."},
+      {"127.0.0.1\xC2\xA0:1", "Ann", "A server address has no spaces in it."},  // a no-break space
+      {"  127.0.0.1:1  ", "Ann", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Multiplayer mp(remembered::Remembered{}, fs::path(), true);
+    mp.remembered.address = c.address;
+    mp.remembered.name = c.name;
+    mp.error = "an old sentence";
+    const bool started = screens::connect_action(mp);
+    EXPECT_EQ(started, !c.error) << c.address;
+    EXPECT_EQ(mp.remembered.address, c.address);  // the typed text stays
+    if (c.error) {
+      EXPECT_EQ(mp.error, c.error) << c.address;
+      EXPECT_FALSE(mp.connecting);
+    } else {
+      EXPECT_FALSE(mp.error);
+      ASSERT_TRUE(mp.connecting);
+      EXPECT_EQ(mp.connecting->label, "Connecting to 127.0.0.1:1 ...");
+      // Enter while the attempt runs does nothing, nor a field left without Enter.
+      mp.error = "kept";
+      EXPECT_FALSE(screens::connect_submit(mp, true));
+      EXPECT_EQ(mp.error, "kept");
+    }
+  }
+  Multiplayer mp(remembered::Remembered{}, fs::path(), true);
+  mp.remembered.name = "";
+  EXPECT_FALSE(screens::connect_submit(mp, false));
+  EXPECT_FALSE(mp.error);
+  EXPECT_FALSE(screens::connect_submit(mp, true));
+  ASSERT_TRUE(mp.error);
+  EXPECT_TRUE(mp.error->starts_with("Your name: ")) << *mp.error;
+  EXPECT_TRUE(mp.error->ends_with(".")) << *mp.error;
+}
+
+TEST(ConnectScreen, NameFieldAndDefaultServer) {
+  std::string name(25, 'a');
+  EXPECT_TRUE(screens::clip_name(name));
+  EXPECT_EQ(name.size(), 24u);
+  std::string wide;
+  for (int i = 0; i < 30; ++i) wide += "\xC3\xA9";  // é, two bytes each
+  EXPECT_TRUE(screens::clip_name(wide));
+  EXPECT_EQ(wide.size(), 48u);
+  std::string short_one = "Ann";
+  EXPECT_FALSE(screens::clip_name(short_one));
+
+  EXPECT_TRUE(screens::is_default_server(" 127.0.0.1 "));
+  EXPECT_FALSE(screens::is_default_server("127.0.0.1:7777"));
+  EXPECT_EQ(screens::default_server_hint(), "The developer's server, always on. 127.0.0.1:7777");
+  EXPECT_EQ(screens::address_hint(), "e.g. 203.0.113.5 or game.example.org:7777");
+}
+
+TEST(ConnectScreen, TopBarLines) {
+  Lobby l;
+  l.mp.client->server_name = "Ann's game";
+  l.mp.client->name = "Bob";
+  EXPECT_EQ(screens::server_line(l.mp), "Ann's game as Bob");
+  EXPECT_FALSE(screens::ping_text(l.mp));
+  l.mp.client->round_trip = std::chrono::microseconds(23999);
+  EXPECT_EQ(screens::ping_text(l.mp), "ping 23 ms");
+}
+
+// ---- Players panel ----
+
+TEST(PlayersPanel, RowsAndCells) {
+  Lobby l;
+  l.lobby().players[1].design = "Twin";
+  l.lobby().players[1].design_cr = 12000.0;
+  l.lobby().players[1].problem =
+      "the design costs 12,000 cr; this match allows 10,000 cr: 2,000 cr over. The most expensive items: hull 5,000 cr";
+  l.lobby().players[2].ready = true;
+  const auto rows = screens::player_rows(l.lobby(), 1);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[0].me);
+  EXPECT_TRUE(rows[0].host);
+  EXPECT_EQ(rows[0].design, "casemate tank (stock)");
+  EXPECT_EQ(rows[1].design, "Twin");
+  EXPECT_TRUE(rows[0].teams);
+  EXPECT_EQ(screens::problem_line(rows[1]), "12,000 cr: 2,000 cr over budget");
+  EXPECT_EQ(screens::ready_cell(rows[0]), "starts it");
+  EXPECT_EQ(screens::ready_cell(rows[1]), "not yet");
+  EXPECT_EQ(screens::ready_cell(rows[2]), "\xE2\x9C\x94 ready");
+
+  // Modes without sides show "-" and no chooser.
+  for (net::Mode m : {net::Mode::FreeForAll, net::Mode::WaveDefence, net::Mode::BossBattle}) {
+    l.lobby().settings.mode = m;
+    for (const auto& r : screens::player_rows(l.lobby(), 1)) EXPECT_FALSE(r.teams);
+    EXPECT_TRUE(screens::sides_line(l.lobby().settings));
+  }
+  l.lobby().settings.mode = net::Mode::WaveDefence;
+  EXPECT_EQ(screens::sides_line(l.lobby().settings), "Wave defence: everyone defends the zone together.");
+  l.lobby().settings.career = net::CareerMatch{"m04"};
+  EXPECT_EQ(screens::sides_line(l.lobby().settings), "Career mission: all on one side.");
+
+  EXPECT_EQ(screens::short_reason("this match has a budget, so nothing is free: the design needs a fuel tank"),
+            "must carry its fuel and rounds");
+  EXPECT_EQ(screens::short_reason("the design has no engine"), "cannot be used");
+  screens::PlayerRow unpriced;
+  unpriced.problem = "the design has no engine";
+  EXPECT_EQ(screens::problem_line(unpriced), ": cannot be used");
+}
+
+TEST(PlayersPanel, HostAway) {
+  Lobby l;
+  l.lobby().host = 2;
+  l.lobby().host_away_s = 12.5;
+  EXPECT_EQ(screens::host_away(l.lobby(), 1, 103.2, 100.0), "The host (P2) has been away for 15 s.");
+  EXPECT_EQ(screens::host_away(l.lobby(), 1, 99.0, 100.0), "The host (P2) has been away for 12 s.");  // clock ran back
+  l.lobby().host = 9;  // no such player
+  EXPECT_EQ(screens::host_away(l.lobby(), 1, 100.0, 100.0), "The host (?) has been away for 12 s.");
+  l.lobby().host.reset();
+  EXPECT_EQ(screens::host_away(l.lobby(), 1, 100.0, 100.0), "The host (?) has been away for 12 s.");
+  l.lobby().host = 1;
+  EXPECT_FALSE(screens::host_away(l.lobby(), 1, 100.0, 100.0));
+  l.lobby().host = 2;
+  l.lobby().host_away_s.reset();
+  EXPECT_FALSE(screens::host_away(l.lobby(), 1, 100.0, 100.0));
+}
+
+TEST(PlayersPanel, TeamReadyAndPresenceMessages) {
+  Lobby l;
+  l.mp.client->you = 3;  // on team 2
+  EXPECT_FALSE(screens::choose_team(l.mp, 1));
+  EXPECT_FALSE(screens::choose_team(l.mp, 1));
+  EXPECT_TRUE(screens::choose_team(l.mp, 0));
+  screens::toggle_ready(l.mp);
+  const auto msgs = l.sent();
+  ASSERT_EQ(msgs.size(), 2u);
+  ASSERT_TRUE(msgs[0].get<net::ClientMsg::SetTeam>());
+  EXPECT_EQ(msgs[0].get<net::ClientMsg::SetTeam>()->team, 0);
+  ASSERT_TRUE(msgs[1].get<net::ClientMsg::SetReady>());
+  EXPECT_TRUE(msgs[1].get<net::ClientMsg::SetReady>()->ready);
+
+  // Missing from the lobby: team 1 and not ready.
+  l.mp.client->you = 42;
+  EXPECT_EQ(screens::my_team(l.lobby(), 42), 0);
+  EXPECT_EQ(screens::ready_label(screens::my_ready(l.lobby(), 42)), "I'm ready");
+
+  // Presence: nothing without input; with steady input one note in 5 s.
+  int notes = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    l.mp.clock += 0.02;
+    notes += screens::presence(l.mp, false);
+  }
+  EXPECT_EQ(notes, 0);
+  for (int frame = 0; frame < 600; ++frame) {  // 12 s
+    l.mp.clock += 0.02;
+    notes += screens::presence(l.mp, true);
+  }
+  EXPECT_EQ(notes, 3);
+  EXPECT_EQ(l.sent_of<net::ClientMsg::LobbyActive>().size(), 3u);
+}
+
+// ---- Design picker ----
+
+TEST(DesignPicker, VerdictsHintsAndSending) {
+  Lobby l;
+  const std::string text = sim::samples::casemate_tank().to_json();
+  screens::choose_pick(l.mp, DesignPick::make(std::nullopt, text));
+  ASSERT_TRUE(l.mp.pick->is_accepted());
+  auto lines = screens::verdict_lines(l.mp);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].text.starts_with("'")) << lines[0].text;
+  EXPECT_TRUE(lines[0].text.find("can fight: ") != std::string::npos) << lines[0].text;
+  EXPECT_EQ(screens::pick_label(l.mp.pick, "casemate tank"), "Open in the designer: casemate tank");
+
+  // Sending: once, then waiting for the server.
+  EXPECT_EQ(screens::submission_lines(l.mp)[0].text, "Until you send one you drive the stock casemate tank.");
+  EXPECT_TRUE(screens::use_pick(l.mp));
+  EXPECT_FALSE(screens::can_use_pick(l.mp));
+  EXPECT_FALSE(screens::use_pick(l.mp));
+  EXPECT_EQ(l.sent_of<net::ClientMsg::SubmitDesign>().size(), 1u);
+  EXPECT_EQ(screens::submission_lines(l.mp)[0].text, "Sent; waiting for the server's verdict ...");
+  l.mp.verdict = ServerVerdict{ServerVerdict::Accepted{"casemate tank"}};
+  l.mp.accepted_notes = {"the crew is small"};
+  const auto accepted = screens::submission_lines(l.mp);
+  ASSERT_EQ(accepted.size(), 2u);
+  EXPECT_EQ(accepted[1].text, "Note: the crew is small");
+
+  // Over the budget: the cost with the budget, the refusal and the hint; not sendable.
+  l.lobby().settings.budget = 1000;
+  screens::choose_pick(l.mp, DesignPick::make("mine", text));
+  EXPECT_EQ(screens::pick_label(l.mp.pick, "x"), "Saved: mine");
+  lines = screens::verdict_lines(l.mp);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].text.starts_with("Costs ") && lines[0].text.ends_with(" cr of 1,000 cr.")) << lines[0].text;
+  EXPECT_TRUE(lines[1].text.starts_with("Cannot fight here: the design costs")) << lines[1].text;
+  EXPECT_TRUE(lines[2].text.starts_with("The Cost window of the designer")) << lines[2].text;
+  EXPECT_FALSE(screens::can_use_pick(l.mp));
+
+  // A saved design whose file is gone.
+  screens::choose_pick(l.mp, DesignPick::from_file(fs::temp_directory_path() / "tavrosel-no-such-folder", "gone"));
+  lines = screens::verdict_lines(l.mp);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.back().text.starts_with("Cannot fight here: ")) << lines.back().text;
+  EXPECT_FALSE(screens::can_use_pick(l.mp));
+}
+
+// ---- Settings editor and match panel ----
+
+TEST(SettingsEditor, MinuteFieldsSendWholeMinutes) {
+  HeadlessShell shell(800, 1000);
+  struct Case {
+    net::Mode mode;
+    std::uint32_t arriving, sent;
+  };
+  // A limit under a minute stays a limit (one minute), rather than becoming none.
+  for (const Case c : {Case{net::Mode::Teams, 90, 60}, Case{net::Mode::AttackDefence, 0, 480},
+                       Case{net::Mode::BossBattle, 3599, 3540}, Case{net::Mode::Teams, 12, 60},
+                       Case{net::Mode::FreeForAll, 0, 0}}) {
+    Lobby l;
+    l.lobby().settings.mode = c.mode;
+    l.lobby().settings.time_limit_s = c.arriving;
+    (void)l.mp.update(0.0);  // the working copy follows the lobby
+    in_window(shell, [&] { mp_ui::match_panel(l.mp, fs::path()); });
+    EXPECT_EQ(l.mp.draft_settings->time_limit_s, c.sent);
+    const auto sent = l.sent_of<net::ClientMsg::SetSettings>();
+    if (c.arriving == c.sent) {
+      EXPECT_TRUE(sent.empty());  // nothing changed
+    } else {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].settings.time_limit_s, c.sent);
+    }
+    // Drawn again, the field changes nothing and sends nothing.
+    in_window(shell, [&] { mp_ui::match_panel(l.mp, fs::path()); });
+    EXPECT_TRUE(l.sent().empty());
+  }
+
+  // A player who does not host reads the lines and never sends.
+  Lobby guest;
+  guest.lobby().host = 2;
+  guest.lobby().settings.time_limit_s = 90;
+  (void)guest.mp.update(0.0);
+  in_window(shell, [&] { mp_ui::match_panel(guest.mp, fs::path()); });
+  EXPECT_TRUE(guest.sent().empty());
+}
+
+TEST(SettingsEditor, ModeChangesAndTheEndlessWarning) {
+  net::MatchSettings s;
+  s.time_limit_s = 600;
+  s.mode = net::Mode::BossBattle;
+  screens::mode_chosen(s, net::Mode::Teams);
+  EXPECT_EQ(s.time_limit_s, 1800u);
+  s.time_limit_s = 120;
+  screens::mode_chosen(s, net::Mode::BossBattle);  // already a boss battle
+  EXPECT_EQ(s.time_limit_s, 120u);
+  s.bots = 2;
+  s.bot_split = std::array<std::uint32_t, 2>{1, 1};
+  screens::bots_changed(s, 2);
+  EXPECT_TRUE(s.bot_split);
+  screens::bots_changed(s, 3);
+  EXPECT_FALSE(s.bot_split);
+
+  Lobby l;
+  (void)l.mp.update(0.0);
+  net::MatchSettings& draft = *l.mp.draft_settings;
+  const net::MatchSettings start = draft;
+  draft.time_limit_s = 0;
+  draft.score_limit = 0;
+  draft.map = "Steppe";
+  EXPECT_EQ(screens::endless_warning(draft), "Set a time limit or a score limit, or the match never ends.");
+  EXPECT_FALSE(screens::send_settings(l.mp, start));
+  draft.score_limit = 5;
+  EXPECT_TRUE(screens::send_settings(l.mp, start));  // the map and the limit in one message
+  const auto sent = l.sent_of<net::ClientMsg::SetSettings>();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].settings.map, "Steppe");
+  EXPECT_EQ(sent[0].settings.score_limit, 5u);
+  draft.mode = net::Mode::WaveDefence;
+  draft.score_limit = 0;
+  EXPECT_FALSE(screens::endless_warning(draft));
+  l.lobby().host = 2;  // no longer the host
+  EXPECT_FALSE(screens::send_settings(l.mp, start));
+}
+
+TEST(MatchPanel, DurationsAndTheLastMatchLine) {
+  const std::vector<std::pair<double, std::string>> cases = {
+      {605.2, "10:06"}, {59.0, "0:59"}, {59.2, "1:00"}, {0.0, "0:00"}, {-3.0, "0:00"}, {125.2, "2:06"},
+      {std::nan(""), "0:00"}, {1e30, "307445734561825860:15"}};
+  for (const auto& [s, text] : cases) EXPECT_EQ(screens::duration_text(s), text) << s;
+  net::Results r;
+  r.summary = "Team 1 won";
+  r.map = "Crossroads";
+  r.reason = "the time ran out";
+  r.duration_s = 605.2;
+  EXPECT_EQ(screens::last_match_line(r), "Team 1 won on Crossroads (the time ran out, 10:06).");
+}
+
+// ---- Results ----
+
+TEST(ResultsWindow, PlacesOutcomeAndBossTable) {
+  const std::vector<std::pair<std::size_t, std::string>> places = {
+      {1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {11, "11th"},  {12, "12th"},
+      {13, "13th"}, {21, "21st"}, {22, "22nd"}, {23, "23rd"}, {111, "111th"}, {112, "112th"}};
+  for (const auto& [n, text] : places) EXPECT_EQ(screens::ordinal(n), text);
+
+  net::Results r;
+  r.mode = net::Mode::BossBattle;
+  r.map = "Crossroads";
+  r.reason = "the boss was knocked out";
+  r.duration_s = 372;
+  r.winners = {1};
+  const auto row = [](std::uint32_t id, bool bot, std::optional<double> litres) {
+    net::ScoreRow s;
+    s.player = id;
+    s.name = fmt::format("R{}", id);
+    s.bot = bot;
+    if (litres) {
+      s.boss = net::BossScore{};
+      s.boss->litres = *litres;
+    }
+    return s;
+  };
+  r.scoreboard.rows = {row(1, false, 820), row(2, true, std::nullopt), row(3, false, 1410), row(4, false, 820),
+                       row(5, true, 190), row(6, false, std::nullopt)};
+  EXPECT_EQ(screens::outcome_line(r), "boss battle on Crossroads: the boss was knocked out after 6:12.");
+  EXPECT_TRUE(screens::won(r, 1));
+  EXPECT_FALSE(screens::won(r, 3));
+  std::vector<std::uint32_t> order;
+  for (const net::ScoreRow& s : screens::boss_rows(r)) order.push_back(s.player);
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{3, 1, 4, 5, 6}));
+  r.scoreboard.rows = {row(2, true, std::nullopt)};
+  EXPECT_TRUE(screens::boss_rows(r).empty());
+  EXPECT_EQ(screens::litres_text(820.5), "820");
+  EXPECT_EQ(screens::litres_text(821.5), "822");
+}
+
+TEST(ResultsWindow, ButtonsAndClosing) {
+  Lobby l;
+  l.mp.results = net::Results{};
+  screens::ResultsButtons b = screens::results_buttons(l.mp);
+  EXPECT_TRUE(b.back_to_lobby);
+  EXPECT_FALSE(b.play_again || b.back_to_drive);
+  EXPECT_TRUE(b.server_note);  // not hosted here
+  l.mp.skirmish = true;
+  b = screens::results_buttons(l.mp);
+  EXPECT_TRUE(b.play_again && b.back_to_drive);
+  EXPECT_FALSE(b.back_to_lobby);
+
+  screens::close_results(l.mp, true);
+  EXPECT_FALSE(l.mp.results);
+  EXPECT_EQ(l.sent_of<net::ClientMsg::Start>().size(), 1u);
+  l.mp.results = net::Results{};
+  screens::close_results(l.mp, false);
+  EXPECT_FALSE(l.mp.results);
+  EXPECT_TRUE(l.sent().empty());
+
+  Multiplayer alone(remembered::Remembered{}, fs::path(), true);
+  alone.results = net::Results{};
+  screens::close_results(alone, true);  // no connection: only closes
+  EXPECT_FALSE(alone.results);
+}
+
+// ---- Two games on a real server ----
+
+struct Game {
+  Multiplayer mp;
+  explicit Game(std::string name) : mp(remembered::Remembered{}, fs::path(), true) { mp.remembered.name = std::move(name); }
+};
+
+template <class F>
+bool frames_until(std::vector<Game*> games, F done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    for (Game* g : games) (void)g->mp.update(0.02);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(ScreensOverLoopback, HostJoinWrongPasswordAndRefusal) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-screens-{}", ::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  net::ServerConfig config = host_config("Ann", "pw", dir / "replays", 0);
+  config.bind = "127.0.0.1:0";
+  config.speed = 10.0;  // a match of a few seconds is over in a fraction of one
+  auto server = net::spawn_local(config);
+  ASSERT_TRUE(server) << server.error();
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+
+  Game host("Ann"), guest("Bob");
+  host.mp.server = std::move(*server);
+  host.mp.remembered.address = address;
+  host.mp.password = "pw";
+  ASSERT_TRUE(screens::connect_action(host.mp));
+  ASSERT_TRUE(frames_until({&host}, [&] { return host.mp.client && !host.mp.client->lobby.players.empty(); }))
+      << host.mp.error.value_or("");
+
+  // A wrong password: the server's refusal, and the address as typed.
+  const std::string typed = " " + address + " ";
+  guest.mp.remembered.address = typed;
+  guest.mp.password = "nope";
+  ASSERT_TRUE(screens::connect_action(guest.mp));
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !guest.mp.connecting; }));
+  EXPECT_FALSE(guest.mp.client);
+  ASSERT_TRUE(guest.mp.error);
+  EXPECT_TRUE(guest.mp.error->starts_with("Refused by the server: ")) << *guest.mp.error;
+  EXPECT_EQ(guest.mp.remembered.address, typed);
+
+  guest.mp.password = "pw";
+  ASSERT_TRUE(screens::connect_action(guest.mp));
+  EXPECT_FALSE(guest.mp.error);
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
+    return guest.mp.client && host.mp.client->lobby.players.size() == 2 && guest.mp.client->lobby.players.size() == 2;
+  })) << guest.mp.error.value_or("");
+
+  // The host changes the map; both see it. The guest gets ready.
+  ASSERT_TRUE(host.mp.draft_settings);
+  const net::MatchSettings before = *host.mp.draft_settings;
+  host.mp.draft_settings->map = "Steppe";
+  ASSERT_TRUE(screens::send_settings(host.mp, before));
+  screens::toggle_ready(guest.mp);
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
+    return guest.mp.client->lobby.settings.map == "Steppe" && host.mp.client->lobby.settings.map == "Steppe" &&
+           screens::my_ready(host.mp.client->lobby, guest.mp.client->you);
+  }));
+  EXPECT_FALSE(mp::start_blocker(host.mp.client->lobby, host.mp.client->you));
+
+  // Both lobbies draw whole.
+  HeadlessShell shell(1280, 800);
+  for (Game* g : {&host, &guest}) {
+    in_window(shell, [&] {
+      mp_ui::players_panel(g->mp, dir / "designs", sim::samples::casemate_tank());
+      mp_ui::match_panel(g->mp, dir / "designs");
+    });
+  }
+
+  // A short match: both read the same results.
+  net::MatchSettings quick = host.mp.client->lobby.settings;
+  quick.time_limit_s = 3;
+  host.mp.client->set_settings(quick);
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return guest.mp.client->lobby.settings.time_limit_s == 3; }));
+  host.mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return host.mp.results && guest.mp.results; }, std::chrono::seconds(20)));
+  EXPECT_EQ(host.mp.results->summary, guest.mp.results->summary);
+  EXPECT_EQ(host.mp.results->scoreboard, guest.mp.results->scoreboard);
+  EXPECT_EQ(screens::outcome_line(*host.mp.results), screens::outcome_line(*guest.mp.results));
+  for (Game* g : {&host, &guest}) in_window(shell, [&] { mp_ui::results_window(g->mp); });
+  EXPECT_TRUE(host.mp.results && guest.mp.results);  // no button was clicked
+  screens::close_results(guest.mp, false);
+  EXPECT_FALSE(guest.mp.results);
+
+  // The server gone, a new attempt names the address it could not reach.
+  host.mp.leave();
+  guest.mp.leave();
+  guest.mp.remembered.address = address;
+  ASSERT_TRUE(screens::connect_action(guest.mp));
+  ASSERT_TRUE(frames_until({&guest}, [&] { return !guest.mp.connecting; }));
+  ASSERT_TRUE(guest.mp.error);
+  EXPECT_NE(guest.mp.error->find(address), std::string::npos) << *guest.mp.error;
+  fs::remove_all(dir);
+}
+
+}  // namespace screens_test
+}  // namespace client

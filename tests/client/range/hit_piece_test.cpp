@@ -1,0 +1,270 @@
+// The hit preview as a heads-up piece: the hits a drive reports reach the
+// drive's preview, and the piece's forms, fade, chips and clock, without a
+// window (the toolkit's input stood in for by `INPUT`).
+#include "client/range/hit_piece.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <numbers>
+
+#include "client/app/hit_scenes.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/platform/recording_painter.hpp"
+#include "client/range/hit_panel.hpp"
+#include "client/range/hit_preview.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/world/world.hpp"
+
+namespace client::hit_piece_test {
+namespace {
+
+namespace hp = client::hit_preview;
+using hud::Density;
+using hud::Form;
+using painter::RecordingPainter;
+
+const sim::Vehicle& casemate_vehicle() {
+  static const sim::Vehicle v = sim::samples::casemate_tank().compile_vehicle();
+  return v;
+}
+
+const hud::Rect screen{0, 0, 1000, 800};
+
+// Resets the per-thread cells the piece reads and writes.
+struct PieceCells {
+  PieceCells() { reset(); }
+  ~PieceCells() { reset(); }
+  static void reset() {
+    hp::INPUT = hp::PanelInput{};
+    hp::PLAYHEAD.reset();
+    hp::AREA.reset();
+    hp::REPAINT = false;
+  }
+};
+
+// A picture of `hits` plain hits on "Brick", put on show at the drive's time.
+std::shared_ptr<hp::Picture> show(DriveState& drive, std::size_t hits) {
+  auto p = std::make_shared<hp::Picture>();
+  p->target = "Brick";
+  p->geometry = std::make_shared<hp::Geometry>();
+  for (std::size_t i = 0; i < hits; ++i) {
+    sim::HitReport r;
+    r.time = drive.world->time;
+    p->hits.emplace_back(r, static_cast<std::uint32_t>(i + 1));
+  }
+  p->first = p->last = drive.world->time;
+  drive.preview->clock = drive.world->time;
+  drive.preview->current = p;
+  return p;
+}
+
+const hud_layout::Placed* find(const std::vector<hud_layout::Placed>& placed, std::string_view name) {
+  const auto it = std::find_if(placed.begin(), placed.end(), [&](const auto& e) { return e.name == name; });
+  return it == placed.end() ? nullptr : &*it;
+}
+
+TEST(HitPiece, AHitOfTheDriveReachesThePreviewAndTheDisplay) {
+  PieceCells cells;
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  sim::World& w = *drive.world;
+  const std::size_t me = drive.shown_unit();
+  w.units[me].pose = {{0, 0}, 0};
+  for (sim::Unit& u : w.units)
+    if (u.name == "Target hulk") u.pose = {{22, 0}, std::numbers::pi / 2 + 0.15};
+  hit_scenes::fire_until_hit(drive, "75 mm AP", 0.3);
+  ASSERT_TRUE(drive.preview->current);
+  const hp::Picture& picture = *drive.preview->current;
+  EXPECT_EQ(picture.target, "Target hulk");
+  ASSERT_EQ(picture.hits.size(), 1u);
+  EXPECT_EQ(picture.hits[0].report.shooter, me);
+
+  RecordingPainter p;
+  const auto placed = hud::draw_hud_with(p, screen, drive, {std::nullopt, Density::Full});
+  const hud_layout::Placed* piece = find(placed, "hit-preview");
+  ASSERT_TRUE(piece);
+  ASSERT_TRUE(piece->form == Form::Full || piece->form == Form::Medium);
+  const auto texts = p.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Hit on Target hulk"), texts.end());
+  // The panel was drawn whole: a click on it is the panel's, not the gun's.
+  EXPECT_TRUE(hp::pointer_over(piece->rect.left, piece->rect.top));
+  EXPECT_FALSE(hp::pointer_over(piece->rect.left - 1, piece->rect.top));
+
+  // Off: the preview still takes the reports in, but there is no piece.
+  EXPECT_FALSE(hp::piece(p, drive, Density::Off, screen));
+  // A restart empties it.
+  drive.restart();
+  EXPECT_FALSE(drive.preview->current);
+}
+
+TEST(HitPiece, FormsSizedByTheScreenAndLimitedByTheDensity) {
+  PieceCells cells;
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  show(drive, 1);
+  RecordingPainter p;
+  const auto compact = hp::piece(p, drive, Density::Compact, screen);
+  ASSERT_TRUE(compact);
+  const hud::Want& w = compact->want;
+  EXPECT_EQ(w.name, "hit-preview");
+  EXPECT_EQ(w.anchor, hud::Anchor::BottomRight);
+  EXPECT_EQ(w.priority, 42);
+  EXPECT_EQ(compact->order, 8);
+  EXPECT_EQ(w.max, Form::Medium);
+  // 1000 by 800: panels 240 and 192 wide, pictures 204 and 142.8 high; one
+  // hit and no other picture: no chip strip.
+  const std::size_t full_lines = hp::wrapped(p, hp::caption_lines(*drive.preview->current, 4), 240 - 14, 7).size();
+  const std::size_t short_lines = hp::wrapped(p, hp::caption_lines(*drive.preview->current, 2), 192 - 14, 5).size();
+  ASSERT_TRUE(w.option(Form::Full) && w.option(Form::Medium) && w.option(Form::Small));
+  EXPECT_FLOAT_EQ(w.option(Form::Full)->w, 240);
+  EXPECT_FLOAT_EQ(w.option(Form::Full)->h, 204 + 20 + 6 + 15.0f * static_cast<float>(full_lines) + 4);
+  EXPECT_FLOAT_EQ(w.option(Form::Medium)->w, 192);
+  EXPECT_FLOAT_EQ(w.option(Form::Medium)->h, 142.8f + 20 + 6 + 15.0f * static_cast<float>(short_lines) + 4);
+  EXPECT_FLOAT_EQ(w.option(Form::Small)->h, 23);
+  EXPECT_EQ(hp::piece(p, drive, Density::Full, screen)->want.max, Form::Full);
+
+  // Two hits give the strip its 18 points.
+  show(drive, 2);
+  const auto two = hp::piece(p, drive, Density::Full, screen);
+  const std::size_t lines2 = hp::wrapped(p, hp::caption_lines(*drive.preview->current, 4), 240 - 14, 7).size();
+  EXPECT_FLOAT_EQ(two->want.option(Form::Full)->h, 204 + 20 + 6 + 18 + 15.0f * static_cast<float>(lines2) + 4);
+}
+
+TEST(HitPiece, StaysFourSecondsAfterThePlayAndFadesIn0_7) {
+  PieceCells cells;
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  const auto picture = show(drive, 1);
+  picture->started = 100.0;
+  const double length = picture->play_len();
+  RecordingPainter p;
+  const auto fade_at = [&](double now) -> std::optional<float> {
+    hp::INPUT->now = now;
+    if (!hp::piece(p, drive, Density::Full, screen)) return std::nullopt;
+    return picture->fade;
+  };
+  EXPECT_EQ(fade_at(100.0 + length + 4.0), 1.0f);
+  EXPECT_NEAR(*fade_at(100.0 + length + 4.35), 0.5f, 1e-5);
+  EXPECT_FALSE(fade_at(100.0 + length + 4.71));
+  // With the playhead held, the fade runs on the drive's clock from the hit.
+  hp::PLAYHEAD = 0.5;
+  EXPECT_EQ(fade_at(100.0 + length + 10.0), 1.0f);
+}
+
+TEST(HitPiece, ChipsPinAHitAndAClickElsewherePlaysAllAgain) {
+  PieceCells cells;
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.world->time = 3.0;
+  const auto picture = show(drive, 3);
+  RecordingPainter p;
+  hp::INPUT->now = 50.0;
+  auto piece = hp::piece(p, drive, Density::Full, screen);
+  ASSERT_TRUE(piece);
+  const hud::Rect r{700, 300, 700 + piece->want.option(Form::Full)->w, 300 + piece->want.option(Form::Full)->h};
+  piece->paint(p, r, Form::Full);
+  EXPECT_EQ(picture->started, 50.0);  // the play starts when first drawn
+  EXPECT_EQ(picture->seen, 3u);
+  EXPECT_TRUE(hp::REPAINT);  // and asks for frames while it plays
+
+  const hp::Rect panel{{r.left, r.top}, {r.right, r.bottom}};
+  const auto chips = hp::strip_items(p, panel, 204, *picture, drive.preview->others);
+  ASSERT_EQ(chips.size(), 3u);
+  const auto centre = [](const hp::StripItem& c) {
+    return painter::Point{(c.rect.min.x + c.rect.max.x) / 2, (c.rect.min.y + c.rect.max.y) / 2};
+  };
+  const auto click = [&](std::optional<painter::Point> at, double now) {
+    hp::INPUT->now = now;
+    hp::INPUT->press = at;
+    auto again = hp::piece(p, drive, Density::Full, screen);
+    ASSERT_TRUE(again);
+    again->paint(p, r, Form::Full);
+    hp::INPUT->press.reset();
+  };
+  click(centre(chips[1]), 51.0);
+  EXPECT_EQ(picture->pinned, std::optional<std::uint32_t>(2));
+  EXPECT_EQ(picture->started, 51.0);
+  EXPECT_EQ(picture->touched, 3.0);
+  click(centre(chips[1]), 52.0);  // the same chip again restarts it
+  EXPECT_EQ(picture->pinned, std::optional<std::uint32_t>(2));
+  EXPECT_EQ(picture->started, 52.0);
+  click(painter::Point{r.left + 3, r.bottom - 3}, 53.0);
+  EXPECT_FALSE(picture->pinned);
+  EXPECT_EQ(picture->started, 53.0);
+  click(painter::Point{r.left - 30, r.top}, 54.0);  // off the panel: nothing
+  EXPECT_EQ(picture->started, 53.0);
+
+  // The small form answers no click and leaves the area empty.
+  hp::AREA.reset();
+  hp::INPUT->press = centre(chips[1]);
+  piece = hp::piece(p, drive, Density::Full, screen);
+  piece->paint(p, r, Form::Small);
+  EXPECT_FALSE(hp::pointer_over(r.left + 1, r.top + 1));
+  EXPECT_FALSE(picture->pinned);
+  EXPECT_EQ(picture->started, 53.0);
+}
+
+TEST(HitPiece, ANewHitStartsPlayingAtOnceUnlessOneIsPinned) {
+  PieceCells cells;
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.world->time = 3.0;
+  const auto picture = show(drive, 1);
+  RecordingPainter p;
+  const hud::Rect r{600, 200, 900, 700};
+  const auto frame = [&](double now) {
+    hp::INPUT->now = now;
+    const auto piece = hp::piece(p, drive, Density::Full, screen);
+    ASSERT_TRUE(piece) << now;
+    piece->paint(p, r, Form::Full);
+  };
+  frame(10.0);
+  EXPECT_EQ(picture->seen, 1u);
+  // A second hit 0.5 s after the first (its play 0.75 s in), drawn 1 s
+  // after the play began: it starts at once.
+  sim::HitReport later;
+  later.time = 3.5;
+  picture->hits.emplace_back(later, 2);
+  frame(11.0);
+  EXPECT_EQ(picture->seen, 2u);
+  EXPECT_DOUBLE_EQ(picture->offset(1), 0.75);
+  EXPECT_DOUBLE_EQ(*picture->started, 11.0 - 0.75);
+  // Pinned, a third does not move the play.
+  picture->pinned = 1;
+  const double started = *picture->started;
+  later.time = 3.9;
+  picture->hits.emplace_back(later, 3);
+  frame(12.0);
+  EXPECT_EQ(picture->seen, 3u);
+  EXPECT_EQ(*picture->started, started);
+  // Held far past its play by the playhead, it asks for no more frames.
+  hp::PLAYHEAD = 1'000'000.0;
+  hp::REPAINT = false;
+  frame(13.0);
+  EXPECT_FALSE(hp::REPAINT);
+}
+
+TEST(HitPiece, AnotherTargetsChipShowsItsPicture) {
+  PieceCells cells;
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  const auto first = show(drive, 1);
+  auto other = std::make_shared<hp::Picture>(*first);
+  other->target = "Slab";
+  drive.preview->others.push_back(other);
+  RecordingPainter p;
+  const hud::Rect r{600, 200, 900, 700};
+  auto piece = hp::piece(p, drive, Density::Full, screen);
+  const auto chips = hp::strip_items(p, {{r.left, r.top}, {r.right, r.bottom}}, 204, *first, drive.preview->others);
+  ASSERT_EQ(chips.size(), 1u);
+  EXPECT_EQ(chips[0].label, "Slab (1)");
+  hp::INPUT->now = 5.0;
+  hp::INPUT->press = painter::Point{chips[0].rect.min.x + 2, chips[0].rect.min.y + 2};
+  p.clear();
+  piece->paint(p, r, Form::Full);
+  EXPECT_EQ(drive.preview->current, other);
+  ASSERT_EQ(drive.preview->others.size(), 1u);
+  EXPECT_EQ(drive.preview->others[0], first);
+  EXPECT_TRUE(p.texts().empty());  // not drawn this frame
+  EXPECT_EQ(other->started, 5.0);
+}
+
+}  // namespace
+}  // namespace client::hit_piece_test

@@ -1,0 +1,156 @@
+// The Replays screen's state: opening the list and recordings, keeping and
+// deleting, the "Open a file:" text, and the list's texts.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <algorithm>
+#include <thread>
+
+#include "client/replays/replays_ui.hpp"
+#include "tests/client/replays/replay_fixtures.hpp"
+
+namespace client {
+namespace replays_ui_test {
+
+namespace fs = std::filesystem;
+using replays::ReplaysUi;
+
+struct UiFolder {
+  fs::path root = fs::temp_directory_path() / fmt::format("tavrosel-replays-ui-{}", ::getpid());
+  fs::path dir = root / "replays";
+  UiFolder() {
+    fs::remove_all(root);
+    fs::create_directories(dir);
+  }
+  ~UiFolder() { fs::remove_all(root); }
+};
+
+TEST(ReplaysUi, WatchKeepDeleteAndOpenText) {
+  UiFolder f;
+  const fs::path rec = f.dir / "2024-05-01T12-34-56Z-proving-ground.tvr";
+  ASSERT_TRUE(replay_fixtures::write_drive(rec, {.ticks = 300, .end = true, .log_every = 0}));
+  std::ofstream(f.dir / "junk.tvr") << "not a recording";
+  ReplaysUi ui;
+  ui.show_list(f.dir);
+  EXPECT_TRUE(ui.open && ui.loaded);
+  ASSERT_EQ(ui.library.listings.size(), 2u);
+  EXPECT_TRUE(ui.reports.empty());
+
+  ui.watch(f.dir / "junk.tvr");
+  EXPECT_FALSE(ui.playback.has_value());
+  ASSERT_TRUE(ui.message.has_value());
+  EXPECT_TRUE(ui.message_is_error);
+  EXPECT_TRUE(ui.message->starts_with(fmt::format("Cannot open {}: cannot read the recording: ", (f.dir / "junk.tvr").string())))
+      << *ui.message;
+  ui.watch(rec);
+  ASSERT_TRUE(ui.playback.has_value());
+  EXPECT_FALSE(ui.message.has_value());
+  ui.show_list(f.dir);
+  EXPECT_FALSE(ui.playback.has_value());
+
+  EXPECT_EQ(ui.resolve_open("  \"" + rec.string() + "\" "), rec);
+  EXPECT_EQ(ui.resolve_open("2024-05-01T12-34-56Z-proving-ground"), rec);
+  EXPECT_EQ(ui.resolve_open("nothing"), fs::path("nothing"));
+  EXPECT_EQ(ui.resolve_open("   "), fs::path());
+
+  ui.check(rec);
+  ui.keep(rec);
+  EXPECT_EQ(*ui.message, fmt::format("Kept for good: {}", (f.dir / "kept" / rec.filename()).string()));
+  EXPECT_FALSE(ui.message_is_error);
+  EXPECT_TRUE(fs::exists(f.dir / "kept" / rec.filename()));
+  EXPECT_EQ(ui.library.listings.size(), 2u);
+  EXPECT_EQ(ui.resolve_open(rec.filename().string()), f.dir / "kept" / rec.filename());
+
+  ui.check(f.dir / "junk.tvr");
+  ASSERT_EQ(ui.verifications.size(), 2u);
+  ui.remove(f.dir / "junk.tvr");
+  EXPECT_EQ(*ui.message, fmt::format("Deleted {}", (f.dir / "junk.tvr").string()));
+  EXPECT_EQ(ui.verifications.size(), 1u);
+  EXPECT_EQ(ui.library.listings.size(), 1u);
+  ui.remove(f.dir / "junk.tvr");
+  EXPECT_TRUE(ui.message_is_error);
+  EXPECT_TRUE(ui.message->starts_with("Cannot delete ")) << *ui.message;
+}
+
+TEST(ReplaysUi, WatchingABugReportStartsTenSecondsBeforeIt) {
+  UiFolder f;
+  const fs::path reports = f.root / "bug-reports";
+  const auto report_in = [&](const std::string& name, std::uint64_t tick, bool replay) {
+    const fs::path dir = reports / name;
+    fs::create_directories(dir);
+    net::ReportFacts facts("skirmish");
+    facts.description = "  The gun fired twice\nmore";
+    facts.tick = tick;
+    facts.map = "proving ground";
+    facts.camera_vehicle = net::VehicleFact{0, "Ann", ""};
+    const auto json = facts.to_json();
+    EXPECT_TRUE(json.has_value());
+    std::ofstream(dir / "report.json") << *json;
+    if (replay) {
+      EXPECT_TRUE(replay_fixtures::write_drive(dir / "replay.tvr", {.ticks = 1200, .end = true, .log_every = 0}));
+    }
+    return dir;
+  };
+  const fs::path with = report_in("2024-05-01T12-00-00Z-gun", 900, true);
+  const fs::path early = report_in("2024-05-01T12-00-01Z-early", 300, true);
+  const fs::path without = report_in("2024-05-01T12-00-02Z-none", 900, false);
+  ReplaysUi ui;
+  ui.show_list(f.dir);
+  ASSERT_EQ(ui.reports.size(), 3u);
+
+  ui.watch_report(without);
+  EXPECT_FALSE(ui.playback.has_value());
+  EXPECT_EQ(ui.message, "This report has no replay (skirmish): open its folder to read it.");
+  ui.watch_report(f.root / "missing");
+  EXPECT_TRUE(ui.message->starts_with("Cannot open the report: ")) << *ui.message;
+
+  ui.watch_report(with);
+  ASSERT_TRUE(ui.playback.has_value());
+  ASSERT_TRUE(ui.watched_report.has_value());
+  replays::Playback& p = *ui.playback;
+  EXPECT_FALSE(p.playing);
+  ASSERT_TRUE(p.seek.has_value());
+  EXPECT_EQ(p.seek->target, 300u);
+  const auto report = std::find_if(p.markers.begin(), p.markers.end(),
+                                   [](const replays::Marker& m) { return m.kind == replays::MarkerKind::Report; });
+  ASSERT_NE(report, p.markers.end());
+  EXPECT_EQ(report->text, "Bug report: The gun fired twice");
+  EXPECT_EQ(report->tick, 900u);
+  EXPECT_TRUE(std::is_sorted(p.markers.begin(), p.markers.end(),
+                             [](const replays::Marker& a, const replays::Marker& b) { return a.tick < b.tick; }));
+  ui.watch_report(early);
+  EXPECT_EQ(ui.playback->tick(), 0u);
+  EXPECT_FALSE(ui.playback->seek.has_value());
+}
+
+TEST(ReplaysUi, ListTexts) {
+  using P = net::replay::PlayerEntry;
+  EXPECT_EQ(replays::players_text({}), "nobody");
+  EXPECT_EQ(replays::players_text({P{1, "Ann", 0, false}, P{2, "Bot 1", 1, true}}), "Ann + 1 bot");
+  EXPECT_EQ(replays::players_text({P{1, "B1", 0, true}, P{2, "B2", 1, true}}), "2 bots");
+  EXPECT_EQ(replays::players_tip({P{1, "Ann", 0, false}, P{2, "B", 1, true}}), "Ann\nB (bot)");
+  EXPECT_EQ(replays::length_text(59.2), "1:00");
+  EXPECT_EQ(replays::length_text(0.0), "0:00");
+  EXPECT_EQ(replays::length_text(61.0), "1:01");
+  EXPECT_EQ(replays::length_text(-3.0), "0:00");
+  net::MatchSettings s;
+  s.map = "proving ground";
+  s.fog = true;
+  EXPECT_EQ(replays::mode_text(s), "test drive");
+  s.map = "Crossroads";
+  s.mode = net::Mode::WaveDefence;
+  EXPECT_EQ(replays::mode_text(s), "wave defence, fog");
+  using V = replays::Verdict;
+  EXPECT_EQ(replays::verdict_short(V{V::Agrees{10, 1, true}}), "OK");
+  EXPECT_EQ(replays::verdict_short(V{V::Agrees{10, 1, false}}), "OK so far");
+  EXPECT_EQ(replays::verdict_short(V{V::Differs{"x", 1200}}), "Differs at 0:20");
+  EXPECT_EQ(replays::verdict_short(V{V::Unreadable{"x"}}), "Unreadable");
+}
+
+}  // namespace replays_ui_test
+}  // namespace client

@@ -1,0 +1,65 @@
+// The range of motion section: the fields' range, limiting it to what is
+// free, and clearing the path, driven without a window.
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "client/editor/editor_state.hpp"
+#include "client/editor/samples.hpp"
+#include "client/windows/motion.hpp"
+#include "client/workplace/tools.hpp"
+
+using namespace client;
+namespace motion = client::windows::motion;
+
+namespace motion_window_test {
+
+TEST(MotionWindow, TheFieldsMakeTheRange) {
+  const double pi = std::numbers::pi;
+  EXPECT_EQ(motion::range_of(200, 160, false), (MotionRange{pi, pi}));  // 360° in all
+  EXPECT_EQ(motion::range_of(10, 20, true), (MotionRange{pi, pi}));
+  const MotionRange r = motion::range_of(10, 0, false);
+  EXPECT_EQ(r.cw, 0.0);
+  EXPECT_DOUBLE_EQ(r.ccw, 10 * 0.017453292519943295);
+}
+
+TEST(MotionWindow, ClearingThePathCutsInOneStepThatUndoTakesBack) {
+  EditorState e(blueprint(Sample::CasemateTank));
+  workplace::Tools tools;
+  ASSERT_FALSE(e.compiled.vehicle.mounts.empty());
+  const sim::Traverse free = e.compiled.vehicle.mounts[0].traverse;
+  ASSERT_FALSE(free.full_circle);
+  // The compiled arc is shown until a range is wanted.
+  EXPECT_EQ(motion::shown_range(e, 0), (MotionRange{free.room_neg, free.room_pos}));
+  EXPECT_FALSE(motion::shown_range(e, 5));
+  // A range well inside what the armour allows touches nothing.
+  tools.clearing_path = 0;
+  EXPECT_TRUE(motion::limit_to_free(e, tools, 0)->starts_with("Range of motion: "));
+  EXPECT_FALSE(tools.clearing_path);
+  EXPECT_EQ(e.motion_drag, (MotionDrag{0, MotionRange{free.room_neg, free.room_pos}}));
+  motion::set_range(e, 0, MotionRange{free.room_neg / 2, free.room_pos / 2});
+  auto v = motion::plan_view(e, 0);
+  ASSERT_TRUE(v);
+  EXPECT_FALSE(v->cuts);
+  EXPECT_EQ(v->cut_line, "No hull armour is in the way of this range.");
+  // Wider than the armour allows: it cuts.
+  motion::set_range(e, 0, MotionRange{free.room_neg + 0.35, free.room_pos + 0.35});
+  v = motion::plan_view(e, 0);
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(v->cuts);
+  EXPECT_TRUE(v->cut_line.starts_with("Cuts away ")) << v->cut_line;
+  const sim::Blueprint before = e.design;
+  const std::size_t steps = e.undo_stack.size();
+  tools.clearing_path = 0;
+  const auto status = motion::apply_plan(e, tools, 0);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->starts_with("Path cleared: ")) << *status;
+  EXPECT_FALSE(tools.clearing_path);
+  EXPECT_EQ(e.undo_stack.size(), steps + 1);
+  EXPECT_GT(e.compiled.vehicle.mounts[0].traverse.room_pos, free.room_pos);
+  e.undo();
+  EXPECT_EQ(e.design.lines, before.lines);
+  EXPECT_EQ(e.design.arcs, before.arcs);
+}
+
+}  // namespace motion_window_test

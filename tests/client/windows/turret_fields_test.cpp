@@ -1,0 +1,117 @@
+// The turret design and gun fields: loading times, feeds, the gun list, the
+// motion figures and the edits, driven without a window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "client/editor/editor_state.hpp"
+#include "client/editor/samples.hpp"
+#include "client/windows/turret_fields.hpp"
+#include "sim/core/format.hpp"
+#include "sim/vehicle/vehicle.hpp"
+#include "sim/world/unit.hpp"
+
+using namespace client;
+namespace turret = client::windows::turret;
+
+namespace turret_fields_test {
+
+sim::Gun gun75() {
+  sim::Gun g;
+  g.caliber = 0.075;
+  g.barrel_length = 3.6;
+  g.breech_length = 0.45;
+  g.recoil_length = 0.34;
+  return g;
+}
+
+TEST(TurretFields, LoadingTimesByFeed) {
+  const sim::Vehicle none;
+  sim::Gun g = gun75();
+  g.caliber = 0.0777;  // no round fits: timed with one of 16000 c³ kg
+  ASSERT_TRUE(sim::world::ammunition_for(none, g).empty());
+  const double t = sim::mount::loading_time(0.0777, 16000 * 0.0777 * 0.0777 * 0.0777);
+  turret::LoadingLines l = turret::loading_lines(none, g);
+  EXPECT_EQ(l.rate, fmt::format("One round every {} s by hand, ≈ {} rounds/min", sim::fixed(t, 1),
+                                sim::fixed(60.0 / t, 0)));
+  EXPECT_FALSE(l.timed);
+  // A clip of none is timed as one round a clip, but says what it holds.
+  g.feed.value = sim::Feed::Clip{0};
+  EXPECT_TRUE(turret::loading_lines(none, g).rate.starts_with(
+      fmt::format("Clip of 0: {} s between rounds, {} s to reload, ≈ {} rounds/min", sim::fixed(std::max(0.25 * t, 0.1), 1),
+                  sim::fixed(t, 1), sim::fixed(60.0 / t, 0))));
+  g.feed.value = sim::Feed::Clip{80};  // timed as 60
+  const double reload = (59 * 0.35 + 1) * t, between = std::max(0.25 * t, 0.1);
+  EXPECT_NE(turret::loading_lines(none, g).rate.find(fmt::format(
+                "{} s to reload, ≈ {} rounds/min", sim::fixed(reload, 1), sim::fixed(3600.0 / (59 * between + reload), 0))),
+            std::string::npos);
+  // A round that fits is the one timed.
+  const auto fits = sim::world::ammunition_for(none, gun75());
+  ASSERT_FALSE(fits.empty());
+  EXPECT_EQ(turret::loading_lines(none, gun75()).timed,
+            "Timed for the " + fits[0].name + " round; heavier and wider rounds load more slowly");
+  // An autoloader never takes under a tenth of a second.
+  sim::Gun tiny = g;
+  tiny.caliber = 0.005;
+  tiny.feed.value = sim::Feed::Autoloader{};
+  EXPECT_TRUE(turret::loading_lines(none, tiny).rate.starts_with("Autoloader: one round every 0.1 s, ≈ 600 rounds/min"));
+  EXPECT_NEAR(turret::loader_mass(tiny), 0.35 * turret::gun_mass(tiny) + 80.0, 1e-9);
+}
+
+TEST(TurretFields, FeedChoicesSetAClipOfFive) {
+  sim::Gun g = gun75();
+  turret::choose_feed(g, 1);
+  EXPECT_EQ(std::get<sim::Feed::Clip>(g.feed.value).rounds, 5u);
+  std::get<sim::Feed::Clip>(g.feed.value).rounds = 9;
+  turret::choose_feed(g, 1);  // the same choice changes nothing
+  EXPECT_EQ(std::get<sim::Feed::Clip>(g.feed.value).rounds, 9u);
+  turret::choose_feed(g, 2);
+  EXPECT_TRUE(std::holds_alternative<sim::Feed::Autoloader>(g.feed.value));
+  turret::choose_feed(g, 1);
+  EXPECT_EQ(std::get<sim::Feed::Clip>(g.feed.value).rounds, 5u);
+  turret::choose_feed(g, 0);
+  EXPECT_TRUE(std::holds_alternative<sim::Feed::Manual>(g.feed.value));
+}
+
+TEST(TurretFields, GunListMotionFiguresAndEdits) {
+  EditorState e(blueprint(Sample::TwinGunCarrier));
+  e.select_picked(Picked::of(Picked::Kind::Mount, 0));
+  const std::size_t t = e.design.mounts[0].turret;
+  const sim::Turret& design = e.design.turrets[t];
+  ASSERT_GE(design.guns.size(), 2u);
+  const auto rows = turret::gun_rows(design, e.compiled.vehicle, &e.compiled.vehicle.mounts[0]);
+  EXPECT_EQ(rows[0], fmt::format("1.  {} mm   main", sim::fixed(design.guns[0].gun.caliber * 1000, 1)));
+  EXPECT_TRUE(rows[1].ends_with("secondary"));
+  for (const auto& r : turret::gun_rows(design, e.compiled.vehicle, nullptr)) EXPECT_TRUE(r.ends_with("   ?"));
+
+  const auto f = turret::motion_figures(e, 0);
+  ASSERT_TRUE(f);
+  std::vector<std::string> labels;
+  for (const auto& row : f->rows) labels.push_back(row.first);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Gun mass", "Turning mass", "Imbalance", "Traverse speed",
+                                              "Time to full speed", "Body radius"}));
+  EXPECT_TRUE(f->traverse_line.starts_with("Traverse: "));
+  EXPECT_FALSE(f->no_gun);
+  EXPECT_FALSE(turret::motion_figures(e, 9));
+
+  // Standard proportions: one edit from the calibre.
+  EXPECT_TRUE(turret::standard_proportions(e, t, 0, 0.05));
+  const sim::Gun& g = e.design.turrets[t].guns[0].gun;
+  EXPECT_DOUBLE_EQ(g.barrel_length, 2.4);
+  EXPECT_DOUBLE_EQ(g.breech_length, 0.3);
+  EXPECT_DOUBLE_EQ(g.recoil_length, 0.225);
+  // Removing a gun before the picked one moves the pick down.
+  e.gun = 1;
+  turret::remove_gun(e, t, 0);
+  EXPECT_EQ(e.gun, std::size_t{0});
+  turret::remove_gun(e, t, 0);
+  EXPECT_FALSE(e.gun);
+  const auto bare = turret::motion_figures(e, 0);
+  ASSERT_TRUE(bare);
+  EXPECT_TRUE(bare->no_gun);
+  EXPECT_NE(bare->rows.front().first, "Gun mass");
+}
+
+}  // namespace turret_fields_test
