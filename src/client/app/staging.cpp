@@ -115,8 +115,8 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           },
           [](CareerScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](BugScene s) -> std::optional<std::string_view> {
-            if (s == BugScene::List || s == BugScene::Open) return "the Replays screen's list of bug reports";
-            if (s == BugScene::Match) return "the bug report of a multiplayer match's scene";
+            if (s == BugScene::List || s == BugScene::Open) return "the Replays screen's bug-report scenes";
+            if (s == BugScene::Match) return "a multiplayer match's bug-report scene";
             return std::nullopt;
           },
       },

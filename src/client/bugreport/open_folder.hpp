@@ -1,5 +1,7 @@
 #pragma once
-// Opens a folder in the system's file browser.
+// Opens a folder in the system's file browser: the declaration of
+// `bug_report::open_folder` (bug_report.hpp) for callers that need nothing
+// else of the report writer. Defined in bug_report.cpp.
 
 #include <filesystem>
 

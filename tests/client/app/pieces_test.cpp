@@ -302,9 +302,9 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"cost-ammo", "the fuel and ammunition window"},
       {"turrets-inspector", "the mounts and guns window"},
       {"keys-qwerty", "the tutorial"},
-      {"bug-list", "the Replays screen's list of bug reports"},
-      {"bug-open", "the Replays screen's list of bug reports"},
-      {"bug-match", "the bug report of a multiplayer match's scene"},
+      {"bug-list", "the Replays screen's bug-report scenes"},
+      {"bug-open", "the Replays screen's bug-report scenes"},
+      {"bug-match", "a multiplayer match's bug-report scene"},
   };
   for (const auto& [name, part] : refused) {
     const auto scene = Scene::parse(name);
