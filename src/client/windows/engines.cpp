@@ -233,22 +233,28 @@ void toggle_add_engine(workplace::Tools& t) {
   t.clear_pending();
 }
 
-bool edit_engine(EditorState& e, std::size_t i, const sim::Engine& engine) {
-  if (i >= e.design.engines.size()) return false;
+namespace {
+
+// Replaces item i of one of the design's lists, as one step of the window's
+// interaction; false when there is no such item or nothing changed.
+template <class T>
+bool edit_listed(EditorState& e, std::vector<T> sim::Blueprint::*list, std::size_t i, const T& value) {
+  if (i >= (e.design.*list).size()) return false;
   open_interaction(e);
-  if (e.design.engines[i] == engine) return false;
+  if ((e.design.*list)[i] == value) return false;
   sim::Blueprint copy = e.design;
-  copy.engines[i] = engine;
+  (copy.*list)[i] = value;
   return e.apply_edit(std::move(copy));
 }
 
+}  // namespace
+
+bool edit_engine(EditorState& e, std::size_t i, const sim::Engine& engine) {
+  return edit_listed(e, &sim::Blueprint::engines, i, engine);
+}
+
 bool edit_track(EditorState& e, std::size_t i, const sim::Track& track) {
-  if (i >= e.design.tracks.size()) return false;
-  open_interaction(e);
-  if (e.design.tracks[i] == track) return false;
-  sim::Blueprint copy = e.design;
-  copy.tracks[i] = track;
-  return e.apply_edit(std::move(copy));
+  return edit_listed(e, &sim::Blueprint::tracks, i, track);
 }
 
 std::optional<std::string> set_steering(EditorState& e, sim::SteeringKind kind) {
