@@ -144,7 +144,7 @@ TEST(BenchmarkHeadlines, FiguresAndTheirReferences) {
   r.price = 30000.0;
   r.mobility.top_speed = 10.0;
   r.rounds = {"75 mm AP"};
-  r.repairs = {Repair{"Broken wheel (the left wheel)", true, 40.0, {}}};
+  r.repairs = {Repair{"Broken wheel (the left wheel)", true, 40.0, {}, {}}};
   r.firepower.guns = {GunFire{.gun = "mg", .rounds_per_minute = 300.0},
                       GunFire{.gun = "main", .primary = true, .rounds_per_minute = 8.0}};
   r.survive = {Survive{0, "front", Stat{2.0, 0.0, 2.0, 2.0, 1}, 0, 12}};
