@@ -25,6 +25,7 @@
 #include "client/editor/journal.hpp"
 #include "client/replays/auto_replay.hpp"
 #include "client/replays/drive_tape.hpp"
+#include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
 #include "net/client/session.hpp"
 #include "net/platform/guarded.hpp"
@@ -383,6 +384,18 @@ void TavroselApp::bug_frame(Shell& shell) {
     } else {
       bug_report::log(fmt::format("bug report {} not sent: {}", name, outcome.error()));
     }
+  }
+  // 5. The Replays screen's table of reports sends through the same queue.
+  if (replays_ui) {
+    replays::ReplaysUi& ui = *replays_ui;
+    ui.may_send = !never;
+    if (ui.send_request) {
+      if (!never) r.uploader.send(*ui.send_request, r.address);
+      ui.send_request.reset();
+    }
+    ui.sending.clear();
+    for (const net::ReportFolder& f : ui.reports)
+      if (r.uploader.is_sending(f.path)) ui.sending.push_back(f.path);
   }
   // 6. The game log and the journal.
   if (status != g.last_status) {

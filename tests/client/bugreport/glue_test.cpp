@@ -8,6 +8,7 @@
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/replays/drive_tape.hpp"
+#include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
 #include "net/platform/guarded.hpp"
 #include "net/replay/replay.hpp"
@@ -169,6 +170,23 @@ TEST(BugGlue, F8InADriveWritesAReportTheReplayerFollows) {
   }
   EXPECT_FALSE(replayer->divergence.has_value()) << replayer->divergence->display();
   EXPECT_EQ(replayer->world.tick, report_tick);
+
+  // Sent later from the Replays screen's table of reports: it goes through
+  // the same queue (here to a closed port on this machine), which the
+  // table shows while it works and which records the attempt.
+  a.mp.remembered.options.report_sending = options_ui::ReportSending::Ask;
+  a.mp.remembered.options.report_address = "127.0.0.1:9";
+  a.replays_ui->reports = {net::ReportFolder::open(folder).value()};
+  a.replays_ui->send_request = folder;
+  f.frame();
+  EXPECT_TRUE(a.replays_ui->may_send);
+  EXPECT_FALSE(a.replays_ui->send_request.has_value());
+  r.uploader.wait_idle();
+  const auto* outcome = r.uploader.result(folder);
+  ASSERT_NE(outcome, nullptr);
+  EXPECT_FALSE(outcome->has_value());
+  f.frame();
+  EXPECT_TRUE(a.replays_ui->sending.empty());
 }
 
 }  // namespace
