@@ -17,6 +17,7 @@
 #include "client/platform/shell.hpp"
 #include "client/platform/spots.hpp"
 #include "client/replays/auto_replay.hpp"
+#include "client/replays/replay_colours.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "sim/core/utf8.hpp"
@@ -30,11 +31,6 @@ using replays::Verdict;
 
 namespace {
 
-const ImVec4 list_red{255 / 255.f, 110 / 255.f, 100 / 255.f, 1.f};
-const ImVec4 list_green{110 / 255.f, 220 / 255.f, 130 / 255.f, 1.f};
-const ImVec4 list_grey{150 / 255.f, 156 / 255.f, 166 / 255.f, 1.f};
-const ImVec4 list_amber{255 / 255.f, 200 / 255.f, 80 / 255.f, 1.f};
-const ImVec4 list_white{230 / 255.f, 233 / 255.f, 238 / 255.f, 1.f};
 
 void coloured(const ImVec4& c, std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, c);
@@ -102,28 +98,28 @@ std::string shortened_title(std::string title) {
 // The Sent cell of a report; whether a "Send" button belongs beside it.
 bool sent_cell(const ReplaysUi& ui, const net::ReportFolder& r) {
   if (std::find(ui.sending.begin(), ui.sending.end(), r.path) != ui.sending.end()) {
-    coloured(list_grey, "sending...");
+    coloured(colours::grey, "sending...");
     return false;
   }
   const net::UploadState& up = r.facts.upload;
   const net::UploadStatus status = up.status();
   if (const auto* sent = std::get_if<net::UploadStatus::Delivered>(&status.value)) {
-    coloured(list_green, fmt::format("sent, id {}", sent->id));
+    coloured(colours::green, fmt::format("sent, id {}", sent->id));
     app::widgets::tooltip(
         fmt::format("Sent {} to {}: quote the id to the developer", up.sent_utc.value_or(""), up.to.value_or("")));
     return false;
   }
   if (const auto* un = std::get_if<net::UploadStatus::Undelivered>(&status.value)) {
     if (un->error.empty()) {
-      coloured(list_amber, "not sent yet");
+      coloured(colours::amber, "not sent yet");
     } else {
-      coloured(list_amber, "not sent");
+      coloured(colours::amber, "not sent");
       app::widgets::tooltip(fmt::format("{}. Tried {} time(s); tried again at the next start.", un->error, up.attempts));
     }
   } else if (std::holds_alternative<net::UploadStatus::Local>(status.value)) {
-    coloured(list_grey, "local only");
+    coloured(colours::grey, "local only");
   } else {
-    coloured(list_amber, "not sent (crash)");
+    coloured(colours::amber, "not sent (crash)");
   }
   return true;
 }
@@ -146,10 +142,10 @@ void bug_reports(ReplaysUi& ui) {
       ImGui::TableNextColumn();
       ImGui::TextUnformatted(replays::date_text(r.facts.reported_utc).c_str());
       ImGui::TableNextColumn();
-      coloured(r.facts.mode.starts_with("crash") ? list_red : list_white, shortened_title(r.title()));
+      coloured(r.facts.mode.starts_with("crash") ? colours::red : colours::white, shortened_title(r.title()));
       app::widgets::tooltip(r.facts.description);
       ImGui::TableNextColumn();
-      coloured(list_grey, report_where(r));
+      coloured(colours::grey, report_where(r));
       ImGui::TableNextColumn();
       const bool may_send = sent_cell(ui, r);
       ImGui::TableNextColumn();
@@ -199,7 +195,7 @@ void check_cell(const ReplaysUi& ui, const Listing& l) {
     return;
   }
   const Verdict& verdict = *v->verdict;
-  coloured(std::holds_alternative<Verdict::Agrees>(verdict.value) ? list_green : list_red, replays::verdict_short(verdict));
+  coloured(std::holds_alternative<Verdict::Agrees>(verdict.value) ? colours::green : colours::red, replays::verdict_short(verdict));
   app::widgets::tooltip(verdict.text());
 }
 
@@ -237,7 +233,7 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   weak("Played on someone else's server? The recording is on that server (in its replays folder): ask the host to send "
        "you the .tvr file, then open it here. Recordings play back exactly only in the version of the game that made "
        "them.");
-  if (ui.message) coloured(ui.message_is_error ? list_red : list_green, *ui.message);
+  if (ui.message) coloured(ui.message_is_error ? colours::red : colours::green, *ui.message);
   ImGui::Dummy(ImVec2(0, 8));
   ImGui::Separator();
   if (entered || open_clicked) {
@@ -296,21 +292,21 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(replays::length_text(s->duration_s).c_str());
         ImGui::TableNextColumn();
-        ImGui::PushStyleColor(ImGuiCol_Text, s->finished ? list_white : list_amber);
+        ImGui::PushStyleColor(ImGuiCol_Text, s->finished ? colours::white : colours::amber);
         ImGui::TextWrapped("%s", s->outcome.c_str());
         ImGui::PopStyleColor();
         ImGui::TableNextColumn();
         if (s->same_sim) {
-          coloured(list_grey, "this version");
+          coloured(colours::grey, "this version");
         } else {
-          coloured(list_amber, fmt::format("another version ({})", s->game_version));
+          coloured(colours::amber, fmt::format("another version ({})", s->game_version));
           app::widgets::tooltip("Recorded by a build of the game that simulates differently: it may not play back as it "
                                 "happened. It can still be opened; a warning shows where it parts from the recording.");
         }
       } else {
         ImGui::TextUnformatted(l.file_name().c_str());
         ImGui::TableNextColumn();
-        coloured(list_red, "cannot be read");
+        coloured(colours::red, "cannot be read");
         app::widgets::tooltip(std::get<std::string>(l.summary));
         for (int i = 0; i < 5; ++i) ImGui::TableNextColumn();
       }
@@ -348,9 +344,9 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
     if (faces.strong) ImGui::PopFont();
     for (const replays::Verify& v : ui.verifications) {
       if (!v.verdict || !v.path.has_filename()) continue;
-      coloured(list_grey, net::report::path_text(v.path.filename()) + ":");
+      coloured(colours::grey, net::report::path_text(v.path.filename()) + ":");
       ImGui::SameLine();
-      coloured(std::holds_alternative<Verdict::Agrees>(v.verdict->value) ? list_green : list_red, v.verdict->text());
+      coloured(std::holds_alternative<Verdict::Agrees>(v.verdict->value) ? colours::green : colours::red, v.verdict->text());
     }
   }
   ImGui::EndChild();
@@ -371,7 +367,7 @@ void confirm_window(ReplaysUi& ui) {
                        ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::TextUnformatted(net::report::path_text(path).c_str());
     ImGui::TextUnformatted("It is deleted from the disk for good.");
-    ImGui::PushStyleColor(ImGuiCol_Text, list_red);
+    ImGui::PushStyleColor(ImGuiCol_Text, colours::red);
     const bool del = ImGui::Button("Delete");
     spots::note("Delete for good");
     ImGui::PopStyleColor();

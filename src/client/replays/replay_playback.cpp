@@ -25,6 +25,7 @@
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
 #include "client/platform/spots.hpp"
+#include "client/replays/replay_colours.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/replay/replay.hpp"
@@ -40,12 +41,6 @@ using replays::ReplaysUi;
 
 namespace {
 
-const ImVec4 pb_white{230 / 255.f, 233 / 255.f, 238 / 255.f, 1.f};
-const ImVec4 pb_amber{255 / 255.f, 200 / 255.f, 80 / 255.f, 1.f};
-const ImVec4 pb_grey{150 / 255.f, 156 / 255.f, 166 / 255.f, 1.f};
-const ImVec4 pb_yellow{255 / 255.f, 235 / 255.f, 150 / 255.f, 1.f};
-const ImVec4 pb_blue{110 / 255.f, 180 / 255.f, 245 / 255.f, 1.f};
-const ImVec4 pb_orange{245 / 255.f, 140 / 255.f, 105 / 255.f, 1.f};
 
 constexpr float side_width = 270.0f;
 
@@ -343,7 +338,7 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   if (ui.watched_report) {
     const net::ReportFacts& f = ui.watched_report->facts;
     pb_heading(faces, "Bug report");
-    ImGui::PushStyleColor(ImGuiCol_Text, pb_amber);
+    ImGui::PushStyleColor(ImGuiCol_Text, colours::amber);
     ImGui::TextWrapped("%s", std::string(sim::utf8::trim(f.description)).c_str());
     ImGui::PopStyleColor();
     pb_weak(fmt::format("{} at {} (tick {}): the amber mark on the timeline", f.mode, replays::match_time(f.tick), f.tick));
@@ -355,7 +350,7 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   pb_weak(fmt::format("{}, seed {}", h.server_name, h.seed));
   for (const std::string& line : mp::settings_lines(h.settings)) ImGui::TextWrapped("%s", line.c_str());
   if (h.sim_fingerprint.value != net::replay::sim_fingerprint()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, pb_amber);
+    ImGui::PushStyleColor(ImGuiCol_Text, colours::amber);
     ImGui::TextWrapped("%s", fmt::format("Recorded by another version of the game ({}): it may play back differently.",
                                          h.game_version).c_str());
     ImGui::PopStyleColor();
@@ -369,10 +364,10 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
     const std::string key = r.index < 9 ? std::to_string(r.index + 1) : std::string(" ");
     const std::string text = fmt::format("{}  {}{}{}", key, r.name, r.bot ? " (bot)" : "", r.out ? " - out" : "");
     const bool chosen = r.index == p.chosen;
-    ImVec4 colour = pb_white;
-    if (r.out) colour = pb_grey;
-    else if (h.settings.mode != net::Mode::FreeForAll) colour = r.team == 0 ? pb_blue : pb_orange;
-    if (chosen) colour = pb_yellow;
+    ImVec4 colour = colours::white;
+    if (r.out) colour = colours::grey;
+    else if (h.settings.mode != net::Mode::FreeForAll) colour = r.team == 0 ? colours::blue : colours::orange;
+    if (chosen) colour = colours::yellow;
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     if (chosen && faces.strong) ImGui::PushFont(faces.strong);
     ImGui::PushID(static_cast<int>(r.index));
@@ -550,7 +545,7 @@ void scores_overlay(const Playback& p, const fonts::Faces& faces) {
           ImGui::TableNextRow();
           ImGui::TableNextColumn();
           if (faces.strong) ImGui::PushFont(faces.strong);
-          pb_text(*team == 0 ? pb_blue : pb_orange, fmt::format("Team {}: {}", *team + 1, board->team_scores[*team]));
+          pb_text(*team == 0 ? colours::blue : colours::orange, fmt::format("Team {}: {}", *team + 1, board->team_scores[*team]));
           if (faces.strong) ImGui::PopFont();
         }
         for (const BoardRow& r : rows) {
@@ -559,7 +554,7 @@ void scores_overlay(const Playback& p, const fonts::Faces& faces) {
           ImGui::TableNextColumn();
           const std::string name = r.bot ? fmt::format("{} (bot)", r.name) : r.name;
           if (r.me && faces.strong) ImGui::PushFont(faces.strong);
-          pb_text(r.me ? pb_yellow : r.teams ? (r.team == 0 ? pb_blue : pb_orange) : pb_white, name);
+          pb_text(r.me ? colours::yellow : r.teams ? (r.team == 0 ? colours::blue : colours::orange) : colours::white, name);
           if (r.me && faces.strong) ImGui::PopFont();
           for (const std::uint32_t n : {r.kills, r.deaths, r.team_kills}) {
             ImGui::TableNextColumn();
@@ -570,7 +565,7 @@ void scores_overlay(const Playback& p, const fonts::Faces& faces) {
           ImGui::TextUnformatted(std::to_string(r.score).c_str());
           if (faces.strong) ImGui::PopFont();
           ImGui::TableNextColumn();
-          pb_text(r.status == "fighting" ? pb_grey : pb_amber, r.status);
+          pb_text(r.status == "fighting" ? colours::grey : colours::amber, r.status);
         }
       };
       if (mode != net::Mode::FreeForAll) {
