@@ -27,7 +27,7 @@ namespace {
 namespace widgets = app::widgets;
 using sim::CrewRole;
 
-ImU32 role_colour(const CrewRole& role, bool automatic) {
+ImU32 station_dot_colour(const CrewRole& role, bool automatic) {
   static constexpr std::uint8_t colours[][3] = {
       {110, 175, 255}, {110, 225, 135}, {255, 185, 70}, {215, 140, 255}, {185, 190, 200}};
   const std::size_t k = std::min<std::size_t>(role.value.index(), 4);
@@ -49,7 +49,7 @@ void station_list(app::TavroselApp& app, const sim::CrewLayout* layout) {
     ImGui::PushID(static_cast<int>(i));
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::GetWindowDrawList()->AddCircleFilled({at.x + 6, at.y + ImGui::GetTextLineHeight() / 2 + 1}, 5.0f,
-                                                role_colour(r.role, r.automatic));
+                                                station_dot_colour(r.role, r.automatic));
     ImGui::Dummy({12, 12});
     ImGui::SameLine();
     std::string text = fmt::format("{}  ({}, {})", r.label, sim::fixed(r.at.x, 2), sim::fixed(r.at.y, 2));
@@ -233,7 +233,8 @@ void crew_body(app::TavroselApp& app) {
 
   if (e.design.stations.empty()) {
     widgets::weak_text("This design has no stations of its own: they are placed automatically (dashed on the canvas).");
-    if (ImGui::Button("Make them editable"))
+    const bool make = ImGui::Button("Make them editable");
+    if (make)
       app.status = fmt::format("{} crew stations are now the design's own", take_automatic(e));
     widgets::tooltip("Turn the automatic stations into stations of the design that you can move and change. One undo "
                      "step.");

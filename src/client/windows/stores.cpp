@@ -31,7 +31,7 @@ bool store_named(const sim::Vehicle& v, std::size_t i) {
   });
 }
 
-FittingKind fitting_of(StoreKind kind) {
+FittingKind store_fitting(StoreKind kind) {
   switch (kind) {
     case StoreKind::Tank: return FittingKind::Tank;
     case StoreKind::Rack: return FittingKind::Rack;
@@ -57,7 +57,7 @@ std::vector<std::string_view> store_names(const sim::Blueprint& d, StoreKind kin
 }
 
 // The round's mass as stowed, or the projectile's when no stowed mass is given.
-double stowed_mass(const sim::Shell& s) {
+double round_stowed_kg(const sim::Shell& s) {
   return s.round.stowed.mass > 0.0 ? s.round.stowed.mass : std::max(s.mass, 0.0);
 }
 
@@ -120,7 +120,7 @@ Summary summary(const sim::Blueprint& d, const sim::Vehicle& v) {
   for (const sim::CompiledRack& r : v.racks)
     for (const auto& [shell, count] : r.rounds) {
       rounds += count;
-      mass += static_cast<double>(count) * stowed_mass(shell);
+      mass += static_cast<double>(count) * round_stowed_kg(shell);
       const auto it = std::ranges::find(s.by_name, shell.name, &std::pair<std::string, std::uint64_t>::first);
       if (it != s.by_name.end()) it->second += count;
       else s.by_name.emplace_back(shell.name, count);
@@ -142,7 +142,7 @@ Summary summary(const sim::Blueprint& d, const sim::Vehicle& v) {
 }
 
 std::optional<std::size_t> picked_store(const EditorState& e, StoreKind kind) {
-  if (!e.part || e.part->first != fitting_of(kind)) return std::nullopt;
+  if (!e.part || e.part->first != store_fitting(kind)) return std::nullopt;
   if (e.part->second >= store_names(e.design, kind).size()) return std::nullopt;
   return e.part->second;
 }
@@ -151,7 +151,7 @@ std::vector<StoreRow> store_rows(const EditorState& e, StoreKind kind) {
   std::vector<StoreRow> out;
   const sim::Blueprint& d = e.design;
   const sim::Vehicle& v = e.compiled.vehicle;
-  const auto picked = [&](std::size_t i) { return e.part == std::pair{fitting_of(kind), i}; };
+  const auto picked = [&](std::size_t i) { return e.part == std::pair{store_fitting(kind), i}; };
   switch (kind) {
     case StoreKind::Tank:
       for (std::size_t i = 0; i < d.tanks.size(); ++i)
@@ -233,7 +233,7 @@ std::optional<RackFigures> rack_figures(const sim::Blueprint& d, const sim::Vehi
         f.fill += static_cast<double>(line.count) / alone;
       }
     }
-    f.loaded_mass += static_cast<double>(line.count) * stowed_mass(*shell);
+    f.loaded_mass += static_cast<double>(line.count) * round_stowed_kg(*shell);
     f.rows.push_back(std::move(row));
   }
   if (std::isinf(f.fill)) f.note = "a round in it does not fit at all";

@@ -73,7 +73,7 @@ std::size_t preset_named(std::string_view name) {
   return 0;
 }
 
-bool stage_top(app::TavroselApp& app, app::TopScene scene) {
+bool stage_stores_top(app::TavroselApp& app, app::TopScene scene) {
   using T = app::TopScene;
   switch (scene) {
     case T::StoresRack:
@@ -99,7 +99,7 @@ bool stage_top(app::TavroselApp& app, app::TopScene scene) {
   }
 }
 
-bool stage_cost(app::TavroselApp& app, app::CostScene scene) {
+bool stage_stores_cost(app::TavroselApp& app, app::CostScene scene) {
   // A picture run never writes the settings file: the budget is set in memory only.
   app.mp.remembered.design_budget = 40000;
   if (scene == app::CostScene::Rack) {
@@ -122,7 +122,7 @@ bool stage_cost(app::TavroselApp& app, app::CostScene scene) {
   return false;
 }
 
-bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
+bool stage_stores_design(app::TavroselApp& app, const app::DesignScene& scene) {
   using K = app::DesignScene::Kind;
   if (scene.kind != K::Resize || std::get<app::DesignScene::Resize>(scene.choice) != app::DesignScene::Resize::Rack)
     return false;
@@ -134,7 +134,7 @@ bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
   return true;
 }
 
-bool stage_turret(app::TavroselApp& app, app::TurretScene scene) {
+bool stage_stores_turret(app::TavroselApp& app, app::TurretScene scene) {
   using T = app::TurretScene;
   EditorState& e = app.editor;
   if (scene == T::Inspector) {
@@ -174,7 +174,7 @@ bool stage_turret(app::TavroselApp& app, app::TurretScene scene) {
   return true;
 }
 
-bool stage_part(app::TavroselApp& app, app::PartScene scene) {
+bool stage_stores_part(app::TavroselApp& app, app::PartScene scene) {
   using P = app::PartScene;
   double hx = 0, hy = 0;
   switch (scene) {
@@ -190,7 +190,7 @@ bool stage_part(app::TavroselApp& app, app::PartScene scene) {
   return true;
 }
 
-bool stage_crew(app::TavroselApp& app, app::CrewScene scene) {
+bool stage_stores_crew(app::TavroselApp& app, app::CrewScene scene) {
   using C = app::CrewScene;
   EditorState& e = app.editor;
   switch (scene) {
@@ -255,12 +255,12 @@ bool stages_stores_scene(const app::Scene& scene) {
 }
 
 void stage_stores_scene(app::TavroselApp& app, const app::Scene& scene) {
-  if (const auto* t = std::get_if<app::TopScene>(&scene.value)) stage_top(app, *t);
-  else if (const auto* c = std::get_if<app::CostScene>(&scene.value)) stage_cost(app, *c);
-  else if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) stage_design(app, *d);
-  else if (const auto* u = std::get_if<app::TurretScene>(&scene.value)) stage_turret(app, *u);
-  else if (const auto* p = std::get_if<app::PartScene>(&scene.value)) stage_part(app, *p);
-  else if (const auto* w = std::get_if<app::CrewScene>(&scene.value)) stage_crew(app, *w);
+  if (const auto* t = std::get_if<app::TopScene>(&scene.value)) stage_stores_top(app, *t);
+  else if (const auto* c = std::get_if<app::CostScene>(&scene.value)) stage_stores_cost(app, *c);
+  else if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) stage_stores_design(app, *d);
+  else if (const auto* u = std::get_if<app::TurretScene>(&scene.value)) stage_stores_turret(app, *u);
+  else if (const auto* p = std::get_if<app::PartScene>(&scene.value)) stage_stores_part(app, *p);
+  else if (const auto* w = std::get_if<app::CrewScene>(&scene.value)) stage_stores_crew(app, *w);
 }
 
 }  // namespace client::windows

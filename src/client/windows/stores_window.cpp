@@ -51,11 +51,13 @@ void stores_rows(app::TavroselApp& app, StoreKind kind, int base) {
   const auto rows = store_rows(app.editor, kind);
   static constexpr Picked::Kind picks[] = {Picked::Kind::Tank, Picked::Kind::Rack, Picked::Kind::MedBay,
                                            Picked::Kind::ScrapBin};
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (stores_list_row(rows[i], base + static_cast<int>(i))) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const bool row_clicked = stores_list_row(rows[i], base + static_cast<int>(i));
+    if (row_clicked) {
       app.editor.select_picked(Picked::of(picks[static_cast<std::size_t>(kind)], i));
       app.tools.clear_pending();
     }
+  }
 }
 
 bool stores_selectable(const char* label, const char* id, bool selected) {
@@ -225,7 +227,7 @@ std::string short_name(const std::string& name) {
   return chars > 11 ? name.substr(0, cut) + "…" : name;
 }
 
-painter::Rgba warhead_colour(const EditorState& e, std::string_view shell) {
+painter::Rgba load_segment_colour(const EditorState& e, std::string_view shell) {
   const auto s = e.design.resolve_shell(shell);
   widgets::Colour c{160, 160, 160};
   if (s) {
@@ -248,7 +250,7 @@ void fill_bar(const EditorState& e, const RackFigures& f) {
     const float seg = static_cast<float>(std::min(r.share, 1.0)) * w;
     if (!(seg > 0.0f) || x >= at.x + w) continue;
     const float end = std::min(x + seg, at.x + w);
-    p.fill_rect({x, at.y}, {end, at.y + h}, 2.0f, warhead_colour(e, r.shell));
+    p.fill_rect({x, at.y}, {end, at.y + h}, 2.0f, load_segment_colour(e, r.shell));
     x = end;
   }
   const painter::Rgba edge = f.fill > 1.000000001 ? painter::Rgba{255, 100, 100, 255} : painter::Rgba{110, 110, 110, 255};

@@ -1,16 +1,18 @@
 // The crew window's requests and its station tool, without a window.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "client/editor/editor_state.hpp"
 #include "client/windows/crew.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/design/samples.hpp"
 
-using namespace client;
+namespace crew_window_test {
+
+using client::EditorState;
 namespace crew = client::windows::crew;
 using sim::CrewRole;
-
-namespace crew_window_test {
 
 TEST(CrewWindow, AHeldRoleIsPlacedAsASpareAndTheStatusSaysSo) {
   // The box hull has automatic stations only: the first placement takes them over.
@@ -55,7 +57,9 @@ TEST(CrewWindow, MirrorTwinsOfPlacedStations) {
     const std::size_t before = e.design.stations.size();
     crew::place_station(e, nullptr, c.role, c.at);
     ASSERT_EQ(e.design.stations.size(), before + c.added) << c.at.y;
-    if (c.added == 2) EXPECT_EQ(e.design.stations.back().pos, (sim::Vec2{c.at.x, -c.at.y}));
+    if (c.added == 2) {
+      EXPECT_EQ(e.design.stations.back().pos, (sim::Vec2{c.at.x, -c.at.y}));
+    }
   }
 }
 

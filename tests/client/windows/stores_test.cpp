@@ -1,20 +1,23 @@
 // The fuel and ammunition window's figures and requests, without a window.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
 
 #include "client/editor/editor_state.hpp"
+#include "client/app/scene_designs.hpp"
 #include "client/editor/samples.hpp"
 #include "client/windows/stores.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/shell/shell.hpp"
 
+namespace stores_window_test {
+
 using namespace client;
 namespace stores = client::windows::stores;
-
-namespace stores_window_test {
 
 sim::Shell stowed_round(double diameter, double length) {
   sim::Shell s;
@@ -103,11 +106,16 @@ TEST(StoresWindow, SummaryOfFuelEnduranceAndRounds) {
   EXPECT_TRUE(s.fuel->ends_with("in 2 tanks")) << *s.fuel;
   EXPECT_TRUE(s.rounds->ends_with("in 2 racks")) << *s.rounds;
   EXPECT_TRUE(s.endurance_finite);
-  // Both racks hold the same two rounds: one entry each, the counts added.
-  ASSERT_EQ(s.by_name.size(), 2u);
   ASSERT_FALSE(s.guns.empty());
   EXPECT_FALSE(s.guns[0].amber);
 
+  // Two racks with rounds of one name: one entry, the counts added.
+  d.racks[0].load = {{"75 mm AP", 3}};
+  d.racks[1].load = {{"75 mm AP", 4}};
+  e.commit(d);
+  s = stores::summary(e.design, e.compiled.vehicle);
+  ASSERT_EQ(s.by_name.size(), 1u);
+  EXPECT_EQ(s.by_name[0], (std::pair<std::string, std::uint64_t>{"75 mm AP", 7}));
   d.tanks.resize(1);
   d.engines.clear();
   e.commit(d);
@@ -147,21 +155,18 @@ TEST(StoresWindow, NamesMustDifferAndAStraddlingStoreIsRefused) {
     EXPECT_EQ(stores::store_place(e.design, c.kind, 0)->name, " spare  store");
     e.end_interaction();
   }
-  // A rack moved onto the turret's edge cannot stay there: refused, the design as it was.
-  ASSERT_FALSE(e.design.mounts.empty());
-  const sim::Vec2 pivot = e.design.mounts[0].pivot;
-  const auto outline = e.design.turret_outline(0);
-  ASSERT_FALSE(outline.empty());
-  sim::Vec2 far = outline[0];
-  for (const sim::Vec2 p : outline)
-    if (sim::geom::length(p - pivot) > sim::geom::length(far - pivot)) far = p;
-  auto rack = stores::store_place(e.design, StoreKind::Rack, 0);
-  rack->pos = far;
-  const sim::Blueprint before = e.design;
-  const auto refusal = stores::edit_store(e, StoreKind::Rack, 0, *rack);
+  // The hull rack of the walk-in turret tank moved onto its turret's ring
+  // cannot stay there: refused, the design as it was.
+  EditorState t(turret_scenes::contents_tank());
+  ASSERT_FALSE(t.design.mounts.empty());
+  auto rack = stores::store_place(t.design, StoreKind::Rack, 0);
+  ASSERT_TRUE(rack);
+  rack->pos = t.design.mounts[0].pivot + sim::Vec2{1.125, 0.0};
+  const sim::Blueprint before = t.design;
+  const auto refusal = stores::edit_store(t, StoreKind::Rack, 0, *rack);
   ASSERT_TRUE(refusal);
   EXPECT_NE(refusal->find("cannot stay there: "), std::string::npos) << *refusal;
-  EXPECT_EQ(e.design, before);
+  EXPECT_EQ(t.design, before);
 }
 
 TEST(StoresWindow, LoadRequestsEachOneStepAndMirrored) {
