@@ -57,7 +57,17 @@ void station_list(app::TavroselApp& app, const sim::CrewLayout* layout) {
     const bool grey = r.automatic || !r.manned;
     if (!r.on_floor) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 100, 100, 255));
     else if (grey) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(150, 156, 166, 255));
-    if (ImGui::Selectable(text.c_str(), !r.automatic && selected == i)) clicked = i;
+    // A row too long for the window goes on below rather than being cut.
+    const float wrap = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    const ImVec2 size = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap);
+    if (ImGui::Selectable("##station_row", !r.automatic && selected == i, 0, ImVec2(0.0f, size.y))) clicked = i;
+    const ImVec2 after = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(start);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::SetCursorScreenPos(after);
     if (!r.on_floor || grey) ImGui::PopStyleColor();
     std::string hover;
     if (r.automatic) hover = "Placed automatically: click to make the stations editable";
@@ -183,7 +193,9 @@ void floor_section(app::TavroselApp& app) {
                                                 2.0f);
       ImGui::Dummy({10, 10});
       ImGui::SameLine(0.0f, 4.0f);
+      ImGui::PushTextWrapPos(0.0f);
       ImGui::TextDisabled("%s", entry.text.c_str());
+      ImGui::PopTextWrapPos();
       if (entry.text.starts_with("turret floor"))
         widgets::tooltip("A station placed on a turret's floor belongs to the turret and turns with it. The crew step "
                          "between the turret's floor and the hull's where one lies over the other and the turret's "
