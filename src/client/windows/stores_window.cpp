@@ -322,6 +322,8 @@ void loadout_editor(app::TavroselApp& app, std::size_t i) {
         ImGui::PopID();
       }
       ImGui::EndCombo();
+    } else {
+      widgets::tooltip(r.shell);
     }
     ImGui::SameLine();
     ImGui::SetNextItemWidth(60.0f);
