@@ -179,8 +179,9 @@ TEST(StoresWindow, LoadRequestsEachOneStepAndMirrored) {
   ASSERT_EQ(e.design.racks[0].load.size(), 1u);
   EXPECT_EQ(e.design.racks[0].load[0].count, 15u);
   EXPECT_EQ(e.undo_stack.size(), ++steps);
-  EXPECT_EQ(stores::load_request(e, 0, R{R::Fill{"75 mm AP"}}),
-            fmt::format("Filled the rack with {} x 75 mm AP", e.room_for(0, "75 mm AP").value()));
+  const std::uint32_t room = e.room_for(0, "75 mm AP").value();
+  EXPECT_GT(room, 0u);
+  EXPECT_EQ(stores::load_request(e, 0, R{R::Fill{"75 mm AP"}}), fmt::format("Filled the rack with {} x 75 mm AP", room));
   EXPECT_EQ(e.room_for(0, "75 mm AP"), std::optional<std::uint32_t>(0));
   EXPECT_EQ(e.undo_stack.size(), ++steps);
   // Full: "Add round" still adds one, and the rack is overfull.
