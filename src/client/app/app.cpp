@@ -102,6 +102,8 @@ TavroselApp::~TavroselApp() {
   drive.reset();
   bug.reset();
   if (!bug_scene_dir.empty()) {
+    // A scene's match server records into the folder: it stops first.
+    if (mp.server) mp.server->shut_down();
     std::error_code ec;
     std::filesystem::remove_all(bug_scene_dir, ec);
   }

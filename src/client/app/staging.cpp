@@ -115,11 +115,7 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
             return std::nullopt;
           },
           [](CareerScene) -> std::optional<std::string_view> { return std::nullopt; },
-          [](BugScene s) -> std::optional<std::string_view> {
-            if (s == BugScene::List || s == BugScene::Open) return "the Replays screen's bug-report scenes";
-            if (s == BugScene::Match) return "a multiplayer match's bug-report scene";
-            return std::nullopt;
-          },
+          [](BugScene) -> std::optional<std::string_view> { return std::nullopt; },
       },
       scene.value);
 }

@@ -282,7 +282,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
   for (const std::string_view name : {"bug-drive", "bug-saved", "bug-sent", "bug-not-sent", "bug-designer", "bug-window",
-                                      "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options"}) {
+                                      "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options",
+                                      "bug-list", "bug-open", "bug-match"}) {
     const auto scene = Scene::parse(name);
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
@@ -305,9 +306,6 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"resize-gun", "the designer windows"},
       {"keys-qwerty", "the tutorial"},
-      {"bug-list", "the Replays screen's bug-report scenes"},
-      {"bug-open", "the Replays screen's bug-report scenes"},
-      {"bug-match", "a multiplayer match's bug-report scene"},
   };
   for (const auto& [name, part] : refused) {
     const auto scene = Scene::parse(name);
