@@ -137,6 +137,14 @@ void relabel(NavGrid& g) {
   g.label(g.floor_mask(), doors);
 }
 
+// The cells of a floor mask the numbering of g left off the floor.
+std::vector<std::size_t> dropped_cells(const NavGrid& g, const std::vector<std::uint8_t>& floor) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < floor.size() && i < g.piece.size(); ++i)
+    if (floor[i] && g.piece[i] == NONE) out.push_back(i);
+  return out;
+}
+
 // The masked hull grid and what the masking did.
 std::pair<NavGrid, std::shared_ptr<const Floors::Masking>> masked_noted(const NavGrid& hull,
                                                                        std::span<const PosedFloor> posed,
@@ -149,6 +157,7 @@ std::pair<NavGrid, std::shared_ptr<const Floors::Masking>> masked_noted(const Na
   if (!mask_cells(g, posed, scratch ? *scratch : local, &masking->cells)) return {std::move(g), std::move(masking)};
   masking->floor = std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
   relabel(g);
+  masking->dropped = dropped_cells(g, *masking->floor);
   return {std::move(g), std::move(masking)};
 }
 
@@ -309,26 +318,35 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     return f;
   }
   // The numbering reads the floor cells and which of them are tight (tier
-  // 2): when both are as before, it gives what it gave before.
+  // 2): when both are as before, it gives what it gave before. Off the cells
+  // either masking changed, g holds the earlier grid's cells, so only those
+  // cells and the ones the earlier numbering dropped can differ.
   const std::vector<std::uint8_t>* floor_before = before.masking->floor.get();
   bool same_numbering = floor_before && floor_before->size() == g.size();
-  for (std::size_t i = 0; same_numbering && i < g.size(); ++i) {
+  const auto holds = [&](std::size_t i) {
     const bool floor = g.piece[i] != NONE;
-    same_numbering = floor == ((*floor_before)[i] != 0) && (!floor || (g.tier[i] < 2) == (was->tier[i] < 2));
-  }
-  masking->floor = same_numbering ? before.masking->floor
-                                  : std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
+    return floor == ((*floor_before)[i] != 0) && (!floor || (g.tier[i] < 2) == (was->tier[i] < 2));
+  };
+  const auto all_hold = [&](std::span<const std::size_t> cells) {
+    for (const std::size_t i : cells)
+      if (i >= g.size() || !holds(i)) return false;
+    return true;
+  };
+  same_numbering = same_numbering && all_hold(before.masking->cells) && all_hold(masking->cells) &&
+                   all_hold(before.masking->dropped);
   std::optional<std::uint32_t> main_piece;
   if (same_numbering) {
-    g.piece = was->piece;
-    g.room = was->room;
-    g.door_rooms = was->door_rooms;
-    g.flags = was->flags;
-    g.piece_count = was->piece_count;
-    g.room_count = was->room_count;
+    // Everywhere else g's numbering is the earlier grid's already.
+    masking->floor = before.masking->floor;
+    masking->dropped = before.masking->dropped;
+    for (const std::size_t i : before.masking->cells) g.piece[i] = was->piece[i];
+    for (const std::size_t i : masking->cells) g.piece[i] = was->piece[i];
+    for (const std::size_t i : before.masking->dropped) g.piece[i] = was->piece[i];
     main_piece = before.main_piece;
   } else {
+    masking->floor = std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
     relabel(g);
+    masking->dropped = dropped_cells(g, *masking->floor);
   }
   Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(std::move(g)), main_piece);
   f.masking = std::move(masking);
