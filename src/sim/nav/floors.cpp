@@ -397,6 +397,8 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
   std::vector<std::size_t> offsets(count + 1, 0);
   for (std::size_t k = 0; k < count; ++k) offsets[k + 1] = offsets[k] + grid(k).size();
   const auto split = [&](std::size_t node) {
+    // Most nodes are the hull's, the first floor.
+    if (node < offsets[1]) return std::pair{std::size_t{0}, node};
     const std::size_t k = static_cast<std::size_t>(std::upper_bound(offsets.begin(), offsets.begin() + count, node) -
                                                    offsets.begin()) - 1;
     return std::pair{k, node - offsets[k]};
@@ -417,6 +419,7 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     };
     struct RouteScratch {
       std::vector<RouteNode> nodes;
+      std::vector<std::uint32_t> linked;  // per node: this search's stamp when a link starts there
       std::vector<std::size_t> found;
       nav::MinHeap heap;
       std::uint32_t stamp = 0;
@@ -426,6 +429,7 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     if (n >= nav::NONE) panic("a walk across floors has more cells than its search can number");
     if (scratch.nodes.size() < n || scratch.stamp == std::numeric_limits<std::uint32_t>::max()) {
       scratch.nodes.assign(std::max(n, scratch.nodes.size()), RouteNode{inf, nav::NONE, 0});
+      scratch.linked.assign(scratch.nodes.size(), 0);
       scratch.stamp = 0;
     }
     const std::uint32_t stamp = ++scratch.stamp;
@@ -458,6 +462,8 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     }
     std::stable_sort(edges.begin(), edges.end(),
                      [](const EdgeTo& x, const EdgeTo& y) { return std::pair{x.from, x.to} < std::pair{y.from, y.to}; });
+    std::uint32_t* const linked = scratch.linked.data();
+    for (const EdgeTo& e : edges) linked[e.from] = stamp;
     std::vector<std::size_t>& found = scratch.found;
     found.assign(tiers.size(), nav::NO_CELL);
     nav::MinHeap& heap = scratch.heap;
@@ -516,6 +522,7 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
         }
         relax(v.base + nb, fresh, node);
       }
+      if (linked[node] != stamp) continue;
       auto it = std::partition_point(edges.begin(), edges.end(), [&](const EdgeTo& e) { return e.from < node; });
       for (; it != edges.end() && it->from == node; ++it) {
         const auto [tk, tc] = split(it->to);
