@@ -6,7 +6,7 @@
 // bare world steps and operations beneath it). The match is recorded once,
 // before the first benchmark, in the temporary directory.
 //
-// Run: taskset -c 2 build/rel/bench/replay_verify_bench
+// Run: taskset -c 2 build/rel/bench/net_benches --benchmark_filter=BM_VerifyFullMatch
 
 #include <benchmark/benchmark.h>
 
@@ -31,9 +31,9 @@ namespace {
 
 using namespace net;
 
-constexpr std::uint32_t players = 16;
-constexpr std::uint32_t bots = 12;
-constexpr std::uint32_t match_seconds = 60;
+constexpr std::uint32_t verify_players = 16;
+constexpr std::uint32_t verify_bots = 12;
+constexpr std::uint32_t verify_seconds = 60;
 
 const std::filesystem::path& verify_dir() {
   static const std::filesystem::path dir = [] {
@@ -69,14 +69,14 @@ const AcceptedDesign& entrant_design(std::uint32_t which) {
 // changing every tick.
 std::filesystem::path record_full_match() {
   MatchSettings s;
-  s.bots = bots;
-  s.time_limit_s = match_seconds;
+  s.bots = verify_bots;
+  s.time_limit_s = verify_seconds;
   s.score_limit = 0;
   std::vector<Entrant> entrants;
-  for (std::uint32_t i = 0; i < players; ++i)
+  for (std::uint32_t i = 0; i < verify_players; ++i)
     entrants.push_back(Entrant{entrant_design(i), "Player " + std::to_string(i + 1), i + 1, false,
                                static_cast<std::uint8_t>(i % 2)});
-  for (std::uint32_t k = 0; k < bots; ++k)
+  for (std::uint32_t k = 0; k < verify_bots; ++k)
     entrants.push_back(Entrant{entrant_design(k), "Bot " + std::to_string(k + 1), 100 + k, true,
                                static_cast<std::uint8_t>(k % 2)});
   auto rec = replay::Recorder::create(verify_dir(), "full match", "Bench");
@@ -85,7 +85,7 @@ std::filesystem::path record_full_match() {
   if (!g) std::abort();
   while (!g->closed) {
     const std::uint64_t t = g->world->tick;
-    for (std::uint32_t i = 0; i < players; ++i) {
+    for (std::uint32_t i = 0; i < verify_players; ++i) {
       sim::Controls c;
       c.throttle = (t + 97 * i) % 1200 < 700 ? 0.8 : -0.4;
       c.steer = ((t + 53 * i) / 240) % 2 == 0 ? 0.3 : -0.3;

@@ -198,7 +198,8 @@ std::vector<std::size_t> Grid::query_segment(Vec2 a, Vec2 b, double radius) cons
 bool Grid::any_on_segment(Vec2 a, Vec2 b, double radius, FunctionRef<bool(std::size_t)> hit) const {
   const double r = radius > 0.0 ? radius : 0.0;
   // Boxes spanning several cells are met once a walk: a stamp per box,
-  // kept by the thread, marks those already asked.
+  // kept by the thread, marks those already asked (so `hit` must not walk
+  // a grid itself).
   thread_local std::vector<std::uint32_t> asked;
   thread_local std::uint32_t walk = 0;
   if (asked.size() < boxes.size() || walk == std::numeric_limits<std::uint32_t>::max()) {

@@ -412,6 +412,8 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     // distance and way back count only when its stamp is this search's, so
     // nothing is cleared or allocated per search, and the floor and pass
     // tests read the grids' own pieces and tiers rather than masks made anew.
+    // The tables are the thread's, so no goal test or door cost may search
+    // across floors itself.
     struct RouteNode {
       double dist;
       std::uint32_t prev;
