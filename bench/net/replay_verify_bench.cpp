@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "net/game/admission.hpp"
 #include "net/game/game.hpp"
@@ -35,18 +36,22 @@ constexpr std::uint32_t verify_players = 16;
 constexpr std::uint32_t verify_bots = 12;
 constexpr std::uint32_t verify_seconds = 60;
 
-const std::filesystem::path& verify_dir() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("tavrosel-verify-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+// The recording's folder, removed when the process ends by the object that
+// made it (a separate clean-up object would outlive the path it removes).
+struct VerifyDir {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tavrosel-verify-bench-" + std::to_string(::getpid()));
+  VerifyDir() { std::filesystem::create_directories(path); }
+  ~VerifyDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
 
-struct VerifyCleanup {
-  ~VerifyCleanup() { std::filesystem::remove_all(verify_dir()); }
-} verify_cleanup;
+const std::filesystem::path& verify_dir() {
+  static const VerifyDir dir;
+  return dir.path;
+}
 
 double thread_seconds() {
   timespec t{};
