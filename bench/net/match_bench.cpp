@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/net/bench_folder.hpp"
 #include "net/game/admission.hpp"
 #include "net/game/game.hpp"
 #include "net/ops/ops.hpp"
@@ -31,20 +32,8 @@ namespace {
 
 using namespace net;
 
-// The recordings' folder, removed when the process ends by the object that
-// made it (a separate clean-up object would outlive the path it removes).
-struct MatchBenchDir {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("tavrosel-match-bench-" + std::to_string(::getpid()));
-  MatchBenchDir() { std::filesystem::create_directories(path); }
-  ~MatchBenchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
 const std::filesystem::path& temp_dir() {
-  static const MatchBenchDir dir;
+  static const BenchFolder dir("tavrosel-match-bench");
   return dir.path;
 }
 

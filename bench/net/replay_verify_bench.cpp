@@ -19,6 +19,7 @@
 #include <string>
 #include <system_error>
 
+#include "bench/net/bench_folder.hpp"
 #include "net/game/admission.hpp"
 #include "net/game/game.hpp"
 #include "net/replay/recorder.hpp"
@@ -36,20 +37,8 @@ constexpr std::uint32_t verify_players = 16;
 constexpr std::uint32_t verify_bots = 12;
 constexpr std::uint32_t verify_seconds = 60;
 
-// The recording's folder, removed when the process ends by the object that
-// made it (a separate clean-up object would outlive the path it removes).
-struct VerifyDir {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("tavrosel-verify-bench-" + std::to_string(::getpid()));
-  VerifyDir() { std::filesystem::create_directories(path); }
-  ~VerifyDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
 const std::filesystem::path& verify_dir() {
-  static const VerifyDir dir;
+  static const BenchFolder dir("tavrosel-verify-bench");
   return dir.path;
 }
 
