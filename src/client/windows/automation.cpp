@@ -339,14 +339,7 @@ void auto_label(const char* text) {
   ImGui::SetNextItemWidth(-1.0f);
 }
 
-bool machine_row(const MachineRow& row, int id) {
-  ImGui::PushID(id);
-  if (row.faulty) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 100.0f / 255, 100.0f / 255, 1.0f));
-  const bool clicked = ImGui::Selectable(row.text.c_str(), row.selected);
-  if (row.faulty) ImGui::PopStyleColor();
-  ImGui::PopID();
-  return clicked;
-}
+bool machine_row(const MachineRow& row, int id) { return app::widgets::list_row(row.text, row.selected, row.faulty, id); }
 
 void arm_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayout* fresh) {
   EditorState& e = app.editor;
@@ -431,12 +424,14 @@ void rail_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayo
     Vec2 at = rail.points[*p];
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(fmt::format("Point {}", *p + 1).c_str());
+    // Two fields that share what the row has left, at most 110 points each.
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(110.0f);
+    const float field = std::clamp((ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) / 2, 50.0f, 110.0f);
+    ImGui::SetNextItemWidth(field);
     bool changed = ImGui::DragScalar("##point_x", ImGuiDataType_Double, &at.x, 0.01f, nullptr, nullptr,
                                      app::widgets::decimals_format(at.x, 3, " m").insert(0, "x ").c_str());
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(110.0f);
+    ImGui::SetNextItemWidth(field);
     changed |= ImGui::DragScalar("##point_y", ImGuiDataType_Double, &at.y, 0.01f, nullptr, nullptr,
                                  app::widgets::decimals_format(at.y, 3, " m").insert(0, "y ").c_str());
     if (changed && std::isfinite(at.x) && std::isfinite(at.y)) move_rail_point(e, i, *p, at.x, at.y);

@@ -289,11 +289,7 @@ void doors_body(app::TavroselApp& app) {
   const std::vector<DoorRow> rows = door_rows(e);
   std::optional<std::size_t> clicked;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    if (rows[i].faulty) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 100.0f / 255, 100.0f / 255, 1.0f));
-    if (ImGui::Selectable(rows[i].text.c_str(), rows[i].selected)) clicked = i;
-    if (rows[i].faulty) ImGui::PopStyleColor();
-    ImGui::PopID();
+    if (app::widgets::list_row(rows[i].text, rows[i].selected, rows[i].faulty, static_cast<int>(i))) clicked = i;
   }
   if (rows.empty())
     app::widgets::weak_text("None: walls inside the hull wall the crew, arms and rails off from what lies beyond.");

@@ -287,6 +287,14 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
+  // The doors and hatches and automation windows, their tools and the stores' resize drags.
+  for (const std::string_view name : {"window-doors", "window-automation", "auto-design", "auto-rail", "auto-draw",
+                                      "auto-gap", "resize-drag", "resize-stop", "resize-turret", "door-tool",
+                                      "door-floor", "door-arm", "medbay-design", "medbay-tool", "recoil-floor"}) {
+    const auto scene = Scene::parse(name);
+    ASSERT_TRUE(scene) << name;
+    EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
+  }
   for (const std::string_view name : {"bench-munition", "bench-penetration"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
@@ -296,7 +304,6 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
       {"sketch", "sketch editing"},
       {"keys-azerty", "the tutorial"},
       {"crew-design", "the crew window"},
-      {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"layout-fitting", "the designer windows"}, {"window-crew", "the designer windows"},
       {"resize-gun", "the designer windows"},
       {"cost-ammo", "the fuel and ammunition window"},
