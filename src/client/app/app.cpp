@@ -143,9 +143,9 @@ void TavroselApp::load_sample(Sample sample) {
 }
 
 void TavroselApp::pick_tool(Tool t) {
-  // The automation window's pending input joins this with its part.
   tools.placing_store.reset();
   tools.placing_station.reset();
+  automation_panel.cancel();
   tools.placing_engine = tools.placing_mount = tools.figure_placing = false;
   tools.mount_design.reset();
   tool = t;
