@@ -374,9 +374,12 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
   }
   if (const std::optional<Value> staged = std::exchange(ui.staged_edit, std::nullopt)) open_box(b, *staged, path);
   // 9. Painting.
-  const std::optional<Point> at = in.hovered || ui.drag ? in.at : std::nullopt;
+  // A plain point with a flag rather than an optional: gcc cannot follow the
+  // optional through the inlined hit tests below and warns.
+  const bool pointed = (in.hovered || ui.drag) && in.at.has_value();
+  const Point at = pointed ? *in.at : Point{};
   std::optional<Handle> hovered;
-  if (at && !ui.drag) hovered = screen.handle_at(at->x, at->y);
+  if (pointed && !ui.drag) hovered = screen.handle_at(at.x, at.y);
   frame.copies = paint_drawing(p, *drawing, screen, b.setting, problems).copies;
   paint_lines(p, screen);
   paint_roses(p, screen);
@@ -388,7 +391,7 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
   if (band) paint_boxes(p, callouts, screen, rect, area.y1, frame);
   std::optional<CalloutAct> act;
   for (const PlacedButton& button : frame.buttons) {
-    const bool over = at && button.rect.contains(*at);
+    const bool over = pointed && button.rect.contains(at);
     paint_button(p, button, over && button.button.enabled);
     if (over) frame.tooltip = button.button.hover;
     if (over && in.clicked && button.button.enabled && !ui.drag) act = button.button.act;
@@ -399,7 +402,7 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
   std::optional<Value> typed;
   bool on_label = false;
   for (const Label& l : screen.labels) {
-    const bool over = at && l.rect.contains(*at) && !ui.drag;
+    const bool over = pointed && l.rect.contains(at) && !ui.drag;
     on_label = on_label || over;
     if (l.key.kind == Key::Kind::Value) {
       if (!get(b.range.shell, path, l.key.value)) continue;
