@@ -287,13 +287,15 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
+  for (const std::string_view name :
+       {"sketch", "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension", "window-sketch", "scale-drag"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const std::string_view name : {"bench-munition", "bench-penetration"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
       {"mount", "the canvas's drawing tools"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
-      {"sketch", "sketch editing"},
       {"keys-azerty", "the tutorial"},
       {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
