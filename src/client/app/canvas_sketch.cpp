@@ -3,6 +3,8 @@
 // points at what the pointer is over), drawn with what the panel and the
 // Dimension tool point at, and the box a dimension's value is typed in.
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -38,13 +40,45 @@ bool TavroselApp::sketch_frame(bool hovered) {
   // The layout measures text as the canvas paints it.
   painter::ImGuiPainter measure(*ImGui::GetWindowDrawList());
   sketch_layout = sketch_draw::layout_sketch(measure, view, editor, at);
-  if (sketch_layout.label_under && hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+  // A press on a value box: a click opens it for typing, a drag moves it
+  // (the whole drag one undo step).
+  if (sketch_layout.label_under && at && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
       (tool == Tool::Select || tool == Tool::Dimension)) {
-    ui.edit(editor, *sketch_layout.label_under);
-    status = "Type the dimension's value and press Enter (Esc: leave it)";
+    ui.label_press = std::pair{*sketch_layout.label_under, sim::Vec2{at->x, at->y}};
+    ui.label_dragged = false;
     return true;
   }
-  return false;
+  if (!ui.label_press) return false;
+  const auto [index, from] = *ui.label_press;
+  const sim::Vec2 mouse{io.MousePos.x, io.MousePos.y};
+  if (io.MouseDown[0]) {
+    if (ImGui::IsMousePosValid() && std::hypot(mouse.x - from.x, mouse.y - from.y) > 3.0) ui.label_dragged = true;
+    if (ui.label_dragged && index < editor.scope_sketch().dimensions.size()) {
+      if (!editor.drag_start) editor.drag_start = editor.design;
+      // The box keeps where it was grabbed: it moves as far as the pointer
+      // has since the press.
+      const auto sketch_of = [&](sim::Blueprint& b) -> sim::Sketch& {
+        return editor.scope.is_hull() ? b.sketch : b.turrets[*editor.scope.turret].sketch;
+      };
+      sim::Blueprint next = editor.design;
+      const sim::Sketch& start = sketch_of(*editor.drag_start);
+      if (index < start.dimensions.size()) {
+        const auto scope_at = [&](sim::Vec2 s) { return editor.to_scope(workplace::to_world(view, s)); };
+        sketch_of(next).dimensions[index].label = start.dimensions[index].label + scope_at(mouse) - scope_at(from);
+        editor.apply_edit(std::move(next));
+      }
+    }
+    return true;
+  }
+  ui.label_press.reset();
+  if (std::exchange(ui.label_dragged, false)) {
+    editor.end_interaction();
+    status = "Dimension moved";
+  } else {
+    ui.edit(editor, index);
+    status = "Type the dimension's value and press Enter (Esc: leave it)";
+  }
+  return true;
 }
 
 void TavroselApp::draw_sketch_overlay(painter::Painter& p) {
