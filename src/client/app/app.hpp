@@ -33,6 +33,8 @@
 #include "client/platform/shell.hpp"
 #include "client/range/range.hpp"
 #include "client/windows/automation_state.hpp"
+#include "client/windows/crew.hpp"
+#include "client/windows/fitting_tools.hpp"
 #include "client/windows/inspector.hpp"
 #include "client/windows/sketch_draw.hpp"
 #include "client/workplace/tools.hpp"
@@ -156,8 +158,12 @@ class TavroselApp {
   // Esc and by the other windows' placements) and the one-shot request that
   // the frame opens the Crew window.
   client::windows::AutomationPanel automation_panel;
+  // The door tool, the door's and the machinery's handles, and what they leave to draw.
+  client::windows::FittingTools fitting_tools;
   client::windows::InspectorState inspector;  // the numbers the Inspector edits
   bool open_crew_window = false;
+  // The crew station tool's preview of this frame: the role waiting and where it would stand.
+  std::optional<client::windows::crew::StationPreview> station_preview;
   // The match server's design check of the design at an editor revision:
   // its refusal, if any. Worked out once per revision while no drag lasts.
   struct ServerCheck {

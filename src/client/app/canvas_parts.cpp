@@ -15,6 +15,7 @@
 #include "client/drawings/wheels_draw.hpp"
 #include "client/editor/automation.hpp"
 #include "client/editor/carried.hpp"
+#include "client/editor/crew.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
@@ -297,7 +298,9 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
       const sim::LoaderArm& arm = d.arms[i];
       const bool is_selected = shown_selected(FittingKind::Arm);
       const bool hover = hovered(Picked::Kind::Arm);
-      const float emphasis = is_selected ? 1.0f : hover ? 0.7f : windows.is_open("automation") ? 0.35f : 0.0f;
+      const bool machinery_shown = windows.is_open("automation") ||
+                                   (hull && (automation_panel.placing_arm || automation_panel.rail_points));
+      const float emphasis = is_selected ? 1.0f : hover ? 0.7f : machinery_shown ? 0.35f : 0.0f;
       automation_draw::ArmLook arm_look{.strength = emphasis,
                                         .selected = is_selected,
                                         .hovered = hover,
@@ -353,7 +356,7 @@ bool TavroselApp::crew_floor_shown() const {
   if (mode != Mode::Design || !e.scope.is_hull() || !view_aids.crew_floor) return false;
   const bool station = e.station && *e.station < e.design.stations.size() && !e.part && !e.mount;
   const bool door = e.part && e.part->first == FittingKind::Door;
-  return windows.is_open("crew") || station || door;
+  return windows.is_open("crew") || open_crew_window || station || door || tools.placing_station.has_value();
 }
 
 void TavroselApp::refresh_floor_view(Shell& shell) {
@@ -429,6 +432,22 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
       crew_draw::draw_station(p, map, at.x, at.y, ls.role.value.index(), marks);
     }
 
+  // The station tool's preview, with its mirror twin under symmetry.
+  if (station_preview && mode == Mode::Design) {
+    const sim::CrewRole& role = station_preview->role;
+    const Vec2 at = station_preview->at;
+    crew_draw::draw_station(p, map, at.x, at.y, role.value.index(), {});
+    const draw::Point c = draw::place(map, {}, at);
+    p.circle(c, 1.5f * std::max(0.25f * static_cast<float>(view.ppm), 3.0f),
+             painter::Stroke{1.5f, Rgba{110, 200, 255, 255}});
+    if (e.symmetry && std::fabs(at.y) >= 0.0005)
+      if (const auto twin = ::client::crew::mirror_role(role, d.mounts)) {
+        crew_draw::StationMarks faint;
+        faint.faint = true;
+        crew_draw::draw_station(p, map, at.x, -at.y, twin->value.index(), faint);
+      }
+  }
+
   // Rails, then loader arms with their reach, what the selected one touches
   // and its handles.
   all(PartLayer::Rail);
@@ -455,6 +474,8 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
     std::optional<std::uint8_t> hot;
     if (e.machine_drag)
       if (const auto* h = std::get_if<MachineDrag::ArmHandle>(&e.machine_drag->value); h && h->arm == i) hot = h->handle;
+    if (const auto& k = fitting_tools.hot_knob; k && k->second == i)
+      hot = k->first == ::client::windows::MachineHandle::Reach ? 0 : 1;
     auto knob = [&](draw::Point at, Rgba colour, std::uint8_t which) {
       const bool is_hot = hot == which;
       const float r = is_hot ? 8.0f : 6.0f;
@@ -497,7 +518,8 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
     const Vec2 u{std::cos(door.angle), std::sin(door.angle)};
     for (const std::uint8_t end : {std::uint8_t{0}, std::uint8_t{1}}) {
       const draw::Point at = map.to_screen(door.pos + u * (end == 0 ? -door.width / 2 : door.width / 2));
-      const bool hot = e.door_drag && e.door_drag->door == i && e.door_drag->handle == end;
+      const bool hot = (e.door_drag && e.door_drag->door == i && e.door_drag->handle == end) ||
+                       fitting_tools.hot_door_end == std::pair{i, end};
       p.fill_rect({at.x - 4.5f, at.y - 4.5f}, {at.x + 4.5f, at.y + 4.5f}, 1.0f,
                   hot ? Rgba{255, 235, 120, 255} : draw::times(Rgba{0, 0, 0, 255}, 0.67f));
       p.rect({at.x - 4.5f, at.y - 4.5f}, {at.x + 4.5f, at.y + 4.5f}, 1.0f, {1.5f, Rgba{255, 235, 120, 255}});

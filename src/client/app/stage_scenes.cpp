@@ -4,6 +4,8 @@
 #include "client/app/app.hpp"
 #include "client/app/staging.hpp"
 #include "client/windows/fitting_scenes.hpp"
+#include "client/windows/stores_scenes.hpp"
+#include "client/windows/machine_scenes.hpp"
 #include "client/windows/sketch_scenes.hpp"
 #include "client/windows/window_scenes.hpp"
 
@@ -14,6 +16,8 @@ using sim::Vec2;
 void TavroselApp::stage_design_scene(const Scene& scene) {
   client::windows::stage_window_scene(*this, scene);
   client::windows::stage_fitting_scene(*this, scene);
+  client::windows::stage_stores_scene(*this, scene);
+  client::windows::stage_machine_scene(*this, scene);
   client::windows::stage_sketch_scene(*this, scene);
   const auto* top = std::get_if<TopScene>(&scene.value);
   if (!top) return;

@@ -222,7 +222,9 @@ void traverse_tool(Desk d, const Pointer& p) {
 
 void medbay_tool(Desk d, const Pointer& p) {
   Tools& t = d.tools;
-  if (!p.hovered || !p.world || !d.editor.scope.is_hull()) return;
+  t.placing_store.reset();
+  t.press_point.reset();
+  if (!(p.hovered || p.scene_pointer) || !p.world || !d.editor.scope.is_hull()) return;
   const Vec2 at = d.editor.snap_hull(*p.world, p.pick_radius());
   t.ghost = Ghost{Ghost::Kind::MedBay, at};
   if (!p.clicked) return;
@@ -590,6 +592,7 @@ Tool design_keys(Desk d, const DesignKeys& k) {
       if (t.sketch.cancel()) d.status = "Dimension dropped";
       t.clear_pending();
       t.placing_store.reset();
+      t.placing_station.reset();
       t.placing_engine = t.placing_mount = t.figure_placing = false;
       t.mount_design.reset();
     }
