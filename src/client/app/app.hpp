@@ -36,6 +36,7 @@
 #include "client/windows/crew.hpp"
 #include "client/windows/fitting_tools.hpp"
 #include "client/windows/inspector.hpp"
+#include "client/windows/sketch_draw.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
 
@@ -189,6 +190,7 @@ class TavroselApp {
   bool materials_compare = false;  // the "Armour materials" window is open
   workplace::Tools tools;        // the canvas tools' half-done input and the placement requests
   std::vector<SizeChip> chips;   // the selected part's size labels, laid out this frame
+  ::client::windows::sketch_draw::SketchLayout sketch_layout;  // the sketch's labels and markers this frame
   // The crew floor, built for a design revision and turret angles; built
   // again when either changes while no drag is under way.
   std::optional<crew_draw::FloorView> floor_view;
@@ -386,6 +388,13 @@ class TavroselApp {
   void refresh_floor_view(Shell& shell);
   void draw_fitting_overlays(painter::Painter& p, const PartsFrame& frame);
   void size_box(Shell& shell);
+  // The sketch on the canvas (canvas_sketch.cpp): its labels and markers
+  // laid out with the ones under the pointer (a click on a value box opens
+  // it for typing: true when it took the click), the overlay, and the box a
+  // dimension's value is typed in.
+  bool sketch_frame(bool hovered);
+  void draw_sketch_overlay(painter::Painter& p);
+  void dimension_box();
   void draw_view_aids(ImDrawList& draw, const Rect& area);
   void windows_pass(bool button_held);
   void windows_menu();

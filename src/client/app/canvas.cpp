@@ -225,7 +225,7 @@ void TavroselApp::canvas(Shell& shell) {
   if (hovered && pointer_known && io.MouseWheel != 0.0f && !door_wheel)
     view = view::zoom_at(view, mouse, std::exp(0.003 * view::points_per_notch * io.MouseWheel));
   pointer = hovered && pointer_known ? std::optional(view::to_world(view, mouse)) : std::nullopt;
-  if (mode == Mode::Design) canvas_input(shell, r, hovered);
+  if (mode == Mode::Design && !sketch_frame(hovered)) canvas_input(shell, r, hovered);
   else if (mode == Mode::Range) range_pointer(r, hovered);
   // Mounts with an aim turn toward it at their traverse speed.
   if (workplace::turn_mounts(editor, std::min(io.DeltaTime, 0.1f))) shell.request_repaint();
@@ -347,6 +347,7 @@ void TavroselApp::canvas(Shell& shell) {
   }
 
   if (mode == Mode::Design) {
+    draw_sketch_overlay(parts);
     draw_tool_overlays(draw, r);
     draw_view_aids(draw, r);
   } else {
@@ -354,7 +355,10 @@ void TavroselApp::canvas(Shell& shell) {
     paint::scale_bar(draw, r.x0, r.y1, v.ppm);
   }
   draw.PopClipRect();
-  if (mode == Mode::Design) size_box(shell);
+  if (mode == Mode::Design) {
+    size_box(shell);
+    dimension_box();
+  }
 }
 
 }  // namespace client::app

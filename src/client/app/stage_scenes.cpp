@@ -6,6 +6,7 @@
 #include "client/windows/fitting_scenes.hpp"
 #include "client/windows/stores_scenes.hpp"
 #include "client/windows/machine_scenes.hpp"
+#include "client/windows/sketch_scenes.hpp"
 #include "client/windows/window_scenes.hpp"
 
 namespace client::app {
@@ -17,6 +18,7 @@ void TavroselApp::stage_design_scene(const Scene& scene) {
   client::windows::stage_fitting_scene(*this, scene);
   client::windows::stage_stores_scene(*this, scene);
   client::windows::stage_machine_scene(*this, scene);
+  client::windows::stage_sketch_scene(*this, scene);
   const auto* top = std::get_if<TopScene>(&scene.value);
   if (!top) return;
   switch (*top) {

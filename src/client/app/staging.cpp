@@ -6,6 +6,7 @@
 #include "client/windows/fitting_scenes.hpp"
 #include "client/windows/stores_scenes.hpp"
 #include "client/windows/machine_scenes.hpp"
+#include "client/windows/sketch_scenes.hpp"
 
 namespace client::app {
 
@@ -41,7 +42,7 @@ std::optional<std::string_view> top_scene_part(TopScene s) {
     case T::StoresWarnings: case T::StoresRackFix: return std::nullopt;  // the Problems window
     case T::StoresRack: case T::StoresOld: case T::StoresScrap: return "the fuel and ammunition window";
     case T::Sketch: case T::SketchChanged: case T::SketchParams: case T::SketchCircle: case T::SketchDimension:
-      return "sketch editing";
+      return std::nullopt;
   }
   return "a part of the game";
 }
@@ -76,6 +77,7 @@ std::optional<std::string_view> cost_scene_part(CostScene scene) {
 std::optional<std::string_view> unbuilt_part(const Scene& scene) {
   if (client::windows::stages_fitting_scene(scene) || client::windows::stages_stores_scene(scene)) return std::nullopt;
   if (client::windows::stages_machine_scene(scene)) return std::nullopt;
+  if (client::windows::stages_sketch_scene(scene)) return std::nullopt;
   return std::visit(
       Overloaded{
           [](TopScene s) { return top_scene_part(s); },

@@ -14,6 +14,7 @@
 #include "client/windows/materials.hpp"
 #include "client/windows/mounts.hpp"
 #include "client/windows/problems_window.hpp"
+#include "client/windows/sketch_panel.hpp"
 #include "client/windows/stores.hpp"
 #include "client/windows/summary.hpp"
 #include "client/windows/view_window.hpp"
@@ -31,7 +32,7 @@ const std::array<Row, 13> rows{{
     {"summary", "Design summary", 0.0f, f44, true, true, client::windows::summary_body},
     {"problems", "Problems", f44, f66, true, true, client::windows::problems_body},
     {"materials", "Materials and paint", f40, 1.0f, false, false, ::client::windows::materials::materials_body},
-    {"sketch", "Sketch", f40, 1.0f, false, false},
+    {"sketch", "Sketch", f40, 1.0f, false, false, client::windows::sketch_body},
     {"mounts", "Mounts and guns", f44, 1.0f, true, false, ::client::windows::mounts::mounts_body},
     {"engines", "Engines and running gear", f44, 1.0f, true, false, ::client::windows::engines::engines_body},
     {"doors", "Doors and hatches", f44, 1.0f, true, false, ::client::windows::doors_window::doors_body},

@@ -57,10 +57,13 @@ struct CrewLayout;
 namespace client {
 
 struct ClearPlan;
+enum class ConstraintKind : std::uint8_t;
 struct FreeSpot;
 struct RackFix;
 struct RackFixes;
 struct RackResize;
+struct SketchInfo;
+struct SketchPick;
 struct StationRow;
 
 // A mount's range of motion being dragged on the canvas.
@@ -150,6 +153,13 @@ class EditorState {
   };
   mutable RackFixCache rack_fix_cache;
   mutable PlanCache plan_cache;
+  // The sketch information of one revision and scope.
+  struct SketchCache {
+    std::shared_ptr<const SketchInfo> info;
+    std::uint64_t revision = 0;
+    Scope scope;
+  };
+  mutable SketchCache sketch_cache;
   EditorId id;  // ties the rack fixes it offers to this editor
 
   explicit EditorState(sim::Blueprint start);
@@ -414,6 +424,35 @@ class EditorState {
                                          std::vector<sim::Dimension> dimensions);
   // A length as a dimension is written in the scope: "{} mm" in a turret, "{} m" in the hull.
   std::string dimension_text(double metres) const;
+
+  // Constraints from the selection (sketch_constraints.cpp). The constraints
+  // the selection stands for in that kind, or "{}: select {}" with what to select.
+  sim::Result<std::vector<sim::Constraint>> constraints_for_selection(ConstraintKind kind) const;
+  // Adds them through install_items: "Horizontal constraint added", "3
+  // coincident constraints added", or the refusal.
+  sim::Result<std::string> constrain(ConstraintKind kind);
+  // Dimensions and parameters (sketch_dimensions.cpp).
+  // The current scope's sketch; an empty one for a turret the design lacks.
+  const sim::Sketch& scope_sketch() const;
+  // The analysis and values of the current scope, built once per revision and scope.
+  std::shared_ptr<const SketchInfo> sketch_info() const;
+  // A dimension of the measure at its current value, its label where the
+  // point (hull frame) is: its index, or the refusal.
+  sim::Result<std::size_t> add_dimension(const sim::Measure& measure, sim::Vec2 point);
+  // A typed value (a bare number in a turret means millimetres), the
+  // drawing re-solved to it as one undo step, or the refusal.
+  sim::Result<void> set_dimension_value(std::size_t index, std::string_view text);
+  // "fx: R 1.25 m", "Ø 300 mm", "45°"; "?" without a value; "" for no such dimension.
+  std::string dimension_label(std::size_t index) const;
+  // A parameter "p{}" of value 1 as one undo step: its index.
+  std::size_t add_parameter();
+  // Renames (in every formula too) and sets a parameter, re-solving every
+  // scope whose dimension values change, as one undo step; or the refusal.
+  sim::Result<void> set_parameter(std::size_t index, std::string_view name, std::string_view value);
+  // Picking sketch pieces (sketch_picks.cpp); pointers in the hull frame.
+  std::optional<SketchPick> pick_sketch(sim::Vec2 pointer, double radius) const;
+  // The measure a click would add for the picks so far and the pointer; none.
+  std::optional<sim::Measure> propose_dimension(std::span<const SketchPick> picks, sim::Vec2 pointer) const;
 
   // ---- Fittings editors: racks, stores, turrets' contents, costing, arms
   // and rails, crew, doors, med bays, wheels, clear paths of motion ----

@@ -85,12 +85,11 @@ sim::Result<std::string> EditorState::add_rectangle(const RectangleRequest& requ
   sim::Blueprint work = design;
   std::vector<sim::StructLine>* lines = nullptr;
   std::vector<sim::StructArc>* arcs = nullptr;
-  sim::Sketch* sketch = nullptr;
   if (scope.is_hull()) {
-    lines = &work.lines, arcs = &work.arcs, sketch = &work.sketch;
+    lines = &work.lines, arcs = &work.arcs;
   } else if (*scope.turret < work.turrets.size()) {
     sim::Turret& t = work.turrets[*scope.turret];
-    lines = &t.lines, arcs = &t.arcs, sketch = &t.sketch;
+    lines = &t.lines, arcs = &t.arcs;
   } else {
     return refuse("Nothing to draw in here");
   }
@@ -151,12 +150,11 @@ sim::Result<std::string> EditorState::add_rectangle(const RectangleRequest& requ
     commit(std::move(work));
     return fmt::format("{} ({})", head, size);
   }
-  // The sides are drawn exactly as the constraints and typed sizes ask, so
-  // the sketch holds them as it stands.
-  for (sim::Constraint& k : constraints) sketch->constraints.push_back(std::move(k));
-  for (sim::Dimension& d : dimensions) sketch->dimensions.push_back(std::move(d));
-  commit(std::move(work));
-  return fmt::format("{} ({}){}", head, size, request.typed ? ", dimensioned" : "");
+  const sim::Blueprint lines_only = work;
+  const auto installed = install_items(std::move(work), std::move(constraints), std::move(dimensions));
+  if (installed) return fmt::format("{} ({}){}", head, size, request.typed ? ", dimensioned" : "");
+  commit(lines_only);
+  return fmt::format("{} ({}) without its constraints: {}", head, size, installed.error());
 }
 
 }  // namespace client

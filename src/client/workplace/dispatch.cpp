@@ -353,6 +353,22 @@ void rectangle_tool(Desk d, const Pointer& p, const Typing& typing) {
   finish_rectangle(d, std::move(r));
 }
 
+void dimension_tool(Desk d, const Pointer& p) {
+  Tools& t = d.tools;
+  // A prepared scene's pointer stands in for the toolkit's.
+  const std::optional<sim::Vec2> at = p.scene_pointer ? p.world : p.hover;
+  if (!at) return;
+  t.dimension_point = *at;
+  t.sketch_hover = d.editor.pick_sketch(*at, p.pick_radius());
+  t.proposal = d.editor.propose_dimension(t.sketch.picks, *at);
+  if (p.clicked) {
+    dimension_click(d, t.sketch_hover, *at);
+  } else if (p.secondary_clicked && !t.sketch.picks.empty()) {
+    t.sketch.picks.pop_back();
+    d.status = "Stepped back one pick";
+  }
+}
+
 bool drawing_tool(Tool t) {
   return t == Tool::Circle || t == Tool::Arc || t == Tool::Dimension || t == Tool::Track || t == Tool::Rectangle;
 }
@@ -370,9 +386,40 @@ void Tools::clear_pending() {
   rect.side_end.reset();
   rect.press.reset();
   rect.text.clear();
+  sketch.picks.clear();
+}
+
+void dimension_click(Desk d, const std::optional<SketchPick>& hover, sim::Vec2 point) {
+  std::vector<SketchPick>& picks = d.tools.sketch.picks;
+  const bool repeats = hover && std::ranges::any_of(picks, [&](const SketchPick& k) { return k.same_as(*hover); });
+  if (hover && !repeats && picks.size() < 2) {
+    picks.push_back(*hover);
+    std::vector<std::string_view> words;
+    for (const SketchPick& k : picks) words.push_back(k.word());
+    d.status = fmt::format("Dimension: {} picked. Click where the number goes, or pick one more.",
+                           fmt::join(words, " and "));
+    return;
+  }
+  const auto measure = d.editor.propose_dimension(picks, point);
+  if (!measure) {
+    d.status = picks.empty() ? "Dimension: click a line, an arc or a corner first"
+                             : "Those cannot be measured together: Esc starts again";
+    return;
+  }
+  picks.clear();
+  const auto added = d.editor.add_dimension(*measure, point);
+  if (!added) {
+    d.status = added.error();
+    return;
+  }
+  d.tools.sketch.edit(d.editor, *added);
+  d.status = "Dimension added: type its value and press Enter";
 }
 
 void Tools::clear_frame() {
+  sketch_hover.reset();
+  proposal.reset();
+  dimension_point.reset();
   snapped.reset();
   ghost.reset();
   hover_pick.reset();
@@ -471,8 +518,8 @@ void design_pointer(Desk d, const Pointer& p, const Typing& typing, std::optiona
     case Tool::Rectangle: rectangle_tool(d, p, typing); return;
     case Tool::MedBay: medbay_tool(d, p); return;
     case Tool::Wheel: wheel_tool(d, p); return;
-    case Tool::Dimension:
-    case Tool::Door: return;  // their inputs come with the sketch panel and the door window
+    case Tool::Dimension: dimension_tool(d, p); return;
+    case Tool::Door: return;  // its input comes with the door window
   }
 }
 
@@ -542,6 +589,7 @@ Tool design_keys(Desk d, const DesignKeys& k) {
       else
         t.arc_sketch.state = ArcSketch::Idle{};
     } else {
+      if (t.sketch.cancel()) d.status = "Dimension dropped";
       t.clear_pending();
       t.placing_store.reset();
       t.placing_station.reset();

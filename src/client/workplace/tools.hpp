@@ -23,6 +23,7 @@
 #include "client/editor/stores.hpp"
 #include "client/selection/rescale.hpp"
 #include "client/selection/selection.hpp"
+#include "client/sketch/sketch_ui.hpp"
 #include "client/platform/input.hpp"
 #include "sim/core/function_ref.hpp"
 #include "sim/crew/crew.hpp"
@@ -134,6 +135,7 @@ struct Tools {
 
   SizeUi size_ui;
   ScaleTool scale;
+  SketchUi sketch;  // the sketch panel's and the Dimension tool's state
 
   // For the system clipboard: the line a copy or cut leaves; the caller takes it.
   std::optional<std::string> system_clipboard;
@@ -149,6 +151,11 @@ struct Tools {
   bool text_cursor = false;                 // over a size label
   std::optional<SizeHandle> resize_cursor;  // over a size handle
   std::optional<std::pair<std::int8_t, std::int8_t>> scale_hot;  // the scale handle under the pointer or dragged
+  // The Dimension tool: the sketch piece under its point, the measure a
+  // click would add there, and the point itself (hull frame).
+  std::optional<SketchPick> sketch_hover;
+  std::optional<sim::Measure> proposal;
+  std::optional<sim::Vec2> dimension_point;
 
   // Drops the drawing tools' pending points (and the rectangle's typing).
   void clear_pending();
@@ -180,6 +187,11 @@ bool size_character(char32_t c, bool first);
 // The frame's pointer to one handler (the Design workplace). `label` is
 // the size label of the selected part under the pointer, if any.
 void design_pointer(Desk desk, const Pointer& p, const Typing& typing, std::optional<SizeDim> label);
+
+// The Dimension tool's click at the point (hull frame) with the piece under
+// it: a new pick, or the dimension the picks propose placed there and its
+// value box opened; what it did goes to the status line.
+void dimension_click(Desk desk, const std::optional<SketchPick>& hover, sim::Vec2 point);
 
 // The Wheel tool (wheel_tool.cpp): a click on the hull places a wheel of
 // the new-wheel size (with its twin under symmetry); the snapped point where

@@ -303,13 +303,15 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
+  for (const std::string_view name :
+       {"sketch", "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension", "window-sketch", "scale-drag"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const std::string_view name : {"bench-munition", "bench-penetration"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
       {"mount", "the canvas's drawing tools"},
       {"tutorial", "the tutorial"},
-      {"sketch", "sketch editing"},
       {"keys-azerty", "the tutorial"},
       {"resize-gun", "the designer windows"},
       {"keys-qwerty", "the tutorial"},

@@ -1,0 +1,134 @@
+// The sketch on the Design canvas: the dimension labels and constraint
+// markers of the scope being edited laid out once a frame (the sketch panel
+// points at what the pointer is over), drawn with what the panel and the
+// Dimension tool point at, and the box a dimension's value is typed in.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "client/app/app.hpp"
+#include "client/app/widgets.hpp"
+#include "client/platform/painter.hpp"
+
+namespace client::app {
+
+namespace sketch_draw = ::client::windows::sketch_draw;
+
+namespace {
+
+bool sketch_marks_shown(const TavroselApp& app) { return app.view_aids.dimensions && app.tools.sketch.show; }
+
+}  // namespace
+
+bool TavroselApp::sketch_frame(bool hovered) {
+  SketchUi& ui = tools.sketch;
+  if (ui.editing && (!(ui.editing->scope == editor.scope) || ui.editing->index >= editor.scope_sketch().dimensions.size()))
+    ui.editing.reset();
+  sketch_layout = {};
+  // The panel points at its rows only while it is drawn.
+  if (!windows.showing("sketch")) {
+    ui.hovered_constraint.reset();
+    ui.hovered_dimension.reset();
+  }
+  if (!sketch_marks_shown(*this)) return false;
+  const ImGuiIO& io = ImGui::GetIO();
+  std::optional<painter::Point> at;
+  if (hovered && ImGui::IsMousePosValid()) at = painter::Point{io.MousePos.x, io.MousePos.y};
+  // The layout measures text as the canvas paints it.
+  painter::ImGuiPainter measure(*ImGui::GetWindowDrawList());
+  sketch_layout = sketch_draw::layout_sketch(measure, view, editor, at);
+  // A press on a value box: a click opens it for typing, a drag moves it
+  // (the whole drag one undo step).
+  if (sketch_layout.label_under && at && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+      (tool == Tool::Select || tool == Tool::Dimension)) {
+    ui.label_press = std::pair{*sketch_layout.label_under, sim::Vec2{at->x, at->y}};
+    ui.label_dragged = false;
+    return true;
+  }
+  if (!ui.label_press) return false;
+  const auto [index, from] = *ui.label_press;
+  const sim::Vec2 mouse{io.MousePos.x, io.MousePos.y};
+  if (io.MouseDown[0]) {
+    if (ImGui::IsMousePosValid() && std::hypot(mouse.x - from.x, mouse.y - from.y) > 3.0) ui.label_dragged = true;
+    if (ui.label_dragged && index < editor.scope_sketch().dimensions.size()) {
+      if (!editor.drag_start) editor.drag_start = editor.design;
+      // The box keeps where it was grabbed: it moves as far as the pointer
+      // has since the press.
+      const auto sketch_of = [&](sim::Blueprint& b) -> sim::Sketch& {
+        return editor.scope.is_hull() ? b.sketch : b.turrets[*editor.scope.turret].sketch;
+      };
+      sim::Blueprint next = editor.design;
+      const sim::Sketch& start = sketch_of(*editor.drag_start);
+      if (index < start.dimensions.size()) {
+        const auto scope_at = [&](sim::Vec2 s) { return editor.to_scope(workplace::to_world(view, s)); };
+        sketch_of(next).dimensions[index].label = start.dimensions[index].label + scope_at(mouse) - scope_at(from);
+        editor.apply_edit(std::move(next));
+      }
+    }
+    return true;
+  }
+  ui.label_press.reset();
+  if (std::exchange(ui.label_dragged, false)) {
+    editor.end_interaction();
+    status = "Dimension moved";
+  } else {
+    ui.edit(editor, index);
+    status = "Type the dimension's value and press Enter (Esc: leave it)";
+  }
+  return true;
+}
+
+void TavroselApp::draw_sketch_overlay(painter::Painter& p) {
+  sketch_draw::OverlayInput in;
+  in.ui = &tools.sketch;
+  in.marks = sketch_marks_shown(*this);
+  in.dimension_tool = tool == Tool::Dimension;
+  if (in.dimension_tool) {
+    in.hover = tools.sketch_hover;
+    in.proposal = tools.proposal;
+    in.point = tools.dimension_point;
+  }
+  sketch_draw::draw_overlay(p, view, editor, sketch_layout, in);
+}
+
+void TavroselApp::dimension_box() {
+  SketchUi& ui = tools.sketch;
+  if (!ui.editing) return;
+  const auto label = std::ranges::find_if(sketch_layout.labels,
+                                          [&](const sketch_draw::Label& l) { return l.index == ui.editing->index; });
+  if (label == sketch_layout.labels.end()) return;
+  ImGui::SetNextWindowPos(ImVec2(label->x0, label->y1 + 3.0f));
+  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoFocusOnAppearing;
+  bool set = false, leave = false;
+  if (ImGui::Begin("##dimension_box", nullptr, flags)) {
+    DimEdit& edit = *ui.editing;
+    const auto row = widgets::typed_row("Value:", "##dimension_text", edit.text, edit.focus);
+    set = (row.enter && row.lost) || row.set;
+    leave = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+    if (edit.error) ImGui::TextColored(ImVec4(1.0f, 90.0f / 255.0f, 90.0f / 255.0f, 1.0f), "%s", edit.error->c_str());
+    ImGui::TextUnformatted("A number (mm in a turret, m in the hull), a unit, or a formula of parameters");
+  }
+  ImGui::End();
+  if (leave) {
+    ui.editing.reset();
+    return;
+  }
+  if (!set) return;
+  const std::size_t index = ui.editing->index;
+  const auto done = editor.set_dimension_value(index, ui.editing->text);
+  if (done) {
+    ui.editing.reset();
+    status = fmt::format("Dimension set to {}", editor.dimension_label(index));
+  } else {
+    ui.editing->error = done.error();
+    ui.editing->focus = true;
+    status = done.error();
+  }
+}
+
+}  // namespace client::app

@@ -1,0 +1,180 @@
+#include "client/windows/sketch_scenes.hpp"
+
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "client/app/app.hpp"
+#include "client/app/scene.hpp"
+#include "client/sketch/editing.hpp"
+
+namespace client::windows {
+
+namespace {
+
+using sim::Measure;
+using sim::PointRef;
+using sim::Vec2;
+
+void fresh_design(app::TavroselApp& app, std::string name) {
+  app.editor.new_design();
+  app.editor.set_name(std::move(name));
+}
+
+// Lines joining the points in order and back to the first.
+void outline(EditorState& e, const std::vector<Vec2>& points) {
+  for (std::size_t i = 0; i < points.size(); ++i) e.add_line(points[i], points[(i + 1) % points.size()]);
+}
+
+void pick_node(EditorState& e, Vec2 at, bool extend) { e.click_armour({ArmourPick::Kind::Node, at, 0}, extend); }
+void pick_line(EditorState& e, std::size_t i, bool extend) { e.click_armour({ArmourPick::Kind::Line, {}, i}, extend); }
+void pick_arc(EditorState& e, std::size_t i, bool extend) { e.click_armour({ArmourPick::Kind::Arc, {}, i}, extend); }
+
+void drop_selection(EditorState& e) {
+  e.clear_selection();
+  if (e.dragging()) e.cancel_move();
+}
+
+void use_tool(app::TavroselApp& app, Tool tool) {
+  app.tool = tool;
+  app.last_tool = tool;
+}
+
+void sketch_dimension_scene(app::TavroselApp& app) {
+  EditorState& e = app.editor;
+  fresh_design(app, "wall");
+  outline(e, {{-3, -1.5}, {2, -1.5}, {3.2, -0.5}, {3.2, 0.5}, {2, 1.5}, {-3, 1.5}});
+  e.select_all();
+  (void)e.offset_selection("50 mm");
+  drop_selection(e);
+  e.paint({-2.975, 0}, sim::MaterialId{1});
+  use_tool(app, Tool::Dimension);
+  if (e.design.lines.size() > 1) app.tools.sketch.picks = {SketchPick::line(e.design.lines[1].id)};
+  app.scene_pointer = Vec2{2.6, -2.3};
+  app.status = "Dimension: a line picked. Click where the number goes, or pick one more.";
+}
+
+void scale_drag_scene(app::TavroselApp& app) {
+  EditorState& e = app.editor;
+  build_sketch_scene(app, false, false);
+  e.select_all();
+  use_tool(app, Tool::Scale);
+  if (const auto box = e.scale_box()) {
+    if (auto drag = e.begin_scale(1, 1)) {
+      const Vec2 to = box->first + (box->second - box->first) * 1.25;
+      e.drag_scale(*drag, to, true, false, false);
+      app.tools.scale.drag = std::move(drag);
+      app.scene_pointer = e.scope_to_hull(to);
+      app.scene_holds_drag = true;
+    }
+  }
+  app.windows.layout.set_open("sketch", false);
+  app.status = "Scale: drag a handle; Ctrl keeps proportions, Alt scales about the centre, Shift does not snap";
+}
+
+}  // namespace
+
+void build_sketch_scene(app::TavroselApp& app, bool changed, bool parameters) {
+  EditorState& e = app.editor;
+  fresh_design(app, "sketched hull");
+  outline(e, {{-3, -1.5}, {2, -1.5}, {3.2, -0.5}, {3.2, 0.5}, {2, 1.5}, {-3, 1.5}});
+  e.paint({0, 0}, sim::MaterialId{1});
+  for (const auto& [a, b] : {std::pair{Vec2{-3, 1.5}, Vec2{-3, -1.5}}, {Vec2{2, 1.5}, Vec2{2, -1.5}},
+                             {Vec2{3.2, 0.5}, Vec2{3.2, -0.5}}}) {
+    pick_node(e, a, false);
+    pick_node(e, b, true);
+    (void)e.constrain(ConstraintKind::Symmetric);
+  }
+  pick_line(e, 4, false);
+  (void)e.constrain(ConstraintKind::Horizontal);
+  drop_selection(e);
+  if (e.design.lines.size() == 6) {
+    const auto id = [&](std::size_t i) { return e.design.lines[i].id; };
+    (void)e.add_dimension({Measure::Length{id(5)}}, {-3.7, 0});
+    (void)e.add_dimension({Measure::Length{id(2)}}, {3.9, 0});
+    (void)e.add_dimension({Measure::HorizontalDistance{PointRef::end(id(4)), PointRef::start(id(3))}}, {0, 2.2});
+    (void)e.add_dimension({Measure::HorizontalDistance{PointRef::origin(), PointRef::end(id(5))}}, {-1.5, -2.1});
+    const std::vector<SketchPick> picks{SketchPick::line(id(4)), SketchPick::line(id(3))};
+    if (const auto angle = e.propose_dimension(picks, {1.6, 1.1})) (void)e.add_dimension(*angle, {1.35, 0.95});
+  }
+  if (changed) {
+    (void)e.set_dimension_value(0, "3.6");
+    (void)e.set_dimension_value(2, "7");
+    app.status = "Beam set to 3.6 m and length to 7 m: the outline follows, still symmetric, still fully defined";
+  } else {
+    app.status = fmt::format("{} constraints and {} dimensions: fully defined", e.scope_sketch().constraints.size(),
+                             e.scope_sketch().dimensions.size());
+  }
+  if (parameters) {
+    (void)e.set_parameter(e.add_parameter(), "hull_width", "3.4");
+    (void)e.set_parameter(e.add_parameter(), "nose_width", "hull_width / 3");
+    (void)e.set_dimension_value(0, "hull_width");
+    (void)e.set_dimension_value(1, "nose_width");
+    app.windows.scroll = app::DesignerWindows::Scroll{"sketch", 330.0f};
+    app.status = "hull_width = 3.4 drives the beam, nose_width = hull_width / 3 the nose";
+  }
+  use_tool(app, Tool::Select);
+  app.windows.show("sketch");
+}
+
+void build_circle_scene(app::TavroselApp& app) {
+  EditorState& e = app.editor;
+  fresh_design(app, "rounded corner");
+  e.add_line({-2.5, -1}, {1, -1});
+  e.add_line({2, 0}, {2, 1.8});
+  constexpr double pi = std::numbers::pi;
+  e.add_arc({{1, 0}, 1, -pi / 2, pi / 2, 0});
+  e.add_arc({{-1.2, -0.3}, 0.55, 0, 2 * pi, 0});
+  const auto tangent = [&](std::size_t line, std::size_t arc) {
+    pick_line(e, line, false);
+    pick_arc(e, arc, true);
+    (void)e.constrain(ConstraintKind::Tangent);
+  };
+  tangent(0, 0);
+  tangent(1, 0);
+  tangent(0, 1);
+  pick_line(e, 0, false);
+  (void)e.constrain(ConstraintKind::Horizontal);
+  pick_line(e, 1, false);
+  (void)e.constrain(ConstraintKind::Vertical);
+  drop_selection(e);
+  if (e.design.arcs.size() == 2) {
+    (void)e.add_dimension({Measure::Radius{e.design.arcs[0].id}}, {2.4, -1.0});
+    (void)e.add_dimension({Measure::Diameter{e.design.arcs[1].id}}, {-0.2, 0.8});
+  }
+  (void)e.set_dimension_value(0, "0.8");
+  use_tool(app, Tool::Circle);
+  app.windows.show("sketch");
+  app.status = "The corner's radius set to 0.8 m: the arc still touches both lines";
+}
+
+bool stages_sketch_scene(const app::Scene& scene) {
+  if (const auto* top = std::get_if<app::TopScene>(&scene.value)) {
+    using T = app::TopScene;
+    return *top == T::Sketch || *top == T::SketchChanged || *top == T::SketchParams || *top == T::SketchCircle ||
+           *top == T::SketchDimension;
+  }
+  if (const auto* d = std::get_if<app::DesignScene>(&scene.value))
+    return d->kind == app::DesignScene::Kind::ScaleDrag ||
+           (d->kind == app::DesignScene::Kind::Window && d->window == "sketch");
+  return false;
+}
+
+void stage_sketch_scene(app::TavroselApp& app, const app::Scene& scene) {
+  if (const auto* top = std::get_if<app::TopScene>(&scene.value)) {
+    switch (*top) {
+      case app::TopScene::Sketch: build_sketch_scene(app, false, false); return;
+      case app::TopScene::SketchChanged: build_sketch_scene(app, true, false); return;
+      case app::TopScene::SketchParams: build_sketch_scene(app, false, true); return;
+      case app::TopScene::SketchCircle: build_circle_scene(app); return;
+      case app::TopScene::SketchDimension: sketch_dimension_scene(app); return;
+      default: return;
+    }
+  }
+  const auto* d = std::get_if<app::DesignScene>(&scene.value);
+  if (!d) return;
+  if (d->kind == app::DesignScene::Kind::ScaleDrag) scale_drag_scene(app);
+  if (d->kind == app::DesignScene::Kind::Window && d->window == "sketch") build_sketch_scene(app, false, true);
+}
+
+}  // namespace client::windows

@@ -1,0 +1,27 @@
+#pragma once
+// The prepared scenes of sketch editing: a sketched hull (fully defined, its
+// dimensions changed, or driven by parameters), a rounded corner held by
+// tangents, a wall being dimensioned, the Sketch window, and a sketched hull
+// being scaled.
+
+namespace client::app {
+class TavroselApp;
+struct Scene;
+}  // namespace client::app
+
+namespace client::windows {
+
+// Stages the scene when it is one of these; anything else changes nothing.
+void stage_sketch_scene(app::TavroselApp& app, const app::Scene& scene);
+// Whether the scene is one of these.
+bool stages_sketch_scene(const app::Scene& scene);
+
+// The hull outline the sketch scenes draw, with its constraints and five
+// dimensions; `changed` sets two of them anew, `parameters` drives two by
+// named parameters.
+void build_sketch_scene(app::TavroselApp& app, bool changed, bool parameters);
+// A rounded corner: two lines and a quarter arc held by tangents, a circle,
+// a radius and a diameter.
+void build_circle_scene(app::TavroselApp& app);
+
+}  // namespace client::windows
