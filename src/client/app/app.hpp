@@ -156,6 +156,10 @@ class TavroselApp {
   // the frame opens the Crew window.
   client::windows::AutomationPanel automation_panel;
   client::windows::InspectorState inspector;  // the numbers the Inspector edits
+  // The crew layout as last built while nothing was dragged, and the editor
+  // revision it was built for (the automation layout's copy is the panel's).
+  std::shared_ptr<const sim::CrewLayout> kept_crew;
+  std::uint64_t kept_crew_revision = 0;
   bool open_crew_window = false;
   // The match server's design check of the design at an editor revision:
   // its refusal, if any. Worked out once per revision while no drag lasts.

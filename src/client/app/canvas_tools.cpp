@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -136,6 +137,7 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   // The Traverse tool drags the ends of the selected mount's range first.
   if (!::client::windows::motion::handle_input(*this, p))
     workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
+  if (tools.drawn_arc) inspector.arc = ::client::windows::numbers_of(*std::exchange(tools.drawn_arc, std::nullopt));
 
   if (tools.text_cursor) {
     shell.set_cursor(ImGuiMouseCursor_TextInput);

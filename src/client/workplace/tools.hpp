@@ -131,6 +131,10 @@ struct Tools {
   SizeUi size_ui;
   ScaleTool scale;
 
+  // The last arc the Arc tool added (scope frame), until the application
+  // takes it for the Inspector's numbers.
+  std::optional<sim::StructArc> drawn_arc;
+
   // For the system clipboard: the line a copy or cut leaves; the caller takes it.
   std::optional<std::string> system_clipboard;
 

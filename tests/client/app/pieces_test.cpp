@@ -268,6 +268,10 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
                                       "resize-track", "wheel-car", "wheel-place", "half-track", "materials", "turret",
                                       "gizmo", "gizmo-gun", "feed"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
+  // The canvas's drawing tools and two size drags.
+  for (const std::string_view name : {"mount", "traverse", "mount-traverse", "arc", "symmetry", "rect-drag",
+                                      "rect-typed", "resize-gun", "resize-multi"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const std::string_view name : {"career-list", "career-missions", "career-research", "career-result",
                                       "career-designer", "career-lobby", "career-remembered", "career-remembered-gone",
                                       "replays", "replays-verify", "replay-playback", "replay-fog", "replay-scores"}) {
@@ -291,14 +295,12 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
-      {"mount", "the canvas's drawing tools"},
       {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},
       {"keys-azerty", "the tutorial"},
       {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"layout-fitting", "the designer windows"}, {"window-crew", "the designer windows"},
-      {"resize-gun", "the designer windows"},
       {"cost-ammo", "the fuel and ammunition window"},
       {"turrets-inspector", "the mounts and guns window"},
       {"keys-qwerty", "the tutorial"},
