@@ -91,7 +91,9 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   }
   p.scene_pointer = scene_pointer.has_value();
   p.scene_holds_drag = scene_holds_drag;
-  p.hover = pointer;
+  // A picture run hovers where its scene put the pointer, not wherever the
+  // display's pointer happens to stand (the Traverse tool aims at it).
+  p.hover = screenshot ? scene_pointer : pointer;
   p.hovered = hovered;
   p.clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
   p.secondary_clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);

@@ -1,6 +1,7 @@
 #include "client/windows/canvas_scenes.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numbers>
 
@@ -43,8 +44,11 @@ void traverse_scene(app::TavroselApp& app) {
   EditorState& e = app.editor;
   canvas_scene_tool(app, Tool::Traverse, Tool::Select);
   if (e.compiled.vehicle.mounts.empty()) return;
-  const sim::Traverse& t = e.compiled.vehicle.mounts[0].traverse;
-  e.set_mount_angle(0, t.centre + t.room_pos);
+  const sim::CompiledMount& m = e.compiled.vehicle.mounts[0];
+  const double angle = m.traverse.centre + m.traverse.room_pos;
+  e.set_mount_angle(0, angle);
+  // The tool turns the guns towards the pointer: it stands where the gun points.
+  app.scene_pointer = m.pivot + Vec2{std::cos(angle), std::sin(angle)} * 6.0;
 }
 
 // A rectangular hull, and a second rectangle being drawn from (1, -1).
@@ -61,7 +65,8 @@ void rectangle_scene(app::TavroselApp& app, bool typed) {
   canvas_scene_tool(app, Tool::Rectangle, Tool::Rectangle);
   app.tools.rect.first = Vec2{1.0, -1.0};
   app.scene_pointer = Vec2{2.3, 0.7};
-  app.fit_view_requested = true;
+  // Room to the right of the hull for the label beside the pointer.
+  canvas_scene_view(app, {-3.3, -1.6}, {5.8, 1.6});
   if (typed) {
     app.tools.rect.text = "1.2 x 0.8";
     app.status = "Rectangle: type its size, then Enter";
