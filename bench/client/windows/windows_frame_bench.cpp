@@ -7,6 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string_view>
+
+#include <imgui_internal.h>
 
 #include "bench/client/frame_bench.hpp"
 #include "client/app/app.hpp"
@@ -41,6 +44,13 @@ void BM_DesignFrameEveryWindowBehemoth(benchmark::State& state) {
   state.counters["update_ms"] = f.update_ms;
   state.counters["tess_ms"] = f.tess_ms;
   state.counters["vertices"] = static_cast<double>(f.vertices);
+  // The designer windows the last frame drew.
+  int drawn = 0;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->WasActive && std::string_view(w->Name).find("##designer_window_") != std::string_view::npos &&
+        std::string_view(w->Name).find('/') == std::string_view::npos)
+      ++drawn;
+  state.counters["windows"] = drawn;
   state.counters["builds"] = static_cast<double>(a.editor.revision - revision + (a.price.priced - priced));
 }
 BENCHMARK(BM_DesignFrameEveryWindowBehemoth)->Unit(benchmark::kMillisecond);
