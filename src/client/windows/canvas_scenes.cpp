@@ -40,7 +40,7 @@ void canvas_scene_pick_mount(EditorState& e, std::size_t k) {
 
 // The Traverse tool held, mount 0 turned to the end of its arc
 // counter-clockwise (its rest bearing plus its upper room).
-void traverse_scene(app::TavroselApp& app) {
+void canvas_traverse_scene(app::TavroselApp& app) {
   EditorState& e = app.editor;
   canvas_scene_tool(app, Tool::Traverse, Tool::Select);
   if (e.compiled.vehicle.mounts.empty()) return;
@@ -52,7 +52,7 @@ void traverse_scene(app::TavroselApp& app) {
 }
 
 // A rectangular hull, and a second rectangle being drawn from (1, -1).
-void rectangle_scene(app::TavroselApp& app, bool typed) {
+void canvas_rectangle_scene(app::TavroselApp& app, bool typed) {
   EditorState& e = app.editor;
   e.commit(sim::Blueprint("untitled"));
   e.select_picked(std::nullopt);
@@ -95,7 +95,7 @@ void canvas_scene_drag_handle(app::TavroselApp& app, std::uint8_t end, Vec2 by) 
   app.scene_pointer = at + by;
 }
 
-void resize_gun_scene(app::TavroselApp& app) {
+void canvas_resize_gun_scene(app::TavroselApp& app) {
   EditorState& e = app.editor;
   canvas_scene_tool(app, Tool::Select, Tool::Select);
   if (!e.design.mounts.empty()) e.select_picked(Picked::gun(0, 0));
@@ -107,7 +107,7 @@ void resize_gun_scene(app::TavroselApp& app) {
 
 // A box of armour and parts selected and its far corner dragged out by a
 // tenth about the centre, proportions kept, the drag held.
-void resize_multi_scene(app::TavroselApp& app) {
+void canvas_resize_multi_scene(app::TavroselApp& app) {
   EditorState& e = app.editor;
   canvas_scene_tool(app, Tool::Select, Tool::Select);
   e.select_in_rect({-2.9, -0.1}, {0.7, 1.4}, false);
@@ -129,7 +129,7 @@ void resize_multi_scene(app::TavroselApp& app) {
 }
 
 // The arc tool after its first two clicks, the pointer swept round.
-void arc_scene(app::TavroselApp& app) {
+void canvas_arc_scene(app::TavroselApp& app) {
   canvas_scene_tool(app, Tool::Arc, Tool::Arc);
   ArcSketch& arc = app.tools.arc_sketch;
   arc.click({-1.0, 0.0});
@@ -141,7 +141,7 @@ void arc_scene(app::TavroselApp& app) {
 
 // A hull drawn with symmetry on: every line, circle and part added on one
 // side appears on the other too.
-void symmetry_scene(app::TavroselApp& app) {
+void canvas_symmetry_scene(app::TavroselApp& app) {
   EditorState& e = app.editor;
   constexpr double turn = 2.0 * std::numbers::pi;
   app.replace_design(sim::Blueprint("symmetric hull"));
@@ -182,11 +182,11 @@ bool stages_canvas_scene(const app::Scene& scene) {
 void stage_canvas_scene(app::TavroselApp& app, const app::Scene& scene) {
   if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) {
     if (d->kind == CanvasSceneKind::RectDrag || d->kind == CanvasSceneKind::RectTyped) {
-      rectangle_scene(app, d->kind == CanvasSceneKind::RectTyped);
+      canvas_rectangle_scene(app, d->kind == CanvasSceneKind::RectTyped);
     } else if (d->kind == CanvasSceneKind::Resize) {
       const CanvasSceneResize r = std::get<CanvasSceneResize>(d->choice);
-      if (r == CanvasSceneResize::Gun) resize_gun_scene(app);
-      else if (r == CanvasSceneResize::Multi) resize_multi_scene(app);
+      if (r == CanvasSceneResize::Gun) canvas_resize_gun_scene(app);
+      else if (r == CanvasSceneResize::Multi) canvas_resize_multi_scene(app);
     }
     return;
   }
@@ -199,13 +199,13 @@ void stage_canvas_scene(app::TavroselApp& app, const app::Scene& scene) {
       canvas_scene_tool(app, Tool::Line, Tool::Line);
       canvas_scene_pick_mount(e, 0);
       return;
-    case T::Traverse: traverse_scene(app); return;
+    case T::Traverse: canvas_traverse_scene(app); return;
     case T::MountTraverse:
       canvas_scene_pick_mount(e, 0);
-      traverse_scene(app);
+      canvas_traverse_scene(app);
       return;
-    case T::Arc: arc_scene(app); return;
-    case T::Symmetry: symmetry_scene(app); return;
+    case T::Arc: canvas_arc_scene(app); return;
+    case T::Symmetry: canvas_symmetry_scene(app); return;
     default: return;
   }
 }
