@@ -18,21 +18,19 @@
 
 namespace {
 
-using namespace client;
-
 void BM_DesignFrameEveryWindowBehemoth(benchmark::State& state) {
-  HeadlessShell shell(1360, 820);
+  client::HeadlessShell shell(1360, 820);
   ImGui::SetCurrentContext(shell.context());
   // A picture run's object (nothing written), in a folder with no settings.
-  app::Screenshot shot;
+  client::app::Screenshot shot;
   shot.file = std::filesystem::temp_directory_path() / "tavrosel-bench-unused.png";
   const auto folder = std::filesystem::temp_directory_path() / "tavrosel-windows-frame-bench";
-  app::TavroselApp a(shot, folder);
+  client::app::TavroselApp a(shot, folder);
   a.replace_design(sim::roster::blueprint(sim::StockDesign::Battleship));
-  if (!a.editor.design.mounts.empty()) a.editor.select_picked(Picked::of(Picked::Kind::Mount, 0));
+  if (!a.editor.design.mounts.empty()) a.editor.select_picked(client::Picked::of(client::Picked::Kind::Mount, 0));
   for (const char* id : {"inspector", "summary", "problems", "materials", "mounts", "engines", "view", "cost"})
     a.windows.show(id);
-  auto frame = [&](Shell& s) {
+  auto frame = [&](client::Shell& s) {
     a.ui(s);
     // The picture's request and the window commands go nowhere.
     shell.picture_requests.clear();
