@@ -31,18 +31,22 @@ namespace {
 
 using namespace net;
 
-const std::filesystem::path& temp_dir() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("tavrosel-match-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+// The recordings' folder, removed when the process ends by the object that
+// made it (a separate clean-up object would outlive the path it removes).
+struct MatchBenchDir {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tavrosel-match-bench-" + std::to_string(::getpid()));
+  MatchBenchDir() { std::filesystem::create_directories(path); }
+  ~MatchBenchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
 
-struct Cleanup {
-  ~Cleanup() { std::filesystem::remove_all(temp_dir()); }
-} cleanup;
+const std::filesystem::path& temp_dir() {
+  static const MatchBenchDir dir;
+  return dir.path;
+}
 
 const AcceptedDesign& sample(int which) {
   static const std::vector<AcceptedDesign> designs = [] {

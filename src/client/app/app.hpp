@@ -33,6 +33,7 @@
 #include "client/platform/shell.hpp"
 #include "client/range/range.hpp"
 #include "client/windows/automation_state.hpp"
+#include "client/windows/crew.hpp"
 #include "client/windows/inspector.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
@@ -161,6 +162,8 @@ class TavroselApp {
   std::shared_ptr<const sim::CrewLayout> kept_crew;
   std::uint64_t kept_crew_revision = 0;
   bool open_crew_window = false;
+  // The crew station tool's preview of this frame: the role waiting and where it would stand.
+  std::optional<client::windows::crew::StationPreview> station_preview;
   // The match server's design check of the design at an editor revision:
   // its refusal, if any. Worked out once per revision while no drag lasts.
   struct ServerCheck {

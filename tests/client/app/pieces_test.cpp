@@ -286,27 +286,28 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
   for (const std::string_view name : {"bug-drive", "bug-saved", "bug-sent", "bug-not-sent", "bug-designer", "bug-window",
-                                      "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options"}) {
+                                      "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options",
+                                      "bug-list", "bug-open", "bug-match"}) {
     const auto scene = Scene::parse(name);
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
+  // The fuel and ammunition window's and the crew window's.
+  for (const std::string_view name :
+       {"window-stores", "window-crew", "stores-rack", "stores-scrap", "stores-old", "cost-rack", "cost-ammo",
+        "resize-rack", "layout-fitting", "turrets-inspector", "turret-contents", "turret-contents-moved",
+        "turret-contents-traverse", "crew-zoom-far", "crew-zoom-mid", "crew-zoom-near", "crew-design", "crew-auto",
+        "crew-walled", "crew-problems", "crew-turret-design", "crew-turret-design-turned"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const std::string_view name : {"bench-munition", "bench-penetration"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
-      {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
+      {"tutorial", "the tutorial"},
       {"sketch", "sketch editing"},
       {"keys-azerty", "the tutorial"},
-      {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
-      {"layout-fitting", "the designer windows"}, {"window-crew", "the designer windows"},
-      {"cost-ammo", "the fuel and ammunition window"},
-      {"turrets-inspector", "the mounts and guns window"},
       {"keys-qwerty", "the tutorial"},
-      {"bug-list", "the Replays screen's bug-report scenes"},
-      {"bug-open", "the Replays screen's bug-report scenes"},
-      {"bug-match", "a multiplayer match's bug-report scene"},
   };
   for (const auto& [name, part] : refused) {
     const auto scene = Scene::parse(name);
