@@ -25,6 +25,7 @@
 #include "client/multiplayer/screens_ui.hpp"
 #include "client/settings/settings_file.hpp"
 #include "client/windows/materials.hpp"
+#include "client/windows/turret_fields.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::app {
@@ -289,6 +290,7 @@ void TavroselApp::ui(Shell& shell) {
   const ImGuiIO& io = ImGui::GetIO();
   const bool button_held = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
   if (mode == Mode::Design) {
+    if (!::client::windows::turret::keep_layouts(*this, button_held)) shell.request_repaint();
     windows_pass(button_held);
     ::client::windows::materials::compare_window(*this);
   }

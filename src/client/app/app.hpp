@@ -161,6 +161,10 @@ class TavroselApp {
   // The door tool, the door's and the machinery's handles, and what they leave to draw.
   client::windows::FittingTools fitting_tools;
   client::windows::InspectorState inspector;  // the numbers the Inspector edits
+  // The crew layout as last built while nothing was dragged, and the editor
+  // revision it was built for (the automation layout's copy is the panel's).
+  std::shared_ptr<const sim::CrewLayout> kept_crew;
+  std::uint64_t kept_crew_revision = 0;
   bool open_crew_window = false;
   // The crew station tool's preview of this frame: the role waiting and where it would stand.
   std::optional<client::windows::crew::StationPreview> station_preview;

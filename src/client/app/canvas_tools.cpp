@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -91,7 +92,9 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   }
   p.scene_pointer = scene_pointer.has_value();
   p.scene_holds_drag = scene_holds_drag;
-  p.hover = pointer;
+  // A picture run hovers where its scene put the pointer, not wherever the
+  // display's pointer happens to stand (the Traverse tool aims at it).
+  p.hover = screenshot ? scene_pointer : pointer;
   p.hovered = hovered;
   p.clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
   p.double_clicked = p.clicked && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
@@ -142,6 +145,7 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   if (!::client::windows::motion::handle_input(*this, p) && !::client::windows::crew::station_input(*this, p) &&
       !::client::windows::fittings_input(*this, p, typing))
     workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
+  if (tools.drawn_arc) inspector.arc = ::client::windows::numbers_of(*std::exchange(tools.drawn_arc, std::nullopt));
 
   if (tools.text_cursor) {
     shell.set_cursor(ImGuiMouseCursor_TextInput);

@@ -25,7 +25,7 @@ std::optional<std::string_view> top_scene_part(TopScene s) {
   switch (s) {
     case T::Design: case T::SelectNode: case T::SelectArea: case T::SelectPaste: return std::nullopt;
     case T::Mount: case T::Traverse: case T::MountTraverse: case T::Arc: case T::Symmetry:
-      return "the canvas's drawing tools";
+      return std::nullopt;  // staged with the designer windows' scenes
     case T::Range: case T::Ammo: case T::FlyPast: case T::StoresRange: return std::nullopt;
     case T::TutorialRange: return "the tutorial";
     case T::AmmoTree: case T::AmmoAimed: case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview:

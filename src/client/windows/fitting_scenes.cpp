@@ -8,6 +8,7 @@
 #include "client/app/app.hpp"
 #include "client/app/scene.hpp"
 #include "client/editor/services.hpp"
+#include "client/windows/canvas_scenes.hpp"
 
 namespace client::windows {
 
@@ -235,6 +236,7 @@ bool stage_top(app::TavroselApp& app, app::TopScene scene) {
 }  // namespace
 
 bool stages_fitting_scene(const app::Scene& scene) {
+  if (stages_canvas_scene(scene)) return true;
   if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) {
     switch (d->kind) {
       case SceneKind::Layout: case SceneKind::ScaleAids: case SceneKind::TooBig: case SceneKind::Motion: return true;
@@ -255,6 +257,10 @@ bool stages_fitting_scene(const app::Scene& scene) {
 }
 
 void stage_fitting_scene(app::TavroselApp& app, const app::Scene& scene) {
+  if (stages_canvas_scene(scene)) {
+    stage_canvas_scene(app, scene);
+    return;
+  }
   if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) stage_design(app, *d);
   else if (const auto* p = std::get_if<app::PartScene>(&scene.value)) stage_part(app, *p);
   else if (const auto* t = std::get_if<app::TopScene>(&scene.value)) stage_top(app, *t);

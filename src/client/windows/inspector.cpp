@@ -51,6 +51,23 @@ std::optional<sim::StructArc> arc_of(const ArcNumbers& n) {
   return arc;
 }
 
+ArcNumbers numbers_of(const sim::StructArc& arc) {
+  ArcNumbers n;
+  n.x = arc.center.x;
+  n.y = arc.center.y;
+  n.radius = arc.radius;
+  n.full = arc.sweep >= 2.0 * std::numbers::pi - 1e-9;
+  n.from = arc.start * 180.0 / std::numbers::pi;
+  // A full circle's ends are one point: equal From and To describe it too.
+  n.to = n.full ? n.from : (arc.start + arc.sweep) * 180.0 / std::numbers::pi;
+  // Both shown between -360 and 360: a start just under the turn reads as negative.
+  if (n.to >= 360.0) {
+    n.from -= 360.0;
+    n.to -= 360.0;
+  }
+  return n;
+}
+
 std::string radius_text(double r) {
   if (r < 0.9995) return fmt::format("{:.0f} mm", r * 1000.0);
   if (r < 100.0) return fmt::format("{:.3f} m", r);

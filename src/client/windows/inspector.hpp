@@ -44,6 +44,8 @@ bool arc_numbers_valid(const ArcNumbers& n);
 // The arc the numbers describe (id 0); none when they are not valid. Equal
 // From and To give a full circle.
 std::optional<sim::StructArc> arc_of(const ArcNumbers& n);
+// The numbers of an arc drawn on the canvas, so that "Add" draws it again.
+ArcNumbers numbers_of(const sim::StructArc& arc);
 // "{} mm" below 0.9995 m, "{:.3f} m" below 100 m, else "{:.0f} m".
 std::string radius_text(double radius);
 // Adds the typed arc as one step: "Arc added (radius {})", or why not.

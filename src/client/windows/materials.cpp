@@ -1,6 +1,7 @@
 #include "client/windows/materials.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -130,6 +131,22 @@ void material_swatch(std::array<std::uint8_t, 3> c) {
   draw->AddRect(at, to, IM_COL32(110, 110, 110, 255), 2.0f, 0, 1.0f);
 }
 
+// A figure kept on one line with its unit and the word before it, so that
+// a value too long for its column wraps between words ("... per / 100 mm")
+// rather than between a number and its unit: the spaces next to a digit
+// become no-break spaces.
+std::string material_value_unbroken(std::string_view text) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool joined = text[i] == ' ' && ((i > 0 && digit(text[i - 1])) || (i + 1 < text.size() && digit(text[i + 1])));
+    if (joined) out += "\u00A0";
+    else out += text[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 void materials_body(app::TavroselApp& app) {
@@ -154,7 +171,9 @@ void materials_body(app::TavroselApp& app) {
     } else {
       app::widgets::strong_text(d->name, app.faces.strong);
       if (ImGui::BeginTable("##material_details", 2)) {
-        ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 80.0f);
+        float label_width = 0.0f;
+        for (const auto& row : d->rows) label_width = std::max(label_width, ImGui::CalcTextSize(row.first.c_str()).x);
+        ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, label_width + 4.0f);
         ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
         for (const auto& [label, value] : d->rows) {
           ImGui::TableNextRow();
@@ -162,7 +181,7 @@ void materials_body(app::TavroselApp& app) {
           ImGui::TextUnformatted(label.c_str());
           ImGui::TableNextColumn();
           ImGui::PushTextWrapPos(0.0f);
-          ImGui::TextUnformatted(value.c_str());
+          ImGui::TextUnformatted(material_value_unbroken(value).c_str());
           ImGui::PopTextWrapPos();
         }
         ImGui::EndTable();

@@ -209,15 +209,6 @@ bool signed_drag(const char* id, double& value) {
   return true;
 }
 
-const sim::CrewLayout* crew_layout_now(const EditorState& e) {
-  if (e.drag_start) return e.compiled.vehicle.crew_layout_cache->ready();
-  return &sim::crew::layout(e.compiled.vehicle);
-}
-const sim::AutomationLayout* automation_now(const EditorState& e) {
-  if (e.drag_start) return e.compiled.vehicle.automation_cache->ready();
-  return &sim::automation::layout(e.compiled.vehicle);
-}
-
 bool ends_at_breech(const sim::SupplyEstimate& s) {
   if (!s.chain || s.chain->links.empty()) return false;
   const auto* arm = std::get_if<sim::Link::Arm>(&s.chain->links.back().value);
@@ -233,24 +224,19 @@ void gun_lines(app::TavroselApp& app, std::size_t k, std::size_t slot, const sim
   const sim::CompiledMount* m = compiled_of(e, k);
   if (!m || slot >= m->guns.size() || m->guns[slot] >= v.guns.size()) return;
   const std::size_t g = m->guns[slot];
-  if (!std::holds_alternative<sim::Feed::Autoloader>(v.guns[g].gun.feed.value)) {
-    if (const sim::CrewLayout* crew = crew_layout_now(e)) {
-      if (g < crew->estimates.size() && crew->estimates[g]) {
-        const std::string text = fmt::format("With the loader's walk: {}", crew->estimates[g]->describe());
-        app::widgets::coloured_text(text, {255, 205, 120});
-        app::widgets::tooltip(crew_panel::walk_words(*crew->estimates[g], v.racks));
-      } else if (!sim::crew::needs_loader(v, g)) {
-        app::widgets::weak_text("Feeds itself from a belt: a loader only brings rounds to it.");
-      }
-    }
+  const KeptLayouts kept{app.kept_crew.get(), app.kept_crew_revision, app.automation_panel.layout.get(),
+                         app.automation_panel.layout_revision};
+  const LayoutLines l = layout_lines(v, g, kept, e.revision);
+  if (l.walk) {
+    app::widgets::coloured_text(*l.walk, {255, 205, 120});
+    app::widgets::tooltip(l.walk_hover);
+  } else if (l.belt) {
+    app::widgets::weak_text("Feeds itself from a belt: a loader only brings rounds to it.");
   }
-  if (!v.arms.empty() || !v.rails.empty())
-    if (const sim::AutomationLayout* a = automation_now(e); a && g < a->estimates.size() && a->estimates[g]) {
-      const sim::SupplyEstimate& s = *a->estimates[g];
-      app::widgets::coloured_text(fmt::format("Supply: {}", s.text),
-                                  ends_at_breech(s) ? app::widgets::green : app::widgets::amber);
-      app::widgets::tooltip("The Automation section lists every chain the layout allows");
-    }
+  if (l.supply) {
+    app::widgets::coloured_text(*l.supply, l.supply_ends_at_breech ? app::widgets::green : app::widgets::amber);
+    app::widgets::tooltip("The Automation section lists every chain the layout allows");
+  }
   if (const auto words = ammo::grouping_words(v, g)) {
     app::widgets::weak_text(*words);
     app::widgets::tooltip(
@@ -259,6 +245,48 @@ void gun_lines(app::TavroselApp& app, std::size_t k, std::size_t slot, const sim
 }
 
 }  // namespace
+
+LayoutLines layout_lines(const sim::Vehicle& v, std::size_t g, const KeptLayouts& kept, std::uint64_t revision) {
+  LayoutLines lines;
+  if (g >= v.guns.size()) return lines;
+  const auto age = [&](std::uint64_t made) { return made < revision ? " (as before this change)" : ""; };
+  if (!std::holds_alternative<sim::Feed::Autoloader>(v.guns[g].gun.feed.value) && kept.crew) {
+    if (g < kept.crew->estimates.size() && kept.crew->estimates[g]) {
+      lines.walk = fmt::format("With the loader's walk: {}{}", kept.crew->estimates[g]->describe(),
+                               age(kept.crew_revision));
+      lines.walk_hover = crew_panel::walk_words(*kept.crew->estimates[g], v.racks);
+    } else {
+      lines.belt = !sim::crew::needs_loader(v, g);
+    }
+  }
+  if ((!v.arms.empty() || !v.rails.empty()) && kept.automation && g < kept.automation->estimates.size() &&
+      kept.automation->estimates[g]) {
+    const sim::SupplyEstimate& s = *kept.automation->estimates[g];
+    lines.supply = fmt::format("Supply: {}{}", s.text, age(kept.automation_revision));
+    lines.supply_ends_at_breech = ends_at_breech(s);
+  }
+  return lines;
+}
+
+bool keep_layouts(app::TavroselApp& app, bool button_held) {
+  const EditorState& e = app.editor;
+  const bool crew_stale = !app.kept_crew || app.kept_crew_revision != e.revision;
+  const bool automation_stale = !app.automation_panel.layout || app.automation_panel.layout_revision != e.revision;
+  if (!crew_stale && !automation_stale) return true;
+  if (e.drag_start || e.dragging() || button_held) return false;
+  // Shared with the compiled vehicle's own caches: nothing is copied.
+  const sim::Vehicle& v = e.compiled.vehicle;
+  if (crew_stale) {
+    app.kept_crew = std::shared_ptr<const sim::CrewLayout>(v.crew_layout_cache, &sim::crew::layout(v));
+    app.kept_crew_revision = e.revision;
+  }
+  if (automation_stale) {
+    app.automation_panel.layout =
+        std::shared_ptr<const sim::AutomationLayout>(v.automation_cache, &sim::automation::layout(v));
+    app.automation_panel.layout_revision = e.revision;
+  }
+  return true;
+}
 
 void design_fields(app::TavroselApp& app, std::size_t k) {
   EditorState& e = app.editor;

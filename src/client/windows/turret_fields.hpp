@@ -5,13 +5,16 @@
 // plain rows; the handlers write the design; `design_fields` draws them.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace sim {
+struct AutomationLayout;
 struct CompiledMount;
+struct CrewLayout;
 struct Gun;
 struct Turret;
 struct Vehicle;
@@ -41,6 +44,29 @@ struct LoadingLines {
   std::optional<std::string> timed;  // "Timed for the {} round; ..."
 };
 LoadingLines loading_lines(const sim::Vehicle& vehicle, const sim::Gun& gun);
+
+// The picked gun's lines from the kept crew and automation layouts, each
+// marked " (as before this change)" when its layout was built for an older
+// revision than `revision` (during a drag, until its end builds them again).
+struct LayoutLines {
+  std::optional<std::string> walk;        // "With the loader's walk: {}{}"
+  std::string walk_hover;
+  bool belt = false;                      // needs no loader: "Feeds itself from a belt: ..."
+  std::optional<std::string> supply;      // "Supply: {}{}"
+  bool supply_ends_at_breech = false;
+};
+struct KeptLayouts {
+  const sim::CrewLayout* crew = nullptr;
+  std::uint64_t crew_revision = 0;
+  const sim::AutomationLayout* automation = nullptr;
+  std::uint64_t automation_revision = 0;
+};
+LayoutLines layout_lines(const sim::Vehicle& vehicle, std::size_t gun, const KeptLayouts& kept, std::uint64_t revision);
+
+// The frame's upkeep of the application's kept layouts: replaced by the
+// compiled vehicle's when the revision changed, but only while nothing is
+// dragged; false when it had to wait (the caller asks for another frame).
+bool keep_layouts(app::TavroselApp& app, bool button_held);
 
 // The motion figures of a mount: (label, value) rows, and the traverse
 // speed's hover text when it carries a load.

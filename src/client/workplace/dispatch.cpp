@@ -115,6 +115,7 @@ void arc_click(Desk d, Vec2 at) {
         d.status = "Arc not added: it is already there or too small";
         return;
       }
+      d.tools.drawn_arc = c.arc;
       const std::string what = c.arc.sweep >= two_pi - 1e-9
                                    ? std::string("Circle")
                                    : fmt::format("Arc of {:.0f}\u00B0", c.arc.sweep * 57.29577951308232);

@@ -137,6 +137,10 @@ struct Tools {
   ScaleTool scale;
   SketchUi sketch;  // the sketch panel's and the Dimension tool's state
 
+  // The last arc the Arc tool added (scope frame), until the application
+  // takes it for the Inspector's numbers.
+  std::optional<sim::StructArc> drawn_arc;
+
   // For the system clipboard: the line a copy or cut leaves; the caller takes it.
   std::optional<std::string> system_clipboard;
 

@@ -268,6 +268,10 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
                                       "resize-track", "wheel-car", "wheel-place", "half-track", "materials", "turret",
                                       "gizmo", "gizmo-gun", "feed"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
+  // The canvas's drawing tools and two size drags.
+  for (const std::string_view name : {"mount", "traverse", "mount-traverse", "arc", "symmetry", "rect-drag",
+                                      "rect-typed", "resize-gun", "resize-multi"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const std::string_view name : {"career-list", "career-missions", "career-research", "career-result",
                                       "career-designer", "career-lobby", "career-remembered", "career-remembered-gone",
                                       "replays", "replays-verify", "replay-playback", "replay-fog", "replay-scores"}) {
@@ -310,10 +314,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"tutorial-range", "the tutorial"},
-      {"mount", "the canvas's drawing tools"},
       {"tutorial", "the tutorial"},
       {"keys-azerty", "the tutorial"},
-      {"resize-gun", "the designer windows"},
       {"keys-qwerty", "the tutorial"},
   };
   for (const auto& [name, part] : refused) {

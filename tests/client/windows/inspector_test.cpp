@@ -6,10 +6,14 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/design/samples.hpp"
+#include "tests/client/app/app_fixtures.hpp"
 
 using namespace client;
 using namespace client::windows;
@@ -44,6 +48,51 @@ TEST(InspectorModel, ArcsByNumbers) {
   EXPECT_EQ(radius_text(100.0), "100 m");
   EXPECT_EQ(arc_step_text(0), "Click 1: the centre.");
   EXPECT_EQ(arc_step_text(3), "Click 3: where the arc ends. Click the start again for a full circle.");
+}
+
+// The numbers of a drawn arc describe it again: "Add" would give the same arc.
+TEST(InspectorModel, ADrawnArcsNumbersDescribeIt) {
+  constexpr double pi = std::numbers::pi;
+  const sim::StructArc arcs[] = {
+      {{0.5, -0.25}, 0.8, 0.0, 2.0 * pi, 0},            // a full circle
+      {{0.0, 0.0}, 1.0, 0.0, pi / 2.0, 0},              // a quarter from +x
+      {{1.0, 2.0}, 0.3, -3.0, 1.0, 0},                  // from just past -180°
+      {{-1.0, 0.0}, 2.0, 3.0, 5.0, 0},                  // running past the turn
+      {{0.0, 0.0}, 0.001, 1.0, 2.0 * pi - 1e-6, 0},     // all but a sliver
+  };
+  for (const sim::StructArc& a : arcs) {
+    const ArcNumbers n = numbers_of(a);
+    const std::optional<sim::StructArc> back = arc_of(n);
+    ASSERT_TRUE(back) << a.start;
+    EXPECT_EQ(back->center, a.center);
+    EXPECT_EQ(back->radius, a.radius);
+    EXPECT_NEAR(back->sweep, a.sweep, 1e-9) << a.start;
+    if (!n.full) {
+      EXPECT_NEAR(std::remainder(back->start - a.start, 2.0 * pi), 0.0, 1e-12) << a.start;
+    }
+    EXPECT_TRUE(n.full || (n.from > -360.0 && n.to < 360.0)) << n.from << " " << n.to;
+  }
+}
+
+// Three clicks of the Arc tool leave their arc in the Inspector's numbers.
+TEST(InspectorModel, TheArcToolLeavesTheLastArcInTheNumbers) {
+  app_test::AppFrames f;
+  f.app->new_design();
+  f.frame();
+  // Click k: the pointer there in pass 3k, pressed and let go in the next.
+  const auto click = [](int k, double x, double y) {
+    return fmt::format("{} at {} {}\n{} press\n{} release\n{} mods\n", 3 * k, x, y, 3 * k + 1, 3 * k + 1, 3 * k + 2);
+  };
+  f.run("0 tool Arc\n" + click(0, 0.0, 0.0) + click(1, 1.0, 0.0) + click(2, 0.0, 1.0));
+  ASSERT_EQ(f.app->editor.design.arcs.size(), 1u) << f.app->status;
+  const ArcNumbers& n = f.app->inspector.arc;
+  EXPECT_NEAR(n.x, 0.0, 1e-9);
+  EXPECT_NEAR(n.y, 0.0, 1e-9);
+  EXPECT_NEAR(n.radius, 1.0, 1e-9);
+  EXPECT_FALSE(n.full);
+  EXPECT_NEAR(n.from, 0.0, 1e-6);
+  EXPECT_NEAR(n.to, 90.0, 1e-6);
+  EXPECT_EQ(add_typed_arc(f.app->editor, n), "Arc not added: it is already there or too small");
 }
 
 TEST(InspectorModel, ATypedCornerMovesWithTheDrag) {

@@ -1,6 +1,9 @@
 // The materials window's rows and figures, and picking a material to paint.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "client/app/app.hpp"
 #include "client/windows/materials.hpp"
 #include "sim/design/material.hpp"
@@ -67,6 +70,45 @@ TEST(MaterialsWindow, PickingAMaterialTakesThePaintTool) {
   EXPECT_EQ(f.app->tool, Tool::Paint);
   EXPECT_EQ(f.app->tools.paint_material.value, 3);
   EXPECT_FALSE(f.app->tools.placing_engine);
+}
+
+// "Armour materials" is hosted by the designer's frame: shown while its
+// flag is set, only in the Design workplace, and its close button clears
+// the flag.
+TEST(MaterialsWindow, TheComparisonWindowIsHostedInTheDesigner) {
+  app_test::AppFrames f;
+  const auto shown = [] {
+    const ImGuiWindow* w = ImGui::FindWindowByName("Armour materials");
+    return w && w->Active;
+  };
+  f.frame();
+  EXPECT_FALSE(shown());
+  f.app->materials_compare = true;
+  f.frame();
+  ASSERT_TRUE(shown());
+
+  f.app->mode = client::app::Mode::Range;
+  f.frame();
+  EXPECT_FALSE(shown());
+  EXPECT_TRUE(f.app->materials_compare);  // waits for the designer
+  f.app->mode = client::app::Mode::Design;
+  f.frame();
+  ASSERT_TRUE(shown());
+
+  // The pointer along the title bar until it is over the close button, then a click.
+  ImGuiWindow* w = ImGui::FindWindowByName("Armour materials");
+  const ImGuiID close = w->GetID("#CLOSE");
+  bool over = false;
+  for (float x = w->Pos.x + w->Size.x - 2.0f; x > w->Pos.x + w->Size.x - 40.0f && !over; x -= 2.0f) {
+    f.frame({client::PointerMove{x, w->Pos.y + 0.5f * w->TitleBarHeight()}});
+    over = ImGui::GetCurrentContext()->HoveredId == close;
+  }
+  ASSERT_TRUE(over);
+  f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
+  f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
+  f.frame();
+  EXPECT_FALSE(f.app->materials_compare);
+  EXPECT_FALSE(shown());
 }
 
 }  // namespace materials_window_test

@@ -9,6 +9,9 @@
 #include "client/editor/editor_state.hpp"
 #include "client/editor/samples.hpp"
 #include "client/windows/turret_fields.hpp"
+#include "sim/automation/build.hpp"
+#include "sim/crew/layout.hpp"
+#include "tests/client/app/app_fixtures.hpp"
 #include "sim/core/format.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/unit.hpp"
@@ -115,3 +118,70 @@ TEST(TurretFields, GunListMotionFiguresAndEdits) {
 }
 
 }  // namespace turret_fields_test
+
+namespace turret_layout_test {
+
+// Built for the revision shown, the lines read plainly; built for an older
+// one (during a drag), each says so.
+TEST(TurretFields, LayoutLinesSayWhenTheyAreFromBeforeTheChange) {
+  struct Case {
+    Sample sample;
+    bool walk, supply;  // the lines it must have
+  };
+  for (const Case c : {Case{Sample::CasemateTank, true, false}, Case{Sample::ArmLoadedCasemate, false, true}}) {
+    const EditorState e(blueprint(c.sample));
+    const sim::Vehicle& v = e.compiled.vehicle;
+    ASSERT_FALSE(v.guns.empty());
+    const turret::KeptLayouts kept{&sim::crew::layout(v), 7, &sim::automation::layout(v), 7};
+    const turret::LayoutLines now = turret::layout_lines(v, 0, kept, 7);
+    const turret::LayoutLines before = turret::layout_lines(v, 0, kept, 8);
+    ASSERT_TRUE(!c.walk || now.walk) << v.name;
+    ASSERT_TRUE(!c.supply || now.supply) << v.name;
+    if (now.walk) {
+      EXPECT_TRUE(now.walk->starts_with("With the loader's walk: ")) << *now.walk;
+      EXPECT_FALSE(now.walk->ends_with(" (as before this change)"));
+      EXPECT_EQ(*before.walk, *now.walk + " (as before this change)");
+      EXPECT_FALSE(now.walk_hover.empty());
+    }
+    if (now.supply) {
+      EXPECT_TRUE(now.supply->starts_with("Supply: ")) << *now.supply;
+      EXPECT_FALSE(now.supply->ends_with(" (as before this change)"));
+      EXPECT_EQ(*before.supply, *now.supply + " (as before this change)");
+    }
+    // No kept layouts, or a gun not there: no lines.
+    const turret::LayoutLines none = turret::layout_lines(v, 0, {}, 7);
+    EXPECT_FALSE(none.walk || none.supply || none.belt);
+    EXPECT_FALSE(turret::layout_lines(v, v.guns.size(), kept, 7).walk);
+  }
+}
+
+// The frame keeps the layouts of the design as it was while a drag lasts,
+// and takes the new ones once it ends.
+TEST(TurretFields, KeptLayoutsWaitForTheDragsEnd) {
+  app_test::AppFrames f;
+  EditorState& e = f.app->editor;
+  e.load_sample(Sample::CasemateTank);
+  f.frame();
+  ASSERT_TRUE(f.app->kept_crew && f.app->automation_panel.layout);
+  const std::uint64_t before = e.revision;
+  EXPECT_EQ(f.app->kept_crew_revision, before);
+  EXPECT_EQ(f.app->automation_panel.layout_revision, before);
+  EXPECT_EQ(f.app->kept_crew.get(), &sim::crew::layout(e.compiled.vehicle));
+
+  e.drag_start = e.design;
+  sim::Blueprint moved = e.design;
+  ASSERT_FALSE(moved.stations.empty());
+  moved.stations[0].pos.x += 0.05;
+  ASSERT_TRUE(e.apply_edit(moved));
+  ASSERT_GT(e.revision, before);
+  EXPECT_FALSE(turret::keep_layouts(*f.app, false));
+  EXPECT_EQ(f.app->kept_crew_revision, before);
+  e.end_interaction();
+  EXPECT_FALSE(turret::keep_layouts(*f.app, true));  // a button still held
+  EXPECT_TRUE(turret::keep_layouts(*f.app, false));
+  EXPECT_EQ(f.app->kept_crew_revision, e.revision);
+  EXPECT_EQ(f.app->automation_panel.layout_revision, e.revision);
+  EXPECT_EQ(f.app->kept_crew.get(), &sim::crew::layout(e.compiled.vehicle));
+}
+
+}  // namespace turret_layout_test
