@@ -290,18 +290,15 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
   for (const std::string_view name : {"bench-munition", "bench-penetration"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
-      {"tutorial-range", "the tutorial"},
       {"mount", "the canvas's drawing tools"},
-      {"tutorial", "the tutorial"},          {"stores-rack", "the fuel and ammunition window"},
+      {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},
-      {"keys-azerty", "the tutorial"},
       {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"layout-fitting", "the designer windows"}, {"window-crew", "the designer windows"},
       {"resize-gun", "the designer windows"},
       {"cost-ammo", "the fuel and ammunition window"},
       {"turrets-inspector", "the mounts and guns window"},
-      {"keys-qwerty", "the tutorial"},
       {"bug-list", "the Replays screen's bug-report scenes"},
       {"bug-open", "the Replays screen's bug-report scenes"},
       {"bug-match", "a multiplayer match's bug-report scene"},
