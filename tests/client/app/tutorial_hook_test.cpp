@@ -17,9 +17,8 @@ using namespace client::app;
 namespace {
 
 struct TourFrames : app_test::AppFrames {
-  using AppFrames::AppFrames;
-  TourFrames() { spots::record(true); }
-  explicit TourFrames(Screenshot shot) : AppFrames(std::move(shot)) { spots::record(true); }
+  TourFrames() : AppFrames({}, true) { spots::record(true); }
+  explicit TourFrames(Screenshot shot) : AppFrames(std::move(shot), true) { spots::record(true); }
   ~TourFrames() { spots::record(false); }
 
   std::string settings_text() {
