@@ -252,14 +252,15 @@ void controls_page(const Section& section, std::size_t place, const fonts::Faces
   const std::string id = fmt::format("##keys{}", place);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5, 1.5f));
   if (ImGui::BeginTable(id.c_str(), 2, ImGuiTableFlags_SizingFixedFit)) {
-    ImGui::TableSetupColumn("key", ImGuiTableColumnFlags_WidthFixed);
+    // The longest key texts wrap rather than squeeze what they do.
+    ImGui::TableSetupColumn("key", ImGuiTableColumnFlags_WidthFixed, 215.0f);
     ImGui::TableSetupColumn("does", ImGuiTableColumnFlags_WidthStretch);
     for (const KeyRow& row : section.rows) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
       const std::string key = controls::shown(row.key);
       if (faces.monospace) ImGui::PushFont(faces.monospace);
-      ImGui::TextUnformatted(key.c_str());
+      ImGui::TextWrapped("%s", key.c_str());
       if (faces.monospace) ImGui::PopFont();
       ImGui::TableNextColumn();
       ImGui::TextWrapped("%.*s", static_cast<int>(row.description.size()), row.description.data());
