@@ -50,18 +50,55 @@ void say(const std::string& line) {
   std::fputs(text.c_str(), stderr);
 }
 
-// Polls until the condition holds or the limit passes; false (and the
-// line) when it passed.
+// The speed of the servers whose matches a scene plays: what a player sees
+// after 40 s of a match is staged in under two seconds. The scripted
+// drivers steer, and the scenes wait, by the match's time, so the moment
+// photographed is the one a match at the normal speed reaches; a server
+// that cannot step that fast (a loaded machine) steps as fast as it can.
+inline constexpr double scene_speed = 25.0;
+
+double match_time(const Multiplayer& mp) {
+  return mp.client && mp.client->session ? mp.client->session->replica.world.time : 0.0;
+}
+
+// The multiplayer state's frame, its clock (which times the kill feed's and
+// the chat's lines) moved by the match time passed since the last one while
+// a match runs, by the real time otherwise.
+struct SceneClock {
+  Clock::time_point wall = Clock::now();
+  double match = -1.0;
+
+  void update(Multiplayer& mp) {
+    const auto now = Clock::now();
+    double dt = std::chrono::duration<double>(now - wall).count();
+    wall = now;
+    const bool in_match = mp.client && mp.client->session;
+    if (in_match) {
+      const double t = match_time(mp);
+      if (match >= 0.0) dt = std::max(t - match, 0.0);
+      match = t;
+    } else {
+      match = -1.0;
+    }
+    (void)mp.update(dt);
+  }
+};
+
+// Polls until the condition holds or the limit (of real time) passes; false
+// (and the line) when it passed. Polled often: at the scenes' speed a
+// moment of the match, such as the one between its decision and its close,
+// is a fraction of a second.
 template <class F>
 bool wait(Multiplayer& mp, int seconds, F done) {
   const auto start = Clock::now();
+  SceneClock clock;
   while (!done()) {
     if (Clock::now() - start >= std::chrono::seconds(seconds)) {
       say(fmt::format("gave up waiting after {} s", seconds));
       return false;
     }
-    (void)mp.update(0.02);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clock.update(mp);
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
   }
   return true;
 }
@@ -71,10 +108,6 @@ bool holds_slot(const Multiplayer& mp) {
   for (const net::SlotInfo& s : mp.client->session->slots)
     if (s.player == mp.client->you) return true;
   return false;
-}
-
-double match_time(const Multiplayer& mp) {
-  return mp.client && mp.client->session ? mp.client->session->replica.world.time : 0.0;
 }
 
 std::size_t ready_players(const Multiplayer& mp) {
@@ -239,8 +272,9 @@ void play(Multiplayer& mp, double until, sim::Vec2 target) {
   mp.scripted_controls = scripted;
   if (!mp.client) return;
   const auto start = Clock::now();
+  SceneClock clock;
   while (mp.client && mp.client->session && match_time(mp) < until && Clock::now() - start < std::chrono::seconds(30)) {
-    (void)mp.update(0.02);
+    clock.update(mp);
     if (!mp.client || !mp.client->session) break;
     const sim::World& world = mp.client->session->replica.world;
     if (auto mine = mp.client->my_unit(); mp.scripted_controls && mine && *mine < world.units.size()) {
@@ -267,7 +301,9 @@ void play(Multiplayer& mp, double until, sim::Vec2 target) {
       other.send_controls(c);
     }
     (void)mp.refresh_view(target);
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    // A few milliseconds of real time, a tenth of a second of the match:
+    // the drivers steer about as often as a player's frames would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
 }
 
@@ -341,7 +377,7 @@ void TavroselApp::stage_mp_scene(MpScene scene) {
       const net::MatchSettings match =
           steppe ? ms::settings("Steppe", Mode::FreeForAll, 600, 20, 3, false, AiSkill::Hard, std::nullopt)
                  : ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt);
-      if (!ms::with_second_player(mp, design, match, 3.0)) return;
+      if (!ms::with_second_player(mp, design, match, ms::scene_speed)) return;
       if (steppe) ms::play(mp, 30.0, {0.0, 0.0});
       else ms::play(mp, 40.0, {-125.0, 80.0});
       mp.zoom = 7.0;
@@ -366,12 +402,13 @@ void TavroselApp::stage_mp_scene(MpScene scene) {
         mp.chat.focus = true;
         mp.chat.draft = "stuck on the wall, back in a moment";
       }
+      ms::freeze(mp);
       return;
     }
 
     case S::Results: {
       if (!ms::with_second_player(mp, design,
-                                  ms::settings("Steppe", Mode::FreeForAll, 75, 20, 4, false, AiSkill::Hard, std::nullopt), 10.0))
+                                  ms::settings("Steppe", Mode::FreeForAll, 75, 20, 4, false, AiSkill::Hard, std::nullopt), ms::scene_speed))
         return;
       ms::play(mp, 200.0, {0.0, 0.0});
       ms::wait(mp, 20, [&] { return mp.results.has_value(); });
@@ -381,7 +418,7 @@ void TavroselApp::stage_mp_scene(MpScene scene) {
 
     case S::ResultDelay: {
       if (!ms::with_second_player(mp, design,
-                                  ms::settings("Crossroads", Mode::Teams, 12, 20, 2, false, AiSkill::Normal, std::nullopt), 2.0))
+                                  ms::settings("Crossroads", Mode::Teams, 12, 20, 2, false, AiSkill::Normal, std::nullopt), ms::scene_speed))
         return;
       ms::play(mp, 11.5, {-125.0, 80.0});
       // The match decided, its results held by the match copy: the server
@@ -407,27 +444,28 @@ void TavroselApp::stage_mp_scene(MpScene scene) {
     case S::Skirmish: case S::SkirmishRihour: case S::SkirmishWaves: case S::SkirmishAttack: case S::BossHud: {
       struct Row {
         remembered::SkirmishSetup setup;
-        double speed, until;
+        double until;
         sim::Vec2 target;
         double zoom;
       };
       const Row row =
           scene == S::Skirmish
-              ? Row{ms::setup("Crossroads", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), 3.0, 40.0, {-125, -80}, 7.0}
+              ? Row{ms::setup("Crossroads", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), 40.0, {-125, -80}, 7.0}
           : scene == S::SkirmishRihour
-              ? Row{ms::setup("Rihour", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), 3.0, 45.0, {20, 10}, 5.0}
+              ? Row{ms::setup("Rihour", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt), 45.0, {20, 10}, 5.0}
           : scene == S::SkirmishWaves
-              ? Row{ms::setup("Crossroads", Mode::WaveDefence, 2, 2, true, AiSkill::Normal, std::nullopt), 4.0, 36.0, {-40, -10}, 3.2}
+              ? Row{ms::setup("Crossroads", Mode::WaveDefence, 2, 2, true, AiSkill::Normal, std::nullopt), 36.0, {-40, -10}, 3.2}
           : scene == S::SkirmishAttack
-              ? Row{ms::setup("Steppe", Mode::AttackDefence, 3, 2, false, AiSkill::Normal, std::nullopt), 4.0, 40.0, {-25, -10}, 3.2}
-              : Row{ms::setup("Crossroads", Mode::BossBattle, 2, 2, false, AiSkill::Normal, std::nullopt), 4.0, 55.0, {-40, -10}, 1.7};
-      mp.skirmish_speed = row.speed;
+              ? Row{ms::setup("Steppe", Mode::AttackDefence, 3, 2, false, AiSkill::Normal, std::nullopt), 40.0, {-25, -10}, 3.2}
+              : Row{ms::setup("Crossroads", Mode::BossBattle, 2, 2, false, AiSkill::Normal, std::nullopt), 55.0, {-40, -10}, 1.7};
+      mp.skirmish_speed = ms::scene_speed;
       if (auto started = mp.start_skirmish(row.setup, design); !started) {
         ms::say(started.error());
         return;
       }
       ms::wait(mp, 10, [&] { return ms::holds_slot(mp); });
       ms::play(mp, row.until, row.target);
+      ms::freeze(mp);
       mp.zoom = row.zoom;
       return;
     }
@@ -565,9 +603,10 @@ void TavroselApp::stage_play_scene(PlayScene scene) {
       return;
     case P::Lean: case P::LeanFurther: case P::MpChangeTank: {
       if (!ms::with_second_player(
-              mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), 3.0, 1))
+              mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), ms::scene_speed, 1))
         return;
       ms::play(mp, 30.0, {-125.0, 80.0});
+      ms::freeze(mp);
       mp.zoom = 9.0;
       mp.scripted_controls.reset();
       if (scene == P::MpChangeTank) {
@@ -638,7 +677,7 @@ void TavroselApp::stage_play_scene(PlayScene scene) {
     }
     case P::SkirmishWavesNames: {
       scene_options(keys::Layout::Azerty, options_ui::BotNames::MySide);
-      mp.skirmish_speed = 4.0;
+      mp.skirmish_speed = ms::scene_speed;
       if (auto started =
               mp.start_skirmish(ms::setup("Crossroads", Mode::WaveDefence, 2, 2, false, AiSkill::Normal, std::nullopt), design);
           !started) {
@@ -647,6 +686,7 @@ void TavroselApp::stage_play_scene(PlayScene scene) {
       }
       ms::wait(mp, 10, [&] { return ms::holds_slot(mp); });
       ms::play(mp, 52.0, {-25.0, -5.0});
+      ms::freeze(mp);
       mp.zoom = 5.0;
       mp.scripted_controls.reset();
       mp.scene_pointer = sim::Vec2{1300.0, 420.0};
