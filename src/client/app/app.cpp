@@ -156,6 +156,7 @@ void TavroselApp::load_sample(Sample sample) {
 void TavroselApp::pick_tool(Tool t) {
   // The automation window's pending input joins this with its part.
   tools.placing_store.reset();
+  tools.placing_station.reset();
   tools.placing_engine = tools.placing_mount = tools.figure_placing = false;
   tools.mount_design.reset();
   tool = t;
@@ -391,6 +392,8 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
     if (shortcuts::no_modifiers(held)) keys.turn = 90.0;
     else if (held == Modifiers{true, false, false, false}) keys.turn = -90.0;
   }
+  if (shortcuts::counted(input.events(), Key::G) > 0 && shortcuts::no_modifiers(held))
+    ::client::windows::crew::toggle_floor(*this);
   const auto picked = shortcuts::tool_pick(input.events(), input.current_modifiers(), keys::input());
   if (picked) keys.tool = picked->tool;
   if (k.undo || k.redo) editor.end_interaction();

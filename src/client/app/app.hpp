@@ -34,6 +34,7 @@
 #include "client/range/range.hpp"
 #include "client/tutorial/tutorial.hpp"
 #include "client/windows/automation_state.hpp"
+#include "client/windows/crew.hpp"
 #include "client/windows/inspector.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
@@ -164,6 +165,8 @@ class TavroselApp {
   client::windows::AutomationPanel automation_panel;
   client::windows::InspectorState inspector;  // the numbers the Inspector edits
   bool open_crew_window = false;
+  // The crew station tool's preview of this frame: the role waiting and where it would stand.
+  std::optional<client::windows::crew::StationPreview> station_preview;
   // The match server's design check of the design at an editor revision:
   // its refusal, if any. Worked out once per revision while no drag lasts.
   struct ServerCheck {

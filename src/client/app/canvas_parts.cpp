@@ -15,6 +15,7 @@
 #include "client/drawings/wheels_draw.hpp"
 #include "client/editor/automation.hpp"
 #include "client/editor/carried.hpp"
+#include "client/editor/crew.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
@@ -353,7 +354,7 @@ bool TavroselApp::crew_floor_shown() const {
   if (mode != Mode::Design || !e.scope.is_hull() || !view_aids.crew_floor) return false;
   const bool station = e.station && *e.station < e.design.stations.size() && !e.part && !e.mount;
   const bool door = e.part && e.part->first == FittingKind::Door;
-  return windows.is_open("crew") || station || door;
+  return windows.is_open("crew") || open_crew_window || station || door || tools.placing_station.has_value();
 }
 
 void TavroselApp::refresh_floor_view(Shell& shell) {
@@ -428,6 +429,22 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
       marks.on_turret = ls.turret.has_value();
       crew_draw::draw_station(p, map, at.x, at.y, ls.role.value.index(), marks);
     }
+
+  // The station tool's preview, with its mirror twin under symmetry.
+  if (station_preview && mode == Mode::Design) {
+    const sim::CrewRole& role = station_preview->role;
+    const Vec2 at = station_preview->at;
+    crew_draw::draw_station(p, map, at.x, at.y, role.value.index(), {});
+    const draw::Point c = draw::place(map, {}, at);
+    p.circle(c, 1.5f * std::max(0.25f * static_cast<float>(view.ppm), 3.0f),
+             painter::Stroke{1.5f, Rgba{110, 200, 255, 255}});
+    if (e.symmetry && std::fabs(at.y) >= 0.0005)
+      if (const auto twin = ::client::crew::mirror_role(role, d.mounts)) {
+        crew_draw::StationMarks faint;
+        faint.faint = true;
+        crew_draw::draw_station(p, map, at.x, -at.y, twin->value.index(), faint);
+      }
+  }
 
   // Rails, then loader arms with their reach, what the selected one touches
   // and its handles.

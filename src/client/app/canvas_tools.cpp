@@ -16,6 +16,7 @@
 #include "client/app/canvas.hpp"
 #include "client/app/canvas_paint.hpp"
 #include "client/workplace/overlays.hpp"
+#include "client/windows/crew.hpp"
 #include "client/windows/motion.hpp"
 #include "sim/fittings/drivetrain.hpp"
 
@@ -134,7 +135,8 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   const auto consume = [&](Key k) { return keys_free && input.consume_key(k, Modifiers{}); };
   const workplace::Typing typing{keys_free ? input.events() : std::span<const InputEvent>{}, consume};
   // The Traverse tool drags the ends of the selected mount's range first.
-  if (!::client::windows::motion::handle_input(*this, p))
+  // Then the crew station tool, and the station parts of the erase and select tools.
+  if (!::client::windows::motion::handle_input(*this, p) && !::client::windows::crew::station_input(*this, p))
     workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
 
   if (tools.text_cursor) {

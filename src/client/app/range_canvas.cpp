@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
+#include "client/windows/stores.hpp"
 #include "client/app/canvas.hpp"
 #include "client/app/canvas_paint.hpp"
 #include "client/drawings/automation_draw.hpp"
@@ -81,7 +82,7 @@ void TavroselApp::draw_range_damage(painter::Painter& p) {
   for (std::size_t i = 0; i < range.shots.size(); ++i) {
     const range::Shot& shot = range.shots[i];
     const auto pose_of = [&](std::size_t k) -> std::optional<sim::Pose> {
-      return k < shot.poses.size() ? shot.poses[k] : sim::Pose{};
+      return ::client::windows::stores::shot_pose(shot.poses, k);
     };
     draw::draw_shot_damage(p, map, shot.result, pose_of, limit_of(range, i), {18, 20, 24}, 1.0f);
   }
@@ -111,7 +112,7 @@ void TavroselApp::draw_range_layers(painter::Painter& p, const Rect& area) {
       if (s.mount != no_gun) continue;
       const double age = world->time - s.time;
       const auto pose_of = [&](std::size_t k) -> std::optional<sim::Pose> {
-        return k < s.poses.size() ? s.poses[k] : sim::Pose{};
+        return ::client::windows::stores::shot_pose(s.poses, k);
       };
       draw::draw_shot_damage(p, map, s.result, pose_of, std::numeric_limits<double>::infinity(), {18, 20, 24}, 1.0f);
       if (age < 8.0) {

@@ -12,6 +12,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/windows/stores.hpp"
 #include "client/app/layout.hpp"
 #include "client/app/shortcut_keys.hpp"
 #include "client/app/widgets.hpp"
@@ -290,6 +291,7 @@ void TavroselApp::aftermath_panel() {
   if (!aftermath.world || aftermath.world->units.empty()) {
     hint("Hits on fuel tanks and racks play out here after each shot: leaks, fires the crew fight, rounds going "
          "off. The shell fired need not be in a rack.");
+    if (::client::windows::stores::aftermath_row(aftermath)) ::client::windows::stores::restock(status, aftermath);
     return;
   }
   const sim::World& world = *aftermath.world;
@@ -317,12 +319,8 @@ void TavroselApp::aftermath_panel() {
   ImGui::TextWrapped("%s", line.c_str());
   ImGui::PopStyleColor();
 
-  ImGui::TextUnformatted(fmt::format("{:.1f} s after the first hit", world.time).c_str());
-  ImGui::SameLine();
-  if (ImGui::SmallButton(aftermath.paused ? "Resume" : "Pause")) aftermath.paused = !aftermath.paused;
-  ImGui::SameLine();
-  const bool restock = ImGui::SmallButton("Restock");
-  widgets::tooltip("Full tanks and racks, nothing burning, damage forgotten");
+  // The world is dropped only once this panel is done reading it.
+  const bool restock = ::client::windows::stores::aftermath_row(aftermath);
 
   if (s.fuel_limited) {
     std::string leak = s.leak_rate > 0.0 ? fmt::format(", leaking {:.1f} L/s", s.leak_rate) : "";
@@ -393,10 +391,7 @@ void TavroselApp::aftermath_panel() {
     const std::string text = fmt::format("{:.1f} s: {}", aftermath.log[i].time, aftermath.log[i].text);
     coloured(stores_ui::log_color(text).value_or(Rgba::opaque(150, 156, 166)), text);
   }
-  if (restock) {
-    aftermath.reset();
-    status = "Tanks and racks restocked";
-  }
+  if (restock) ::client::windows::stores::restock(status, aftermath);
 }
 
 // ---- The timeline bar and the Last shot panel ----------------------------------------------
@@ -500,7 +495,7 @@ void TavroselApp::range_frame(Shell& shell) {
   if (range.playing && range.time < range.end()) {
     range.advance(dt);
     shell.request_repaint();
-  } else if (aftermath.advance(dt)) {
+  } else if (::client::windows::stores::tick_aftermath(aftermath, dt)) {
     shell.request_repaint();
   }
 }

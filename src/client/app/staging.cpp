@@ -4,6 +4,7 @@
 
 #include "client/app/windows.hpp"
 #include "client/windows/fitting_scenes.hpp"
+#include "client/windows/stores_scenes.hpp"
 
 namespace client::app {
 
@@ -72,7 +73,7 @@ std::optional<std::string_view> cost_scene_part(CostScene scene) {
 }  // namespace
 
 std::optional<std::string_view> unbuilt_part(const Scene& scene) {
-  if (client::windows::stages_fitting_scene(scene)) return std::nullopt;
+  if (client::windows::stages_fitting_scene(scene) || client::windows::stages_stores_scene(scene)) return std::nullopt;
   return std::visit(
       Overloaded{
           [](TopScene s) { return top_scene_part(s); },

@@ -9,6 +9,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/windows/crew.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::app {
@@ -323,7 +324,9 @@ void TavroselApp::tool_strip() {
     }
     ImGui::EndPopup();
   }
-  // The crew floor's button waits for the Crew window, whose switch it shows.
+  if (icon_button(crew_floor_icon, crew_floor_shown(), "Crew floor",
+                  "Crew floor (G): where the crew can walk, shaded while the crew are being fitted"))
+    ::client::windows::crew::toggle_floor(*this);
   if (icon_button(figures_icon, tools.figures_shown, "Scale figures",
                   "Scale figures: a person, a small car and a medium tank at true size beside the design"))
     tools.figures_shown = !tools.figures_shown;

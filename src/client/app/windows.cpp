@@ -6,11 +6,13 @@
 
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/windows/cost.hpp"
+#include "client/windows/crew.hpp"
 #include "client/windows/engines.hpp"
 #include "client/windows/inspector.hpp"
 #include "client/windows/materials.hpp"
 #include "client/windows/mounts.hpp"
 #include "client/windows/problems_window.hpp"
+#include "client/windows/stores.hpp"
 #include "client/windows/summary.hpp"
 #include "client/windows/view_window.hpp"
 
@@ -31,8 +33,8 @@ const std::array<Row, 13> rows{{
     {"mounts", "Mounts and guns", f44, 1.0f, true, false, ::client::windows::mounts::mounts_body},
     {"engines", "Engines and running gear", f44, 1.0f, true, false, ::client::windows::engines::engines_body},
     {"doors", "Doors and hatches", f44, 1.0f, true, false},
-    {"stores", "Fuel and ammunition", f44, 1.0f, true, false},
-    {"crew", "Crew", f44, 1.0f, true, false},
+    {"stores", "Fuel and ammunition", f44, 1.0f, true, false, ::client::windows::stores::stores_body},
+    {"crew", "Crew", f44, 1.0f, true, false, ::client::windows::crew::crew_body},
     {"automation", "Automation", f44, 1.0f, true, false},
     {"view", "Grid and view", f40, 1.0f, false, false, ::client::windows::view::view_body},
     {"cost", "Cost", f40, 1.0f, false, false, client::windows::cost_body},

@@ -237,9 +237,7 @@ bool stage_top(app::TavroselApp& app, app::TopScene scene) {
 bool stages_fitting_scene(const app::Scene& scene) {
   if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) {
     switch (d->kind) {
-      // The Fitting out layout opens the stores window, which is not built yet.
-      case SceneKind::Layout: return std::get<app::DesignScene::Preset>(d->choice) == app::DesignScene::Preset::Drawing;
-      case SceneKind::ScaleAids: case SceneKind::TooBig: case SceneKind::Motion: return true;
+      case SceneKind::Layout: case SceneKind::ScaleAids: case SceneKind::TooBig: case SceneKind::Motion: return true;
       case SceneKind::Resize: {
         const SceneResize r = std::get<SceneResize>(d->choice);
         return r == SceneResize::Wheel || r == SceneResize::Engine || r == SceneResize::Track;

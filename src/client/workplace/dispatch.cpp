@@ -542,6 +542,7 @@ Tool design_keys(Desk d, const DesignKeys& k) {
     } else {
       t.clear_pending();
       t.placing_store.reset();
+      t.placing_station.reset();
       t.placing_engine = t.placing_mount = t.figure_placing = false;
       t.mount_design.reset();
     }

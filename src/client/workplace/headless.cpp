@@ -69,6 +69,7 @@ void HeadlessDesign::pass(std::span<const ScriptEvent> script_events) {
       if (choice->tool != tool) cancel_scale_drag(editor, tools);
       tool = choice->tool;
       tools.placing_store.reset();
+      tools.placing_station.reset();
       tools.placing_engine = tools.placing_mount = tools.figure_placing = false;
       tools.mount_design.reset();
       continue;
@@ -156,6 +157,7 @@ void HeadlessDesign::pass(std::span<const ScriptEvent> script_events) {
     cancel_scale_drag(editor, tools);
     tools.clear_pending();
     tools.placing_store.reset();
+    tools.placing_station.reset();
     tools.placing_engine = tools.placing_mount = tools.figure_placing = false;
     tools.mount_design.reset();
   }

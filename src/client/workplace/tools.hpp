@@ -25,6 +25,7 @@
 #include "client/selection/selection.hpp"
 #include "client/platform/input.hpp"
 #include "sim/core/function_ref.hpp"
+#include "sim/crew/crew.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace client::workplace {
@@ -117,6 +118,7 @@ struct Tools {
 
   // Requests the windows and the tool strip raise; the canvas consumes them.
   std::optional<StoreKind> placing_store;
+  std::optional<sim::CrewRole> placing_station;  // the role whose station the next click places
   bool placing_engine = false;
   bool placing_mount = false;
   std::optional<std::size_t> mount_design;

@@ -287,18 +287,20 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
+  // The fuel and ammunition window's and the crew window's.
+  for (const std::string_view name :
+       {"window-stores", "window-crew", "stores-rack", "stores-scrap", "stores-old", "cost-rack", "cost-ammo",
+        "resize-rack", "layout-fitting", "turrets-inspector", "turret-contents", "turret-contents-moved",
+        "turret-contents-traverse", "crew-zoom-far", "crew-zoom-mid", "crew-zoom-near", "crew-design", "crew-auto",
+        "crew-walled", "crew-problems", "crew-turret-design", "crew-turret-design-turned"})
+    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   for (const std::string_view name : {"bench-munition", "bench-penetration"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"mount", "the canvas's drawing tools"},
-      {"stores-rack", "the fuel and ammunition window"},
       {"sketch", "sketch editing"},
-      {"crew-design", "the crew window"},
       {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
-      {"layout-fitting", "the designer windows"}, {"window-crew", "the designer windows"},
       {"resize-gun", "the designer windows"},
-      {"cost-ammo", "the fuel and ammunition window"},
-      {"turrets-inspector", "the mounts and guns window"},
       {"bug-list", "the Replays screen's bug-report scenes"},
       {"bug-open", "the Replays screen's bug-report scenes"},
       {"bug-match", "a multiplayer match's bug-report scene"},

@@ -1,0 +1,274 @@
+#include "client/windows/crew.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "client/app/app.hpp"
+#include "client/drawings/crew_draw.hpp"
+#include "client/editor/crew.hpp"
+#include "client/editor/crew_roles.hpp"
+#include "client/editor/editor_state.hpp"
+#include "client/windows/shared.hpp"
+#include "client/workplace/tools.hpp"
+#include "sim/core/format.hpp"
+#include "sim/crew/layout.hpp"
+#include "sim/crew/turret_seats.hpp"
+#include "sim/vehicle/vehicle.hpp"
+
+namespace client::windows::crew {
+
+namespace {
+
+using sim::CrewRole;
+using sim::Vec2;
+
+bool is_spare(const CrewRole& r) { return std::holds_alternative<CrewRole::Spare>(r.value); }
+
+std::optional<std::size_t> holder_in(const std::vector<sim::CrewStation>& stations, const CrewRole& role) {
+  if (is_spare(role)) return std::nullopt;
+  for (std::size_t j = 0; j < stations.size(); ++j)
+    if (crew_roles::same_role(stations[j].role, role)) return j;
+  return std::nullopt;
+}
+
+std::string two_places(Vec2 p) { return fmt::format("({}, {})", sim::fixed(p.x, 2), sim::fixed(p.y, 2)); }
+
+}  // namespace
+
+std::optional<std::size_t> holder_of(const sim::Blueprint& d, const CrewRole& role) {
+  return holder_in(d.stations, role);
+}
+
+std::size_t take_automatic(EditorState& e) {
+  sim::Blueprint copy = e.design;
+  const std::size_t n = sim::crew::auto_place_stations(copy);
+  sim::contents::adopt_old_turret_stations(copy);
+  e.commit(std::move(copy));
+  e.station.reset();
+  return n;
+}
+
+bool back_to_automatic(EditorState& e) {
+  if (e.design.stations.empty()) return false;
+  sim::Blueprint copy = e.design;
+  copy.stations.clear();
+  const bool changed = e.commit(std::move(copy));
+  e.station.reset();
+  return changed;
+}
+
+bool set_people(EditorState& e, std::uint32_t people) {
+  if (!e.drag_start) e.drag_start = e.design;
+  sim::Blueprint copy = e.design;
+  copy.crew = std::min<std::uint32_t>(people, 40);
+  return e.apply_edit(std::move(copy));
+}
+
+std::vector<LegendEntry> floor_legend(const crew_draw::FloorView* view, const sim::Vehicle& v) {
+  std::vector<LegendEntry> out{{60, 140, 124, "floor"}, {190, 80, 52, "cut off"}};
+  if (!v.doors.empty()) out.push_back({200, 170, 80, "doorway"});
+  if (view) {
+    if (!view->squeeze.empty()) out.push_back({170, 170, 60, "squeeze (slow)"});
+    if (!view->standing_only.empty()) out.push_back({80, 120, 210, "standing only"});
+    if (!view->open_deck.empty()) out.push_back({110, 180, 220, "open deck"});
+    if (!view->recoil.empty()) out.push_back({220, 90, 70, "recoil path (crossed at a risk)"});
+    if (!view->turrets.empty())
+      out.push_back({150, 125, 235, "turret floor (turns with it; faint until a station stands in it)"});
+  }
+  out.push_back({255, 185, 70, "to the rack"});
+  out.push_back({235, 235, 220, "to the breech"});
+  return out;
+}
+
+std::vector<std::string> floor_figures(const sim::CrewLayout& layout) {
+  const sim::NavGrid& g = layout.hull;
+  std::size_t cells = 0;
+  for (const std::uint32_t piece : g.piece)
+    if (piece != std::numeric_limits<std::uint32_t>::max()) ++cells;
+  std::vector<std::string> out;
+  out.push_back(fmt::format("{} m² of floor{}", sim::fixed(static_cast<double>(cells) * g.cell * g.cell, 1),
+                            g.piece_count >= 2 ? fmt::format(" in {} separate pieces", g.piece_count) : ""));
+  const bool doors = std::ranges::any_of(g.door, [](std::uint16_t d) { return d != 0xFFFF; });
+  if (doors && g.room_count > 1)
+    out.push_back(fmt::format("{} compartments joined by doors: the crew walk through them (a shut door costs its "
+                              "opening time)",
+                              g.room_count));
+  return out;
+}
+
+std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim::Vehicle& v) {
+  std::vector<LoadingLine> out;
+  for (std::size_t g = 0; g < layout.estimates.size() && g < v.guns.size(); ++g) {
+    const auto& est = layout.estimates[g];
+    if (!est) continue;
+    const double tight = est->trip > 0.0 ? est->squeeze / est->trip : 0.0;
+    std::string timing;
+    if (est->fetching <= 0.05)
+      timing = fmt::format("about {} s: {} s handling, rounds at hand", sim::fixed(est->total, 1),
+                           sim::fixed(est->handling, 1));
+    else if (tight <= 0.05)
+      timing = fmt::format("about {} s: {} s handling + {} s fetching", sim::fixed(est->total, 1),
+                           sim::fixed(est->handling, 1), sim::fixed(est->fetching, 1));
+    else
+      timing = fmt::format("about {} s: {} s handling + {} s fetching through a tight gap", sim::fixed(est->total, 1),
+                           sim::fixed(est->handling, 1), sim::fixed(est->fetching, 1));
+    out.push_back({fmt::format("{}: {}", v.gun_name(g), timing), crew_panel::walk_words(*est, v.racks)});
+  }
+  return out;
+}
+
+// ---- The station tool ------------------------------------------------------------------
+
+std::string place_station(EditorState& e, const crew_draw::FloorView* view, const CrewRole& role, Vec2 p) {
+  const sim::Vehicle& v = e.compiled.vehicle;
+  std::optional<std::string> turret;
+  if (view && view->layout)
+    for (const sim::TurretFloor& f : view->layout->floors)
+      if (f.claims(v.mounts, p)) {
+        if (f.mount < v.mounts.size()) turret = v.mounts[f.mount].name;
+        break;
+      }
+  sim::Blueprint copy = e.design;
+  if (copy.stations.empty()) {
+    sim::crew::auto_place_stations(copy);
+    sim::contents::adopt_old_turret_stations(copy);
+  }
+  const std::size_t first = copy.stations.size();
+  // A role only one station may hold, held already: the new station is a spare.
+  const auto held_by = holder_in(copy.stations, role);
+  const CrewRole placed = held_by ? CrewRole{CrewRole::Spare{}} : role;
+  copy.stations.push_back({placed, p, std::nullopt});
+  if (e.symmetry && std::fabs(p.y) >= 0.0005)
+    if (const auto twin = client::crew::mirror_role(role, copy.mounts)) {
+      const CrewRole r = holder_in(copy.stations, *twin) ? CrewRole{CrewRole::Spare{}} : *twin;
+      copy.stations.push_back({r, {p.x, -p.y}, std::nullopt});
+    }
+  std::vector<std::string> notes;
+  for (std::size_t s = first; s < copy.stations.size(); ++s) {
+    const sim::Content c[] = {sim::Content::station(s)};
+    if (auto settled = e.settle(copy, c)) notes.insert(notes.end(), settled->begin(), settled->end());
+    const auto* gunner = std::get_if<CrewRole::Gunner>(&copy.stations[s].role.value);
+    if (!gunner) continue;
+    const std::size_t m = gunner->mount;
+    if (m >= v.mounts.size() || m >= copy.mounts.size()) continue;
+    const sim::Traverse& t = v.mounts[m].traverse;
+    if (!(t.full_circle || t.room_neg + t.room_pos >= std::numbers::pi - 1e-9)) continue;
+    if (copy.stations[s].mount == m) continue;
+    const std::string words = sim::crew::describe(copy.stations[s].role, v);
+    if (const auto seat = sim::contents::turret_seat(copy, m, s)) {
+      copy.stations[s].pos = *seat;
+      copy.stations[s].mount = static_cast<std::uint32_t>(m);
+      notes.push_back(fmt::format("The {} sits in turret '{}' beside the breech and turns with it", words,
+                                  copy.mounts[m].name));
+    } else {
+      notes.push_back(fmt::format("Turret '{}' has no room for a person: the {} stands in the hull and climbs in and out",
+                                  copy.mounts[m].name, words));
+    }
+  }
+  e.commit(std::move(copy));
+  e.part.reset();
+  e.mount.reset();
+  e.gun.reset();
+  e.scope = Scope::hull();
+  e.station = first;
+  if (!notes.empty()) e.pending_note = fmt::format("{}", fmt::join(notes, "; "));
+  const std::string words = sim::crew::describe(placed, v);
+  std::string where = turret ? fmt::format("The {} stands in turret '{}' at {} with it at rest, and turns with it",
+                                           words, *turret, two_places(p))
+                             : fmt::format("The {} stands at {}", words, two_places(p));
+  if (held_by)
+    where += fmt::format(": station {} is the {} already", *held_by + 1, sim::crew::describe(role, v));
+  return where;
+}
+
+std::optional<StationPreview> place_station_input(app::TavroselApp& app, const workplace::Pointer& p) {
+  workplace::Tools& t = app.tools;
+  if (!t.placing_station) return std::nullopt;
+  t.clear_pending();
+  if (!p.hovered || !p.world) return std::nullopt;
+  const Vec2 at = app.editor.snap_hull(*p.world, p.pick_radius());
+  const CrewRole role = *t.placing_station;
+  if (!p.clicked) return StationPreview{role, at};
+  const crew_draw::FloorView* view = app.floor_view ? &*app.floor_view : nullptr;
+  t.placing_station.reset();
+  app.status = place_station(app.editor, view, role, at);
+  return StationPreview{role, at};
+}
+
+bool erase_station_at(EditorState& e, std::string& status, Vec2 at, double radius) {
+  if (!e.scope.is_hull() || e.design.stations.empty()) return false;
+  const double r = std::max(radius, 0.25);
+  std::optional<std::size_t> best;
+  double nearest = r;
+  for (std::size_t i = 0; i < e.design.stations.size(); ++i) {
+    const auto placed = carried::station_placed(e.design, i);
+    if (!placed) continue;
+    const double d = sim::geom::length(*placed - at);
+    if (d <= r && (!best || d < nearest)) {
+      best = i;
+      nearest = d;
+    }
+  }
+  if (!best || !e.remove_station(*best)) return false;
+  status = "Crew station erased";
+  return true;
+}
+
+bool take_ghost_station(app::TavroselApp& app, Vec2 at, double radius) {
+  EditorState& e = app.editor;
+  const bool door_picked = e.part && e.part->first == FittingKind::Door && !e.selection_live();
+  const bool shown = app.mode == app::Mode::Design && e.scope.is_hull() && app.view_aids.crew_floor &&
+                     (app.windows.is_open("crew") || app.open_crew_window || e.selected_station() ||
+                      app.tools.placing_station || door_picked);
+  if (!shown || !e.design.stations.empty() || !app.floor_view || !app.floor_view->layout) return false;
+  const double r = std::max(radius, 0.25);
+  const bool near = std::ranges::any_of(app.floor_view->layout->stations, [&](const sim::LayoutStation& s) {
+    return s.automatic && sim::geom::length(s.pos - at) <= r;
+  });
+  if (!near) return false;
+  const auto i = e.take_station_at(at, r);
+  if (!i) return false;
+  e.begin_move(Handle::of(Handle::Kind::Centre), at);
+  app.status = fmt::format("The stations are now the design's own. {}", station_status_text(e, *i));
+  return true;
+}
+
+bool station_input(app::TavroselApp& app, const workplace::Pointer& p) {
+  if (app.tools.placing_station) {
+    app.station_preview = place_station_input(app, p);
+    return true;
+  }
+  app.station_preview.reset();
+  if (!p.hover) return false;
+  EditorState& e = app.editor;
+  if (app.tool == Tool::Erase && p.clicked && !e.pick_near(*p.hover, p.pick_radius()) && !e.pick_part(*p.hover))
+    return erase_station_at(e, app.status, *p.hover, p.pick_radius());
+  if (app.tool == Tool::Select && p.pressed && p.hovered && !e.dragging())
+    return take_ghost_station(app, *p.hover, p.pick_radius());
+  return false;
+}
+
+std::string station_status_text(const EditorState& e, std::size_t i) {
+  if (i >= e.design.stations.size()) return {};
+  return fmt::format("Crew station {} ({}) selected: drag it, or change its role in the Crew window", i + 1,
+                     sim::crew::describe(e.design.stations[i].role, e.compiled.vehicle));
+}
+
+void toggle_floor(app::TavroselApp& app) {
+  const bool visible =
+      app.view_aids.crew_floor && (app.windows.is_open("crew") || app.editor.selected_station().has_value());
+  if (visible) {
+    app.view_aids.crew_floor = false;
+    app.status = "Crew floor hidden";
+  } else {
+    app.view_aids.crew_floor = true;
+    app.open_crew_window = true;
+    app.status = "Crew floor shown";
+  }
+}
+
+}  // namespace client::windows::crew

@@ -1,0 +1,99 @@
+#pragma once
+// The "Crew" window and its canvas tool: the people aboard, the design's
+// crew stations (or the automatic ones), adding, deleting, moving and
+// re-roling them, the walking floor's legend and figures, the loading time
+// of each hand-loaded gun and the crew layout's warnings; and the station
+// tool that places a station where the player clicks, erases one, and takes
+// the automatic stations over when one is pressed. The view model and the
+// handlers work without a window; `crew_body` draws them.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/crew/crew.hpp"
+#include "sim/geom/geom.hpp"
+
+namespace sim {
+struct Blueprint;
+struct CrewLayout;
+struct Vehicle;
+}  // namespace sim
+namespace client {
+class EditorState;
+}
+namespace client::crew_draw {
+struct FloorView;
+}
+namespace client::workplace {
+struct Pointer;
+}
+namespace client::app {
+class TavroselApp;
+}
+
+namespace client::windows::crew {
+
+// The first of the design's stations that holds the role, unless it is a
+// spare (any number of spares may stand aboard).
+std::optional<std::size_t> holder_of(const sim::Blueprint& design, const sim::CrewRole& role);
+
+// "Make them editable" and "Place stations automatically": the automatic
+// stations become the design's own as one step; their number.
+std::size_t take_automatic(EditorState& editor);
+// "Back to automatic": the design's stations forgotten as one step.
+bool back_to_automatic(EditorState& editor);
+// "People aboard": at most 40, inside the interaction.
+bool set_people(EditorState& editor, std::uint32_t people);
+
+// A legend entry of the walking floor.
+struct LegendEntry {
+  std::uint8_t r = 0, g = 0, b = 0;
+  std::string text;
+  bool operator==(const LegendEntry&) const = default;
+};
+std::vector<LegendEntry> floor_legend(const crew_draw::FloorView* view, const sim::Vehicle& vehicle);
+// "{} m² of floor{}" and, with doors between rooms, the compartments' line.
+std::vector<std::string> floor_figures(const sim::CrewLayout& layout);
+// "{}: about ..." per hand-loaded gun, with its hover text.
+struct LoadingLine {
+  std::string text;
+  std::string hover;
+};
+std::vector<LoadingLine> loading_lines(const sim::CrewLayout& layout, const sim::Vehicle& vehicle);
+
+// ---- The station tool ------------------------------------------------------------------
+
+// What the canvas draws while a station waits to be placed.
+struct StationPreview {
+  sim::CrewRole role;
+  sim::Vec2 at;  // hull frame
+};
+// Places a station of role `role` at the hull-frame point `at` as one step
+// (the automatic stations become the design's own first; a role held
+// already gives a spare; a mirror twin under symmetry; a gunner of a turret
+// that turns far seated beside its breech): the status sentence.
+std::string place_station(EditorState& editor, const crew_draw::FloorView* view, const sim::CrewRole& role,
+                          sim::Vec2 at);
+// The canvas's pointer while a station waits to be placed: the preview, the
+// station placed on a click.
+std::optional<StationPreview> place_station_input(app::TavroselApp& app, const workplace::Pointer& pointer);
+// The erase tool's click on a station of the design's own; whether it erased one.
+bool erase_station_at(EditorState& editor, std::string& status, sim::Vec2 at, double radius);
+// A press on an automatic station while the floor shows: the stations become
+// the design's own and the press drags the one pressed; whether it did.
+bool take_ghost_station(app::TavroselApp& app, sim::Vec2 at, double radius);
+// The canvas's station input before the tools: placing, erasing, taking the
+// automatic stations over; true when it took the pointer this frame.
+bool station_input(app::TavroselApp& app, const workplace::Pointer& pointer);
+// "Crew station {} ({}) selected: drag it, or change its role in the Crew
+// window"; empty past the stations.
+std::string station_status_text(const EditorState& editor, std::size_t index);
+// The G key and the tool strip's floor button.
+void toggle_floor(app::TavroselApp& app);
+
+void crew_body(app::TavroselApp& app);
+
+}  // namespace client::windows::crew

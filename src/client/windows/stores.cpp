@@ -1,0 +1,465 @@
+#include "client/windows/stores.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "client/app/app.hpp"
+#include "client/drawings/aftermath.hpp"
+#include "client/editor/editor_state.hpp"
+#include "client/editor/units.hpp"
+#include "sim/core/format.hpp"
+#include "sim/design/design.hpp"
+#include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/vehicle.hpp"
+
+namespace client::windows::stores {
+
+namespace {
+
+constexpr double stores_degrees = 57.29577951308232, stores_radians = 0.017453292519943295;
+
+bool same_bore(double a, double b) { return std::fabs(a - b) < 0.0005; }
+
+template <class S>
+bool store_named(const sim::Vehicle& v, std::size_t i) {
+  return std::ranges::any_of(v.issues, [&](const sim::Issue& issue) {
+    const auto* s = std::get_if<S>(&issue.subject.value);
+    return s && s->index == i;
+  });
+}
+
+FittingKind store_fitting(StoreKind kind) {
+  switch (kind) {
+    case StoreKind::Tank: return FittingKind::Tank;
+    case StoreKind::Rack: return FittingKind::Rack;
+    case StoreKind::MedBay: return FittingKind::MedBay;
+    case StoreKind::ScrapBin: return FittingKind::ScrapBin;
+  }
+  return FittingKind::Tank;
+}
+
+// The design's names of that kind of store, in list order.
+std::vector<std::string_view> store_names(const sim::Blueprint& d, StoreKind kind) {
+  std::vector<std::string_view> out;
+  const auto take = [&](const auto& list) {
+    for (const auto& s : list) out.push_back(s.name);
+  };
+  switch (kind) {
+    case StoreKind::Tank: take(d.tanks); break;
+    case StoreKind::Rack: take(d.racks); break;
+    case StoreKind::MedBay: take(d.medbays); break;
+    case StoreKind::ScrapBin: take(d.scrap_bins); break;
+  }
+  return out;
+}
+
+// The round's mass as stowed, or the projectile's when no stowed mass is given.
+double round_stowed_kg(const sim::Shell& s) {
+  return s.round.stowed.mass > 0.0 ? s.round.stowed.mass : std::max(s.mass, 0.0);
+}
+
+bool rack_feeds_autoloader(const sim::Vehicle& v, std::size_t rack) {
+  return std::ranges::any_of(v.racks, [&](const sim::CompiledRack& c) { return c.index == rack && c.autoloader_rack; });
+}
+
+// Whether the gun fires the round: its calibre, and a charge its chamber takes.
+bool gun_fires(const sim::Gun& gun, const sim::ShellDesign& round) {
+  return same_bore(gun.caliber, round.caliber) &&
+         round.charge_calibres <= sim::shell_model::chamber_calibres(gun.caliber, gun.breech_length) + 0.000000001;
+}
+
+std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
+  const std::uint64_t s = std::uint64_t{a} + b;
+  return s > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                       : static_cast<std::uint32_t>(s);
+}
+
+}  // namespace
+
+std::string_view store_word(StoreKind kind) {
+  switch (kind) {
+    case StoreKind::Tank: return "fuel tank";
+    case StoreKind::Rack: return "rack";
+    case StoreKind::MedBay: return "med bay";
+    case StoreKind::ScrapBin: return "scrap bin";
+  }
+  return "store";
+}
+
+double tank_litres(double length, double width) {
+  return std::max(std::max(length, 0.0) * std::max(width, 0.0) * 0.8 * 0.95 * 1000.0, 0.0);
+}
+
+double bin_capacity(double length, double width) {
+  return std::max(std::max(length, 0.0) * std::max(width, 0.0) * 0.8 * 1500.0, 0.0);
+}
+
+Summary summary(const sim::Blueprint& d, const sim::Vehicle& v) {
+  Summary s;
+  double litres = 0.0;
+  for (const sim::FuelTank& t : v.tanks) litres += tank_litres(t.length, t.width);
+  double power = 0.0;
+  for (const sim::Engine& g : v.engines) power += g.power;
+  const double burn = power / 3600000.0 * 6.5;
+  const auto plural = [](std::size_t n) { return n == 1 ? "" : "s"; };
+  if (!v.tanks.empty())
+    s.fuel = fmt::format("{} L ({}) in {} tank{}", sim::fixed(litres, 0), units::mass_text(litres * 0.84),
+                         d.tanks.size(), plural(d.tanks.size()));
+  if (!v.tanks.empty() && burn > 0.0) {
+    s.endurance_finite = true;
+    s.endurance = fmt::format("{} min at full power ({} L/s)", sim::fixed(litres / burn / 60.0, 0),
+                              sim::fixed(burn, 2));
+  } else {
+    s.endurance = v.tanks.empty() ? "-" : "no engine to burn it";
+  }
+  std::uint64_t rounds = 0;
+  double mass = 0.0;
+  for (const sim::CompiledRack& r : v.racks)
+    for (const auto& [shell, count] : r.rounds) {
+      rounds += count;
+      mass += static_cast<double>(count) * round_stowed_kg(shell);
+      const auto it = std::ranges::find(s.by_name, shell.name, &std::pair<std::string, std::uint64_t>::first);
+      if (it != s.by_name.end()) it->second += count;
+      else s.by_name.emplace_back(shell.name, count);
+    }
+  if (!v.racks.empty()) {
+    s.rounds = fmt::format("{} ({}) in {} rack{}", rounds, units::mass_text(mass), d.racks.size(),
+                           plural(d.racks.size()));
+    for (std::size_t g = 0; g < v.guns.size(); ++g) {
+      std::uint64_t n = 0;
+      for (const sim::CompiledRack& r : v.racks)
+        for (const auto& [shell, count] : r.rounds)
+          if (same_bore(shell.diameter, v.guns[g].gun.caliber)) n += count;
+      if (n > 0) s.guns.push_back({fmt::format("The {}: {} rounds it can fire", v.gun_name(g), n), false});
+      else s.guns.push_back({fmt::format("The {}: nothing it can fire", v.gun_name(g)), true});
+    }
+  }
+  for (const sim::Issue& w : v.warnings) s.notes.push_back(w.text);
+  return s;
+}
+
+std::optional<std::size_t> picked_store(const EditorState& e, StoreKind kind) {
+  if (!e.part || e.part->first != store_fitting(kind)) return std::nullopt;
+  if (e.part->second >= store_names(e.design, kind).size()) return std::nullopt;
+  return e.part->second;
+}
+
+std::vector<StoreRow> store_rows(const EditorState& e, StoreKind kind) {
+  std::vector<StoreRow> out;
+  const sim::Blueprint& d = e.design;
+  const sim::Vehicle& v = e.compiled.vehicle;
+  const auto picked = [&](std::size_t i) { return e.part == std::pair{store_fitting(kind), i}; };
+  switch (kind) {
+    case StoreKind::Tank:
+      for (std::size_t i = 0; i < d.tanks.size(); ++i)
+        out.push_back({fmt::format("{}  ({} L)", d.tanks[i].name,
+                                   sim::fixed(tank_litres(d.tanks[i].length, d.tanks[i].width), 0)),
+                       picked(i), store_named<sim::Subject::Tank>(v, i)});
+      break;
+    case StoreKind::Rack:
+      for (std::size_t i = 0; i < d.racks.size(); ++i) {
+        std::uint64_t n = 0;
+        for (const sim::RackLoad& l : d.racks[i].load) n += l.count;
+        out.push_back({fmt::format("{}  ({} rounds)", d.racks[i].name, n), picked(i),
+                       store_named<sim::Subject::Rack>(v, i)});
+      }
+      break;
+    case StoreKind::MedBay:
+      for (std::size_t i = 0; i < d.medbays.size(); ++i)
+        out.push_back({fmt::format("{}  ({} x {} m)", d.medbays[i].name, sim::fixed(d.medbays[i].length, 1),
+                                   sim::fixed(d.medbays[i].width, 1)),
+                       picked(i), store_named<sim::Subject::MedBay>(v, i)});
+      break;
+    case StoreKind::ScrapBin:
+      for (std::size_t i = 0; i < d.scrap_bins.size(); ++i)
+        out.push_back({fmt::format("{}  (holds {} kg)", d.scrap_bins[i].name,
+                                   sim::fixed(bin_capacity(d.scrap_bins[i].length, d.scrap_bins[i].width), 0)),
+                       picked(i), store_named<sim::Subject::ScrapBin>(v, i)});
+      break;
+  }
+  return out;
+}
+
+// ---- A rack's figures ----------------------------------------------------------------
+
+std::uint32_t rack_capacity(const sim::AmmoRack& rack, const sim::Shell& round, bool autoloader) {
+  return sim::AmmoRack::capacity_as(rack.length, rack.width, round.round.stowed.length, round.diameter, autoloader);
+}
+
+std::optional<RackFigures> rack_figures(const sim::Blueprint& d, const sim::Vehicle& v, std::size_t i) {
+  if (i >= d.racks.size()) return std::nullopt;
+  const sim::AmmoRack& rack = d.racks[i];
+  RackFigures f;
+  f.autoloader = rack_feeds_autoloader(v, i);
+  const double L = std::max(rack.length, 0.0), W = std::max(rack.width, 0.0);
+  f.empty_mass = L * W * 40.0 + 5.0;
+  f.loaded_mass = f.empty_mass;
+  f.shelving_price = W * L * 150.0 + 50.0;
+  bool summing = true;
+  for (const sim::RackLoad& line : rack.load) {
+    RackRow row;
+    row.shell = line.shell;
+    row.count = line.count;
+    f.total += line.count;
+    const std::optional<sim::Shell> shell = d.resolve_shell(line.shell);
+    if (!shell) {
+      row.note = fmt::format("there is no shell called '{}' any more", line.shell);
+      f.rows.push_back(std::move(row));
+      continue;
+    }
+    const std::uint32_t alone = rack_capacity(rack, *shell, f.autoloader);
+    row.alone = alone;
+    row.calibre_gun = std::ranges::any_of(v.guns, [&](const sim::CompiledGun& g) {
+      return same_bore(g.gun.caliber, shell->diameter);
+    });
+    if (alone == 0) {
+      row.note = fmt::format("does not fit: the round is {} m long and {} wide; the rack is {} x {} m",
+                             sim::fixed(std::max(shell->round.stowed.length, 0.0), 2),
+                             fmt::format("{} mm", sim::fixed(1000.0 * 1.3 * std::max(shell->diameter, 0.0), 0)),
+                             sim::fixed(rack.length, 2), sim::fixed(rack.width, 2));
+      row.share = line.count != 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else {
+      if (!row.calibre_gun) row.note = "no gun of this design fires it";
+      row.share = static_cast<double>(line.count) / alone;
+    }
+    if (line.count != 0 && summing) {
+      if (alone == 0) {
+        f.fill = std::numeric_limits<double>::infinity();
+        summing = false;
+      } else {
+        f.fill += static_cast<double>(line.count) / alone;
+      }
+    }
+    f.loaded_mass += static_cast<double>(line.count) * round_stowed_kg(*shell);
+    f.rows.push_back(std::move(row));
+  }
+  if (std::isinf(f.fill)) f.note = "a round in it does not fit at all";
+  else if (f.fill > 1.000000001)
+    f.note = fmt::format("overfull: the loadout takes {} % of the rack", sim::fixed(f.fill * 100.0, 0));
+  return f;
+}
+
+std::string fill_text(const RackFigures& f) {
+  if (std::isinf(f.fill)) return "a round does not fit";
+  return fmt::format("{} % full, {} rounds", sim::fixed(f.fill * 100.0, 0), f.total);
+}
+
+std::vector<RoundChoice> round_choices(const sim::Blueprint& d, const sim::Vehicle& v) {
+  std::vector<RoundChoice> out;
+  const auto fired = [&](const sim::ShellDesign& s) {
+    return std::ranges::any_of(v.guns, [&](const sim::CompiledGun& g) { return gun_fires(g.gun, s); });
+  };
+  for (const sim::ShellDesign& s : d.shells) out.push_back({s.name, fired(s)});
+  for (const sim::ShellDesign& s : sim::shell_model::stock_rounds()) {
+    if (!fired(s)) continue;
+    if (std::ranges::any_of(d.shells, [&](const sim::ShellDesign& own) { return own.name == s.name; })) continue;
+    out.push_back({s.name, true});
+  }
+  return out;
+}
+
+// ---- Requests ------------------------------------------------------------------------
+
+void toggle_add(app::TavroselApp& app, StoreKind kind) {
+  workplace::Tools& t = app.tools;
+  const bool again = t.placing_store == kind;
+  t.placing_store = again ? std::nullopt : std::optional(kind);
+  t.placing_mount = t.placing_engine = false;
+  t.mount_design.reset();
+  t.placing_station.reset();
+  app.automation_panel.cancel();
+  t.clear_pending();
+}
+
+void toggle_medbay_tool(app::TavroselApp& app) {
+  workplace::Tools& t = app.tools;
+  t.placing_mount = t.placing_engine = false;
+  t.mount_design.reset();
+  t.placing_store.reset();
+  t.placing_station.reset();
+  app.automation_panel.cancel();
+  app.tool = app.tool == Tool::MedBay ? Tool::Select : Tool::MedBay;
+}
+
+std::optional<StorePlace> store_place(const sim::Blueprint& d, StoreKind kind, std::size_t i) {
+  const auto of = [](const auto& s) {
+    return StorePlace{s.name, s.pos, s.angle * stores_degrees, s.length, s.width};
+  };
+  switch (kind) {
+    case StoreKind::Tank:
+      if (i < d.tanks.size()) return of(d.tanks[i]);
+      break;
+    case StoreKind::MedBay:
+      if (i < d.medbays.size()) return of(d.medbays[i]);
+      break;
+    case StoreKind::Rack:
+      if (const auto r = carried::rack_placed(d, i)) return of(*r);
+      break;
+    case StoreKind::ScrapBin:
+      if (const auto b = carried::bin_placed(d, i)) return of(*b);
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> edit_store(EditorState& e, StoreKind kind, std::size_t i, const StorePlace& place) {
+  const auto before = store_place(e.design, kind, i);
+  if (!before || *before == place) return std::nullopt;
+  // Names must tell the stores of a kind apart: the problems and the
+  // status line name a store by it.
+  if (place.name != before->name && !place.name.empty()) {
+    const auto names = store_names(e.design, kind);
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (k != i && names[k] == place.name)
+        return fmt::format("Another {} is called '{}' already: give this one a name of its own", store_word(kind),
+                           place.name);
+  }
+  if (!e.drag_start) e.drag_start = e.design;
+  sim::Blueprint copy = e.design;
+  const double angle = place.degrees * stores_radians;
+  const auto set = [&](auto& s) {
+    s.name = place.name;
+    s.pos = place.pos;
+    s.angle = angle;
+    s.length = place.length;
+    s.width = place.width;
+  };
+  std::optional<sim::Content> content;
+  switch (kind) {
+    case StoreKind::Tank: set(copy.tanks[i]); break;
+    case StoreKind::MedBay: set(copy.medbays[i]); break;
+    case StoreKind::Rack:
+      set(copy.racks[i]);
+      content = sim::Content::rack(i);
+      copy.place_in(*content, copy.racks[i].mount, sim::Pose{place.pos, angle});
+      break;
+    case StoreKind::ScrapBin:
+      set(copy.scrap_bins[i]);
+      content = sim::Content::scrap_bin(i);
+      copy.place_in(*content, copy.scrap_bins[i].mount, sim::Pose{place.pos, angle});
+      break;
+  }
+  if (content) {
+    const sim::Content moved[] = {*content};
+    auto settled = e.settle(copy, moved);
+    // A store straddling a turret's edge cannot go there: the edit is refused and the field stays.
+    if (!settled) return std::move(settled.error());
+    if (!settled->empty()) e.pending_note = fmt::format("{}", fmt::join(*settled, "; "));
+  }
+  e.apply_edit(std::move(copy));
+  return std::nullopt;
+}
+
+bool set_scrap(EditorState& e, double kg) {
+  if (!e.drag_start) e.drag_start = e.design;
+  sim::Blueprint copy = e.design;
+  copy.scrap = std::isfinite(kg) ? std::clamp(kg, 0.0, 2000.0) : 0.0;
+  return e.apply_edit(std::move(copy));
+}
+
+std::optional<std::string> delete_store(EditorState& e, StoreKind kind) {
+  const auto i = picked_store(e, kind);
+  if (!i) return std::nullopt;
+  switch (kind) {
+    case StoreKind::Tank: e.remove_tank(*i); return "Fuel tank deleted";
+    case StoreKind::Rack: e.remove_rack(*i); return "Rack deleted";
+    case StoreKind::MedBay: e.remove_medbay(*i); return "Med bay deleted";
+    case StoreKind::ScrapBin: e.remove_scrap_bin(*i); return "Scrap bin deleted";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> load_request(EditorState& e, std::size_t i, const LoadRequest& request) {
+  if (i >= e.design.racks.size()) return std::nullopt;
+  const std::optional<std::size_t> twin =
+      e.symmetry ? ::client::stores::store_twin(e.design, StoreKind::Rack, i) : std::nullopt;
+  sim::Blueprint copy = e.design;
+  std::vector<sim::RackLoad>& load = copy.racks[i].load;
+  const auto mirror = [&] {
+    if (twin && *twin < copy.racks.size() && *twin != i) copy.racks[*twin].load = copy.racks[i].load;
+  };
+  const auto line_ok = [&](std::size_t j) { return j < load.size(); };
+  if (const auto* c = std::get_if<LoadRequest::Count>(&request.value)) {
+    if (!line_ok(c->line)) return std::nullopt;
+    if (!e.drag_start) e.drag_start = e.design;
+    load[c->line].count = c->count;
+    mirror();
+    e.apply_edit(std::move(copy));
+    return std::nullopt;
+  }
+  if (const auto* r = std::get_if<LoadRequest::Round>(&request.value)) {
+    if (!line_ok(r->line)) return std::nullopt;
+    const auto other = std::ranges::find_if(load, [&](const sim::RackLoad& l) {
+      return &l != &load[r->line] && l.shell == r->shell;
+    });
+    if (other != load.end()) {
+      other->count = saturating_add(other->count, load[r->line].count);
+      load.erase(load.begin() + static_cast<std::ptrdiff_t>(r->line));
+    } else {
+      load[r->line].shell = r->shell;
+    }
+    mirror();
+    e.apply_edit(std::move(copy));
+    return fmt::format("Row {} now holds {}", r->line + 1, r->shell);
+  }
+  if (const auto* t = std::get_if<LoadRequest::TakeOut>(&request.value)) {
+    if (!line_ok(t->line)) return std::nullopt;
+    load.erase(load.begin() + static_cast<std::ptrdiff_t>(t->line));
+    mirror();
+    e.apply_edit(std::move(copy));
+    return "Row taken out of the rack";
+  }
+  if (const auto* a = std::get_if<LoadRequest::Add>(&request.value)) {
+    std::uint32_t n = e.room_for(i, a->shell).value_or(0);
+    if (n == 0) n = 1;
+    const auto it = std::ranges::find(load, a->shell, &sim::RackLoad::shell);
+    if (it != load.end()) it->count = saturating_add(it->count, n);
+    else load.emplace_back(a->shell, n);
+    mirror();
+    e.apply_edit(std::move(copy));
+    return fmt::format("Added {} to the rack", a->shell);
+  }
+  if (const auto* f = std::get_if<LoadRequest::Fill>(&request.value)) {
+    const std::uint32_t n = e.room_for(i, f->shell).value_or(0);
+    if (n > 0) {
+      std::vector<sim::RackLoad> lines = load;
+      lines.emplace_back(f->shell, n);
+      if (copy.set_rack_load(i, std::move(lines))) {
+        mirror();
+        e.apply_edit(std::move(copy));
+      }
+    }
+    return fmt::format("Filled the rack with {} x {}", n, f->shell);
+  }
+  if (load.empty()) return std::nullopt;
+  load.clear();
+  mirror();
+  if (e.apply_edit(std::move(copy))) return "Rack emptied";
+  return std::nullopt;
+}
+
+std::string store_status_text(const sim::Blueprint& d, StoreKind kind, std::size_t i) {
+  const auto names = store_names(d, kind);
+  const std::string_view name = i < names.size() ? names[i] : std::string_view("?");
+  switch (kind) {
+    case StoreKind::Tank: return fmt::format("Fuel tank '{}' selected", name);
+    case StoreKind::Rack: return fmt::format("Rack '{}' selected", name);
+    case StoreKind::MedBay: return fmt::format("Med bay '{}' selected", name);
+    case StoreKind::ScrapBin: return fmt::format("Scrap bin '{}' selected", name);
+  }
+  return {};
+}
+
+// ---- The after-hit hooks ----------------------------------------------------------------
+
+bool tick_aftermath(aftermath::Aftermath& after, double dt) { return after.advance(std::min(dt, 0.1)); }
+
+std::optional<sim::Pose> shot_pose(const std::vector<sim::Pose>& poses, std::size_t frame) {
+  if (frame < poses.size()) return poses[frame];
+  return std::nullopt;
+}
+
+}  // namespace client::windows::stores

@@ -1,0 +1,17 @@
+#pragma once
+// The prepared scenes of the fuel and ammunition window and of the crew
+// window with its station tool, staged from the start-up state.
+
+namespace client::app {
+class TavroselApp;
+struct Scene;
+}  // namespace client::app
+
+namespace client::windows {
+
+// Stages the scene when it is one of these windows'; any other changes nothing.
+void stage_stores_scene(app::TavroselApp& app, const app::Scene& scene);
+// Whether this file stages the scene whole.
+bool stages_stores_scene(const app::Scene& scene);
+
+}  // namespace client::windows

@@ -1,0 +1,537 @@
+// The "Fuel and ammunition" window drawn: the summary, the four store
+// sections, the rack list with the selected rack's loadout, and the
+// after-hit row of the firing range's side panel.
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "client/ammo/ammo.hpp"
+#include "client/ammo/icon.hpp"
+#include "client/ammo/window.hpp"
+#include "client/app/app.hpp"
+#include "client/app/widgets.hpp"
+#include "client/drawings/aftermath.hpp"
+#include "client/editor/costing.hpp"
+#include "client/editor/editor_state.hpp"
+#include "client/editor/rack_fix.hpp"
+#include "client/editor/units.hpp"
+#include "client/windows/cost.hpp"
+#include "client/windows/engines.hpp"
+#include "client/windows/problems_window.hpp"
+#include "client/windows/shared.hpp"
+#include "client/windows/stores.hpp"
+#include "sim/core/format.hpp"
+#include "sim/world/world.hpp"
+#include "sim/design/price.hpp"
+#include "sim/vehicle/vehicle.hpp"
+
+namespace client::windows::stores {
+
+namespace {
+
+namespace widgets = app::widgets;
+
+constexpr widgets::Colour stores_grey{165, 165, 165};
+
+ImVec4 stores_colour(widgets::Colour c, float a = 1.0f) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, a); }
+
+bool stores_list_row(const StoreRow& row, int id) {
+  ImGui::PushID(id);
+  if (row.faulty) ImGui::PushStyleColor(ImGuiCol_Text, stores_colour(widgets::red));
+  const bool clicked = ImGui::Selectable(row.text.c_str(), row.selected);
+  if (row.faulty) ImGui::PopStyleColor();
+  ImGui::PopID();
+  return clicked;
+}
+
+void stores_rows(app::TavroselApp& app, StoreKind kind, int base) {
+  const auto rows = store_rows(app.editor, kind);
+  static constexpr Picked::Kind picks[] = {Picked::Kind::Tank, Picked::Kind::Rack, Picked::Kind::MedBay,
+                                           Picked::Kind::ScrapBin};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const bool row_clicked = stores_list_row(rows[i], base + static_cast<int>(i));
+    if (row_clicked) {
+      app.editor.select_picked(Picked::of(picks[static_cast<std::size_t>(kind)], i));
+      app.tools.clear_pending();
+    }
+  }
+}
+
+bool stores_selectable(const char* label, const char* id, bool selected) {
+  const std::string full = fmt::format("{}##{}", label, id);
+  return ImGui::Selectable(full.c_str(), selected, 0, ImVec2(ImGui::CalcTextSize(label).x, 0.0f));
+}
+
+void add_button(app::TavroselApp& app, StoreKind kind) {
+  const bool pending = app.tools.placing_store == kind;
+  const std::string label = pending ? std::string("Click the canvas...") : fmt::format("Add {}", store_word(kind));
+  if (stores_selectable(label.c_str(), fmt::format("add{}", static_cast<int>(kind)).c_str(), pending))
+    toggle_add(app, kind);
+  widgets::tooltip(fmt::format("Then click where the {} goes", store_word(kind)));
+}
+
+void delete_button(app::TavroselApp& app, StoreKind kind) {
+  ImGui::SameLine();
+  const bool picked = picked_store(app.editor, kind).has_value();
+  ImGui::BeginDisabled(!picked);
+  if (ImGui::Button(fmt::format("Delete##store{}", static_cast<int>(kind)).c_str()))
+    if (const auto s = delete_store(app.editor, kind)) app.status = *s;
+  ImGui::EndDisabled();
+}
+
+bool stores_drag(const char* id, double& v, float speed, double lo, double hi, std::string_view suffix, int most) {
+  return widgets::drag_number(id, v, speed, lo, hi, suffix, most);
+}
+
+void stores_label(const char* text) {
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(text);
+  ImGui::TableNextColumn();
+  ImGui::SetNextItemWidth(-1.0f);
+}
+
+// The name, position, angle and size rows of a store; true when one changed.
+bool place_fields(StorePlace& s, const char* id) {
+  if (!ImGui::BeginTable(id, 2)) return false;
+  ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 84.0f);
+  ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
+  bool changed = false;
+  stores_label("Name");
+  ImGui::SetNextItemWidth(140.0f);
+  changed |= ImGui::InputText("##store_name", &s.name);
+  stores_label("Position x");
+  changed |= stores_drag("##store_x", s.pos.x, 0.01f, 0, 0, " m", 3);
+  stores_label("Position y");
+  changed |= stores_drag("##store_y", s.pos.y, 0.01f, 0, 0, " m", 3);
+  stores_label("Angle");
+  changed |= stores_drag("##store_angle", s.degrees, 0.5f, 0, 0, "°", 2);
+  stores_label("Length");
+  changed |= stores_drag("##store_length", s.length, 0.01f, 0.05, 10.0, " m", 3);
+  stores_label("Width");
+  changed |= stores_drag("##store_width", s.width, 0.01f, 0.05, 10.0, " m", 3);
+  ImGui::EndTable();
+  return changed;
+}
+
+// The grid of the picked store; its edit goes in, or its refusal to the status line.
+void store_grid(app::TavroselApp& app, StoreKind kind, std::size_t i) {
+  engines::size_panel_lines(app.editor);
+  auto place = store_place(app.editor.design, kind, i);
+  if (!place) return;
+  if (place_fields(*place, fmt::format("##store_fields{}", static_cast<int>(kind)).c_str()))
+    if (const auto refusal = edit_store(app.editor, kind, i, *place)) app.status = *refusal;
+}
+
+void summary_section(app::TavroselApp& app) {
+  const EditorState& e = app.editor;
+  const Summary s = summary(e.design, e.compiled.vehicle);
+  if (ImGui::BeginTable("##stores_summary", 2)) {
+    ImGui::TableSetupColumn("##k", ImGuiTableColumnFlags_WidthFixed, 84.0f);
+    ImGui::TableSetupColumn("##v", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted("Fuel");
+    ImGui::TableNextColumn();
+    if (s.fuel) ImGui::TextWrapped("%s", s.fuel->c_str());
+    else widgets::coloured_text("unlimited (no tank)", widgets::amber);
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted("Endurance");
+    widgets::tooltip("How long the fuel lasts with the engines at full power the whole time");
+    ImGui::TableNextColumn();
+    if (s.endurance_finite) ImGui::TextWrapped("%s", s.endurance.c_str());
+    else widgets::weak_text(s.endurance);
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted("Rounds");
+    ImGui::TableNextColumn();
+    if (s.rounds) ImGui::TextWrapped("%s", s.rounds->c_str());
+    else widgets::coloured_text("unlimited (no rack)", widgets::amber);
+    ImGui::EndTable();
+  }
+  for (const Summary::GunLine& g : s.guns) {
+    if (g.amber) widgets::coloured_text(g.text, widgets::amber);
+    else ImGui::TextWrapped("%s", g.text.c_str());
+  }
+  for (const std::string& n : s.notes) widgets::coloured_text(n, widgets::amber);
+  if (s.by_name.empty()) return;
+  widgets::FlowRow row;
+  for (const auto& [name, count] : s.by_name) {
+    const std::string label = fmt::format("{} {}   ", count, name);
+    const auto design = e.design.resolve_design(name);
+    row.place((design ? 18.0f : 0.0f) + ImGui::CalcTextSize(label.c_str()).x);
+    if (design) {
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      painter::ImGuiPainter p(*ImGui::GetWindowDrawList());
+      ammo::paint_icon(p, {at.x, at.y + 1}, {at.x + 14, at.y + 15}, *design);
+      ImGui::Dummy({14, 14});
+      ImGui::SameLine(0.0f, 4.0f);
+    }
+    ImGui::TextUnformatted(label.c_str());
+  }
+}
+
+void tank_section(app::TavroselApp& app) {
+  ImGui::Dummy({0, 6});
+  widgets::strong_text("Fuel tanks", app.faces.strong);
+  stores_rows(app, StoreKind::Tank, 100);
+  add_button(app, StoreKind::Tank);
+  delete_button(app, StoreKind::Tank);
+  if (app.tools.placing_store == StoreKind::Tank)
+    widgets::weak_text("Click on the canvas to place the tank (inside the hull, clear of armour and engines). Esc cancels.");
+  const auto i = picked_store(app.editor, StoreKind::Tank);
+  if (!i) return;
+  store_grid(app, StoreKind::Tank, *i);
+  if (*i >= app.editor.design.tanks.size()) return;
+  const sim::FuelTank& t = app.editor.design.tanks[*i];
+  const double l = tank_litres(t.length, t.width);
+  widgets::weak_text(fmt::format("Holds {} L of diesel. Mass {} empty, {} full.", sim::fixed(l, 0),
+                                 units::mass_text(0.12 * l + 15.0), units::mass_text(0.84 * l + 0.12 * l + 15.0)));
+  widgets::weak_text("Burns if a hit sets it alight; leaks through its holes until repaired.");
+}
+
+// The fixes offered for line `shell` of rack i.
+std::vector<RackFix> line_fixes(const EditorState& e, std::size_t rack, std::string_view shell) {
+  std::vector<RackFix> out;
+  const auto fixes = e.rack_fixes();
+  const std::vector<sim::Issue>& issues = e.compiled.vehicle.issues;
+  for (std::size_t k = 0; k < issues.size() && fixes && k < fixes->problems.size(); ++k) {
+    const auto* s = std::get_if<sim::Subject::Rack>(&issues[k].subject.value);
+    if (!s || s->index != rack) continue;
+    for (const RackFix& f : fixes->problems[k]) {
+      const std::string* round = nullptr;
+      if (const auto* g = std::get_if<RackFix::Grow>(&f.value)) round = &g->shell;
+      else if (const auto* t = std::get_if<RackFix::TakeOut>(&f.value)) round = &t->shell;
+      else if (const auto* m = std::get_if<RackFix::Move>(&f.value)) round = &m->shell;
+      else if (const auto* p = std::get_if<RackFix::Stow>(&f.value)) round = &p->shell;
+      else if (const auto* r = std::get_if<RackFix::Resize>(&f.value)) round = &r->resize.shell;
+      if (round && *round == shell) out.push_back(f);
+    }
+  }
+  return out;
+}
+
+std::string short_name(const std::string& name) {
+  // Counted in characters, not bytes.
+  std::size_t chars = 0, cut = 0;
+  for (std::size_t b = 0; b < name.size(); ++b)
+    if ((static_cast<unsigned char>(name[b]) & 0xC0) != 0x80) {
+      if (chars == 10) cut = b;
+      ++chars;
+    }
+  return chars > 11 ? name.substr(0, cut) + "…" : name;
+}
+
+painter::Rgba load_segment_colour(const EditorState& e, std::string_view shell) {
+  const auto s = e.design.resolve_shell(shell);
+  widgets::Colour c{160, 160, 160};
+  if (s) {
+    static constexpr widgets::Colour kinds[] = {{168, 178, 192}, {196, 190, 70}, {90, 196, 220}, {186, 128, 226}};
+    const std::size_t k = s->warhead.value.index();
+    if (k < 4) c = kinds[k];
+  }
+  const auto dim = [](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * 0.85)); };
+  return painter::Rgba{dim(c.r), dim(c.g), dim(c.b), 217};
+}
+
+void fill_bar(const EditorState& e, const RackFigures& f) {
+  const float w = std::min(ImGui::GetContentRegionAvail().x, 260.0f), h = 16.0f;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  painter::ImGuiPainter p(draw);
+  p.fill_rect({at.x, at.y}, {at.x + w, at.y + h}, 3.0f, painter::Rgba{45, 45, 45, 255});
+  float x = at.x;
+  for (const RackRow& r : f.rows) {
+    const float seg = static_cast<float>(std::min(r.share, 1.0)) * w;
+    if (!(seg > 0.0f) || x >= at.x + w) continue;
+    const float end = std::min(x + seg, at.x + w);
+    p.fill_rect({x, at.y}, {end, at.y + h}, 2.0f, load_segment_colour(e, r.shell));
+    x = end;
+  }
+  const painter::Rgba edge = f.fill > 1.000000001 ? painter::Rgba{255, 100, 100, 255} : painter::Rgba{110, 110, 110, 255};
+  p.rect({at.x, at.y}, {at.x + w, at.y + h}, 3.0f, painter::Stroke{1.0f, edge});
+  const std::string text = fill_text(f);
+  const painter::Point size = p.text_size(11.0f, text);
+  p.text({at.x + (w - size.x) / 2, at.y + (h - size.y) / 2}, painter::Anchor{}, 11.0f,
+         painter::Rgba{255, 255, 255, 255}, text);
+  ImGui::Dummy({w, h});
+}
+
+void budget_line(app::TavroselApp& app, const sim::AmmoRack& rack) {
+  const auto budget = budget_of(cost_target(app));
+  if (!budget || rack.load.empty()) return;
+  const auto design = app.editor.design.resolve_design(rack.load.front().shell);
+  if (!design) return;
+  const double left = static_cast<double>(*budget) - std::round(app.price.total);
+  const double each = ammo::round_price_of(*design, true).total;
+  const std::string of = fmt::format("{} cr", sim::cost::thousands(static_cast<double>(*budget)));
+  if (left < 0.0) widgets::coloured_text(fmt::format("{} over {}.", ammo::cr_text(-left), of), widgets::red);
+  else if (each > 0.0)
+    widgets::weak_text(fmt::format("{} left under {}: room in the budget for {} more {} (if there is room in a rack).",
+                                   ammo::cr_text(left), of, sim::fixed(std::floor(left / each), 0), design->name));
+}
+
+void loadout_editor(app::TavroselApp& app, std::size_t i) {
+  EditorState& e = app.editor;
+  const auto figures = rack_figures(e.design, e.compiled.vehicle, i);
+  if (!figures) return;
+  const sim::AmmoRack rack = e.design.racks[i];
+  const std::vector<RoundChoice> choices = round_choices(e.design, e.compiled.vehicle);
+  widgets::strong_text("Loadout", app.faces.strong);
+  if (figures->autoloader) {
+    widgets::coloured_text("An autoloader rack: half the rounds of a hand-served rack this size: the mechanism that "
+                           "presents the rounds takes the room.",
+                           widgets::amber);
+    widgets::tooltip("An autoloader draws from this rack (it turns with the gun, within 1.5 m of its breech), so it "
+                     "holds 50 % of the rounds a rack this size holds served by hand.");
+  }
+  fill_bar(e, *figures);
+  widgets::weak_text(fmt::format("Mass {} empty, {} loaded.", units::mass_text(figures->empty_mass),
+                                 units::mass_text(figures->loaded_mass)));
+  const auto twin = ::client::stores::store_twin(e.design, StoreKind::Rack, i);
+  if (e.symmetry && twin) widgets::weak_text("Symmetry: its mirror rack is loaded the same.");
+  std::optional<LoadRequest> request;
+  const auto label_of = [](const RoundChoice& c) {
+    return c.fired ? c.name : fmt::format("{} (no gun fires it)", c.name);
+  };
+  for (std::size_t j = 0; j < figures->rows.size(); ++j) {
+    const RackRow& r = figures->rows[j];
+    ImGui::PushID(static_cast<int>(i * 1000 + j));
+    const auto design = e.design.resolve_design(r.shell);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    if (design) {
+      painter::ImGuiPainter p(*ImGui::GetWindowDrawList());
+      ammo::paint_icon(p, {at.x, at.y + 2}, {at.x + 16, at.y + 18}, *design);
+      ImGui::Dummy({16, 16});
+    } else {
+      widgets::coloured_text("?", widgets::red);
+    }
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(90.0f);
+    ImGui::SetNextWindowSizeConstraints({0, 0}, {FLT_MAX, 400.0f});
+    if (ImGui::BeginCombo("##round", short_name(r.shell).c_str())) {
+      for (std::size_t k = 0; k < choices.size(); ++k) {
+        ImGui::PushID(static_cast<int>(k));
+        if (ImGui::Selectable(label_of(choices[k]).c_str(), choices[k].name == r.shell) && choices[k].name != r.shell)
+          request = LoadRequest{LoadRequest::Round{j, choices[k].name}};
+        ImGui::PopID();
+      }
+      ImGui::EndCombo();
+    } else {
+      widgets::tooltip(r.shell);
+    }
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(60.0f);
+    int count = static_cast<int>(std::min<std::uint32_t>(r.count, 1u << 30));
+    const int top = static_cast<int>(std::min<std::uint32_t>(std::max({r.count, r.alone.value_or(0), 1u}), 1u << 30));
+    if (ImGui::DragInt("##count", &count, 0.2f, 0, top, "%d", ImGuiSliderFlags_AlwaysClamp) &&
+        static_cast<std::uint32_t>(count) != r.count)
+      request = LoadRequest{LoadRequest::Count{j, static_cast<std::uint32_t>(std::max(count, 0))}};
+    widgets::tooltip(fmt::format("Rounds of {}", r.shell));
+    ImGui::SameLine();
+    if (r.alone && *r.alone != 0) {
+      widgets::weak_text(fmt::format("/{}", *r.alone));
+      widgets::tooltip(fmt::format("The rack would hold {} of these alone", *r.alone));
+    } else {
+      ImGui::PushStyleColor(ImGuiCol_Text, stores_colour(widgets::red));
+      ImGui::TextUnformatted("/0");
+      ImGui::PopStyleColor();
+    }
+    ImGui::SameLine();
+    if (ImGui::SmallButton("x")) request = LoadRequest{LoadRequest::TakeOut{j}};
+    widgets::tooltip("Take this row out");
+    if (design) {
+      const double each = ammo::round_price_of(*design, true).total;
+      ImGui::PushStyleColor(ImGuiCol_Text, stores_colour(stores_grey));
+      ImGui::TextUnformatted(fmt::format("      {} a round, {} for {}", ammo::cr_text(each),
+                                         ammo::cr_text(each * r.count), r.count)
+                                 .c_str());
+      ImGui::PopStyleColor();
+    }
+    const bool fits = r.alone && *r.alone != 0;
+    if (r.note) widgets::coloured_text(fmt::format("   {}", *r.note), fits ? widgets::amber : widgets::red);
+    if (r.alone && *r.alone == 0) {
+      const std::vector<RackFix> offers = line_fixes(e, i, r.shell);
+      if (!offers.empty()) {
+        ImGui::Indent(12.0f);
+        widgets::FlowRow row;
+        const bool applied = rack_fix_buttons(app, offers, row);
+        ImGui::Unindent(12.0f);
+        if (applied) {
+          ImGui::PopID();
+          return;
+        }
+      }
+    }
+    ImGui::PopID();
+  }
+  if (figures->rows.empty()) widgets::coloured_text("Empty: add rounds, or fill it with one kind.", widgets::amber);
+  if (app.price.breakdown) {
+    if (const auto priced = costing::part_price(e, app.price.breakdown->items, Picked::of(Picked::Kind::Rack, i))) {
+      ImGui::TextWrapped("%s", fmt::format("This rack: {} (shelving {}, rounds {})", ammo::cr_text(priced->second),
+                                           ammo::cr_text(figures->shelving_price),
+                                           ammo::cr_text(priced->second - figures->shelving_price))
+                                   .c_str());
+      double ammo_total = 0.0;
+      for (const sim::cost::PriceItem& item : app.price.breakdown->items)
+        if (item.group == sim::cost::Group::Ammunition) ammo_total += item.price;
+      widgets::weak_text(fmt::format("Every round of the design: {} of its {} cr.", ammo::cr_text(ammo_total),
+                                     sim::cost::thousands(app.price.total)));
+      budget_line(app, rack);
+    }
+  }
+  if (figures->note) widgets::coloured_text(*figures->note, widgets::red);
+  if (ImGui::SmallButton("Add round")) ImGui::OpenPopup("add_round");
+  widgets::tooltip("A new row with as many as there is room for");
+  ImGui::SameLine();
+  if (ImGui::SmallButton("Fill with...")) ImGui::OpenPopup("fill_with");
+  widgets::tooltip("Fill the room left with one kind of round");
+  ImGui::SameLine();
+  ImGui::BeginDisabled(rack.load.empty());
+  if (ImGui::SmallButton("Empty")) request = LoadRequest{LoadRequest::Empty{}};
+  ImGui::EndDisabled();
+  if (ImGui::BeginPopup("add_round")) {
+    for (std::size_t k = 0; k < choices.size(); ++k) {
+      ImGui::PushID(static_cast<int>(k));
+      if (ImGui::Button(label_of(choices[k]).c_str())) {
+        request = LoadRequest{LoadRequest::Add{choices[k].name}};
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::PopID();
+    }
+    ImGui::EndPopup();
+  }
+  if (ImGui::BeginPopup("fill_with")) {
+    for (std::size_t k = 0; k < choices.size(); ++k) {
+      if (!choices[k].fired) continue;
+      const std::uint32_t room = e.room_for(i, choices[k].name).value_or(0);
+      ImGui::PushID(static_cast<int>(k));
+      ImGui::BeginDisabled(room == 0);
+      if (ImGui::Button(fmt::format("{}  (+{})", choices[k].name, room).c_str())) {
+        request = LoadRequest{LoadRequest::Fill{choices[k].name}};
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::EndDisabled();
+      ImGui::PopID();
+    }
+    ImGui::EndPopup();
+  }
+  if (request)
+    if (const auto s = load_request(e, i, *request)) app.status = *s;
+}
+
+void rack_list(app::TavroselApp& app) {
+  widgets::strong_text("Ammunition racks", app.faces.strong);
+  stores_rows(app, StoreKind::Rack, 200);
+  add_button(app, StoreKind::Rack);
+  delete_button(app, StoreKind::Rack);
+  if (app.tools.placing_store == StoreKind::Rack)
+    widgets::weak_text("Click on the canvas to place the rack, then load it below. Esc cancels.");
+  const auto i = picked_store(app.editor, StoreKind::Rack);
+  if (!i) return;
+  store_grid(app, StoreKind::Rack, *i);
+  crew_panel::carried_line(app, crew_panel::Carried::Rack, *i);
+  ImGui::Dummy({0, 4});
+  if (*i < app.editor.design.racks.size()) loadout_editor(app, *i);
+}
+
+void medbay_section(app::TavroselApp& app) {
+  widgets::strong_text("Med bays", app.faces.strong);
+  stores_rows(app, StoreKind::MedBay, 300);
+  const bool held = app.tool == Tool::MedBay;
+  if (stores_selectable(held ? "Med bay tool: click the canvas..." : "Med bay tool (U)", "medbay_tool", held))
+    toggle_medbay_tool(app);
+  widgets::tooltip("Click to place a med bay (with symmetry, a pair). The crew treat their wounded and bring back "
+                   "their dead there; size and turn it in Fuel and ammunition.");
+  delete_button(app, StoreKind::MedBay);
+  const sim::Blueprint& d = app.editor.design;
+  if (d.medbays.empty())
+    widgets::weak_text("Optional. Where the crew patch up their wounded and bring back their dead: a patient and "
+                       "someone to attend him, a minute from nothing to full health.");
+  const auto i = picked_store(app.editor, StoreKind::MedBay);
+  if (!i) return;
+  store_grid(app, StoreKind::MedBay, *i);
+  if (*i >= app.editor.design.medbays.size()) return;
+  const sim::MedBay& m = app.editor.design.medbays[*i];
+  const double area = std::max(m.length, 0.0) * std::max(m.width, 0.0);
+  widgets::weak_text(fmt::format("Mass {}. Price {}. Treats one patient at a time: with someone well attending, "
+                                 "nothing to full health in 60 s; the dead are carried here and brought back.",
+                                 units::mass_text(40.0 * area + 20.0), ammo::cr_text(100.0 * area + 1000.0)));
+  widgets::weak_text("A shell can wreck it: it treats nobody until the crew repair it.");
+}
+
+void scrap_section(app::TavroselApp& app) {
+  ImGui::Dummy({0, 6});
+  widgets::strong_text("Scrap bins", app.faces.strong);
+  stores_rows(app, StoreKind::ScrapBin, 400);
+  add_button(app, StoreKind::ScrapBin);
+  delete_button(app, StoreKind::ScrapBin);
+  if (app.tools.placing_store == StoreKind::ScrapBin)
+    widgets::weak_text("Click on the canvas to place the bin (inside the hull, clear of armour, engines and other "
+                       "stores). Esc cancels.");
+  EditorState& e = app.editor;
+  double held = 0.0;
+  for (const sim::ScrapBin& b : e.design.scrap_bins) held += bin_capacity(b.length, b.width);
+  const double limit = e.design.scrap_bins.empty() ? 2000.0 : std::min(held, 2000.0);
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Scrap aboard");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(120.0f);
+  double scrap = e.design.scrap;
+  if (stores_drag("##scrap", scrap, 1.0f, 0.0, limit > 0.0 ? limit : 1e-9, " kg", 0)) set_scrap(e, scrap);
+  const std::string packs = "Scrap packs at 1.5 t a cubic metre, 0.8 m deep: a bin holds 1.2 t for each square metre of floor.";
+  if (e.design.scrap_bins.empty())
+    widgets::weak_text(fmt::format("No bin: the scrap is free for now, and in a match with a budget there is none. {}", packs));
+  else
+    widgets::weak_text(fmt::format("The bins hold {} kg and carry {} kg. {}", sim::fixed(held, 0),
+                                   sim::fixed(std::min(e.design.scrap, held), 0), packs));
+  const auto i = picked_store(e, StoreKind::ScrapBin);
+  if (!i) return;
+  engines::size_panel_lines(e);
+  if (!carried::bin_placed(e.design, *i)) return;
+  store_grid(app, StoreKind::ScrapBin, *i);
+  crew_panel::carried_line(app, crew_panel::Carried::ScrapBin, *i);
+  if (*i >= e.design.scrap_bins.size()) return;
+  const sim::ScrapBin& b = e.design.scrap_bins[*i];
+  const double area = std::max(b.length, 0.0) * std::max(b.width, 0.0);
+  widgets::weak_text(fmt::format("Holds {} kg of scrap. Mass {} empty. Price {}.", sim::fixed(bin_capacity(b.length, b.width), 0),
+                                 units::mass_text(30.0 * area + 10.0), ammo::cr_text(100.0 * area + 40.0)));
+  widgets::weak_text("A hit scatters some of what it holds; a wrecked bin's scrap cannot be reached until it is "
+                     "repaired, which needs no scrap.");
+}
+
+}  // namespace
+
+bool aftermath_row(aftermath::Aftermath& after) {
+  widgets::FlowRow row;
+  const std::string time =
+      fmt::format("{} s after the first hit", sim::fixed(after.world ? after.world->time : 0.0, 1));
+  row.place(ImGui::CalcTextSize(time.c_str()).x);
+  ImGui::TextUnformatted(time.c_str());
+  if (row.button(after.paused ? "Resume" : "Pause", "##after_pause", {})) after.paused = !after.paused;
+  return row.button("Restock", "##after_restock", "Full tanks and racks, nothing burning, damage forgotten");
+}
+
+void restock(std::string& status, aftermath::Aftermath& after) {
+  after.reset();
+  status = "Tanks and racks restocked";
+}
+
+void stores_body(app::TavroselApp& app) {
+  // A pending mount or engine placement wins over a pending store.
+  if (app.tools.placing_mount || app.tools.placing_engine) app.tools.placing_store.reset();
+  summary_section(app);
+  tank_section(app);
+  ImGui::Dummy({0, 6});
+  rack_list(app);
+  ImGui::Dummy({0, 6});
+  medbay_section(app);
+  scrap_section(app);
+}
+
+}  // namespace client::windows::stores

@@ -1,0 +1,107 @@
+// The crew window's requests and its station tool, without a window.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "client/editor/editor_state.hpp"
+#include "client/windows/crew.hpp"
+#include "sim/crew/layout.hpp"
+#include "sim/design/samples.hpp"
+
+namespace crew_window_test {
+
+using client::EditorState;
+namespace crew = client::windows::crew;
+using sim::CrewRole;
+
+TEST(CrewWindow, AHeldRoleIsPlacedAsASpareAndTheStatusSaysSo) {
+  // The box hull has automatic stations only: the first placement takes them over.
+  EditorState e(sim::samples::box_hull(6.0, 3.0, 0.05));
+  ASSERT_TRUE(e.design.stations.empty());
+  const std::size_t steps = e.undo_stack.size();
+  const std::string status = crew::place_station(e, nullptr, CrewRole{CrewRole::Driver{}}, {1.0, 1.0});
+  ASSERT_FALSE(e.design.stations.empty());
+  EXPECT_EQ(e.undo_stack.size(), steps + 1);
+  const auto driver = crew::holder_of(e.design, CrewRole{CrewRole::Driver{}});
+  ASSERT_TRUE(driver);
+  const sim::CrewStation& placed = e.design.stations.back();
+  EXPECT_EQ(e.station, e.design.stations.size() - 1);
+  if (*driver + 1 == e.design.stations.size()) {
+    EXPECT_EQ(status, "The driver stands at (1.00, 1.00)");
+  } else {
+    // The automatic driver was there first: a spare, named as such.
+    EXPECT_TRUE(std::holds_alternative<CrewRole::Spare>(placed.role.value));
+    EXPECT_EQ(status, fmt::format("The spare stands at (1.00, 1.00): station {} is the driver already", *driver + 1));
+  }
+  // Once the design has its driver, another is a spare whatever came before.
+  const std::string again = crew::place_station(e, nullptr, CrewRole{CrewRole::Driver{}}, {-1.0, 0.5});
+  EXPECT_TRUE(std::holds_alternative<CrewRole::Spare>(e.design.stations.back().role.value));
+  EXPECT_TRUE(again.starts_with("The spare stands at (-1.00, 0.50): station ")) << again;
+  EXPECT_EQ(crew::station_status_text(e, e.design.stations.size()), "");
+}
+
+TEST(CrewWindow, MirrorTwinsOfPlacedStations) {
+  struct Case {
+    CrewRole role;
+    sim::Vec2 at;
+    std::size_t added;
+  };
+  const Case cases[] = {
+      {CrewRole{CrewRole::Spare{}}, {0.5, 1.0}, 2},      // a spare gets a spare twin
+      {CrewRole{CrewRole::Commander{}}, {0.5, 1.0}, 1},  // the commander none
+      {CrewRole{CrewRole::Spare{}}, {0.5, 0.0004}, 1},   // nor anything on the axis
+  };
+  for (const Case& c : cases) {
+    EditorState e(sim::samples::casemate_tank());
+    e.symmetry = true;
+    const std::size_t before = e.design.stations.size();
+    crew::place_station(e, nullptr, c.role, c.at);
+    ASSERT_EQ(e.design.stations.size(), before + c.added) << c.at.y;
+    if (c.added == 2) {
+      EXPECT_EQ(e.design.stations.back().pos, (sim::Vec2{c.at.x, -c.at.y}));
+    }
+  }
+}
+
+TEST(CrewWindow, EraseTakesTheNearestOwnStation) {
+  sim::Blueprint d = sim::samples::casemate_tank();
+  d.stations = {{CrewRole{CrewRole::Spare{}}, {-1.0, 0.5}, std::nullopt},
+                {CrewRole{CrewRole::Driver{}}, {-1.0, -0.5}, std::nullopt},
+                {CrewRole{CrewRole::Commander{}}, {0.5, 0.5}, std::nullopt}};
+  EditorState e(d);
+  std::string status;
+  EXPECT_FALSE(crew::erase_station_at(e, status, {-2.5, -1.2}, 0.01));  // nothing within 0.25 m
+  // As near the first as the second: the earlier one goes.
+  EXPECT_TRUE(crew::erase_station_at(e, status, {-1.0, 0.0}, 0.6));
+  EXPECT_EQ(status, "Crew station erased");
+  ASSERT_EQ(e.design.stations.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<CrewRole::Driver>(e.design.stations[0].role.value));
+  // A small radius still reaches 0.25 m.
+  EXPECT_TRUE(crew::erase_station_at(e, status, {0.5, 0.3}, 0.01));
+  EXPECT_EQ(e.design.stations.size(), 1u);
+  // Automatic stations are no design's stations to erase.
+  EditorState box(sim::samples::box_hull(6.0, 3.0, 0.05));
+  EXPECT_FALSE(crew::erase_station_at(box, status, {0, 0}, 10.0));
+}
+
+TEST(CrewWindow, StationsOwnOrAutomaticEachOneStep) {
+  EditorState e(sim::samples::box_hull(6.0, 3.0, 0.05));
+  const std::size_t steps = e.undo_stack.size();
+  const std::size_t n = crew::take_automatic(e);
+  EXPECT_EQ(e.design.stations.size(), n);
+  EXPECT_GT(n, 0u);
+  EXPECT_EQ(e.undo_stack.size(), steps + 1);
+  EXPECT_TRUE(crew::back_to_automatic(e));
+  EXPECT_TRUE(e.design.stations.empty());
+  EXPECT_FALSE(crew::back_to_automatic(e));
+  e.undo();
+  EXPECT_EQ(e.design.stations.size(), n);
+  // People aboard: never more than 40, one step for the whole drag.
+  const std::size_t before = e.undo_stack.size();
+  for (const std::uint32_t people : {5u, 60u}) crew::set_people(e, people);
+  e.end_interaction();
+  EXPECT_EQ(e.design.crew, 40u);
+  EXPECT_EQ(e.undo_stack.size(), before + 1);
+}
+
+}  // namespace crew_window_test

@@ -1,0 +1,120 @@
+// A box hull fitted out as a player does it, through the windows and the
+// canvas tools alone, driven by event scripts through the headless shell:
+// a mount with a gun, a fuel tank, two racks with a loadout and a crew of
+// three at their stations, each step one undo step.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "client/app/app.hpp"
+#include "client/app/windows.hpp"
+#include "sim/design/samples.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+
+namespace fitting_out_test {
+
+using client::app::TavroselApp;
+
+// A click on the screen point, or on the canvas over the world point.
+void click_at(app_test::AppFrames& f, float x, float y) {
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", x, y));
+}
+void click_world(app_test::AppFrames& f, double x, double y) {
+  f.run(fmt::format("0 at {} {}\n1 press\n2 release\n3 mods\n", x, y));
+}
+
+TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  a.load_sample(client::Sample::BoxHull);
+  // Each window the player uses stands tall at the right, one at a time.
+  for (const char* id : {"mounts", "stores", "crew"}) a.windows.layout.windows[id].rect = {{1000, 40, 360, 770}};
+  a.windows.show("mounts");
+  f.frame();
+  f.frame();
+  std::size_t steps = a.editor.undo_stack.size();
+  const auto step = [&](const char* what) {
+    EXPECT_EQ(a.editor.undo_stack.size(), ++steps) << what << ": " << a.status;
+    steps = a.editor.undo_stack.size();
+  };
+
+  // A mount with a gun, from the Mounts and guns window.
+  click_at(f, 1040, 93);
+  ASSERT_TRUE(a.tools.placing_mount) << a.status;
+  click_world(f, -1.2, 0.0);
+  step("mount");
+  ASSERT_EQ(a.editor.design.mounts.size(), 1u);
+  click_at(f, 1037, 492);
+  step("gun");
+  ASSERT_EQ(a.editor.design.turrets[0].guns.size(), 1u);
+  click_at(f, 1100, 75);  // back to the hull
+  ASSERT_TRUE(a.editor.scope.is_hull());
+
+  // The fuel tank and the two racks, from the Fuel and ammunition window.
+  a.windows.layout.set_open("mounts", false);
+  a.windows.show("stores");
+  f.frame();
+  click_at(f, 1048, 211);
+  ASSERT_EQ(a.tools.placing_store, client::StoreKind::Tank);
+  click_world(f, -2.2, 0.9);
+  step("fuel tank");
+  ASSERT_EQ(a.editor.design.tanks.size(), 1u);
+  click_at(f, 1035, 479);
+  ASSERT_EQ(a.tools.placing_store, client::StoreKind::Rack);
+  click_world(f, 0.3, 0.9);
+  step("first rack");
+  click_at(f, 1035, 331);
+  ASSERT_EQ(a.tools.placing_store, client::StoreKind::Rack);
+  click_world(f, 0.3, -0.9);
+  step("second rack");
+  ASSERT_EQ(a.editor.design.racks.size(), 2u);
+  f.frame();
+  f.frame();
+  // Its loadout: "Fill with..." and the first round of the list.
+  click_at(f, 1120, 671);
+  click_at(f, 1185, 631);
+  step("the second rack's loadout");
+  ASSERT_EQ(a.editor.design.racks[1].load.size(), 1u);
+  EXPECT_EQ(a.editor.design.racks[1].load[0].shell, "75 mm AP");
+  EXPECT_EQ(a.editor.room_for(1, "75 mm AP"), std::optional<std::uint32_t>(0));
+  // The first rack picked in its list, and filled with high explosive.
+  click_at(f, 1100, 299);
+  ASSERT_EQ(a.editor.part, (std::pair{client::FittingKind::Rack, std::size_t{0}}));
+  f.frame();
+  f.frame();
+  click_at(f, 1120, 657);
+  click_at(f, 1185, 679);
+  step("the first rack's loadout");
+  ASSERT_EQ(a.editor.design.racks[0].load.size(), 1u);
+  EXPECT_EQ(a.editor.design.racks[0].load[0].shell, "75 mm HE");
+
+  // A crew of three, from the Crew window: three people aboard, the
+  // automatic stations made the design's own, and one more placed with the
+  // station tool.
+  a.windows.layout.set_open("stores", false);
+  a.windows.show("crew");
+  f.frame();
+  f.frame();
+  // Ctrl+click types into the number field.
+  f.run("0 move 1153 78\n1 mods ctrl\n1 press\n2 release\n3 mods\n4 key A ctrl\n5 text 3\n6 key Enter\n7 mods\n");
+  f.frame();
+  step("three people aboard");
+  EXPECT_EQ(a.editor.design.crew, 3u);
+  click_at(f, 1072, 134);
+  step("the stations made the design's own");
+  const std::size_t own = a.editor.design.stations.size();
+  EXPECT_GT(own, 0u);
+  click_at(f, 1046, 174);
+  click_at(f, 1076, 288);
+  ASSERT_TRUE(a.tools.placing_station) << a.status;
+  EXPECT_TRUE(std::holds_alternative<sim::CrewRole::Spare>(a.tools.placing_station->value));
+  click_world(f, -1.0, 0.5);
+  step("a station placed");
+  EXPECT_EQ(a.status, "The spare stands at (-1.00, 0.50)");
+  EXPECT_EQ(a.editor.design.stations.size(), own + 1);
+  EXPECT_FALSE(a.tools.placing_station);
+  // The design compiles with no problem.
+  for (const sim::Issue& i : a.editor.compiled.vehicle.issues) ADD_FAILURE() << i.text;
+}
+
+}  // namespace fitting_out_test
