@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/net/bench_folder.hpp"
 #include "net/game/admission.hpp"
 #include "net/game/game.hpp"
 #include "net/ops/ops.hpp"
@@ -32,17 +33,9 @@ namespace {
 using namespace net;
 
 const std::filesystem::path& temp_dir() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("tavrosel-match-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
+  static const BenchFolder dir("tavrosel-match-bench");
+  return dir.path;
 }
-
-struct Cleanup {
-  ~Cleanup() { std::filesystem::remove_all(temp_dir()); }
-} cleanup;
 
 const AcceptedDesign& sample(int which) {
   static const std::vector<AcceptedDesign> designs = [] {

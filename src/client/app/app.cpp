@@ -115,6 +115,8 @@ TavroselApp::~TavroselApp() {
   drive.reset();
   bug.reset();
   if (!bug_scene_dir.empty()) {
+    // A scene's match server records into the folder: it stops first.
+    if (mp.server) mp.server->shut_down();
     std::error_code ec;
     std::filesystem::remove_all(bug_scene_dir, ec);
   }
@@ -154,9 +156,9 @@ void TavroselApp::load_sample(Sample sample) {
 }
 
 void TavroselApp::pick_tool(Tool t) {
-  // The automation window's pending input joins this with its part.
   tools.placing_store.reset();
   tools.placing_station.reset();
+  automation_panel.cancel();
   tools.placing_engine = tools.placing_mount = tools.figure_placing = false;
   tools.mount_design.reset();
   tool = t;

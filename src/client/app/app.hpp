@@ -35,6 +35,7 @@
 #include "client/tutorial/tutorial.hpp"
 #include "client/windows/automation_state.hpp"
 #include "client/windows/crew.hpp"
+#include "client/windows/fitting_tools.hpp"
 #include "client/windows/inspector.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
@@ -163,6 +164,8 @@ class TavroselApp {
   // Esc and by the other windows' placements) and the one-shot request that
   // the frame opens the Crew window.
   client::windows::AutomationPanel automation_panel;
+  // The door tool, the door's and the machinery's handles, and what they leave to draw.
+  client::windows::FittingTools fitting_tools;
   client::windows::InspectorState inspector;  // the numbers the Inspector edits
   bool open_crew_window = false;
   // The crew station tool's preview of this frame: the role waiting and where it would stand.

@@ -31,6 +31,7 @@
 #include "net/platform/guarded.hpp"
 #include "net/protocol/results.hpp"
 #include "net/replay/recording.hpp"
+#include "net/replay/replay.hpp"
 #include "net/server/host.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/json.hpp"
@@ -155,6 +156,30 @@ Capture TavroselApp::bug_capture(const Rect& content) {
     c.facts.settings = option_rows(mp.remembered);
     return c;
   };
+  // The Replays screen wins over everything under it.
+  if (replays_ui->open) {
+    if (!replays_ui->playback) return fresh("replays screen");
+    const replays::Playback& p = *replays_ui->playback;
+    const net::replay::Header& header = p.replayer->replay->header;
+    const sim::World& world = p.replayer->world;
+    Capture c = fresh("replay");
+    c.facts.map = header.map;
+    c.facts.seed = header.seed;
+    c.facts.tick = world.tick;
+    c.facts.match_time_s = world.time;
+    c.facts.camera_vehicle = bug_report::vehicle(world.units, p.chosen, "");
+    c.facts.camera = camera_of(replays_ui->pan[0], replays_ui->pan[1], replays_ui->zoom, content);
+    const std::string path = net::report::path_text(p.path);
+    c.facts.watched_replay = path;
+    c.facts.notes.push_back(fmt::format("Watching {} (recorded by game {} on '{}', {})", path, header.game_version,
+                                        header.server_name, header.started_utc));
+    if (p.replayer->divergence)
+      c.facts.notes.push_back(
+          fmt::format("The replay had parted from its recording: {}", p.replayer->divergence->display()));
+    c.world_log = bug_report::world_log(world.log);
+    c.replay.value = ReplaySource::Watched{p.path};
+    return c;
+  }
   // Screens without a world.
   const bool match = mp.client && mp.client->session;
   if (multiplayer_active(mp) && !match) {
@@ -205,9 +230,9 @@ Capture TavroselApp::bug_capture(const Rect& content) {
       c.world_log += "--- parts of the state this client could not read ---\n";
       for (const std::string& p : s.problems) c.world_log += p + "\n";
     }
-    // The in-game server has no pause a report could ask for, so no match
-    // is said to be paused while the player writes.
-    c.can_pause = false;
+    // Only the player's own solo session stops for a report: a match with
+    // other players goes on for them.
+    c.can_pause = solo;
     if (hosted) {
       const net::RecordingAnswer answer = mp.server->recording(std::chrono::seconds(1));
       if (answer) {
@@ -296,13 +321,37 @@ void TavroselApp::bug_pause() {
     if (const auto* w = std::get_if<bug_report::Stage::Writing>(&g.reporter.stage.value)) wants = w->w->capture.can_pause;
   }
   if (wants && !g.paused) {
-    if (mode == Mode::Drive && drive && !multiplayer_active(mp)) {
+    // The first of the playback, the player's own solo match and the drive.
+    replays::ReplaysUi& ui = *replays_ui;
+    if (ui.open && ui.playback) {
+      g.paused = std::pair{bug_report::Paused::Playback, ui.playback->playing};
+      ui.playback->playing = false;
+      ui.playback->carry = 0.0;
+    } else if (multiplayer_active(mp) && mp.skirmish) {
+      if (mp.server && mp.server->paused) {
+        g.paused = std::pair{bug_report::Paused::Server, mp.server->paused->load()};
+        mp.server->paused->store(true);
+      }
+    } else if (mode == Mode::Drive && drive) {
       g.paused = std::pair{bug_report::Paused::Drive, drive->paused};
       drive->paused = true;
     }
   } else if (!wants && g.paused) {
     const auto [what, before] = *g.paused;
-    if (what == bug_report::Paused::Drive && drive) drive->paused = before;
+    switch (what) {
+      case bug_report::Paused::Drive:
+        if (drive) drive->paused = before;
+        break;
+      case bug_report::Paused::Server:
+        if (mp.server && mp.server->paused) mp.server->paused->store(before);
+        break;
+      case bug_report::Paused::Playback:
+        if (replays::Playback* p = replays_ui->playback ? &*replays_ui->playback : nullptr; p && before && !p->playing) {
+          p->playing = true;
+          p->carry = 0.0;
+        }
+        break;
+    }
     g.paused.reset();
   }
 }
@@ -422,7 +471,13 @@ void TavroselApp::bug_frame(Shell& shell) {
     g.crash_design = std::make_shared<const std::string>(bug_report::design_json(editor.design));
   }
   context.design = g.crash_design;
-  if (multiplayer_active(mp)) {
+  if (replays_ui->open) {
+    context.mode = "replay";
+    if (const auto& p = replays_ui->playback) {
+      context.map = p->replayer->replay->header.map;
+      context.tick = p->tick();
+    }
+  } else if (multiplayer_active(mp)) {
     context.mode = mp.skirmish ? "skirmish" : "multiplayer";
     if (mp.client && mp.client->session) {
       context.map = mp.client->session->settings.map;
@@ -464,6 +519,9 @@ void TavroselApp::bug_frame(Shell& shell) {
   const bug_report::StepResult step = r.step(shell);
   if (step.saved) status = fmt::format("Bug report saved in {}", net::report::path_text(*step.saved));
   bug_pause();
+  // While a report's window is up the playback's keys wait, so that the
+  // Escape that ends the report does not close the playback as well.
+  replays_ui->keys_held = !r.stage.idle();
   // 13. The crash notice.
   if (!g.notice.empty()) crash_notice_window(shell);
   // 14. The "Open a bug report" window.
@@ -473,7 +531,7 @@ void TavroselApp::bug_frame(Shell& shell) {
   const bool driving = mode == Mode::Drive && drive && !career.open;
   const bool scene_allows =
       !screenshot || (screenshot->scene && std::holds_alternative<BugScene>(screenshot->scene->value));
-  if ((match || (driving && !multiplayer_active(mp))) && r.stage.idle() && scene_allows) {
+  if (!replays_ui->open && (match || (driving && !multiplayer_active(mp))) && r.stage.idle() && scene_allows) {
     const ImGuiViewport& vp = *ImGui::GetMainViewport();
     const bool whole = multiplayer_active(mp) || !canvas_rect.proper();
     const float left = whole ? vp.WorkPos.x : canvas_rect.x0;

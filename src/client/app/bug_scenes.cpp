@@ -1,8 +1,10 @@
-// The bug-report scenes: the report window over a drive, the designer and
-// the ammunition window, its enlarged picture, the saved window with and
-// without an upload (to a receiver on 127.0.0.1), an opened report's
-// design, the crash notice, the floating button and the options. What a
-// scene writes goes to a private folder of its own in the temporary folder.
+// The bug-report scenes: the report window over a drive, the designer, the
+// ammunition window and a match on 127.0.0.1, its enlarged picture, the
+// saved window with and without an upload (to a receiver on 127.0.0.1), the
+// Replays screen's list of reports and a report's recording watched, an
+// opened report's design, the crash notice, the floating button and the
+// options. What a scene writes goes to a private folder of its own in the
+// temporary folder.
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,13 +16,18 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
+#include "client/app/mp_scenes.hpp"
 #include "client/app/options_ui.hpp"
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/replays/drive_tape.hpp"
+#include "client/replays/replays_ui.hpp"
+#include "net/client/client.hpp"
+#include "net/protocol/settings.hpp"
 #include "net/report/receiver.hpp"
 #include "net/platform/socket.hpp"
 #include "sim/design/design.hpp"
+#include "sim/geom/geom.hpp"
 #include "sim/shell/shell_model.hpp"
 
 namespace client::app {
@@ -46,6 +53,20 @@ bug_report::Prefill gunner_report(bool enlarged) {
 }
 
 const Rect bug_scene_rect{0, 0, 1360, 820};
+
+// Crossroads, teams, ten minutes or 20 points, two bots: the match a report
+// is written over.
+net::MatchSettings bug_scene_match() {
+  net::MatchSettings s;  // the defaults hold the rest: no fog, 10 waves, 3 lives, no budget
+  s.map = "Crossroads";
+  s.mode = net::Mode::Teams;
+  s.time_limit_s = 600;
+  s.score_limit = 20;
+  s.bots = 2;
+  s.bot_skill = sim::AiSkill::Normal;
+  s.bot_vehicles = net::BotVehicles::Stock;
+  return s;
+}
 
 }  // namespace
 
@@ -132,6 +153,23 @@ void TavroselApp::stage_bug_scene(BugScene scene) {
     return written;
   };
 
+  // A report of a drive and one of the designer, both kept here; the first
+  // one's folder.
+  const auto two_reports = [&]() -> std::optional<fs::path> {
+    edited_design();
+    drive_for(12.0);
+    const auto first = write_now("The gunner got stuck: the turret cannot move after the engine was hit", false);
+    mode = Mode::Design;
+    drive.reset();
+    (void)write_now("Moving the engine twice leaves a gap in the hull", false);
+    return first;
+  };
+  const auto crash_values = [&] {
+    crash::set_context({"test drive", "proving ground", std::nullopt, 0, 3127, nullptr});
+    return crash::write_crash(r.base, "attempt to subtract with overflow", "src/sim/crew/tasks.cpp:812:21",
+                              "(backtrace)");
+  };
+
   switch (scene) {
     case BugScene::Drive:
     case BugScene::Enlarged:
@@ -179,12 +217,7 @@ void TavroselApp::stage_bug_scene(BugScene scene) {
         r.stage.value = bug_report::Stage::Done{*written, false, true};
       break;
     case BugScene::OpenDesign: {
-      edited_design();
-      drive_for(12.0);
-      (void)write_now("The gunner got stuck: the turret cannot move after the engine was hit", false);
-      mode = Mode::Design;
-      drive.reset();
-      (void)write_now("Moving the engine twice leaves a gap in the hull", false);
+      (void)two_reports();
       show_open_report();
       bug_report::OpenReport& o = bug->open_report;
       for (const net::ReportFolder& f : o.folders) {
@@ -199,20 +232,48 @@ void TavroselApp::stage_bug_scene(BugScene scene) {
       }
       break;
     }
-    case BugScene::Crash: {
-      crash::set_context({"test drive", "proving ground", std::nullopt, 0, 3127, nullptr});
-      auto written = crash::write_crash(r.base, "attempt to subtract with overflow", "src/sim/crew/tasks.cpp:812:21",
-                                        "(backtrace)");
-      if (written) bug->notice = {*written};
+    case BugScene::Crash:
+      if (auto written = crash_values()) bug->notice = {*written};
       break;
-    }
     case BugScene::Options:
       mp.options_open = true;
       options_ui::SHOW_END = true;
       break;
-    case BugScene::Match:
     case BugScene::List:
-    case BugScene::Open: break;  // refused before staging: their screens are not built
+      (void)two_reports();
+      (void)sent_report(true, "Shells pass through the wreck");
+      (void)sent_report(false, "The loader stops after a reload");
+      mode = Mode::Design;
+      drive.reset();
+      (void)crash_values();
+      replays_ui->show_list(mp.replays_dir());
+      break;
+    case BugScene::Open: {
+      const auto first = two_reports();
+      replays_ui->show_list(mp.replays_dir());
+      if (!first) break;
+      replays_ui->watch_report(*first);
+      if (replays::Playback* p = replays_ui->playback ? &*replays_ui->playback : nullptr) {
+        // The seek to ten seconds before the report, done before the first
+        // frame.
+        for (int slices = 0; p->seek && slices < 1000; ++slices) p->update(0.0, 100'000'000);
+      }
+      replays_ui->zoom = 9.0;
+      break;
+    }
+    case BugScene::Match: {
+      const net::MatchSettings match = bug_scene_match();
+      if (!mp_scenes::with_second_player(mp, editor.design.to_json(), match, 3.0, 0)) break;
+      mp_scenes::play(mp, 20.0, {-125.0, 80.0});
+      mp.zoom = 9.0;
+      mp.scripted_controls.reset();
+      delayed(8);
+      bug_report::Prefill p;
+      const std::string guest = mp.extra_clients.empty() ? std::string("Ugo") : mp.extra_clients.front().name;
+      p.words = guest + "'s shell went through the wall by the crossroads";
+      r.prefill = std::move(p);
+      break;
+    }
   }
 }
 

@@ -219,7 +219,10 @@ void TavroselApp::canvas(Shell& shell) {
   }
   const bool pointer_known = ImGui::IsMousePosValid();
   const sim::Vec2 mouse{io.MousePos.x, io.MousePos.y};
-  if (hovered && pointer_known && io.MouseWheel != 0.0f)
+  // Over a wall the door tool's wheel sets the width of new doors; Ctrl zooms.
+  const bool door_wheel = tool == Tool::Door && fitting_tools.door_preview_shown &&
+                          !shell.input().current_modifiers().ctrl && !shell.input().current_modifiers().command;
+  if (hovered && pointer_known && io.MouseWheel != 0.0f && !door_wheel)
     view = view::zoom_at(view, mouse, std::exp(0.003 * view::points_per_notch * io.MouseWheel));
   pointer = hovered && pointer_known ? std::optional(view::to_world(view, mouse)) : std::nullopt;
   if (mode == Mode::Design) canvas_input(shell, r, hovered);

@@ -298,7 +298,9 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
       const sim::LoaderArm& arm = d.arms[i];
       const bool is_selected = shown_selected(FittingKind::Arm);
       const bool hover = hovered(Picked::Kind::Arm);
-      const float emphasis = is_selected ? 1.0f : hover ? 0.7f : windows.is_open("automation") ? 0.35f : 0.0f;
+      const bool machinery_shown = windows.is_open("automation") ||
+                                   (hull && (automation_panel.placing_arm || automation_panel.rail_points));
+      const float emphasis = is_selected ? 1.0f : hover ? 0.7f : machinery_shown ? 0.35f : 0.0f;
       automation_draw::ArmLook arm_look{.strength = emphasis,
                                         .selected = is_selected,
                                         .hovered = hover,
@@ -472,6 +474,8 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
     std::optional<std::uint8_t> hot;
     if (e.machine_drag)
       if (const auto* h = std::get_if<MachineDrag::ArmHandle>(&e.machine_drag->value); h && h->arm == i) hot = h->handle;
+    if (const auto& k = fitting_tools.hot_knob; k && k->second == i)
+      hot = k->first == ::client::windows::MachineHandle::Reach ? 0 : 1;
     auto knob = [&](draw::Point at, Rgba colour, std::uint8_t which) {
       const bool is_hot = hot == which;
       const float r = is_hot ? 8.0f : 6.0f;
@@ -514,7 +518,8 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
     const Vec2 u{std::cos(door.angle), std::sin(door.angle)};
     for (const std::uint8_t end : {std::uint8_t{0}, std::uint8_t{1}}) {
       const draw::Point at = map.to_screen(door.pos + u * (end == 0 ? -door.width / 2 : door.width / 2));
-      const bool hot = e.door_drag && e.door_drag->door == i && e.door_drag->handle == end;
+      const bool hot = (e.door_drag && e.door_drag->door == i && e.door_drag->handle == end) ||
+                       fitting_tools.hot_door_end == std::pair{i, end};
       p.fill_rect({at.x - 4.5f, at.y - 4.5f}, {at.x + 4.5f, at.y + 4.5f}, 1.0f,
                   hot ? Rgba{255, 235, 120, 255} : draw::times(Rgba{0, 0, 0, 255}, 0.67f));
       p.rect({at.x - 4.5f, at.y - 4.5f}, {at.x + 4.5f, at.y + 4.5f}, 1.0f, {1.5f, Rgba{255, 235, 120, 255}});

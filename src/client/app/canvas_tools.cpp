@@ -94,6 +94,8 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   p.hover = pointer;
   p.hovered = hovered;
   p.clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+  p.double_clicked = p.clicked && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  p.wheel = hovered ? io.MouseWheel * view::points_per_notch : 0.0;
   p.secondary_clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
   for (const InputEvent& e : input.events())
     if (const auto* b = std::get_if<ButtonEvent>(&e); b && b->button == Button::Primary) (b->down ? p.pressed : p.released) = true;
@@ -135,8 +137,10 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   const auto consume = [&](Key k) { return keys_free && input.consume_key(k, Modifiers{}); };
   const workplace::Typing typing{keys_free ? input.events() : std::span<const InputEvent>{}, consume};
   // The Traverse tool drags the ends of the selected mount's range first.
-  // Then the crew station tool, and the station parts of the erase and select tools.
-  if (!::client::windows::motion::handle_input(*this, p) && !::client::windows::crew::station_input(*this, p))
+  // Then the crew station tool with the station parts of the erase and select
+  // tools, then the doors', arms' and rails' handles and tools.
+  if (!::client::windows::motion::handle_input(*this, p) && !::client::windows::crew::station_input(*this, p) &&
+      !::client::windows::fittings_input(*this, p, typing))
     workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
 
   if (tools.text_cursor) {
@@ -215,6 +219,7 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
     painter::ImGuiPainter fittings(draw);
     draw_fitting_overlays(fittings, parts_frame());
     ::client::windows::motion::draw_overlay(*this, fittings);
+    ::client::windows::draw_fitting_tools(*this, fittings);
   }
 
   // The drawing tools' previews, mirrored at 60 % with symmetry on.

@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
+#include "client/app/mp_scenes.hpp"
 #include "client/app/perf.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/multiplayer/battle_chooser.hpp"

@@ -5,6 +5,7 @@
 #include "client/app/staging.hpp"
 #include "client/windows/fitting_scenes.hpp"
 #include "client/windows/stores_scenes.hpp"
+#include "client/windows/machine_scenes.hpp"
 #include "client/windows/window_scenes.hpp"
 
 namespace client::app {
@@ -15,6 +16,7 @@ void TavroselApp::stage_design_scene(const Scene& scene) {
   client::windows::stage_window_scene(*this, scene);
   client::windows::stage_fitting_scene(*this, scene);
   client::windows::stage_stores_scene(*this, scene);
+  client::windows::stage_machine_scene(*this, scene);
   const auto* top = std::get_if<TopScene>(&scene.value);
   if (!top) return;
   switch (*top) {

@@ -5,6 +5,7 @@
 #include "client/app/windows.hpp"
 #include "client/windows/fitting_scenes.hpp"
 #include "client/windows/stores_scenes.hpp"
+#include "client/windows/machine_scenes.hpp"
 
 namespace client::app {
 
@@ -74,6 +75,7 @@ std::optional<std::string_view> cost_scene_part(CostScene scene) {
 
 std::optional<std::string_view> unbuilt_part(const Scene& scene) {
   if (client::windows::stages_fitting_scene(scene) || client::windows::stages_stores_scene(scene)) return std::nullopt;
+  if (client::windows::stages_machine_scene(scene)) return std::nullopt;
   return std::visit(
       Overloaded{
           [](TopScene s) { return top_scene_part(s); },
@@ -112,11 +114,7 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
           },
           [](PlayScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](CareerScene) -> std::optional<std::string_view> { return std::nullopt; },
-          [](BugScene s) -> std::optional<std::string_view> {
-            if (s == BugScene::List || s == BugScene::Open) return "the Replays screen's bug-report scenes";
-            if (s == BugScene::Match) return "a multiplayer match's bug-report scene";
-            return std::nullopt;
-          },
+          [](BugScene) -> std::optional<std::string_view> { return std::nullopt; },
       },
       scene.value);
 }

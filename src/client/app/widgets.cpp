@@ -30,6 +30,20 @@ bool text_item(std::string_view text, int id) {
   return clicked;
 }
 
+bool list_row(std::string_view text, bool selected, bool flagged, int id) {
+  const float wrap = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
+  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrap);
+  ImGui::PushID(id);
+  // The text where the row starts: a selectable's box reaches into the spacing on its left.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const bool clicked = ImGui::Selectable("##row", selected, 0, ImVec2(0.0f, size.y));
+  const ImU32 colour = flagged ? IM_COL32(255, 100, 100, 255) : ImGui::GetColorU32(ImGuiCol_Text);
+  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, colour,
+                                      text.data(), text.data() + text.size(), wrap);
+  ImGui::PopID();
+  return clicked;
+}
+
 bool text_button(std::string_view text, const char* id) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 size = text_size(text);

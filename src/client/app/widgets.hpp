@@ -15,6 +15,9 @@ namespace client::app::widgets {
 bool lit_button(const char* label, bool lit);
 // A menu entry showing `text` as it stands.
 bool text_item(std::string_view text, int id);
+// A selectable row of a list showing `text` as it stands, wrapped at the
+// window's edge, red when `flagged`; true when clicked.
+bool list_row(std::string_view text, bool selected, bool flagged, int id);
 // A button showing `text` as it stands, under the id `id`.
 bool text_button(std::string_view text, const char* id);
 // What a typed-value row saw this frame.

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "client/multiplayer/multiplayer.hpp"
+#include "client/windows/automation.hpp"
 #include "client/windows/cost.hpp"
 #include "client/windows/crew.hpp"
+#include "client/windows/doors.hpp"
 #include "client/windows/engines.hpp"
 #include "client/windows/inspector.hpp"
 #include "client/windows/materials.hpp"
@@ -32,10 +34,10 @@ const std::array<Row, 13> rows{{
     {"sketch", "Sketch", f40, 1.0f, false, false},
     {"mounts", "Mounts and guns", f44, 1.0f, true, false, ::client::windows::mounts::mounts_body},
     {"engines", "Engines and running gear", f44, 1.0f, true, false, ::client::windows::engines::engines_body},
-    {"doors", "Doors and hatches", f44, 1.0f, true, false},
+    {"doors", "Doors and hatches", f44, 1.0f, true, false, ::client::windows::doors_window::doors_body},
     {"stores", "Fuel and ammunition", f44, 1.0f, true, false, ::client::windows::stores::stores_body},
     {"crew", "Crew", f44, 1.0f, true, false, ::client::windows::crew::crew_body},
-    {"automation", "Automation", f44, 1.0f, true, false},
+    {"automation", "Automation", f44, 1.0f, true, false, ::client::windows::automation_window::automation_panel},
     {"view", "Grid and view", f40, 1.0f, false, false, ::client::windows::view::view_body},
     {"cost", "Cost", f40, 1.0f, false, false, client::windows::cost_body},
 }};

@@ -1,11 +1,14 @@
 // The designer windows' pass of the Design workplace and the Windows menu.
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include <fmt/format.h>
 #include <imgui.h>
 
 #include "client/app/app.hpp"
 #include "client/windows/problems_window.hpp"
+#include "sim/automation/build.hpp"
 
 namespace client::app {
 
@@ -27,7 +30,17 @@ void TavroselApp::windows_pass(bool button_held) {
     windows.show("crew");
     open_crew_window = false;
   }
+  if (std::exchange(fitting_tools.door_placed, false)) windows.show("doors");
   automation_panel.window_shown = windows.showing("automation");
+  // The Automation window's copy of the layout, taken again after a change
+  // once no drag is under way (finding a layout is slow; a drag never waits).
+  if (!automation_panel.layout || automation_panel.layout_revision != editor.revision) {
+    const bool held = editor.drag_start || editor.dragging() || fitting_tools.machine_hold || fitting_tools.door_hold;
+    if (!held) {
+      automation_panel.layout = std::make_shared<const sim::AutomationLayout>(sim::automation::layout(editor.compiled.vehicle));
+      automation_panel.layout_revision = editor.revision;
+    }
+  }
   client::windows::refresh_server_check(*this);
 
   // A layout chosen while the window is being resized waits until the

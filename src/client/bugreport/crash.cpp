@@ -25,6 +25,7 @@
 #include "net/platform/thread.hpp"
 #include "net/replay/recording.hpp"
 #include "net/report/report.hpp"
+#include "sim/core/result.hpp"
 
 namespace client::crash {
 
@@ -356,9 +357,9 @@ void on_crash_signal(int sig, siginfo_t* info, void* context) {
   ::raise(sig);
 }
 
-void report_fatal(std::string_view message) {
+void report_fatal(std::string_view message, std::string_view place) {
   if (crash_fatal_written.exchange(true)) return;
-  auto r = write_crash(crash_base_folder, message, "unknown:0:0", backtrace_text());
+  auto r = write_crash(crash_base_folder, message, place, backtrace_text());
   if (r) std::fprintf(stderr, "Tavrosel: a crash report was written to %s\n", r->c_str());
 }
 
@@ -372,7 +373,7 @@ void on_terminate() {
     } catch (...) {
     }
   }
-  report_fatal(message);
+  report_fatal(message, place_of(std::current_exception()));
   if (crash_previous_terminate) crash_previous_terminate();
   std::abort();
 }
@@ -410,6 +411,22 @@ std::vector<fs::path> written() {
   return crash_written_list;
 }
 
+std::string place_of(std::exception_ptr stop) {
+  if (stop) {
+    try {
+      std::rethrow_exception(stop);
+    } catch (const sim::Panic& p) {
+      if (p.where.line() > 0) {
+        std::string_view file = p.where.file_name();
+        if (const std::size_t src = file.rfind("/src/"); src != std::string_view::npos) file.remove_prefix(src + 1);
+        return fmt::format("{}:{}:{}", file, p.where.line(), p.where.column());
+      }
+    } catch (...) {
+    }
+  }
+  return "unknown:0:0";
+}
+
 std::string backtrace_text() {
   void* frames[64];
   const int n = ::backtrace(frames, 64);
@@ -440,8 +457,10 @@ void install(const fs::path& base) {
   prepare_signal_texts(try_context().value_or(CrashContext{}));
   kit.installed = true;
 
+  // The hook runs inside the catch of the stopped thread: the exception
+  // caught there tells the place of a panic.
   net::set_panic_hook([base](std::string_view, std::string_view message) {
-    auto r = write_crash(base, message, "unknown:0:0", backtrace_text());
+    auto r = write_crash(base, message, place_of(std::current_exception()), backtrace_text());
     if (r) std::fprintf(stderr, "Tavrosel: a crash report was written to %s\n", r->c_str());
   });
   crash_previous_terminate = std::set_terminate(on_terminate);

@@ -10,6 +10,7 @@
 // made in advance (`prepare`), on a stack of its own.
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -48,6 +49,10 @@ void install(const std::filesystem::path& base);
 // Writes one crash folder: its path, or why it could not be made.
 sim::Result<std::filesystem::path> write_crash(const std::filesystem::path& base, std::string_view message,
                                                std::string_view location, std::string_view backtrace);
+
+// Where a stop happened, as a crash report gives it: a panic's call as
+// "src/…/file.cpp:line:column", else "unknown:0:0".
+std::string place_of(std::exception_ptr stop);
 
 // The calling thread's backtrace as text.
 std::string backtrace_text();

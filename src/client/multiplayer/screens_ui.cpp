@@ -13,6 +13,7 @@
 
 #include "client/app/tutorial_hook.hpp"
 #include "client/app/widgets.hpp"
+#include "client/bugreport/request.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
 #include "client/multiplayer/menu.hpp"
@@ -205,6 +206,10 @@ void top_bar(Multiplayer& mp) {
   app::widgets::tooltip("The tutorial and the list of keys");
   ImGui::SameLine();
   su_bold(mp.skirmish ? "Skirmish" : "Multiplayer");
+  ImGui::SameLine();
+  // The bug-report glue, later in this frame, begins the report.
+  if (ImGui::Button("Report bug")) bug_report::REQUESTED = true;
+  app::widgets::tooltip("F8: save the replay, a screenshot and your description in a folder to send to the developer");
   if (!mp.client) return;
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);

@@ -12,6 +12,7 @@
 #include "client/app/options_ui.hpp"
 #include "client/app/widgets.hpp"
 #include "client/bugreport/open_folder.hpp"
+#include "client/bugreport/request.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/shell.hpp"
@@ -77,6 +78,11 @@ void top_bar(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
     const std::string name = ui.playback->path.has_filename() ? net::report::path_text(ui.playback->path.filename()) : "";
     ImGui::TextUnformatted(name.c_str());
   }
+  bar_separator();
+  // The bug-report glue, later in this frame, begins the report.
+  if (ImGui::Button("Report bug (F8)")) bug_report::REQUESTED = true;
+  spots::note("Report bug (F8)");
+  app::widgets::tooltip("Something wrong in the replay or the replay player: save it with a screenshot and your description");
 }
 
 std::string report_where(const net::ReportFolder& r) {

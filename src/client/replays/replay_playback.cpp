@@ -585,7 +585,7 @@ void scores_overlay(const Playback& p, const fonts::Faces& faces) {
 }
 
 void playback_screen(Shell& shell, ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
-  const bool typing = ImGui::GetIO().WantTextInput;
+  const bool typing = ImGui::GetIO().WantTextInput || ui.keys_held;
   if (!typing && !playback_keys(shell, ui, mp)) return;
   Playback& p = *ui.playback;
   p.update(std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1), 12'000'000);

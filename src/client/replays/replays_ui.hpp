@@ -46,6 +46,7 @@ struct ReplaysUi {
   std::vector<net::ReportFolder> reports;
   std::vector<std::filesystem::path> sending;  // report folders the sender has queued or is sending
   bool may_send = false;
+  bool keys_held = false;  // a bug report's window has the keys: the playback's do nothing
   std::optional<std::string> message;
   bool message_is_error = false;
   bool open = false;    // the Replays screen replaces the workplace

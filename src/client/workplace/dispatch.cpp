@@ -222,7 +222,9 @@ void traverse_tool(Desk d, const Pointer& p) {
 
 void medbay_tool(Desk d, const Pointer& p) {
   Tools& t = d.tools;
-  if (!p.hovered || !p.world || !d.editor.scope.is_hull()) return;
+  t.placing_store.reset();
+  t.press_point.reset();
+  if (!(p.hovered || p.scene_pointer) || !p.world || !d.editor.scope.is_hull()) return;
   const Vec2 at = d.editor.snap_hull(*p.world, p.pick_radius());
   t.ghost = Ghost{Ghost::Kind::MedBay, at};
   if (!p.clicked) return;

@@ -43,11 +43,13 @@ struct Pointer {
   std::optional<sim::Vec2> screen;  // the toolkit's pointer position, points
   bool hovered = false;
   bool clicked = false;            // a primary click on the canvas
+  bool double_clicked = false;     // and it was the second of a double-click
   bool secondary_clicked = false;
   bool pressed = false;            // a primary press event arrived this frame
   bool released = false;           // a primary release event arrived this frame
   bool down = false;               // the primary button is held
   double ppm = 100.0;              // points per metre
+  double wheel = 0.0;              // scrolled up this frame, points (40 a notch)
   bool alt = false, shift = false, command = false;
   bool scene_pointer = false;      // a prepared scene stands in for the pointer
   bool scene_holds_drag = false;   // a prepared scene holds a drag open

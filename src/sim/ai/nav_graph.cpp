@@ -130,13 +130,12 @@ void NavGraph::try_link(std::size_t i, std::size_t j) {
 }
 
 bool NavGraph::open(Vec2 a, Vec2 b, const NavSkips& skips) const {
-  for (std::size_t i : grid.query_segment(a, b, 0.0)) {
-    if (listed(skips.pieces, i)) {
-      if (!listed(skips.cores, i) && cores[i].crosses(a, b)) return false;
-      continue;
-    }
-    if (pieces[i].crosses(a, b)) return false;
-  }
+  // Blocked is blocked whichever piece is met first: no list of them is made.
+  const bool blocked = grid.any_on_segment(a, b, 0.0, [&](std::size_t i) {
+    if (listed(skips.pieces, i)) return !listed(skips.cores, i) && cores[i].crosses(a, b);
+    return pieces[i].crosses(a, b);
+  });
+  if (blocked) return false;
   for (std::size_t i = 0; i < extra.size(); ++i) {
     if (listed(skips.extra, i)) continue;
     if (extra[i].crosses(a, b)) return false;

@@ -2,6 +2,6 @@
 
 namespace sim {
 
-void panic(const std::string& message) { throw Panic(message); }
+void panic(const std::string& message, std::source_location where) { throw Panic(message, where); }
 
 }  // namespace sim

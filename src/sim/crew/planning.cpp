@@ -136,6 +136,24 @@ void Unit::replan(const CrewLayout& layout, const Floors* floors, std::size_t i,
     std::optional<Shape> outline;
     std::optional<Shape> local;
     const Thing::Mount* mount_thing = nullptr;
+    // The tiers nest (each asks the one below first) and the search asks
+    // every tier of one cell in turn: the two costly tests keep their last
+    // answer, which a pure test gives again.
+    struct LastAnswer {
+      bool asked = false;
+      std::size_t floor = 0;
+      Vec2 at;
+      bool value = false;
+      bool same(std::size_t fl, Vec2 c) const { return asked && fl == floor && c.x == at.x && c.y == at.y; }
+      bool keep(std::size_t fl, Vec2 c, bool v) {
+        asked = true;
+        floor = fl;
+        at = c;
+        value = v;
+        return v;
+      }
+    };
+    LastAnswer last_reach, last_uncovered;
     bool ok = start.has_value();
     if (ok) {
       if (const auto* a = std::get_if<Aboard>(&goal->value)) {
@@ -171,7 +189,7 @@ void Unit::replan(const CrewLayout& layout, const Floors* floors, std::size_t i,
         outline = crew::shape(vehicle, thing);
         if (rides) local = nav::local_shape(vehicle, thing);
         mount_thing = std::get_if<Thing::Mount>(&thing.value);
-        const auto reach = [&, rides](std::size_t fl, Vec2 c) {
+        const auto reach_anew = [&, rides](std::size_t fl, Vec2 c) {
           if (fl >= 1) {
             if (fl - 1 >= f.floors.size()) return false;
             const std::size_t m = f.floors[fl - 1].floor->mount;
@@ -181,7 +199,10 @@ void Unit::replan(const CrewLayout& layout, const Floors* floors, std::size_t i,
           if (rides) return false;
           return outline && outline->distance(c) <= 0.6;
         };
-        const auto uncovered = [&, reach](std::size_t fl, Vec2 c) {
+        const auto reach = [&, reach_anew](std::size_t fl, Vec2 c) {
+          return last_reach.same(fl, c) ? last_reach.value : last_reach.keep(fl, c, reach_anew(fl, c));
+        };
+        const auto uncovered_anew = [&, reach](std::size_t fl, Vec2 c) {
           if (!reach(fl, c)) return false;
           if (fl != 0) return true;
           for (const PosedFloor& pf : f.floors) {
@@ -189,6 +210,10 @@ void Unit::replan(const CrewLayout& layout, const Floors* floors, std::size_t i,
             if (inside((c - pf.pose.pos).rotated(-pf.pose.angle), pf.floor->outline)) return false;
           }
           return true;
+        };
+        const auto uncovered = [&, uncovered_anew](std::size_t fl, Vec2 c) {
+          return last_uncovered.same(fl, c) ? last_uncovered.value
+                                            : last_uncovered.keep(fl, c, uncovered_anew(fl, c));
         };
         const auto safe = [&, uncovered](std::size_t fl, Vec2 c) {
           return uncovered(fl, c) && !hazard_at(f.grid(fl), c);

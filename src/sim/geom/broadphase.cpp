@@ -131,22 +131,23 @@ std::vector<std::size_t> Grid::query_box(Vec2 min, Vec2 max) const {
   return out;
 }
 
-std::vector<std::size_t> Grid::query_segment(Vec2 a, Vec2 b, double radius) const {
-  std::vector<std::size_t> out;
-  const double r = radius > 0.0 ? radius : 0.0;
+namespace {
+
+// Calls visit(cell list) for the cells along a-b grown by r, row by row, each
+// row only across the columns the part of the segment inside its band (grown
+// by r) can reach, until visit returns true; returns whether it did.
+template <class Visit>
+bool walk_segment_cells(const Grid& g, Vec2 a, Vec2 b, double r, Visit&& visit) {
   const Vec2 d = b - a;
   const Vec2 lo{min_num(a.x, b.x), min_num(a.y, b.y)};
   const Vec2 hi{max_num(a.x, b.x), max_num(a.y, b.y)};
-  const CellRange range = cell_range(*this, {lo.x - r, lo.y - r}, {hi.x + r, hi.y + r});
-  if (!hits_grid(*this, range)) return out;
-
-  // Each row visited contributes only the columns that the part of the
-  // segment inside the row's band (grown by r) can reach.
-  const std::size_t first_row = clamp_low(range.y0, rows);
-  const std::size_t last_row = clamp_high(range.y1, rows);
+  const CellRange range = cell_range(g, {lo.x - r, lo.y - r}, {hi.x + r, hi.y + r});
+  if (!hits_grid(g, range)) return false;
+  const std::size_t first_row = clamp_low(range.y0, g.rows);
+  const std::size_t last_row = clamp_high(range.y1, g.rows);
   for (std::size_t k = first_row; k <= last_row; ++k) {
-    const double band_lo = ((static_cast<double>(k) * cell) + origin.y) - r;
-    const double band_hi = ((static_cast<double>(k + 1) * cell) + origin.y) + r;
+    const double band_lo = ((static_cast<double>(k) * g.cell) + g.origin.y) - r;
+    const double band_hi = ((static_cast<double>(k + 1) * g.cell) + g.origin.y) + r;
     double t0 = 0.0;
     double t1 = 1.0;
     if (std::fabs(d.y) < 1e-12) {
@@ -160,25 +161,61 @@ std::vector<std::size_t> Grid::query_segment(Vec2 a, Vec2 b, double radius) cons
     }
     const double xa = t1 * d.x + a.x;
     const double xb = t0 * d.x + a.x;
-    const double c0 = std::floor(((min_num(xa, xb) - r) - origin.x) / cell);
-    const double c1 = std::floor(((max_num(xa, xb) + r) - origin.x) / cell);
-    if (!(c0 < static_cast<double>(cols) && c1 >= 0.0 && c0 <= c1)) continue;
-    const std::size_t x0 = clamp_low(c0, cols), x1 = clamp_high(c1, cols);
-    for (std::size_t x = x0; x <= x1; ++x) {
-      const auto& c = cells[k * cols + x];
-      out.insert(out.end(), c.begin(), c.end());
-    }
+    const double c0 = std::floor(((min_num(xa, xb) - r) - g.origin.x) / g.cell);
+    const double c1 = std::floor(((max_num(xa, xb) + r) - g.origin.x) / g.cell);
+    if (!(c0 < static_cast<double>(g.cols) && c1 >= 0.0 && c0 <= c1)) continue;
+    const std::size_t x0 = clamp_low(c0, g.cols), x1 = clamp_high(c1, g.cols);
+    for (std::size_t x = x0; x <= x1; ++x)
+      if (visit(g.cells[k * g.cols + x])) return true;
   }
-  sort_unique(out);
+  return false;
+}
 
-  std::erase_if(out, [&](std::size_t i) {
-    const Aabb& box = boxes[i];
-    double t0 = 0.0;
-    double t1 = 1.0;
-    if (!clip_axis(a.x, d.x, box.min.x - r, box.max.x + r, t0, t1)) return true;
-    return !clip_axis(a.y, d.y, box.min.y - r, box.max.y + r, t0, t1);
+// Whether a-b grown by r meets box i of the grid (the exact test behind the cells).
+bool segment_meets_box(const Grid& g, std::size_t i, Vec2 a, Vec2 b, double r) {
+  const Vec2 d = b - a;
+  const Aabb& box = g.boxes[i];
+  double t0 = 0.0;
+  double t1 = 1.0;
+  if (!clip_axis(a.x, d.x, box.min.x - r, box.max.x + r, t0, t1)) return false;
+  return clip_axis(a.y, d.y, box.min.y - r, box.max.y + r, t0, t1);
+}
+
+}  // namespace
+
+std::vector<std::size_t> Grid::query_segment(Vec2 a, Vec2 b, double radius) const {
+  std::vector<std::size_t> out;
+  const double r = radius > 0.0 ? radius : 0.0;
+  walk_segment_cells(*this, a, b, r, [&](const std::vector<std::uint32_t>& c) {
+    out.insert(out.end(), c.begin(), c.end());
+    return false;
   });
+  sort_unique(out);
+  std::erase_if(out, [&](std::size_t i) { return !segment_meets_box(*this, i, a, b, r); });
   return out;
+}
+
+bool Grid::any_on_segment(Vec2 a, Vec2 b, double radius, FunctionRef<bool(std::size_t)> hit) const {
+  const double r = radius > 0.0 ? radius : 0.0;
+  // Boxes spanning several cells are met once a walk: a stamp per box,
+  // kept by the thread, marks those already asked (so `hit` must not walk
+  // a grid itself).
+  thread_local std::vector<std::uint32_t> asked;
+  thread_local std::uint32_t walk = 0;
+  if (asked.size() < boxes.size() || walk == std::numeric_limits<std::uint32_t>::max()) {
+    asked.assign(std::max(asked.size(), boxes.size()), 0);
+    walk = 0;
+  }
+  const std::uint32_t stamp = ++walk;
+  std::uint32_t* const seen = asked.data();
+  return walk_segment_cells(*this, a, b, r, [&](const std::vector<std::uint32_t>& c) {
+    for (const std::uint32_t i : c) {
+      if (seen[i] == stamp) continue;
+      seen[i] = stamp;
+      if (segment_meets_box(*this, i, a, b, r) && hit(i)) return true;
+    }
+    return false;
+  });
 }
 
 // ---- Obstacle index -------------------------------------------------------------
@@ -243,10 +280,7 @@ std::uint64_t obstacle_key(std::span<const Obstacle> obstacles, double half_size
 
 bool blocks_sight(const ObstacleIndex& index, Vec2 a, Vec2 b) {
   if (!index.piece_grid) return false;
-  for (const std::size_t i : index.piece_grid->query_segment(a, b, 0.0)) {
-    if (index.pieces[i].crosses(a, b)) return true;
-  }
-  return false;
+  return index.piece_grid->any_on_segment(a, b, 0.0, [&](std::size_t i) { return index.pieces[i].crosses(a, b); });
 }
 
 bool sight_blocked(std::span<const Obstacle> obstacles, double half_size, const ObstacleIndex& index, Vec2 a,

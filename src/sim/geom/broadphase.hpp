@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "sim/core/function_ref.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/geom/obstacle.hpp"
 
@@ -41,6 +42,11 @@ struct Grid {
   // is not positive counts as 0). Only the cells along the segment are
   // visited, row by row.
   std::vector<std::size_t> query_segment(Vec2 a, Vec2 b, double radius) const;
+  // Whether `hit` holds for one of the boxes query_segment would list: each
+  // is asked at most once, in no set order, and the walk ends at the first
+  // that holds. For questions of "any", which need no list, no sorting and
+  // not the boxes past a hit.
+  bool any_on_segment(Vec2 a, Vec2 b, double radius, FunctionRef<bool(std::size_t)> hit) const;
 
   bool operator==(const Grid&) const = default;
 };

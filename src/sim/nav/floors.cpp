@@ -137,6 +137,14 @@ void relabel(NavGrid& g) {
   g.label(g.floor_mask(), doors);
 }
 
+// The cells of a floor mask the numbering of g left off the floor.
+std::vector<std::size_t> dropped_cells(const NavGrid& g, const std::vector<std::uint8_t>& floor) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < floor.size() && i < g.piece.size(); ++i)
+    if (floor[i] && g.piece[i] == NONE) out.push_back(i);
+  return out;
+}
+
 // The masked hull grid and what the masking did.
 std::pair<NavGrid, std::shared_ptr<const Floors::Masking>> masked_noted(const NavGrid& hull,
                                                                        std::span<const PosedFloor> posed,
@@ -149,6 +157,7 @@ std::pair<NavGrid, std::shared_ptr<const Floors::Masking>> masked_noted(const Na
   if (!mask_cells(g, posed, scratch ? *scratch : local, &masking->cells)) return {std::move(g), std::move(masking)};
   masking->floor = std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
   relabel(g);
+  masking->dropped = dropped_cells(g, *masking->floor);
   return {std::move(g), std::move(masking)};
 }
 
@@ -309,26 +318,35 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     return f;
   }
   // The numbering reads the floor cells and which of them are tight (tier
-  // 2): when both are as before, it gives what it gave before.
+  // 2): when both are as before, it gives what it gave before. Off the cells
+  // either masking changed, g holds the earlier grid's cells, so only those
+  // cells and the ones the earlier numbering dropped can differ.
   const std::vector<std::uint8_t>* floor_before = before.masking->floor.get();
   bool same_numbering = floor_before && floor_before->size() == g.size();
-  for (std::size_t i = 0; same_numbering && i < g.size(); ++i) {
+  const auto holds = [&](std::size_t i) {
     const bool floor = g.piece[i] != NONE;
-    same_numbering = floor == ((*floor_before)[i] != 0) && (!floor || (g.tier[i] < 2) == (was->tier[i] < 2));
-  }
-  masking->floor = same_numbering ? before.masking->floor
-                                  : std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
+    return floor == ((*floor_before)[i] != 0) && (!floor || (g.tier[i] < 2) == (was->tier[i] < 2));
+  };
+  const auto all_hold = [&](std::span<const std::size_t> cells) {
+    for (const std::size_t i : cells)
+      if (i >= g.size() || !holds(i)) return false;
+    return true;
+  };
+  same_numbering = same_numbering && all_hold(before.masking->cells) && all_hold(masking->cells) &&
+                   all_hold(before.masking->dropped);
   std::optional<std::uint32_t> main_piece;
   if (same_numbering) {
-    g.piece = was->piece;
-    g.room = was->room;
-    g.door_rooms = was->door_rooms;
-    g.flags = was->flags;
-    g.piece_count = was->piece_count;
-    g.room_count = was->room_count;
+    // Everywhere else g's numbering is the earlier grid's already.
+    masking->floor = before.masking->floor;
+    masking->dropped = before.masking->dropped;
+    for (const std::size_t i : before.masking->cells) g.piece[i] = was->piece[i];
+    for (const std::size_t i : masking->cells) g.piece[i] = was->piece[i];
+    for (const std::size_t i : before.masking->dropped) g.piece[i] = was->piece[i];
     main_piece = before.main_piece;
   } else {
+    masking->floor = std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
     relabel(g);
+    masking->dropped = dropped_cells(g, *masking->floor);
   }
   Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(std::move(g)), main_piece);
   f.masking = std::move(masking);
@@ -379,6 +397,8 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
   std::vector<std::size_t> offsets(count + 1, 0);
   for (std::size_t k = 0; k < count; ++k) offsets[k + 1] = offsets[k] + grid(k).size();
   const auto split = [&](std::size_t node) {
+    // Most nodes are the hull's, the first floor.
+    if (node < offsets[1]) return std::pair{std::size_t{0}, node};
     const std::size_t k = static_cast<std::size_t>(std::upper_bound(offsets.begin(), offsets.begin() + count, node) -
                                                    offsets.begin()) - 1;
     return std::pair{k, node - offsets[k]};
@@ -388,16 +408,52 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
   if (tiers[0](floor, grid(floor).centre(cell))) {
     path.emplace_back(floor, cell);
   } else {
-    std::vector<std::vector<std::uint8_t>> pass(count), floor_cells(count);
-    for (std::size_t k = 0; k < count; ++k) {
-      pass[k] = grid(k).pass_mask();
-      floor_cells[k] = grid(k).floor_mask();
+    // The search's tables are kept by the thread between searches: a node's
+    // distance and way back count only when its stamp is this search's, so
+    // nothing is cleared or allocated per search, and the floor and pass
+    // tests read the grids' own pieces and tiers rather than masks made anew.
+    // The tables are the thread's, so no goal test or door cost may search
+    // across floors itself.
+    struct RouteNode {
+      double dist;
+      std::uint32_t prev;
+      std::uint32_t stamp;
+    };
+    struct RouteScratch {
+      std::vector<RouteNode> nodes;
+      std::vector<std::uint32_t> linked;  // per node: this search's stamp when a link starts there
+      std::vector<std::size_t> found;
+      nav::MinHeap heap;
+      std::uint32_t stamp = 0;
+    };
+    thread_local RouteScratch scratch;
+    const std::size_t n = offsets[count];
+    if (n >= nav::NONE) panic("a walk across floors has more cells than its search can number");
+    if (scratch.nodes.size() < n || scratch.stamp == std::numeric_limits<std::uint32_t>::max()) {
+      scratch.nodes.assign(std::max(n, scratch.nodes.size()), RouteNode{inf, nav::NONE, 0});
+      scratch.linked.assign(scratch.nodes.size(), 0);
+      scratch.stamp = 0;
     }
+    const std::uint32_t stamp = ++scratch.stamp;
+    RouteNode* const nodes = scratch.nodes.data();
+    const auto dist_of = [&](std::size_t node) { return nodes[node].stamp == stamp ? nodes[node].dist : inf; };
+
+    struct FloorView {
+      const std::uint32_t* piece;
+      const std::uint8_t* tier;
+      const NavGrid* grid;
+      std::size_t base;
+    };
+    std::vector<FloorView> views(count);
+    for (std::size_t k = 0; k < count; ++k) views[k] = {grid(k).piece.data(), grid(k).tier.data(), &grid(k), offsets[k]};
+    const auto passes = [&](const FloorView& v, std::size_t c) { return v.piece[c] != nav::NONE && v.tier[c] < 2; };
+
     struct EdgeTo {
       std::size_t from, to;
       double cost;
     };
     std::vector<EdgeTo> edges;
+    edges.reserve(2 * links.size());
     for (const FloorLink& l : links) {
       if (l.from_floor >= count || l.to_floor >= count || l.from_cell >= grid(l.from_floor).size() ||
           l.to_cell >= grid(l.to_floor).size())
@@ -408,17 +464,22 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     }
     std::stable_sort(edges.begin(), edges.end(),
                      [](const EdgeTo& x, const EdgeTo& y) { return std::pair{x.from, x.to} < std::pair{y.from, y.to}; });
-    const std::size_t n = offsets[count];
-    std::vector<double> dist(n, inf);
-    std::vector<std::size_t> prev(n, nav::NO_CELL);
-    std::vector<std::size_t> found(tiers.size(), nav::NO_CELL);
-    nav::MinHeap heap;
-    dist[start] = 0.0;
+    std::uint32_t* const linked = scratch.linked.data();
+    for (const EdgeTo& e : edges) linked[e.from] = stamp;
+    std::vector<std::size_t>& found = scratch.found;
+    found.assign(tiers.size(), nav::NO_CELL);
+    nav::MinHeap& heap = scratch.heap;
+    heap.clear();
+    nodes[start] = {0.0, nav::NONE, stamp};
     heap.push(0.0, start);
     const auto relax = [&](std::size_t to, double fresh, std::size_t from) {
-      if (dist[to] > fresh) {
-        dist[to] = fresh;
-        prev[to] = from;
+      RouteNode& t = nodes[to];
+      if (t.stamp != stamp) {
+        t = {fresh, static_cast<std::uint32_t>(from), stamp};
+        heap.push(fresh, to);
+      } else if (t.dist > fresh) {
+        t.dist = fresh;
+        t.prev = static_cast<std::uint32_t>(from);
         heap.push(fresh, to);
       }
     };
@@ -426,9 +487,10 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     while (!heap.empty()) {
       const double d = heap.top_cost();
       const std::size_t node = heap.pop();
-      if (d > dist[node]) continue;
+      if (d > dist_of(node)) continue;
       const auto [k, c] = split(node);
-      const NavGrid& g = grid(k);
+      const FloorView& v = views[k];
+      const NavGrid& g = *v.grid;
       if (node != start) {
         const Vec2 here = g.centre(c);
         for (std::size_t t = 0; t < tiers.size(); ++t)
@@ -437,34 +499,36 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
           end = found[0];
           break;
         }
-        if (!pass[k][c]) continue;
+        if (!passes(v, c)) continue;
       }
       const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c % g.cols), row = static_cast<std::ptrdiff_t>(c / g.cols);
+      const std::uint16_t here_door = g.door_of(c);
       for (int s = 0; s < 8; ++s) {
         const std::ptrdiff_t nc = col + nav::NEIGHBOUR_DX[s], nr = row + nav::NEIGHBOUR_DY[s];
         if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(g.cols) || nr >= static_cast<std::ptrdiff_t>(g.rows)) continue;
         const std::size_t nb = static_cast<std::size_t>(nr) * g.cols + static_cast<std::size_t>(nc);
-        if (!floor_cells[k][nb]) continue;
+        if (v.piece[nb] == nav::NONE) continue;
         const bool diagonal = s >= 4;
-        if (diagonal && (!pass[k][static_cast<std::size_t>(row) * g.cols + static_cast<std::size_t>(nc)] ||
-                         !pass[k][static_cast<std::size_t>(nr) * g.cols + static_cast<std::size_t>(col)]))
+        if (diagonal && (!passes(v, static_cast<std::size_t>(row) * g.cols + static_cast<std::size_t>(nc)) ||
+                         !passes(v, static_cast<std::size_t>(nr) * g.cols + static_cast<std::size_t>(col))))
           continue;
         double step = diagonal ? 1.4142135623730951 * g.cell : g.cell;
-        if (g.tier[nb] != 0) step = step / 0.4;
+        if (v.tier[nb] != 0) step = step / 0.4;
         double fresh = step + d;
         const std::uint16_t dn = g.door_of(nb);
-        if (dn != nav::NO_DOOR && g.door_of(c) != dn) {
+        if (dn != nav::NO_DOOR && here_door != dn) {
           if (k != 0) continue;  // turret doorways are entered only from their own doorway
           const std::optional<double> cost = door_cost(dn);
           if (!cost) continue;
           fresh = fresh + *cost;
         }
-        relax(offsets[k] + nb, fresh, node);
+        relax(v.base + nb, fresh, node);
       }
+      if (linked[node] != stamp) continue;
       auto it = std::partition_point(edges.begin(), edges.end(), [&](const EdgeTo& e) { return e.from < node; });
       for (; it != edges.end() && it->from == node; ++it) {
         const auto [tk, tc] = split(it->to);
-        if (!pass[tk][tc]) continue;
+        if (!passes(views[tk], tc)) continue;
         relax(it->to, it->cost + d, node);
       }
     }
@@ -476,7 +540,11 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
       }
       if (end == nav::NO_CELL) return std::nullopt;
     }
-    for (const std::size_t node : nav::walk_back(prev, end)) path.push_back(split(node));
+    for (std::size_t at = end; at != nav::NONE; at = nodes[at].prev) {
+      path.push_back(split(at));
+      if (at == start) break;
+    }
+    std::reverse(path.begin(), path.end());
   }
 
   // Legs at every change of floor.

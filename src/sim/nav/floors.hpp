@@ -71,6 +71,10 @@ struct Floors {
     // The floor cells before the pieces were numbered again; none when the
     // masking changed no cell.
     std::shared_ptr<const std::vector<std::uint8_t>> floor;
+    // The floor cells the numbering left off the floor (tight cells with no
+    // roomier neighbour), ascending: with `cells`, all a later masking must
+    // look at to tell whether the numbering still holds.
+    std::vector<std::size_t> dropped;
   };
   std::shared_ptr<const Masking> masking;
 

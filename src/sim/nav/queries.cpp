@@ -53,16 +53,25 @@ std::size_t NavGrid::nearest_floor(Vec2 p, double radius, std::optional<std::uin
   std::int64_t first = c0, last = c1;
   while (first <= last && dx_at(first) * dx_at(first) > beyond) ++first;
   while (last >= first && dx_at(last) * dx_at(last) > beyond) --last;
+  // The columns' squares, worked out once rather than on every row (the
+  // same products, so the same bits).
+  constexpr std::int64_t kept_columns = 64;
+  double column_squared[kept_columns];
+  const bool kept = last - first < kept_columns;
+  if (kept)
+    for (std::int64_t c = first; c <= last; ++c) column_squared[c - first] = dx_at(c) * dx_at(c);
   for (std::int64_t r = r0; r <= r1; ++r) {
     const double dy = (origin.y + static_cast<double>(r) * cell) - p.y;
     const double dy_squared = dy * dy;
     if (dy_squared > beyond || (best != NO_CELL && dy_squared > best_beyond)) continue;
+    const std::uint32_t* row_piece = piece.data() + static_cast<std::size_t>(r) * cols;
     for (std::int64_t c = first; c <= last; ++c) {
-      const std::size_t i = static_cast<std::size_t>(r) * cols + static_cast<std::size_t>(c);
-      if (piece[i] == nav::NONE || (piece_number && piece[i] != *piece_number)) continue;
-      const double dx = dx_at(c);
-      const double squared = dy_squared + dx * dx;
+      const std::uint32_t here = row_piece[c];
+      if (here == nav::NONE || (piece_number && here != *piece_number)) continue;
+      const double dx_squared = kept ? column_squared[c - first] : dx_at(c) * dx_at(c);
+      const double squared = dy_squared + dx_squared;
       if (squared > beyond || (best != NO_CELL && squared > best_beyond)) continue;
+      const std::size_t i = static_cast<std::size_t>(r) * cols + static_cast<std::size_t>(c);
       const double d = std::sqrt(squared);
       if (!(d <= radius)) continue;
       if (best == NO_CELL || d < best_d - 1e-12) {

@@ -282,7 +282,8 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
   }
   for (const std::string_view name : {"bug-drive", "bug-saved", "bug-sent", "bug-not-sent", "bug-designer", "bug-window",
-                                      "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options"}) {
+                                      "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options",
+                                      "bug-list", "bug-open", "bug-match"}) {
     const auto scene = Scene::parse(name);
     ASSERT_TRUE(scene) << name;
     EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
@@ -294,16 +295,20 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
         "turret-contents-traverse", "crew-zoom-far", "crew-zoom-mid", "crew-zoom-near", "crew-design", "crew-auto",
         "crew-walled", "crew-problems", "crew-turret-design", "crew-turret-design-turned"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
+  // The doors and hatches and automation windows, their tools and the stores' resize drags.
+  for (const std::string_view name : {"window-doors", "window-automation", "auto-design", "auto-rail", "auto-draw",
+                                      "auto-gap", "resize-drag", "resize-stop", "resize-turret", "door-tool",
+                                      "door-floor", "door-arm", "medbay-design", "medbay-tool", "recoil-floor"}) {
+    const auto scene = Scene::parse(name);
+    ASSERT_TRUE(scene) << name;
+    EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
+  }
   for (const std::string_view name : {"bench-munition", "bench-penetration"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
       {"mount", "the canvas's drawing tools"},
       {"sketch", "sketch editing"},
-      {"auto-rail", "the automation window"}, {"door-tool", "the fittings' tools"},
       {"resize-gun", "the designer windows"},
-      {"bug-list", "the Replays screen's bug-report scenes"},
-      {"bug-open", "the Replays screen's bug-report scenes"},
-      {"bug-match", "a multiplayer match's bug-report scene"},
   };
   for (const auto& [name, part] : refused) {
     const auto scene = Scene::parse(name);

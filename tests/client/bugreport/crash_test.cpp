@@ -8,7 +8,10 @@
 #include <sstream>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "client/bugreport/crash.hpp"
+#include "net/platform/thread.hpp"
 #include "net/report/report.hpp"
 #include "tests/net/report/report_fixtures.hpp"
 
@@ -78,6 +81,50 @@ TEST(CrashHook, ASegmentationFaultInADriveLeavesACrashFolder) {
   ASSERT_EQ(notice.size(), 1u);
   EXPECT_TRUE(fs::exists(notice[0] / ".noticed"));
   EXPECT_TRUE(crash::crash_notice(base).empty());
+}
+
+TEST(CrashHook, APanicOnANamedThreadGivesItsPlace) {
+  // The place of a stop: a panic's call, nothing for anything else.
+  std::exception_ptr panicked;
+  int line = 0;
+  try {
+    line = __LINE__ + 1;
+    sim::panic("a broken invariant");
+  } catch (...) {
+    panicked = std::current_exception();
+  }
+  const std::string place = crash::place_of(panicked);
+  EXPECT_NE(place.find(fmt::format("crash_test.cpp:{}:", line)), std::string::npos) << place;
+  EXPECT_NE(place.back(), ':') << place;  // and a column
+  EXPECT_EQ(crash::place_of(std::make_exception_ptr(std::runtime_error("x"))), "unknown:0:0");
+  EXPECT_EQ(crash::place_of(std::make_exception_ptr(sim::Panic("thrown without a place"))), "unknown:0:0");
+  EXPECT_EQ(crash::place_of(nullptr), "unknown:0:0");
+
+  // A network thread's panic, through the hook, in a child process of its own.
+  TempDir tmp;
+  const fs::path base = tmp / "bug-reports";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    crash::install(base);
+    int at = 0;
+    net::spawn("tavrosel-test", [&] {
+      at = __LINE__ + 1;
+      sim::panic("no unit 7");
+    }).join();
+    std::FILE* out = std::fopen((tmp / "line").c_str(), "w");
+    if (out) std::fprintf(out, "%d", at), std::fclose(out);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  const auto folders = folders_ending(base, "-crash");
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string text = slurp(folders[0] / "crash.txt");
+  EXPECT_TRUE(text.starts_with("message: no unit 7\nlocation: ")) << text;
+  EXPECT_NE(text.find(fmt::format("crash_test.cpp:{}:", slurp(tmp / "line"))), std::string::npos) << text;
+  EXPECT_NE(text.find("\nthread: tavrosel-test\n"), std::string::npos) << text;
 }
 
 TEST(WriteCrash, ContextHeldAndTheGuardsRename) {

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/platform/spots.hpp"
 #include "client/replays/drive_tape.hpp"
+#include "client/replays/replay_scenes.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
 #include "net/platform/guarded.hpp"
@@ -103,6 +106,40 @@ TEST(BugScenes, CrashNoticeAndOpenedDesign) {
   }
 }
 
+TEST(BugScenes, TheReplaysScreensListAndAWatchedReport) {
+  {
+    AppFrames f(scene_shot(BugScene::List));
+    const replays::ReplaysUi& ui = *f.app->replays_ui;
+    EXPECT_TRUE(ui.open);
+    EXPECT_FALSE(ui.playback.has_value());
+    // Two kept here, one sent, one not sent, and the crash folder.
+    std::map<std::string, int> kinds;
+    for (const net::ReportFolder& r : ui.reports) {
+      const net::UploadState& u = r.facts.upload;
+      const std::string kind = r.facts.mode.starts_with("crash") ? "crash"
+                               : u.id                           ? "sent"
+                               : u.error                        ? "not sent"
+                                                                : "local";
+      ++kinds[kind];
+    }
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"crash", 1}, {"local", 2}, {"not sent", 1}, {"sent", 1}}));
+    f.frame();
+  }
+  {
+    AppFrames f(scene_shot(BugScene::Open));
+    const replays::ReplaysUi& ui = *f.app->replays_ui;
+    ASSERT_TRUE(ui.playback.has_value());
+    ASSERT_TRUE(ui.watched_report.has_value());
+    EXPECT_EQ(ui.watched_report->facts.mode, "test drive");
+    EXPECT_FALSE(ui.playback->seek.has_value());
+    EXPECT_FALSE(ui.playback->playing);
+    // Ten seconds before the report, which was taken after 12 s of driving.
+    EXPECT_EQ(ui.playback->tick() + 600, ui.watched_report->facts.tick);
+    EXPECT_EQ(ui.zoom, 9.0);
+    f.frame();
+  }
+}
+
 TEST(BugGlue, F8InADriveWritesAReportTheReplayerFollows) {
   AppFrames f;
   client::app::TavroselApp& a = *f.app;
@@ -187,6 +224,98 @@ TEST(BugGlue, F8InADriveWritesAReportTheReplayerFollows) {
   EXPECT_FALSE(outcome->has_value());
   f.frame();
   EXPECT_TRUE(a.replays_ui->sending.empty());
+}
+
+// Sent from replay playback: the top bar's button, the playback paused
+// while the player writes and started again after, the recording copied
+// whole; Escape that ends the report leaves the playback open. Then the
+// list alone, and the player's own skirmish server held for a report.
+TEST(BugGlue, ReportsFromTheReplaysScreenAndASkirmishPauseWhatRuns) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  bug_report::BugReporter& r = a.bug->reporter;
+  net::MatchSettings settings;
+  settings.time_limit_s = 6;
+  settings.score_limit = 0;
+  const auto recorded = replay_scenes::record(a.mp.replays_dir(), settings, {{"Robin", 0}, {"Bot 1", 1}}, 4, 1u << 30);
+  ASSERT_TRUE(recorded.has_value());
+  replays::ReplaysUi& ui = *a.replays_ui;
+  ui.show_list(a.mp.replays_dir());
+  ui.watch(*recorded);
+  ASSERT_TRUE(ui.playback.has_value());
+  spots::record(true);
+  for (int i = 0; i < 30; ++i) f.frame();
+  ASSERT_TRUE(ui.playback->playing);
+  const auto button = spots::find("Report bug (F8)");
+  spots::record(false);
+  ASSERT_TRUE(button.has_value());
+  const ImVec2 at = button->centre();
+  f.frame({client::PointerMove{at.x, at.y}});
+  f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
+  f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
+  const auto* writing = std::get_if<bug_report::Stage::Writing>(&r.stage.value);
+  ASSERT_NE(writing, nullptr);
+  const bug_report::Capture& c = writing->w->capture;
+  EXPECT_EQ(c.facts.mode, "replay");
+  EXPECT_EQ(c.facts.map, "Crossroads");
+  EXPECT_GT(c.facts.tick, 0u);
+  ASSERT_FALSE(c.facts.notes.empty());
+  EXPECT_TRUE(c.facts.notes[0].starts_with("Watching ")) << c.facts.notes[0];
+  EXPECT_TRUE(c.world_log.starts_with("--- the battle's log (recent) ---\n"));
+  const auto* watched = std::get_if<bug_report::ReplaySource::Watched>(&c.replay.value);
+  ASSERT_NE(watched, nullptr);
+  EXPECT_EQ(watched->path, *recorded);
+  EXPECT_FALSE(ui.playback->playing);
+  const std::uint64_t held_at = ui.playback->tick();
+  f.frame();
+  EXPECT_EQ(ui.playback->tick(), held_at);
+  const auto saved = r.save(f.shell);
+  ASSERT_TRUE(saved.saved.has_value());
+  f.frame();
+  EXPECT_TRUE(ui.playback->playing);  // started again with the report written
+  EXPECT_EQ(net::replay::Replay::open(*saved.saved / "replay.tvr")->records.size(),
+            net::replay::Replay::open(*recorded)->records.size());
+  f.tap(client::Key::Escape);  // closes the saved window, and only that
+  EXPECT_TRUE(r.stage.idle());
+  EXPECT_TRUE(ui.playback.has_value());
+
+  // Paused by the player, it stays paused after a report.
+  ui.playback->playing = false;
+  f.tap(client::Key::F8);
+  ASSERT_TRUE(r.stage.writing());
+  f.tap(client::Key::Escape);
+  EXPECT_TRUE(r.stage.idle());
+  ASSERT_TRUE(ui.playback.has_value());
+  EXPECT_FALSE(ui.playback->playing);
+
+  // The list alone: only the option rows, no recording and no note.
+  ui.close_playback();
+  f.tap(client::Key::F8);
+  ASSERT_TRUE(r.stage.writing());
+  const auto* list = std::get_if<bug_report::Stage::Writing>(&r.stage.value);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->w->capture.facts.mode, "replays screen");
+  EXPECT_EQ(list->w->capture.facts.settings.size(), 7u);
+  EXPECT_TRUE(list->w->capture.facts.notes.empty());
+  const auto* none = std::get_if<bug_report::ReplaySource::NoReplay>(&list->w->capture.replay.value);
+  ASSERT_NE(none, nullptr);
+  EXPECT_TRUE(none->reason.empty());
+  f.tap(client::Key::Escape);
+  EXPECT_TRUE(r.stage.idle());
+
+  // The player's own skirmish: its server is held while the report is
+  // written, and let go after.
+  ui.open = false;
+  auto server = net::spawn_local(net::ServerConfig::local_config());
+  ASSERT_TRUE(server.has_value()) << server.error();
+  a.mp.server = std::move(*server);
+  a.mp.skirmish = true;
+  f.tap(client::Key::F8);
+  ASSERT_TRUE(r.stage.writing());
+  EXPECT_TRUE(a.mp.server->paused->load());
+  f.tap(client::Key::Escape);
+  EXPECT_TRUE(r.stage.idle());
+  EXPECT_FALSE(a.mp.server->paused->load());
 }
 
 }  // namespace

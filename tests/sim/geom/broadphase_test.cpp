@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -124,7 +125,22 @@ TEST(Grid, QuerySegment) {
       {"a NaN far end", {5, 5}, {nan, nan}, 0, {}},
       {"an infinite line", {-inf, 5}, {inf, 5}, 0, {}},
   };
-  for (const SegmentQuery& c : cases) EXPECT_EQ(g.query_segment(c.a, c.b, c.radius), c.expected) << c.what;
+  for (const SegmentQuery& c : cases) {
+    EXPECT_EQ(g.query_segment(c.a, c.b, c.radius), c.expected) << c.what;
+    // Asked whether any box holds, the walk asks those same boxes, each once,
+    // and ends at the first that holds.
+    Indices asked;
+    EXPECT_FALSE(g.any_on_segment(c.a, c.b, c.radius, [&](std::size_t i) {
+      asked.push_back(i);
+      return false;
+    })) << c.what;
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, c.expected) << c.what;
+    std::size_t calls = 0;
+    EXPECT_EQ(g.any_on_segment(c.a, c.b, c.radius, [&](std::size_t) { return ++calls > 0; }), !c.expected.empty())
+        << c.what;
+    EXPECT_EQ(calls, c.expected.empty() ? 0u : 1u) << c.what;
+  }
   EXPECT_EQ(Grid({}).query_segment({0, 0}, {100, 100}, 10), Indices{});
 }
 

@@ -1,0 +1,249 @@
+#include "client/windows/machine_scenes.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "client/app/app.hpp"
+#include "client/app/scene.hpp"
+#include "client/editor/services.hpp"
+#include "sim/design/blueprint.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/roster/designs.hpp"
+
+namespace client::windows {
+
+using sim::Vec2;
+
+namespace {
+
+void machine_view(app::TavroselApp& app, Vec2 a, Vec2 b) {
+  app.scene_fit_box = std::pair{a, b};
+  app.fit_view_requested = true;
+}
+
+void machine_tool(app::TavroselApp& app, Tool t) {
+  app.pick_tool(t);
+  app.last_tool = t;
+}
+
+// A size handle of the selected part dragged by `by` in two steps and held there.
+void machine_drag_handle(app::TavroselApp& app, Handle handle, Vec2 by) {
+  EditorState& e = app.editor;
+  const auto handles = e.size_handles(100.0);
+  if (!handles) return;
+  const auto it = std::ranges::find_if(handles->handles, [&](const auto& h) {
+    return h.first.kind == SizeHandle::Kind::Box && h.first.sx == handle.a && h.first.sy == handle.b;
+  });
+  if (it == handles->handles.end()) return;
+  const Vec2 at = it->second;
+  if (!e.begin_move(handle, at)) return;
+  for (const Vec2 step : {at + by * 0.5, at + by}) {
+    if (e.resize_drag) e.resize_move(step, DragKeys{0.01, false, false, false});
+    else e.drag_move(step, true);
+  }
+  app.scene_holds_drag = true;
+  app.scene_pointer = at + by;
+}
+
+std::string arm_selected_words(const sim::Blueprint& d) {
+  if (d.arms.empty()) return {};
+  return fmt::format("Loader arm '{}' selected: drag it, drag the blue knob for its reach, the amber one for its arc",
+                     d.arms[0].name);
+}
+
+// The box hull with a bulkhead across its back, an opening 0.45 m wide on
+// the centre line, a gun whose recoil runs through it and a spare whose way
+// forward crosses that recoil path.
+sim::Blueprint bulkhead_behind_a_breech() {
+  sim::Blueprint d = sim::samples::box_hull(6.0, 3.0, 0.05);
+  d.add_rect(-1.9525, -1.45, -1.9025, -0.225);
+  d.add_rect(-1.9525, 0.225, -1.9025, 1.45);
+  for (const Vec2 at : {Vec2{-1.9275, -1.0}, Vec2{-1.9275, 1.0}})
+    sim::blueprint::paint_region(d.lines, d.arcs, d.paints, at, sim::MaterialId(1));
+  sim::Turret turret;
+  turret.name = "gun";
+  turret.drive.power = 2000.0;
+  sim::GunSlot slot;
+  slot.gun.caliber = 0.075;
+  slot.gun.barrel_length = 3.6;
+  slot.gun.breech_length = 0.45;
+  slot.gun.recoil_length = 0.3375;
+  turret.guns.push_back(slot);
+  d.mount_turret("gun", -1.2, std::move(turret));
+  d.crew = 2;
+  d.stations = {sim::samples::station(sim::samples::commander(), {1.0, 1.0}),
+                sim::samples::station(sim::CrewRole{sim::CrewRole::Spare{}}, {-2.4, 1.0})};
+  d.name = "bulkhead behind a breech";
+  return d;
+}
+
+void stage_machine_part(app::TavroselApp& app, app::PartScene scene) {
+  EditorState& e = app.editor;
+  using P = app::PartScene;
+  switch (scene) {
+    case P::DoorTool: {
+      sim::Blueprint d = blueprint(Sample::CompartmentedCasemate);
+      d.doors.clear();
+      d.name = "casemate with a bare bulkhead";
+      app.replace_design(std::move(d));
+      machine_tool(app, Tool::Door);
+      app.fitting_tools.door_width = 0.7;
+      app.scene_pointer = Vec2{0.2, 0.55};
+      app.fitting_tools.door_placed = true;  // the window opens on the next frame
+      machine_view(app, {-2.4, -1.7}, {2.8, 1.7});
+      app.status = "Door tool: point at a straight wall; the mouse wheel sets the width";
+      return;
+    }
+    case P::DoorFloor:
+      app.load_sample(Sample::CompartmentedCasemate);
+      if (!e.design.doors.empty()) e.select_picked(Picked::of(Picked::Kind::Door, 0));
+      app.view_aids.crew_floor = true;
+      app.fitting_tools.door_placed = true;
+      app.windows.scroll = app::DesignerWindows::Scroll{"doors", 160.0f, 8};
+      machine_view(app, {-2.4, -1.7}, {2.8, 1.7});
+      app.status = app.part_status_text(Picked::Kind::Door, 0);
+      return;
+    case P::DoorArm:
+      app.load_sample(Sample::CompartmentedCasemate);
+      if (!e.design.arms.empty()) {
+        e.move_arm(0, {-0.25, -0.45});
+        e.set_arm_reach(0, 0.95);
+        e.select_picked(Picked::of(Picked::Kind::Arm, 0));
+      }
+      app.automation_panel.open_window = true;
+      machine_view(app, {-2.0, -1.7}, {2.2, 1.0});
+      app.windows.show("problems");
+      app.status = arm_selected_words(e.design);
+      return;
+    case P::MedbayDesign:
+      app.load_sample(Sample::CasemateWithMedBay);
+      if (!e.design.medbays.empty()) e.select_picked(Picked::of(Picked::Kind::MedBay, 0));
+      app.windows.show("stores");
+      app.windows.scroll = app::DesignerWindows::Scroll{"stores", 330.0f, 8};
+      machine_view(app, {-3.4, -1.9}, {3.6, 1.9});
+      app.status = fmt::format("Med bay '{}' selected", e.design.medbays.empty() ? "?" : e.design.medbays[0].name);
+      return;
+    case P::MedbayTool:
+      app.load_sample(Sample::BoxHull);
+      e.symmetry = true;
+      machine_tool(app, Tool::MedBay);
+      app.scene_pointer = Vec2{0.5, 0.9};
+      machine_view(app, {-3.4, -1.9}, {3.6, 1.9});
+      app.status = "Med bay tool: click where the bay goes";
+      return;
+    case P::RecoilFloor:
+      app.replace_design(bulkhead_behind_a_breech());
+      app.view_aids.crew_floor = true;
+      app.windows.show("crew");
+      machine_view(app, {-3.2, -1.7}, {1.0, 1.7});
+      app.status = "The opening is the recoil path: crossed slowly, at a risk";
+      return;
+    default: return;
+  }
+}
+
+void stage_machine_auto(app::TavroselApp& app, app::AutoScene scene) {
+  EditorState& e = app.editor;
+  using A = app::AutoScene;
+  switch (scene) {
+    case A::Design:
+      app.load_sample(Sample::ArmLoadedCasemate);
+      if (!e.design.arms.empty()) e.select_picked(Picked::of(Picked::Kind::Arm, 0));
+      app.automation_panel.open_window = true;
+      app.status = arm_selected_words(e.design);
+      return;
+    case A::Rail:
+      app.load_sample(Sample::RailCasemate);
+      if (!e.design.rails.empty()) {
+        e.select_picked(Picked::of(Picked::Kind::Rail, 0));
+        if (e.design.rails[0].points.size() > 1) e.rail_point = 1;
+      }
+      app.automation_panel.open_window = true;
+      app.automation_panel.shown_chains = {0};
+      app.status = e.design.rails.empty()
+                       ? std::string()
+                       : fmt::format("Rail '{}' selected: drag its points, double-click on it to add one",
+                                     e.design.rails[0].name);
+      return;
+    case A::Draw:
+      e.symmetry = true;
+      app.automation_panel.cancel();
+      app.automation_panel.rail_points = std::vector<Vec2>{{-1.2, 0.6}, {0, 0.6}, {0.6, 0.3}};
+      app.automation_panel.open_window = true;
+      app.status = "Rail: 3 points; double-click or Enter to finish";
+      return;
+    case A::Gap: {
+      const std::size_t i = e.add_arm({1.55, -0.65});
+      e.set_arm_reach(i, 0.9);
+      e.rename_arm(i, "rammer");
+      e.set_name("casemate with a gap");
+      app.windows.show("problems");
+      app.status = "The rammer reaches the breech, but no rack: nothing brings it rounds";
+      return;
+    }
+    default: return;
+  }
+}
+
+void stage_machine_resize(app::TavroselApp& app, app::DesignScene::Resize which) {
+  EditorState& e = app.editor;
+  using R = app::DesignScene::Resize;
+  machine_tool(app, Tool::Select);
+  if (which == R::Drag || which == R::Stop) {
+    if (!e.design.tanks.empty()) e.select_picked(Picked::of(Picked::Kind::Tank, 0));
+    app.windows.show("stores");
+    machine_view(app, {-3.3, -0.4}, {1.2, 2.4});
+    machine_drag_handle(app, Handle::box(1, 0), {which == R::Drag ? 0.6 : 2.5, 0.0});
+    app.status = "Dragging the front of 'left tank'";
+    return;
+  }
+  app.replace_design(sim::roster::medium_tank());
+  const sim::Vehicle& v = e.compiled.vehicle;
+  std::optional<std::size_t> rack;
+  if (!v.mounts.empty())
+    for (const std::size_t gun : v.mounts[0].guns)
+      if (!rack && gun < v.ready_racks.size() && !v.ready_racks[gun].empty() && v.ready_racks[gun][0] < v.racks.size())
+        rack = v.racks[v.ready_racks[gun][0]].index;
+  if (!rack && !e.design.racks.empty()) rack = 0;
+  if (rack) e.select_picked(Picked::of(Picked::Kind::Rack, *rack));
+  app.windows.show("stores");
+  if (const auto handles = e.size_handles(100.0); handles && handles->size_box) {
+    const SizeBox& box = *handles->size_box;
+    const auto [u, w] = SizeBox::axes(box.angle);
+    machine_view(app, box.centre - Vec2{1.6, 1.1}, box.centre + Vec2{1.6, 1.1});
+    machine_drag_handle(app, Handle::box(0, -1), (u + w) * -0.15);
+  }
+  app.status = "The ready rack in the Warden's turret";
+}
+
+}  // namespace
+
+bool stages_machine_scene(const app::Scene& scene) {
+  if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) {
+    if (d->kind != app::DesignScene::Kind::Resize) return false;
+    const auto r = std::get<app::DesignScene::Resize>(d->choice);
+    using R = app::DesignScene::Resize;
+    return r == R::Drag || r == R::Stop || r == R::Turret;
+  }
+  if (const auto* p = std::get_if<app::PartScene>(&scene.value)) {
+    using P = app::PartScene;
+    return *p == P::DoorTool || *p == P::DoorFloor || *p == P::DoorArm || *p == P::MedbayDesign ||
+           *p == P::MedbayTool || *p == P::RecoilFloor;
+  }
+  if (const auto* a = std::get_if<app::AutoScene>(&scene.value)) {
+    using A = app::AutoScene;
+    return *a == A::Design || *a == A::Rail || *a == A::Draw || *a == A::Gap;
+  }
+  return false;
+}
+
+void stage_machine_scene(app::TavroselApp& app, const app::Scene& scene) {
+  if (!stages_machine_scene(scene)) return;
+  if (const auto* d = std::get_if<app::DesignScene>(&scene.value))
+    stage_machine_resize(app, std::get<app::DesignScene::Resize>(d->choice));
+  else if (const auto* p = std::get_if<app::PartScene>(&scene.value)) stage_machine_part(app, *p);
+  else if (const auto* a = std::get_if<app::AutoScene>(&scene.value)) stage_machine_auto(app, *a);
+}
+
+}  // namespace client::windows
