@@ -6,12 +6,17 @@
 //
 //   scene_runner --out DIR [--budget SECONDS] [--list FILE] [SCENE [OPTIONS]]...
 //
+// With no list and no scene it photographs every scene the game knows.
 // A line of the list (and each SCENE on the command line) is a scene name
 // and the window options that go with it (`--size 1600x1000`, `--hud full`);
 // `#` starts a comment. The run fails when a scene is refused, its picture is
 // not written, or the whole set takes longer than the budget: a set that
 // grows past its time shows in CI rather than pushing the test command over.
+// Run on every scene, it names in one line each scene that cannot run here
+// (a part of the game not built yet, or what its staging needs missing) and
+// goes on; only a scene that runs and leaves no picture fails that run.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -54,24 +59,33 @@ bool read_list(const fs::path& file, std::vector<SceneLine>& scenes) {
   return true;
 }
 
+// What became of one scene.
+struct SceneOutcome {
+  enum class Kind : std::uint8_t { Shot, Refused, Failed };
+  Kind kind = Kind::Shot;
+  std::string reason;  // why it was refused or failed
+};
+
 // One scene: a window, the application on the scene, frames until its
-// picture is written. Gives an error sentence, or nothing when it worked.
-std::optional<std::string> run_scene(const SceneLine& line, const fs::path& out) {
+// picture is written.
+SceneOutcome run_scene(const SceneLine& line, const fs::path& out) {
+  using K = SceneOutcome::Kind;
   std::vector<std::string> args{"--screenshot", (out / (line.name + ".png")).string(), "--scene", line.name};
   args.insert(args.end(), line.options.begin(), line.options.end());
   std::error_code ec;
   const auto launch = command_line::read(args, fs::current_path(ec));
-  if (const auto* refused = std::get_if<command_line::Refused>(&launch)) return refused->message;
+  if (const auto* refused = std::get_if<command_line::Refused>(&launch)) return {K::Refused, refused->message};
   const auto* window = std::get_if<command_line::Window>(&launch);
-  if (!window || !window->screenshot || !window->screenshot->scene) return "not a screenshot of a scene";
+  if (!window || !window->screenshot || !window->screenshot->scene) return {K::Refused, "not a screenshot of a scene"};
   if (const auto part = app::unbuilt_part(*window->screenshot->scene))
-    return app::unbuilt_refusal(line.name, *part);
+    return {K::Refused, app::unbuilt_refusal(line.name, *part)};
   auto shell = GlfwShell::open(command_line::window_values(window->screenshot));
-  if (!shell) return shell.error();
+  if (!shell) return {K::Failed, shell.error()};
   app::TavroselApp app(window->screenshot);
+  if (app.scene_failure) return {K::Refused, *app.scene_failure};
   (*shell)->run([&](Shell& s) { app.ui(s); });
-  if (!app.screenshot->saved->load() || app.screenshot->failed->load()) return "the picture was not written";
-  return std::nullopt;
+  if (!app.screenshot->saved->load() || app.screenshot->failed->load()) return {K::Failed, "the picture was not written"};
+  return {};
 }
 
 int usage() {
@@ -108,28 +122,41 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (out.empty() || scenes.empty()) return usage();
+  if (out.empty()) return usage();
+  // Every scene, when none was named.
+  const bool every = scenes.empty();
+  if (every)
+    for (std::string& name : app::scene_names()) scenes.push_back({std::move(name), {}});
   std::error_code ec;
   fs::create_directories(out, ec);
   out = fs::absolute(out, ec);
 
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  int failed = 0;
+  int failed = 0, refused = 0;
   for (const SceneLine& line : scenes) {
     const auto began = Clock::now();
-    const auto error = run_scene(line, out);
+    const SceneOutcome outcome = run_scene(line, out);
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-    if (error) {
-      ++failed;
-      std::printf("scene %s: FAILED after %.2f s: %s\n", line.name.c_str(), seconds, error->c_str());
-    } else {
-      std::printf("scene %s: %.2f s\n", line.name.c_str(), seconds);
+    switch (outcome.kind) {
+      case SceneOutcome::Kind::Shot: std::printf("scene %s: %.2f s\n", line.name.c_str(), seconds); break;
+      case SceneOutcome::Kind::Refused:
+        ++refused;
+        std::printf("scene %s: cannot run here: %s\n", line.name.c_str(), outcome.reason.c_str());
+        break;
+      case SceneOutcome::Kind::Failed:
+        ++failed;
+        std::printf("scene %s: FAILED after %.2f s: %s\n", line.name.c_str(), seconds, outcome.reason.c_str());
+        break;
     }
     std::fflush(stdout);
   }
   const double total = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("scenes: %zu in %.1f s, %d failed; pictures in %s\n", scenes.size(), total, failed, out.c_str());
+  std::printf("scenes: %zu in %.1f s, %d failed, %d cannot run here; pictures in %s\n", scenes.size(), total, failed,
+              refused, out.c_str());
+  // A named list must run whole; the run of every scene only reports those
+  // that cannot run yet.
+  if (!every) failed += refused;
   if (budget > 0 && total > budget) {
     std::printf("scenes: the set took %.1f s, over its budget of %.0f s\n", total, budget);
     return 1;

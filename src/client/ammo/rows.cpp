@@ -10,6 +10,7 @@
 #include "client/ammo/icon.hpp"
 #include "client/ammo/window.hpp"
 #include "client/app/widgets.hpp"
+#include "client/platform/spots.hpp"
 #include "client/range/range.hpp"
 #include "sim/design/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -104,7 +105,9 @@ void shell_picker(range::RangeState& range, std::span<const sim::ShellDesign> de
   const std::string shown = design ? fmt::format("{} (design)", range.shell.name) : range.shell.name;
   std::optional<std::size_t> chosen_stock, chosen_design;
   ImGui::SetNextItemWidth(250);
-  if (ImGui::BeginCombo("##shell_preset", shown.c_str())) {
+  const bool listed = ImGui::BeginCombo("##shell_preset", shown.c_str());
+  if (!listed) spots::note("Shell list");
+  if (listed) {
     if (!design_rounds.empty()) {
       rows_weak("Ammunition of this design");
       for (std::size_t i = 0; i < design_rounds.size(); ++i) {
@@ -121,7 +124,9 @@ void shell_picker(range::RangeState& range, std::span<const sim::ShellDesign> de
       rows_weak(label.c_str());
       for (const std::size_t i : members) {
         ImGui::PushID(static_cast<int>(100000 + i));
-        if (shell_row(stock[i], {}, range.preset == i).clicked) {
+        const bool clicked = shell_row(stock[i], {}, range.preset == i).clicked;
+        spots::note(stock[i].name);
+        if (clicked) {
           chosen_stock = i;
           ImGui::CloseCurrentPopup();
         }
@@ -164,8 +169,10 @@ void panel_summary(range::RangeState& range, const sim::Vehicle& vehicle, bool& 
       rows_coloured(rows_amber, fmt::format("Its charge is longer than this gun's chamber ({:.2f} calibres)",
                                             fired.chamber_calibres));
   }
-  if (app::widgets::lit_button(window_open ? "Close the ammunition editor" : "Edit ammunition...", window_open))
-    window_open = !window_open;
+  const bool toggled =
+      app::widgets::lit_button(window_open ? "Close the ammunition editor" : "Edit ammunition...", window_open);
+  spots::note("Edit ammunition...");
+  if (toggled) window_open = !window_open;
   app::widgets::tooltip("Shell library, tree of sub-munitions and every dimension of the shell");
   ImGui::Separator();
 }

@@ -70,6 +70,8 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     windows.layout = mp.remembered.designer_windows;
     windows.saved = windows.layout;
   }
+  tutorial.progress = mp.remembered.tutorial;
+  tutorial.start_up(screenshot.has_value());
   // The entry point refuses the scenes whose parts are not built yet; the
   // firing range's are staged by stage_scene, the drive's by
   // stage_drive_scene, the hit scenes by stage_hit_scene, the selection's
@@ -80,6 +82,17 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   // picture need not be the game, as with the scene runner.
   if (screenshot) bench->worker_program.clear();
   if (screenshot && screenshot->scene) {
+    // Whatever the scene saves goes into its own folder; the families that
+    // need more of one make their own over it.
+    scene_files = PrivateFolder::make();
+    if (!scene_files) {
+      scene_failure = "the scene cannot make a folder of its own in the temporary folder";
+    } else {
+      mp.settings_path = scene_files->path() / "tavrosel-scene-settings.json";
+      bug->reporter.base = scene_files->path() / "bug-reports";
+    }
+  }
+  if (screenshot && screenshot->scene && !scene_failure) {
     stage_scene(*screenshot->scene);
     stage_ammo_scene(*screenshot->scene);
     stage_drive_scene(*screenshot->scene);
@@ -410,6 +423,7 @@ void TavroselApp::options_frame(Shell& shell) {
       mp.save_remembered();
     }
   }
+  tutorial_frame();
   toast(shell, mp);
   perf::draw_corner();
   perf::record_frame(ImGui::GetTime(), ImGui::GetIO().DeltaTime);

@@ -6,10 +6,9 @@
 // the designer windows' pass, and ends with the options, the performance
 // read-out and a screenshot run's picture.
 //
-// The Design, Firing range and Drive workplaces, the career and Replays
-// screens exist so far: the multiplayer screens, the tutorial and bug
-// reports come with their own parts, each a field here and a step of the
-// frame.
+// The Design, Firing range and Drive workplaces, the Multiplayer, Career
+// and Replays screens; the bug reports and the tutorial each keep a field
+// here and a step late in the frame.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,8 +29,10 @@
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/multiplayer.hpp"
+#include "client/multiplayer/scene_folder.hpp"
 #include "client/platform/shell.hpp"
 #include "client/range/range.hpp"
+#include "client/tutorial/tutorial.hpp"
 #include "client/windows/automation_state.hpp"
 #include "client/windows/crew.hpp"
 #include "client/windows/fitting_tools.hpp"
@@ -148,6 +149,12 @@ class TavroselApp {
   ~TavroselApp();
 
   std::optional<Screenshot> screenshot;
+  // A prepared scene's files (its settings file, replays and reports) go
+  // into a folder of the run's own, never among the player's; it goes last.
+  std::optional<PrivateFolder> scene_files;
+  // Why the prepared scene could not be staged: the entry point says so and
+  // ends the run with a refusal.
+  std::optional<std::string> scene_failure;
   EditorState editor;
   std::string status = "Loaded sample: casemate tank";
   std::filesystem::path designs_dir;
@@ -308,6 +315,15 @@ class TavroselApp {
   // The benchmark's prepared scenes (bench_scenes.cpp).
   void stage_bench_scene(const Scene& scene);
   void stage_munition_scene(bench::BenchState& b, bool penetration);
+
+  // ---- The guided tutorial (tutorial_hook.cpp) ----
+  tutorial::Tutorial tutorial;
+  // The facts the tutorial's done tests read, as they are now.
+  tutorial::Snapshot tutorial_snapshot() const;
+  // Late in every frame: a help request, the facts and the current step's
+  // test while the Help window is open, the window, and the progress
+  // written when it changed (never in a picture run).
+  void tutorial_frame();
 
   // ---- Bug reports (bug_glue.cpp, bug_scenes.cpp) ----
   std::unique_ptr<bug_report::BugGlue> bug;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "client/app/app.hpp"
@@ -97,8 +98,9 @@ void run(DriveState& drive, double seconds) {
   for (double k = 0; k < frames; ++k) scene_frame(drive);
 }
 
-// The stores scenes of a drive: fires, a cook-off, empty racks, a burnt-out hull.
-void stage(DriveState& d, app::TopScene scene) {
+// The stores scenes of a drive: fires, a cook-off, empty racks, a burnt-out
+// hull; or why the scene cannot be staged.
+std::optional<std::string> stage(DriveState& d, app::TopScene scene) {
   using T = app::TopScene;
   d.quieten();
   sim::Unit& u = d.world->units[player_of(d)];
@@ -121,7 +123,9 @@ void stage(DriveState& d, app::TopScene scene) {
       break;
     }
     case T::StoresFire:
-      if (!u.stores.holes.empty()) u.stores.holes[0] = 0.006;
+      // The fire needs a fuel tank to hole and to burn.
+      if (u.stores.holes.empty()) return "the scene 'stores-fire' needs a fuel tank on the player's vehicle";
+      u.stores.holes[0] = 0.006;
       if (!u.stores.tanks.empty()) u.stores.tanks[0].health = 0.45;
       u.ignite(sim::Store{Tank{0}}, 0.9);
       run(d, 2.5);
@@ -146,6 +150,7 @@ void stage(DriveState& d, app::TopScene scene) {
     default: break;
   }
   d.paused = true;
+  return std::nullopt;
 }
 
 }  // namespace stores_scenes
@@ -344,7 +349,7 @@ void TavroselApp::stage_drive_scene(const Scene& scene) {
       case T::Mending: d->stage_mending(); d->paused = true; break;
       case T::Holed: d->stage_holed(); d->paused = true; break;
       case T::StoresHud: case T::StoresFire: case T::StoresCookoff: case T::StoresEmpty: case T::StoresBurnt:
-        stores_scenes::stage(*d, *top);
+        scene_failure = stores_scenes::stage(*d, *top);
         break;
       default: break;
     }
@@ -457,7 +462,11 @@ void TavroselApp::stage_drive_scene(const Scene& scene) {
       crew_scenes::shoot_at_hulk(*d);
       for (int f = 0; f < 60; ++f) scene_frame(*d);
       sim::Unit& u = d->world->units[player_of(*d)];
-      if (u.automation.arms.size() > 1) u.automation.arms[1].part = {0.0, true};
+      if (u.automation.arms.size() < 2) {
+        scene_failure = "the scene 'auto-hud' needs a second loader arm on the player's vehicle";
+        return;
+      }
+      u.automation.arms[1].part = {0.0, true};
       for (int f = 0; f < 300; ++f) scene_frame(*d);
       d->paused = true;
     }

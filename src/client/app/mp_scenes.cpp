@@ -592,7 +592,16 @@ void TavroselApp::stage_play_scene(PlayScene scene) {
   if (!mp.scene_folder) return;
   const std::string design = editor.design.to_json();
   switch (scene) {
-    case P::KeysAzerty: case P::KeysQwerty: return;  // they stage the tutorial, which is not built
+    case P::KeysAzerty: case P::KeysQwerty:
+      // The Controls page over a drive, its keys named for the layout.
+      if (scene == P::KeysQwerty) scene_options(keys::Layout::Qwerty, options_ui::BotNames::Always);
+      enter_drive();
+      if (drive) {
+        drive->quieten();
+        drive->run_script(2.0);
+      }
+      tutorial.stage("welcome", tutorial::Page::Controls);
+      return;
     case P::Lean: case P::LeanFurther: case P::MpChangeTank: {
       if (!ms::with_second_player(
               mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), ms::scene_speed, 1))

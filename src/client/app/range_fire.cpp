@@ -148,6 +148,7 @@ void TavroselApp::fire() {
 
   const sim::Shell shell = fired_shell(range);
   sim::ShotResult result = sim::ballistics::fire_from(targets, holes, {}, shell, muzzle, direction, config);
+  ++tutorial.shots_fired;  // wraps past the largest count
 
   if (range.keep_damage) {
     for (const sim::Hole& h : result.holes) {

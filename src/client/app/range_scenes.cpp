@@ -114,6 +114,14 @@ void TavroselApp::stage_scene(const Scene& scene) {
         });
         settle(3.0);
         break;
+      case TopScene::Tutorial: tutorial.stage("welcome", tutorial::Page::Tutorial); break;
+      case TopScene::Controls: tutorial.stage("welcome", tutorial::Page::Controls); break;
+      case TopScene::TutorialRange:
+        // The range's own round and gun, as a new player finds them.
+        on_range();
+        fire();
+        tutorial.stage("read_shot", tutorial::Page::Tutorial);
+        break;
       default:
         break;
     }

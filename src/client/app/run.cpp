@@ -33,6 +33,14 @@ bool refuse_unbuilt(const Scene& scene, std::string_view name) {
   return true;
 }
 
+// A scene whose staging found what it works on missing; true when refused.
+bool refuse_unstaged(const TavroselApp& app) {
+  if (!app.scene_failure) return false;
+  const std::string line = "error: " + *app.scene_failure + "\n";
+  std::fputs(line.c_str(), stderr);
+  return true;
+}
+
 int window_main(std::span<const std::string> args, std::optional<Screenshot> screenshot) {
   if (screenshot && screenshot->scene && refuse_unbuilt(*screenshot->scene, scene_name(args)))
     return command_line::exit_refused;
@@ -44,6 +52,7 @@ int window_main(std::span<const std::string> args, std::optional<Screenshot> scr
     return command_line::exit_shell_failed;
   }
   TavroselApp app(std::move(screenshot));
+  if (refuse_unstaged(app)) return command_line::exit_refused;
   (*shell)->run([&](Shell& s) { app.ui(s); });
   // A picture that could not be written is a failed run.
   if (app.screenshot && app.screenshot->failed->load()) return 1;
@@ -67,6 +76,7 @@ int frame_times_main(std::span<const std::string> args) {
   shot.file = std::filesystem::temp_directory_path(ec) / "tavrosel-frame-times.png";
   shot.scene = request->scene;
   TavroselApp app(std::move(shot));
+  if (refuse_unstaged(app)) return command_line::exit_refused;
   const frame_times::Figures figures =
       frame_times::measure(shell, request->count, [&](Shell& s) { app.ui(s); });
   const std::string line = frame_times::result_line(request->name, request->count, figures);

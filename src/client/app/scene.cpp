@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <span>
 
 namespace client::app {
 namespace {
@@ -86,6 +87,45 @@ constexpr std::array<std::string_view, 14> bug_names{
     "bug-drive", "bug-match", "bug-saved",   "bug-sent",  "bug-not-sent", "bug-designer", "bug-window",
     "bug-list",  "bug-open",  "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options"};
 
+// The designer scenes with a fixed name.
+struct DesignRow {
+  std::string_view name;
+  DesignScene::Kind kind;
+  std::variant<std::monostate, DesignScene::Preset, DesignScene::Motion, DesignScene::Resize> choice;
+};
+
+const std::array<DesignRow, 22>& design_rows() {
+  using K = DesignScene::Kind;
+  using P = DesignScene::Preset;
+  using M = DesignScene::Motion;
+  using R = DesignScene::Resize;
+  static const std::array<DesignRow, 22> rows{{
+      {"windows-menu", K::WindowsMenu, {}},
+      {"layout-drawing", K::Layout, P::Drawing},
+      {"layout-fitting", K::Layout, P::FittingOut},
+      {"rect-drag", K::RectDrag, {}},
+      {"rect-typed", K::RectTyped, {}},
+      {"scale-aids", K::ScaleAids, {}},
+      {"too-big", K::TooBig, {}},
+      {"scale-drag", K::ScaleDrag, {}},
+      {"crew-doubles", K::CrewDoubles, {}},
+      {"boss-designer", K::BossDesigner, {}},
+      {"motion-arc", K::Motion, M::Arc},
+      {"motion-preview", K::Motion, M::Preview},
+      {"motion-cleared", K::Motion, M::Cleared},
+      {"resize-rack", K::Resize, R::Rack},
+      {"resize-drag", K::Resize, R::Drag},
+      {"resize-stop", K::Resize, R::Stop},
+      {"resize-turret", K::Resize, R::Turret},
+      {"resize-wheel", K::Resize, R::Wheel},
+      {"resize-engine", K::Resize, R::Engine},
+      {"resize-gun", K::Resize, R::Gun},
+      {"resize-track", K::Resize, R::Track},
+      {"resize-multi", K::Resize, R::Multi},
+  }};
+  return rows;
+}
+
 template <class T>
 std::optional<Scene> wrap(std::optional<T> v) {
   if (!v) return std::nullopt;
@@ -117,39 +157,7 @@ std::optional<DesignScene> parse_design_scene(std::string_view name) {
       if (w == id) return DesignScene{K::Window, std::string(id), {}};
     return std::nullopt;
   }
-  struct Row {
-    std::string_view name;
-    K kind;
-    std::variant<std::monostate, DesignScene::Preset, DesignScene::Motion, DesignScene::Resize> choice;
-  };
-  using P = DesignScene::Preset;
-  using M = DesignScene::Motion;
-  using R = DesignScene::Resize;
-  static const std::array<Row, 22> rows{{
-      {"windows-menu", K::WindowsMenu, {}},
-      {"layout-drawing", K::Layout, P::Drawing},
-      {"layout-fitting", K::Layout, P::FittingOut},
-      {"rect-drag", K::RectDrag, {}},
-      {"rect-typed", K::RectTyped, {}},
-      {"scale-aids", K::ScaleAids, {}},
-      {"too-big", K::TooBig, {}},
-      {"scale-drag", K::ScaleDrag, {}},
-      {"crew-doubles", K::CrewDoubles, {}},
-      {"boss-designer", K::BossDesigner, {}},
-      {"motion-arc", K::Motion, M::Arc},
-      {"motion-preview", K::Motion, M::Preview},
-      {"motion-cleared", K::Motion, M::Cleared},
-      {"resize-rack", K::Resize, R::Rack},
-      {"resize-drag", K::Resize, R::Drag},
-      {"resize-stop", K::Resize, R::Stop},
-      {"resize-turret", K::Resize, R::Turret},
-      {"resize-wheel", K::Resize, R::Wheel},
-      {"resize-engine", K::Resize, R::Engine},
-      {"resize-gun", K::Resize, R::Gun},
-      {"resize-track", K::Resize, R::Track},
-      {"resize-multi", K::Resize, R::Multi},
-  }};
-  for (const Row& row : rows)
+  for (const DesignRow& row : design_rows())
     if (row.name == name) return DesignScene{row.kind, {}, row.choice};
   return std::nullopt;
 }
@@ -172,6 +180,36 @@ std::optional<ShellScene> parse_shell_scene(std::string_view name) {
     return ShellScene{ShellScene::Kind::Fuse, *fuse};
   if (const auto kind = find<ShellScene::Kind>(shell_names, name)) return ShellScene{*kind, ShellScene::Fuse::Impact};
   return std::nullopt;
+}
+
+std::vector<std::string> scene_names() {
+  std::vector<std::string> out;
+  const auto add = [&](std::span<const std::string_view> names) {
+    for (std::string_view n : names) out.emplace_back(n);
+  };
+  add(mp_names);
+  add(fix_names);
+  add(replay_names);
+  add(crew_names);
+  add(auto_names);
+  add(part_names);
+  for (std::string_view w : designer_windows) out.push_back("window-" + std::string(w));
+  for (const DesignRow& row : design_rows()) out.emplace_back(row.name);
+  add(cost_names);
+  add(bench_names);
+  add(hud_names);
+  add(hit_names);
+  for (std::string_view n : shell_names)
+    if (n != fuse_names.front()) out.emplace_back(n);
+  add(fuse_names);
+  add(turret_names);
+  add(play_names);
+  add(career_names);
+  add(bug_names);
+  add(std::span(top_names).first(plain_top_count));
+  add(pve_names);
+  add(std::span(top_names).subspan(plain_top_count));
+  return out;
 }
 
 std::optional<Scene> Scene::parse(std::string_view name) {

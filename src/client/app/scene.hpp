@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace client::app {
 
@@ -124,6 +125,11 @@ struct Scene {
 
   bool operator==(const Scene&) const = default;
 };
+
+// Every name `Scene::parse` takes, in the order it tries them: each
+// family's names, the designer's "window-" names for every window, the hit
+// scenes without a hold.
+std::vector<std::string> scene_names();
 
 // The family parsers, each giving nothing for a name it does not know.
 std::optional<MpScene> parse_mp_scene(std::string_view name);

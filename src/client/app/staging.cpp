@@ -27,7 +27,7 @@ std::optional<std::string_view> top_scene_part(TopScene s) {
     case T::Mount: case T::Traverse: case T::MountTraverse: case T::Arc: case T::Symmetry:
       return std::nullopt;  // staged with the designer windows' scenes
     case T::Range: case T::Ammo: case T::FlyPast: case T::StoresRange: return std::nullopt;
-    case T::TutorialRange: return "the tutorial";
+    case T::TutorialRange: return std::nullopt;
     case T::AmmoTree: case T::AmmoAimed: case T::AmmoDeep: case T::AmmoLibrary: case T::AmmoPreview:
     case T::AmmoBulk:
       return std::nullopt;
@@ -38,7 +38,7 @@ std::optional<std::string_view> top_scene_part(TopScene s) {
       return std::nullopt;
     case T::Turret: case T::Gizmo: case T::GizmoGun: case T::Feed: return "the mounts and guns window";
     case T::Materials: return "the materials window";
-    case T::Tutorial: case T::Controls: return "the tutorial";
+    case T::Tutorial: case T::Controls: return std::nullopt;
     case T::StoresWarnings: case T::StoresRackFix: return std::nullopt;  // the Problems window
     case T::StoresRack: case T::StoresOld: case T::StoresScrap: return "the fuel and ammunition window";
     case T::Sketch: case T::SketchChanged: case T::SketchParams: case T::SketchCircle: case T::SketchDimension:
@@ -114,10 +114,7 @@ std::optional<std::string_view> unbuilt_part(const Scene& scene) {
             if (s == TurretScene::ContentsDrive || s == TurretScene::Plate || s == TurretScene::Hold) return std::nullopt;
             return "the mounts and guns window";
           },
-          [](PlayScene s) -> std::optional<std::string_view> {
-            if (s == PlayScene::KeysAzerty || s == PlayScene::KeysQwerty) return "the tutorial";
-            return std::nullopt;
-          },
+          [](PlayScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](CareerScene) -> std::optional<std::string_view> { return std::nullopt; },
           [](BugScene) -> std::optional<std::string_view> { return std::nullopt; },
       },

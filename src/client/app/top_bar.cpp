@@ -59,7 +59,9 @@ void TavroselApp::top_bar() {
     mp.showing = false;
   }
   ImGui::SameLine();
-  if (widgets::lit_button("Firing range", !away && mode == Mode::Range)) {
+  const bool to_range = widgets::lit_button("Firing range", !away && mode == Mode::Range);
+  spots::note("Firing range");
+  if (to_range) {
     mode = Mode::Range;
     mp.showing = false;
   }
@@ -111,6 +113,10 @@ void TavroselApp::top_bar() {
   ImGui::SameLine();
   if (ImGui::Button("Options")) mp.options_open = true;
   widgets::tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
+  ImGui::SameLine();
+  if (ImGui::Button("Help")) tutorial.help();
+  spots::note("Help");
+  widgets::tooltip("The tutorial and the list of keys");
   ImGui::SameLine();
   if (ImGui::Button("Bug")) ImGui::OpenPopup("bug_menu");
   if (ImGui::BeginPopup("bug_menu")) {
@@ -164,6 +170,7 @@ void TavroselApp::top_bar() {
   bench_button();
   ImGui::SameLine();
   if (ImGui::Button("Samples")) ImGui::OpenPopup("samples_menu");
+  spots::note("Samples");
   if (ImGui::BeginPopup("samples_menu")) {
     // The plain samples, then the stock vehicles with their long
     // descriptions as the hover text.
@@ -172,10 +179,12 @@ void TavroselApp::top_bar() {
       const Sample s = samples[i];
       const std::string text = label(s);
       const bool chosen = widgets::text_item(text, static_cast<int>(i));
+      spots::note(text);
       if (const auto* stock = std::get_if<sim::StockDesign>(&s.value))
         widgets::tooltip(std::string(sim::roster::entry(*stock).long_description).c_str());
       if (chosen) {
         load_sample(s);
+        ++tutorial.samples_loaded;
         ImGui::CloseCurrentPopup();
       }
     }

@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "client/app/tutorial_hook.hpp"
 #include "client/app/widgets.hpp"
 #include "client/bugreport/request.hpp"
 #include "client/editor/services.hpp"
@@ -199,6 +200,10 @@ void top_bar(Multiplayer& mp) {
   }
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+  // The application opens the Help window later in the frame.
+  if (ImGui::Button("Help")) app::tutorial_hook::HELP_REQUESTED.exchange(true);
+  app::widgets::tooltip("The tutorial and the list of keys");
   ImGui::SameLine();
   su_bold(mp.skirmish ? "Skirmish" : "Multiplayer");
   ImGui::SameLine();

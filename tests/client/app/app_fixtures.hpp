@@ -51,9 +51,16 @@ struct AppFrames {
   double time = 0;
   static constexpr float step = 1.0f / 60.0f;
 
-  explicit AppFrames(std::optional<client::app::Screenshot> shot = {}) {
+  // Unless `new_player`, the player closed the tutorial on an earlier run:
+  // its window stays shut and nothing of it is written.
+  explicit AppFrames(std::optional<client::app::Screenshot> shot = {}, bool new_player = false) {
     ImGui::SetCurrentContext(shell.context());
     app.emplace(std::move(shot), folder.path);
+    if (!new_player) {
+      client::tutorial::Tutorial& t = app->tutorial;
+      t.open = t.save_pending = false;
+      t.progress.introduced = t.progress.dismissed = true;
+    }
   }
   // One frame after the events, in order.
   void frame(const std::vector<client::InputEvent>& events = {}) {

@@ -102,7 +102,7 @@ TEST(AppWindow, SizeAndAPictureThatCannotBeWritten) {
   EXPECT_FALSE(fs::exists(jpg));
 
   testing::internal::CaptureStderr();
-  EXPECT_EQ(app::run(std::vector<std::string>{"--screenshot", jpg.string(), "--scene", "tutorial"}), 2);
+  EXPECT_EQ(app::run(std::vector<std::string>{"--screenshot", jpg.string(), "--scene", "mount"}), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "error: the scene 'tutorial' needs the tutorial, which is not built yet\n");
+            "error: the scene 'mount' needs the canvas's drawing tools, which is not built yet\n");
 }

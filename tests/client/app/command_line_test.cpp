@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cl = client::command_line;
 using Args = std::vector<std::string>;
@@ -89,6 +96,14 @@ TEST(CommandLine, RefusalsTable) {
       {{"--screenshot", "a.png", "--scene", "range@4294967296"}, "unknown scene 'range@4294967296'"},
       {{"--screenshot", "a.png", "--scene", "range@"}, "unknown scene 'range@'"},
       {{"--screenshot", "a.png", "--scene", "range@-1"}, "unknown scene 'range@-1'"},
+      // names match whole and exactly: no case folding, no trimming, and a
+      // designer window or fuse scene needs its full name
+      {{"--screenshot", "x.png", "--scene", "Design"}, "unknown scene 'Design'"},
+      {{"--screenshot", "x.png", "--scene", "design "}, "unknown scene 'design '"},
+      {{"--screenshot", "x.png", "--scene", "--design"}, "unknown scene '--design'"},
+      {{"--screenshot", "x.png", "--scene", "window-"}, "unknown scene 'window-'"},
+      {{"--screenshot", "x.png", "--scene", "window-Crew"}, "unknown scene 'window-Crew'"},
+      {{"--screenshot", "x.png", "--scene", "shell-draw-fuse"}, "unknown scene 'shell-draw-fuse'"},
   };
   for (const auto& c : cases) EXPECT_EQ(refusal(c.args), c.message) << c.args.front();
 }
@@ -161,4 +176,22 @@ TEST(CommandLine, WorkingFolderFollowsADesignsFolderBesideTheExecutable) {
   EXPECT_EQ(fs::current_path(), fs::canonical(root / "with"));
   fs::current_path(before);
   fs::remove_all(root);
+}
+
+// The program itself refuses a name that is not a scene before any window
+// opens: the error line, the usage text and the exit code 2.
+TEST(CommandLine, TheProgramRefusesAnUnknownSceneWithTheUsage) {
+  const std::filesystem::path err =
+      std::filesystem::temp_directory_path() / ("tavrosel-scene-refusal-" + std::to_string(::getpid()) + ".txt");
+  for (const std::string name : {"Design", "design ", "window-", "window-Crew", "shell-draw-fuse"}) {
+    const std::string command = std::string("'") + TAVROSEL_PROGRAM + "' --screenshot x.png --scene '" + name +
+                                "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << name;
+    EXPECT_EQ(WEXITSTATUS(status), cl::exit_refused) << name;
+    std::ifstream in(err);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, cl::refusal_output("unknown scene '" + name + "'")) << name;
+  }
+  std::filesystem::remove(err);
 }

@@ -313,10 +313,6 @@ TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
   for (const std::string_view name : {"bench-munition", "bench-penetration"})
     EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
   const std::vector<std::pair<std::string_view, std::string_view>> refused{
-      {"tutorial-range", "the tutorial"},
-      {"tutorial", "the tutorial"},
-      {"keys-azerty", "the tutorial"},
-      {"keys-qwerty", "the tutorial"},
   };
   for (const auto& [name, part] : refused) {
     const auto scene = Scene::parse(name);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using client::app::Scene;
 
 namespace {
@@ -129,4 +131,16 @@ TEST(Scene, UnknownNames) {
                            "hit-pierce@600@1", "Hit-pierce", "hit-pierce@6x", "shell-draw-fuse", "crew-zoom",
                            "bench", "hud-"})
     EXPECT_FALSE(Scene::parse(name)) << '"' << name << '"';
+}
+
+// The list the scene runner photographs by default: every fixed name once.
+TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
+  std::vector<std::string> fixed;
+  for (const auto& name : all_names)
+    if (name.find('@') == std::string::npos) fixed.push_back(name);
+  std::vector<std::string> listed = client::app::scene_names();
+  EXPECT_EQ(listed.size(), 276u);
+  std::ranges::sort(fixed);
+  std::ranges::sort(listed);
+  EXPECT_EQ(listed, fixed);
 }

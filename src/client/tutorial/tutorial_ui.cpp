@@ -1,0 +1,357 @@
+#include "client/tutorial/tutorial_ui.hpp"
+
+#include <algorithm>
+
+#include <imgui.h>
+
+#include <fmt/format.h>
+
+#include "client/app/command_line.hpp"
+#include "client/app/widgets.hpp"
+#include "client/platform/controls.hpp"
+#include "client/platform/fonts.hpp"
+#include "client/platform/spots.hpp"
+
+namespace client::tutorial_ui {
+namespace {
+
+using tutorial::Tutorial;
+
+constexpr std::array<KeyRow, 33> keys_design{{
+    {"Left button", "use the tool picked in the Tools strip on the left (click, or press-drag-release)"},
+    {"Right or middle drag", "pan"},
+    {"Wheel", "zoom"},
+    {"F", "fit the whole design in the window"},
+    {"V", "pick the Select tool"},
+    {"B", "pick the Rectangle tool"},
+    {"C / D", "pick the Circle / Dimension tool"},
+    {"Shift+S", "pick the Scale tool"},
+    {"{wheel_tool}", "pick the Wheel tool: a click places a wheel (with symmetry, a pair)"},
+    {"{door_tool}", "pick the Door tool: point at a wall, the mouse wheel sets the width, a click places the door"},
+    {"{medbay_tool}", "pick the Med bay tool: a click places a med bay (with symmetry, a pair)"},
+    {"Esc", "cancel what you are drawing, dragging or scaling; drop the selection"},
+    {"Ctrl+Z / Ctrl+Y", "undo / redo (Ctrl+Shift+Z also redoes)"},
+    {"M", "symmetry on / off: everything is mirrored"},
+    {"G", "show / hide where the crew can walk (the Crew window)"},
+    {"Rectangle: Shift at the second corner", "a turned rectangle; a third click sets its depth"},
+    {"Rectangle: type 3 x 1.5, then Enter", "that size, towards the cursor, with its width and height dimensioned"},
+    {"Scale: drag a corner / side handle", "scale both ways / one way (Ctrl: keep proportions, Alt: about the centre, Shift: no snapping)"},
+    {"Select: Shift", "add to the selection"},
+    {"Select: Alt", "move without snapping"},
+    {"Select: arrows", "nudge the selection one grid step"},
+    {"Select: Delete", "remove the selection"},
+    {"Select: R / Shift+R", "turn the selection a quarter turn"},
+    {"Select: Ctrl+A, C, X, V, D", "select all, copy, cut, paste, duplicate"},
+    {"Select: drag an arm's knobs", "the blue knob sets its reach and facing, the amber one its arc"},
+    {"Select: double-click a selected rail", "put a point in it (drag its points to move them)"},
+    {"Select: drag a door / its end squares", "slide it along its wall / set its width"},
+    {"Select: drag a part's side or corner squares", "its size: a tank, rack, scrap bin, med bay, wheel or track (Alt: about its centre, Ctrl: keep proportions, Shift: no snapping)"},
+    {"Select: drag an engine's or a gun's diamonds", "its power; its calibre, barrel, breech or recoil (Shift: no snapping)"},
+    {"Select: click a part's size number", "type it (Tab: the next one)"},
+    {"Draw rail: click, then double-click or Enter", "lay a rail point by point, then finish it"},
+    {"Draw rail: Backspace", "take back the last point"},
+    {"F8", "report a bug: saves the design, its history, what you did and your description"},
+}};
+constexpr std::array<KeyRow, 8> keys_firing_range{{
+    {"Press and drag", "place the gun and aim it (or turn the chosen gun's mount)"},
+    {"Space", "fire"},
+    {"P", "play / pause the slow-motion replay"},
+    {"Left / Right arrow", "previous / next event of the shot"},
+    {"Right or middle drag", "pan"},
+    {"Wheel", "zoom"},
+    {"F", "fit the view"},
+    {"Ctrl+Z / Ctrl+Y", "undo / redo changes to the design"},
+}};
+constexpr std::array<KeyRow, 16> keys_drive{{
+    {"{forward} / {back}", "throttle forward / back"},
+    {"{left} / {right}", "steer left / right"},
+    {"Mouse", "aim every gun not set to automatic (the view leans toward it)"},
+    {"Shift (hold)", "look further toward the mouse"},
+    {"Left button", "fire main guns (hold)"},
+    {"Right button", "fire machine guns (hold)"},
+    {"{next_shell}, Tab or wheel click", "next shell (main guns)"},
+    {"{auto_turrets}", "secondary turrets: automatic, or back to you"},
+    {"{hold_fire}", "automatic turrets: hold fire / fire at will"},
+    {"Click the Turrets plate", "switch one turret, or hold fire"},
+    {"{restart}", "restart"},
+    {"{pause}", "pause"},
+    {"{crew_priorities}", "crew priorities: the order your crew take on their jobs"},
+    {"{hud}", "display: compact, full or off"},
+    {"F8", "report a bug: saves the replay, a screenshot and your description"},
+    {"Wheel", "zoom"},
+}};
+constexpr std::array<KeyRow, 2> keys_multiplayer_lobby{{
+    {"Enter", "in the address, name or chat box: connect or send"},
+    {"Mouse", "everything else is buttons and lists"},
+}};
+constexpr std::array<KeyRow, 19> keys_in_a_match{{
+    {"{forward} / {back}", "throttle forward / back"},
+    {"{left} / {right}", "steer left / right"},
+    {"Mouse", "aim every gun not set to automatic (the view leans toward it)"},
+    {"Shift (hold)", "look further toward the mouse"},
+    {"Left button", "fire main guns (hold)"},
+    {"Right button", "fire machine guns (hold)"},
+    {"{next_shell} or wheel click", "next shell (main guns)"},
+    {"{auto_turrets}", "secondary turrets: automatic, or back to you"},
+    {"{hold_fire}", "automatic turrets: hold fire / fire at will"},
+    {"Click the Turrets plate", "switch one turret, or hold fire"},
+    {"{change_tank}", "change tank: pick a design and deploy it"},
+    {"Tab (hold)", "scores"},
+    {"Enter", "chat (Enter sends, Esc cancels)"},
+    {"{restart}, {restart}", "give up a stuck or crippled vehicle (a death)"},
+    {"{crew_priorities}", "crew priorities: the order your crew take on their jobs"},
+    {"{hud}", "display: compact, full or off"},
+    {"F8", "report a bug: saves the replay, a screenshot and your description"},
+    {"Wheel", "zoom"},
+    {"Esc", "this menu"},
+}};
+constexpr std::array<KeyRow, 17> keys_replays{{
+    {"Space", "play / pause (at the end: play again)"},
+    {"Left / Right arrow", "one tick back / forward (pauses)"},
+    {"Page Up / Page Down", "10 seconds back / forward"},
+    {"Home / End", "the start / the end"},
+    {"{slower} / {faster}", "slower / faster (×0.25 to ×8; the keypad's - and + too)"},
+    {"Click or drag the timeline", "go to that moment (red marks: vehicles knocked out)"},
+    {"1 to 9 (top row)", "follow that vehicle (numbered in the list at the side)"},
+    {"Click a vehicle", "follow it"},
+    {"Drag", "move the camera freely"},
+    {"F", "free camera / follow again"},
+    {"A", "follow the action (whoever fired last)"},
+    {"V", "whose view: everything, or what each team saw (with fog of war)"},
+    {"Tab (hold)", "scores at that moment"},
+    {"{hud}", "display: compact, full or off"},
+    {"F8", "report a bug in the replay or the replay player"},
+    {"Wheel", "zoom"},
+    {"Esc", "back to the list"},
+}};
+constexpr std::array<Section, 6> section_table{{
+    {"Design", keys_design},
+    {"Firing range", keys_firing_range},
+    {"Drive", keys_drive},
+    {"Multiplayer lobby", keys_multiplayer_lobby},
+    {"In a match", keys_in_a_match},
+    {"Replays", keys_replays},
+}};
+
+// The sections a mode puts first, by their place in the table.
+std::span<const std::size_t> leading_sections(std::uint8_t mode) {
+  static constexpr std::array<std::size_t, 2> range{1, 2};
+  static constexpr std::array<std::size_t, 1> drive{2};
+  static constexpr std::array<std::size_t, 2> multiplayer{4, 3};
+  switch (mode) {
+    case 1: return range;
+    case 2: return drive;
+    case 3: return multiplayer;
+    default: return {};
+  }
+}
+
+constexpr ImU32 tour_green = IM_COL32(110, 220, 130, 255);
+constexpr ImU32 tour_yellow = IM_COL32(255, 235, 150, 255);
+constexpr ImU32 tour_grey = IM_COL32(160, 160, 160, 255);
+
+bool step_done(const Tutorial& t, std::string_view id) {
+  return std::find(t.progress.done.begin(), t.progress.done.end(), id) != t.progress.done.end();
+}
+
+std::size_t chapter_of(std::size_t index) {
+  const tutorial::Placed placed = tutorial::all_steps()[index];
+  return static_cast<std::size_t>(placed.chapter - tutorial::chapters().data());
+}
+
+void dim_line(std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+}
+
+void dim_wrapped(std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
+  ImGui::PopStyleColor();
+}
+
+void tutorial_page(Tutorial& t, const fonts::Faces& faces) {
+  const std::size_t current = t.current_index();
+  const std::size_t current_chapter = chapter_of(current);
+  const auto chapters = tutorial::chapters();
+  for (std::size_t c = 0; c < chapters.size(); ++c) {
+    const Mark mark = chapter_mark(t, c);
+    ImGui::PushStyleColor(ImGuiCol_Text, mark == Mark::Done      ? tour_green
+                                         : mark == Mark::Current ? tour_yellow
+                                                                 : tour_grey);
+    ImGui::TextUnformatted(mark == Mark::Done ? "\u2713" : mark == Mark::Current ? "\u25CF" : "\u25CB");
+    ImGui::PopStyleColor();
+    ImGui::SameLine();
+    const std::string title(chapters[c].title);
+    if (c == current_chapter) ImGui::PushStyleColor(ImGuiCol_Text, tour_yellow);
+    ImGui::PushID(static_cast<int>(c));
+    const bool clicked = ImGui::Selectable(title.c_str(), false, 0, ImGui::CalcTextSize(title.c_str()));
+    spots::note(title);
+    ImGui::PopID();
+    if (c == current_chapter) ImGui::PopStyleColor();
+    app::widgets::tooltip("Go to this chapter");
+    ImGui::SameLine();
+    dim_line(chapter_count(t, c));
+    if (clicked) {
+      t.go(tutorial::first_step_of(c));
+      return;
+    }
+  }
+  ImGui::Separator();
+  const tutorial::Step& step = t.current_step();
+  dim_line(fmt::format("Step {} of {}", current + 1, tutorial::step_count));
+  app::widgets::heading_text(step.title, faces.heading);
+  const std::string text = controls::shown(step.text);
+  ImGui::TextWrapped("%s", text.c_str());
+  if (!step.hint.empty()) dim_wrapped(step.hint);
+
+  ImGui::Dummy(ImVec2(0, 4));
+  if (t.current_done()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, tour_green);
+    ImGui::TextUnformatted("\u2713 Done");
+    ImGui::PopStyleColor();
+  } else if (step.done_test) {
+    dim_line("Waiting for you to do it ... (or press Next to go on)");
+  }
+  ImGui::Dummy(ImVec2(0, 4));
+
+  ImGui::BeginDisabled(current == 0);
+  if (ImGui::Button("\u2190 Back")) t.go(current - 1);
+  spots::note("Back");
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  const Forward forward = forward_button(t);
+  const std::string forward_label = fmt::format("{}##forward", forward.label);
+  if (forward.filled) {
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(40, 90, 55, 255));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(52, 112, 70, 255));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(62, 128, 82, 255));
+  }
+  if (faces.strong) ImGui::PushFont(faces.strong);
+  const bool pressed = ImGui::Button(forward_label.c_str());
+  spots::note("Next");
+  if (faces.strong) ImGui::PopFont();
+  if (forward.filled) ImGui::PopStyleColor(3);
+  if (pressed) press_forward(t);
+  if (step.id != "finish") {
+    ImGui::SameLine();
+    if (ImGui::Button("Skip chapter")) skip_chapter(t);
+    spots::note("Skip chapter");
+    app::widgets::tooltip("Go to the first step of the next chapter");
+  }
+  ImGui::Dummy(ImVec2(0, 2));
+  if (ImGui::SmallButton("Restart")) t.restart();
+  app::widgets::tooltip("Start the tutorial from the beginning");
+  ImGui::SameLine();
+  if (ImGui::SmallButton("Skip the tutorial")) t.dismiss();
+  app::widgets::tooltip("Close this window. The Help button in the top bar brings it back");
+}
+
+void controls_page(const Section& section, std::size_t place, const fonts::Faces& faces) {
+  const std::string id = fmt::format("##keys{}", place);
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5, 1.5f));
+  if (ImGui::BeginTable(id.c_str(), 2, ImGuiTableFlags_SizingFixedFit)) {
+    // The longest key texts wrap rather than squeeze what they do.
+    ImGui::TableSetupColumn("key", ImGuiTableColumnFlags_WidthFixed, 215.0f);
+    ImGui::TableSetupColumn("does", ImGuiTableColumnFlags_WidthStretch);
+    for (const KeyRow& row : section.rows) {
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      const std::string key = controls::shown(row.key);
+      if (faces.monospace) ImGui::PushFont(faces.monospace);
+      ImGui::TextWrapped("%s", key.c_str());
+      if (faces.monospace) ImGui::PopFont();
+      ImGui::TableNextColumn();
+      ImGui::TextWrapped("%.*s", static_cast<int>(row.description.size()), row.description.data());
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+}
+
+void controls_pages(const Tutorial& t, const fonts::Faces& faces) {
+  ImGui::BeginChild("##controls", ImVec2(content_width(tutorial::Page::Controls), 470), false);
+  const auto order = section_order(t.mode);
+  for (std::size_t place = 0; place < order.size(); ++place) {
+    const Section& section = section_table[order[place]];
+    app::widgets::strong_text(section.title, faces.strong);
+    controls_page(section, place, faces);
+    ImGui::Dummy(ImVec2(0, 6));
+  }
+  ImGui::EndChild();
+}
+
+}  // namespace
+
+std::span<const Section> sections() { return section_table; }
+
+std::array<std::size_t, 6> section_order(std::uint8_t mode) {
+  std::array<std::size_t, 6> out{};
+  std::size_t n = 0;
+  const auto leading = leading_sections(mode);
+  for (std::size_t i = 0; i < section_table.size(); ++i)
+    if (std::find(leading.begin(), leading.end(), i) != leading.end()) out[n++] = i;
+  for (std::size_t i = 0; i < section_table.size(); ++i)
+    if (std::find(leading.begin(), leading.end(), i) == leading.end()) out[n++] = i;
+  return out;
+}
+
+Forward forward_button(const Tutorial& t) {
+  const tutorial::Step& step = t.current_step();
+  if (step.id == "finish") return {"Finish", true};
+  const bool done = !step.done_test || t.current_done();
+  return {done ? "Next \u2192" : "Next", done};
+}
+
+void press_forward(Tutorial& t) {
+  const tutorial::Step& step = t.current_step();
+  t.mark_done(step.id);
+  if (step.id == "finish") {
+    t.save_pending = true;
+    t.open = false;
+    t.progress.dismissed = true;
+    return;
+  }
+  t.go(t.current_index() + 1);
+}
+
+void skip_chapter(Tutorial& t) {
+  const std::size_t next = chapter_of(t.current_index()) + 1;
+  if (next < tutorial::chapters().size()) t.go(tutorial::first_step_of(next));
+}
+
+Mark chapter_mark(const Tutorial& t, std::size_t chapter) {
+  const auto& steps = tutorial::chapters()[chapter].steps;
+  if (std::all_of(steps.begin(), steps.end(), [&](const tutorial::Step& s) { return step_done(t, s.id); }))
+    return Mark::Done;
+  return chapter == chapter_of(t.current_index()) ? Mark::Current : Mark::Waiting;
+}
+
+std::string chapter_count(const Tutorial& t, std::size_t chapter) {
+  const auto& steps = tutorial::chapters()[chapter].steps;
+  const auto done = std::count_if(steps.begin(), steps.end(), [&](const tutorial::Step& s) { return step_done(t, s.id); });
+  return fmt::format("{}/{}", done, steps.size());
+}
+
+float content_width(tutorial::Page page) { return page == tutorial::Page::Controls ? 520.0f : 350.0f; }
+
+void show(Tutorial& t, const fonts::Faces& faces) {
+  if (ImGui::Selectable("Tutorial", t.page == tutorial::Page::Tutorial, 0, ImGui::CalcTextSize("Tutorial")))
+    t.page = tutorial::Page::Tutorial;
+  ImGui::SameLine();
+  if (ImGui::Selectable("Controls", t.page == tutorial::Page::Controls, 0, ImGui::CalcTextSize("Controls")))
+    t.page = tutorial::Page::Controls;
+  ImGui::Separator();
+  if (t.page == tutorial::Page::Controls) {
+    controls_pages(t, faces);
+  } else {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + content_width(tutorial::Page::Tutorial));
+    tutorial_page(t, faces);
+    ImGui::PopTextWrapPos();
+  }
+  ImGui::Separator();
+  dim_line(fmt::format("Tavrosel {}", command_line::version));
+}
+
+}  // namespace client::tutorial_ui

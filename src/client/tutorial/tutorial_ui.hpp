@@ -1,0 +1,59 @@
+#pragma once
+// The Help window's content: the Tutorial page (the chapters, the current
+// step and the buttons that move through the tour) and the Controls page
+// (every key of the game, the sections of the current workplace first).
+// It changes only the `Tutorial` it is given; the frame writes the progress.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "client/tutorial/tutorial.hpp"
+
+namespace client::fonts {
+struct Faces;
+}
+
+namespace client::tutorial_ui {
+
+// One row of the controls list: a key text (which may hold action
+// placeholders) and what it does.
+struct KeyRow {
+  std::string_view key, description;
+};
+struct Section {
+  std::string_view title;
+  std::span<const KeyRow> rows;
+};
+
+// The six sections in their own order.
+std::span<const Section> sections();
+// The order the Controls page shows them in for a mode (0 Design, 1 Firing
+// range, 2 Drive, 3 the Multiplayer screen): the mode's own first.
+std::array<std::size_t, 6> section_order(std::uint8_t mode);
+
+// The tour's buttons, as the Tutorial page shows and applies them.
+struct Forward {
+  std::string_view label;  // "Finish", "Next →" or "Next"
+  bool filled = false;     // drawn in dark green
+};
+Forward forward_button(const tutorial::Tutorial& t);
+// The forward button pressed: the step marked done, then the next step, or
+// on the last one the window closed.
+void press_forward(tutorial::Tutorial& t);
+// "Skip chapter": the first step of the next chapter; nothing in the last.
+void skip_chapter(tutorial::Tutorial& t);
+// A chapter's mark and count ("3/6").
+enum class Mark : std::uint8_t { Done, Current, Waiting };
+Mark chapter_mark(const tutorial::Tutorial& t, std::size_t chapter);
+std::string chapter_count(const tutorial::Tutorial& t, std::size_t chapter);
+
+// The page selector, the page and the footer.
+void show(tutorial::Tutorial& t, const fonts::Faces& faces);
+// The content width of a page, points.
+float content_width(tutorial::Page page);
+
+}  // namespace client::tutorial_ui

@@ -1,0 +1,161 @@
+// The tutorial in the running game: the first start's settings file, the
+// Help buttons, and the tour followed by a new player's clicks through the
+// headless shell, each step's test turning true as the player does it.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "client/app/tutorial_hook.hpp"
+#include "client/platform/spots.hpp"
+#include "client/settings/settings_file.hpp"
+#include "client/tutorial/tutorial_ui.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+
+using namespace client;
+using namespace client::app;
+
+namespace {
+
+struct TourFrames : app_test::AppFrames {
+  TourFrames() : AppFrames({}, true) { spots::record(true); }
+  explicit TourFrames(Screenshot shot) : AppFrames(std::move(shot), true) { spots::record(true); }
+  ~TourFrames() { spots::record(false); }
+
+  std::string settings_text() {
+    const auto text = settings_file::read(folder.path / settings_file::file_name);
+    return text && *text ? **text : std::string();
+  }
+  // Clicks the control noted under that label in the last frame.
+  void click(std::string_view label) {
+    frame();
+    const auto spot = spots::find(label);
+    ASSERT_TRUE(spot) << "no control " << label;
+    const ImVec2 p = spot->centre();
+    run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
+  }
+  std::string_view current() const { return app->tutorial.progress.current; }
+  bool done() const { return app->tutorial.current_done(); }
+  // The step's test has not passed yet; the script then does what the step
+  // asks, and it has.
+  void step(std::string_view id, const std::function<void()>& act) {
+    ASSERT_EQ(current(), id);
+    frame();
+    EXPECT_FALSE(done()) << id << " before the player did it";
+    act();
+    frame();
+    EXPECT_TRUE(done()) << id;
+    click("Next");
+  }
+};
+
+}  // namespace
+
+TEST(TutorialHook, TheFirstStartWritesItsProgressAndTheHelpButtonsReopen) {
+  TourFrames f;
+  f.frame();
+  const std::string text = f.settings_text();
+  EXPECT_NE(text.find("\n  \"tutorial\": {\n    \"current\": \"welcome\",\n    \"done\": [],\n    \"dismissed\": "
+                      "false,\n    \"introduced\": true\n  }"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(f.app->tutorial.open);
+  const std::uint64_t saves = f.app->mp.saves();
+  f.frame();
+  EXPECT_EQ(f.app->mp.saves(), saves);  // nothing changed, nothing written
+
+  // Skip the tutorial: dismissed and written; a second start keeps it shut.
+  f.frame();
+  f.app->tutorial.dismiss();
+  f.frame();
+  EXPECT_FALSE(f.app->tutorial.open);
+  EXPECT_NE(f.settings_text().find("\"dismissed\": true"), std::string::npos);
+  {
+    TavroselApp again(std::nullopt, f.folder.path);
+    EXPECT_FALSE(again.tutorial.open);
+    EXPECT_EQ(again.tutorial.progress.current, "welcome");
+  }
+  // The top bar's Help, and the request of the Multiplayer screen's.
+  f.click("Help");
+  EXPECT_TRUE(f.app->tutorial.open);
+  EXPECT_NE(f.settings_text().find("\"dismissed\": false"), std::string::npos);
+  f.app->tutorial.dismiss();
+  f.frame();
+  tutorial_hook::HELP_REQUESTED = true;
+  f.frame();
+  EXPECT_TRUE(f.app->tutorial.open);
+  EXPECT_FALSE(tutorial_hook::HELP_REQUESTED);
+}
+
+TEST(TutorialHook, APictureRunNeverWritesTheProgress) {
+  Screenshot shot;
+  shot.file = "/dev/null";
+  shot.scene = Scene::parse("tutorial");
+  TourFrames f(std::move(shot));
+  // Staged as the scene stages it: the window open on the first step.
+  f.app->tutorial.stage("fire", tutorial::Page::Tutorial);
+  f.frame();
+  f.app->fire();
+  f.frame();
+  EXPECT_TRUE(f.app->tutorial.current_done());
+  f.app->tutorial.dismiss();
+  f.frame();
+  EXPECT_EQ(f.app->mp.saves(), 0u);
+  EXPECT_EQ(f.settings_text(), "");
+}
+
+TEST(TutorialHook, ANewPlayerFollowsTheFirstTwoChapters) {
+  TourFrames f;
+  f.frame();
+  ASSERT_TRUE(f.app->tutorial.open);
+  // 1. Look around.
+  ASSERT_EQ(f.current(), "welcome");
+  f.click("Next");
+  f.step("samples", [&] {
+    f.click("Samples");
+    f.click("Wedge tank");
+  });
+  EXPECT_EQ(f.app->status, "Loaded sample: Wedge tank");
+  f.step("navigate", [&] {
+    const Rect c = f.app->canvas_rect;
+    f.run(fmt::format("0 move {} {}\n1 wheel 2\n2 mods\n", (c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2));
+  });
+  EXPECT_EQ(tutorial_ui::chapter_mark(f.app->tutorial, 0), tutorial_ui::Mark::Done);
+  // 2. Shoot a design.
+  f.step("to_range", [&] { f.click("Firing range"); });
+  f.step("place_gun", [&] {
+    const Rect c = f.app->canvas_rect;
+    const float x = c.x0 + 60, y = (c.y0 + c.y1) / 2;
+    f.run(fmt::format("0 move {} {}\n1 press\n2 move {} {}\n3 move {} {}\n4 release\n5 mods\n", x, y - 40, x + 30,
+                      y - 30, x + 60, y - 20));
+  });
+  f.step("fire", [&] { f.run("0 key Space\n1 mods\n"); });
+  ASSERT_EQ(f.current(), "read_shot");
+  f.frame();
+  EXPECT_EQ(tutorial_ui::forward_button(f.app->tutorial).label, "Next \u2192");
+  f.click("Next");
+  f.step("other_shell", [&] {
+    f.click("Shell list");
+    // The list shows a few rounds at a time: the wheel brings the one wanted
+    // into view.
+    const auto list = spots::find("7.92 mm ball");
+    ASSERT_TRUE(list);
+    for (int i = 0; i < 12 && spots::find("75 mm HE")->min.y > list->min.y + 48; ++i)
+      f.run(fmt::format("0 move {} {}\n1 wheel -1\n2 mods\n", list->centre().x, list->centre().y));
+    f.click("75 mm HE");
+    ASSERT_EQ(f.app->range.shell.name, "75 mm HE");
+    f.run("0 key Space\n1 mods\n");
+  });
+  // The ammunition window, once seen, is closed again to reach Next.
+  f.step("ammo_editor", [&] {
+    f.click("Edit ammunition...");
+    f.frame();
+    EXPECT_TRUE(f.done());
+    f.click("Edit ammunition...");
+    EXPECT_FALSE(f.app->ammo.open);
+  });
+  EXPECT_EQ(f.current(), "to_design");
+  EXPECT_EQ(tutorial_ui::chapter_count(f.app->tutorial, 1), "6/6");
+  EXPECT_EQ(tutorial_ui::chapter_mark(f.app->tutorial, 1), tutorial_ui::Mark::Done);
+  // Every step was written as it was done.
+  EXPECT_NE(f.settings_text().find("\"current\": \"to_design\""), std::string::npos);
+}
