@@ -463,12 +463,12 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
   }
   if (in.released && ui.drag) end_drag(b, path);
   // 13. Small roses and batch blocks.
-  if (at && !ui.drag && !hovered && !on_label) {
-    if (const auto rose = screen.small_rose_at(at->x, at->y)) {
+  if (pointed && !ui.drag && !hovered && !on_label) {
+    if (const auto rose = screen.small_rose_at(at.x, at.y)) {
       frame.cursor = Cursor::Hand;
       frame.tooltip = fmt::format("Batch {}. {}", *rose + 1, help_text(44));
       if (in.clicked) ui.batch = *rose;
-    } else if (const auto block = screen.block_at(at->x, at->y)) {
+    } else if (const auto block = screen.block_at(at.x, at.y)) {
       frame.cursor = Cursor::Hand;
       Path inner = path;
       inner.push_back(*block);
