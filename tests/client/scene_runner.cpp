@@ -13,7 +13,7 @@
 // not written, or the whole set takes longer than the budget: a set that
 // grows past its time shows in CI rather than pushing the test command over.
 // Run on every scene, it names in one line each scene that cannot run here
-// (a part of the game not built yet, or what its staging needs missing) and
+// (what its staging needs is missing) and
 // goes on; only a scene that runs and leaves no picture fails that run.
 #include <chrono>
 #include <cstdint>
@@ -28,7 +28,6 @@
 
 #include "client/app/app.hpp"
 #include "client/app/command_line.hpp"
-#include "client/app/staging.hpp"
 #include "client/platform/glfw_shell.hpp"
 
 namespace fs = std::filesystem;
@@ -77,8 +76,6 @@ SceneOutcome run_scene(const SceneLine& line, const fs::path& out) {
   if (const auto* refused = std::get_if<command_line::Refused>(&launch)) return {K::Refused, refused->message};
   const auto* window = std::get_if<command_line::Window>(&launch);
   if (!window || !window->screenshot || !window->screenshot->scene) return {K::Refused, "not a screenshot of a scene"};
-  if (const auto part = app::unbuilt_part(*window->screenshot->scene))
-    return {K::Refused, app::unbuilt_refusal(line.name, *part)};
   auto shell = GlfwShell::open(command_line::window_values(window->screenshot));
   if (!shell) return {K::Failed, shell.error()};
   app::TavroselApp app(window->screenshot);

@@ -72,8 +72,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   }
   tutorial.progress = mp.remembered.tutorial;
   tutorial.start_up(screenshot.has_value());
-  // The entry point refuses the scenes whose parts are not built yet; the
-  // firing range's are staged by stage_scene, the drive's by
+  // The firing range's scenes are staged by stage_scene, the drive's by
   // stage_drive_scene, the hit scenes by stage_hit_scene, the selection's
   // by stage_design_scene, the career's by stage_career_scene, and
   // "design" changes nothing.

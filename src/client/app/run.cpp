@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "client/app/app.hpp"
-#include "client/app/staging.hpp"
 #include "client/app/command_line.hpp"
 #include "client/app/frame_times.hpp"
 #include "client/bench/worker.hpp"
@@ -15,24 +14,6 @@ namespace client::app {
 
 namespace {
 
-// The scene name as typed: the last --scene pair wins (the arguments were
-// read already, so the pairs are whole).
-std::string scene_name(std::span<const std::string> args) {
-  std::string name;
-  for (std::size_t i = 0; i + 1 < args.size(); i += 2)
-    if (args[i] == "--scene") name = args[i + 1];
-  return name;
-}
-
-// A refusal of a scene that needs a part not yet built; true when refused.
-bool refuse_unbuilt(const Scene& scene, std::string_view name) {
-  const auto part = unbuilt_part(scene);
-  if (!part) return false;
-  const std::string line = "error: " + unbuilt_refusal(name, *part) + "\n";
-  std::fputs(line.c_str(), stderr);
-  return true;
-}
-
 // A scene whose staging found what it works on missing; true when refused.
 bool refuse_unstaged(const TavroselApp& app) {
   if (!app.scene_failure) return false;
@@ -41,9 +22,7 @@ bool refuse_unstaged(const TavroselApp& app) {
   return true;
 }
 
-int window_main(std::span<const std::string> args, std::optional<Screenshot> screenshot) {
-  if (screenshot && screenshot->scene && refuse_unbuilt(*screenshot->scene, scene_name(args)))
-    return command_line::exit_refused;
+int window_main(std::optional<Screenshot> screenshot) {
   command_line::settle_working_folder(command_line::executable_path());
   auto shell = GlfwShell::open(command_line::window_values(screenshot));
   if (!shell) {
@@ -67,7 +46,6 @@ int frame_times_main(std::span<const std::string> args) {
     std::fputs(request.error().c_str(), stderr);
     return command_line::exit_refused;
   }
-  if (refuse_unbuilt(request->scene, request->name)) return command_line::exit_refused;
   HeadlessShell shell(frame_times::display_width, frame_times::display_height);
   // The run behaves as a screenshot run (no settings written, no read-out),
   // though no picture is ever delivered, so no file is written.
@@ -96,7 +74,7 @@ int run(std::span<const std::string> args) {
     std::fputs(text.c_str(), stderr);
     return command_line::exit_refused;
   }
-  return window_main(args, std::get<command_line::Window>(launch).screenshot);
+  return window_main(std::get<command_line::Window>(launch).screenshot);
 }
 
 }  // namespace client::app

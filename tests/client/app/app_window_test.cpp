@@ -100,9 +100,4 @@ TEST(AppWindow, SizeAndAPictureThatCannotBeWritten) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(err.starts_with("error: cannot save screenshot to " + jpg.string() + ": ")) << err;
   EXPECT_FALSE(fs::exists(jpg));
-
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(app::run(std::vector<std::string>{"--screenshot", jpg.string(), "--scene", "mount"}), 2);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "error: the scene 'mount' needs the canvas's drawing tools, which is not built yet\n");
 }

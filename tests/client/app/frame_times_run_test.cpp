@@ -29,10 +29,6 @@ TEST(FrameTimesRun, DesignPrintsOneStableLineAndNoPicture) {
 
 TEST(FrameTimesRun, RefusalsExitWithTwo) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(app::frame_times_main(std::vector<std::string>{"mount"}), 2);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "error: the scene 'mount' needs the canvas's drawing tools, which is not built yet\n");
-  testing::internal::CaptureStderr();
   EXPECT_EQ(app::frame_times_main(std::vector<std::string>{"nowhere"}), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "unknown scene 'nowhere'\n");
   testing::internal::CaptureStderr();

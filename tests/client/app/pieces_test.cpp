@@ -8,7 +8,6 @@
 #include "client/app/canvas.hpp"
 #include "client/app/design_files.hpp"
 #include "client/editor/limits.hpp"
-#include "client/app/staging.hpp"
 #include "client/app/status_bar.hpp"
 #include "client/app/summaries.hpp"
 #include "client/app/tool_strip.hpp"
@@ -238,86 +237,4 @@ TEST(ToolStrip, TableAndTooltips) {
     }
   });
   ImGui::SetCurrentContext(previous);
-}
-
-TEST(Scenes, OnlyWhatCanBeStagedIsAccepted) {
-  for (const std::string_view staged : {"design", "select-node", "select-area", "select-paste"}) {
-    ASSERT_TRUE(Scene::parse(staged)) << staged;
-    EXPECT_EQ(unbuilt_part(*Scene::parse(staged)), std::nullopt) << staged;
-  }
-  for (std::string_view name : {"range", "range@250", "ammo", "fly-past", "stores-range", "door-range-shut",
-                                "door-range-open", "auto-range", "crew-range", "ammo-fields", "ammo-fix-library",
-                                "ammo-tree", "ammo-aimed", "ammo-deep", "ammo-library", "ammo-preview", "ammo-bulk",
-                                "shell-draw-he", "shell-draw-rack"})
-    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
-  for (const char* drive : {"drive", "damage", "twin-drive", "repair", "turret-hit", "mending", "holed", "door-drive",
-                            "wheel-flat", "medbay-carry", "medbay-drive", "crew-drive", "crew-fire", "crew-repair",
-                            "crew-casualty", "crew-turret-drive", "crew-turret-drive-right", "auto-drive", "auto-cart",
-                            "turret-contents-drive", "bench-tank", "bench-rose-half", "hud-alarms", "hud-busy",
-                            "hud-compact", "hud-full", "hud-off", "stores-hud", "stores-fire", "stores-cookoff",
-                            "stores-empty", "stores-burnt", "auto-hud", "turrets-plate", "turrets-hold", "crew-alarm",
-                            "perf", "hit-pierce", "hit-pierce@600", "hit-two"}) {
-    ASSERT_TRUE(Scene::parse(drive)) << drive;
-    EXPECT_EQ(unbuilt_part(*Scene::parse(drive)), std::nullopt) << drive;
-  }
-  for (const std::string_view name : {"windows-menu", "window-problems", "window-summary", "window-cost", "cost-window",
-                                      "cost-over", "crew-doubles", "boss-designer", "stores-warnings",
-                                      "stores-rack-fix", "window-materials", "window-mounts", "window-engines",
-                                      "window-view", "layout-drawing", "scale-aids", "too-big", "motion-arc",
-                                      "motion-preview", "motion-cleared", "resize-wheel", "resize-engine",
-                                      "resize-track", "wheel-car", "wheel-place", "half-track", "materials", "turret",
-                                      "gizmo", "gizmo-gun", "feed"})
-    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
-  // The canvas's drawing tools and two size drags.
-  for (const std::string_view name : {"mount", "traverse", "mount-traverse", "arc", "symmetry", "rect-drag",
-                                      "rect-typed", "resize-gun", "resize-multi"})
-    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
-  for (const std::string_view name : {"career-list", "career-missions", "career-research", "career-result",
-                                      "career-designer", "career-lobby", "career-remembered", "career-remembered-gone",
-                                      "replays", "replays-verify", "replay-playback", "replay-fog", "replay-scores"}) {
-    const auto scene = Scene::parse(name);
-    ASSERT_TRUE(scene) << name;
-    EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
-  }
-  for (const std::string_view name : {"mp-connect", "mp-lobby", "mp-results", "skirmish", "boss-results", "fog",
-                                      "pve-victory", "fog-rihour-close", "lean", "mp-lobby-away", "skirmish-waves-names"}) {
-    const auto scene = Scene::parse(name);
-    ASSERT_TRUE(scene) << name;
-    EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
-  }
-  for (const std::string_view name : {"bug-drive", "bug-saved", "bug-sent", "bug-not-sent", "bug-designer", "bug-window",
-                                      "bug-open-design", "bug-crash", "bug-button", "bug-enlarged", "bug-options",
-                                      "bug-list", "bug-open", "bug-match"}) {
-    const auto scene = Scene::parse(name);
-    ASSERT_TRUE(scene) << name;
-    EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
-  }
-  // The fuel and ammunition window's and the crew window's.
-  for (const std::string_view name :
-       {"window-stores", "window-crew", "stores-rack", "stores-scrap", "stores-old", "cost-rack", "cost-ammo",
-        "resize-rack", "layout-fitting", "turrets-inspector", "turret-contents", "turret-contents-moved",
-        "turret-contents-traverse", "crew-zoom-far", "crew-zoom-mid", "crew-zoom-near", "crew-design", "crew-auto",
-        "crew-walled", "crew-problems", "crew-turret-design", "crew-turret-design-turned"})
-    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
-  // The doors and hatches and automation windows, their tools and the stores' resize drags.
-  for (const std::string_view name : {"window-doors", "window-automation", "auto-design", "auto-rail", "auto-draw",
-                                      "auto-gap", "resize-drag", "resize-stop", "resize-turret", "door-tool",
-                                      "door-floor", "door-arm", "medbay-design", "medbay-tool", "recoil-floor"}) {
-    const auto scene = Scene::parse(name);
-    ASSERT_TRUE(scene) << name;
-    EXPECT_EQ(unbuilt_part(*scene), std::nullopt) << name;
-  }
-  for (const std::string_view name :
-       {"sketch", "sketch-changed", "sketch-params", "sketch-circle", "sketch-dimension", "window-sketch", "scale-drag"})
-    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
-  for (const std::string_view name : {"bench-munition", "bench-penetration"})
-    EXPECT_EQ(unbuilt_part(*Scene::parse(name)), std::nullopt) << name;
-  const std::vector<std::pair<std::string_view, std::string_view>> refused{
-  };
-  for (const auto& [name, part] : refused) {
-    const auto scene = Scene::parse(name);
-    ASSERT_TRUE(scene) << name;
-    EXPECT_EQ(unbuilt_part(*scene), part) << name;
-  }
-  EXPECT_EQ(unbuilt_refusal("range", "the firing range"), "the scene 'range' needs the firing range, which is not built yet");
 }
