@@ -21,6 +21,7 @@
 #include "client/editor/journal.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
 #include "client/platform/controls.hpp"
+#include "client/tutorial/tutorial_ui.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::app {
@@ -28,26 +29,6 @@ namespace client::app {
 namespace {
 
 constexpr float side_width = 290.0f;
-
-// The keys and what they do, as the panel lists them.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 16> drive_controls{{
-    {"{forward} / {back}", "throttle forward / back"},
-    {"{left} / {right}", "steer left / right"},
-    {"Mouse", "aim every gun not set to automatic (the view leans toward it)"},
-    {"Shift (hold)", "look further toward the mouse"},
-    {"Left button", "fire main guns (hold)"},
-    {"Right button", "fire machine guns (hold)"},
-    {"{next_shell}, Tab or wheel click", "next shell (main guns)"},
-    {"{auto_turrets}", "secondary turrets: automatic, or back to you"},
-    {"{hold_fire}", "automatic turrets: hold fire / fire at will"},
-    {"Click the Turrets plate", "switch one turret, or hold fire"},
-    {"{restart}", "restart"},
-    {"{pause}", "pause"},
-    {"{crew_priorities}", "crew priorities: the order your crew take on their jobs"},
-    {"{hud}", "display: compact, full or off"},
-    {"F8", "report a bug: saves the replay, a screenshot and your description"},
-    {"Wheel", "zoom"},
-}};
 
 std::string joined(const std::vector<std::string>& texts, std::string_view with) {
   std::string out;
@@ -155,7 +136,7 @@ void TavroselApp::drive_panel() {
   if (ImGui::BeginTable("drive_controls", 2, ImGuiTableFlags_SizingFixedFit)) {
     ImGui::TableSetupColumn("keys", ImGuiTableColumnFlags_WidthFixed);
     ImGui::TableSetupColumn("what", ImGuiTableColumnFlags_WidthStretch);
-    for (const auto& [keys, what] : drive_controls) {
+    for (const auto& [keys, what] : tutorial_ui::drive_keys()) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
       const std::string shown = controls::shown(keys);

@@ -76,6 +76,15 @@ TypedRow typed_row(std::string_view caption, const char* id, std::string& text, 
   return row;
 }
 
+void grid_label(const char* text) {
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(text);
+  ImGui::TableNextColumn();
+  ImGui::SetNextItemWidth(-1.0f);
+}
+
 void tooltip(std::string_view text) {
   if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
   ImGui::BeginTooltip();

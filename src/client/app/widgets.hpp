@@ -34,6 +34,10 @@ TypedRow typed_row(std::string_view caption, const char* id, std::string& text, 
 // Shows `text` as a tooltip while the last item is hovered, disabled or not.
 void tooltip(std::string_view text);
 
+// Starts a row of a two-column table: `text` as its label, then the second
+// column with the next item stretched across it.
+void grid_label(const char* text);
+
 // ---- The designer windows' texts ----
 // An opaque colour of text.
 struct Colour {

@@ -2,6 +2,7 @@
 
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/controls.hpp"
+#include "client/tutorial/tutorial_ui.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 
@@ -50,29 +51,8 @@ const char* bot_names_label(options_ui::BotNames names) {
 }
 
 std::vector<std::pair<std::string, std::string>> key_rows() {
-  constexpr std::pair<const char*, const char*> rows[] = {
-      {"{forward} / {back}", "throttle forward / back"},
-      {"{left} / {right}", "steer left / right"},
-      {"Mouse", "aim every gun not set to automatic (the view leans toward it)"},
-      {"Shift (hold)", "look further toward the mouse"},
-      {"Left button", "fire main guns (hold)"},
-      {"Right button", "fire machine guns (hold)"},
-      {"{next_shell} or wheel click", "next shell (main guns)"},
-      {"{auto_turrets}", "secondary turrets: automatic, or back to you"},
-      {"{hold_fire}", "automatic turrets: hold fire / fire at will"},
-      {"Click the Turrets plate", "switch one turret, or hold fire"},
-      {"{change_tank}", "change tank: pick a design and deploy it"},
-      {"Tab (hold)", "scores"},
-      {"Enter", "chat (Enter sends, Esc cancels)"},
-      {"{restart}, {restart}", "give up a stuck or crippled vehicle (a death)"},
-      {"{crew_priorities}", "crew priorities: the order your crew take on their jobs"},
-      {"{hud}", "display: compact, full or off"},
-      {"F8", "report a bug: saves the replay, a screenshot and your description"},
-      {"Wheel", "zoom"},
-      {"Esc", "this menu"},
-  };
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& [keys, meaning] : rows) out.emplace_back(controls::shown(keys), meaning);
+  for (const auto& [keys, meaning] : tutorial_ui::match_keys()) out.emplace_back(controls::shown(keys), meaning);
   return out;
 }
 

@@ -284,6 +284,9 @@ void controls_pages(const Tutorial& t, const fonts::Faces& faces) {
 
 }  // namespace
 
+std::span<const KeyRow> drive_keys() { return keys_drive; }
+std::span<const KeyRow> match_keys() { return keys_in_a_match; }
+
 std::span<const Section> sections() { return section_table; }
 
 std::array<std::size_t, 6> section_order(std::uint8_t mode) {

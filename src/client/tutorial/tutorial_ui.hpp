@@ -31,6 +31,10 @@ struct Section {
 
 // The six sections in their own order.
 std::span<const Section> sections();
+// The Drive and "In a match" sections' rows, which the drive panel and the
+// match menu list as well.
+std::span<const KeyRow> drive_keys();
+std::span<const KeyRow> match_keys();
 // The order the Controls page shows them in for a mode (0 Design, 1 Firing
 // range, 2 Drive, 3 the Multiplayer screen): the mode's own first.
 std::array<std::size_t, 6> section_order(std::uint8_t mode);

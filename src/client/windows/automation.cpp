@@ -330,15 +330,6 @@ std::optional<std::string> add_stop(EditorState& e, std::size_t rail) {
 
 namespace {
 
-void auto_label(const char* text) {
-  ImGui::TableNextRow();
-  ImGui::TableNextColumn();
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(text);
-  ImGui::TableNextColumn();
-  ImGui::SetNextItemWidth(-1.0f);
-}
-
 bool machine_row(const MachineRow& row, int id) { return app::widgets::list_row(row.text, row.selected, row.faulty, id); }
 
 void arm_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayout* fresh) {
@@ -354,10 +345,10 @@ void arm_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayou
   if (ImGui::BeginTable("##arm_fields", 2)) {
     ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 84.0f);
     ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
-    auto_label("Name");
+    app::widgets::grid_label("Name");
     ImGui::SetNextItemWidth(150.0f);
     named = ImGui::InputText("##arm_name", &name);
-    auto_label("Class");
+    app::widgets::grid_label("Class");
     const std::string shown(class_name(chosen));
     if (ImGui::BeginCombo("##arm_class", shown.c_str())) {
       for (const sim::ArmClass c : arm_classes) {
@@ -370,20 +361,20 @@ void arm_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayou
       }
       ImGui::EndCombo();
     }
-    auto_label("Reach");
+    app::widgets::grid_label("Reach");
     reached = app::widgets::drag_number("##arm_reach", reach, 0.01f, 0.4, 3.0, " m", 2);
-    auto_label("Swing");
+    app::widgets::grid_label("Swing");
     swung |= ImGui::Checkbox("within an arc", &kept);
     app::widgets::tooltip("An arm kept to an arc never swings through the rest: keep it clear of the crew or a gun");
     if (kept && arm.arc < auto_full_turn) {
-      auto_label("   Facing");
+      app::widgets::grid_label("   Facing");
       swung |= app::widgets::drag_number("##arm_facing", facing, 1.0f, -180.0, 180.0, "°", 0);
-      auto_label("   Arc");
+      app::widgets::grid_label("   Arc");
       swung |= app::widgets::drag_number("##arm_arc", arc, 1.0f, 10.0, 359.0, "°", 0);
     }
-    auto_label("Pivot x");
+    app::widgets::grid_label("Pivot x");
     moved |= app::widgets::drag_number("##arm_x", x, 0.01f, 0, 0, " m", 3);
-    auto_label("Pivot y");
+    app::widgets::grid_label("Pivot y");
     moved |= app::widgets::drag_number("##arm_y", y, 0.01f, 0, 0, " m", 3);
     ImGui::EndTable();
   }

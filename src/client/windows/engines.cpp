@@ -337,16 +337,6 @@ bool gear_list_row(const ListRow& row, int id, bool fit = false) {
   return clicked;
 }
 
-// A labelled row of a two-column grid.
-void gear_label(const char* text) {
-  ImGui::TableNextRow();
-  ImGui::TableNextColumn();
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(text);
-  ImGui::TableNextColumn();
-  ImGui::SetNextItemWidth(-1.0f);
-}
-
 // A dragged number of at most `most` decimals, with a prefix before it.
 bool gear_drag(const char* id, double& value, float speed, double lo, double hi, std::string_view suffix, int most,
                std::string_view prefix = {}) {
@@ -403,21 +393,21 @@ void engine_section(app::TavroselApp& app) {
   sim::Engine copy = e.design.engines[*i];
   bool changed = false;
   if (gear_grid("##engine_fields")) {
-    gear_label("Name");
+    app::widgets::grid_label("Name");
     ImGui::SetNextItemWidth(140.0f);
     changed |= ImGui::InputText("##engine_name", &copy.name);
-    gear_label("Position x");
+    app::widgets::grid_label("Position x");
     changed |= gear_drag("##engine_x", copy.pos.x, 0.01f, 0, 0, " m", 3);
-    gear_label("Position y");
+    app::widgets::grid_label("Position y");
     changed |= gear_drag("##engine_y", copy.pos.y, 0.01f, 0, 0, " m", 3);
     double degrees = copy.angle * 57.29577951308232;
-    gear_label("Angle");
+    app::widgets::grid_label("Angle");
     if (gear_drag("##engine_angle", degrees, 0.5f, 0, 0, "°", 2)) {
       copy.angle = degrees * 0.017453292519943295;
       changed = true;
     }
     double kw = copy.power / 1000.0;
-    gear_label("Power");
+    app::widgets::grid_label("Power");
     if (gear_drag("##engine_power", kw, 1.0f, 1.0, 100000.0, " kW", 1)) {
       copy.power = kw * 1000.0;
       changed = true;
@@ -457,15 +447,15 @@ void track_section(app::TavroselApp& app) {
   sim::Track copy = e.design.tracks[*picked];
   bool changed = false;
   if (gear_grid("##track_fields")) {
-    gear_label("Rear x");
+    app::widgets::grid_label("Rear x");
     changed |= gear_drag("##rear_x", copy.a.x, 0.01f, 0, 0, " m", 3);
-    gear_label("Rear y");
+    app::widgets::grid_label("Rear y");
     changed |= gear_drag("##rear_y", copy.a.y, 0.01f, 0, 0, " m", 3);
-    gear_label("Front x");
+    app::widgets::grid_label("Front x");
     changed |= gear_drag("##front_x", copy.b.x, 0.01f, 0, 0, " m", 3);
-    gear_label("Front y");
+    app::widgets::grid_label("Front y");
     changed |= gear_drag("##front_y", copy.b.y, 0.01f, 0, 0, " m", 3);
-    gear_label("Width");
+    app::widgets::grid_label("Width");
     changed |= gear_drag("##track_w", copy.width, 0.01f, 0.0, 3.0, " m", 3);
     ImGui::EndTable();
   }
@@ -480,35 +470,35 @@ void wheel_fields(app::TavroselApp& app, std::size_t i) {
   const sim::Wheel w = e.design.wheels[i];
   std::optional<WheelEdit> edit;
   if (gear_grid("##wheel_fields")) {
-    gear_label("Name");
+    app::widgets::grid_label("Name");
     ImGui::SetNextItemWidth(150.0f);
     std::string name = w.name;
     const std::string hint = EditorState::wheel_label(e.design.wheels, i);
     if (ImGui::InputTextWithHint("##wheel_name", hint.c_str(), &name)) edit = WheelEdit{WheelEdit::Name{name}};
     double diameter = w.diameter, width = w.width;
-    gear_label("Diameter");
+    app::widgets::grid_label("Diameter");
     if (gear_drag("##wheel_d", diameter, 0.01f, 0.2, 3.0, " m", 2)) edit = WheelEdit{WheelEdit::Size{diameter, width}};
-    gear_label("Tyre width");
+    app::widgets::grid_label("Tyre width");
     if (gear_drag("##wheel_w", width, 0.01f, 0.05, 1.5, " m", 2)) edit = WheelEdit{WheelEdit::Size{diameter, width}};
     double along = w.angle * 180.0 / pi;
-    gear_label("Rolls along");
+    app::widgets::grid_label("Rolls along");
     if (gear_drag("##wheel_angle", along, 1.0f, -180.0, 180.0, "°", 0)) edit = WheelEdit{WheelEdit::Angle{along}};
     bool driven = w.driven, steered = w.steered;
-    gear_label("Motor");
+    app::widgets::grid_label("Motor");
     if (ImGui::Checkbox("driven", &driven)) edit = WheelEdit{WheelEdit::Driven{driven}};
     app::widgets::tooltip("A motor in its hub pushes it; otherwise it rolls free and brakes");
-    gear_label("Steers");
+    app::widgets::grid_label("Steers");
     if (ImGui::Checkbox("steered", &steered)) edit = WheelEdit{WheelEdit::Steered{steered}};
     app::widgets::tooltip("It turns to steer, with steering drive");
     if (w.steered) {
       double lock = w.lock * 180.0 / pi;
-      gear_label("   Lock");
+      app::widgets::grid_label("   Lock");
       if (gear_drag("##wheel_lock", lock, 1.0f, 1.0, 59.99999999999999, "°", 0)) edit = WheelEdit{WheelEdit::Lock{lock}};
     }
     sim::Vec2 centre = w.pos;
-    gear_label("Centre x");
+    app::widgets::grid_label("Centre x");
     if (gear_drag("##wheel_x", centre.x, 0.01f, 0, 0, " m", 3)) edit = WheelEdit{WheelEdit::Centre{centre}};
-    gear_label("Centre y");
+    app::widgets::grid_label("Centre y");
     if (gear_drag("##wheel_y", centre.y, 0.01f, 0, 0, " m", 3)) edit = WheelEdit{WheelEdit::Centre{centre}};
     ImGui::EndTable();
   }

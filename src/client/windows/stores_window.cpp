@@ -86,33 +86,24 @@ bool stores_drag(const char* id, double& v, float speed, double lo, double hi, s
   return widgets::drag_number(id, v, speed, lo, hi, suffix, most);
 }
 
-void stores_label(const char* text) {
-  ImGui::TableNextRow();
-  ImGui::TableNextColumn();
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(text);
-  ImGui::TableNextColumn();
-  ImGui::SetNextItemWidth(-1.0f);
-}
-
 // The name, position, angle and size rows of a store; true when one changed.
 bool place_fields(StorePlace& s, const char* id) {
   if (!ImGui::BeginTable(id, 2)) return false;
   ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 84.0f);
   ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
   bool changed = false;
-  stores_label("Name");
+  app::widgets::grid_label("Name");
   ImGui::SetNextItemWidth(140.0f);
   changed |= ImGui::InputText("##store_name", &s.name);
-  stores_label("Position x");
+  app::widgets::grid_label("Position x");
   changed |= stores_drag("##store_x", s.pos.x, 0.01f, 0, 0, " m", 3);
-  stores_label("Position y");
+  app::widgets::grid_label("Position y");
   changed |= stores_drag("##store_y", s.pos.y, 0.01f, 0, 0, " m", 3);
-  stores_label("Angle");
+  app::widgets::grid_label("Angle");
   changed |= stores_drag("##store_angle", s.degrees, 0.5f, 0, 0, "°", 2);
-  stores_label("Length");
+  app::widgets::grid_label("Length");
   changed |= stores_drag("##store_length", s.length, 0.01f, 0.05, 10.0, " m", 3);
-  stores_label("Width");
+  app::widgets::grid_label("Width");
   changed |= stores_drag("##store_width", s.width, 0.01f, 0.05, 10.0, " m", 3);
   ImGui::EndTable();
   return changed;

@@ -178,15 +178,6 @@ void remove_gun(EditorState& e, std::size_t t, std::size_t slot) {
 
 namespace {
 
-void turret_label(const char* text) {
-  ImGui::TableNextRow();
-  ImGui::TableNextColumn();
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(text);
-  ImGui::TableNextColumn();
-  ImGui::SetNextItemWidth(-1.0f);
-}
-
 bool turret_grid(const char* id) {
   if (!ImGui::BeginTable(id, 2)) return false;
   ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 122.0f);
@@ -297,11 +288,11 @@ void design_fields(app::TavroselApp& app, std::size_t k) {
   ImGui::Separator();
   app::widgets::strong_text("Turret design", app.faces.strong);
   if (turret_grid("##turret_design")) {
-    turret_label("Name");
+    app::widgets::grid_label("Name");
     ImGui::SetNextItemWidth(140.0f);
     if (ImGui::InputText("##turret_name", &copy.name)) rename_turret(e, t, copy.name);
     double kw = copy.drive.power / 1000.0;
-    turret_label("Drive power");
+    app::widgets::grid_label("Drive power");
     if (app::widgets::drag_number("##drive_power", kw, 0.05f, 0.01, 100000.0, " kW", 2)) {
       copy.drive.power = kw * 1000.0;
       changed = true;
@@ -330,25 +321,25 @@ void design_fields(app::TavroselApp& app, std::size_t k) {
     engines::size_panel_lines(e);
     sim::GunSlot& s = copy.guns[*slot];
     if (turret_grid("##gun_fields")) {
-      turret_label("Calibre");
+      app::widgets::grid_label("Calibre");
       changed |= scaled_drag("##calibre", s.gun.caliber, 0.5f, 1);
-      turret_label("Barrel length");
+      app::widgets::grid_label("Barrel length");
       changed |= scaled_drag("##barrel", s.gun.barrel_length, 5.0f, 0);
-      turret_label("Breech length");
+      app::widgets::grid_label("Breech length");
       changed |= scaled_drag("##breech", s.gun.breech_length, 2.0f, 0);
-      turret_label("Recoil length");
+      app::widgets::grid_label("Recoil length");
       changed |= scaled_drag("##recoil", s.gun.recoil_length, 2.0f, 0);
-      turret_label("Offset x");
+      app::widgets::grid_label("Offset x");
       changed |= signed_drag("##offset_x", s.offset.x);
-      turret_label("Offset y");
+      app::widgets::grid_label("Offset y");
       changed |= signed_drag("##offset_y", s.offset.y);
       double degrees = s.angle * turret_deg;
-      turret_label("Angle");
+      app::widgets::grid_label("Angle");
       if (app::widgets::drag_number("##gun_angle", degrees, 0.1f, -180.0, 180.0, "°", 2)) {
         s.angle = degrees * 0.017453292519943295;
         changed = true;
       }
-      turret_label("Loading");
+      app::widgets::grid_label("Loading");
       const char* feeds[] = {"Crew-loaded", "Clip", "Autoloader"};
       const int now = static_cast<int>(s.gun.feed.value.index());
       if (ImGui::BeginCombo("##gun_feed", feeds[now])) {
@@ -360,7 +351,7 @@ void design_fields(app::TavroselApp& app, std::size_t k) {
         ImGui::EndCombo();
       }
       if (auto* clip = std::get_if<sim::Feed::Clip>(&s.gun.feed.value)) {
-        turret_label("   Rounds in clip");
+        app::widgets::grid_label("   Rounds in clip");
         int rounds = static_cast<int>(std::min<std::uint32_t>(clip->rounds, 1000));
         if (ImGui::DragInt("##clip", &rounds, 0.2f, 2, 60, "%d", ImGuiSliderFlags_AlwaysClamp)) {
           clip->rounds = static_cast<std::uint32_t>(rounds);
@@ -383,7 +374,7 @@ void design_fields(app::TavroselApp& app, std::size_t k) {
     ImGui::Dummy(ImVec2(0.0f, 4.0f));
     if (turret_grid("##motion_figures")) {
       for (const auto& [label, value] : f->rows) {
-        turret_label(label.c_str());
+        app::widgets::grid_label(label.c_str());
         ImGui::TextUnformatted(value.c_str());
         if (label == "Traverse speed" && f->speed_hover) app::widgets::tooltip(*f->speed_hover);
       }
