@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "bench/net/bench_folder.hpp"
+#include "bench/net/replay_pair.hpp"
 #include "net/game/admission.hpp"
 #include "net/game/game.hpp"
 #include "net/ops/ops.hpp"
@@ -140,17 +141,8 @@ std::filesystem::path record_match(std::uint32_t seconds) {
 }
 
 const std::shared_ptr<const replay::Replay>& two_minutes(bool with_checks) {
-  static const std::shared_ptr<const replay::Replay> full = [] {
-    auto r = replay::Replay::open(record_match(120));
-    if (!r || r->problem) std::abort();
-    return std::make_shared<const replay::Replay>(std::move(*r));
-  }();
-  static const std::shared_ptr<const replay::Replay> bare = [] {
-    replay::Replay r = *full;
-    std::erase_if(r.records, [](const replay::Record& x) { return x.get<replay::Record::Check>() != nullptr; });
-    return std::make_shared<const replay::Replay>(std::move(r));
-  }();
-  return with_checks ? full : bare;
+  static const ReplayPair pair = open_replay_pair(record_match(120));
+  return with_checks ? pair.full : pair.bare;
 }
 
 // Replays the 2-minute match: with every check compared (the verification

@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "bench/net/bench_folder.hpp"
+#include "bench/net/replay_pair.hpp"
 #include "net/game/admission.hpp"
 #include "net/game/game.hpp"
 #include "net/replay/recorder.hpp"
@@ -96,17 +97,8 @@ std::filesystem::path record_full_match() {
 }
 
 const std::shared_ptr<const replay::Replay>& full_match(bool with_checks) {
-  static const std::shared_ptr<const replay::Replay> full = [] {
-    auto r = replay::Replay::open(record_full_match());
-    if (!r || r->problem) std::abort();
-    return std::make_shared<const replay::Replay>(std::move(*r));
-  }();
-  static const std::shared_ptr<const replay::Replay> bare = [] {
-    replay::Replay r = *full;
-    std::erase_if(r.records, [](const replay::Record& x) { return x.get<replay::Record::Check>() != nullptr; });
-    return std::make_shared<const replay::Replay>(std::move(r));
-  }();
-  return with_checks ? full : bare;
+  static const ReplayPair pair = open_replay_pair(record_full_match());
+  return with_checks ? pair.full : pair.bare;
 }
 
 // Argument: 1 with every check compared, 0 without the checks. The rate is

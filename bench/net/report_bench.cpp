@@ -152,7 +152,10 @@ void BM_SafePath10000(benchmark::State& state) {
   for (int i = 0; i < 10000; ++i) {
     std::string p;
     const int n = 1 + static_cast<int>(rng.next() % 4);
-    for (int k = 0; k < n; ++k) p += (k ? (rng.next() % 5 ? "/" : "\\") : "") + std::string(parts[rng.next() % 12]);
+    for (int k = 0; k < n; ++k) {
+      if (k) p += rng.next() % 5 ? '/' : '\\';
+      p += parts[rng.next() % 12];
+    }
     paths.push_back(p);
   }
   for (auto _ : state) {
