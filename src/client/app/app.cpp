@@ -389,6 +389,8 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
     keys.paste = input.consume_key(Key::V, command);
     keys.duplicate = input.consume_key(Key::D, command);
     keys.pointer = scene_pointer ? scene_pointer : pointer;
+    if (shortcuts::no_modifiers(input.current_modifiers()))
+      keys.constrain = workplace::constraint_key([&](Key key) { return shortcuts::counted(input.events(), key) > 0; });
   }
   const Modifiers held = input.current_modifiers();
   if (shortcuts::counted(input.events(), Key::R) > 0) {

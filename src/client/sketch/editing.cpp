@@ -31,6 +31,12 @@ std::string_view kind_name(ConstraintKind kind) { return kind_words[static_cast<
 std::string_view kind_hint(ConstraintKind kind) { return kind_words[static_cast<std::size_t>(kind)].hint; }
 char kind_letter(ConstraintKind kind) { return kind_words[static_cast<std::size_t>(kind)].letter; }
 
+std::optional<ConstraintKind> kind_of_letter(char letter) {
+  for (std::size_t i = 0; i < kind_words.size(); ++i)
+    if (letter != 0 && kind_words[i].letter == letter) return static_cast<ConstraintKind>(i);
+  return std::nullopt;
+}
+
 bool SketchPick::same_as(const SketchPick& other) const {
   if (kind != other.kind) return false;
   switch (kind) {

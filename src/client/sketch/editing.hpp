@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "sim/design/sketch.hpp"
@@ -38,6 +39,9 @@ std::string_view kind_name(ConstraintKind kind);
 std::string_view kind_hint(ConstraintKind kind);
 // The letter of the key that applies it, or 0 for none.
 char kind_letter(ConstraintKind kind);
+// The constraint a letter key applies ('H' Horizontal, ...), none for a
+// letter that applies none.
+std::optional<ConstraintKind> kind_of_letter(char letter);
 
 // What the Dimension tool found under the pointer: a point of the sketch
 // (the origin, or an end or centre of a piece), a line, an arc, or the x axis.

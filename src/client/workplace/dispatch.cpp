@@ -526,6 +526,15 @@ void design_pointer(Desk d, const Pointer& p, const Typing& typing, std::optiona
 
 // ---- Keys ------------------------------------------------------------------------------------
 
+std::optional<ConstraintKind> constraint_key(sim::FunctionRef<bool(Key)> pressed) {
+  std::optional<ConstraintKind> kind;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const auto of = kind_of_letter(letter);
+    if (of && pressed(static_cast<Key>(static_cast<int>(Key::A) + (letter - 'A')))) kind = of;
+  }
+  return kind;
+}
+
 Tool design_keys(Desk d, const DesignKeys& k) {
   Tools& t = d.tools;
   EditorState& e = d.editor;
@@ -570,6 +579,10 @@ Tool design_keys(Desk d, const DesignKeys& k) {
       if (k.cut) cut_command(e, t, d.status);
       if (k.paste) paste_command(e, d.status, k.pointer);
       if (k.duplicate) duplicate_command(e, d.status);
+      if (k.constrain && e.selection_live()) {
+        const sim::Result<std::string> made = e.constrain(*k.constrain);
+        d.status = made ? *made : made.error();
+      }
     }
   }
   if (k.symmetry) {

@@ -148,6 +148,7 @@ void HeadlessDesign::pass(std::span<const ScriptEvent> script_events) {
     keys.cut = frame.consume(Key::X, ctrl);
     keys.paste = frame.consume(Key::V, ctrl);
     keys.duplicate = frame.consume(Key::D, ctrl);
+    if (plain(mods_)) keys.constrain = constraint_key([&](Key key) { return frame.counted(key); });
     if (mouse_known_ && mouse_.x >= 0.0 && mouse_.y >= 0.0 && mouse_.x <= width_ && mouse_.y <= height_)
       keys.pointer = to_world(view, mouse_);
   }

@@ -223,9 +223,15 @@ struct DesignKeys {
   // Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D: with the Select tool and nothing waiting to be placed.
   bool copy = false, cut = false, paste = false, duplicate = false;
   std::optional<sim::Vec2> pointer;  // the canvas pointer (hull frame), where Ctrl+V pastes
+  // A constraint letter (H, I, P, L, E, O, T, K, S, A) pressed alone; it
+  // constrains a live selection under the Select tool.
+  std::optional<ConstraintKind> constrain;
 };
 // Returns the tool to use from now on. Undo and Redo drop the tools' half-done input.
 Tool design_keys(Desk desk, const DesignKeys& keys);
+// The constraint of a constraint letter `pressed` says was pressed this
+// frame (the last in the letters' order when several were), or none.
+std::optional<ConstraintKind> constraint_key(sim::FunctionRef<bool(Key)> pressed);
 // Turns the selection as one edit: "Turned {}°", or why it cannot.
 void turn_selection(EditorState& editor, std::string& status, double degrees);
 

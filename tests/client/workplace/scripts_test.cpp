@@ -172,3 +172,35 @@ TEST(Scripts, TheHeadlessWorkplaceCopiesPastesAndScales) {
   EXPECT_EQ(h.editor.design, scaled);
   EXPECT_EQ(h.editor.undo_stack.size(), start + 2);
 }
+
+// A constraint letter pressed alone constrains a live selection under the
+// Select tool, and nothing under another tool.
+TEST(DesignKeys, AConstraintLetterConstrainsTheSelection) {
+  using K = ConstraintKind;
+  const std::vector<std::pair<Key, std::optional<K>>> letters{
+      {Key::H, K::Horizontal}, {Key::I, K::Vertical}, {Key::L, K::Perpendicular}, {Key::K, K::Fix},
+      {Key::S, K::Symmetric},  {Key::A, K::OnAxis},   {Key::M, std::nullopt},     {Key::D, std::nullopt}};
+  for (const auto& [key, kind] : letters)
+    EXPECT_EQ(constraint_key([key = key](Key k) { return k == key; }), kind) << static_cast<int>(key);
+
+  sim::Blueprint d("two lines");
+  d.lines = {{{0, 0}, {2, 0.1}, 1}, {{0, 1}, {2, 1.2}, 2}};
+  for (const Tool tool : {Tool::Select, Tool::Line}) {
+    EditorState e(d);
+    e.selection = Selection{Scope::hull(), {}, {0, 1}, {}, {}};
+    Tools tools;
+    std::string status;
+    DesignKeys keys;
+    keys.constrain = K::Horizontal;
+    design_keys({e, status, tool, tools}, keys);
+    if (tool == Tool::Select) {
+      EXPECT_EQ(status, "2 horizontal constraints added");
+      EXPECT_EQ(e.design.sketch.constraints.size(), 2u);
+      EXPECT_TRUE(e.undo());
+      EXPECT_TRUE(e.design.sketch.constraints.empty());
+    } else {
+      EXPECT_EQ(status, "");
+      EXPECT_TRUE(e.design.sketch.constraints.empty());
+    }
+  }
+}
