@@ -10,6 +10,7 @@
 // Run: taskset -c 5 build/rel/bench/battle_speed_bench (the cold run holds
 // only as the program's first benchmark).
 
+#include <fmt/format.h>
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -95,8 +96,8 @@ void BM_HardFirstTicks(benchmark::State& state) {
     again = timed_ticks(warm, 5);
   }
   for (std::size_t t = 0; t < 5; ++t) {
-    state.counters["cold_t" + std::to_string(t) + "_ms"] = first[t];
-    state.counters["t" + std::to_string(t) + "_ms"] = again[t];
+    state.counters[fmt::format("cold_t{}_ms", t)] = first[t];
+    state.counters[fmt::format("t{}_ms", t)] = again[t];
   }
 }
 BENCHMARK(BM_HardFirstTicks)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 // poses (mostly full-precision doubles) and one of short strings, the latter
 // also laid out as other writers lay text out (a space after each comma and
 // colon).
+#include <fmt/format.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -265,7 +266,7 @@ std::vector<Entry> string_document() {
   auto coordinate = [&] { return static_cast<double>(draw()) * 0x1.0p-53 * 2000.0 - 1000.0; };
   for (int i = 0; i < 20000; ++i) {
     Entry e;
-    e.id = "e" + std::to_string(100000 + i);
+    e.id = fmt::format("e{}", 100000 + i);
     e.name = std::string(words[draw() % 16]) + " " + std::string(words[draw() % 16]);
     if (i % 7 == 0) e.name += " \"" + std::to_string(i % 100) + "\"";
     if (i % 11 == 0) e.name += "\tB";
