@@ -9,6 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include <fmt/format.h>
+#include <imgui_internal.h>
+
 #include "client/app/app.hpp"
 #include "client/platform/shell.hpp"
 #include "client/workplace/script.hpp"
@@ -97,5 +100,26 @@ struct AppFrames {
     }
   }
 };
+
+// Moves the pointer down the body of a designer window until the item is
+// hovered, then clicks it; whether it was found.
+inline bool click_in_window(app_test::AppFrames& f, std::string_view id, const char* label) {
+  ImGuiWindow* body = nullptr;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find(fmt::format("designer_window_{}_", id)) != std::string_view::npos &&
+        std::string_view(w->Name).find("/##body") != std::string_view::npos)
+      body = w;
+  if (!body) return false;
+  const ImGuiID item = body->GetID(label);
+  for (float y = body->Pos.y + 2.0f; y < body->Pos.y + body->Size.y; y += 3.0f) {
+    f.frame({client::PointerMove{body->Pos.x + 12.0f, y}});
+    if (ImGui::GetCurrentContext()->HoveredId == item) {
+      f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
+      f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace app_test

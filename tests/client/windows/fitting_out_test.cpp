@@ -1,7 +1,7 @@
 // A box hull fitted out as a player does it, through the windows and the
 // canvas tools alone, driven by event scripts through the headless shell:
-// a mount with a gun, a fuel tank, two racks with a loadout and a crew of
-// three at their stations, each step one undo step.
+// a mount with a gun, a fuel tank, two racks with a loadout, a crew of
+// three at their stations, a door and a loader arm, each step one undo step.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -28,7 +28,7 @@ TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
   TavroselApp& a = *f.app;
   a.load_sample(client::Sample::BoxHull);
   // Each window the player uses stands tall at the right, one at a time.
-  for (const char* id : {"mounts", "stores", "crew"}) a.windows.layout.windows[id].rect = {{1000, 40, 360, 770}};
+  for (const char* id : {"mounts", "stores", "crew", "doors", "automation"}) a.windows.layout.windows[id].rect = {{1000, 40, 360, 770}};
   a.windows.show("mounts");
   f.frame();
   f.frame();
@@ -113,6 +113,26 @@ TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
   EXPECT_EQ(a.status, "The spare stands at (-1.00, 0.50)");
   EXPECT_EQ(a.editor.design.stations.size(), own + 1);
   EXPECT_FALSE(a.tools.placing_station);
+
+  // A door in the side wall, from the Doors and hatches window's tool, and a
+  // loader arm on the floor, from the Automation window.
+  a.windows.layout.set_open("crew", false);
+  a.windows.show("doors");
+  f.frame();
+  ASSERT_TRUE(app_test::click_in_window(f, "doors", "Door tool (N)"));
+  ASSERT_EQ(a.tool, client::Tool::Door);
+  click_world(f, -1.0, 1.475);
+  step("a door");
+  ASSERT_EQ(a.editor.design.doors.size(), 1u);
+  a.windows.layout.set_open("doors", false);
+  a.windows.show("automation");
+  f.run("0 tool Select\n");
+  ASSERT_TRUE(app_test::click_in_window(f, "automation", "Add loader arm##add_arm"));
+  ASSERT_TRUE(a.automation_panel.placing_arm);
+  click_world(f, -2.2, -0.6);
+  step("a loader arm");
+  ASSERT_EQ(a.editor.design.arms.size(), 1u);
+  f.frame();
   // The design compiles with no problem.
   for (const sim::Issue& i : a.editor.compiled.vehicle.issues) ADD_FAILURE() << i.text;
 }

@@ -32,26 +32,6 @@ void zoom_to(app_test::AppFrames& f, Vec2 a, Vec2 b) {
   f.frame();
 }
 
-// Moves the pointer down the body of a designer window until the item is
-// hovered, then clicks it; whether it was found.
-bool click_in_window(app_test::AppFrames& f, std::string_view id, const char* label) {
-  ImGuiWindow* body = nullptr;
-  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-    if (std::string_view(w->Name).find(fmt::format("designer_window_{}_", id)) != std::string_view::npos &&
-        std::string_view(w->Name).find("/##body") != std::string_view::npos)
-      body = w;
-  if (!body) return false;
-  const ImGuiID item = body->GetID(label);
-  for (float y = body->Pos.y + 2.0f; y < body->Pos.y + body->Size.y; y += 3.0f) {
-    f.frame({PointerMove{body->Pos.x + 12.0f, y}});
-    if (ImGui::GetCurrentContext()->HoveredId == item) {
-      f.frame({ButtonEvent{Button::Primary, true, {}}});
-      f.frame({ButtonEvent{Button::Primary, false, {}}});
-      return true;
-    }
-  }
-  return false;
-}
 
 TEST(MachineCanvas, TheWheelOverAWallStepsTheNewDoorsWidth) {
   app_test::AppFrames f;
@@ -199,7 +179,7 @@ TEST(MachineCanvas, FromTheBoxHullADoorAndALoaderArmThroughTheWindowsAndTools) {
   // The door: the Doors and hatches window's tool, then a click on the side wall.
   a.windows.show("doors");
   f.frame();
-  ASSERT_TRUE(click_in_window(f, "doors", "Door tool (N)"));
+  ASSERT_TRUE(app_test::click_in_window(f, "doors", "Door tool (N)"));
   EXPECT_EQ(a.tool, Tool::Door);
   f.run("0 at -1 1.475\n1 press\n2 release\n3 mods\n");
   ASSERT_EQ(e.design.doors.size(), 1u);
@@ -207,7 +187,7 @@ TEST(MachineCanvas, FromTheBoxHullADoorAndALoaderArmThroughTheWindowsAndTools) {
   // The arm: "Add loader arm" in the Automation window, then a click on the floor.
   a.windows.show("automation");
   f.run("0 tool Select\n");
-  ASSERT_TRUE(click_in_window(f, "automation", "Add loader arm##add_arm"));
+  ASSERT_TRUE(app_test::click_in_window(f, "automation", "Add loader arm##add_arm"));
   EXPECT_TRUE(a.automation_panel.placing_arm);
   f.run("0 at -1.5 -0.6\n1 press\n2 release\n3 mods\n");
   ASSERT_EQ(e.design.arms.size(), 1u);
