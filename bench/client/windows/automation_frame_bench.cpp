@@ -1,8 +1,10 @@
 // One headless Design frame of the rail-fed casemate with the Automation
-// window open on its first rail (and its first gun's chains unfolded): the
-// interface pass, with the window's lists, the rail's stop labels and every
-// gun's supply rows, and the render step. Nothing changes between frames, so
-// the window reads the layout the frame copied once.
+// window open on its first rail (and its first gun's chains unfolded), the
+// Crew and the Fuel and ammunition windows beside it: the interface pass,
+// with the window's lists, the rail's stop labels, every gun's supply rows,
+// the crew's stations and the racks' loadouts, and the render step. Nothing
+// changes between frames, so the windows read the layout the frame copied
+// once.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -26,6 +28,8 @@ void BM_AutomationWindowFrame(benchmark::State& state) {
   if (!a.editor.design.rails.empty()) a.editor.select_picked(Picked::of(Picked::Kind::Rail, 0));
   a.automation_panel.shown_chains = {0};
   a.windows.show("automation");
+  a.windows.show("crew");
+  a.windows.show("stores");
   auto frame = [&](Shell& s) {
     a.ui(s);
     shell.picture_requests.clear();
