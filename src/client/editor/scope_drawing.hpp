@@ -31,6 +31,14 @@ std::optional<ScopeDrawing<Design>> drawing_in(Design& d, Scope scope) {
   return ScopeDrawing<Design>{&t.lines, &t.arcs, &t.paints, &t.guns};
 }
 
+class EditorState;
+namespace sketch {
+struct ScopePieces;
+}
+// The lines and arcs of the editor's scope as the sketch reads them; none
+// for a turret the design does not hold.
+sketch::ScopePieces scope_pieces(const EditorState& e);
+
 // The mirror image about y = 0, where symmetry puts a twin.
 inline sim::Vec2 mirrored(sim::Vec2 p) { return {p.x, -p.y}; }
 

@@ -15,13 +15,13 @@ using sim::Measure;
 using sim::PointRef;
 using sim::Vec2;
 
-namespace {
-
 sketch::ScopePieces scope_pieces(const EditorState& e) {
   const auto drawing = drawing_in(e.design, e.scope);
   if (!drawing) return {};
   return {*drawing->lines, *drawing->arcs};
 }
+
+namespace {
 
 double dist(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 

@@ -22,12 +22,6 @@ using sim::Vec2;
 
 namespace {
 
-sketch::ScopePieces scope_pieces(const EditorState& e) {
-  const auto drawing = drawing_in(e.design, e.scope);
-  if (!drawing) return {};
-  return {*drawing->lines, *drawing->arcs};
-}
-
 void paint_ids(std::span<const std::uint32_t> ids, const sketch::ScopePieces& pieces, PieceColours& out, Rgba c) {
   for (const std::uint32_t id : ids) {
     if (id == 0) continue;
