@@ -54,10 +54,10 @@ struct Room {
 std::vector<ShortGun> autoloaders_short(const Blueprint& design, std::size_t mount);
 // None when the mount or its turret does not exist or has no outline.
 std::optional<Room> turret_room(const Blueprint& design, std::size_t mount, std::optional<std::size_t> leave_out);
-// Where a rack of this size can stand beside the breech, best first (one at
-// most in quick mode).
+// Where a rack of this size can stand beside the breech, best first, at
+// most `limit` (in quick mode the first one met, not the best).
 std::vector<Pose> ready_rack_spots(const Room& room, Vec2 breech, double gun_angle, double length, double width,
-                                   bool quick);
+                                   bool quick, std::size_t limit);
 // Copies of the design, each with one ready rack placed for the gun.
 std::vector<Blueprint> ready_rack_designs(const Blueprint& design, std::size_t mount, Vec2 breech, double gun_angle,
                                           double caliber, std::size_t limit, bool quick);

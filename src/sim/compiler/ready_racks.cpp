@@ -4,6 +4,7 @@
 // really clears the problem when compiled again.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -104,7 +105,7 @@ std::optional<Room> turret_room(const Blueprint& d, std::size_t m, std::optional
 }
 
 std::vector<Pose> ready_rack_spots(const Room& room, Vec2 breech, double gun_angle, double length, double width,
-                                   bool quick) {
+                                   bool quick, std::size_t limit) {
   const Aabb box = Aabb::of(room.area);
   const double nx = std::ceil((box.max.x - box.min.x) / 0.02);
   const double ny = std::ceil((box.max.y - box.min.y) / 0.02);
@@ -144,67 +145,104 @@ std::vector<Pose> ready_rack_spots(const Room& room, Vec2 breech, double gun_ang
   }
   const bool bound_holds = length > 1e-9 && width > 1e-9;
   const double rect_radius = std::sqrt(length * length + width * width) / 2.0;
-  constexpr double degrees[12] = {0, 90, 15, -15, 30, -30, 45, -45, 60, -60, 75, -75};
-  struct Found {
-    double score, x, y, angle;
-  };
-  std::vector<Found> found;
-  for (const double deg : degrees) {
-    const double theta = gun_angle + deg * std::numbers::pi / 180.0;
-    for (int a = 0; a <= ni; ++a) {
-      const double i = i0 + a;
-      for (int b = 0; b <= nj; ++b) {
-        const double j = j0 + b;
-        const Vec2 c{box.min.x + 0.02 * i, box.min.y + 0.02 * j};
-        const double score = geom::length(c - breech);
-        if (score > 1.5) continue;
-        if (!geom::point_in_outline(c, room.area)) continue;
-        const std::vector<Vec2> r = rect(c, theta, length, width);
-        bool ok = true;
-        for (const Vec2 p : r) ok = ok && geom::length(p - breech) <= 1.499999 && geom::point_in_outline(p, room.area);
-        if (!ok) continue;
-        for (std::size_t k = 0; k < room.obstacles.size(); ++k) {
-          if (bound_holds &&
-              geom::length(circles[k].centre - c) / std::numbers::sqrt2 - circles[k].radius - rect_radius >= 0.005 + 1e-9)
-            continue;
-          const double sep = geom::convex_separation(r, room.obstacles[k]);
-          if (!std::isfinite(sep) || sep < 0.005) {
-            ok = false;
-            break;
-          }
-        }
-        if (!ok) continue;
-        for (const Vec2 s : room.seats) ok = ok && !(geom::point_convex_distance(s, r) < 0.25);
-        if (!ok) continue;
-        if (quick) return {Pose{c, theta}};
-        found.push_back({score, c.x, c.y, theta});
-      }
+  // Whether a rack centred at c (inside the room) and turned to theta fits.
+  const auto fits = [&](Vec2 c, double theta) {
+    const std::vector<Vec2> r = rect(c, theta, length, width);
+    for (const Vec2 p : r)
+      if (!(geom::length(p - breech) <= 1.499999 && geom::point_in_outline(p, room.area))) return false;
+    for (std::size_t k = 0; k < room.obstacles.size(); ++k) {
+      if (bound_holds &&
+          geom::length(circles[k].centre - c) / std::numbers::sqrt2 - circles[k].radius - rect_radius >= 0.005 + 1e-9)
+        continue;
+      const double sep = geom::convex_separation(r, room.obstacles[k]);
+      if (!std::isfinite(sep) || sep < 0.005) return false;
     }
+    for (const Vec2 s : room.seats)
+      if (geom::point_convex_distance(s, r) < 0.25) return false;
+    return true;
+  };
+  constexpr double degrees[12] = {0, 90, 15, -15, 30, -30, 45, -45, 60, -60, 75, -75};
+  double thetas[12];
+  for (std::size_t d = 0; d < 12; ++d) thetas[d] = gun_angle + degrees[d] * std::numbers::pi / 180.0;
+  const auto centre = [&](int a, int b) { return Vec2{box.min.x + 0.02 * (i0 + a), box.min.y + 0.02 * (j0 + b)}; };
+  if (quick) {
+    // The first spot met, angle by angle, row by row.
+    for (const double theta : thetas)
+      for (int a = 0; a <= ni; ++a)
+        for (int b = 0; b <= nj; ++b) {
+          const Vec2 c = centre(a, b);
+          if (geom::length(c - breech) > 1.5 || !geom::point_in_outline(c, room.area)) continue;
+          if (fits(c, theta)) return {Pose{c, theta}};
+        }
+    return {};
   }
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    return std::tie(a.score, a.x, a.y, a.angle) < std::tie(b.score, b.x, b.y, b.angle);
-  });
+  // Best first: nearest the breech, then by x, y and angle. The centres in
+  // reach are put in that order first and the full test runs only until
+  // `limit` spots are kept, which gives the same spots as testing every
+  // centre and angle and sorting what passed.
+  struct Spot {
+    double score, x, y;
+  };
+  std::vector<Spot> spots;
+  for (int a = 0; a <= ni; ++a)
+    for (int b = 0; b <= nj; ++b) {
+      const Vec2 c = centre(a, b);
+      const double score = geom::length(c - breech);
+      if (!(score > 1.5)) spots.push_back({score, c.x, c.y});
+    }
+  std::stable_sort(spots.begin(), spots.end(),
+                   [](const Spot& p, const Spot& q) { return std::tie(p.score, p.x, p.y) < std::tie(q.score, q.x, q.y); });
+  std::array<std::size_t, 12> by_angle{};
+  for (std::size_t d = 0; d < 12; ++d) by_angle[d] = d;
+  std::stable_sort(by_angle.begin(), by_angle.end(), [&](std::size_t p, std::size_t q) { return thetas[p] < thetas[q]; });
   // Kept spots filed by 0.05 m cells: a spot closer than 0.05 m to a kept
   // one lies in its cell or a neighbouring one.
   std::vector<Pose> kept;
   std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_of;
   const auto cell = [](double v) { return static_cast<std::int64_t>(std::floor(v / 0.05)); };
   const auto key = [](std::int64_t cx, std::int64_t cy) { return cx * 2000003 + cy; };
-  for (const Found& f : found) {
-    const Vec2 p{f.x, f.y};
-    const std::int64_t cx = cell(f.x);
-    const std::int64_t cy = cell(f.y);
-    bool near = false;
-    for (std::int64_t dx = -1; dx <= 1 && !near; ++dx)
-      for (std::int64_t dy = -1; dy <= 1 && !near; ++dy) {
-        const auto it = cells_of.find(key(cx + dx, cy + dy));
-        if (it == cells_of.end()) continue;
-        for (const std::size_t k : it->second)
-          near = near || (geom::length(kept[k].pos - p) < 0.05 && std::fabs(kept[k].angle - f.angle) <= 1e-9);
-      }
-    if (near) continue;
-    cells_of[key(cx, cy)].push_back(kept.size());
-    kept.push_back(Pose{p, f.angle});
+  // A centre is lost at every angle when the rack's inscribed circle already
+  // reaches past the breech's 1.5 m, out of the (convex) room, or to within
+  // 5 mm of an obstacle: the rectangle holds that circle, so one of its
+  // corners or the separation fails too. The margin of 1e-9 m keeps rounding
+  // from deciding; a centre these do not settle gets the full test.
+  const double inner = bound_holds ? geom::min_num(length, width) / 2.0 : 0.0;
+  const auto hopeless = [&](const Spot& s, Vec2 c) {
+    if (!bound_holds) return false;
+    if (s.score + inner > 1.499999 + 1e-9) return true;
+    const std::size_t n = room.area.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (geom::point_segment_distance(c, room.area[i], room.area[(i + 1) % n]) < inner - 1e-9) return true;
+    for (std::size_t k = 0; k < room.obstacles.size(); ++k) {
+      const auto& o = room.obstacles[k];
+      // Only an obstacle whose bounding circle comes that near can.
+      if (o.size() < 3 || !(geom::length(circles[k].centre - c) - circles[k].radius < inner + 0.005)) continue;
+      if (geom::point_convex_distance(c, o) < inner + 0.005 - 1e-9) return true;
+    }
+    return false;
+  };
+  for (const Spot& s : spots) {
+    const Vec2 p{s.x, s.y};
+    if (!geom::point_in_outline(p, room.area) || hopeless(s, p)) continue;
+    const std::int64_t cx = cell(s.x);
+    const std::int64_t cy = cell(s.y);
+    for (const std::size_t d : by_angle) {
+      const double theta = thetas[d];
+      bool near = false;
+      for (std::int64_t dx = -1; dx <= 1 && !near; ++dx)
+        for (std::int64_t dy = -1; dy <= 1 && !near; ++dy) {
+          const auto it = cells_of.find(key(cx + dx, cy + dy));
+          if (it == cells_of.end()) continue;
+          for (const std::size_t k : it->second)
+            near = near || (geom::length(kept[k].pos - p) < 0.05 && std::fabs(kept[k].angle - theta) <= 1e-9);
+        }
+      // A spot beside a kept one is dropped whether it fits or not, so the
+      // full test is spared for it.
+      if (near || !fits(p, theta)) continue;
+      cells_of[key(cx, cy)].push_back(kept.size());
+      kept.push_back(Pose{p, theta});
+      if (kept.size() >= limit) return kept;
+    }
   }
   return kept;
 }
@@ -269,7 +307,7 @@ std::vector<Blueprint> ready_rack_designs(const Blueprint& d, std::size_t m, Vec
     }
     if (share <= tolerance) {
       if (const auto room = turret_room(d, m, *source)) {
-        const auto spots = ready_rack_spots(*room, breech, gun_angle, src.length, src.width, quick);
+        const auto spots = ready_rack_spots(*room, breech, gun_angle, src.length, src.width, quick, limit);
         for (std::size_t s = 0; s < spots.size() && out.size() < limit; ++s) {
           Blueprint copy = d;
           AmmoRack& moved = copy.racks[*source];
@@ -310,7 +348,7 @@ std::vector<Blueprint> ready_rack_designs(const Blueprint& d, std::size_t m, Vec
   const std::vector<int> factors = quick ? std::vector<int>{1} : std::vector<int>{6, 5, 4, 3, 2, 1};
   for (const int factor : factors) {
     const double width = width_of(factor);
-    const auto spots = ready_rack_spots(*room, breech, gun_angle, length, width, quick);
+    const auto spots = ready_rack_spots(*room, breech, gun_angle, length, width, quick, limit);
     // The load depends on the rack's size alone, so it is worked out once per width.
     std::vector<std::uint32_t> counts(kinds.size(), 0);
     std::vector<bool> dropped(kinds.size(), false);

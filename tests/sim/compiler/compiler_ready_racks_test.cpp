@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <tuple>
+
 #include "sim/compiler/autoloader.hpp"
+#include "sim/core/minmax.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/design/samples.hpp"
 #include "tests/sim/compiler/compiler_fixtures.hpp"
 
@@ -31,6 +38,83 @@ Blueprint short_design(std::vector<RackLoad> load) {
   r.load = std::move(load);
   d.racks.push_back(r);
   return d;
+}
+
+// Every centre of the 2 cm grid within 1.5 m of the breech at each of the
+// twelve angles given the whole test, what passed sorted best first and thinned
+// to one spot per 5 cm and angle: what the search must return, however it
+// spares itself the work.
+std::vector<Pose> every_spot(const autoloader::Room& room, Vec2 breech, double gun_angle, double l, double w) {
+  const Aabb box = Aabb::of(room.area);
+  const auto inside = [&](Vec2 p) { return geom::point_in_outline(p, room.area); };
+  struct Found {
+    double score, x, y, angle;
+  };
+  std::vector<Found> found;
+  for (const double deg : {0, 90, 15, -15, 30, -30, 45, -45, 60, -60, 75, -75}) {
+    const double theta = gun_angle + deg * std::numbers::pi / 180.0;
+    for (double i = 0; box.min.x + 0.02 * i <= box.max.x + 0.02; ++i)
+      for (double j = 0; box.min.y + 0.02 * j <= box.max.y + 0.02; ++j) {
+        const Vec2 c{box.min.x + 0.02 * i, box.min.y + 0.02 * j};
+        const double score = geom::length(c - breech);
+        if (score > 1.5 || !inside(c)) continue;
+        const auto r = stores::box_outline(c, theta, l, w);
+        bool ok = true;
+        for (const Vec2 p : r) ok = ok && geom::length(p - breech) <= 1.499999 && inside(p);
+        if (!ok) continue;
+        for (const auto& o : room.obstacles) {
+          const double sep = geom::convex_separation(r, o);
+          ok = ok && std::isfinite(sep) && sep >= 0.005;
+        }
+        for (const Vec2 s : room.seats) ok = ok && !(geom::point_convex_distance(s, r) < 0.25);
+        if (ok) found.push_back({score, c.x, c.y, theta});
+      }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return std::tie(a.score, a.x, a.y, a.angle) < std::tie(b.score, b.x, b.y, b.angle);
+  });
+  std::vector<Pose> kept;
+  for (const Found& f : found) {
+    bool near = false;
+    for (const Pose& k : kept) near = near || (geom::length(k.pos - Vec2{f.x, f.y}) < 0.05 && std::fabs(k.angle - f.angle) <= 1e-9);
+    if (!near) kept.push_back(Pose{{f.x, f.y}, f.angle});
+  }
+  return kept;
+}
+
+TEST(CompilerReadyRacks, SpotsAreTheBestOfEveryCentreAndAngle) {
+  // A room 1.2 m by 1 m with a breech on its left, a plate, a barrel and a
+  // rack standing in it; then the same with a seat.
+  autoloader::Room open;
+  open.area = {{-0.6, -0.5}, {0.6, -0.5}, {0.6, 0.5}, {-0.6, 0.5}};
+  open.obstacles = {{{-0.6, 0.4}, {0.6, 0.4}, {0.6, 0.5}, {-0.6, 0.5}},
+                    {{-0.4, -0.04}, {0.6, -0.04}, {0.6, 0.04}, {-0.4, 0.04}},
+                    {{0.2, -0.5}, {0.45, -0.5}, {0.45, -0.3}, {0.2, -0.3}}};
+  autoloader::Room seated = open;
+  seated.seats.push_back({0.0, 0.2});
+  const Vec2 breech{-0.45, 0.0};
+  // Racks that fit in many places, in a few, across a seat, and nowhere.
+  struct Case {
+    const autoloader::Room* room;
+    double length, width;
+  };
+  for (const Case c : {Case{&open, 0.3, 0.12}, Case{&seated, 0.3, 0.12}, Case{&open, 0.6, 0.3}, Case{&open, 1.3, 0.2}}) {
+    const std::vector<Pose> all = every_spot(*c.room, breech, 0.1, c.length, c.width);
+    EXPECT_EQ(all.empty(), c.length > 1.0);
+    for (const std::size_t limit : {std::size_t{1}, std::size_t{6}, all.size() + 1}) {
+      const auto spots = autoloader::ready_rack_spots(*c.room, breech, 0.1, c.length, c.width, false, limit);
+      const std::vector<Pose> best(all.begin(), all.begin() + std::min(limit, all.size()));
+      EXPECT_EQ(spots, best) << c.length << " x " << c.width << ", at most " << limit;
+    }
+    // Quick mode takes the first spot met: one that passes, so it is kept
+    // or lies within 5 cm of a kept one at its angle.
+    const auto quick = autoloader::ready_rack_spots(*c.room, breech, 0.1, c.length, c.width, true, 1);
+    ASSERT_EQ(quick.size(), all.empty() ? 0u : 1u);
+    if (!quick.empty())
+      EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Pose& k) {
+        return geom::length(k.pos - quick[0].pos) < 0.05 && k.angle == quick[0].angle;
+      }));
+  }
 }
 
 TEST(CompilerReadyRacks, ShortGunsAndTheRoom) {
