@@ -78,6 +78,10 @@ SceneOutcome run_scene(const SceneLine& line, const fs::path& out) {
   if (!window || !window->screenshot || !window->screenshot->scene) return {K::Refused, "not a screenshot of a scene"};
   auto shell = GlfwShell::open(command_line::window_values(window->screenshot));
   if (!shell) return {K::Failed, shell.error()};
+  // Only the frame that takes the picture is drawn: nobody watches these
+  // windows, and Mesa's software renderer drawing all thirty frames was most
+  // of the runner's time.
+  (*shell)->set_pictures_only(true);
   app::TavroselApp app(window->screenshot);
   if (app.scene_failure) return {K::Refused, *app.scene_failure};
   (*shell)->run([&](Shell& s) { app.ui(s); });

@@ -342,6 +342,7 @@ bool GlfwShell::frame(const std::function<void(Shell&)>& draw) {
   ImGui::NewFrame();
   draw(*this);
   ImGui::Render();
+  if (pictures_only_ && pictures_.empty()) return !glfwWindowShouldClose(window_);
   int w = 0, h = 0;
   glfwGetFramebufferSize(window_, &w, &h);
   glViewport(0, 0, w, h);

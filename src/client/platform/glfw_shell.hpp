@@ -36,6 +36,11 @@ class GlfwShell final : public Shell {
   // From any thread: the waiting frame loop runs a frame now.
   void wake();
 
+  // Frames that take no picture are laid out but not drawn or shown: for a
+  // program that only photographs its window, where drawing every frame in
+  // software was most of the time spent.
+  void set_pictures_only(bool on) { pictures_only_ = on; }
+
   void request_repaint() override { repaint_now_ = true; }
   void request_repaint_after(std::chrono::duration<double> delay) override;
   void close() override;
@@ -75,6 +80,7 @@ class GlfwShell final : public Shell {
   std::unique_ptr<painter::Textures> textures_;  // made with the renderer
   std::vector<PictureCallback> pictures_;
   bool repaint_now_ = true;
+  bool pictures_only_ = false;
   std::optional<std::chrono::steady_clock::time_point> repaint_at_;
   std::atomic<bool> woken_{false};
 };
