@@ -8,6 +8,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
+#include "sim/core/union_find.hpp"
 
 namespace sim {
 namespace {
@@ -367,27 +368,7 @@ Cycles trace_cycles(const HalfEdges& he, const std::vector<Vec2>& pos) {
   return cy;
 }
 
-// Step 8. The smaller root becomes the parent, so a piece's root is its
-// lowest vertex whatever the order of the unions.
-struct UnionFind {
-  std::vector<std::uint32_t> parent;
-  explicit UnionFind(std::size_t n) : parent(n) {
-    for (std::uint32_t i = 0; i < n; ++i) parent[i] = i;
-  }
-  std::uint32_t find(std::uint32_t x) {
-    while (parent[x] != x) {
-      parent[x] = parent[parent[x]];
-      x = parent[x];
-    }
-    return x;
-  }
-  void unite(std::uint32_t a, std::uint32_t b) {
-    const std::uint32_t ra = find(a);
-    const std::uint32_t rb = find(b);
-    if (ra < rb) parent[rb] = ra;
-    else if (rb < ra) parent[ra] = rb;
-  }
-};
+// Step 8 joins pieces with sim::UnionFind (its roots are the lowest vertices).
 
 }  // namespace
 

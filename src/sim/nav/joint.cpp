@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/core/union_find.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {
@@ -12,27 +13,6 @@ namespace sim {
 namespace {
 
 using nav::NONE;
-
-struct UnionFind {
-  std::vector<std::uint32_t> parent;
-  explicit UnionFind(std::size_t n) : parent(n) {
-    for (std::size_t i = 0; i < n; ++i) parent[i] = static_cast<std::uint32_t>(i);
-  }
-  std::uint32_t find(std::uint32_t x) {
-    while (parent[x] != x) {
-      parent[x] = parent[parent[x]];
-      x = parent[x];
-    }
-    return x;
-  }
-  void unite(std::uint32_t a, std::uint32_t b) {
-    a = find(a);
-    b = find(b);
-    if (a == b) return;
-    if (a < b) parent[b] = a;
-    else parent[a] = b;
-  }
-};
 
 const TurretFloor* crewed_floor(std::span<const TurretFloor> floors, std::size_t m) {
   for (const TurretFloor& f : floors)
