@@ -31,6 +31,33 @@ std::size_t NavGrid::cell_at(Vec2 p) const {
   return static_cast<std::size_t>(cy) * cols + static_cast<std::size_t>(cx);
 }
 
+namespace {
+
+// The nearest floor cell of `nearest_floor` is the last best of a scan of the
+// square round the point in cell order, a cell taking over only when nearer
+// by more than 1e-12 m. Searched instead in rings of growing Chebyshev
+// distance round the point's cell, most queries are settled by the first two
+// rings. The scan's answer is kept exactly:
+// - the rings stop once every cell left is farther than the nearest found,
+//   d_min, by more than the margin below; what they met within the margin of
+//   d_min they keep;
+// - of those, the cells within X of the nearest are scanned in cell order by
+//   the same rule, X being d_min or grown past near-ties until no candidate
+//   lies in (X, X + 2e-12]. The first such cell the whole scan meets takes
+//   over from any farther best (nearer by over 1e-12), and after it no cell
+//   beyond X + 2e-12 can; so the whole scan and the scan of these end alike.
+// A query the rings cannot settle so (a point or radius that is no number or
+// far out, a very wide square, a long run of near-ties) is scanned whole.
+constexpr double ring_margin = 1e-9;
+constexpr std::int64_t ring_span = 192;   // widest square the rings search
+constexpr std::size_t ring_kept = 48;     // cells within the margin they keep
+struct RingCandidate {
+  std::size_t cell;
+  double d;
+};
+
+}  // namespace
+
 std::size_t NavGrid::nearest_floor(Vec2 p, double radius, std::optional<std::uint32_t> piece_number) const {
   if (cols == 0 || rows == 0) return NO_CELL;
   const std::int64_t k = signed_cell(std::ceil(radius / cell));
@@ -40,47 +67,143 @@ std::size_t NavGrid::nearest_floor(Vec2 p, double radius, std::optional<std::uin
   const std::int64_t r1 = std::min<std::int64_t>(cy + k + 1, static_cast<std::int64_t>(rows) - 1);
   const std::int64_t c0 = std::max<std::int64_t>(cx - k - 1, 0);
   const std::int64_t c1 = std::min<std::int64_t>(cx + k + 1, static_cast<std::int64_t>(cols) - 1);
-  std::size_t best = NO_CELL;
-  double best_d = 0.0;
   // Past this the root of a squared distance is past the radius too,
   // whatever the rounding (by a margin of 1e-14 of it): no root is taken.
   const double beyond = radius * radius * (1.0 + 1e-14);
-  double best_beyond = 0.0;
-  // A cell's squared distance is never below either of its two squares, so
-  // the columns and rows whose own square is already past the bound are
-  // left out whole: the cells they hold would all be passed over.
   const auto dx_at = [&](std::int64_t c) { return (origin.x + static_cast<double>(c) * cell) - p.x; };
-  std::int64_t first = c0, last = c1;
-  while (first <= last && dx_at(first) * dx_at(first) > beyond) ++first;
-  while (last >= first && dx_at(last) * dx_at(last) > beyond) --last;
-  // The columns' squares, worked out once rather than on every row (the
-  // same products, so the same bits).
-  constexpr std::int64_t kept_columns = 64;
-  double column_squared[kept_columns];
-  const bool kept = last - first < kept_columns;
-  if (kept)
-    for (std::int64_t c = first; c <= last; ++c) column_squared[c - first] = dx_at(c) * dx_at(c);
-  for (std::int64_t r = r0; r <= r1; ++r) {
-    const double dy = (origin.y + static_cast<double>(r) * cell) - p.y;
-    const double dy_squared = dy * dy;
-    if (dy_squared > beyond || (best != NO_CELL && dy_squared > best_beyond)) continue;
-    const std::uint32_t* row_piece = piece.data() + static_cast<std::size_t>(r) * cols;
-    for (std::int64_t c = first; c <= last; ++c) {
-      const std::uint32_t here = row_piece[c];
-      if (here == nav::NONE || (piece_number && here != *piece_number)) continue;
-      const double dx_squared = kept ? column_squared[c - first] : dx_at(c) * dx_at(c);
-      const double squared = dy_squared + dx_squared;
-      if (squared > beyond || (best != NO_CELL && squared > best_beyond)) continue;
-      const std::size_t i = static_cast<std::size_t>(r) * cols + static_cast<std::size_t>(c);
-      const double d = std::sqrt(squared);
-      if (!(d <= radius)) continue;
-      if (best == NO_CELL || d < best_d - 1e-12) {
-        best = i;
-        best_d = d;
-        best_beyond = d * d * (1.0 + 1e-14);  // surely no nearer past this
+  const auto dy_at = [&](std::int64_t r) { return (origin.y + static_cast<double>(r) * cell) - p.y; };
+
+  // The whole square in cell order.
+  const auto scan = [&]() -> std::size_t {
+    std::size_t best = NO_CELL;
+    double best_d = 0.0;
+    double best_beyond = 0.0;
+    // A cell's squared distance is never below either of its two squares, so
+    // the columns and rows whose own square is already past the bound are
+    // left out whole: the cells they hold would all be passed over.
+    std::int64_t first = c0, last = c1;
+    while (first <= last && dx_at(first) * dx_at(first) > beyond) ++first;
+    while (last >= first && dx_at(last) * dx_at(last) > beyond) --last;
+    // The columns' squares, worked out once rather than on every row (the
+    // same products, so the same bits).
+    constexpr std::int64_t kept_columns = 64;
+    double column_squared[kept_columns];
+    const bool kept = last - first < kept_columns;
+    if (kept)
+      for (std::int64_t c = first; c <= last; ++c) column_squared[c - first] = dx_at(c) * dx_at(c);
+    for (std::int64_t r = r0; r <= r1; ++r) {
+      const double dy = dy_at(r);
+      const double dy_squared = dy * dy;
+      if (dy_squared > beyond || (best != NO_CELL && dy_squared > best_beyond)) continue;
+      const std::uint32_t* row_piece = piece.data() + static_cast<std::size_t>(r) * cols;
+      for (std::int64_t c = first; c <= last; ++c) {
+        const std::uint32_t here = row_piece[c];
+        if (here == nav::NONE || (piece_number && here != *piece_number)) continue;
+        const double dx_squared = kept ? column_squared[c - first] : dx_at(c) * dx_at(c);
+        const double squared = dy_squared + dx_squared;
+        if (squared > beyond || (best != NO_CELL && squared > best_beyond)) continue;
+        const std::size_t i = static_cast<std::size_t>(r) * cols + static_cast<std::size_t>(c);
+        const double d = std::sqrt(squared);
+        if (!(d <= radius)) continue;
+        if (best == NO_CELL || d < best_d - 1e-12) {
+          best = i;
+          best_d = d;
+          best_beyond = d * d * (1.0 + 1e-14);  // surely no nearer past this
+        }
       }
     }
+    return best;
+  };
+
+  if (r0 > r1 || c0 > c1) return NO_CELL;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(radius >= 0.0 && radius <= 100.0) || c1 - c0 >= ring_span ||
+      r1 - r0 >= ring_span)
+    return scan();
+  // The squares of the columns and rows, as the scan works them out, and
+  // for each ring the least of them over that ring and the rings beyond: no
+  // cell there is nearer (a sum of squares is never below either).
+  const std::int64_t nc = c1 - c0 + 1, nr = r1 - r0 + 1;
+  double column_squared[ring_span], row_squared[ring_span];
+  for (std::int64_t c = 0; c < nc; ++c) column_squared[c] = dx_at(c0 + c) * dx_at(c0 + c);
+  for (std::int64_t r = 0; r < nr; ++r) row_squared[r] = dy_at(r0 + r) * dy_at(r0 + r);
+  const std::int64_t mc = std::clamp(cx, c0, c1) - c0, mr = std::clamp(cy, r0, r1) - r0;
+  const std::int64_t rings = std::max({mc, nc - 1 - mc, mr, nr - 1 - mr}) + 1;
+  double floor_of[ring_span + 1];
+  floor_of[rings] = std::numeric_limits<double>::infinity();
+  for (std::int64_t j = rings - 1; j >= 0; --j) {
+    double least = floor_of[j + 1];
+    for (const std::int64_t c : {mc - j, mc + j})
+      if (c >= 0 && c < nc && column_squared[c] < least) least = column_squared[c];
+    for (const std::int64_t r : {mr - j, mr + j})
+      if (r >= 0 && r < nr && row_squared[r] < least) least = row_squared[r];
+    floor_of[j] = least;
   }
+  for (std::int64_t c = 0; c < nc; ++c)
+    if (!std::isfinite(column_squared[c])) return scan();
+  for (std::int64_t r = 0; r < nr; ++r)
+    if (!std::isfinite(row_squared[r])) return scan();
+
+  RingCandidate near[ring_kept];
+  std::size_t count = 0;
+  double nearest = 0.0;
+  bool found = false;
+  const auto meet = [&](std::int64_t r, std::int64_t c) -> bool {
+    const std::size_t i = static_cast<std::size_t>(r0 + r) * cols + static_cast<std::size_t>(c0 + c);
+    const std::uint32_t here = piece[i];
+    if (here == nav::NONE || (piece_number && here != *piece_number)) return true;
+    const double squared = row_squared[r] + column_squared[c];
+    if (squared > beyond) return true;
+    const double d = std::sqrt(squared);
+    if (!(d <= radius)) return true;
+    if (found && !(d <= nearest + ring_margin)) return true;
+    if (!found || d < nearest) {
+      nearest = d;
+      found = true;
+      // What the new nearest leaves past the margin is dropped.
+      std::size_t n = 0;
+      for (std::size_t e = 0; e < count; ++e)
+        if (near[e].d <= nearest + ring_margin) near[n++] = near[e];
+      count = n;
+    }
+    if (count == ring_kept) return false;
+    near[count++] = {i, d};
+    return true;
+  };
+  for (std::int64_t j = 0; j < rings; ++j) {
+    if (found && std::sqrt(floor_of[j]) > nearest + ring_margin) break;
+    bool room = true;
+    for (std::int64_t r = std::max<std::int64_t>(mr - j, 0); r <= std::min(mr + j, nr - 1) && room; ++r) {
+      if (r == mr - j || r == mr + j) {
+        for (std::int64_t c = std::max<std::int64_t>(mc - j, 0); c <= std::min(mc + j, nc - 1) && room; ++c)
+          room = meet(r, c);
+      } else {
+        if (mc - j >= 0) room = meet(r, mc - j);
+        if (room && j > 0 && mc + j < nc) room = meet(r, mc + j);
+      }
+    }
+    if (!room) return scan();
+  }
+  if (!found) return NO_CELL;
+
+  // X: the nearest, grown past every candidate within 2e-12 of it.
+  std::sort(near, near + count, [](const RingCandidate& a, const RingCandidate& b) { return a.d < b.d; });
+  double x = nearest;
+  std::size_t within = 0;
+  while (within < count && near[within].d <= x) ++within;
+  while (within < count && near[within].d <= x + 2e-12) {
+    x = near[within].d;
+    while (within < count && near[within].d <= x) ++within;
+  }
+  // The gap above X must lie inside what the rings kept.
+  if (!(x + 2e-12 <= nearest + ring_margin)) return scan();
+  std::sort(near, near + within, [](const RingCandidate& a, const RingCandidate& b) { return a.cell < b.cell; });
+  std::size_t best = near[0].cell;
+  double best_d = near[0].d;
+  for (std::size_t e = 1; e < within; ++e)
+    if (near[e].d < best_d - 1e-12) {
+      best = near[e].cell;
+      best_d = near[e].d;
+    }
   return best;
 }
 
