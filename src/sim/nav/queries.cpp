@@ -116,32 +116,37 @@ std::size_t NavGrid::nearest_floor(Vec2 p, double radius, std::optional<std::uin
   };
 
   if (r0 > r1 || c0 > c1) return NO_CELL;
-  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(radius >= 0.0 && radius <= 100.0) || c1 - c0 >= ring_span ||
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(radius >= 0.0 && radius <= 100.0) || !(cell > 0.0) || c1 - c0 >= ring_span ||
       r1 - r0 >= ring_span)
     return scan();
-  // The squares of the columns and rows, as the scan works them out, and
-  // for each ring the least of them over that ring and the rings beyond: no
-  // cell there is nearer (a sum of squares is never below either).
+  // The squares of the columns and rows, as the scan works them out, each
+  // worked out when its ring is first met. Outwards of the point the offsets
+  // only grow (each step of the scan's sum rounds monotonically), so no cell
+  // of ring j or beyond is nearer than the least square of ring j's outer
+  // columns and rows: a sum of squares is never below either.
   const std::int64_t nc = c1 - c0 + 1, nr = r1 - r0 + 1;
   double column_squared[ring_span], row_squared[ring_span];
-  for (std::int64_t c = 0; c < nc; ++c) column_squared[c] = dx_at(c0 + c) * dx_at(c0 + c);
-  for (std::int64_t r = 0; r < nr; ++r) row_squared[r] = dy_at(r0 + r) * dy_at(r0 + r);
   const std::int64_t mc = std::clamp(cx, c0, c1) - c0, mr = std::clamp(cy, r0, r1) - r0;
   const std::int64_t rings = std::max({mc, nc - 1 - mc, mr, nr - 1 - mr}) + 1;
-  double floor_of[ring_span + 1];
-  floor_of[rings] = std::numeric_limits<double>::infinity();
-  for (std::int64_t j = rings - 1; j >= 0; --j) {
-    double least = floor_of[j + 1];
-    for (const std::int64_t c : {mc - j, mc + j})
-      if (c >= 0 && c < nc && column_squared[c] < least) least = column_squared[c];
-    for (const std::int64_t r : {mr - j, mr + j})
-      if (r >= 0 && r < nr && row_squared[r] < least) least = row_squared[r];
-    floor_of[j] = least;
-  }
-  for (std::int64_t c = 0; c < nc; ++c)
-    if (!std::isfinite(column_squared[c])) return scan();
-  for (std::int64_t r = 0; r < nr; ++r)
-    if (!std::isfinite(row_squared[r])) return scan();
+  // Ring j's squares; false when an offset runs the wrong way or is no
+  // number (then the square is scanned whole).
+  double ring_floor = 0.0;
+  const auto open_ring = [&](std::int64_t j) -> bool {
+    double least = std::numeric_limits<double>::infinity();
+    const auto side = [&](std::int64_t at, std::int64_t n, double offset, double sign, double* squares) {
+      if (at < 0 || at >= n) return true;
+      squares[at] = offset * offset;
+      if (!std::isfinite(squares[at]) || (j > 0 && offset * sign < 0.0)) return false;
+      least = squares[at] < least ? squares[at] : least;
+      return true;
+    };
+    if (!side(mc - j, nc, dx_at(c0 + mc - j), -1.0, column_squared)) return false;
+    if (j > 0 && !side(mc + j, nc, dx_at(c0 + mc + j), 1.0, column_squared)) return false;
+    if (!side(mr - j, nr, dy_at(r0 + mr - j), -1.0, row_squared)) return false;
+    if (j > 0 && !side(mr + j, nr, dy_at(r0 + mr + j), 1.0, row_squared)) return false;
+    ring_floor = least;
+    return true;
+  };
 
   RingCandidate near[ring_kept];
   std::size_t count = 0;
@@ -170,7 +175,8 @@ std::size_t NavGrid::nearest_floor(Vec2 p, double radius, std::optional<std::uin
     return true;
   };
   for (std::int64_t j = 0; j < rings; ++j) {
-    if (found && std::sqrt(floor_of[j]) > nearest + ring_margin) break;
+    if (!open_ring(j)) return scan();
+    if (found && std::sqrt(ring_floor) > nearest + ring_margin) break;
     bool room = true;
     for (std::int64_t r = std::max<std::int64_t>(mr - j, 0); r <= std::min(mr + j, nr - 1) && room; ++r) {
       if (r == mr - j || r == mr + j) {
