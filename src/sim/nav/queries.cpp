@@ -116,8 +116,8 @@ std::size_t NavGrid::nearest_floor(Vec2 p, double radius, std::optional<std::uin
   };
 
   if (r0 > r1 || c0 > c1) return NO_CELL;
-  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(radius >= 0.0 && radius <= 100.0) || !(cell > 0.0) || c1 - c0 >= ring_span ||
-      r1 - r0 >= ring_span)
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(radius >= 0.0 && radius <= 100.0) || !(cell > 0.0) ||
+      c1 - c0 >= ring_span || r1 - r0 >= ring_span)
     return scan();
   // The squares of the columns and rows, as the scan works them out, each
   // worked out when its ring is first met. Outwards of the point the offsets

@@ -132,10 +132,9 @@ struct RackDistance {
 double breech_to_rack(const Vehicle& v, std::size_t r, std::span<const double> angles, Vec2 breech) {
   const AmmoRack& rack = v.racks[r].rack;
   const Pose at = v.part_pose(Part{Part::Rack{static_cast<std::uint32_t>(r)}}, Pose{}, angles);
-  const std::array<std::uint64_t, 7> key{std::bit_cast<std::uint64_t>(breech.x),   std::bit_cast<std::uint64_t>(breech.y),
-                                         std::bit_cast<std::uint64_t>(at.pos.x),   std::bit_cast<std::uint64_t>(at.pos.y),
-                                         std::bit_cast<std::uint64_t>(at.angle),   std::bit_cast<std::uint64_t>(rack.length),
-                                         std::bit_cast<std::uint64_t>(rack.width)};
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  const std::array<std::uint64_t, 7> key{bits(breech.x), bits(breech.y), bits(at.pos.x),   bits(at.pos.y),
+                                         bits(at.angle), bits(rack.length), bits(rack.width)};
   std::uint64_t h = 0;
   for (const std::uint64_t k : key) h = SplitMix64::mix(h ^ k);
   constexpr std::size_t slots = 256;
