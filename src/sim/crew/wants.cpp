@@ -141,6 +141,7 @@ std::vector<crew::Wanted> Unit::wants(std::span<const std::size_t> excluded) con
     std::size_t index;
   };
   std::vector<Made> made;
+  made.reserve(4 + 2 * (vehicle.mounts.size() + vehicle.guns.size()));
   const auto add = [&](Want want, bool demoted) {
     made.push_back({{want, demoted}, rank_of(crew_priorities, want.job()), made.size()});
   };
@@ -173,7 +174,9 @@ std::vector<crew::Wanted> Unit::wants(std::span<const std::size_t> excluded) con
   }
   if (!vehicle.medbays.empty()) add(Want{Want::Kind::Heal, {}}, false);
 
-  std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+  // The order is total (each want has its own index), so a plain sort
+  // gives what a stable one would, without a buffer.
+  std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
     if (a.w.demoted != b.w.demoted) return !a.w.demoted;
     if (a.rank != b.rank) return a.rank < b.rank;
     return a.index < b.index;
