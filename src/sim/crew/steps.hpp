@@ -1,8 +1,8 @@
 #pragma once
 // The phases of one crew tick that live in modules of their own: the task
-// assignment, walking one step, the loaders' goals and handling work, the work gathered at
-// fires, repairs and holes and its application, and the wounded. Called by
-// the crew tick (tick.cpp) in its fixed order.
+// assignment, walking one step, the loaders' goals and handling work, the
+// work gathered at fires, repairs and holes and its application, and the
+// wounded. Called by the crew tick (tick.cpp) in its fixed order.
 
 #include <cstddef>
 #include <optional>
