@@ -10,6 +10,8 @@
 #include "sim/core/minmax.hpp"
 #include "sim/crew/helpers.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/crew/reach_tests.hpp"
+#include "sim/crew/steps.hpp"
 
 namespace sim {
 
@@ -72,7 +74,8 @@ std::size_t ceil_div(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
 struct Assigner {
   const Unit& u;
   const CrewLayout& layout;
-  std::vector<std::optional<std::uint32_t>> components;
+  crew::ReachTests& reach;
+  std::span<const std::optional<std::uint32_t>> components;
   std::vector<std::uint8_t> taken;
   std::vector<Task> tasks;
   std::vector<std::uint8_t> released;
@@ -95,14 +98,14 @@ struct Assigner {
       if (able(i)) out.push_back(i);
     return out;
   }
-  bool reaches(std::size_t i, const Goal& g) const { return u.can_reach(layout, i, components[i], g); }
+  bool reaches(std::size_t i, const Goal& g) { return reach.reaches(i, g); }
   void give(std::size_t i, Task t) {
     tasks[i] = std::move(t);
     taken[i] = 1;
   }
 
   // The jobs of the broken or damaged parts that one of these members can reach.
-  std::vector<crew::RepairJob> jobs_for(std::span<const std::size_t> members) const {
+  std::vector<crew::RepairJob> jobs_for(std::span<const std::size_t> members) {
     std::vector<crew::RepairJob> out;
     const bool scrap = u.available_scrap() > 0.0;
     for (crew::RepairJob& job : u.repair_jobs()) {
@@ -352,13 +355,20 @@ bool Unit::within_leash(const CrewLayout& layout, std::size_t i, const Goal& goa
 }
 
 crew::Assignment Unit::assign(const CrewLayout& layout, std::span<const std::size_t> excluded) const {
-  Assigner a{*this, layout, {}, std::vector<std::uint8_t>(crew_members.size(), 0),
+  crew::ReachTests reach(*this, layout);
+  return crew::assign(*this, layout, excluded, reach);
+}
+
+crew::Assignment crew::assign(const Unit& u, const CrewLayout& layout, std::span<const std::size_t> excluded,
+                              ReachTests& reach) {
+  const auto& crew_members = u.crew_members;
+  Assigner a{u, layout, reach, {}, std::vector<std::uint8_t>(crew_members.size(), 0),
              std::vector<Task>(crew_members.size()), {}, false, false, {}, {}, false};
   if (std::none_of(crew_members.begin(), crew_members.end(), [](const CrewMember& m) { return m.health > 0.0; }))
     return {std::move(a.tasks), {}};
-  a.components = member_components(layout);
-  const std::vector<crew::Wanted> wanted = wants(excluded);
-  a.moving = !is_knocked_out() && (controls.throttle != 0.0 || controls.steer != 0.0);
+  a.components = reach.components();
+  const std::vector<crew::Wanted> wanted = u.wants(excluded);
+  a.moving = !u.is_knocked_out() && (u.controls.throttle != 0.0 || u.controls.steer != 0.0);
   for (const crew::Wanted& w : wanted)
     if (!w.demoted && w.want.kind == Want::Kind::Seat) a.open.push_back(w.want.seat);
   for (const crew::Wanted& w : wanted) {

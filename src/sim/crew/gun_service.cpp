@@ -137,12 +137,12 @@ bool Unit::has_round(std::size_t g) const {
   if (!stores.ammo_limited) return true;
   // A gun whose breech the crew or an arm fill fires what is in it, even the
   // last round once the racks are empty.
-  if (!crew_served(g)) return round_source(g).has_value();
-  if (g >= gun_service.size()) return round_source(g).has_value();
+  if (!crew_served(g)) return any_round_source(g);
+  if (g >= gun_service.size()) return any_round_source(g);
   const GunService& s = gun_service[g];
   if (std::holds_alternative<Breech::Round>(s.breech.value)) return true;
   if (std::holds_alternative<Breech::Empty>(s.breech.value)) return false;
-  return round_source(g).has_value() || s.staged > 0;
+  return any_round_source(g) || s.staged > 0;
 }
 
 // ---- One step ------------------------------------------------------------------
@@ -342,7 +342,7 @@ std::vector<std::size_t> Unit::starved_in(std::span<const Task> tasks, std::span
       if (std::find(unmet.begin(), unmet.end(), seat) == unmet.end()) continue;
       bool starved;
       if (crew::ready_rack_gun(*this, g)) {
-        starved = !round_source(g);
+        starved = !any_round_source(g);
       } else {
         starved = g < gun_service.size() &&
                   (std::holds_alternative<Breech::Empty>(gun_service[g].breech.value) ||

@@ -1,8 +1,8 @@
 #pragma once
-// The phases of one crew tick that live in modules of their own: walking
-// one step, the loaders' goals and handling work, the work gathered at
-// fires, repairs and holes and its application, and the wounded. Called by
-// the crew tick (tick.cpp) in its fixed order.
+// The phases of one crew tick that live in modules of their own: the task
+// assignment, walking one step, the loaders' goals and handling work, the
+// work gathered at fires, repairs and holes and its application, and the
+// wounded. Called by the crew tick (tick.cpp) in its fixed order.
 
 #include <cstddef>
 #include <optional>
@@ -18,6 +18,13 @@ struct CrewLayout;
 struct Floors;
 
 namespace crew {
+
+class ReachTests;
+
+// ---- assignment.cpp ----
+// The tasks handed out this step (Unit::assign), its reach tests shared
+// with the other assignments of the same choice.
+Assignment assign(const Unit& u, const CrewLayout& layout, std::span<const std::size_t> excluded, ReachTests& reach);
 
 // ---- walking.cpp ----
 // Member i walks one step along his path: load, fitness and hazards set his

@@ -23,6 +23,7 @@
 #include "sim/ai/primitives.hpp"
 #include "sim/crew/helpers.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/crew/reach_tests.hpp"
 #include "sim/crew/steps.hpp"
 #include "sim/nav/joint.hpp"
 
@@ -426,10 +427,12 @@ std::shared_ptr<const Joint> Unit::joint_now(const CrewLayout& layout) const {
 std::optional<std::string_view> Unit::drive_demotion() const { return demotion(*this, driver_stays); }
 
 std::vector<Task> Unit::choose_tasks(const CrewLayout& layout) const {
-  crew::Assignment first = assign(layout, {});
+  // Both assignments ask the same floors, members and goals.
+  crew::ReachTests reach(*this, layout);
+  crew::Assignment first = crew::assign(*this, layout, {}, reach);
   const std::vector<std::size_t> starved = starved_in(first.tasks, first.unfilled);
   if (starved.empty()) return std::move(first.tasks);
-  return assign(layout, starved).tasks;
+  return crew::assign(*this, layout, starved, reach).tasks;
 }
 
 // ---- The tick ------------------------------------------------------------------------

@@ -4,12 +4,14 @@
 // doors join, whether a member can walk to a goal at all, and stepping onto
 // the next leg of a walk across floors.
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
 #include "sim/core/minmax.hpp"
 #include "sim/crew/helpers.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/crew/reach_tests.hpp"
 #include "sim/nav/joint.hpp"
 
 namespace sim {
@@ -128,11 +130,17 @@ std::optional<std::vector<std::uint32_t>> Unit::room_groups(const CrewLayout& la
   return out;
 }
 
-std::vector<std::optional<std::uint32_t>> Unit::member_components(const CrewLayout& layout) const {
-  std::vector<std::optional<std::uint32_t>> out(crew_members.size());
-  if (const std::shared_ptr<const Joint> joint = joint_now(layout)) {
-    for (std::size_t i = 0; i < crew_members.size(); ++i) {
-      const CrewMember& m = crew_members[i];
+namespace {
+
+// Per member: the walking component he stands in, with the joint of the
+// present floors when there is one, else the room groups when doors cut
+// rooms apart.
+std::vector<std::optional<std::uint32_t>> components_of(const Unit& u, const CrewLayout& layout, const Joint* joint,
+                                                        const std::optional<std::vector<std::uint32_t>>& rooms) {
+  std::vector<std::optional<std::uint32_t>> out(u.crew_members.size());
+  if (joint) {
+    for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
+      const CrewMember& m = u.crew_members[i];
       if (m.aboard) {
         const TurretFloor* f = layout.crewed_floor(m.aboard->mount);
         if (!f) continue;
@@ -150,10 +158,9 @@ std::vector<std::optional<std::uint32_t>> Unit::member_components(const CrewLayo
     }
     return out;
   }
-  const std::optional<std::vector<std::uint32_t>> rooms = room_groups(layout);
   const NavGrid& g = layout.hull;
-  for (std::size_t i = 0; i < crew_members.size(); ++i) {
-    const std::size_t c = g.nearest_floor(crew_members[i].pos, 0.3);
+  for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
+    const std::size_t c = g.nearest_floor(u.crew_members[i].pos, 0.3);
     if (c == nav::NO_CELL) continue;
     if (rooms) {
       const std::uint32_t room = !g.room.empty() ? g.room[c] : g.piece[c];
@@ -165,55 +172,132 @@ std::vector<std::optional<std::uint32_t>> Unit::member_components(const CrewLayo
   return out;
 }
 
-bool Unit::can_reach(const CrewLayout& layout, std::size_t i, std::optional<std::uint32_t> component,
-                     const crew::Goal& goal) const {
-  if (i >= crew_members.size()) return false;
-  const CrewMember& m = crew_members[i];
-  if (const std::shared_ptr<const Joint> joint = joint_now(layout)) {
-    if (goal_met_by(m, goal, 0.0)) return true;
-    if (!component) return false;
-    if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) {
-      const std::size_t c = joint->hull->nearest_floor(p->at, 0.3);
-      if (c == nav::NO_CELL) return false;
-      const std::uint32_t id = joint->hull_id(c);
-      return id < joint->hull_groups.size() && joint->hull_groups[id] == *component;
-    }
-    if (const auto* n = std::get_if<crew::Goal::Near>(&goal.value)) {
-      const auto groups = joint->groups_reaching(layout.floors, vehicle, n->thing);
-      return std::binary_search(groups.begin(), groups.end(), *component);
-    }
-    const Aboard& a = std::get<Aboard>(goal.value);
-    const TurretFloor* f = layout.crewed_floor(a.mount);
-    if (!f) return false;
-    const std::size_t c = f->grid.nearest_floor(a.at, 0.3);
-    if (c == nav::NO_CELL) return false;
-    for (const auto& [mount, groups] : joint->turrets)
-      if (mount == a.mount && f->grid.piece[c] < groups.size()) return groups[f->grid.piece[c]] == *component;
-    return false;
-  }
-  if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) {
+// The member's own part of a reach test: reached when he stands at the
+// goal already, not when he stands on no floor (or, without a joint, when
+// the goal is aboard a turret); none when it is the goal's to say.
+std::optional<bool> settled_by_member(const Unit& u, const Joint* joint, const CrewMember& m,
+                                      std::optional<std::uint32_t> component, const crew::Goal& goal) {
+  if (joint) {
+    if (u.goal_met_by(m, goal, 0.0)) return true;
+  } else if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) {
     if (geom::length(m.pos - p->at) <= 0.05) return true;
   } else if (const auto* n = std::get_if<crew::Goal::Near>(&goal.value)) {
-    if (crew::distance_to(vehicle, n->thing, m.pos) <= 0.6) return true;
+    if (crew::distance_to(u.vehicle, n->thing, m.pos) <= 0.6) return true;
   } else {
     return false;
   }
   if (!component) return false;
-  if (const auto rooms = room_groups(layout)) {
+  return std::nullopt;
+}
+
+// The goal's part: the components a member walks to it from.
+std::vector<std::uint32_t> goal_components(const Unit& u, const CrewLayout& layout, const Joint* joint,
+                                           const std::optional<std::vector<std::uint32_t>>& rooms,
+                                           const crew::Goal& goal) {
+  if (joint) {
+    if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) {
+      const std::size_t c = joint->hull->nearest_floor(p->at, 0.3);
+      if (c == nav::NO_CELL) return {};
+      const std::uint32_t id = joint->hull_id(c);
+      if (id < joint->hull_groups.size()) return {joint->hull_groups[id]};
+      return {};
+    }
+    if (const auto* n = std::get_if<crew::Goal::Near>(&goal.value))
+      return joint->groups_reaching(layout.floors, u.vehicle, n->thing);
+    const Aboard& a = std::get<Aboard>(goal.value);
+    const TurretFloor* f = layout.crewed_floor(a.mount);
+    if (!f) return {};
+    const std::size_t c = f->grid.nearest_floor(a.at, 0.3);
+    if (c == nav::NO_CELL) return {};
+    for (const auto& [mount, groups] : joint->turrets)
+      if (mount == a.mount && f->grid.piece[c] < groups.size()) return {groups[f->grid.piece[c]]};
+    return {};
+  }
+  if (std::holds_alternative<Aboard>(goal.value)) return {};
+  if (rooms) {
     if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) {
       const NavGrid& g = layout.hull;
       const std::size_t c = g.nearest_floor(p->at, 0.3);
-      if (c == nav::NO_CELL) return false;
+      if (c == nav::NO_CELL) return {};
       const std::uint32_t room = !g.room.empty() ? g.room[c] : g.piece[c];
-      return room < rooms->size() && (*rooms)[room] == *component;
+      if (room < rooms->size()) return {(*rooms)[room]};
+      return {};
     }
-    const auto& thing = std::get<crew::Goal::Near>(goal.value).thing;
-    for (std::uint32_t r : layout.rooms_reaching(vehicle, thing))
-      if (r < rooms->size() && (*rooms)[r] == *component) return true;
-    return false;
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t r : layout.rooms_reaching(u.vehicle, std::get<crew::Goal::Near>(goal.value).thing))
+      if (r < rooms->size()) out.push_back((*rooms)[r]);
+    return out;
   }
-  if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) return layout.component_at(p->at) == component;
-  return layout.reaches(vehicle, *component, std::get<crew::Goal::Near>(goal.value).thing);
+  if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) {
+    if (const std::optional<std::uint32_t> c = layout.component_at(p->at)) return {*c};
+    return {};
+  }
+  return layout.reaching(u.vehicle, std::get<crew::Goal::Near>(goal.value).thing);
+}
+
+bool reached_from(const std::vector<std::uint32_t>& components, std::uint32_t c) {
+  return std::find(components.begin(), components.end(), c) != components.end();
+}
+
+// Goals with the same bits: the same goal part of every reach test. (A
+// wound's spot is left to be worked out each time.)
+bool same_goal_bits(const crew::Goal& a, const crew::Goal& b) {
+  const auto bits = [](Vec2 v) {
+    return std::pair{std::bit_cast<std::uint64_t>(v.x), std::bit_cast<std::uint64_t>(v.y)};
+  };
+  if (const auto* p = std::get_if<crew::Goal::Point>(&a.value)) {
+    const auto* q = std::get_if<crew::Goal::Point>(&b.value);
+    return q && bits(p->at) == bits(q->at);
+  }
+  if (const auto* p = std::get_if<Aboard>(&a.value)) {
+    const auto* q = std::get_if<Aboard>(&b.value);
+    return q && p->mount == q->mount && bits(p->at) == bits(q->at);
+  }
+  const auto* n = std::get_if<crew::Goal::Near>(&a.value);
+  const auto* o = std::get_if<crew::Goal::Near>(&b.value);
+  return n && o && !std::holds_alternative<Thing::Wound>(n->thing.value) && n->thing == o->thing;
+}
+
+}  // namespace
+
+std::vector<std::optional<std::uint32_t>> Unit::member_components(const CrewLayout& layout) const {
+  const std::shared_ptr<const Joint> joint = joint_now(layout);
+  return components_of(*this, layout, joint.get(), joint ? std::nullopt : room_groups(layout));
+}
+
+bool Unit::can_reach(const CrewLayout& layout, std::size_t i, std::optional<std::uint32_t> component,
+                     const crew::Goal& goal) const {
+  if (i >= crew_members.size()) return false;
+  const std::shared_ptr<const Joint> joint = joint_now(layout);
+  if (const std::optional<bool> settled = settled_by_member(*this, joint.get(), crew_members[i], component, goal))
+    return *settled;
+  const std::optional<std::vector<std::uint32_t>> rooms = joint ? std::nullopt : room_groups(layout);
+  return reached_from(goal_components(*this, layout, joint.get(), rooms, goal), *component);
+}
+
+void crew::ReachTests::make() {
+  made_ = true;
+  joint_ = u_.joint_now(layout_);
+  if (!joint_) rooms_ = u_.room_groups(layout_);
+  components_ = components_of(u_, layout_, joint_.get(), rooms_);
+}
+
+const std::vector<std::optional<std::uint32_t>>& crew::ReachTests::components() {
+  if (!made_) make();
+  return components_;
+}
+
+bool crew::ReachTests::reaches(std::size_t i, const Goal& goal) {
+  if (i >= u_.crew_members.size()) return false;
+  if (!made_) make();
+  if (const std::optional<bool> settled = settled_by_member(u_, joint_.get(), u_.crew_members[i], components_[i], goal))
+    return *settled;
+  for (const auto& [known, from] : goals_)
+    if (same_goal_bits(known, goal)) return reached_from(from, *components_[i]);
+  std::vector<std::uint32_t> from = goal_components(u_, layout_, joint_.get(), rooms_, goal);
+  const bool in = reached_from(from, *components_[i]);
+  if (same_goal_bits(goal, goal)) goals_.emplace_back(goal, std::move(from));
+  return in;
 }
 
 int Unit::enter_leg(const Floors& floors, std::size_t i) {

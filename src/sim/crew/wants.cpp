@@ -141,6 +141,7 @@ std::vector<crew::Wanted> Unit::wants(std::span<const std::size_t> excluded) con
     std::size_t index;
   };
   std::vector<Made> made;
+  made.reserve(4 + 2 * (vehicle.mounts.size() + vehicle.guns.size()));
   const auto add = [&](Want want, bool demoted) {
     made.push_back({{want, demoted}, rank_of(crew_priorities, want.job()), made.size()});
   };
@@ -173,7 +174,9 @@ std::vector<crew::Wanted> Unit::wants(std::span<const std::size_t> excluded) con
   }
   if (!vehicle.medbays.empty()) add(Want{Want::Kind::Heal, {}}, false);
 
-  std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+  // The order is total (each want has its own index), so a plain sort
+  // gives what a stable one would, without a buffer.
+  std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
     if (a.w.demoted != b.w.demoted) return !a.w.demoted;
     if (a.rank != b.rank) return a.rank < b.rank;
     return a.index < b.index;
@@ -215,7 +218,7 @@ bool Unit::load_needed(std::size_t g) const {
   if (std::holds_alternative<Breech::Primed>(s.breech.value) && s.staged == 0 && !carried &&
       !has_input(*this, is_knocked_out()))
     return false;
-  const bool available = hands_at_stop(*this, g) || round_source(g).has_value();
+  const bool available = hands_at_stop(*this, g) || any_round_source(g);
   const std::uint32_t want = wanted_by(g);
   bool short_of = std::uint64_t{s.staged} * 2 <= want;
   if (crew::nominal_load_time(vehicle, g) >= 0.5) short_of = s.staged < want;
@@ -226,7 +229,7 @@ bool Unit::load_needed(std::size_t g) const {
 }
 
 bool Unit::load_urgent(std::size_t g) const {
-  if (crew::ready_rack_gun(*this, g)) return !round_source(g);
+  if (crew::ready_rack_gun(*this, g)) return !any_round_source(g);
   if (g >= gun_service.size()) return false;
   const GunService& s = gun_service[g];
   if (g < reload.size() && reload[g] > 0.0 && s.ram > 0.0) return true;

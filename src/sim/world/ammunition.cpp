@@ -2,8 +2,11 @@
 // the next one comes from.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
 
+#include "sim/core/rng.hpp"
 #include "sim/world/unit.hpp"
 
 namespace sim {
@@ -95,33 +98,91 @@ std::uint32_t Unit::count_rounds(std::string_view name, bool intact_only) const 
   return total;
 }
 
+namespace {
+
+// Rack r is one gun g may draw from now: unbroken, and one of its ready
+// racks when an autoloader feeds it.
+bool draws_from(const Unit& u, std::size_t g, std::size_t r, bool ready_only) {
+  if (u.stores.racks[r].broken) return false;
+  if (!ready_only) return true;
+  if (g >= u.vehicle.ready_racks.size()) return false;
+  const std::vector<std::size_t>& ready = u.vehicle.ready_racks[g];
+  return std::find(ready.begin(), ready.end(), r) != ready.end();
+}
+
+// The first entry of rack r holding rounds of that name, if any.
+std::optional<std::size_t> entry_of(const Unit& u, std::size_t r, std::string_view name) {
+  const CompiledRack& rack = u.vehicle.racks[r];
+  for (std::size_t e = 0; e < rack.rounds.size() && e < u.stores.rounds[r].size(); ++e)
+    if (u.stores.rounds[r][e] != 0 && rack.rounds[e].first.name == name) return e;
+  return std::nullopt;
+}
+
+// The distance from a breech to a rack's outline, kept per thread under the
+// exact bits of all it is worked out from: the breech, the rack's pose at
+// the present turret angles and its size (a rack's outline is that
+// rectangle at that pose). The same bits give the same distance, so a kept
+// one is the one worked out afresh.
+struct RackDistance {
+  std::array<std::uint64_t, 7> key{};
+  double distance = 0.0;
+  bool filled = false;
+};
+
+double breech_to_rack(const Vehicle& v, std::size_t r, std::span<const double> angles, Vec2 breech) {
+  const AmmoRack& rack = v.racks[r].rack;
+  const Pose at = v.part_pose(Part{Part::Rack{static_cast<std::uint32_t>(r)}}, Pose{}, angles);
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  const std::array<std::uint64_t, 7> key{bits(breech.x), bits(breech.y), bits(at.pos.x),   bits(at.pos.y),
+                                         bits(at.angle), bits(rack.length), bits(rack.width)};
+  std::uint64_t h = 0;
+  for (const std::uint64_t k : key) h = SplitMix64::mix(h ^ k);
+  constexpr std::size_t slots = 256;
+  thread_local std::array<RackDistance, slots> kept;
+  RackDistance& slot = kept[h % slots];
+  if (slot.filled && slot.key == key) return slot.distance;
+  const auto corners = v.rack_outline(r, angles);
+  slot = {key, geom::point_convex_distance(breech, corners), true};
+  return slot.distance;
+}
+
+}  // namespace
+
 std::optional<RoundSource> Unit::round_source(std::size_t g) const {
   if (g >= vehicle.guns.size() || g >= shells.size() || !shells[g]) return std::nullopt;
   const std::string& name = shells[g]->name;
-  const std::optional<Vec2> breech = breech_point(g);
-  const std::vector<double> angles = mount_angles();
   const bool ready_only = autoloaded(vehicle, g);
+  // The breech and the turret angles are asked for once some rack holds the
+  // round; a rack without it is passed over whatever its distance.
+  bool posed = false;
+  std::optional<Vec2> breech;
+  std::vector<double> angles;
   std::optional<RoundSource> best;
   for (std::size_t r = 0; r < vehicle.racks.size() && r < stores.racks.size() && r < stores.rounds.size(); ++r) {
-    if (stores.racks[r].broken) continue;
-    if (ready_only) {
-      const auto& ready = g < vehicle.ready_racks.size() ? vehicle.ready_racks[g] : std::vector<std::size_t>{};
-      if (std::find(ready.begin(), ready.end(), r) == ready.end()) continue;
+    if (!draws_from(*this, g, r, ready_only)) continue;
+    const std::optional<std::size_t> e = entry_of(*this, r, name);
+    if (!e) continue;
+    if (!posed) {
+      breech = breech_point(g);
+      if (breech) angles = mount_angles();
+      posed = true;
     }
     const CompiledRack& rack = vehicle.racks[r];
     double distance = std::numeric_limits<double>::infinity();
-    if (breech) {
-      const auto corners = vehicle.rack_outline(r, angles);
-      distance = geom::point_convex_distance(*breech, corners);
-    } else if (g < rack.gun_distances.size()) {
-      distance = rack.gun_distances[g];
-    }
-    for (std::size_t e = 0; e < rack.rounds.size() && e < stores.rounds[r].size(); ++e) {
-      if (rack.rounds[e].first.name != name || stores.rounds[r][e] == 0) continue;
-      if (!best || distance < best->distance) best = RoundSource{r, e, distance};
-    }
+    if (breech) distance = breech_to_rack(vehicle, r, angles, *breech);
+    else if (g < rack.gun_distances.size()) distance = rack.gun_distances[g];
+    if (!best || distance < best->distance) best = RoundSource{r, *e, distance};
   }
   return best;
+}
+
+bool Unit::any_round_source(std::size_t g) const {
+  if (g >= vehicle.guns.size() || g >= shells.size() || !shells[g]) return false;
+  const std::string& name = shells[g]->name;
+  const bool ready_only = autoloaded(vehicle, g);
+  for (std::size_t r = 0; r < vehicle.racks.size() && r < stores.racks.size() && r < stores.rounds.size(); ++r)
+    if (draws_from(*this, g, r, ready_only) && entry_of(*this, r, name)) return true;
+  return false;
 }
 
 }  // namespace sim

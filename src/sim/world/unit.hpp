@@ -263,6 +263,8 @@ struct Unit {
   std::uint32_t count_rounds(std::string_view name, bool intact_only) const;
   // The rack entry gun g's next round comes from.
   std::optional<RoundSource> round_source(std::size_t g) const;
+  // Whether round_source(g) finds one (without measuring the racks).
+  bool any_round_source(std::size_t g) const;
   // The hull-frame point of gun g's breech, when it has one.
   std::optional<Vec2> breech_point(std::size_t g) const;
 
