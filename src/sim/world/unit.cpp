@@ -156,8 +156,6 @@ bool Unit::is_knocked_out() const {
 
 // ---- Geometry -----------------------------------------------------------------
 
-Vec2 Unit::com() const { return pose.to_world(body().centre); }
-
 double Unit::forward_speed() const {
   return velocity.x * maths::cos(pose.angle) + velocity.y * maths::sin(pose.angle);
 }

@@ -106,9 +106,14 @@ void World::step() {
   rebuild_obstacle_index();  // 1
   run_scenario();            // 2
   look(false);               // 3
-  run_brains();              // 4
-  update_auto_turrets();     // 5
-  update_threat_flags();     // 6
+  {
+    // No unit moves or changes its loads in 4 to 6 but by the commanders'
+    // round changes, which take the unit's centre again.
+    const centre_pin::Hold held(units);
+    run_brains();            // 4
+    update_auto_turrets();   // 5
+    update_threat_flags();   // 6
+  }
   advance_units();           // 7
   burn();                    // 8
   clear_wrecks();            // 9
