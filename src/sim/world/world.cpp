@@ -9,6 +9,8 @@
 #include <numbers>
 
 #include "sim/ai/driver.hpp"
+#include "sim/ai/facing.hpp"
+#include "sim/ai/primitives.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
@@ -100,7 +102,22 @@ Result<World> World::make(double half_size, std::uint64_t seed) {
   return w;
 }
 
-void World::add_unit(Unit unit) { units.push_back(std::move(unit)); }
+void World::add_unit(Unit unit) {
+  units.push_back(std::move(unit));
+  // A computer commander's first tick routes over the graph of its
+  // clearance: it is built (or found among the process's graphs) as the
+  // battle is set up instead. The graph is the one that tick would build.
+  // So are the roses the facing decisions between it and the units already
+  // here will look up. A build that fails is left to the tick that needs it.
+  const Unit& u = units.back();
+  if (u.brain.is<Brain::Hunter>()) (void)nav.graph(*this, ai::clearance(u.vehicle));
+  try {
+    facing::build_roses(*this, units.size() - 1);
+  } catch (const std::exception&) {
+    // The decision that needs the rose builds it again and fails there, as
+    // it would have without this.
+  }
+}
 
 void World::step() {
   rebuild_obstacle_index();  // 1
