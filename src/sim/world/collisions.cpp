@@ -119,8 +119,15 @@ void World::resolve_collisions() {
   const auto close_enough = [&](std::size_t a, std::size_t b) {
     const Mover& p = bodies[a];
     const Mover& q = bodies[b];
-    return p.present && q.present && !(p.knocked && q.knocked) &&
-           geom::length(units[a].pose.pos - units[b].pose.pos) <= p.radius + q.radius;
+    if (!(p.present && q.present && !(p.knocked && q.knocked))) return false;
+    const Vec2 d = units[a].pose.pos - units[b].pose.pos;
+    const double reach = p.radius + q.radius;
+    // The distance is at least either coordinate's difference (less a few
+    // units of rounding, far inside the margin): a pair that far apart on
+    // an axis is not close, and needs no square root.
+    const double beyond = reach + reach * 1e-9 + 1e-9;
+    if (std::fabs(d.x) > beyond || std::fabs(d.y) > beyond) return false;
+    return geom::length(d) <= reach;
   };
 
   // 1. Contacts.

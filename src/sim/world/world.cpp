@@ -11,6 +11,7 @@
 #include "sim/ai/driver.hpp"
 #include "sim/ai/facing.hpp"
 #include "sim/ai/primitives.hpp"
+#include "sim/world/still.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
@@ -124,9 +125,7 @@ void World::step() {
   run_scenario();            // 2
   look(false);               // 3
   {
-    // No unit moves or changes its loads in 4 to 6 but by the commanders'
-    // round changes, which take the unit's centre again.
-    const centre_pin::Hold held(units);
+    const world::Still still(*this);
     run_brains();            // 4
     update_auto_turrets();   // 5
     update_threat_flags();   // 6
@@ -142,6 +141,48 @@ void World::step() {
 
 // ---- 1. Obstacle index ----------------------------------------------------------
 
+namespace world {
+
+namespace {
+
+thread_local const Still* innermost = nullptr;
+
+}  // namespace
+
+Still::Still(World& world)
+    : world_(world), centres_(world.units), key_(broadphase::obstacle_key(world.obstacles, world.half_size)),
+      outer_(innermost) {
+  const ObstacleIndex* index = world.obstacle_index ? &*world.obstacle_index : nullptr;
+  if (index && index->outline_grid && index->key == key_) index_ = index;
+  innermost = this;
+}
+
+Still::~Still() { innermost = outer_; }
+
+const Still* Still::holding(const World& world) {
+  for (const Still* s = innermost; s; s = s->outer_)
+    if (&s->world_ == &world) {
+#ifndef NDEBUG
+      if (broadphase::obstacle_key(world.obstacles, world.half_size) != s->key_)
+        panic("world::Still: the obstacles changed while they were held");
+#endif
+      return s;
+    }
+  return nullptr;
+}
+
+std::optional<std::uint64_t> Still::obstacle_key(const World& world) {
+  if (const Still* s = holding(world)) return s->key_;
+  return std::nullopt;
+}
+
+const ObstacleIndex* Still::index(const World& world) {
+  const Still* s = holding(world);
+  return s ? s->index_ : nullptr;
+}
+
+}  // namespace world
+
 const ObstacleIndex* World::current_index() const {
   if (!obstacle_index || obstacle_index->key != broadphase::obstacle_key(obstacles, half_size)) return nullptr;
   return &*obstacle_index;
@@ -154,6 +195,9 @@ void World::rebuild_obstacle_index() {
 
 bool World::sight_blocked(Vec2 a, Vec2 b) const {
   if (obstacles.empty()) return false;
+  // The test the index's current key would lead to, without the key worked
+  // out again for every line.
+  if (const ObstacleIndex* held = world::Still::index(*this)) return broadphase::blocks_sight(*held, a, b);
   static const ObstacleIndex none;
   return broadphase::sight_blocked(obstacles, half_size, obstacle_index ? *obstacle_index : none, a, b);
 }

@@ -1,21 +1,25 @@
-// The centres a world step holds through its brains, automatic turrets and
-// threat flags: a held centre is the unit's fresh centre after each change
-// that moves it once taken again, a build with assertions refuses one left
-// stale, copies and the end of the hold let go, and battles stepped with the
-// hold end where the same phases run without it end.
+// What a world step holds through its brains, automatic turrets and threat
+// flags: a held centre is the unit's fresh centre after each change that
+// moves it once taken again, a build with assertions refuses one left stale,
+// copies and the end of the hold let go; the obstacles' fingerprint and
+// index are held for their own world only; and battles stepped with the hold
+// end where the same phases run without it end.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "sim/core/checksum.hpp"
 #include "sim/core/result.hpp"
+#include "sim/geom/broadphase.hpp"
+#include "sim/world/still.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
-namespace sim::centre_pin_test {
+namespace sim::still_test {
 namespace {
 
 // The centre worked out afresh: a copy holds nothing.
@@ -103,6 +107,56 @@ TEST(CentrePin, CopiesAndTheHoldsEndLetGo) {
   EXPECT_FALSE(w.units[0].centre_pin.at);
 }
 
+// The obstacles' fingerprint and the current index, held for one world at a
+// time on a thread (a world stepped inside another's phases holds its own),
+// give the sight tests the answers of the unheld world.
+TEST(Still, HoldsTheObstacleKeyAndIndexOfItsWorldAlone) {
+  World w = test::obstacle_square();
+  w.rebuild_obstacle_index();
+  World other = test::obstacle_square();
+  other.obstacles.pop_back();
+  other.rebuild_obstacle_index();
+  const auto lines = [] {
+    std::vector<std::pair<Vec2, Vec2>> out;
+    for (int k = 0; k < 40; ++k) {
+      const double a = 0.157 * k;
+      out.push_back({{-120.0 + 3.0 * k, -90.0 + 4.5 * k}, {100.0 * std::cos(a), 80.0 * std::sin(a)}});
+    }
+    return out;
+  }();
+  std::vector<std::uint8_t> unheld;
+  for (const auto& [a, b] : lines) unheld.push_back(w.sight_blocked(a, b));
+  EXPECT_FALSE(world::Still::obstacle_key(w));
+  {
+    const world::Still still(w);
+    EXPECT_EQ(world::Still::obstacle_key(w), broadphase::obstacle_key(w.obstacles, w.half_size));
+    EXPECT_EQ(world::Still::index(w), &*w.obstacle_index);
+    EXPECT_FALSE(world::Still::obstacle_key(other));
+    {
+      const world::Still inner(other);
+      EXPECT_EQ(world::Still::obstacle_key(other), broadphase::obstacle_key(other.obstacles, other.half_size));
+      EXPECT_EQ(world::Still::index(w), &*w.obstacle_index);
+    }
+    EXPECT_FALSE(world::Still::obstacle_key(other));
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      EXPECT_EQ(w.sight_blocked(lines[k].first, lines[k].second), unheld[k] != 0) << k;
+  }
+  EXPECT_FALSE(world::Still::obstacle_key(w));
+  // An index gone stale before the hold is not held: the sight test builds
+  // its own as it does unheld.
+  w.obstacles.push_back(test::wall({60, 0}, 3, 40));
+  {
+    const world::Still still(w);
+    EXPECT_EQ(world::Still::index(w), nullptr);
+    EXPECT_TRUE(w.sight_blocked({40, 0}, {80, 0}));
+#ifndef NDEBUG
+    // Obstacles changed under the hold are refused.
+    w.obstacles.pop_back();
+    EXPECT_THROW((void)world::Still::obstacle_key(w), Panic);
+#endif
+  }
+}
+
 // The step's phases one by one, without holding any centre.
 void step_unheld(World& w) {
   w.rebuild_obstacle_index();
@@ -143,4 +197,4 @@ TEST(CentrePin, BattlesEndAsTheyDoWithoutTheHold) {
 }
 
 }  // namespace
-}  // namespace sim::centre_pin_test
+}  // namespace sim::still_test
