@@ -31,6 +31,7 @@ struct Mover {
   double inv_inertia = 0.0;
   double radius = 0.0;       // from the unit's origin to its farthest hull corner
   geom::Box quad{};          // hull corners in the world, moved with the corrections
+  Vec2 pos;                  // the unit's origin in the world, kept with its pose
   std::vector<std::size_t> candidates;  // obstacles near the quad
 };
 
@@ -82,6 +83,7 @@ Vec2 point_velocity(const Unit& u, Vec2 r) { return u.velocity + Vec2{-u.angular
 
 void move(Unit& u, Mover& body, Vec2 by) {
   u.pose.pos += by;
+  body.pos = u.pose.pos;
   for (Vec2& c : body.quad) c += by;
 }
 
@@ -110,6 +112,7 @@ void World::resolve_collisions() {
     b.inv_inertia = mass.inertia > 0.0 ? 1.0 / (f * mass.inertia) : 0.0;
     for (const Vec2& c : u.vehicle.outline) b.radius = geom::max_num(b.radius, geom::length(c));
     b.quad = u.quad();
+    b.pos = u.pose.pos;
     if (index->outline_grid) {
       const Aabb box = Aabb::of(b.quad);
       b.candidates = index->outline_grid->query_box(box.min - Vec2{1.0, 1.0}, box.max + Vec2{1.0, 1.0});
@@ -120,7 +123,7 @@ void World::resolve_collisions() {
     const Mover& p = bodies[a];
     const Mover& q = bodies[b];
     if (!(p.present && q.present && !(p.knocked && q.knocked))) return false;
-    const Vec2 d = units[a].pose.pos - units[b].pose.pos;
+    const Vec2 d = p.pos - q.pos;
     const double reach = p.radius + q.radius;
     // The distance is at least either coordinate's difference (less a few
     // units of rounding, far inside the margin): a pair that far apart on

@@ -132,6 +132,7 @@ struct MassShape {
 namespace {
 
 const MassShape& mass_shape(const Vehicle& v) {
+  if (const MassShape* built = v.mass_shape_cache->ready()) return *built;
   return v.mass_shape_cache->get([&] { return MassShape::of(v); });
 }
 

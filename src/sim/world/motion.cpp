@@ -5,8 +5,13 @@
 // sweeps, no iteration to convergence, so a step costs the same every time
 // and gives the same bits on every machine.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "sim/core/maths.hpp"
 #include "sim/fittings/running.hpp"
@@ -34,6 +39,13 @@ struct Turn {
   explicit Turn(double a) : s(maths::sin(a)), c(maths::cos(a)) {}
   Vec2 of(Vec2 v) const { return {(v.x * c) - (v.y * s), (v.y * c) + (v.x * s)}; }
 };
+
+bool same_bits(std::span<const double> a, std::span<const double> b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+  return true;
+}
 
 struct Sample {
   double t = 0.0;
@@ -202,6 +214,8 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
 
   const BodyMass mass = body();
   const Vec2 c = mass.centre;
+  // The wheels' stiffness and the loads shared out over them, once worked out.
+  std::optional<std::pair<std::vector<double>, RunningLoads>> shared_out;
   const double theta = pose.angle;
   const Vec2 local = velocity.rotated(-theta);
   Motion mo{local.x, local.y, angular_velocity, mass.mass, mass.inertia};
@@ -257,6 +271,7 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       stiffness.reserve(nw);
       for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(wheels[i].stiffness());
       loads = running::running_loads(v, mass, stiffness);
+      shared_out = std::pair{std::move(stiffness), loads};
     }
     std::vector<GroundContact> cs;
     const std::size_t nt = std::min(v.tracks.size(), tracks.size());
@@ -420,12 +435,15 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
     integrate();
   }
 
-  // 13. Wheels wear running flat, scrubbing sideways and overloaded.
+  // 13. Wheels wear running flat, scrubbing sideways and overloaded. The
+  // loads shared out in 8 stand while the tyres are as they were then.
   if (wheeled && mass.mass > 0.0) {
     std::vector<double> stiffness;
     stiffness.reserve(nw);
     for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(wheels[i].stiffness());
-    const RunningLoads loads = running::running_loads(v, mass, stiffness);
+    const RunningLoads loads = shared_out && same_bits(shared_out->first, stiffness)
+                                   ? std::move(shared_out->second)
+                                   : running::running_loads(v, mass, stiffness);
     const Vec2 l = velocity.rotated(-pose.angle);
     const double w = angular_velocity;
     for (std::size_t i = 0; i < nw; ++i) {
