@@ -1,8 +1,9 @@
 #pragma once
 // A unit's centre of mass in the world, held while the world's step runs
-// the phases in which no unit moves or changes what it carries (the brains,
-// the automatic turrets and the threat flags, which ask for every unit's
-// centre many times): `Unit::com` gives the held value then instead of
+// the phases in which no unit moves or changes what it carries (the fog of
+// war, the brains, the automatic turrets and the threat flags, which ask for
+// every unit's centre many times; see `world::Still`): `Unit::com` gives
+// the held value then instead of
 // working the loaded mass out again. The step takes each centre afresh
 // when it starts holding, takes a unit's centre again after every change
 // it makes to that unit while holding (`centre_pin::renew`), and lets go

@@ -1,12 +1,12 @@
 #pragma once
 // The phases of a world step in which nothing moves and no obstacle changes:
-// the brains, the automatic turrets and the threat flags (4 to 6). While the
-// step runs them it holds what those phases ask for over and over for the
-// same world: every unit's centre (`centre_pin`), the obstacles' fingerprint
-// and whether the world's obstacle index is current, each worked out once
-// when the phases start. The commanders' round changes, the only change to
-// a unit there, take the unit's centre again. A build with assertions
-// checks every held answer against a fresh one.
+// the fog of war, the brains, the automatic turrets and the threat flags (3
+// to 6). While the step runs them it holds what those phases ask for over
+// and over for the same world: every unit's centre (`centre_pin`), the
+// obstacles' fingerprint and whether the world's obstacle index is current,
+// each worked out once when the phases start. The commanders' round
+// changes, the only change to a unit there, take the unit's centre again. A
+// build with assertions checks every held answer against a fresh one.
 
 #include <cstdint>
 #include <optional>

@@ -123,9 +123,9 @@ void World::add_unit(Unit unit) {
 void World::step() {
   rebuild_obstacle_index();  // 1
   run_scenario();            // 2
-  look(false);               // 3
   {
     const world::Still still(*this);
+    look(false);             // 3
     run_brains();            // 4
     update_auto_turrets();   // 5
     update_threat_flags();   // 6

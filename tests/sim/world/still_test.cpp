@@ -1,5 +1,5 @@
-// What a world step holds through its brains, automatic turrets and threat
-// flags: a held centre is the unit's fresh centre after each change that
+// What a world step holds through its fog of war, brains, automatic turrets
+// and threat flags: a held centre is the unit's fresh centre after each change that
 // moves it once taken again, a build with assertions refuses one left stale,
 // copies and the end of the hold let go; the obstacles' fingerprint and
 // index are held for their own world only; and battles stepped with the hold
@@ -182,6 +182,13 @@ TEST(CentrePin, BattlesEndAsTheyDoWithoutTheHold) {
   };
   const std::vector<Case> cases = {
       {"hunters on the obstacle square", [] { return test::pinned_battle(); }, 600},
+      {"hunters under the fog of war",
+       [] {
+         World w = test::pinned_battle();
+         w.enable_fog(FogSettings{});
+         return w;
+       },
+       600},
       {"players driving on the square", [] { return test::four_unit_square(); }, 300},
   };
   for (const Case& c : cases) {
