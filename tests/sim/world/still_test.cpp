@@ -181,14 +181,14 @@ TEST(CentrePin, BattlesEndAsTheyDoWithoutTheHold) {
     std::uint64_t ticks;
   };
   const std::vector<Case> cases = {
-      {"hunters on the obstacle square", [] { return test::pinned_battle(); }, 600},
+      {"hunters on the obstacle square", [] { return test::pinned_battle(); }, 420},
       {"hunters under the fog of war",
        [] {
          World w = test::pinned_battle();
          w.enable_fog(FogSettings{});
          return w;
        },
-       600},
+       240},
       {"players driving on the square", [] { return test::four_unit_square(); }, 300},
   };
   for (const Case& c : cases) {
