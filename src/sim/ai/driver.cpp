@@ -114,6 +114,7 @@ void prepare(Drive& d) {
     const std::vector<Shell> rounds = world::ammunition_for(u.vehicle, u.vehicle.guns[g].gun);
     if (const auto preferred = preferred_shell(rounds)) (void)u.select_shell(g, *preferred);
   }
+  centre_pin::renew(u);
   AiState& s = d.state;
   s.armour_facing = best_armour_facing(u.vehicle);
   for (std::size_t m : turrets::manned_mounts(u)) {
@@ -312,6 +313,7 @@ void change_round(Drive& d) {
   for (const Shell& s : u.shell_choices(g))
     if (s.name == name) {
       (void)u.select_shell(g, s);
+      centre_pin::renew(u);
       return;
     }
 }

@@ -147,6 +147,37 @@ std::vector<Threat> threats(const World& world, std::size_t i, AiSkill skill, st
   return out;
 }
 
+namespace {
+
+// The skill a unit decides its facing with; none when it does not (a
+// driver of its own, an Easy commander, or facing off in its mind).
+std::optional<AiSkill> facing_skill(const Unit& u) {
+  const auto* hunter = std::get_if<Brain::Hunter>(&u.brain.value);
+  if (!hunter || hunter->skill == AiSkill::Easy) return std::nullopt;
+  const Mind& mind = u.ai.mind;
+  if (mind.generation == 0 || (mind.off & Mind::off_facing) != 0) return std::nullopt;
+  return hunter->skill;
+}
+
+void build_armour_rose(const Unit& decider, AiSkill skill, const Unit& enemy) {
+  if (const std::optional<TheirGun> theirs = their_gun(enemy, skill))
+    (void)rose::armour_rose(decider.vehicle, theirs->round, theirs->spread);
+}
+
+}  // namespace
+
+void build_roses(const World& world, std::size_t i) {
+  const Unit& u = world.units.at(i);
+  const std::optional<AiSkill> skill = facing_skill(u);
+  if (skill) (void)rose::firepower_rose(u.vehicle);
+  for (std::size_t j = 0; j < world.units.size(); ++j) {
+    const Unit& o = world.units[j];
+    if (j == i || o.team == u.team) continue;
+    if (skill) build_armour_rose(u, *skill, o);
+    if (const std::optional<AiSkill> theirs = facing_skill(o)) build_armour_rose(o, *theirs, u);
+  }
+}
+
 std::optional<FacingChoice> decide(const World& world, std::size_t i, AiSkill skill, std::optional<std::size_t> target,
                                    std::optional<double> preferred) {
   const Unit& u = world.units[i];

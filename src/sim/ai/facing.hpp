@@ -72,6 +72,14 @@ bool can_slew(const Unit& unit);
 
 std::optional<TheirGun> their_gun(const Unit& unit, AiSkill skill);
 
+// The roses the facing decisions between unit i and the units already in
+// the world will look up, built into the process's caches now: unit i's
+// firepower rose when it decides its facing, and each armour rose of a
+// deciding unit against the round an enemy of the other would fire, as the
+// decision keys it. The world builds them as a battle is set up, so that no
+// tick builds them; a rose is the same whenever it is built.
+void build_roses(const World& world, std::size_t unit);
+
 // The dispersion (rad) of a gun of that calibre and barrel length (m) firing
 // a round of that muzzle velocity (m/s).
 double gun_scatter(double calibre, double barrel, double muzzle_velocity);

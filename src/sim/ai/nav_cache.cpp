@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <span>
 
 #include "sim/ai/nav_graph.hpp"
 #include "sim/ai/primitives.hpp"
 #include "sim/core/json.hpp"
 #include "sim/geom/broadphase.hpp"
+#include "sim/world/still.hpp"
 #include "sim/world/world.hpp"
 
 namespace sim {
@@ -88,7 +90,9 @@ SharedGraphs& shared_graphs() {
 }  // namespace
 
 const NavGraph& NavCache::graph(const World& world, double clearance) {
-  const std::uint64_t fingerprint = broadphase::obstacle_key(world.obstacles, world.half_size);
+  // The step holds the fingerprint while its obstacles cannot change.
+  const std::optional<std::uint64_t> held = world::Still::obstacle_key(world);
+  const std::uint64_t fingerprint = held ? *held : broadphase::obstacle_key(world.obstacles, world.half_size);
   if (fingerprint != key) {
     graphs.clear();
     key = fingerprint;

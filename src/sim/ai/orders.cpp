@@ -29,6 +29,27 @@ bool inside_outline(Vec2 p, const std::vector<Vec2>& outline) {
   return inside;
 }
 
+// Whether no probe round a spot (each within `radius` of it on either axis)
+// can be inside the obstacle's outline. Every outline corner lies within
+// |c.x| + |c.y| of the obstacle's position on each axis (c the corner in
+// the obstacle's frame, a rotation moving neither coordinate further), and
+// the even-odd test finds no point inside that lies outside the box of the
+// corners, but for the rounding of its crossing points: a probe beyond
+// that reach and a margin far wider than the rounding is outside. A reach,
+// radius or spot that is no number never rules out.
+bool probes_beyond(const Obstacle& o, Vec2 spot, double radius) {
+  double reach = 0.0;
+  for (const Vec2& c : o.corners) {
+    const double r = std::fabs(c.x) + std::fabs(c.y);
+    if (!(r <= reach)) reach = r;
+  }
+  const double r = std::fabs(radius);
+  const double margin =
+      1e-3 + 1e-9 * (std::fabs(o.pos.x) + std::fabs(o.pos.y) + std::fabs(spot.x) + std::fabs(spot.y) + reach + r);
+  const double within = reach + r + margin;
+  return std::fabs(spot.x - o.pos.x) > within || std::fabs(spot.y - o.pos.y) > within;
+}
+
 }  // namespace
 
 bool spot_is_clear(const World& world, Vec2 p, double radius) {
@@ -40,7 +61,10 @@ bool spot_is_clear(const World& world, Vec2 p, double radius) {
     const double a = static_cast<double>(k) * std::numbers::pi / 4.0;
     probes[k + 1] = {p.x + radius * maths::cos(a), p.y + radius * maths::sin(a)};
   }
+  // Whether some probe is inside some obstacle: obstacles no probe can be
+  // inside are passed over, as they cannot change the answer.
   for (const Obstacle& o : world.obstacles) {
+    if (probes_beyond(o, p, radius)) continue;
     const std::vector<Vec2> outline = o.outline();
     for (const Vec2& q : probes)
       if (inside_outline(q, outline)) return false;

@@ -31,6 +31,7 @@ struct Mover {
   double inv_inertia = 0.0;
   double radius = 0.0;       // from the unit's origin to its farthest hull corner
   geom::Box quad{};          // hull corners in the world, moved with the corrections
+  Vec2 pos;                  // the unit's origin in the world, kept with its pose
   std::vector<std::size_t> candidates;  // obstacles near the quad
 };
 
@@ -82,6 +83,7 @@ Vec2 point_velocity(const Unit& u, Vec2 r) { return u.velocity + Vec2{-u.angular
 
 void move(Unit& u, Mover& body, Vec2 by) {
   u.pose.pos += by;
+  body.pos = u.pose.pos;
   for (Vec2& c : body.quad) c += by;
 }
 
@@ -110,6 +112,7 @@ void World::resolve_collisions() {
     b.inv_inertia = mass.inertia > 0.0 ? 1.0 / (f * mass.inertia) : 0.0;
     for (const Vec2& c : u.vehicle.outline) b.radius = geom::max_num(b.radius, geom::length(c));
     b.quad = u.quad();
+    b.pos = u.pose.pos;
     if (index->outline_grid) {
       const Aabb box = Aabb::of(b.quad);
       b.candidates = index->outline_grid->query_box(box.min - Vec2{1.0, 1.0}, box.max + Vec2{1.0, 1.0});
@@ -119,8 +122,15 @@ void World::resolve_collisions() {
   const auto close_enough = [&](std::size_t a, std::size_t b) {
     const Mover& p = bodies[a];
     const Mover& q = bodies[b];
-    return p.present && q.present && !(p.knocked && q.knocked) &&
-           geom::length(units[a].pose.pos - units[b].pose.pos) <= p.radius + q.radius;
+    if (!(p.present && q.present && !(p.knocked && q.knocked))) return false;
+    const Vec2 d = p.pos - q.pos;
+    const double reach = p.radius + q.radius;
+    // The distance is at least either coordinate's difference (less a few
+    // units of rounding, far inside the margin): a pair that far apart on
+    // an axis is not close, and needs no square root.
+    const double beyond = reach + reach * 1e-9 + 1e-9;
+    if (std::fabs(d.x) > beyond || std::fabs(d.y) > beyond) return false;
+    return geom::length(d) <= reach;
   };
 
   // 1. Contacts.

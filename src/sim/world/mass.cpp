@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "sim/core/result.hpp"
 #include "sim/vehicle/thing.hpp"
 #include "sim/world/unit.hpp"
 
@@ -131,6 +132,7 @@ struct MassShape {
 namespace {
 
 const MassShape& mass_shape(const Vehicle& v) {
+  if (const MassShape* built = v.mass_shape_cache->ready()) return *built;
   return v.mass_shape_cache->get([&] { return MassShape::of(v); });
 }
 
@@ -210,6 +212,44 @@ BodyMass Unit::body() const {
   for (const MassPoint& p : points) out.inertia += p.mass * geom::length_sq(p.pos - out.centre) + p.own;
   return out;
 }
+
+namespace {
+
+bool same_point(Vec2 a, Vec2 b) { return mass_same_bits(a, b); }
+
+}  // namespace
+
+Vec2 Unit::com() const {
+  if (centre_pin.at) {
+#ifndef NDEBUG
+    if (!same_point(*centre_pin.at, pose.to_world(body().centre)))
+      panic("Unit::com: the held centre of " + name + " is no longer its centre");
+#endif
+    return *centre_pin.at;
+  }
+  return pose.to_world(body().centre);
+}
+
+namespace centre_pin {
+
+Hold::Hold(std::vector<Unit>& units) : units_(units) {
+  for (Unit& u : units_) {
+    u.centre_pin.at.reset();
+    u.centre_pin.at = u.com();
+  }
+}
+
+Hold::~Hold() {
+  for (Unit& u : units_) u.centre_pin.at.reset();
+}
+
+void renew(Unit& unit) {
+  if (!unit.centre_pin.at) return;
+  unit.centre_pin.at.reset();
+  unit.centre_pin.at = unit.com();
+}
+
+}  // namespace centre_pin
 
 std::optional<Vec2> Unit::breech_point(std::size_t g) const {
   const MassShape& shape = mass_shape(vehicle);

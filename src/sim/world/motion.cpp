@@ -5,8 +5,13 @@
 // sweeps, no iteration to convergence, so a step costs the same every time
 // and gives the same bits on every machine.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "sim/core/maths.hpp"
 #include "sim/fittings/running.hpp"
@@ -24,6 +29,23 @@ constexpr double dt = world::dt;
 constexpr double steer_rate = 0.011666666666666665;  // rad a step: 0.7 rad/s
 
 double clampd(double x, double lo, double hi) { return min_num(max_num(x, lo), hi); }
+
+// Vec2::rotated by one angle, operation for operation, its sine and cosine
+// taken once for every vector it turns.
+struct Turn {
+  double s = 0.0;
+  double c = 0.0;
+
+  explicit Turn(double a) : s(maths::sin(a)), c(maths::cos(a)) {}
+  Vec2 of(Vec2 v) const { return {(v.x * c) - (v.y * s), (v.y * c) + (v.x * s)}; }
+};
+
+bool same_bits(std::span<const double> a, std::span<const double> b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+  return true;
+}
 
 struct Sample {
   double t = 0.0;
@@ -192,16 +214,22 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
 
   const BodyMass mass = body();
   const Vec2 c = mass.centre;
+  // The wheels' stiffness and the loads shared out over them, once worked out.
+  std::optional<std::pair<std::vector<double>, RunningLoads>> shared_out;
   const double theta = pose.angle;
   const Vec2 local = velocity.rotated(-theta);
   Motion mo{local.x, local.y, angular_velocity, mass.mass, mass.inertia};
 
-  // The hull turns about its centre of mass.
+  // The hull turns about its centre of mass. Each angle's sine and cosine
+  // is taken once for the vectors it turns.
   const auto integrate = [&] {
     const double turned = theta + mo.w * dt;
-    pose.pos = pose.pos + c.rotated(theta) + Vec2{mo.vf, mo.vl}.rotated(theta) * dt - c.rotated(turned);
+    const Turn before(theta);
+    const Turn after(turned);
+    const Vec2 own{mo.vf, mo.vl};
+    pose.pos = pose.pos + before.of(c) + before.of(own) * dt - after.of(c);
     pose.angle = turned;
-    velocity = Vec2{mo.vf, mo.vl}.rotated(turned);
+    velocity = after.of(own);
     angular_velocity = mo.w;
   };
 
@@ -243,6 +271,7 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       stiffness.reserve(nw);
       for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(wheels[i].stiffness());
       loads = running::running_loads(v, mass, stiffness);
+      shared_out = std::pair{std::move(stiffness), loads};
     }
     std::vector<GroundContact> cs;
     const std::size_t nt = std::min(v.tracks.size(), tracks.size());
@@ -341,12 +370,35 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
     drive_power_used = min_num(max_num(work - regained2, 0.0), drive_power);
     const double braking = mean * f_want < 0.0 && !freewheel ? min_num(std::abs(f_want) / (mo.m * g * 0.55), 1.0) : 0.0;
 
-    // 11. Rolling resistance and side grip, four sweeps.
+    // 11. Rolling resistance and side grip, four sweeps. The mass and the
+    // inertia stay as they are through the sweeps, and so does every
+    // sample's place and the mass it meets: those are worked out once.
     std::size_t ns = 0;
     for (const GroundContact& k : cs) ns += k.samples.size();
     const double nc = static_cast<double>(cs.size());
+    struct Spot {
+      Vec2 p;
+      double e = 0.0;
+      double mass = 0.0;  // 1/m + e²/I
+    };
+    std::vector<double> contact_mass(cs.size());
+    std::vector<Spot> spots;
+    spots.reserve(ns);
+    for (std::size_t j = 0; j < cs.size(); ++j) {
+      const GroundContact& k = cs[j];
+      contact_mass[j] = 1.0 / mo.m + k.arm * k.arm / mo.inertia;
+      for (const Sample& sm : k.samples) {
+        Spot q;
+        q.p = k.a + (k.b - k.a) * sm.t;
+        q.e = q.p.x * k.dir.x + q.p.y * k.dir.y;
+        q.mass = 1.0 / mo.m + q.e * q.e / mo.inertia;
+        spots.push_back(q);
+      }
+    }
     for (int sweep = 0; sweep < 4; ++sweep) {
-      for (const GroundContact& k : cs) {
+      std::size_t at = 0;
+      for (std::size_t ci = 0; ci < cs.size(); ++ci) {
+        const GroundContact& k = cs[ci];
         const double along = mo.along(k);
         double r = k.rolling;
         if (k.speed_scale > 0.0) {
@@ -356,9 +408,10 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
         double resist = r * k.load;
         if (k.free_rolling) resist += k.grip_brake * braking * k.load;
         const double cap = resist * dt / 4.0;
-        mo.push(k, clampd(-along / (1.0 / mo.m + k.arm * k.arm / mo.inertia) / nc, -cap, cap));
+        mo.push(k, clampd(-along / contact_mass[ci] / nc, -cap, cap));
         for (const Sample& sm : k.samples) {
-          const Vec2 p = k.a + (k.b - k.a) * sm.t;
+          const Spot& spot = spots[at++];
+          const Vec2 p = spot.p;
           const double u = (mo.w * p.x + mo.vl) * k.dir.x - (mo.vf - mo.w * p.y) * k.dir.y;
           const double ratio = (std::abs(u) / max_num(std::abs(along), 1.0)) / k.peak_slip;
           double grip = ratio;
@@ -367,8 +420,8 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
             grip = 1.0 - (1.0 - k.slide_factor) * g5 * min_num((ratio - 1.0) / 2.0, 1.0);
           }
           const double limit = grip * k.grip_side * k.load * sm.weight * dt / 4.0;
-          const double e = p.x * k.dir.x + p.y * k.dir.y;
-          const double j = clampd(-u / (1.0 / mo.m + e * e / mo.inertia) / static_cast<double>(ns), -limit, limit);
+          const double e = spot.e;
+          const double j = clampd(-u / spot.mass / static_cast<double>(ns), -limit, limit);
           mo.vl += k.dir.x * j / mo.m;
           mo.vf -= k.dir.y * j / mo.m;
           mo.w += e * j / mo.inertia;
@@ -382,12 +435,15 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
     integrate();
   }
 
-  // 13. Wheels wear running flat, scrubbing sideways and overloaded.
+  // 13. Wheels wear running flat, scrubbing sideways and overloaded. The
+  // loads shared out in 8 stand while the tyres are as they were then.
   if (wheeled && mass.mass > 0.0) {
     std::vector<double> stiffness;
     stiffness.reserve(nw);
     for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(wheels[i].stiffness());
-    const RunningLoads loads = running::running_loads(v, mass, stiffness);
+    const RunningLoads loads = shared_out && same_bits(shared_out->first, stiffness)
+                                   ? std::move(shared_out->second)
+                                   : running::running_loads(v, mass, stiffness);
     const Vec2 l = velocity.rotated(-pose.angle);
     const double w = angular_velocity;
     for (std::size_t i = 0; i < nw; ++i) {

@@ -156,8 +156,6 @@ bool Unit::is_knocked_out() const {
 
 // ---- Geometry -----------------------------------------------------------------
 
-Vec2 Unit::com() const { return pose.to_world(body().centre); }
-
 double Unit::forward_speed() const {
   return velocity.x * maths::cos(pose.angle) + velocity.y * maths::sin(pose.angle);
 }
@@ -180,8 +178,15 @@ std::vector<double> Unit::door_openings() const { return door::openings(doors, v
 Vec2 Unit::mount_world(std::size_t m) const { return pose.to_world(vehicle.mounts[m].pivot); }
 
 geom::Box Unit::quad() const {
+  // Pose::to_world of each corner, operation for operation, with the sine
+  // and cosine of the heading taken once rather than once a corner.
+  const double s = maths::sin(pose.angle);
+  const double c = maths::cos(pose.angle);
   geom::Box q;
-  for (std::size_t i = 0; i < 4; ++i) q[i] = pose.to_world(vehicle.outline[i]);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vec2 p = vehicle.outline[i];
+    q[i] = {((p.x * c) - (p.y * s)) + pose.pos.x, ((p.y * c) + (p.x * s)) + pose.pos.y};
+  }
   return q;
 }
 

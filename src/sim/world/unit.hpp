@@ -38,6 +38,7 @@
 #include "sim/shell/shell.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/auto_turret.hpp"
+#include "sim/world/centre_pin.hpp"
 #include "sim/world/records.hpp"
 
 namespace sim {
@@ -148,6 +149,7 @@ struct Unit {
   // Not stored: rebuilt by every step, and the crew's walking cache.
   std::vector<std::uint8_t> threat_flags;         // per mount: 1 when a hostile unit is near enough
   CrewNav crew_nav;
+  CentrePin centre_pin;                           // the centre held through a step's phases (mass.cpp)
 
   // A unit read from a stored state, holding the default vehicle until its
   // own is attached.

@@ -9,6 +9,9 @@
 #include <numbers>
 
 #include "sim/ai/driver.hpp"
+#include "sim/ai/facing.hpp"
+#include "sim/ai/primitives.hpp"
+#include "sim/world/still.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
@@ -100,15 +103,33 @@ Result<World> World::make(double half_size, std::uint64_t seed) {
   return w;
 }
 
-void World::add_unit(Unit unit) { units.push_back(std::move(unit)); }
+void World::add_unit(Unit unit) {
+  units.push_back(std::move(unit));
+  // A computer commander's first tick routes over the graph of its
+  // clearance: it is built (or found among the process's graphs) as the
+  // battle is set up instead. The graph is the one that tick would build.
+  // So are the roses the facing decisions between it and the units already
+  // here will look up. A build that fails is left to the tick that needs it.
+  const Unit& u = units.back();
+  if (u.brain.is<Brain::Hunter>()) (void)nav.graph(*this, ai::clearance(u.vehicle));
+  try {
+    facing::build_roses(*this, units.size() - 1);
+  } catch (const std::exception&) {
+    // The decision that needs the rose builds it again and fails there, as
+    // it would have without this.
+  }
+}
 
 void World::step() {
   rebuild_obstacle_index();  // 1
   run_scenario();            // 2
-  look(false);               // 3
-  run_brains();              // 4
-  update_auto_turrets();     // 5
-  update_threat_flags();     // 6
+  {
+    const world::Still still(*this);
+    look(false);             // 3
+    run_brains();            // 4
+    update_auto_turrets();   // 5
+    update_threat_flags();   // 6
+  }
   advance_units();           // 7
   burn();                    // 8
   clear_wrecks();            // 9
@@ -119,6 +140,48 @@ void World::step() {
 }
 
 // ---- 1. Obstacle index ----------------------------------------------------------
+
+namespace world {
+
+namespace {
+
+thread_local const Still* innermost = nullptr;
+
+}  // namespace
+
+Still::Still(World& world)
+    : world_(world), centres_(world.units), key_(broadphase::obstacle_key(world.obstacles, world.half_size)),
+      outer_(innermost) {
+  const ObstacleIndex* index = world.obstacle_index ? &*world.obstacle_index : nullptr;
+  if (index && index->outline_grid && index->key == key_) index_ = index;
+  innermost = this;
+}
+
+Still::~Still() { innermost = outer_; }
+
+const Still* Still::holding(const World& world) {
+  for (const Still* s = innermost; s; s = s->outer_)
+    if (&s->world_ == &world) {
+#ifndef NDEBUG
+      if (broadphase::obstacle_key(world.obstacles, world.half_size) != s->key_)
+        panic("world::Still: the obstacles changed while they were held");
+#endif
+      return s;
+    }
+  return nullptr;
+}
+
+std::optional<std::uint64_t> Still::obstacle_key(const World& world) {
+  if (const Still* s = holding(world)) return s->key_;
+  return std::nullopt;
+}
+
+const ObstacleIndex* Still::index(const World& world) {
+  const Still* s = holding(world);
+  return s ? s->index_ : nullptr;
+}
+
+}  // namespace world
 
 const ObstacleIndex* World::current_index() const {
   if (!obstacle_index || obstacle_index->key != broadphase::obstacle_key(obstacles, half_size)) return nullptr;
@@ -132,6 +195,9 @@ void World::rebuild_obstacle_index() {
 
 bool World::sight_blocked(Vec2 a, Vec2 b) const {
   if (obstacles.empty()) return false;
+  // The test the index's current key would lead to, without the key worked
+  // out again for every line.
+  if (const ObstacleIndex* held = world::Still::index(*this)) return broadphase::blocks_sight(*held, a, b);
   static const ObstacleIndex none;
   return broadphase::sight_blocked(obstacles, half_size, obstacle_index ? *obstacle_index : none, a, b);
 }

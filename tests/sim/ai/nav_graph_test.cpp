@@ -240,5 +240,24 @@ TEST(NavCache, RouteWorkBuiltElsewhereIsWhatTheWorldAsksFor) {
   for (const double k : keys) EXPECT_EQ(w.nav.graph(w, k), NavGraph::build(w.obstacles, w.half_size, k)) << k;
 }
 
+// A computer driver put into a world finds the graph of its clearance there
+// before the first step, the graph the step would have built; a player's
+// unit brings none, and a commander of a clearance already held adds none.
+TEST(NavCache, ACommanderPutIntoTheWorldFindsItsGraphBuilt) {
+  World w = test::obstacle_square();
+  w.add_unit(test::manned("player", 0, Brain{Brain::Player{}}, test::casemate(), Pose{{-120, 0}, 0.0}));
+  EXPECT_TRUE(w.nav.graphs.empty());
+  w.add_unit(test::hunter("hunter", 1, AiSkill::Normal, test::light_tank(), Pose{{120, 0}, 3.0}));
+  const double k = clearance_key(ai::clearance(test::light_tank()));
+  ASSERT_EQ(w.nav.graphs.size(), 1u);
+  EXPECT_EQ(w.nav.graphs[0]->clearance, k);
+  EXPECT_EQ(*w.nav.graphs[0], NavGraph::build(w.obstacles, w.half_size, k));
+  w.add_unit(test::hunter("second", 1, AiSkill::Hard, test::light_tank(), Pose{{120, 20}, 3.0}));
+  EXPECT_EQ(w.nav.graphs.size(), 1u);
+  const NavGraph* held = w.nav.graphs[0].get();
+  w.step();
+  EXPECT_EQ(&w.nav.graph(w, k), held);
+}
+
 }  // namespace
 }  // namespace sim

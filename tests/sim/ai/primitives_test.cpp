@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "sim/ai/orders.hpp"
 #include "sim/ai/primitives.hpp"
+#include "sim/core/maths.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 #include "tests/sim/numbers.hpp"
 
@@ -169,6 +171,61 @@ TEST(Orders, SpotIsClearKeepsToTheMarginAndTestsNinePoints) {
   EXPECT_TRUE(orders::spot_is_clear(w, {0, 0}, 4.5));
   EXPECT_FALSE(orders::spot_is_clear(w, {0.8 * 4.5 * std::cos(22.5 * deg), 0.8 * 4.5 * std::sin(22.5 * deg)}, 4.5));
   EXPECT_FALSE(orders::spot_is_clear(w, {-4.5 + 0.8 * 4.5 * std::cos(22.5 * deg), 0.8 * 4.5 * std::sin(22.5 * deg)}, 4.5));
+}
+
+// The answer of testing every probe against every obstacle's outline by the
+// even-odd rule, with no obstacle passed over.
+bool clear_by_every_obstacle(const World& w, Vec2 p, double radius) {
+  const double limit = w.half_size - radius - 1.0;
+  if (std::fabs(p.x) > limit || std::fabs(p.y) > limit) return false;
+  std::vector<Vec2> probes{p};
+  for (int k = 0; k < 8; ++k) {
+    const double a = static_cast<double>(k) * std::numbers::pi / 4.0;
+    probes.push_back({p.x + radius * maths::cos(a), p.y + radius * maths::sin(a)});
+  }
+  for (const Obstacle& o : w.obstacles) {
+    const std::vector<Vec2> outline = o.outline();
+    for (const Vec2& q : probes) {
+      bool inside = false;
+      for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Vec2 a = outline[(i + outline.size() - 1) % outline.size()];
+        const Vec2 b = outline[i];
+        if ((q.y < a.y) != (q.y < b.y) && q.x < (a.x - b.x) * (q.y - b.y) / (a.y - b.y) + b.x) inside = !inside;
+      }
+      if (inside) return false;
+    }
+  }
+  return true;
+}
+
+TEST(Orders, SpotIsClearPassesOverOnlyObstaclesNoProbeCanBeIn) {
+  World w = World::make(400.0, 1).value();
+  w.obstacles.push_back(test::wall({0, 0}, 4, 30));
+  w.obstacles.push_back(test::wall({-35, 40}, 12, 3, 0.4));
+  w.obstacles.push_back(test::wall({60.25, -20.5}, 0.2, 9, -2.7));
+  const std::vector<Vec2> notch = {{30, 30}, {50, 30}, {50, 50}, {42, 50}, {42, 36}, {38, 36}, {38, 50}, {30, 50}};
+  w.obstacles.push_back(Obstacle::polygon(notch, MaterialId{3}));
+  const std::vector<Vec2> far = {{350, 350}, {352, 350}, {351, 353}};
+  w.obstacles.push_back(Obstacle::polygon(far, MaterialId{3}));
+  // Spots on a fine grid over and round every obstacle, and along their
+  // corners and edges, where a probe lies on the outline or just off it.
+  std::vector<Vec2> spots;
+  for (double x = -60.0; x <= 80.0; x += 0.7)
+    for (double y = -45.0; y <= 65.0; y += 0.9) spots.push_back({x, y});
+  for (const Obstacle& o : w.obstacles)
+    for (const Vec2& c : o.outline())
+      for (const double d : {0.0, 1e-12, -1e-12, 1e-9, 0.5, 4.5, 4.5 + 1e-9, 4.5 - 1e-9})
+        for (const Vec2& dir : {Vec2{1, 0}, Vec2{0, 1}, Vec2{-1, 0}, Vec2{0, -1}, Vec2{0.6, 0.8}}) spots.push_back(c + dir * d);
+  std::size_t clear = 0;
+  std::size_t blocked = 0;
+  for (const double radius : {0.0, 0.5, 4.5, 11.0})
+    for (const Vec2& p : spots) {
+      const bool expected = clear_by_every_obstacle(w, p, radius);
+      ASSERT_EQ(orders::spot_is_clear(w, p, radius), expected) << p.x << ", " << p.y << " radius " << radius;
+      (expected ? clear : blocked) += 1;
+    }
+  EXPECT_GT(clear, 1000u);
+  EXPECT_GT(blocked, 1000u);
 }
 
 TEST(Orders, SpotsRoomIsASunflowerStartingAtTheGivenSpot) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "sim/ai/facing.hpp"
 #include "sim/ai/matchup.hpp"
 #include "sim/ai/rose.hpp"
 #include "sim/ai/rose_cache.hpp"
@@ -74,6 +75,69 @@ TEST(Rose, TheFingerprintLeavesOutWhatTheRosesDoNotDependOn) {
   Shell faster = ap;
   faster.muzzle_velocity += 1.0;
   EXPECT_NE(rose::round_fingerprint(faster), rose::round_fingerprint(ap));
+}
+
+// A battle being set up builds the roses its facing decisions will look up:
+// the firepower rose of each commander that decides its facing and its
+// armour rose against each enemy's round, whichever of the two came first;
+// a unit that decides no facing brings none. Each case has designs of its
+// own, so no other test built their roses.
+TEST(Rose, ABattleSetUpHoldsTheRosesItsFacingDecisionsLookUp) {
+  struct Case {
+    const char* name;
+    AiSkill skill;
+    Mind mind;
+    bool decides;
+  };
+  const Case cases[] = {
+      {"hard, newer behaviours", AiSkill::Hard, Mind{1, 0}, true},
+      {"normal, newer behaviours", AiSkill::Normal, Mind{1, 0}, true},
+      {"easy", AiSkill::Easy, Mind{1, 0}, false},
+      {"first generation", AiSkill::Hard, Mind{0, 0}, false},
+      {"facing off", AiSkill::Hard, Mind{1, Mind::off_facing}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vehicle mine = test::light_tank();
+    mine.name = std::string("rose probe, ") + c.name;
+    Vehicle theirs = test::armoured_car();
+    theirs.name = std::string("rose enemy, ") + c.name;
+    for (const bool commander_first : {true, false}) {
+      SCOPED_TRACE(commander_first ? "commander first" : "enemy first");
+      if (!commander_first) mine.name += " again";
+      Unit commander = test::hunter("commander", 0, c.skill, mine, Pose{{-50, 0}, 0.0});
+      commander.ai.mind = c.mind;
+      const Unit enemy("enemy", 1, Brain{Brain::Player{}}, theirs, Pose{{50, 0}, 3.0});
+      World w = test::square();
+      const std::size_t fire_before = rose::fire_cache().builds();
+      const std::size_t armour_before = rose::armour_cache().builds();
+      if (commander_first) {
+        w.add_unit(commander);
+        w.add_unit(enemy);
+      } else {
+        w.add_unit(enemy);
+        w.add_unit(commander);
+      }
+      const std::size_t i = commander_first ? 0 : 1;
+      const std::size_t fire_built = rose::fire_cache().builds();
+      const std::size_t armour_built = rose::armour_cache().builds();
+      if (!c.decides) {
+        EXPECT_EQ(fire_built, fire_before);
+        EXPECT_EQ(armour_built, armour_before);
+        continue;
+      }
+      EXPECT_EQ(fire_built, fire_before + 1);
+      EXPECT_EQ(armour_built, armour_before + 1);
+      // The decision's own look-ups build nothing more.
+      const auto fire = rose::firepower_rose(w.units[i].vehicle);
+      const auto gun = facing::their_gun(w.units[1 - i], c.skill);
+      ASSERT_TRUE(gun);
+      (void)rose::armour_rose(w.units[i].vehicle, gun->round, gun->spread);
+      (void)facing::threats(w, i, c.skill, std::nullopt, *fire);
+      EXPECT_EQ(rose::fire_cache().builds(), fire_built);
+      EXPECT_EQ(rose::armour_cache().builds(), armour_built);
+    }
+  }
 }
 
 TEST(Rose, UnitsOfOneDesignShareOneRoseOfEachKind) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -271,6 +272,22 @@ TEST(Unit, ForwardSpeedAndBearings) {
   const Vec2 pivot = u.mount_world(0);
   const Vec2 ahead = pivot + Vec2{0.0, 50.0};
   EXPECT_NEAR(u.bearing_from_mount(0, ahead), 0.0, 1e-12);
+}
+
+// The hull corners in the world are each corner placed by the pose, to the
+// bit, whatever the heading.
+TEST(Unit, QuadIsTheOutlinePlacedByThePose) {
+  Unit u("Alpha", 0, Brain{}, light_tank(), Pose{});
+  for (const Pose& pose : {Pose{{0, 0}, 0.0}, Pose{{12.5, -7.25}, 0.7}, Pose{{-300.1, 44.0}, -2.9},
+                           Pose{{1e4, 1e-3}, 31.4159}, Pose{{0.1, 0.2}, -0.0}, Pose{{5, 5}, 1e-300}}) {
+    u.pose = pose;
+    const geom::Box q = u.quad();
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Vec2 w = pose.to_world(u.vehicle.outline[i]);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(q[i].x), std::bit_cast<std::uint64_t>(w.x)) << pose.angle << " " << i;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(q[i].y), std::bit_cast<std::uint64_t>(w.y)) << pose.angle << " " << i;
+    }
+  }
 }
 
 TEST(Unit, BodyCountsFuelAndRounds) {
