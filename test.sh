@@ -48,8 +48,9 @@ phase "tests (clang sanitizers)" ctest --test-dir build/test --output-on-failure
 # Tests that open a window run on a virtual display with Mesa's software renderer.
 phase "window tests (clang sanitizers, Xvfb)" with_display ctest --test-dir build/test --output-on-failure -L window
 # Each target's share of about two minutes of the machine's cores: 15 s a
-# target on a big machine, at least 5 s on two cores.
-fuzz_targets=$(find build/test/fuzz -maxdepth 1 -name '*_fuzz' -type f | wc -l)
+# target on a big machine, at least 5 s on two cores. The targets are links
+# to one program (fuzz/CMakeLists.txt).
+fuzz_targets=$(find build/test/fuzz -maxdepth 1 -name '*_fuzz' -xtype f | wc -l)
 fuzz_share=$((120 * jobs / (fuzz_targets > 0 ? fuzz_targets : 1)))
 fuzz_seconds=${FUZZ_SECONDS:-$((fuzz_share > 15 ? 15 : (fuzz_share < 5 ? 5 : fuzz_share)))}
 phase "fuzz runs (${fuzz_seconds} s a target)" scripts/fuzz.sh build/test/fuzz "$fuzz_seconds"

@@ -17,7 +17,10 @@
 #include "client/ammo/fixes.hpp"
 #include "client/ammo/library.hpp"
 #include "client/shellboard/column.hpp"
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/json.hpp"
+
+namespace fuzz_ammo_fields {
 
 namespace {
 
@@ -58,7 +61,7 @@ double clamped(double v, double lo, double hi) { return v >= lo ? (v <= hi ? v :
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(ammo_fields) {
   static const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
   if (stock.empty() || size > 512) return 0;
   Bytes in{data, size};
@@ -122,3 +125,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_ammo_fields

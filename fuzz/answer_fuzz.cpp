@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/report/upload.hpp"
 #include "net/wire/hello.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_answer {
+
+TAVROSEL_FUZZ_TARGET(answer) {
   namespace ru = net::report_upload;
   net::MemoryInput in(std::span(data, size), 7);
   auto a = ru::read_answer(in);
@@ -28,3 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!b || !(*b == *a)) std::abort();
   return 0;
 }
+
+}  // namespace fuzz_answer

@@ -20,7 +20,10 @@
 
 #include "client/workplace/headless.hpp"
 #include "client/workplace/script.hpp"
+#include "fuzz/fuzz_target.hpp"
 #include "sim/design/samples.hpp"
+
+namespace fuzz_canvas {
 
 namespace {
 
@@ -110,7 +113,7 @@ bool compiled_follows(const client::EditorState& e) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(canvas) {
   // The reader on its own, with whatever the bytes say.
   (void)client::workplace::parse_script(std::string_view(reinterpret_cast<const char*>(data), size), max_passes,
                                         max_events);
@@ -152,3 +155,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!(w.editor.design == start)) __builtin_trap();
   return 0;
 }
+
+}  // namespace fuzz_canvas

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/game/admission.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_check_design {
+
+TAVROSEL_FUZZ_TARGET(check_design) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto accepted = net::check_design(text);
   if (!accepted) {
@@ -19,3 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!again || again->json != accepted->json) __builtin_trap();
   return 0;
 }
+
+}  // namespace fuzz_check_design

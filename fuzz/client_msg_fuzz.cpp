@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <span>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/wire/frame.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_client_msg {
+
+TAVROSEL_FUZZ_TARGET(client_msg) {
   using namespace net;
   auto msg = frame::decode<ClientMsg>(std::span(data, size));
   if (!msg) return 0;
@@ -15,3 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!again || *again != *msg) __builtin_trap();
   return 0;
 }
+
+}  // namespace fuzz_client_msg

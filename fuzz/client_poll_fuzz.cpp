@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/client/session.hpp"
 #include "net/state/replication.hpp"
 #include "net/wire/frame.hpp"
 #include "sim/maps/builtin.hpp"
+
+namespace fuzz_client_poll {
 
 namespace {
 
@@ -25,12 +28,12 @@ const net::ServerMsg& empty_start() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(client_poll) {
   using namespace net;
   auto [out_tx, out_rx] = channel<Bytes>();
   auto [in_tx, in_rx] = channel<FromServer>();
   Client c(std::move(out_tx), std::move(in_rx), TcpStream());
-  client::DesignCache cache;
+  net::client::DesignCache cache;
   (void)in_tx.send(FromServer{FromServer::Message{empty_start(), {}}});
   std::string_view in(reinterpret_cast<const char*>(data), size);
   int items = 0;
@@ -40,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in = end == std::string_view::npos ? std::string_view() : in.substr(end + 1);
     auto msg = frame::decode<ServerMsg>(bytes_of(line));
     if (!msg) continue;
-    auto vehicles = client::build_vehicles(*msg, cache);
+    auto vehicles = net::client::build_vehicles(*msg, cache);
     if (!vehicles) (void)in_tx.send(FromServer{FromServer::Lost{vehicles.error()}});
     else (void)in_tx.send(FromServer{FromServer::Message{std::move(*msg), std::move(*vehicles)}});
     (void)c.poll();
@@ -48,3 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)c.poll();
   return 0;
 }
+
+}  // namespace fuzz_client_poll

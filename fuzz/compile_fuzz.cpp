@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/compiler/autoloader.hpp"
 #include "sim/crew/layout.hpp"
@@ -13,7 +14,9 @@
 #include "sim/design/design_file.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_compile {
+
+TAVROSEL_FUZZ_TARGET(compile) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto design = sim::design_file::from_peer(text);
   if (!design) {
@@ -32,3 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!(sim::automation::layout(b) == automation)) __builtin_trap();
   return 0;
 }
+
+}  // namespace fuzz_compile

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/design/design_file.hpp"
 #include "sim/vehicle/vehicle.hpp"
+
+namespace fuzz_design {
 
 namespace {
 
@@ -25,7 +28,7 @@ bool too_costly(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(design) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (!sim::design_file::check_size(text) || too_costly(text)) return 0;
   auto design = sim::Blueprint::from_json(text);
@@ -54,3 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!again || *again != *saved) __builtin_trap();
   return 0;
 }
+
+}  // namespace fuzz_design

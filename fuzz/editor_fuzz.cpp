@@ -9,10 +9,13 @@
 #include <string_view>
 
 #include "client/editor/editor_state.hpp"
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/design/design_file.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_editor {
+
+TAVROSEL_FUZZ_TARGET(editor) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto design = sim::design_file::from_peer(text);
   if (!design) return 0;
@@ -57,3 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_editor

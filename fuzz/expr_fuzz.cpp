@@ -16,8 +16,11 @@
 
 #include "client/sketch/expr.hpp"
 #include "client/sketch/settling.hpp"
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/design/design.hpp"
+
+namespace fuzz_expr {
 
 namespace {
 
@@ -35,7 +38,7 @@ bool is_function(std::string_view n) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(expr) {
   const std::string_view all(reinterpret_cast<const char*>(data), size);
   const std::size_t first_end = std::min(all.find('\n'), all.size());
   const std::string_view text = all.substr(0, first_end);
@@ -93,3 +96,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_expr

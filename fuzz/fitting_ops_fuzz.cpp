@@ -23,10 +23,13 @@
 #include "client/editor/editor_state.hpp"
 #include "client/editor/rack_fix.hpp"
 #include "client/editor/samples.hpp"
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/json.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/price.hpp"
 #include "sim/shell/shell_model.hpp"
+
+namespace fuzz_fitting_ops {
 
 namespace {
 
@@ -209,7 +212,7 @@ void operate(Bytes& b, EditorState& e) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(fitting_ops) {
   Bytes b{std::span(data, size)};
   const client::Sample sample = client::plain_samples[b.byte() % client::plain_samples.size()];
   EditorState e(client::blueprint(sample));
@@ -230,3 +233,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_fitting_ops

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
 #include "sim/fittings/door.hpp"
@@ -19,6 +20,8 @@
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/unit_stores.hpp"
 #include "sim/fittings/wheel.hpp"
+
+namespace fuzz_fittings {
 
 namespace {
 
@@ -98,9 +101,11 @@ void try_all(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(fittings) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   try_all<sim::AmmoRack, sim::FuelTank, sim::ScrapBin, sim::Engine, sim::Track, sim::Door, sim::MedBay, sim::Wheel,
           sim::SteeringKind, sim::UnitStores, sim::DoorState, sim::MedBayState, sim::WheelState>(text);
   return 0;
 }
+
+}  // namespace fuzz_fittings

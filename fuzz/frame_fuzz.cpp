@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/platform/io.hpp"
 #include "net/protocol/lobby.hpp"
 #include "net/wire/frame.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_frame {
+
+TAVROSEL_FUZZ_TARGET(frame) {
   using namespace net;
   if (size == 0) return 0;
   // The first byte says how the stream hands its bytes over.
@@ -31,3 +34,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_frame

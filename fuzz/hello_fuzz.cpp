@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/wire/hello.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_hello {
+
+TAVROSEL_FUZZ_TARGET(hello) {
   using namespace net;
   const std::span<const std::uint8_t> payload(data, size);
 
@@ -30,3 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_hello

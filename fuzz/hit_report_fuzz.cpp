@@ -7,10 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/json.hpp"
 #include "sim/hit_report/report.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_hit_report {
+
+TAVROSEL_FUZZ_TARGET(hit_report) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto list = sim::hit_report::read_list(text);
   if (!list) {
@@ -35,3 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_hit_report

@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/json_number.hpp"
 #include "sim/geom/geom.hpp"
+
+namespace fuzz_json {
 
 namespace {
 
@@ -103,7 +106,7 @@ void check_numbers(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(json) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   check_numbers(text);
   std::optional<Doc> from_tree;
@@ -128,3 +131,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_json

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/game/admission.hpp"
 #include "net/game/stock.hpp"
 #include "net/ops/ops.hpp"
@@ -15,6 +16,8 @@
 #include "net/wire/frame.hpp"
 #include "sim/hit_report/report.hpp"
 #include "sim/world/world.hpp"
+
+namespace fuzz_lobby {
 
 namespace {
 
@@ -33,7 +36,7 @@ void check(const net::Server& s) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(lobby) {
   using namespace net;
   ServerConfig config = ServerConfig::local_config();
   config.seed = 1;
@@ -88,3 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.stop();
   return 0;
 }
+
+}  // namespace fuzz_lobby

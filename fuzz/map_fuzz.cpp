@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/json.hpp"
 #include "sim/maps/map.hpp"
+
+namespace fuzz_map {
 
 namespace {
 
@@ -20,7 +23,7 @@ void require(bool ok) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(map) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto parsed = sim::json::from_str<sim::MapFile>(text);
   if (parsed) {
@@ -47,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)sim::Map::sight_blocked(map->obstacles, map->team_spawns[0][0].pos, map->team_spawns[1][0].pos);
   return 0;
 }
+
+}  // namespace fuzz_map

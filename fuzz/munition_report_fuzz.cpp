@@ -9,8 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/benchmark/munition_report.hpp"
 #include "sim/benchmark/text.hpp"
+
+namespace fuzz_munition_report {
 
 namespace {
 
@@ -44,9 +47,11 @@ void keyed(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(munition_report) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   report(text);
   keyed(text);
   return 0;
 }
+
+}  // namespace fuzz_munition_report

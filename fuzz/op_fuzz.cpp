@@ -4,12 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/game/admission.hpp"
 #include "net/ops/ops.hpp"
 #include "sim/core/json.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/world/world.hpp"
+
+namespace fuzz_op {
 
 namespace {
 
@@ -35,7 +38,7 @@ const sim::World& battle() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(op) {
   if (size > 8192) return 0;
   auto op = sim::json::from_str<net::Op>(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!op) return 0;
@@ -50,3 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_op

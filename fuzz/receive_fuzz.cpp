@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/report/receiver.hpp"
+
+namespace fuzz_receive {
 
 namespace {
 
@@ -27,7 +30,7 @@ const fs::path& root() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(receive) {
   const fs::path store = root() / "store";
   ru::Shared shared;
   shared.config.dir = store;
@@ -59,3 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(store);
   return 0;
 }
+
+}  // namespace fuzz_receive

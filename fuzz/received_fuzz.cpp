@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/report/receiver.hpp"
 #include "sim/core/json.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_received {
+
+TAVROSEL_FUZZ_TARGET(received) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto r = sim::json::from_str<net::Received>(text);
   if (!r) return 0;
@@ -14,3 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!again || !(*again == *r)) std::abort();
   return 0;
 }
+
+}  // namespace fuzz_received

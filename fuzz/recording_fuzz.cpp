@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <span>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/platform/deflate.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/core/json.hpp"
+
+namespace fuzz_recording {
 
 namespace {
 
@@ -21,7 +24,7 @@ void round_trip(const net::replay::Replay& r) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(recording) {
   using namespace net;
   {
     MemoryInput in(std::span(data, size));
@@ -36,3 +39,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto r = replay::Replay::read(in)) round_trip(*r);
   return 0;
 }
+
+}  // namespace fuzz_recording

@@ -7,9 +7,12 @@
 #include <string_view>
 
 #include "client/settings/remembered.hpp"
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/json.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_remembered {
+
+TAVROSEL_FUZZ_TARGET(remembered) {
   // Settings files are small; a long input only costs time.
   if (size > 1 << 16) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -25,3 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (back->text() != written) __builtin_trap();
   return 0;
 }
+
+}  // namespace fuzz_remembered

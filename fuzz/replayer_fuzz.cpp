@@ -4,10 +4,13 @@
 #include <memory>
 #include <span>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/platform/deflate.hpp"
 #include "net/replay/replay.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_replayer {
+
+TAVROSEL_FUZZ_TARGET(replayer) {
   using namespace net;
   MemoryOutput gz;
   {
@@ -30,3 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (p->divergence) (void)p->divergence->display();
   return 0;
 }
+
+}  // namespace fuzz_replayer

@@ -6,12 +6,15 @@
 #include <span>
 #include <vector>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/protocol/apply.hpp"
 #include "net/protocol/server_msg.hpp"
 #include "net/state/replication.hpp"
 #include "net/wire/frame.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/maps/builtin.hpp"
+
+namespace fuzz_replica {
 
 namespace {
 
@@ -52,7 +55,7 @@ const net::MatchStart& base() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(replica) {
   using namespace net;
   auto msg = frame::decode<ServerMsg>(std::span(data, size));
   if (!msg) return 0;
@@ -71,3 +74,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_replica

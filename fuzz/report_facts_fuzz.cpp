@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/report/report.hpp"
 #include "sim/core/json.hpp"
+
+namespace fuzz_report_facts {
 
 namespace {
 
@@ -44,7 +47,7 @@ bool finite(const net::ReportFacts& f) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(report_facts) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (auto facts = net::ReportFacts::from_json(text)) {
     (void)facts->markdown();
@@ -61,3 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_report_facts

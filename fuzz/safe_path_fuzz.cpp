@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/report/receiver.hpp"
 #include "net/wire/hello.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_safe_path {
+
+TAVROSEL_FUZZ_TARGET(safe_path) {
   const std::string sent = net::hello::utf8_lossy(std::string_view(reinterpret_cast<const char*>(data), size));
   auto components = net::report_upload::safe_path(sent);
   if (!components) return 0;
@@ -23,3 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_safe_path

@@ -18,7 +18,10 @@
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/samples.hpp"
+#include "fuzz/fuzz_target.hpp"
 #include "sim/design/samples.hpp"
+
+namespace fuzz_selection {
 
 namespace {
 
@@ -85,7 +88,7 @@ struct Bytes {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(selection) {
   if (size < 1) return 0;
   Bytes b{data, size};
   auto [design, ops] = design_of(b.next());
@@ -185,3 +188,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!(e.design == start)) __builtin_trap();
   return 0;
 }
+
+}  // namespace fuzz_selection

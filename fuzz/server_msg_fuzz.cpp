@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <span>
 
+#include "fuzz/fuzz_target.hpp"
 #include "net/protocol/server_msg.hpp"
 #include "net/wire/frame.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_server_msg {
+
+TAVROSEL_FUZZ_TARGET(server_msg) {
   using namespace net;
   auto msg = frame::decode<ServerMsg>(std::span(data, size));
   if (!msg) return 0;
@@ -15,3 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!again || sim::json::to_string(*again) != text) __builtin_trap();
   return 0;
 }
+
+}  // namespace fuzz_server_msg

@@ -10,11 +10,14 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/design/material.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/geom/broadphase.hpp"
 #include "sim/geom/obstacle.hpp"
+
+namespace fuzz_shape {
 
 namespace {
 
@@ -55,7 +58,7 @@ void check_hull(const sim::Hull& hull, std::size_t materials) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(shape) {
   Bytes in{data, size};
   const std::size_t line_count = in.byte() % 24;
   const std::size_t arc_count = in.byte() % 3;
@@ -110,3 +113,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& o : obstacles) (void)o.contains(a);
   return 0;
 }
+
+}  // namespace fuzz_shape

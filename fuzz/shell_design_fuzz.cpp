@@ -13,11 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/json.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/mount.hpp"
+
+namespace fuzz_shell_design {
 
 namespace {
 
@@ -213,7 +216,7 @@ std::vector<sim::Gun> guns_of(const sim::json::Value& v) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(shell_design) {
   if (size > max_text) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto v = sim::json::from_str<sim::json::Value>(text);
@@ -242,3 +245,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_shell_design

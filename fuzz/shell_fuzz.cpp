@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
 #include "sim/shell/shell.hpp"
+
+namespace fuzz_shell {
 
 namespace {
 
@@ -25,7 +28,7 @@ void exercise(const sim::Shell& s) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(shell) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (auto v = sim::json::from_str<sim::json::Value>(text)) {
     if (auto s = sim::json::from_value<sim::Shell>(*v)) exercise(*s);
@@ -40,3 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   else if (s.error().empty()) __builtin_trap();
   return 0;
 }
+
+}  // namespace fuzz_shell

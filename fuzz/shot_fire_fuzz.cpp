@@ -7,10 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/ballistics/sim.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
 #include "sim/design/blueprint.hpp"
+
+namespace fuzz_shot_fire {
 
 namespace {
 
@@ -42,7 +45,7 @@ struct Fixture {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(shot_fire) {
   static const Fixture f;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto v = sim::json::from_str<sim::json::Value>(text);
@@ -62,3 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sim::checksum::hash_of(again) != sim::checksum::hash_of(r)) __builtin_trap();
   return 0;
 }
+
+}  // namespace fuzz_shot_fire

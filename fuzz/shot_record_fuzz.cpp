@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/ballistics/shot.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
+
+namespace fuzz_shot_record {
 
 namespace {
 
@@ -27,7 +30,7 @@ void exercise(const sim::ShotResult& r) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(shot_record) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto v = sim::json::from_str<sim::json::Value>(text);
   if (!v) return 0;
@@ -38,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)sim::json::from_value<std::vector<std::vector<sim::Wound>>>(*v);
   return 0;
 }
+
+}  // namespace fuzz_shot_record

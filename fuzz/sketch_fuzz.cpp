@@ -7,10 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
 #include "sim/design/sketch.hpp"
+
+namespace fuzz_sketch {
 
 namespace {
 
@@ -73,7 +76,7 @@ void try_read(std::string_view text, const sim::json::Value* tree) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(sketch) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto tree = sim::json::from_str<sim::json::Value>(text);
   const sim::json::Value* t = tree ? &*tree : nullptr;
@@ -84,3 +87,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try_read<sim::Chain>(text, t);
   return 0;
 }
+
+}  // namespace fuzz_sketch

@@ -16,8 +16,11 @@
 #include "client/sketch/settling.hpp"
 #include "client/sketch/sketch.hpp"
 #include "client/sketch/solve.hpp"
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
+
+namespace fuzz_sketch_solve {
 
 namespace {
 
@@ -48,7 +51,7 @@ bool finite(const std::vector<sim::StructLine>& lines, const std::vector<sim::St
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(sketch_solve) {
   Bytes in{data, size};
   sim::Blueprint d("fuzzed");
 
@@ -182,3 +185,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace fuzz_sketch_solve

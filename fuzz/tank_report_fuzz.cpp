@@ -7,10 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/benchmark/tank_report.hpp"
 #include "sim/benchmark/text.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz_tank_report {
+
+TAVROSEL_FUZZ_TARGET(tank_report) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const sim::Result<sim::benchmark::TankReport> report = sim::benchmark::TankReport::from_json(text);
   if (!report) {
@@ -26,3 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)report->hits_survived();
   return 0;
 }
+
+}  // namespace fuzz_tank_report

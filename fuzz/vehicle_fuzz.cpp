@@ -8,10 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
 #include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
+
+namespace fuzz_vehicle {
 
 namespace {
 
@@ -54,7 +57,7 @@ void read(std::string_view text, const sim::json::Value* tree, auto&& use) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(vehicle) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto value = sim::json::from_str<sim::json::Value>(text);
   const sim::json::Value* tree = value ? &*value : nullptr;
@@ -85,3 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   return 0;
 }
+
+}  // namespace fuzz_vehicle

@@ -8,10 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_target.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/state/checksums.hpp"
 #include "sim/state/world_state.hpp"
+
+namespace fuzz_world_state {
 
 namespace {
 
@@ -25,7 +28,7 @@ const std::vector<sim::Vehicle>& vehicles() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAVROSEL_FUZZ_TARGET(world_state) {
   using namespace sim;
   if (size > 16384) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -48,3 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!state::to_text(*world)) __builtin_trap();  // the step keeps every number finite
   return 0;
 }
+
+}  // namespace fuzz_world_state
