@@ -28,7 +28,7 @@ with_display() { xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" env LIBGL_ALWA
 build_test() {
   CC=clang-16 CXX=clang++-16 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTAVROSEL_BENCH=OFF -DTAVROSEL_SANITIZE=ON -DTAVROSEL_FUZZ=ON \
-    -DTAVROSEL_TEST_OPTIMIZE=-O0 -DTAVROSEL_CLIENT_OPTIMIZE=-O0 -DTAVROSEL_UNITY=ON >/dev/null
+    -DTAVROSEL_TEST_OPTIMIZE=-O0 -DTAVROSEL_CLIENT_OPTIMIZE=-O0 -DTAVROSEL_NET_OPTIMIZE=-O0 -DTAVROSEL_UNITY=ON >/dev/null
   cmake --build build/test -j "$jobs"
 }
 build_release() {
