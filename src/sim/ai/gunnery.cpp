@@ -1,7 +1,6 @@
 #include "sim/ai/gunnery.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 
@@ -178,15 +177,8 @@ FireLine line_of_fire_from(const World& world, std::size_t me, std::size_t gun, 
     if (j == me || o.team != u.team || o.is_knocked_out()) continue;
     // Both tests of the friend's rectangle begin with its corners' box: a
     // muzzle outside it is not inside, and a line whose own box misses it
-    // does not cross. The corners are outline_rect's, the sine and cosine
-    // taken once, so the rectangle is built only for a friend near the line.
-    const Aabb outline = Aabb::of(o.vehicle.outline);
-    const Vec2 half{(outline.max.x - outline.min.x) * 0.5 + margin, (outline.max.y - outline.min.y) * 0.5 + margin};
-    geom::ToWorld corner(o.pose);
-    corner.pos = corner((outline.min + outline.max) * 0.5);
-    const std::array<Vec2, 4> corners{corner({-half.x, -half.y}), corner({half.x, -half.y}), corner({half.x, half.y}),
-                                      corner({-half.x, half.y})};
-    const Aabb box = Aabb::of(corners);
+    // does not cross. The rectangle is built only for a friend near the line.
+    const Aabb box = outline_rect_box(o, margin);
     const bool may_hold = muzzle.x > box.min.x && muzzle.x < box.max.x && muzzle.y > box.min.y && muzzle.y < box.max.y;
     const bool may_cross = !(box.min.x >= geom::max_num(muzzle.x, beyond.x) || box.max.x <= geom::min_num(muzzle.x, beyond.x) ||
                              box.min.y >= geom::max_num(muzzle.y, beyond.y) || box.max.y <= geom::min_num(muzzle.y, beyond.y));
