@@ -53,12 +53,13 @@ void pivot_crippled(Drive& d) {
 double avoidance(const Drive& d) {
   const Unit& u = d.unit();
   const bool pivots = turns_on_spot(u.vehicle);
+  const geom::ToLocal local(u.pose);
   double a = 0.0;
   for (std::size_t j = 0; j < d.world.units.size(); ++j) {
     if (j == d.index) continue;
     const Unit& o = d.world.units[j];
     if (pivots ? o.is_knocked_out() : o.cleared) continue;
-    const Vec2 p = u.pose.to_local(o.com());
+    const Vec2 p = local(o.com());
     const double r = geom::length(p);
     if (!(p.x > 0.0 && r < avoid_within && std::fabs(p.y) < 6.0)) continue;
     const double s = std::signbit(p.y) ? -1.0 : 1.0;

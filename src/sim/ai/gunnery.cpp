@@ -175,8 +175,16 @@ FireLine line_of_fire_from(const World& world, std::size_t me, std::size_t gun, 
   for (std::size_t j = 0; j < world.units.size(); ++j) {
     const Unit& o = world.units[j];
     if (j == me || o.team != u.team || o.is_knocked_out()) continue;
-    const ConvexPiece box = outline_rect(o, margin);
-    if (nav_graph::inside(box, muzzle) || box.crosses(muzzle, beyond)) return FireLine::Friend;
+    // Both tests of the friend's rectangle begin with its corners' box: a
+    // muzzle outside it is not inside, and a line whose own box misses it
+    // does not cross. The rectangle is built only for a friend near the line.
+    const Aabb box = outline_rect_box(o, margin);
+    const bool may_hold = muzzle.x > box.min.x && muzzle.x < box.max.x && muzzle.y > box.min.y && muzzle.y < box.max.y;
+    const bool may_cross = !(box.min.x >= geom::max_num(muzzle.x, beyond.x) || box.max.x <= geom::min_num(muzzle.x, beyond.x) ||
+                             box.min.y >= geom::max_num(muzzle.y, beyond.y) || box.max.y <= geom::min_num(muzzle.y, beyond.y));
+    if (!may_hold && !may_cross) continue;
+    const ConvexPiece rect = outline_rect(o, margin);
+    if (nav_graph::inside(rect, muzzle) || rect.crosses(muzzle, beyond)) return FireLine::Friend;
   }
 
   const std::vector<Target> own = u.vehicle.targets_with_doors(u.pose, u.mount_angles(), {});

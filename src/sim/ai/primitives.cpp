@@ -1,5 +1,6 @@
 #include "sim/ai/primitives.hpp"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -57,6 +58,17 @@ ConvexPiece outline_rect(const Unit& u, double margin) {
   const Vec2 middle = (box.min + box.max) * 0.5;
   return ConvexPiece::rect(Pose{u.pose.to_world(middle), u.pose.angle}, (box.max.x - box.min.x) * 0.5 + margin,
                            (box.max.y - box.min.y) * 0.5 + margin);
+}
+
+Aabb outline_rect_box(const Unit& u, double margin) {
+  // outline_rect's pose and corners, the heading's sine and cosine taken once.
+  const Aabb box = Aabb::of(u.vehicle.outline);
+  const Vec2 half{(box.max.x - box.min.x) * 0.5 + margin, (box.max.y - box.min.y) * 0.5 + margin};
+  geom::ToWorld corner(u.pose);
+  corner.pos = corner((box.min + box.max) * 0.5);
+  const std::array<Vec2, 4> corners{corner({-half.x, -half.y}), corner({half.x, -half.y}), corner({half.x, half.y}),
+                                    corner({-half.x, half.y})};
+  return Aabb::of(corners);
 }
 
 double clamp(double v, double lo, double hi) { return geom::min_num(geom::max_num(v, lo), hi); }

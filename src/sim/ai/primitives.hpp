@@ -75,6 +75,9 @@ bool can_bear_after_turn(const Unit& unit, std::span<const std::size_t> mounts, 
 // turned by its pose: what a standing vehicle, a friend in a line of fire or
 // a wreck in the way occupies.
 ConvexPiece outline_rect(const Unit& unit, double margin);
+// The box of that rectangle's corners (its min and max), to the bit, worked
+// out without building it: the rectangle's own tests begin with this box.
+Aabb outline_rect_box(const Unit& unit, double margin);
 
 // Clamped to [lo, hi]; a NaN becomes lo, so that no control is left without
 // a number.

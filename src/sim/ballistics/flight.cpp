@@ -51,7 +51,7 @@ class Flight {
     return std::any_of(w.begin(), w.end(), [&](const Wound& x) { return x.contains(local); });
   }
   LaneState raw_at(Vec2 q, std::span<const std::size_t> skip) const {
-    const auto s = ballistics::world_material(std::span<const PosedBody>(sim_.bodies), skip, q);
+    const auto s = ballistics::world_material(sim_.posed(), skip, q);
     return s ? LaneState{s->target, s->material} : LaneState{};
   }
   LaneState open_of(const LaneState& raw, Vec2 q) const {
@@ -170,7 +170,7 @@ void Flight::run() {
   for (std::uint64_t steps = 0;;) {
     for (std::size_t i = 0; i < n_; ++i) {
       const Vec2 from = lane_point(i);
-      hits_[i] = ballistics::world_raycast(std::span<const PosedBody>(sim_.bodies), skip_, from, p_.dir);
+      hits_[i] = ballistics::world_raycast(sim_.posed(), skip_, from, p_.dir);
       wound_dist_[i] = wound_distance(i, from);
     }
     const auto first = first_in_solid();
@@ -395,7 +395,7 @@ Next Flight::impact(const WorldHit* hit, Vec2 x, std::size_t t, MaterialId m) {
   const Vec2 normal = hit ? hit->normal : -p_.dir;
   const double angle = maths::acos(geom::min_num(geom::max_num(-geom::dot(normal, p_.dir), 0.0), 1.0));
   const Vec2 at = body.to_world(c_t);
-  const std::span<const PosedBody> bodies(sim_.bodies);
+  const PosedBodies bodies = sim_.posed();
   const double normal_thickness = ballistics::world_solid_depth(bodies, skip_, at, -normal);
   const double los_thickness = ballistics::world_solid_depth(bodies, skip_, at, p_.dir);
   const double angle_deg = angle * 57.29577951308232;

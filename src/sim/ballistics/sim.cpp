@@ -16,9 +16,12 @@ Sim::Sim(std::span<const Target> targets_, std::span<const std::vector<Wound>> w
     : Sim(targets_, std::span<const std::span<const Wound>>(ballistics::wound_views(wounds_)), config_) {}
 
 Sim::Sim(std::span<const Target> targets_, std::span<const std::span<const Wound>> wounds_, const SimConfig& config_)
-    : targets(targets_), wounds(wounds_.begin(), wounds_.end()), config(&config_), rng{config_.seed} {
-  bodies.reserve(targets.size());
-  for (const Target& t : targets) bodies.emplace_back(t);
+    : targets(targets_),
+      bodies(ballistics::posed_bodies(targets_)),
+      wounds(wounds_.begin(), wounds_.end()),
+      config(&config_),
+      rng{config_.seed} {
+  runs = ballistics::body_runs(bodies, config_.groups);
 }
 
 void Sim::launch(Projectile p) {
@@ -80,11 +83,11 @@ constexpr double lane_factors[5] = {(0 + 0.5) / 5 - 0.5, (1 + 0.5) / 5 - 0.5, (2
 
 // Whether the barrel's exposed solid holds one of the shell's lane points
 // just ahead of the muzzle.
-bool barrel_met(const Barrel& barrel, const Target& target, Vec2 muzzle, Vec2 dir, double diameter) {
-  const Hull& hull = *target.hull;
+bool barrel_met(const Barrel& barrel, const PosedBody& body, Vec2 muzzle, Vec2 dir, double diameter) {
+  const Hull& hull = *body.target->hull;
   const Vec2 side{-dir.y, dir.x};
   for (const double k : lane_factors) {
-    const Vec2 local = target.pose.to_local(side * (k * diameter) + muzzle + dir * 1e-5);
+    const Vec2 local = body.to_local(side * (k * diameter) + muzzle + dir * 1e-5);
     if (!(local.x > barrel.exposed_from)) continue;
     const FaceId face = hull.arrangement.locate(local);
     if (face < hull.face_material.size() && hull.face_material[face].value != 0) return true;
@@ -143,7 +146,8 @@ ShotResult fire_from(std::span<const Target> targets, std::span<const std::span<
     if (!(barrel.target < targets.size()) || std::find(p.skip.begin(), p.skip.end(), barrel.target) != p.skip.end())
       continue;
     const Target& t = targets[barrel.target];
-    if (!t.hull->arrangement.bounds || !barrel_met(barrel, t, muzzle, p.dir, p.diameter)) continue;
+    if (!t.hull->arrangement.bounds || !barrel_met(barrel, sim.bodies[barrel.target], muzzle, p.dir, p.diameter))
+      continue;
     const auto [passed, chance] = Sim::passes_barrel(barrel, t, muzzle, p.dir, p.diameter, 0, config.seed);
     if (!passed) continue;  // the shell starts inside the barrel's solid
     p.skip.push_back(barrel.target);

@@ -91,12 +91,16 @@ struct Projectile {
 // the same operations, in the same order, as Pose's, so they give the same bits.
 struct PosedBody {
   const Target* target = nullptr;
+  Vec2 pos;               // the target's position, kept beside the rest
   bool bounded = false;   // its hull has bounds; an empty body is never met
   double reach_sq = 0.0;  // squared radius round its position that holds all its armour
   double s_in = 0.0, c_in = 1.0;   // of the negated angle, into the body frame
   double s_out = 0.0, c_out = 1.0; // of the angle, back to the world
 
   explicit PosedBody(const Target& t);
+  // The same, the sines and cosines taken from a body of the same angle
+  // (to the bit) when there is one.
+  PosedBody(const Target& t, const PosedBody* same_angle);
   Vec2 to_local(Vec2 p) const {
     const double dx = p.x - target->pose.pos.x;
     const double dy = p.y - target->pose.pos.y;
@@ -109,12 +113,31 @@ struct PosedBody {
   Vec2 dir_to_world(Vec2 v) const { return {(v.x * c_out) - (v.y * s_out), (v.y * c_out) + (v.x * s_out)}; }
 };
 
+// Consecutive bodies of one group (a unit's parts) under one circle that
+// holds every reach circle among them, so that a query passing well clear of
+// the circle leaves them all out at once; the bodies it lets through are
+// tested one by one as they would be alone, in list order. The margin by
+// which "well clear" is judged is far wider than the rounding of the bodies'
+// own tests, so every body the circle leaves out would have failed its own.
+struct BodyRun {
+  std::size_t begin = 0, end = 0;  // [begin, end) of the body list
+  Vec2 centre;
+  double radius = -1.0;  // holds every bounded body's reach; negative when none is bounded
+};
+
+// Bodies posed once with their runs, as a shot's flight asks its queries.
+struct PosedBodies {
+  std::span<const PosedBody> bodies;
+  std::span<const BodyRun> runs;  // cover the bodies in order
+};
+
 // The state of one shot; lives only for one call of fire_from or explode.
 struct Sim {
   std::deque<Projectile> queue;                 // waiting to be traced, first in, first out
   ShotResult result;
   std::span<const Target> targets;
   std::vector<PosedBody> bodies;                // one per target, in order
+  std::vector<BodyRun> runs;                    // the bodies by group (config.groups), in order
   std::vector<std::span<const Wound>> wounds;   // per target; a target past the end has none
   const SimConfig* config = nullptr;
   SplitMix64 rng;                               // starts at config.seed
@@ -122,6 +145,8 @@ struct Sim {
 
   Sim(std::span<const Target> targets, std::span<const std::vector<Wound>> wounds, const SimConfig& config);
   Sim(std::span<const Target> targets, std::span<const std::span<const Wound>> wounds, const SimConfig& config);
+
+  PosedBodies posed() const { return {bodies, runs}; }
 
   // Admits a secondary projectile: dropped below the energy or speed floor,
   // refused (and `truncated` set) at the cap on ids, else numbered and queued.
@@ -248,6 +273,16 @@ std::optional<SolidAt> world_material(std::span<const PosedBody> bodies, std::sp
 std::optional<WorldHit> world_raycast(std::span<const PosedBody> bodies, std::span<const std::size_t> skip, Vec2 o,
                                       Vec2 d);
 double world_solid_depth(std::span<const PosedBody> bodies, std::span<const std::size_t> skip, Vec2 o, Vec2 d);
+// The targets posed, in order.
+std::vector<PosedBody> posed_bodies(std::span<const Target> targets);
+// The runs of consecutive bodies of one group; one run a body without groups
+// (or with a list that does not match the bodies).
+std::vector<BodyRun> body_runs(std::span<const PosedBody> bodies, std::span<const std::uint32_t> groups);
+// The same three queries with the runs leaving out the bodies far from the
+// point or the ray: the same answers, to the bit.
+std::optional<SolidAt> world_material(const PosedBodies& set, std::span<const std::size_t> skip, Vec2 p);
+std::optional<WorldHit> world_raycast(const PosedBodies& set, std::span<const std::size_t> skip, Vec2 o, Vec2 d);
+double world_solid_depth(const PosedBodies& set, std::span<const std::size_t> skip, Vec2 o, Vec2 d);
 // Whether one body's solid holds a world point.
 bool holds(const PosedBody& body, Vec2 p);
 

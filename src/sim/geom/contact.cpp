@@ -52,7 +52,11 @@ void clip(std::span<const Vec2> polygon, double s, std::vector<Vec2>& subject, s
 }  // namespace
 
 std::optional<Contact> convex_contact(const geom::Box& box, std::span<const Vec2> polygon) {
-  const std::optional<Vec2> m = geom::convex_mtv(box, polygon);
+  return convex_contact_from(box, polygon, geom::convex_mtv(box, polygon));
+}
+
+std::optional<Contact> convex_contact_from(const geom::Box& box, std::span<const Vec2> polygon,
+                                           const std::optional<Vec2>& m) {
   if (!m) return std::nullopt;
   const double depth = geom::length(*m);
   const Vec2 normal = depth < 1e-12 ? Vec2{} : Vec2{m->x / depth, m->y / depth};

@@ -25,6 +25,10 @@ namespace contact {
 // have a direction). The points are taken from the part of the overlap that
 // lies deepest against the normal.
 std::optional<Contact> convex_contact(const geom::Box& box, std::span<const Vec2> polygon);
+// The same from the push geom::convex_mtv(box, polygon) gives, for a caller
+// that wants the push as well: convex_contact is convex_mtv and then this.
+std::optional<Contact> convex_contact_from(const geom::Box& box, std::span<const Vec2> polygon,
+                                           const std::optional<Vec2>& mtv);
 
 }  // namespace contact
 

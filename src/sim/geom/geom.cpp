@@ -35,6 +35,10 @@ Vec2 Pose::to_local(Vec2 p) const {
   return {(dx * c) - (dy * s), (dy * c) + (dx * s)};
 }
 
+geom::ToLocal::ToLocal(const Pose& pose) : pos(pose.pos), s(maths::sin(-pose.angle)), c(maths::cos(-pose.angle)) {}
+
+geom::ToWorld::ToWorld(const Pose& pose) : pos(pose.pos), s(maths::sin(pose.angle)), c(maths::cos(pose.angle)) {}
+
 Pose Pose::then(const Pose& inner) const { return {to_world(inner.pos), angle + inner.angle}; }
 
 Aabb Aabb::of(std::span<const Vec2> points) {

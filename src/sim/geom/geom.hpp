@@ -74,6 +74,27 @@ struct Aabb {
 
 namespace geom {
 
+// Pose::to_local and Pose::to_world of one pose, operation for operation,
+// with the sine and cosine taken once for every point a caller turns: the
+// same bits as the pose's own.
+struct ToLocal {
+  Vec2 pos;
+  double s = 0.0, c = 1.0;  // of the negated angle
+  explicit ToLocal(const Pose& pose);
+  Vec2 operator()(Vec2 p) const {
+    const double dx = p.x - pos.x;
+    const double dy = p.y - pos.y;
+    return {(dx * c) - (dy * s), (dy * c) + (dx * s)};
+  }
+};
+
+struct ToWorld {
+  Vec2 pos;
+  double s = 0.0, c = 1.0;  // of the angle
+  explicit ToWorld(const Pose& pose);
+  Vec2 operator()(Vec2 p) const { return {((p.x * c) - (p.y * s)) + pos.x, ((p.y * c) + (p.x * s)) + pos.y}; }
+};
+
 // a.x b.x + a.y b.y, each product rounded on its own.
 constexpr double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 // a.x b.y - a.y b.x

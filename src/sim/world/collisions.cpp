@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "sim/geom/contact.hpp"
 #include "sim/world/world.hpp"
@@ -133,15 +135,25 @@ void World::resolve_collisions() {
     return geom::length(d) <= reach;
   };
 
+  // The pushes the contacts find, kept for the first pass of the position
+  // corrections: until a body moves, its pairs' pushes are the same.
+  std::vector<std::size_t> first_candidate(n + 1, 0);
+  for (std::size_t a = 0; a < n; ++a) first_candidate[a + 1] = first_candidate[a] + bodies[a].candidates.size();
+  std::vector<std::optional<std::optional<Vec2>>> pair_push(n * n);
+  std::vector<std::optional<std::optional<Vec2>>> obstacle_push(first_candidate[n]);
+
   // 1. Contacts.
   std::vector<Touch> touches;
   for (std::size_t a = 0; a < n; ++a) {
     Mover& body = bodies[a];
     if (!body.present) continue;
-    for (std::size_t k : body.candidates) {
+    for (std::size_t j = 0; j < body.candidates.size(); ++j) {
+      const std::size_t k = body.candidates[j];
       const std::vector<Vec2>& outline = index->outlines[k];
       if (convex(k)) {
-        if (auto c = contact::convex_contact(body.quad, outline))
+        std::optional<std::optional<Vec2>>& push = obstacle_push[first_candidate[a] + j];
+        push = geom::convex_mtv(body.quad, outline);
+        if (auto c = contact::convex_contact_from(body.quad, outline, *push))
           for (const Vec2& p : c->points) touches.push_back({a, std::nullopt, p, c->normal, {}, {}});
         continue;
       }
@@ -162,7 +174,9 @@ void World::resolve_collisions() {
     }
     for (std::size_t b = a + 1; b < n; ++b) {
       if (!close_enough(a, b)) continue;
-      if (auto c = contact::convex_contact(body.quad, bodies[b].quad))
+      std::optional<std::optional<Vec2>>& push = pair_push[a * n + b];
+      push = geom::convex_mtv(body.quad, bodies[b].quad);
+      if (auto c = contact::convex_contact_from(body.quad, bodies[b].quad, *push))
         for (const Vec2& p : c->points) touches.push_back({a, b, p, c->normal, {}, {}});
     }
   }
@@ -228,32 +242,56 @@ void World::resolve_collisions() {
   for (const Touch& t : prepared)
     if (t.b && t.pn > 0.0 && !bodies[t.a].knocked && !bodies[*t.b].knocked) units[t.a].shoved = units[*t.b].shoved = true;
 
-  // 5. Position corrections.
+  // 5. Position corrections. A pair, or a body and an obstacle, that moved
+  // nothing in one pass moves nothing in a later one while neither body has
+  // moved since: the test reads only their places and masses. Such a pair
+  // is passed over.
+  std::vector<std::uint32_t> moves(n, 0);  // corrections of each body so far
+  constexpr std::uint32_t unseen = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pair_still(n * n, {unseen, unseen});
+  std::vector<std::uint32_t> obstacle_still(first_candidate[n], unseen);
+  const auto shift = [&](std::size_t i, Vec2 by) {
+    move(units[i], bodies[i], by);
+    ++moves[i];
+  };
   for (int pass = 0; pass < position_passes; ++pass) {
     for (std::size_t a = 0; a < n; ++a)
       for (std::size_t b = a + 1; b < n; ++b) {
+        std::pair<std::uint32_t, std::uint32_t>& still = pair_still[a * n + b];
+        if (still.first == moves[a] && still.second == moves[b]) continue;
+        still = {moves[a], moves[b]};
         if (!close_enough(a, b)) continue;
-        const auto m = geom::convex_mtv(bodies[a].quad, bodies[b].quad);
+        const std::optional<std::optional<Vec2>>& known = pair_push[a * n + b];
+        const auto m =
+            known && moves[a] == 0 && moves[b] == 0 ? *known : geom::convex_mtv(bodies[a].quad, bodies[b].quad);
         if (!m) continue;
         const double len = geom::length(*m);
         const double w = bodies[a].inv_mass + bodies[b].inv_mass;
         if (!(len > slop) || !(w > 0.0)) continue;
         const double k = (len - slop) / (len * w);
-        move(units[a], bodies[a], *m * (k * bodies[a].inv_mass));
-        move(units[b], bodies[b], -(*m * (k * bodies[b].inv_mass)));
+        shift(a, *m * (k * bodies[a].inv_mass));
+        shift(b, -(*m * (k * bodies[b].inv_mass)));
       }
     for (std::size_t a = 0; a < n; ++a) {
       Mover& body = bodies[a];
-      for (std::size_t k : body.candidates) {
+      for (std::size_t j = 0; j < body.candidates.size(); ++j) {
+        std::uint32_t& still = obstacle_still[first_candidate[a] + j];
+        if (still == moves[a]) continue;
+        const std::uint32_t before = moves[a];
+        const std::size_t k = body.candidates[j];
         const std::vector<Vec2>& outline = index->outlines[k];
         const int pushes = convex(k) ? 1 : 4;
+        const std::optional<std::optional<Vec2>>& known = obstacle_push[first_candidate[a] + j];
         for (int p = 0; p < pushes; ++p) {
-          const auto m = convex(k) ? geom::convex_mtv(body.quad, outline) : obstacle::push_out(body.quad, outline);
+          const auto m = !convex(k)             ? obstacle::push_out(body.quad, outline)
+                         : known && moves[a] == 0 ? *known
+                                                  : geom::convex_mtv(body.quad, outline);
           if (!m) break;
           const double len = geom::length(*m);
           if (!(len > slop)) break;
-          move(units[a], body, *m * ((len - slop) / len));
+          shift(a, *m * ((len - slop) / len));
         }
+        if (moves[a] == before) still = before;
       }
     }
   }

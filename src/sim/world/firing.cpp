@@ -151,7 +151,7 @@ void World::fire_guns() {
       Flying shell = std::move(flying.back());
       flying.pop_back();
       shell.pos = back;
-      strike(std::move(shell), *contact);
+      strike(std::move(shell), *contact, &*posed);
     }
   }
 }

@@ -100,22 +100,22 @@ void World::fly_shells() {
         ballistics::first_contact_distance(hit.targets, &passed, skip_passed, f.pos, u, f.shell.diameter, s);
     if (trigger && (!contact || *contact > *trigger)) {
       f.shell.fuse = Fuse{Fuse::Timed{f.airborne + *trigger / geom::max_num(f.speed, 1.0), false, 0.0}};
-      strike(std::move(f), *trigger + 0.02);
+      strike(std::move(f), *trigger + 0.02, &*posed);
       continue;
     }
     const auto* timed = std::get_if<Fuse::Timed>(&f.shell.fuse.value);
     const double left = timed ? timed->time_s - f.airborne : 0.0;
     if (contact) {
       if (!timed || geom::max_num(left, 0.0) * f.speed >= *contact) {
-        strike(std::move(f), *contact);
+        strike(std::move(f), *contact, &*posed);
         continue;
       }
       if (left <= world::dt) {
-        strike(std::move(f), geom::max_num(left, 0.0) * f.speed + 0.02);
+        strike(std::move(f), geom::max_num(left, 0.0) * f.speed + 0.02, &*posed);
         continue;
       }
     } else if (timed && left <= world::dt) {
-      strike(std::move(f), geom::max_num(left, 0.0) * f.speed + 0.02);
+      strike(std::move(f), geom::max_num(left, 0.0) * f.speed + 0.02, &*posed);
       continue;
     }
 

@@ -102,17 +102,41 @@ double wheel_rolling(const Wheel& wheel, const WheelState& s, double load) {
   return ((1.0 - p) * flat + ((max_num(load, 0.0) / deflection) / 600000.0 + 1.0) * 0.015) * overload;
 }
 
+struct DriveBounds {
+  double lo = 0.0, hi = 0.0;
+};
+
+struct SweepSpot {
+  Vec2 p;
+  double e = 0.0;
+  double mass = 0.0;  // 1/m + e²/I
+};
+
+// The running gear's lists, kept per thread from one call to the next so
+// that a step allocates nothing once they have grown to the vehicle.
+struct GearLists {
+  std::vector<GroundContact> cs;
+  std::vector<double> speeds, forces, contact_mass, turn, stiffness;
+  std::vector<DriveBounds> bounds;
+  std::vector<SweepSpot> spots;
+};
+
+GearLists& gear_lists() {
+  thread_local GearLists lists;
+  return lists;
+}
+
 // The drive forces of one pass of the distribution with power p; gives the
 // regained power.
-double distribute(std::vector<double>& forces, const std::vector<GroundContact>& cs, const std::vector<double>& speeds,
-                  double p, double f_want, double m_want, double t, bool freewheel) {
+double distribute(GearLists& lists, double p, double f_want, double m_want, double t, bool freewheel) {
+  std::vector<double>& forces = lists.forces;
+  const std::vector<GroundContact>& cs = lists.cs;
+  const std::vector<double>& speeds = lists.speeds;
   std::size_t nd = 0;
   for (const GroundContact& c : cs) nd += c.driven;
   const double n = static_cast<double>(nd > 0 ? nd : 1);
-  struct Bounds {
-    double lo = 0.0, hi = 0.0;
-  };
-  std::vector<Bounds> bounds(cs.size());
+  std::vector<DriveBounds>& bounds = lists.bounds;
+  bounds.assign(cs.size(), DriveBounds{});
   double arms = 0.0;
   for (std::size_t j = 0; j < cs.size(); ++j) {
     const GroundContact& c = cs[j];
@@ -129,7 +153,8 @@ double distribute(std::vector<double>& forces, const std::vector<GroundContact>&
     else bounds[j] = {-drive, brake};
     if (c.differential) arms += c.arm * c.arm;
   }
-  std::vector<double> turn(cs.size(), 0.0);
+  std::vector<double>& turn = lists.turn;
+  turn.assign(cs.size(), 0.0);
   if (arms > 1e-9) {
     const double r = 1.0 - 0.2 * std::abs(t);
     for (std::size_t j = 0; j < cs.size(); ++j)
@@ -273,7 +298,9 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       loads = running::running_loads(v, mass, stiffness);
       shared_out = std::pair{std::move(stiffness), loads};
     }
-    std::vector<GroundContact> cs;
+    GearLists& lists = gear_lists();
+    std::vector<GroundContact>& cs = lists.cs;
+    cs.clear();
     const std::size_t nt = std::min(v.tracks.size(), tracks.size());
     double total_area = 0.0;
     for (const Track& tr : v.tracks) total_area += max_num(tr.width, 0.0) * tr.length();
@@ -324,7 +351,8 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
     }
 
     // 9. What the driver asks for.
-    std::vector<double> speeds(cs.size(), 0.0);
+    std::vector<double>& speeds = lists.speeds;
+    speeds.assign(cs.size(), 0.0);
     double mean = 0.0;
     std::size_t nd = 0;
     for (std::size_t j = 0; j < cs.size(); ++j) {
@@ -358,9 +386,10 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
 
     // 10. The drive, shared out twice: braking power regained in the first
     // pass adds to the budget of the second.
-    std::vector<double> forces(cs.size(), 0.0);
-    const double regained = distribute(forces, cs, speeds, drive_power, f_want, m_want, t, freewheel);
-    const double regained2 = distribute(forces, cs, speeds, drive_power + regained, f_want, m_want, t, freewheel);
+    std::vector<double>& forces = lists.forces;
+    forces.assign(cs.size(), 0.0);
+    const double regained = distribute(lists, drive_power, f_want, m_want, t, freewheel);
+    const double regained2 = distribute(lists, drive_power + regained, f_want, m_want, t, freewheel);
     double work = 0.0;
     for (std::size_t j = 0; j < cs.size(); ++j) {
       if (!cs[j].driven) continue;
@@ -376,19 +405,16 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
     std::size_t ns = 0;
     for (const GroundContact& k : cs) ns += k.samples.size();
     const double nc = static_cast<double>(cs.size());
-    struct Spot {
-      Vec2 p;
-      double e = 0.0;
-      double mass = 0.0;  // 1/m + e²/I
-    };
-    std::vector<double> contact_mass(cs.size());
-    std::vector<Spot> spots;
+    std::vector<double>& contact_mass = lists.contact_mass;
+    contact_mass.assign(cs.size(), 0.0);
+    std::vector<SweepSpot>& spots = lists.spots;
+    spots.clear();
     spots.reserve(ns);
     for (std::size_t j = 0; j < cs.size(); ++j) {
       const GroundContact& k = cs[j];
       contact_mass[j] = 1.0 / mo.m + k.arm * k.arm / mo.inertia;
       for (const Sample& sm : k.samples) {
-        Spot q;
+        SweepSpot q;
         q.p = k.a + (k.b - k.a) * sm.t;
         q.e = q.p.x * k.dir.x + q.p.y * k.dir.y;
         q.mass = 1.0 / mo.m + q.e * q.e / mo.inertia;
@@ -410,7 +436,7 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
         const double cap = resist * dt / 4.0;
         mo.push(k, clampd(-along / contact_mass[ci] / nc, -cap, cap));
         for (const Sample& sm : k.samples) {
-          const Spot& spot = spots[at++];
+          const SweepSpot& spot = spots[at++];
           const Vec2 p = spot.p;
           const double u = (mo.w * p.x + mo.vl) * k.dir.x - (mo.vf - mo.w * p.y) * k.dir.y;
           const double ratio = (std::abs(u) / max_num(std::abs(along), 1.0)) / k.peak_slip;
@@ -438,8 +464,8 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
   // 13. Wheels wear running flat, scrubbing sideways and overloaded. The
   // loads shared out in 8 stand while the tyres are as they were then.
   if (wheeled && mass.mass > 0.0) {
-    std::vector<double> stiffness;
-    stiffness.reserve(nw);
+    std::vector<double>& stiffness = gear_lists().stiffness;
+    stiffness.clear();
     for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(wheels[i].stiffness());
     const RunningLoads loads = shared_out && same_bits(shared_out->first, stiffness)
                                    ? std::move(shared_out->second)

@@ -210,6 +210,9 @@ std::optional<double> Unit::engine_back_in() const {
 
 double Unit::volume_lost(const Part& part) const {
   if (std::holds_alternative<Part::Wheel>(part.value)) return 0.0;
+  // A unit without a wound has lost nothing anywhere: the part need not be
+  // looked for.
+  if (std::all_of(wounds.begin(), wounds.end(), [](const std::vector<Wound>& w) { return w.empty(); })) return 0.0;
   std::size_t k = 0;
   while (k < vehicle.parts.size() && !(vehicle.parts[k] == part)) ++k;
   if (k == vehicle.parts.size() || k >= wounds.size() || k >= wound_litres.size()) return 0.0;

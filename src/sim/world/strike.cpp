@@ -73,7 +73,7 @@ class UnitLocator {
 
 }  // namespace
 
-void World::strike(Flying f, double reach) {
+void World::strike(Flying f, double reach, const PosedUnits* posed) {
   const Unit* shooter = f.shooter < units.size() ? &units[f.shooter] : nullptr;
 
   // 1-2. Where the simulation starts, and the fuse brought up to date.
@@ -86,7 +86,7 @@ void World::strike(Flying f, double reach) {
     p->arming_m = geom::max_num(p->arming_m - f.travelled - back, 0.0);
 
   // 3-4. The bodies and the settings.
-  const HitTargets hit = targets_among(std::nullopt);
+  const HitTargets hit = posed ? posed->all() : targets_among(std::nullopt);
   SimConfig config;
   config.seed = f.seed;
   config.groups = groups(hit.owners);

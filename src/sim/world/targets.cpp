@@ -99,6 +99,25 @@ PosedUnits::PosedUnits(const World& world) : world_(world) {
   }
 }
 
+HitTargets PosedUnits::all() const {
+  HitTargets out;
+  for (std::size_t i = 0; i < placed_.size(); ++i) {
+    const Unit& u = world_.units[i];
+    if (u.cleared) continue;
+#ifndef NDEBUG
+    // Nothing a phase that holds posed units does moves, turns or opens them.
+    const std::vector<Target> fresh = placed_targets(u);
+    bool same = fresh.size() == placed_[i].size();
+    for (std::size_t k = 0; same && k < fresh.size(); ++k)
+      same = fresh[k].hull == placed_[i][k].hull && fresh[k].pose == placed_[i][k].pose;
+    if (!same) panic("PosedUnits: a unit moved while its targets were held");
+#endif
+    append_unit(out, u, i, placed_[i]);
+  }
+  add_obstacles(world_, out, std::nullopt);
+  return out;
+}
+
 HitTargets PosedUnits::near(Vec2 a, Vec2 b, double margin, std::optional<std::size_t> leave_out,
                             std::span<const std::size_t> obstacles) const {
   HitTargets out;

@@ -280,12 +280,17 @@ void World::update_threat_flags() {
       }
     }
     u.threat_flags.assign(u.vehicle.mounts.size(), 0);
+    if (points.empty()) continue;
+    // mount_world and bearing_from_mount, the pose's sine and cosine taken
+    // once for the unit.
+    const geom::ToWorld out_of(u.pose);
+    const geom::ToLocal into(u.pose);
     for (std::size_t m = 0; m < u.vehicle.mounts.size(); ++m) {
       const CompiledMount& mount = u.vehicle.mounts[m];
       bool main = false;
       for (std::size_t g : mount.guns) main = main || (g < u.vehicle.guns.size() && u.vehicle.guns[g].main);
       const double reach = main ? 420.0 : 105.0;
-      const Vec2 pivot = u.mount_world(m);
+      const Vec2 pivot = out_of(mount.pivot);
       const double rest = mount.traverse.centre;
       for (const Vec2& p : points) {
         if (geom::length(p - pivot) > reach) continue;
@@ -293,7 +298,8 @@ void World::update_threat_flags() {
           u.threat_flags[m] = 1;
           break;
         }
-        const double b = u.bearing_from_mount(m, p);
+        const Vec2 local = into(p);
+        const double b = maths::atan2(local.y - mount.pivot.y, local.x - mount.pivot.x);
         const double c = world::arc_clamp(mount.traverse, mount::wrap(b - rest));
         if (std::abs(mount::wrap(b - (c + rest))) <= std::numbers::pi / 6) {
           u.threat_flags[m] = 1;

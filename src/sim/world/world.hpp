@@ -60,6 +60,8 @@ class PosedUnits {
   // meet them, and the order of the rest is kept.
   HitTargets near(Vec2 a, Vec2 b, double margin, std::optional<std::size_t> leave_out,
                   std::span<const std::size_t> obstacles) const;
+  // World::targets_among(std::nullopt): every unit's and obstacle's armour.
+  HitTargets all() const;
 
  private:
   const World& world_;
@@ -146,8 +148,9 @@ struct World {
   // ---- Weapons ----
   // Resolves a shell that meets something `reach` metres along its path
   // this step: the shot through the armour, damage, harm to the crew, the
-  // hit reports and the shot record (strike.cpp).
-  void strike(Flying shell, double reach);
+  // hit reports and the shot record (strike.cpp). A phase that posed the
+  // units for its shells hands them in, as no unit has moved since.
+  void strike(Flying shell, double reach, const PosedUnits* posed = nullptr);
   // What a shot's holes and craters do to the parts they struck (damage.cpp).
   void apply_damage(const ShotResult& result, std::span<const Owner> owners);
   // What a shot's passing pieces and blasts do to the crews (crew_harm.cpp).

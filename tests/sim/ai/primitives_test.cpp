@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <numbers>
 #include <vector>
 
@@ -294,6 +297,25 @@ TEST(Primitives, ClearanceIsTheHalfWidthPlusAMetreAndHalfAMoreForSteeredDesigns)
   double car_half = 0.0;
   for (const Vec2& c : car.outline) car_half = std::max(car_half, std::fabs(c.y - car.empty_mass.centre.y));
   EXPECT_EQ(ai::clearance(car), car_half + 1.0 + 0.5);
+}
+
+TEST(Primitives, TheOutlineRectanglesBoxIsTheRectanglesOwn) {
+  const struct {
+    Pose pose;
+    double margin;
+  } cases[] = {{{{0, 0}, 0.0}, 0.0},          {{{12.5, -3.25}, 0.7}, 0.6},   {{{-140, 88}, -2.9}, 1.96},
+               {{{3, 4}, 3.141592653589793}, 0.6}, {{{0.1, 0.2}, -1.5707963267948966}, 0.0}, {{{55, -70}, 1e-9}, 2.5},
+               {{{-0.0, 0.0}, 7.0}, 0.75},    {{{1e3, -1e3}, -31.4}, 0.6}};
+  for (const Vehicle* v : {&light_tank(), &armoured_car()}) {
+    for (const auto& c : cases) {
+      const Unit u("u", 0, Brain{}, *v, c.pose);
+      const ConvexPiece rect = ai::outline_rect(u, c.margin);
+      const Aabb box = ai::outline_rect_box(u, c.margin);
+      const auto bits = [](Vec2 p) { return std::pair{std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y)}; };
+      EXPECT_TRUE(bits(box.min) == bits(rect.min) && bits(box.max) == bits(rect.max))
+          << c.pose.pos.x << ", " << c.pose.pos.y << " at " << c.pose.angle;
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "tests/sim/world/world_fixtures.hpp"
 
@@ -112,6 +116,87 @@ TEST(Collisions, TheMapEdgeKeepsTheVelocityAlongIt) {
   w.units[0].velocity = {-3.0, 1.5};
   w.resolve_collisions();
   EXPECT_EQ(w.units[0].velocity, (Vec2{-3.0, 1.5}));
+}
+
+// Every bit of the units' places and motions after a few rounds of
+// contacts and corrections.
+std::uint64_t hash_units(const World& w) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  const auto mix = [&](double v) { h = (h ^ std::bit_cast<std::uint64_t>(v)) * 0x100000001b3ULL; };
+  for (const Unit& u : w.units) {
+    mix(u.pose.pos.x);
+    mix(u.pose.pos.y);
+    mix(u.pose.angle);
+    mix(u.velocity.x);
+    mix(u.velocity.y);
+    mix(u.angular_velocity);
+    h = (h ^ static_cast<std::uint64_t>(u.shoved)) * 0x100000001b3ULL;
+  }
+  return h;
+}
+
+// Crowds pressed together and against obstacles, convex and not, a wreck
+// among them: the pairs and obstacles that stand still through the passes
+// of the corrections, and those pushed again and again, end where the
+// corrections worked out pass by pass, without passing over any pair, put
+// them (the values are those of the plain passes).
+TEST(Collisions, PileUpsEndWhereThePlainPassesPutThem) {
+  const Vehicle& v = light_tank();
+  const double length = v.outline[1].x - v.outline[0].x;
+  const double width = v.outline[2].y - v.outline[1].y;
+  const auto ring = [&] {
+    World w = test::square();
+    for (int k = 0; k < 6; ++k) {
+      const double a = k * 1.0471975511965976;
+      w.add_unit(Unit("r" + std::to_string(k), static_cast<std::uint8_t>(k % 2), Brain{}, v,
+                      Pose{Vec2::from_angle(a) * (0.45 * length), a + 0.3}));
+      w.units.back().velocity = Vec2::from_angle(a + 3.14159) * 0.8;
+    }
+    return w;
+  };
+  const auto row_at_wall = [&] {
+    World w = test::square();
+    for (int k = 0; k < 4; ++k) {
+      w.add_unit(Unit("w" + std::to_string(k), 0, Brain{}, v, Pose{{k * (length - 0.25), 0.1 * k}, 0.02 * k}));
+      w.units.back().velocity = {1.5, 0.0};
+    }
+    w.obstacles.push_back(Obstacle::block({4.0 * length - 0.6, 0.0}, 2.0, 12.0, 0.1, MaterialId{3}));
+    w.rebuild_obstacle_index();
+    return w;
+  };
+  const auto corner = [&] {
+    World w = test::square();
+    w.obstacles.push_back(Obstacle::polygon(
+        std::vector<Vec2>{{-10, -10}, {10, -10}, {10, -8}, {-8, -8}, {-8, 10}, {-10, 10}}, MaterialId{4}));
+    w.add_unit(Unit("c", 0, Brain{}, v, Pose{{-8.0 + 0.5 * length - 0.3, -8.0 + 0.5 * width - 0.2}, 0.4}));
+    w.add_unit(Unit("d", 1, Brain{}, v, Pose{{-8.0 + 1.2 * length, -8.0 + 0.5 * width}, -0.2}));
+    w.add_unit(Unit("e", 1, Brain{}, v, Pose{{30.0, 30.0}, 0.0}));  // far from everything
+    w.units[0].velocity = {-0.5, -0.5};
+    w.units[1].velocity = {-1.0, 0.0};
+    w.rebuild_obstacle_index();
+    return w;
+  };
+  const auto wreck_among = [&] {
+    World w = ring();
+    w.units[2].stores.burnt_out = true;
+    w.units[4].cleared = true;
+    return w;
+  };
+  const struct {
+    const char* name;
+    World world;
+    std::uint64_t hash;
+  } cases[] = {{"ring", ring(), 0x227a6b1e0383b4b5ULL},
+               {"row at a wall", row_at_wall(), 0x2959c22dac6959b3ULL},
+               {"corner", corner(), 0x9b71e49fe4e14452ULL},
+               {"wreck among", wreck_among(), 0xe2ef869374e44753ULL}};
+  for (const auto& c : cases) {
+    World w = c.world;
+    const World before = w;
+    for (int round = 0; round < 6; ++round) w.resolve_collisions();
+    EXPECT_NE(hash_units(w), hash_units(before)) << c.name;
+    EXPECT_EQ(hash_units(w), c.hash) << c.name << std::hex << " 0x" << hash_units(w);
+  }
 }
 
 }  // namespace
