@@ -131,10 +131,10 @@ bool mask_cells(NavGrid& g, std::span<const PosedFloor> posed, MaskScratch& mark
   return changed;
 }
 
-void relabel(NavGrid& g) {
+void relabel(NavGrid& g, std::span<const std::uint8_t> floor) {
   const std::size_t doors = g.door_rooms.size();
   g.door_rooms.clear();
-  g.label(g.floor_mask(), doors);
+  g.label(floor, doors);
 }
 
 // The cells of a floor mask the numbering of g left off the floor.
@@ -143,6 +143,36 @@ std::vector<std::size_t> dropped_cells(const NavGrid& g, const std::vector<std::
   for (std::size_t i = 0; i < floor.size() && i < g.piece.size(); ++i)
     if (floor[i] && g.piece[i] == NONE) out.push_back(i);
   return out;
+}
+
+// Each piece's first roomy cell and count of cells, as a masking keeps them.
+void tally_pieces(const NavGrid& g, Floors::Masking& m) {
+  m.first.assign(g.piece_count, NO_CELL);
+  m.count.assign(g.piece_count, 0);
+  const std::size_t n = std::min(g.piece.size(), g.tier.size());
+  for (std::size_t i = 0; i < n;) {
+    const std::uint32_t p = g.piece[i];
+    std::size_t j = i + 1;
+    while (j < n && g.piece[j] == p) ++j;
+    if (p < g.piece_count) {
+      m.count[p] += j - i;
+      if (m.first[p] == NO_CELL)
+        for (std::size_t c = i; c < j; ++c)
+          if (g.tier[c] < 2) {
+            m.first[p] = c;
+            break;
+          }
+    }
+    i = j;
+  }
+}
+
+// The largest piece (the lowest of equals) by the masking's counts.
+std::uint32_t largest_counted(const Floors::Masking& m) {
+  std::uint32_t main_piece = 0;
+  for (std::uint32_t p = 1; p < m.count.size(); ++p)
+    if (m.count[p] > m.count[main_piece]) main_piece = p;
+  return main_piece;
 }
 
 // The masked hull grid and what the masking did.
@@ -156,8 +186,9 @@ std::pair<NavGrid, std::shared_ptr<const Floors::Masking>> masked_noted(const Na
   MaskScratch local;
   if (!mask_cells(g, posed, scratch ? *scratch : local, &masking->cells)) return {std::move(g), std::move(masking)};
   masking->floor = std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
-  relabel(g);
+  relabel(g, *masking->floor);
   masking->dropped = dropped_cells(g, *masking->floor);
+  tally_pieces(g, *masking);
   return {std::move(g), std::move(masking)};
 }
 
@@ -288,6 +319,17 @@ Floors floors(const NavGrid& hull, std::span<const TurretFloor> turret_floors, c
   return f;
 }
 
+namespace {
+
+// The changed cells of a renumbering, kept by the thread so a turning
+// turret allocates no list per step.
+std::vector<std::size_t>& thread_changed() {
+  thread_local std::vector<std::size_t> cells;
+  return cells;
+}
+
+}  // namespace
+
 Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const TurretFloor> turret_floors,
                     const Vehicle& v, std::span<const double> angles, MaskScratch* scratch) {
   std::vector<PosedFloor> posed = turret_poses(turret_floors, v, angles);
@@ -339,14 +381,44 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     // Everywhere else g's numbering is the earlier grid's already.
     masking->floor = before.masking->floor;
     masking->dropped = before.masking->dropped;
+    masking->first = before.masking->first;
+    masking->count = before.masking->count;
     for (const std::size_t i : before.masking->cells) g.piece[i] = was->piece[i];
     for (const std::size_t i : masking->cells) g.piece[i] = was->piece[i];
     for (const std::size_t i : before.masking->dropped) g.piece[i] = was->piece[i];
     main_piece = before.main_piece;
+    masking->since = before.hull;
+    masking->renumbered.emplace();
   } else {
-    masking->floor = std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
-    relabel(g);
-    masking->dropped = dropped_cells(g, *masking->floor);
+    // Off the changed cells (the earlier numbering's dropped ones among
+    // them) g's floor cells are those the earlier numbering started from.
+    std::vector<std::size_t>& changed = thread_changed();
+    changed.clear();
+    changed.insert(changed.end(), before.masking->cells.begin(), before.masking->cells.end());
+    changed.insert(changed.end(), masking->cells.begin(), masking->cells.end());
+    changed.insert(changed.end(), before.masking->dropped.begin(), before.masking->dropped.end());
+    std::shared_ptr<std::vector<std::uint8_t>> floor;
+    if (floor_before && floor_before->size() == g.size()) {
+      floor = std::make_shared<std::vector<std::uint8_t>>(*floor_before);
+      for (const std::size_t i : changed) (*floor)[i] = g.piece[i] != NONE;
+    } else {
+      floor = std::make_shared<std::vector<std::uint8_t>>(g.floor_mask());
+    }
+    Renumbering near{before.masking->first, before.masking->count, {}, {}};
+    if (floor_before && renumber_near(g, *was, *floor_before, *floor, changed, near)) {
+      masking->first = std::move(near.first);
+      masking->count = std::move(near.count);
+      masking->dropped = std::move(near.dropped);
+      masking->since = before.hull;
+      masking->renumbered = std::move(near.renumbered);
+      main_piece = largest_counted(*masking);
+    } else {
+      relabel(g, *floor);
+      masking->dropped = dropped_cells(g, *floor);
+      tally_pieces(g, *masking);
+      main_piece = largest_counted(*masking);
+    }
+    masking->floor = std::move(floor);
   }
   Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(std::move(g)), main_piece);
   f.masking = std::move(masking);

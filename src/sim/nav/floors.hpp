@@ -75,6 +75,16 @@ struct Floors {
     // roomier neighbour), ascending: with `cells`, all a later masking must
     // look at to tell whether the numbering still holds.
     std::vector<std::size_t> dropped;
+    // Per piece of the masked grid: the first of its roomy cells, which
+    // orders the pieces' numbers, and how many cells carry its number. Empty
+    // when `floor` is none.
+    std::vector<std::size_t> first;
+    std::vector<std::size_t> count;
+    // The grid of the floors these were made from and the cells whose piece
+    // numbers differ from that grid's, ascending; no list when the pieces
+    // were numbered whole (or the grid is the hull's own).
+    std::weak_ptr<const NavGrid> since;
+    std::optional<std::vector<std::size_t>> renumbered;
   };
   std::shared_ptr<const Masking> masking;
 
@@ -117,6 +127,25 @@ Floors floors(const NavGrid& hull, std::span<const TurretFloor> turret_floors, c
 // in their own frames. Made whole when `before` is of another layout.
 Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const TurretFloor> turret_floors,
                     const Vehicle& v, std::span<const double> angles, MaskScratch* scratch = nullptr);
+
+// The pieces of `g` numbered as NavGrid::label numbers them from the floor
+// cells `floor`, worked out only near the cells where the floor or the
+// roomy cells differ from those `was` was numbered from (`floor_before`):
+// outside `changed`, g holds was's cells and both masks agree. For a grid
+// without doors or outside flags, and only when the change keeps every
+// piece whole, apart and in its order (none joined, split, added or
+// emptied, no first roomy cell passing another's); otherwise false, and g's
+// pieces are to be numbered whole. `first` and `count` (see
+// Floors::Masking) are was's on entry and g's on success, when `dropped`
+// and `renumbered` (ascending) are g's too.
+struct Renumbering {
+  std::vector<std::size_t> first;
+  std::vector<std::size_t> count;
+  std::vector<std::size_t> dropped;
+  std::vector<std::size_t> renumbered;
+};
+bool renumber_near(NavGrid& g, const NavGrid& was, std::span<const std::uint8_t> floor_before,
+                   std::span<const std::uint8_t> floor, std::span<const std::size_t> changed, Renumbering& out);
 
 // Whether a point of floor k (in its frame) serves the goal.
 bool goal_on(std::span<const TurretFloor> turret_floors, const Vehicle& v, std::span<const PosedFloor> posed,
