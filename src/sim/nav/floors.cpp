@@ -51,83 +51,112 @@ std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const 
 
 namespace {
 
-std::vector<Box2> mask_boxes(std::span<const PosedFloor> posed) {
-  std::vector<Box2> boxes;
-  for (const PosedFloor& p : posed) {
-    auto b = p.floor->mask_areas(p.pose);
-    boxes.insert(boxes.end(), b.begin(), b.end());
-  }
-  return boxes;
-}
-
-// Calls visit(row, column) for the cells of g a mask box reaches.
+// Calls visit(row, column) once for every cell of g some mask box reaches,
+// row by row: the boxes' column spans on each row are merged first, so the
+// boxes of neighbouring buckets, which overlap, cost nothing twice.
 template <class Visit>
-void each_box_cell(const NavGrid& g, const Box2& box, Visit&& visit) {
-  const auto& [lo, hi] = box;
-  const double c0 = geom::max_num(std::floor((lo.x - g.origin.x) / g.cell), 0.0);
-  const double c1 = geom::min_num(std::ceil((hi.x - g.origin.x) / g.cell), static_cast<double>(g.cols - 1));
-  const double r0 = geom::max_num(std::floor((lo.y - g.origin.y) / g.cell), 0.0);
-  const double r1 = geom::min_num(std::ceil((hi.y - g.origin.y) / g.cell), static_cast<double>(g.rows - 1));
-  if (!(c1 >= c0) || !(r1 >= r0)) return;
-  for (std::size_t r = static_cast<std::size_t>(r0); r <= static_cast<std::size_t>(r1); ++r)
-    for (std::size_t col = static_cast<std::size_t>(c0); col <= static_cast<std::size_t>(c1); ++col) visit(r, col);
+void each_box_cell(const NavGrid& g, std::span<const Box2> boxes, Visit&& visit) {
+  struct Rows {
+    std::size_t r0, r1, c0, c1;
+  };
+  thread_local std::vector<Rows> rects;
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> spans;
+  rects.clear();
+  for (const auto& [lo, hi] : boxes) {
+    const double c0 = geom::max_num(std::floor((lo.x - g.origin.x) / g.cell), 0.0);
+    const double c1 = geom::min_num(std::ceil((hi.x - g.origin.x) / g.cell), static_cast<double>(g.cols - 1));
+    const double r0 = geom::max_num(std::floor((lo.y - g.origin.y) / g.cell), 0.0);
+    const double r1 = geom::min_num(std::ceil((hi.y - g.origin.y) / g.cell), static_cast<double>(g.rows - 1));
+    if (!(c1 >= c0) || !(r1 >= r0)) continue;
+    rects.push_back({static_cast<std::size_t>(r0), static_cast<std::size_t>(r1), static_cast<std::size_t>(c0),
+                     static_cast<std::size_t>(c1)});
+  }
+  if (rects.empty()) return;
+  std::sort(rects.begin(), rects.end(), [](const Rows& a, const Rows& b) { return a.r0 < b.r0; });
+  std::size_t last = 0;
+  for (const Rows& b : rects) last = std::max(last, b.r1);
+  std::size_t begun = 0;  // rects[0, begun) start on or above the row
+  for (std::size_t r = rects[0].r0; r <= last; ++r) {
+    while (begun < rects.size() && rects[begun].r0 <= r) ++begun;
+    spans.clear();
+    for (std::size_t k = 0; k < begun; ++k)
+      if (rects[k].r1 >= r) spans.emplace_back(rects[k].c0, rects[k].c1);
+    std::sort(spans.begin(), spans.end());
+    std::size_t from = 0;  // the first column not yet visited on this row
+    for (const auto& [c0, c1] : spans) {
+      for (std::size_t col = std::max(c0, from); col <= c1; ++col) visit(r, col);
+      from = std::max(from, c1 + 1);
+    }
+  }
 }
 
 // Masks g (a copy of the hull) in place; returns whether anything changed,
-// noting the cells it changed in `touched` when given.
-bool mask_cells(NavGrid& g, std::span<const PosedFloor> posed, MaskScratch& marks,
+// noting the cells it changed in `touched` when given. Without marks of the
+// caller's, the thread's own are used.
+//
+// Each turret is asked only about the cells its own boxes reach: a cell
+// outside them lies in a bucket of its shapes that lists none, more than
+// 0.205 m from every shape, which the turret finds clear however it is
+// asked. A cell several turrets reach takes the least clearance class of
+// them, as if each had been asked.
+bool mask_cells(NavGrid& g, std::span<const PosedFloor> posed, MaskScratch* given,
                 std::vector<std::size_t>* touched = nullptr) {
-  const std::vector<Box2> boxes = mask_boxes(posed);
-  const bool mark = boxes.size() >= 2;
-  if (mark) {
+  thread_local MaskScratch own;
+  MaskScratch& marks = given ? *given : own;
+  const bool several = posed.size() > 1;
+  if (several) {
     if (marks.visited.size() != g.size() || marks.generation == std::numeric_limits<std::uint32_t>::max()) {
       marks.visited.assign(g.size(), 0);
+      marks.least.assign(g.size(), inf);
       marks.generation = 0;
     }
     ++marks.generation;
-  }
-  // Each turret's pose turned once, not per cell.
-  struct Turned {
-    const TurretFloor* floor;
-    Vec2 pos;
-    double s, c, reach, reach_squared;
-  };
-  std::vector<Turned> turned;
-  for (const PosedFloor& p : posed) {
-    const double reach = p.floor->radius + 0.155 + 0.05;
-    // Past this the root of the squared distance is past the reach too,
-    // whatever the rounding (by a margin of 1e-14 of it).
-    turned.push_back({p.floor, p.pose.pos, maths::sin(-p.pose.angle), maths::cos(-p.pose.angle), reach,
-                      reach * reach * (1.0 + 1e-14)});
+    marks.met.clear();
   }
   bool changed = false;
-  for (const Box2& box : boxes)
-    each_box_cell(g, box, [&](std::size_t r, std::size_t col) {
-        const std::size_t i = r * g.cols + col;
-        if (g.piece[i] == NONE) return;
-        if (mark) {
-          if (marks.visited[i] == marks.generation) return;
-          marks.visited[i] = marks.generation;
-        }
-        const Vec2 centre = g.centre_of(col, r);
-        double q = inf;
-        for (const Turned& t : turned) {
-          const Vec2 d = centre - t.pos;
-          // Surely beyond the reach without the root; near it, measured.
-          if (d.x * d.x + d.y * d.y > t.reach_squared || geom::length(d) > t.reach) continue;
-          const Vec2 local{(d.x * t.c) - (d.y * t.s), (d.y * t.c) + (d.x * t.s)};
-          const double h = t.floor->room_class_fast(local);
-          if (h == h) q = geom::min_num(q, h);
-        }
-        if (q >= 0.155) return;
-        if (q < 0.08) {
-          g.piece[i] = NONE;
-        } else {
-          g.tier[i] = std::max<std::uint8_t>(g.tier[i], q >= CLOSE_FROM ? 1 : 2);
-        }
-        changed = true;
-        if (touched) touched->push_back(i);
-      });
+  const auto apply = [&](std::size_t i, double q) {
+    if (q >= 0.155) return;
+    if (q < 0.08) {
+      g.piece[i] = NONE;
+    } else {
+      g.tier[i] = std::max<std::uint8_t>(g.tier[i], q >= CLOSE_FROM ? 1 : 2);
+    }
+    changed = true;
+    if (touched) touched->push_back(i);
+  };
+  for (const PosedFloor& p : posed) {
+    const std::vector<Box2> boxes = p.floor->mask_areas(p.pose);
+    // The pose turned once, not per cell.
+    const TurretFloor& floor = *p.floor;
+    const RoomRaster& raster = floor.raster();
+    const Vec2 pos = p.pose.pos;
+    const double s = maths::sin(-p.pose.angle), c = maths::cos(-p.pose.angle);
+    const double reach = floor.radius + 0.155 + 0.05;
+    // Past this the root of the squared distance is past the reach too,
+    // whatever the rounding (by a margin of 1e-14 of it).
+    const double reach_squared = reach * reach * (1.0 + 1e-14);
+    each_box_cell(g, boxes, [&](std::size_t r, std::size_t col) {
+      const std::size_t i = r * g.cols + col;
+      if (g.piece[i] == NONE) return;
+      const Vec2 d = g.centre_of(col, r) - pos;
+      // Surely beyond the reach without the root; near it, measured.
+      double q = inf;
+      if (!(d.x * d.x + d.y * d.y > reach_squared || geom::length(d) > reach)) {
+        const double h = floor.room_class_in(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
+        if (h == h) q = h;
+      }
+      if (!several) return apply(i, q);
+      if (marks.visited[i] != marks.generation) {
+        marks.visited[i] = marks.generation;
+        marks.least[i] = q;
+        marks.met.push_back(i);
+      } else {
+        marks.least[i] = geom::min_num(marks.least[i], q);
+      }
+    });
+  }
+  if (several)
+    for (const std::size_t i : marks.met) apply(i, marks.least[i]);
   return changed;
 }
 
@@ -183,8 +212,7 @@ std::pair<NavGrid, std::shared_ptr<const Floors::Masking>> masked_noted(const Na
   if (posed.empty()) return {hull, std::move(masking)};
   NavGrid g = hull;
   if (g.cols == 0 || g.rows == 0) return {std::move(g), std::move(masking)};
-  MaskScratch local;
-  if (!mask_cells(g, posed, scratch ? *scratch : local, &masking->cells)) return {std::move(g), std::move(masking)};
+  if (!mask_cells(g, posed, scratch, &masking->cells)) return {std::move(g), std::move(masking)};
   masking->floor = std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
   relabel(g, *masking->floor);
   masking->dropped = dropped_cells(g, *masking->floor);
@@ -211,14 +239,34 @@ std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& fl
 
 namespace {
 
-// The nearest good hull cell to P within X by rings outward, or NO_CELL.
-std::size_t climb_target(const NavGrid& hull, std::span<const PosedFloor> posed, Vec2 p, double reach,
-                         std::optional<std::uint32_t> main_piece) {
+// The square of the radius of a disk round a turret's pivot that lies
+// inside its outline (a micrometre short of the outline), 0 when the pivot
+// is not inside: a point in the disk is covered, whatever the turret's angle.
+double inner_squared(const TurretFloor& f) {
+  const std::vector<Vec2>& o = f.outline;
+  if (!even_odd_inside({0.0, 0.0}, o)) return 0.0;
+  double r = inf;
+  for (std::size_t i = 0; i < o.size(); ++i) r = geom::min_num(r, geom::point_segment_distance({0.0, 0.0}, o[i], o[(i + 1) % o.size()]));
+  r = r - 1e-6;
+  return r > 0.0 ? r * r : 0.0;
+}
+
+// The nearest good hull cell to P within X by rings outward, or NO_CELL;
+// `inner` holds inner_squared of each posed floor.
+std::size_t climb_target(const NavGrid& hull, std::span<const PosedFloor> posed, std::span<const double> inner, Vec2 p,
+                         double reach, std::optional<std::uint32_t> main_piece) {
+  const auto in_disk = [&](std::size_t k, Vec2 c) {
+    const Vec2 d = c - posed[k].pose.pos;
+    return d.x * d.x + d.y * d.y < inner[k];
+  };
   const auto covered = [&](Vec2 c) {
-    for (const PosedFloor& f : posed)
+    for (std::size_t k = 0; k < posed.size(); ++k) {
+      const PosedFloor& f = posed[k];
+      if (in_disk(k, c)) return true;
       if (geom::length(c - f.pose.pos) <= f.floor->radius &&
           even_odd_inside((c - f.pose.pos).rotated(-f.pose.angle), f.floor->outline))
         return true;
+    }
     return false;
   };
   const double fc = std::floor((p.x - hull.origin.x) / hull.cell), fr = std::floor((p.y - hull.origin.y) / hull.cell);
@@ -235,6 +283,15 @@ std::size_t climb_target(const NavGrid& hull, std::span<const PosedFloor> posed,
     if (best != NO_CELL && best_d < static_cast<double>(rho - 1) * hull.cell) break;
     // A ring wholly round the grid means every later one is too.
     if (r0 - rho < 0 && r0 + rho >= rows && c0 - rho < 0 && c0 + rho >= cols) break;
+    // A ring whose corners lie in a turret's inner disk is covered whole.
+    const auto corner = [&](std::int64_t c, std::int64_t r) {
+      return Vec2{static_cast<double>(c) * hull.cell + hull.origin.x, static_cast<double>(r) * hull.cell + hull.origin.y};
+    };
+    bool hidden = false;
+    for (std::size_t k = 0; k < posed.size() && !hidden; ++k)
+      hidden = in_disk(k, corner(c0 - rho, r0 - rho)) && in_disk(k, corner(c0 + rho, r0 - rho)) &&
+               in_disk(k, corner(c0 - rho, r0 + rho)) && in_disk(k, corner(c0 + rho, r0 + rho));
+    if (hidden) continue;
     for (std::int64_t r = std::max(r0 - rho, std::int64_t{0}); r <= std::min(r0 + rho, rows - 1); ++r) {
       const bool edge_row = r == r0 - rho || r == r0 + rho;
       const auto visit = [&](std::int64_t c) {
@@ -289,13 +346,15 @@ Floors floors_with(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid>
     for (const auto& [g, c] : crossings(*posed[k].floor, h, posed[k].pose)) f.links.push_back({k + 1, g, 0, c, 0.5, false});
   const std::uint32_t main_piece = main_piece_hint ? *main_piece_hint : largest_piece(h);
   f.main_piece = main_piece;
+  std::vector<double> inner(posed.size());
+  for (std::size_t k = 0; k < posed.size(); ++k) inner[k] = inner_squared(*posed[k].floor);
   for (std::size_t k = 0; k < posed.size() && h.cols > 0 && h.rows > 0; ++k) {
     const TurretFloor& tf = *posed[k].floor;
     for (const std::size_t a : tf.anchors) {
       const Vec2 p = posed[k].pose.pos + tf.grid.centre(a).rotated(posed[k].pose.angle);
       const double reach = tf.radius + 3.0;
-      std::size_t b = climb_target(h, posed, p, reach, main_piece);
-      if (b == NO_CELL) b = climb_target(h, posed, p, reach, std::nullopt);
+      std::size_t b = climb_target(h, posed, inner, p, reach, main_piece);
+      if (b == NO_CELL) b = climb_target(h, posed, inner, p, reach, std::nullopt);
       if (b != NO_CELL) f.links.push_back({k + 1, a, 0, b, 40.0, true});
     }
   }
@@ -353,8 +412,7 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     g.tier[i] = hull.tier[i];
   }
   auto masking = std::make_shared<Floors::Masking>();
-  MaskScratch local;
-  if (!mask_cells(g, posed, scratch ? *scratch : local, &masking->cells)) {
+  if (!mask_cells(g, posed, scratch, &masking->cells)) {
     Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(hull), std::nullopt);
     f.masking = std::move(masking);
     return f;

@@ -106,10 +106,13 @@ namespace nav {
 // The crewed turret floors posed at the angles (per mount; a missing one is the compiled angle).
 std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const Vehicle& v, std::span<const double> angles);
 
-// Kept between maskings so a turning turret costs no allocation or
-// clearing for its visited marks (generation stamps, bumped per masking).
+// Kept between maskings so turning turrets cost no allocation or clearing
+// for the marks of the cells several of them reach (generation stamps,
+// bumped per masking).
 struct MaskScratch {
   std::vector<std::uint32_t> visited;  // generation stamp per cell
+  std::vector<double> least;           // per cell met in this masking: its least clearance class value
+  std::vector<std::size_t> met;        // the cells met in this masking, in order
   std::uint32_t generation = 0;
 };
 // The hull grid with the cells the posed turrets' parts cover taken out or made tighter.

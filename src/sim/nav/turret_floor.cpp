@@ -389,24 +389,18 @@ const RoomRaster& TurretFloor::raster() const {
   return raster_->raster;
 }
 
-double TurretFloor::room_class_fast(Vec2 p) const {
-  const RoomRaster& r = raster();
-  if (!r.values.empty()) {
-    const double cx = std::round((p.x - r.origin.x) / r.step), cy = std::round((p.y - r.origin.y) / r.step);
-    if (cx >= 0.0 && cy >= 0.0 && cx < static_cast<double>(r.cols) && cy < static_cast<double>(r.rows)) {
-      constexpr double representative[4] = {0.0, 0.08, nav::CLOSE_FROM, 0.155};
-      const std::size_t node = static_cast<std::size_t>(cy) * r.cols + static_cast<std::size_t>(cx);
-      const std::uint8_t cl = r.classes[node];
-      if (cl != RoomRaster::UNDECIDED) return representative[cl];
-      // Undecided for the farthest point that rounds to the node; most
-      // points lie nearer, and the clearance differs by no more than that.
-      const double v = r.values[node];
-      const Vec2 at{cx * 0.02 + r.origin.x, cy * 0.02 + r.origin.y};
-      const double a = geom::length(p - at) + 1e-9;
-      const int lo = clearance_class(geom::min_num(v, SHAPE_MARGIN) - a), hi = clearance_class(v + a);
-      if (lo == hi) return representative[lo];
-    }
-  }
+double TurretFloor::room_class_near(const RoomRaster& r, Vec2 p, std::size_t node, double cx, double cy) const {
+  // Undecided for the farthest point that rounds to the node; most points
+  // lie nearer, and the clearance differs by no more than that.
+  const double v = r.values[node];
+  const Vec2 at{cx * 0.02 + r.origin.x, cy * 0.02 + r.origin.y};
+  const double a = geom::length(p - at) + 1e-9;
+  const int lo = clearance_class(geom::min_num(v, SHAPE_MARGIN) - a), hi = clearance_class(v + a);
+  if (lo == hi) return ROOM_CLASS_VALUE[lo];
+  return room_class_measured(p);
+}
+
+double TurretFloor::room_class_measured(Vec2 p) const {
   double h = 0.155;
   for (const std::uint32_t k : bucket_of(solids, p)) {
     if (!(h >= 0.08)) break;
