@@ -382,10 +382,14 @@ std::shared_ptr<const Floors> Unit::floors_now(const CrewLayout& layout) const {
     made = std::make_shared<const Floors>(nav::floors_from(nav::turret_poses(layout.floors, vehicle, angles), hull));
   } else {
     // From the floors of the last angles when there are some: the same
-    // floors, made where the turrets' masks moved.
+    // floors, made where the turrets' masks moved, asking again only about
+    // the cells whose clearance class the turn may have changed.
+    nav::MaskScratch* scratch = nullptr;
+    const std::unique_lock held = crew_nav.take_scratch(scratch);
     made = std::make_shared<const Floors>(
-        crew_nav.floors ? nav::floors_after(*crew_nav.floors->second, layout.hull, layout.floors, vehicle, angles)
-                        : nav::floors(layout.hull, layout.floors, vehicle, angles));
+        crew_nav.floors
+            ? nav::floors_after(*crew_nav.floors->second, layout.hull, layout.floors, vehicle, angles, scratch)
+            : nav::floors(layout.hull, layout.floors, vehicle, angles));
     crew_nav.recall_hull(key, made->hull);
   }
   crew_nav.recall_floors(key, made);

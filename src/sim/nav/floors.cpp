@@ -103,6 +103,10 @@ bool mask_cells(NavGrid& g, std::span<const PosedFloor> posed, MaskScratch* give
                 std::vector<std::size_t>* touched = nullptr) {
   thread_local MaskScratch own;
   MaskScratch& marks = given ? *given : own;
+  // What the caller's scratch learned of the clearance stands for the cells
+  // whose class cannot have changed since: the turret turned less than
+  // their margin allows at their distance from the pivot.
+  if (given) marks.turrets.resize(posed.size());
   const bool several = posed.size() > 1;
   if (several) {
     if (marks.visited.size() != g.size() || marks.generation == std::numeric_limits<std::uint32_t>::max()) {
@@ -124,24 +128,50 @@ bool mask_cells(NavGrid& g, std::span<const PosedFloor> posed, MaskScratch* give
     changed = true;
     if (touched) touched->push_back(i);
   };
-  for (const PosedFloor& p : posed) {
+  for (std::size_t k = 0; k < posed.size(); ++k) {
+    const PosedFloor& p = posed[k];
     const std::vector<Box2> boxes = p.floor->mask_areas(p.pose);
     // The pose turned once, not per cell.
     const TurretFloor& floor = *p.floor;
     const RoomRaster& raster = floor.raster();
     const Vec2 pos = p.pose.pos;
-    const double s = maths::sin(-p.pose.angle), c = maths::cos(-p.pose.angle);
+    const double angle = p.pose.angle;
+    const double s = maths::sin(-angle), c = maths::cos(-angle);
     const double reach = floor.radius + 0.155 + 0.05;
     // Past this the root of the squared distance is past the reach too,
     // whatever the rounding (by a margin of 1e-14 of it).
     const double reach_squared = reach * reach * (1.0 + 1e-14);
+    MaskScratch::Learned* learned = nullptr;
+    if (given) {
+      MaskScratch::Turret& t = marks.turrets[k];
+      std::shared_ptr<const void> shapes = floor.shapes_key();
+      if (t.shapes != shapes || t.cells.size() != g.size()) {
+        t.shapes = std::move(shapes);
+        t.cells.assign(g.size(), MaskScratch::Learned{});
+      }
+      learned = t.cells.data();
+    }
     each_box_cell(g, boxes, [&](std::size_t r, std::size_t col) {
       const std::size_t i = r * g.cols + col;
       if (g.piece[i] == NONE) return;
       const Vec2 d = g.centre_of(col, r) - pos;
-      // Surely beyond the reach without the root; near it, measured.
       double q = inf;
-      if (!(d.x * d.x + d.y * d.y > reach_squared || geom::length(d) > reach)) {
+      if (learned && std::fabs(angle - learned[i].angle) < learned[i].turn) {
+        q = TurretFloor::ROOM_CLASS_VALUE[learned[i].room];
+      } else if (learned) {
+        // A point at distance |d| from the pivot moves no farther than
+        // |d| times the turn (and a rounding far below the 1e-9 m kept).
+        const double far = geom::length(d);
+        if (!(d.x * d.x + d.y * d.y > reach_squared || far > reach)) {
+          const TurretFloor::RoomClass room =
+              floor.room_class_margin(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
+          q = TurretFloor::ROOM_CLASS_VALUE[room.room];
+          learned[i] = {angle, (room.margin - 1e-9) / (far * (1.0 + 1e-9)), room.room};
+        } else {
+          learned[i] = {angle, inf, 3};
+        }
+      } else if (!(d.x * d.x + d.y * d.y > reach_squared || geom::length(d) > reach)) {
+        // Surely beyond the reach without the root; near it, measured.
         const double h = floor.room_class_in(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
         if (h == h) q = h;
       }
@@ -793,6 +823,15 @@ std::shared_ptr<const Floors> CrewNav::floors_for(std::span<const std::uint64_t>
 void CrewNav::recall_floors(Key key, std::shared_ptr<const Floors> fresh) const {
   const std::lock_guard held(lock_);
   recalled_.floors = std::pair{std::move(key), std::move(fresh)};
+}
+
+std::unique_lock<std::mutex> CrewNav::take_scratch(nav::MaskScratch*& scratch) const {
+  std::unique_lock held(scratch_lock_, std::try_to_lock);
+  scratch = nullptr;
+  if (!held.owns_lock()) return held;
+  if (!scratch_) scratch_ = std::make_unique<nav::MaskScratch>();
+  scratch = scratch_.get();
+  return held;
 }
 
 }  // namespace sim

@@ -108,12 +108,28 @@ std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const 
 
 // Kept between maskings so turning turrets cost no allocation or clearing
 // for the marks of the cells several of them reach (generation stamps,
-// bumped per masking).
+// bumped per masking), and so a turret that turns a little need not ask
+// again about the cells whose class cannot have changed.
 struct MaskScratch {
   std::vector<std::uint32_t> visited;  // generation stamp per cell
   std::vector<double> least;           // per cell met in this masking: its least clearance class value
   std::vector<std::size_t> met;        // the cells met in this masking, in order
   std::uint32_t generation = 0;
+  // What the maskings learned of each crewed floor's clearance at the hull
+  // cells they asked about: the turret's angle then, how far it may turn
+  // either way with the cell's class standing, and the class. These hold
+  // of the turret's shapes whichever masking learned them, so the floors
+  // come out the same with or without them.
+  struct Learned {
+    double angle = 0.0;
+    double turn = -1.0;
+    std::uint8_t room = 3;
+  };
+  struct Turret {
+    std::shared_ptr<const void> shapes;  // TurretFloor::shapes_key of the floor they are of
+    std::vector<Learned> cells;          // per hull cell
+  };
+  std::vector<Turret> turrets;  // per posed floor
 };
 // The hull grid with the cells the posed turrets' parts cover taken out or made tighter.
 NavGrid masked_hull(const NavGrid& hull, std::span<const PosedFloor> posed, MaskScratch* scratch = nullptr);
@@ -187,10 +203,17 @@ struct CrewNav {
   // The same for the whole floors: the own entry first, then the recalled one.
   std::shared_ptr<const Floors> floors_for(std::span<const std::uint64_t> key) const;
   void recall_floors(Key key, std::shared_ptr<const Floors> floors) const;
+  // The unit's masking scratch for the floors of its next angles, held by
+  // one caller at a time: while another holds it, `scratch` is null and the
+  // floors are made without it (they are the same). Not copied with the
+  // unit: what it learned is only a shortcut.
+  std::unique_lock<std::mutex> take_scratch(nav::MaskScratch*& scratch) const;
 
  private:
   mutable std::mutex lock_;
   mutable Recalled recalled_;
+  mutable std::mutex scratch_lock_;
+  mutable std::unique_ptr<nav::MaskScratch> scratch_;
 };
 
 }  // namespace sim

@@ -116,6 +116,18 @@ struct TurretFloor {
   const RoomRaster& raster() const;
   // A value standing for each clearance class (blocked, tight, close, clear).
   static constexpr double ROOM_CLASS_VALUE[4] = {0.0, 0.08, nav::CLOSE_FROM, 0.155};
+  // The class room_class_in gives at p (0 blocked to 3 clear) and a distance
+  // from p within which every point's clearance has that class too, read off
+  // what decided it: the raster node's bounds, or the exact measure.
+  struct RoomClass {
+    std::uint8_t room = 3;
+    double margin = 0.0;
+  };
+  RoomClass room_class_margin(const RoomRaster& r, Vec2 p) const;
+  // Shared by the copies of this floor, which have the same shapes: what a
+  // cache of facts about the shapes is kept under (holding it, no other
+  // floor's shapes can come to stand under the same key).
+  std::shared_ptr<const void> shapes_key() const { return raster_; }
   // Boxes in the hull frame the shapes can touch at a pose.
   std::vector<Box2> mask_areas(const Pose& pose) const;
   // The point in the turret frame when this floor claims the hull-frame point.

@@ -157,22 +157,28 @@ TEST(NavFloorsTurning, AJointKeptForNewFloorsIsTheJointBuiltWhole) {
   }
 }
 
-// A crewed turret whose barrel cuts the hull floor turning: the floors made
-// from the last angles' are the floors built whole, and a joint kept near
-// the cells numbered anew is the joint built whole.
+// A crewed turret whose barrel cuts the hull floor turning, by the steps of
+// `turning` and by the fine steps of a turret laid on a target: the floors
+// made from the last angles' (with what the masking learned of the
+// clearance at the angles before) are the floors built whole, and a joint
+// kept near the cells numbered anew is the joint built whole.
 TEST(NavFloorsTurning, FloorsAndJointsKeptNearTheChangedCellsAreThoseBuiltWhole) {
-  for (const Vehicle* vehicle : {&heavy_tank(), &shield_crewed()}) {
+  std::vector<double> laying;
+  for (int i = 0; i < 60; ++i) laying.push_back(0.3 + 0.0004 * i + 0.00003 * (i % 7));
+  for (int i = 0; i < 20; ++i) laying.push_back(0.33 - 0.0011 * i);
+  for (const Vehicle* vehicle : {&heavy_tank(), &shield_crewed()})
+  for (const std::vector<double>& turns : {turning(0.0), laying}) {
     const Vehicle& v = *vehicle;
     const CrewLayout& layout = crew::layout(v);
     std::vector<double> angles = v.rest_angles();
     Floors before = nav::floors(layout.hull, layout.floors, v, angles);
     Joint joint = Joint::build(layout.floors, v, before, std::nullopt, layout.reach_cells.get());
+    nav::MaskScratch scratch;
     std::size_t near = 0, kept = 0, renumbered = 0;
-    const std::vector<double> turns = turning(0.0);
     for (std::size_t t = 0; t < turns.size(); ++t) {
       for (std::size_t m = 0; m < angles.size(); ++m)
         angles[m] = v.mounts[m].traverse.centre + turns[(t + 7 * m) % turns.size()];
-      const Floors made = nav::floors_after(before, layout.hull, layout.floors, v, angles);
+      const Floors made = nav::floors_after(before, layout.hull, layout.floors, v, angles, &scratch);
       const Floors whole = nav::floors(layout.hull, layout.floors, v, angles);
       expect_same_floors(made, whole, turns[t]);
       const Joint built = Joint::build(layout.floors, v, whole, std::nullopt, layout.reach_cells.get());
@@ -191,6 +197,15 @@ TEST(NavFloorsTurning, FloorsAndJointsKeptNearTheChangedCellsAreThoseBuiltWhole)
     // numbered near and keep the joint; the shield's turret seldom masks
     // any hull cell at all.
     if (&v != &heavy_tank()) continue;
+    if (turns.size() == laying.size()) {
+      // Laid finely, most cells the masking asks about keep the class it learned.
+      ASSERT_EQ(scratch.turrets.size(), 1u);
+      std::size_t standing = 0;
+      for (const nav::MaskScratch::Learned& e : scratch.turrets[0].cells)
+        standing += std::fabs(before.floors[0].pose.angle + 0.0004 - e.angle) < e.turn ? 1 : 0;
+      EXPECT_GT(standing, 500u);
+      continue;
+    }
     EXPECT_GT(near, turns.size() / 2);
     EXPECT_GT(kept, turns.size() / 3);
     EXPECT_GT(renumbered, 5u);
