@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "sim/core/maths.hpp"
 #include "sim/crew/helpers.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/nav/door_rules.hpp"
@@ -93,7 +94,18 @@ std::vector<Vec2> Unit::plan(const CrewLayout& layout, std::size_t i, const crew
     const std::optional<Shape> shape = crew::shape(vehicle, n->thing);
     if (!shape) return {};
     const auto box = widened(*shape);
-    const NavGrid::GoalTest reach = [&](Vec2 c) { return shape->distance(c) <= 0.6; };
+    // The tiers nest and the search asks every tier of one cell in turn:
+    // the reach keeps its last answer, which a pure test gives again.
+    struct LastReach {
+      bool asked = false;
+      Vec2 at;
+      bool value = false;
+    } last;
+    const NavGrid::GoalTest reach = [&](Vec2 c) {
+      if (last.asked && c.x == last.at.x && c.y == last.at.y) return last.value;
+      last = {true, c, shape->distance(c) <= 0.6};
+      return last.value;
+    };
     const NavGrid::GoalTest safe = [&](Vec2 c) { return reach(c) && !hazard_at(g, c); };
     const NavGrid::GoalTest clear = [&](Vec2 c) { return safe(c) && clear_of(c, others); };
     std::vector<NavGrid::GoalTest> tiers;
@@ -154,6 +166,7 @@ void Unit::replan(const CrewLayout& layout, const Floors* floors, std::size_t i,
       }
     };
     LastAnswer last_reach, last_uncovered;
+    std::vector<std::pair<double, double>> back, ahead;  // per posed floor: sine and cosine of minus and plus its angle
     bool ok = start.has_value();
     if (ok) {
       if (const auto* a = std::get_if<Aboard>(&goal->value)) {
@@ -202,12 +215,21 @@ void Unit::replan(const CrewLayout& layout, const Floors* floors, std::size_t i,
         const auto reach = [&, reach_anew](std::size_t fl, Vec2 c) {
           return last_reach.same(fl, c) ? last_reach.value : last_reach.keep(fl, c, reach_anew(fl, c));
         };
+        // Each posed floor's turn worked out once, not per cell: the same
+        // products Vec2::rotated and Pose::to_world make, so the same bits.
+        for (const PosedFloor& pf : f.floors) {
+          back.push_back({maths::sin(-pf.pose.angle), maths::cos(-pf.pose.angle)});
+          ahead.push_back({maths::sin(pf.pose.angle), maths::cos(pf.pose.angle)});
+        }
         const auto uncovered_anew = [&, reach](std::size_t fl, Vec2 c) {
           if (!reach(fl, c)) return false;
           if (fl != 0) return true;
-          for (const PosedFloor& pf : f.floors) {
+          for (std::size_t k = 0; k < f.floors.size(); ++k) {
+            const PosedFloor& pf = f.floors[k];
             if (pf.floor->radius < geom::length(c - pf.pose.pos)) continue;
-            if (inside((c - pf.pose.pos).rotated(-pf.pose.angle), pf.floor->outline)) return false;
+            const Vec2 d = c - pf.pose.pos;
+            const auto [s, co] = back[k];
+            if (inside({(d.x * co) - (d.y * s), (d.y * co) + (d.x * s)}, pf.floor->outline)) return false;
           }
           return true;
         };
@@ -220,7 +242,12 @@ void Unit::replan(const CrewLayout& layout, const Floors* floors, std::size_t i,
         };
         const auto clear = [&, safe](std::size_t fl, Vec2 c) {
           if (!safe(fl, c)) return false;
-          const Vec2 v = fl == 0 ? c : f.floors[fl - 1].pose.to_world(c);
+          Vec2 v = c;
+          if (fl != 0) {
+            const auto [s, co] = ahead[fl - 1];
+            const Vec2 pos = f.floors[fl - 1].pose.pos;
+            v = {((c.x * co) - (c.y * s)) + pos.x, ((c.y * co) + (c.x * s)) + pos.y};
+          }
           return clear_of(v, others);
         };
         // A tier some cell passes: a hull cell in the outline's box, else any turret cell.
@@ -236,7 +263,10 @@ void Unit::replan(const CrewLayout& layout, const Floors* floors, std::size_t i,
       }
     }
     if (ok) {
-      const auto route = f.route_tiers(start->first, start->second, tiers, nav::play_door_cost(vehicle.doors, doors));
+      // No hull cell serves a goal aboard a turret or at a thing one carries.
+      const bool hull_serves = !(std::holds_alternative<Aboard>(goal->value) || rides);
+      const auto route =
+          f.route_tiers(start->first, start->second, tiers, nav::play_door_cost(vehicle.doors, doors), hull_serves);
       if (route && !route->legs.empty()) {
         for (std::size_t k = 0; k < route->legs.size(); ++k)
           legs.push_back(crew::Leg{route->legs[k].mount, route->legs[k].path, k < route->climbs.size() && route->climbs[k]});

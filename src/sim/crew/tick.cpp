@@ -383,10 +383,14 @@ std::shared_ptr<const Floors> Unit::floors_now(const CrewLayout& layout) const {
     made = std::make_shared<const Floors>(nav::floors_from(nav::turret_poses(layout.floors, vehicle, angles), hull));
   } else {
     // From the floors of the last angles when there are some: the same
-    // floors, made where the turrets' masks moved.
+    // floors, made where the turrets' masks moved, asking again only about
+    // the cells whose clearance class the turn may have changed.
+    nav::MaskScratch* scratch = nullptr;
+    const std::unique_lock held = crew_nav.take_scratch(scratch);
     made = std::make_shared<const Floors>(
-        crew_nav.floors ? nav::floors_after(*crew_nav.floors->second, layout.hull, layout.floors, vehicle, angles)
-                        : nav::floors(layout.hull, layout.floors, vehicle, angles));
+        crew_nav.floors
+            ? nav::floors_after(*crew_nav.floors->second, layout.hull, layout.floors, vehicle, angles, scratch)
+            : nav::floors(layout.hull, layout.floors, vehicle, angles));
     crew_nav.recall_hull(key, made->hull);
   }
   crew_nav.recall_floors(key, made);
@@ -409,13 +413,19 @@ std::shared_ptr<const Joint> Unit::joint_now(const CrewLayout& layout) const {
     passed = std::span<const bool>(bools.get(), blocked.size());
   }
   // The joint of the last angles stands for these when the floors' labels
-  // and joins are the same, as after most small turns (the doors alike).
+  // and joins are the same, as after most small turns (the doors alike);
+  // when the floors were made from the joint's own, only the reach of the
+  // things at the cells numbered anew is looked up again.
   std::shared_ptr<const Joint> joint;
   const std::size_t angles = floor_key(layout).size();
   if (crew_nav.joint && crew_nav.joint->first.size() == key.size() &&
       std::equal(crew_nav.joint->first.begin() + static_cast<std::ptrdiff_t>(angles), crew_nav.joint->first.end(),
-                 key.begin() + static_cast<std::ptrdiff_t>(angles)))
-    if (auto again = crew_nav.joint->second->again_for(*floors)) joint = std::make_shared<const Joint>(std::move(*again));
+                 key.begin() + static_cast<std::ptrdiff_t>(angles))) {
+    const Joint& last = *crew_nav.joint->second;
+    auto again = last.again_near(layout.floors, vehicle, *floors, layout.reach_cells.get());
+    if (!again) again = last.again_for(*floors);
+    if (again) joint = std::make_shared<const Joint>(std::move(*again));
+  }
   if (!joint)
     joint = std::make_shared<const Joint>(Joint::build(layout.floors, vehicle, *floors, passed, layout.reach_cells.get()));
   crew_nav.recall_joint(key, joint);

@@ -34,6 +34,14 @@ bool good_hull_cell(const NavGrid& g, std::size_t c) {
   return g.is_floor(c) && g.tier[c] < 2 && (c >= g.hazard.size() || g.hazard[c] == 0) && g.door_of(c) == nav::NO_DOOR;
 }
 
+// Vec2::rotated with its sine and cosine taken once for many points: the
+// same products, so the same bits.
+struct PoseTurn {
+  double s, c;
+  explicit PoseTurn(double a) : s(maths::sin(a)), c(maths::cos(a)) {}
+  Vec2 operator()(Vec2 v) const { return {(v.x * c) - (v.y * s), (v.y * c) + (v.x * s)}; }
+};
+
 }  // namespace
 
 namespace nav {
@@ -51,90 +59,158 @@ std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const 
 
 namespace {
 
-std::vector<Box2> mask_boxes(std::span<const PosedFloor> posed) {
-  std::vector<Box2> boxes;
-  for (const PosedFloor& p : posed) {
-    auto b = p.floor->mask_areas(p.pose);
-    boxes.insert(boxes.end(), b.begin(), b.end());
-  }
-  return boxes;
-}
-
-// Calls visit(row, column) for the cells of g a mask box reaches.
+// Calls visit(row, column) once for every cell of g some mask box reaches,
+// row by row: the boxes' column spans on each row are merged first, so the
+// boxes of neighbouring buckets, which overlap, cost nothing twice.
 template <class Visit>
-void each_box_cell(const NavGrid& g, const Box2& box, Visit&& visit) {
-  const auto& [lo, hi] = box;
-  const double c0 = geom::max_num(std::floor((lo.x - g.origin.x) / g.cell), 0.0);
-  const double c1 = geom::min_num(std::ceil((hi.x - g.origin.x) / g.cell), static_cast<double>(g.cols - 1));
-  const double r0 = geom::max_num(std::floor((lo.y - g.origin.y) / g.cell), 0.0);
-  const double r1 = geom::min_num(std::ceil((hi.y - g.origin.y) / g.cell), static_cast<double>(g.rows - 1));
-  if (!(c1 >= c0) || !(r1 >= r0)) return;
-  for (std::size_t r = static_cast<std::size_t>(r0); r <= static_cast<std::size_t>(r1); ++r)
-    for (std::size_t col = static_cast<std::size_t>(c0); col <= static_cast<std::size_t>(c1); ++col) visit(r, col);
+void each_box_cell(const NavGrid& g, std::span<const Box2> boxes, Visit&& visit) {
+  struct Rows {
+    std::size_t r0, r1, c0, c1;
+  };
+  thread_local std::vector<Rows> rects;
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> spans;
+  rects.clear();
+  for (const auto& [lo, hi] : boxes) {
+    const double c0 = geom::max_num(std::floor((lo.x - g.origin.x) / g.cell), 0.0);
+    const double c1 = geom::min_num(std::ceil((hi.x - g.origin.x) / g.cell), static_cast<double>(g.cols - 1));
+    const double r0 = geom::max_num(std::floor((lo.y - g.origin.y) / g.cell), 0.0);
+    const double r1 = geom::min_num(std::ceil((hi.y - g.origin.y) / g.cell), static_cast<double>(g.rows - 1));
+    if (!(c1 >= c0) || !(r1 >= r0)) continue;
+    rects.push_back({static_cast<std::size_t>(r0), static_cast<std::size_t>(r1), static_cast<std::size_t>(c0),
+                     static_cast<std::size_t>(c1)});
+  }
+  if (rects.empty()) return;
+  std::sort(rects.begin(), rects.end(), [](const Rows& a, const Rows& b) { return a.r0 < b.r0; });
+  std::size_t last = 0;
+  for (const Rows& b : rects) last = std::max(last, b.r1);
+  std::size_t begun = 0;  // rects[0, begun) start on or above the row
+  for (std::size_t r = rects[0].r0; r <= last; ++r) {
+    while (begun < rects.size() && rects[begun].r0 <= r) ++begun;
+    spans.clear();
+    for (std::size_t k = 0; k < begun; ++k)
+      if (rects[k].r1 >= r) spans.emplace_back(rects[k].c0, rects[k].c1);
+    std::sort(spans.begin(), spans.end());
+    std::size_t from = 0;  // the first column not yet visited on this row
+    for (const auto& [c0, c1] : spans) {
+      for (std::size_t col = std::max(c0, from); col <= c1; ++col) visit(r, col);
+      from = std::max(from, c1 + 1);
+    }
+  }
 }
 
-// Masks g (a copy of the hull) in place; returns whether anything changed,
-// noting the cells it changed in `touched` when given.
-bool mask_cells(NavGrid& g, std::span<const PosedFloor> posed, MaskScratch& marks,
-                std::vector<std::size_t>* touched = nullptr) {
-  const std::vector<Box2> boxes = mask_boxes(posed);
-  const bool mark = boxes.size() >= 2;
-  if (mark) {
+// What the posed turrets' parts do to the floor of g: per cell they take
+// out or make tighter, in the order met, the tier it gets (OFF_FLOOR for none).
+//
+// Each turret is asked only about the cells its own boxes reach: a cell
+// outside them lies in a bucket of its shapes that lists none, more than
+// 0.205 m from every shape, which the turret finds clear however it is
+// asked. A cell several turrets reach takes the least clearance class of
+// them, as if each had been asked. Without marks of the caller's, the
+// thread's own are used.
+constexpr std::uint8_t OFF_FLOOR = 0xFF;
+using Changes = std::vector<std::pair<std::size_t, std::uint8_t>>;
+void mask_changes(const NavGrid& g, std::span<const PosedFloor> posed, MaskScratch* given, Changes& out) {
+  out.clear();
+  thread_local MaskScratch own;
+  MaskScratch& marks = given ? *given : own;
+  // What the caller's scratch learned of the clearance stands for the cells
+  // whose class cannot have changed since: the turret turned less than
+  // their margin allows at their distance from the pivot.
+  if (given) marks.turrets.resize(posed.size());
+  const bool several = posed.size() > 1;
+  if (several) {
     if (marks.visited.size() != g.size() || marks.generation == std::numeric_limits<std::uint32_t>::max()) {
       marks.visited.assign(g.size(), 0);
+      marks.least.assign(g.size(), inf);
       marks.generation = 0;
     }
     ++marks.generation;
+    marks.met.clear();
   }
-  // Each turret's pose turned once, not per cell.
-  struct Turned {
-    const TurretFloor* floor;
-    Vec2 pos;
-    double s, c, reach, reach_squared;
+  const auto apply = [&](std::size_t i, double q) {
+    if (q >= 0.155) return;
+    out.emplace_back(i, q < 0.08 ? OFF_FLOOR : q >= CLOSE_FROM ? 1 : 2);
   };
-  std::vector<Turned> turned;
-  for (const PosedFloor& p : posed) {
-    const double reach = p.floor->radius + 0.155 + 0.05;
+  for (std::size_t k = 0; k < posed.size(); ++k) {
+    const PosedFloor& p = posed[k];
+    const std::vector<Box2> boxes = p.floor->mask_areas(p.pose);
+    // The pose turned once, not per cell.
+    const TurretFloor& floor = *p.floor;
+    const RoomRaster& raster = floor.raster();
+    const Vec2 pos = p.pose.pos;
+    const double angle = p.pose.angle;
+    const double s = maths::sin(-angle), c = maths::cos(-angle);
+    const double reach = floor.radius + 0.155 + 0.05;
     // Past this the root of the squared distance is past the reach too,
     // whatever the rounding (by a margin of 1e-14 of it).
-    turned.push_back({p.floor, p.pose.pos, maths::sin(-p.pose.angle), maths::cos(-p.pose.angle), reach,
-                      reach * reach * (1.0 + 1e-14)});
-  }
-  bool changed = false;
-  for (const Box2& box : boxes)
-    each_box_cell(g, box, [&](std::size_t r, std::size_t col) {
-        const std::size_t i = r * g.cols + col;
-        if (g.piece[i] == NONE) return;
-        if (mark) {
-          if (marks.visited[i] == marks.generation) return;
-          marks.visited[i] = marks.generation;
-        }
-        const Vec2 centre = g.centre_of(col, r);
-        double q = inf;
-        for (const Turned& t : turned) {
-          const Vec2 d = centre - t.pos;
-          // Surely beyond the reach without the root; near it, measured.
-          if (d.x * d.x + d.y * d.y > t.reach_squared || geom::length(d) > t.reach) continue;
-          const Vec2 local{(d.x * t.c) - (d.y * t.s), (d.y * t.c) + (d.x * t.s)};
-          const double h = t.floor->room_class_fast(local);
-          if (h == h) q = geom::min_num(q, h);
-        }
-        if (q >= 0.155) return;
-        if (q < 0.08) {
-          g.piece[i] = NONE;
+    const double reach_squared = reach * reach * (1.0 + 1e-14);
+    MaskScratch::Learned* learned = nullptr;
+    if (given) {
+      MaskScratch::Turret& t = marks.turrets[k];
+      std::shared_ptr<const void> shapes = floor.shapes_key();
+      if (t.shapes != shapes || t.cells.size() != g.size()) {
+        t.shapes = std::move(shapes);
+        t.cells.assign(g.size(), MaskScratch::Learned{});
+      }
+      learned = t.cells.data();
+    }
+    each_box_cell(g, boxes, [&](std::size_t r, std::size_t col) {
+      const std::size_t i = r * g.cols + col;
+      if (g.piece[i] == NONE) return;
+      const Vec2 d = g.centre_of(col, r) - pos;
+      double q = inf;
+      if (learned && std::fabs(angle - learned[i].angle) < learned[i].turn) {
+        q = TurretFloor::ROOM_CLASS_VALUE[learned[i].room];
+      } else if (learned) {
+        // A point at distance |d| from the pivot moves no farther than
+        // |d| times the turn (and a rounding far below the 1e-9 m kept).
+        const double far = geom::length(d);
+        if (!(d.x * d.x + d.y * d.y > reach_squared || far > reach)) {
+          const TurretFloor::RoomClass room =
+              floor.room_class_margin(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
+          q = TurretFloor::ROOM_CLASS_VALUE[room.room];
+          learned[i] = {angle, (room.margin - 1e-9) / (far * (1.0 + 1e-9)), room.room};
         } else {
-          g.tier[i] = std::max<std::uint8_t>(g.tier[i], q >= CLOSE_FROM ? 1 : 2);
+          learned[i] = {angle, inf, 3};
         }
-        changed = true;
-        if (touched) touched->push_back(i);
-      });
-  return changed;
+      } else if (!(d.x * d.x + d.y * d.y > reach_squared || geom::length(d) > reach)) {
+        // Surely beyond the reach without the root; near it, measured.
+        const double h = floor.room_class_in(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
+        if (h == h) q = h;
+      }
+      if (!several) return apply(i, q);
+      if (marks.visited[i] != marks.generation) {
+        marks.visited[i] = marks.generation;
+        marks.least[i] = q;
+        marks.met.push_back(i);
+      } else {
+        marks.least[i] = geom::min_num(marks.least[i], q);
+      }
+    });
+  }
+  if (several)
+    for (const std::size_t i : marks.met) apply(i, marks.least[i]);
 }
 
-void relabel(NavGrid& g) {
+// Writes the changes into g (a copy of the grid they were found on), noting
+// their cells in `touched`.
+void apply_changes(NavGrid& g, const Changes& changes, std::vector<std::size_t>& touched) {
+  for (const auto& [i, tier] : changes) {
+    if (tier == OFF_FLOOR) g.piece[i] = NONE;
+    else g.tier[i] = std::max(g.tier[i], tier);
+    touched.push_back(i);
+  }
+}
+
+Changes& thread_changes() {
+  thread_local Changes changes;
+  return changes;
+}
+
+void relabel(NavGrid& g, std::span<const std::uint8_t> floor) {
   const std::size_t doors = g.door_rooms.size();
   g.door_rooms.clear();
-  g.label(g.floor_mask(), doors);
+  g.label(floor, doors);
 }
 
 // The cells of a floor mask the numbering of g left off the floor.
@@ -145,6 +221,36 @@ std::vector<std::size_t> dropped_cells(const NavGrid& g, const std::vector<std::
   return out;
 }
 
+// Each piece's first roomy cell and count of cells, as a masking keeps them.
+void tally_pieces(const NavGrid& g, Floors::Masking& m) {
+  m.first.assign(g.piece_count, NO_CELL);
+  m.count.assign(g.piece_count, 0);
+  const std::size_t n = std::min(g.piece.size(), g.tier.size());
+  for (std::size_t i = 0; i < n;) {
+    const std::uint32_t p = g.piece[i];
+    std::size_t j = i + 1;
+    while (j < n && g.piece[j] == p) ++j;
+    if (p < g.piece_count) {
+      m.count[p] += j - i;
+      if (m.first[p] == NO_CELL)
+        for (std::size_t c = i; c < j; ++c)
+          if (g.tier[c] < 2) {
+            m.first[p] = c;
+            break;
+          }
+    }
+    i = j;
+  }
+}
+
+// The largest piece (the lowest of equals) by the masking's counts.
+std::uint32_t largest_counted(const Floors::Masking& m) {
+  std::uint32_t main_piece = 0;
+  for (std::uint32_t p = 1; p < m.count.size(); ++p)
+    if (m.count[p] > m.count[main_piece]) main_piece = p;
+  return main_piece;
+}
+
 // The masked hull grid and what the masking did.
 std::pair<NavGrid, std::shared_ptr<const Floors::Masking>> masked_noted(const NavGrid& hull,
                                                                        std::span<const PosedFloor> posed,
@@ -153,11 +259,14 @@ std::pair<NavGrid, std::shared_ptr<const Floors::Masking>> masked_noted(const Na
   if (posed.empty()) return {hull, std::move(masking)};
   NavGrid g = hull;
   if (g.cols == 0 || g.rows == 0) return {std::move(g), std::move(masking)};
-  MaskScratch local;
-  if (!mask_cells(g, posed, scratch ? *scratch : local, &masking->cells)) return {std::move(g), std::move(masking)};
+  Changes& changes = thread_changes();
+  mask_changes(g, posed, scratch, changes);
+  if (changes.empty()) return {std::move(g), std::move(masking)};
+  apply_changes(g, changes, masking->cells);
   masking->floor = std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
-  relabel(g);
+  relabel(g, *masking->floor);
   masking->dropped = dropped_cells(g, *masking->floor);
+  tally_pieces(g, *masking);
   return {std::move(g), std::move(masking)};
 }
 
@@ -170,8 +279,9 @@ NavGrid masked_hull(const NavGrid& hull, std::span<const PosedFloor> posed, Mask
 std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& floor, const NavGrid& hull, const Pose& pose) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   if (hull.cols == 0) return out;
+  const PoseTurn turn(pose.angle);
   for (const std::size_t g : floor.open_cells) {
-    const Vec2 p = pose.pos + floor.grid.centre(g).rotated(pose.angle);
+    const Vec2 p = pose.pos + turn(floor.grid.centre(g));
     const std::size_t h = rounded_cell(hull, p);
     if (h != NO_CELL && good_hull_cell(hull, h)) out.emplace_back(g, h);
   }
@@ -180,14 +290,92 @@ std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& fl
 
 namespace {
 
-// The nearest good hull cell to P within X by rings outward, or NO_CELL.
-std::size_t climb_target(const NavGrid& hull, std::span<const PosedFloor> posed, Vec2 p, double reach,
-                         std::optional<std::uint32_t> main_piece) {
+// The square of the radius of a disk round a turret's pivot that lies
+// inside its outline (a micrometre short of the outline), 0 when the pivot
+// is not inside: a point in the disk is covered, whatever the turret's angle.
+double inner_squared(const TurretFloor& f) {
+  const std::vector<Vec2>& o = f.outline;
+  if (!even_odd_inside({0.0, 0.0}, o)) return 0.0;
+  double r = inf;
+  for (std::size_t i = 0; i < o.size(); ++i) r = geom::min_num(r, geom::point_segment_distance({0.0, 0.0}, o[i], o[(i + 1) % o.size()]));
+  r = r - 1e-6;
+  return r > 0.0 ? r * r : 0.0;
+}
+
+// even_odd_inside for a convex outline whose corners turn counter-clockwise
+// round the origin, which it holds: the corner fan round the origin is
+// halved down to the wedge of the point, whose one edge decides. A point
+// more than 1e-9 m off that edge's line gets the even-odd answer (a point
+// near a wedge's ray may be put in the next wedge, where the edge decides
+// alike unless the point lies at the corner); nearer, the even-odd test
+// itself answers. Not `usable` for another outline, which even_odd_inside
+// then always answers.
+struct Fan {
+  std::span<const Vec2> o;
+  std::vector<double> length;  // per edge o[i] to o[i + 1]
+  bool usable = false;
+
+  explicit Fan(std::span<const Vec2> outline) : o(outline) {
+    const std::size_t n = o.size();
+    if (n < 3) return;
+    usable = true;
+    length.resize(n);
+    for (std::size_t i = 0; i < n && usable; ++i) {
+      const Vec2 a = o[i], b = o[(i + 1) % n], c = o[(i + 2) % n];
+      usable = geom::cross(a, b) > 0.0 && geom::cross(b - a, c - b) > 0.0;
+      length[i] = geom::length(b - a);
+    }
+    // Once round: the corners come in turn from the first.
+    for (std::size_t i = 1; i + 1 < n && usable; ++i) usable = before(o[i], o[i + 1]);
+  }
+  // Where round the origin from the first corner: the half turn, then the cross product.
+  bool before(Vec2 a, Vec2 b) const {
+    const auto half = [&](Vec2 x) {
+      const double k = geom::cross(o[0], x);
+      return k > 0.0 || (k == 0.0 && geom::dot(o[0], x) > 0.0) ? 0 : 1;
+    };
+    const int ha = half(a), hb = half(b);
+    return ha != hb ? ha < hb : geom::cross(a, b) > 0.0;
+  }
+  bool inside(Vec2 q) const {
+    if (!usable) return even_odd_inside(q, o);
+    // The last corner not after q.
+    std::size_t lo = 0, hi = o.size() - 1;
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi + 1) / 2;
+      if (before(q, o[mid])) hi = mid - 1;
+      else lo = mid;
+    }
+    const Vec2 a = o[lo], b = o[(lo + 1) % o.size()];
+    const double side = geom::cross(b - a, q - a), margin = 1e-9 * length[lo];
+    if (side > margin) return true;
+    if (side < -margin) return false;
+    return even_odd_inside(q, o);
+  }
+};
+
+// The nearest good hull cell to P within X by rings outward, or NO_CELL;
+// `inner` holds inner_squared of each posed floor.
+std::size_t climb_target(const NavGrid& hull, std::span<const PosedFloor> posed, std::span<const double> inner, Vec2 p,
+                         double reach, std::optional<std::uint32_t> main_piece) {
+  const auto in_disk = [&](std::size_t k, Vec2 c) {
+    const Vec2 d = c - posed[k].pose.pos;
+    return d.x * d.x + d.y * d.y < inner[k];
+  };
+  thread_local std::vector<PoseTurn> back;
+  thread_local std::vector<Fan> fans;
+  back.clear();
+  fans.clear();
+  for (const PosedFloor& f : posed) {
+    back.emplace_back(-f.pose.angle);
+    fans.emplace_back(f.floor->outline);
+  }
   const auto covered = [&](Vec2 c) {
-    for (const PosedFloor& f : posed)
-      if (geom::length(c - f.pose.pos) <= f.floor->radius &&
-          even_odd_inside((c - f.pose.pos).rotated(-f.pose.angle), f.floor->outline))
-        return true;
+    for (std::size_t k = 0; k < posed.size(); ++k) {
+      const PosedFloor& f = posed[k];
+      if (in_disk(k, c)) return true;
+      if (geom::length(c - f.pose.pos) <= f.floor->radius && fans[k].inside(back[k](c - f.pose.pos))) return true;
+    }
     return false;
   };
   const double fc = std::floor((p.x - hull.origin.x) / hull.cell), fr = std::floor((p.y - hull.origin.y) / hull.cell);
@@ -197,32 +385,51 @@ std::size_t climb_target(const NavGrid& hull, std::span<const PosedFloor> posed,
   const std::int64_t cols = static_cast<std::int64_t>(hull.cols), rows = static_cast<std::int64_t>(hull.rows);
   const std::int64_t last = static_cast<std::int64_t>(std::ceil(reach / hull.cell)) + 1;
   std::size_t best = NO_CELL;
-  double best_d = inf;
+  double best_d = inf, best_beyond = inf;
+  const double reach_beyond = reach * reach * (1.0 + 1e-14);
   // Rings nearer than the grid hold none of its cells.
   const std::int64_t first = std::max({std::int64_t{0}, c0 - (cols - 1), -c0, r0 - (rows - 1), -r0});
   for (std::int64_t rho = first; rho <= last; ++rho) {
     if (best != NO_CELL && best_d < static_cast<double>(rho - 1) * hull.cell) break;
     // A ring wholly round the grid means every later one is too.
     if (r0 - rho < 0 && r0 + rho >= rows && c0 - rho < 0 && c0 + rho >= cols) break;
+    // A ring whose corners lie in a turret's inner disk is covered whole.
+    const auto corner = [&](std::int64_t c, std::int64_t r) {
+      return Vec2{static_cast<double>(c) * hull.cell + hull.origin.x, static_cast<double>(r) * hull.cell + hull.origin.y};
+    };
+    bool hidden = false;
+    for (std::size_t k = 0; k < posed.size() && !hidden; ++k)
+      hidden = in_disk(k, corner(c0 - rho, r0 - rho)) && in_disk(k, corner(c0 + rho, r0 - rho)) &&
+               in_disk(k, corner(c0 - rho, r0 + rho)) && in_disk(k, corner(c0 + rho, r0 + rho));
+    if (hidden) continue;
     for (std::int64_t r = std::max(r0 - rho, std::int64_t{0}); r <= std::min(r0 + rho, rows - 1); ++r) {
       const bool edge_row = r == r0 - rho || r == r0 + rho;
+      const std::uint32_t* const row_piece = hull.piece.data() + static_cast<std::size_t>(r) * hull.cols;
       const auto visit = [&](std::int64_t c) {
           const std::size_t i = static_cast<std::size_t>(r) * hull.cols + static_cast<std::size_t>(c);
           // The tests in order of cost, the grid's first: the same cells pass.
           if (!good_hull_cell(hull, i) || (main_piece && hull.piece[i] != *main_piece)) return;
           const Vec2 centre = hull.centre(i);
-          const double d = geom::length(centre - p);
+          const Vec2 off = centre - p;
+          const double squared = off.x * off.x + off.y * off.y;
+          // Past these the root is past the reach, or the best, too, whatever
+          // the rounding (by a margin of 1e-14 of them): no root is taken.
+          if (squared > reach_beyond || (best != NO_CELL && squared > best_beyond)) return;
+          const double d = std::sqrt(squared);
           if (!(d <= reach)) return;
           if (best != NO_CELL && !(d < best_d || (d == best_d && i < best))) return;
           if (covered(centre)) return;
           best = i;
           best_d = d;
+          best_beyond = d * d * (1.0 + 1e-14);
       };
+      // A cell off the floor is no good cell: passed over here, the rest asked in turn.
       if (edge_row) {
-        for (std::int64_t c = std::max(c0 - rho, std::int64_t{0}); c <= std::min(c0 + rho, cols - 1); ++c) visit(c);
+        for (std::int64_t c = std::max(c0 - rho, std::int64_t{0}); c <= std::min(c0 + rho, cols - 1); ++c)
+          if (row_piece[c] != NONE) visit(c);
       } else {
-        if (c0 - rho >= 0 && c0 - rho < cols) visit(c0 - rho);
-        if (rho > 0 && c0 + rho >= 0 && c0 + rho < cols) visit(c0 + rho);
+        if (c0 - rho >= 0 && c0 - rho < cols && row_piece[c0 - rho] != NONE) visit(c0 - rho);
+        if (rho > 0 && c0 + rho >= 0 && c0 + rho < cols && row_piece[c0 + rho] != NONE) visit(c0 + rho);
       }
     }
   }
@@ -258,13 +465,16 @@ Floors floors_with(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid>
     for (const auto& [g, c] : crossings(*posed[k].floor, h, posed[k].pose)) f.links.push_back({k + 1, g, 0, c, 0.5, false});
   const std::uint32_t main_piece = main_piece_hint ? *main_piece_hint : largest_piece(h);
   f.main_piece = main_piece;
+  std::vector<double> inner(posed.size());
+  for (std::size_t k = 0; k < posed.size(); ++k) inner[k] = inner_squared(*posed[k].floor);
   for (std::size_t k = 0; k < posed.size() && h.cols > 0 && h.rows > 0; ++k) {
     const TurretFloor& tf = *posed[k].floor;
+    const PoseTurn turn(posed[k].pose.angle);
     for (const std::size_t a : tf.anchors) {
-      const Vec2 p = posed[k].pose.pos + tf.grid.centre(a).rotated(posed[k].pose.angle);
+      const Vec2 p = posed[k].pose.pos + turn(tf.grid.centre(a));
       const double reach = tf.radius + 3.0;
-      std::size_t b = climb_target(h, posed, p, reach, main_piece);
-      if (b == NO_CELL) b = climb_target(h, posed, p, reach, std::nullopt);
+      std::size_t b = climb_target(h, posed, inner, p, reach, main_piece);
+      if (b == NO_CELL) b = climb_target(h, posed, inner, p, reach, std::nullopt);
       if (b != NO_CELL) f.links.push_back({k + 1, a, 0, b, 40.0, true});
     }
   }
@@ -288,6 +498,17 @@ Floors floors(const NavGrid& hull, std::span<const TurretFloor> turret_floors, c
   return f;
 }
 
+namespace {
+
+// The changed cells of a renumbering, kept by the thread so a turning
+// turret allocates no list per step.
+std::vector<std::size_t>& thread_changed() {
+  thread_local std::vector<std::size_t> cells;
+  return cells;
+}
+
+}  // namespace
+
 Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const TurretFloor> turret_floors,
                     const Vehicle& v, std::span<const double> angles, MaskScratch* scratch) {
   std::vector<PosedFloor> posed = turret_poses(turret_floors, v, angles);
@@ -302,6 +523,19 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     same_layout = before.masking->cells[k] < hull.size();
   if (!same_layout) return floors(hull, turret_floors, v, angles);
 
+  auto masking = std::make_shared<Floors::Masking>();
+  Changes& changes = thread_changes();
+  // Floors whose masking changed nothing hold the hull's own grid: the new
+  // masking reads it there, and when it changes nothing either, the grid
+  // and its largest piece stand.
+  if (before.masking->cells.empty() && !before.masking->floor) {
+    mask_changes(hull, posed, scratch, changes);
+    if (changes.empty()) {
+      Floors f = floors_with(std::move(posed), before.hull, before.main_piece);
+      f.masking = std::move(masking);
+      return f;
+    }
+  }
   // The grid as the hull has it in the cells the earlier masking changed:
   // then every cell stands as in the hull, numbering apart, which the
   // numbering below decides afresh.
@@ -310,13 +544,13 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     g.piece[i] = hull.piece[i];
     g.tier[i] = hull.tier[i];
   }
-  auto masking = std::make_shared<Floors::Masking>();
-  MaskScratch local;
-  if (!mask_cells(g, posed, scratch ? *scratch : local, &masking->cells)) {
+  if (!(before.masking->cells.empty() && !before.masking->floor)) mask_changes(g, posed, scratch, changes);
+  if (changes.empty()) {
     Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(hull), std::nullopt);
     f.masking = std::move(masking);
     return f;
   }
+  apply_changes(g, changes, masking->cells);
   // The numbering reads the floor cells and which of them are tight (tier
   // 2): when both are as before, it gives what it gave before. Off the cells
   // either masking changed, g holds the earlier grid's cells, so only those
@@ -339,14 +573,44 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     // Everywhere else g's numbering is the earlier grid's already.
     masking->floor = before.masking->floor;
     masking->dropped = before.masking->dropped;
+    masking->first = before.masking->first;
+    masking->count = before.masking->count;
     for (const std::size_t i : before.masking->cells) g.piece[i] = was->piece[i];
     for (const std::size_t i : masking->cells) g.piece[i] = was->piece[i];
     for (const std::size_t i : before.masking->dropped) g.piece[i] = was->piece[i];
     main_piece = before.main_piece;
+    masking->since = before.hull;
+    masking->renumbered.emplace();
   } else {
-    masking->floor = std::make_shared<const std::vector<std::uint8_t>>(g.floor_mask());
-    relabel(g);
-    masking->dropped = dropped_cells(g, *masking->floor);
+    // Off the changed cells (the earlier numbering's dropped ones among
+    // them) g's floor cells are those the earlier numbering started from.
+    std::vector<std::size_t>& changed = thread_changed();
+    changed.clear();
+    changed.insert(changed.end(), before.masking->cells.begin(), before.masking->cells.end());
+    changed.insert(changed.end(), masking->cells.begin(), masking->cells.end());
+    changed.insert(changed.end(), before.masking->dropped.begin(), before.masking->dropped.end());
+    std::shared_ptr<std::vector<std::uint8_t>> floor;
+    if (floor_before && floor_before->size() == g.size()) {
+      floor = std::make_shared<std::vector<std::uint8_t>>(*floor_before);
+      for (const std::size_t i : changed) (*floor)[i] = g.piece[i] != NONE;
+    } else {
+      floor = std::make_shared<std::vector<std::uint8_t>>(g.floor_mask());
+    }
+    Renumbering near{before.masking->first, before.masking->count, {}, {}};
+    if (floor_before && renumber_near(g, *was, *floor_before, *floor, changed, near)) {
+      masking->first = std::move(near.first);
+      masking->count = std::move(near.count);
+      masking->dropped = std::move(near.dropped);
+      masking->since = before.hull;
+      masking->renumbered = std::move(near.renumbered);
+      main_piece = largest_counted(*masking);
+    } else {
+      relabel(g, *floor);
+      masking->dropped = dropped_cells(g, *floor);
+      tally_pieces(g, *masking);
+      main_piece = largest_counted(*masking);
+    }
+    masking->floor = std::move(floor);
   }
   Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(std::move(g)), main_piece);
   f.masking = std::move(masking);
@@ -391,7 +655,7 @@ std::optional<std::pair<std::size_t, std::size_t>> Floors::start(const std::opti
 }
 
 std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cell, std::span<const GoalTest> tiers,
-                                              const NavGrid::DoorCost& door_cost) const {
+                                              const NavGrid::DoorCost& door_cost, bool hull_serves) const {
   const std::size_t count = floors.size() + 1;
   if (floor >= count || tiers.empty() || !grid(floor).is_floor(cell)) return std::nullopt;
   std::vector<std::size_t> offsets(count + 1, 0);
@@ -438,14 +702,27 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     RouteNode* const nodes = scratch.nodes.data();
     const auto dist_of = [&](std::size_t node) { return nodes[node].stamp == stamp ? nodes[node].dist : inf; };
 
+    // Per floor: its cells, where its nodes begin, and the four step costs
+    // (straight or diagonal, into a clear cell or a cramped one), the same
+    // numbers the steps worked out one by one.
     struct FloorView {
       const std::uint32_t* piece;
       const std::uint8_t* tier;
       const NavGrid* grid;
       std::size_t base;
+      double straight, diagonal, straight_cramped, diagonal_cramped;
+      std::ptrdiff_t offset[8];  // per neighbour, its cell less this one's
     };
     std::vector<FloorView> views(count);
-    for (std::size_t k = 0; k < count; ++k) views[k] = {grid(k).piece.data(), grid(k).tier.data(), &grid(k), offsets[k]};
+    for (std::size_t k = 0; k < count; ++k) {
+      const NavGrid& g = grid(k);
+      FloorView& v = views[k];
+      v = {g.piece.data(), g.tier.data(), &g, offsets[k], g.cell, 1.4142135623730951 * g.cell, g.cell / 0.4,
+           (1.4142135623730951 * g.cell) / 0.4, {}};
+      for (int s = 0; s < 8; ++s)
+        v.offset[s] = static_cast<std::ptrdiff_t>(nav::NEIGHBOUR_DY[s]) * static_cast<std::ptrdiff_t>(g.cols) +
+                      nav::NEIGHBOUR_DX[s];
+    }
     const auto passes = [&](const FloorView& v, std::size_t c) { return v.piece[c] != nav::NONE && v.tier[c] < 2; };
 
     struct EdgeTo {
@@ -466,10 +743,22 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
                      [](const EdgeTo& x, const EdgeTo& y) { return std::pair{x.from, x.to} < std::pair{y.from, y.to}; });
     std::uint32_t* const linked = scratch.linked.data();
     for (const EdgeTo& e : edges) linked[e.from] = stamp;
+    // When no hull cell serves, a hull cell met after every hull cell a
+    // link starts from is settled can lead only to other hull cells: none
+    // passes a tier, none is a way onto a turret floor, none lies on the
+    // walk. The search then leaves the hull.
+    std::size_t hull_links = 0, hull_links_settled = 0;
+    for (std::size_t e = 0; e < edges.size(); ++e)
+      if (edges[e].from < offsets[1] && (e == 0 || edges[e - 1].from != edges[e].from)) ++hull_links;
+    bool hull_closed = false;
     std::vector<std::size_t>& found = scratch.found;
     found.assign(tiers.size(), nav::NO_CELL);
     nav::MinHeap& heap = scratch.heap;
     heap.clear();
+    const auto close_hull = [&] {
+      heap.drop_below(offsets[1]);
+      hull_closed = true;
+    };
     nodes[start] = {0.0, nav::NONE, stamp};
     heap.push(0.0, start);
     const auto relax = [&](std::size_t to, double fresh, std::size_t from) {
@@ -489,6 +778,8 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
       const std::size_t node = heap.pop();
       if (d > dist_of(node)) continue;
       const auto [k, c] = split(node);
+      if (hull_closed && k == 0) continue;
+      const bool closes_hull = !hull_serves && k == 0 && linked[node] == stamp && ++hull_links_settled == hull_links;
       const FloorView& v = views[k];
       const NavGrid& g = *v.grid;
       if (node != start) {
@@ -499,21 +790,31 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
           end = found[0];
           break;
         }
-        if (!passes(v, c)) continue;
+        if (!passes(v, c)) {
+          if (closes_hull) close_hull();
+          continue;
+        }
       }
       const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c % g.cols), row = static_cast<std::ptrdiff_t>(c / g.cols);
       const std::uint16_t here_door = g.door_of(c);
+      // Off the grid's edge every neighbour is on it.
+      const bool inner = col > 0 && row > 0 && col + 1 < static_cast<std::ptrdiff_t>(g.cols) &&
+                         row + 1 < static_cast<std::ptrdiff_t>(g.rows);
       for (int s = 0; s < 8; ++s) {
-        const std::ptrdiff_t nc = col + nav::NEIGHBOUR_DX[s], nr = row + nav::NEIGHBOUR_DY[s];
-        if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(g.cols) || nr >= static_cast<std::ptrdiff_t>(g.rows)) continue;
-        const std::size_t nb = static_cast<std::size_t>(nr) * g.cols + static_cast<std::size_t>(nc);
+        if (!inner) {
+          const std::ptrdiff_t nc = col + nav::NEIGHBOUR_DX[s], nr = row + nav::NEIGHBOUR_DY[s];
+          if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(g.cols) || nr >= static_cast<std::ptrdiff_t>(g.rows))
+            continue;
+        }
+        const std::size_t nb = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) + v.offset[s]);
         if (v.piece[nb] == nav::NONE) continue;
         const bool diagonal = s >= 4;
-        if (diagonal && (!passes(v, static_cast<std::size_t>(row) * g.cols + static_cast<std::size_t>(nc)) ||
-                         !passes(v, static_cast<std::size_t>(nr) * g.cols + static_cast<std::size_t>(col))))
+        // The side cells: this row in the neighbour's column, and the neighbour's row in this column.
+        if (diagonal && (!passes(v, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) + nav::NEIGHBOUR_DX[s])) ||
+                         !passes(v, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) + v.offset[s] - nav::NEIGHBOUR_DX[s]))))
           continue;
-        double step = diagonal ? 1.4142135623730951 * g.cell : g.cell;
-        if (v.tier[nb] != 0) step = step / 0.4;
+        const double step = v.tier[nb] != 0 ? (diagonal ? v.diagonal_cramped : v.straight_cramped)
+                                            : (diagonal ? v.diagonal : v.straight);
         double fresh = step + d;
         const std::uint16_t dn = g.door_of(nb);
         if (dn != nav::NO_DOOR && here_door != dn) {
@@ -531,6 +832,7 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
         if (!passes(views[tk], tc)) continue;
         relax(it->to, it->cost + d, node);
       }
+      if (closes_hull) close_hull();
     }
     if (end == nav::NO_CELL) {
       if (tiers.size() == 1) return std::nullopt;
@@ -663,6 +965,15 @@ std::shared_ptr<const Floors> CrewNav::floors_for(std::span<const std::uint64_t>
 void CrewNav::recall_floors(Key key, std::shared_ptr<const Floors> fresh) const {
   const std::lock_guard held(lock_);
   recalled_.floors = std::pair{std::move(key), std::move(fresh)};
+}
+
+std::unique_lock<std::mutex> CrewNav::take_scratch(nav::MaskScratch*& scratch) const {
+  std::unique_lock held(scratch_lock_, std::try_to_lock);
+  scratch = nullptr;
+  if (!held.owns_lock()) return held;
+  if (!scratch_) scratch_ = std::make_unique<nav::MaskScratch>();
+  scratch = scratch_.get();
+  return held;
 }
 
 }  // namespace sim

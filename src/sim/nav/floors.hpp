@@ -75,6 +75,16 @@ struct Floors {
     // roomier neighbour), ascending: with `cells`, all a later masking must
     // look at to tell whether the numbering still holds.
     std::vector<std::size_t> dropped;
+    // Per piece of the masked grid: the first of its roomy cells, which
+    // orders the pieces' numbers, and how many cells carry its number. Empty
+    // when `floor` is none.
+    std::vector<std::size_t> first;
+    std::vector<std::size_t> count;
+    // The grid of the floors these were made from and the cells whose piece
+    // numbers differ from that grid's, ascending; no list when the pieces
+    // were numbered whole (or the grid is the hull's own).
+    std::weak_ptr<const NavGrid> since;
+    std::optional<std::vector<std::size_t>> renumbered;
   };
   std::shared_ptr<const Masking> masking;
 
@@ -86,9 +96,12 @@ struct Floors {
   // The floor and floor cell a crew member stands on (aboard a turret, or at a hull point).
   std::optional<std::pair<std::size_t, std::size_t>> start(const std::optional<Aboard>& aboard, Vec2 p,
                                                            double radius) const;
-  // The cheapest walk from a floor cell to the first cell of goal tier 0 (or a fall-back tier).
+  // The cheapest walk from a floor cell to the first cell of goal tier 0 (or
+  // a fall-back tier). `hull_serves` false says no hull cell passes any
+  // tier: the search then leaves the hull once every hull cell a link
+  // starts from is settled, as nothing later met there changes the walk.
   std::optional<JointRoute> route_tiers(std::size_t floor, std::size_t cell, std::span<const GoalTest> tiers,
-                                        const NavGrid::DoorCost& door_cost) const;
+                                        const NavGrid::DoorCost& door_cost, bool hull_serves = true) const;
 };
 
 namespace nav {
@@ -96,11 +109,30 @@ namespace nav {
 // The crewed turret floors posed at the angles (per mount; a missing one is the compiled angle).
 std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const Vehicle& v, std::span<const double> angles);
 
-// Kept between maskings so a turning turret costs no allocation or
-// clearing for its visited marks (generation stamps, bumped per masking).
+// Kept between maskings so turning turrets cost no allocation or clearing
+// for the marks of the cells several of them reach (generation stamps,
+// bumped per masking), and so a turret that turns a little need not ask
+// again about the cells whose class cannot have changed.
 struct MaskScratch {
   std::vector<std::uint32_t> visited;  // generation stamp per cell
+  std::vector<double> least;           // per cell met in this masking: its least clearance class value
+  std::vector<std::size_t> met;        // the cells met in this masking, in order
   std::uint32_t generation = 0;
+  // What the maskings learned of each crewed floor's clearance at the hull
+  // cells they asked about: the turret's angle then, how far it may turn
+  // either way with the cell's class standing, and the class. These hold
+  // of the turret's shapes whichever masking learned them, so the floors
+  // come out the same with or without them.
+  struct Learned {
+    double angle = 0.0;
+    double turn = -1.0;
+    std::uint8_t room = 3;
+  };
+  struct Turret {
+    std::shared_ptr<const void> shapes;  // TurretFloor::shapes_key of the floor they are of
+    std::vector<Learned> cells;          // per hull cell
+  };
+  std::vector<Turret> turrets;  // per posed floor
 };
 // The hull grid with the cells the posed turrets' parts cover taken out or made tighter.
 NavGrid masked_hull(const NavGrid& hull, std::span<const PosedFloor> posed, MaskScratch* scratch = nullptr);
@@ -117,6 +149,25 @@ Floors floors(const NavGrid& hull, std::span<const TurretFloor> turret_floors, c
 // in their own frames. Made whole when `before` is of another layout.
 Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const TurretFloor> turret_floors,
                     const Vehicle& v, std::span<const double> angles, MaskScratch* scratch = nullptr);
+
+// The pieces of `g` numbered as NavGrid::label numbers them from the floor
+// cells `floor`, worked out only near the cells where the floor or the
+// roomy cells differ from those `was` was numbered from (`floor_before`):
+// outside `changed`, g holds was's cells and both masks agree. For a grid
+// without doors or outside flags, and only when the change keeps every
+// piece whole, apart and in its order (none joined, split, added or
+// emptied, no first roomy cell passing another's); otherwise false, and g's
+// pieces are to be numbered whole. `first` and `count` (see
+// Floors::Masking) are was's on entry and g's on success, when `dropped`
+// and `renumbered` (ascending) are g's too.
+struct Renumbering {
+  std::vector<std::size_t> first;
+  std::vector<std::size_t> count;
+  std::vector<std::size_t> dropped;
+  std::vector<std::size_t> renumbered;
+};
+bool renumber_near(NavGrid& g, const NavGrid& was, std::span<const std::uint8_t> floor_before,
+                   std::span<const std::uint8_t> floor, std::span<const std::size_t> changed, Renumbering& out);
 
 // Whether a point of floor k (in its frame) serves the goal.
 bool goal_on(std::span<const TurretFloor> turret_floors, const Vehicle& v, std::span<const PosedFloor> posed,
@@ -155,10 +206,17 @@ struct CrewNav {
   // The same for the whole floors: the own entry first, then the recalled one.
   std::shared_ptr<const Floors> floors_for(std::span<const std::uint64_t> key) const;
   void recall_floors(Key key, std::shared_ptr<const Floors> floors) const;
+  // The unit's masking scratch for the floors of its next angles, held by
+  // one caller at a time: while another holds it, `scratch` is null and the
+  // floors are made without it (they are the same). Not copied with the
+  // unit: what it learned is only a shortcut.
+  std::unique_lock<std::mutex> take_scratch(nav::MaskScratch*& scratch) const;
 
  private:
   mutable std::mutex lock_;
   mutable Recalled recalled_;
+  mutable std::mutex scratch_lock_;
+  mutable std::unique_ptr<nav::MaskScratch> scratch_;
 };
 
 }  // namespace sim

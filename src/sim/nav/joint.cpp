@@ -47,6 +47,21 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> joins_of(const Joint& j, co
   return out;
 }
 
+// The hull ids (below hull_count, each once, ascending) of a thing's cells,
+// `seen` holding NONE or another thing's stamp per id.
+std::vector<std::uint32_t> ids_of_cells(std::span<const std::size_t> near, std::span<const std::uint32_t> cell_ids,
+                                        std::uint32_t hull_count, std::vector<std::uint32_t>& seen, std::uint32_t stamp) {
+  std::vector<std::uint32_t> out;
+  for (const std::size_t c : near) {
+    const std::uint32_t id = c < cell_ids.size() ? cell_ids[c] : NONE;
+    if (id >= hull_count || seen[id] == stamp) continue;
+    seen[id] = stamp;
+    out.push_back(id);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 bool same_labels(const NavGrid& a, const NavGrid& b) {
   return a.piece_count == b.piece_count && a.room_count == b.room_count && a.piece == b.piece && a.room == b.room &&
          a.door_rooms == b.door_rooms;
@@ -60,15 +75,54 @@ std::optional<Joint> Joint::again_for(const Floors& floors) const {
     if (floors.floors[k].floor->mount != turrets[k].first) return std::nullopt;
   if (floors.hull != hull && !same_labels(*hull, *floors.hull)) return std::nullopt;
   // The same labels: the same hull ids, so the joins are read off this joint.
+  const std::vector<std::uint32_t> first = first_turret_ids(floors, hull_groups.size());
+  if (joins_of(*this, floors, first, static_cast<std::uint32_t>(hull_groups.size())) != joins) return std::nullopt;
+  Joint again = *this;
+  again.hull = floors.hull;
+  return again;
+}
+
+std::vector<std::uint32_t> Joint::first_turret_ids(const Floors& floors, std::size_t hull_count) const {
   std::vector<std::uint32_t> first(floors.floors.size());
-  std::size_t total = hull_groups.size();
+  std::size_t total = hull_count;
   for (std::size_t k = 0; k < floors.floors.size(); ++k) {
     first[k] = static_cast<std::uint32_t>(total);
     total += floors.floors[k].floor->grid.piece_count;
   }
-  if (joins_of(*this, floors, first, static_cast<std::uint32_t>(hull_groups.size())) != joins) return std::nullopt;
+  return first;
+}
+
+std::optional<Joint> Joint::again_near(std::span<const TurretFloor> layout_floors, const Vehicle& v,
+                                       const Floors& floors, const nav::ReachCells* cells) const {
+  const Floors::Masking* m = floors.masking.get();
+  if (!hull || !floors.hull || !m || !m->renumbered || rooms || floors.floors.size() != turrets.size()) return std::nullopt;
+  // Made from this joint's grid (the same grid, not one at its address).
+  if (m->since.owner_before(hull) || hull.owner_before(m->since) || m->since.expired()) return std::nullopt;
+  const NavGrid& g = *floors.hull;
+  if (g.piece_count != hull->piece_count || g.room_count != hull->room_count || g.door_rooms != hull->door_rooms ||
+      hull_groups.size() != g.piece_count || !cells || !cells->fits(g) || cells->things.size() != reach.size())
+    return std::nullopt;
+  for (std::size_t k = 0; k < turrets.size(); ++k)
+    if (floors.floors[k].floor->mount != turrets[k].first) return std::nullopt;
   Joint again = *this;
   again.hull = floors.hull;
+  const std::uint32_t hull_count = static_cast<std::uint32_t>(hull_groups.size());
+  if (joins_of(again, floors, first_turret_ids(floors, hull_count), hull_count) != joins) return std::nullopt;
+  // The groups stand; a thing's reach changes only where its cells were renumbered.
+  const std::vector<std::size_t>& renumbered = *m->renumbered;
+  if (renumbered.empty()) return again;
+  std::vector<std::uint32_t> seen;
+  for (std::size_t i = 0; i < reach.size(); ++i) {
+    const auto& [thing, near] = cells->things[i];
+    if (!(thing == reach[i].first)) return std::nullopt;
+    if (!near) continue;
+    const bool touched = std::any_of(renumbered.begin(), renumbered.end(),
+                                     [&](std::size_t c) { return std::binary_search(near->begin(), near->end(), c); });
+    if (!touched) continue;
+    if (seen.empty()) seen.assign(hull_count, NONE);
+    const std::vector<std::uint32_t> ids = ids_of_cells(*near, g.piece, hull_count, seen, static_cast<std::uint32_t>(i));
+    again.reach[i].second = again.reaching_from(layout_floors, v, thing, &ids);
+  }
   return again;
 }
 
@@ -131,12 +185,9 @@ Joint Joint::build(std::span<const TurretFloor> layout_floors, const Vehicle& v,
     hull_count = std::max(g.piece_count, g.room_count);
   }
   // 2. Joint ids: hull ids, then each turret floor's pieces.
-  std::vector<std::uint32_t> first(floors.floors.size());
+  const std::vector<std::uint32_t> first = j.first_turret_ids(floors, hull_count);
   std::size_t total = hull_count;
-  for (std::size_t k = 0; k < floors.floors.size(); ++k) {
-    first[k] = static_cast<std::uint32_t>(total);
-    total += floors.floors[k].floor->grid.piece_count;
-  }
+  for (const PosedFloor& p : floors.floors) total += p.floor->grid.piece_count;
   UnionFind ids(total);
   // 3. Links join a turret piece with a hull id.
   j.joins = joins_of(j, floors, first, hull_count);
@@ -173,17 +224,9 @@ Joint Joint::build(std::span<const TurretFloor> layout_floors, const Vehicle& v,
     std::optional<std::vector<std::uint32_t>> hull_part;
     if (looked_up && cells->things[i].first == t) {
       hull_part.emplace();
-      if (const auto& near = cells->things[i].second) {
-        // The ids below hull_count (no other names a group), each once, ascending.
-        const std::uint32_t stamp = static_cast<std::uint32_t>(i);
-        for (const std::size_t c : *near) {
-          const std::uint32_t id = c < cell_ids.size() ? cell_ids[c] : NONE;
-          if (id >= hull_count || seen[id] == stamp) continue;
-          seen[id] = stamp;
-          hull_part->push_back(id);
-        }
-        std::sort(hull_part->begin(), hull_part->end());
-      }
+      // The ids below hull_count (no other names a group), each once, ascending.
+      if (const auto& near = cells->things[i].second)
+        *hull_part = ids_of_cells(*near, cell_ids, hull_count, seen, static_cast<std::uint32_t>(i));
     }
     j.reach.emplace_back(t, j.reaching_from(layout_floors, v, t, hull_part ? &*hull_part : nullptr));
   }

@@ -58,6 +58,14 @@ struct Joint {
   // join the same pieces: this joint on the new grid. None otherwise. A
   // turret that turns a little mostly leaves both as they were.
   std::optional<Joint> again_for(const Floors& floors) const;
+  // The same for floors made from the floors this joint was built on
+  // (`Floors::Masking::since`), whose hull grid numbers its pieces as that
+  // one's but in the cells it lists: this joint on the new grid, with the
+  // reach of the things at those cells looked up again in `cells`. None
+  // when the floors were not made so, with rooms, without `cells` for the
+  // grid, or when the links join other pieces.
+  std::optional<Joint> again_near(std::span<const TurretFloor> layout_floors, const Vehicle& v, const Floors& floors,
+                                  const nav::ReachCells* cells) const;
 
   // The hull id of a hull cell, or nav::NONE.
   std::uint32_t hull_id(std::size_t cell) const;
@@ -72,6 +80,8 @@ struct Joint {
   // each once) rather than measured when not null.
   std::vector<std::uint32_t> reaching_from(std::span<const TurretFloor> layout_floors, const Vehicle& v, const Thing& t,
                                            const std::vector<std::uint32_t>* hull_ids) const;
+  // The joint ids of the first turret floor's pieces and on, after the hull ids.
+  std::vector<std::uint32_t> first_turret_ids(const Floors& floors, std::size_t hull_count) const;
 };
 
 }  // namespace sim

@@ -40,6 +40,18 @@ constexpr std::uint8_t clearance_tier(double d) {
   return 2;
 }
 
+// std::round (halves away from zero) worked out inline, as the masking
+// rounds thousands of points a tick: the same number, but for the sign of a
+// zero, which no caller reads (they compare and index).
+inline double round_half_away(double x) {
+  if (!(x > -4.0e15 && x < 4.0e15)) return std::round(x);
+  const double whole = static_cast<double>(static_cast<long long>(x));
+  const double part = x - whole;  // exact below 2^52
+  if (part >= 0.5) return whole + 1.0;
+  if (part <= -0.5) return whole - 1.0;
+  return whole;
+}
+
 // The eight neighbours as (column step, row step), in the one order every
 // walk, labelling and search visits them.
 inline constexpr int NEIGHBOUR_DX[8] = {1, -1, 0, 0, 1, 1, -1, -1};

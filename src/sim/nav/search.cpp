@@ -8,6 +8,7 @@
 #include <queue>
 
 #include "sim/core/minmax.hpp"
+#include "sim/core/result.hpp"
 #include "sim/nav/search.hpp"
 
 namespace sim {
@@ -37,6 +38,29 @@ std::size_t MinHeap::pop() {
   return top;
 }
 
+void MinHeap::drop_below(std::size_t first) {
+  std::erase_if(items, [&](const std::pair<std::uint64_t, std::size_t>& item) { return item.second < first; });
+  // Made a heap again from the bottom up; the pops give the least pair
+  // first whatever the arrangement, so their order is as before.
+  const std::size_t n = items.size();
+  for (std::size_t top = n / 4 + 1; top-- > 0;) {
+    if (top >= n) continue;
+    const std::pair<std::uint64_t, std::size_t> item = items[top];
+    std::size_t at = top;
+    for (;;) {
+      const std::size_t child = 4 * at + 1;
+      if (child >= n) break;
+      std::size_t least = child;
+      for (std::size_t c = child + 1; c < std::min(child + 4, n); ++c)
+        if (items[c] < items[least]) least = c;
+      if (!(items[least] < item)) break;
+      items[at] = items[least];
+      at = least;
+    }
+    items[at] = item;
+  }
+}
+
 void MinHeap::push(double cost, std::size_t cell) {
   const std::pair<std::uint64_t, std::size_t> item{std::bit_cast<std::uint64_t>(cost), cell};
   std::size_t at = items.size();
@@ -59,6 +83,27 @@ std::vector<std::size_t> walk_back(std::span<const std::size_t> prev, std::size_
 
 }  // namespace nav
 
+namespace {
+
+// A search's tables, kept by the thread between searches: a cell's distance
+// and way back count only when its stamp is this search's, so nothing is
+// cleared or allocated per search. A search started from within another's
+// goal test (none is) would make tables of its own.
+struct SearchNode {
+  double dist;
+  std::uint32_t prev;
+  std::uint32_t stamp;
+};
+struct SearchScratch {
+  std::vector<SearchNode> nodes;
+  nav::MinHeap heap;
+  std::vector<std::size_t> found;
+  std::uint32_t stamp = 0;
+  bool busy = false;
+};
+
+}  // namespace
+
 std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start, std::span<const GoalTest> tiers,
                                                               const DoorCost& door_cost) const {
   const std::size_t n = size();
@@ -66,38 +111,65 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
   const Vec2 start_centre = centre(start);
   if (tiers[0](start_centre)) return std::vector<std::size_t>{start};
 
-  const std::vector<std::uint8_t> floor = floor_mask();
-  const std::vector<std::uint8_t> pass = pass_mask();
-  std::vector<double> dist(n, inf);
-  std::vector<std::size_t> prev(n, nav::NO_CELL);
-  std::vector<std::size_t> found(tiers.size(), nav::NO_CELL);
-  nav::MinHeap heap;
-  dist[start] = 0.0;
+  thread_local SearchScratch shared;
+  SearchScratch own;
+  SearchScratch& scratch = shared.busy ? own : shared;
+  struct Busy {
+    SearchScratch& s;
+    explicit Busy(SearchScratch& x) : s(x) { s.busy = true; }
+    ~Busy() { s.busy = false; }
+  } busy(scratch);
+  if (n >= nav::NONE) panic("a walk has more cells than its search can number");
+  if (scratch.nodes.size() < n || scratch.stamp == std::numeric_limits<std::uint32_t>::max()) {
+    scratch.nodes.assign(std::max(n, scratch.nodes.size()), SearchNode{inf, nav::NONE, 0});
+    scratch.stamp = 0;
+  }
+  const std::uint32_t stamp = ++scratch.stamp;
+  SearchNode* const nodes = scratch.nodes.data();
+  const auto dist_of = [&](std::size_t c) { return nodes[c].stamp == stamp ? nodes[c].dist : inf; };
+  // Floor and pass read off the grid's own pieces and tiers.
+  const std::uint32_t* const pieces = piece.data();
+  const std::uint8_t* const tiers_of = tier.data();
+  const auto passes = [&](std::size_t c) { return pieces[c] != nav::NONE && tiers_of[c] < 2; };
+  std::vector<std::size_t>& found = scratch.found;
+  found.assign(tiers.size(), nav::NO_CELL);
+  nav::MinHeap& heap = scratch.heap;
+  heap.clear();
+  nodes[start] = {0.0, nav::NONE, stamp};
   heap.push(0.0, start);
+  const auto walk_back = [&](std::size_t end) {
+    std::vector<std::size_t> path;
+    for (std::size_t c = end;; c = nodes[c].prev) {
+      path.push_back(c);
+      if (nodes[c].prev == nav::NONE) break;
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+  };
 
   while (!heap.empty()) {
     const double d = heap.top_cost();
     const std::size_t c = heap.pop();
-    if (d > dist[c]) continue;
+    if (d > dist_of(c)) continue;
     const Vec2 here = centre(c);
     if (c != start) {
       for (std::size_t t = 0; t < tiers.size(); ++t)
         if (found[t] == nav::NO_CELL && tiers[t](here)) found[t] = c;
-      if (found[0] != nav::NO_CELL) return nav::walk_back(prev, found[0]);
-      if (!pass[c]) continue;
+      if (found[0] != nav::NO_CELL) return walk_back(found[0]);
+      if (!passes(c)) continue;
     }
     const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c % cols), row = static_cast<std::ptrdiff_t>(c / cols);
     for (int k = 0; k < 8; ++k) {
       const std::ptrdiff_t nc = col + nav::NEIGHBOUR_DX[k], nr = row + nav::NEIGHBOUR_DY[k];
       if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(cols) || nr >= static_cast<std::ptrdiff_t>(rows)) continue;
       const std::size_t nb = static_cast<std::size_t>(nr) * cols + static_cast<std::size_t>(nc);
-      if (!floor[nb]) continue;
+      if (pieces[nb] == nav::NONE) continue;
       const bool diagonal = k >= 4;
-      if (diagonal && (!pass[static_cast<std::size_t>(row) * cols + static_cast<std::size_t>(nc)] ||
-                       !pass[static_cast<std::size_t>(nr) * cols + static_cast<std::size_t>(col)]))
+      if (diagonal && (!passes(static_cast<std::size_t>(row) * cols + static_cast<std::size_t>(nc)) ||
+                       !passes(static_cast<std::size_t>(nr) * cols + static_cast<std::size_t>(col))))
         continue;
       double step = diagonal ? 1.4142135623730951 * cell : cell;
-      if (tier[nb] != 0) step = step / 0.4;
+      if (tiers_of[nb] != 0) step = step / 0.4;
       double fresh = step + d;
       // Entering a doorway from outside it costs the door; walking on inside it or leaving it does not.
       const std::uint16_t dn = door_of(nb);
@@ -106,9 +178,9 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
         if (!cost) continue;
         fresh = fresh + *cost;
       }
-      if (dist[nb] > fresh) {
-        dist[nb] = fresh;
-        prev[nb] = c;
+      SearchNode& to = nodes[nb];
+      if (dist_of(nb) > fresh) {
+        to = {fresh, static_cast<std::uint32_t>(c), stamp};
         heap.push(fresh, nb);
       }
     }
@@ -117,7 +189,7 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
   if (tiers.size() == 1) return std::nullopt;
   for (std::size_t t = 1; t < tiers.size(); ++t) {
     if (tiers[t](start_centre)) return std::vector<std::size_t>{start};
-    if (found[t] != nav::NO_CELL) return nav::walk_back(prev, found[t]);
+    if (found[t] != nav::NO_CELL) return walk_back(found[t]);
   }
   return std::nullopt;
 }

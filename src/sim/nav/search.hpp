@@ -24,6 +24,8 @@ struct MinHeap {
   std::size_t pop();
   void push(double cost, std::size_t index);
   void clear() { items.clear(); }
+  // Drops the items of indices below `first`; the rest pop in the order they would have.
+  void drop_below(std::size_t first);
 };
 
 // The walk from the start (whose prev is NO_CELL) to `end`, start first.

@@ -389,24 +389,63 @@ const RoomRaster& TurretFloor::raster() const {
   return raster_->raster;
 }
 
-double TurretFloor::room_class_fast(Vec2 p) const {
-  const RoomRaster& r = raster();
-  if (!r.values.empty()) {
-    const double cx = std::round((p.x - r.origin.x) / r.step), cy = std::round((p.y - r.origin.y) / r.step);
-    if (cx >= 0.0 && cy >= 0.0 && cx < static_cast<double>(r.cols) && cy < static_cast<double>(r.rows)) {
-      constexpr double representative[4] = {0.0, 0.08, nav::CLOSE_FROM, 0.155};
-      const std::size_t node = static_cast<std::size_t>(cy) * r.cols + static_cast<std::size_t>(cx);
-      const std::uint8_t cl = r.classes[node];
-      if (cl != RoomRaster::UNDECIDED) return representative[cl];
-      // Undecided for the farthest point that rounds to the node; most
-      // points lie nearer, and the clearance differs by no more than that.
-      const double v = r.values[node];
-      const Vec2 at{cx * 0.02 + r.origin.x, cy * 0.02 + r.origin.y};
-      const double a = geom::length(p - at) + 1e-9;
-      const int lo = clearance_class(geom::min_num(v, SHAPE_MARGIN) - a), hi = clearance_class(v + a);
-      if (lo == hi) return representative[lo];
-    }
+double TurretFloor::room_class_near(const RoomRaster& r, Vec2 p, std::size_t node, double cx, double cy) const {
+  // Undecided for the farthest point that rounds to the node; most points
+  // lie nearer, and the clearance differs by no more than that.
+  const double v = r.values[node];
+  const Vec2 at{cx * 0.02 + r.origin.x, cy * 0.02 + r.origin.y};
+  const double a = geom::length(p - at) + 1e-9;
+  const int lo = clearance_class(geom::min_num(v, SHAPE_MARGIN) - a), hi = clearance_class(v + a);
+  if (lo == hi) return ROOM_CLASS_VALUE[lo];
+  return room_class_measured(p);
+}
+
+namespace {
+
+// How far a clearance known to lie in [lo, hi] may change with its class
+// standing: to the bounds of the class `room`.
+double class_margin(int room, double lo, double hi) {
+  switch (room) {
+    case 0: return 0.08 - hi;
+    case 1: return geom::min_num(lo - 0.08, nav::CLOSE_FROM - hi);
+    case 2: return geom::min_num(lo - nav::CLOSE_FROM, 0.155 - hi);
+    default: return lo - 0.155;
   }
+}
+
+}  // namespace
+
+TurretFloor::RoomClass TurretFloor::room_class_margin(const RoomRaster& r, Vec2 p) const {
+  // Every bound rests on the clearance changing by no more than the distance
+  // moved. The raster's value at a node bounds the clearance there from
+  // above, and from below up to SHAPE_MARGIN, past which no shape is listed.
+  if (!r.values.empty()) {
+    const double cx = nav::round_half_away((p.x - r.origin.x) / r.step);
+    const double cy = nav::round_half_away((p.y - r.origin.y) / r.step);
+    if (!(cx >= 0.0 && cy >= 0.0 && cx < static_cast<double>(r.cols) && cy < static_cast<double>(r.rows)))
+      return {3, SHAPE_MARGIN - 0.155};  // off the raster: more than SHAPE_MARGIN from every shape
+    const std::size_t node = static_cast<std::size_t>(cy) * r.cols + static_cast<std::size_t>(cx);
+    const double v = r.values[node];
+    if (r.classes[node] != RoomRaster::UNDECIDED) {
+      // Decided for every point within half a diagonal of the node, as the raster was filled.
+      const double a = r.step * 0.7071067811865476 + 1e-9;
+      return {r.classes[node], class_margin(r.classes[node], geom::min_num(v, SHAPE_MARGIN) - a, v + a)};
+    }
+    const Vec2 at{cx * 0.02 + r.origin.x, cy * 0.02 + r.origin.y};
+    const double a = geom::length(p - at) + 1e-9;
+    const int lo = clearance_class(geom::min_num(v, SHAPE_MARGIN) - a), hi = clearance_class(v + a);
+    if (lo == hi) return {static_cast<std::uint8_t>(lo), class_margin(lo, geom::min_num(v, SHAPE_MARGIN) - a, v + a)};
+  }
+  // The exact measure: from 0.08 m to 0.155 m it is the least distance
+  // itself; below, a distance at least as great as the least (it stops at
+  // the first shape that closes the floor); at 0.155 m it only bounds the
+  // least from below, which leaves no margin to keep.
+  const double h = room_class_measured(p);
+  const int room = clearance_class(h);
+  return {static_cast<std::uint8_t>(room), room == 3 ? 0.0 : class_margin(room, room == 0 ? 0.0 : h, h)};
+}
+
+double TurretFloor::room_class_measured(Vec2 p) const {
   double h = 0.155;
   for (const std::uint32_t k : bucket_of(solids, p)) {
     if (!(h >= 0.08)) break;

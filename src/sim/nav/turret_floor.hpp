@@ -93,8 +93,41 @@ struct TurretFloor {
   // Exact distance to the nearest shape, +inf when none is near.
   double room_at(Vec2 p) const;
   // A value of the same clearance class as room_at, read from the raster where it decides.
-  double room_class_fast(Vec2 p) const;
+  double room_class_fast(Vec2 p) const { return room_class_in(raster(), p); }
+  // The same with this floor's raster fetched already: the raster's own
+  // class is read here, anything else is worked out out of line.
+  double room_class_in(const RoomRaster& r, Vec2 p) const {
+    if (!r.values.empty()) {
+      const double cx = nav::round_half_away((p.x - r.origin.x) / r.step);
+      const double cy = nav::round_half_away((p.y - r.origin.y) / r.step);
+      if (cx >= 0.0 && cy >= 0.0 && cx < static_cast<double>(r.cols) && cy < static_cast<double>(r.rows)) {
+        const std::size_t node = static_cast<std::size_t>(cy) * r.cols + static_cast<std::size_t>(cx);
+        const std::uint8_t cl = r.classes[node];
+        if (cl != RoomRaster::UNDECIDED) return ROOM_CLASS_VALUE[cl];
+        return room_class_near(r, p, node, cx, cy);
+      }
+      // Off the raster, which reaches 0.225 m past every shape's box: each
+      // shape's box lies more than the 0.205 m the measure looks at away,
+      // so it finds the point clear.
+      return ROOM_CLASS_VALUE[3];
+    }
+    return room_class_measured(p);
+  }
   const RoomRaster& raster() const;
+  // A value standing for each clearance class (blocked, tight, close, clear).
+  static constexpr double ROOM_CLASS_VALUE[4] = {0.0, 0.08, nav::CLOSE_FROM, 0.155};
+  // The class room_class_in gives at p (0 blocked to 3 clear) and a distance
+  // from p within which every point's clearance has that class too, read off
+  // what decided it: the raster node's bounds, or the exact measure.
+  struct RoomClass {
+    std::uint8_t room = 3;
+    double margin = 0.0;
+  };
+  RoomClass room_class_margin(const RoomRaster& r, Vec2 p) const;
+  // Shared by the copies of this floor, which have the same shapes: what a
+  // cache of facts about the shapes is kept under (holding it, no other
+  // floor's shapes can come to stand under the same key).
+  std::shared_ptr<const void> shapes_key() const { return raster_; }
   // Boxes in the hull frame the shapes can touch at a pose.
   std::vector<Box2> mask_areas(const Pose& pose) const;
   // The point in the turret frame when this floor claims the hull-frame point.
@@ -106,6 +139,10 @@ struct TurretFloor {
   static std::optional<std::array<Vec2, 4>> breech_shape(std::span<const CompiledGun> guns, std::size_t g);
 
  private:
+  // room_class_in past an undecided raster node (at column cx, row cy), and
+  // off the raster.
+  double room_class_near(const RoomRaster& r, Vec2 p, std::size_t node, double cx, double cy) const;
+  double room_class_measured(Vec2 p) const;
   // Filled once by the first reader; shared by copies, which have the same shapes.
   struct RasterOnce {
     std::once_flag once;

@@ -19,6 +19,7 @@
 #include "sim/design/samples.hpp"
 #include "sim/nav/floors.hpp"
 #include "sim/nav/joint.hpp"
+#include "sim/roster/designs.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/unit.hpp"
 
@@ -47,6 +48,13 @@ std::vector<double> turning(double centre) {
   out.push_back(std::numeric_limits<double>::quiet_NaN());
   out.push_back(centre + 0.1);
   return out;
+}
+
+// The stock heavy tank: its crewed turret's long barrel reaches over the
+// hull, cutting its floor as it turns.
+const Vehicle& heavy_tank() {
+  static const Vehicle v = roster::blueprint(StockDesign::HeavyTank).compile_vehicle();
+  return v;
 }
 
 void expect_same_floors(const Floors& made, const Floors& whole, double angle) {
@@ -146,6 +154,107 @@ TEST(NavFloorsTurning, AJointKeptForNewFloorsIsTheJointBuiltWhole) {
       }
       EXPECT_GT(again, 10u) << v->name;
     }
+  }
+}
+
+// A crewed turret whose barrel cuts the hull floor turning, by the steps of
+// `turning` and by the fine steps of a turret laid on a target: the floors
+// made from the last angles' (with what the masking learned of the
+// clearance at the angles before) are the floors built whole, and a joint
+// kept near the cells numbered anew is the joint built whole.
+TEST(NavFloorsTurning, FloorsAndJointsKeptNearTheChangedCellsAreThoseBuiltWhole) {
+  std::vector<double> laying;
+  for (int i = 0; i < 60; ++i) laying.push_back(0.3 + 0.0004 * i + 0.00003 * (i % 7));
+  for (int i = 0; i < 20; ++i) laying.push_back(0.33 - 0.0011 * i);
+  for (const Vehicle* vehicle : {&heavy_tank(), &shield_crewed()})
+  for (const std::vector<double>& turns : {turning(0.0), laying}) {
+    const Vehicle& v = *vehicle;
+    const CrewLayout& layout = crew::layout(v);
+    std::vector<double> angles = v.rest_angles();
+    Floors before = nav::floors(layout.hull, layout.floors, v, angles);
+    Joint joint = Joint::build(layout.floors, v, before, std::nullopt, layout.reach_cells.get());
+    nav::MaskScratch scratch;
+    std::size_t near = 0, kept = 0, renumbered = 0;
+    for (std::size_t t = 0; t < turns.size(); ++t) {
+      for (std::size_t m = 0; m < angles.size(); ++m)
+        angles[m] = v.mounts[m].traverse.centre + turns[(t + 7 * m) % turns.size()];
+      const Floors made = nav::floors_after(before, layout.hull, layout.floors, v, angles, &scratch);
+      const Floors whole = nav::floors(layout.hull, layout.floors, v, angles);
+      expect_same_floors(made, whole, turns[t]);
+      const Joint built = Joint::build(layout.floors, v, whole, std::nullopt, layout.reach_cells.get());
+      if (const auto again = joint.again_near(layout.floors, v, made, layout.reach_cells.get())) {
+        Joint on_made = built;
+        on_made.hull = made.hull;
+        expect_same_joint(*again, on_made, turns[t]);
+        ++kept;
+      }
+      if (made.masking && made.masking->renumbered && !made.masking->renumbered->empty()) ++renumbered;
+      near += made.masking && made.masking->renumbered ? 1 : 0;
+      joint = Joint::build(layout.floors, v, made, std::nullopt, layout.reach_cells.get());
+      before = made;
+    }
+    // Under the heavy tank's barrel most steps, big jumps apart, are
+    // numbered near and keep the joint; the shield's turret seldom masks
+    // any hull cell at all.
+    if (&v != &heavy_tank()) continue;
+    if (turns.size() == laying.size()) {
+      // Laid finely, most cells the masking asks about keep the class it learned.
+      ASSERT_EQ(scratch.turrets.size(), 1u);
+      std::size_t standing = 0;
+      for (const nav::MaskScratch::Learned& e : scratch.turrets[0].cells)
+        standing += std::fabs(before.floors[0].pose.angle + 0.0004 - e.angle) < e.turn ? 1 : 0;
+      EXPECT_GT(standing, 500u);
+      continue;
+    }
+    EXPECT_GT(near, turns.size() / 2);
+    EXPECT_GT(kept, turns.size() / 3);
+    EXPECT_GT(renumbered, 5u);
+  }
+}
+
+// A unit's own floors and joint, cached and made from the last step's, are
+// those built whole at every step while its turrets slew and its crew walk
+// between racks and guns.
+TEST(NavFloorsTurning, AUnitsFloorsAndJointThroughTurnsAndWalksAreThoseBuiltWhole) {
+  for (const Vehicle* v : {&shield_crewed(), &heavy_tank()}) {
+    const CrewLayout& layout = crew::layout(*v);
+    Unit u("turning", 0, Brain{Brain::Player{}}, *v, Pose{});
+    u.controls.aim = Vec2{60.0, 5.0};
+    u.controls.fire = true;
+    std::size_t walked = 0, near = 0;
+    for (long step = 0; step < 240; ++step) {
+      const double t = static_cast<double>(step) / 60.0;
+      const double phase = std::fmod(t, 2.0);
+      const double turn = phase < 1.0 ? -0.6 + 1.2 * phase : 0.6 - 1.2 * (phase - 1.0);
+      for (std::size_t m = 0; m < u.mounts.size(); ++m) u.mounts[m].angle = v->mounts[m].traverse.centre + turn;
+      for (std::size_t g = 0; g < u.reload.size(); ++g)
+        if (u.reload[g] <= 0.0 && u.has_round(g) && u.round_in_breech(g)) u.gun_fired(g);
+      const std::vector<Vec2> where = [&] {
+        std::vector<Vec2> out;
+        for (const CrewMember& m : u.crew_members) out.push_back(m.pos);
+        return out;
+      }();
+      u.crew_tick();
+      for (std::size_t i = 0; i < where.size() && i < u.crew_members.size(); ++i)
+        walked += where[i] == u.crew_members[i].pos ? 0 : 1;
+      std::vector<double> angles(v->mounts.size());
+      for (std::size_t m = 0; m < angles.size(); ++m) angles[m] = u.floor_angle(m);
+      ASSERT_TRUE(u.crew_nav.floors && u.crew_nav.joint);
+      const Floors& made = *u.crew_nav.floors->second;
+      const Floors whole = nav::floors(layout.hull, layout.floors, *v, angles);
+      expect_same_floors(made, whole, turn);
+      const std::vector<bool> blocked = u.blocked_doors(0, v->doors.size());
+      auto flags = std::make_unique<bool[]>(blocked.size() + 1);
+      bool any = false;
+      for (std::size_t d = 0; d < blocked.size(); ++d) any = any || (flags[d] = blocked[d]);
+      const auto passed = any ? std::optional(std::span<const bool>(flags.get(), blocked.size())) : std::nullopt;
+      Joint built = Joint::build(layout.floors, *v, whole, passed, layout.reach_cells.get());
+      built.hull = made.hull;
+      expect_same_joint(*u.crew_nav.joint->second, built, turn);
+      near += made.masking && made.masking->renumbered ? 1 : 0;
+    }
+    EXPECT_GT(walked, 20u) << v->name;
+    EXPECT_GT(near, 20u) << v->name;
   }
 }
 
