@@ -84,6 +84,7 @@ struct Assigner {
   std::vector<Seat> open;
   std::vector<Seat> unfilled;
   bool repair_found = false;
+  const std::vector<crew::Wanted>* unexcluded = nullptr;  // the wants of this call when none is excluded
 
   bool able(std::size_t i) const { return u.crew_members[i].health > 0.0; }
   std::vector<std::size_t> free() const {
@@ -99,6 +100,7 @@ struct Assigner {
     return out;
   }
   bool reaches(std::size_t i, const Goal& g) { return reach.reaches(i, g); }
+  double distance(std::size_t i, const Goal& g) { return reach.distance(i, g); }
   void give(std::size_t i, Task t) {
     tasks[i] = std::move(t);
     taken[i] = 1;
@@ -153,7 +155,7 @@ struct Assigner {
       double best_d = inf;
       for (std::size_t f = 0; f < fires.size(); ++f) {
         if (!reach[h][f]) continue;
-        const double d = u.goal_distance_of(hands[h], goals[f]);
+        const double d = distance(hands[h], goals[f]);
         if (!best || count[f] < count[*best] || (count[f] == count[*best] && less_total(d, best_d))) {
           best = f;
           best_d = d;
@@ -181,7 +183,7 @@ struct Assigner {
         break;
       }
     }
-    const std::vector<Seat> seats = Unit::demanded_seats(u.wants({}));
+    const std::vector<Seat> seats = Unit::demanded_seats(unexcluded ? *unexcluded : u.wants({}));
     const std::vector<std::uint8_t> held = u.resting(taken, seats);
     const std::vector<crew::BayPlan> plan = u.bay_plan(layout, held, components);
     std::vector<std::uint8_t> marked(u.crew_members.size(), 0);
@@ -245,7 +247,7 @@ struct Assigner {
       if (released[i] && s.kind == Seat::Drive && !moving) continue;
       const std::optional<int> cls = seat_class(i, s);
       if (!cls) continue;
-      const std::tuple<int, bool, double> key{*cls, !(u.crew_members[i].task == task), u.goal_distance_of(i, *goal)};
+      const std::tuple<int, bool, double> key{*cls, !(u.crew_members[i].task == task), distance(i, *goal)};
       const bool better = !best || std::get<0>(key) < std::get<0>(best_key) ||
                           (std::get<0>(key) == std::get<0>(best_key) &&
                            (std::get<1>(key) < std::get<1>(best_key) ||
@@ -286,7 +288,7 @@ struct Assigner {
       for (std::size_t j = 0; j < jobs.size(); ++j) {
         const Goal goal{Goal::Near{jobs[j].spot}};
         if (!reaches(i, goal) || !u.within_leash(layout, i, goal)) continue;
-        const double d = u.goal_distance_of(i, goal);
+        const double d = distance(i, goal);
         if (!best || count[j] < count[*best] || (count[j] == count[*best] && less_total(d, best_d))) {
           best = j;
           best_d = d;
@@ -368,6 +370,7 @@ crew::Assignment crew::assign(const Unit& u, const CrewLayout& layout, std::span
     return {std::move(a.tasks), {}};
   a.components = reach.components();
   const std::vector<crew::Wanted> wanted = u.wants(excluded);
+  if (excluded.empty()) a.unexcluded = &wanted;
   a.moving = !u.is_knocked_out() && (u.controls.throttle != 0.0 || u.controls.steer != 0.0);
   for (const crew::Wanted& w : wanted)
     if (!w.demoted && w.want.kind == Want::Kind::Seat) a.open.push_back(w.want.seat);

@@ -4,8 +4,13 @@
 // from on every call, though a choice asks the same few goals of every
 // member: here they are worked out once per choice, and each goal's part
 // of the test once per goal. The member's own part (standing at the goal
-// already, standing on no floor) is asked every time. Each answer is the
-// one Unit::can_reach gives, from the same rules (crew/walks.cpp).
+// already, standing on no floor) is worked out once per member and goal,
+// from a seat beneath a turret found once per goal and a reach of a thing
+// measured once per member; each answer is then kept, since a choice asks
+// some (repairs, fires, both passes) more than once. Each answer is the
+// one Unit::can_reach gives, and each distance the one
+// Unit::goal_distance_of gives, from the same rules (crew/walks.cpp). The
+// unit must not change while they are asked.
 
 #include <cstdint>
 #include <memory>
@@ -32,8 +37,23 @@ class ReachTests {
   // with his component.
   bool reaches(std::size_t i, const Goal& goal);
 
+ // Member i's distance from the goal: Unit::goal_distance_of.
+  double distance(std::size_t i, const Goal& goal);
+
  private:
+  // What is kept of one goal (one with a wound's spot is not kept).
+  struct Kept {
+    Goal goal;
+    std::optional<std::vector<std::uint32_t>> from;  // the components it is reached from
+    std::optional<std::optional<Vec2>> seat;         // a point's seat beneath a crewed turret, if any
+    std::vector<std::uint8_t> answer;                // per member: 0 not asked yet, 1 not reached, 2 reached
+    std::vector<std::optional<double>> reach;        // per member: Unit::reach_of of a thing
+  };
+
   void make();
+  Kept* kept(const Goal& goal);
+  double reach_of(std::size_t i, Kept& k);
+  bool met(std::size_t i, Kept& k);
 
   const Unit& u_;
   const CrewLayout& layout_;
@@ -41,7 +61,7 @@ class ReachTests {
   std::shared_ptr<const Joint> joint_;
   std::optional<std::vector<std::uint32_t>> rooms_;  // without a joint only
   std::vector<std::optional<std::uint32_t>> components_;
-  std::vector<std::pair<Goal, std::vector<std::uint32_t>>> goals_;  // the components each goal is reached from
+  std::vector<Kept> goals_;
 };
 
 }  // namespace crew
