@@ -75,7 +75,6 @@ struct Assigner {
   const Unit& u;
   const CrewLayout& layout;
   crew::ReachTests& reach;
-  std::span<const std::optional<std::uint32_t>> components;
   std::vector<std::uint8_t> taken;
   std::vector<Task> tasks;
   std::vector<std::uint8_t> released;
@@ -99,6 +98,8 @@ struct Assigner {
       if (able(i)) out.push_back(i);
     return out;
   }
+  // Per member: the walking component he stands in, found when first needed.
+  std::span<const std::optional<std::uint32_t>> components() { return reach.components(); }
   bool reaches(std::size_t i, const Goal& g) { return reach.reaches(i, g); }
   double distance(std::size_t i, const Goal& g) { return reach.distance(i, g); }
   void give(std::size_t i, Task t) {
@@ -178,14 +179,14 @@ struct Assigner {
       if (job == priorities::Job::Repair) {
         if (work_conditions && !jobs_for(all).empty()) return;
       } else if (job == priorities::Job::Mend) {
-        if (work_conditions && u.mend_target(layout, all, components)) return;
+        if (work_conditions && u.mend_target(layout, all, components())) return;
       } else if (job == priorities::Job::Heal) {
         break;
       }
     }
     const std::vector<Seat> seats = Unit::demanded_seats(unexcluded ? *unexcluded : u.wants({}));
     const std::vector<std::uint8_t> held = u.resting(taken, seats);
-    const std::vector<crew::BayPlan> plan = u.bay_plan(layout, held, components);
+    const std::vector<crew::BayPlan> plan = u.bay_plan(layout, held, components());
     std::vector<std::uint8_t> marked(u.crew_members.size(), 0);
     for (const crew::BayPlan& e : plan)
       for (const auto& who : {e.patient, e.rescuer, e.attendant})
@@ -236,29 +237,49 @@ struct Assigner {
     return cls;
   }
 
+  // Who may take a seat, and the key he is ranked by: his class, whether
+  // the seat changes his task, his distance to the seat's goal.
+  struct Candidate {
+    std::size_t i;
+    int cls;
+    bool changed;
+    double d;
+    bool before(const Candidate& o) const {
+      if (cls != o.cls) return cls < o.cls;
+      if (changed != o.changed) return changed < o.changed;
+      return less_total(d, o.d);
+    }
+  };
+  std::vector<Candidate> candidates{};
+
+  // The seat goes to the member of least key among those who may take it
+  // and can walk to it, the first of equals. Whether one can walk there is
+  // the dearest test, so it is asked in the order of the keys, and only
+  // until someone passes it.
   void fill_seat(const Seat& s) {
     const auto [goal, task] = seat_work(u, layout, s);
     if (!goal) return;
     if (!released_made) make_release_flags();
-    std::optional<std::size_t> best;
-    std::tuple<int, bool, double> best_key{};
+    candidates.clear();
     for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
-      if (!able(i) || taken[i] || !reaches(i, *goal)) continue;
+      if (!able(i) || taken[i]) continue;
       if (released[i] && s.kind == Seat::Drive && !moving) continue;
       const std::optional<int> cls = seat_class(i, s);
       if (!cls) continue;
-      const std::tuple<int, bool, double> key{*cls, !(u.crew_members[i].task == task), distance(i, *goal)};
-      const bool better = !best || std::get<0>(key) < std::get<0>(best_key) ||
-                          (std::get<0>(key) == std::get<0>(best_key) &&
-                           (std::get<1>(key) < std::get<1>(best_key) ||
-                            (std::get<1>(key) == std::get<1>(best_key) && less_total(std::get<2>(key), std::get<2>(best_key)))));
-      if (better) {
-        best = i;
-        best_key = key;
-      }
+      candidates.push_back({i, *cls, !(u.crew_members[i].task == task), distance(i, *goal)});
     }
-    if (best) give(*best, task);
-    else unfilled.push_back(s);
+    while (!candidates.empty()) {
+      std::size_t least = 0;
+      for (std::size_t c = 1; c < candidates.size(); ++c)
+        if (candidates[c].before(candidates[least])) least = c;
+      const std::size_t i = candidates[least].i;
+      if (reaches(i, *goal)) {
+        give(i, task);
+        return;
+      }
+      candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(least));
+    }
+    unfilled.push_back(s);
   }
 
   void repair() {
@@ -303,7 +324,7 @@ struct Assigner {
 
   void heal() {
     if (free().empty()) return;
-    const std::vector<crew::BayPlan> plan = u.bay_plan(layout, taken, components);
+    const std::vector<crew::BayPlan> plan = u.bay_plan(layout, taken, components());
     for (std::size_t b = 0; b < plan.size(); ++b) {
       const crew::BayPlan& e = plan[b];
       if (e.patient && *e.patient < u.crew_members.size() && able(*e.patient)) give(*e.patient, Task{Task::Treat{b}});
@@ -315,7 +336,9 @@ struct Assigner {
   void mend() {
     const std::vector<std::size_t> hands = free();
     if (hands.empty() || repair_found) return;
-    const auto target = u.mend_target(layout, hands, components);
+    // The hole to mend follows from the tasks and the holes alone: the
+    // members' components are not worked out for it.
+    const auto target = u.mend_target(layout, hands, {});
     if (!target) return;
     const Goal goal{Goal::Near{target->second}};
     for (std::size_t i : hands)
@@ -364,11 +387,10 @@ crew::Assignment Unit::assign(const CrewLayout& layout, std::span<const std::siz
 crew::Assignment crew::assign(const Unit& u, const CrewLayout& layout, std::span<const std::size_t> excluded,
                               ReachTests& reach) {
   const auto& crew_members = u.crew_members;
-  Assigner a{u, layout, reach, {}, std::vector<std::uint8_t>(crew_members.size(), 0),
+  Assigner a{u, layout, reach, std::vector<std::uint8_t>(crew_members.size(), 0),
              std::vector<Task>(crew_members.size()), {}, false, false, {}, {}, false};
   if (std::none_of(crew_members.begin(), crew_members.end(), [](const CrewMember& m) { return m.health > 0.0; }))
     return {std::move(a.tasks), {}};
-  a.components = reach.components();
   const std::vector<crew::Wanted> wanted = u.wants(excluded);
   if (excluded.empty()) a.unexcluded = &wanted;
   a.moving = !u.is_knocked_out() && (u.controls.throttle != 0.0 || u.controls.steer != 0.0);

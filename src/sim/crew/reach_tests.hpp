@@ -46,11 +46,17 @@ class ReachTests {
     Goal goal;
     std::optional<std::vector<std::uint32_t>> from;  // the components it is reached from
     std::optional<std::optional<Vec2>> seat;         // a point's seat beneath a crewed turret, if any
-    std::vector<std::uint8_t> answer;                // per member: 0 not asked yet, 1 not reached, 2 reached
-    std::vector<std::optional<double>> reach;        // per member: Unit::reach_of of a thing
+    std::size_t first = 0;                           // its first member's slot
+  };
+  // What is kept of one member and goal.
+  struct Slot {
+    std::uint8_t answer = 0;  // 0 not asked yet, 1 not reached, 2 reached
+    bool measured = false;
+    double reach = 0.0;       // Unit::reach_of of the goal's thing, once measured
   };
 
   void make();
+  const std::optional<std::uint32_t>& component(std::size_t i);
   Kept* kept(const Goal& goal);
   double reach_of(std::size_t i, Kept& k);
   bool met(std::size_t i, Kept& k);
@@ -61,7 +67,9 @@ class ReachTests {
   std::shared_ptr<const Joint> joint_;
   std::optional<std::vector<std::uint32_t>> rooms_;  // without a joint only
   std::vector<std::optional<std::uint32_t>> components_;
+  std::vector<std::uint8_t> found_;                 // per member: his component is found
   std::vector<Kept> goals_;
+  std::vector<Slot> slots_;                         // per kept goal, one per member
 };
 
 }  // namespace crew

@@ -149,43 +149,46 @@ std::optional<std::vector<std::uint32_t>> Unit::room_groups(const CrewLayout& la
 
 namespace {
 
-// Per member: the walking component he stands in, with the joint of the
-// present floors when there is one, else the room groups when doors cut
-// rooms apart.
+// The walking component member i stands in, with the joint of the present
+// floors when there is one, else the room groups when doors cut rooms apart.
+std::optional<std::uint32_t> component_of(const Unit& u, const CrewLayout& layout, const Joint* joint,
+                                          const std::optional<std::vector<std::uint32_t>>& rooms, std::size_t i) {
+  const CrewMember& m = u.crew_members[i];
+  if (joint) {
+    if (m.aboard) {
+      const TurretFloor* f = layout.crewed_floor(m.aboard->mount);
+      if (!f) return std::nullopt;
+      const std::size_t c = f->grid.nearest_floor(m.aboard->at, 0.3);
+      if (c == nav::NO_CELL) return std::nullopt;
+      const std::uint32_t piece = f->grid.piece[c];
+      std::optional<std::uint32_t> out;
+      for (const auto& [mount, groups] : joint->turrets)
+        if (mount == m.aboard->mount && piece < groups.size()) out = groups[piece];
+      return out;
+    }
+    const std::size_t c = joint->hull->nearest_floor(m.pos, 0.3);
+    if (c == nav::NO_CELL) return std::nullopt;
+    const std::uint32_t id = joint->hull_id(c);
+    if (id < joint->hull_groups.size()) return joint->hull_groups[id];
+    return std::nullopt;
+  }
+  const NavGrid& g = layout.hull;
+  const std::size_t c = g.nearest_floor(m.pos, 0.3);
+  if (c == nav::NO_CELL) return std::nullopt;
+  if (rooms) {
+    const std::uint32_t room = !g.room.empty() ? g.room[c] : g.piece[c];
+    if (room < rooms->size()) return (*rooms)[room];
+  } else if (g.piece[c] != nav::NONE) {
+    return g.piece[c];
+  }
+  return std::nullopt;
+}
+
+// Per member: the walking component he stands in.
 std::vector<std::optional<std::uint32_t>> components_of(const Unit& u, const CrewLayout& layout, const Joint* joint,
                                                         const std::optional<std::vector<std::uint32_t>>& rooms) {
   std::vector<std::optional<std::uint32_t>> out(u.crew_members.size());
-  if (joint) {
-    for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
-      const CrewMember& m = u.crew_members[i];
-      if (m.aboard) {
-        const TurretFloor* f = layout.crewed_floor(m.aboard->mount);
-        if (!f) continue;
-        const std::size_t c = f->grid.nearest_floor(m.aboard->at, 0.3);
-        if (c == nav::NO_CELL) continue;
-        const std::uint32_t piece = f->grid.piece[c];
-        for (const auto& [mount, groups] : joint->turrets)
-          if (mount == m.aboard->mount && piece < groups.size()) out[i] = groups[piece];
-      } else {
-        const std::size_t c = joint->hull->nearest_floor(m.pos, 0.3);
-        if (c == nav::NO_CELL) continue;
-        const std::uint32_t id = joint->hull_id(c);
-        if (id < joint->hull_groups.size()) out[i] = joint->hull_groups[id];
-      }
-    }
-    return out;
-  }
-  const NavGrid& g = layout.hull;
-  for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
-    const std::size_t c = g.nearest_floor(u.crew_members[i].pos, 0.3);
-    if (c == nav::NO_CELL) continue;
-    if (rooms) {
-      const std::uint32_t room = !g.room.empty() ? g.room[c] : g.piece[c];
-      if (room < rooms->size()) out[i] = (*rooms)[room];
-    } else if (g.piece[c] != nav::NONE) {
-      out[i] = g.piece[c];
-    }
-  }
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = component_of(u, layout, joint, rooms, i);
   return out;
 }
 
@@ -194,9 +197,9 @@ std::vector<std::optional<std::uint32_t>> components_of(const Unit& u, const Cre
 // the goal is aboard a turret); none when it is the goal's to say. With a
 // joint, standing at the goal is Unit::goal_met_by without slack, which
 // `met` answers.
-template <class Met>
-std::optional<bool> settled_by_member(const Unit& u, const Joint* joint, const CrewMember& m,
-                                      std::optional<std::uint32_t> component, const crew::Goal& goal, Met&& met) {
+template <class Component, class Met>
+std::optional<bool> settled_by_member(const Unit& u, const Joint* joint, const CrewMember& m, Component&& component,
+                                      const crew::Goal& goal, Met&& met) {
   if (joint) {
     if (met()) return true;
   } else if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) {
@@ -206,7 +209,7 @@ std::optional<bool> settled_by_member(const Unit& u, const Joint* joint, const C
   } else {
     return false;
   }
-  if (!component) return false;
+  if (!component()) return false;
   return std::nullopt;
 }
 
@@ -291,7 +294,8 @@ bool Unit::can_reach(const CrewLayout& layout, std::size_t i, std::optional<std:
   const std::shared_ptr<const Joint> joint = joint_now(layout);
   const CrewMember& m = crew_members[i];
   if (const std::optional<bool> settled =
-          settled_by_member(*this, joint.get(), m, component, goal, [&] { return goal_met_by(m, goal, 0.0); }))
+          settled_by_member(*this, joint.get(), m, [&] { return component; }, goal,
+                            [&] { return goal_met_by(m, goal, 0.0); }))
     return *settled;
   const std::optional<std::vector<std::uint32_t>> rooms = joint ? std::nullopt : room_groups(layout);
   return reached_from(goal_components(*this, layout, joint.get(), rooms, goal), *component);
@@ -301,11 +305,24 @@ void crew::ReachTests::make() {
   made_ = true;
   joint_ = u_.joint_now(layout_);
   if (!joint_) rooms_ = u_.room_groups(layout_);
-  components_ = components_of(u_, layout_, joint_.get(), rooms_);
+  const std::size_t n = u_.crew_members.size();
+  components_.assign(n, std::nullopt);
+  found_.assign(n, 0);
+  goals_.reserve(8);
+  slots_.reserve(8 * n);
+}
+
+const std::optional<std::uint32_t>& crew::ReachTests::component(std::size_t i) {
+  if (!found_[i]) {
+    components_[i] = component_of(u_, layout_, joint_.get(), rooms_, i);
+    found_[i] = 1;
+  }
+  return components_[i];
 }
 
 const std::vector<std::optional<std::uint32_t>>& crew::ReachTests::components() {
   if (!made_) make();
+  for (std::size_t i = 0; i < components_.size(); ++i) component(i);
   return components_;
 }
 
@@ -313,16 +330,18 @@ crew::ReachTests::Kept* crew::ReachTests::kept(const Goal& goal) {
   if (!same_goal_bits(goal, goal)) return nullptr;
   for (Kept& k : goals_)
     if (same_goal_bits(k.goal, goal)) return &k;
-  const std::size_t n = u_.crew_members.size();
-  goals_.push_back(Kept{goal, std::nullopt, std::nullopt, std::vector<std::uint8_t>(n, 0),
-                        std::vector<std::optional<double>>(n)});
+  goals_.push_back(Kept{goal, std::nullopt, std::nullopt, slots_.size()});
+  slots_.resize(slots_.size() + u_.crew_members.size());
   return &goals_.back();
 }
 
 double crew::ReachTests::reach_of(std::size_t i, Kept& k) {
-  std::optional<double>& r = k.reach[i];
-  if (!r) r = u_.reach_of(u_.crew_members[i], std::get<Goal::Near>(k.goal.value).thing);
-  return *r;
+  Slot& slot = slots_[k.first + i];
+  if (!slot.measured) {
+    slot.reach = u_.reach_of(u_.crew_members[i], std::get<Goal::Near>(k.goal.value).thing);
+    slot.measured = true;
+  }
+  return slot.reach;
 }
 
 // Unit::goal_met_by without slack, from what is kept of the goal.
@@ -341,22 +360,24 @@ bool crew::ReachTests::reaches(std::size_t i, const Goal& goal) {
   if (i >= u_.crew_members.size()) return false;
   if (!made_) make();
   const CrewMember& m = u_.crew_members[i];
+  // The member's component is found only when his own part leaves it to
+  // the goal's, as a member standing at his goal already needs none.
   Kept* k = kept(goal);
   if (!k) {
-    if (const std::optional<bool> settled = settled_by_member(u_, joint_.get(), m, components_[i], goal,
-                                                              [&] { return u_.goal_met_by(m, goal, 0.0); }))
-      return *settled;
-    return reached_from(goal_components(u_, layout_, joint_.get(), rooms_, goal), *components_[i]);
+    const auto settled = settled_by_member(u_, joint_.get(), m, [&] { return component(i); }, goal,
+                                           [&] { return u_.goal_met_by(m, goal, 0.0); });
+    if (settled) return *settled;
+    return reached_from(goal_components(u_, layout_, joint_.get(), rooms_, goal), *component(i));
   }
-  std::uint8_t& answer = k->answer[i];
+  std::uint8_t& answer = slots_[k->first + i].answer;
   if (answer == 0) {
     bool in;
-    if (const std::optional<bool> settled =
-            settled_by_member(u_, joint_.get(), m, components_[i], goal, [&] { return met(i, *k); })) {
+    if (const auto settled = settled_by_member(u_, joint_.get(), m, [&] { return component(i); }, goal,
+                                               [&] { return met(i, *k); })) {
       in = *settled;
     } else {
       if (!k->from) k->from = goal_components(u_, layout_, joint_.get(), rooms_, goal);
-      in = reached_from(*k->from, *components_[i]);
+      in = reached_from(*k->from, *component(i));
     }
     answer = in ? 2 : 1;
   }
@@ -366,7 +387,9 @@ bool crew::ReachTests::reaches(std::size_t i, const Goal& goal) {
 double crew::ReachTests::distance(std::size_t i, const Goal& goal) {
   if (i >= u_.crew_members.size()) return inf;
   const auto* n = std::get_if<Goal::Near>(&goal.value);
-  Kept* k = n ? kept(goal) : nullptr;
+  if (!n) return u_.goal_distance_of(i, goal);
+  if (!made_) make();
+  Kept* k = kept(goal);
   if (!k) return u_.goal_distance_of(i, goal);
   return near_distance(u_, u_.crew_members[i], n->thing, reach_of(i, *k));
 }
