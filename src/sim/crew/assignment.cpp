@@ -86,11 +86,19 @@ struct Assigner {
   const std::vector<crew::Wanted>* unexcluded = nullptr;  // the wants of this call when none is excluded
 
   bool able(std::size_t i) const { return u.crew_members[i].health > 0.0; }
-  std::vector<std::size_t> free() const {
-    std::vector<std::size_t> out;
+  // The able members without a task yet, in order. The list is kept in
+  // one buffer for the whole call, so it holds until free() is asked again.
+  std::vector<std::size_t> free_buf{};
+  std::span<const std::size_t> free() {
+    free_buf.clear();
     for (std::size_t i = 0; i < u.crew_members.size(); ++i)
-      if (able(i) && !taken[i]) out.push_back(i);
-    return out;
+      if (able(i) && !taken[i]) free_buf.push_back(i);
+    return free_buf;
+  }
+  bool any_free() const {
+    for (std::size_t i = 0; i < u.crew_members.size(); ++i)
+      if (able(i) && !taken[i]) return true;
+    return false;
   }
   std::vector<std::size_t> living() const {
     std::vector<std::size_t> out;
@@ -121,7 +129,7 @@ struct Assigner {
   }
 
   void fight_fires() {
-    const std::vector<std::size_t> hands = free();
+    const std::span<const std::size_t> hands = free();
     const auto& fires = u.stores.fires;
     if (hands.empty() || fires.empty()) return;
     std::vector<Goal> goals;
@@ -283,7 +291,7 @@ struct Assigner {
   }
 
   void repair() {
-    const std::vector<std::size_t> hands = free();
+    const std::span<const std::size_t> hands = free();
     if (hands.empty()) return;
     const std::vector<crew::RepairJob> jobs = jobs_for(hands);
     if (jobs.empty()) return;
@@ -323,7 +331,7 @@ struct Assigner {
   }
 
   void heal() {
-    if (free().empty()) return;
+    if (!any_free()) return;
     const std::vector<crew::BayPlan> plan = u.bay_plan(layout, taken, components());
     for (std::size_t b = 0; b < plan.size(); ++b) {
       const crew::BayPlan& e = plan[b];
@@ -334,7 +342,7 @@ struct Assigner {
   }
 
   void mend() {
-    const std::vector<std::size_t> hands = free();
+    const std::span<const std::size_t> hands = free();
     if (hands.empty() || repair_found) return;
     // The hole to mend follows from the tasks and the holes alone: the
     // members' components are not worked out for it.

@@ -7,10 +7,12 @@
 // already, standing on no floor) is worked out once per member and goal,
 // from a seat beneath a turret found once per goal and a reach of a thing
 // measured once per member; each answer is then kept, since a choice asks
-// some (repairs, fires, both passes) more than once. Each answer is the
-// one Unit::can_reach gives, and each distance the one
-// Unit::goal_distance_of gives, from the same rules (crew/walks.cpp). The
-// unit must not change while they are asked.
+// some (repairs, fires, both passes) more than once. A member's component
+// is found the first time his own part leaves the answer to it, so members
+// standing at their goals need none. Each answer is the one
+// Unit::can_reach gives, and each distance the one Unit::goal_distance_of
+// gives, from the same rules (crew/walks.cpp). The unit must not change
+// while they are asked.
 
 #include <cstdint>
 #include <memory>
@@ -31,13 +33,14 @@ class ReachTests {
  public:
   ReachTests(const Unit& u, const CrewLayout& layout) : u_(u), layout_(layout) {}
 
-  // Per member: the walking component he stands in (Unit::member_components).
+  // Per member: the walking component he stands in (Unit::member_components),
+  // each found now unless a reach test found it already.
   const std::vector<std::optional<std::uint32_t>>& components();
   // Whether member i can walk to the goal or stands at it: Unit::can_reach
   // with his component.
   bool reaches(std::size_t i, const Goal& goal);
 
- // Member i's distance from the goal: Unit::goal_distance_of.
+  // Member i's distance from the goal: Unit::goal_distance_of.
   double distance(std::size_t i, const Goal& goal);
 
  private:

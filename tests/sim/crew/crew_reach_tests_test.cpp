@@ -179,6 +179,11 @@ TEST(CrewReachTests, KeptGoalsGiveTheFreshAnswer) {
               if (u.goal_met_by(u.crew_members[i], goals[g], 0.0) && !(geom::length(u.crew_members[i].pos - p->at) <= 0.05))
                 at_seat += pass == 0 ? 1 : 0;
           }
+      // Components found member by member as the tests need them come out
+      // as those found all at once.
+      crew::ReachTests late(u, layout);
+      for (std::size_t g = 0; g < goals.size(); g += 3) late.reaches(g % (u.crew_members.size() + 1), goals[g]);
+      ASSERT_EQ(late.components(), components) << v.what << ", " << c.what;
       // The task choice, sharing its reach tests between its passes, hands
       // out what the assignment of each pass hands out on its own.
       const crew::Assignment first = u.assign(layout, {});
