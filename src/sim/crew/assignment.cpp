@@ -246,19 +246,22 @@ struct Assigner {
   }
 
   // Who may take a seat, and the key he is ranked by: his class, whether
-  // the seat changes his task, his distance to the seat's goal.
+  // the seat changes his task, his distance to the seat's goal (measured
+  // only when the rest of the key ties).
   struct Candidate {
     std::size_t i;
     int cls;
     bool changed;
-    double d;
-    bool before(const Candidate& o) const {
-      if (cls != o.cls) return cls < o.cls;
-      if (changed != o.changed) return changed < o.changed;
-      return less_total(d, o.d);
-    }
+    std::optional<double> d;
   };
   std::vector<Candidate> candidates{};
+  bool before(Candidate& a, Candidate& b, const Goal& goal) {
+    if (a.cls != b.cls) return a.cls < b.cls;
+    if (a.changed != b.changed) return a.changed < b.changed;
+    if (!a.d) a.d = distance(a.i, goal);
+    if (!b.d) b.d = distance(b.i, goal);
+    return less_total(*a.d, *b.d);
+  }
 
   // The seat goes to the member of least key among those who may take it
   // and can walk to it, the first of equals. Whether one can walk there is
@@ -274,12 +277,12 @@ struct Assigner {
       if (released[i] && s.kind == Seat::Drive && !moving) continue;
       const std::optional<int> cls = seat_class(i, s);
       if (!cls) continue;
-      candidates.push_back({i, *cls, !(u.crew_members[i].task == task), distance(i, *goal)});
+      candidates.push_back({i, *cls, !(u.crew_members[i].task == task), std::nullopt});
     }
     while (!candidates.empty()) {
       std::size_t least = 0;
       for (std::size_t c = 1; c < candidates.size(); ++c)
-        if (candidates[c].before(candidates[least])) least = c;
+        if (before(candidates[c], candidates[least], *goal)) least = c;
       const std::size_t i = candidates[least].i;
       if (reaches(i, *goal)) {
         give(i, task);
