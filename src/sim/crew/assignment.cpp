@@ -405,6 +405,10 @@ crew::Assignment crew::assign(const Unit& u, const CrewLayout& layout, std::span
   const std::vector<crew::Wanted> wanted = u.wants(excluded);
   if (excluded.empty()) a.unexcluded = &wanted;
   a.moving = !u.is_knocked_out() && (u.controls.throttle != 0.0 || u.controls.steer != 0.0);
+  // The lists the steps fill are made once, at their largest.
+  a.open.reserve(wanted.size());
+  a.candidates.reserve(crew_members.size());
+  a.free_buf.reserve(crew_members.size());
   for (const crew::Wanted& w : wanted)
     if (!w.demoted && w.want.kind == Want::Kind::Seat) a.open.push_back(w.want.seat);
   for (const crew::Wanted& w : wanted) {
