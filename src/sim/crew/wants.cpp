@@ -4,6 +4,7 @@
 // and the player's words for a hole.
 
 #include <algorithm>
+#include <array>
 
 #include <fmt/format.h>
 
@@ -170,9 +171,18 @@ std::vector<crew::Wanted> Unit::wants(std::span<const std::size_t> excluded) con
   // The wants not demoted first, each part by the rank of its job, equals
   // in the order they were added: a stable insertion sort, as the lists
   // are short.
+  // The rank of each job: where it first stands in the player's order.
+  std::array<std::size_t, 7> rank;
+  rank.fill(crew_priorities.jobs.size());
+  for (std::size_t i = crew_priorities.jobs.size(); i-- > 0;)
+    if (const auto j = static_cast<std::size_t>(crew_priorities.jobs[i]); j < rank.size()) rank[j] = i;
+  const auto rank_of_job = [&](priorities::Job job) {
+    const auto j = static_cast<std::size_t>(job);
+    return j < rank.size() ? rank[j] : rank_of(crew_priorities, job);
+  };
   const auto before = [&](const crew::Wanted& a, const crew::Wanted& b) {
     if (a.demoted != b.demoted) return !a.demoted;
-    return rank_of(crew_priorities, a.want.job()) < rank_of(crew_priorities, b.want.job());
+    return rank_of_job(a.want.job()) < rank_of_job(b.want.job());
   };
   for (std::size_t i = 1; i < out.size(); ++i) {
     const crew::Wanted w = out[i];
