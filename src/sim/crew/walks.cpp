@@ -48,7 +48,7 @@ std::optional<Vec2> seat_beneath(const Unit& u, Vec2 p) {
 }
 
 // A member on the hull floor stands at a point when within 5 cm of it, or
-// of the seat beneath a turret (`seat`, asked only when needed) gives for it.
+// of the seat `seat` gives for it beneath a turret (asked only when needed).
 template <class SeatOf>
 bool at_point(const CrewMember& m, Vec2 p, SeatOf&& seat) {
   if (m.aboard) return false;
@@ -107,7 +107,8 @@ double Unit::goal_distance_of(std::size_t i, const crew::Goal& goal) const {
   if (i >= crew_members.size()) return inf;
   const CrewMember& m = crew_members[i];
   if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) return geom::length(m.pos - p->at);
-  if (const auto* n = std::get_if<crew::Goal::Near>(&goal.value)) return near_distance(*this, m, n->thing, reach_of(m, n->thing));
+  if (const auto* n = std::get_if<crew::Goal::Near>(&goal.value))
+    return near_distance(*this, m, n->thing, reach_of(m, n->thing));
   const auto spot = aboard_spot(*this, std::get<Aboard>(goal.value));
   return spot ? geom::length(m.pos - *spot) : inf;
 }

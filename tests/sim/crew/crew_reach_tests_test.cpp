@@ -176,7 +176,8 @@ TEST(CrewReachTests, KeptGoalsGiveTheFreshAnswer) {
             (fresh ? reached : not_reached) += 1;
             // Met at a seat the floor moved off the goal's point.
             if (const auto* p = std::get_if<Goal::Point>(&goals[g].value); p && i < u.crew_members.size())
-              if (u.goal_met_by(u.crew_members[i], goals[g], 0.0) && !(geom::length(u.crew_members[i].pos - p->at) <= 0.05))
+              if (const CrewMember& m = u.crew_members[i];
+                  u.goal_met_by(m, goals[g], 0.0) && !(geom::length(m.pos - p->at) <= 0.05))
                 at_seat += pass == 0 ? 1 : 0;
           }
       // Components found member by member as the tests need them come out
