@@ -75,7 +75,6 @@ struct Assigner {
   const Unit& u;
   const CrewLayout& layout;
   crew::ReachTests& reach;
-  std::span<const std::optional<std::uint32_t>> components;
   std::vector<std::uint8_t> taken;
   std::vector<Task> tasks;
   std::vector<std::uint8_t> released;
@@ -84,13 +83,22 @@ struct Assigner {
   std::vector<Seat> open;
   std::vector<Seat> unfilled;
   bool repair_found = false;
+  const std::vector<crew::Wanted>* unexcluded = nullptr;  // the wants of this call when none is excluded
 
   bool able(std::size_t i) const { return u.crew_members[i].health > 0.0; }
-  std::vector<std::size_t> free() const {
-    std::vector<std::size_t> out;
+  // The able members without a task yet, in order. The list is kept in
+  // one buffer for the whole call, so it holds until free() is asked again.
+  std::vector<std::size_t> free_buf{};
+  std::span<const std::size_t> free() {
+    free_buf.clear();
     for (std::size_t i = 0; i < u.crew_members.size(); ++i)
-      if (able(i) && !taken[i]) out.push_back(i);
-    return out;
+      if (able(i) && !taken[i]) free_buf.push_back(i);
+    return free_buf;
+  }
+  bool any_free() const {
+    for (std::size_t i = 0; i < u.crew_members.size(); ++i)
+      if (able(i) && !taken[i]) return true;
+    return false;
   }
   std::vector<std::size_t> living() const {
     std::vector<std::size_t> out;
@@ -98,7 +106,10 @@ struct Assigner {
       if (able(i)) out.push_back(i);
     return out;
   }
+  // Per member: the walking component he stands in, found when first needed.
+  std::span<const std::optional<std::uint32_t>> components() { return reach.components(); }
   bool reaches(std::size_t i, const Goal& g) { return reach.reaches(i, g); }
+  double distance(std::size_t i, const Goal& g) { return reach.distance(i, g); }
   void give(std::size_t i, Task t) {
     tasks[i] = std::move(t);
     taken[i] = 1;
@@ -118,7 +129,7 @@ struct Assigner {
   }
 
   void fight_fires() {
-    const std::vector<std::size_t> hands = free();
+    const std::span<const std::size_t> hands = free();
     const auto& fires = u.stores.fires;
     if (hands.empty() || fires.empty()) return;
     std::vector<Goal> goals;
@@ -153,7 +164,7 @@ struct Assigner {
       double best_d = inf;
       for (std::size_t f = 0; f < fires.size(); ++f) {
         if (!reach[h][f]) continue;
-        const double d = u.goal_distance_of(hands[h], goals[f]);
+        const double d = distance(hands[h], goals[f]);
         if (!best || count[f] < count[*best] || (count[f] == count[*best] && less_total(d, best_d))) {
           best = f;
           best_d = d;
@@ -176,14 +187,14 @@ struct Assigner {
       if (job == priorities::Job::Repair) {
         if (work_conditions && !jobs_for(all).empty()) return;
       } else if (job == priorities::Job::Mend) {
-        if (work_conditions && u.mend_target(layout, all, components)) return;
+        if (work_conditions && u.mend_target(layout, all, components())) return;
       } else if (job == priorities::Job::Heal) {
         break;
       }
     }
-    const std::vector<Seat> seats = Unit::demanded_seats(u.wants({}));
+    const std::vector<Seat> seats = Unit::demanded_seats(unexcluded ? *unexcluded : u.wants({}));
     const std::vector<std::uint8_t> held = u.resting(taken, seats);
-    const std::vector<crew::BayPlan> plan = u.bay_plan(layout, held, components);
+    const std::vector<crew::BayPlan> plan = u.bay_plan(layout, held, components());
     std::vector<std::uint8_t> marked(u.crew_members.size(), 0);
     for (const crew::BayPlan& e : plan)
       for (const auto& who : {e.patient, e.rescuer, e.attendant})
@@ -234,33 +245,56 @@ struct Assigner {
     return cls;
   }
 
+  // Who may take a seat, and the key he is ranked by: his class, whether
+  // the seat changes his task, his distance to the seat's goal (measured
+  // only when the rest of the key ties).
+  struct Candidate {
+    std::size_t i;
+    int cls;
+    bool changed;
+    std::optional<double> d;
+  };
+  std::vector<Candidate> candidates{};
+  bool before(Candidate& a, Candidate& b, const Goal& goal) {
+    if (a.cls != b.cls) return a.cls < b.cls;
+    if (a.changed != b.changed) return a.changed < b.changed;
+    if (!a.d) a.d = distance(a.i, goal);
+    if (!b.d) b.d = distance(b.i, goal);
+    return less_total(*a.d, *b.d);
+  }
+
+  // The seat goes to the member of least key among those who may take it
+  // and can walk to it, the first of equals. Whether one can walk there is
+  // the dearest test, so it is asked in the order of the keys, and only
+  // until someone passes it.
   void fill_seat(const Seat& s) {
     const auto [goal, task] = seat_work(u, layout, s);
     if (!goal) return;
     if (!released_made) make_release_flags();
-    std::optional<std::size_t> best;
-    std::tuple<int, bool, double> best_key{};
+    candidates.clear();
     for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
-      if (!able(i) || taken[i] || !reaches(i, *goal)) continue;
+      if (!able(i) || taken[i]) continue;
       if (released[i] && s.kind == Seat::Drive && !moving) continue;
       const std::optional<int> cls = seat_class(i, s);
       if (!cls) continue;
-      const std::tuple<int, bool, double> key{*cls, !(u.crew_members[i].task == task), u.goal_distance_of(i, *goal)};
-      const bool better = !best || std::get<0>(key) < std::get<0>(best_key) ||
-                          (std::get<0>(key) == std::get<0>(best_key) &&
-                           (std::get<1>(key) < std::get<1>(best_key) ||
-                            (std::get<1>(key) == std::get<1>(best_key) && less_total(std::get<2>(key), std::get<2>(best_key)))));
-      if (better) {
-        best = i;
-        best_key = key;
-      }
+      candidates.push_back({i, *cls, !(u.crew_members[i].task == task), std::nullopt});
     }
-    if (best) give(*best, task);
-    else unfilled.push_back(s);
+    while (!candidates.empty()) {
+      std::size_t least = 0;
+      for (std::size_t c = 1; c < candidates.size(); ++c)
+        if (before(candidates[c], candidates[least], *goal)) least = c;
+      const std::size_t i = candidates[least].i;
+      if (reaches(i, *goal)) {
+        give(i, task);
+        return;
+      }
+      candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(least));
+    }
+    unfilled.push_back(s);
   }
 
   void repair() {
-    const std::vector<std::size_t> hands = free();
+    const std::span<const std::size_t> hands = free();
     if (hands.empty()) return;
     const std::vector<crew::RepairJob> jobs = jobs_for(hands);
     if (jobs.empty()) return;
@@ -286,7 +320,7 @@ struct Assigner {
       for (std::size_t j = 0; j < jobs.size(); ++j) {
         const Goal goal{Goal::Near{jobs[j].spot}};
         if (!reaches(i, goal) || !u.within_leash(layout, i, goal)) continue;
-        const double d = u.goal_distance_of(i, goal);
+        const double d = distance(i, goal);
         if (!best || count[j] < count[*best] || (count[j] == count[*best] && less_total(d, best_d))) {
           best = j;
           best_d = d;
@@ -300,8 +334,8 @@ struct Assigner {
   }
 
   void heal() {
-    if (free().empty()) return;
-    const std::vector<crew::BayPlan> plan = u.bay_plan(layout, taken, components);
+    if (!any_free()) return;
+    const std::vector<crew::BayPlan> plan = u.bay_plan(layout, taken, components());
     for (std::size_t b = 0; b < plan.size(); ++b) {
       const crew::BayPlan& e = plan[b];
       if (e.patient && *e.patient < u.crew_members.size() && able(*e.patient)) give(*e.patient, Task{Task::Treat{b}});
@@ -311,9 +345,11 @@ struct Assigner {
   }
 
   void mend() {
-    const std::vector<std::size_t> hands = free();
+    const std::span<const std::size_t> hands = free();
     if (hands.empty() || repair_found) return;
-    const auto target = u.mend_target(layout, hands, components);
+    // The hole to mend follows from the tasks and the holes alone: the
+    // members' components are not worked out for it.
+    const auto target = u.mend_target(layout, hands, {});
     if (!target) return;
     const Goal goal{Goal::Near{target->second}};
     for (std::size_t i : hands)
@@ -362,13 +398,17 @@ crew::Assignment Unit::assign(const CrewLayout& layout, std::span<const std::siz
 crew::Assignment crew::assign(const Unit& u, const CrewLayout& layout, std::span<const std::size_t> excluded,
                               ReachTests& reach) {
   const auto& crew_members = u.crew_members;
-  Assigner a{u, layout, reach, {}, std::vector<std::uint8_t>(crew_members.size(), 0),
+  Assigner a{u, layout, reach, std::vector<std::uint8_t>(crew_members.size(), 0),
              std::vector<Task>(crew_members.size()), {}, false, false, {}, {}, false};
   if (std::none_of(crew_members.begin(), crew_members.end(), [](const CrewMember& m) { return m.health > 0.0; }))
     return {std::move(a.tasks), {}};
-  a.components = reach.components();
   const std::vector<crew::Wanted> wanted = u.wants(excluded);
+  if (excluded.empty()) a.unexcluded = &wanted;
   a.moving = !u.is_knocked_out() && (u.controls.throttle != 0.0 || u.controls.steer != 0.0);
+  // The lists the steps fill are made once, at their largest.
+  a.open.reserve(wanted.size());
+  a.candidates.reserve(crew_members.size());
+  a.free_buf.reserve(crew_members.size());
   for (const crew::Wanted& w : wanted)
     if (!w.demoted && w.want.kind == Want::Kind::Seat) a.open.push_back(w.want.seat);
   for (const crew::Wanted& w : wanted) {

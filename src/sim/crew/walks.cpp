@@ -30,6 +30,40 @@ std::optional<Vec2> aboard_spot(const Unit& u, const Aboard& a) {
   return crew::mount_pose(u, a.mount).to_world(a.at);
 }
 
+// The seat the hull floor of the present turret angles gives for a point
+// beneath a crewed turret, once that floor has been made; none for a point
+// beneath none (or before the floor is made). It is the same for every
+// member.
+std::optional<Vec2> seat_beneath(const Unit& u, Vec2 p) {
+  const CrewLayout* layout = u.vehicle.crew_layout_cache->ready();
+  if (!layout) return std::nullopt;
+  for (const TurretFloor& f : layout->floors) {
+    if (!f.crewed || f.mount >= u.vehicle.mounts.size()) continue;
+    if (geom::length(u.vehicle.mounts[f.mount].pivot - p) > f.radius + 0.155 + 0.05) continue;
+    const std::vector<std::uint64_t> key = u.floor_key(*layout);
+    if (const auto hull = u.crew_nav.hull_for(key)) return crew::seat_on(*hull, p);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// A member on the hull floor stands at a point when within 5 cm of it, or
+// of the seat `seat` gives for it beneath a turret (asked only when needed).
+template <class SeatOf>
+bool at_point(const CrewMember& m, Vec2 p, SeatOf&& seat) {
+  if (m.aboard) return false;
+  double d = geom::length(m.pos - p);
+  if (d <= 0.05) return true;
+  if (const std::optional<Vec2> s = seat()) d = geom::length(m.pos - *s);
+  return d <= 0.05;
+}
+
+// How far a member is from a thing he has this reach of (Unit::reach_of):
+// measured straight, past arm's length, when the floors give no walk.
+double near_distance(const Unit& u, const CrewMember& m, const Thing& thing, double reach) {
+  return std::isfinite(reach) ? reach : crew::distance_to(u.vehicle, thing, m.pos) + 0.6;
+}
+
 // Union-find over room numbers, the smaller number naming each group.
 struct Groups {
   std::vector<std::uint32_t> parent;
@@ -62,21 +96,7 @@ bool Unit::goal_met_by(const CrewMember& member, const crew::Goal& goal, double 
   if (const auto* aboard = std::get_if<Aboard>(&goal.value))
     return member.aboard && member.aboard->mount == aboard->mount && geom::length(member.aboard->at - aboard->at) <= 0.05;
   const Vec2 p = std::get<crew::Goal::Point>(goal.value).at;
-  if (member.aboard) return false;
-  double d = geom::length(member.pos - p);
-  if (d <= 0.05) return true;
-  // Beneath a crewed turret the spot is the seat the hull floor of the
-  // present turret angles gives for it, once that floor has been made.
-  const CrewLayout* layout = vehicle.crew_layout_cache->ready();
-  if (!layout) return false;
-  for (const TurretFloor& f : layout->floors) {
-    if (!f.crewed || f.mount >= vehicle.mounts.size()) continue;
-    if (geom::length(vehicle.mounts[f.mount].pivot - p) > f.radius + 0.155 + 0.05) continue;
-    const std::vector<std::uint64_t> key = floor_key(*layout);
-    if (const auto hull = crew_nav.hull_for(key)) d = geom::length(member.pos - crew::seat_on(*hull, p));
-    break;
-  }
-  return d <= 0.05;
+  return at_point(member, p, [&] { return seat_beneath(*this, p); });
 }
 
 bool Unit::at_post(const CrewMember& member) const {
@@ -87,10 +107,8 @@ double Unit::goal_distance_of(std::size_t i, const crew::Goal& goal) const {
   if (i >= crew_members.size()) return inf;
   const CrewMember& m = crew_members[i];
   if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) return geom::length(m.pos - p->at);
-  if (const auto* n = std::get_if<crew::Goal::Near>(&goal.value)) {
-    const double r = reach_of(m, n->thing);
-    return std::isfinite(r) ? r : crew::distance_to(vehicle, n->thing, m.pos) + 0.6;
-  }
+  if (const auto* n = std::get_if<crew::Goal::Near>(&goal.value))
+    return near_distance(*this, m, n->thing, reach_of(m, n->thing));
   const auto spot = aboard_spot(*this, std::get<Aboard>(goal.value));
   return spot ? geom::length(m.pos - *spot) : inf;
 }
@@ -132,53 +150,59 @@ std::optional<std::vector<std::uint32_t>> Unit::room_groups(const CrewLayout& la
 
 namespace {
 
-// Per member: the walking component he stands in, with the joint of the
-// present floors when there is one, else the room groups when doors cut
-// rooms apart.
+// The walking component member i stands in, with the joint of the present
+// floors when there is one, else the room groups when doors cut rooms apart.
+std::optional<std::uint32_t> component_of(const Unit& u, const CrewLayout& layout, const Joint* joint,
+                                          const std::optional<std::vector<std::uint32_t>>& rooms, std::size_t i) {
+  const CrewMember& m = u.crew_members[i];
+  if (joint) {
+    if (m.aboard) {
+      const TurretFloor* f = layout.crewed_floor(m.aboard->mount);
+      if (!f) return std::nullopt;
+      const std::size_t c = f->grid.nearest_floor(m.aboard->at, 0.3);
+      if (c == nav::NO_CELL) return std::nullopt;
+      const std::uint32_t piece = f->grid.piece[c];
+      std::optional<std::uint32_t> out;
+      for (const auto& [mount, groups] : joint->turrets)
+        if (mount == m.aboard->mount && piece < groups.size()) out = groups[piece];
+      return out;
+    }
+    const std::size_t c = joint->hull->nearest_floor(m.pos, 0.3);
+    if (c == nav::NO_CELL) return std::nullopt;
+    const std::uint32_t id = joint->hull_id(c);
+    if (id < joint->hull_groups.size()) return joint->hull_groups[id];
+    return std::nullopt;
+  }
+  const NavGrid& g = layout.hull;
+  const std::size_t c = g.nearest_floor(m.pos, 0.3);
+  if (c == nav::NO_CELL) return std::nullopt;
+  if (rooms) {
+    const std::uint32_t room = !g.room.empty() ? g.room[c] : g.piece[c];
+    if (room < rooms->size()) return (*rooms)[room];
+  } else if (g.piece[c] != nav::NONE) {
+    return g.piece[c];
+  }
+  return std::nullopt;
+}
+
+// Per member: the walking component he stands in.
 std::vector<std::optional<std::uint32_t>> components_of(const Unit& u, const CrewLayout& layout, const Joint* joint,
                                                         const std::optional<std::vector<std::uint32_t>>& rooms) {
   std::vector<std::optional<std::uint32_t>> out(u.crew_members.size());
-  if (joint) {
-    for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
-      const CrewMember& m = u.crew_members[i];
-      if (m.aboard) {
-        const TurretFloor* f = layout.crewed_floor(m.aboard->mount);
-        if (!f) continue;
-        const std::size_t c = f->grid.nearest_floor(m.aboard->at, 0.3);
-        if (c == nav::NO_CELL) continue;
-        const std::uint32_t piece = f->grid.piece[c];
-        for (const auto& [mount, groups] : joint->turrets)
-          if (mount == m.aboard->mount && piece < groups.size()) out[i] = groups[piece];
-      } else {
-        const std::size_t c = joint->hull->nearest_floor(m.pos, 0.3);
-        if (c == nav::NO_CELL) continue;
-        const std::uint32_t id = joint->hull_id(c);
-        if (id < joint->hull_groups.size()) out[i] = joint->hull_groups[id];
-      }
-    }
-    return out;
-  }
-  const NavGrid& g = layout.hull;
-  for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
-    const std::size_t c = g.nearest_floor(u.crew_members[i].pos, 0.3);
-    if (c == nav::NO_CELL) continue;
-    if (rooms) {
-      const std::uint32_t room = !g.room.empty() ? g.room[c] : g.piece[c];
-      if (room < rooms->size()) out[i] = (*rooms)[room];
-    } else if (g.piece[c] != nav::NONE) {
-      out[i] = g.piece[c];
-    }
-  }
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = component_of(u, layout, joint, rooms, i);
   return out;
 }
 
 // The member's own part of a reach test: reached when he stands at the
 // goal already, not when he stands on no floor (or, without a joint, when
-// the goal is aboard a turret); none when it is the goal's to say.
-std::optional<bool> settled_by_member(const Unit& u, const Joint* joint, const CrewMember& m,
-                                      std::optional<std::uint32_t> component, const crew::Goal& goal) {
+// the goal is aboard a turret); none when it is the goal's to say. With a
+// joint, standing at the goal is Unit::goal_met_by without slack, which
+// `met` answers.
+template <class Component, class Met>
+std::optional<bool> settled_by_member(const Unit& u, const Joint* joint, const CrewMember& m, Component&& component,
+                                      const crew::Goal& goal, Met&& met) {
   if (joint) {
-    if (u.goal_met_by(m, goal, 0.0)) return true;
+    if (met()) return true;
   } else if (const auto* p = std::get_if<crew::Goal::Point>(&goal.value)) {
     if (geom::length(m.pos - p->at) <= 0.05) return true;
   } else if (const auto* n = std::get_if<crew::Goal::Near>(&goal.value)) {
@@ -186,7 +210,7 @@ std::optional<bool> settled_by_member(const Unit& u, const Joint* joint, const C
   } else {
     return false;
   }
-  if (!component) return false;
+  if (!component()) return false;
   return std::nullopt;
 }
 
@@ -269,7 +293,10 @@ bool Unit::can_reach(const CrewLayout& layout, std::size_t i, std::optional<std:
                      const crew::Goal& goal) const {
   if (i >= crew_members.size()) return false;
   const std::shared_ptr<const Joint> joint = joint_now(layout);
-  if (const std::optional<bool> settled = settled_by_member(*this, joint.get(), crew_members[i], component, goal))
+  const CrewMember& m = crew_members[i];
+  if (const std::optional<bool> settled =
+          settled_by_member(*this, joint.get(), m, [&] { return component; }, goal,
+                            [&] { return goal_met_by(m, goal, 0.0); }))
     return *settled;
   const std::optional<std::vector<std::uint32_t>> rooms = joint ? std::nullopt : room_groups(layout);
   return reached_from(goal_components(*this, layout, joint.get(), rooms, goal), *component);
@@ -279,25 +306,93 @@ void crew::ReachTests::make() {
   made_ = true;
   joint_ = u_.joint_now(layout_);
   if (!joint_) rooms_ = u_.room_groups(layout_);
-  components_ = components_of(u_, layout_, joint_.get(), rooms_);
+  const std::size_t n = u_.crew_members.size();
+  components_.assign(n, std::nullopt);
+  found_.assign(n, 0);
+  goals_.reserve(8);
+  slots_.reserve(8 * n);
+}
+
+const std::optional<std::uint32_t>& crew::ReachTests::component(std::size_t i) {
+  if (!found_[i]) {
+    components_[i] = component_of(u_, layout_, joint_.get(), rooms_, i);
+    found_[i] = 1;
+  }
+  return components_[i];
 }
 
 const std::vector<std::optional<std::uint32_t>>& crew::ReachTests::components() {
   if (!made_) make();
+  for (std::size_t i = 0; i < components_.size(); ++i) component(i);
   return components_;
+}
+
+crew::ReachTests::Kept* crew::ReachTests::kept(const Goal& goal) {
+  if (!same_goal_bits(goal, goal)) return nullptr;
+  for (Kept& k : goals_)
+    if (same_goal_bits(k.goal, goal)) return &k;
+  goals_.push_back(Kept{goal, std::nullopt, std::nullopt, slots_.size()});
+  slots_.resize(slots_.size() + u_.crew_members.size());
+  return &goals_.back();
+}
+
+double crew::ReachTests::reach_of(std::size_t i, Kept& k) {
+  Slot& slot = slots_[k.first + i];
+  if (!slot.measured) {
+    slot.reach = u_.reach_of(u_.crew_members[i], std::get<Goal::Near>(k.goal.value).thing);
+    slot.measured = true;
+  }
+  return slot.reach;
+}
+
+// Unit::goal_met_by without slack, from what is kept of the goal.
+bool crew::ReachTests::met(std::size_t i, Kept& k) {
+  const CrewMember& m = u_.crew_members[i];
+  if (std::holds_alternative<Goal::Near>(k.goal.value)) return reach_of(i, k) <= 0.0 + 0.6;
+  if (const auto* p = std::get_if<Goal::Point>(&k.goal.value))
+    return at_point(m, p->at, [&] {
+      if (!k.seat) k.seat = seat_beneath(u_, p->at);
+      return *k.seat;
+    });
+  return u_.goal_met_by(m, k.goal, 0.0);
 }
 
 bool crew::ReachTests::reaches(std::size_t i, const Goal& goal) {
   if (i >= u_.crew_members.size()) return false;
   if (!made_) make();
-  if (const std::optional<bool> settled = settled_by_member(u_, joint_.get(), u_.crew_members[i], components_[i], goal))
-    return *settled;
-  for (const auto& [known, from] : goals_)
-    if (same_goal_bits(known, goal)) return reached_from(from, *components_[i]);
-  std::vector<std::uint32_t> from = goal_components(u_, layout_, joint_.get(), rooms_, goal);
-  const bool in = reached_from(from, *components_[i]);
-  if (same_goal_bits(goal, goal)) goals_.emplace_back(goal, std::move(from));
-  return in;
+  const CrewMember& m = u_.crew_members[i];
+  // The member's component is found only when his own part leaves it to
+  // the goal's, as a member standing at his goal already needs none.
+  Kept* k = kept(goal);
+  if (!k) {
+    const auto settled = settled_by_member(u_, joint_.get(), m, [&] { return component(i); }, goal,
+                                           [&] { return u_.goal_met_by(m, goal, 0.0); });
+    if (settled) return *settled;
+    return reached_from(goal_components(u_, layout_, joint_.get(), rooms_, goal), *component(i));
+  }
+  std::uint8_t& answer = slots_[k->first + i].answer;
+  if (answer == 0) {
+    bool in;
+    if (const auto settled = settled_by_member(u_, joint_.get(), m, [&] { return component(i); }, goal,
+                                               [&] { return met(i, *k); })) {
+      in = *settled;
+    } else {
+      if (!k->from) k->from = goal_components(u_, layout_, joint_.get(), rooms_, goal);
+      in = reached_from(*k->from, *component(i));
+    }
+    answer = in ? 2 : 1;
+  }
+  return answer == 2;
+}
+
+double crew::ReachTests::distance(std::size_t i, const Goal& goal) {
+  if (i >= u_.crew_members.size()) return inf;
+  const auto* n = std::get_if<Goal::Near>(&goal.value);
+  if (!n) return u_.goal_distance_of(i, goal);
+  if (!made_) make();
+  Kept* k = kept(goal);
+  if (!k) return u_.goal_distance_of(i, goal);
+  return near_distance(u_, u_.crew_members[i], n->thing, reach_of(i, *k));
 }
 
 int Unit::enter_leg(const Floors& floors, std::size_t i) {

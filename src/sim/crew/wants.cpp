@@ -4,6 +4,7 @@
 // and the player's words for a hole.
 
 #include <algorithm>
+#include <array>
 
 #include <fmt/format.h>
 
@@ -135,16 +136,9 @@ std::string hole_name(const Vehicle& v, std::size_t part) {
 std::vector<crew::Wanted> Unit::wants(std::span<const std::size_t> excluded) const {
   using crew::Seat;
   using crew::Want;
-  struct Made {
-    crew::Wanted w;
-    std::size_t rank;
-    std::size_t index;
-  };
-  std::vector<Made> made;
-  made.reserve(4 + 2 * (vehicle.mounts.size() + vehicle.guns.size()));
-  const auto add = [&](Want want, bool demoted) {
-    made.push_back({{want, demoted}, rank_of(crew_priorities, want.job()), made.size()});
-  };
+  std::vector<crew::Wanted> out;
+  out.reserve(4 + 2 * (vehicle.mounts.size() + vehicle.guns.size()));
+  const auto add = [&](Want want, bool demoted) { out.push_back({want, demoted}); };
   const bool knocked = is_knocked_out();
   const bool input = has_input(*this, knocked);
   const bool no_engine = no_engine_running(*this);
@@ -174,16 +168,28 @@ std::vector<crew::Wanted> Unit::wants(std::span<const std::size_t> excluded) con
   }
   if (!vehicle.medbays.empty()) add(Want{Want::Kind::Heal, {}}, false);
 
-  // The order is total (each want has its own index), so a plain sort
-  // gives what a stable one would, without a buffer.
-  std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
-    if (a.w.demoted != b.w.demoted) return !a.w.demoted;
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.index < b.index;
-  });
-  std::vector<crew::Wanted> out;
-  out.reserve(made.size());
-  for (const Made& m : made) out.push_back(m.w);
+  // The wants not demoted first, each part by the rank of its job, equals
+  // in the order they were added: a stable insertion sort, as the lists
+  // are short.
+  // The rank of each job: where it first stands in the player's order.
+  std::array<std::size_t, 7> rank;
+  rank.fill(crew_priorities.jobs.size());
+  for (std::size_t i = crew_priorities.jobs.size(); i-- > 0;)
+    if (const auto j = static_cast<std::size_t>(crew_priorities.jobs[i]); j < rank.size()) rank[j] = i;
+  const auto rank_of_job = [&](priorities::Job job) {
+    const auto j = static_cast<std::size_t>(job);
+    return j < rank.size() ? rank[j] : rank_of(crew_priorities, job);
+  };
+  const auto before = [&](const crew::Wanted& a, const crew::Wanted& b) {
+    if (a.demoted != b.demoted) return !a.demoted;
+    return rank_of_job(a.want.job()) < rank_of_job(b.want.job());
+  };
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    const crew::Wanted w = out[i];
+    std::size_t j = i;
+    for (; j > 0 && before(w, out[j - 1]); --j) out[j] = out[j - 1];
+    out[j] = w;
+  }
   return out;
 }
 
@@ -218,14 +224,17 @@ bool Unit::load_needed(std::size_t g) const {
   if (std::holds_alternative<Breech::Primed>(s.breech.value) && s.staged == 0 && !carried &&
       !has_input(*this, is_knocked_out()))
     return false;
+  // Each test below is asked only when the answer still rests on it.
+  if (carried) return true;
+  if (reloading && s.staged != 0) return true;
   const bool available = hands_at_stop(*this, g) || any_round_source(g);
+  if (!available) return false;
+  if (reloading) return true;
   const std::uint32_t want = wanted_by(g);
   bool short_of = std::uint64_t{s.staged} * 2 <= want;
   if (crew::nominal_load_time(vehicle, g) >= 0.5) short_of = s.staged < want;
-  if (carried) return true;
-  if (reloading) return s.staged != 0 || available;
-  if (available && short_of) return true;
-  return std::holds_alternative<Breech::Empty>(s.breech.value) && available && s.staged == 0;
+  if (short_of) return true;
+  return std::holds_alternative<Breech::Empty>(s.breech.value) && s.staged == 0;
 }
 
 bool Unit::load_urgent(std::size_t g) const {

@@ -1,13 +1,17 @@
 // The reach tests one task choice shares: each goal's part worked out once
-// and kept for every member asked about it. Every answer must be the one
-// Unit::can_reach gives afresh, on hull floors with and without rooms cut
+// and kept for every member asked about it, each member's answer and reach
+// of a thing kept for when he is asked again. Every answer must be the one
+// Unit::can_reach gives afresh, and every distance the bits
+// Unit::goal_distance_of gives, on hull floors with and without rooms cut
 // apart by a shut door and across the floors of crewed turrets, with the
-// members at their posts, moved about, aboard, off the floor and lost, the
-// turrets turned and the doors shut; and the task choice that uses them
-// must hand out what the assignment alone hands out.
+// members at their posts, moved about, at the seats beneath the turrets,
+// aboard, off the floor and lost, the turrets turned and the doors shut;
+// and the task choice that uses them must hand out what the assignment
+// alone hands out.
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -92,6 +96,22 @@ const Change changes[] = {
     {"turrets turned", [](Unit& u, SplitMix64&) {
        for (MountState& m : u.mounts) m.angle += 0.7;
      }},
+    {"turrets turned a little and the members at the seats beneath them", [](Unit& u, SplitMix64&) {
+       for (MountState& m : u.mounts) m.angle += 0.3;
+       test::crew_steps(u, 1);  // the hull floor of these angles is made
+       const CrewLayout& layout = crew::layout(u.vehicle);
+       const auto hull = u.crew_nav.hull_for(u.floor_key(layout));
+       if (!hull) return;
+       std::size_t k = 0;
+       for (const LayoutStation& s : layout.stations)
+         for (; k < u.crew_members.size(); ++k) {
+           CrewMember& m = u.crew_members[k];
+           if (m.aboard) continue;
+           m.pos = crew::seat_on(*hull, s.pos);
+           ++k;
+           break;
+         }
+     }},
     {"the first member aboard a turret", [](Unit& u, SplitMix64&) {
        const CrewLayout& layout = crew::layout(u.vehicle);
        for (const TurretFloor& f : layout.floors)
@@ -126,6 +146,7 @@ const Change changes[] = {
 TEST(CrewReachTests, KeptGoalsGiveTheFreshAnswer) {
   SplitMix64 rng{99};
   bool joined = false, rooms = false;
+  std::size_t at_seat = 0;
   for (const Vehicles& v : vehicles) {
     Unit u = test::unit_of(v.vehicle());
     test::crew_steps(u, 2);
@@ -149,8 +170,21 @@ TEST(CrewReachTests, KeptGoalsGiveTheFreshAnswer) {
             const bool fresh = u.can_reach(layout, i, component, goals[g]);
             ASSERT_EQ(reach.reaches(i, goals[g]), fresh)
                 << v.what << ", " << c.what << ": member " << i << ", goal " << g;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(reach.distance(i, goals[g])),
+                      std::bit_cast<std::uint64_t>(u.goal_distance_of(i, goals[g])))
+                << v.what << ", " << c.what << ": member " << i << ", goal " << g;
             (fresh ? reached : not_reached) += 1;
+            // Met at a seat the floor moved off the goal's point.
+            if (const auto* p = std::get_if<Goal::Point>(&goals[g].value); p && i < u.crew_members.size())
+              if (const CrewMember& m = u.crew_members[i];
+                  u.goal_met_by(m, goals[g], 0.0) && !(geom::length(m.pos - p->at) <= 0.05))
+                at_seat += pass == 0 ? 1 : 0;
           }
+      // Components found member by member as the tests need them come out
+      // as those found all at once.
+      crew::ReachTests late(u, layout);
+      for (std::size_t g = 0; g < goals.size(); g += 3) late.reaches(g % (u.crew_members.size() + 1), goals[g]);
+      ASSERT_EQ(late.components(), components) << v.what << ", " << c.what;
       // The task choice, sharing its reach tests between its passes, hands
       // out what the assignment of each pass hands out on its own.
       const crew::Assignment first = u.assign(layout, {});
@@ -162,9 +196,11 @@ TEST(CrewReachTests, KeptGoalsGiveTheFreshAnswer) {
     EXPECT_GT(reached, 0u) << v.what;
     EXPECT_GT(not_reached, 0u) << v.what;
   }
-  // The floors of crewed turrets and rooms cut apart were both met.
+  // The floors of crewed turrets and rooms cut apart were both met, and
+  // members stood at seats beneath a turret away from their goals' points.
   EXPECT_TRUE(joined);
   EXPECT_TRUE(rooms);
+  EXPECT_GT(at_seat, 0u);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
@@ -180,6 +183,53 @@ TEST(CrewAssignment, HandsAreSpreadOverFiresAndRepairs) {
   EXPECT_EQ(std::count(a.tasks.begin(), a.tasks.end(), Task{Task::Repair{Part{Part::Engine{0}}}}), 3);
   EXPECT_EQ(std::count(a.tasks.begin(), a.tasks.end(), Task{Task::Repair{Part{Part::Gun{0}}}}), 2);
   EXPECT_EQ(a.tasks[3], Task{Task::Repair{Part{Part::Gun{0}}}});
+}
+
+// A seat goes to the first member of least (class, task changed, distance)
+// among those who can walk to it: with the driver at his post he keeps his
+// seat; with him off every floor, on the move, the spare nearest the
+// driver's spot takes it (the spares stand nearer it the later they come);
+// with that one lost too, the next in the same order.
+TEST(CrewAssignment, ASeatGoesToTheFirstOfLeastKeyWhoCanWalkThere) {
+  struct Case {
+    const char* what;
+    int lost;  // members taken off the floors, in the order they would be chosen
+  };
+  const Case cases[] = {{"the driver at his post", 0}, {"the driver off every floor", 1}, {"his stand-in lost too", 2}};
+  for (const Case& c : cases) {
+    Unit u = unit_of(casemate());
+    u.crew = 7;
+    u.crew_tick();
+    u.controls.throttle = 1.0;
+    const CrewLayout& layout = crew::layout(u.vehicle);
+    ASSERT_TRUE(layout.driver_spot);
+    const Vec2 spot = *layout.driver_spot;
+    // The order the seat is offered in: the driver, then the spares by
+    // distance (the first of equals), then the commander.
+    std::vector<std::size_t> order, spares;
+    std::optional<std::size_t> commander;
+    for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
+      const auto& role = u.crew_members[i].role.value;
+      if (std::holds_alternative<CrewRole::Driver>(role)) order.insert(order.begin(), i);
+      if (std::holds_alternative<CrewRole::Spare>(role)) spares.push_back(i);
+      if (std::holds_alternative<CrewRole::Commander>(role)) commander = i;
+    }
+    std::stable_sort(spares.begin(), spares.end(), [&](std::size_t a, std::size_t b) {
+      return geom::length(u.crew_members[a].pos - spot) < geom::length(u.crew_members[b].pos - spot);
+    });
+    order.insert(order.end(), spares.begin(), spares.end());
+    if (commander) order.push_back(*commander);
+    ASSERT_GT(order.size(), static_cast<std::size_t>(c.lost)) << c.what;
+    for (int k = 0; k < c.lost; ++k) {
+      u.crew_members[order[k]].aboard.reset();
+      u.crew_members[order[k]].pos = k == 0 ? Vec2{40.0, -3.0} : Vec2{std::numeric_limits<double>::quiet_NaN(), 0.0};
+    }
+    const crew::Assignment a = u.assign(layout, {});
+    const auto driving = std::find(a.tasks.begin(), a.tasks.end(), Task{Task::Drive{}});
+    ASSERT_NE(driving, a.tasks.end()) << c.what;
+    EXPECT_EQ(static_cast<std::size_t>(driving - a.tasks.begin()), order[c.lost]) << c.what;
+    EXPECT_EQ(a.tasks, u.choose_tasks(layout)) << c.what;
+  }
 }
 
 TEST(CrewWants, OrderAndDemotions) {
