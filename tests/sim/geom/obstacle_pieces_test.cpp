@@ -1,13 +1,12 @@
 // The obstacle builders that grow near-linearly with an outline's corners
 // (triangles, repair, the simple-outline check, convex pieces and the paint
 // point) give exactly what the step-for-step rules give, on regular,
-// random, degenerate and broken outlines, and a long outline costs about
-// its length, not its cube.
+// random, degenerate and broken outlines (how their cost grows with the
+// corners is measured in bench/sim/geom/obstacle_pieces_bench.cpp).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -144,32 +143,6 @@ TEST(ObstaclePieces, PiecesAndPaintPointAsTheRulesCut) {
     EXPECT_EQ(o.pieces, obstacle_reference::convex_pieces(o.corners)) << p.size();
     EXPECT_EQ(obstacle::paint_point(o.corners), obstacle_reference::paint_point(o.corners)) << p.size();
     EXPECT_EQ(obstacle::paint_point(p), obstacle_reference::paint_point(p)) << p.size();
-  }
-}
-
-double build_seconds(const Points& p) {
-  const auto start = std::chrono::steady_clock::now();
-  const Obstacle o = Obstacle::polygon(p, 4);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  EXPECT_FALSE(o.pieces.empty());
-  return took.count();
-}
-
-TEST(ObstaclePieces, EightTimesTheCornersCostFarLessThanTheirCube) {
-  // A cubic builder takes up to 512 times as long for eight times the
-  // corners (the builders first written took 140 to 270 times) and a
-  // quadratic one 64; a near-linear one some 8 to 20 times, up to 30 in a
-  // sanitizer build with other tests beside it. The fastest of many
-  // builds, the small and the large in turn, so that a busy machine shows
-  // less.
-  for (const auto& [small, large] : {std::pair{zigzag(64), zigzag(512)}, std::pair{comb(15), comb(127)},
-                                     std::pair{star(64, 20.0, 40.0), star(512, 20.0, 40.0)}}) {
-    double fastest_small = std::numeric_limits<double>::infinity(), fastest_large = fastest_small;
-    for (int run = 0; run < 15; ++run) {
-      fastest_small = std::min(fastest_small, build_seconds(small));
-      fastest_large = std::min(fastest_large, build_seconds(large));
-    }
-    EXPECT_LT(fastest_large / fastest_small, 64.0) << large.size() << " corners";
   }
 }
 
