@@ -815,6 +815,8 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
       // Off the grid's edge every neighbour is on it.
       const bool inner = col > 0 && row > 0 && col + 1 < static_cast<std::ptrdiff_t>(g.cols) &&
                          row + 1 < static_cast<std::ptrdiff_t>(g.rows);
+      // Unrolled, so each neighbour's steps and whether it is diagonal are constants.
+#pragma GCC unroll 8
       for (int s = 0; s < 8; ++s) {
         if (!inner) {
           const std::ptrdiff_t nc = col + nav::NEIGHBOUR_DX[s], nr = row + nav::NEIGHBOUR_DY[s];
