@@ -697,7 +697,7 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
       std::vector<RouteNode> nodes;
       std::vector<std::uint32_t> linked;  // per node: this search's stamp when a link starts there
       std::vector<std::size_t> found;
-      nav::BucketQueue heap;
+      nav::MinHeap heap;
       std::uint32_t stamp = 0;
     };
     thread_local RouteScratch scratch;
@@ -763,9 +763,8 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     bool hull_closed = false;
     std::vector<std::size_t>& found = scratch.found;
     found.assign(tiers.size(), nav::NO_CELL);
-    // Buckets a hull step wide: a bucket holds the few cells settled at about one distance.
-    nav::BucketQueue& heap = scratch.heap;
-    heap.reset(views[0].straight);
+    nav::MinHeap& heap = scratch.heap;
+    heap.clear();
     const auto close_hull = [&] {
       heap.drop_below(offsets[1]);
       hull_closed = true;

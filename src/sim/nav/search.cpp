@@ -74,67 +74,6 @@ void MinHeap::push(double cost, std::size_t cell) {
   items[at] = item;
 }
 
-namespace {
-
-bool bucket_before(const BucketQueue::Item& a, const BucketQueue::Item& b) {
-  return a.first < b.first || (a.first == b.first && a.second < b.second);
-}
-
-}  // namespace
-
-void BucketQueue::reset(double width) {
-  for (std::size_t b = 0; b < used_ && b < buckets_.size(); ++b) buckets_[b].clear();
-  used_ = 0;
-  cur_ = 0;
-  at_ = 0;
-  count_ = 0;
-  width_ = width > 0.0 && width < std::numeric_limits<double>::infinity() ? width : 1.0;
-  if (buckets_.empty()) buckets_.resize(1);
-  used_ = 1;
-}
-
-std::size_t BucketQueue::bucket_of(std::uint64_t bits) const {
-  // The bits of a negative cost order after every other's.
-  if (bits >> 63) return LAST;
-  const double q = std::bit_cast<double>(bits) / width_;
-  if (!(q < static_cast<double>(LAST))) return LAST;
-  return static_cast<std::size_t>(q);
-}
-
-void BucketQueue::push(double cost, std::size_t index) {
-  const Item item{std::bit_cast<std::uint64_t>(cost), index};
-  const std::size_t b = bucket_of(item.first);
-  ++count_;
-  if (b <= cur_) {
-    std::vector<Item>& now = buckets_[cur_];
-    now.insert(std::lower_bound(now.begin() + static_cast<std::ptrdiff_t>(at_), now.end(), item, bucket_before), item);
-    return;
-  }
-  if (b >= buckets_.size()) buckets_.resize(b + 1);
-  used_ = std::max(used_, b + 1);
-  buckets_[b].push_back(item);
-}
-
-void BucketQueue::settle() {
-  while (at_ >= buckets_[cur_].size()) {
-    buckets_[cur_].clear();
-    at_ = 0;
-    ++cur_;
-    std::sort(buckets_[cur_].begin(), buckets_[cur_].end(), bucket_before);
-  }
-}
-
-void BucketQueue::drop_below(std::size_t first) {
-  const auto below = [&](const Item& item) { return item.second < first; };
-  std::vector<Item>& now = buckets_[cur_];
-  now.erase(std::remove_if(now.begin() + static_cast<std::ptrdiff_t>(at_), now.end(), below), now.end());
-  count_ = now.size() - at_;
-  for (std::size_t b = cur_ + 1; b < used_; ++b) {
-    std::erase_if(buckets_[b], below);
-    count_ += buckets_[b].size();
-  }
-}
-
 std::vector<std::size_t> walk_back(std::span<const std::size_t> prev, std::size_t end) {
   std::vector<std::size_t> path;
   for (std::size_t c = end; c != NO_CELL; c = prev[c]) path.push_back(c);

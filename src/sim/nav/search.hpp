@@ -28,47 +28,6 @@ struct MinHeap {
   void drop_below(std::size_t first);
 };
 
-// The same pops as MinHeap's, kept in buckets of costs: a search across
-// floors pushes costs no less than the one it settles, so most pushes land
-// in a later bucket and cost one append, and a bucket is sorted once when
-// its turn comes. The bucket of a cost rises with its bits (all costs past
-// the last ones share the last bucket), so every item of a later bucket
-// pops after those of an earlier one; a push into the bucket being popped
-// or an earlier one goes, sorted, into the rest of the one being popped.
-// Any order of pushes gives the pops the heap gives.
-struct BucketQueue {
-  using Item = std::pair<std::uint64_t, std::size_t>;
-  static constexpr std::size_t LAST = 4095;  // the bucket of every cost from LAST widths on
-
-  // Empties the queue for costs bucketed by `width` (a positive, finite
-  // width; another counts as 1).
-  void reset(double width);
-  bool empty() const { return count_ == 0; }
-  double top_cost() {
-    settle();
-    return std::bit_cast<double>(buckets_[cur_][at_].first);
-  }
-  std::size_t pop() {
-    settle();
-    --count_;
-    return buckets_[cur_][at_++].second;
-  }
-  void push(double cost, std::size_t index);
-  // Drops the items of indices below `first`; the rest pop in the order they would have.
-  void drop_below(std::size_t first);
-
- private:
-  std::size_t bucket_of(std::uint64_t bits) const;
-  // Moves on to the first bucket holding an item (the queue not empty).
-  void settle();
-  std::vector<std::vector<Item>> buckets_;
-  std::size_t used_ = 0;   // buckets [0, used_) may hold items
-  std::size_t cur_ = 0;    // the bucket being popped, sorted from at_ on
-  std::size_t at_ = 0;
-  std::size_t count_ = 0;
-  double width_ = 1.0;
-};
-
 // The walk from the start (whose prev is NO_CELL) to `end`, start first.
 std::vector<std::size_t> walk_back(std::span<const std::size_t> prev, std::size_t end);
 

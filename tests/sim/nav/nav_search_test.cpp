@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -12,7 +11,6 @@
 #include "sim/fittings/door.hpp"
 #include "sim/nav/door_rules.hpp"
 #include "sim/nav/nav_grid.hpp"
-#include "sim/nav/search.hpp"
 
 // A namespace of its own: test files are compiled together in batches.
 namespace sim::nav_search_test {
@@ -268,73 +266,6 @@ TEST(NavSearch, RandomGridsMatchBruteForce) {
   }
   EXPECT_GT(reached, 50);
   EXPECT_GT(unreached, 10);
-}
-
-// The bucketed queue pops what the heap pops, in the heap's order, however
-// it is fed: a search's rising costs, equal costs of many indices, costs
-// pushed below the one just popped, past the last bucket, negative, not
-// finite, and with the low indices dropped part way.
-TEST(NavSearch, BucketQueuePopsAsTheHeapDoes) {
-  struct Case {
-    const char* name;
-    double width;
-    double spread;    // pushed costs lie within this much of the last popped
-    double below;     // the share pushed below it
-    double odd;       // the share of costs far off, negative or not finite
-    std::size_t indices;
-  };
-  const Case cases[] = {
-      {"rising", 0.05, 0.2, 0.0, 0.0, 5000},
-      {"ties", 0.05, 0.0, 0.0, 0.0, 40},
-      {"below", 0.05, 0.3, 0.3, 0.0, 5000},
-      {"wide", 0.05, 300.0, 0.1, 0.0, 5000},
-      {"odd", 0.05, 0.5, 0.1, 0.2, 5000},
-      {"bad width", std::nan(""), 2.0, 0.1, 0.05, 500},
-  };
-  const double far[] = {1e6, -0.5, -0.0, std::numeric_limits<double>::infinity(), std::nan(""), 204.75, 204.8};
-  SplitMix64 rng{777};
-  for (const Case& c : cases)
-    for (int round = 0; round < 20; ++round) {
-      nav::MinHeap heap;
-      nav::BucketQueue queue;
-      queue.reset(c.width);
-      double last = 0.0;
-      bool dropped = false;
-      std::size_t pops = 0;
-      for (int op = 0; op < 3000; ++op) {
-        ASSERT_EQ(queue.empty(), heap.empty()) << c.name;
-        if (!heap.empty() && rng.unit() < 0.45) {
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(queue.top_cost()), std::bit_cast<std::uint64_t>(heap.top_cost()))
-              << c.name << " " << op;
-          const double top = heap.top_cost();
-          ASSERT_EQ(queue.pop(), heap.pop()) << c.name << " " << op;
-          ++pops;
-          if (std::isfinite(top) && top >= 0.0) last = top;
-          continue;
-        }
-        if (!dropped && op > 2000) {
-          dropped = true;
-          heap.drop_below(c.indices / 3);
-          queue.drop_below(c.indices / 3);
-          continue;
-        }
-        double cost = last + c.spread * rng.unit();
-        if (c.spread == 0.0) cost = last + 0.05 * static_cast<double>(rng.next() % 3);
-        if (rng.unit() < c.below) cost = last * rng.unit();
-        if (rng.unit() < c.odd) cost = far[rng.next() % std::size(far)];
-        const std::size_t index = rng.next() % c.indices;
-        heap.push(cost, index);
-        queue.push(cost, index);
-      }
-      while (!heap.empty()) {
-        ASSERT_FALSE(queue.empty()) << c.name;
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(queue.top_cost()), std::bit_cast<std::uint64_t>(heap.top_cost())) << c.name;
-        ASSERT_EQ(queue.pop(), heap.pop()) << c.name;
-        ++pops;
-      }
-      EXPECT_TRUE(queue.empty()) << c.name;
-      EXPECT_GT(pops, 500u) << c.name;
-    }
 }
 
 }  // namespace
