@@ -250,15 +250,18 @@ void Unit::replan(const CrewLayout& layout, const Floors* floors, std::size_t i,
           }
           return clear_of(v, others);
         };
-        // A tier some cell passes: a hull cell in the outline's box, else any turret cell.
-        const auto passable = [&](const Floors::GoalTest& test) {
-          if (outline && f.hull->any_floor(widened(*outline), [&](Vec2 c) { return test(0, c); })) return true;
+        // A tier some cell passes: a hull cell in the outline's box, else
+        // any turret cell. The test is called as itself, not through a
+        // std::function per cell.
+        const auto passable = [&](const auto& test) {
+          if (outline && f.hull->any_floor_where(widened(*outline), [&](Vec2 c) { return test(0, c); })) return true;
           for (std::size_t k = 0; k < f.floors.size(); ++k)
-            if (f.floors[k].floor->grid.any_floor(std::nullopt, [&](Vec2 c) { return test(k + 1, c); })) return true;
+            if (f.floors[k].floor->grid.any_floor_where(std::nullopt, [&](Vec2 c) { return test(k + 1, c); })) return true;
           return false;
         };
-        for (Floors::GoalTest t : {Floors::GoalTest(clear), Floors::GoalTest(safe), Floors::GoalTest(uncovered)})
-          if (passable(t)) tiers.push_back(std::move(t));
+        if (passable(clear)) tiers.push_back(clear);
+        if (passable(safe)) tiers.push_back(safe);
+        if (passable(uncovered)) tiers.push_back(uncovered);
         tiers.push_back(reach);
       }
     }

@@ -354,30 +354,41 @@ struct Fan {
   }
 };
 
-// The nearest good hull cell to P within X by rings outward, or NO_CELL;
-// `inner` holds inner_squared of each posed floor.
-std::size_t climb_target(const NavGrid& hull, std::span<const PosedFloor> posed, std::span<const double> inner, Vec2 p,
-                         double reach, std::optional<std::uint32_t> main_piece) {
-  const auto in_disk = [&](std::size_t k, Vec2 c) {
+// What covers the hull at the posed floors, worked out once for all the
+// climb targets of one set of floors: each floor's inner disk, the turn
+// back into its frame and its outline's fan.
+struct Cover {
+  std::span<const PosedFloor> posed;
+  std::vector<double> inner;  // inner_squared of each posed floor
+  std::vector<PoseTurn> back;
+  std::vector<Fan> fans;
+
+  explicit Cover(std::span<const PosedFloor> p) : posed(p) {
+    for (const PosedFloor& f : posed) {
+      inner.push_back(inner_squared(*f.floor));
+      back.emplace_back(-f.pose.angle);
+      fans.emplace_back(f.floor->outline);
+    }
+  }
+  bool in_disk(std::size_t k, Vec2 c) const {
     const Vec2 d = c - posed[k].pose.pos;
     return d.x * d.x + d.y * d.y < inner[k];
-  };
-  thread_local std::vector<PoseTurn> back;
-  thread_local std::vector<Fan> fans;
-  back.clear();
-  fans.clear();
-  for (const PosedFloor& f : posed) {
-    back.emplace_back(-f.pose.angle);
-    fans.emplace_back(f.floor->outline);
   }
-  const auto covered = [&](Vec2 c) {
+  bool covered(Vec2 c) const {
     for (std::size_t k = 0; k < posed.size(); ++k) {
       const PosedFloor& f = posed[k];
       if (in_disk(k, c)) return true;
       if (geom::length(c - f.pose.pos) <= f.floor->radius && fans[k].inside(back[k](c - f.pose.pos))) return true;
     }
     return false;
-  };
+  }
+};
+
+// The nearest good hull cell to P within X by rings outward, or NO_CELL.
+std::size_t climb_target(const NavGrid& hull, const Cover& cover, Vec2 p, double reach,
+                         std::optional<std::uint32_t> main_piece) {
+  std::span<const PosedFloor> posed = cover.posed;
+  const auto in_disk = [&](std::size_t k, Vec2 c) { return cover.in_disk(k, c); };
   const double fc = std::floor((p.x - hull.origin.x) / hull.cell), fr = std::floor((p.y - hull.origin.y) / hull.cell);
   // An anchor is near its vehicle; a point beyond any grid finds nothing.
   if (!(std::fabs(fc) < 1e12) || !(std::fabs(fr) < 1e12) || !std::isfinite(reach)) return NO_CELL;
@@ -418,7 +429,7 @@ std::size_t climb_target(const NavGrid& hull, std::span<const PosedFloor> posed,
           const double d = std::sqrt(squared);
           if (!(d <= reach)) return;
           if (best != NO_CELL && !(d < best_d || (d == best_d && i < best))) return;
-          if (covered(centre)) return;
+          if (cover.covered(centre)) return;
           best = i;
           best_d = d;
           best_beyond = d * d * (1.0 + 1e-14);
@@ -465,16 +476,15 @@ Floors floors_with(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid>
     for (const auto& [g, c] : crossings(*posed[k].floor, h, posed[k].pose)) f.links.push_back({k + 1, g, 0, c, 0.5, false});
   const std::uint32_t main_piece = main_piece_hint ? *main_piece_hint : largest_piece(h);
   f.main_piece = main_piece;
-  std::vector<double> inner(posed.size());
-  for (std::size_t k = 0; k < posed.size(); ++k) inner[k] = inner_squared(*posed[k].floor);
+  const Cover cover(posed);
   for (std::size_t k = 0; k < posed.size() && h.cols > 0 && h.rows > 0; ++k) {
     const TurretFloor& tf = *posed[k].floor;
     const PoseTurn turn(posed[k].pose.angle);
     for (const std::size_t a : tf.anchors) {
       const Vec2 p = posed[k].pose.pos + turn(tf.grid.centre(a));
       const double reach = tf.radius + 3.0;
-      std::size_t b = climb_target(h, posed, inner, p, reach, main_piece);
-      if (b == NO_CELL) b = climb_target(h, posed, inner, p, reach, std::nullopt);
+      std::size_t b = climb_target(h, cover, p, reach, main_piece);
+      if (b == NO_CELL) b = climb_target(h, cover, p, reach, std::nullopt);
       if (b != NO_CELL) f.links.push_back({k + 1, a, 0, b, 40.0, true});
     }
   }
@@ -783,12 +793,16 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
       const FloorView& v = views[k];
       const NavGrid& g = *v.grid;
       if (node != start) {
-        const Vec2 here = g.centre(c);
-        for (std::size_t t = 0; t < tiers.size(); ++t)
-          if (found[t] == nav::NO_CELL && tiers[t](k, here)) found[t] = node;
-        if (found[0] != nav::NO_CELL) {
-          end = found[0];
-          break;
+        // A hull cell that serves no tier is not asked: most of a search
+        // for a goal aboard is spent on the hull.
+        if (hull_serves || k != 0) {
+          const Vec2 here = g.centre(c);
+          for (std::size_t t = 0; t < tiers.size(); ++t)
+            if (found[t] == nav::NO_CELL && tiers[t](k, here)) found[t] = node;
+          if (found[0] != nav::NO_CELL) {
+            end = found[0];
+            break;
+          }
         }
         if (!passes(v, c)) {
           if (closes_hull) close_hull();
@@ -800,6 +814,8 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
       // Off the grid's edge every neighbour is on it.
       const bool inner = col > 0 && row > 0 && col + 1 < static_cast<std::ptrdiff_t>(g.cols) &&
                          row + 1 < static_cast<std::ptrdiff_t>(g.rows);
+      // Unrolled, so each neighbour's steps and whether it is diagonal are constants.
+#pragma GCC unroll 8
       for (int s = 0; s < 8; ++s) {
         if (!inner) {
           const std::ptrdiff_t nc = col + nav::NEIGHBOUR_DX[s], nr = row + nav::NEIGHBOUR_DY[s];

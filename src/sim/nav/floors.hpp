@@ -98,8 +98,9 @@ struct Floors {
                                                            double radius) const;
   // The cheapest walk from a floor cell to the first cell of goal tier 0 (or
   // a fall-back tier). `hull_serves` false says no hull cell passes any
-  // tier: the search then leaves the hull once every hull cell a link
-  // starts from is settled, as nothing later met there changes the walk.
+  // tier: the search then asks the tiers about no hull cell, and leaves the
+  // hull once every hull cell a link starts from is settled, as nothing
+  // later met there changes the walk.
   std::optional<JointRoute> route_tiers(std::size_t floor, std::size_t cell, std::span<const GoalTest> tiers,
                                         const NavGrid::DoorCost& door_cost, bool hull_serves = true) const;
 };

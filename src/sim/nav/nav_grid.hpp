@@ -136,6 +136,19 @@ struct NavGrid {
   std::size_t nearest_floor(Vec2 p, double radius, std::optional<std::uint32_t> piece_number = std::nullopt) const;
   // Whether a floor cell in the box (or anywhere) passes the test on its centre.
   bool any_floor(std::optional<std::pair<Vec2, Vec2>> box, const std::function<bool(Vec2)>& test) const;
+  // The same with the test called as itself rather than through a std::function per cell.
+  template <class Test>
+  bool any_floor_where(std::optional<std::pair<Vec2, Vec2>> box, const Test& test) const {
+    std::size_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    if (!box_cells(box, c0, c1, r0, r1)) return false;
+    for (std::size_t r = r0; r <= r1; ++r)
+      for (std::size_t c = c0; c <= c1; ++c)
+        if (piece[r * cols + c] != nav::NONE && test(centre_of(c, r))) return true;
+    return false;
+  }
+  // The columns and rows any_floor looks at (the whole grid without a box); false when none.
+  bool box_cells(const std::optional<std::pair<Vec2, Vec2>>& box, std::size_t& c0, std::size_t& c1, std::size_t& r0,
+                 std::size_t& r1) const;
   // Whether a straight walk stays on floor of at most the allowed tier (its
   // end cells excepted).
   bool clear_line(Vec2 from, Vec2 to, std::uint8_t allowed_tier) const;

@@ -25,7 +25,8 @@ std::int64_t signed_cell(double v) {
 
 std::size_t NavGrid::cell_at(Vec2 p) const {
   if (cols == 0) return NO_CELL;
-  const double cx = std::round((p.x - origin.x) / cell), cy = std::round((p.y - origin.y) / cell);
+  // nav::round_half_away is std::round without the library call.
+  const double cx = nav::round_half_away((p.x - origin.x) / cell), cy = nav::round_half_away((p.y - origin.y) / cell);
   // -0 counts as column 0; NaN is off the grid.
   if (!(cx >= 0.0) || !(cy >= 0.0) || cx >= static_cast<double>(cols) || cy >= static_cast<double>(rows)) return NO_CELL;
   return static_cast<std::size_t>(cy) * cols + static_cast<std::size_t>(cx);
@@ -234,7 +235,8 @@ std::size_t NavGrid::nearest_floor(Vec2 p, double radius, std::optional<std::uin
   return q.rings();
 }
 
-bool NavGrid::any_floor(std::optional<std::pair<Vec2, Vec2>> box, const std::function<bool(Vec2)>& test) const {
+bool NavGrid::box_cells(const std::optional<std::pair<Vec2, Vec2>>& box, std::size_t& col0, std::size_t& col1,
+                        std::size_t& row0, std::size_t& row1) const {
   if (cols == 0 || rows == 0) return false;
   double c0 = 0.0, c1 = static_cast<double>(cols - 1), r0 = 0.0, r1 = static_cast<double>(rows - 1);
   if (box) {
@@ -244,10 +246,15 @@ bool NavGrid::any_floor(std::optional<std::pair<Vec2, Vec2>> box, const std::fun
     r1 = geom::min_num(geom::max_num(std::ceil((box->second.y - origin.y) / cell), 0.0), r1);
   }
   if (!(c1 >= c0) || !(r1 >= r0)) return false;
-  for (std::size_t r = static_cast<std::size_t>(r0); r <= static_cast<std::size_t>(r1); ++r)
-    for (std::size_t c = static_cast<std::size_t>(c0); c <= static_cast<std::size_t>(c1); ++c)
-      if (piece[r * cols + c] != nav::NONE && test(centre_of(c, r))) return true;
-  return false;
+  col0 = static_cast<std::size_t>(c0);
+  col1 = static_cast<std::size_t>(c1);
+  row0 = static_cast<std::size_t>(r0);
+  row1 = static_cast<std::size_t>(r1);
+  return true;
+}
+
+bool NavGrid::any_floor(std::optional<std::pair<Vec2, Vec2>> box, const std::function<bool(Vec2)>& test) const {
+  return any_floor_where(box, test);
 }
 
 bool NavGrid::clear_line(Vec2 from, Vec2 to, std::uint8_t allowed_tier) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "sim/core/rng.hpp"
 #include "sim/nav/convex_hull.hpp"
@@ -331,6 +332,35 @@ TEST(NavGridQueries, CellAtAndNearest) {
   EXPECT_EQ(g.nearest_floor(c5 + Vec2{0.025, 0}, 0.1), 5u);
   EXPECT_EQ(g.nearest_floor(c5, 0.1, 1u), nav::NO_CELL);
   EXPECT_EQ(g.nearest_floor({5, 5}, 0.3), nav::NO_CELL);
+}
+
+// cell_at rounds without the library call: the cells must be those
+// std::round gives, at halves (and a rounding step either side of them),
+// just off either edge, far off and at points that are no number.
+TEST(NavGridQueries, CellAtRoundsAsTheLibraryDoes) {
+  const NavGrid g = square_grid(1.0);
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto plain = [&](Vec2 p) -> std::size_t {
+    const double cx = std::round((p.x - g.origin.x) / g.cell), cy = std::round((p.y - g.origin.y) / g.cell);
+    if (!(cx >= 0.0) || !(cy >= 0.0) || cx >= static_cast<double>(g.cols) || cy >= static_cast<double>(g.rows))
+      return nav::NO_CELL;
+    return static_cast<std::size_t>(cy) * g.cols + static_cast<std::size_t>(cx);
+  };
+  std::vector<double> steps;  // in cells from the origin
+  for (const double whole : {-3.0, -1.0, 0.0, 1.0, 7.0, static_cast<double>(g.cols) - 1.0, static_cast<double>(g.cols)})
+    for (const double part : {-0.5, -0.25, 0.0, 0.25, 0.5}) {
+      const double x = whole + part;
+      steps.insert(steps.end(), {x, std::nextafter(x, -inf), std::nextafter(x, inf)});
+    }
+  steps.insert(steps.end(), {-0.0, 1e300, -1e300, 4.5e15, -4.5e15, inf, -inf, std::nan("")});
+  std::size_t on = 0;
+  for (const double sx : steps)
+    for (const double sy : {0.0, 0.5, -0.5, 3.49999, 1e17, std::nan("")}) {
+      const Vec2 p = g.origin + Vec2{sx * g.cell, sy * g.cell};
+      EXPECT_EQ(g.cell_at(p), plain(p)) << sx << " " << sy;
+      on += plain(p) != nav::NO_CELL;
+    }
+  EXPECT_GT(on, 50u);
 }
 
 TEST(NavGridQueries, LinesAndWalkLengths) {

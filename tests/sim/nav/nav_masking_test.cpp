@@ -206,17 +206,22 @@ TEST(NavMasking, AWalkToATurretIsTheSameToldNoHullCellServes) {
           [&](std::size_t fl, Vec2 q) { return fl == k && geom::length(q) < 0.3; },
           [&](std::size_t fl, Vec2 q) { return fl >= 1 && geom::length(q) < 0.5; },
       };
-      for (std::size_t start = 0; start < f.hull->size(); start += 997) {
-        if (!f.hull->is_floor(start)) continue;
-        for (const std::size_t count : {std::size_t{1}, std::size_t{3}}) {
-          const std::span<const Floors::GoalTest> used(tiers, count);
-          EXPECT_EQ(f.route_tiers(0, start, used, free, false), f.route_tiers(0, start, used, free)) << start;
-          ++walks;
+      // From hull cells and from cells of every turret floor, this one's too.
+      for (std::size_t from = 0; from <= f.floors.size(); ++from) {
+        const NavGrid& fg = f.grid(from);
+        for (std::size_t start = 0; start < fg.size(); start += from == 0 ? 997 : 61) {
+          if (!fg.is_floor(start)) continue;
+          for (const std::size_t count : {std::size_t{1}, std::size_t{3}}) {
+            const std::span<const Floors::GoalTest> used(tiers, count);
+            EXPECT_EQ(f.route_tiers(from, start, used, free, false), f.route_tiers(from, start, used, free))
+                << from << " " << start;
+            ++walks;
+          }
         }
       }
     }
   }
-  EXPECT_GT(walks, 50u);
+  EXPECT_GT(walks, 100u);
 }
 
 }  // namespace
