@@ -10,11 +10,10 @@
 #include "sim/nav/joint.hpp"
 #include "sim/nav/nav_grid.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/sim/nav/nav_fixtures.hpp"
 
 namespace sim {
 namespace {
-
-using Seg = std::pair<Vec2, Vec2>;
 
 // A 9 m x 3.5 m hull floor with bulkheads, engine and rack boxes and two doors.
 FloorPlan large_hull() {
@@ -35,13 +34,6 @@ FloorPlan large_hull() {
   return plan;
 }
 
-void square(std::vector<Seg>& s, double h) {
-  s.push_back({{-h, -h}, {h, -h}});
-  s.push_back({{h, -h}, {h, h}});
-  s.push_back({{h, h}, {-h, h}});
-  s.push_back({{-h, h}, {-h, -h}});
-}
-
 // The large hull with a crewed ring turret in its middle compartment.
 struct TurretHull {
   Vehicle v;
@@ -49,25 +41,8 @@ struct TurretHull {
   std::vector<TurretFloor> floors;
 
   TurretHull() {
-    CompiledMount m;
-    m.pivot = {4.5, 1.75};
-    m.radius = 1.6;
-    m.guns = {0};
-    std::vector<Seg> segs;
-    square(segs, 1.1);
-    square(segs, 0.95);
-    m.hull.arrangement = Arrangement::build(segs);
-    m.hull.face_material.assign(m.hull.arrangement.faces.size(), MaterialId{});
-    m.hull.face_material[m.hull.arrangement.locate({1.0, 0.0})] = MaterialId{1};
-    v.mounts.push_back(m);
-    CompiledGun g;
-    g.mount = 0;
-    g.offset = {0.6, 0.0};
-    g.gun.caliber = 0.1;
-    g.gun.breech_length = 0.5;
-    g.gun.recoil_length = 0.35;
-    g.gun.barrel_length = 3.0;
-    v.guns.push_back(g);
+    test::add_ring_turret(v, {.pivot = {4.5, 1.75}, .outer = 1.1, .inner = 0.95, .radius = 1.6, .gun_offset = {0.6, 0.0},
+                              .breech_length = 0.5, .recoil_length = 0.35, .barrel_length = 3.0});
     hull = NavGrid::build(large_hull());
     floors.push_back(*TurretFloor::build(v, 0));
     floors[0].crewed = true;

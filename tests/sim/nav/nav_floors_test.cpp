@@ -10,18 +10,10 @@
 #include "sim/nav/floors.hpp"
 #include "sim/nav/joint.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/sim/nav/nav_fixtures.hpp"
 
 namespace sim {
 namespace {
-
-using Seg = std::pair<Vec2, Vec2>;
-
-void square(std::vector<Seg>& s, Vec2 c, double h) {
-  s.push_back({{c.x - h, c.y - h}, {c.x + h, c.y - h}});
-  s.push_back({{c.x + h, c.y - h}, {c.x + h, c.y + h}});
-  s.push_back({{c.x + h, c.y + h}, {c.x - h, c.y + h}});
-  s.push_back({{c.x - h, c.y + h}, {c.x - h, c.y - h}});
-}
 
 // A 6 m x 3 m hull floor with a ring turret (armour between half-sides 0.8
 // and 1.0 round an empty room) at pivot (2, 0) carrying one gun.
@@ -31,25 +23,7 @@ struct Fixture {
   std::vector<TurretFloor> floors;
 
   explicit Fixture(double barrel = 0.2) {
-    CompiledMount m;
-    m.pivot = {2.0, 0.0};
-    m.radius = 1.5;
-    m.guns = {0};
-    std::vector<Seg> segs;
-    square(segs, {0, 0}, 1.0);
-    square(segs, {0, 0}, 0.8);
-    m.hull.arrangement = Arrangement::build(segs);
-    m.hull.face_material.assign(m.hull.arrangement.faces.size(), MaterialId{});
-    m.hull.face_material[m.hull.arrangement.locate({0.9, 0.0})] = MaterialId{1};
-    v.mounts.push_back(m);
-    CompiledGun g;
-    g.mount = 0;
-    g.offset = {0.5, 0.0};
-    g.gun.caliber = 0.1;
-    g.gun.breech_length = 0.4;
-    g.gun.recoil_length = 0.3;
-    g.gun.barrel_length = barrel;
-    v.guns.push_back(g);
+    test::add_ring_turret(v, {.pivot = {2.0, 0.0}, .barrel_length = barrel});
     FloorPlan plan;
     plan.floors.push_back({{{-1, -1.5}, {5, -1.5}, {5, 1.5}, {-1, 1.5}}});
     hull = NavGrid::build(std::move(plan));

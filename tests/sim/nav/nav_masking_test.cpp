@@ -15,21 +15,13 @@
 
 #include "sim/nav/floors.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/sim/nav/nav_fixtures.hpp"
 
 // A namespace of its own: test files are compiled together in batches.
 namespace sim::nav_masking_test {
 namespace {
 
 using nav::NONE;
-using Seg = std::pair<Vec2, Vec2>;
-
-void square(std::vector<Seg>& s, double h) {
-  s.push_back({{-h, -h}, {h, -h}});
-  s.push_back({{h, -h}, {h, h}});
-  s.push_back({{h, h}, {-h, h}});
-  s.push_back({{-h, h}, {-h, -h}});
-}
-
 // A 6 m x 3 m hull floor with two ring turrets whose long barrels reach
 // over it and over each other's ground.
 struct TwoTurrets {
@@ -38,27 +30,9 @@ struct TwoTurrets {
   std::vector<TurretFloor> floors;
 
   TwoTurrets() {
-    for (const Vec2 pivot : {Vec2{1.2, 0.1}, Vec2{3.6, -0.2}}) {
-      CompiledMount m;
-      m.pivot = pivot;
-      m.radius = 1.0;
-      m.guns = {v.guns.size()};
-      std::vector<Seg> segs;
-      square(segs, 0.7);
-      square(segs, 0.55);
-      m.hull.arrangement = Arrangement::build(segs);
-      m.hull.face_material.assign(m.hull.arrangement.faces.size(), MaterialId{});
-      m.hull.face_material[m.hull.arrangement.locate({0.62, 0.0})] = MaterialId{1};
-      v.mounts.push_back(m);
-      CompiledGun g;
-      g.mount = v.mounts.size() - 1;
-      g.offset = {0.3, 0.0};
-      g.gun.caliber = 0.09;
-      g.gun.breech_length = 0.35;
-      g.gun.recoil_length = 0.25;
-      g.gun.barrel_length = 1.6;
-      v.guns.push_back(g);
-    }
+    for (const Vec2 pivot : {Vec2{1.2, 0.1}, Vec2{3.6, -0.2}})
+      test::add_ring_turret(v, {.pivot = pivot, .outer = 0.7, .inner = 0.55, .radius = 1.0, .gun_offset = {0.3, 0.0},
+                                .caliber = 0.09, .breech_length = 0.35, .recoil_length = 0.25, .barrel_length = 1.6});
     FloorPlan plan;
     plan.floors.push_back({{{-0.5, -1.5}, {5.5, -1.5}, {5.5, 1.5}, {-0.5, 1.5}}});
     plan.solids.push_back({{2.2, -1.5}, {2.6, -1.5}, {2.6, -0.6}, {2.2, -0.6}});

@@ -9,43 +9,16 @@
 #include "sim/core/maths.hpp"
 #include "sim/nav/turret_floor.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/sim/nav/nav_fixtures.hpp"
 
 namespace sim {
 namespace {
-
-using Seg = std::pair<Vec2, Vec2>;
-
-void square(std::vector<Seg>& s, double h) {
-  s.push_back({{-h, -h}, {h, -h}});
-  s.push_back({{h, -h}, {h, h}});
-  s.push_back({{h, h}, {-h, h}});
-  s.push_back({{-h, h}, {-h, -h}});
-}
 
 // A turret of armour between squares of half-sides 1.0 and 0.8 round an
 // empty room, at pivot (2, 0), with one gun whose breech points into the room.
 Vehicle ring_turret(double rest_angle = 0.0) {
   Vehicle v;
-  CompiledMount m;
-  m.pivot = {2.0, 0.0};
-  m.traverse.centre = rest_angle;
-  m.radius = 1.5;
-  m.guns = {0};
-  std::vector<Seg> segs;
-  square(segs, 1.0);
-  square(segs, 0.8);
-  m.hull.arrangement = Arrangement::build(segs);
-  m.hull.face_material.assign(m.hull.arrangement.faces.size(), MaterialId{});
-  m.hull.face_material[m.hull.arrangement.locate({0.9, 0.0})] = MaterialId{1};
-  v.mounts.push_back(m);
-  CompiledGun g;
-  g.mount = 0;
-  g.offset = {0.5, 0.0};
-  g.gun.caliber = 0.1;
-  g.gun.breech_length = 0.4;
-  g.gun.recoil_length = 0.3;
-  g.gun.barrel_length = 2.0;
-  v.guns.push_back(g);
+  test::add_ring_turret(v, {.pivot = {2.0, 0.0}, .rest_angle = rest_angle});
   return v;
 }
 
