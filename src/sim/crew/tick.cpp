@@ -136,17 +136,25 @@ std::optional<priorities::Idle> idle_cause(const Unit& u, const CrewLayout& layo
   for (std::size_t g : mount.guns)
     if (g < u.vehicle.guns.size() && g < u.guns.size() && !u.guns[g].broken) live.push_back(g);
   if (live.empty()) return std::nullopt;
+  // With limited rounds whether a gun has one at hand is asked of every
+  // live gun first, and kept for the readiness below: nothing changes between.
+  const bool limited = u.stores.ammo_limited;
   std::vector<std::size_t> armed;
+  std::vector<std::uint8_t> at_hand;
   for (std::size_t g : live) {
-    const bool has = !u.stores.ammo_limited || u.has_round(g) ||
-                     (g < u.gun_service.size() && u.gun_service[g].staged > 0) || carries_to(u, g) ||
-                     u.round_source(g) || !u.shell_choices(g).empty();
-    if (has) armed.push_back(g);
+    const bool round = limited && u.has_round(g);
+    const bool has = !limited || round || (g < u.gun_service.size() && u.gun_service[g].staged > 0) ||
+                     carries_to(u, g) || u.round_source(g) || !u.shell_choices(g).empty();
+    if (has) {
+      armed.push_back(g);
+      at_hand.push_back(round ? 1 : 0);
+    }
   }
   if (armed.empty()) return Idle::NoAmmunition;
   bool loads_in_time = false;
-  for (std::size_t g : armed) {
-    const bool ready = g < u.reload.size() && u.reload[g] <= 0.0 && u.has_round(g);
+  for (std::size_t k = 0; k < armed.size(); ++k) {
+    const std::size_t g = armed[k];
+    const bool ready = g < u.reload.size() && u.reload[g] <= 0.0 && (limited ? at_hand[k] != 0 : u.has_round(g));
     const bool quick = g >= layout.estimates.size() || !layout.estimates[g] || layout.estimates[g]->total <= 20.0;
     if (ready || quick) {
       loads_in_time = true;

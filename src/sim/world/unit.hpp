@@ -234,6 +234,8 @@ struct Unit {
   const Component* part_state(const Part& part) const;
   // Seconds of one member's work the listed parts need.
   double repair_work_left() const;
+  // The same of the list broken_or_damaged() gave, while it still holds.
+  double repair_work_left(std::span<const std::pair<Part, bool>> listed) const;
   // Kilograms of scrap the listed parts need.
   double repair_scrap_needed() const;
   // What the unit can hold: the unbroken bins' capacity, or without bins the
