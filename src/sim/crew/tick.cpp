@@ -132,35 +132,28 @@ std::optional<priorities::Idle> idle_cause(const Unit& u, const CrewLayout& layo
   using priorities::Idle;
   const CompiledMount& mount = u.vehicle.mounts[m];
   if (u.is_knocked_out()) return std::nullopt;
-  std::vector<std::size_t> live;
-  for (std::size_t g : mount.guns)
-    if (g < u.vehicle.guns.size() && g < u.guns.size() && !u.guns[g].broken) live.push_back(g);
-  if (live.empty()) return std::nullopt;
-  // With limited rounds whether a gun has one at hand is asked of every
-  // live gun first, and kept for the readiness below: nothing changes between.
+  // One pass over the mount's live guns: whether any is armed, and whether
+  // one of them loads in time. With limited rounds whether a gun has one at
+  // hand is asked once and serves both; every test here only reads the unit.
   const bool limited = u.stores.ammo_limited;
-  std::vector<std::size_t> armed;
-  std::vector<std::uint8_t> at_hand;
-  for (std::size_t g : live) {
+  bool any_live = false;
+  bool any_armed = false;
+  bool loads_in_time = false;
+  for (std::size_t g : mount.guns) {
+    if (g >= u.vehicle.guns.size() || g >= u.guns.size() || u.guns[g].broken) continue;
+    any_live = true;
     const bool round = limited && u.has_round(g);
     const bool has = !limited || round || (g < u.gun_service.size() && u.gun_service[g].staged > 0) ||
                      carries_to(u, g) || u.round_source(g) || !u.shell_choices(g).empty();
-    if (has) {
-      armed.push_back(g);
-      at_hand.push_back(round ? 1 : 0);
-    }
-  }
-  if (armed.empty()) return Idle::NoAmmunition;
-  bool loads_in_time = false;
-  for (std::size_t k = 0; k < armed.size(); ++k) {
-    const std::size_t g = armed[k];
-    const bool ready = g < u.reload.size() && u.reload[g] <= 0.0 && (limited ? at_hand[k] != 0 : u.has_round(g));
+    if (!has) continue;
+    any_armed = true;
+    if (loads_in_time) continue;
+    const bool ready = g < u.reload.size() && u.reload[g] <= 0.0 && (limited ? round : u.has_round(g));
     const bool quick = g >= layout.estimates.size() || !layout.estimates[g] || layout.estimates[g]->total <= 20.0;
-    if (ready || quick) {
-      loads_in_time = true;
-      break;
-    }
+    loads_in_time = ready || quick;
   }
+  if (!any_live) return std::nullopt;
+  if (!any_armed) return Idle::NoAmmunition;
   if (!loads_in_time) return Idle::TooSlowToLoad;
   bool main = false;
   double largest = 0.0;
