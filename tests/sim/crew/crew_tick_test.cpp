@@ -82,6 +82,50 @@ TEST(CrewIdle, ACauseIsNotedAfter180StepsAndDroppedAfter30) {
   EXPECT_NE(json::to_string(u).find(R"("gun_idle":[{"timer":0.5}])"), std::string::npos);
 }
 
+// What the mount's guns have at hand decides why it stands idle: no cause
+// while every gun is lost, no ammunition while none has a round anywhere,
+// else no target; a round in the breech, staged beside it or in the racks
+// each arms a gun.
+TEST(CrewIdle, TheCauseFollowsTheRoundsAtHand) {
+  using priorities::Idle;
+  struct Case {
+    const char* what;
+    bool limited;
+    bool racks_empty;
+    bool breech_round;
+    std::uint32_t staged;
+    bool guns_lost;
+    std::optional<Idle> away;
+  };
+  const Case cases[] = {
+      {"rounds not limited", false, true, false, 0, false, Idle::NoTarget},
+      {"racks full", true, false, false, 0, false, Idle::NoTarget},
+      {"racks empty, breech empty", true, true, false, 0, false, Idle::NoAmmunition},
+      {"racks empty, a round in the breech", true, true, true, 0, false, Idle::NoTarget},
+      {"racks empty, rounds staged", true, true, false, 2, false, Idle::NoTarget},
+      {"every gun lost", true, true, false, 0, true, std::nullopt},
+      {"every gun lost, racks full", true, false, false, 0, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Unit u = unit_of(casemate());
+    ASSERT_FALSE(u.vehicle.mounts.empty());
+    u.stores.ammo_limited = c.limited;
+    if (c.racks_empty)
+      for (auto& rack : u.stores.rounds) std::fill(rack.begin(), rack.end(), 0u);
+    u.gun_service.resize(u.vehicle.guns.size());
+    for (std::size_t g : u.vehicle.mounts[0].guns) {
+      GunService& s = u.gun_service[g];
+      s.breech = c.breech_round ? Breech{Breech::Round{0, 0}} : Breech{Breech::Empty{}};
+      s.staged = c.staged;
+      if (c.staged > 0) s.staged_from = std::pair<std::uint64_t, std::uint64_t>{0, 0};
+      if (c.guns_lost) u.guns[g] = Component{0.0, true};
+    }
+    crew_steps(u, 200);
+    ASSERT_FALSE(u.gun_idle.empty()) << c.what;
+    EXPECT_EQ(u.gun_idle[0].away, c.away) << c.what;
+  }
+}
+
 TEST(CrewWork, TwoCrewPutOutAFireInAQuarterMinute) {
   Unit u = unit_of(casemate());
   u.crew = 2;
