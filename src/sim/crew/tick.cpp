@@ -262,12 +262,26 @@ std::optional<crew::Goal> goal_for(const Unit& u, const CrewLayout& layout, std:
       m.task.value);
 }
 
+// Whether member i stands off the masked hull floor: no floor cell within
+// 8 cm. Asked every step of every member at his goal, who mostly stands
+// still on unchanged floors, so the last answer is kept for its grid and
+// spot (a change of either asks again).
+bool off_hull_floor(Unit& u, const Floors& floors, std::size_t i) {
+  const Vec2 p = u.crew_members[i].pos;
+  if (u.floor_tests.size() < u.crew_members.size()) u.floor_tests.resize(u.crew_members.size());
+  FloorTest& t = u.floor_tests[i];
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  if (t.grid != floors.hull || bits(t.pos.x) != bits(p.x) || bits(t.pos.y) != bits(p.y))
+    t = FloorTest{floors.hull, p, floors.hull->nearest_floor(p, 0.08) == nav::NO_CELL};
+  return t.off;
+}
+
 // The walk of member i gone stale: pushed off the floor, planned around a
 // turret that has turned since, or stuck short of the goal for a second.
 void check_walk(Unit& u, const CrewLayout& layout, const Floors& floors, std::size_t i) {
   CrewMember& m = u.crew_members[i];
   bool replanned = false;
-  if (!m.aboard && floors.hull->nearest_floor(m.pos, 0.08) == nav::NO_CELL &&
+  if (!m.aboard && off_hull_floor(u, floors, i) &&
       layout.hull.nearest_floor(m.pos, 0.08) != nav::NO_CELL) {
     const std::size_t c = floors.hull->nearest_floor(m.pos, 0.5);
     if (c != nav::NO_CELL) {

@@ -430,3 +430,59 @@ TEST(CrewWalk, AWalkAcrossATurretIsReplannedPastATenthOfARadian) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+// The crew tick keeps each member's last test of standing off the walking
+// floor. A unit that keeps them steps exactly as one that asks afresh every
+// step, through turning turrets, walks across floors, members put down at
+// spots of the hull floor the turret may cover, and members removed.
+TEST(CrewWalk, TheKeptFloorTestsStepAsFreshOnes) {
+  struct Case {
+    const char* what;
+    int every;         // steps between two changes
+    bool put_down;     // a member is put at a hull floor cell
+    bool remove;       // the first able member is removed
+    double slew;       // rad the aim point turns a second
+  };
+  const Case cases[] = {
+      {"the aim still", 1000, false, false, 0.0},
+      {"the aim turning", 1000, false, false, 0.6},
+      {"members put down, the aim still", 23, true, false, 0.0},
+      {"members put down, the aim turning", 17, true, false, 0.9},
+      {"a member removed, the aim turning", 150, false, true, 0.6},
+  };
+  const CrewLayout& layout = crew::layout(test::shield_crewed());
+  std::vector<std::size_t> cells;
+  for (std::size_t c = 0; c < layout.hull.size(); ++c)
+    if (layout.hull.is_floor(c)) cells.push_back(c);
+  ASSERT_FALSE(cells.empty());
+  for (const Case& c : cases) {
+    Unit kept = unit_of(test::shield_crewed());
+    kept.controls.fire = true;
+    std::size_t spot = 0;
+    for (int i = 0; i < 600; ++i) {
+      kept.controls.aim = Vec2{40.0 * maths::cos(c.slew * i / 60.0), 40.0 * maths::sin(c.slew * i / 60.0)};
+      if (i % c.every == c.every - 1 && !kept.crew_members.empty()) {
+        if (c.put_down) {
+          CrewMember& m = kept.crew_members[static_cast<std::size_t>(i) % kept.crew_members.size()];
+          if (!m.aboard) m.pos = layout.hull.centre(cells[(spot += 37) % cells.size()]);
+        }
+        if (c.remove && kept.crew > 1) {
+          kept.crew_members.erase(kept.crew_members.begin());
+          kept.crew -= 1;
+        }
+      }
+      if (kept.reload[0] <= 0.0 && kept.has_round(0) && kept.round_in_breech(0)) kept.gun_fired(0);
+      Unit fresh = kept;
+      fresh.floor_tests.clear();
+      kept.advance();
+      fresh.advance();
+      ASSERT_EQ(json::to_string(kept), json::to_string(fresh)) << c.what << ", step " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sim
