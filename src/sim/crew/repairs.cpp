@@ -156,7 +156,7 @@ void update_work_goals(Unit& u) {
   if (listed.empty()) {
     u.repair_goal = 0.0;
   } else {
-    const double left = u.repair_work_left();
+    const double left = u.repair_work_left(listed);
     const bool broken = std::any_of(listed.begin(), listed.end(), [](const auto& p) { return p.second; });
     if (left > u.repair_goal || broken != u.repair_restoring) u.repair_goal = left;
     u.repair_restoring = broken;

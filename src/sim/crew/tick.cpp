@@ -132,27 +132,28 @@ std::optional<priorities::Idle> idle_cause(const Unit& u, const CrewLayout& layo
   using priorities::Idle;
   const CompiledMount& mount = u.vehicle.mounts[m];
   if (u.is_knocked_out()) return std::nullopt;
-  std::vector<std::size_t> live;
-  for (std::size_t g : mount.guns)
-    if (g < u.vehicle.guns.size() && g < u.guns.size() && !u.guns[g].broken) live.push_back(g);
-  if (live.empty()) return std::nullopt;
-  std::vector<std::size_t> armed;
-  for (std::size_t g : live) {
-    const bool has = !u.stores.ammo_limited || u.has_round(g) ||
-                     (g < u.gun_service.size() && u.gun_service[g].staged > 0) || carries_to(u, g) ||
-                     u.round_source(g) || !u.shell_choices(g).empty();
-    if (has) armed.push_back(g);
-  }
-  if (armed.empty()) return Idle::NoAmmunition;
+  // One pass over the mount's live guns: whether any is armed, and whether
+  // one of them loads in time. With limited rounds whether a gun has one at
+  // hand is asked once and serves both; every test here only reads the unit.
+  const bool limited = u.stores.ammo_limited;
+  bool any_live = false;
+  bool any_armed = false;
   bool loads_in_time = false;
-  for (std::size_t g : armed) {
-    const bool ready = g < u.reload.size() && u.reload[g] <= 0.0 && u.has_round(g);
+  for (std::size_t g : mount.guns) {
+    if (g >= u.vehicle.guns.size() || g >= u.guns.size() || u.guns[g].broken) continue;
+    any_live = true;
+    const bool round = limited && u.has_round(g);
+    const bool has = !limited || round || (g < u.gun_service.size() && u.gun_service[g].staged > 0) ||
+                     carries_to(u, g) || u.round_source(g) || !u.shell_choices(g).empty();
+    if (!has) continue;
+    any_armed = true;
+    if (loads_in_time) continue;
+    const bool ready = g < u.reload.size() && u.reload[g] <= 0.0 && (limited ? round : u.has_round(g));
     const bool quick = g >= layout.estimates.size() || !layout.estimates[g] || layout.estimates[g]->total <= 20.0;
-    if (ready || quick) {
-      loads_in_time = true;
-      break;
-    }
+    loads_in_time = ready || quick;
   }
+  if (!any_live) return std::nullopt;
+  if (!any_armed) return Idle::NoAmmunition;
   if (!loads_in_time) return Idle::TooSlowToLoad;
   bool main = false;
   double largest = 0.0;
@@ -261,12 +262,26 @@ std::optional<crew::Goal> goal_for(const Unit& u, const CrewLayout& layout, std:
       m.task.value);
 }
 
+// Whether member i stands off the masked hull floor: no floor cell within
+// 8 cm. Asked every step of every member at his goal, who mostly stands
+// still on unchanged floors, so the last answer is kept for its grid and
+// spot (a change of either asks again).
+bool off_hull_floor(Unit& u, const Floors& floors, std::size_t i) {
+  const Vec2 p = u.crew_members[i].pos;
+  if (u.floor_tests.size() < u.crew_members.size()) u.floor_tests.resize(u.crew_members.size());
+  FloorTest& t = u.floor_tests[i];
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  if (t.grid != floors.hull || bits(t.pos.x) != bits(p.x) || bits(t.pos.y) != bits(p.y))
+    t = FloorTest{floors.hull, p, floors.hull->nearest_floor(p, 0.08) == nav::NO_CELL};
+  return t.off;
+}
+
 // The walk of member i gone stale: pushed off the floor, planned around a
 // turret that has turned since, or stuck short of the goal for a second.
 void check_walk(Unit& u, const CrewLayout& layout, const Floors& floors, std::size_t i) {
   CrewMember& m = u.crew_members[i];
   bool replanned = false;
-  if (!m.aboard && floors.hull->nearest_floor(m.pos, 0.08) == nav::NO_CELL &&
+  if (!m.aboard && off_hull_floor(u, floors, i) &&
       layout.hull.nearest_floor(m.pos, 0.08) != nav::NO_CELL) {
     const std::size_t c = floors.hull->nearest_floor(m.pos, 0.5);
     if (c != nav::NO_CELL) {

@@ -107,9 +107,11 @@ RepairRate repair_rate(const Part& part) {
 
 }  // namespace
 
-double Unit::repair_work_left() const {
+double Unit::repair_work_left() const { return repair_work_left(broken_or_damaged()); }
+
+double Unit::repair_work_left(std::span<const std::pair<Part, bool>> listed) const {
   double total = 0.0;
-  for (const auto& [part, broken] : broken_or_damaged())
+  for (const auto& [part, broken] : listed)
     if (const Component* c = part_state(part)) total += (1.0 - c->health) * repair_rate(part).work;
   return total;
 }

@@ -87,6 +87,16 @@ struct Grouping {
   bool operator==(const Grouping&) const = default;
 };
 
+// A member's last test of whether he stood off the walking floor: the
+// masked hull grid and the spot it was made for, and the answer. A grid is
+// never changed once made (and this one is kept alive here), so the same
+// grid and the same bits of the spot give the same answer.
+struct FloorTest {
+  std::shared_ptr<const NavGrid> grid;
+  Vec2 pos;
+  bool off = false;
+};
+
 struct ArmStatus;
 struct CartStatus;
 struct MendStatus;
@@ -149,6 +159,7 @@ struct Unit {
   // Not stored: rebuilt by every step, and the crew's walking cache.
   std::vector<std::uint8_t> threat_flags;         // per mount: 1 when a hostile unit is near enough
   CrewNav crew_nav;
+  std::vector<FloorTest> floor_tests;             // per member, by index: the crew tick's last floor test
   CentrePin centre_pin;                           // the centre held through a step's phases (mass.cpp)
 
   // A unit read from a stored state, holding the default vehicle until its
@@ -234,6 +245,8 @@ struct Unit {
   const Component* part_state(const Part& part) const;
   // Seconds of one member's work the listed parts need.
   double repair_work_left() const;
+  // The same of the list broken_or_damaged() gave, while it still holds.
+  double repair_work_left(std::span<const std::pair<Part, bool>> listed) const;
   // Kilograms of scrap the listed parts need.
   double repair_scrap_needed() const;
   // What the unit can hold: the unbroken bins' capacity, or without bins the

@@ -82,6 +82,50 @@ TEST(CrewIdle, ACauseIsNotedAfter180StepsAndDroppedAfter30) {
   EXPECT_NE(json::to_string(u).find(R"("gun_idle":[{"timer":0.5}])"), std::string::npos);
 }
 
+// What the mount's guns have at hand decides why it stands idle: no cause
+// while every gun is lost, no ammunition while none has a round anywhere,
+// else no target; a round in the breech, staged beside it or in the racks
+// each arms a gun.
+TEST(CrewIdle, TheCauseFollowsTheRoundsAtHand) {
+  using priorities::Idle;
+  struct Case {
+    const char* what;
+    bool limited;
+    bool racks_empty;
+    bool breech_round;
+    std::uint32_t staged;
+    bool guns_lost;
+    std::optional<Idle> away;
+  };
+  const Case cases[] = {
+      {"rounds not limited", false, true, false, 0, false, Idle::NoTarget},
+      {"racks full", true, false, false, 0, false, Idle::NoTarget},
+      {"racks empty, breech empty", true, true, false, 0, false, Idle::NoAmmunition},
+      {"racks empty, a round in the breech", true, true, true, 0, false, Idle::NoTarget},
+      {"racks empty, rounds staged", true, true, false, 2, false, Idle::NoTarget},
+      {"every gun lost", true, true, false, 0, true, std::nullopt},
+      {"every gun lost, racks full", true, false, false, 0, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Unit u = unit_of(casemate());
+    ASSERT_FALSE(u.vehicle.mounts.empty());
+    u.stores.ammo_limited = c.limited;
+    if (c.racks_empty)
+      for (auto& rack : u.stores.rounds) std::fill(rack.begin(), rack.end(), 0u);
+    u.gun_service.resize(u.vehicle.guns.size());
+    for (std::size_t g : u.vehicle.mounts[0].guns) {
+      GunService& s = u.gun_service[g];
+      s.breech = c.breech_round ? Breech{Breech::Round{0, 0}} : Breech{Breech::Empty{}};
+      s.staged = c.staged;
+      if (c.staged > 0) s.staged_from = std::pair<std::uint64_t, std::uint64_t>{0, 0};
+      if (c.guns_lost) u.guns[g] = Component{0.0, true};
+    }
+    crew_steps(u, 200);
+    ASSERT_FALSE(u.gun_idle.empty()) << c.what;
+    EXPECT_EQ(u.gun_idle[0].away, c.away) << c.what;
+  }
+}
+
 TEST(CrewWork, TwoCrewPutOutAFireInAQuarterMinute) {
   Unit u = unit_of(casemate());
   u.crew = 2;
@@ -382,6 +426,62 @@ TEST(CrewWalk, AWalkAcrossATurretIsReplannedPastATenthOfARadian) {
   u.mounts[mount].angle = planned[mount] + 2.0 * step;
   u.crew_tick();
   EXPECT_NE(u.crew_members[*walker].planned, planned);
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// The crew tick keeps each member's last test of standing off the walking
+// floor. A unit that keeps them steps exactly as one that asks afresh every
+// step, through turning turrets, walks across floors, members put down at
+// spots of the hull floor the turret may cover, and members removed.
+TEST(CrewWalk, TheKeptFloorTestsStepAsFreshOnes) {
+  struct Case {
+    const char* what;
+    int every;         // steps between two changes
+    bool put_down;     // a member is put at a hull floor cell
+    bool remove;       // the first able member is removed
+    double slew;       // rad the aim point turns a second
+  };
+  const Case cases[] = {
+      {"the aim still", 1000, false, false, 0.0},
+      {"the aim turning", 1000, false, false, 0.6},
+      {"members put down, the aim still", 23, true, false, 0.0},
+      {"members put down, the aim turning", 17, true, false, 0.9},
+      {"a member removed, the aim turning", 150, false, true, 0.6},
+  };
+  const CrewLayout& layout = crew::layout(test::shield_crewed());
+  std::vector<std::size_t> cells;
+  for (std::size_t c = 0; c < layout.hull.size(); ++c)
+    if (layout.hull.is_floor(c)) cells.push_back(c);
+  ASSERT_FALSE(cells.empty());
+  for (const Case& c : cases) {
+    Unit kept = unit_of(test::shield_crewed());
+    kept.controls.fire = true;
+    std::size_t spot = 0;
+    for (int i = 0; i < 600; ++i) {
+      kept.controls.aim = Vec2{40.0 * maths::cos(c.slew * i / 60.0), 40.0 * maths::sin(c.slew * i / 60.0)};
+      if (i % c.every == c.every - 1 && !kept.crew_members.empty()) {
+        if (c.put_down) {
+          CrewMember& m = kept.crew_members[static_cast<std::size_t>(i) % kept.crew_members.size()];
+          if (!m.aboard) m.pos = layout.hull.centre(cells[(spot += 37) % cells.size()]);
+        }
+        if (c.remove && kept.crew > 1) {
+          kept.crew_members.erase(kept.crew_members.begin());
+          kept.crew -= 1;
+        }
+      }
+      if (kept.reload[0] <= 0.0 && kept.has_round(0) && kept.round_in_breech(0)) kept.gun_fired(0);
+      Unit fresh = kept;
+      fresh.floor_tests.clear();
+      kept.advance();
+      fresh.advance();
+      ASSERT_EQ(json::to_string(kept), json::to_string(fresh)) << c.what << ", step " << i;
+    }
+  }
 }
 
 }  // namespace
