@@ -550,10 +550,6 @@ std::optional<RayHit> Arrangement::raycast(Vec2 origin, Vec2 direction, double m
   if (enter > exit || min_t > exit) return std::nullopt;
 
   const Vec2 d = direction;
-  // With min_t at or above 0 only a t above 0 can pass, and a quotient is
-  // above 0 only when both its terms are non-zero and of one sign: an edge
-  // whose terms differ in sign is left without the division.
-  const bool ahead_only = min_t >= 0.0;
   bool found = false;
   double best_t = 0.0;
   std::size_t best_edge = 0;
@@ -565,11 +561,9 @@ std::optional<RayHit> Arrangement::raycast(Vec2 origin, Vec2 direction, double m
     if (std::fabs(den) < 1e-14) continue;
     const double wx = e.a.x - origin.x;
     const double wy = e.a.y - origin.y;
-    const double num = ey * wx - ex * wy;
-    if (ahead_only && !(num > 0.0 ? den > 0.0 : num < 0.0 && den < 0.0)) continue;
     // The tests are a conjunction of pure expressions, so s is left
     // uncomputed for edges behind the ray or beyond the best hit.
-    const double t = num / den;
+    const double t = (ey * wx - ex * wy) / den;
     if (!(t >= 0.0 && t > min_t) || (found && !(t < best_t))) continue;
     const double s = (wx * d.y - wy * d.x) / den;
     if (!(s >= 0.0 && s <= 1.0)) continue;
