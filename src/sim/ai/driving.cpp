@@ -58,10 +58,12 @@ double avoidance(const Drive& d) {
   for (std::size_t j = 0; j < d.world.units.size(); ++j) {
     if (j == d.index) continue;
     const Unit& o = d.world.units[j];
-    if (pivots ? o.is_knocked_out() : o.cleared) continue;
+    // Only a unit just ahead counts, so that test (cheap, and pure like the
+    // other) comes first.
     const Vec2 p = local(o.com());
     const double r = geom::length(p);
     if (!(p.x > 0.0 && r < avoid_within && std::fabs(p.y) < 6.0)) continue;
+    if (pivots ? o.is_knocked_out() : o.cleared) continue;
     const double s = std::signbit(p.y) ? -1.0 : 1.0;
     a += (1.0 - r / avoid_within) * (-0.8 * s);
   }

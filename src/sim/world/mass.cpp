@@ -136,6 +136,16 @@ const MassShape& mass_shape(const Vehicle& v) {
   return v.mass_shape_cache->get([&] { return MassShape::of(v); });
 }
 
+// Gun g's breech point: the shared one while the gun and its mount are as
+// it was worked out from, else afresh.
+std::optional<Vec2> breech_spot(const MassShape& shape, const Vehicle& vehicle, std::size_t g) {
+  if (g < shape.breeches.size() && g < vehicle.guns.size() && shape.breeches[g].made_from(vehicle, vehicle.guns[g]))
+    return shape.breeches[g].point;
+  const auto outline = crew::breech_outline(vehicle, g);
+  if (!outline) return std::nullopt;
+  return ((*outline)[0] + (*outline)[2]) * 0.5;
+}
+
 RectangleShape tank_shape(const MassShape& shape, const FuelTank& t, std::size_t i) {
   if (i < shape.tanks.size() && shape.tanks[i].made_from(t.pos, t.angle, t.length, t.width)) return shape.tanks[i].shape;
   return rectangle_shape(t.pos, t.angle, t.length, t.width);
@@ -187,10 +197,13 @@ BodyMass Unit::body() const {
   }
   for (std::size_t g = 0; g < gun_service.size(); ++g) {
     const GunService& s = gun_service[g];
-    const Vec2 at = breech_point(g).value_or(Vec2{});
+    const auto* round = std::get_if<Breech::Round>(&s.breech.value);
+    // The breech is looked for only when a round lies at it.
+    if (!s.staged_from && !round) continue;
+    const Vec2 at = breech_spot(shape, vehicle, g).value_or(Vec2{});
     if (s.staged_from)
       add(points, {at, round_mass(s.staged_from->first, s.staged_from->second) * static_cast<double>(s.staged)});
-    if (const auto* round = std::get_if<Breech::Round>(&s.breech.value)) {
+    if (round) {
       const bool clip_fed = g < vehicle.guns.size() && std::holds_alternative<Feed::Clip>(vehicle.guns[g].gun.feed.value);
       const double n = clip_fed && g < clip.size() ? static_cast<double>(clip[g]) : 1.0;
       add(points, {at, round_mass(round->rack, round->entry) * n});
@@ -251,13 +264,6 @@ void renew(Unit& unit) {
 
 }  // namespace centre_pin
 
-std::optional<Vec2> Unit::breech_point(std::size_t g) const {
-  const MassShape& shape = mass_shape(vehicle);
-  if (g < shape.breeches.size() && g < vehicle.guns.size() && shape.breeches[g].made_from(vehicle, vehicle.guns[g]))
-    return shape.breeches[g].point;
-  const auto outline = crew::breech_outline(vehicle, g);
-  if (!outline) return std::nullopt;
-  return ((*outline)[0] + (*outline)[2]) * 0.5;
-}
+std::optional<Vec2> Unit::breech_point(std::size_t g) const { return breech_spot(mass_shape(vehicle), vehicle, g); }
 
 }  // namespace sim

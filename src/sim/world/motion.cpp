@@ -5,6 +5,7 @@
 // sweeps, no iteration to convergence, so a step costs the same every time
 // and gives the same bits on every machine.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -119,6 +120,7 @@ struct GearLists {
   std::vector<double> speeds, forces, contact_mass, turn, stiffness;
   std::vector<DriveBounds> bounds;
   std::vector<SweepSpot> spots;
+  std::vector<Vec2> wheel_dirs;  // each wheel's rolling direction as the contacts took it
 };
 
 GearLists& gear_lists() {
@@ -189,6 +191,9 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
   // 1. Wheel list.
   while (wheels.size() < v.wheels.size()) wheels.emplace_back();
   const std::size_t nw = std::min(v.wheels.size(), wheels.size());
+  // Filled by the contacts (8) for the wear (13): the steering stands from 2 on.
+  std::vector<Vec2>& wheel_dirs = gear_lists().wheel_dirs;
+  wheel_dirs.clear();
 
   // 2. Steering: each wheel turns toward its target at 0.7 rad/s.
   const double curve = clampd(steer, -1.0, 1.0) * v.turning.curvature;
@@ -302,6 +307,8 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
     std::vector<GroundContact>& cs = lists.cs;
     cs.clear();
     const std::size_t nt = std::min(v.tracks.size(), tracks.size());
+    // Without a wound anywhere no part has lost any of its volume.
+    const bool unwounded = std::all_of(wounds.begin(), wounds.end(), [](const std::vector<Wound>& w) { return w.empty(); });
     double total_area = 0.0;
     for (const Track& tr : v.tracks) total_area += max_num(tr.width, 0.0) * tr.length();
     for (std::size_t i = 0; i < nt; ++i) {
@@ -318,8 +325,8 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       else k.load = mass.mass * g / static_cast<double>(v.tracks.size());
       k.rolling = area > 0.0 ? 0.04 * (1.0 + (k.load / area) / 80000.0) : 1.0;
       if (tracks[i].broken) k.rolling += 0.6;
-      k.efficiency = condition(&tracks[i]) *
-                     max_num(1.0 - 4.0 * volume_lost(Part{Part::Track{static_cast<std::uint32_t>(i)}}), 0.2);
+      const double lost = unwounded ? 0.0 : volume_lost(Part{Part::Track{static_cast<std::uint32_t>(i)}});
+      k.efficiency = condition(&tracks[i]) * max_num(1.0 - 4.0 * lost, 0.2);
       k.grip_drive = k.grip_brake = 0.8;
       k.grip_side = 0.5;
       k.slide_factor = 0.7;
@@ -333,6 +340,7 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       const WheelState& st = wheels[i];
       GroundContact k;
       k.dir = Vec2::from_angle(wheel.angle + st.steer);
+      wheel_dirs.push_back(k.dir);
       k.place(wheel.pos - c, wheel.pos - c);
       k.samples = wheel_samples;
       const double mu = st.part.broken ? 0.4 : 0.5 + 0.5 * clampd(st.pressure, 0.0, 1.0);
@@ -477,7 +485,7 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       if (st.part.broken) continue;
       const Wheel& wheel = v.wheels[i];
       const Vec2 wv{l.x - (wheel.pos.y - c.y) * w, l.y + (wheel.pos.x - c.x) * w};
-      const Vec2 dir = Vec2::from_angle(wheel.angle + st.steer);
+      const Vec2 dir = wheel_dirs.size() == nw ? wheel_dirs[i] : Vec2::from_angle(wheel.angle + st.steer);
       const double roll = std::abs(geom::dot(wv, dir));
       const double scrub = std::abs(geom::cross(dir, wv));
       const double load = i < loads.on_wheels.size() ? loads.on_wheels[i] : 0.0;

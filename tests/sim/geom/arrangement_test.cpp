@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace sim {
@@ -415,6 +417,62 @@ TEST(ArrangementRaycast, Misses) {
       {{-1, 0.5}, {kInf, 0}, 1e-6, "infinite direction"},
   };
   for (const Case& c : cases) EXPECT_FALSE(arr.raycast(c.origin, c.dir, c.min_t).has_value()) << c.why;
+}
+
+// Every edge tried with its ray parameter worked out, the first of the
+// nearest kept: what the ray cast must give to the bit, whatever edges it
+// passes over unworked.
+std::optional<RayHit> every_edge_tried(const Arrangement& arr, Vec2 origin, Vec2 d, double min_t) {
+  std::optional<RayHit> best;
+  for (std::size_t k = 0; k < arr.edges.size(); ++k) {
+    const Edge& e = arr.edges[k];
+    const double ex = e.b.x - e.a.x;
+    const double ey = e.b.y - e.a.y;
+    const double den = d.x * ey - d.y * ex;
+    if (std::fabs(den) < 1e-14) continue;
+    const double wx = e.a.x - origin.x;
+    const double wy = e.a.y - origin.y;
+    const double t = (ey * wx - ex * wy) / den;
+    const double s = (wx * d.y - wy * d.x) / den;
+    if (!(t >= 0.0 && t > min_t) || !(s >= 0.0 && s <= 1.0)) continue;
+    if (best && !(t < best->t)) continue;
+    best = RayHit{};
+    best->t = t;
+    best->edge = k;
+  }
+  return best;
+}
+
+TEST(ArrangementRaycast, SameHitAsEveryEdgeTried) {
+  Segments s = square(0, 0, 4, 4);
+  add_square(s, 1, 1, 2, 2);
+  s.push_back(seg(0, 0, 4, 4));
+  s.push_back(seg(3, 0.5, 3.5, 3.25));  // a loose line
+  const Arrangement arr = Arrangement::build(s);
+  sim::SplitMix64 rng{7};
+  // Rays from inside, outside and from the vertices themselves (so that
+  // t = 0 is met), for a min_t above, at and below zero.
+  std::vector<Vec2> origins = arr.vertices;
+  for (int i = 0; i < 60; ++i) origins.push_back({rng.unit() * 6.0 - 1.0, rng.unit() * 6.0 - 1.0});
+  const double min_ts[] = {1e-6, 0.0, -0.0, -1.0, 2.5, kNaN};
+  int hits = 0;
+  for (const Vec2 o : origins)
+    for (int r = 0; r < 12; ++r) {
+      const Vec2 d = r < 4 ? Vec2{r == 0 ? 1.0 : r == 1 ? -1.0 : 0.0, r == 2 ? 1.0 : r == 3 ? -1.0 : 0.0}
+                           : Vec2{rng.unit() * 2.0 - 1.0, rng.unit() * 2.0 - 1.0};
+      for (const double min_t : min_ts) {
+        const auto want = every_edge_tried(arr, o, d, min_t);
+        const auto got = arr.raycast(o, d, min_t);
+        ASSERT_EQ(got.has_value(), want.has_value()) << o.x << "," << o.y << " dir " << d.x << "," << d.y << " min_t " << min_t;
+        if (!got) continue;
+        ++hits;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got->t), std::bit_cast<std::uint64_t>(want->t));
+        EXPECT_EQ(got->edge, want->edge);
+        EXPECT_EQ(got->point, o + d * want->t);
+        EXPECT_EQ(got->face, arr.locate(o + d * want->t + d * 1e-5));
+      }
+    }
+  EXPECT_GT(hits, 1000);
 }
 
 TEST(ArrangementFillQuads, FaceWithAHole) {

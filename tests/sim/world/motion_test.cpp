@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <thread>
 
 #include "tests/sim/world/world_fixtures.hpp"
 
@@ -167,6 +170,71 @@ TEST(Motion, CrewAboardATurretTurnWithIt) {
     if (!m.aboard) continue;
     const std::size_t k = m.aboard->mount;
     EXPECT_EQ(m.pos, u.vehicle.mounts[k].pivot + m.aboard->at.rotated(u.mounts[k].angle));
+  }
+}
+
+
+// The running gear keeps its working lists per thread from one unit to the
+// next: a unit's step gives the same bits whatever unit ran before it on
+// the thread, the wheels' wear included (the wear reads the rolling
+// directions the contacts took).
+TEST(Motion, AUnitsStepIsTheSameWhateverUnitRanBefore) {
+  const auto rolling_flat = [](const Vehicle& v, double steer) {
+    Unit u = driven(v);
+    u.controls.throttle = 1.0;
+    u.controls.steer = steer;
+    for (WheelState& w : u.wheels) {
+      w.holes = 0.01;
+      w.pressure = 0.1;
+    }
+    for (int i = 0; i < 360; ++i) u.advance();
+    return u;
+  };
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  struct Case {
+    bool mine_out;   // mine a wreck rolling on (no contacts worked out)
+    bool other_car;  // the other a car of as many wheels, else a tracked tank
+    double other_steer;
+    bool other_out;
+    const char* why;
+  };
+  const Case cases[] = {
+      {false, true, -0.8, false, "another car steering the other way"},
+      {true, true, -0.8, false, "a wreck after a live car of as many wheels"},
+      {false, true, 0.3, true, "after a wrecked car"},
+      {false, false, 0.5, false, "after a tracked tank"},
+      {true, false, 0.5, true, "a wreck after a wrecked tank"},
+  };
+  // A car of as many wheels, every one set at another angle.
+  Vehicle skewed = armoured_car();
+  for (Wheel& w : skewed.wheels) w.angle += 0.3;
+  for (const Case& c : cases) {
+    Unit alone = rolling_flat(armoured_car(), 0.6);
+    Unit mine = rolling_flat(armoured_car(), 0.6);
+    Unit other = rolling_flat(c.other_car ? skewed : light_tank(), c.other_steer);
+    alone.stores.burnt_out = mine.stores.burnt_out = c.mine_out;
+    if (c.mine_out)  // sliding sideways, so that the tyres scrub
+      alone.velocity = mine.velocity = Vec2::from_angle(mine.pose.angle + 1.5) * 6.0;
+    other.stores.burnt_out = c.other_out;
+    for (int i = 0; i < 90; ++i) alone.advance();
+    // On a thread of its own, so that the lists start empty and the first
+    // step follows the other unit's.
+    std::thread([&] {
+      for (int i = 0; i < 90; ++i) {
+        other.advance();
+        mine.advance();
+      }
+    }).join();
+    double worn = 0.0;
+    for (std::size_t w = 0; w < mine.wheels.size(); ++w) {
+      EXPECT_EQ(bits(mine.wheels[w].part.health), bits(alone.wheels[w].part.health)) << c.why << ", wheel " << w;
+      EXPECT_EQ(bits(mine.wheels[w].pressure), bits(alone.wheels[w].pressure)) << c.why << ", wheel " << w;
+      worn += 1.0 - mine.wheels[w].part.health;
+    }
+    EXPECT_GT(worn, 0.0) << c.why << ": the wheels wore";
+    EXPECT_EQ(bits(mine.pose.pos.x), bits(alone.pose.pos.x)) << c.why;
+    EXPECT_EQ(bits(mine.pose.pos.y), bits(alone.pose.pos.y)) << c.why;
+    EXPECT_EQ(bits(mine.pose.angle), bits(alone.pose.angle)) << c.why;
   }
 }
 
