@@ -226,16 +226,10 @@ BodyMass Unit::body() const {
   return out;
 }
 
-namespace {
-
-bool same_point(Vec2 a, Vec2 b) { return mass_same_bits(a, b); }
-
-}  // namespace
-
 Vec2 Unit::com() const {
   if (centre_pin.at) {
 #ifndef NDEBUG
-    if (!same_point(*centre_pin.at, pose.to_world(body().centre)))
+    if (!mass_same_bits(*centre_pin.at, pose.to_world(body().centre)))
       panic("Unit::com: the held centre of " + name + " is no longer its centre");
 #endif
     return *centre_pin.at;

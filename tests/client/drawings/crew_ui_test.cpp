@@ -291,7 +291,9 @@ TEST(RosterPanel, EachLineHasADotALabelAWoundNoteAndItsDoing) {
   EXPECT_EQ(p.of(Shape::Line)[0]->width, 1.5f);
   // The dead member's label is grey; the wound notes stand against the right edge.
   for (const painter::Primitive* t : p.of(Shape::Text)) {
-    if (t->text == "Loader") EXPECT_EQ(t->colour, (painter::Rgba{150, 156, 166, 255}));
+    if (t->text == "Loader") {
+      EXPECT_EQ(t->colour, (painter::Rgba{150, 156, 166, 255}));
+    }
     if (t->text == "wounded 1 %") {
       EXPECT_EQ(t->points[0].x, 402.0f);
       EXPECT_EQ(t->anchor.across, painter::Across::Right);

@@ -70,7 +70,9 @@ TEST(BenchmarkTankTests, HitsSurvivedRunsRepeat) {
   ASSERT_TRUE(a);
   ASSERT_TRUE(b);
   EXPECT_EQ(*a, *b);
-  if (a->first) EXPECT_LT(*a->first, p.shots_per_run);
+  if (a->first) {
+    EXPECT_LT(*a->first, p.shots_per_run);
+  }
   const auto light = survival_run(p, 0, 0, 0, Halt{});  // 20 mm AP from the front
   ASSERT_TRUE(light);
   EXPECT_FALSE(light->first);  // it survives every shot of the run
