@@ -54,9 +54,11 @@ fuzz_targets=$(find build/test/fuzz -maxdepth 1 -name '*_fuzz' -xtype f | wc -l)
 fuzz_share=$((120 * jobs / (fuzz_targets > 0 ? fuzz_targets : 1)))
 fuzz_seconds=${FUZZ_SECONDS:-$((fuzz_share > 15 ? 15 : (fuzz_share < 5 ? 5 : fuzz_share)))}
 phase "fuzz runs (${fuzz_seconds} s a target)" scripts/fuzz.sh build/test/fuzz "$fuzz_seconds"
+# Three runners share the scenes, whatever the cores: a scene spends most of
+# its time in its frames' and its match's waits.
 rm -rf build/scenes
-phase "scenes (gcc Release, Xvfb)" with_display build/release/tests/client/scene_runner --out build/scenes \
-  --list tests/client/scenes.txt --budget "${SCENE_BUDGET:-600}"
+phase "scenes (gcc Release, Xvfb, three runners)" with_display scripts/scenes.sh build/release/tests/client/scene_runner \
+  build/scenes tests/client/scenes.txt 3 "${SCENE_BUDGET:-600}"
 
 echo "time of each step:"
 printf '%s\n' "${times[@]}"

@@ -4,7 +4,7 @@
 // many scenes, so what a game builds once (fonts, the stock designs and their
 // compiles, the maps, the commanders' roses) is paid once for the whole set.
 //
-//   scene_runner --out DIR [--budget SECONDS] [--list FILE] [SCENE [OPTIONS]]...
+//   scene_runner --out DIR [--budget SECONDS] [--shard K/N] [--list FILE] [SCENE [OPTIONS]]...
 //
 // With no list and no scene it photographs every scene the game knows.
 // A line of the list (and each SCENE on the command line) is a scene name
@@ -15,9 +15,13 @@
 // Run on every scene, it names in one line each scene that cannot run here
 // (what its staging needs is missing) and
 // goes on; only a scene that runs and leaves no picture fails that run.
+// `--shard K/N` keeps the K-th of every N scenes (K from 0), so that N
+// runners share a set: most of a scene's time is its window's frames and
+// its match's waits, which leave the processor idle.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,7 +94,7 @@ SceneOutcome run_scene(const SceneLine& line, const fs::path& out) {
 }
 
 int usage() {
-  std::fputs("usage: scene_runner --out DIR [--budget SECONDS] [--list FILE] [SCENE [OPTIONS]]...\n", stderr);
+  std::fputs("usage: scene_runner --out DIR [--budget SECONDS] [--shard K/N] [--list FILE] [SCENE [OPTIONS]]...\n", stderr);
   return 2;
 }
 
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   fs::path out;
   double budget = 0;  // seconds; none when 0
+  std::size_t shard = 0, shards = 1;
   std::vector<SceneLine> scenes;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -108,6 +113,17 @@ int main(int argc, char** argv) {
       out = args[++i];
     } else if (a == "--budget" && has_value) {
       budget = std::atof(args[++i].c_str());
+    } else if (a == "--shard" && has_value) {
+      const std::string& v = args[++i];
+      const std::size_t slash = v.find('/');
+      char* end = nullptr;
+      shard = slash == std::string::npos ? 0 : std::strtoul(v.c_str(), &end, 10);
+      const bool k_read = slash != std::string::npos && end == v.c_str() + slash;
+      shards = k_read ? std::strtoul(v.c_str() + slash + 1, &end, 10) : 0;
+      if (!k_read || *end != '\0' || shards == 0 || shard >= shards) {
+        std::fprintf(stderr, "scene_runner: --shard takes K/N with K below N, not %s\n", v.c_str());
+        return 2;
+      }
     } else if (a == "--list" && has_value) {
       if (!read_list(args[++i], scenes)) {
         std::fprintf(stderr, "scene_runner: cannot read the list %s\n", args[i].c_str());
@@ -128,6 +144,11 @@ int main(int argc, char** argv) {
   const bool every = scenes.empty();
   if (every)
     for (std::string& name : app::scene_names()) scenes.push_back({std::move(name), {}});
+  if (shards > 1) {
+    std::vector<SceneLine> mine;
+    for (std::size_t i = shard; i < scenes.size(); i += shards) mine.push_back(std::move(scenes[i]));
+    scenes = std::move(mine);
+  }
   std::error_code ec;
   fs::create_directories(out, ec);
   out = fs::absolute(out, ec);
