@@ -15,22 +15,16 @@
 
 #include "sim/core/rng.hpp"
 #include "sim/geom/obstacle.hpp"
+#include "tests/sim/geom/long_outlines.hpp"
 #include "tests/sim/geom/obstacle_reference.hpp"
 
 namespace sim {
 namespace {
 
 using Points = std::vector<Vec2>;
-
-Points star(std::size_t n, double inner, double outer, Vec2 at = {}) {
-  Points out;
-  const double turn = 2.0 * std::numbers::pi / static_cast<double>(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double r = i % 2 == 0 ? outer : inner;
-    out.push_back(at + Vec2{r * std::cos(turn * static_cast<double>(i)), r * std::sin(turn * static_cast<double>(i))});
-  }
-  return out;
-}
+using test::comb;
+using test::star;
+using test::zigzag;
 
 Points random_star(std::size_t n, SplitMix64& rng) {
   Points out;
@@ -39,25 +33,6 @@ Points random_star(std::size_t n, SplitMix64& rng) {
     const double r = 1.0 + 30.0 * rng.unit();
     out.push_back({r * std::cos(turn * static_cast<double>(i)), r * std::sin(turn * static_cast<double>(i))});
   }
-  return out;
-}
-
-// Teeth standing on a bar: a long run of corners in one line under them.
-Points comb(int teeth) {
-  const double w = static_cast<double>(teeth);
-  Points out{{-w * 0.5, -10.0}, {w * 0.5, -10.0}, {w * 0.5, 0.0}};
-  for (int t = teeth - 1; t >= 0; --t) {
-    const double x = -w * 0.5 + static_cast<double>(t) + 0.25;
-    out.insert(out.end(), {{x + 0.5, 0.0}, {x + 0.5, 30.0}, {x, 30.0}, {x, 0.0}});
-  }
-  out.push_back({-w * 0.5, 0.0});
-  return out;
-}
-
-Points zigzag(std::size_t n) {
-  Points out;
-  for (std::size_t i = 0; i < n / 2; ++i) out.push_back({0.5 * static_cast<double>(i), i % 2 == 0 ? 0.0 : 10.0});
-  for (std::size_t i = n / 2; i-- > 0;) out.push_back({0.5 * static_cast<double>(i), (i % 2 == 0 ? 0.0 : 10.0) + 3.0});
   return out;
 }
 
