@@ -1,5 +1,7 @@
-// Cheapest walks on one walking grid: a least-cost search with fall-back
-// goals and door costs, and the straightening of a cell chain into legs.
+// Cheapest walks: on one walking grid a least-cost search with fall-back
+// goals and door costs, and the straightening of a cell chain into legs;
+// across the floors of a vehicle, the same search over every floor and the
+// links between them.
 
 #include <algorithm>
 #include <bit>
@@ -9,69 +11,98 @@
 
 #include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
+#include "sim/nav/floors.hpp"
 #include "sim/nav/search.hpp"
 
 namespace sim {
 
 namespace nav {
 
+namespace {
+
+inline std::size_t index_of(MinHeap::Key k) { return static_cast<std::size_t>(static_cast<std::uint64_t>(k)); }
+
+// The least of the children of `first` (up to four, `n` items in all).
+inline std::size_t least_child(const MinHeap::Key* items, std::size_t first, std::size_t n) {
+  std::size_t least = first;
+  const std::size_t end = first + 4 < n ? first + 4 : n;
+  for (std::size_t c = first + 1; c < end; ++c)
+    if (items[c] < items[least]) least = c;
+  return least;
+}
+
+}  // namespace
+
 std::size_t MinHeap::pop() {
-  const std::size_t top = items.front().second;
-  const std::pair<std::uint64_t, std::size_t> last = items.back();
+  const std::size_t top = index_of(items.front());
+  const Key last = items.back();
   items.pop_back();
   const std::size_t n = items.size();
   if (n == 0) return top;
-  // The last item sinks from the root below every lesser child.
+  Key* const h = items.data();
+  // The hole at the root goes down the path of least children to the
+  // bottom, and the last item rises from there to its place: the last item
+  // belongs near the bottom, so this asks fewer questions than sinking it
+  // from the root. Either way the heap holds the same items.
   std::size_t at = 0;
   for (;;) {
     const std::size_t first = 4 * at + 1;
     if (first >= n) break;
-    std::size_t least = first;
-    const std::size_t end = std::min(first + 4, n);
-    for (std::size_t c = first + 1; c < end; ++c)
-      if (items[c] < items[least]) least = c;
-    if (!(items[least] < last)) break;
-    items[at] = items[least];
+    std::size_t least;
+    if (first + 4 <= n) {
+      const std::size_t a = h[first + 1] < h[first] ? first + 1 : first;
+      const std::size_t b = h[first + 3] < h[first + 2] ? first + 3 : first + 2;
+      least = h[b] < h[a] ? b : a;
+    } else {
+      least = least_child(h, first, n);
+    }
+    h[at] = h[least];
     at = least;
   }
-  items[at] = last;
+  while (at > 0) {
+    const std::size_t parent = (at - 1) / 4;
+    if (!(last < h[parent])) break;
+    h[at] = h[parent];
+    at = parent;
+  }
+  h[at] = last;
   return top;
 }
 
 void MinHeap::drop_below(std::size_t first) {
-  std::erase_if(items, [&](const std::pair<std::uint64_t, std::size_t>& item) { return item.second < first; });
+  std::erase_if(items, [&](Key item) { return index_of(item) < first; });
   // Made a heap again from the bottom up; the pops give the least pair
   // first whatever the arrangement, so their order is as before.
   const std::size_t n = items.size();
+  Key* const h = items.data();
   for (std::size_t top = n / 4 + 1; top-- > 0;) {
     if (top >= n) continue;
-    const std::pair<std::uint64_t, std::size_t> item = items[top];
+    const Key item = h[top];
     std::size_t at = top;
     for (;;) {
       const std::size_t child = 4 * at + 1;
       if (child >= n) break;
-      std::size_t least = child;
-      for (std::size_t c = child + 1; c < std::min(child + 4, n); ++c)
-        if (items[c] < items[least]) least = c;
-      if (!(items[least] < item)) break;
-      items[at] = items[least];
+      const std::size_t least = least_child(h, child, n);
+      if (!(h[least] < item)) break;
+      h[at] = h[least];
       at = least;
     }
-    items[at] = item;
+    h[at] = item;
   }
 }
 
 void MinHeap::push(double cost, std::size_t cell) {
-  const std::pair<std::uint64_t, std::size_t> item{std::bit_cast<std::uint64_t>(cost), cell};
+  const Key item = (static_cast<Key>(std::bit_cast<std::uint64_t>(cost)) << 64) | static_cast<Key>(cell);
   std::size_t at = items.size();
   items.push_back(item);
+  Key* const h = items.data();
   while (at > 0) {
     const std::size_t parent = (at - 1) / 4;
-    if (!(item < items[parent])) break;
-    items[at] = items[parent];
+    if (!(item < h[parent])) break;
+    h[at] = h[parent];
     at = parent;
   }
-  items[at] = item;
+  h[at] = item;
 }
 
 std::vector<std::size_t> walk_back(std::span<const std::size_t> prev, std::size_t end) {
@@ -229,6 +260,284 @@ std::vector<Vec2> NavGrid::straighten(std::span<const std::size_t> cells) const 
       good = cand;
     }
   }
+}
+
+
+// ---- walks across floors ----
+
+namespace {
+
+// What a search across floors reads of each cell, one byte a node: whether
+// it is floor, whether a walk passes on from it (floor below the tightest
+// tier), whether it is cramped (any tier above the clear one), whether it
+// lies in a doorway, and whether it is on its grid's edge, where a
+// neighbour may be off the grid. The same facts the grid's pieces, tiers
+// and doors give, gathered so that a neighbour costs one load.
+constexpr std::uint8_t CELL_FLOOR = 1, CELL_PASSES = 2, CELL_CRAMPED = 4, CELL_DOOR = 8, CELL_EDGE = 16;
+
+void fill_kinds(const NavGrid& g, std::uint8_t* out) {
+  const std::size_t n = g.size();
+  const std::uint32_t* const piece = g.piece.data();
+  const std::uint8_t* const tier = g.tier.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t floor = piece[i] != nav::NONE ? 1 : 0;
+    const std::uint8_t loose = tier[i] < 2 ? 1 : 0;
+    const std::uint8_t cramped = tier[i] != 0 ? 1 : 0;
+    out[i] = static_cast<std::uint8_t>(floor | ((floor & loose) << 1) | (cramped << 2));
+  }
+  const std::size_t doors = std::min(g.door.size(), n);
+  for (std::size_t i = 0; i < doors; ++i)
+    if (g.door[i] != nav::NO_DOOR) out[i] |= CELL_DOOR;
+  if (g.cols == 0 || g.rows == 0) return;
+  for (std::size_t c = 0; c < g.cols; ++c) {
+    out[c] |= CELL_EDGE;
+    out[(g.rows - 1) * g.cols + c] |= CELL_EDGE;
+  }
+  for (std::size_t r = 0; r < g.rows; ++r) {
+    out[r * g.cols] |= CELL_EDGE;
+    out[r * g.cols + g.cols - 1] |= CELL_EDGE;
+  }
+}
+
+}  // namespace
+
+std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cell, std::span<const GoalTest> tiers,
+                                              const NavGrid::DoorCost& door_cost, bool hull_serves) const {
+  const std::size_t count = floors.size() + 1;
+  if (floor >= count || tiers.empty() || !grid(floor).is_floor(cell)) return std::nullopt;
+  std::vector<std::size_t> offsets(count + 1, 0);
+  for (std::size_t k = 0; k < count; ++k) offsets[k + 1] = offsets[k] + grid(k).size();
+  const auto split = [&](std::size_t node) {
+    // Most nodes are the hull's, the first floor.
+    if (node < offsets[1]) return std::pair{std::size_t{0}, node};
+    const std::size_t k = static_cast<std::size_t>(std::upper_bound(offsets.begin(), offsets.begin() + count, node) -
+                                                   offsets.begin()) - 1;
+    return std::pair{k, node - offsets[k]};
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> path;
+  const std::size_t start = offsets[floor] + cell;
+  if (tiers[0](floor, grid(floor).centre(cell))) {
+    path.emplace_back(floor, cell);
+  } else {
+    // The search's tables are kept by the thread between searches: a node's
+    // distance and way back count only when its stamp is this search's, so
+    // nothing is cleared or allocated per search. The floor, pass, tier and
+    // door tests read one byte a node, gathered from the grids per search.
+    // The tables are the thread's, so no goal test or door cost may search
+    // across floors itself.
+    struct RouteNode {
+      double dist;
+      std::uint32_t prev;
+      std::uint32_t stamp;
+    };
+    struct RouteScratch {
+      std::vector<RouteNode> nodes;
+      std::vector<std::uint32_t> linked;  // per node: this search's stamp when a link starts there
+      std::vector<std::uint8_t> kinds;    // per node: its CELL_ bits
+      std::vector<std::size_t> found;
+      nav::MinHeap heap;
+      std::uint32_t stamp = 0;
+    };
+    thread_local RouteScratch scratch;
+    const std::size_t n = offsets[count];
+    if (n >= nav::NONE) panic("a walk across floors has more cells than its search can number");
+    if (scratch.nodes.size() < n || scratch.stamp == std::numeric_limits<std::uint32_t>::max()) {
+      scratch.nodes.assign(std::max(n, scratch.nodes.size()), RouteNode{inf, nav::NONE, 0});
+      scratch.linked.assign(scratch.nodes.size(), 0);
+      scratch.stamp = 0;
+    }
+    if (scratch.kinds.size() < n) scratch.kinds.resize(n);
+    std::uint8_t* const kinds = scratch.kinds.data();
+    for (std::size_t k = 0; k < count; ++k) fill_kinds(grid(k), kinds + offsets[k]);
+    const std::uint32_t stamp = ++scratch.stamp;
+    RouteNode* const nodes = scratch.nodes.data();
+    const auto dist_of = [&](std::size_t node) { return nodes[node].stamp == stamp ? nodes[node].dist : inf; };
+
+    // Per floor: its grid, where its nodes begin, and the four step costs
+    // (straight or diagonal, into a clear cell or a cramped one), the same
+    // numbers the steps worked out one by one.
+    struct FloorView {
+      const NavGrid* grid;
+      std::size_t base;
+      double straight, diagonal, straight_cramped, diagonal_cramped;
+      std::ptrdiff_t offset[8];  // per neighbour, its cell less this one's
+    };
+    std::vector<FloorView> views(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      const NavGrid& g = grid(k);
+      FloorView& v = views[k];
+      v = {&g, offsets[k], g.cell, 1.4142135623730951 * g.cell, g.cell / 0.4, (1.4142135623730951 * g.cell) / 0.4, {}};
+      for (int s = 0; s < 8; ++s)
+        v.offset[s] = static_cast<std::ptrdiff_t>(nav::NEIGHBOUR_DY[s]) * static_cast<std::ptrdiff_t>(g.cols) +
+                      nav::NEIGHBOUR_DX[s];
+    }
+
+    struct EdgeTo {
+      std::size_t from, to;
+      double cost;
+    };
+    std::vector<EdgeTo> edges;
+    edges.reserve(2 * links.size());
+    for (const FloorLink& l : links) {
+      if (l.from_floor >= count || l.to_floor >= count || l.from_cell >= grid(l.from_floor).size() ||
+          l.to_cell >= grid(l.to_floor).size())
+        continue;
+      const std::size_t a = offsets[l.from_floor] + l.from_cell, b = offsets[l.to_floor] + l.to_cell;
+      edges.push_back({a, b, l.cost});
+      edges.push_back({b, a, l.cost});
+    }
+    std::stable_sort(edges.begin(), edges.end(),
+                     [](const EdgeTo& x, const EdgeTo& y) { return std::pair{x.from, x.to} < std::pair{y.from, y.to}; });
+    std::uint32_t* const linked = scratch.linked.data();
+    for (const EdgeTo& e : edges) linked[e.from] = stamp;
+    // When no hull cell serves, a hull cell met after every hull cell a
+    // link starts from is settled can lead only to other hull cells: none
+    // passes a tier, none is a way onto a turret floor, none lies on the
+    // walk. The search then leaves the hull.
+    std::size_t hull_links = 0, hull_links_settled = 0;
+    for (std::size_t e = 0; e < edges.size(); ++e)
+      if (edges[e].from < offsets[1] && (e == 0 || edges[e - 1].from != edges[e].from)) ++hull_links;
+    bool hull_closed = false;
+    std::vector<std::size_t>& found = scratch.found;
+    found.assign(tiers.size(), nav::NO_CELL);
+    nav::MinHeap& heap = scratch.heap;
+    heap.clear();
+    const auto close_hull = [&] {
+      heap.drop_below(offsets[1]);
+      hull_closed = true;
+    };
+    nodes[start] = {0.0, nav::NONE, stamp};
+    heap.push(0.0, start);
+    const auto relax = [&](std::size_t to, double fresh, std::size_t from) {
+      RouteNode& t = nodes[to];
+      if (t.stamp != stamp) {
+        t = {fresh, static_cast<std::uint32_t>(from), stamp};
+        heap.push(fresh, to);
+      } else if (t.dist > fresh) {
+        t.dist = fresh;
+        t.prev = static_cast<std::uint32_t>(from);
+        heap.push(fresh, to);
+      }
+    };
+    std::size_t end = nav::NO_CELL;
+    while (!heap.empty()) {
+      const double d = heap.top_cost();
+      const std::size_t node = heap.pop();
+      if (d > dist_of(node)) continue;
+      const auto [k, c] = split(node);
+      if (hull_closed && k == 0) continue;
+      const bool closes_hull = !hull_serves && k == 0 && linked[node] == stamp && ++hull_links_settled == hull_links;
+      const FloorView& v = views[k];
+      const NavGrid& g = *v.grid;
+      const std::uint8_t here = kinds[node];
+      if (node != start) {
+        // A hull cell that serves no tier is not asked: most of a search
+        // for a goal aboard is spent on the hull.
+        if (hull_serves || k != 0) {
+          const Vec2 here_centre = g.centre(c);
+          for (std::size_t t = 0; t < tiers.size(); ++t)
+            if (found[t] == nav::NO_CELL && tiers[t](k, here_centre)) found[t] = node;
+          if (found[0] != nav::NO_CELL) {
+            end = found[0];
+            break;
+          }
+        }
+        if (!(here & CELL_PASSES)) {
+          if (closes_hull) close_hull();
+          continue;
+        }
+      }
+      const std::uint16_t here_door = here & CELL_DOOR ? g.door_of(c) : nav::NO_DOOR;
+      // One neighbour: `s` is a constant in the unrolled loops below, so
+      // its offset's sign and whether it is diagonal are known there.
+      const auto step_to = [&](int s) __attribute__((always_inline)) {
+        const std::size_t nb = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(node) + v.offset[s]);
+        const std::uint8_t there = kinds[nb];
+        if (!(there & CELL_FLOOR)) return;
+        const bool diagonal = s >= 4;
+        // The side cells: this row in the neighbour's column, and the neighbour's row in this column.
+        if (diagonal && (!(kinds[static_cast<std::ptrdiff_t>(node) + nav::NEIGHBOUR_DX[s]] & CELL_PASSES) ||
+                         !(kinds[static_cast<std::ptrdiff_t>(node) + v.offset[s] - nav::NEIGHBOUR_DX[s]] & CELL_PASSES)))
+          return;
+        const double step = there & CELL_CRAMPED ? (diagonal ? v.diagonal_cramped : v.straight_cramped)
+                                                 : (diagonal ? v.diagonal : v.straight);
+        double fresh = step + d;
+        if (there & CELL_DOOR) {
+          const std::uint16_t dn = g.door_of(nb - v.base);
+          if (here_door != dn) {
+            if (k != 0) return;  // turret doorways are entered only from their own doorway
+            const std::optional<double> cost = door_cost(dn);
+            if (!cost) return;
+            fresh = fresh + *cost;
+          }
+        }
+        relax(nb, fresh, node);
+      };
+      if (!(here & CELL_EDGE)) {
+#pragma GCC unroll 8
+        for (int s = 0; s < 8; ++s) step_to(s);
+      } else {
+        // Off the grid's edge a neighbour may be off the grid.
+        const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c % g.cols), row = static_cast<std::ptrdiff_t>(c / g.cols);
+        for (int s = 0; s < 8; ++s) {
+          const std::ptrdiff_t nc = col + nav::NEIGHBOUR_DX[s], nr = row + nav::NEIGHBOUR_DY[s];
+          if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(g.cols) || nr >= static_cast<std::ptrdiff_t>(g.rows))
+            continue;
+          step_to(s);
+        }
+      }
+      if (linked[node] != stamp) continue;
+      auto it = std::partition_point(edges.begin(), edges.end(), [&](const EdgeTo& e) { return e.from < node; });
+      for (; it != edges.end() && it->from == node; ++it) {
+        if (!(kinds[it->to] & CELL_PASSES)) continue;
+        relax(it->to, it->cost + d, node);
+      }
+      if (closes_hull) close_hull();
+    }
+    if (end == nav::NO_CELL) {
+      if (tiers.size() == 1) return std::nullopt;
+      for (std::size_t t = 1; t < tiers.size() && end == nav::NO_CELL; ++t) {
+        if (tiers[t](floor, grid(floor).centre(cell))) end = start;
+        else if (found[t] != nav::NO_CELL) end = found[t];
+      }
+      if (end == nav::NO_CELL) return std::nullopt;
+    }
+    for (std::size_t at = end; at != nav::NONE; at = nodes[at].prev) {
+      path.push_back(split(at));
+      if (at == start) break;
+    }
+    std::reverse(path.begin(), path.end());
+  }
+
+  // Legs at every change of floor.
+  JointRoute route;
+  for (std::size_t i = 0; i < path.size();) {
+    std::size_t j = i;
+    std::vector<std::size_t> cells;
+    while (j < path.size() && path[j].first == path[i].first) cells.push_back(path[j++].second);
+    const std::size_t k = path[i].first;
+    const NavGrid& g = grid(k);
+    if (k == 0)
+      for (const std::size_t d : g.doors_on(cells))
+        if (std::find(route.doors.begin(), route.doors.end(), d) == route.doors.end()) route.doors.push_back(d);
+    JointRoute::Leg leg;
+    leg.floor = k;
+    if (k != 0) leg.mount = floors[k - 1].floor->mount;
+    leg.path = g.straighten(cells);
+    bool climb = false;
+    if (i > 0) {
+      const auto a = path[i - 1], b = path[i];
+      for (const FloorLink& l : links) {
+        if (!l.climb) continue;
+        const std::pair from{l.from_floor, l.from_cell}, to{l.to_floor, l.to_cell};
+        if ((from == a && to == b) || (from == b && to == a)) climb = true;
+      }
+    }
+    route.legs.push_back(std::move(leg));
+    route.climbs.push_back(climb);
+    i = j;
+  }
+  return route;
 }
 
 }  // namespace sim

@@ -14,13 +14,16 @@ namespace sim::nav {
 
 // Min-heap of (cost bits, index): the bit pattern of a non-negative double
 // orders like the double, so ties pop the lower index first. Each pop gives
-// the least pair, so the order of the pops is that of any such heap; four
-// children a node make the heap shallower than two and the pops cheaper.
+// the least pair, so the order of the pops is that of any such heap. The
+// pair is held as one 128-bit key (cost bits high, index low), so a
+// comparison is one wide compare and not two; four children a node make the
+// heap shallower than two and the pops cheaper.
 struct MinHeap {
-  std::vector<std::pair<std::uint64_t, std::size_t>> items;
+  using Key = unsigned __int128;
+  std::vector<Key> items;
 
   bool empty() const { return items.empty(); }
-  double top_cost() const { return std::bit_cast<double>(items.front().first); }
+  double top_cost() const { return std::bit_cast<double>(static_cast<std::uint64_t>(items.front() >> 64)); }
   std::size_t pop();
   void push(double cost, std::size_t index);
   void clear() { items.clear(); }
