@@ -413,35 +413,66 @@ std::size_t climb_target(const NavGrid& hull, const Cover& cover, Vec2 p, double
       hidden = in_disk(k, corner(c0 - rho, r0 - rho)) && in_disk(k, corner(c0 + rho, r0 - rho)) &&
                in_disk(k, corner(c0 - rho, r0 + rho)) && in_disk(k, corner(c0 + rho, r0 + rho));
     if (hidden) continue;
-    for (std::int64_t r = std::max(r0 - rho, std::int64_t{0}); r <= std::min(r0 + rho, rows - 1); ++r) {
-      const bool edge_row = r == r0 - rho || r == r0 + rho;
+    // The ring's top row, the two side columns between, its bottom row, in
+    // the order of the cells. A cell off the floor is no good cell: passed
+    // over here, the rest asked in turn. A row (or column) whose square of
+    // its offset from P is past the reach, or the best, is passed over
+    // whole: a cell's square is never less than that part of it.
+    const auto visit = [&](std::int64_t r, std::int64_t c, double oy) __attribute__((always_inline)) {
+      const double ox = (static_cast<double>(c) * hull.cell + hull.origin.x) - p.x;
+      const double squared = ox * ox + oy * oy;
+      // Past these the root is past the reach, or the best, too, whatever
+      // the rounding (by a margin of 1e-14 of them): no root is taken.
+      if (squared > reach_beyond || (best != NO_CELL && squared > best_beyond)) return;
+      const std::size_t i = static_cast<std::size_t>(r) * hull.cols + static_cast<std::size_t>(c);
+      if (!good_hull_cell(hull, i) || (main_piece && hull.piece[i] != *main_piece)) return;
+      const double d = std::sqrt(squared);
+      if (!(d <= reach)) return;
+      if (best != NO_CELL && !(d < best_d || (d == best_d && i < best))) return;
+      // The centre as NavGrid::centre gives it.
+      const Vec2 centre{static_cast<double>(c) * hull.cell + hull.origin.x, static_cast<double>(r) * hull.cell + hull.origin.y};
+      if (cover.covered(centre)) return;
+      best = i;
+      best_d = d;
+      best_beyond = d * d * (1.0 + 1e-14);
+    };
+    const auto passed_over = [&](double o) {
+      const double squared = o * o;
+      return squared > reach_beyond || (best != NO_CELL && squared > best_beyond);
+    };
+    const auto row_offset = [&](std::int64_t r) { return (static_cast<double>(r) * hull.cell + hull.origin.y) - p.y; };
+    const auto edge_row = [&](std::int64_t r) {
+      if (r < 0 || r >= rows) return;
+      const double oy = row_offset(r);
+      if (passed_over(oy)) return;
       const std::uint32_t* const row_piece = hull.piece.data() + static_cast<std::size_t>(r) * hull.cols;
-      const auto visit = [&](std::int64_t c) {
-          const std::size_t i = static_cast<std::size_t>(r) * hull.cols + static_cast<std::size_t>(c);
-          // The tests in order of cost, the grid's first: the same cells pass.
-          if (!good_hull_cell(hull, i) || (main_piece && hull.piece[i] != *main_piece)) return;
-          const Vec2 centre = hull.centre(i);
-          const Vec2 off = centre - p;
-          const double squared = off.x * off.x + off.y * off.y;
-          // Past these the root is past the reach, or the best, too, whatever
-          // the rounding (by a margin of 1e-14 of them): no root is taken.
-          if (squared > reach_beyond || (best != NO_CELL && squared > best_beyond)) return;
-          const double d = std::sqrt(squared);
-          if (!(d <= reach)) return;
-          if (best != NO_CELL && !(d < best_d || (d == best_d && i < best))) return;
-          if (cover.covered(centre)) return;
-          best = i;
-          best_d = d;
-          best_beyond = d * d * (1.0 + 1e-14);
+      const std::int64_t hi = std::min(c0 + rho, cols - 1);
+      for (std::int64_t c = std::max(c0 - rho, std::int64_t{0}); c <= hi; ++c)
+        if (row_piece[c] != NONE) visit(r, c, oy);
+    };
+    edge_row(r0 - rho);
+    if (rho > 0) {
+      const std::int64_t left = c0 - rho, right = c0 + rho;
+      // A side column too far from P in its own offset holds no cell to take.
+      const auto column_in = [&](std::int64_t c) {
+        return c >= 0 && c < cols && !passed_over((static_cast<double>(c) * hull.cell + hull.origin.x) - p.x);
       };
-      // A cell off the floor is no good cell: passed over here, the rest asked in turn.
-      if (edge_row) {
-        for (std::int64_t c = std::max(c0 - rho, std::int64_t{0}); c <= std::min(c0 + rho, cols - 1); ++c)
-          if (row_piece[c] != NONE) visit(c);
-      } else {
-        if (c0 - rho >= 0 && c0 - rho < cols && row_piece[c0 - rho] != NONE) visit(c0 - rho);
-        if (rho > 0 && c0 + rho >= 0 && c0 + rho < cols && row_piece[c0 + rho] != NONE) visit(c0 + rho);
+      const bool has_left = column_in(left), has_right = column_in(right);
+      const std::int64_t lo = std::max(r0 - rho + 1, std::int64_t{0}), hi = std::min(r0 + rho - 1, rows - 1);
+      if ((has_left || has_right) && lo <= hi) {
+        const std::uint32_t* const piece = hull.piece.data();
+        const std::size_t stride = hull.cols;
+        for (std::int64_t r = lo; r <= hi; ++r) {
+          const std::size_t row = static_cast<std::size_t>(r) * stride;
+          const bool l = has_left && piece[row + static_cast<std::size_t>(left)] != NONE;
+          const bool g = has_right && piece[row + static_cast<std::size_t>(right)] != NONE;
+          if (!l && !g) continue;
+          const double oy = row_offset(r);
+          if (l) visit(r, left, oy);
+          if (g) visit(r, right, oy);
+        }
       }
+      edge_row(r0 + rho);
     }
   }
   return best;
