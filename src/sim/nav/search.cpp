@@ -50,9 +50,11 @@ std::size_t MinHeap::pop() {
     if (first >= n) break;
     std::size_t least;
     if (first + 4 <= n) {
-      const std::size_t a = h[first + 1] < h[first] ? first + 1 : first;
-      const std::size_t b = h[first + 3] < h[first + 2] ? first + 3 : first + 2;
-      least = h[b] < h[a] ? b : a;
+      // Picked by arithmetic on the comparisons rather than by branches:
+      // which child is least is a coin toss the processor cannot foresee.
+      const std::size_t a = first + static_cast<std::size_t>(h[first + 1] < h[first]);
+      const std::size_t b = first + 2 + static_cast<std::size_t>(h[first + 3] < h[first + 2]);
+      least = a ^ ((a ^ b) & (std::size_t{0} - static_cast<std::size_t>(h[b] < h[a])));
     } else {
       least = least_child(h, first, n);
     }
