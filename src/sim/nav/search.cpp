@@ -410,14 +410,13 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     };
     nodes[start] = {0.0, nav::NONE, stamp};
     heap.push(0.0, start);
+    // A node not met yet in this search, or met at a greater distance,
+    // takes this one; one test, not two in turn, since either way the node
+    // is written whole.
     const auto relax = [&](std::size_t to, double fresh, std::size_t from) {
       RouteNode& t = nodes[to];
-      if (t.stamp != stamp) {
+      if ((t.stamp != stamp) | (t.dist > fresh)) {
         t = {fresh, static_cast<std::uint32_t>(from), stamp};
-        heap.push(fresh, to);
-      } else if (t.dist > fresh) {
-        t.dist = fresh;
-        t.prev = static_cast<std::uint32_t>(from);
         heap.push(fresh, to);
       }
     };
