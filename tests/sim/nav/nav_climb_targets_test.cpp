@@ -1,0 +1,115 @@
+// Where a turret floor's climbs land on the hull: the nearest good hull
+// cell (floor below the tightest tier, no hazard, no doorway) that no
+// posed turret floor covers, within the floor's reach plus three metres,
+// in the hull's largest piece when one there will do; the lower index
+// among equally near cells. The floors' ring scan, which passes over rows
+// and columns by their offsets, is checked against every hull cell in turn.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "sim/core/maths.hpp"
+#include "sim/crew/layout.hpp"
+#include "sim/crew/sample_vehicles.hpp"
+#include "sim/crew/turret_seats.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/nav/floors.hpp"
+#include "sim/roster/designs.hpp"
+#include "sim/vehicle/vehicle.hpp"
+
+namespace sim::nav_climb_targets_test {
+namespace {
+
+bool inside(Vec2 q, const std::vector<Vec2>& outline) {
+  bool in = false;
+  for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+    const Vec2 a = outline[i], b = outline[j];
+    if ((q.y < a.y) != (q.y < b.y) && q.x < (b.x - a.x) * ((q.y - a.y) / (b.y - a.y)) + a.x) in = !in;
+  }
+  return !outline.empty() && in;
+}
+
+// The point turned by `a` as the floors turn it (sine and cosine taken once).
+Vec2 turned(Vec2 v, double a) {
+  const double s = maths::sin(a), c = maths::cos(a);
+  return {(v.x * c) - (v.y * s), (v.y * c) + (v.x * s)};
+}
+
+bool covered(const Floors& f, Vec2 c) {
+  for (const PosedFloor& p : f.floors)
+    if (inside(turned(c - p.pose.pos, -p.pose.angle), p.floor->outline)) return true;
+  return false;
+}
+
+// Every hull cell asked: the nearest good, uncovered one within the reach.
+std::size_t nearest_good(const Floors& f, Vec2 p, double reach, std::optional<std::uint32_t> piece) {
+  const NavGrid& h = *f.hull;
+  std::size_t best = nav::NO_CELL;
+  double best_d = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    if (!h.is_floor(i) || h.tier[i] >= 2 || (i < h.hazard.size() && h.hazard[i] != 0) || h.door_of(i) != nav::NO_DOOR)
+      continue;
+    if (piece && h.piece[i] != *piece) continue;
+    const Vec2 off = h.centre(i) - p;
+    const double d = std::sqrt(off.x * off.x + off.y * off.y);
+    if (!(d <= reach) || !(d < best_d) || covered(f, h.centre(i))) continue;
+    best = i;
+    best_d = d;
+  }
+  return best;
+}
+
+struct Case {
+  const char* name;
+  const Vehicle& (*vehicle)();
+};
+
+const Vehicle& shield_crewed() {
+  static const Vehicle v = contents::crewed_turrets(samples::casemate_tank(), true).compile_vehicle();
+  return v;
+}
+const Vehicle& heavy_tank() {
+  static const Vehicle v = roster::blueprint(StockDesign::HeavyTank).compile_vehicle();
+  return v;
+}
+
+TEST(NavClimbTargets, EachClimbLandsOnTheNearestGoodUncoveredCell) {
+  // The casemate's gun shield climbs to the hull on either side; the heavy
+  // tank's crewed turret climbs down through its floor.
+  const Case cases[] = {{"shield", shield_crewed}, {"heavy tank", heavy_tank}};
+  for (const Case& c : cases) {
+    const Vehicle& v = c.vehicle();
+    const CrewLayout& layout = crew::layout(v);
+    std::size_t anchors = 0;
+    // Slewing across a turn and a half, the climbs' anchors sweeping over
+    // cells the turret's parts take out and give back.
+    for (int step = 0; step <= 96; ++step) {
+      std::vector<double> angles(v.mounts.size());
+      for (std::size_t m = 0; m < angles.size(); ++m) angles[m] = v.mounts[m].traverse.centre - 1.2 + 0.025 * step;
+      const Floors f = nav::floors(layout.hull, layout.floors, v, angles);
+      for (std::size_t k = 0; k < f.floors.size(); ++k) {
+        const TurretFloor& tf = *f.floors[k].floor;
+        for (const std::size_t a : tf.anchors) {
+          ++anchors;
+          const Vec2 p = f.floors[k].pose.pos + turned(tf.grid.centre(a), f.floors[k].pose.angle);
+          const double reach = tf.radius + 3.0;
+          std::size_t want = nearest_good(f, p, reach, f.main_piece);
+          if (want == nav::NO_CELL) want = nearest_good(f, p, reach, std::nullopt);
+          std::size_t got = nav::NO_CELL;
+          for (const FloorLink& l : f.links)
+            if (l.climb && l.from_floor == k + 1 && l.from_cell == a) got = l.to_cell;
+          EXPECT_EQ(got, want) << c.name << " step " << step << " anchor " << a;
+        }
+      }
+    }
+    EXPECT_GT(anchors, 0u) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace sim::nav_climb_targets_test
