@@ -252,9 +252,12 @@ void Unit::replan(const CrewLayout& layout, const Floors* floors, std::size_t i,
         };
         // A tier some cell passes: a hull cell in the outline's box, else
         // any turret cell. The test is called as itself, not through a
-        // std::function per cell.
+        // std::function per cell. No hull cell reaches a thing a crewed
+        // turret carries, and every tier asks the reach first, so the hull
+        // is not asked then.
         const auto passable = [&](const auto& test) {
-          if (outline && f.hull->any_floor_where(widened(*outline), [&](Vec2 c) { return test(0, c); })) return true;
+          if (outline && !rides && f.hull->any_floor_where(widened(*outline), [&](Vec2 c) { return test(0, c); }))
+            return true;
           for (std::size_t k = 0; k < f.floors.size(); ++k)
             if (f.floors[k].floor->grid.any_floor_where(std::nullopt, [&](Vec2 c) { return test(k + 1, c); })) return true;
           return false;
