@@ -441,7 +441,7 @@ std::size_t climb_target(const NavGrid& hull, const Cover& cover, Vec2 p, double
       return squared > reach_beyond || (best != NO_CELL && squared > best_beyond);
     };
     const auto row_offset = [&](std::int64_t r) { return (static_cast<double>(r) * hull.cell + hull.origin.y) - p.y; };
-    const auto edge_row = [&](std::int64_t r) {
+    const auto edge_row = [&](std::int64_t r) __attribute__((always_inline)) {
       if (r < 0 || r >= rows) return;
       const double oy = row_offset(r);
       if (passed_over(oy)) return;
