@@ -13,6 +13,7 @@
 #include "sim/automation/motion.hpp"
 
 #include "sim/automation/build.hpp"
+#include "sim/automation/reach.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/crew/helpers.hpp"
 #include "sim/world/unit.hpp"
@@ -157,7 +158,7 @@ void Unit::run_machinery(double power) {
   state.power_used = 0.0;
 
   const std::vector<double> angles = mount_angles();
-  std::optional<std::vector<WallSegment>> walls;  // at these mount angles, once an arm needs them
+  std::optional<automation::StepWalls> walls;  // at these mount angles, once an arm needs them
   const bool has_doors = !vehicle.doors.empty();
 
   // 2. Arms, in index order.
@@ -190,8 +191,9 @@ void Unit::run_machinery(double power) {
       continue;
     }
     const Spot& target = arm.holding ? to : from;
-    if (!walls) walls = vehicle.boom_walls(angles);
-    const auto touch = vehicle.arm_touch_with(a, target, angles, std::span<const WallSegment>(*walls));
+    if (!walls) walls.emplace(vehicle, angles);
+    const automation::StepWalls::ForArm near = walls->arm(a);
+    const auto touch = automation::arm_touch_among(vehicle, a, target, angles, near.boom);
     if (!touch) {
       wait();
       continue;
@@ -206,8 +208,9 @@ void Unit::run_machinery(double power) {
         geom::max_num(geom::min_num(geom::min_num(rating.pedestal_half_width, arm.hand), touch->distance) - 0.002, 0.0);
     if (swings) {
       const auto meets = [&](double sweep) {
-        for (const WallSegment& w : *walls)
-          if (door::segment_meets_pie(fitted.pos, folded, arm.angle, sweep, w.first, w.second)) return true;
+        for (const std::span<const WallSegment> part : near.swing)
+          for (const WallSegment& w : part)
+            if (door::segment_meets_pie(fitted.pos, folded, arm.angle, sweep, w.first, w.second)) return true;
         return false;
       };
       if (meets(swing)) {

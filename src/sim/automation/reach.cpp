@@ -1,14 +1,19 @@
 #include "sim/automation/reach.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <compare>
+#include <cstdint>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <vector>
 
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/fittings/door.hpp"
 
 namespace sim {
 
@@ -39,18 +44,17 @@ std::optional<Vec2> hand_over(const LoaderArm& self, const LoaderArm& other) {
 
 // The best of the points that pass, the earlier on equal distances.
 template <class Points>
-std::optional<ArmTouch> best_of(const LoaderArm& arm, const Points& points,
-                                std::optional<std::span<const WallSegment>> walls) {
+std::optional<ArmTouch> best_of(const LoaderArm& arm, const Points& points, std::optional<BoomWalls> walls) {
   std::optional<ArmTouch> best;
   for (const Vec2 p : points) {
-    const auto t = touch_point(arm, p, walls);
+    const auto t = touch_point_among(arm, p, walls);
     if (t && (!best || std::strong_order(t->distance, best->distance) < 0)) best = t;
   }
   return best;
 }
 
 std::optional<ArmTouch> rack_touch(const Vehicle& v, const LoaderArm& arm, std::size_t rack,
-                                   std::span<const double> angles, std::optional<std::span<const WallSegment>> walls) {
+                                   std::span<const double> angles, std::optional<BoomWalls> walls) {
   const std::array<Vec2, 4> c = v.rack_outline(rack, angles);
   const Vec2 o = arm.pos;
   std::array<Vec2, 3> candidates{};
@@ -110,7 +114,7 @@ bool within_arc(const LoaderArm& arm, double b) {
   return arm.arc >= full_circle || std::fabs(wrap(b - arm.facing)) <= arm.arc * 0.5 + 1e-9;
 }
 
-std::optional<ArmTouch> touch_point(const LoaderArm& arm, Vec2 p, std::optional<std::span<const WallSegment>> walls) {
+std::optional<ArmTouch> touch_point_among(const LoaderArm& arm, Vec2 p, std::optional<BoomWalls> walls) {
   const Vec2 o = arm.pos;
   const double d = geom::length(p - o);
   if (!(d <= arm.reach + 1e-9)) return std::nullopt;
@@ -120,15 +124,27 @@ std::optional<ArmTouch> touch_point(const LoaderArm& arm, Vec2 p, std::optional<
   if (walls && d >= 1e-9) {
     const double s = geom::max_num((d - 0.002) / d, 0.0);
     const Vec2 v = (p - o) * s;
-    for (const auto& [a, bb] : *walls) {
-      const Vec2 e = bb - a, w = a - o;
-      const double den = geom::cross(v, e);
-      if (std::fabs(den) < 1e-14) continue;
-      const double t = geom::cross(w, e) / den, u = geom::cross(w, v) / den;
-      if (t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0) return std::nullopt;
-    }
+    const auto blocks = [&](std::span<const WallSegment> list) {
+      for (const auto& [a, bb] : list) {
+        const Vec2 e = bb - a, w = a - o;
+        const double den = geom::cross(v, e);
+        if (std::fabs(den) < 1e-14) continue;
+        const double t = geom::cross(w, e) / den, u = geom::cross(w, v) / den;
+        if (t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0) return true;
+      }
+      return false;
+    };
+    if (walls->by_direction && blocks(walls->by_direction->toward(v))) return std::nullopt;
+    for (const std::span<const WallSegment> part : walls->parts)
+      if (blocks(part)) return std::nullopt;
   }
   return ArmTouch{b, d};
+}
+
+std::optional<ArmTouch> touch_point(const LoaderArm& arm, Vec2 p, std::optional<std::span<const WallSegment>> walls) {
+  if (!walls) return touch_point_among(arm, p, std::nullopt);
+  const std::span<const WallSegment> one[1] = {*walls};
+  return touch_point_among(arm, p, BoomWalls{WallParts(one)});
 }
 
 Vec2 rail_point(const Rail& rail, double distance) {
@@ -165,21 +181,321 @@ std::optional<Vec2> spot_point(const Vehicle& v, const Spot& spot, std::span<con
 
 }  // namespace automation
 
-std::optional<ArmTouch> Vehicle::arm_touch_with(std::size_t arm, const Spot& spot, std::span<const double> angles,
-                                                std::optional<std::span<const WallSegment>> walls) const {
-  if (arm >= arms.size()) return std::nullopt;
-  const LoaderArm& self = arms[arm];
+namespace automation {
+
+std::optional<ArmTouch> arm_touch_among(const Vehicle& v, std::size_t arm, const Spot& spot,
+                                        std::span<const double> angles, std::optional<BoomWalls> walls) {
+  if (arm >= v.arms.size()) return std::nullopt;
+  const LoaderArm& self = v.arms[arm];
   if (const auto* r = std::get_if<Spot::Rack>(&spot.value)) {
-    if (r->rack >= racks.size()) return std::nullopt;
-    return automation::rack_touch(*this, self, r->rack, angles, walls);
+    if (r->rack >= v.racks.size()) return std::nullopt;
+    return rack_touch(v, self, r->rack, angles, walls);
   }
   if (const auto* a = std::get_if<Spot::Arm>(&spot.value)) {
-    if (a->arm >= arms.size() || a->arm == arm) return std::nullopt;
-    const auto p = automation::hand_over(self, arms[a->arm]);
-    return p ? automation::touch_point(self, *p, walls) : std::nullopt;
+    if (a->arm >= v.arms.size() || a->arm == arm) return std::nullopt;
+    const auto p = hand_over(self, v.arms[a->arm]);
+    return p ? touch_point_among(self, *p, walls) : std::nullopt;
   }
-  const auto p = automation::spot_point(*this, spot, angles);
-  return p ? automation::touch_point(self, *p, walls) : std::nullopt;
+  const auto p = spot_point(v, spot, angles);
+  return p ? touch_point_among(self, *p, walls) : std::nullopt;
+}
+
+// ---- The walls an arm can meet -------------------------------------------
+
+namespace {
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool same_bits(Vec2 a, Vec2 b) { return same_bits(a.x, b.x) && same_bits(a.y, b.y); }
+
+// How far from a boom, at most, a wall that touch_point finds it crossing
+// can lie, given bounds on the boom's length (`boom`, at least |v|), on
+// |w| and |e| (w = a - o from the pedestal to the wall's first end,
+// e = b - a along the wall) and a least |den| a crossing found by the test
+// can have; infinity when the bounds prove nothing.
+//
+// The test takes den = v × e, t = (w × e) / den and u = (w × v) / den in
+// doubles, skips |den| < 1e-14 and finds a crossing when t and u lie in
+// [0, 1]. A cross product of two doubles is within k |.| |.| of its exact
+// value (k = 2^-50, four times what two rounded products and their
+// rounded difference can lose). So if the test finds a crossing, the exact
+// lines of the boom and the wall meet at parameters t*, u* within
+// dt = (2 k |v||e| + k |w||e|) / (|den| - k |v||e|) and du (the same with
+// k |w||v|) of the computed ones: at a point within |v| dt of the boom and
+// |e| du of the wall. Lengths over 10 km, or no numbers, prove nothing.
+double crossing_slack(double boom, double lw, double le, double least_den) {
+  constexpr double k = 0x1p-50;
+  if (!(boom <= 1e4 && lw <= 1e4 && le <= 1e4 && boom >= 0.0 && lw >= 0.0 && le >= 0.0)) return inf;
+  const double ed = k * boom * le;
+  if (!(least_den > 2.0 * ed)) return inf;
+  const double dt = (2.0 * ed + k * lw * le) / (least_den - ed);
+  const double du = (2.0 * ed + k * lw * boom) / (least_den - ed);
+  return boom * dt + le * du + 1e-9 * (1.0 + lw + le);
+}
+
+// A lower bound on the distance from the origin to the segment w -> w + e.
+double distance_below(Vec2 w, Vec2 e) {
+  const double lw = geom::length(w), le = geom::length(e);
+  const double margin = 1e-9 * (1.0 + lw + le);
+  if (!(le >= 1e-6)) return lw - le - margin;
+  const double s = std::clamp(-geom::dot(w, e) / geom::dot(e, e), 0.0, 1.0);
+  return geom::length(w + e * s) - margin;
+}
+
+// The slack of a hull wall a-b for booms from o no longer than `boom`. The
+// wall stands still, so w, e and w × e are the very doubles the test works
+// with, and as a crossing needs |t| <= 1, |den| is at least |w × e| (less a
+// rounding).
+double wall_slack(Vec2 o, double boom, Vec2 a, Vec2 b) {
+  const Vec2 e = b - a, w = a - o;
+  const double least = geom::max_num(1e-14, std::fabs(geom::cross(w, e)) * (1.0 - 1e-12));
+  return crossing_slack(boom, geom::length(w), geom::length(e), least);
+}
+
+// Whether touch_point never finds hull wall a-b across a boom from o no
+// longer than `boom`: the wall lies further from o than the boom and the slack.
+bool boom_clear_of(Vec2 o, double boom, Vec2 a, Vec2 b) {
+  return distance_below(a - o, b - a) > boom + wall_slack(o, boom, a, b);
+}
+
+// The diamond angle of v, 0 to 4 counter-clockwise from +x (a quarter turn
+// to each unit); no number for the zero vector. It grows with the angle, so
+// equal steps of it cut the turn into sectors.
+double diamond(Vec2 v) {
+  if (v.y >= 0.0) return v.x >= 0.0 ? v.y / (v.x + v.y) : 1.0 + (-v.x) / (v.y - v.x);
+  return v.x < 0.0 ? 2.0 + (-v.y) / (-v.x - v.y) : 3.0 + v.x / (v.x - v.y);
+}
+
+// The angle, 0 to 2π, of the direction with diamond angle d.
+double diamond_to_angle(double d) {
+  const double q = geom::min_num(std::floor(d), 3.0), f = d - q;
+  if (q <= 0.0) return maths::atan2(f, 1.0 - f);
+  if (q <= 1.0) return maths::atan2(1.0 - f, -f);
+  if (q <= 2.0) return maths::atan2(-f, -(1.0 - f)) + two_pi;
+  return maths::atan2(-(1.0 - f), f) + two_pi;
+}
+
+// Splits the walls by the sectors of a boom's direction from o. A boom no
+// longer than `boom` pointing into a sector lies in the sector's triangle
+// (its edges 1e-9 rad beyond the sector's, its far side beyond `boom`);
+// as the boom's direction is that of the bearing the test takes within far
+// less than that, a boom found in a sector by its diamond angle lies in its
+// triangle. A wall is left out of a sector when some axis (the triangle's
+// edge normals and the wall's own) sets it further from the triangle than
+// its slack.
+void split_by_direction(DirectionWalls& out, Vec2 o, double boom, std::span<const WallSegment> walls) {
+  constexpr std::size_t n = DirectionWalls::sectors;
+  out.all.assign(walls.begin(), walls.end());
+  out.walls.clear();
+  out.start.assign(1, 0);
+  std::vector<double> slack;
+  for (const WallSegment& w : walls) slack.push_back(wall_slack(o, boom, w.first, w.second));
+  for (std::size_t k = 0; k < n; ++k) {
+    const double lo = diamond_to_angle(4.0 * static_cast<double>(k) / n);
+    const double hi = diamond_to_angle(4.0 * static_cast<double>(k + 1) / n);
+    const double half = (hi - lo) * 0.5 + 1e-9, mid = (hi + lo) * 0.5;
+    const double r = boom / maths::cos(half) * (1.0 + 1e-9) + 1e-9;
+    const std::array<Vec2, 3> tri{o, o + Vec2{maths::cos(mid - half), maths::sin(mid - half)} * r,
+                                  o + Vec2{maths::cos(mid + half), maths::sin(mid + half)} * r};
+    for (std::size_t i = 0; i < walls.size(); ++i) {
+      const auto [a, b] = walls[i];
+      const auto apart = [&](Vec2 axis) {
+        const double l = geom::length(axis);
+        if (!(l > 0.0)) return false;
+        const Vec2 u = axis * (1.0 / l);
+        double t0 = inf, t1 = -inf;
+        for (const Vec2 p : tri) {
+          t0 = geom::min_num(t0, geom::dot(p, u));
+          t1 = geom::max_num(t1, geom::dot(p, u));
+        }
+        const double w0 = geom::min_num(geom::dot(a, u), geom::dot(b, u));
+        const double w1 = geom::max_num(geom::dot(a, u), geom::dot(b, u));
+        return geom::max_num(w0 - t1, t0 - w1) > slack[i] + 1e-6;
+      };
+      bool away = false;
+      for (std::size_t j = 0; j < 3 && !away; ++j) {
+        const Vec2 e = tri[(j + 1) % 3] - tri[j];
+        away = apart(Vec2{-e.y, e.x});
+      }
+      if (!away) away = apart(Vec2{-(b - a).y, (b - a).x});
+      if (!away) out.walls.push_back(walls[i]);
+    }
+    out.start.push_back(static_cast<std::uint32_t>(out.walls.size()));
+  }
+}
+
+// Whether segment_meets_pie about o with a radius of at most `radius`
+// leaves wall a-b out at its first test, the bounding boxes apart (the
+// pie's half side radius + 1e-6 rounded up from the radius's own).
+bool pie_clear_of(Vec2 o, double half, Vec2 a, Vec2 b) {
+  return o.x - half > geom::max_num(a.x, b.x) || geom::min_num(a.x, b.x) > o.x + half ||
+         o.y - half > geom::max_num(a.y, b.y) || geom::min_num(a.y, b.y) > o.y + half;
+}
+
+// What one arm can meet of one vehicle's walls, and what it was found for.
+struct ArmWallFilter {
+  const void* holder = nullptr;      // the vehicle's wall lists' holder
+  std::weak_ptr<const void> pinned;  // keeps that holder's address its own
+  Vec2 pos;
+  double reach = 0.0;
+  double pedestal = 0.0;
+  std::vector<Vec2> pivots;  // of the posed mounts
+  DirectionWalls boom_hull;  // the hull's walls its boom may cross, by its direction
+  std::vector<WallSegment> swing_hull;
+  std::vector<char> boom_mount, swing_mount;  // per posed mount: may be met
+
+  bool for_(const Vehicle& v, const LoaderArm& arm, std::size_t posed) const {
+    if (holder != v.boom_walls_cache.get() || pinned.expired()) return false;
+    if (!same_bits(pos, arm.pos) || !same_bits(reach, arm.reach) ||
+        !same_bits(pedestal, arm.rating().pedestal_half_width) || pivots.size() != posed)
+      return false;
+    for (std::size_t i = 0; i < posed; ++i)
+      if (!same_bits(pivots[i], v.mounts[i].pivot)) return false;
+    return true;
+  }
+};
+
+void find_walls(ArmWallFilter& f, const Vehicle& v, const LoaderArm& arm,
+                const std::vector<std::vector<WallSegment>>& lists, std::size_t posed) {
+  f.holder = v.boom_walls_cache.get();
+  f.pinned = v.boom_walls_cache;
+  f.pos = arm.pos;
+  f.reach = arm.reach;
+  f.pedestal = arm.rating().pedestal_half_width;
+  f.pivots.clear();
+  f.swing_hull.clear();
+  f.boom_mount.assign(posed, 1);
+  f.swing_mount.assign(posed, 1);
+  for (std::size_t i = 0; i < posed; ++i) f.pivots.push_back(v.mounts[i].pivot);
+  const Vec2 o = arm.pos;
+  // touch_point tests walls only for d <= reach + 1e-9, and |v| <= d.
+  const double boom = arm.reach + 1e-6;
+  // The swing's radius is at most the pedestal's half width, so its pie's
+  // half side radius + 1e-6 is at most this, and o.x - that at least o.x - this.
+  const bool pie_bounded = f.pedestal >= 0.0 && f.pedestal <= 1e4;
+  const double half = f.pedestal + 1e-6;
+  const bool placed = std::isfinite(o.x) && std::isfinite(o.y) && std::fabs(o.x) <= 1e4 && std::fabs(o.y) <= 1e4;
+  std::vector<WallSegment> boom_hull;
+  if (!lists.empty())
+    for (const WallSegment& w : lists.front()) {
+      if (!placed || !boom_clear_of(o, boom, w.first, w.second)) boom_hull.push_back(w);
+      if (!placed || !pie_bounded || !pie_clear_of(o, half, w.first, w.second)) f.swing_hull.push_back(w);
+    }
+  if (!placed) {
+    f.boom_hull.all = std::move(boom_hull);
+    f.boom_hull.start.clear();
+    return;
+  }
+  split_by_direction(f.boom_hull, o, boom, boom_hull);
+  for (std::size_t i = 0; i < posed; ++i) {
+    // Every posed end lies within r of the pivot: the turned point is as
+    // long as the unturned one but for roundings far below the 1e-9s here.
+    const Vec2 pivot = v.mounts[i].pivot;
+    double r = 0.0;
+    bool finite = std::isfinite(pivot.x) && std::isfinite(pivot.y) && std::fabs(pivot.x) <= 1e4 &&
+                  std::fabs(pivot.y) <= 1e4;
+    for (const WallSegment& w : lists[i + 1]) {
+      const double l = geom::max_num(geom::length(w.first), geom::length(w.second));
+      finite = finite && l <= 1e4;
+      r = geom::max_num(r, l);
+    }
+    if (!finite) continue;
+    r = r * (1.0 + 1e-9) + 1e-9 * (1.0 + geom::length(pivot));
+    const double g = geom::length(pivot - o);
+    // Any posed wall lies in the disc: |w| <= g + r, |e| <= 2 r, and at
+    // least g - r from the pedestal; |den| of a crossing is at least 1e-14.
+    if (g - r - 1e-9 * (1.0 + g + r) > boom + crossing_slack(boom, g + r, 2.0 * r, 1e-14)) f.boom_mount[i] = 0;
+    if (pie_bounded) {
+      const double lo_x = pivot.x - (r + 1e-6), hi_x = pivot.x + (r + 1e-6);
+      const double lo_y = pivot.y - (r + 1e-6), hi_y = pivot.y + (r + 1e-6);
+      if (o.x - half > hi_x || lo_x > o.x + half || o.y - half > hi_y || lo_y > o.y + half) f.swing_mount[i] = 0;
+    }
+  }
+}
+
+// The filters of the vehicles and arms a thread has stepped lately.
+struct WallFilters {
+  static constexpr std::size_t most = 64;
+  std::vector<std::unique_ptr<ArmWallFilter>> kept;
+  std::size_t next = 0;  // the one to replace when all are live
+
+  const ArmWallFilter& for_(const Vehicle& v, const LoaderArm& arm, const std::vector<std::vector<WallSegment>>& lists,
+                            std::size_t posed) {
+    for (const auto& f : kept)
+      if (f->for_(v, arm, posed)) return *f;
+    ArmWallFilter* slot = nullptr;
+    for (const auto& f : kept)
+      if (f->pinned.expired()) {
+        slot = f.get();
+        break;
+      }
+    if (!slot && kept.size() < most) slot = kept.emplace_back(std::make_unique<ArmWallFilter>()).get();
+    if (!slot) {
+      slot = kept[next].get();
+      next = (next + 1) % most;
+    }
+    find_walls(*slot, v, arm, lists, posed);
+    return *slot;
+  }
+};
+
+WallFilters& wall_filters() {
+  thread_local WallFilters filters;
+  return filters;
+}
+
+StepWalls::Scratch& step_scratch() {
+  thread_local StepWalls::Scratch scratch;
+  return scratch;
+}
+
+}  // namespace
+
+std::span<const WallSegment> DirectionWalls::toward(Vec2 v) const {
+  const double d = diamond(v);
+  if (!(d >= 0.0 && d <= 4.0) || start.size() != sectors + 1) return all;
+  const std::size_t k = std::min(static_cast<std::size_t>(d * (sectors / 4.0)), sectors - 1);
+  return std::span<const WallSegment>(walls).subspan(start[k], start[k + 1] - start[k]);
+}
+
+StepWalls::StepWalls(const Vehicle& v, std::span<const double> angles)
+    : v_(v), lists_(door::wall_lists(v)), s_(std::move(step_scratch())) {
+  // The angles and the mounts posed as Vehicle::boom_walls takes them.
+  const std::size_t posed = lists_.empty() ? 0 : std::min(v.mounts.size(), lists_.size() - 1);
+  std::vector<double> rest;
+  if (angles.size() < v.mounts.size()) rest = v.rest_angles();
+  for (std::size_t i = 0; i < posed; ++i)
+    angles_.push_back(i < angles.size() ? angles[i] : (i < rest.size() ? rest[i] : 0.0));
+  if (s_.posed.size() < posed) s_.posed.resize(posed);
+  s_.done.assign(posed, 0);
+}
+
+StepWalls::~StepWalls() { step_scratch() = std::move(s_); }
+
+StepWalls::ForArm StepWalls::arm(std::size_t a) {
+  const ArmWallFilter& f = wall_filters().for_(v_, v_.arms[a], lists_, angles_.size());
+  s_.boom.clear();
+  s_.swing.clear();
+  s_.swing.emplace_back(f.swing_hull);
+  for (std::size_t i = 0; i < angles_.size(); ++i) {
+    if (!f.boom_mount[i] && !f.swing_mount[i]) continue;
+    if (!s_.done[i]) {
+      s_.posed[i].clear();
+      door::pose_walls(lists_[i + 1], v_.mounts[i].pivot, angles_[i], s_.posed[i]);
+      s_.done[i] = 1;
+    }
+    if (f.boom_mount[i]) s_.boom.emplace_back(s_.posed[i]);
+    if (f.swing_mount[i]) s_.swing.emplace_back(s_.posed[i]);
+  }
+  return {BoomWalls{s_.boom, &f.boom_hull}, s_.swing};
+}
+
+}  // namespace automation
+
+std::optional<ArmTouch> Vehicle::arm_touch_with(std::size_t arm, const Spot& spot, std::span<const double> angles,
+                                                std::optional<std::span<const WallSegment>> walls) const {
+  if (!walls) return automation::arm_touch_among(*this, arm, spot, angles, std::nullopt);
+  const std::span<const WallSegment> one[1] = {*walls};
+  return automation::arm_touch_among(*this, arm, spot, angles, automation::BoomWalls{automation::WallParts(one)});
 }
 
 std::optional<ArmTouch> Vehicle::arm_touch(std::size_t arm, const Spot& spot, std::span<const double> angles) const {

@@ -2,8 +2,11 @@
 // The geometry under an arm's reach, shared by the touch queries and the
 // layout build.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "sim/automation/automation.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -17,6 +20,69 @@ bool within_arc(const LoaderArm& arm, double b);
 // May the arm's hand be at p? The boom, stopped 2 mm short of p so that a
 // wall through p itself does not block, is tested against `walls` if given.
 std::optional<ArmTouch> touch_point(const LoaderArm& arm, Vec2 p, std::optional<std::span<const WallSegment>> walls);
+// Boom walls held as several lists taken together (each posed mount's);
+// the tests below ask whether any wall of any list blocks.
+using WallParts = std::span<const std::span<const WallSegment>>;
+// Walls split by the direction a boom from one pedestal points in: a boom
+// in one of the sectors can cross only the walls listed for it (see
+// reach.cpp for why). The sectors are equal steps of the direction's
+// "diamond angle", 0 to 4 round the turn, which needs no arc tangent.
+struct DirectionWalls {
+  static constexpr std::size_t sectors = 32;
+  std::vector<std::uint32_t> start;  // sectors + 1 offsets into `walls`
+  std::vector<WallSegment> walls;    // each sector's in turn
+  std::vector<WallSegment> all;      // for a boom of no direction
+
+  // The walls a boom along v can cross.
+  std::span<const WallSegment> toward(Vec2 v) const;
+};
+// What a boom is tested against: every wall of `parts`, and the walls of
+// `by_direction` listed for its direction.
+struct BoomWalls {
+  WallParts parts;
+  const DirectionWalls* by_direction = nullptr;
+};
+// touch_point against those walls.
+std::optional<ArmTouch> touch_point_among(const LoaderArm& arm, Vec2 p, std::optional<BoomWalls> walls);
+// Vehicle::arm_touch_with against those walls.
+std::optional<ArmTouch> arm_touch_among(const Vehicle& v, std::size_t arm, const Spot& spot,
+                                        std::span<const double> angles, std::optional<BoomWalls> walls);
+
+// The boom walls of one step of the machinery, as each arm can meet them.
+// Of the hull's walls an arm is given only those its boom (no longer than
+// its reach) or its folded swing (no wider than its pedestal) could meet
+// by the tests' own arithmetic, found once per vehicle and arm and kept per
+// thread; of the mounts' walls, those of each mount such an arm could meet
+// at some angle, posed at the step's angles once for all arms. The tests
+// answer over these lists exactly what they answer over all the walls.
+class StepWalls {
+ public:
+  StepWalls(const Vehicle& v, std::span<const double> angles);
+  ~StepWalls();
+  StepWalls(const StepWalls&) = delete;
+  StepWalls& operator=(const StepWalls&) = delete;
+
+  struct ForArm {
+    BoomWalls boom;   // for touch_point_among and arm_touch_among
+    WallParts swing;  // for door::segment_meets_pie with the folded radius
+  };
+  // The lists for arm `arm` (an index into the vehicle's arms); they stand
+  // until the next call.
+  ForArm arm(std::size_t arm);
+
+  // What the lists are made of, reused from step to step on a thread.
+  struct Scratch {
+    std::vector<std::vector<WallSegment>> posed;  // per mount, at the step's angle
+    std::vector<char> done;                       // per mount: posed in this step
+    std::vector<std::span<const WallSegment>> boom, swing;
+  };
+
+ private:
+  const Vehicle& v_;
+  const std::vector<std::vector<WallSegment>>& lists_;
+  std::vector<double> angles_;  // per posed mount
+  Scratch s_;
+};
 // The point `distance` along the rail's polyline from its first point; the
 // first point for a negative distance, the last beyond its end, (0, 0) for a
 // rail without points.

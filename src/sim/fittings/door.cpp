@@ -285,24 +285,35 @@ std::vector<double> openings(std::span<const DoorState> states, std::span<const 
 
 // ---- Passages through a vehicle's walls ----------------------------------------
 
-std::vector<WallSegment> Vehicle::boom_walls(std::span<const double> mount_angles) const {
-  const auto& walls = boom_walls_cache->get([this] {
+namespace door {
+
+const std::vector<std::vector<WallSegment>>& wall_lists(const Vehicle& v) {
+  return v.boom_walls_cache->get([&v] {
     std::vector<std::vector<WallSegment>> built;
-    built.reserve(1 + mounts.size());
-    built.push_back(door::boundary_edges(hull));
-    for (const CompiledMount& m : mounts) built.push_back(door::boundary_edges(m.hull));
+    built.reserve(1 + v.mounts.size());
+    built.push_back(boundary_edges(v.hull));
+    for (const CompiledMount& m : v.mounts) built.push_back(boundary_edges(m.hull));
     return built;
   });
+}
+
+void pose_walls(std::span<const WallSegment> walls, Vec2 pivot, double angle, std::vector<WallSegment>& out) {
+  const double c = maths::cos(angle);
+  const double s = maths::sin(angle);
+  const auto place = [&](Vec2 p) { return Vec2{pivot.x + (p.x * c - p.y * s), pivot.y + (p.x * s + p.y * c)}; };
+  for (const WallSegment& seg : walls) out.emplace_back(place(seg.first), place(seg.second));
+}
+
+}  // namespace door
+
+std::vector<WallSegment> Vehicle::boom_walls(std::span<const double> mount_angles) const {
+  const auto& walls = door::wall_lists(*this);
   std::vector<WallSegment> out = walls.front();
   std::vector<double> rest;
   if (mount_angles.size() < mounts.size()) rest = rest_angles();
   for (std::size_t i = 0; i < mounts.size() && i + 1 < walls.size(); ++i) {
     const double a = i < mount_angles.size() ? mount_angles[i] : (i < rest.size() ? rest[i] : 0.0);
-    const double c = maths::cos(a);
-    const double s = maths::sin(a);
-    const Vec2 pivot = mounts[i].pivot;
-    const auto place = [&](Vec2 p) { return Vec2{pivot.x + (p.x * c - p.y * s), pivot.y + (p.x * s + p.y * c)}; };
-    for (const WallSegment& seg : walls[i + 1]) out.emplace_back(place(seg.first), place(seg.second));
+    door::pose_walls(walls[i + 1], mounts[i].pivot, a, out);
   }
   return out;
 }
