@@ -61,13 +61,16 @@ namespace {
 
 // Calls visit(row, column) once for every cell of g some mask box reaches,
 // row by row: the boxes' column spans on each row are merged first, so the
-// boxes of neighbouring buckets, which overlap, cost nothing twice.
+// boxes of neighbouring buckets, which overlap, cost nothing twice. Only
+// the boxes that reach a row are looked at on it (kept in a list that
+// gains the boxes starting there and drops those ended above).
 template <class Visit>
 void each_box_cell(const NavGrid& g, std::span<const Box2> boxes, Visit&& visit) {
   struct Rows {
     std::size_t r0, r1, c0, c1;
   };
   thread_local std::vector<Rows> rects;
+  thread_local std::vector<Rows> active;
   thread_local std::vector<std::pair<std::size_t, std::size_t>> spans;
   rects.clear();
   for (const auto& [lo, hi] : boxes) {
@@ -83,12 +86,13 @@ void each_box_cell(const NavGrid& g, std::span<const Box2> boxes, Visit&& visit)
   std::sort(rects.begin(), rects.end(), [](const Rows& a, const Rows& b) { return a.r0 < b.r0; });
   std::size_t last = 0;
   for (const Rows& b : rects) last = std::max(last, b.r1);
+  active.clear();
   std::size_t begun = 0;  // rects[0, begun) start on or above the row
   for (std::size_t r = rects[0].r0; r <= last; ++r) {
-    while (begun < rects.size() && rects[begun].r0 <= r) ++begun;
+    while (begun < rects.size() && rects[begun].r0 <= r) active.push_back(rects[begun++]);
+    std::erase_if(active, [&](const Rows& b) { return b.r1 < r; });
     spans.clear();
-    for (std::size_t k = 0; k < begun; ++k)
-      if (rects[k].r1 >= r) spans.emplace_back(rects[k].c0, rects[k].c1);
+    for (const Rows& b : active) spans.emplace_back(b.c0, b.c1);
     std::sort(spans.begin(), spans.end());
     std::size_t from = 0;  // the first column not yet visited on this row
     for (const auto& [c0, c1] : spans) {
@@ -133,7 +137,8 @@ void mask_changes(const NavGrid& g, std::span<const PosedFloor> posed, MaskScrat
   };
   for (std::size_t k = 0; k < posed.size(); ++k) {
     const PosedFloor& p = posed[k];
-    const std::vector<Box2> boxes = p.floor->mask_areas(p.pose);
+    thread_local std::vector<Box2> boxes;
+    p.floor->mask_areas(p.pose, boxes);
     // The pose turned once, not per cell.
     const TurretFloor& floor = *p.floor;
     const RoomRaster& raster = floor.raster();
@@ -510,6 +515,49 @@ Floors floors(const NavGrid& hull, std::span<const TurretFloor> turret_floors, c
 
 namespace {
 
+// A copy of `was`, the grid a masking starts from: the scratch's spare
+// storage rewritten where it differs when `was` is the scratch's last grid
+// and nothing else holds the spare any more (it belongs to floors gone by).
+NavGrid copy_of(const NavGrid& was, MaskScratch* scratch) {
+  if (!scratch || scratch->made.get() != &was || !scratch->spare || scratch->spare.use_count() != 1) return was;
+  NavGrid g = std::move(*scratch->spare);
+  scratch->spare.reset();
+  if (g.piece.size() != was.piece.size() || g.tier.size() != was.tier.size()) return was;
+  for (const std::size_t c : scratch->made_changed) {
+    g.piece[c] = was.piece[c];
+    g.tier[c] = was.tier[c];
+  }
+  g.door = was.door;
+  g.room = was.room;
+  g.door_rooms = was.door_rooms;
+  g.flags = was.flags;
+  g.hazard = was.hazard;
+  g.origin = was.origin;
+  g.cell = was.cell;
+  g.cols = was.cols;
+  g.rows = was.rows;
+  g.piece_count = was.piece_count;
+  g.room_count = was.room_count;
+#ifndef NDEBUG
+  if (!(g == was)) panic("a masking's spare grid, rewritten where it differs, is not the grid it copies");
+#endif
+  return g;
+}
+
+// The grid made from `was` as the scratch's last, with the cells where
+// they may differ (none when they may differ anywhere).
+std::shared_ptr<const NavGrid> note_made(NavGrid g, const NavGrid& was, MaskScratch* scratch,
+                                         std::optional<std::vector<std::size_t>> changed) {
+  auto made = std::make_shared<NavGrid>(std::move(g));
+  if (scratch) {
+    scratch->spare = scratch->made.get() == &was && changed ? std::move(scratch->made) : nullptr;
+    scratch->made = made;
+    if (changed) scratch->made_changed = std::move(*changed);
+    else scratch->made_changed.clear();
+  }
+  return made;
+}
+
 // The changed cells of a renumbering, kept by the thread so a turning
 // turret allocates no list per step.
 std::vector<std::size_t>& thread_changed() {
@@ -549,7 +597,7 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
   // The grid as the hull has it in the cells the earlier masking changed:
   // then every cell stands as in the hull, numbering apart, which the
   // numbering below decides afresh.
-  NavGrid g = *was;
+  NavGrid g = copy_of(*was, scratch);
   for (const std::size_t i : before.masking->cells) {
     g.piece[i] = hull.piece[i];
     g.tier[i] = hull.tier[i];
@@ -579,6 +627,17 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
   same_numbering = same_numbering && all_hold(before.masking->cells) && all_hold(masking->cells) &&
                    all_hold(before.masking->dropped);
   std::optional<std::uint32_t> main_piece;
+  // Where g may come to differ from `was`: the cells either masking
+  // changed, the earlier numbering's dropped ones, and those numbered anew
+  // near them; anywhere when numbered whole.
+  std::optional<std::vector<std::size_t>> differs;
+  if (scratch) {
+    differs.emplace();
+    differs->reserve(before.masking->cells.size() + masking->cells.size() + before.masking->dropped.size());
+    differs->insert(differs->end(), before.masking->cells.begin(), before.masking->cells.end());
+    differs->insert(differs->end(), masking->cells.begin(), masking->cells.end());
+    differs->insert(differs->end(), before.masking->dropped.begin(), before.masking->dropped.end());
+  }
   if (same_numbering) {
     // Everywhere else g's numbering is the earlier grid's already.
     masking->floor = before.masking->floor;
@@ -613,8 +672,10 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
       masking->dropped = std::move(near.dropped);
       masking->since = before.hull;
       masking->renumbered = std::move(near.renumbered);
+      if (differs) differs->insert(differs->end(), masking->renumbered->begin(), masking->renumbered->end());
       main_piece = largest_counted(*masking);
     } else {
+      differs.reset();
       relabel(g, *floor);
       masking->dropped = dropped_cells(g, *floor);
       tally_pieces(g, *masking);
@@ -622,7 +683,7 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     }
     masking->floor = std::move(floor);
   }
-  Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(std::move(g)), main_piece);
+  Floors f = floors_with(std::move(posed), note_made(std::move(g), *was, scratch, std::move(differs)), main_piece);
   f.masking = std::move(masking);
   return f;
 }
