@@ -462,12 +462,6 @@ double TurretFloor::room_class_measured(Vec2 p) const {
 
 std::vector<Box2> TurretFloor::mask_areas(const Pose& pose) const {
   std::vector<Box2> out;
-  mask_areas(pose, out);
-  return out;
-}
-
-void TurretFloor::mask_areas(const Pose& pose, std::vector<Box2>& out) const {
-  out.clear();
   const SolidBuckets& sb = solids;
   const double s = maths::sin(pose.angle), c = maths::cos(pose.angle);
   for (std::size_t r = 0; r < sb.rows; ++r)
@@ -483,6 +477,7 @@ void TurretFloor::mask_areas(const Pose& pose, std::vector<Box2>& out) const {
       }
       out.push_back({lo - Vec2{1e-6, 1e-6}, hi + Vec2{1e-6, 1e-6}});
     }
+  return out;
 }
 
 std::optional<Vec2> TurretFloor::claims(std::span<const CompiledMount> mounts, Vec2 p) const {

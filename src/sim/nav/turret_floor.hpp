@@ -130,8 +130,6 @@ struct TurretFloor {
   std::shared_ptr<const void> shapes_key() const { return raster_; }
   // Boxes in the hull frame the shapes can touch at a pose.
   std::vector<Box2> mask_areas(const Pose& pose) const;
-  // The same written into `out` (cleared first), which keeps its room.
-  void mask_areas(const Pose& pose, std::vector<Box2>& out) const;
   // The point in the turret frame when this floor claims the hull-frame point.
   std::optional<Vec2> claims(std::span<const CompiledMount> mounts, Vec2 p) const;
 
