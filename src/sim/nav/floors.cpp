@@ -59,52 +59,92 @@ std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const 
 
 namespace {
 
-// Calls visit(row, column) once for every cell of g some mask box reaches,
-// row by row: the boxes' column spans on each row are merged first, so the
-// boxes of neighbouring buckets, which overlap, cost nothing twice.
+// Calls visit(row, column) once for every cell of g whose centre lies in a
+// bucket of the posed floor's shapes that lists any (or within a
+// micrometre of one), row by row and along each row. Each row of buckets
+// is taken as its runs of listing buckets, rectangles that the pose turns
+// into quadrilaterals; each quadrilateral's columns are found row by row
+// where the row's centre line crosses it, and the spans of one row are
+// merged, so no cell is visited twice.
 template <class Visit>
-void each_box_cell(const NavGrid& g, std::span<const Box2> boxes, Visit&& visit) {
-  struct Rows {
-    std::size_t r0, r1, c0, c1;
+void each_bucket_cell(const NavGrid& g, const TurretFloor& floor, const Pose& pose, Visit&& visit) {
+  const SolidBuckets& sb = floor.solids;
+  if (!(sb.size > 0.0) || g.cols == 0 || g.rows == 0) return;
+  struct Span {
+    std::size_t row, c0, c1;
   };
-  thread_local std::vector<Rows> rects;
-  thread_local std::vector<std::pair<std::size_t, std::size_t>> spans;
-  rects.clear();
-  for (const auto& [lo, hi] : boxes) {
-    const double c0 = geom::max_num(std::floor((lo.x - g.origin.x) / g.cell), 0.0);
-    const double c1 = geom::min_num(std::ceil((hi.x - g.origin.x) / g.cell), static_cast<double>(g.cols - 1));
-    const double r0 = geom::max_num(std::floor((lo.y - g.origin.y) / g.cell), 0.0);
-    const double r1 = geom::min_num(std::ceil((hi.y - g.origin.y) / g.cell), static_cast<double>(g.rows - 1));
-    if (!(c1 >= c0) || !(r1 >= r0)) continue;
-    rects.push_back({static_cast<std::size_t>(r0), static_cast<std::size_t>(r1), static_cast<std::size_t>(c0),
-                     static_cast<std::size_t>(c1)});
-  }
-  if (rects.empty()) return;
-  std::sort(rects.begin(), rects.end(), [](const Rows& a, const Rows& b) { return a.r0 < b.r0; });
-  std::size_t last = 0;
-  for (const Rows& b : rects) last = std::max(last, b.r1);
-  std::size_t begun = 0;  // rects[0, begun) start on or above the row
-  for (std::size_t r = rects[0].r0; r <= last; ++r) {
-    while (begun < rects.size() && rects[begun].r0 <= r) ++begun;
-    spans.clear();
-    for (std::size_t k = 0; k < begun; ++k)
-      if (rects[k].r1 >= r) spans.emplace_back(rects[k].c0, rects[k].c1);
-    std::sort(spans.begin(), spans.end());
-    std::size_t from = 0;  // the first column not yet visited on this row
-    for (const auto& [c0, c1] : spans) {
-      for (std::size_t col = std::max(c0, from); col <= c1; ++col) visit(r, col);
-      from = std::max(from, c1 + 1);
+  thread_local std::vector<Span> spans;
+  spans.clear();
+  const double s = maths::sin(pose.angle), c = maths::cos(pose.angle);
+  const auto turned = [&](double x, double y) { return pose.pos + Vec2{(x * c) - (y * s), (y * c) + (x * s)}; };
+  constexpr double pad = 1e-6;
+  const double last_row = static_cast<double>(g.rows - 1), last_col = static_cast<double>(g.cols - 1);
+  for (std::size_t r = 0; r < sb.rows; ++r) {
+    const std::vector<std::uint32_t>* const row = sb.cells.data() + r * sb.cols;
+    for (std::size_t b = 0; b < sb.cols;) {
+      if (row[b].empty()) {
+        ++b;
+        continue;
+      }
+      std::size_t e = b + 1;
+      while (e < sb.cols && !row[e].empty()) ++e;
+      const double x0 = sb.origin.x + static_cast<double>(b) * sb.size - pad;
+      const double x1 = sb.origin.x + static_cast<double>(e) * sb.size + pad;
+      const double y0 = sb.origin.y + static_cast<double>(r) * sb.size - pad;
+      const double y1 = sb.origin.y + static_cast<double>(r + 1) * sb.size + pad;
+      b = e;
+      const Vec2 q[4] = {turned(x0, y0), turned(x1, y0), turned(x1, y1), turned(x0, y1)};
+      double lo = q[0].y, hi = q[0].y;
+      for (const Vec2& v : q) {
+        lo = geom::min_num(lo, v.y);
+        hi = geom::max_num(hi, v.y);
+      }
+      const double r0 = geom::max_num(std::ceil((lo - g.origin.y) / g.cell), 0.0);
+      const double r1 = geom::min_num(std::floor((hi - g.origin.y) / g.cell), last_row);
+      if (!(r1 >= r0)) continue;
+      for (std::size_t gr = static_cast<std::size_t>(r0); gr <= static_cast<std::size_t>(r1); ++gr) {
+        const double y = static_cast<double>(gr) * g.cell + g.origin.y;
+        double left = inf, right = -inf;
+        for (int k = 0; k < 4; ++k) {
+          const Vec2 u = q[k], v = q[(k + 1) % 4];
+          if (!((u.y <= y && y <= v.y) || (v.y <= y && y <= u.y))) continue;
+          if (u.y == v.y) {
+            left = geom::min_num(left, geom::min_num(u.x, v.x));
+            right = geom::max_num(right, geom::max_num(u.x, v.x));
+          } else {
+            const double x = u.x + (y - u.y) * ((v.x - u.x) / (v.y - u.y));
+            left = geom::min_num(left, x);
+            right = geom::max_num(right, x);
+          }
+        }
+        const double c0 = geom::max_num(std::ceil((left - pad - g.origin.x) / g.cell), 0.0);
+        const double c1 = geom::min_num(std::floor((right + pad - g.origin.x) / g.cell), last_col);
+        if (!(c1 >= c0)) continue;
+        spans.push_back({gr, static_cast<std::size_t>(c0), static_cast<std::size_t>(c1)});
+      }
     }
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& x, const Span& y) { return x.row != y.row ? x.row < y.row : x.c0 < y.c0; });
+  std::size_t at_row = nav::NO_CELL, from = 0;  // the first column not yet visited on the row
+  for (const Span& sp : spans) {
+    if (sp.row != at_row) {
+      at_row = sp.row;
+      from = 0;
+    }
+    for (std::size_t col = std::max(sp.c0, from); col <= sp.c1; ++col) visit(sp.row, col);
+    from = std::max(from, sp.c1 + 1);
   }
 }
 
 // What the posed turrets' parts do to the floor of g: per cell they take
 // out or make tighter, in the order met, the tier it gets (OFF_FLOOR for none).
 //
-// Each turret is asked only about the cells its own boxes reach: a cell
-// outside them lies in a bucket of its shapes that lists none, more than
-// 0.205 m from every shape, which the turret finds clear however it is
-// asked. A cell several turrets reach takes the least clearance class of
+// Each turret is asked only about the cells in its own listing buckets: a
+// cell outside them lies in a bucket of its shapes that lists none (or off
+// the buckets), more than 0.205 m from every shape, which the turret finds
+// clear however it is asked; a cell less than 0.155 m from a shape lies
+// 0.05 m inside the listing buckets, far beyond any rounding of the pose. A cell several turrets reach takes the least clearance class of
 // them, as if each had been asked. Without marks of the caller's, the
 // thread's own are used.
 constexpr std::uint8_t OFF_FLOOR = 0xFF;
@@ -133,7 +173,6 @@ void mask_changes(const NavGrid& g, std::span<const PosedFloor> posed, MaskScrat
   };
   for (std::size_t k = 0; k < posed.size(); ++k) {
     const PosedFloor& p = posed[k];
-    const std::vector<Box2> boxes = p.floor->mask_areas(p.pose);
     // The pose turned once, not per cell.
     const TurretFloor& floor = *p.floor;
     const RoomRaster& raster = floor.raster();
@@ -154,7 +193,7 @@ void mask_changes(const NavGrid& g, std::span<const PosedFloor> posed, MaskScrat
       }
       learned = t.cells.data();
     }
-    each_box_cell(g, boxes, [&](std::size_t r, std::size_t col) {
+    each_bucket_cell(g, floor, p.pose, [&](std::size_t r, std::size_t col) {
       const std::size_t i = r * g.cols + col;
       if (g.piece[i] == NONE) return;
       const Vec2 d = g.centre_of(col, r) - pos;
@@ -541,6 +580,49 @@ Floors floors(const NavGrid& hull, std::span<const TurretFloor> turret_floors, c
 
 namespace {
 
+// A copy of `was`, the grid a masking starts from: the scratch's spare
+// storage rewritten where it differs when `was` is the scratch's last grid
+// and nothing else holds the spare any more (it belongs to floors gone by).
+NavGrid copy_of(const NavGrid& was, MaskScratch* scratch) {
+  if (!scratch || scratch->made.get() != &was || !scratch->spare || scratch->spare.use_count() != 1) return was;
+  NavGrid g = std::move(*scratch->spare);
+  scratch->spare.reset();
+  if (g.piece.size() != was.piece.size() || g.tier.size() != was.tier.size()) return was;
+  for (const std::size_t c : scratch->made_changed) {
+    g.piece[c] = was.piece[c];
+    g.tier[c] = was.tier[c];
+  }
+  g.door = was.door;
+  g.room = was.room;
+  g.door_rooms = was.door_rooms;
+  g.flags = was.flags;
+  g.hazard = was.hazard;
+  g.origin = was.origin;
+  g.cell = was.cell;
+  g.cols = was.cols;
+  g.rows = was.rows;
+  g.piece_count = was.piece_count;
+  g.room_count = was.room_count;
+#ifndef NDEBUG
+  if (!(g == was)) panic("a masking's spare grid, rewritten where it differs, is not the grid it copies");
+#endif
+  return g;
+}
+
+// The grid made from `was` as the scratch's last, with the cells where
+// they may differ (none when they may differ anywhere).
+std::shared_ptr<const NavGrid> note_made(NavGrid g, const NavGrid& was, MaskScratch* scratch,
+                                         std::optional<std::vector<std::size_t>> changed) {
+  auto made = std::make_shared<NavGrid>(std::move(g));
+  if (scratch) {
+    scratch->spare = scratch->made.get() == &was && changed ? std::move(scratch->made) : nullptr;
+    scratch->made = made;
+    if (changed) scratch->made_changed = std::move(*changed);
+    else scratch->made_changed.clear();
+  }
+  return made;
+}
+
 // The changed cells of a renumbering, kept by the thread so a turning
 // turret allocates no list per step.
 std::vector<std::size_t>& thread_changed() {
@@ -580,7 +662,7 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
   // The grid as the hull has it in the cells the earlier masking changed:
   // then every cell stands as in the hull, numbering apart, which the
   // numbering below decides afresh.
-  NavGrid g = *was;
+  NavGrid g = copy_of(*was, scratch);
   for (const std::size_t i : before.masking->cells) {
     g.piece[i] = hull.piece[i];
     g.tier[i] = hull.tier[i];
@@ -610,6 +692,17 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
   same_numbering = same_numbering && all_hold(before.masking->cells) && all_hold(masking->cells) &&
                    all_hold(before.masking->dropped);
   std::optional<std::uint32_t> main_piece;
+  // Where g may come to differ from `was`: the cells either masking
+  // changed, the earlier numbering's dropped ones, and those numbered anew
+  // near them; anywhere when numbered whole.
+  std::optional<std::vector<std::size_t>> differs;
+  if (scratch) {
+    differs.emplace();
+    differs->reserve(before.masking->cells.size() + masking->cells.size() + before.masking->dropped.size());
+    differs->insert(differs->end(), before.masking->cells.begin(), before.masking->cells.end());
+    differs->insert(differs->end(), masking->cells.begin(), masking->cells.end());
+    differs->insert(differs->end(), before.masking->dropped.begin(), before.masking->dropped.end());
+  }
   if (same_numbering) {
     // Everywhere else g's numbering is the earlier grid's already.
     masking->floor = before.masking->floor;
@@ -644,8 +737,10 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
       masking->dropped = std::move(near.dropped);
       masking->since = before.hull;
       masking->renumbered = std::move(near.renumbered);
+      if (differs) differs->insert(differs->end(), masking->renumbered->begin(), masking->renumbered->end());
       main_piece = largest_counted(*masking);
     } else {
+      differs.reset();
       relabel(g, *floor);
       masking->dropped = dropped_cells(g, *floor);
       tally_pieces(g, *masking);
@@ -653,7 +748,7 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     }
     masking->floor = std::move(floor);
   }
-  Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(std::move(g)), main_piece);
+  Floors f = floors_with(std::move(posed), note_made(std::move(g), *was, scratch, std::move(differs)), main_piece);
   f.masking = std::move(masking);
   return f;
 }

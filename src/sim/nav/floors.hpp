@@ -134,6 +134,14 @@ struct MaskScratch {
     std::vector<Learned> cells;          // per hull cell
   };
   std::vector<Turret> turrets;  // per posed floor
+  // The last hull grid made with this scratch, the cells where it may
+  // differ from the grid it was made from (piece or tier), and that grid
+  // when it was one made here too. Once nothing else holds the older one,
+  // its storage becomes the next grid's start: rewritten in those cells it
+  // is a copy of the last, without copying the whole grid.
+  std::shared_ptr<NavGrid> made;
+  std::vector<std::size_t> made_changed;
+  std::shared_ptr<NavGrid> spare;
 };
 // The hull grid with the cells the posed turrets' parts cover taken out or made tighter.
 NavGrid masked_hull(const NavGrid& hull, std::span<const PosedFloor> posed, MaskScratch* scratch = nullptr);

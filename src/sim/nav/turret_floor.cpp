@@ -439,10 +439,26 @@ TurretFloor::RoomClass TurretFloor::room_class_margin(const RoomRaster& r, Vec2 
   // The exact measure: from 0.08 m to 0.155 m it is the least distance
   // itself; below, a distance at least as great as the least (it stops at
   // the first shape that closes the floor); at 0.155 m it only bounds the
-  // least from below, which leaves no margin to keep.
+  // least from below, so the least is measured on up to SHAPE_MARGIN, past
+  // which no shape is listed, for the margin of a clear point.
   const double h = room_class_measured(p);
   const int room = clearance_class(h);
-  return {static_cast<std::uint8_t>(room), room == 3 ? 0.0 : class_margin(room, room == 0 ? 0.0 : h, h)};
+  if (room == 3) return {3, room_up_to(p, SHAPE_MARGIN) - 0.155};
+  return {static_cast<std::uint8_t>(room), class_margin(room, room == 0 ? 0.0 : h, h)};
+}
+
+double TurretFloor::room_up_to(Vec2 p, double most) const {
+  double h = most;
+  for (const std::uint32_t k : bucket_of(solids, p)) {
+    const Box2& b = shape_boxes[k];
+    if (outside_grown(b, p)) continue;
+    const double dx = geom::max_num(geom::max_num(p.x - b.second.x, b.first.x - p.x), 0.0);
+    const double dy = geom::max_num(geom::max_num(p.y - b.second.y, b.first.y - p.y), 0.0);
+    const double w = h + 1e-9;
+    if (w < dx || w < dy || w * w < dx * dx + dy * dy) continue;
+    h = geom::min_num(h, geom::point_convex_distance(p, shapes[k]));
+  }
+  return h;
 }
 
 double TurretFloor::room_class_measured(Vec2 p) const {

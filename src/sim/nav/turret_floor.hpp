@@ -143,6 +143,8 @@ struct TurretFloor {
   // off the raster.
   double room_class_near(const RoomRaster& r, Vec2 p, std::size_t node, double cx, double cy) const;
   double room_class_measured(Vec2 p) const;
+  // The least distance to a shape, or `most` when none is nearer (at most SHAPE_MARGIN).
+  double room_up_to(Vec2 p, double most) const;
   // Filled once by the first reader; shared by copies, which have the same shapes.
   struct RasterOnce {
     std::once_flag once;

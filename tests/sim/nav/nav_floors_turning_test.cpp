@@ -212,6 +212,54 @@ TEST(NavFloorsTurning, FloorsAndJointsKeptNearTheChangedCellsAreThoseBuiltWhole)
   }
 }
 
+// Floors made with a scratch start from the storage of the grid two maskings
+// back once nothing else holds it, rewritten where it differs: they are
+// the floors built whole through fine lays, jumps that number the pieces
+// anew, floors still held elsewhere (whose grid must stay as it was) and
+// floors that start from a build whole rather than from the scratch's last.
+TEST(NavFloorsTurning, FloorsMadeInTheStorageOfFloorsGoneByAreThoseBuiltWhole) {
+  const Vehicle& v = heavy_tank();
+  const CrewLayout& layout = crew::layout(v);
+  struct Step {
+    double turn;
+    bool held;        // these floors are kept to the end
+    bool from_whole;  // made from the last angles' floors built whole
+  };
+  std::vector<Step> steps;
+  for (int i = 0; i < 40; ++i) steps.push_back({0.3 + 0.0007 * i + 0.00002 * (i % 5), false, false});
+  steps.push_back({1.9, false, false});
+  for (int i = 0; i < 12; ++i) steps.push_back({1.9 - 0.003 * i, i % 3 == 0, false});
+  steps.push_back({-0.8, false, true});
+  for (int i = 0; i < 12; ++i) steps.push_back({-0.8 + 0.002 * i, i == 7, i == 4});
+  for (int i = 0; i < 30; ++i) steps.push_back({0.5 - 0.05 * i, false, false});
+  const auto angles_at = [&](double turn) {
+    std::vector<double> angles = v.rest_angles();
+    for (std::size_t m = 0; m < angles.size(); ++m) angles[m] = v.mounts[m].traverse.centre + turn;
+    return angles;
+  };
+  nav::MaskScratch scratch;
+  std::vector<double> last = angles_at(0.0);
+  std::optional<Floors> before = nav::floors(layout.hull, layout.floors, v, last);
+  std::vector<std::pair<std::vector<double>, Floors>> held;
+  std::size_t reused = 0;
+  for (const Step& s : steps) {
+    if (s.from_whole) before = nav::floors(layout.hull, layout.floors, v, last);
+    const std::vector<double> angles = angles_at(s.turn);
+    const std::uint32_t* spare = scratch.spare && !scratch.spare->piece.empty() ? scratch.spare->piece.data() : nullptr;
+    Floors made = nav::floors_after(*before, layout.hull, layout.floors, v, angles, &scratch);
+    expect_same_floors(made, nav::floors(layout.hull, layout.floors, v, angles), s.turn);
+    if (spare && made.hull->piece.data() == spare) ++reused;
+    for (const auto& [a, f] : held) ASSERT_NE(f.hull->piece.data(), made.hull->piece.data()) << s.turn;
+    if (s.held) held.emplace_back(angles, made);
+    before = std::move(made);
+    last = angles;
+  }
+  // Floors held elsewhere kept their grids as they were made.
+  for (const auto& [angles, f] : held) expect_same_floors(f, nav::floors(layout.hull, layout.floors, v, angles), angles[0]);
+  EXPECT_GE(held.size(), 5u);
+  EXPECT_GT(reused, steps.size() / 2);
+}
+
 // A unit's own floors and joint, cached and made from the last step's, are
 // those built whole at every step while its turrets slew and its crew walk
 // between racks and guns.

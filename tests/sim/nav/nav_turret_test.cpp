@@ -91,6 +91,34 @@ TEST(TurretFloor, Clearance) {
   EXPECT_NEAR(boxes[0].second.x - boxes[0].first.x, 0.25 * std::sqrt(2.0) + 2e-6, 1e-9);
 }
 
+// The class with a margin has the exact class, and so has every point
+// within the margin of it (checked on a ring of points just inside it),
+// wherever the class was decided: the raster's node, the point's own
+// distance from it, or the exact measure (a clear point near a shape
+// measured on up to where no shape is listed).
+TEST(TurretFloor, EveryPointWithinAClassMarginHasThatClass) {
+  const auto f = TurretFloor::build(ring_turret(), 0);
+  ASSERT_TRUE(f);
+  const auto cls = [](double d) { return (d >= 0.08) + (d >= nav::CLOSE_FROM) + (d >= 0.155); };
+  const RoomRaster& raster = f->raster();
+  std::size_t kept[4] = {0, 0, 0, 0};
+  for (double x = -1.3; x <= 1.3; x += 0.0131)
+    for (double y = -1.3; y <= 1.3; y += 0.0173) {
+      const Vec2 p{x, y};
+      const TurretFloor::RoomClass c = f->room_class_margin(raster, p);
+      ASSERT_EQ(c.room, cls(f->room_at(p))) << x << " " << y;
+      if (!(c.margin > 1e-6)) continue;
+      ++kept[c.room];
+      for (int k = 0; k < 8; ++k) {
+        const double a = k * std::numbers::pi / 4;
+        const Vec2 q = p + Vec2{maths::cos(a), maths::sin(a)} * (c.margin * (1.0 - 1e-6));
+        ASSERT_EQ(cls(f->room_at(q)), c.room) << x << " " << y << " " << k;
+      }
+    }
+  // Every class keeps a margin somewhere.
+  for (const std::size_t n : kept) EXPECT_GT(n, 20u);
+}
+
 TEST(TurretFloor, ClaimsAndReach) {
   Vehicle v = ring_turret();
   auto f = TurretFloor::build(v, 0);
