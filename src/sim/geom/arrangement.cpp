@@ -553,14 +553,36 @@ std::optional<RayHit> Arrangement::raycast(Vec2 origin, Vec2 direction, double m
   bool found = false;
   double best_t = 0.0;
   std::size_t best_edge = 0;
+  // With min_t at or above zero only a t above zero passes, and a quotient
+  // is above zero only when its two terms are, signs made alike.
+  const bool forward = min_t >= 0.0;
   for (std::size_t k = 0; k < edges.size(); ++k) {
     const Edge& e = edges[k];
     const double ex = e.b.x - e.a.x;
     const double ey = e.b.y - e.a.y;
     const double den = d.x * ey - d.y * ex;
-    if (std::fabs(den) < 1e-14) continue;
     const double wx = e.a.x - origin.x;
     const double wy = e.a.y - origin.y;
+    // Most edges fail on their quotients' sides and sizes alone, told
+    // without dividing. Rounding to nearest is monotone and keeps a sign
+    // unless the quotient is below 2^-1075: a numerator below
+    // -|den| * 2^-960 (exact, |den| being at least 1e-14) gives an s below
+    // zero, and one above |den| * (1 + 2^-50) (rounded) an s above
+    // 1 + 2^-52, which no rounding brings back to 1. Every edge left over
+    // is tried in full below, as every edge once was.
+    // The tests are joined without branching, as their outcomes follow no
+    // pattern a branch predictor could learn; the one branch is seldom taken.
+    // Both numerators take den's sign off (times 1 or -1, exact).
+    const double ad = std::fabs(den);
+    const double sign = std::copysign(1.0, den);
+    const double tn = (ey * wx - ex * wy) * sign;
+    const double sn = (wx * d.y - wy * d.x) * sign;
+    const bool crossing = !(ad < 1e-14);
+    const bool ahead = !forward || tn > 0.0;
+    const bool from_start = !(sn < -(ad * 0x1p-960));
+    const bool before_end = !(sn > ad * (1.0 + 0x1p-50));
+    const bool left_over = crossing & ahead & from_start & before_end;
+    if (!left_over) continue;
     // The tests are a conjunction of pure expressions, so s is left
     // uncomputed for edges behind the ray or beyond the best hit.
     const double t = (ey * wx - ex * wy) / den;

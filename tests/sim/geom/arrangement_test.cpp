@@ -455,11 +455,18 @@ TEST(ArrangementRaycast, SameHitAsEveryEdgeTried) {
   std::vector<Vec2> origins = arr.vertices;
   for (int i = 0; i < 60; ++i) origins.push_back({rng.unit() * 6.0 - 1.0, rng.unit() * 6.0 - 1.0});
   const double min_ts[] = {1e-6, 0.0, -0.0, -1.0, 2.5, kNaN};
+  // Directions of every length the edges' quotients are told apart at
+  // without dividing, and rays aimed straight at a vertex (s at 0 or 1).
+  const double scales[] = {1.0, 1e-7, 3e-13, 1e9, 1e150};
   int hits = 0;
   for (const Vec2 o : origins)
-    for (int r = 0; r < 12; ++r) {
-      const Vec2 d = r < 4 ? Vec2{r == 0 ? 1.0 : r == 1 ? -1.0 : 0.0, r == 2 ? 1.0 : r == 3 ? -1.0 : 0.0}
-                           : Vec2{rng.unit() * 2.0 - 1.0, rng.unit() * 2.0 - 1.0};
+    for (int r = 0; r < 12 + 3; ++r) {
+      const Vec2 aim = arr.vertices[(static_cast<std::size_t>(r) * 7 + static_cast<std::size_t>(o.x * 13.0 + 40.0)) %
+                                    arr.vertices.size()];
+      const Vec2 unscaled = r < 4    ? Vec2{r == 0 ? 1.0 : r == 1 ? -1.0 : 0.0, r == 2 ? 1.0 : r == 3 ? -1.0 : 0.0}
+                            : r < 12 ? Vec2{rng.unit() * 2.0 - 1.0, rng.unit() * 2.0 - 1.0}
+                                     : aim - o;
+      const Vec2 d = unscaled * scales[static_cast<std::size_t>(r) % std::size(scales)];
       for (const double min_t : min_ts) {
         const auto want = every_edge_tried(arr, o, d, min_t);
         const auto got = arr.raycast(o, d, min_t);
