@@ -395,11 +395,63 @@ crew::Assignment Unit::assign(const CrewLayout& layout, std::span<const std::siz
   return crew::assign(*this, layout, excluded, reach);
 }
 
+namespace {
+
+// The working lists of a choice, kept for the thread between choices so
+// that a choice in steady state allocates only what it hands back. Every
+// list is cleared or filled anew before it is read; a choice made while
+// another on the thread holds them (none does today) makes its own.
+struct ChoiceLists {
+  bool held = false;
+  std::vector<std::uint8_t> taken;
+  std::vector<std::uint8_t> released;
+  std::vector<Seat> open;
+  std::vector<Assigner::Candidate> candidates;
+  std::vector<std::size_t> free_buf;
+};
+
+class HeldChoiceLists {
+ public:
+  explicit HeldChoiceLists(Assigner& a) : a_(a) {
+    thread_local ChoiceLists kept;
+    if (kept.held) return;
+    b_ = &kept;
+    b_->held = true;
+    a_.taken.swap(b_->taken);
+    a_.released.swap(b_->released);
+    a_.open.swap(b_->open);
+    a_.candidates.swap(b_->candidates);
+    a_.free_buf.swap(b_->free_buf);
+  }
+  ~HeldChoiceLists() {
+    if (!b_) return;
+    b_->taken.swap(a_.taken);
+    b_->released.swap(a_.released);
+    b_->open.swap(a_.open);
+    b_->candidates.swap(a_.candidates);
+    b_->free_buf.swap(a_.free_buf);
+    b_->held = false;
+  }
+  HeldChoiceLists(const HeldChoiceLists&) = delete;
+  HeldChoiceLists& operator=(const HeldChoiceLists&) = delete;
+
+ private:
+  Assigner& a_;
+  ChoiceLists* b_ = nullptr;
+};
+
+}  // namespace
+
 crew::Assignment crew::assign(const Unit& u, const CrewLayout& layout, std::span<const std::size_t> excluded,
                               ReachTests& reach) {
   const auto& crew_members = u.crew_members;
-  Assigner a{u, layout, reach, std::vector<std::uint8_t>(crew_members.size(), 0),
-             std::vector<Task>(crew_members.size()), {}, false, false, {}, {}, false};
+  Assigner a{u, layout, reach, {}, std::vector<Task>(crew_members.size()), {}, false, false, {}, {}, false};
+  const HeldChoiceLists buffers(a);
+  a.taken.assign(crew_members.size(), 0);
+  a.released.clear();
+  a.open.clear();
+  a.candidates.clear();
+  a.free_buf.clear();
   if (std::none_of(crew_members.begin(), crew_members.end(), [](const CrewMember& m) { return m.health > 0.0; }))
     return {std::move(a.tasks), {}};
   const std::vector<crew::Wanted> wanted = u.wants(excluded);

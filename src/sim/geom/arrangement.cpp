@@ -374,6 +374,49 @@ Cycles trace_cycles(const HalfEdges& he, const std::vector<Vec2>& pos) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Below this many edges a ray cast tries every edge: the blocks would not pay.
+constexpr std::size_t kBlockedFrom = 32;
+
+// The edges binned by their middles on a square grid over the bounds, some
+// eight to a cell; each cell that holds any is a block.
+EdgeBlocks edge_blocks(std::span<const Edge> edges, Vec2 lo, Vec2 hi) {
+  EdgeBlocks out;
+  if (edges.size() < kBlockedFrom || edges.size() > std::numeric_limits<std::uint32_t>::max()) return out;
+  const std::size_t side = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(edges.size()) / 8.0)));
+  const double w = hi.x - lo.x, h = hi.y - lo.y;
+  const auto cell_of = [&](double v, double from, double size) {
+    if (!(size > 0.0)) return std::size_t{0};
+    const double c = std::floor((v - from) / size * static_cast<double>(side));
+    return c <= 0.0 ? std::size_t{0} : std::min(static_cast<std::size_t>(c), side - 1);
+  };
+  std::vector<std::uint32_t> count(side * side + 1, 0);
+  std::vector<std::uint32_t> cell(edges.size());
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    const Vec2 m = (edges[k].a + edges[k].b) * 0.5;
+    cell[k] = static_cast<std::uint32_t>(cell_of(m.y, lo.y, h) * side + cell_of(m.x, lo.x, w));
+    ++count[cell[k] + 1];
+  }
+  for (std::size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
+  out.order.resize(edges.size());
+  std::vector<std::uint32_t> next(count.begin(), count.end() - 1);
+  for (std::size_t k = 0; k < edges.size(); ++k) out.order[next[cell[k]]++] = static_cast<std::uint32_t>(k);
+  for (std::size_t c = 0; c + 1 < count.size(); ++c) {
+    if (count[c] == count[c + 1]) continue;
+    EdgeBlocks::Block b{edges[out.order[count[c]]].a, edges[out.order[count[c]]].a, count[c], count[c + 1]};
+    for (std::uint32_t j = b.begin; j < b.end; ++j)
+      for (const Vec2 p : {edges[out.order[j]].a, edges[out.order[j]].b}) {
+        b.lo = {geom::min_num(b.lo.x, p.x), geom::min_num(b.lo.y, p.y)};
+        b.hi = {geom::max_num(b.hi.x, p.x), geom::max_num(b.hi.y, p.y)};
+      }
+    out.blocks.push_back(b);
+  }
+  return out;
+}
+
+}  // namespace
+
 Arrangement Arrangement::build(std::span<const std::pair<Vec2, Vec2>> segments) {
   Arrangement arr;
   // Indices below are 32-bit. Crossings grow with the square of the segment
@@ -473,6 +516,7 @@ Arrangement Arrangement::build(std::span<const std::pair<Vec2, Vec2>> segments) 
     hi = {geom::max_num(hi.x, v.x), geom::max_num(hi.y, v.y)};
   }
   arr.bounds = std::pair{lo, hi};
+  arr.blocks = edge_blocks(arr.edges, lo, hi);
   return arr;
 }
 
@@ -553,23 +597,75 @@ std::optional<RayHit> Arrangement::raycast(Vec2 origin, Vec2 direction, double m
   bool found = false;
   double best_t = 0.0;
   std::size_t best_edge = 0;
-  for (std::size_t k = 0; k < edges.size(); ++k) {
+  // With min_t at or above zero only a t above zero passes, and a quotient
+  // is above zero only when its two terms are, signs made alike.
+  const bool forward = min_t >= 0.0;
+  // The nearest edge wins, the lowest numbered of equally near ones (as a
+  // scan in edge order keeping only strictly nearer ones finds it).
+  const auto try_edge = [&](std::size_t k) {
     const Edge& e = edges[k];
     const double ex = e.b.x - e.a.x;
     const double ey = e.b.y - e.a.y;
     const double den = d.x * ey - d.y * ex;
-    if (std::fabs(den) < 1e-14) continue;
     const double wx = e.a.x - origin.x;
     const double wy = e.a.y - origin.y;
+    // Most edges fail on their quotients' sides and sizes alone, told
+    // without dividing. Rounding to nearest is monotone and keeps a sign
+    // unless the quotient is below 2^-1075: a numerator below
+    // -|den| * 2^-960 (exact, |den| being at least 1e-14) gives an s below
+    // zero, and one above |den| * (1 + 2^-50) (rounded) an s above
+    // 1 + 2^-52, which no rounding brings back to 1. Every edge left over
+    // is tried in full below, as every edge once was. The tests are joined
+    // without branching, as their outcomes follow no pattern a branch
+    // predictor could learn; the one branch is seldom taken.
+    // Both numerators take den's sign off (times 1 or -1, exact).
+    const double ad = std::fabs(den);
+    const double sign = std::copysign(1.0, den);
+    const double tn = (ey * wx - ex * wy) * sign;
+    const double sn = (wx * d.y - wy * d.x) * sign;
+    const bool crossing = !(ad < 1e-14);
+    const bool ahead = !forward || tn > 0.0;
+    const bool from_start = !(sn < -(ad * 0x1p-960));
+    const bool before_end = !(sn > ad * (1.0 + 0x1p-50));
+    const bool left_over = crossing & ahead & from_start & before_end;
+    if (!left_over) return;
     // The tests are a conjunction of pure expressions, so s is left
     // uncomputed for edges behind the ray or beyond the best hit.
     const double t = (ey * wx - ex * wy) / den;
-    if (!(t >= 0.0 && t > min_t) || (found && !(t < best_t))) continue;
+    if (!(t >= 0.0 && t > min_t) || (found && !(t < best_t || (t == best_t && k < best_edge)))) return;
     const double s = (wx * d.y - wy * d.x) / den;
-    if (!(s >= 0.0 && s <= 1.0)) continue;
+    if (!(s >= 0.0 && s <= 1.0)) return;
     found = true;
     best_t = t;
     best_edge = k;
+  };
+  const bool numbers = std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(d.x) && std::isfinite(d.y);
+  if (blocks.order.size() != edges.size() || !numbers) {
+    for (std::size_t k = 0; k < edges.size(); ++k) try_edge(k);
+  } else {
+    // A block whose box lies wholly to one side of the ray's line, by a
+    // margin of 1e-12 of the ray's reach across the box (a thousand times
+    // the rounding of any cross product here), has every edge with both
+    // ends on that side: each edge's crossing parameter then comes out
+    // below 0 or above 1 + 1e-13 however it rounds, and the edge is passed
+    // over as its own test would. A ray whose products near overflow passes
+    // over no block; one that is not all finite numbers tries every edge.
+    const double dmax = geom::max_num(std::fabs(d.x), std::fabs(d.y));
+    for (const EdgeBlocks::Block& b : blocks.blocks) {
+      const Vec2 corners[4] = {b.lo, {b.hi.x, b.lo.y}, b.hi, {b.lo.x, b.hi.y}};
+      double lowest = std::numeric_limits<double>::infinity(), highest = -lowest, reach = 0.0;
+      for (const Vec2& c : corners) {
+        const double cx = c.x - origin.x, cy = c.y - origin.y;
+        const double side = cx * d.y - cy * d.x;
+        lowest = geom::min_num(lowest, side);
+        highest = geom::max_num(highest, side);
+        reach = geom::max_num(reach, std::fabs(cx) + std::fabs(cy));
+      }
+      const double span = reach * dmax;
+      const double margin = span * 1e-12;
+      if (span < 1e300 && (lowest > margin || highest < -margin)) continue;
+      for (std::uint32_t j = b.begin; j < b.end; ++j) try_edge(blocks.order[j]);
+    }
   }
   if (!found) return std::nullopt;
 

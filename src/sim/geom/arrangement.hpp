@@ -64,11 +64,29 @@ using Quad = std::array<Vec2, 4>;
 // as 0. Within the limit every difference of grid coordinates fits 64 bits and
 // every cross or dot product of two differences fits 128 bits, so the exact
 // predicates cannot overflow on any input.
+// The edges of a large arrangement gathered into blocks of nearby edges,
+// each with the box of its edges' ends, so that a ray cast passes over a
+// block whose box lies wholly to one side of the ray's line. Worked out
+// from the edges alone by Arrangement::build; an arrangement made any other
+// way has none, and its ray casts try every edge. Being derived from the
+// edges, it takes no part in comparing arrangements.
+struct EdgeBlocks {
+  struct Block {
+    Vec2 lo, hi;                    // box of the ends of the block's edges
+    std::uint32_t begin = 0, end = 0;  // its edges' numbers in `order`
+  };
+  std::vector<Block> blocks;
+  std::vector<std::uint32_t> order;  // edge numbers block by block, ascending within a block
+
+  bool operator==(const EdgeBlocks&) const { return true; }
+};
+
 struct Arrangement {
   std::optional<std::pair<Vec2, Vec2>> bounds;     // (min, max) of all vertices; absent without vertices
   std::vector<Vec2> vertices;                      // distinct piece ends, ascending by grid (x, then y)
   std::vector<Edge> edges;                         // pieces, ascending by grid (a.x, a.y, b.x, b.y)
   std::vector<Face> faces = std::vector<Face>(1);  // index = FaceId; element 0 is the outside
+  EdgeBlocks blocks;                               // for the ray casts; empty for a small arrangement
 
   // The subdivision of the plane by the segments (each a pair of end points,
   // in either order). Never fails; zero-length and repeated segments vanish.

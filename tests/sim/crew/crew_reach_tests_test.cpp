@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "sim/core/rng.hpp"
 #include "sim/crew/reach_tests.hpp"
@@ -201,6 +202,49 @@ TEST(CrewReachTests, KeptGoalsGiveTheFreshAnswer) {
   EXPECT_TRUE(joined);
   EXPECT_TRUE(rooms);
   EXPECT_GT(at_seat, 0u);
+}
+
+// The choice keeps its working lists for the thread between choices: a
+// choice made after others, of units with other crews, vehicles and
+// wants (a med bay's released members among them), in either order, hands
+// out what the same choice hands out on a thread of its own.
+TEST(CrewReachTests, ChoicesInTurnHandOutWhatAFreshThreadDoes) {
+  SplitMix64 rng{7};
+  std::vector<Unit> units;
+  for (const Vehicles& v : vehicles) {
+    Unit u = test::unit_of(v.vehicle());
+    test::crew_steps(u, 2);
+    for (const Change& c : changes) {
+      c.apply(u, rng);
+      // Each state as it is; with the trigger held, so that the guns' seats
+      // are wanted; with every mount's gunner away as well (his seat no
+      // longer wanted, he may take another); and so with each member down
+      // in turn, whose seat the others must fill.
+      units.push_back(u);
+      Unit firing = u;
+      firing.controls.fire = true;
+      units.push_back(firing);
+      firing.gun_idle.resize(firing.vehicle.mounts.size());
+      for (GunIdle& g : firing.gun_idle) g.away = priorities::Idle::NoTarget;
+      units.push_back(firing);
+      for (std::size_t k = 0; k < firing.crew_members.size(); ++k) {
+        Unit down = firing;
+        down.crew_members[k].health = 0.0;
+        units.push_back(std::move(down));
+      }
+    }
+  }
+  std::vector<std::vector<Task>> alone(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i)
+    std::thread([&, i] { alone[i] = units[i].choose_tasks(crew::layout(units[i].vehicle)); }).join();
+  std::size_t given = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t k = 0; k < units.size(); ++k) {
+      const std::size_t i = pass == 0 ? k : units.size() - 1 - k;
+      EXPECT_EQ(units[i].choose_tasks(crew::layout(units[i].vehicle)), alone[i]) << "unit " << i << ", pass " << pass;
+      for (const Task& t : alone[i]) given += std::holds_alternative<Task::Idle>(t.value) ? 0 : 1;
+    }
+  EXPECT_GT(given, 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -443,36 +444,100 @@ std::optional<RayHit> every_edge_tried(const Arrangement& arr, Vec2 origin, Vec2
   return best;
 }
 
+// A hull-like drawing large enough for the edges to be kept in blocks: a
+// many-sided outline round plates, slits and a loose line, some edges long
+// across the others.
+Segments many_edged() {
+  Segments s;
+  constexpr int sides = 72;
+  for (int k = 0; k < sides; ++k) {
+    const double a0 = 2.0 * std::numbers::pi * k / sides, a1 = 2.0 * std::numbers::pi * (k + 1) / sides;
+    s.push_back(seg(2.0 + 2.0 * std::cos(a0), 2.0 + 1.5 * std::sin(a0), 2.0 + 2.0 * std::cos(a1), 2.0 + 1.5 * std::sin(a1)));
+  }
+  for (int i = 0; i < 4; ++i) add_square(s, 0.6 + 0.7 * i, 1.2, 0.9 + 0.7 * i, 2.6);
+  s.push_back(seg(0.3, 2.0, 3.7, 2.05));
+  s.push_back(seg(1.0, 0.7, 3.0, 3.2));
+  return s;
+}
+
 TEST(ArrangementRaycast, SameHitAsEveryEdgeTried) {
-  Segments s = square(0, 0, 4, 4);
-  add_square(s, 1, 1, 2, 2);
-  s.push_back(seg(0, 0, 4, 4));
-  s.push_back(seg(3, 0.5, 3.5, 3.25));  // a loose line
-  const Arrangement arr = Arrangement::build(s);
-  sim::SplitMix64 rng{7};
-  // Rays from inside, outside and from the vertices themselves (so that
-  // t = 0 is met), for a min_t above, at and below zero.
-  std::vector<Vec2> origins = arr.vertices;
-  for (int i = 0; i < 60; ++i) origins.push_back({rng.unit() * 6.0 - 1.0, rng.unit() * 6.0 - 1.0});
-  const double min_ts[] = {1e-6, 0.0, -0.0, -1.0, 2.5, kNaN};
-  int hits = 0;
-  for (const Vec2 o : origins)
-    for (int r = 0; r < 12; ++r) {
-      const Vec2 d = r < 4 ? Vec2{r == 0 ? 1.0 : r == 1 ? -1.0 : 0.0, r == 2 ? 1.0 : r == 3 ? -1.0 : 0.0}
-                           : Vec2{rng.unit() * 2.0 - 1.0, rng.unit() * 2.0 - 1.0};
-      for (const double min_t : min_ts) {
-        const auto want = every_edge_tried(arr, o, d, min_t);
-        const auto got = arr.raycast(o, d, min_t);
-        ASSERT_EQ(got.has_value(), want.has_value()) << o.x << "," << o.y << " dir " << d.x << "," << d.y << " min_t " << min_t;
-        if (!got) continue;
-        ++hits;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(got->t), std::bit_cast<std::uint64_t>(want->t));
-        EXPECT_EQ(got->edge, want->edge);
-        EXPECT_EQ(got->point, o + d * want->t);
-        EXPECT_EQ(got->face, arr.locate(o + d * want->t + d * 1e-5));
+  Segments small = square(0, 0, 4, 4);
+  add_square(small, 1, 1, 2, 2);
+  small.push_back(seg(0, 0, 4, 4));
+  small.push_back(seg(3, 0.5, 3.5, 3.25));  // a loose line
+  struct Drawing {
+    const char* what;
+    Segments segments;
+    bool blocked;
+  };
+  const Drawing drawings[] = {
+      {"squares, a diagonal and a loose line", small, false},
+      {"a many-sided outline round plates", many_edged(), true},
+  };
+  for (const Drawing& drawing : drawings) {
+    const Arrangement arr = Arrangement::build(drawing.segments);
+    ASSERT_EQ(!arr.blocks.blocks.empty(), drawing.blocked) << drawing.what;
+    sim::SplitMix64 rng{7};
+    // Rays from inside, outside and from the vertices themselves (so that
+    // t = 0 is met), for a min_t above, at and below zero.
+    std::vector<Vec2> origins = arr.vertices;
+    for (int i = 0; i < 60; ++i) origins.push_back({rng.unit() * 6.0 - 1.0, rng.unit() * 6.0 - 1.0});
+    const double min_ts[] = {1e-6, 0.0, -0.0, -1.0, 2.5, kNaN};
+    // Directions of every length the edges' quotients are told apart at
+    // without dividing, and rays aimed straight at a vertex (s at 0 or 1).
+    const double scales[] = {1.0, 1e-7, 3e-13, 1e9, 1e150};
+    int hits = 0;
+    for (const Vec2 o : origins)
+      for (int r = 0; r < 12 + 3; ++r) {
+        const Vec2 aim = arr.vertices[(static_cast<std::size_t>(r) * 7 + static_cast<std::size_t>(o.x * 13.0 + 40.0)) %
+                                      arr.vertices.size()];
+        const Vec2 unscaled = r < 4    ? Vec2{r == 0 ? 1.0 : r == 1 ? -1.0 : 0.0, r == 2 ? 1.0 : r == 3 ? -1.0 : 0.0}
+                              : r < 12 ? Vec2{rng.unit() * 2.0 - 1.0, rng.unit() * 2.0 - 1.0}
+                                       : aim - o;
+        const Vec2 d = unscaled * scales[static_cast<std::size_t>(r) % std::size(scales)];
+        for (const double min_t : min_ts) {
+          const auto want = every_edge_tried(arr, o, d, min_t);
+          const auto got = arr.raycast(o, d, min_t);
+          ASSERT_EQ(got.has_value(), want.has_value())
+              << drawing.what << ": " << o.x << "," << o.y << " dir " << d.x << "," << d.y << " min_t " << min_t;
+          if (!got) continue;
+          ++hits;
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(got->t), std::bit_cast<std::uint64_t>(want->t)) << drawing.what;
+          EXPECT_EQ(got->edge, want->edge) << drawing.what;
+          EXPECT_EQ(got->point, o + d * want->t) << drawing.what;
+          EXPECT_EQ(got->face, arr.locate(o + d * want->t + d * 1e-5)) << drawing.what;
+        }
       }
+    EXPECT_GT(hits, 1000) << drawing.what;
+  }
+}
+
+// The blocks hold every edge once, each block's box holds its edges' ends,
+// and an arrangement made without them (as one read back or put together by
+// hand) casts the same rays, and compares equal.
+TEST(ArrangementRaycast, BlocksHoldEveryEdgeOnce) {
+  const Arrangement arr = Arrangement::build(many_edged());
+  ASSERT_GE(arr.blocks.blocks.size(), 2u);
+  std::vector<int> seen(arr.edges.size(), 0);
+  for (const EdgeBlocks::Block& b : arr.blocks.blocks)
+    for (std::uint32_t j = b.begin; j < b.end; ++j) {
+      const std::uint32_t k = arr.blocks.order[j];
+      ASSERT_LT(k, arr.edges.size());
+      ++seen[k];
+      if (j > b.begin) EXPECT_LT(arr.blocks.order[j - 1], k);
+      for (const Vec2 p : {arr.edges[k].a, arr.edges[k].b})
+        EXPECT_TRUE(b.lo.x <= p.x && p.x <= b.hi.x && b.lo.y <= p.y && p.y <= b.hi.y);
     }
-  EXPECT_GT(hits, 1000);
+  for (const int n : seen) EXPECT_EQ(n, 1);
+  Arrangement plain = arr;
+  plain.blocks = EdgeBlocks{};
+  EXPECT_EQ(plain, arr);
+  sim::SplitMix64 rng{3};
+  for (int i = 0; i < 2000; ++i) {
+    const Vec2 o{rng.unit() * 8.0 - 2.0, rng.unit() * 8.0 - 2.0};
+    const Vec2 d = Vec2::from_angle(rng.unit() * 7.0);
+    EXPECT_EQ(plain.raycast(o, d, 1e-6), arr.raycast(o, d, 1e-6)) << o.x << "," << o.y;
+  }
 }
 
 TEST(ArrangementFillQuads, FaceWithAHole) {
