@@ -196,26 +196,29 @@ void mask_changes(const NavGrid& g, std::span<const PosedFloor> posed, MaskScrat
     each_bucket_cell(g, floor, p.pose, [&](std::size_t r, std::size_t col) {
       const std::size_t i = r * g.cols + col;
       if (g.piece[i] == NONE) return;
-      const Vec2 d = g.centre_of(col, r) - pos;
       double q = inf;
       if (learned && std::fabs(angle - learned[i].angle) < learned[i].turn) {
         q = TurretFloor::ROOM_CLASS_VALUE[learned[i].room];
-      } else if (learned) {
-        // A point at distance |d| from the pivot moves no farther than
-        // |d| times the turn (and a rounding far below the 1e-9 m kept).
-        const double far = geom::length(d);
-        if (!(d.x * d.x + d.y * d.y > reach_squared || far > reach)) {
-          const TurretFloor::RoomClass room =
-              floor.room_class_margin(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
-          q = TurretFloor::ROOM_CLASS_VALUE[room.room];
-          learned[i] = {angle, (room.margin - 1e-9) / (far * (1.0 + 1e-9)), room.room};
-        } else {
-          learned[i] = {angle, inf, 3};
+      } else {
+        // The cell's offset from the pivot, worked out only when asked.
+        const Vec2 d = g.centre_of(col, r) - pos;
+        if (learned) {
+          // A point at distance |d| from the pivot moves no farther than
+          // |d| times the turn (and a rounding far below the 1e-9 m kept).
+          const double far = geom::length(d);
+          if (!(d.x * d.x + d.y * d.y > reach_squared || far > reach)) {
+            const TurretFloor::RoomClass room =
+                floor.room_class_margin(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
+            q = TurretFloor::ROOM_CLASS_VALUE[room.room];
+            learned[i] = {angle, (room.margin - 1e-9) / (far * (1.0 + 1e-9)), room.room};
+          } else {
+            learned[i] = {angle, inf, 3};
+          }
+        } else if (!(d.x * d.x + d.y * d.y > reach_squared || geom::length(d) > reach)) {
+          // Surely beyond the reach without the root; near it, measured.
+          const double h = floor.room_class_in(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
+          if (h == h) q = h;
         }
-      } else if (!(d.x * d.x + d.y * d.y > reach_squared || geom::length(d) > reach)) {
-        // Surely beyond the reach without the root; near it, measured.
-        const double h = floor.room_class_in(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
-        if (h == h) q = h;
       }
       if (!several) return apply(i, q);
       if (marks.visited[i] != marks.generation) {
@@ -673,6 +676,7 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     f.masking = std::move(masking);
     return f;
   }
+  masking->cells.reserve(changes.size());
   apply_changes(g, changes, masking->cells);
   // The numbering reads the floor cells and which of them are tight (tier
   // 2): when both are as before, it gives what it gave before. Off the cells

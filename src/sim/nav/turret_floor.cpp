@@ -424,17 +424,23 @@ TurretFloor::RoomClass TurretFloor::room_class_margin(const RoomRaster& r, Vec2 
     const double cy = nav::round_half_away((p.y - r.origin.y) / r.step);
     if (!(cx >= 0.0 && cy >= 0.0 && cx < static_cast<double>(r.cols) && cy < static_cast<double>(r.rows)))
       return {3, SHAPE_MARGIN - 0.155};  // off the raster: more than SHAPE_MARGIN from every shape
-    const std::size_t node = static_cast<std::size_t>(cy) * r.cols + static_cast<std::size_t>(cx);
-    const double v = r.values[node];
-    if (r.classes[node] != RoomRaster::UNDECIDED) {
-      // Decided for every point within half a diagonal of the node, as the raster was filled.
-      const double a = r.step * 0.7071067811865476 + 1e-9;
-      return {r.classes[node], class_margin(r.classes[node], geom::min_num(v, SHAPE_MARGIN) - a, v + a)};
+    // Each of the four nodes round p bounds the clearance there by its own
+    // bounds widened by its distance from p. The nearest node is among
+    // them, so every point its class decides is decided, with a margin at
+    // least as wide; the others decide many of the points it leaves open.
+    const double x0 = std::floor((p.x - r.origin.x) / r.step), y0 = std::floor((p.y - r.origin.y) / r.step);
+    double lo = -inf, hi = inf;
+    for (int k = 0; k < 4; ++k) {
+      const double nx = x0 + static_cast<double>(k & 1), ny = y0 + static_cast<double>(k >> 1);
+      if (!(nx >= 0.0 && ny >= 0.0 && nx < static_cast<double>(r.cols) && ny < static_cast<double>(r.rows))) continue;
+      const double v = r.values[static_cast<std::size_t>(ny) * r.cols + static_cast<std::size_t>(nx)];
+      const Vec2 at{nx * 0.02 + r.origin.x, ny * 0.02 + r.origin.y};
+      const double a = geom::length(p - at) + 1e-9;
+      lo = geom::max_num(lo, geom::min_num(v, SHAPE_MARGIN) - a);
+      hi = geom::min_num(hi, v + a);
     }
-    const Vec2 at{cx * 0.02 + r.origin.x, cy * 0.02 + r.origin.y};
-    const double a = geom::length(p - at) + 1e-9;
-    const int lo = clearance_class(geom::min_num(v, SHAPE_MARGIN) - a), hi = clearance_class(v + a);
-    if (lo == hi) return {static_cast<std::uint8_t>(lo), class_margin(lo, geom::min_num(v, SHAPE_MARGIN) - a, v + a)};
+    const int low = clearance_class(lo), high = clearance_class(hi);
+    if (low == high) return {static_cast<std::uint8_t>(low), class_margin(low, lo, hi)};
   }
   // The exact measure: from 0.08 m to 0.155 m it is the least distance
   // itself; below, a distance at least as great as the least (it stops at
