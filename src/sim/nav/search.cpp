@@ -356,7 +356,6 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     for (std::size_t k = 0; k < count; ++k) fill_kinds(grid(k), kinds + offsets[k]);
     const std::uint32_t stamp = ++scratch.stamp;
     RouteNode* const nodes = scratch.nodes.data();
-    const auto dist_of = [&](std::size_t node) { return kinds[node] & CELL_MET ? nodes[node].dist : inf; };
 
     // Per floor: its grid, where its nodes begin, and the four step costs
     // (straight or diagonal, into a clear cell or a cramped one), the same
@@ -429,7 +428,8 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     while (!heap.empty()) {
       const double d = heap.top_cost();
       const std::size_t node = heap.pop();
-      if (d > dist_of(node)) continue;
+      // Every node in the open list was met, so its distance counts.
+      if (d > nodes[node].dist) continue;
       const auto [k, c] = split(node);
       if (hull_closed && k == 0) continue;
       const bool closes_hull = !hull_serves && k == 0 && linked[node] == stamp && ++hull_links_settled == hull_links;
