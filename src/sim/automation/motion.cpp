@@ -208,10 +208,7 @@ void Unit::run_machinery(double power) {
         geom::max_num(geom::min_num(geom::min_num(rating.pedestal_half_width, arm.hand), touch->distance) - 0.002, 0.0);
     if (swings) {
       const auto meets = [&](double sweep) {
-        for (const std::span<const WallSegment> part : near.swing)
-          for (const WallSegment& w : part)
-            if (door::segment_meets_pie(fitted.pos, folded, arm.angle, sweep, w.first, w.second)) return true;
-        return false;
+        return automation::swing_meets(near.swing, fitted.pos, folded, arm.angle, sweep);
       };
       if (meets(swing)) {
         const double other = swing - sign_of(swing) * 2.0 * std::numbers::pi;

@@ -137,6 +137,23 @@ std::optional<ArmTouch> touch_point_among(const LoaderArm& arm, Vec2 p, std::opt
     if (walls->by_direction && blocks(walls->by_direction->toward(v))) return std::nullopt;
     for (const std::span<const WallSegment> part : walls->parts)
       if (blocks(part)) return std::nullopt;
+    for (const TurnedWalls& m : walls->turned) {
+      // The boom in the mount's frame, to well within the bounds' margins.
+      const auto back = [&m](Vec2 q) {
+        const Vec2 r = q - m.pivot;
+        return Vec2{r.x * m.c + r.y * m.s, r.y * m.c - r.x * m.s};
+      };
+      const Vec2 from = back(o), to = back(o + v);
+      const Vec2 lo{geom::min_num(from.x, to.x), geom::min_num(from.y, to.y)};
+      const Vec2 hi{geom::max_num(from.x, to.x), geom::max_num(from.y, to.y)};
+      for (std::size_t i = 0; i < m.walls.size(); ++i) {
+        const MountWallBound& n = m.bounds[i];
+        if (n.lo.x > hi.x || lo.x > n.hi.x || n.lo.y > hi.y || lo.y > n.hi.y) continue;
+        const WallSegment posed{door::pose_point(m.walls[i].first, m.pivot, m.c, m.s),
+                                door::pose_point(m.walls[i].second, m.pivot, m.c, m.s)};
+        if (blocks(std::span<const WallSegment>(&posed, 1))) return std::nullopt;
+      }
+    }
   }
   return ArmTouch{b, d};
 }
@@ -342,6 +359,7 @@ struct ArmWallFilter {
   DirectionWalls boom_hull;  // the hull's walls its boom may cross, by its direction
   std::vector<WallSegment> swing_hull;
   std::vector<char> boom_mount, swing_mount;  // per posed mount: may be met
+  std::vector<std::vector<MountWallBound>> bounds;  // per posed mount, per wall
 
   bool for_(const Vehicle& v, const LoaderArm& arm, std::size_t posed) const {
     if (holder != v.boom_walls_cache.get() || pinned.expired()) return false;
@@ -365,6 +383,7 @@ void find_walls(ArmWallFilter& f, const Vehicle& v, const LoaderArm& arm,
   f.swing_hull.clear();
   f.boom_mount.assign(posed, 1);
   f.swing_mount.assign(posed, 1);
+  f.bounds.resize(posed);
   for (std::size_t i = 0; i < posed; ++i) f.pivots.push_back(v.mounts[i].pivot);
   const Vec2 o = arm.pos;
   // touch_point tests walls only for d <= reach + 1e-9, and |v| <= d.
@@ -404,6 +423,24 @@ void find_walls(ArmWallFilter& f, const Vehicle& v, const LoaderArm& arm,
     // Any posed wall lies in the disc: |w| <= g + r, |e| <= 2 r, and at
     // least g - r from the pedestal; |den| of a crossing is at least 1e-14.
     if (g - r - 1e-9 * (1.0 + g + r) > boom + crossing_slack(boom, g + r, 2.0 * r, 1e-14)) f.boom_mount[i] = 0;
+    // Per wall, in the mount's frame: a turned wall's ends stand within
+    // 1e-9 of the exact turn of its own, and the boom turned back within as
+    // little of the exact one, so a boom whose box misses the wall's box
+    // widened by its slack (taken with |w| at most g and the end's length,
+    // |e| the wall's own, any |den| from 1e-14) never crosses it.
+    std::vector<MountWallBound>& bounds = f.bounds[i];
+    bounds.clear();
+    for (const auto& [a, b] : lists[i + 1]) {
+      const double le = geom::length(b - a) * (1.0 + 1e-9) + 1e-9;
+      const double lw = g + geom::max_num(geom::length(a), geom::length(b)) * (1.0 + 1e-9) + r * 1e-9 + 1e-9;
+      const double slack = crossing_slack(boom, lw, le, 1e-14) + 1e-8 * (1.0 + g + r);
+      MountWallBound n;
+      n.lo = Vec2{geom::min_num(a.x, b.x) - slack, geom::min_num(a.y, b.y) - slack};
+      n.hi = Vec2{geom::max_num(a.x, b.x) + slack, geom::max_num(a.y, b.y) + slack};
+      n.mid = (a + b) * 0.5;
+      n.half = le * 0.5;
+      bounds.push_back(n);
+    }
     if (pie_bounded) {
       const double lo_x = pivot.x - (r + 1e-6), hi_x = pivot.x + (r + 1e-6);
       const double lo_y = pivot.y - (r + 1e-6), hi_y = pivot.y + (r + 1e-6);
@@ -463,30 +500,51 @@ StepWalls::StepWalls(const Vehicle& v, std::span<const double> angles)
   const std::size_t posed = lists_.empty() ? 0 : std::min(v.mounts.size(), lists_.size() - 1);
   std::vector<double> rest;
   if (angles.size() < v.mounts.size()) rest = v.rest_angles();
-  for (std::size_t i = 0; i < posed; ++i)
-    angles_.push_back(i < angles.size() ? angles[i] : (i < rest.size() ? rest[i] : 0.0));
-  if (s_.posed.size() < posed) s_.posed.resize(posed);
-  s_.done.assign(posed, 0);
+  for (std::size_t i = 0; i < posed; ++i) {
+    const double a = i < angles.size() ? angles[i] : (i < rest.size() ? rest[i] : 0.0);
+    cos_.push_back(maths::cos(a));
+    sin_.push_back(maths::sin(a));
+  }
 }
 
 StepWalls::~StepWalls() { step_scratch() = std::move(s_); }
 
 StepWalls::ForArm StepWalls::arm(std::size_t a) {
-  const ArmWallFilter& f = wall_filters().for_(v_, v_.arms[a], lists_, angles_.size());
+  const ArmWallFilter& f = wall_filters().for_(v_, v_.arms[a], lists_, cos_.size());
   s_.boom.clear();
   s_.swing.clear();
-  s_.swing.emplace_back(f.swing_hull);
-  for (std::size_t i = 0; i < angles_.size(); ++i) {
-    if (!f.boom_mount[i] && !f.swing_mount[i]) continue;
-    if (!s_.done[i]) {
-      s_.posed[i].clear();
-      door::pose_walls(lists_[i + 1], v_.mounts[i].pivot, angles_[i], s_.posed[i]);
-      s_.done[i] = 1;
-    }
-    if (f.boom_mount[i]) s_.boom.emplace_back(s_.posed[i]);
-    if (f.swing_mount[i]) s_.swing.emplace_back(s_.posed[i]);
+  s_.swing_parts.assign(1, f.swing_hull);
+  for (std::size_t i = 0; i < cos_.size(); ++i) {
+    const TurnedWalls m{lists_[i + 1], f.bounds[i], v_.mounts[i].pivot, cos_[i], sin_[i]};
+    if (f.boom_mount[i]) s_.boom.push_back(m);
+    if (f.swing_mount[i]) s_.swing.push_back(m);
   }
-  return {BoomWalls{s_.boom, &f.boom_hull}, s_.swing};
+  return {BoomWalls{{}, &f.boom_hull, s_.boom}, SwingWalls{s_.swing_parts, s_.swing}};
+}
+
+bool swing_meets(const SwingWalls& walls, Vec2 centre, double radius, double start, double sweep) {
+  for (const std::span<const WallSegment> part : walls.parts)
+    for (const WallSegment& w : part)
+      if (door::segment_meets_pie(centre, radius, start, sweep, w.first, w.second)) return true;
+  if (!(radius > 0.0) || walls.turned.empty()) return false;
+  // segment_meets_pie leaves out a wall whose box misses the square of
+  // half side radius + 1e-6 round the centre; a wall whose middle lies
+  // further than sqrt 2 times that and its half length from the centre
+  // has such a box (as turned, within 1e-9).
+  const double reach = (radius + 1e-6) * 1.4142135623730951 * (1.0 + 1e-9) + 1e-8;
+  for (const TurnedWalls& m : walls.turned) {
+    const Vec2 r = centre - m.pivot;
+    const Vec2 c{r.x * m.c + r.y * m.s, r.y * m.c - r.x * m.s};
+    for (std::size_t i = 0; i < m.walls.size(); ++i) {
+      const MountWallBound& n = m.bounds[i];
+      const double far = reach + n.half * 1.4142135623730951 * (1.0 + 1e-9);
+      if (geom::length_sq(n.mid - c) > far * far * (1.0 + 1e-9)) continue;
+      const Vec2 a = door::pose_point(m.walls[i].first, m.pivot, m.c, m.s);
+      const Vec2 b = door::pose_point(m.walls[i].second, m.pivot, m.c, m.s);
+      if (door::segment_meets_pie(centre, radius, start, sweep, a, b)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace automation

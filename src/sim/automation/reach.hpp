@@ -20,8 +20,8 @@ bool within_arc(const LoaderArm& arm, double b);
 // May the arm's hand be at p? The boom, stopped 2 mm short of p so that a
 // wall through p itself does not block, is tested against `walls` if given.
 std::optional<ArmTouch> touch_point(const LoaderArm& arm, Vec2 p, std::optional<std::span<const WallSegment>> walls);
-// Boom walls held as several lists taken together (each posed mount's);
-// the tests below ask whether any wall of any list blocks.
+// Boom walls held as several lists taken together; the tests below ask
+// whether any wall of any list blocks.
 using WallParts = std::span<const std::span<const WallSegment>>;
 // Walls split by the direction a boom from one pedestal points in: a boom
 // in one of the sectors can cross only the walls listed for it (see
@@ -36,12 +36,38 @@ struct DirectionWalls {
   // The walls a boom along v can cross.
   std::span<const WallSegment> toward(Vec2 v) const;
 };
-// What a boom is tested against: every wall of `parts`, and the walls of
-// `by_direction` listed for its direction.
+// What one arm's tests need to know of one wall of a mount, in the mount's
+// frame (see reach.cpp): the box beyond which its boom never crosses the
+// wall, and the wall's middle and half length.
+struct MountWallBound {
+  Vec2 lo, hi;
+  Vec2 mid;
+  double half = 0.0;
+};
+// A mount's walls in its own frame and its pose in a step; a test turns
+// into the hull frame only the walls it may meet, as door::pose_walls
+// would (the cosine and sine of the step's angle).
+struct TurnedWalls {
+  std::span<const WallSegment> walls;
+  std::span<const MountWallBound> bounds;  // per wall, for the arm asking
+  Vec2 pivot;
+  double c = 1.0, s = 0.0;
+};
+// What a boom is tested against: every wall of `parts`, the walls of
+// `by_direction` listed for its direction, and the mounts' walls.
 struct BoomWalls {
   WallParts parts;
   const DirectionWalls* by_direction = nullptr;
+  std::span<const TurnedWalls> turned;
 };
+// What a folded swing's pie is tested against.
+struct SwingWalls {
+  WallParts parts;
+  std::span<const TurnedWalls> turned;
+};
+// Whether door::segment_meets_pie finds any of the walls, the mounts'
+// turned into the hull frame.
+bool swing_meets(const SwingWalls& walls, Vec2 centre, double radius, double start, double sweep);
 // touch_point against those walls.
 std::optional<ArmTouch> touch_point_among(const LoaderArm& arm, Vec2 p, std::optional<BoomWalls> walls);
 // Vehicle::arm_touch_with against those walls.
@@ -53,8 +79,9 @@ std::optional<ArmTouch> arm_touch_among(const Vehicle& v, std::size_t arm, const
 // its reach) or its folded swing (no wider than its pedestal) could meet
 // by the tests' own arithmetic, found once per vehicle and arm and kept per
 // thread; of the mounts' walls, those of each mount such an arm could meet
-// at some angle, posed at the step's angles once for all arms. The tests
-// answer over these lists exactly what they answer over all the walls.
+// at some angle, with bounds in the mount's frame that let a test turn
+// only the walls near its boom or pie. The tests answer over these lists
+// exactly what they answer over all the walls.
 class StepWalls {
  public:
   StepWalls(const Vehicle& v, std::span<const double> angles);
@@ -63,8 +90,8 @@ class StepWalls {
   StepWalls& operator=(const StepWalls&) = delete;
 
   struct ForArm {
-    BoomWalls boom;   // for touch_point_among and arm_touch_among
-    WallParts swing;  // for door::segment_meets_pie with the folded radius
+    BoomWalls boom;    // for touch_point_among and arm_touch_among
+    SwingWalls swing;  // for swing_meets about the pedestal, the radius no more than its half width
   };
   // The lists for arm `arm` (an index into the vehicle's arms); they stand
   // until the next call.
@@ -72,15 +99,14 @@ class StepWalls {
 
   // What the lists are made of, reused from step to step on a thread.
   struct Scratch {
-    std::vector<std::vector<WallSegment>> posed;  // per mount, at the step's angle
-    std::vector<char> done;                       // per mount: posed in this step
-    std::vector<std::span<const WallSegment>> boom, swing;
+    std::vector<TurnedWalls> boom, swing;
+    std::vector<std::span<const WallSegment>> swing_parts;
   };
 
  private:
   const Vehicle& v_;
   const std::vector<std::vector<WallSegment>>& lists_;
-  std::vector<double> angles_;  // per posed mount
+  std::vector<double> cos_, sin_;  // of each posed mount's angle
   Scratch s_;
 };
 // The point `distance` along the rail's polyline from its first point; the

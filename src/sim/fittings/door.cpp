@@ -300,8 +300,7 @@ const std::vector<std::vector<WallSegment>>& wall_lists(const Vehicle& v) {
 void pose_walls(std::span<const WallSegment> walls, Vec2 pivot, double angle, std::vector<WallSegment>& out) {
   const double c = maths::cos(angle);
   const double s = maths::sin(angle);
-  const auto place = [&](Vec2 p) { return Vec2{pivot.x + (p.x * c - p.y * s), pivot.y + (p.x * s + p.y * c)}; };
-  for (const WallSegment& seg : walls) out.emplace_back(place(seg.first), place(seg.second));
+  for (const WallSegment& seg : walls) out.emplace_back(pose_point(seg.first, pivot, c, s), pose_point(seg.second, pivot, c, s));
 }
 
 }  // namespace door

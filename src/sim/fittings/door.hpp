@@ -189,6 +189,11 @@ std::vector<std::pair<Vec2, Vec2>> boundary_edges(const Hull& hull);
 // The vehicle's boom walls as it keeps them, built on the first call through
 // any copy: entry 0 the hull's (hull frame), entry 1 + i mount i's (its frame).
 const std::vector<std::vector<std::pair<Vec2, Vec2>>>& wall_lists(const Vehicle& v);
+// A point of a mount's frame in the hull frame, the mount turned to an
+// angle of cosine c and sine s about `pivot`.
+inline Vec2 pose_point(Vec2 p, Vec2 pivot, double c, double s) {
+  return Vec2{pivot.x + (p.x * c - p.y * s), pivot.y + (p.x * s + p.y * c)};
+}
 // Appends the segments turned by `angle` about `pivot`: a mount's walls in
 // the hull frame, as `Vehicle::boom_walls` poses them.
 void pose_walls(std::span<const std::pair<Vec2, Vec2>> walls, Vec2 pivot, double angle,

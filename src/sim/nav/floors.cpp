@@ -595,11 +595,9 @@ NavGrid copy_of(const NavGrid& was, MaskScratch* scratch) {
     g.piece[c] = was.piece[c];
     g.tier[c] = was.tier[c];
   }
-  g.door = was.door;
-  g.room = was.room;
-  g.door_rooms = was.door_rooms;
-  g.flags = was.flags;
-  g.hazard = was.hazard;
+  // The last grid was made from the spare numbered near its changed cells
+  // or keeping its numbering, which leaves the doors, rooms, flags and
+  // hazards as they were: the spare holds them already.
   g.origin = was.origin;
   g.cell = was.cell;
   g.cols = was.cols;

@@ -276,6 +276,9 @@ namespace {
 // neighbour may be off the grid. The same facts the grid's pieces, tiers
 // and doors give, gathered so that a neighbour costs one load.
 constexpr std::uint8_t CELL_FLOOR = 1, CELL_PASSES = 2, CELL_CRAMPED = 4, CELL_DOOR = 8, CELL_EDGE = 16;
+// Set in the byte once the search has met the node: the bytes are gathered
+// anew per search, so a node's distance and way back count only then.
+constexpr std::uint8_t CELL_MET = 32;
 
 void fill_kinds(const NavGrid& g, std::uint8_t* out) {
   const std::size_t n = g.size();
@@ -322,15 +325,15 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     path.emplace_back(floor, cell);
   } else {
     // The search's tables are kept by the thread between searches: a node's
-    // distance and way back count only when its stamp is this search's, so
-    // nothing is cleared or allocated per search. The floor, pass, tier and
-    // door tests read one byte a node, gathered from the grids per search.
+    // distance and way back count only once its byte says this search met
+    // it, so nothing is cleared or allocated per search. The floor, pass,
+    // tier and door tests read the same byte, gathered from the grids per
+    // search.
     // The tables are the thread's, so no goal test or door cost may search
     // across floors itself.
     struct RouteNode {
       double dist;
       std::uint32_t prev;
-      std::uint32_t stamp;
     };
     struct RouteScratch {
       std::vector<RouteNode> nodes;
@@ -344,7 +347,7 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     const std::size_t n = offsets[count];
     if (n >= nav::NONE) panic("a walk across floors has more cells than its search can number");
     if (scratch.nodes.size() < n || scratch.stamp == std::numeric_limits<std::uint32_t>::max()) {
-      scratch.nodes.assign(std::max(n, scratch.nodes.size()), RouteNode{inf, nav::NONE, 0});
+      scratch.nodes.assign(std::max(n, scratch.nodes.size()), RouteNode{inf, nav::NONE});
       scratch.linked.assign(scratch.nodes.size(), 0);
       scratch.stamp = 0;
     }
@@ -353,7 +356,6 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     for (std::size_t k = 0; k < count; ++k) fill_kinds(grid(k), kinds + offsets[k]);
     const std::uint32_t stamp = ++scratch.stamp;
     RouteNode* const nodes = scratch.nodes.data();
-    const auto dist_of = [&](std::size_t node) { return nodes[node].stamp == stamp ? nodes[node].dist : inf; };
 
     // Per floor: its grid, where its nodes begin, and the four step costs
     // (straight or diagonal, into a clear cell or a cramped one), the same
@@ -408,15 +410,17 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
       heap.drop_below(offsets[1]);
       hull_closed = true;
     };
-    nodes[start] = {0.0, nav::NONE, stamp};
+    nodes[start] = {0.0, nav::NONE};
+    kinds[start] |= CELL_MET;
     heap.push(0.0, start);
-    // A node not met yet in this search, or met at a greater distance,
-    // takes this one; one test, not two in turn, since either way the node
-    // is written whole.
-    const auto relax = [&](std::size_t to, double fresh, std::size_t from) {
+    // A node not met yet in this search (its byte, already read for the
+    // step, says so; its distance is not read then), or met at a greater
+    // distance, takes this one.
+    const auto relax = [&](std::size_t to, std::uint8_t kind, double fresh, std::size_t from) __attribute__((always_inline)) {
       RouteNode& t = nodes[to];
-      if ((t.stamp != stamp) | (t.dist > fresh)) {
-        t = {fresh, static_cast<std::uint32_t>(from), stamp};
+      if (!(kind & CELL_MET) || t.dist > fresh) {
+        t = {fresh, static_cast<std::uint32_t>(from)};
+        kinds[to] = kind | CELL_MET;
         heap.push(fresh, to);
       }
     };
@@ -424,7 +428,8 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     while (!heap.empty()) {
       const double d = heap.top_cost();
       const std::size_t node = heap.pop();
-      if (d > dist_of(node)) continue;
+      // Every node in the open list was met, so its distance counts.
+      if (d > nodes[node].dist) continue;
       const auto [k, c] = split(node);
       if (hull_closed && k == 0) continue;
       const bool closes_hull = !hull_serves && k == 0 && linked[node] == stamp && ++hull_links_settled == hull_links;
@@ -472,7 +477,7 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
             fresh = fresh + *cost;
           }
         }
-        relax(nb, fresh, node);
+        relax(nb, there, fresh, node);
       };
       if (!(here & CELL_EDGE)) {
 #pragma GCC unroll 8
@@ -491,7 +496,7 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
       auto it = std::partition_point(edges.begin(), edges.end(), [&](const EdgeTo& e) { return e.from < node; });
       for (; it != edges.end() && it->from == node; ++it) {
         if (!(kinds[it->to] & CELL_PASSES)) continue;
-        relax(it->to, it->cost + d, node);
+        relax(it->to, kinds[it->to], it->cost + d, node);
       }
       if (closes_hull) close_hull();
     }

@@ -28,22 +28,18 @@ using Lists = std::vector<std::vector<WallSegment>>;
 
 Vec2 dir(double a) { return Vec2{maths::cos(a), maths::sin(a)}; }
 
-bool pie_meets_any(automation::WallParts parts, Vec2 c, double r, double start, double sweep) {
-  for (const std::span<const WallSegment> part : parts)
-    for (const WallSegment& w : part)
-      if (door::segment_meets_pie(c, r, start, sweep, w.first, w.second)) return true;
-  return false;
-}
-
-std::size_t count(automation::WallParts parts) {
+std::size_t count(automation::WallParts parts, std::span<const automation::TurnedWalls> turned) {
   std::size_t n = 0;
   for (const std::span<const WallSegment> part : parts) n += part.size();
+  for (const automation::TurnedWalls& m : turned) n += m.walls.size();
   return n;
 }
 
 std::size_t count(const automation::BoomWalls& walls) {
-  return count(walls.parts) + (walls.by_direction ? walls.by_direction->all.size() : 0);
+  return count(walls.parts, walls.turned) + (walls.by_direction ? walls.by_direction->all.size() : 0);
 }
+
+std::size_t count(const automation::SwingWalls& walls) { return count(walls.parts, walls.turned); }
 
 // The points a boom from the arm's pedestal is tried towards: anywhere
 // within a little more than its reach; each wall's ends and middle and
@@ -96,8 +92,8 @@ Mismatches compare(const Vehicle& v, std::size_t a, std::span<const double> angl
     const double r = i % 8 == 0 ? pedestal : pedestal * rng.unit();
     const double start = (rng.unit() - 0.5) * 4.0 * pi;
     const double sweep = (rng.unit() - 0.5) * 4.0 * pi;
-    if (pie_meets_any(near.swing, arm.pos, r, start, sweep) !=
-        pie_meets_any(automation::WallParts(every), arm.pos, r, start, sweep))
+    if (automation::swing_meets(near.swing, arm.pos, r, start, sweep) !=
+        automation::swing_meets(automation::SwingWalls{automation::WallParts(every), {}}, arm.pos, r, start, sweep))
       ++m.swing;
   }
   return m;
@@ -191,6 +187,13 @@ TEST(StepWalls, ListsFollowEveryChangeTheyRestOn) {
          // In the shield's frame, so that they turn with it.
          const Vec2 o = v.arms[1].pos - v.mounts[0].pivot;
          lists[1] = awkward_walls(o, v.arms[1].reach);
+         replace_walls(v, std::move(lists));
+       }},
+      {"the lift on the shield's pivot among awkward walls of the shield",
+       [](Vehicle& v) {
+         v.arms[0].pos = v.mounts[0].pivot;
+         Lists lists = door::wall_lists(v);
+         lists[1] = awkward_walls(Vec2{}, v.arms[0].reach);
          replace_walls(v, std::move(lists));
        }},
       {"the hull's walls alone", [](Vehicle& v) { replace_walls(v, Lists{door::wall_lists(v)[0]}); }},
