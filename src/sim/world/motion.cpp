@@ -121,6 +121,7 @@ struct GearLists {
   std::vector<DriveBounds> bounds;
   std::vector<SweepSpot> spots;
   std::vector<Vec2> wheel_dirs;  // each wheel's rolling direction as the contacts took it
+  std::vector<double> shared_stiffness;  // the tyres' stiffness the contacts' loads were shared out with
 };
 
 GearLists& gear_lists() {
@@ -244,8 +245,10 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
 
   const BodyMass mass = body();
   const Vec2 c = mass.centre;
-  // The wheels' stiffness and the loads shared out over them, once worked out.
-  std::optional<std::pair<std::vector<double>, RunningLoads>> shared_out;
+  // The loads shared out over the wheels in 8, and whether they were: the
+  // stiffness they were shared out with stays in the thread's lists.
+  RunningLoads shared_out;
+  bool shared = false;
   const double theta = pose.angle;
   const Vec2 local = velocity.rotated(-theta);
   Motion mo{local.x, local.y, angular_velocity, mass.mass, mass.inertia};
@@ -295,15 +298,15 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
     const bool freewheel = shoved && t == 0.0 && s == 0.0;
 
     // 8. Contacts.
-    RunningLoads loads;
+    GearLists& lists = gear_lists();
+    RunningLoads& loads = shared_out;
     if (wheeled) {
-      std::vector<double> stiffness;
-      stiffness.reserve(nw);
+      std::vector<double>& stiffness = lists.shared_stiffness;
+      stiffness.clear();
       for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(wheels[i].stiffness());
       loads = running::running_loads(v, mass, stiffness);
-      shared_out = std::pair{std::move(stiffness), loads};
+      shared = true;
     }
-    GearLists& lists = gear_lists();
     std::vector<GroundContact>& cs = lists.cs;
     cs.clear();
     const std::size_t nt = std::min(v.tracks.size(), tracks.size());
@@ -475,9 +478,9 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
     std::vector<double>& stiffness = gear_lists().stiffness;
     stiffness.clear();
     for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(wheels[i].stiffness());
-    const RunningLoads loads = shared_out && same_bits(shared_out->first, stiffness)
-                                   ? std::move(shared_out->second)
-                                   : running::running_loads(v, mass, stiffness);
+    if (!shared || !same_bits(gear_lists().shared_stiffness, stiffness))
+      shared_out = running::running_loads(v, mass, stiffness);
+    const RunningLoads& loads = shared_out;
     const Vec2 l = velocity.rotated(-pose.angle);
     const double w = angular_velocity;
     for (std::size_t i = 0; i < nw; ++i) {
