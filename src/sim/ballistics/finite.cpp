@@ -100,7 +100,22 @@ bool finite_inputs(std::span<const Target> targets, Vec2 muzzle, Vec2 dir, const
     if (!finite(f)) return false;
   for (const Barrel& b : config.barrels)
     if (!finite(b.exposed_from) || !finite(b.outer_diameter)) return false;
-  for (const Target& t : targets) {
+  // The tables lie apart and are mostly cold: each is asked for some bodies
+  // ahead, its header first and its rows once the header is in, so that the
+  // waits overlap instead of following one another.
+  constexpr std::size_t header_ahead = 8;
+  constexpr std::size_t rows_ahead = 4;
+  const std::size_t n = targets.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + header_ahead < n && targets[k + header_ahead].hull != nullptr)
+      __builtin_prefetch(&targets[k + header_ahead].hull->table);
+    if (k + rows_ahead < n && targets[k + rows_ahead].hull != nullptr) {
+      const std::vector<Material>& rows = targets[k + rows_ahead].hull->table.materials;
+      const char* first = reinterpret_cast<const char*>(rows.data());
+      const std::size_t bytes = rows.size() * sizeof(Material);
+      for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at);
+    }
+    const Target& t = targets[k];
     if (t.hull == nullptr || !finite(t.pose.pos) || !finite(t.pose.angle)) return false;
     for (const Material& m : t.hull->table.materials)
       if (!finite(m.density) || !finite(m.specific_energy) || !finite(m.ricochet_factor) || !finite(m.spall_fraction))

@@ -4,6 +4,7 @@
 #include "sim/world/world.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace sim {
 
@@ -83,20 +84,130 @@ HitTargets World::targets_among(std::optional<std::size_t> leave_out,
   return out;
 }
 
+namespace {
+
+// The radius round a unit's position that holds all of its posed armour:
+// the same sums, in the same order, over the same targets as ever.
+double posed_reach(const Unit& u, std::span<const Target> placed) {
+  double reach = 0.0;
+  for (const Target& t : placed) {
+    if (!t.hull->arrangement.bounds) continue;
+    const auto& [lo, hi] = *t.hull->arrangement.bounds;
+    const Vec2 far{geom::max_num(std::fabs(lo.x), std::fabs(hi.x)), geom::max_num(std::fabs(lo.y), std::fabs(hi.y))};
+    reach = geom::max_num(reach, geom::length(t.pose.pos - u.pose.pos) + geom::length(far));
+  }
+  return reach;
+}
+
+#ifndef NDEBUG
+bool same_targets(std::span<const Target> a, std::span<const Target> b) {
+  bool same = a.size() == b.size();
+  for (std::size_t k = 0; same && k < a.size(); ++k) same = a[k].hull == b[k].hull && a[k].pose == b[k].pose;
+  return same;
+}
+#endif
+
+}  // namespace
+
+double PosedUnits::reach_bound(const Unit& u) {
+  const Vehicle& v = u.vehicle;
+  // A posed target stands at the unit's position moved by at most one
+  // mount's pivot and one offset in the frame it is placed in (a gun's, a
+  // fitting's, a rack's or bin's in its mount, a door's slide), each turned
+  // by some angle, which keeps its length.
+  double shape = 0.0;
+  const auto hull = [&](const Hull& h) {
+    if (!h.arrangement.bounds) return;
+    const auto& [lo, hi] = *h.arrangement.bounds;
+    const Vec2 far{geom::max_num(std::fabs(lo.x), std::fabs(hi.x)), geom::max_num(std::fabs(lo.y), std::fabs(hi.y))};
+    shape = geom::max_num(shape, geom::length(far));
+  };
+  const auto hulls = [&](const std::vector<Hull>& list) {
+    for (const Hull& h : list) hull(h);
+  };
+  double pivot = 0.0;
+  double offset = 0.0;
+  // A number that is not one must reach the sum rather than be passed over.
+  bool number = true;
+  const auto take = [&](double& to, double x) {
+    if (!(x == x)) number = false;
+    to = geom::max_num(to, x);
+  };
+
+  hull(v.hull);
+  for (const CompiledMount& m : v.mounts) {
+    hull(m.hull);
+    take(pivot, geom::length(m.pivot));
+  }
+  for (const CompiledGun& g : v.guns) {
+    hull(g.hull);
+    take(offset, geom::length(g.offset));
+  }
+  for (const Engine& e : v.engines) take(offset, geom::length(e.pos));
+  for (const Track& t : v.tracks) take(offset, geom::length((t.a + t.b) * 0.5));
+  for (const FuelTank& t : v.tanks) take(offset, geom::length(t.pos));
+  for (const CompiledRack& r : v.racks) {
+    take(offset, geom::length(r.rack.pos));
+    if (r.mount_pose) take(offset, geom::length(r.mount_pose->second.pos));
+  }
+  for (const LoaderArm& a : v.arms) take(offset, geom::length(a.pos));
+  for (const CompiledDoor& d : v.doors) {
+    hull(d.hull);
+    take(offset, geom::length(d.dir) * std::fabs(d.width));
+  }
+  hull(door::empty_hull());
+  for (const Wheel& w : v.wheels) take(offset, geom::length(w.pos));
+  for (const MedBay& b : v.medbays) take(offset, geom::length(b.pos));
+  for (const ScrapBin& b : v.scrap_bins) take(offset, geom::length(b.pos));
+  for (const auto& m : v.scrap_bin_mounts)
+    if (m) take(offset, geom::length(m->second.pos));
+  hulls(v.engine_shapes);
+  hulls(v.track_shapes);
+  hulls(v.tank_shapes);
+  hulls(v.rack_shapes);
+  hulls(v.arm_shapes);
+  hulls(v.rail_shapes);
+  hulls(v.wheel_shapes);
+  hulls(v.medbay_shapes);
+  hulls(v.scrap_bin_shapes);
+  if (!number) return std::numeric_limits<double>::quiet_NaN();
+  // The posing rounds each turn and sum to a few parts in 1e16 of the
+  // lengths and of the unit's coordinates; the slack is far beyond that.
+  const double sum = shape + pivot + offset;
+  return sum * (1.0 + 1e-9) + (std::fabs(u.pose.pos.x) + std::fabs(u.pose.pos.y)) * 1e-12 + 1e-9;
+}
+
 PosedUnits::PosedUnits(const World& world) : world_(world) {
-  placed_.resize(world.units.size());
-  reach_.assign(world.units.size(), 0.0);
-  for (std::size_t i = 0; i < world.units.size(); ++i) {
+  const std::size_t n = world.units.size();
+  bound_.assign(n, 0.0);
+  posed_.assign(n, 0);
+  placed_.resize(n);
+  reach_.assign(n, 0.0);
+#ifndef NDEBUG
+  eager_.resize(n);
+#endif
+  for (std::size_t i = 0; i < n; ++i) {
     const Unit& u = world.units[i];
     if (u.cleared) continue;
-    placed_[i] = placed_targets(u);
-    for (const Target& t : placed_[i]) {
-      if (!t.hull->arrangement.bounds) continue;
-      const auto& [lo, hi] = *t.hull->arrangement.bounds;
-      const Vec2 far{geom::max_num(std::fabs(lo.x), std::fabs(hi.x)), geom::max_num(std::fabs(lo.y), std::fabs(hi.y))};
-      reach_[i] = geom::max_num(reach_[i], geom::length(t.pose.pos - u.pose.pos) + geom::length(far));
-    }
+    bound_[i] = reach_bound(u);
+#ifndef NDEBUG
+    eager_[i] = placed_targets(u);
+#endif
   }
+}
+
+const std::vector<Target>& PosedUnits::placed(std::size_t i) const {
+  if (posed_[i]) return placed_[i];
+  const Unit& u = world_.units[i];
+  placed_[i] = placed_targets(u);
+  reach_[i] = posed_reach(u, placed_[i]);
+  posed_[i] = 1;
+#ifndef NDEBUG
+  if (!same_targets(placed_[i], eager_[i])) panic("PosedUnits: a unit moved before its targets were first asked for");
+  if (!(reach_[i] <= bound_[i]) && bound_[i] == bound_[i] && !std::isinf(bound_[i]))
+    panic("PosedUnits: a unit's reach passes its bound");
+#endif
+  return placed_[i];
 }
 
 HitTargets PosedUnits::all() const {
@@ -104,15 +215,12 @@ HitTargets PosedUnits::all() const {
   for (std::size_t i = 0; i < placed_.size(); ++i) {
     const Unit& u = world_.units[i];
     if (u.cleared) continue;
+    const std::vector<Target>& held = placed(i);
 #ifndef NDEBUG
     // Nothing a phase that holds posed units does moves, turns or opens them.
-    const std::vector<Target> fresh = placed_targets(u);
-    bool same = fresh.size() == placed_[i].size();
-    for (std::size_t k = 0; same && k < fresh.size(); ++k)
-      same = fresh[k].hull == placed_[i][k].hull && fresh[k].pose == placed_[i][k].pose;
-    if (!same) panic("PosedUnits: a unit moved while its targets were held");
+    if (!same_targets(placed_targets(u), held)) panic("PosedUnits: a unit moved while its targets were held");
 #endif
-    append_unit(out, u, i, placed_[i]);
+    append_unit(out, u, i, held);
   }
   add_obstacles(world_, out, std::nullopt);
   return out;
@@ -124,9 +232,14 @@ HitTargets PosedUnits::near(Vec2 a, Vec2 b, double margin, std::optional<std::si
   for (std::size_t i = 0; i < placed_.size(); ++i) {
     const Unit& u = world_.units[i];
     if (u.cleared || (leave_out && *leave_out == i)) continue;
+    const double distance = geom::point_segment_distance(u.pose.pos, a, b);
+    // Beyond the bound the unit is beyond its reach too, whose sum below
+    // can only be the smaller: such a unit is left unposed.
+    if (distance > bound_[i] + margin + 1e-6) continue;
+    const std::vector<Target>& held = placed(i);
     // Slack for the rounding of the reach: it only ever lets a unit in.
-    if (!(geom::point_segment_distance(u.pose.pos, a, b) <= reach_[i] + margin + 1e-6)) continue;
-    append_unit(out, u, i, placed_[i]);
+    if (!(distance <= reach_[i] + margin + 1e-6)) continue;
+    append_unit(out, u, i, held);
   }
   add_obstacles(world_, out, obstacles);
   return out;

@@ -51,7 +51,11 @@ struct World;
 // The hit targets of every unit posed once, for a phase that asks for them
 // again and again while no unit moves or turns (shells in flight, guns
 // firing). The wounds are taken from the units at each request, since a
-// strike in between may cut new ones.
+// strike in between may cut new ones. A unit is posed on the first request
+// that may reach it: a bound on its reach, taken from the vehicle's offsets
+// and shapes without posing, turns away the units that are surely too far,
+// and since nothing moves in the phase, a unit posed late stands as it
+// stood when the phase began.
 class PosedUnits {
  public:
   explicit PosedUnits(const World& world);
@@ -63,10 +67,24 @@ class PosedUnits {
   // World::targets_among(std::nullopt): every unit's and obstacle's armour.
   HitTargets all() const;
 
+  // At least the reach a posed unit u has, whatever its mounts' angles and
+  // its doors' openings: its shapes' farthest corners beyond the longest
+  // offsets that place them, with slack for the rounding of the posing.
+  // Not a number, or infinite, where the vehicle's numbers are.
+  static double reach_bound(const Unit& u);
+
  private:
+  // Unit i's targets, posed at the first call.
+  const std::vector<Target>& placed(std::size_t i) const;
+
   const World& world_;
-  std::vector<std::vector<Target>> placed_;  // per unit; empty for a cleared one
-  std::vector<double> reach_;                // per unit: the radius round its position that holds its armour
+  std::vector<double> bound_;                        // per unit: reach_bound, 0 for a cleared one
+  mutable std::vector<std::uint8_t> posed_;          // per unit: placed_ and reach_ hold its values
+  mutable std::vector<std::vector<Target>> placed_;  // per unit, once posed; empty for a cleared one
+  mutable std::vector<double> reach_;                // per unit, once posed: the radius round its position that holds its armour
+#ifndef NDEBUG
+  std::vector<std::vector<Target>> eager_;           // every unit posed when the phase began, to check the late ones by
+#endif
 };
 
 struct World {

@@ -49,6 +49,38 @@ TEST(FireFrom, ShotsThatAreNotFired) {
   EXPECT_EQ(fire(s, ap_shot(), {1, 0}, {}, {std::numeric_limits<double>::infinity(), 0}), ShotResult{});
 }
 
+// One material number that is not finite, on any body of a long list, keeps
+// the shell and a charge from going off; the list is long enough that the
+// bodies are read well ahead of the one checked.
+TEST(FireFrom, ANonFiniteMaterialOnAnyBodyFiresNothing) {
+  constexpr std::size_t bodies = 20;
+  const auto scene = [] {
+    Scene s;
+    for (std::size_t i = 0; i < bodies; ++i) s.wall(5.0 + 2.0 * static_cast<double>(i), 0.02);
+    return s;
+  };
+  {
+    const Scene s = scene();
+    ASSERT_NE(fire(s, ap_shot()), ShotResult{});
+    ASSERT_NE(ballistics::explode(s.targets, s.wounds, {4.0, 0}, 1.0, 1.0, SimConfig{}), ShotResult{});
+  }
+  double Material::*const numbers[] = {&Material::density, &Material::specific_energy, &Material::ricochet_factor,
+                                       &Material::spall_fraction};
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity()};
+  const std::size_t where[] = {0, 3, 4, 8, 9, bodies - 5, bodies - 1};
+  for (double Material::*const number : numbers)
+    for (const double x : bad)
+      for (const std::size_t body : where)
+        for (const std::uint16_t row : {std::uint16_t{0}, std::uint16_t{1}}) {
+          Scene s = scene();
+          s.hulls[body]->table.materials.at(row).*number = x;
+          EXPECT_EQ(fire(s, ap_shot()), ShotResult{}) << "body " << body << " row " << row;
+          EXPECT_EQ(ballistics::explode(s.targets, s.wounds, {4.0, 0}, 1.0, 1.0, SimConfig{}), ShotResult{})
+              << "body " << body << " row " << row;
+        }
+}
+
 TEST(FireFrom, ShellWithoutVelocityIsSpentAtTheMuzzle) {
   Scene s;
   const ShotResult r = fire(s, ap_shot(0.075, 0.0));
