@@ -103,6 +103,12 @@ void each_bucket_cell(const NavGrid& g, const TurretFloor& floor, const Pose& po
       const double r0 = geom::max_num(std::ceil((lo - g.origin.y) / g.cell), 0.0);
       const double r1 = geom::min_num(std::floor((hi - g.origin.y) / g.cell), last_row);
       if (!(r1 >= r0)) continue;
+      // Each sloping edge's run per rise, the same quotient for every row.
+      double slope[4];
+      for (int k = 0; k < 4; ++k) {
+        const Vec2 u = q[k], v = q[(k + 1) % 4];
+        slope[k] = u.y == v.y ? 0.0 : (v.x - u.x) / (v.y - u.y);
+      }
       for (std::size_t gr = static_cast<std::size_t>(r0); gr <= static_cast<std::size_t>(r1); ++gr) {
         const double y = static_cast<double>(gr) * g.cell + g.origin.y;
         double left = inf, right = -inf;
@@ -113,7 +119,7 @@ void each_bucket_cell(const NavGrid& g, const TurretFloor& floor, const Pose& po
             left = geom::min_num(left, geom::min_num(u.x, v.x));
             right = geom::max_num(right, geom::max_num(u.x, v.x));
           } else {
-            const double x = u.x + (y - u.y) * ((v.x - u.x) / (v.y - u.y));
+            const double x = u.x + (y - u.y) * slope[k];
             left = geom::min_num(left, x);
             right = geom::max_num(right, x);
           }
@@ -520,8 +526,21 @@ std::size_t climb_target(const NavGrid& hull, const Cover& cover, Vec2 p, double
       if (passed_over(oy)) return;
       const std::uint32_t* const row_piece = hull.piece.data() + static_cast<std::size_t>(r) * hull.cols;
       const std::int64_t hi = std::min(c0 + rho, cols - 1);
-      for (std::int64_t c = std::max(c0 - rho, std::int64_t{0}); c <= hi; ++c)
+      // Most of a ring's row is off the floor: eight such cells at a time
+      // are passed over by one test (NONE has every bit set), the rest
+      // visited in turn as before.
+      static_assert(NONE == 0xFFFFFFFFu);
+      for (std::int64_t c = std::max(c0 - rho, std::int64_t{0}); c <= hi;) {
+        if (c + 7 <= hi) {
+          const std::uint32_t* const q = row_piece + c;
+          if ((q[0] & q[1] & q[2] & q[3] & q[4] & q[5] & q[6] & q[7]) == NONE) {
+            c += 8;
+            continue;
+          }
+        }
         if (row_piece[c] != NONE) visit(r, c, oy);
+        ++c;
+      }
     };
     edge_row(r0 - rho);
     if (rho > 0) {
