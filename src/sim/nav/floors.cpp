@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "sim/core/maths.hpp"
@@ -102,6 +103,12 @@ void each_bucket_cell(const NavGrid& g, const TurretFloor& floor, const Pose& po
       const double r0 = geom::max_num(std::ceil((lo - g.origin.y) / g.cell), 0.0);
       const double r1 = geom::min_num(std::floor((hi - g.origin.y) / g.cell), last_row);
       if (!(r1 >= r0)) continue;
+      // Each sloping edge's run per rise, the same quotient for every row.
+      double slope[4];
+      for (int k = 0; k < 4; ++k) {
+        const Vec2 u = q[k], v = q[(k + 1) % 4];
+        slope[k] = u.y == v.y ? 0.0 : (v.x - u.x) / (v.y - u.y);
+      }
       for (std::size_t gr = static_cast<std::size_t>(r0); gr <= static_cast<std::size_t>(r1); ++gr) {
         const double y = static_cast<double>(gr) * g.cell + g.origin.y;
         double left = inf, right = -inf;
@@ -112,7 +119,7 @@ void each_bucket_cell(const NavGrid& g, const TurretFloor& floor, const Pose& po
             left = geom::min_num(left, geom::min_num(u.x, v.x));
             right = geom::max_num(right, geom::max_num(u.x, v.x));
           } else {
-            const double x = u.x + (y - u.y) * ((v.x - u.x) / (v.y - u.y));
+            const double x = u.x + (y - u.y) * slope[k];
             left = geom::min_num(left, x);
             right = geom::max_num(right, x);
           }
@@ -335,8 +342,7 @@ namespace {
 // The square of the radius of a disk round a turret's pivot that lies
 // inside its outline (a micrometre short of the outline), 0 when the pivot
 // is not inside: a point in the disk is covered, whatever the turret's angle.
-double inner_squared(const TurretFloor& f) {
-  const std::vector<Vec2>& o = f.outline;
+double inner_squared(std::span<const Vec2> o) {
   if (!even_odd_inside({0.0, 0.0}, o)) return 0.0;
   double r = inf;
   for (std::size_t i = 0; i < o.size(); ++i) r = geom::min_num(r, geom::point_segment_distance({0.0, 0.0}, o[i], o[(i + 1) % o.size()]));
@@ -399,28 +405,59 @@ struct Fan {
 // What covers the hull at the posed floors, worked out once for all the
 // climb targets of one set of floors: each floor's inner disk, the turn
 // back into its frame and its outline's fan.
+// What a turret's outline alone decides of its cover (its inner disk and
+// fan), worked out from a copy of the outline the fan reads.
+struct OutlineCover {
+  std::vector<Vec2> outline;
+  Fan fan;
+  double inner;
+
+  explicit OutlineCover(std::span<const Vec2> o) : outline(o.begin(), o.end()), fan(outline), inner(inner_squared(outline)) {}
+};
+
+// The outline's cover, kept per thread for the last outlines met and found
+// again by the outline's exact bits: every set of floors of a turning
+// turret has the same outlines, and a cover made anew from equal bits is
+// the same cover.
+std::shared_ptr<const OutlineCover> outline_cover(std::span<const Vec2> o) {
+  static_assert(sizeof(Vec2) == 2 * sizeof(double));
+  constexpr std::size_t KEPT = 32;
+  thread_local std::vector<std::shared_ptr<const OutlineCover>> kept;
+  thread_local std::size_t next = 0;
+  for (const auto& e : kept)
+    if (e->outline.size() == o.size() && (o.empty() || std::memcmp(e->outline.data(), o.data(), o.size_bytes()) == 0))
+      return e;
+  auto made = std::make_shared<const OutlineCover>(o);
+  if (kept.size() < KEPT) {
+    kept.push_back(made);
+  } else {
+    kept[next] = made;
+    next = (next + 1) % KEPT;
+  }
+  return made;
+}
+
 struct Cover {
   std::span<const PosedFloor> posed;
-  std::vector<double> inner;  // inner_squared of each posed floor
+  std::vector<std::shared_ptr<const OutlineCover>> outlines;  // per posed floor
   std::vector<PoseTurn> back;
-  std::vector<Fan> fans;
 
   explicit Cover(std::span<const PosedFloor> p) : posed(p) {
     for (const PosedFloor& f : posed) {
-      inner.push_back(inner_squared(*f.floor));
+      outlines.push_back(outline_cover(f.floor->outline));
       back.emplace_back(-f.pose.angle);
-      fans.emplace_back(f.floor->outline);
     }
   }
   bool in_disk(std::size_t k, Vec2 c) const {
     const Vec2 d = c - posed[k].pose.pos;
-    return d.x * d.x + d.y * d.y < inner[k];
+    return d.x * d.x + d.y * d.y < outlines[k]->inner;
   }
   bool covered(Vec2 c) const {
     for (std::size_t k = 0; k < posed.size(); ++k) {
       const PosedFloor& f = posed[k];
       if (in_disk(k, c)) return true;
-      if (geom::length(c - f.pose.pos) <= f.floor->radius && fans[k].inside(back[k](c - f.pose.pos))) return true;
+      if (geom::length(c - f.pose.pos) <= f.floor->radius && outlines[k]->fan.inside(back[k](c - f.pose.pos)))
+        return true;
     }
     return false;
   }
@@ -489,8 +526,21 @@ std::size_t climb_target(const NavGrid& hull, const Cover& cover, Vec2 p, double
       if (passed_over(oy)) return;
       const std::uint32_t* const row_piece = hull.piece.data() + static_cast<std::size_t>(r) * hull.cols;
       const std::int64_t hi = std::min(c0 + rho, cols - 1);
-      for (std::int64_t c = std::max(c0 - rho, std::int64_t{0}); c <= hi; ++c)
+      // Most of a ring's row is off the floor: eight such cells at a time
+      // are passed over by one test (NONE has every bit set), the rest
+      // visited in turn as before.
+      static_assert(NONE == 0xFFFFFFFFu);
+      for (std::int64_t c = std::max(c0 - rho, std::int64_t{0}); c <= hi;) {
+        if (c + 7 <= hi) {
+          const std::uint32_t* const q = row_piece + c;
+          if ((q[0] & q[1] & q[2] & q[3] & q[4] & q[5] & q[6] & q[7]) == NONE) {
+            c += 8;
+            continue;
+          }
+        }
         if (row_piece[c] != NONE) visit(r, c, oy);
+        ++c;
+      }
     };
     edge_row(r0 - rho);
     if (rho > 0) {

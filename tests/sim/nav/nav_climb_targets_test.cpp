@@ -64,6 +64,27 @@ std::size_t nearest_good(const Floors& f, Vec2 p, double reach, std::optional<st
   return best;
 }
 
+// Checks every climb of the floors against the cell every hull cell asked
+// gives; returns the climbs' landing cells in the order checked.
+std::vector<std::size_t> check_climbs(const Floors& f, const char* name, int step) {
+  std::vector<std::size_t> landed;
+  for (std::size_t k = 0; k < f.floors.size(); ++k) {
+    const TurretFloor& tf = *f.floors[k].floor;
+    for (const std::size_t a : tf.anchors) {
+      const Vec2 p = f.floors[k].pose.pos + turned(tf.grid.centre(a), f.floors[k].pose.angle);
+      const double reach = tf.radius + 3.0;
+      std::size_t want = nearest_good(f, p, reach, f.main_piece);
+      if (want == nav::NO_CELL) want = nearest_good(f, p, reach, std::nullopt);
+      std::size_t got = nav::NO_CELL;
+      for (const FloorLink& l : f.links)
+        if (l.climb && l.from_floor == k + 1 && l.from_cell == a) got = l.to_cell;
+      EXPECT_EQ(got, want) << name << " step " << step << " anchor " << a;
+      landed.push_back(got);
+    }
+  }
+  return landed;
+}
+
 struct Case {
   const char* name;
   const Vehicle& (*vehicle)();
@@ -92,23 +113,31 @@ TEST(NavClimbTargets, EachClimbLandsOnTheNearestGoodUncoveredCell) {
       std::vector<double> angles(v.mounts.size());
       for (std::size_t m = 0; m < angles.size(); ++m) angles[m] = v.mounts[m].traverse.centre - 1.2 + 0.025 * step;
       const Floors f = nav::floors(layout.hull, layout.floors, v, angles);
-      for (std::size_t k = 0; k < f.floors.size(); ++k) {
-        const TurretFloor& tf = *f.floors[k].floor;
-        for (const std::size_t a : tf.anchors) {
-          ++anchors;
-          const Vec2 p = f.floors[k].pose.pos + turned(tf.grid.centre(a), f.floors[k].pose.angle);
-          const double reach = tf.radius + 3.0;
-          std::size_t want = nearest_good(f, p, reach, f.main_piece);
-          if (want == nav::NO_CELL) want = nearest_good(f, p, reach, std::nullopt);
-          std::size_t got = nav::NO_CELL;
-          for (const FloorLink& l : f.links)
-            if (l.climb && l.from_floor == k + 1 && l.from_cell == a) got = l.to_cell;
-          EXPECT_EQ(got, want) << c.name << " step " << step << " anchor " << a;
-        }
-      }
+      anchors += check_climbs(f, c.name, step).size();
     }
     EXPECT_GT(anchors, 0u) << c.name;
   }
+}
+
+TEST(NavClimbTargets, AFloorWhoseOutlineChangesIsCoveredByItsNewOutline) {
+  // What an outline covers is kept between sets of floors: floors whose
+  // outline is drawn out (as many corners, other bits) right after floors
+  // with the old one must be covered by the new one, and the climbs come
+  // out otherwise somewhere, or the check would pass with a stale cover.
+  const Vehicle& v = shield_crewed();
+  const CrewLayout& layout = crew::layout(v);
+  std::vector<TurretFloor> drawn_out(layout.floors.begin(), layout.floors.end());
+  for (TurretFloor& tf : drawn_out)
+    for (Vec2& o : tf.outline) o = o * 1.5;
+  bool moved = false;
+  for (int step = 0; step <= 24; ++step) {
+    std::vector<double> angles(v.mounts.size());
+    for (std::size_t m = 0; m < angles.size(); ++m) angles[m] = v.mounts[m].traverse.centre - 1.2 + 0.1 * step;
+    const std::vector<std::size_t> before = check_climbs(nav::floors(layout.hull, layout.floors, v, angles), "whole", step);
+    const std::vector<std::size_t> after = check_climbs(nav::floors(layout.hull, drawn_out, v, angles), "drawn out", step);
+    moved = moved || before != after;
+  }
+  EXPECT_TRUE(moved);
 }
 
 }  // namespace
