@@ -161,7 +161,7 @@ std::optional<ArmTouch> touch_point_among(const LoaderArm& arm, Vec2 p, std::opt
 std::optional<ArmTouch> touch_point(const LoaderArm& arm, Vec2 p, std::optional<std::span<const WallSegment>> walls) {
   if (!walls) return touch_point_among(arm, p, std::nullopt);
   const std::span<const WallSegment> one[1] = {*walls};
-  return touch_point_among(arm, p, BoomWalls{WallParts(one)});
+  return touch_point_among(arm, p, BoomWalls{WallParts(one), nullptr, {}});
 }
 
 Vec2 rail_point(const Rail& rail, double distance) {
@@ -553,7 +553,7 @@ std::optional<ArmTouch> Vehicle::arm_touch_with(std::size_t arm, const Spot& spo
                                                 std::optional<std::span<const WallSegment>> walls) const {
   if (!walls) return automation::arm_touch_among(*this, arm, spot, angles, std::nullopt);
   const std::span<const WallSegment> one[1] = {*walls};
-  return automation::arm_touch_among(*this, arm, spot, angles, automation::BoomWalls{automation::WallParts(one)});
+  return automation::arm_touch_among(*this, arm, spot, angles, automation::BoomWalls{automation::WallParts(one), nullptr, {}});
 }
 
 std::optional<ArmTouch> Vehicle::arm_touch(std::size_t arm, const Spot& spot, std::span<const double> angles) const {

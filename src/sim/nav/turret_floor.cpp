@@ -453,9 +453,10 @@ TurretFloor::RoomClass TurretFloor::room_class_margin(const RoomRaster& r, Vec2 
   return {static_cast<std::uint8_t>(room), class_margin(room, room == 0 ? 0.0 : h, h)};
 }
 
-double TurretFloor::room_up_to(Vec2 p, double most) const {
+double TurretFloor::room_up_to(Vec2 p, double most, double enough) const {
   double h = most;
   for (const std::uint32_t k : bucket_of(solids, p)) {
+    if (!(h >= enough)) break;
     const Box2& b = shape_boxes[k];
     if (outside_grown(b, p)) continue;
     const double dx = geom::max_num(geom::max_num(p.x - b.second.x, b.first.x - p.x), 0.0);
@@ -467,20 +468,8 @@ double TurretFloor::room_up_to(Vec2 p, double most) const {
   return h;
 }
 
-double TurretFloor::room_class_measured(Vec2 p) const {
-  double h = 0.155;
-  for (const std::uint32_t k : bucket_of(solids, p)) {
-    if (!(h >= 0.08)) break;
-    const Box2& b = shape_boxes[k];
-    if (outside_grown(b, p)) continue;
-    const double dx = geom::max_num(geom::max_num(p.x - b.second.x, b.first.x - p.x), 0.0);
-    const double dy = geom::max_num(geom::max_num(p.y - b.second.y, b.first.y - p.y), 0.0);
-    const double w = h + 1e-9;
-    if (w < dx || w < dy || w * w < dx * dx + dy * dy) continue;
-    h = geom::min_num(h, geom::point_convex_distance(p, shapes[k]));
-  }
-  return h;
-}
+// Below 0.08 m the class is decided, whatever the shapes left.
+double TurretFloor::room_class_measured(Vec2 p) const { return room_up_to(p, 0.155, 0.08); }
 
 std::vector<Box2> TurretFloor::mask_areas(const Pose& pose) const {
   std::vector<Box2> out;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -143,8 +144,9 @@ struct TurretFloor {
   // off the raster.
   double room_class_near(const RoomRaster& r, Vec2 p, std::size_t node, double cx, double cy) const;
   double room_class_measured(Vec2 p) const;
-  // The least distance to a shape, or `most` when none is nearer (at most SHAPE_MARGIN).
-  double room_up_to(Vec2 p, double most) const;
+  // The least distance to a shape, or `most` when none is nearer (at most
+  // SHAPE_MARGIN); once it is below `enough` the shapes left are not asked.
+  double room_up_to(Vec2 p, double most, double enough = -std::numeric_limits<double>::infinity()) const;
   // Filled once by the first reader; shared by copies, which have the same shapes.
   struct RasterOnce {
     std::once_flag once;
