@@ -1,6 +1,7 @@
 #include "sim/ai/passage.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -134,6 +135,15 @@ std::vector<Crossing> crossings(const Unit& u, std::span<const Target> targets, 
   const double blast_root = maths::cbrt(charge_of(round)) * 0.025 * steel_reference;
   std::vector<Crossing> out;
   const std::size_t n = std::min(targets.size(), v.parts.size());
+  // Most parts share the hull's or a turret's heading: its sine and cosine
+  // are taken once for the run of parts that share it, and the ray is
+  // brought into each part's frame with the products to_local and rotated
+  // would take.
+  bool turned = false;
+  double heading = 0.0;
+  double sn = 0.0;  // of the negated heading
+  double cs = 1.0;
+  Vec2 along;
   for (std::size_t i = 0; i < n; ++i) {
     const Hull& hull = *targets[i].hull;
     if (!hull.arrangement.bounds || hull.table.materials.empty()) continue;
@@ -145,8 +155,16 @@ std::vector<Crossing> crossings(const Unit& u, std::span<const Target> targets, 
       if (g->index < v.guns.size()) mount = v.guns[g->index].mount;
     }
     const Pose& pose = targets[i].pose;
-    const Vec2 at = pose.to_local(origin);
-    const Vec2 along = dir.rotated(-pose.angle);
+    if (!turned || std::bit_cast<std::uint64_t>(heading) != std::bit_cast<std::uint64_t>(pose.angle)) {
+      turned = true;
+      heading = pose.angle;
+      sn = maths::sin(-heading);
+      cs = maths::cos(-heading);
+      along = {(dir.x * cs) - (dir.y * sn), (dir.y * cs) + (dir.x * sn)};
+    }
+    const double dx = origin.x - pose.pos.x;
+    const double dy = origin.y - pose.pos.y;
+    const Vec2 at{(dx * cs) - (dy * sn), (dy * cs) + (dx * sn)};
     if (!meets_box(at, along, length, hull.arrangement.bounds->first, hull.arrangement.bounds->second)) continue;
     const std::span<const Wound> wounds = i < u.wounds.size() ? std::span<const Wound>(u.wounds[i]) : std::span<const Wound>{};
 

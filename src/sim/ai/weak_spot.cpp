@@ -263,7 +263,16 @@ std::optional<AimChoice> choose_or_keep_by(const World& world, const ShotPlan& p
       results.push_back(passage(crossings(u, targets, origin, h, length, plan.round, d, sigma), c.goal, plan.round, gear));
     };
     if (c.width > 0.4) {
-      for (const double e : {-0.25, 0.0, 0.25}) cast(e * c.width);
+      cast(-0.25 * c.width);
+      cast(0.0 * c.width);
+      // The median's firm value is at most the larger of the first two. With
+      // a positive score in hand that this spot cannot beat even so, it can
+      // never be picked (the earlier spot wins a tie, and the fallback below
+      // runs only without a positive score), so the third ray is not cast.
+      const double a = results[0].first;
+      const double b = results[1].first;
+      if (best > 0.0 && a >= 0.0 && b >= 0.0 && k * chance * geom::max_num(a, b) * c.weight <= best) continue;
+      cast(0.25 * c.width);
     } else {
       cast(0.0);
     }

@@ -258,16 +258,17 @@ void World::update_threat_flags() {
     live[j] = !o.cleared && !o.is_knocked_out() && !o.stuck_for_good();
     if (live[j]) coms[j] = o.com();
   }
-  std::vector<Vec2> points;
-  for (std::size_t i = 0; i < n; ++i) {
-    Unit& u = units[i];
-    u.threat_flags.clear();
-    if (u.cleared || u.vehicle.mounts.empty()) continue;
-    points.clear();
-    const TeamVision* sight = vision ? vision->team(u.team) : nullptr;
+  // The threats' points depend on the team alone (a unit is never another
+  // team's threat to itself), so each team's are gathered once.
+  std::vector<std::pair<std::uint8_t, std::vector<Vec2>>> by_team;
+  const auto points_of = [&](std::uint8_t team) -> const std::vector<Vec2>& {
+    for (const auto& [t, list] : by_team)
+      if (t == team) return list;
+    std::vector<Vec2> points;
+    const TeamVision* sight = vision ? vision->team(team) : nullptr;
     if (!vision || sight) {
       for (std::size_t j = 0; j < n; ++j) {
-        if (j == i || !live[j] || units[j].team == u.team) continue;
+        if (!live[j] || units[j].team == team) continue;
         if (!vision || sight->sees(static_cast<std::uint32_t>(j))) {
           points.push_back(coms[j]);
           continue;
@@ -279,6 +280,13 @@ void World::update_threat_flags() {
           }
       }
     }
+    return by_team.emplace_back(team, std::move(points)).second;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    Unit& u = units[i];
+    u.threat_flags.clear();
+    if (u.cleared || u.vehicle.mounts.empty()) continue;
+    const std::vector<Vec2>& points = points_of(u.team);
     u.threat_flags.assign(u.vehicle.mounts.size(), 0);
     if (points.empty()) continue;
     // mount_world and bearing_from_mount, the pose's sine and cosine taken
