@@ -40,6 +40,29 @@ double largest_calibre(const Vehicle& v, std::size_t mount) {
   return m;
 }
 
+// A box that holds outline_rect_box(u, margin), found without the heading's
+// sine and cosine: every corner lies within the L1 length of the
+// rectangle's middle and half size of the unit's position whatever the
+// heading, widened far beyond any rounding. NaN anywhere gives a box no
+// test rules out.
+Aabb rect_bound(const Unit& u, double margin) {
+  const Aabb box = Aabb::of(u.vehicle.outline);
+  const Vec2 middle = (box.min + box.max) * 0.5;
+  const double r = std::fabs(middle.x) + std::fabs(middle.y) + std::fabs((box.max.x - box.min.x) * 0.5 + margin) +
+                   std::fabs((box.max.y - box.min.y) * 0.5 + margin);
+  const Vec2 at = u.pose.pos;
+  const double reach = r + 1e-6 * (1.0 + r + std::fabs(at.x) + std::fabs(at.y));
+  return Aabb{{at.x - reach, at.y - reach}, {at.x + reach, at.y + reach}};
+}
+
+// Whether the muzzle may lie inside the box or the line from it to `beyond` cross it.
+bool may_meet(const Aabb& box, Vec2 muzzle, Vec2 beyond) {
+  const bool may_hold = muzzle.x > box.min.x && muzzle.x < box.max.x && muzzle.y > box.min.y && muzzle.y < box.max.y;
+  const bool may_cross = !(box.min.x >= geom::max_num(muzzle.x, beyond.x) || box.max.x <= geom::min_num(muzzle.x, beyond.x) ||
+                           box.min.y >= geom::max_num(muzzle.y, beyond.y) || box.max.y <= geom::min_num(muzzle.y, beyond.y));
+  return may_hold || may_cross;
+}
+
 }  // namespace
 
 bool total_less(double a, double b) { return total_key(a) < total_key(b); }
@@ -177,12 +200,9 @@ FireLine line_of_fire_from(const World& world, std::size_t me, std::size_t gun, 
     if (j == me || o.team != u.team || o.is_knocked_out()) continue;
     // Both tests of the friend's rectangle begin with its corners' box: a
     // muzzle outside it is not inside, and a line whose own box misses it
-    // does not cross. The rectangle is built only for a friend near the line.
-    const Aabb box = outline_rect_box(o, margin);
-    const bool may_hold = muzzle.x > box.min.x && muzzle.x < box.max.x && muzzle.y > box.min.y && muzzle.y < box.max.y;
-    const bool may_cross = !(box.min.x >= geom::max_num(muzzle.x, beyond.x) || box.max.x <= geom::min_num(muzzle.x, beyond.x) ||
-                             box.min.y >= geom::max_num(muzzle.y, beyond.y) || box.max.y <= geom::min_num(muzzle.y, beyond.y));
-    if (!may_hold && !may_cross) continue;
+    // does not cross. A box holding that one rules out most friends first;
+    // the rectangle is built only for a friend near the line.
+    if (!may_meet(rect_bound(o, margin), muzzle, beyond) || !may_meet(outline_rect_box(o, margin), muzzle, beyond)) continue;
     const ConvexPiece rect = outline_rect(o, margin);
     if (nav_graph::inside(rect, muzzle) || rect.crosses(muzzle, beyond)) return FireLine::Friend;
   }

@@ -246,14 +246,15 @@ std::optional<AimChoice> choose_or_keep_by(const World& world, const ShotPlan& p
                })) {
       continue;
     }
-    if (world.sight_blocked(plan.from, c.point)) continue;
     double chance = 1.0;
     if (!(sigma <= 1e-9)) {
       const double half = (plan.round.diameter + c.width) / 2.0;
       chance = std::sqrt(geom::max_num(1.0 - maths::exp(-2.0 * half * half / (std::numbers::pi * sigma * sigma)), 0.0));
     }
     const double k = counts && current->kind == c.kind ? stickiness : 1.0;
+    // Both tests only pass the spot over; the cheaper goes first.
     if (c.weight * chance * k <= best) continue;
+    if (world.sight_blocked(plan.from, c.point)) continue;
 
     const bool any = std::holds_alternative<PassGoal::Any>(c.goal.value);
     const double length = any ? reach : reach + c.width / 2.0 + 1.0;

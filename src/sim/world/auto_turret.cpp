@@ -222,12 +222,18 @@ std::vector<ai::Candidate> candidates_within(const World& world, std::size_t u, 
   const Unit& me = world.units[u];
   const CompiledMount& mount = me.vehicle.mounts[m];
   const Vec2 at = me.mount_world(m);
+  // bearing_from_mount, the pose's sine and cosine taken once.
+  const geom::ToLocal into(me.pose);
+  const auto bearing = [&](Vec2 p) {
+    const Vec2 local = into(p);
+    return maths::atan2(local.y - mount.pivot.y, local.x - mount.pivot.x);
+  };
   std::vector<ai::Candidate> kept;
   for (const ai::Candidate& c : ai::visible_enemies(world, u, at)) {
     if (kept.size() == candidates_kept) break;
     const Unit& o = world.units[c.unit];
     if (!(c.distance <= reach) || o.is_knocked_out() || o.stuck_for_good()) continue;
-    const double b = me.bearing_from_mount(m, o.com());
+    const double b = bearing(o.com());
     const double clamped = world::arc_clamp(mount.traverse, mount::wrap(b - mount.traverse.centre));
     const double off = std::fabs(mount::wrap(clamped + mount.traverse.centre - b));
     if (!(off < 1e-9 || (margin > 0.0 && off <= margin))) continue;
@@ -239,7 +245,7 @@ std::vector<ai::Candidate> candidates_within(const World& world, std::size_t u, 
   for (const ai::Candidate& c : kept) {
     const Vec2 target = world.units[c.unit].com();
     if (world.sight_blocked(at, target)) continue;
-    const double b = me.bearing_from_mount(m, target);
+    const double b = bearing(target);
     const double clamped = world::arc_clamp(mount.traverse, mount::wrap(b - mount.traverse.centre));
     const auto muzzle = me.vehicle.muzzle(g0, me.pose, mount.traverse.centre + clamped);
     if (!muzzle || !clear_line(world, u, g0, c.unit, muzzle->first, muzzle->second)) continue;
