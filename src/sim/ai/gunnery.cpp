@@ -78,10 +78,14 @@ std::vector<Candidate> visible_enemies(const World& world, std::size_t me, Vec2 
     if (!world.sees(team, j)) continue;
     out.push_back({geom::length(o.com() - from), j});
   }
-  std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
+  // No two entries are equivalent (the unit breaks every tie), so any sort
+  // gives this order; an insertion sort of a dozen needs no buffer.
+  const auto before = [](const Candidate& a, const Candidate& b) {
     if (total_key(a.distance) != total_key(b.distance)) return total_less(a.distance, b.distance);
     return a.unit < b.unit;
-  });
+  };
+  for (std::size_t k = 1; k < out.size(); ++k)
+    for (std::size_t i = k; i > 0 && before(out[i], out[i - 1]); --i) std::swap(out[i], out[i - 1]);
   return out;
 }
 

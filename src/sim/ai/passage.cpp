@@ -269,12 +269,16 @@ std::uint32_t threat_mask(const Unit& u, Vec2 point) {
   std::uint32_t mask = 0;
   const Vehicle& v = u.vehicle;
   const std::size_t n = std::min<std::size_t>(v.mounts.size(), 32);
+  // bearing_from_mount, the point brought into the unit's frame once.
+  const Vec2 local = geom::ToLocal(u.pose)(point);
   for (std::size_t m = 0; m < n; ++m) {
     const auto& guns = v.mounts[m].guns;
     const bool armed = std::any_of(guns.begin(), guns.end(), [&](std::size_t g) { return g < u.guns.size() && !u.guns[g].broken; });
     if (!armed) continue;
     const double angle = m < u.mounts.size() ? u.mounts[m].angle : v.mounts[m].traverse.centre;
-    if (std::fabs(mount::wrap(u.bearing_from_mount(m, point) - angle)) < 0.12) mask |= std::uint32_t{1} << m;
+    const Vec2 pivot = v.mounts[m].pivot;
+    if (std::fabs(mount::wrap(maths::atan2(local.y - pivot.y, local.x - pivot.x) - angle)) < 0.12)
+      mask |= std::uint32_t{1} << m;
   }
   return mask;
 }

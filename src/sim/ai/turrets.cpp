@@ -37,11 +37,14 @@ bool working(const Unit& u, std::size_t g) { return g < u.vehicle.guns.size() &&
 
 // Whether some mount of `enemy` with a working gun is laid at the point.
 bool laid_at(const Unit& enemy, Vec2 point) {
+  // bearing_from_mount, the point brought into the enemy's frame once.
+  const Vec2 local = geom::ToLocal(enemy.pose)(point);
   for (std::size_t m = 0; m < enemy.vehicle.mounts.size(); ++m) {
     const auto& guns = enemy.vehicle.mounts[m].guns;
     if (std::none_of(guns.begin(), guns.end(), [&](std::size_t g) { return working(enemy, g); })) continue;
     const double angle = m < enemy.mounts.size() ? enemy.mounts[m].angle : enemy.vehicle.mounts[m].traverse.centre;
-    if (std::fabs(mount::wrap(enemy.bearing_from_mount(m, point) - angle)) < laid_within) return true;
+    const Vec2 pivot = enemy.vehicle.mounts[m].pivot;
+    if (std::fabs(mount::wrap(maths::atan2(local.y - pivot.y, local.x - pivot.x) - angle)) < laid_within) return true;
   }
   return false;
 }
