@@ -87,6 +87,11 @@ void World::look(bool forced) {
   const auto clear = [&](Vec2 a, Vec2 b) { return !index || !broadphase::blocks_sight(*index, a, b); };
 
   std::vector<Vec2> eyes;
+  struct Eye {
+    double distance;
+    Vec2 at;
+  };
+  std::vector<Eye> near;  // the eyes a line of sight may reach a unit from
   std::vector<std::uint32_t> seen;
   for (const std::size_t ti : due) {
     TeamVision& team = v.teams[ti];
@@ -94,27 +99,35 @@ void World::look(bool forced) {
     for (std::size_t j = 0; j < n; ++j)
       if (units[j].team == team.team && !out[j]) eyes.push_back(centres[j]);
 
+    // A unit is seen when any eye sees it, so the eyes are asked in the
+    // order that finds one soonest: first whether any hears it or saw it
+    // fire, then lines of sight from the nearest eye out.
     seen.clear();
     for (std::size_t j = 0; j < n && !eyes.empty(); ++j) {
       if (units[j].team == team.team || !in_play[j]) continue;
       const Vec2 c = centres[j];
       const bool revealed = now - last_shot[j] <= fog.reveal_time;
+      bool passes = false;
+      near.clear();
       for (const Vec2& e : eyes) {
         const double d = geom::length(c - e);
-        bool passes = d <= fog.hearing || (revealed && d <= fog.reveal_range);
-        if (!passes && d <= fog.view_range + 5.0) {
-          if (!samples[j]) samples[j] = sample_points(units[j], c);
+        if (d <= fog.hearing || (revealed && d <= fog.reveal_range)) {
+          passes = true;
+          break;
+        }
+        if (d <= fog.view_range + 5.0) near.push_back({d, e});
+      }
+      if (!passes && !near.empty()) {
+        std::sort(near.begin(), near.end(), [](const Eye& a, const Eye& b) { return a.distance < b.distance; });
+        if (!samples[j]) samples[j] = sample_points(units[j], c);
+        for (std::size_t k = 0; k < near.size() && !passes; ++k)
           for (const Vec2& p : *samples[j])
-            if (geom::length(p - e) <= fog.view_range && clear(e, p)) {
+            if (geom::length(p - near[k].at) <= fog.view_range && clear(near[k].at, p)) {
               passes = true;
               break;
             }
-        }
-        if (passes) {
-          seen.push_back(static_cast<std::uint32_t>(j));
-          break;
-        }
       }
+      if (passes) seen.push_back(static_cast<std::uint32_t>(j));
     }
 
     // The units that slipped out of sight are remembered where they are now.
