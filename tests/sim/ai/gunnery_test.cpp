@@ -10,6 +10,8 @@
 #include "sim/ai/aim.hpp"
 #include "sim/ai/cover.hpp"
 #include "sim/ai/gunnery.hpp"
+#include "sim/ai/nav_graph.hpp"
+#include "sim/ai/primitives.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 
 namespace sim {
@@ -180,6 +182,34 @@ TEST(Gunnery, LineOfFireMeetsObstaclesFriendsAndTheOwnHull) {
   w.units[1].stores.burnt_out = true;
   EXPECT_EQ(ai::line_of_fire_from(w, 0, g, muzzle->first, -muzzle->second, range), ai::FireLine::Blocked)
       << "back along the barrel into its own turret";
+}
+
+// Friends far from the line are ruled out before their rectangle is
+// placed: for a friend all round the line, at every heading, the answer
+// must be the rectangle's own (inside it, or the line crossing it).
+TEST(Gunnery, LineOfFireFindsAFriendWhereverItsRectangleMeetsTheLine) {
+  World w = with_units({{0, {0, 0}}, {0, {40, 20}}, {1, {80, 0}}});
+  const Unit& me = w.units[0];
+  const std::size_t g = gun_of(me.vehicle, 0.037);
+  const auto muzzle = me.vehicle.muzzle(g, me.pose, me.mounts[me.vehicle.guns[g].mount].angle);
+  ASSERT_TRUE(muzzle);
+  const double range = geom::length(w.units[2].com() - me.com());
+  const double margin = 0.6 + 0.004 * range;
+  const Vec2 beyond = muzzle->first + muzzle->second * (range + 30.0);
+  int friends = 0;
+  for (const double along : {-6.0, 10.0, 40.0, 105.0, 113.0})
+    for (const double across : {-7.0, -4.5, -3.2, -1.0, 0.0, 2.1, 3.6, 5.0})
+      for (const double heading : {0.0, 0.5, 1.5707963267948966, 2.4, -0.9}) {
+        w.units[1].pose = Pose{muzzle->first + muzzle->second * along + Vec2{-muzzle->second.y, muzzle->second.x} * across,
+                               heading};
+        const ConvexPiece rect = ai::outline_rect(w.units[1], margin);
+        const bool meets = nav_graph::inside(rect, muzzle->first) || rect.crosses(muzzle->first, beyond);
+        friends += meets ? 1 : 0;
+        EXPECT_EQ(ai::line_of_fire_from(w, 0, g, muzzle->first, muzzle->second, range) == ai::FireLine::Friend, meets)
+            << along << " " << across << " " << heading;
+      }
+  EXPECT_GT(friends, 20);
+  EXPECT_LT(friends, 150);
 }
 
 TEST(Gunnery, EnemyIndicesKeepTheCandidatesOrder) {

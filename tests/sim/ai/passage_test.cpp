@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 
 #include "sim/ai/passage.hpp"
@@ -108,6 +109,38 @@ TEST(Passage, CrossingsThroughALightTank) {
   const auto cut = aim::crossings(u, targets, {-20, u.com().y}, {1, 0}, inside, round, 30, 0);
   ASSERT_EQ(cut.size(), 1u);
   EXPECT_EQ(cut[0].exit, inside);
+}
+
+// The ray is turned into each part's frame once per run of parts of one
+// heading: with the hull, a turret turned away from it and the hull again,
+// the crossings must be those of each part on its own (every other part's
+// shape left empty), merged by entry.
+TEST(Passage, CrossingsThroughPartsOfDifferentHeadingsAreEachPartsOwn) {
+  const Hull empty;
+  const Shell round = solid(0.037);
+  for (const auto& [heading, turret] : {std::pair{0.0, 0.0}, {0.4, 1.1}, {-2.5, 0.4}, {3.1, -3.1}}) {
+    Unit u("t", 0, Brain{}, test::light_tank(), Pose{{10, 5}, heading});
+    for (MountState& m : u.mounts) m.angle = turret;
+    const std::vector<Target> targets = u.vehicle.targets_with_doors(u.pose, u.mount_angles(), {});
+    for (const double bearing : {0.0, 0.3, 1.9, -2.2}) {
+      const Vec2 dir = Vec2::from_angle(bearing);
+      for (const double side : {-0.8, 0.0, 0.5}) {
+        const Vec2 origin = u.com() - dir * 20.0 + Vec2{-dir.y, dir.x} * side;
+        const std::vector<aim::Crossing> all = aim::crossings(u, targets, origin, dir, 40, round, 30, 0.2);
+        std::vector<aim::Crossing> merged;
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+          std::vector<Target> alone = targets;
+          for (std::size_t k = 0; k < alone.size(); ++k)
+            if (k != i) alone[k].hull = &empty;
+          for (const aim::Crossing& x : aim::crossings(u, alone, origin, dir, 40, round, 30, 0.2)) merged.push_back(x);
+        }
+        std::stable_sort(merged.begin(), merged.end(),
+                         [](const aim::Crossing& a, const aim::Crossing& b) { return a.entry < b.entry; });
+        EXPECT_FALSE(side == 0.0 && all.empty()) << heading << " " << bearing;
+        EXPECT_EQ(all, merged) << heading << " " << turret << " " << bearing << " " << side;
+      }
+    }
+  }
 }
 
 TEST(Passage, ThreatMaskHasABitForEachMountLaidOnThePointUpToThirtyTwo) {

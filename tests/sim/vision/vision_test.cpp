@@ -71,6 +71,29 @@ TEST(Vision, BehindAWallAUnitIsHeardCloseByOrSeenByItsShot) {
   EXPECT_TRUE(seen(w));
 }
 
+// The eyes are asked in an order of their own (hearing first, then lines of
+// sight from the nearest): whichever eye sees the unit, it is seen.
+TEST(Vision, AUnitIsSeenWhenAnyEyeSeesIt) {
+  World w = pair_at({20, 0});
+  w.obstacles.push_back(Obstacle::block({10, 0}, 1.0, 30.0, 0.0, concrete));
+  w.add_unit(Unit("far eye", 0, Brain{Brain::Dummy{}}, test::light_tank(), Pose{{30, 150}, 0}));
+  w.enable_fog(FogSettings{});
+  centre_at(w, w.units[0].com() + Vec2{30, 0});
+  // The near eye is walled off and too far to hear it; the far one sees it.
+  EXPECT_TRUE(seen(w));
+  // A wall across the far eye's lines as well: no eye sees it.
+  w.obstacles.push_back(Obstacle::block({30, 75}, 30.0, 1.0, 0.0, concrete));
+  EXPECT_FALSE(seen(w));
+  // A third eye, last in the list and behind a wall of its own, hears it
+  // within 25 m and not beyond.
+  const Vec2 target = w.units[1].com();
+  w.obstacles.push_back(Obstacle::block(target + Vec2{0, -11}, 30.0, 1.0, 0.0, concrete));
+  w.add_unit(Unit("ear", 0, Brain{Brain::Dummy{}}, test::light_tank(), Pose{target + Vec2{0, -22}, 0}));
+  EXPECT_TRUE(seen(w));
+  w.units[3].pose.pos = w.units[3].pose.pos + Vec2{0, -8};
+  EXPECT_FALSE(seen(w));
+}
+
 TEST(Vision, OnlySamplePointsWithinTheViewRangeCount) {
   // Side on, the hull's ends lie off the line of sight: at a centre 251 m
   // away all three points are beyond 250 m although the 255 m pre-test passes.

@@ -198,6 +198,19 @@ TEST(WorldStep, ThreatFlagsFollowReachMobilityAndSight) {
   EXPECT_EQ(stuck.units[0].threat_flags[0], 1);
 }
 
+// Each team's threats are gathered once; every unit must still get its own
+// team's: the other teams' units, never its own team's or itself.
+TEST(WorldStep, ThreatFlagsAreEachTeamsOwnWithThreeTeams) {
+  World w = test::square();
+  for (const auto& [team, at] : {std::pair<std::uint8_t, Vec2>{0, {0, 0}}, {1, {-1000, 0}}, {2, {1000, 0}}, {0, {1000, 80}},
+                                 {1, {-1000, 60}}})
+    w.add_unit(Unit("u", team, Brain{Brain::Player{}}, light_tank(), Pose{at, 0.0}));
+  w.update_threat_flags();
+  std::vector<std::uint8_t> flags;
+  for (const Unit& u : w.units) flags.push_back(u.threat_flags.at(0));
+  EXPECT_EQ(flags, (std::vector<std::uint8_t>{0, 0, 1, 1, 0}));
+}
+
 TEST(WorldStep, UnderFogAThreatCountsWhileSeenOrRememberedForTenSeconds) {
   World w = threat_pair({100, 0});
   w.time = 50.0;
