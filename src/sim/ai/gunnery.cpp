@@ -71,6 +71,7 @@ std::vector<Candidate> visible_enemies(const World& world, std::size_t me, Vec2 
   if (me >= world.units.size()) panic("visible_enemies: no unit " + std::to_string(me));
   const std::uint8_t team = world.units[me].team;
   std::vector<Candidate> out;
+  out.reserve(world.units.size());
   for (std::size_t j = 0; j < world.units.size(); ++j) {
     const Unit& o = world.units[j];
     if (j == me || o.team == team || o.is_knocked_out()) continue;

@@ -232,7 +232,8 @@ std::vector<ai::Candidate> candidates_within(const World& world, std::size_t u, 
   for (const ai::Candidate& c : ai::visible_enemies(world, u, at)) {
     if (kept.size() == candidates_kept) break;
     const Unit& o = world.units[c.unit];
-    if (!(c.distance <= reach) || o.is_knocked_out() || o.stuck_for_good()) continue;
+    // visible_enemies has passed over the knocked-out units already.
+    if (!(c.distance <= reach) || o.stuck_for_good()) continue;
     const double b = bearing(o.com());
     const double clamped = world::arc_clamp(mount.traverse, mount::wrap(b - mount.traverse.centre));
     const double off = std::fabs(mount::wrap(clamped + mount.traverse.centre - b));
