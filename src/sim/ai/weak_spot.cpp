@@ -1,6 +1,7 @@
 #include "sim/ai/weak_spot.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -35,7 +36,19 @@ struct Ranked {
   double soft = 0.0;
   double weight = 0.0;
   double score = 0.0;
+  // A spot whose soft value waits for its third ray, with its first two.
+  const AimCandidate* waiting = nullptr;
+  std::pair<double, double> first_two[2];
 };
+
+// The median of a spot's rays, ordered by firm and then soft value.
+std::pair<double, double> median(std::vector<std::pair<double, double>> results) {
+  std::stable_sort(results.begin(), results.end(), [](const auto& a, const auto& b) {
+    if (ai::total_less(a.first, b.first) || ai::total_less(b.first, a.first)) return ai::total_less(a.first, b.first);
+    return ai::total_less(a.second, b.second);
+  });
+  return results[results.size() / 2];
+}
 
 std::uint32_t broken_count(const std::vector<Component>& list) {
   std::uint32_t n = 0;
@@ -233,6 +246,13 @@ std::optional<AimChoice> choose_or_keep_by(const World& world, const ShotPlan& p
   double reach = 0.0;
   for (const Vec2& c : corners) reach = geom::max_num(reach, geom::length(c - com));
   reach += 2.0;
+  // One ray across spot c, e metres to the side of its point: (firm, soft).
+  const auto cast = [&](const AimCandidate& c, double e) {
+    const bool any = std::holds_alternative<PassGoal::Any>(c.goal.value);
+    const double length = any ? reach : reach + c.width / 2.0 + 1.0;
+    const Vec2 origin = c.point + perp * e - h * reach;
+    return passage(crossings(u, targets, origin, h, length, plan.round, d, sigma), c.goal, plan.round, gear);
+  };
   double best = 0.0;
   std::vector<Ranked> ranked;
   for (const AimCandidate& c : list) {
@@ -256,16 +276,10 @@ std::optional<AimChoice> choose_or_keep_by(const World& world, const ShotPlan& p
     if (c.weight * chance * k <= best) continue;
     if (world.sight_blocked(plan.from, c.point)) continue;
 
-    const bool any = std::holds_alternative<PassGoal::Any>(c.goal.value);
-    const double length = any ? reach : reach + c.width / 2.0 + 1.0;
     std::vector<std::pair<double, double>> results;
-    const auto cast = [&](double e) {
-      const Vec2 origin = c.point + perp * e - h * reach;
-      results.push_back(passage(crossings(u, targets, origin, h, length, plan.round, d, sigma), c.goal, plan.round, gear));
-    };
     if (c.width > 0.4) {
-      cast(-0.25 * c.width);
-      cast(0.0 * c.width);
+      results.push_back(cast(c, -0.25 * c.width));
+      results.push_back(cast(c, 0.0 * c.width));
       // The median's firm value is at most the larger of the first two. With
       // a positive score in hand that this spot cannot beat even so, it can
       // never be picked (the earlier spot wins a tie, and the fallback below
@@ -273,17 +287,22 @@ std::optional<AimChoice> choose_or_keep_by(const World& world, const ShotPlan& p
       const double a = results[0].first;
       const double b = results[1].first;
       if (best > 0.0 && a >= 0.0 && b >= 0.0 && k * chance * geom::max_num(a, b) * c.weight <= best) continue;
-      cast(0.25 * c.width);
+      // Two firm values alike (to the bit) are the median's whatever the
+      // third ray gives; its soft value counts only in the fallback, so the
+      // third ray waits until the fallback needs it.
+      if (std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b)) {
+        const double score = k * chance * a * c.weight;
+        ranked.push_back({c.kind, local, c.width / 2.0, chance, a, 0.0, c.weight, score, &c, {results[0], results[1]}});
+        best = geom::max_num(best, score);
+        continue;
+      }
+      results.push_back(cast(c, 0.25 * c.width));
     } else {
-      cast(0.0);
+      results.push_back(cast(c, 0.0));
     }
-    std::stable_sort(results.begin(), results.end(), [](const auto& a, const auto& b) {
-      if (ai::total_less(a.first, b.first) || ai::total_less(b.first, a.first)) return ai::total_less(a.first, b.first);
-      return ai::total_less(a.second, b.second);
-    });
-    const auto [firm, soft] = results[results.size() / 2];
+    const auto [firm, soft] = median(std::move(results));
     const double score = k * chance * firm * c.weight;
-    ranked.push_back({c.kind, local, c.width / 2.0, chance, firm, soft, c.weight, score});
+    ranked.push_back({c.kind, local, c.width / 2.0, chance, firm, soft, c.weight, score, nullptr, {}});
     best = geom::max_num(best, score);
   }
 
@@ -291,6 +310,11 @@ std::optional<AimChoice> choose_or_keep_by(const World& world, const ShotPlan& p
   for (const Ranked& r : ranked)
     if (r.score > 0.0 && (!pick || r.score > pick->score)) pick = &r;
   if (!pick) {
+    for (Ranked& r : ranked)
+      if (r.waiting) {
+        r.soft = median({r.first_two[0], r.first_two[1], cast(*r.waiting, 0.25 * r.waiting->width)}).second;
+        r.waiting = nullptr;
+      }
     double top = 0.0;
     for (const Ranked& r : ranked) {
       if (!(r.score >= 0.0)) continue;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 
 #include "sim/ai/spread.hpp"
@@ -126,6 +127,71 @@ TEST(WeakSpot, BehindAWallTheChoiceFallsBackOnTheCentre) {
   EXPECT_EQ(c->half_width, 1.0);
   EXPECT_EQ(c->score, 0.0);
   EXPECT_NEAR(geom::length(w.units[1].pose.to_world(c->local) - w.units[1].com()), 0.0, 1e-9);
+}
+
+// Every spot's worth afresh from the public pieces: its rays' median
+// (firm, soft) times its hit chance; the best firm score wins, and without
+// one the best soft value. The ranking skips rays that cannot change this
+// and casts some only when the soft values are needed; for rounds from
+// hopeless to strong its choice must be this one.
+TEST(WeakSpot, TheChoiceIsTheBestOfEverySpotsRays) {
+  World w = duel();
+  Unit& t = w.units[1];
+  int fallbacks = 0;
+  int tried = 0;
+  for (const double bearing : {pi, 0.4, 2.0, -1.2, -2.8})
+  for (const bool gear_broken : {false, true})
+  for (const double mass : {0.001, 0.01, 0.03, 0.06, 0.1, 0.2, 0.4, 0.8, 1.6}) {
+    ++tried;
+    w.units[0].pose = Pose{Vec2::from_angle(bearing) * 100.0, bearing + pi};
+    for (Component& c : t.tracks) c.broken = gear_broken;  // no running gear to aim at: armour alone decides
+    for (WheelState& wheel : t.wheels) wheel.part.broken = gear_broken;
+    aim::ShotPlan plan = plan_of(w, AiSkill::Hard);
+    plan.round.mass = mass;
+    const Vec2 com = t.com();
+    const double range = geom::length(com - plan.from);
+    const Vec2 h = (com - plan.from) * (1.0 / range);
+    double reach = 0.0;
+    for (const Vec2& c : t.quad()) reach = geom::max_num(reach, geom::length(c - com));
+    reach += 2.0;
+    const std::vector<Target> targets = t.vehicle.targets_with_doors(t.pose, t.mount_angles(), {});
+    const double sigma = aim::spread_against(plan, t);
+    struct Worth {
+      AimKind kind;
+      double firm_score, soft_value;
+    };
+    std::vector<Worth> worths;
+    for (const aim::AimCandidate& c : aim::weak_spots(w, plan, 1, AimMemory{})) {
+      const bool gear = std::holds_alternative<aim_kind::Track>(c.kind.value) ||
+                        std::holds_alternative<aim_kind::Wheel>(c.kind.value);
+      if (gear && geom::dot(c.point - com, h) > 0.0) continue;
+      const double half = (plan.round.diameter + c.width) / 2.0;
+      const double chance = std::sqrt(geom::max_num(1.0 - maths::exp(-2.0 * half * half / (pi * sigma * sigma)), 0.0));
+      const double length = std::holds_alternative<aim::PassGoal::Any>(c.goal.value) ? reach : reach + c.width / 2.0 + 1.0;
+      std::vector<std::pair<double, double>> rays;
+      for (const double e : c.width > 0.4 ? std::vector{-0.25, 0.0, 0.25} : std::vector{0.0}) {
+        const Vec2 origin = c.point + Vec2{-h.y, h.x} * (e * c.width) - h * reach;
+        rays.push_back(aim::passage(aim::crossings(t, targets, origin, h, length, plan.round, range, sigma), c.goal,
+                                    plan.round, true));
+      }
+      std::sort(rays.begin(), rays.end());
+      worths.push_back({c.kind, chance * rays[rays.size() / 2].first * c.weight, chance * rays[rays.size() / 2].second});
+    }
+    const Worth* best = nullptr;
+    for (const Worth& x : worths)
+      if (x.firm_score > 0.0 && (!best || x.firm_score > best->firm_score)) best = &x;
+    if (!best) {
+      ++fallbacks;
+      for (const Worth& x : worths)
+        if (!best || x.soft_value > best->soft_value) best = &x;
+    }
+    const auto made = aim::choose_or_keep_by(w, plan, 1, AimMemory{}, std::nullopt, false);
+    ASSERT_TRUE(made && best) << mass;
+    EXPECT_EQ(made->kind, best->kind) << mass;
+    EXPECT_NEAR(made->score, geom::max_num(best->firm_score, 0.0), 1e-12) << mass;
+  }
+  EXPECT_GT(fallbacks, 0);
+  EXPECT_LT(fallbacks, tried);
 }
 
 TEST(WeakSpot, ThePartsKeyCountsBrokenPartsKindByKind) {
