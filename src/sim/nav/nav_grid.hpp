@@ -47,9 +47,11 @@ inline double round_half_away(double x) {
   if (!(x > -4.0e15 && x < 4.0e15)) return std::round(x);
   const double whole = static_cast<double>(static_cast<long long>(x));
   const double part = x - whole;  // exact below 2^52
-  if (part >= 0.5) return whole + 1.0;
-  if (part <= -0.5) return whole - 1.0;
-  return whole;
+  // The step up or down chosen without a branch: a point's rounding goes
+  // either way at random, which a branch guesses wrong half the time. At
+  // most one step is 1, and every sum is a whole number, so exact.
+  const double up = part >= 0.5 ? 1.0 : 0.0, down = part <= -0.5 ? 1.0 : 0.0;
+  return (whole + up) - down;
 }
 
 // The eight neighbours as (column step, row step), in the one order every
