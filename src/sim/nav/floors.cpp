@@ -264,10 +264,13 @@ void mask_changes(const NavGrid& g, std::span<const PosedFloor> posed, MaskScrat
 // Writes the changes into g (a copy of the grid they were found on), noting
 // their cells in `touched`.
 void apply_changes(NavGrid& g, const Changes& changes, std::vector<std::size_t>& touched) {
+  const std::size_t at = touched.size();
+  touched.resize(at + changes.size());
+  std::size_t* out = touched.data() + at;
   for (const auto& [i, tier] : changes) {
     if (tier == OFF_FLOOR) g.piece[i] = NONE;
     else g.tier[i] = std::max(g.tier[i], tier);
-    touched.push_back(i);
+    *out++ = i;
   }
 }
 
