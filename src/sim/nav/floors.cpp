@@ -28,22 +28,8 @@ bool even_odd_inside(Vec2 q, std::span<const Vec2> outline) {
   return !outline.empty() && inside;
 }
 
-// The hull cell under a hull-frame point as NavGrid::cell_at rounds it, or
-// NO_CELL, with the quotients by the cell size taken as products by its
-// reciprocal `inv` where that cannot change the rounding: below 1e9
-// cells the product lies within 4e-7 of the quotient, so a product more
-// than 1e-6 from a half rounds as the quotient does. Nearer (or past), the
-// quotients themselves decide.
-std::size_t rounded_cell_by(const NavGrid& g, double inv, Vec2 p) {
-  const double x = (p.x - g.origin.x) * inv, y = (p.y - g.origin.y) * inv;
-  const double cx = nav::round_half_away(x), cy = nav::round_half_away(y);
-  constexpr double near_half = 0.5 - 1e-6;
-  if (!(std::fabs(x - cx) < near_half && std::fabs(y - cy) < near_half && std::fabs(x) < 1e9 && std::fabs(y) < 1e9))
-    return g.cell_at(p);
-  if (!(cx >= 0.0) || !(cy >= 0.0) || cx >= static_cast<double>(g.cols) || cy >= static_cast<double>(g.rows))
-    return nav::NO_CELL;
-  return static_cast<std::size_t>(cy) * g.cols + static_cast<std::size_t>(cx);
-}
+// The hull cell under a hull-frame point by rounding, or NO_CELL.
+std::size_t rounded_cell(const NavGrid& g, Vec2 p) { return g.cell_at(p); }
 
 bool good_hull_cell(const NavGrid& g, std::size_t c) {
   return g.is_floor(c) && g.tier[c] < 2 && (c >= g.hazard.size() || g.hazard[c] == 0) && g.door_of(c) == nav::NO_DOOR;
@@ -352,10 +338,10 @@ std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& fl
   std::vector<std::pair<std::size_t, std::size_t>> out;
   if (hull.cols == 0) return out;
   const PoseTurn turn(pose.angle);
-  // The step-off cells come in ascending order: each one's column and row
-  // follow from the last one's by counting whole rows, not by a division.
+  // The step-off cells are listed in ascending order: each one's column
+  // and row follow from the last one's by counting whole rows instead of a
+  // division (which a jump of many rows, or back, still takes).
   const NavGrid& t = floor.grid;
-  const double inv = 1.0 / hull.cell;
   std::size_t at = 0, col = 0, row = 0;
   for (const std::size_t g : floor.open_cells) {
     if (g < at || g - at >= 4 * t.cols) {
@@ -370,7 +356,7 @@ std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& fl
     }
     at = g;
     const Vec2 p = pose.pos + turn(t.centre_of(col, row));
-    const std::size_t h = rounded_cell_by(hull, inv, p);
+    const std::size_t h = rounded_cell(hull, p);
     if (h != NO_CELL && good_hull_cell(hull, h)) out.emplace_back(g, h);
   }
   return out;

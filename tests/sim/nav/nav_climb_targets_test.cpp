@@ -141,9 +141,8 @@ TEST(NavClimbTargets, AFloorWhoseOutlineChangesIsCoveredByItsNewOutline) {
 }
 
 // The step-off cells' crossings, which count the cells' columns and rows
-// along the grid and round their hull cells from products by the cell's
-// reciprocal, against each cell's centre divided out and rounded by
-// NavGrid::cell_at. The pivot is moved by fractions of a hull cell (a half
+// along the grid, against each cell's centre worked out by NavGrid::centre
+// and rounded by NavGrid::cell_at. The pivot is moved by fractions of a hull cell (a half
 // and the floats beside it among them), so that at angle 0, where the turn
 // moves nothing, points fall on and beside the cells' halves. Besides the
 // vehicle's own hull, a plain floor round the turret takes every step-off.
