@@ -155,6 +155,12 @@ void each_bucket_cell(const NavGrid& g, const TurretFloor& floor, const Pose& po
 // them, as if each had been asked. Without marks of the caller's, the
 // thread's own are used.
 constexpr std::uint8_t OFF_FLOOR = 0xFF;
+// The float nearest t not above it (NaN stays NaN, which no turn passes).
+float float_below(double t) {
+  float f = static_cast<float>(t);
+  if (static_cast<double>(f) > t) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  return f;
+}
 using Changes = std::vector<std::pair<std::size_t, std::uint8_t>>;
 void mask_changes(const NavGrid& g, std::span<const PosedFloor> posed, MaskScratch* given, Changes& out) {
   out.clear();
@@ -217,9 +223,9 @@ void mask_changes(const NavGrid& g, std::span<const PosedFloor> posed, MaskScrat
             const TurretFloor::RoomClass room =
                 floor.room_class_margin(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
             q = TurretFloor::ROOM_CLASS_VALUE[room.room];
-            learned[i] = {angle, (room.margin - 1e-9) / (far * (1.0 + 1e-9)), room.room};
+            learned[i] = {angle, float_below((room.margin - 1e-9) / (far * (1.0 + 1e-9))), room.room};
           } else {
-            learned[i] = {angle, inf, 3};
+            learned[i] = {angle, std::numeric_limits<float>::infinity(), 3};
           }
         } else if (!(d.x * d.x + d.y * d.y > reach_squared || geom::length(d) > reach)) {
           // Surely beyond the reach without the root; near it, measured.
@@ -244,10 +250,13 @@ void mask_changes(const NavGrid& g, std::span<const PosedFloor> posed, MaskScrat
 // Writes the changes into g (a copy of the grid they were found on), noting
 // their cells in `touched`.
 void apply_changes(NavGrid& g, const Changes& changes, std::vector<std::size_t>& touched) {
+  const std::size_t at = touched.size();
+  touched.resize(at + changes.size());
+  std::size_t* out = touched.data() + at;
   for (const auto& [i, tier] : changes) {
     if (tier == OFF_FLOOR) g.piece[i] = NONE;
     else g.tier[i] = std::max(g.tier[i], tier);
-    touched.push_back(i);
+    *out++ = i;
   }
 }
 
@@ -329,8 +338,24 @@ std::vector<std::pair<std::size_t, std::size_t>> crossings(const TurretFloor& fl
   std::vector<std::pair<std::size_t, std::size_t>> out;
   if (hull.cols == 0) return out;
   const PoseTurn turn(pose.angle);
+  // The step-off cells are listed in ascending order: each one's column
+  // and row follow from the last one's by counting whole rows instead of a
+  // division (which a jump of many rows, or back, still takes).
+  const NavGrid& t = floor.grid;
+  std::size_t at = 0, col = 0, row = 0;
   for (const std::size_t g : floor.open_cells) {
-    const Vec2 p = pose.pos + turn(floor.grid.centre(g));
+    if (g < at || g - at >= 4 * t.cols) {
+      col = g % t.cols;
+      row = g / t.cols;
+    } else {
+      col += g - at;
+      while (col >= t.cols) {
+        col -= t.cols;
+        ++row;
+      }
+    }
+    at = g;
+    const Vec2 p = pose.pos + turn(t.centre_of(col, row));
     const std::size_t h = rounded_cell(hull, p);
     if (h != NO_CELL && good_hull_cell(hull, h)) out.emplace_back(g, h);
   }

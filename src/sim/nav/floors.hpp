@@ -124,9 +124,12 @@ struct MaskScratch {
   // either way with the cell's class standing, and the class. These hold
   // of the turret's shapes whichever masking learned them, so the floors
   // come out the same with or without them.
+  // The turn is kept as a float rounded down, so an entry takes 16 bytes (a
+  // hull of 40000 cells a turret reads thousands of them a tick): a shorter
+  // turn only asks again a little sooner.
   struct Learned {
     double angle = 0.0;
-    double turn = -1.0;
+    float turn = -1.0f;
     std::uint8_t room = 3;
   };
   struct Turret {

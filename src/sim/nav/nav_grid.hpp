@@ -47,9 +47,11 @@ inline double round_half_away(double x) {
   if (!(x > -4.0e15 && x < 4.0e15)) return std::round(x);
   const double whole = static_cast<double>(static_cast<long long>(x));
   const double part = x - whole;  // exact below 2^52
-  if (part >= 0.5) return whole + 1.0;
-  if (part <= -0.5) return whole - 1.0;
-  return whole;
+  // The step up or down chosen without a branch: a point's rounding goes
+  // either way at random, which a branch guesses wrong half the time. At
+  // most one step is 1, and every sum is a whole number, so exact.
+  const double up = part >= 0.5 ? 1.0 : 0.0, down = part <= -0.5 ? 1.0 : 0.0;
+  return (whole + up) - down;
 }
 
 // The eight neighbours as (column step, row step), in the one order every
@@ -130,7 +132,16 @@ struct NavGrid {
   std::uint16_t door_of(std::size_t c) const { return c < door.size() ? door[c] : nav::NO_DOOR; }
 
   // The cell under a point (rounded position), or NO_CELL off the grid.
-  std::size_t cell_at(Vec2 p) const;
+  // Inline: the crossings and searches ask it for every cell they pose.
+  std::size_t cell_at(Vec2 p) const {
+    if (cols == 0) return nav::NO_CELL;
+    // nav::round_half_away is std::round without the library call.
+    const double cx = nav::round_half_away((p.x - origin.x) / cell), cy = nav::round_half_away((p.y - origin.y) / cell);
+    // -0 counts as column 0; NaN is off the grid.
+    if (!(cx >= 0.0) || !(cy >= 0.0) || cx >= static_cast<double>(cols) || cy >= static_cast<double>(rows))
+      return nav::NO_CELL;
+    return static_cast<std::size_t>(cy) * cols + static_cast<std::size_t>(cx);
+  }
   // The nearest floor cell whose centre lies within radius of p (of the given
   // piece when one is given), ties within 1e-12 m to the lower index.
   std::size_t nearest_floor(Vec2 p, double radius, std::optional<std::uint32_t> piece_number = std::nullopt) const;

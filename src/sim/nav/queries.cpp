@@ -23,15 +23,6 @@ std::int64_t signed_cell(double v) {
 
 }  // namespace
 
-std::size_t NavGrid::cell_at(Vec2 p) const {
-  if (cols == 0) return NO_CELL;
-  // nav::round_half_away is std::round without the library call.
-  const double cx = nav::round_half_away((p.x - origin.x) / cell), cy = nav::round_half_away((p.y - origin.y) / cell);
-  // -0 counts as column 0; NaN is off the grid.
-  if (!(cx >= 0.0) || !(cy >= 0.0) || cx >= static_cast<double>(cols) || cy >= static_cast<double>(rows)) return NO_CELL;
-  return static_cast<std::size_t>(cy) * cols + static_cast<std::size_t>(cx);
-}
-
 namespace {
 
 // The nearest floor cell of `nearest_floor` is the last best of a scan of the

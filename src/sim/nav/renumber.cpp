@@ -279,13 +279,16 @@ bool renumber_near(NavGrid& g, const NavGrid& was, std::span<const std::uint8_t>
     scratch.marks.assign(n, 0);
     scratch.marked.clear();
   }
-  // The tallies change only on success.
-  std::vector<std::size_t> first = out.first, count = out.count;
+  // The tallies change only on success: kept aside in the thread's own
+  // lists, which a turning turret fills every step without allocating.
+  thread_local std::vector<std::size_t> first, count;
+  first.assign(out.first.begin(), out.first.end());
+  count.assign(out.count.begin(), out.count.end());
   const bool done = renumber(g, was, floor_before, floor, changed, out, scratch);
   scratch.clear();
   if (!done) {
-    out.first = std::move(first);
-    out.count = std::move(count);
+    out.first.assign(first.begin(), first.end());
+    out.count.assign(count.begin(), count.end());
   }
   return done;
 }

@@ -140,5 +140,46 @@ TEST(NavClimbTargets, AFloorWhoseOutlineChangesIsCoveredByItsNewOutline) {
   EXPECT_TRUE(moved);
 }
 
+// The step-off cells' crossings, which count the cells' columns and rows
+// along the grid, against each cell's centre worked out by NavGrid::centre
+// and rounded by NavGrid::cell_at. The pivot is moved by fractions of a hull cell (a half
+// and the floats beside it among them), so that at angle 0, where the turn
+// moves nothing, points fall on and beside the cells' halves. Besides the
+// vehicle's own hull, a plain floor round the turret takes every step-off.
+TEST(NavClimbTargets, CrossingsLandWhereEachCentreRounds) {
+  const Vehicle& v = shield_crewed();
+  const CrewLayout& layout = crew::layout(v);
+  std::size_t met = 0, found = 0;
+  for (const TurretFloor& tf : layout.floors) {
+    if (!tf.crewed) continue;
+    met += tf.open_cells.size();
+    const Vec2 pivot = v.mounts[tf.mount].pivot;
+    FloorPlan plan;
+    plan.floors.push_back({pivot + Vec2{-3.0, -3.0}, pivot + Vec2{3.0, -3.0}, pivot + Vec2{3.0, 3.0}, pivot + Vec2{-3.0, 3.0}});
+    const NavGrid plain = NavGrid::build(std::move(plan));
+    for (const NavGrid* hull : {&layout.hull, &plain}) {
+      const double half = 0.5 * hull->cell;
+      const double shifts[] = {0.0, 0.25 * hull->cell, half, std::nextafter(half, 0.0), std::nextafter(half, 1.0), -half};
+      for (const double dx : shifts)
+        for (const double dy : {0.0, half, -std::nextafter(half, 0.0)})
+          for (const double angle : {0.0, 0.3, -1.1, 2.5, 3.141592653589793, 1e-13}) {
+            const Pose pose{pivot + Vec2{dx, dy}, angle};
+            std::vector<std::pair<std::size_t, std::size_t>> want;
+            for (const std::size_t g : tf.open_cells) {
+              const std::size_t h = hull->cell_at(pose.pos + turned(tf.grid.centre(g), angle));
+              if (h == nav::NO_CELL || !hull->is_floor(h) || hull->tier[h] >= 2 ||
+                  (h < hull->hazard.size() && hull->hazard[h] != 0) || hull->door_of(h) != nav::NO_DOOR)
+                continue;
+              want.emplace_back(g, h);
+            }
+            EXPECT_EQ(nav::crossings(tf, *hull, pose), want) << dx << " " << dy << " " << angle;
+            found += want.size();
+          }
+    }
+  }
+  EXPECT_GT(met, 0u);
+  EXPECT_GT(found, 0u);
+}
+
 }  // namespace
 }  // namespace sim::nav_climb_targets_test
