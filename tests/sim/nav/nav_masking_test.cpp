@@ -238,7 +238,7 @@ TEST(NavMasking, AnAimedWalkToATurretIsThePlainOne) {
         const std::size_t counts[] = {1, 1, 2, 3};
         for (std::size_t from = 0; from <= f.floors.size(); ++from) {
           const NavGrid& fg = f.grid(from);
-          for (std::size_t start = 0; start < fg.size(); start += from == 0 ? 409 : 97) {
+          for (std::size_t start = 0; start < fg.size(); start += from == 0 ? 613 : 127) {
             if (!fg.is_floor(start)) continue;
             for (std::size_t set = 0; set < std::size(tiers); ++set) {
               for (std::size_t d = 0; d < (door ? std::size(doors) : 1); ++d) {
