@@ -423,9 +423,9 @@ std::optional<JointRoute> nav::route_across(const Floors& fs, std::size_t floor,
     // most what a step costs) and the cheapest link from there; other
     // floors' nodes keep their distance as key. Along any step or link
     // the bound falls by at most 0.999 of what the step costs, every cost
-    // being at least a cell or 0.5, far above the rounding of the sums, so
-    // a node's key lies strictly below the keys of the nodes after it on
-    // any cheapest walk. Then every node is settled at its final distance
+    // being at least a cell or 1e-6 (a link of less is searched plainly),
+    // far above the rounding of the sums, so a node's key lies strictly
+    // below the keys of the nodes after it on any cheapest walk. Then every node is settled at its final distance
     // (the one the plain search gives, the least over walks of the rounded
     // sums), in the order of (key, index); the goals, on other floors,
     // settle in the plain order of (distance, index), so the walk ends at
@@ -435,7 +435,11 @@ std::optional<JointRoute> nav::route_across(const Floors& fs, std::size_t floor,
     // it.
     std::vector<Exit>& exits = scratch.exits;
     exits.clear();
-    if (aimed && !hull_serves)
+    // Links of no cost, or of none that is a number, would leave no room
+    // under the rounding: the walk is then searched plainly.
+    const bool links_fit =
+        std::all_of(edges.begin(), edges.end(), [](const EdgeTo& e) { return e.cost >= 1e-6 && e.cost < inf; });
+    if (aimed && !hull_serves && links_fit)
       for (std::size_t e = 0; e < edges.size() && edges[e].from < offsets[1]; ++e) {
         const std::size_t at = edges[e].from;
         if (e > 0 && edges[e - 1].from == at) {
@@ -444,8 +448,6 @@ std::optional<JointRoute> nav::route_across(const Floors& fs, std::size_t floor,
         }
         exits.push_back({static_cast<double>(at % grid(0).cols), static_cast<double>(at / grid(0).cols), edges[e].cost});
       }
-    for (Exit& x : exits)
-      if (!(x.cost >= 0.0 && x.cost < inf)) x.cost = 0.0;
     const bool aim = !exits.empty();
     const double hull_cell = grid(0).cell;
     const auto bound = [&](std::ptrdiff_t col, std::ptrdiff_t row) {
