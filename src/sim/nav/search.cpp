@@ -129,6 +129,7 @@ struct SearchNode {
 };
 struct SearchScratch {
   std::vector<SearchNode> nodes;
+  std::vector<std::uint32_t> done;  // per cell: the stamp of the aimed search that settled it
   nav::MinHeap heap;
   std::vector<std::size_t> found;
   std::uint32_t stamp = 0;
@@ -138,7 +139,8 @@ struct SearchScratch {
 }  // namespace
 
 std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start, std::span<const GoalTest> tiers,
-                                                              const DoorCost& door_cost) const {
+                                                              const DoorCost& door_cost,
+                                                              const std::optional<Rect>& goal_box) const {
   const std::size_t n = size();
   if (start >= n || piece[start] == nav::NONE || tiers.empty()) return std::nullopt;
   const Vec2 start_centre = centre(start);
@@ -155,6 +157,7 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
   if (n >= nav::NONE) panic("a walk has more cells than its search can number");
   if (scratch.nodes.size() < n || scratch.stamp == std::numeric_limits<std::uint32_t>::max()) {
     scratch.nodes.assign(std::max(n, scratch.nodes.size()), SearchNode{inf, nav::NONE, 0});
+    scratch.done.assign(scratch.nodes.size(), 0);
     scratch.stamp = 0;
   }
   const std::uint32_t stamp = ++scratch.stamp;
@@ -180,15 +183,39 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
     return path;
   };
 
+  // Aimed: a cell's key in the open list is its distance plus 0.999 of
+  // the eight-way length (a diagonal 1.41421356 of a side, at most what a
+  // step costs) from its centre to the goal box, 0 inside it. Along a step
+  // the bound falls by at most 0.999 of the step's cost, a cell or more,
+  // far above the rounding of the sums: as across floors, every cell
+  // settles at the plain search's distance, the cells of every tier (all
+  // in the box) in the plain order of (distance, index), and each cell of
+  // the walk is reached again the way the plain search first reached it.
+  const bool aim = goal_box.has_value();
+  const Vec2 box_lo = aim ? goal_box->first - Vec2{cell, cell} : Vec2{}, box_hi = aim ? goal_box->second + Vec2{cell, cell} : Vec2{};
+  const auto bound = [&](std::size_t c) {
+    const Vec2 p = centre(c);
+    const double dx = geom::max_num(geom::max_num(box_lo.x - p.x, p.x - box_hi.x), 0.0);
+    const double dy = geom::max_num(geom::max_num(box_lo.y - p.y, p.y - box_hi.y), 0.0);
+    return 0.999 * ((dx < dy ? dy : dx) + 0.41421356 * (dx < dy ? dx : dy));
+  };
+  std::uint32_t* const done = scratch.done.data();
+  bool unsure = false;  // a door of negative cost: searched again plainly
   while (!heap.empty()) {
-    const double d = heap.top_cost();
+    const double d0 = heap.top_cost();
     const std::size_t c = heap.pop();
-    if (d > dist_of(c)) continue;
+    if (aim) {
+      if (done[c] == stamp) continue;
+      done[c] = stamp;
+    } else if (d0 > dist_of(c)) {
+      continue;
+    }
+    const double d = nodes[c].dist;
     const Vec2 here = centre(c);
     if (c != start) {
       for (std::size_t t = 0; t < tiers.size(); ++t)
         if (found[t] == nav::NO_CELL && tiers[t](here)) found[t] = c;
-      if (found[0] != nav::NO_CELL) return walk_back(found[0]);
+      if (found[0] != nav::NO_CELL) break;
       if (!passes(c)) continue;
     }
     const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c % cols), row = static_cast<std::ptrdiff_t>(c / cols);
@@ -209,22 +236,63 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
       if (dn != nav::NO_DOOR && door_of(c) != dn) {
         const std::optional<double> cost = door_cost(dn);
         if (!cost) continue;
+        if (!(*cost >= 0.0)) unsure = true;
         fresh = fresh + *cost;
       }
       SearchNode& to = nodes[nb];
       if (dist_of(nb) > fresh) {
         to = {fresh, static_cast<std::uint32_t>(c), stamp};
-        heap.push(fresh, nb);
+        heap.push(aim ? fresh + bound(nb) : fresh, nb);
       }
     }
   }
+  if (unsure && aim) return search_tiers(start, tiers, door_cost);
 
-  if (tiers.size() == 1) return std::nullopt;
-  for (std::size_t t = 1; t < tiers.size(); ++t) {
-    if (tiers[t](start_centre)) return std::vector<std::size_t>{start};
-    if (found[t] != nav::NO_CELL) return walk_back(found[t]);
+  std::size_t end = found[0];
+  if (end == nav::NO_CELL) {
+    if (tiers.size() == 1) return std::nullopt;
+    for (std::size_t t = 1; t < tiers.size() && end == nav::NO_CELL; ++t) {
+      if (tiers[t](start_centre)) return std::vector<std::size_t>{start};
+      end = found[t];
+    }
+    if (end == nav::NO_CELL) return std::nullopt;
   }
-  return std::nullopt;
+  if (aim) {
+    // The way back as the plain search leaves it: of the settled cells that
+    // step on (passing, or the start) and whose step gives this cell's
+    // distance, the least in (distance, index).
+    for (std::size_t at = end; at != start;) {
+      const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(at % cols), row = static_cast<std::ptrdiff_t>(at / cols);
+      const std::uint16_t dn = door_of(at);
+      std::size_t best = nav::NONE;
+      for (int k = 0; k < 8; ++k) {
+        const std::ptrdiff_t fc = col - nav::NEIGHBOUR_DX[k], fr = row - nav::NEIGHBOUR_DY[k];
+        if (fc < 0 || fr < 0 || fc >= static_cast<std::ptrdiff_t>(cols) || fr >= static_cast<std::ptrdiff_t>(rows)) continue;
+        const std::size_t from = static_cast<std::size_t>(fr) * cols + static_cast<std::size_t>(fc);
+        if (done[from] != stamp || (from != start && !passes(from))) continue;
+        const bool diagonal = k >= 4;
+        if (diagonal && (!passes(static_cast<std::size_t>(fr) * cols + static_cast<std::size_t>(col)) ||
+                         !passes(static_cast<std::size_t>(row) * cols + static_cast<std::size_t>(fc))))
+          continue;
+        double step = diagonal ? 1.4142135623730951 * cell : cell;
+        if (tiers_of[at] != 0) step = step / 0.4;
+        double fresh = step + nodes[from].dist;
+        if (dn != nav::NO_DOOR && door_of(from) != dn) {
+          const std::optional<double> cost = door_cost(dn);
+          if (!cost) continue;
+          fresh = fresh + *cost;
+        }
+        if (fresh != nodes[at].dist) continue;
+        if (best == nav::NONE || nodes[from].dist < nodes[best].dist ||
+            (nodes[from].dist == nodes[best].dist && from < best))
+          best = from;
+      }
+      if (best == nav::NONE) return search_tiers(start, tiers, door_cost);
+      nodes[at].prev = static_cast<std::uint32_t>(best);
+      at = best;
+    }
+  }
+  return walk_back(end);
 }
 
 std::optional<NavGrid::Route> NavGrid::route_with(std::size_t start, const GoalTest& goal,
