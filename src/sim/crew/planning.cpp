@@ -85,7 +85,8 @@ std::vector<Vec2> Unit::plan(const CrewLayout& layout, std::size_t i, const crew
     if (end == nav::NO_CELL) return {};
     const Vec2 target = g.centre(end);
     const NavGrid::GoalTest test = [target](Vec2 c) { return geom::length(c - target) <= 1e-9; };
-    const auto cells = g.search_tiers(start, std::span<const NavGrid::GoalTest>(&test, 1), doors_cost);
+    const auto cells =
+        g.search_tiers(start, std::span<const NavGrid::GoalTest>(&test, 1), doors_cost, NavGrid::Rect{target, target});
     if (!cells) return {};
     path = g.straighten(*cells);
     path.push_back(p->at);
@@ -112,7 +113,12 @@ std::vector<Vec2> Unit::plan(const CrewLayout& layout, std::size_t i, const crew
     if (g.any_floor(box, clear)) tiers.push_back(clear);
     if (g.any_floor(box, safe)) tiers.push_back(safe);
     tiers.push_back(reach);
-    const auto cells = g.search_tiers(start, tiers, doors_cost);
+    // Every cell within 0.6 of the shape lies in the widened box, unless a
+    // polygon's margin takes from its distance.
+    const auto* polygon = std::get_if<Shape::Polygon>(&shape->value);
+    const bool boxed = std::isfinite(box.first.x) && std::isfinite(box.first.y) && std::isfinite(box.second.x) &&
+                       std::isfinite(box.second.y) && !(polygon && !(polygon->margin >= 0.0));
+    const auto cells = g.search_tiers(start, tiers, doors_cost, boxed ? std::optional<NavGrid::Rect>(box) : std::nullopt);
     if (!cells) return {};
     path = g.straighten(*cells);
   } else {

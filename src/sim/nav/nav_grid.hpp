@@ -184,9 +184,12 @@ struct NavGrid {
   // The cost of entering door d's doorway, or none when it is closed.
   using DoorCost = std::function<std::optional<double>(std::size_t)>;
   // Cheapest walk of cells from start to the first cell of goal tier 0, or,
-  // when it is out of reach, of the first later tier that was met.
+  // when it is out of reach, of the first later tier that was met. Given a
+  // box (grid frame) that holds the centre of every cell any tier passes,
+  // the search is aimed at it, settles fewer cells and gives the same walk.
   std::optional<std::vector<std::size_t>> search_tiers(std::size_t start, std::span<const GoalTest> tiers,
-                                                       const DoorCost& door_cost) const;
+                                                       const DoorCost& door_cost,
+                                                       const std::optional<Rect>& goal_box = std::nullopt) const;
   struct Route {
     std::vector<Vec2> points;       // way-points, grid frame
     std::vector<std::size_t> doors; // doors passed, in order

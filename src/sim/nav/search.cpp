@@ -129,6 +129,7 @@ struct SearchNode {
 };
 struct SearchScratch {
   std::vector<SearchNode> nodes;
+  std::vector<std::uint32_t> done;  // per cell: the stamp of the aimed search that settled it
   nav::MinHeap heap;
   std::vector<std::size_t> found;
   std::uint32_t stamp = 0;
@@ -138,7 +139,8 @@ struct SearchScratch {
 }  // namespace
 
 std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start, std::span<const GoalTest> tiers,
-                                                              const DoorCost& door_cost) const {
+                                                              const DoorCost& door_cost,
+                                                              const std::optional<Rect>& goal_box) const {
   const std::size_t n = size();
   if (start >= n || piece[start] == nav::NONE || tiers.empty()) return std::nullopt;
   const Vec2 start_centre = centre(start);
@@ -155,6 +157,7 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
   if (n >= nav::NONE) panic("a walk has more cells than its search can number");
   if (scratch.nodes.size() < n || scratch.stamp == std::numeric_limits<std::uint32_t>::max()) {
     scratch.nodes.assign(std::max(n, scratch.nodes.size()), SearchNode{inf, nav::NONE, 0});
+    scratch.done.assign(scratch.nodes.size(), 0);
     scratch.stamp = 0;
   }
   const std::uint32_t stamp = ++scratch.stamp;
@@ -180,15 +183,39 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
     return path;
   };
 
+  // Aimed: a cell's key in the open list is its distance plus 0.999 of
+  // the eight-way length (a diagonal 1.41421356 of a side, at most what a
+  // step costs) from its centre to the goal box, 0 inside it. Along a step
+  // the bound falls by at most 0.999 of the step's cost, a cell or more,
+  // far above the rounding of the sums: as across floors, every cell
+  // settles at the plain search's distance, the cells of every tier (all
+  // in the box) in the plain order of (distance, index), and each cell of
+  // the walk is reached again the way the plain search first reached it.
+  const bool aim = goal_box.has_value();
+  const Vec2 box_lo = aim ? goal_box->first - Vec2{cell, cell} : Vec2{}, box_hi = aim ? goal_box->second + Vec2{cell, cell} : Vec2{};
+  const auto bound = [&](std::size_t c) {
+    const Vec2 p = centre(c);
+    const double dx = geom::max_num(geom::max_num(box_lo.x - p.x, p.x - box_hi.x), 0.0);
+    const double dy = geom::max_num(geom::max_num(box_lo.y - p.y, p.y - box_hi.y), 0.0);
+    return 0.999 * ((dx < dy ? dy : dx) + 0.41421356 * (dx < dy ? dx : dy));
+  };
+  std::uint32_t* const done = scratch.done.data();
+  bool unsure = false;  // a door of negative cost: searched again plainly
   while (!heap.empty()) {
-    const double d = heap.top_cost();
+    const double d0 = heap.top_cost();
     const std::size_t c = heap.pop();
-    if (d > dist_of(c)) continue;
+    if (aim) {
+      if (done[c] == stamp) continue;
+      done[c] = stamp;
+    } else if (d0 > dist_of(c)) {
+      continue;
+    }
+    const double d = nodes[c].dist;
     const Vec2 here = centre(c);
     if (c != start) {
       for (std::size_t t = 0; t < tiers.size(); ++t)
         if (found[t] == nav::NO_CELL && tiers[t](here)) found[t] = c;
-      if (found[0] != nav::NO_CELL) return walk_back(found[0]);
+      if (found[0] != nav::NO_CELL) break;
       if (!passes(c)) continue;
     }
     const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c % cols), row = static_cast<std::ptrdiff_t>(c / cols);
@@ -209,22 +236,63 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
       if (dn != nav::NO_DOOR && door_of(c) != dn) {
         const std::optional<double> cost = door_cost(dn);
         if (!cost) continue;
+        if (!(*cost >= 0.0)) unsure = true;
         fresh = fresh + *cost;
       }
       SearchNode& to = nodes[nb];
       if (dist_of(nb) > fresh) {
         to = {fresh, static_cast<std::uint32_t>(c), stamp};
-        heap.push(fresh, nb);
+        heap.push(aim ? fresh + bound(nb) : fresh, nb);
       }
     }
   }
+  if (unsure && aim) return search_tiers(start, tiers, door_cost);
 
-  if (tiers.size() == 1) return std::nullopt;
-  for (std::size_t t = 1; t < tiers.size(); ++t) {
-    if (tiers[t](start_centre)) return std::vector<std::size_t>{start};
-    if (found[t] != nav::NO_CELL) return walk_back(found[t]);
+  std::size_t end = found[0];
+  if (end == nav::NO_CELL) {
+    if (tiers.size() == 1) return std::nullopt;
+    for (std::size_t t = 1; t < tiers.size() && end == nav::NO_CELL; ++t) {
+      if (tiers[t](start_centre)) return std::vector<std::size_t>{start};
+      end = found[t];
+    }
+    if (end == nav::NO_CELL) return std::nullopt;
   }
-  return std::nullopt;
+  if (aim) {
+    // The way back as the plain search leaves it: of the settled cells that
+    // step on (passing, or the start) and whose step gives this cell's
+    // distance, the least in (distance, index).
+    for (std::size_t at = end; at != start;) {
+      const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(at % cols), row = static_cast<std::ptrdiff_t>(at / cols);
+      const std::uint16_t dn = door_of(at);
+      std::size_t best = nav::NONE;
+      for (int k = 0; k < 8; ++k) {
+        const std::ptrdiff_t fc = col - nav::NEIGHBOUR_DX[k], fr = row - nav::NEIGHBOUR_DY[k];
+        if (fc < 0 || fr < 0 || fc >= static_cast<std::ptrdiff_t>(cols) || fr >= static_cast<std::ptrdiff_t>(rows)) continue;
+        const std::size_t from = static_cast<std::size_t>(fr) * cols + static_cast<std::size_t>(fc);
+        if (done[from] != stamp || (from != start && !passes(from))) continue;
+        const bool diagonal = k >= 4;
+        if (diagonal && (!passes(static_cast<std::size_t>(fr) * cols + static_cast<std::size_t>(col)) ||
+                         !passes(static_cast<std::size_t>(row) * cols + static_cast<std::size_t>(fc))))
+          continue;
+        double step = diagonal ? 1.4142135623730951 * cell : cell;
+        if (tiers_of[at] != 0) step = step / 0.4;
+        double fresh = step + nodes[from].dist;
+        if (dn != nav::NO_DOOR && door_of(from) != dn) {
+          const std::optional<double> cost = door_cost(dn);
+          if (!cost) continue;
+          fresh = fresh + *cost;
+        }
+        if (fresh != nodes[at].dist) continue;
+        if (best == nav::NONE || nodes[from].dist < nodes[best].dist ||
+            (nodes[from].dist == nodes[best].dist && from < best))
+          best = from;
+      }
+      if (best == nav::NONE) return search_tiers(start, tiers, door_cost);
+      nodes[at].prev = static_cast<std::uint32_t>(best);
+      at = best;
+    }
+  }
+  return walk_back(end);
 }
 
 std::optional<NavGrid::Route> NavGrid::route_with(std::size_t start, const GoalTest& goal,
@@ -277,8 +345,9 @@ namespace {
 // and doors give, gathered so that a neighbour costs one load.
 constexpr std::uint8_t CELL_FLOOR = 1, CELL_PASSES = 2, CELL_CRAMPED = 4, CELL_DOOR = 8, CELL_EDGE = 16;
 // Set in the byte once the search has met the node: the bytes are gathered
-// anew per search, so a node's distance and way back count only then.
-constexpr std::uint8_t CELL_MET = 32;
+// anew per search, so a node's distance and way back count only then. And
+// once the node is settled: its distance is final and it has stepped on.
+constexpr std::uint8_t CELL_MET = 32, CELL_DONE = 64;
 
 void fill_kinds(const NavGrid& g, std::uint8_t* out) {
   const std::size_t n = g.size();
@@ -308,6 +377,15 @@ void fill_kinds(const NavGrid& g, std::uint8_t* out) {
 
 std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cell, std::span<const GoalTest> tiers,
                                               const NavGrid::DoorCost& door_cost, bool hull_serves) const {
+  return nav::route_across(*this, floor, cell, tiers, door_cost, hull_serves, true);
+}
+
+std::optional<JointRoute> nav::route_across(const Floors& fs, std::size_t floor, std::size_t cell,
+                                            std::span<const Floors::GoalTest> tiers, const NavGrid::DoorCost& door_cost,
+                                            bool hull_serves, bool aimed) {
+  const auto grid = [&fs](std::size_t k) -> const NavGrid& { return fs.grid(k); };
+  const std::vector<PosedFloor>& floors = fs.floors;
+  const std::vector<FloorLink>& links = fs.links;
   const std::size_t count = floors.size() + 1;
   if (floor >= count || tiers.empty() || !grid(floor).is_floor(cell)) return std::nullopt;
   std::vector<std::size_t> offsets(count + 1, 0);
@@ -335,11 +413,15 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
       double dist;
       std::uint32_t prev;
     };
+    struct Exit {  // a hull cell a link starts from, and its cheapest link
+      double col, row, cost;
+    };
     struct RouteScratch {
       std::vector<RouteNode> nodes;
       std::vector<std::uint32_t> linked;  // per node: this search's stamp when a link starts there
       std::vector<std::uint8_t> kinds;    // per node: its CELL_ bits
       std::vector<std::size_t> found;
+      std::vector<Exit> exits;
       nav::MinHeap heap;
       std::uint32_t stamp = 0;
     };
@@ -402,6 +484,52 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     for (std::size_t e = 0; e < edges.size(); ++e)
       if (edges[e].from < offsets[1] && (e == 0 || edges[e - 1].from != edges[e].from)) ++hull_links;
     bool hull_closed = false;
+    // Aimed: a hull node's key in the open list is its distance plus a
+    // bound under the rest of the way off the hull, 0.999 of the least
+    // over the hull cells a link starts from of the eight-way distance
+    // there (whole steps cost a cell, diagonals 1.41421356 of one, both at
+    // most what a step costs) and the cheapest link from there; other
+    // floors' nodes keep their distance as key. Along any step or link
+    // the bound falls by at most 0.999 of what the step costs, every cost
+    // being at least a cell or 1e-6 (a link of less is searched plainly),
+    // far above the rounding of the sums, so a node's key lies strictly
+    // below the keys of the nodes after it on any cheapest walk. Then every node is settled at its final distance
+    // (the one the plain search gives, the least over walks of the rounded
+    // sums), in the order of (key, index); the goals, on other floors,
+    // settle in the plain order of (distance, index), so the walk ends at
+    // the same cell. Each cell of the walk is reached again the way the
+    // plain search first reached it: the neighbour of least (distance,
+    // index) whose step gives its distance, all such being settled before
+    // it.
+    std::vector<Exit>& exits = scratch.exits;
+    exits.clear();
+    // Links of no cost, or of none that is a number, would leave no room
+    // under the rounding: the walk is then searched plainly.
+    const bool links_fit =
+        std::all_of(edges.begin(), edges.end(), [](const EdgeTo& e) { return e.cost >= 1e-6 && e.cost < inf; });
+    if (aimed && !hull_serves && links_fit)
+      for (std::size_t e = 0; e < edges.size() && edges[e].from < offsets[1]; ++e) {
+        const std::size_t at = edges[e].from;
+        if (e > 0 && edges[e - 1].from == at) {
+          if (edges[e].cost < exits.back().cost) exits.back().cost = edges[e].cost;
+          continue;
+        }
+        exits.push_back({static_cast<double>(at % grid(0).cols), static_cast<double>(at / grid(0).cols), edges[e].cost});
+      }
+    const bool aim = !exits.empty();
+    const double hull_cell = grid(0).cell;
+    const auto bound = [&](std::ptrdiff_t col, std::ptrdiff_t row) {
+      double least = inf;
+      for (const Exit& x : exits) {
+        const double dx = std::fabs(static_cast<double>(col) - x.col), dy = std::fabs(static_cast<double>(row) - x.row);
+        const double b = ((dx < dy ? dy : dx) + 0.41421356 * (dx < dy ? dx : dy)) * hull_cell + x.cost;
+        if (b < least) least = b;
+      }
+      return 0.999 * least;
+    };
+    // A door of negative cost would break the bound's promise: the walk is
+    // then searched again plainly.
+    bool unsure = false;
     std::vector<std::size_t>& found = scratch.found;
     found.assign(tiers.size(), nav::NO_CELL);
     nav::MinHeap& heap = scratch.heap;
@@ -416,22 +544,23 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
     // A node not met yet in this search (its byte, already read for the
     // step, says so; its distance is not read then), or met at a greater
     // distance, takes this one.
-    const auto relax = [&](std::size_t to, std::uint8_t kind, double fresh, std::size_t from) __attribute__((always_inline)) {
+    const auto improves = [&](std::size_t to, std::uint8_t kind, double fresh, std::size_t from) __attribute__((always_inline)) {
       RouteNode& t = nodes[to];
-      if (!(kind & CELL_MET) || t.dist > fresh) {
-        t = {fresh, static_cast<std::uint32_t>(from)};
-        kinds[to] = kind | CELL_MET;
-        heap.push(fresh, to);
-      }
+      if ((kind & CELL_MET) && !(t.dist > fresh)) return false;
+      t = {fresh, static_cast<std::uint32_t>(from)};
+      kinds[to] = kind | CELL_MET;
+      return true;
     };
     std::size_t end = nav::NO_CELL;
     while (!heap.empty()) {
-      const double d = heap.top_cost();
       const std::size_t node = heap.pop();
-      // Every node in the open list was met, so its distance counts.
-      if (d > nodes[node].dist) continue;
+      // Every node in the open list was met; the first time it comes off
+      // the list its distance is final, and any later time is stale.
+      if (kinds[node] & CELL_DONE) continue;
       const auto [k, c] = split(node);
       if (hull_closed && k == 0) continue;
+      kinds[node] |= CELL_DONE;
+      const double d = nodes[node].dist;
       const bool closes_hull = !hull_serves && k == 0 && linked[node] == stamp && ++hull_links_settled == hull_links;
       const FloorView& v = views[k];
       const NavGrid& g = *v.grid;
@@ -454,6 +583,9 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
         }
       }
       const std::uint16_t here_door = here & CELL_DOOR ? g.door_of(c) : nav::NO_DOOR;
+      const bool aim_here = aim && k == 0;
+      const std::ptrdiff_t col = (here & CELL_EDGE) || aim_here ? static_cast<std::ptrdiff_t>(c % g.cols) : 0;
+      const std::ptrdiff_t row = (here & CELL_EDGE) || aim_here ? static_cast<std::ptrdiff_t>(c / g.cols) : 0;
       // One neighbour: `s` is a constant in the unrolled loops below, so
       // its offset's sign and whether it is diagonal are known there.
       const auto step_to = [&](int s) __attribute__((always_inline)) {
@@ -474,17 +606,18 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
             if (k != 0) return;  // turret doorways are entered only from their own doorway
             const std::optional<double> cost = door_cost(dn);
             if (!cost) return;
+            if (!(*cost >= 0.0)) unsure = true;
             fresh = fresh + *cost;
           }
         }
-        relax(nb, there, fresh, node);
+        if (improves(nb, there, fresh, node))
+          heap.push(aim_here ? fresh + bound(col + nav::NEIGHBOUR_DX[s], row + nav::NEIGHBOUR_DY[s]) : fresh, nb);
       };
       if (!(here & CELL_EDGE)) {
 #pragma GCC unroll 8
         for (int s = 0; s < 8; ++s) step_to(s);
       } else {
         // Off the grid's edge a neighbour may be off the grid.
-        const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c % g.cols), row = static_cast<std::ptrdiff_t>(c / g.cols);
         for (int s = 0; s < 8; ++s) {
           const std::ptrdiff_t nc = col + nav::NEIGHBOUR_DX[s], nr = row + nav::NEIGHBOUR_DY[s];
           if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(g.cols) || nr >= static_cast<std::ptrdiff_t>(g.rows))
@@ -496,10 +629,17 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
       auto it = std::partition_point(edges.begin(), edges.end(), [&](const EdgeTo& e) { return e.from < node; });
       for (; it != edges.end() && it->from == node; ++it) {
         if (!(kinds[it->to] & CELL_PASSES)) continue;
-        relax(it->to, kinds[it->to], it->cost + d, node);
+        const double fresh = it->cost + d;
+        if (!improves(it->to, kinds[it->to], fresh, node)) continue;
+        const std::size_t cols = grid(0).cols;
+        heap.push(aim && it->to < offsets[1] ? fresh + bound(static_cast<std::ptrdiff_t>(it->to % cols),
+                                                             static_cast<std::ptrdiff_t>(it->to / cols))
+                                             : fresh,
+                  it->to);
       }
       if (closes_hull) close_hull();
     }
+    if (unsure) return route_across(fs, floor, cell, tiers, door_cost, hull_serves, false);
     if (end == nav::NO_CELL) {
       if (tiers.size() == 1) return std::nullopt;
       for (std::size_t t = 1; t < tiers.size() && end == nav::NO_CELL; ++t) {
@@ -507,6 +647,59 @@ std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cel
         else if (found[t] != nav::NO_CELL) end = found[t];
       }
       if (end == nav::NO_CELL) return std::nullopt;
+    }
+    if (aim) {
+      // The way back as the plain search leaves it: from the nodes this
+      // one stepped on from (settled, and passing on or the start), those
+      // whose step gives this one's distance, the least in (distance, index).
+      for (std::size_t at = end; at != start;) {
+        const auto [k, c] = split(at);
+        const FloorView& v = views[k];
+        const NavGrid& g = *v.grid;
+        const std::uint8_t there = kinds[at];
+        const double want = nodes[at].dist;
+        const std::uint16_t dn = there & CELL_DOOR ? g.door_of(c) : nav::NO_DOOR;
+        std::size_t best = nav::NONE;
+        const auto offer = [&](std::size_t from, double fresh) {
+          if (fresh != want || !(kinds[from] & CELL_DONE) || (from != start && !(kinds[from] & CELL_PASSES))) return;
+          if (best == nav::NONE || nodes[from].dist < nodes[best].dist ||
+              (nodes[from].dist == nodes[best].dist && from < best))
+            best = from;
+        };
+        const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c % g.cols), row = static_cast<std::ptrdiff_t>(c / g.cols);
+        for (int s = 0; s < 8; ++s) {
+          // The node whose neighbour s this one is.
+          const std::ptrdiff_t fc = col - nav::NEIGHBOUR_DX[s], fr = row - nav::NEIGHBOUR_DY[s];
+          if (fc < 0 || fr < 0 || fc >= static_cast<std::ptrdiff_t>(g.cols) || fr >= static_cast<std::ptrdiff_t>(g.rows)) continue;
+          const std::size_t from = v.base + static_cast<std::size_t>(fr) * g.cols + static_cast<std::size_t>(fc);
+          if (!(kinds[from] & CELL_DONE)) continue;
+          const bool diagonal = s >= 4;
+          if (diagonal && (!(kinds[static_cast<std::ptrdiff_t>(from) + nav::NEIGHBOUR_DX[s]] & CELL_PASSES) ||
+                           !(kinds[static_cast<std::ptrdiff_t>(at) - nav::NEIGHBOUR_DX[s]] & CELL_PASSES)))
+            continue;
+          const double step = there & CELL_CRAMPED ? (diagonal ? v.diagonal_cramped : v.straight_cramped)
+                                                   : (diagonal ? v.diagonal : v.straight);
+          double fresh = step + nodes[from].dist;
+          if (there & CELL_DOOR) {
+            const std::uint16_t from_door = kinds[from] & CELL_DOOR ? g.door_of(from - v.base) : nav::NO_DOOR;
+            if (from_door != dn) {
+              if (k != 0) continue;
+              const std::optional<double> cost = door_cost(dn);
+              if (!cost) continue;
+              fresh = fresh + *cost;
+            }
+          }
+          offer(from, fresh);
+        }
+        // Links come in both directions at the same cost.
+        if (linked[at] == stamp && (there & CELL_PASSES)) {
+          auto it = std::partition_point(edges.begin(), edges.end(), [&](const EdgeTo& e) { return e.from < at; });
+          for (; it != edges.end() && it->from == at; ++it) offer(it->to, it->cost + nodes[it->to].dist);
+        }
+        if (best == nav::NONE) return route_across(fs, floor, cell, tiers, door_cost, hull_serves, false);
+        nodes[at].prev = static_cast<std::uint32_t>(best);
+        at = best;
+      }
     }
     for (std::size_t at = end; at != nav::NONE; at = nodes[at].prev) {
       path.push_back(split(at));

@@ -10,6 +10,11 @@
 
 #include "sim/nav/nav_grid.hpp"
 
+namespace sim {
+struct Floors;
+struct JointRoute;
+}  // namespace sim
+
 namespace sim::nav {
 
 // Min-heap of (cost bits, index): the bit pattern of a non-negative double
@@ -33,5 +38,13 @@ struct MinHeap {
 
 // The walk from the start (whose prev is NO_CELL) to `end`, start first.
 std::vector<std::size_t> walk_back(std::span<const std::size_t> prev, std::size_t end);
+
+// The walk `Floors::route_tiers` gives. Told that no hull cell serves, it
+// searches aimed at the hull's ways off, which settles fewer hull cells and
+// gives the same walk; `aimed` false searches in order of distance alone,
+// as tests do to compare the two.
+std::optional<JointRoute> route_across(const Floors& floors, std::size_t floor, std::size_t cell,
+                                       std::span<const std::function<bool(std::size_t, Vec2)>> tiers,
+                                       const NavGrid::DoorCost& door_cost, bool hull_serves, bool aimed);
 
 }  // namespace sim::nav

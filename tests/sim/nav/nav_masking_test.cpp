@@ -4,16 +4,19 @@
 // reach; every climb lands on the nearest good hull cell no turret outline
 // covers (the largest piece's first), found by looking at every cell; and a
 // walk to a goal aboard a turret is the same whether or not the search is
-// told no hull cell serves.
+// told no hull cell serves, and whether it is aimed at the hull's ways off
+// or searches in order of distance alone.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "sim/nav/floors.hpp"
+#include "sim/nav/search.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/sim/nav/nav_fixtures.hpp"
 
@@ -23,19 +26,21 @@ namespace {
 
 using nav::NONE;
 // A 6 m x 3 m hull floor with two ring turrets whose long barrels reach
-// over it and over each other's ground.
+// over it and over each other's ground; with a door, a doorway beside the
+// block between them.
 struct TwoTurrets {
   Vehicle v;
   NavGrid hull;
   std::vector<TurretFloor> floors;
 
-  TwoTurrets() {
+  explicit TwoTurrets(bool door = false) {
     for (const Vec2 pivot : {Vec2{1.2, 0.1}, Vec2{3.6, -0.2}})
       test::add_ring_turret(v, {.pivot = pivot, .outer = 0.7, .inner = 0.55, .radius = 1.0, .gun_offset = {0.3, 0.0},
                                 .caliber = 0.09, .breech_length = 0.35, .recoil_length = 0.25, .barrel_length = 1.6});
     FloorPlan plan;
     plan.floors.push_back({{{-0.5, -1.5}, {5.5, -1.5}, {5.5, 1.5}, {-0.5, 1.5}}});
     plan.solids.push_back({{2.2, -1.5}, {2.6, -1.5}, {2.6, -0.6}, {2.2, -0.6}});
+    if (door) plan.doors.push_back({{{2.2, -0.6}, {2.6, -0.6}, {2.6, 0.3}, {2.2, 0.3}}, true});
     hull = NavGrid::build(std::move(plan));
     for (std::size_t m = 0; m < v.mounts.size(); ++m) {
       floors.push_back(*TurretFloor::build(v, m));
@@ -196,6 +201,118 @@ TEST(NavMasking, AWalkToATurretIsTheSameToldNoHullCellServes) {
     }
   }
   EXPECT_GT(walks, 100u);
+}
+
+TEST(NavMasking, AnAimedWalkToATurretIsThePlainOne) {
+  // Door costs: none, one that ties walks through the doorway with walks
+  // around it, and a shut door.
+  const NavGrid::DoorCost doors[] = {
+      [](std::size_t) { return std::optional<double>(0.0); },
+      [](std::size_t) { return std::optional<double>(0.25); },
+      [](std::size_t) { return std::optional<double>(); },
+  };
+  std::size_t walks = 0, cells = 0;
+  const auto all = courses();
+  for (const bool door : {false, true}) {
+    const TwoTurrets t(door);
+    for (std::size_t a = door ? 3 : 0; a < all.size(); a += 29) {
+      const Floors f = nav::floors(t.hull, t.floors, t.v, all[a]);
+      for (std::size_t k = 1; k <= f.floors.size(); ++k) {
+        const NavGrid& g = f.grid(k);
+        std::vector<Vec2> spots;
+        for (std::size_t c = 0; c < g.size(); c += 29)
+          if (g.is_floor(c) && g.tier[c] == 0) spots.push_back(g.centre(c));
+        ASSERT_GE(spots.size(), 2u);
+        const Vec2 at = spots[spots.size() / 2];
+        // Goal tier sets: one cell; any cell of this floor (many goals at one
+        // distance); a ring of cells about the pivot; none in tier 0, so the
+        // search runs dry and the fall-backs answer.
+        const Floors::GoalTest tiers[][3] = {
+            {[&](std::size_t fl, Vec2 q) { return fl == k && q == at; }},
+            {[&](std::size_t fl, Vec2) { return fl == k; }},
+            {[&](std::size_t fl, Vec2 q) { return fl == k && geom::length(q) > 0.3 && geom::length(q) < 0.4; },
+             [&](std::size_t fl, Vec2 q) { return fl >= 1 && geom::length(q) < 0.5; }},
+            {[](std::size_t, Vec2) { return false; }, [&](std::size_t fl, Vec2 q) { return fl == k && q == at; },
+             [](std::size_t fl, Vec2) { return fl >= 1; }},
+        };
+        const std::size_t counts[] = {1, 1, 2, 3};
+        for (std::size_t from = 0; from <= f.floors.size(); ++from) {
+          const NavGrid& fg = f.grid(from);
+          for (std::size_t start = 0; start < fg.size(); start += from == 0 ? 613 : 127) {
+            if (!fg.is_floor(start)) continue;
+            for (std::size_t set = 0; set < std::size(tiers); ++set) {
+              for (std::size_t d = 0; d < (door ? std::size(doors) : 1); ++d) {
+                const std::span<const Floors::GoalTest> used(tiers[set], counts[set]);
+                const auto aimed = nav::route_across(f, from, start, used, doors[d], false, true);
+                const auto plain = nav::route_across(f, from, start, used, doors[d], false, false);
+                ASSERT_EQ(aimed, plain) << door << " " << a << " " << k << " " << from << " " << start << " " << set
+                                        << " " << d;
+                ++walks;
+                if (aimed)
+                  for (const auto& leg : aimed->legs) cells += leg.path.size();
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(walks, 1000u);
+  EXPECT_GT(cells, 10000u);
+}
+
+TEST(NavMasking, AnAimedWalkBreaksTiesAsThePlainOne) {
+  // A 6 m x 3 m hull (0.05 m cells, 120 x 60 of floor) with a block across row 30,
+  // mirrored about that row's centre, and climbs set by hand onto one
+  // turret floor: from cells mirrored about row 30, the walks around the
+  // block and to the mirrored climbs tie, and the plain search takes the
+  // one it settles first.
+  const TwoTurrets t;
+  FloorPlan plan;
+  plan.floors.push_back({{{-0.5, -1.5}, {5.5, -1.5}, {5.5, 1.5}, {-0.5, 1.5}}});
+  plan.solids.push_back({{2.0, -0.25}, {2.4, -0.25}, {2.4, 0.3}, {2.0, 0.3}});
+  Floors f;
+  f.hull = std::make_shared<const NavGrid>(NavGrid::build(std::move(plan)));
+  f.floors.push_back({&t.floors[0], Pose{{1.0, 0.0}, 0.3}});
+  const NavGrid& hull = *f.hull;
+  ASSERT_EQ(hull.cols, 121u);
+  ASSERT_EQ(hull.rows, 61u);
+  const auto at = [&](std::size_t col, std::size_t row) { return row * hull.cols + col; };
+  const NavGrid& g = t.floors[0].grid;
+  std::vector<std::size_t> seats;
+  for (std::size_t c = 0; c < g.size(); c += 41)
+    if (g.is_floor(c) && g.tier[c] == 0) seats.push_back(c);
+  ASSERT_GE(seats.size(), 2u);
+  const std::size_t seat = seats[0], other = seats[seats.size() / 2];
+  const Vec2 seat_at = g.centre(seat);
+  // Climbs: (hull cell, turret cell).
+  const std::vector<std::pair<std::size_t, std::size_t>> climbs[] = {
+      {{at(70, 30), seat}},
+      {{at(70, 26), seat}, {at(70, 34), seat}},
+      {{at(70, 21), seat}, {at(70, 39), other}},
+      {{at(100, 24), seat}, {at(100, 36), seat}, {at(20, 30), other}},
+  };
+  const Floors::GoalTest tiers[][2] = {
+      {[&](std::size_t fl, Vec2 q) { return fl == 1 && q == seat_at; }},
+      {[](std::size_t fl, Vec2) { return fl == 1; }},
+      {[](std::size_t, Vec2) { return false; }, [](std::size_t fl, Vec2) { return fl == 1; }},
+  };
+  const std::size_t counts[] = {1, 1, 2};
+  const NavGrid::DoorCost free = [](std::size_t) { return std::optional<double>(0.0); };
+  std::size_t walks = 0;
+  for (const auto& set : climbs) {
+    f.links.clear();
+    for (const auto& [from, to] : set) f.links.push_back({1, to, 0, from, 40.0, true});
+    for (const std::size_t start : {at(10, 30), at(29, 30), at(45, 30), at(85, 30), at(110, 30)})
+      for (std::size_t k = 0; k < std::size(tiers); ++k) {
+        const std::span<const Floors::GoalTest> used(tiers[k], counts[k]);
+        const auto aimed = nav::route_across(f, 0, start, used, free, false, true);
+        ASSERT_TRUE(aimed);
+        EXPECT_EQ(aimed, nav::route_across(f, 0, start, used, free, false, false)) << start << " " << k;
+        ++walks;
+      }
+  }
+  EXPECT_EQ(walks, 60u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Cheapest walks on one walking grid: fall-back goals, door costs, corner
-// rules, straightening, and random grids checked against brute force.
+// rules, straightening, random grids checked against brute force, and the
+// search aimed at a goal box against the plain one.
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,63 @@ TEST(NavSearch, RandomGridsMatchBruteForce) {
   }
   EXPECT_GT(reached, 50);
   EXPECT_GT(unreached, 10);
+}
+
+TEST(NavSearch, AnAimedSearchIsThePlainOne) {
+  // Random grids, half of them mirrored left to right so that walks tie;
+  // goals of one cell or of a box of cells, with fall-backs; doors free,
+  // closed, costly, and one of negative cost (the aimed search then
+  // searches plainly).
+  SplitMix64 rng{777};
+  std::size_t walks = 0, long_walks = 0;
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t cols = 4 + rng.next() % 20, rows = 4 + rng.next() % 20;
+    std::vector<std::string> lines(rows, std::string(cols, '.'));
+    for (auto& l : lines)
+      for (char& ch : l) {
+        const double u = rng.unit();
+        ch = u < 0.18 ? '#' : u < 0.26 ? 'c' : u < 0.3 ? 't' : u < 0.36 ? static_cast<char>('0' + rng.next() % 3) : '.';
+      }
+    if (round % 2 == 0)
+      for (auto& l : lines)
+        for (std::size_t c = 0; c < cols / 2; ++c) l[cols - 1 - c] = l[c];
+    const NavGrid g = picture(lines);
+    std::vector<std::size_t> floor;
+    for (std::size_t c = 0; c < g.size(); ++c)
+      if (g.is_floor(c)) floor.push_back(c);
+    if (floor.size() < 2) continue;
+    const std::vector<double> costs = round % 5 == 4 ? std::vector<double>{0.0, -0.05, 0.2} : std::vector<double>{0.0, 0.3, 0.07};
+    const bool shut = round % 3 == 0;  // door 1 closed
+    const NavGrid::DoorCost door_cost = [&](std::size_t d) {
+      return shut && d == 1 ? std::nullopt : std::optional<double>(costs[d]);
+    };
+    const std::size_t start = floor[rng.next() % floor.size()];
+    const std::size_t goal = floor[rng.next() % floor.size()];
+    const Vec2 at = g.centre(goal);
+    // A box of cells about a random one, and a smaller one inside it.
+    const Vec2 mid = g.centre(floor[rng.next() % floor.size()]);
+    const double half = 0.1 * static_cast<double>(rng.next() % 4);
+    const NavGrid::Rect box{mid - Vec2{half, half}, mid + Vec2{half, half}};
+    const auto in = [](const NavGrid::Rect& r, Vec2 p) {
+      return p.x >= r.first.x && p.x <= r.second.x && p.y >= r.first.y && p.y <= r.second.y;
+    };
+    const NavGrid::Rect inner{mid - Vec2{half / 2, half / 2}, mid + Vec2{half / 2, half / 2}};
+    const std::vector<NavGrid::GoalTest> tiers[] = {
+        {[at](Vec2 q) { return q == at; }},
+        {[&](Vec2 q) { return in(box, q); }},
+        {[&](Vec2 q) { return in(inner, q) && q.x > mid.x; }, [&](Vec2 q) { return in(box, q); }},
+        {[](Vec2) { return false; }, [&](Vec2 q) { return in(inner, q); }, [&](Vec2 q) { return in(box, q); }},
+    };
+    for (std::size_t t = 0; t < std::size(tiers); ++t) {
+      const NavGrid::Rect aim = t == 0 ? NavGrid::Rect{at, at} : box;
+      const auto plain = g.search_tiers(start, tiers[t], door_cost);
+      ASSERT_EQ(g.search_tiers(start, tiers[t], door_cost, aim), plain) << round << " " << t;
+      ++walks;
+      if (plain && plain->size() > 8) ++long_walks;
+    }
+  }
+  EXPECT_GT(walks, 1000u);
+  EXPECT_GT(long_walks, 200u);
 }
 
 }  // namespace
