@@ -30,6 +30,20 @@ struct LaneState {
 
 enum class Next { Go, EndHandling, EndFlight };
 
+// A wound whose capsule lies off the ray's line, or behind its origin, by a
+// margin (a millimetre and a millionth of the distance) has no boundary
+// ahead: every point of the line is then farther than the margin beyond the
+// wound's radius from its axis, and each candidate crossing would fail the
+// wound's own test (within 1e-7 of the radius). For a unit or zero direction.
+bool wound_far(const Wound& w, Vec2 o, Vec2 d) {
+  const Vec2 q = (w.a + w.b) * 0.5 - o;
+  const double reach =
+      geom::length(w.b - w.a) * 0.5 + w.radius + 1e-3 + 1e-6 * (std::fabs(q.x) + std::fabs(q.y));
+  const double u = geom::dot(q, d);
+  if (u < -reach) return true;
+  return geom::length_sq(q) - u * u > reach * reach;
+}
+
 class Flight {
  public:
   Flight(Sim& sim, Projectile p) : sim_(sim), p_(std::move(p)) {}
@@ -111,8 +125,11 @@ std::optional<double> Flight::wound_distance(std::size_t i, Vec2 from) const {
   const PosedBody& body = sim_.bodies[t];
   const Vec2 o = body.to_local(from);
   const Vec2 d = body.dir_to_local(p_.dir);
+  const double dd = geom::length_sq(d);
+  const bool cull = dd == 0.0 || std::fabs(dd - 1.0) <= 1e-12;
   std::optional<double> best;
   for (const Wound& x : w) {
+    if (cull && wound_far(x, o, d)) continue;
     const auto b = x.next_boundary(o, d, 1e-6);
     if (b && (!best || *b < *best)) best = b;
   }

@@ -136,9 +136,19 @@ void ray_at(const PosedBody& b, std::span<const std::size_t> skip, std::size_t i
   if (geom::length_sq(to_centre) - u * u > b.reach_sq) return;
   if (skipped(skip, i)) return;
   const Hull& hull = *b.target->hull;
-  const auto hit = hull.arrangement.raycast(b.to_local(o), b.dir_to_local(d), 1e-6);
+  const auto hit = hull.arrangement.crossing(b.to_local(o), b.dir_to_local(d), 1e-6);
   if (!hit || (best && !(hit->t < best->distance))) return;
-  best = WorldHit{b.dir_to_world(hit->normal), hit->point, hit->normal, i, hit->t, face_material(hull, hit->face)};
+  // The material is found once the nearest hit is known (`settle`).
+  best = WorldHit{b.dir_to_world(hit->normal), hit->point, hit->normal, i, hit->t, MaterialId{}};
+}
+
+// The material beyond the nearest hit: the face the body's own ray cast
+// would have located, from the same point and local direction.
+void settle(std::span<const PosedBody> bodies, Vec2 d, std::optional<WorldHit>& best) {
+  if (!best) return;
+  const PosedBody& b = bodies[best->target];
+  const Hull& hull = *b.target->hull;
+  best->material = face_material(hull, hull.arrangement.locate(best->local_point + b.dir_to_local(d) * 1e-5));
 }
 
 // The margin by which a run's circle must clear a point or a ray before its
@@ -229,6 +239,7 @@ std::optional<WorldHit> world_raycast(std::span<const PosedBody> bodies, std::sp
                                       Vec2 d) {
   std::optional<WorldHit> best;
   for (std::size_t i = 0; i < bodies.size(); ++i) ray_at(bodies[i], skip, i, o, d, best);
+  settle(bodies, d, best);
   return best;
 }
 
@@ -239,6 +250,7 @@ std::optional<WorldHit> world_raycast(const PosedBodies& set, std::span<const st
     if (r.radius < 0.0 || (cull && r.end - r.begin > 1 && run_far_from_ray(r, o, d))) continue;
     for (std::size_t i = r.begin; i < r.end; ++i) ray_at(set.bodies[i], skip, i, o, d, best);
   }
+  settle(set.bodies, d, best);
   return best;
 }
 

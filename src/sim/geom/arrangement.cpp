@@ -584,6 +584,12 @@ bool slab(double lo, double hi, double o, double d, double& enter, double& exit)
 }  // namespace
 
 std::optional<RayHit> Arrangement::raycast(Vec2 origin, Vec2 direction, double min_t) const {
+  std::optional<RayHit> hit = crossing(origin, direction, min_t);
+  if (hit) hit->face = locate(hit->point + direction * 1e-5);
+  return hit;
+}
+
+std::optional<RayHit> Arrangement::crossing(Vec2 origin, Vec2 direction, double min_t) const {
   if (!bounds) return std::nullopt;
   const auto& [lo, hi] = *bounds;
   double enter_x = 0.0, exit_x = 0.0, enter_y = 0.0, exit_y = 0.0;
@@ -674,7 +680,6 @@ std::optional<RayHit> Arrangement::raycast(Vec2 origin, Vec2 direction, double m
   const double ey = e.b.y - e.a.y;
   RayHit hit;
   hit.point = origin + d * best_t;
-  hit.face = locate(hit.point + d * 1e-5);
   const double len = geom::length({ex, ey});
   if (!(len < 1e-12)) {
     hit.normal = {-ey / len, ex / len};

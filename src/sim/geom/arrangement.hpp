@@ -111,6 +111,10 @@ struct Arrangement {
   // The first edge met by origin + direction × t with t > min_t (callers pass
   // 1e-6 so a ray leaving an edge does not hit it again).
   std::optional<RayHit> raycast(Vec2 origin, Vec2 direction, double min_t) const;
+  // The same hit with its face left 0, for a caller that keeps only the
+  // nearest of several bodies' hits and locates the face of that one
+  // (`locate(point + direction * 1e-5)`, as raycast does).
+  std::optional<RayHit> crossing(Vec2 origin, Vec2 direction, double min_t) const;
 
   // The face cut into trapezoids, slab by slab from the bottom and left to
   // right within a slab; holes excluded. Empty for face 0 and for a face

@@ -135,15 +135,43 @@ void World::resolve_collisions() {
     return geom::length(d) <= reach;
   };
 
-  // The pushes the contacts find, kept for the first pass of the position
-  // corrections: until a body moves, its pairs' pushes are the same.
+  // The pairs that can touch: those close enough on both axes, with room for
+  // the position corrections to move them. A pair left out lies farther
+  // apart than `drift_room` beyond its reach on some axis, so it cannot be
+  // close until the bodies have moved that far in all; should they (a deep
+  // overlap pushed apart), every pair is tested from then on.
+  struct Near {
+    std::uint32_t a = 0, b = 0;
+    // The push the contacts found, kept for the first pass of the position
+    // corrections: until a body moves, its pair's push is the same.
+    std::optional<std::optional<Vec2>> push;
+    // The corrections of each body when the pair last moved nothing.
+    std::uint32_t still_a = 0, still_b = 0;
+    bool seen = false;
+  };
+  constexpr double drift_room = 1.0;
+  std::vector<Near> near;
+  for (std::size_t a = 0; a < n; ++a) {
+    const Mover& p = bodies[a];
+    if (!p.present) continue;
+    for (std::size_t b = a + 1; b < n; ++b) {
+      const Mover& q = bodies[b];
+      if (!q.present || (p.knocked && q.knocked)) continue;
+      const Vec2 d = p.pos - q.pos;
+      const double reach = p.radius + q.radius;
+      const double room = reach + reach * 1e-9 + 1e-9 + drift_room;
+      if (std::fabs(d.x) > room || std::fabs(d.y) > room) continue;
+      near.push_back({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), std::nullopt, 0, 0, false});
+    }
+  }
+
   std::vector<std::size_t> first_candidate(n + 1, 0);
   for (std::size_t a = 0; a < n; ++a) first_candidate[a + 1] = first_candidate[a] + bodies[a].candidates.size();
-  std::vector<std::optional<std::optional<Vec2>>> pair_push(n * n);
   std::vector<std::optional<std::optional<Vec2>>> obstacle_push(first_candidate[n]);
 
   // 1. Contacts.
   std::vector<Touch> touches;
+  std::size_t next_near = 0;
   for (std::size_t a = 0; a < n; ++a) {
     Mover& body = bodies[a];
     if (!body.present) continue;
@@ -172,11 +200,12 @@ void World::resolve_collisions() {
         if (d > 1e-9) touches.push_back({a, std::nullopt, vertex, (vertex - border) * (1.0 / d), {}, {}});
       }
     }
-    for (std::size_t b = a + 1; b < n; ++b) {
+    for (; next_near < near.size() && near[next_near].a == a; ++next_near) {
+      Near& pair = near[next_near];
+      const std::size_t b = pair.b;
       if (!close_enough(a, b)) continue;
-      std::optional<std::optional<Vec2>>& push = pair_push[a * n + b];
-      push = geom::convex_mtv(body.quad, bodies[b].quad);
-      if (auto c = contact::convex_contact_from(body.quad, bodies[b].quad, *push))
+      pair.push = geom::convex_mtv(body.quad, bodies[b].quad);
+      if (auto c = contact::convex_contact_from(body.quad, bodies[b].quad, *pair.push))
         for (const Vec2& p : c->points) touches.push_back({a, b, p, c->normal, {}, {}});
     }
   }
@@ -248,30 +277,77 @@ void World::resolve_collisions() {
   // is passed over.
   std::vector<std::uint32_t> moves(n, 0);  // corrections of each body so far
   constexpr std::uint32_t unseen = std::numeric_limits<std::uint32_t>::max();
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> pair_still(n * n, {unseen, unseen});
   std::vector<std::uint32_t> obstacle_still(first_candidate[n], unseen);
+  // How far the corrections have moved each body, summed over both axes of
+  // its shifts, and the two largest of these (of two bodies): their sum
+  // bounds how much closer any two bodies have come.
+  std::vector<double> drift(n, 0.0);
+  double top = 0.0, second = 0.0;
+  std::size_t top_body = n;
   const auto shift = [&](std::size_t i, Vec2 by) {
     move(units[i], bodies[i], by);
     ++moves[i];
+    const double d = drift[i] += std::fabs(by.x) + std::fabs(by.y);
+    if (i == top_body) {
+      top = d;
+    } else if (d > top) {
+      second = top;
+      top = d;
+      top_body = i;
+    } else {
+      second = geom::max_num(second, d);
+    }
+  };
+  // The correction of one pair; `known` the push the contacts found.
+  const auto correct = [&](std::size_t a, std::size_t b, const std::optional<std::optional<Vec2>>* known) {
+    if (!close_enough(a, b)) return;
+    const auto m = known && *known && moves[a] == 0 && moves[b] == 0 ? **known
+                                                                     : geom::convex_mtv(bodies[a].quad, bodies[b].quad);
+    if (!m) return;
+    const double len = geom::length(*m);
+    const double w = bodies[a].inv_mass + bodies[b].inv_mass;
+    if (!(len > slop) || !(w > 0.0)) return;
+    const double k = (len - slop) / (len * w);
+    shift(a, *m * (k * bodies[a].inv_mass));
+    shift(b, -(*m * (k * bodies[b].inv_mass)));
+  };
+  // Half the room, against the rounding of the sums (far smaller).
+  const auto drifted_far = [&] { return top + second > drift_room * 0.5; };
+  // Once the bodies may have drifted that far, every pair is tried, in the
+  // order of the full scan, each passed over while it stands still.
+  bool every_pair = false;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pair_still;
+  const auto correct_still = [&](std::size_t a, std::size_t b) {
+    std::pair<std::uint32_t, std::uint32_t>& still = pair_still[a * n + b];
+    if (still.first == moves[a] && still.second == moves[b]) return;
+    still = {moves[a], moves[b]};
+    correct(a, b, nullptr);
+  };
+  const auto to_every_pair = [&] {
+    every_pair = true;
+    pair_still.assign(n * n, {unseen, unseen});
   };
   for (int pass = 0; pass < position_passes; ++pass) {
-    for (std::size_t a = 0; a < n; ++a)
-      for (std::size_t b = a + 1; b < n; ++b) {
-        std::pair<std::uint32_t, std::uint32_t>& still = pair_still[a * n + b];
-        if (still.first == moves[a] && still.second == moves[b]) continue;
-        still = {moves[a], moves[b]};
-        if (!close_enough(a, b)) continue;
-        const std::optional<std::optional<Vec2>>& known = pair_push[a * n + b];
-        const auto m =
-            known && moves[a] == 0 && moves[b] == 0 ? *known : geom::convex_mtv(bodies[a].quad, bodies[b].quad);
-        if (!m) continue;
-        const double len = geom::length(*m);
-        const double w = bodies[a].inv_mass + bodies[b].inv_mass;
-        if (!(len > slop) || !(w > 0.0)) continue;
-        const double k = (len - slop) / (len * w);
-        shift(a, *m * (k * bodies[a].inv_mass));
-        shift(b, -(*m * (k * bodies[b].inv_mass)));
+    if (!every_pair && drifted_far()) to_every_pair();
+    if (every_pair) {
+      for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = a + 1; b < n; ++b) correct_still(a, b);
+    } else {
+      for (Near& pair : near) {
+        if (pair.seen && pair.still_a == moves[pair.a] && pair.still_b == moves[pair.b]) continue;
+        pair.seen = true;
+        pair.still_a = moves[pair.a];
+        pair.still_b = moves[pair.b];
+        correct(pair.a, pair.b, &pair.push);
+        if (drifted_far()) {
+          // The rest of the pass, every pair after this one.
+          to_every_pair();
+          for (std::size_t a = pair.a; a < n; ++a)
+            for (std::size_t b = a == pair.a ? pair.b + 1 : a + 1; b < n; ++b) correct_still(a, b);
+          break;
+        }
       }
+    }
     for (std::size_t a = 0; a < n; ++a) {
       Mover& body = bodies[a];
       for (std::size_t j = 0; j < body.candidates.size(); ++j) {

@@ -97,6 +97,34 @@ TEST(BallisticsGolden, PinnedRecords) {
   EXPECT_EQ(checksum::hash_of(blast), 0x8c90adda68e5c5eu) << std::hex << checksum::hash_of(blast);
 }
 
+// The same shots and blast through bodies riddled with wounds (short and
+// long, thin and wide, across and along the shots' paths, near them, far from
+// them and behind the muzzle): a wound's boundaries ahead of a lane are found
+// among many, most of which no lane comes near.
+TEST(BallisticsGolden, PinnedRecordsThroughManyWounds) {
+  testing::Scene s = fixture();
+  for (const std::size_t body : {0u, 1u, 3u, 4u}) {
+    std::vector<Wound>& list = s.wounds[body];
+    for (int i = 0; i < 9; ++i)
+      for (int j = 0; j < 7; ++j) {
+        const Vec2 a{-2.0 + 0.5 * i, -1.2 + 0.4 * j};
+        const double turn = 0.7 * i - 0.45 * j;
+        const double length = 0.02 + 0.09 * ((i + 2 * j) % 5);
+        list.push_back(Wound{a, a + Vec2::from_angle(turn) * length, 0.02 + 0.015 * ((3 * i + j) % 4)});
+      }
+  }
+  std::uint64_t seed = 11;
+  std::uint64_t all = 0xcbf29ce484222325ULL;
+  for (const Golden& g : shots()) {
+    const ShotResult r =
+        ballistics::fire_from(s.targets, s.wounds, {}, g.shell, g.muzzle, g.direction, fixture_config(seed++));
+    all = (all ^ checksum::hash_of(r)) * 0x100000001b3ULL;
+  }
+  all = (all ^ checksum::hash_of(ballistics::explode(s.targets, s.wounds, {18.5, 0.0}, 3.0, 9.0, fixture_config(99)))) *
+        0x100000001b3ULL;
+  EXPECT_EQ(all, 0x8ecedd5e13075b60ULL) << std::hex << " 0x" << all;
+}
+
 // Shots share nothing: the same set traced on four threads at once gives the
 // same records.
 TEST(BallisticsGolden, SameRecordsOnManyThreads) {

@@ -161,6 +161,46 @@ TEST(BodyRuns, QueriesOverRunsAreThePlainQueries) {
   EXPECT_GT(solids, 10u);
 }
 
+// The hit over a list is the nearest of each body's own ray cast (the
+// earlier body on a tie), with the material of the face that body's cast
+// locates behind its edge, although the list locates only the winner's.
+TEST(BodyRuns, TheHitOverAListIsTheNearestOfEachBodysOwnCast) {
+  const RunCrowd crowd;
+  const std::vector<PosedBody> bodies = crowd.bodies();
+  const std::vector<BodyRun> runs = ballistics::body_runs(bodies, crowd.groups);
+  const PosedBodies set{bodies, runs};
+  const std::span<const Target> targets(crowd.scene.targets);
+  std::size_t hits = 0, behind_several = 0;
+  for (double x = -30.0; x <= 40.0; x += 3.5)
+    for (double y = -30.0; y <= 25.0; y += 4.5)
+      for (int a = 0; a < 24; ++a) {
+        const Vec2 o{x, y};
+        const Vec2 d = Vec2::from_angle(a * (2.0 * std::numbers::pi / 24.0) + 0.03);
+        std::optional<WorldHit> nearest;
+        std::size_t met = 0;
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+          const Target& t = targets[i];
+          if (!t.hull->arrangement.bounds) continue;
+          const PosedBody& b = bodies[i];
+          const auto hit = t.hull->arrangement.raycast(b.to_local(o), b.dir_to_local(d), 1e-6);
+          if (!hit) continue;
+          ++met;
+          if (nearest && !(hit->t < nearest->distance)) continue;
+          nearest = WorldHit{b.dir_to_world(hit->normal), hit->point, hit->normal, i, hit->t,
+                             t.hull->face_material.at(hit->face)};
+        }
+        const auto plain = ballistics::world_raycast(std::span<const PosedBody>(bodies), {}, o, d);
+        const auto grouped = ballistics::world_raycast(set, {}, o, d);
+        ASSERT_TRUE(runs_same_hit(plain, nearest)) << x << ", " << y << " turn " << a;
+        ASSERT_TRUE(runs_same_hit(grouped, nearest)) << x << ", " << y << " turn " << a;
+        hits += nearest.has_value();
+        behind_several += met > 1;
+      }
+  // Many rays cross several bodies, so the winner is often not the first met.
+  EXPECT_GT(hits, 1000u);
+  EXPECT_GT(behind_several, 500u);
+}
+
 TEST(BodyRuns, ShotsRecordTheSameWithBodiesInRuns) {
   const RunCrowd crowd;
   const std::vector<Shell> shells{ap_shot(), ap_shot(0.037, 900.0), he_shell()};

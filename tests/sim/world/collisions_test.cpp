@@ -182,11 +182,24 @@ TEST(Collisions, PileUpsEndWhereThePlainPassesPutThem) {
     w.units[4].cleared = true;
     return w;
   };
+  // A wreck sunk deep into a live tank is pushed out by about the depth,
+  // into a third unit that stood clear of both beyond the corrections'
+  // usual reach.
+  const auto shoved_into_a_third = [&] {
+    World w = test::square();
+    double reach = 0.0;
+    for (const Vec2& c : v.outline) reach = std::max(reach, std::hypot(c.x, c.y));
+    w.add_unit(Unit("live", 0, Brain{}, v, Pose{{0.0, 0.0}, 0.0}));
+    w.add_unit(Unit("wreck", 1, Brain{}, v, Pose{{length - 3.0, 0.05}, 0.0}));
+    w.add_unit(Unit("third", 1, Brain{}, v, Pose{{length - 3.0 + 2.0 * reach + 1.1, 0.1}, 3.1}));
+    w.units[1].stores.burnt_out = true;
+    return w;
+  };
   const struct {
     const char* name;
     World world;
     std::uint64_t hash;
-  } cases[] = {{"ring", ring(), 0x227a6b1e0383b4b5ULL},
+  } cases[] = {{"shoved into a third", shoved_into_a_third(), 0x39c65c059fda4fd7ULL},{"ring", ring(), 0x227a6b1e0383b4b5ULL},
                {"row at a wall", row_at_wall(), 0x2959c22dac6959b3ULL},
                {"corner", corner(), 0x9b71e49fe4e14452ULL},
                {"wreck among", wreck_among(), 0xe2ef869374e44753ULL}};
