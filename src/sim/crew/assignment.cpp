@@ -249,9 +249,9 @@ struct Assigner {
   // the seat changes his task, his distance to the seat's goal (measured
   // only when the rest of the key ties).
   struct Candidate {
-    std::size_t i;
-    int cls;
-    bool changed;
+    std::size_t i = 0;
+    int cls = 0;
+    bool changed = false;
     std::optional<double> d;
   };
   std::vector<Candidate> candidates{};
@@ -277,7 +277,12 @@ struct Assigner {
       if (released[i] && s.kind == Seat::Drive && !moving) continue;
       const std::optional<int> cls = seat_class(i, s);
       if (!cls) continue;
-      candidates.push_back({i, *cls, !(u.crew_members[i].task == task), std::nullopt});
+      // Filled in place: a candidate built aside and copied in was read
+      // back whole before its parts had been stored.
+      Candidate& c = candidates.emplace_back();
+      c.i = i;
+      c.cls = *cls;
+      c.changed = !(u.crew_members[i].task == task);
     }
     while (!candidates.empty()) {
       std::size_t least = 0;
