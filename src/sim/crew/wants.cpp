@@ -224,7 +224,9 @@ bool Unit::load_needed(std::size_t g) const {
     if (back_job(g)) return true;
   }
   if (lost || arm_fed(g) || crew::autoloaded(vehicle, g)) return false;
-  const GunService fresh;
+  // A gun without a service record yet is taken as a fresh one (made once:
+  // its lists and breech cost a construction on every call).
+  static const GunService fresh;
   const GunService& s = g < gun_service.size() ? gun_service[g] : fresh;
   if (s.unload > 0.0) return true;
   const bool reloading = g < reload.size() && reload[g] > 0.0 && s.ram > 0.0;
