@@ -241,6 +241,8 @@ bool Unit::load_needed(std::size_t g) const {
   const bool available = hands_at_stop(*this, g) || any_round_source(g);
   if (!available) return false;
   if (reloading) return true;
+  // Nothing staged is short of any trip, which is one round at least.
+  if (s.staged == 0) return true;
   const std::uint32_t want = wanted_by(g);
   bool short_of = std::uint64_t{s.staged} * 2 <= want;
   if (crew::nominal_load_time(vehicle, g) >= 0.5) short_of = s.staged < want;

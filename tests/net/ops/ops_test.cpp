@@ -136,9 +136,9 @@ TEST(Apply, EveryNumberOfTheOperationIsCheckedWhereverItStands) {
       {[](sim::Controls& c) { c.steer = std::numeric_limits<double>::quiet_NaN(); },
        "the operation holds controls.steer, which is not a finite number"},
       {[](sim::Controls& c) { c.aim = sim::Vec2{std::numeric_limits<double>::infinity(), 1.0}; },
-       "the operation holds controls.aim[0], which is not a finite number"},
+       "the operation holds controls.aim.x, which is not a finite number"},
       {[](sim::Controls& c) { c.aim = sim::Vec2{1.0, -std::numeric_limits<double>::quiet_NaN()}; },
-       "the operation holds controls.aim[1], which is not a finite number"},
+       "the operation holds controls.aim.y, which is not a finite number"},
       {[](sim::Controls& c) { c.throttle = std::numeric_limits<double>::max(); }, "applied"},
       {[](sim::Controls& c) { c.steer = std::numeric_limits<double>::denorm_min(); }, "applied"},
       {[](sim::Controls& c) { c.aim = sim::Vec2{-0.0, -std::numeric_limits<double>::max()}; }, "applied"},
@@ -156,7 +156,7 @@ TEST(Apply, EveryNumberOfTheOperationIsCheckedWhereverItStands) {
   for (double bad : {nan, inf, -inf}) {
     Op far = spawn(3);
     std::get<Op::Spawn>(far.value).pose.pos.y = bad;
-    EXPECT_EQ(refusal(w, far), "the operation holds spawn.pose.pos[1], which is not a finite number");
+    EXPECT_EQ(refusal(w, far), "the operation holds pose.pos.y, which is not a finite number");
   }
   EXPECT_EQ(w.units.size(), 3u);
 }
