@@ -281,8 +281,9 @@ struct Assigner {
       if (released[i] && s.kind == Seat::Drive && !moving) continue;
       const std::optional<int> cls = seat_class(i, s);
       if (!cls) continue;
-      // Filled in place: a candidate built aside and copied in was read
-      // back whole before its parts had been stored.
+      // Filled in place: built aside and copied in, a candidate was read
+      // back whole right after its parts were written, and the copy waited
+      // for those stores to land.
       Candidate& c = candidates.emplace_back();
       c.i = i;
       c.cls = *cls;
