@@ -287,7 +287,9 @@ struct Assigner {
       Candidate& c = candidates.emplace_back();
       c.i = i;
       c.cls = *cls;
-      c.changed = !(u.crew_members[i].task == task);
+      // Tasks of other kinds differ without the comparison's jump.
+      const Task& now = u.crew_members[i].task;
+      c.changed = now.value.index() != task.value.index() || !(now == task);
     }
     while (!candidates.empty()) {
       std::size_t least = 0;
