@@ -18,7 +18,7 @@ class Hasher final : public json::Writer {
  public:
   static constexpr std::uint64_t offset_basis = 0xcbf29ce484222325ULL;
   static constexpr std::uint64_t prime = 0x100000001b3ULL;
-  static constexpr std::uint64_t prime_to_8 = prime * prime * prime * prime * prime * prime * prime * prime;
+  static constexpr std::uint64_t prime_to_7 = prime * prime * prime * prime * prime * prime * prime;
 
   explicit Hasher(std::optional<std::string_view> skip_field = std::nullopt) : skip(skip_field) {}
 
@@ -29,13 +29,12 @@ class Hasher final : public json::Writer {
 
   void byte(std::uint8_t b) { state = (state ^ b) * prime; }
   // Eight bytes, lowest first. A zero byte leaves only the multiplication,
-  // so a value below 256 (most counts, lengths, indices and small
-  // integers) followed by its seven zero bytes is one multiplication by
-  // prime^8 (products modulo 2^64 regroup freely): the same sum, without
-  // seven steps of the chain every byte waits on.
+  // so the seven zero bytes above a value below 256 (most counts, lengths,
+  // indices and small integers) are one multiplication by prime^7: the
+  // same sum, without seven steps of the chain every byte waits on.
   void u64(std::uint64_t v) {
     if (v < 256) {
-      state = (state ^ v) * prime_to_8;
+      state = ((state ^ v) * prime) * prime_to_7;
       return;
     }
     for (int i = 0; i < 8; ++i) byte(static_cast<std::uint8_t>(v >> (8 * i)));
