@@ -84,6 +84,8 @@ struct Assigner {
   std::vector<Seat> unfilled;
   bool repair_found = false;
   const std::vector<crew::Wanted>* unexcluded = nullptr;  // the wants of this call when none is excluded
+  std::size_t n = 0;  // crew members
+  std::vector<crew::Wanted> wanted{};
 
   bool able(std::size_t i) const { return u.crew_members[i].health > 0.0; }
   // The able members without a task yet, in order. The list is kept in
@@ -91,12 +93,12 @@ struct Assigner {
   std::vector<std::size_t> free_buf{};
   std::span<const std::size_t> free() {
     free_buf.clear();
-    for (std::size_t i = 0; i < u.crew_members.size(); ++i)
+    for (std::size_t i = 0; i < n; ++i)
       if (able(i) && !taken[i]) free_buf.push_back(i);
     return free_buf;
   }
   bool any_free() const {
-    for (std::size_t i = 0; i < u.crew_members.size(); ++i)
+    for (std::size_t i = 0; i < n; ++i)
       if (able(i) && !taken[i]) return true;
     return false;
   }
@@ -119,11 +121,13 @@ struct Assigner {
   std::vector<crew::RepairJob> jobs_for(std::span<const std::size_t> members) {
     std::vector<crew::RepairJob> out;
     const bool scrap = u.available_scrap() > 0.0;
-    for (crew::RepairJob& job : u.repair_jobs()) {
-      if (!scrap && !std::holds_alternative<Part::ScrapBin>(job.part.value)) continue;
-      const Goal goal{Goal::Near{job.spot}};
+    // Unit::repair_jobs, taken from the parts as they are listed.
+    for (const auto& [part, broken] : u.broken_or_damaged()) {
+      const std::optional<Thing> spot = crew::thing_of(part);
+      if (!spot || (!scrap && !std::holds_alternative<Part::ScrapBin>(part.value))) continue;
+      const Goal goal{Goal::Near{*spot}};
       if (std::any_of(members.begin(), members.end(), [&](std::size_t i) { return reaches(i, goal); }))
-        out.push_back(std::move(job));
+        out.push_back({part, *spot});
     }
     return out;
   }
@@ -249,9 +253,9 @@ struct Assigner {
   // the seat changes his task, his distance to the seat's goal (measured
   // only when the rest of the key ties).
   struct Candidate {
-    std::size_t i;
-    int cls;
-    bool changed;
+    std::size_t i = 0;
+    int cls = 0;
+    bool changed = false;
     std::optional<double> d;
   };
   std::vector<Candidate> candidates{};
@@ -272,12 +276,20 @@ struct Assigner {
     if (!goal) return;
     if (!released_made) make_release_flags();
     candidates.clear();
-    for (std::size_t i = 0; i < u.crew_members.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
       if (!able(i) || taken[i]) continue;
       if (released[i] && s.kind == Seat::Drive && !moving) continue;
       const std::optional<int> cls = seat_class(i, s);
       if (!cls) continue;
-      candidates.push_back({i, *cls, !(u.crew_members[i].task == task), std::nullopt});
+      // Filled in place: built aside and copied in, a candidate was read
+      // back whole right after its parts were written, and the copy waited
+      // for those stores to land.
+      Candidate& c = candidates.emplace_back();
+      c.i = i;
+      c.cls = *cls;
+      // Tasks of other kinds differ without the comparison's jump.
+      const Task& now = u.crew_members[i].task;
+      c.changed = now.value.index() != task.value.index() || !(now == task);
     }
     while (!candidates.empty()) {
       std::size_t least = 0;
@@ -408,6 +420,7 @@ struct ChoiceLists {
   std::vector<Seat> open;
   std::vector<Assigner::Candidate> candidates;
   std::vector<std::size_t> free_buf;
+  std::vector<crew::Wanted> wanted;
 };
 
 class HeldChoiceLists {
@@ -422,6 +435,7 @@ class HeldChoiceLists {
     a_.open.swap(b_->open);
     a_.candidates.swap(b_->candidates);
     a_.free_buf.swap(b_->free_buf);
+    a_.wanted.swap(b_->wanted);
   }
   ~HeldChoiceLists() {
     if (!b_) return;
@@ -430,6 +444,7 @@ class HeldChoiceLists {
     b_->open.swap(a_.open);
     b_->candidates.swap(a_.candidates);
     b_->free_buf.swap(a_.free_buf);
+    b_->wanted.swap(a_.wanted);
     b_->held = false;
   }
   HeldChoiceLists(const HeldChoiceLists&) = delete;
@@ -447,6 +462,7 @@ crew::Assignment crew::assign(const Unit& u, const CrewLayout& layout, std::span
   const auto& crew_members = u.crew_members;
   Assigner a{u, layout, reach, {}, std::vector<Task>(crew_members.size()), {}, false, false, {}, {}, false};
   const HeldChoiceLists buffers(a);
+  a.n = crew_members.size();
   a.taken.assign(crew_members.size(), 0);
   a.released.clear();
   a.open.clear();
@@ -454,7 +470,8 @@ crew::Assignment crew::assign(const Unit& u, const CrewLayout& layout, std::span
   a.free_buf.clear();
   if (std::none_of(crew_members.begin(), crew_members.end(), [](const CrewMember& m) { return m.health > 0.0; }))
     return {std::move(a.tasks), {}};
-  const std::vector<crew::Wanted> wanted = u.wants(excluded);
+  crew::wants_into(u, excluded, a.wanted);
+  const std::vector<crew::Wanted>& wanted = a.wanted;
   if (excluded.empty()) a.unexcluded = &wanted;
   a.moving = !u.is_knocked_out() && (u.controls.throttle != 0.0 || u.controls.steer != 0.0);
   // The lists the steps fill are made once, at their largest.

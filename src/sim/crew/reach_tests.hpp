@@ -31,7 +31,10 @@ namespace crew {
 
 class ReachTests {
  public:
-  ReachTests(const Unit& u, const CrewLayout& layout) : u_(u), layout_(layout) {}
+  ReachTests(const Unit& u, const CrewLayout& layout) : u_(u), layout_(layout) { take_lists(); }
+  ~ReachTests() { give_lists(); }
+  ReachTests(const ReachTests&) = delete;
+  ReachTests& operator=(const ReachTests&) = delete;
 
   // Per member: the walking component he stands in (Unit::member_components),
   // each found now unless a reach test found it already.
@@ -64,8 +67,46 @@ class ReachTests {
   double reach_of(std::size_t i, Kept& k);
   bool met(std::size_t i, Kept& k);
 
+  // The lists of the last choice on the thread, taken empty (their room
+  // kept) by the next one, so that a choice in steady state allocates none
+  // of them. A choice made while another on the thread holds them makes
+  // its own.
+  struct Lists {
+    bool held = false;
+    std::vector<std::optional<std::uint32_t>> components;
+    std::vector<std::uint8_t> found;
+    std::vector<Kept> goals;
+    std::vector<Slot> slots;
+  };
+  static Lists& thread_lists() {
+    thread_local Lists lists;
+    return lists;
+  }
+  void take_lists() {
+    Lists& l = thread_lists();
+    if (l.held) return;
+    l.held = true;
+    holds_ = true;
+    components_.swap(l.components);
+    found_.swap(l.found);
+    goals_.swap(l.goals);
+    slots_.swap(l.slots);
+    goals_.clear();
+    slots_.clear();
+  }
+  void give_lists() {
+    if (!holds_) return;
+    Lists& l = thread_lists();
+    l.components.swap(components_);
+    l.found.swap(found_);
+    l.goals.swap(goals_);
+    l.slots.swap(slots_);
+    l.held = false;
+  }
+
   const Unit& u_;
   const CrewLayout& layout_;
+  bool holds_ = false;
   bool made_ = false;
   std::shared_ptr<const Joint> joint_;
   std::optional<std::vector<std::uint32_t>> rooms_;  // without a joint only

@@ -26,6 +26,10 @@ class ReachTests;
 // with the other assignments of the same choice.
 Assignment assign(const Unit& u, const CrewLayout& layout, std::span<const std::size_t> excluded, ReachTests& reach);
 
+// ---- wants.cpp ----
+// Unit::wants into a list the caller keeps, cleared first.
+void wants_into(const Unit& u, std::span<const std::size_t> excluded, std::vector<Wanted>& out);
+
 // ---- walking.cpp ----
 // Member i walks one step along his path: load, fitness and hazards set his
 // pace, doors on his way are asked to open, and he moves onto his next leg.

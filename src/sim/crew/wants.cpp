@@ -10,6 +10,7 @@
 
 #include "sim/crew/helpers.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/crew/steps.hpp"
 
 namespace sim {
 
@@ -134,35 +135,44 @@ std::string hole_name(const Vehicle& v, std::size_t part) {
 }  // namespace crew
 
 std::vector<crew::Wanted> Unit::wants(std::span<const std::size_t> excluded) const {
+  std::vector<crew::Wanted> out;
+  crew::wants_into(*this, excluded, out);
+  return out;
+}
+
+void crew::wants_into(const Unit& u, std::span<const std::size_t> excluded, std::vector<Wanted>& out) {
   using crew::Seat;
   using crew::Want;
-  std::vector<crew::Wanted> out;
+  const Vehicle& vehicle = u.vehicle;
+  const auto& crew_priorities = u.crew_priorities;
+  const auto& gun_idle = u.gun_idle;
+  out.clear();
   out.reserve(4 + 2 * (vehicle.mounts.size() + vehicle.guns.size()));
   const auto add = [&](Want want, bool demoted) { out.push_back({want, demoted}); };
-  const bool knocked = is_knocked_out();
-  const bool input = has_input(*this, knocked);
-  const bool no_engine = no_engine_running(*this);
+  const bool knocked = u.is_knocked_out();
+  const bool input = has_input(u, knocked);
+  const bool no_engine = no_engine_running(u);
 
-  if (!stores.fires.empty()) add(Want{Want::Kind::FightFire, {}}, false);
+  if (!u.stores.fires.empty()) add(Want{Want::Kind::FightFire, {}}, false);
   if ((!vehicle.wheels.empty() || !vehicle.tracks.empty()) && !knocked)
-    add(Want{Want::Kind::Seat, Seat{Seat::Drive, 0}}, drive_demotion().has_value());
+    add(Want{Want::Kind::Seat, Seat{Seat::Drive, 0}}, u.drive_demotion().has_value());
   for (int sweep = 0; sweep < 2; ++sweep)
     for (std::size_t m = 0; m < vehicle.mounts.size(); ++m) {
       const CompiledMount& mount = vehicle.mounts[m];
       if (mount.guns.empty() || mount_has_main(vehicle, mount) != (sweep == 0)) continue;
-      if (!input && !automatic_mount(*this, m, knocked)) continue;
+      if (!input && !automatic_mount(u, m, knocked)) continue;
       const bool all_lost =
-          std::all_of(mount.guns.begin(), mount.guns.end(), [&](std::size_t g) { return gun_lost(*this, g); });
+          std::all_of(mount.guns.begin(), mount.guns.end(), [&](std::size_t g) { return gun_lost(u, g); });
       const bool away = m < gun_idle.size() && gun_idle[m].away.has_value();
       const bool out = std::find(excluded.begin(), excluded.end(), m) != excluded.end();
       add(Want{Want::Kind::Seat, Seat{Seat::Gun, m}}, all_lost || no_engine || away || out);
     }
   for (int sweep = 0; sweep < 2; ++sweep)
     for (std::size_t g = 0; g < vehicle.guns.size(); ++g) {
-      if (vehicle.guns[g].main != (sweep == 0) || !load_needed(g)) continue;
+      if (vehicle.guns[g].main != (sweep == 0) || !u.load_needed(g)) continue;
       add(Want{Want::Kind::Seat, Seat{Seat::Reload, g}}, no_engine);
     }
-  if (crew != 0 && scrap_work(*this)) {
+  if (u.crew != 0 && scrap_work(u)) {
     add(Want{Want::Kind::Repair, {}}, false);
     add(Want{Want::Kind::Mend, {}}, false);
   }
@@ -190,7 +200,6 @@ std::vector<crew::Wanted> Unit::wants(std::span<const std::size_t> excluded) con
     for (; j > 0 && before(w, out[j - 1]); --j) out[j] = out[j - 1];
     out[j] = w;
   }
-  return out;
 }
 
 std::vector<crew::Seat> Unit::demanded_seats(std::vector<crew::Wanted> wants) {
@@ -215,7 +224,9 @@ bool Unit::load_needed(std::size_t g) const {
     if (back_job(g)) return true;
   }
   if (lost || arm_fed(g) || crew::autoloaded(vehicle, g)) return false;
-  const GunService fresh;
+  // A gun without a service record yet is taken as a fresh one (made once:
+  // its lists and breech cost a construction on every call).
+  static const GunService fresh;
   const GunService& s = g < gun_service.size() ? gun_service[g] : fresh;
   if (s.unload > 0.0) return true;
   const bool reloading = g < reload.size() && reload[g] > 0.0 && s.ram > 0.0;
@@ -230,6 +241,8 @@ bool Unit::load_needed(std::size_t g) const {
   const bool available = hands_at_stop(*this, g) || any_round_source(g);
   if (!available) return false;
   if (reloading) return true;
+  // Nothing staged is short of any trip, which is one round at least.
+  if (s.staged == 0) return true;
   const std::uint32_t want = wanted_by(g);
   bool short_of = std::uint64_t{s.staged} * 2 <= want;
   if (crew::nominal_load_time(vehicle, g) >= 0.5) short_of = s.staged < want;
@@ -253,6 +266,12 @@ std::uint32_t Unit::wanted_by(std::size_t g) const {
 std::optional<std::pair<std::size_t, Thing>> Unit::mend_target(const CrewLayout&, std::span<const std::size_t> members,
                                                                std::span<const std::optional<std::uint32_t>>) const {
   const auto wounded = [&](std::size_t k) { return k < vehicle.parts.size() && k < wounds.size() && !wounds[k].empty(); };
+  // Most steps find no hole at all: then neither the work under way nor the
+  // parts' order has one to give.
+  const std::size_t parts = std::min(vehicle.parts.size(), wounds.size());
+  if (std::none_of(wounds.begin(), wounds.begin() + static_cast<std::ptrdiff_t>(parts),
+                   [](const std::vector<Wound>& w) { return !w.empty(); }))
+    return std::nullopt;
   // The work under way goes on while its hole is open.
   for (std::size_t i : members) {
     if (i >= crew_members.size()) continue;

@@ -121,6 +121,46 @@ TEST(Apply, ANumberThatIsNotFiniteIsRefusedBeforeItCanCorruptARecording) {
   EXPECT_EQ(w.units.size(), 3u);
 }
 
+// Every number of the operation is looked at, wherever it stands, and only
+// a number that is not finite refuses it: the largest, the smallest and a
+// negative zero apply.
+TEST(Apply, EveryNumberOfTheOperationIsCheckedWhereverItStands) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    void (*spoil)(sim::Controls&);
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {[](sim::Controls& c) { c.throttle = -std::numeric_limits<double>::infinity(); },
+       "the operation holds controls.throttle, which is not a finite number"},
+      {[](sim::Controls& c) { c.steer = std::numeric_limits<double>::quiet_NaN(); },
+       "the operation holds controls.steer, which is not a finite number"},
+      {[](sim::Controls& c) { c.aim = sim::Vec2{std::numeric_limits<double>::infinity(), 1.0}; },
+       "the operation holds controls.aim.x, which is not a finite number"},
+      {[](sim::Controls& c) { c.aim = sim::Vec2{1.0, -std::numeric_limits<double>::quiet_NaN()}; },
+       "the operation holds controls.aim.y, which is not a finite number"},
+      {[](sim::Controls& c) { c.throttle = std::numeric_limits<double>::max(); }, "applied"},
+      {[](sim::Controls& c) { c.steer = std::numeric_limits<double>::denorm_min(); }, "applied"},
+      {[](sim::Controls& c) { c.aim = sim::Vec2{-0.0, -std::numeric_limits<double>::max()}; }, "applied"},
+  };
+  for (const Case& k : cases) {
+    sim::World w = three_units();
+    sim::Controls c;
+    c.throttle = 0.5;
+    k.spoil(c);
+    EXPECT_EQ(refusal(w, Op{Op::Controls{1, c}}), k.refusal);
+    const bool applied = std::string_view(k.refusal) == "applied";
+    EXPECT_EQ(w.units[1].controls == c, applied) << k.refusal;
+  }
+  sim::World w = three_units();
+  for (double bad : {nan, inf, -inf}) {
+    Op far = spawn(3);
+    std::get<Op::Spawn>(far.value).pose.pos.y = bad;
+    EXPECT_EQ(refusal(w, far), "the operation holds pose.pos.y, which is not a finite number");
+  }
+  EXPECT_EQ(w.units.size(), 3u);
+}
+
 TEST(Apply, SpawnAddsReplacesOrRefuses) {
   sim::World w = three_units();
   w.units[1].crew = 0;

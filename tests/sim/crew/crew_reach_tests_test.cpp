@@ -204,10 +204,11 @@ TEST(CrewReachTests, KeptGoalsGiveTheFreshAnswer) {
   EXPECT_GT(at_seat, 0u);
 }
 
-// The choice keeps its working lists for the thread between choices: a
-// choice made after others, of units with other crews, vehicles and
-// wants (a med bay's released members among them), in either order, hands
-// out what the same choice hands out on a thread of its own.
+// The choice keeps its working lists for the thread between choices (the
+// assignment's, its wants and its reach tests' goals, slots and
+// components): a choice made after others, of units with other crews,
+// vehicles and wants (a med bay's released members among them), in either
+// order, hands out what the same choice hands out on a thread of its own.
 TEST(CrewReachTests, ChoicesInTurnHandOutWhatAFreshThreadDoes) {
   SplitMix64 rng{7};
   std::vector<Unit> units;
