@@ -1,53 +1,20 @@
 #include "client/editor/editor_state.hpp"
 
-#include <cmath>
 #include <utility>
 
 #include "client/sketch/settling.hpp"
 #include "client/editor/journal.hpp"
+#include "sim/core/json_scan.hpp"
 #include "sim/core/maths.hpp"
 
 namespace client {
 
 namespace {
 
-// A writer that visits what the design file writes and notes whether any
-// number is not finite: such a design could never be saved and read back.
-class NonFinite final : public sim::json::Writer {
- public:
-  bool found = false;
-
-  void bool_(bool) override {}
-  void unsigned_(std::uint64_t) override {}
-  void signed_(std::int64_t) override {}
-  void float_(double v) override { found = found || !std::isfinite(v); }
-  void float32(float v) override { found = found || !std::isfinite(v); }
-  void string(std::string_view) override {}
-  void none() override {}
-  void some() override {}
-  void open_record(std::string_view) override {}
-  bool field(std::string_view) override { return true; }
-  void close_record() override {}
-  void open_list() override {}
-  void element() override {}
-  void close_list() override {}
-  void open_tuple() override {}
-  void close_tuple() override {}
-  void open_newtype(std::string_view) override {}
-  void close_newtype() override {}
-  void unit_variant(std::string_view, std::uint32_t, std::string_view) override {}
-  void open_newtype_variant(std::string_view, std::uint32_t) override {}
-  void close_newtype_variant() override {}
-  void open_struct_variant(std::string_view, std::uint32_t) override {}
-  void close_struct_variant() override {}
-  void open_tagged(std::string_view, std::string_view, std::string_view) override {}
-  void close_tagged() override {}
-};
-
+// Whether any number of the design file's form is not finite: such a
+// design could never be saved and read back.
 bool holds_non_finite(const sim::Blueprint& design) {
-  NonFinite check;
-  sim::json::write_value(check, design);
-  return check.found;
+  return !sim::json::all_finite(design);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "net/ops/ops.hpp"
 
-#include <cmath>
-
 #include <fmt/format.h>
 
 #include "net/game/admission.hpp"
@@ -165,49 +163,13 @@ sim::Result<void> spawn(World& world, std::span<const Design> designs, const Op:
   return {};
 }
 
-// Whether every number of an operation's stored form is finite: the walk
-// `json::scan` takes, without the path of each value it keeps. Every tick
-// applies an operation per player and almost none holds such a number, so
-// the path is worked out only for one that does.
-class AllFinite final : public sim::json::Writer {
- public:
-  bool finite = true;
-
-  void bool_(bool) override {}
-  void unsigned_(std::uint64_t) override {}
-  void signed_(std::int64_t) override {}
-  void float_(double v) override { finite = finite && std::isfinite(v); }
-  void float32(float v) override { float_(static_cast<double>(v)); }
-  void string(std::string_view) override {}
-  void none() override {}
-  void some() override {}
-  void open_record(std::string_view) override {}
-  bool field(std::string_view) override { return true; }
-  void close_record() override {}
-  void open_list() override {}
-  void element() override {}
-  void close_list() override {}
-  void open_tuple() override {}
-  void close_tuple() override {}
-  void open_newtype(std::string_view) override {}
-  void close_newtype() override {}
-  void unit_variant(std::string_view, std::uint32_t, std::string_view) override {}
-  void open_newtype_variant(std::string_view, std::uint32_t) override {}
-  void close_newtype_variant() override {}
-  void open_struct_variant(std::string_view, std::uint32_t) override {}
-  void close_struct_variant() override {}
-  void open_tagged(std::string_view, std::string_view, std::string_view) override {}
-  void close_tagged() override {}
-};
-
 }  // namespace
 
 sim::Result<void> apply(World& world, std::span<const Design> designs, const Op& op) {
   // Such a number would be written as null and could not be read back: the
-  // recording would no longer replay.
-  AllFinite finite;
-  sim::json::write_value(finite, op);
-  if (!finite.finite)
+  // recording would no longer replay. Every tick applies an operation per
+  // player and almost none holds one, so its path is found only then.
+  if (!sim::json::all_finite(op))
     if (const sim::json::Scan scan = sim::json::scan(op); scan.non_finite)
       return std::unexpected(fmt::format("the operation holds {}, which is not a finite number", *scan.non_finite));
 

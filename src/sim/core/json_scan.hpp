@@ -4,8 +4,10 @@
 // name what they refuse; `scan` finds the path of the first number that is
 // not finite (which the JSON writers would put as null, and no reader takes
 // back) and how deeply the form's arrays and objects nest (which the
-// readers limit).
+// readers limit); `all_finite` only whether every number is finite, keeping
+// no path, for checks that run often and need the path only to refuse.
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -93,6 +95,45 @@ struct Scan {
   std::optional<std::string> non_finite;
   std::size_t depth = 0;
 };
+
+// Whether every number is finite: the scan's walk without its paths.
+class FiniteWriter final : public Writer {
+ public:
+  bool finite = true;
+
+  void bool_(bool) override {}
+  void unsigned_(std::uint64_t) override {}
+  void signed_(std::int64_t) override {}
+  void float_(double v) override { finite = finite && std::isfinite(v); }
+  void float32(float v) override { float_(static_cast<double>(v)); }
+  void string(std::string_view) override {}
+  void none() override {}
+  void some() override {}
+  void open_record(std::string_view) override {}
+  bool field(std::string_view) override { return true; }
+  void close_record() override {}
+  void open_list() override {}
+  void element() override {}
+  void close_list() override {}
+  void open_tuple() override {}
+  void close_tuple() override {}
+  void open_newtype(std::string_view) override {}
+  void close_newtype() override {}
+  void unit_variant(std::string_view, std::uint32_t, std::string_view) override {}
+  void open_newtype_variant(std::string_view, std::uint32_t) override {}
+  void close_newtype_variant() override {}
+  void open_struct_variant(std::string_view, std::uint32_t) override {}
+  void close_struct_variant() override {}
+  void open_tagged(std::string_view, std::string_view, std::string_view) override {}
+  void close_tagged() override {}
+};
+
+template <class T>
+bool all_finite(const T& v) {
+  FiniteWriter w;
+  write_value(w, v);
+  return w.finite;
+}
 
 template <class T>
 Scan scan(const T& v) {
