@@ -201,6 +201,31 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
   };
   std::uint32_t* const done = scratch.done.data();
   bool unsure = false;  // a door of negative cost: searched again plainly
+  // The distance at a neighbour reached in one step from a cell at
+  // distance `d`, or none where the step cannot be taken. The search and
+  // the aimed search's way back both ask it, so they agree to the bit: a
+  // diagonal needs both cells beside it passing, a cramped cell costs 2.5
+  // times, and entering a doorway from outside it costs the door (walking
+  // on inside it or leaving it does not).
+  const auto step_on = [&](std::ptrdiff_t fc, std::ptrdiff_t fr, std::ptrdiff_t tc, std::ptrdiff_t tr, bool diagonal,
+                           double d) __attribute__((always_inline)) -> std::optional<double> {
+    const std::size_t from = static_cast<std::size_t>(fr) * cols + static_cast<std::size_t>(fc);
+    const std::size_t to = static_cast<std::size_t>(tr) * cols + static_cast<std::size_t>(tc);
+    if (diagonal && (!passes(static_cast<std::size_t>(fr) * cols + static_cast<std::size_t>(tc)) ||
+                     !passes(static_cast<std::size_t>(tr) * cols + static_cast<std::size_t>(fc))))
+      return std::nullopt;
+    double step = diagonal ? 1.4142135623730951 * cell : cell;
+    if (tiers_of[to] != 0) step = step / 0.4;
+    double fresh = step + d;
+    const std::uint16_t dn = door_of(to);
+    if (dn != nav::NO_DOOR && door_of(from) != dn) {
+      const std::optional<double> cost = door_cost(dn);
+      if (!cost) return std::nullopt;
+      if (!(*cost >= 0.0)) unsure = true;
+      fresh = fresh + *cost;
+    }
+    return fresh;
+  };
   while (!heap.empty()) {
     const double d0 = heap.top_cost();
     const std::size_t c = heap.pop();
@@ -224,21 +249,9 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
       if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(cols) || nr >= static_cast<std::ptrdiff_t>(rows)) continue;
       const std::size_t nb = static_cast<std::size_t>(nr) * cols + static_cast<std::size_t>(nc);
       if (pieces[nb] == nav::NONE) continue;
-      const bool diagonal = k >= 4;
-      if (diagonal && (!passes(static_cast<std::size_t>(row) * cols + static_cast<std::size_t>(nc)) ||
-                       !passes(static_cast<std::size_t>(nr) * cols + static_cast<std::size_t>(col))))
-        continue;
-      double step = diagonal ? 1.4142135623730951 * cell : cell;
-      if (tiers_of[nb] != 0) step = step / 0.4;
-      double fresh = step + d;
-      // Entering a doorway from outside it costs the door; walking on inside it or leaving it does not.
-      const std::uint16_t dn = door_of(nb);
-      if (dn != nav::NO_DOOR && door_of(c) != dn) {
-        const std::optional<double> cost = door_cost(dn);
-        if (!cost) continue;
-        if (!(*cost >= 0.0)) unsure = true;
-        fresh = fresh + *cost;
-      }
+      const std::optional<double> reached = step_on(col, row, nc, nr, k >= 4, d);
+      if (!reached) continue;
+      const double fresh = *reached;
       SearchNode& to = nodes[nb];
       if (dist_of(nb) > fresh) {
         to = {fresh, static_cast<std::uint32_t>(c), stamp};
@@ -263,26 +276,14 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
     // distance, the least in (distance, index).
     for (std::size_t at = end; at != start;) {
       const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(at % cols), row = static_cast<std::ptrdiff_t>(at / cols);
-      const std::uint16_t dn = door_of(at);
       std::size_t best = nav::NONE;
       for (int k = 0; k < 8; ++k) {
         const std::ptrdiff_t fc = col - nav::NEIGHBOUR_DX[k], fr = row - nav::NEIGHBOUR_DY[k];
         if (fc < 0 || fr < 0 || fc >= static_cast<std::ptrdiff_t>(cols) || fr >= static_cast<std::ptrdiff_t>(rows)) continue;
         const std::size_t from = static_cast<std::size_t>(fr) * cols + static_cast<std::size_t>(fc);
         if (done[from] != stamp || (from != start && !passes(from))) continue;
-        const bool diagonal = k >= 4;
-        if (diagonal && (!passes(static_cast<std::size_t>(fr) * cols + static_cast<std::size_t>(col)) ||
-                         !passes(static_cast<std::size_t>(row) * cols + static_cast<std::size_t>(fc))))
-          continue;
-        double step = diagonal ? 1.4142135623730951 * cell : cell;
-        if (tiers_of[at] != 0) step = step / 0.4;
-        double fresh = step + nodes[from].dist;
-        if (dn != nav::NO_DOOR && door_of(from) != dn) {
-          const std::optional<double> cost = door_cost(dn);
-          if (!cost) continue;
-          fresh = fresh + *cost;
-        }
-        if (fresh != nodes[at].dist) continue;
+        const std::optional<double> fresh = step_on(fc, fr, col, row, k >= 4, nodes[from].dist);
+        if (!fresh || *fresh != nodes[at].dist) continue;
         if (best == nav::NONE || nodes[from].dist < nodes[best].dist ||
             (nodes[from].dist == nodes[best].dist && from < best))
           best = from;
