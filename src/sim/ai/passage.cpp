@@ -78,10 +78,11 @@ double plate_thickness(const Hull& hull, Vec2 at, Vec2 inward) {
   return walked;
 }
 
-// How much of the plate the unit's earlier wounds opened round the entry
-// point (shape frame), for a round of diameter d and a spread of sigma m.
-double holed_at(std::span<const Wound> wounds, Vec2 entry, double d, double sigma, double thickness) {
-  double opened = 0.0;
+// How far the unit's earlier wounds opened the plate round the entry point
+// (shape frame), for a round of diameter d and a spread of sigma m; none
+// without a wound in reach of the point.
+std::optional<double> opened_at(std::span<const Wound> wounds, Vec2 entry, double d, double sigma) {
+  std::optional<double> opened;
   for (const Wound& w : wounds) {
     const double reach = w.radius + d / 2.0;
     if (!(geom::point_segment_distance(entry, w.a, w.b) <= reach)) continue;
@@ -90,10 +91,22 @@ double holed_at(std::span<const Wound> wounds, Vec2 entry, double d, double sigm
       const double z = 2.0 * reach * reach / (std::numbers::pi * sigma * sigma);
       o *= std::sqrt(geom::max_num(1.0 - maths::exp(-z), 0.0));
     }
-    opened = geom::max_num(opened, o);
+    opened = geom::max_num(opened.value_or(0.0), o);
   }
+  return opened;
+}
+
+// The share of a plate of that thickness the opening makes: 0 to 1.
+double holed_by(double opened, double thickness) {
   if (thickness == 0.0) return 0.0;
   return std::clamp(opened / thickness, 0.0, 1.0);
+}
+
+// The largest obliquity at which a hit on a material of that ricochet
+// factor does not glance off the round.
+double ricochet_limit(double ricochet_angle, double factor) {
+  return std::clamp(std::numbers::pi / 2.0 - geom::max_num(factor, 0.0) * (std::numbers::pi / 2.0 - ricochet_angle), 0.0,
+                    most_ricochet);
 }
 
 }  // namespace
@@ -129,10 +142,16 @@ bool high_explosive(const Shell& s) {
 }
 
 std::vector<Crossing> crossings(const Unit& u, std::span<const Target> targets, Vec2 origin, Vec2 dir, double length,
-                                const Shell& round, double range, double sigma) {
+                                const Shell& round, double range, double sigma, Measure measure) {
   const Vehicle& v = u.vehicle;
   const double d = round.diameter;
   const double blast_root = maths::cbrt(charge_of(round)) * 0.025 * steel_reference;
+  // What passage reads of a plate's thickness: with gear, every plate's
+  // against an explosive round and a glancing plate's (for the overmatch);
+  // without, none. Near a wound the share holed needs it as well.
+  const bool every = measure == Measure::Every || (measure == Measure::ForGear && high_explosive(round));
+  const bool glancing = measure == Measure::ForGear;
+  const double ricochet_angle = round.ricochet_angle_deg * std::numbers::pi / 180.0;
   std::vector<Crossing> out;
   const std::size_t n = std::min(targets.size(), v.parts.size());
   // Most parts share the hull's or a turret's heading: its sine and cosine
@@ -185,11 +204,13 @@ std::vector<Crossing> crossings(const Unit& u, std::span<const Target> targets, 
         c.part = part;
         c.entry = walked;
         c.obliquity = maths::acos(geom::min_num(std::fabs(geom::dot(along, hit->normal)), 1.0));
-        c.thickness = plate_thickness(hull, hit->point, -hit->normal);
         c.capacity = capacity(round, m.specific_energy, range);
         c.blast = blast_root / geom::max_num(m.specific_energy, 1.0);
         c.ricochet_factor = m.ricochet_factor;
-        c.holed = holed_at(wounds, hit->point, d, sigma, c.thickness);
+        const std::optional<double> opened = opened_at(wounds, hit->point, d, sigma);
+        if (every || opened || (glancing && c.obliquity > ricochet_limit(ricochet_angle, c.ricochet_factor)))
+          c.thickness = plate_thickness(hull, hit->point, -hit->normal);
+        c.holed = opened ? holed_by(*opened, c.thickness) : 0.0;
         open = c;
       } else if (open && id == 0) {
         open->exit = walked;
@@ -208,10 +229,7 @@ std::vector<Crossing> crossings(const Unit& u, std::span<const Target> targets, 
 
 std::pair<double, double> passage(std::span<const Crossing> xs, const PassGoal& goal, const Shell& round, bool gear) {
   const double ricochet_angle = round.ricochet_angle_deg * std::numbers::pi / 180.0;
-  const auto limit = [&](double factor) {
-    return std::clamp(std::numbers::pi / 2.0 - geom::max_num(factor, 0.0) * (std::numbers::pi / 2.0 - ricochet_angle),
-                      0.0, most_ricochet);
-  };
+  const auto limit = [&](double factor) { return ricochet_limit(ricochet_angle, factor); };
   const bool he = high_explosive(round);
   const bool jet = std::holds_alternative<Warhead::ShapedCharge>(round.warhead.value);
   const auto* reach = std::get_if<PassGoal::Reach>(&goal.value);

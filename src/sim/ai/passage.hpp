@@ -74,11 +74,19 @@ double steel_hardness();
 // proximity fuses.
 bool high_explosive(const Shell& round);
 
+// Which plates crossings measures through: every one, or only those whose
+// thickness passage of the same round reads, with gear (a plate entered past
+// its ricochet limit, every plate against an explosive round) or without
+// (none); a plate near an earlier wound is measured always. The others keep
+// a thickness of 0 and the same other values, so passage gives the same.
+enum class Measure { Every, ForGear, ForPlain };
+
 // The stretches, by entry, that the ray (origin, unit direction, length)
 // crosses through the unit's posed targets (one per entry of its vehicle's
 // part list), for that round at that range with a spread of sigma metres.
 std::vector<Crossing> crossings(const Unit& unit, std::span<const Target> targets, Vec2 origin, Vec2 dir,
-                                double length, const Shell& round, double range, double sigma);
+                                double length, const Shell& round, double range, double sigma,
+                                Measure measure = Measure::Every);
 
 // (firm, soft), each 0 to 1: the chance the round gets through to the goal
 // with a clear margin, and with partial credit for nearly getting through.
