@@ -94,6 +94,14 @@ std::vector<Crossing> crossings(const Unit& unit, std::span<const Target> target
 std::pair<double, double> passage(std::span<const Crossing> crossings, const PassGoal& goal, const Shell& round,
                                   bool gear);
 
+// passage(crossings(…, gear ? ForGear : ForPlain), goal, round, gear), each
+// part's walk along the ray taken only as far as the passage reads: a
+// stretch is read once no walk still going can make one that begins before
+// it, in the order crossings() gives.
+std::pair<double, double> passage_along(const Unit& unit, std::span<const Target> targets, Vec2 origin, Vec2 dir,
+                                        double length, const Shell& round, double range, double sigma,
+                                        const PassGoal& goal, bool gear);
+
 // Bit i set when mount i (below 32) has a whole gun and is laid within
 // 0.12 rad of the point.
 std::uint32_t threat_mask(const Unit& unit, Vec2 point);

@@ -143,11 +143,12 @@ TEST(Passage, CrossingsThroughPartsOfDifferentHeadingsAreEachPartsOwn) {
   }
 }
 
-// Crossings that leave unread plates unmeasured must give every passage the
-// same two chances as crossings through every plate: rounds solid, grazing
-// (a wide ricochet angle), explosive and shaped, with and without gear, for
-// every goal, on a tank with wounds across some of the rays' entries.
-TEST(Passage, PlatesMeasuredOnlyForThePassageGiveTheSameChances) {
+// Crossings that leave unread plates unmeasured, and walks taken only as far
+// as the passage reads, must give every passage the same two chances as
+// crossings through every plate in full: rounds solid, grazing (a wide
+// ricochet angle), explosive and shaped, with and without gear, for every
+// goal, on a tank with wounds across some of the rays' entries.
+TEST(Passage, PlatesMeasuredOrWalkedOnlyForThePassageGiveTheSameChances) {
   Shell grazing = solid(0.037, 1.5, 20.0);
   const Shell rounds[] = {solid(0.037), grazing, test::stock_round("75 mm HE"), test::stock_round("75 mm AP-cluster"),
                           test::stock_round("75 mm APHE")};
@@ -184,9 +185,16 @@ TEST(Passage, PlatesMeasuredOnlyForThePassageGiveTheSameChances) {
             }
             EXPECT_EQ(x, every[k]) << round.name << " " << bearing << " " << side << " " << k;
           }
-          for (const aim::PassGoal& goal : goals)
-            EXPECT_EQ(aim::passage(some, goal, round, gear), aim::passage(every, goal, round, gear))
+          for (const aim::PassGoal& goal : goals) {
+            const auto want = aim::passage(every, goal, round, gear);
+            EXPECT_EQ(aim::passage(some, goal, round, gear), want) << round.name << " " << gear << " " << bearing << " " << side;
+            EXPECT_EQ(aim::passage_along(u, targets, origin, dir, 40, round, 30, 0.2, goal, gear), want)
                 << round.name << " " << gear << " " << bearing << " " << side;
+            // A ray ending inside the vehicle leaves stretches open at its end.
+            EXPECT_EQ(aim::passage_along(u, targets, origin, dir, 21, round, 30, 0.2, goal, gear),
+                      aim::passage(aim::crossings(u, targets, origin, dir, 21, round, 30, 0.2), goal, round, gear))
+                << round.name << " " << gear << " " << bearing << " " << side;
+          }
         }
       }
   EXPECT_GT(unmeasured, 0);
