@@ -180,6 +180,7 @@ class Walks {
     glancing_ = measure == Measure::ForGear;
     ricochet_angle_ = round.ricochet_angle_deg * std::numbers::pi / 180.0;
     const std::size_t n = std::min(targets.size(), v.parts.size());
+    walks.reserve(n);
     // Most parts share the hull's or a turret's heading: its sine and
     // cosine are taken once for the run of parts that share it, and the ray
     // is brought into each part's frame with the products to_local and
