@@ -290,9 +290,9 @@ void World::update_threat_flags() {
     u.threat_flags.assign(u.vehicle.mounts.size(), 0);
     if (points.empty()) continue;
     // mount_world and bearing_from_mount, the pose's sine and cosine taken
-    // once for the unit (the negated heading's only when a bearing is).
+    // once for the unit.
     const geom::ToWorld out_of(u.pose);
-    std::optional<geom::ToLocal> into;
+    const geom::ToLocal into(u.pose);
     for (std::size_t m = 0; m < u.vehicle.mounts.size(); ++m) {
       const CompiledMount& mount = u.vehicle.mounts[m];
       bool main = false;
@@ -306,8 +306,7 @@ void World::update_threat_flags() {
           u.threat_flags[m] = 1;
           break;
         }
-        if (!into) into.emplace(u.pose);
-        const Vec2 local = (*into)(p);
+        const Vec2 local = into(p);
         const double b = maths::atan2(local.y - mount.pivot.y, local.x - mount.pivot.x);
         const double c = world::arc_clamp(mount.traverse, mount::wrap(b - rest));
         if (std::abs(mount::wrap(b - (c + rest))) <= std::numbers::pi / 6) {
