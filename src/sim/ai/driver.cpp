@@ -255,7 +255,7 @@ void think(Drive& d) {
     }
   }
 
-  if (!can_move(d.unit())) {
+  if (!d.movable) {
     s.moving = false;
     s.path.clear();
     return;
@@ -290,7 +290,7 @@ void act(Drive& d) {
     if (s.aim && s.aim->target == *s.target) offset = t.pose.to_world(s.aim->local) - t.com();
     const Vec2 led = lead_point_at(me, t, lead_fraction(d.skill), offset);
     d.aim_point = c + (led - c).rotated(s.aim_offset);
-    if (s.target_visible || can_move(me)) d.controls.aim = d.aim_point;
+    if (s.target_visible || d.movable) d.controls.aim = d.aim_point;
   }
   turrets::lay_and_fire(d.world, d.index, d.skill, d.state);
   if (!d.controls.aim) {
@@ -345,6 +345,7 @@ void drive(World& world, std::size_t index, AiSkill skill) {
   if (d.unit().is_knocked_out()) {
     d.controls = Controls{};
   } else {
+    d.movable = can_move(d.unit());
     if (world.time >= d.state.next_think) {
       think(d);
       d.state.next_think = think_interval(skill) + world.time - 1e-9;

@@ -36,6 +36,9 @@ struct Drive {
   Controls controls;
   bool engaged = false;  // the act phase found the target worth engaging
   Vec2 aim_point;        // where the driver's guns aim when engaged, also without an aim in the controls
+  // can_move of the unit, found once a call: nothing the think and the act
+  // do changes what it reads.
+  bool movable = false;
 
   const Unit& unit() const;
   double now() const;

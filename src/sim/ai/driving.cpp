@@ -416,7 +416,7 @@ void fire(Drive& d) {
 }  // namespace
 
 void drive_and_fire(Drive& d) {
-  if (!can_move(d.unit())) {
+  if (!d.movable) {
     pivot_crippled(d);
     fire(d);
     return;

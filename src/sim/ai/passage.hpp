@@ -74,17 +74,33 @@ double steel_hardness();
 // proximity fuses.
 bool high_explosive(const Shell& round);
 
+// Which plates crossings measures through: every one, or only those whose
+// thickness passage of the same round reads, with gear (a plate entered past
+// its ricochet limit, every plate against an explosive round) or without
+// (none); a plate near an earlier wound is measured always. The others keep
+// a thickness of 0 and the same other values, so passage gives the same.
+enum class Measure { Every, ForGear, ForPlain };
+
 // The stretches, by entry, that the ray (origin, unit direction, length)
 // crosses through the unit's posed targets (one per entry of its vehicle's
 // part list), for that round at that range with a spread of sigma metres.
 std::vector<Crossing> crossings(const Unit& unit, std::span<const Target> targets, Vec2 origin, Vec2 dir,
-                                double length, const Shell& round, double range, double sigma);
+                                double length, const Shell& round, double range, double sigma,
+                                Measure measure = Measure::Every);
 
 // (firm, soft), each 0 to 1: the chance the round gets through to the goal
 // with a clear margin, and with partial credit for nearly getting through.
 // Without gear the first plate alone decides.
 std::pair<double, double> passage(std::span<const Crossing> crossings, const PassGoal& goal, const Shell& round,
                                   bool gear);
+
+// passage(crossings(…, gear ? ForGear : ForPlain), goal, round, gear), each
+// part's walk along the ray taken only as far as the passage reads: a
+// stretch is read once no walk still going can make one that begins before
+// it, in the order crossings() gives.
+std::pair<double, double> passage_along(const Unit& unit, std::span<const Target> targets, Vec2 origin, Vec2 dir,
+                                        double length, const Shell& round, double range, double sigma,
+                                        const PassGoal& goal, bool gear);
 
 // Bit i set when mount i (below 32) has a whole gun and is laid within
 // 0.12 rad of the point.

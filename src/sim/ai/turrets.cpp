@@ -305,12 +305,15 @@ void assign(World& world, std::size_t i, AiSkill skill, AiState& state) {
     ai::Candidate enemy;
     double chance = 0.0;
   };
+  // Each mount's round, found once: the aim points below use it too, and
+  // nothing here changes the unit.
   std::vector<std::vector<Chance>> lists(state.turrets.size());
+  std::vector<std::optional<std::pair<std::size_t, Shell>>> rounds(state.turrets.size());
   for (std::size_t k = 0; k < state.turrets.size(); ++k) {
     const std::size_t m = state.turrets[k].mount;
     if (m >= v.mounts.size()) continue;
     const Vec2 at = u.mount_world(m);
-    const auto round = mount_round(u, m);
+    const auto& round = rounds[k] = mount_round(u, m);
     for (const ai::Candidate& c : auto_turret::candidates_within(world, i, m, gunner_reach(v, m), 0.25))
       lists[k].push_back({c, defeat_chance(world.units[c.unit], at, round ? &round->second : nullptr)});
   }
@@ -379,7 +382,8 @@ void assign(World& world, std::size_t i, AiSkill skill, AiState& state) {
 
   // Aim points on the targets.
   const bool learning = state.mind.generation != 0 && (state.mind.off & 2u) == 0;
-  for (TurretGunner& g : state.turrets) {
+  for (std::size_t k = 0; k < state.turrets.size(); ++k) {
+    TurretGunner& g = state.turrets[k];
     if (g.mount >= v.mounts.size()) continue;
     const std::span<const std::size_t> guns = v.mounts[g.mount].guns;
     g.memory.observe(world, i, guns, g.choice);
@@ -387,7 +391,7 @@ void assign(World& world, std::size_t i, AiSkill skill, AiState& state) {
       g.choice.reset();
       continue;
     }
-    const auto round = mount_round(u, g.mount);
+    const auto& round = rounds[k];
     if (!round) continue;
     const std::optional<Scatter> scatter = u.scatter(round->first);
     const aim::ShotPlan plan{round->second, i, u.mount_world(g.mount), scatter ? scatter->total : 0.0, error, skill};

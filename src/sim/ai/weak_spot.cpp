@@ -246,12 +246,13 @@ std::optional<AimChoice> choose_or_keep_by(const World& world, const ShotPlan& p
   double reach = 0.0;
   for (const Vec2& c : corners) reach = geom::max_num(reach, geom::length(c - com));
   reach += 2.0;
-  // One ray across spot c, e metres to the side of its point: (firm, soft).
+  // One ray across spot c, e metres to the side of its point: (firm, soft),
+  // walked only as far as the passage reads.
   const auto cast = [&](const AimCandidate& c, double e) {
     const bool any = std::holds_alternative<PassGoal::Any>(c.goal.value);
     const double length = any ? reach : reach + c.width / 2.0 + 1.0;
     const Vec2 origin = c.point + perp * e - h * reach;
-    return passage(crossings(u, targets, origin, h, length, plan.round, d, sigma), c.goal, plan.round, gear);
+    return passage_along(u, targets, origin, h, length, plan.round, d, sigma, c.goal, gear);
   };
   double best = 0.0;
   std::vector<Ranked> ranked;

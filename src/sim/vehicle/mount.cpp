@@ -476,7 +476,12 @@ std::optional<double> Sweep::room(double start, double direction) {
 namespace mount {
 
 double wrap(double x) {
-  double r = std::fmod(x + pi, two_pi);
+  // The remainder of a number already within one turn of zero is the number
+  // itself (fmod is exact), so the usual differences take no division.
+  const double y = x + pi;
+  if (y >= 0.0 && y < two_pi) return y - pi;
+  if (y < 0.0 && y > -two_pi) return (y + two_pi) - pi;
+  double r = std::fmod(y, two_pi);
   if (r < 0.0) r += two_pi;
   return r - pi;
 }

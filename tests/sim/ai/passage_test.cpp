@@ -143,6 +143,64 @@ TEST(Passage, CrossingsThroughPartsOfDifferentHeadingsAreEachPartsOwn) {
   }
 }
 
+// Crossings that leave unread plates unmeasured, and walks taken only as far
+// as the passage reads, must give every passage the same two chances as
+// crossings through every plate in full: rounds solid, grazing (a wide
+// ricochet angle), explosive and shaped, with and without gear, for every
+// goal, on a tank with wounds across some of the rays' entries.
+TEST(Passage, PlatesMeasuredOrWalkedOnlyForThePassageGiveTheSameChances) {
+  Shell grazing = solid(0.037, 1.5, 20.0);
+  const Shell rounds[] = {solid(0.037), grazing, test::stock_round("75 mm HE"), test::stock_round("75 mm AP-cluster"),
+                          test::stock_round("75 mm APHE")};
+  Unit u("t", 0, Brain{}, test::light_tank(), Pose{{10, 5}, 0.4});
+  for (MountState& m : u.mounts) m.angle = 1.1;
+  u.wounds.assign(u.vehicle.parts.size(), {});
+  // Wounds through the hull's and the turret's armour on a few of the rays.
+  for (std::size_t i = 0; i < u.wounds.size() && i < 3; ++i)
+    u.wounds[i] = {Wound{{-3.0, 0.2}, {3.0, 0.25}, 0.05}, Wound{{0.5, -3.0}, {0.6, 3.0}, 0.08}};
+  const std::vector<Target> targets = u.vehicle.targets_with_doors(u.pose, u.mount_angles(), {});
+  std::vector<aim::PassGoal> goals = {any};
+  for (const Part& p : u.vehicle.parts) {
+    goals.push_back(aim::PassGoal{aim::PassGoal::Reach{p}});
+    if (std::holds_alternative<Part::MountArmour>(p.value)) goals.push_back(aim::PassGoal{aim::PassGoal::Mount{p}});
+  }
+  int unmeasured = 0;
+  int holed = 0;
+  for (const Shell& round : rounds)
+    for (const double bearing : {0.0, 0.3, 1.2, 1.9, -2.2, 3.0})
+      for (const double side : {-1.2, -0.6, -0.25, 0.0, 0.2, 0.45, 0.9}) {
+        const Vec2 dir = Vec2::from_angle(bearing);
+        const Vec2 origin = u.com() - dir * 20.0 + Vec2{-dir.y, dir.x} * side;
+        const auto every = aim::crossings(u, targets, origin, dir, 40, round, 30, 0.2);
+        for (const aim::Crossing& x : every) holed += x.holed > 0.0 ? 1 : 0;
+        for (const bool gear : {true, false}) {
+          const auto some = aim::crossings(u, targets, origin, dir, 40, round, 30, 0.2,
+                                           gear ? aim::Measure::ForGear : aim::Measure::ForPlain);
+          ASSERT_EQ(some.size(), every.size());
+          for (std::size_t k = 0; k < some.size(); ++k) {
+            aim::Crossing x = some[k];
+            if (x.thickness == 0.0 && every[k].thickness != 0.0) {
+              ++unmeasured;
+              x.thickness = every[k].thickness;
+            }
+            EXPECT_EQ(x, every[k]) << round.name << " " << bearing << " " << side << " " << k;
+          }
+          for (const aim::PassGoal& goal : goals) {
+            const auto want = aim::passage(every, goal, round, gear);
+            EXPECT_EQ(aim::passage(some, goal, round, gear), want) << round.name << " " << gear << " " << bearing << " " << side;
+            EXPECT_EQ(aim::passage_along(u, targets, origin, dir, 40, round, 30, 0.2, goal, gear), want)
+                << round.name << " " << gear << " " << bearing << " " << side;
+            // A ray ending inside the vehicle leaves stretches open at its end.
+            EXPECT_EQ(aim::passage_along(u, targets, origin, dir, 21, round, 30, 0.2, goal, gear),
+                      aim::passage(aim::crossings(u, targets, origin, dir, 21, round, 30, 0.2), goal, round, gear))
+                << round.name << " " << gear << " " << bearing << " " << side;
+          }
+        }
+      }
+  EXPECT_GT(unmeasured, 0);
+  EXPECT_GT(holed, 0);
+}
+
 TEST(Passage, ThreatMaskHasABitForEachMountLaidOnThePointUpToThirtyTwo) {
   Vehicle v = test::light_tank();
   const CompiledMount turret = v.mounts[0];

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "sim/core/result.hpp"
@@ -185,6 +187,29 @@ TEST(Sweep, TheTestBudgetBoundsEveryCallOnTheSweep) {
   const std::uint64_t spent = sweep.tests;
   EXPECT_EQ(sweep.room(0.0, -1.0), 0.0);
   EXPECT_EQ(sweep.tests, spent);
+}
+
+// The wrap's short cut for angles within a turn of zero must give what the
+// platform's remainder gives, to the bit, on both sides of every edge.
+TEST(Traverse, WrapEqualsTheRemainderFormToTheBit) {
+  const auto by_remainder = [](double x) {
+    double r = std::fmod(x + pi, 2.0 * pi);
+    if (r < 0.0) r += 2.0 * pi;
+    return r - pi;
+  };
+  std::vector<double> xs = {0.0, -0.0, 1e-300, -1e-300, 1e308, -1e308, std::nan(""), INFINITY, -INFINITY};
+  for (const double edge : {pi, -pi, 3.0 * pi, -3.0 * pi, 2.0 * pi, -2.0 * pi, 0.5, -2.5})
+    for (double x = edge, k = 0; k < 4; ++k, x = std::nextafter(x, INFINITY)) {
+      xs.push_back(x);
+      xs.push_back(std::nextafter(edge, -INFINITY) - k * 1e-16);
+    }
+  for (int k = -2000; k <= 2000; ++k) xs.push_back(k * 0.00731 + 1e-17 * k);
+  for (const double x : xs) {
+    const double want = by_remainder(x);
+    const double got = mount::wrap(x);
+    if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << x;
+    else EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << x;
+  }
 }
 
 }  // namespace
