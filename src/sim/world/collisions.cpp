@@ -7,6 +7,7 @@
 // over from one step to the next (no warm start).
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -35,6 +36,11 @@ struct Mover {
   geom::Box quad{};          // hull corners in the world, moved with the corrections
   Vec2 pos;                  // the unit's origin in the world, kept with its pose
   std::vector<std::size_t> candidates;  // obstacles near the quad
+  // The quad's edges for the separating-axis test and its centre (as a box
+  // and as a polygon), worked out when first asked for since it last moved.
+  bool sided = false;
+  std::array<geom::EdgeAxis, 4> sides{};
+  Vec2 box_mid, polygon_mid;
 };
 
 struct Touch {
@@ -47,6 +53,42 @@ struct Touch {
   double tangent_mass = 0.0;
   double bounce = 0.0;
   double pn = 0.0, pt = 0.0;
+};
+
+// The pairs that can touch (see the contacts below).
+struct Near {
+  std::uint32_t a = 0, b = 0;
+  // The push the contacts found, kept for the first pass of the position
+  // corrections: until a body moves, its pair's push is the same.
+  std::optional<std::optional<Vec2>> push;
+  // The corrections of each body when the pair last moved nothing.
+  std::uint32_t still_a = 0, still_b = 0;
+  bool seen = false;
+};
+
+// A convex obstacle's edges for the separating-axis test, per candidate
+// slot of a body: where they start in the list of all of them, the
+// obstacle's centre, and whether they are worked out yet.
+struct ObstacleSides {
+  std::size_t first = 0;
+  Vec2 mid;
+  bool ready = false;
+};
+
+// What a step's collisions work in, kept by the thread so that a step in
+// the steady state allocates nothing: every list is filled afresh.
+struct Scratch {
+  std::vector<Mover> bodies;
+  std::vector<Near> near;
+  std::vector<std::size_t> first_candidate;
+  std::vector<std::optional<std::optional<Vec2>>> obstacle_push;
+  std::vector<ObstacleSides> obstacle_sides;
+  std::vector<geom::EdgeAxis> obstacle_axes;
+  std::vector<Touch> touches, prepared;
+  Contact found;
+  std::vector<std::uint32_t> moves, obstacle_still;
+  std::vector<double> drift;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pair_still;
 };
 
 // Even-odd: across each edge whose ends lie strictly on either side of the
@@ -87,6 +129,24 @@ void move(Unit& u, Mover& body, Vec2 by) {
   u.pose.pos += by;
   body.pos = u.pose.pos;
   for (Vec2& c : body.quad) c += by;
+  body.sided = false;
+}
+
+const Mover& sided(Mover& body) {
+  if (!body.sided) {
+    geom::edge_axes(body.quad, body.sides);
+    body.box_mid = geom::box_centre(body.quad);
+    body.polygon_mid = geom::polygon_centre(body.quad);
+    body.sided = true;
+  }
+  return body;
+}
+
+// geom::convex_mtv(a.quad, b.quad)
+std::optional<Vec2> pair_mtv(Mover& a, Mover& b) {
+  const Mover& p = sided(a);
+  const Mover& q = sided(b);
+  return geom::convex_mtv(p.quad, p.sides, p.box_mid, q.quad, q.sides, q.polygon_mid);
 }
 
 }  // namespace
@@ -100,11 +160,20 @@ void World::resolve_collisions() {
     index = &*temporary;
   }
 
-  std::vector<Mover> bodies(n);
+  thread_local Scratch scratch;
+  std::vector<Mover>& bodies = scratch.bodies;
+  bodies.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Unit& u = units[i];
     Mover& b = bodies[i];
     b.present = !u.cleared;
+    b.knocked = false;
+    b.centre = {};
+    b.inv_mass = b.inv_inertia = b.radius = 0.0;
+    b.quad = {};
+    b.pos = {};
+    b.candidates.clear();
+    b.sided = false;
     if (!b.present) continue;
     b.knocked = u.is_knocked_out();
     const BodyMass mass = u.body();
@@ -117,7 +186,7 @@ void World::resolve_collisions() {
     b.pos = u.pose.pos;
     if (index->outline_grid) {
       const Aabb box = Aabb::of(b.quad);
-      b.candidates = index->outline_grid->query_box(box.min - Vec2{1.0, 1.0}, box.max + Vec2{1.0, 1.0});
+      index->outline_grid->query_box(box.min - Vec2{1.0, 1.0}, box.max + Vec2{1.0, 1.0}, b.candidates);
     }
   }
   const auto convex = [&](std::size_t k) { return obstacles[k].pieces.size() == 1; };
@@ -140,17 +209,9 @@ void World::resolve_collisions() {
   // apart than `drift_room` beyond its reach on some axis, so it cannot be
   // close until the bodies have moved that far in all; should they (a deep
   // overlap pushed apart), every pair is tested from then on.
-  struct Near {
-    std::uint32_t a = 0, b = 0;
-    // The push the contacts found, kept for the first pass of the position
-    // corrections: until a body moves, its pair's push is the same.
-    std::optional<std::optional<Vec2>> push;
-    // The corrections of each body when the pair last moved nothing.
-    std::uint32_t still_a = 0, still_b = 0;
-    bool seen = false;
-  };
   constexpr double drift_room = 1.0;
-  std::vector<Near> near;
+  std::vector<Near>& near = scratch.near;
+  near.clear();
   for (std::size_t a = 0; a < n; ++a) {
     const Mover& p = bodies[a];
     if (!p.present) continue;
@@ -165,12 +226,43 @@ void World::resolve_collisions() {
     }
   }
 
-  std::vector<std::size_t> first_candidate(n + 1, 0);
+  std::vector<std::size_t>& first_candidate = scratch.first_candidate;
+  first_candidate.assign(n + 1, 0);
   for (std::size_t a = 0; a < n; ++a) first_candidate[a + 1] = first_candidate[a] + bodies[a].candidates.size();
-  std::vector<std::optional<std::optional<Vec2>>> obstacle_push(first_candidate[n]);
+  std::vector<std::optional<std::optional<Vec2>>>& obstacle_push = scratch.obstacle_push;
+  obstacle_push.assign(first_candidate[n], std::nullopt);
+  // Room for the edges of every convex candidate, slot by slot.
+  std::vector<ObstacleSides>& obstacle_sides = scratch.obstacle_sides;
+  obstacle_sides.assign(first_candidate[n], ObstacleSides{});
+  std::size_t axes_needed = 0;
+  for (std::size_t a = 0; a < n; ++a) {
+    for (std::size_t j = 0; j < bodies[a].candidates.size(); ++j) {
+      const std::size_t k = bodies[a].candidates[j];
+      if (!convex(k)) continue;
+      obstacle_sides[first_candidate[a] + j].first = axes_needed;
+      axes_needed += index->outlines[k].size();
+    }
+  }
+  scratch.obstacle_axes.resize(axes_needed);
+  // geom::convex_mtv(body.quad, the outline of body a's candidate j)
+  const auto obstacle_mtv = [&](std::size_t a, std::size_t j) {
+    Mover& body = bodies[a];
+    const std::vector<Vec2>& outline = index->outlines[body.candidates[j]];
+    ObstacleSides& o = obstacle_sides[first_candidate[a] + j];
+    const std::span<geom::EdgeAxis> axes(scratch.obstacle_axes.data() + o.first, outline.size());
+    if (!o.ready) {
+      geom::edge_axes(outline, axes);
+      o.mid = geom::polygon_centre(outline);
+      o.ready = true;
+    }
+    const Mover& p = sided(body);
+    return geom::convex_mtv(p.quad, p.sides, p.box_mid, outline, axes, o.mid);
+  };
 
   // 1. Contacts.
-  std::vector<Touch> touches;
+  std::vector<Touch>& touches = scratch.touches;
+  touches.clear();
+  Contact& found = scratch.found;
   std::size_t next_near = 0;
   for (std::size_t a = 0; a < n; ++a) {
     Mover& body = bodies[a];
@@ -180,9 +272,9 @@ void World::resolve_collisions() {
       const std::vector<Vec2>& outline = index->outlines[k];
       if (convex(k)) {
         std::optional<std::optional<Vec2>>& push = obstacle_push[first_candidate[a] + j];
-        push = geom::convex_mtv(body.quad, outline);
-        if (auto c = contact::convex_contact_from(body.quad, outline, *push))
-          for (const Vec2& p : c->points) touches.push_back({a, std::nullopt, p, c->normal, {}, {}});
+        push = obstacle_mtv(a, j);
+        if (contact::convex_contact_from(body.quad, outline, *push, found))
+          for (const Vec2& p : found.points) touches.push_back({a, std::nullopt, p, found.normal, {}, {}});
         continue;
       }
       for (const Vec2& corner : body.quad) {
@@ -204,9 +296,9 @@ void World::resolve_collisions() {
       Near& pair = near[next_near];
       const std::size_t b = pair.b;
       if (!close_enough(a, b)) continue;
-      pair.push = geom::convex_mtv(body.quad, bodies[b].quad);
-      if (auto c = contact::convex_contact_from(body.quad, bodies[b].quad, *pair.push))
-        for (const Vec2& p : c->points) touches.push_back({a, b, p, c->normal, {}, {}});
+      pair.push = pair_mtv(body, bodies[b]);
+      if (contact::convex_contact_from(body.quad, bodies[b].quad, *pair.push, found))
+        for (const Vec2& p : found.points) touches.push_back({a, b, p, found.normal, {}, {}});
     }
   }
 
@@ -216,8 +308,8 @@ void World::resolve_collisions() {
     if (t.b) v -= point_velocity(units[*t.b], t.rb);
     return v;
   };
-  std::vector<Touch> prepared;
-  prepared.reserve(touches.size());
+  std::vector<Touch>& prepared = scratch.prepared;
+  prepared.clear();
   for (Touch& t : touches) {
     const Mover& ba = bodies[t.a];
     t.ra = t.point - (units[t.a].pose.pos + ba.centre.rotated(units[t.a].pose.angle));
@@ -275,13 +367,16 @@ void World::resolve_collisions() {
   // nothing in one pass moves nothing in a later one while neither body has
   // moved since: the test reads only their places and masses. Such a pair
   // is passed over.
-  std::vector<std::uint32_t> moves(n, 0);  // corrections of each body so far
+  std::vector<std::uint32_t>& moves = scratch.moves;  // corrections of each body so far
+  moves.assign(n, 0);
   constexpr std::uint32_t unseen = std::numeric_limits<std::uint32_t>::max();
-  std::vector<std::uint32_t> obstacle_still(first_candidate[n], unseen);
+  std::vector<std::uint32_t>& obstacle_still = scratch.obstacle_still;
+  obstacle_still.assign(first_candidate[n], unseen);
   // How far the corrections have moved each body, summed over both axes of
   // its shifts, and the two largest of these (of two bodies): their sum
   // bounds how much closer any two bodies have come.
-  std::vector<double> drift(n, 0.0);
+  std::vector<double>& drift = scratch.drift;
+  drift.assign(n, 0.0);
   double top = 0.0, second = 0.0;
   std::size_t top_body = n;
   const auto shift = [&](std::size_t i, Vec2 by) {
@@ -301,8 +396,7 @@ void World::resolve_collisions() {
   // The correction of one pair; `known` the push the contacts found.
   const auto correct = [&](std::size_t a, std::size_t b, const std::optional<std::optional<Vec2>>* known) {
     if (!close_enough(a, b)) return;
-    const auto m = known && *known && moves[a] == 0 && moves[b] == 0 ? **known
-                                                                     : geom::convex_mtv(bodies[a].quad, bodies[b].quad);
+    const auto m = known && *known && moves[a] == 0 && moves[b] == 0 ? **known : pair_mtv(bodies[a], bodies[b]);
     if (!m) return;
     const double len = geom::length(*m);
     const double w = bodies[a].inv_mass + bodies[b].inv_mass;
@@ -316,7 +410,7 @@ void World::resolve_collisions() {
   // Once the bodies may have drifted that far, every pair is tried, in the
   // order of the full scan, each passed over while it stands still.
   bool every_pair = false;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> pair_still;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>& pair_still = scratch.pair_still;
   const auto correct_still = [&](std::size_t a, std::size_t b) {
     std::pair<std::uint32_t, std::uint32_t>& still = pair_still[a * n + b];
     if (still.first == moves[a] && still.second == moves[b]) return;
@@ -361,7 +455,7 @@ void World::resolve_collisions() {
         for (int p = 0; p < pushes; ++p) {
           const auto m = !convex(k)             ? obstacle::push_out(body.quad, outline)
                          : known && moves[a] == 0 ? *known
-                                                  : geom::convex_mtv(body.quad, outline);
+                                                  : obstacle_mtv(a, j);
           if (!m) break;
           const double len = geom::length(*m);
           if (!(len > slop)) break;
