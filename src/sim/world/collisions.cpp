@@ -13,6 +13,7 @@
 #include <limits>
 #include <utility>
 
+#include "sim/core/maths.hpp"
 #include "sim/geom/contact.hpp"
 #include "sim/world/world.hpp"
 
@@ -35,6 +36,8 @@ struct Mover {
   double radius = 0.0;       // from the unit's origin to its farthest hull corner
   geom::Box quad{};          // hull corners in the world, moved with the corrections
   Vec2 pos;                  // the unit's origin in the world, kept with its pose
+  // The sine and cosine of the heading, which the corrections never change.
+  double sin = 0.0, cos = 1.0;
   std::vector<std::size_t> candidates;  // obstacles near the quad
   // The quad's edges for the separating-axis test and its centre (as a box
   // and as a polygon), worked out when first asked for since it last moved.
@@ -80,6 +83,7 @@ struct ObstacleSides {
 struct Scratch {
   std::vector<Mover> bodies;
   std::vector<Near> near;
+  std::vector<std::uint32_t> along;  // the present bodies by position along x
   std::vector<std::size_t> first_candidate;
   std::vector<std::optional<std::optional<Vec2>>> obstacle_push;
   std::vector<ObstacleSides> obstacle_sides;
@@ -121,6 +125,11 @@ Vec2 nearest_border(Vec2 q, std::span<const Vec2> poly) {
   for (std::size_t k = 1; k < n; ++k) edge(poly[k - 1], poly[k]);
   if (n > 0) edge(poly[n - 1], poly[0]);
   return best;
+}
+
+// p turned by the body's heading: Vec2::rotated's sums.
+Vec2 turned(const Mover& body, Vec2 p) {
+  return {(p.x * body.cos) - (p.y * body.sin), (p.y * body.cos) + (p.x * body.sin)};
 }
 
 Vec2 point_velocity(const Unit& u, Vec2 r) { return u.velocity + Vec2{-u.angular_velocity * r.y, u.angular_velocity * r.x}; }
@@ -172,6 +181,8 @@ void World::resolve_collisions() {
     b.inv_mass = b.inv_inertia = b.radius = 0.0;
     b.quad = {};
     b.pos = {};
+    b.sin = 0.0;
+    b.cos = 1.0;
     b.candidates.clear();
     b.sided = false;
     if (!b.present) continue;
@@ -182,7 +193,11 @@ void World::resolve_collisions() {
     b.inv_mass = mass.mass > 0.0 ? 1.0 / (f * mass.mass) : 0.0;
     b.inv_inertia = mass.inertia > 0.0 ? 1.0 / (f * mass.inertia) : 0.0;
     for (const Vec2& c : u.vehicle.outline) b.radius = geom::max_num(b.radius, geom::length(c));
-    b.quad = u.quad();
+    // Unit::quad and, below, Vec2::rotated and Pose::to_world by the
+    // heading, operation for operation, with its sine and cosine taken once.
+    b.sin = maths::sin(u.pose.angle);
+    b.cos = maths::cos(u.pose.angle);
+    for (std::size_t k = 0; k < 4; ++k) b.quad[k] = turned(b, u.vehicle.outline[k]) + u.pose.pos;
     b.pos = u.pose.pos;
     if (index->outline_grid) {
       const Aabb box = Aabb::of(b.quad);
@@ -212,17 +227,47 @@ void World::resolve_collisions() {
   constexpr double drift_room = 1.0;
   std::vector<Near>& near = scratch.near;
   near.clear();
-  for (std::size_t a = 0; a < n; ++a) {
+  const auto room_for = [&](double reach) { return reach + reach * 1e-9 + 1e-9 + drift_room; };
+  const auto try_pair = [&](std::size_t a, std::size_t b) {
     const Mover& p = bodies[a];
-    if (!p.present) continue;
-    for (std::size_t b = a + 1; b < n; ++b) {
-      const Mover& q = bodies[b];
-      if (!q.present || (p.knocked && q.knocked)) continue;
-      const Vec2 d = p.pos - q.pos;
-      const double reach = p.radius + q.radius;
-      const double room = reach + reach * 1e-9 + 1e-9 + drift_room;
-      if (std::fabs(d.x) > room || std::fabs(d.y) > room) continue;
-      near.push_back({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), std::nullopt, 0, 0, false});
+    const Mover& q = bodies[b];
+    if (p.knocked && q.knocked) return;
+    const Vec2 d = p.pos - q.pos;
+    const double room = room_for(p.radius + q.radius);
+    if (std::fabs(d.x) > room || std::fabs(d.y) > room) return;
+    near.push_back({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), std::nullopt, 0, 0, false});
+  };
+  // The pairs are met along x: past the largest room any pair can have, a
+  // body farther along x is out of every pair's room with this one (the
+  // difference only grows), and the rest are tried as the scan over a < b
+  // tries them, then put in its order. A position that is not a finite
+  // number has no place in that order, and every pair is scanned.
+  std::vector<std::uint32_t>& along = scratch.along;
+  along.clear();
+  double widest = 0.0;
+  bool finite = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!bodies[i].present) continue;
+    along.push_back(static_cast<std::uint32_t>(i));
+    widest = geom::max_num(widest, bodies[i].radius);
+    finite = finite && std::isfinite(bodies[i].pos.x);
+  }
+  if (finite) {
+    std::sort(along.begin(), along.end(), [&](std::uint32_t i, std::uint32_t j) {
+      return bodies[i].pos.x < bodies[j].pos.x || (bodies[i].pos.x == bodies[j].pos.x && i < j);
+    });
+    const double room = room_for(widest + widest);
+    for (std::size_t i = 0; i < along.size(); ++i) {
+      const double x = bodies[along[i]].pos.x;
+      for (std::size_t j = i + 1; j < along.size() && !(bodies[along[j]].pos.x - x > room); ++j)
+        try_pair(std::min(along[i], along[j]), std::max(along[i], along[j]));
+    }
+    std::sort(near.begin(), near.end(), [](const Near& p, const Near& q) { return p.a < q.a || (p.a == q.a && p.b < q.b); });
+  } else {
+    for (std::size_t a = 0; a < n; ++a) {
+      if (!bodies[a].present) continue;
+      for (std::size_t b = a + 1; b < n; ++b)
+        if (bodies[b].present) try_pair(a, b);
     }
   }
 
@@ -312,8 +357,8 @@ void World::resolve_collisions() {
   prepared.clear();
   for (Touch& t : touches) {
     const Mover& ba = bodies[t.a];
-    t.ra = t.point - (units[t.a].pose.pos + ba.centre.rotated(units[t.a].pose.angle));
-    if (t.b) t.rb = t.point - (units[*t.b].pose.pos + bodies[*t.b].centre.rotated(units[*t.b].pose.angle));
+    t.ra = t.point - (units[t.a].pose.pos + turned(ba, ba.centre));
+    if (t.b) t.rb = t.point - (units[*t.b].pose.pos + turned(bodies[*t.b], bodies[*t.b].centre));
     const auto mass_along = [&](Vec2 d) {
       const double ca = geom::cross(t.ra, d);
       const double cb = geom::cross(t.rb, d);
@@ -470,7 +515,7 @@ void World::resolve_collisions() {
   for (std::size_t i = 0; i < n; ++i) {
     if (!bodies[i].present) continue;
     Unit& u = units[i];
-    const Vec2 c = u.pose.to_world(bodies[i].centre);
+    const Vec2 c = turned(bodies[i], bodies[i].centre) + u.pose.pos;
     const Vec2 kept{std::clamp(c.x, -half_size, half_size), std::clamp(c.y, -half_size, half_size)};
     if (kept == c) continue;
     const Vec2 shift = kept - c;
