@@ -129,8 +129,7 @@ void Grid::query_box(Vec2 min, Vec2 max, std::vector<std::size_t>& out) const {
       out.insert(out.end(), c.begin(), c.end());
     }
   }
-  // One cell's list is ascending without repeats already.
-  if (x0 != x1 || y0 != y1) sort_unique(out);
+  sort_unique(out);
   std::erase_if(out, [&](std::size_t i) {
     const Aabb& b = boxes[i];
     return !(b.min.x <= max.x && min.x <= b.max.x && b.min.y <= max.y && min.y <= b.max.y);
