@@ -42,12 +42,17 @@ geom::ToWorld::ToWorld(const Pose& pose) : pos(pose.pos), s(maths::sin(pose.angl
 Pose Pose::then(const Pose& inner) const { return {to_world(inner.pos), angle + inner.angle}; }
 
 Aabb Aabb::of(std::span<const Vec2> points) {
-  Aabb b{{inf, inf}, {-inf, -inf}};
+  // min_num and max_num with the bound first: the bounds start as
+  // infinities and take only a coordinate that compares past them, so they
+  // are never NaN and min_num's NaN test of its first operand is left out.
+  double lo_x = inf, lo_y = inf, hi_x = -inf, hi_y = -inf;
   for (const Vec2 p : points) {
-    b.min = {geom::min_num(b.min.x, p.x), geom::min_num(b.min.y, p.y)};
-    b.max = {geom::max_num(b.max.x, p.x), geom::max_num(b.max.y, p.y)};
+    lo_x = p.x < lo_x ? p.x : lo_x;
+    lo_y = p.y < lo_y ? p.y : lo_y;
+    hi_x = p.x > hi_x ? p.x : hi_x;
+    hi_y = p.y > hi_y ? p.y : hi_y;
   }
-  return b;
+  return {{lo_x, lo_y}, {hi_x, hi_y}};
 }
 
 TAVROSEL_JSON_DEFINE(Vec2);
