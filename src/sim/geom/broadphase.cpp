@@ -113,8 +113,14 @@ Grid::Grid(std::vector<Aabb> given) : boxes(std::move(given)) {
 
 std::vector<std::size_t> Grid::query_box(Vec2 min, Vec2 max) const {
   std::vector<std::size_t> out;
+  query_box(min, max, out);
+  return out;
+}
+
+void Grid::query_box(Vec2 min, Vec2 max, std::vector<std::size_t>& out) const {
+  out.clear();
   const CellRange r = cell_range(*this, min, max);
-  if (!well_formed(min, max) || !hits_grid(*this, r)) return out;
+  if (!well_formed(min, max) || !hits_grid(*this, r)) return;
   const std::size_t x0 = clamp_low(r.x0, cols), x1 = clamp_high(r.x1, cols);
   const std::size_t y0 = clamp_low(r.y0, rows), y1 = clamp_high(r.y1, rows);
   for (std::size_t y = y0; y <= y1; ++y) {
@@ -128,7 +134,6 @@ std::vector<std::size_t> Grid::query_box(Vec2 min, Vec2 max) const {
     const Aabb& b = boxes[i];
     return !(b.min.x <= max.x && min.x <= b.max.x && b.min.y <= max.y && min.y <= b.max.y);
   });
-  return out;
 }
 
 namespace {

@@ -37,6 +37,8 @@ struct Grid {
   // Indices, ascending and without repeats, of the boxes meeting the box
   // min-max; touching at an edge or a corner counts.
   std::vector<std::size_t> query_box(Vec2 min, Vec2 max) const;
+  // The same indices into `out`, which is cleared first and keeps its room.
+  void query_box(Vec2 min, Vec2 max, std::vector<std::size_t>& out) const;
   // Indices, ascending and without repeats, of the boxes that the segment a-b
   // meets once every box is grown by radius on all four sides (a radius that
   // is not positive counts as 0). Only the cells along the segment are

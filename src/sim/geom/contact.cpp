@@ -57,15 +57,22 @@ std::optional<Contact> convex_contact(const geom::Box& box, std::span<const Vec2
 
 std::optional<Contact> convex_contact_from(const geom::Box& box, std::span<const Vec2> polygon,
                                            const std::optional<Vec2>& m) {
-  if (!m) return std::nullopt;
+  Contact out;
+  if (!convex_contact_from(box, polygon, m, out)) return std::nullopt;
+  return out;
+}
+
+bool convex_contact_from(const geom::Box& box, std::span<const Vec2> polygon, const std::optional<Vec2>& m,
+                         Contact& out) {
+  if (!m) return false;
   const double depth = geom::length(*m);
   const Vec2 normal = depth < 1e-12 ? Vec2{} : Vec2{m->x / depth, m->y / depth};
-  if (normal == Vec2{}) return std::nullopt;
+  if (normal == Vec2{}) return false;
 
-  std::vector<Vec2> region(box.begin(), box.end());
-  std::vector<Vec2> scratch;
-  region.reserve(box.size() + polygon.size());
-  scratch.reserve(box.size() + polygon.size());
+  // The clipping's two lists are the thread's, kept between calls.
+  thread_local std::vector<Vec2> region;
+  thread_local std::vector<Vec2> scratch;
+  region.assign(box.begin(), box.end());
   clip(polygon, orientation(polygon), region, scratch);
   if (region.empty()) region.push_back((geom::polygon_centre(polygon) + geom::box_centre(box)) * 0.5);
 
@@ -90,19 +97,20 @@ std::optional<Contact> convex_contact_from(const geom::Box& box, std::span<const
       hi = &p;
     }
   }
-  if (!lo) return std::nullopt;
+  if (!lo) return false;
 
-  // The scratch list becomes the result's point list.
   const Vec2 first = *lo;
   const Vec2 last = *hi;
-  scratch.clear();
+  out.normal = normal;
+  out.depth = depth;
+  out.points.clear();
   if (tangent(last) - tangent(first) < 0.02) {
-    scratch.push_back((first + last) * 0.5);
+    out.points.push_back((first + last) * 0.5);
   } else {
-    scratch.push_back(first);
-    scratch.push_back(last);
+    out.points.push_back(first);
+    out.points.push_back(last);
   }
-  return Contact{normal, depth, std::move(scratch)};
+  return true;
 }
 
 }  // namespace sim::contact

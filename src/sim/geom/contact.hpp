@@ -29,6 +29,10 @@ std::optional<Contact> convex_contact(const geom::Box& box, std::span<const Vec2
 // that wants the push as well: convex_contact is convex_mtv and then this.
 std::optional<Contact> convex_contact_from(const geom::Box& box, std::span<const Vec2> polygon,
                                            const std::optional<Vec2>& mtv);
+// The same into `out`, whose point list keeps its room, for a caller that
+// asks many times: false for none, `out` then left as it was.
+bool convex_contact_from(const geom::Box& box, std::span<const Vec2> polygon, const std::optional<Vec2>& mtv,
+                         Contact& out);
 
 }  // namespace contact
 

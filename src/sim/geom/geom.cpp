@@ -42,12 +42,17 @@ geom::ToWorld::ToWorld(const Pose& pose) : pos(pose.pos), s(maths::sin(pose.angl
 Pose Pose::then(const Pose& inner) const { return {to_world(inner.pos), angle + inner.angle}; }
 
 Aabb Aabb::of(std::span<const Vec2> points) {
-  Aabb b{{inf, inf}, {-inf, -inf}};
+  // min_num and max_num with the bound first: the bounds start as
+  // infinities and take only a coordinate that compares past them, so they
+  // are never NaN and min_num's NaN test of its first operand is left out.
+  double lo_x = inf, lo_y = inf, hi_x = -inf, hi_y = -inf;
   for (const Vec2 p : points) {
-    b.min = {geom::min_num(b.min.x, p.x), geom::min_num(b.min.y, p.y)};
-    b.max = {geom::max_num(b.max.x, p.x), geom::max_num(b.max.y, p.y)};
+    lo_x = p.x < lo_x ? p.x : lo_x;
+    lo_y = p.y < lo_y ? p.y : lo_y;
+    hi_x = p.x > hi_x ? p.x : hi_x;
+    hi_y = p.y > hi_y ? p.y : hi_y;
   }
-  return b;
+  return {{lo_x, lo_y}, {hi_x, hi_y}};
 }
 
 TAVROSEL_JSON_DEFINE(Vec2);
@@ -78,12 +83,15 @@ struct Interval {
   double hi = -inf;
 };
 
+// min_num(r.lo, p) and max_num(r.hi, p): the bounds start as infinities and
+// take only a p that compares past them, so they are never NaN and the NaN
+// test of min_num's first operand can be left out.
 Interval project(std::span<const Vec2> corners, Vec2 axis) {
   Interval r;
   for (const Vec2 c : corners) {
     const double p = c.x * axis.x + c.y * axis.y;
-    r.lo = min_num(r.lo, p);
-    r.hi = max_num(r.hi, p);
+    r.lo = p < r.lo ? p : r.lo;
+    r.hi = p > r.hi ? p : r.hi;
   }
   return r;
 }
@@ -198,6 +206,53 @@ std::optional<Vec2> convex_mtv(const Box& box, std::span<const Vec2> polygon) {
 
   Vec2 axis = *best_axis;
   if (dot(box_centre(box) - polygon_centre(polygon), axis) < 0.0) axis = -axis;
+  return axis * best_depth;
+}
+
+void edge_axes(std::span<const Vec2> corners, std::span<EdgeAxis> out) {
+  const std::size_t n = corners.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    EdgeAxis& e = out[i];
+    const std::optional<Vec2> axis = edge_axis(corners[i], corners[(i + 1) % n]);
+    e.valid = axis.has_value();
+    if (!axis) continue;
+    e.axis = *axis;
+    const Interval own = project(corners, *axis);
+    e.lo = own.lo;
+    e.hi = own.hi;
+  }
+}
+
+std::optional<Vec2> convex_mtv(const Box& box, std::span<const EdgeAxis> box_axes, Vec2 box_mid,
+                               std::span<const Vec2> polygon, std::span<const EdgeAxis> polygon_axes,
+                               Vec2 polygon_mid) {
+  // convex_mtv's loop over the box's edges and then the polygon's, each
+  // shape's own extent along its own axes taken from its list.
+  const EdgeAxis* best = nullptr;
+  double best_depth = inf;
+  for (const EdgeAxis& e : box_axes) {
+    if (!e.valid) continue;
+    const Interval pp = project(polygon, e.axis);
+    const double depth = min_num(pp.hi - e.lo, e.hi - pp.lo);
+    if (depth <= 1e-9) return std::nullopt;
+    if (depth < best_depth) {
+      best = &e;
+      best_depth = depth;
+    }
+  }
+  for (const EdgeAxis& e : polygon_axes) {
+    if (!e.valid) continue;
+    const Interval pb = project(box, e.axis);
+    const double depth = min_num(e.hi - pb.lo, pb.hi - e.lo);
+    if (depth <= 1e-9) return std::nullopt;
+    if (depth < best_depth) {
+      best = &e;
+      best_depth = depth;
+    }
+  }
+  if (!best) return std::nullopt;
+  Vec2 axis = best->axis;
+  if (dot(box_mid - polygon_mid, axis) < 0.0) axis = -axis;
   return axis * best_depth;
 }
 

@@ -149,6 +149,26 @@ Vec2 polygon_centre(std::span<const Vec2> polygon);
 // overlap by 1e-9 m or less on some axis.
 std::optional<Vec2> convex_mtv(const Box& box, std::span<const Vec2> polygon);
 
+// A convex polygon's edges as convex_mtv tries them, for a polygon that
+// meets several others while it stands still: the edge's separating axis
+// (none for an edge too short to have one) and the polygon's own extent
+// along it.
+struct EdgeAxis {
+  Vec2 axis;
+  double lo = inf;
+  double hi = -inf;
+  bool valid = false;
+};
+// Entry i for the edge from corner i to corner i + 1, the last back to
+// corner 0; `out` has one entry per corner.
+void edge_axes(std::span<const Vec2> corners, std::span<EdgeAxis> out);
+// convex_mtv(box, polygon) from both shapes' edge_axes and their centres
+// (box_centre of the box, polygon_centre of the polygon): the same answer to
+// the bit, without working out the axes and each shape's own extents again.
+std::optional<Vec2> convex_mtv(const Box& box, std::span<const EdgeAxis> box_axes, Vec2 box_mid,
+                               std::span<const Vec2> polygon, std::span<const EdgeAxis> polygon_axes,
+                               Vec2 polygon_mid);
+
 }  // namespace geom
 
 TAVROSEL_JSON_DECLARE(Vec2);

@@ -7,11 +7,13 @@
 // over from one step to the next (no warm start).
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
 
+#include "sim/core/maths.hpp"
 #include "sim/geom/contact.hpp"
 #include "sim/world/world.hpp"
 
@@ -34,7 +36,14 @@ struct Mover {
   double radius = 0.0;       // from the unit's origin to its farthest hull corner
   geom::Box quad{};          // hull corners in the world, moved with the corrections
   Vec2 pos;                  // the unit's origin in the world, kept with its pose
+  // The sine and cosine of the heading, which the corrections never change.
+  double sin = 0.0, cos = 1.0;
   std::vector<std::size_t> candidates;  // obstacles near the quad
+  // The quad's edges for the separating-axis test and its centre (as a box
+  // and as a polygon), worked out when first asked for since it last moved.
+  bool sided = false;
+  std::array<geom::EdgeAxis, 4> sides{};
+  Vec2 box_mid, polygon_mid;
 };
 
 struct Touch {
@@ -47,6 +56,43 @@ struct Touch {
   double tangent_mass = 0.0;
   double bounce = 0.0;
   double pn = 0.0, pt = 0.0;
+};
+
+// The pairs that can touch (see the contacts below).
+struct Near {
+  std::uint32_t a = 0, b = 0;
+  // The push the contacts found, kept for the first pass of the position
+  // corrections: until a body moves, its pair's push is the same.
+  std::optional<std::optional<Vec2>> push;
+  // The corrections of each body when the pair last moved nothing.
+  std::uint32_t still_a = 0, still_b = 0;
+  bool seen = false;
+};
+
+// A convex obstacle's edges for the separating-axis test, per candidate
+// slot of a body: where they start in the list of all of them, the
+// obstacle's centre, and whether they are worked out yet.
+struct ObstacleSides {
+  std::size_t first = 0;
+  Vec2 mid;
+  bool ready = false;
+};
+
+// What a step's collisions work in, kept by the thread so that a step in
+// the steady state allocates nothing: every list is filled afresh.
+struct Scratch {
+  std::vector<Mover> bodies;
+  std::vector<Near> near;
+  std::vector<std::uint32_t> along;  // the present bodies by position along x
+  std::vector<std::size_t> first_candidate;
+  std::vector<std::optional<std::optional<Vec2>>> obstacle_push;
+  std::vector<ObstacleSides> obstacle_sides;
+  std::vector<geom::EdgeAxis> obstacle_axes;
+  std::vector<Touch> touches, prepared;
+  Contact found;
+  std::vector<std::uint32_t> moves, obstacle_still;
+  std::vector<double> drift;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pair_still;
 };
 
 // Even-odd: across each edge whose ends lie strictly on either side of the
@@ -81,12 +127,35 @@ Vec2 nearest_border(Vec2 q, std::span<const Vec2> poly) {
   return best;
 }
 
+// p turned by the body's heading: Vec2::rotated's sums.
+Vec2 turned(const Mover& body, Vec2 p) {
+  return {(p.x * body.cos) - (p.y * body.sin), (p.y * body.cos) + (p.x * body.sin)};
+}
+
 Vec2 point_velocity(const Unit& u, Vec2 r) { return u.velocity + Vec2{-u.angular_velocity * r.y, u.angular_velocity * r.x}; }
 
 void move(Unit& u, Mover& body, Vec2 by) {
   u.pose.pos += by;
   body.pos = u.pose.pos;
   for (Vec2& c : body.quad) c += by;
+  body.sided = false;
+}
+
+const Mover& sided(Mover& body) {
+  if (!body.sided) {
+    geom::edge_axes(body.quad, body.sides);
+    body.box_mid = geom::box_centre(body.quad);
+    body.polygon_mid = geom::polygon_centre(body.quad);
+    body.sided = true;
+  }
+  return body;
+}
+
+// geom::convex_mtv(a.quad, b.quad)
+std::optional<Vec2> pair_mtv(Mover& a, Mover& b) {
+  const Mover& p = sided(a);
+  const Mover& q = sided(b);
+  return geom::convex_mtv(p.quad, p.sides, p.box_mid, q.quad, q.sides, q.polygon_mid);
 }
 
 }  // namespace
@@ -100,11 +169,22 @@ void World::resolve_collisions() {
     index = &*temporary;
   }
 
-  std::vector<Mover> bodies(n);
+  thread_local Scratch scratch;
+  std::vector<Mover>& bodies = scratch.bodies;
+  bodies.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Unit& u = units[i];
     Mover& b = bodies[i];
     b.present = !u.cleared;
+    b.knocked = false;
+    b.centre = {};
+    b.inv_mass = b.inv_inertia = b.radius = 0.0;
+    b.quad = {};
+    b.pos = {};
+    b.sin = 0.0;
+    b.cos = 1.0;
+    b.candidates.clear();
+    b.sided = false;
     if (!b.present) continue;
     b.knocked = u.is_knocked_out();
     const BodyMass mass = u.body();
@@ -113,11 +193,15 @@ void World::resolve_collisions() {
     b.inv_mass = mass.mass > 0.0 ? 1.0 / (f * mass.mass) : 0.0;
     b.inv_inertia = mass.inertia > 0.0 ? 1.0 / (f * mass.inertia) : 0.0;
     for (const Vec2& c : u.vehicle.outline) b.radius = geom::max_num(b.radius, geom::length(c));
-    b.quad = u.quad();
+    // Unit::quad and, below, Vec2::rotated and Pose::to_world by the
+    // heading, operation for operation, with its sine and cosine taken once.
+    b.sin = maths::sin(u.pose.angle);
+    b.cos = maths::cos(u.pose.angle);
+    for (std::size_t k = 0; k < 4; ++k) b.quad[k] = turned(b, u.vehicle.outline[k]) + u.pose.pos;
     b.pos = u.pose.pos;
     if (index->outline_grid) {
       const Aabb box = Aabb::of(b.quad);
-      b.candidates = index->outline_grid->query_box(box.min - Vec2{1.0, 1.0}, box.max + Vec2{1.0, 1.0});
+      index->outline_grid->query_box(box.min - Vec2{1.0, 1.0}, box.max + Vec2{1.0, 1.0}, b.candidates);
     }
   }
   const auto convex = [&](std::size_t k) { return obstacles[k].pieces.size() == 1; };
@@ -140,37 +224,90 @@ void World::resolve_collisions() {
   // apart than `drift_room` beyond its reach on some axis, so it cannot be
   // close until the bodies have moved that far in all; should they (a deep
   // overlap pushed apart), every pair is tested from then on.
-  struct Near {
-    std::uint32_t a = 0, b = 0;
-    // The push the contacts found, kept for the first pass of the position
-    // corrections: until a body moves, its pair's push is the same.
-    std::optional<std::optional<Vec2>> push;
-    // The corrections of each body when the pair last moved nothing.
-    std::uint32_t still_a = 0, still_b = 0;
-    bool seen = false;
-  };
   constexpr double drift_room = 1.0;
-  std::vector<Near> near;
-  for (std::size_t a = 0; a < n; ++a) {
+  std::vector<Near>& near = scratch.near;
+  near.clear();
+  const auto room_for = [&](double reach) { return reach + reach * 1e-9 + 1e-9 + drift_room; };
+  const auto try_pair = [&](std::size_t a, std::size_t b) {
     const Mover& p = bodies[a];
-    if (!p.present) continue;
-    for (std::size_t b = a + 1; b < n; ++b) {
-      const Mover& q = bodies[b];
-      if (!q.present || (p.knocked && q.knocked)) continue;
-      const Vec2 d = p.pos - q.pos;
-      const double reach = p.radius + q.radius;
-      const double room = reach + reach * 1e-9 + 1e-9 + drift_room;
-      if (std::fabs(d.x) > room || std::fabs(d.y) > room) continue;
-      near.push_back({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), std::nullopt, 0, 0, false});
+    const Mover& q = bodies[b];
+    if (p.knocked && q.knocked) return;
+    const Vec2 d = p.pos - q.pos;
+    const double room = room_for(p.radius + q.radius);
+    if (std::fabs(d.x) > room || std::fabs(d.y) > room) return;
+    near.push_back({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), std::nullopt, 0, 0, false});
+  };
+  // The pairs are met along x: past the largest room any pair can have, a
+  // body farther along x is out of every pair's room with this one (the
+  // difference only grows), and the rest are tried as the scan over a < b
+  // tries them, then put in its order. A position that is not a finite
+  // number has no place in that order, and every pair is scanned.
+  std::vector<std::uint32_t>& along = scratch.along;
+  along.clear();
+  double widest = 0.0;
+  bool finite = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!bodies[i].present) continue;
+    along.push_back(static_cast<std::uint32_t>(i));
+    widest = geom::max_num(widest, bodies[i].radius);
+    finite = finite && std::isfinite(bodies[i].pos.x);
+  }
+  if (finite) {
+    std::sort(along.begin(), along.end(), [&](std::uint32_t i, std::uint32_t j) {
+      return bodies[i].pos.x < bodies[j].pos.x || (bodies[i].pos.x == bodies[j].pos.x && i < j);
+    });
+    const double room = room_for(widest + widest);
+    for (std::size_t i = 0; i < along.size(); ++i) {
+      const double x = bodies[along[i]].pos.x;
+      for (std::size_t j = i + 1; j < along.size() && !(bodies[along[j]].pos.x - x > room); ++j)
+        try_pair(std::min(along[i], along[j]), std::max(along[i], along[j]));
+    }
+    std::sort(near.begin(), near.end(), [](const Near& p, const Near& q) { return p.a < q.a || (p.a == q.a && p.b < q.b); });
+  } else {
+    for (std::size_t a = 0; a < n; ++a) {
+      if (!bodies[a].present) continue;
+      for (std::size_t b = a + 1; b < n; ++b)
+        if (bodies[b].present) try_pair(a, b);
     }
   }
 
-  std::vector<std::size_t> first_candidate(n + 1, 0);
+  std::vector<std::size_t>& first_candidate = scratch.first_candidate;
+  first_candidate.assign(n + 1, 0);
   for (std::size_t a = 0; a < n; ++a) first_candidate[a + 1] = first_candidate[a] + bodies[a].candidates.size();
-  std::vector<std::optional<std::optional<Vec2>>> obstacle_push(first_candidate[n]);
+  std::vector<std::optional<std::optional<Vec2>>>& obstacle_push = scratch.obstacle_push;
+  obstacle_push.assign(first_candidate[n], std::nullopt);
+  // Room for the edges of every convex candidate, slot by slot.
+  std::vector<ObstacleSides>& obstacle_sides = scratch.obstacle_sides;
+  obstacle_sides.assign(first_candidate[n], ObstacleSides{});
+  std::size_t axes_needed = 0;
+  for (std::size_t a = 0; a < n; ++a) {
+    for (std::size_t j = 0; j < bodies[a].candidates.size(); ++j) {
+      const std::size_t k = bodies[a].candidates[j];
+      if (!convex(k)) continue;
+      obstacle_sides[first_candidate[a] + j].first = axes_needed;
+      axes_needed += index->outlines[k].size();
+    }
+  }
+  scratch.obstacle_axes.resize(axes_needed);
+  // geom::convex_mtv(body.quad, the outline of body a's candidate j)
+  const auto obstacle_mtv = [&](std::size_t a, std::size_t j) {
+    Mover& body = bodies[a];
+    const std::vector<Vec2>& outline = index->outlines[body.candidates[j]];
+    ObstacleSides& o = obstacle_sides[first_candidate[a] + j];
+    const std::span<geom::EdgeAxis> axes(scratch.obstacle_axes.data() + o.first, outline.size());
+    if (!o.ready) {
+      geom::edge_axes(outline, axes);
+      o.mid = geom::polygon_centre(outline);
+      o.ready = true;
+    }
+    const Mover& p = sided(body);
+    return geom::convex_mtv(p.quad, p.sides, p.box_mid, outline, axes, o.mid);
+  };
 
   // 1. Contacts.
-  std::vector<Touch> touches;
+  std::vector<Touch>& touches = scratch.touches;
+  touches.clear();
+  Contact& found = scratch.found;
   std::size_t next_near = 0;
   for (std::size_t a = 0; a < n; ++a) {
     Mover& body = bodies[a];
@@ -180,9 +317,9 @@ void World::resolve_collisions() {
       const std::vector<Vec2>& outline = index->outlines[k];
       if (convex(k)) {
         std::optional<std::optional<Vec2>>& push = obstacle_push[first_candidate[a] + j];
-        push = geom::convex_mtv(body.quad, outline);
-        if (auto c = contact::convex_contact_from(body.quad, outline, *push))
-          for (const Vec2& p : c->points) touches.push_back({a, std::nullopt, p, c->normal, {}, {}});
+        push = obstacle_mtv(a, j);
+        if (contact::convex_contact_from(body.quad, outline, *push, found))
+          for (const Vec2& p : found.points) touches.push_back({a, std::nullopt, p, found.normal, {}, {}});
         continue;
       }
       for (const Vec2& corner : body.quad) {
@@ -204,9 +341,9 @@ void World::resolve_collisions() {
       Near& pair = near[next_near];
       const std::size_t b = pair.b;
       if (!close_enough(a, b)) continue;
-      pair.push = geom::convex_mtv(body.quad, bodies[b].quad);
-      if (auto c = contact::convex_contact_from(body.quad, bodies[b].quad, *pair.push))
-        for (const Vec2& p : c->points) touches.push_back({a, b, p, c->normal, {}, {}});
+      pair.push = pair_mtv(body, bodies[b]);
+      if (contact::convex_contact_from(body.quad, bodies[b].quad, *pair.push, found))
+        for (const Vec2& p : found.points) touches.push_back({a, b, p, found.normal, {}, {}});
     }
   }
 
@@ -216,12 +353,12 @@ void World::resolve_collisions() {
     if (t.b) v -= point_velocity(units[*t.b], t.rb);
     return v;
   };
-  std::vector<Touch> prepared;
-  prepared.reserve(touches.size());
+  std::vector<Touch>& prepared = scratch.prepared;
+  prepared.clear();
   for (Touch& t : touches) {
     const Mover& ba = bodies[t.a];
-    t.ra = t.point - (units[t.a].pose.pos + ba.centre.rotated(units[t.a].pose.angle));
-    if (t.b) t.rb = t.point - (units[*t.b].pose.pos + bodies[*t.b].centre.rotated(units[*t.b].pose.angle));
+    t.ra = t.point - (units[t.a].pose.pos + turned(ba, ba.centre));
+    if (t.b) t.rb = t.point - (units[*t.b].pose.pos + turned(bodies[*t.b], bodies[*t.b].centre));
     const auto mass_along = [&](Vec2 d) {
       const double ca = geom::cross(t.ra, d);
       const double cb = geom::cross(t.rb, d);
@@ -275,13 +412,16 @@ void World::resolve_collisions() {
   // nothing in one pass moves nothing in a later one while neither body has
   // moved since: the test reads only their places and masses. Such a pair
   // is passed over.
-  std::vector<std::uint32_t> moves(n, 0);  // corrections of each body so far
+  std::vector<std::uint32_t>& moves = scratch.moves;  // corrections of each body so far
+  moves.assign(n, 0);
   constexpr std::uint32_t unseen = std::numeric_limits<std::uint32_t>::max();
-  std::vector<std::uint32_t> obstacle_still(first_candidate[n], unseen);
+  std::vector<std::uint32_t>& obstacle_still = scratch.obstacle_still;
+  obstacle_still.assign(first_candidate[n], unseen);
   // How far the corrections have moved each body, summed over both axes of
   // its shifts, and the two largest of these (of two bodies): their sum
   // bounds how much closer any two bodies have come.
-  std::vector<double> drift(n, 0.0);
+  std::vector<double>& drift = scratch.drift;
+  drift.assign(n, 0.0);
   double top = 0.0, second = 0.0;
   std::size_t top_body = n;
   const auto shift = [&](std::size_t i, Vec2 by) {
@@ -301,8 +441,7 @@ void World::resolve_collisions() {
   // The correction of one pair; `known` the push the contacts found.
   const auto correct = [&](std::size_t a, std::size_t b, const std::optional<std::optional<Vec2>>* known) {
     if (!close_enough(a, b)) return;
-    const auto m = known && *known && moves[a] == 0 && moves[b] == 0 ? **known
-                                                                     : geom::convex_mtv(bodies[a].quad, bodies[b].quad);
+    const auto m = known && *known && moves[a] == 0 && moves[b] == 0 ? **known : pair_mtv(bodies[a], bodies[b]);
     if (!m) return;
     const double len = geom::length(*m);
     const double w = bodies[a].inv_mass + bodies[b].inv_mass;
@@ -316,7 +455,7 @@ void World::resolve_collisions() {
   // Once the bodies may have drifted that far, every pair is tried, in the
   // order of the full scan, each passed over while it stands still.
   bool every_pair = false;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> pair_still;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>& pair_still = scratch.pair_still;
   const auto correct_still = [&](std::size_t a, std::size_t b) {
     std::pair<std::uint32_t, std::uint32_t>& still = pair_still[a * n + b];
     if (still.first == moves[a] && still.second == moves[b]) return;
@@ -361,7 +500,7 @@ void World::resolve_collisions() {
         for (int p = 0; p < pushes; ++p) {
           const auto m = !convex(k)             ? obstacle::push_out(body.quad, outline)
                          : known && moves[a] == 0 ? *known
-                                                  : geom::convex_mtv(body.quad, outline);
+                                                  : obstacle_mtv(a, j);
           if (!m) break;
           const double len = geom::length(*m);
           if (!(len > slop)) break;
@@ -376,7 +515,7 @@ void World::resolve_collisions() {
   for (std::size_t i = 0; i < n; ++i) {
     if (!bodies[i].present) continue;
     Unit& u = units[i];
-    const Vec2 c = u.pose.to_world(bodies[i].centre);
+    const Vec2 c = turned(bodies[i], bodies[i].centre) + u.pose.pos;
     const Vec2 kept{std::clamp(c.x, -half_size, half_size), std::clamp(c.y, -half_size, half_size)};
     if (kept == c) continue;
     const Vec2 shift = kept - c;

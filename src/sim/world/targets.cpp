@@ -212,6 +212,13 @@ const std::vector<Target>& PosedUnits::placed(std::size_t i) const {
 
 HitTargets PosedUnits::all() const {
   HitTargets out;
+  // Room for every unit's targets and every obstacle, so the lists grow once.
+  std::size_t room = world_.obstacles.size();
+  for (std::size_t i = 0; i < placed_.size(); ++i)
+    if (!world_.units[i].cleared) room += placed(i).size();
+  out.targets.reserve(room);
+  out.owners.reserve(room);
+  out.wounds.reserve(room);
   for (std::size_t i = 0; i < placed_.size(); ++i) {
     const Unit& u = world_.units[i];
     if (u.cleared) continue;

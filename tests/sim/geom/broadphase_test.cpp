@@ -88,6 +88,12 @@ TEST(Grid, QueryBox) {
   };
   for (const BoxQuery& c : cases) EXPECT_EQ(g.query_box(c.min, c.max), c.expected) << c.what;
   EXPECT_EQ(Grid({}).query_box({-inf, -inf}, {inf, inf}), Indices{});
+  // Into one list kept from query to query: the earlier answer never shows.
+  Indices kept{7, 7, 7};
+  for (const BoxQuery& c : cases) {
+    g.query_box(c.min, c.max, kept);
+    EXPECT_EQ(kept, c.expected) << c.what;
+  }
 }
 
 // ---- Segment queries ---------------------------------------------------------------

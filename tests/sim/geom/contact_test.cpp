@@ -97,5 +97,34 @@ TEST(ConvexContact, NoneWithoutOverlap) {
   }
 }
 
+// The contact written into one record kept from call to call, as the world
+// step asks: the same as the one returned, and a call that finds none leaves
+// the record alone. Calls of one and of two points alternate, so a point
+// left over from the call before would show.
+TEST(ConvexContact, IntoAKeptRecordAsReturned) {
+  struct Case {
+    const char* why;
+    geom::Box box;
+    std::vector<Vec2> polygon;
+  };
+  const Case cases[] = {
+      {"two points", {{{0, -0.1}, {1, -0.1}, {1, 0.9}, {0, 0.9}}}, slab},
+      {"one point", {{{0, -0.1}, {0.5, 0.4}, {0, 0.9}, {-0.5, 0.4}}}, slab},
+      {"two points again, clockwise", {{{0, -0.1}, {1, -0.1}, {1, 0.9}, {0, 0.9}}}, reversed(slab)},
+      {"apart", {{{0, 1}, {1, 1}, {1, 2}, {0, 2}}}, slab},
+      {"one point between the corners", {{{0, -0.1}, {0.01, -0.1}, {0.01, 0.9}, {0, 0.9}}}, slab},
+      {"a one-corner polygon inside the box", {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {{0.5, 0.3}}},
+      {"every corner NaN", {{{nan, nan}, {nan, nan}, {nan, nan}, {nan, nan}}}, slab},
+  };
+  Contact kept{{7, 7}, 7.0, {{7, 7}, {7, 7}, {7, 7}}};
+  for (const Case& c : cases) {
+    const std::optional<Vec2> push = geom::convex_mtv(c.box, c.polygon);
+    const std::optional<Contact> returned = convex_contact_from(c.box, c.polygon, push);
+    const Contact before = kept;
+    EXPECT_EQ(convex_contact_from(c.box, c.polygon, push, kept), returned.has_value()) << c.why;
+    EXPECT_EQ(kept, returned ? *returned : before) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace sim::contact

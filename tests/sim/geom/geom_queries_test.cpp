@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "sim/core/rng.hpp"
 #include "sim/geom/geom.hpp"
 #include "tests/sim/numbers.hpp"
 
@@ -176,6 +181,75 @@ TEST(ConvexMtv, SmallestDepthAxisWinsEvenWhenNotFirst) {
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(m->x, 0.0);
   EXPECT_NEAR(m->y, 0.1, 1e-15);
+}
+
+// convex_mtv from axes worked out beforehand against convex_mtv itself, to
+// the bit (the sign of a zero included): the table's touching, sunk, apart,
+// degenerate and NaN shapes, then boxes of many headings and places against
+// a hexagon and against each other, around the depth that counts as apart.
+TEST(ConvexMtv, PreparedAxesGiveTheSameBits) {
+  const auto bits = [](const std::optional<Vec2>& m) {
+    return m ? std::optional<std::pair<std::uint64_t, std::uint64_t>>(
+                   std::pair{std::bit_cast<std::uint64_t>(m->x), std::bit_cast<std::uint64_t>(m->y)})
+             : std::nullopt;
+  };
+  const auto prepared = [](const Box& box, std::span<const Vec2> polygon) {
+    std::array<EdgeAxis, 4> box_axes;
+    edge_axes(box, box_axes);
+    std::vector<EdgeAxis> polygon_axes(polygon.size());
+    edge_axes(polygon, polygon_axes);
+    return convex_mtv(box, box_axes, box_centre(box), polygon, polygon_axes, polygon_centre(polygon));
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* why;
+    Box box;
+    std::vector<Vec2> polygon;
+  };
+  const std::vector<Case> table{
+      {"sunk across an edge", {{{0.7, 0}, {1.7, 0}, {1.7, 1}, {0.7, 1}}}, unit_square},
+      {"a corner sunk equally in x and y", {{{0.8, 0.8}, {1.8, 0.8}, {1.8, 1.8}, {0.8, 1.8}}}, unit_square},
+      {"on the other side", {{{-0.7, 0}, {0.3, 0}, {0.3, 1}, {-0.7, 1}}}, unit_square},
+      {"touching along an edge", {{{1, 0}, {2, 0}, {2, 1}, {1, 1}}}, unit_square},
+      {"5e-10 m in", {{{1 - 5e-10, 0}, {2, 0}, {2, 1}, {1 - 5e-10, 1}}}, unit_square},
+      {"1e-6 m in", {{{1 - 1e-6, 0}, {2, 0}, {2, 1}, {1 - 1e-6, 1}}}, unit_square},
+      {"far apart", {{{5, 5}, {6, 5}, {6, 6}, {5, 6}}}, unit_square},
+      {"empty polygon", {{{0.7, 0}, {1.7, 0}, {1.7, 1}, {0.7, 1}}}, {}},
+      {"box collapsed to a point inside", {{{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}}}, unit_square},
+      {"nothing forms an axis", {{{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}}}, {{0.5, 0.5}}},
+      {"a repeated corner", {{{0.5, 0.2}, {1.5, 0.2}, {1.5, 0.9}, {0.5, 0.9}}}, {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}},
+      {"clockwise polygon", {{{0.5, 0.2}, {1.5, 0.2}, {1.5, 0.9}, {0.5, 0.9}}}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}},
+      {"a NaN corner in the box", {{{0.5, 0.2}, {nan, 0.2}, {1.5, 0.9}, {0.5, 0.9}}}, unit_square},
+      {"a NaN corner in the polygon", {{{0.5, 0.2}, {1.5, 0.2}, {1.5, 0.9}, {0.5, 0.9}}}, {{0, 0}, {1, nan}, {1, 1}, {0, 1}}},
+      {"an infinite corner", {{{0.5, 0.2}, {inf, 0.2}, {1.5, 0.9}, {0.5, 0.9}}}, unit_square},
+      {"negative zeros", {{{-0.0, -0.0}, {1, -0.0}, {1, 1}, {-0.0, 1}}}, unit_square},
+  };
+  for (const Case& c : table) EXPECT_EQ(bits(prepared(c.box, c.polygon)), bits(convex_mtv(c.box, c.polygon))) << c.why;
+
+  const std::vector<Vec2> hexagon{{3, 0}, {1.5, 2.6}, {-1.5, 2.6}, {-3, 0}, {-1.5, -2.6}, {1.5, -2.6}};
+  const auto box_at = [](Vec2 at, double angle, double length, double width) {
+    const Pose pose{at, angle};
+    return Box{pose.to_world({-length, -width}), pose.to_world({length, -width}), pose.to_world({length, width}),
+               pose.to_world({-length, width})};
+  };
+  sim::SplitMix64 draw{20261219};
+  int overlapping = 0, apart = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const double angle = draw.unit() * 6.283185307179586;
+    const double reach = (i % 4 == 0) ? 6.2 + draw.unit() * 0.4 : draw.unit() * 8.0;
+    const Vec2 at = Vec2::from_angle(draw.unit() * 6.283185307179586) * reach + Vec2{400.0, -250.0};
+    const Box box = box_at(at, angle, 3.0 + draw.unit(), 1.5 + draw.unit());
+    const std::vector<Vec2> placed = shifted(hexagon, {400.0, -250.0});
+    const Box other = box_at(Vec2{400.0, -250.0} + Vec2{draw.unit() - 0.5, draw.unit() - 0.5} * 9.0,
+                             draw.unit() * 6.283185307179586, 3.0, 1.6);
+    const std::optional<Vec2> with_hexagon = convex_mtv(box, placed);
+    ASSERT_EQ(bits(prepared(box, placed)), bits(with_hexagon)) << i;
+    ASSERT_EQ(bits(prepared(box, other)), bits(convex_mtv(box, other))) << i;
+    (with_hexagon ? overlapping : apart) += 1;
+  }
+  // Both answers were met many times.
+  EXPECT_GT(overlapping, 500);
+  EXPECT_GT(apart, 500);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
@@ -77,6 +81,37 @@ TEST(Geom, ChecksumAndText) {
   y_only.float_(-2.0);
   y_only.close_record();
   EXPECT_EQ(h.state, y_only.state);
+}
+
+// The box of a list of points against min_num and max_num applied point by
+// point, to the bit: NaN coordinates passed over wherever they stand, the
+// first of two zeros of either sign kept, infinities, no points at all.
+TEST(Geom, BoxOfPointsAsMinNumAndMaxNumMakeIt) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto by_min_max = [](std::span<const Vec2> points) {
+    Aabb b{{inf, inf}, {-inf, -inf}};
+    for (const Vec2 p : points) {
+      b.min = {geom::min_num(b.min.x, p.x), geom::min_num(b.min.y, p.y)};
+      b.max = {geom::max_num(b.max.x, p.x), geom::max_num(b.max.y, p.y)};
+    }
+    return b;
+  };
+  const auto bits = [](const Aabb& b) {
+    return std::array<std::uint64_t, 4>{std::bit_cast<std::uint64_t>(b.min.x), std::bit_cast<std::uint64_t>(b.min.y),
+                                        std::bit_cast<std::uint64_t>(b.max.x), std::bit_cast<std::uint64_t>(b.max.y)};
+  };
+  const std::vector<std::vector<Vec2>> cases{
+      {},
+      {{1, 2}},
+      {{nan, nan}},
+      {{nan, 1}, {2, nan}, {-3, 4}},
+      {{1, 2}, {nan, -5}, {0.5, nan}},
+      {{-0.0, 0.0}, {0.0, -0.0}},
+      {{0.0, -0.0}, {-0.0, 0.0}, {-0.0, -0.0}},
+      {{inf, -inf}, {-inf, inf}},
+      {{3, 3}, {3, 3}, {-1, 7}, {2, -7}},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(bits(Aabb::of(cases[k])), bits(by_min_max(cases[k]))) << k;
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "sim/core/rng.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
 namespace sim {
@@ -120,10 +122,11 @@ TEST(Collisions, TheMapEdgeKeepsTheVelocityAlongIt) {
 
 // Every bit of the units' places and motions after a few rounds of
 // contacts and corrections.
-std::uint64_t hash_units(const World& w) {
+std::uint64_t hash_units(const World& w, std::size_t count = SIZE_MAX) {
   std::uint64_t h = 0xcbf29ce484222325ULL;
   const auto mix = [&](double v) { h = (h ^ std::bit_cast<std::uint64_t>(v)) * 0x100000001b3ULL; };
-  for (const Unit& u : w.units) {
+  for (std::size_t i = 0; i < w.units.size() && i < count; ++i) {
+    const Unit& u = w.units[i];
     mix(u.pose.pos.x);
     mix(u.pose.pos.y);
     mix(u.pose.angle);
@@ -209,6 +212,52 @@ TEST(Collisions, PileUpsEndWhereThePlainPassesPutThem) {
     for (int round = 0; round < 6; ++round) w.resolve_collisions();
     EXPECT_NE(hash_units(w), hash_units(before)) << c.name;
     EXPECT_EQ(hash_units(w), c.hash) << c.name << std::hex << " 0x" << hash_units(w);
+  }
+}
+
+// The pairs that can touch are met along x; a unit whose place is not a
+// number has no place along x, and with one in the world every pair is
+// scanned. Such a unit meets nothing (no distance to it is a number), so the
+// other units must end as they do without it, whichever way the pairs were
+// found: crowds added in no order of x, with units level in x, wrecks, a
+// cleared unit, and one spread wider than the corrections' room.
+TEST(Collisions, PairsMetAlongXAreThePairsOfTheFullScan) {
+  const Vehicle& v = light_tank();
+  const double length = v.outline[1].x - v.outline[0].x;
+  const auto crowd = [&](std::uint64_t seed, double side, bool with_wrecks) {
+    World w = test::square();
+    sim::SplitMix64 draw{seed};
+    for (int k = 0; k < 14; ++k) {
+      // Every fourth unit level in x with the one before it.
+      const double x = (k % 4 == 3) ? w.units.back().pose.pos.x : (draw.unit() - 0.5) * side;
+      const double y = (draw.unit() - 0.5) * side;
+      w.add_unit(Unit("u" + std::to_string(k), static_cast<std::uint8_t>(k % 2), Brain{}, v,
+                      Pose{{x, y}, draw.unit() * 6.283185307179586}));
+      w.units.back().velocity = Vec2{draw.unit() - 0.5, draw.unit() - 0.5} * 3.0;
+      if (with_wrecks && k % 5 == 1) w.units.back().stores.burnt_out = true;
+      if (with_wrecks && k == 7) w.units.back().cleared = true;
+    }
+    return w;
+  };
+  const struct {
+    const char* name;
+    World world;
+  } cases[] = {{"packed", crowd(11, 2.0 * length, false)},
+               {"packed with wrecks", crowd(12, 2.0 * length, true)},
+               {"loose", crowd(13, 5.0 * length, true)},
+               {"spread past the room", crowd(14, 12.0 * length, false)}};
+  for (const auto& c : cases) {
+    World along = c.world;
+    World scanned = c.world;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    scanned.add_unit(Unit("nowhere", 0, Brain{}, v, Pose{{nan, 0.0}, 0.0}));
+    const std::size_t n = along.units.size();
+    for (int round = 0; round < 4; ++round) {
+      along.resolve_collisions();
+      scanned.resolve_collisions();
+    }
+    EXPECT_NE(hash_units(along), hash_units(c.world)) << c.name;
+    EXPECT_EQ(hash_units(scanned, n), hash_units(along)) << c.name;
   }
 }
 
