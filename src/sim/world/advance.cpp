@@ -128,7 +128,8 @@ std::vector<std::string> Unit::advance() {
 
   // 11. Running gear and motion with the power left.
   const double left = geom::max_num(power - mount_power_used - automation.power_used, 0.0);
-  std::vector<std::string> gear = run_gear(left, throttle, steer);
+  // Nothing since 5 changes what the knock-out rule reads.
+  std::vector<std::string> gear = run_gear(left, throttle, steer, knocked);
   log.insert(log.end(), std::make_move_iterator(gear.begin()), std::make_move_iterator(gear.end()));
 
   // 12. The guns' reload, ram and unload timers.

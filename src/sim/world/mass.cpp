@@ -2,6 +2,7 @@
 // round it holds, wherever the round lies. The points and every sum are taken
 // in one fixed order, so the result has the same bits on every machine.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -54,11 +55,6 @@ MassPoint rectangle_point(const RectangleShape& shape, double mass) {
 // stands for the other exactly.
 bool mass_same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 bool mass_same_bits(Vec2 a, Vec2 b) { return mass_same_bits(a.x, b.x) && mass_same_bits(a.y, b.y); }
-
-// Taken only with a mass above 0 and finite.
-void add(std::vector<MassPoint>& points, MassPoint p) {
-  if (p.mass > 0.0 && std::isfinite(p.mass)) points.push_back(p);
-}
 
 }  // namespace
 
@@ -179,21 +175,33 @@ BodyMass Unit::body() const {
 
   const MassShape& shape = mass_shape(vehicle);
   // One list per thread, kept between calls: the commanders ask for every
-  // unit's centre many times a tick.
+  // unit's centre many times a tick. The total and the moment are summed as
+  // the points are taken, in the order a pass over the list would take them.
   thread_local std::vector<MassPoint> points;
   points.clear();
+  double total = 0.0;
+  Vec2 moment;
+  const auto take = [&](MassPoint p) {
+    if (!(p.mass > 0.0 && std::isfinite(p.mass))) return;
+    points.push_back(p);
+    total += p.mass;
+    moment += p.pos * p.mass;
+  };
   const MassRecord& dry = vehicle.empty_mass;
-  add(points, {dry.centre, dry.mass, geom::max_num(dry.inertia, 0.0)});
-  for (std::size_t i = 0; i < vehicle.tanks.size() && i < stores.fuel.size(); ++i) {
-    const FuelTank& t = vehicle.tanks[i];
-    add(points, rectangle_point(tank_shape(shape, t, i), geom::max_num(stores.fuel[i], 0.0) * 0.84));
-  }
-  for (std::size_t j = 0; j < vehicle.racks.size() && j < stores.rounds.size(); ++j) {
+  take({dry.centre, dry.mass, geom::max_num(dry.inertia, 0.0)});
+  const std::size_t ntanks = std::min(vehicle.tanks.size(), stores.fuel.size());
+  for (std::size_t i = 0; i < ntanks; ++i)
+    take(rectangle_point(tank_shape(shape, vehicle.tanks[i], i), geom::max_num(stores.fuel[i], 0.0) * 0.84));
+  const std::size_t nracks = std::min(vehicle.racks.size(), stores.rounds.size());
+  for (std::size_t j = 0; j < nracks; ++j) {
     const CompiledRack& r = vehicle.racks[j];
+    const std::vector<std::uint32_t>& held = stores.rounds[j];
+    // Every entry counted lies in the rack's load, so its round's mass is
+    // `round_mass(j, k)` without the look-up's checks.
+    const std::size_t entries = std::min(r.rounds.size(), held.size());
     double mass = 0.0;
-    for (std::size_t k = 0; k < r.rounds.size() && k < stores.rounds[j].size(); ++k)
-      mass += static_cast<double>(stores.rounds[j][k]) * round_mass(j, k);
-    add(points, rectangle_point(rack_shape(shape, r, j), mass));
+    for (std::size_t k = 0; k < entries; ++k) mass += static_cast<double>(held[k]) * world::round_mass(r.rounds[k].first);
+    take(rectangle_point(rack_shape(shape, r, j), mass));
   }
   for (std::size_t g = 0; g < gun_service.size(); ++g) {
     const GunService& s = gun_service[g];
@@ -202,23 +210,19 @@ BodyMass Unit::body() const {
     if (!s.staged_from && !round) continue;
     const Vec2 at = breech_spot(shape, vehicle, g).value_or(Vec2{});
     if (s.staged_from)
-      add(points, {at, round_mass(s.staged_from->first, s.staged_from->second) * static_cast<double>(s.staged)});
+      take({at, round_mass(s.staged_from->first, s.staged_from->second) * static_cast<double>(s.staged)});
     if (round) {
       const bool clip_fed = g < vehicle.guns.size() && std::holds_alternative<Feed::Clip>(vehicle.guns[g].gun.feed.value);
       const double n = clip_fed && g < clip.size() ? static_cast<double>(clip[g]) : 1.0;
-      add(points, {at, round_mass(round->rack, round->entry) * n});
+      take({at, round_mass(round->rack, round->entry) * n});
     }
   }
   for (const CrewMember& m : crew_members)
-    if (m.carrying) add(points, {m.pos, round_mass(m.carrying->rack, m.carrying->entry) * m.carrying->count});
+    if (m.carrying) take({m.pos, round_mass(m.carrying->rack, m.carrying->entry) * m.carrying->count});
   for (const TransitRound& t : automation.loads(vehicle))
-    add(points, {t.pos, round_mass(t.load.rack, t.load.entry) * t.load.count});
+    take({t.pos, round_mass(t.load.rack, t.load.entry) * t.load.count});
 
-  double total = 0.0;
-  for (const MassPoint& p : points) total += p.mass;
   if (!(total > 0.0)) return {};
-  Vec2 moment;
-  for (const MassPoint& p : points) moment += p.pos * p.mass;
   BodyMass out;
   out.centre = moment * (1.0 / total);
   out.mass = total;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "sim/core/maths.hpp"
+#include "sim/core/result.hpp"
 #include "sim/fittings/running.hpp"
 #include "sim/world/unit.hpp"
 
@@ -39,6 +40,17 @@ struct Turn {
 
   explicit Turn(double a) : s(maths::sin(a)), c(maths::cos(a)) {}
   Vec2 of(Vec2 v) const { return {(v.x * c) - (v.y * s), (v.y * c) + (v.x * s)}; }
+  // v.rotated(-a) for the angle a this turn was taken of. maths::sin is odd
+  // and maths::cos even to the bit for every finite angle (the reduction by
+  // pi/2 gives -n and a negated remainder for -a, the kernels are odd and
+  // even in it), so the turn back uses the same sine with its sign changed.
+  // A NaN's sign would not follow, so a turn of an angle not finite is
+  // taken afresh.
+  Vec2 back(Vec2 v, double a) const {
+    if (!std::isfinite(a)) return v.rotated(-a);
+    const double ns = -s;
+    return {(v.x * c) - (v.y * ns), (v.y * c) + (v.x * ns)};
+  }
 };
 
 bool same_bits(std::span<const double> a, std::span<const double> b) {
@@ -183,7 +195,10 @@ double distribute(GearLists& lists, double p, double f_want, double m_want, doub
 
 }  // namespace
 
-std::vector<std::string> Unit::run_gear(double power, double throttle, double steer) {
+std::vector<std::string> Unit::run_gear(double power, double throttle, double steer, bool knocked_out) {
+#ifndef NDEBUG
+  if (knocked_out != is_knocked_out()) panic("Unit::run_gear: " + name + " is not as knocked out as it was told");
+#endif
   std::vector<std::string> log;
   const Vehicle& v = vehicle;
   const bool wheeled = !v.wheels.empty();
@@ -250,23 +265,28 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
   RunningLoads shared_out;
   bool shared = false;
   const double theta = pose.angle;
-  const Vec2 local = velocity.rotated(-theta);
+  // The turn of the hull's heading, kept for whatever the heading turns
+  // next: the new heading's once the hull has turned.
+  Turn facing(theta);
+  const Turn heading = facing;
+  const Vec2 local = heading.back(velocity, theta);
   Motion mo{local.x, local.y, angular_velocity, mass.mass, mass.inertia};
 
   // The hull turns about its centre of mass. Each angle's sine and cosine
   // is taken once for the vectors it turns.
   const auto integrate = [&] {
     const double turned = theta + mo.w * dt;
-    const Turn before(theta);
+    const Turn& before = heading;
     const Turn after(turned);
     const Vec2 own{mo.vf, mo.vl};
     pose.pos = pose.pos + before.of(c) + before.of(own) * dt - after.of(c);
     pose.angle = turned;
     velocity = after.of(own);
     angular_velocity = mo.w;
+    facing = after;
   };
 
-  if (is_knocked_out()) {
+  if (knocked_out) {
     // 5. A wreck coasts to a stop.
     drive_power_used = 0.0;
     const double speed = geom::length(velocity);
@@ -279,7 +299,7 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       angular_velocity = angular_velocity > 0.0 ? slower : -slower;
     }
     if (velocity.x != 0.0 || velocity.y != 0.0 || angular_velocity != 0.0) {
-      const Vec2 l = velocity.rotated(-theta);
+      const Vec2 l = heading.back(velocity, theta);
       mo.vf = l.x;
       mo.vl = l.y;
       mo.w = angular_velocity;
@@ -481,7 +501,7 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
     if (!shared || !same_bits(gear_lists().shared_stiffness, stiffness))
       shared_out = running::running_loads(v, mass, stiffness);
     const RunningLoads& loads = shared_out;
-    const Vec2 l = velocity.rotated(-pose.angle);
+    const Vec2 l = facing.back(velocity, pose.angle);
     const double w = angular_velocity;
     for (std::size_t i = 0; i < nw; ++i) {
       WheelState& st = wheels[i];

@@ -477,8 +477,9 @@ struct Unit {
   // ---- One step (advance.cpp, motion.cpp) ----
   // Advances the unit by one step of 1/60 s; the battle-log texts it produced.
   std::vector<std::string> advance();
-  // The running gear and motion of one step with the power left for driving (W).
-  std::vector<std::string> run_gear(double power, double throttle, double steer);
+  // The running gear and motion of one step with the power left for driving
+  // (W); `knocked_out` is `is_knocked_out()` as the unit stands.
+  std::vector<std::string> run_gear(double power, double throttle, double steer, bool knocked_out);
 };
 
 namespace world {

@@ -862,6 +862,55 @@ TEST(MathsFma, KeepsMuslsSignOfAnUnderflowedProductPlusZero) {
 // The remainders here were computed with 3000-bit arithmetic;
 // 0x1.6ac5b262ca1ffp+849 (6381956970095103 2^797) is the double nearest to a
 // multiple of pi/2 relative to its size.
+// The running gear turns a vector back by an angle with the sine and cosine
+// it took of the angle, the sine's sign changed: sin must be odd and cos
+// even to the bit for every finite angle, through every path of the
+// reduction (none, near 1 to 4 quarter turns, the medium one with its second
+// and third steps, the large one) and on both sides of each path's bounds.
+TEST(MathsSinCos, OddAndEvenToTheBit) {
+  std::vector<double> angles = {0.0,
+                                0x1p-1074,
+                                0x1p-30,
+                                0x1.fffffffffffffp-27,
+                                0x1p-26,
+                                0x1.6a09ep-27,
+                                0.5,
+                                0x1.921fb54442d18p-1,
+                                0x1.921fb54442d19p-1,
+                                1.0,
+                                0x1.921fb54442d18p+0,
+                                2.0,
+                                0x1.2d97c7f3321d2p+1,
+                                3.0,
+                                0x1.921fb54442d18p+1,
+                                4.0,
+                                0x1.2d97c7f3321d2p+2,
+                                5.0,
+                                0x1.f6a7a2955385ep+2,
+                                7.0,
+                                0x1.921fb54442d18p+2,
+                                8.0,
+                                10.0,
+                                100.0,
+                                0x1.921fb54442d18p+20,
+                                1e6,
+                                0x1.921fb4p+20,
+                                0x1.921fb6p+20,
+                                1e22,
+                                0x1.6ac5b262ca1ffp+849,
+                                1e308,
+                                std::numeric_limits<double>::max()};
+  sim::SplitMix64 rng{0x5ee9a11ULL};
+  for (int i = 0; i < 4000; ++i) {
+    const double scale = i < 2000 ? 8.0 : 1e7;
+    angles.push_back((static_cast<double>(rng.next() >> 11) * 0x1p-53) * scale);
+  }
+  for (const double a : angles) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(maths::sin(-a)), std::bit_cast<std::uint64_t>(-maths::sin(a))) << hex(a);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(maths::cos(-a)), std::bit_cast<std::uint64_t>(maths::cos(a))) << hex(a);
+  }
+}
+
 TEST(MathsRemPio2, SplitsIntoQuadrantAndRemainder) {
   struct Case {
     double x;

@@ -6,7 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/sim/world/world_fixtures.hpp"
 
@@ -116,6 +118,56 @@ TEST(Motion, WheelRunFlatWearsOutWithItsNameInTheLog) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "wheel 2 destroyed");
   EXPECT_TRUE(u.wheels[1].part.broken);
+}
+
+// A wounded track drives with what it has left, whatever other part is
+// wounded too, and only that track; wounds on other parts alone leave the
+// drive as it is, to the bit.
+TEST(Motion, OnlyTheTracksOwnWoundsWeakenItsDrive) {
+  const Vehicle v = light_tank();
+  const auto place = [&](const Part& part) {
+    std::size_t k = 0;
+    while (k < v.parts.size() && !(v.parts[k] == part)) ++k;
+    EXPECT_LT(k, v.parts.size());
+    return k;
+  };
+  const std::size_t hull = place(Part{});
+  const std::size_t left = place(Part{Part::Track{0}});
+  const std::size_t right = place(Part{Part::Track{1}});
+  struct Case {
+    std::string name;
+    std::vector<std::size_t> wounded;
+    bool as_sound;
+  };
+  const Case cases[] = {
+      {"sound", {}, true},
+      {"hull", {hull}, true},
+      {"left track", {left}, false},
+      {"right track", {right}, false},
+      {"hull and left track", {hull, left}, false},
+      {"both tracks", {left, right}, false},
+  };
+  const auto drive = [&](const std::vector<std::size_t>& wounded) {
+    Unit u = driven(v);
+    u.wounds.assign(v.parts.size(), {});
+    u.wound_litres.assign(v.parts.size(), {});
+    for (const std::size_t k : wounded) {
+      u.wounds[k].push_back(Wound{{-0.25, 0.0}, {0.25, 0.0}, 0.3});
+      u.wound_litres[k].push_back(1e6);
+    }
+    u.controls.throttle = 1.0;
+    run(u, 120);
+    return u.pose;
+  };
+  const Pose sound = drive({});
+  std::vector<Pose> ends;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ends.push_back(drive(c.wounded));
+    EXPECT_EQ(ends.back() == sound, c.as_sound);
+  }
+  // Each track weakened alone leaves the tank elsewhere.
+  EXPECT_FALSE(ends[2] == ends[3]);
 }
 
 TEST(Motion, KnockedOutHullCoastsToAStop) {
