@@ -756,7 +756,7 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
   // either masking changed, g holds the earlier grid's cells, so only those
   // cells and the ones the earlier numbering dropped can differ.
   const std::vector<std::uint8_t>* floor_before = before.masking->floor.get();
-  bool same_numbering = floor_before && floor_before->size() == g.size();
+  const bool numbered_before = floor_before && floor_before->size() == g.size();
   const auto holds = [&](std::size_t i) {
     const bool floor = g.piece[i] != NONE;
     return floor == ((*floor_before)[i] != 0) && (!floor || (g.tier[i] < 2) == (was->tier[i] < 2));
@@ -766,8 +766,22 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
       if (i >= g.size() || !holds(i)) return false;
     return true;
   };
-  same_numbering = same_numbering && all_hold(before.masking->cells) && all_hold(masking->cells) &&
-                   all_hold(before.masking->dropped);
+  // The cells of either masking whose floor or roominess differ from the
+  // earlier grid's, in the order the lists meet them (a cell on both lists
+  // may come twice). Only these, and the earlier numbering's dropped ones,
+  // can take other numbers: every other cell of the lists is a floor cell
+  // roomy or tight as before, or off the floor as before, and its
+  // neighbours that differ are among these.
+  std::vector<std::size_t>& changed = thread_changed();
+  changed.clear();
+  bool same_numbering = false;
+  if (numbered_before) {
+    for (const std::size_t i : before.masking->cells)
+      if (!holds(i)) changed.push_back(i);
+    for (const std::size_t i : masking->cells)
+      if (!holds(i)) changed.push_back(i);
+    same_numbering = changed.empty() && all_hold(before.masking->dropped);
+  }
   std::optional<std::uint32_t> main_piece;
   // Where g may come to differ from `was`: the cells either masking
   // changed, the earlier numbering's dropped ones, and those numbered anew
@@ -793,17 +807,20 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     masking->since = before.hull;
     masking->renumbered.emplace();
   } else {
-    // Off the changed cells (the earlier numbering's dropped ones among
-    // them) g's floor cells are those the earlier numbering started from.
-    std::vector<std::size_t>& changed = thread_changed();
-    changed.clear();
-    changed.insert(changed.end(), before.masking->cells.begin(), before.masking->cells.end());
-    changed.insert(changed.end(), masking->cells.begin(), masking->cells.end());
+    // Off the differing cells (and the earlier numbering's dropped ones,
+    // which are asked about too and whose floor is read as g has it) g's
+    // floor cells are those the earlier numbering started from.
     changed.insert(changed.end(), before.masking->dropped.begin(), before.masking->dropped.end());
     std::shared_ptr<std::vector<std::uint8_t>> floor;
-    if (floor_before && floor_before->size() == g.size()) {
+    if (numbered_before) {
       floor = std::make_shared<std::vector<std::uint8_t>>(*floor_before);
-      for (const std::size_t i : changed) (*floor)[i] = g.piece[i] != NONE;
+      for (const std::size_t i : changed)
+        if (i < g.size()) (*floor)[i] = g.piece[i] != NONE;
+      // The lists' other cells keep the earlier numbers, which the
+      // numbering near the differing cells reads there; the differing and
+      // dropped cells it numbers itself.
+      for (const std::size_t i : before.masking->cells) g.piece[i] = was->piece[i];
+      for (const std::size_t i : masking->cells) g.piece[i] = was->piece[i];
     } else {
       floor = std::make_shared<std::vector<std::uint8_t>>(g.floor_mask());
     }
