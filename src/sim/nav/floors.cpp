@@ -60,26 +60,28 @@ std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const 
 
 namespace {
 
-// Calls visit(row, column) once for every cell of g whose centre lies in a
-// bucket of the posed floor's shapes that lists any (or within a
-// micrometre of one), row by row and along each row. Each row of buckets
-// is taken as its runs of listing buckets, rectangles that the pose turns
-// into quadrilaterals; each quadrilateral's columns are found row by row
-// where the row's centre line crosses it, and the spans of one row are
-// merged, so no cell is visited twice.
+// Calls visit(row, first column, last column) for runs of the cells of g
+// whose centres lie in a bucket of the posed floor's shapes that lists any
+// (or within a micrometre of one), row by row and along each row, each
+// cell once. Each row of buckets is taken as its runs of listing buckets,
+// rectangles that the pose turns into quadrilaterals; each quadrilateral's
+// columns are found row by row where the row's centre line crosses it, and
+// the spans of one row are merged, so no cell is visited twice.
 template <class Visit>
-void each_bucket_cell(const NavGrid& g, const TurretFloor& floor, const Pose& pose, Visit&& visit) {
+void each_bucket_span(const NavGrid& g, const TurretFloor& floor, const Pose& pose, Visit&& visit) {
   const SolidBuckets& sb = floor.solids;
   if (!(sb.size > 0.0) || g.cols == 0 || g.rows == 0) return;
   struct Span {
     std::size_t row, c0, c1;
   };
-  thread_local std::vector<Span> spans;
+  thread_local std::vector<Span> spans, sorted;
+  thread_local std::vector<std::size_t> starts;
   spans.clear();
   const double s = maths::sin(pose.angle), c = maths::cos(pose.angle);
   const auto turned = [&](double x, double y) { return pose.pos + Vec2{(x * c) - (y * s), (y * c) + (x * s)}; };
   constexpr double pad = 1e-6;
   const double last_row = static_cast<double>(g.rows - 1), last_col = static_cast<double>(g.cols - 1);
+  std::size_t low_row = g.rows, high_row = 0;
   for (std::size_t r = 0; r < sb.rows; ++r) {
     const std::vector<std::uint32_t>* const row = sb.cells.data() + r * sb.cols;
     for (std::size_t b = 0; b < sb.cols;) {
@@ -103,23 +105,36 @@ void each_bucket_cell(const NavGrid& g, const TurretFloor& floor, const Pose& po
       const double r0 = geom::max_num(std::ceil((lo - g.origin.y) / g.cell), 0.0);
       const double r1 = geom::min_num(std::floor((hi - g.origin.y) / g.cell), last_row);
       if (!(r1 >= r0)) continue;
-      // Each sloping edge's run per rise, the same quotient for every row.
-      double slope[4];
+      // Per edge, once: the rows it spans (its ends' least and greatest y,
+      // which a row's line meets it between, both included), and its run
+      // per rise (the same quotient for every row) or, level, its ends' x.
+      struct Edge {
+        double ylo, yhi, ux, uy, slope, xlo, xhi;
+        bool level;
+      };
+      Edge edges[4];
       for (int k = 0; k < 4; ++k) {
         const Vec2 u = q[k], v = q[(k + 1) % 4];
-        slope[k] = u.y == v.y ? 0.0 : (v.x - u.x) / (v.y - u.y);
+        Edge& ed = edges[k];
+        ed.ylo = u.y <= v.y ? u.y : v.y;
+        ed.yhi = u.y <= v.y ? v.y : u.y;
+        ed.ux = u.x;
+        ed.uy = u.y;
+        ed.level = u.y == v.y;
+        ed.slope = ed.level ? 0.0 : (v.x - u.x) / (v.y - u.y);
+        ed.xlo = geom::min_num(u.x, v.x);
+        ed.xhi = geom::max_num(u.x, v.x);
       }
       for (std::size_t gr = static_cast<std::size_t>(r0); gr <= static_cast<std::size_t>(r1); ++gr) {
         const double y = static_cast<double>(gr) * g.cell + g.origin.y;
         double left = inf, right = -inf;
-        for (int k = 0; k < 4; ++k) {
-          const Vec2 u = q[k], v = q[(k + 1) % 4];
-          if (!((u.y <= y && y <= v.y) || (v.y <= y && y <= u.y))) continue;
-          if (u.y == v.y) {
-            left = geom::min_num(left, geom::min_num(u.x, v.x));
-            right = geom::max_num(right, geom::max_num(u.x, v.x));
+        for (const Edge& ed : edges) {
+          if (!(ed.ylo <= y && y <= ed.yhi)) continue;
+          if (ed.level) {
+            left = geom::min_num(left, ed.xlo);
+            right = geom::max_num(right, ed.xhi);
           } else {
-            const double x = u.x + (y - u.y) * slope[k];
+            const double x = ed.ux + (y - ed.uy) * ed.slope;
             left = geom::min_num(left, x);
             right = geom::max_num(right, x);
           }
@@ -128,18 +143,34 @@ void each_bucket_cell(const NavGrid& g, const TurretFloor& floor, const Pose& po
         const double c1 = geom::min_num(std::floor((right + pad - g.origin.x) / g.cell), last_col);
         if (!(c1 >= c0)) continue;
         spans.push_back({gr, static_cast<std::size_t>(c0), static_cast<std::size_t>(c1)});
+        low_row = std::min(low_row, gr);
+        high_row = std::max(high_row, gr);
       }
     }
   }
-  std::sort(spans.begin(), spans.end(),
-            [](const Span& x, const Span& y) { return x.row != y.row ? x.row < y.row : x.c0 < y.c0; });
+  if (spans.empty()) return;
+  // Ordered by row (counted into place, in the order found), then each
+  // row's few spans by first column: spans of one row and first column
+  // visit the same cells in whichever order they come.
+  starts.assign(high_row - low_row + 2, 0);
+  for (const Span& sp : spans) ++starts[sp.row - low_row + 1];
+  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+  sorted.resize(spans.size());
+  for (const Span& sp : spans) sorted[starts[sp.row - low_row]++] = sp;
+  for (std::size_t k = 1; k < sorted.size(); ++k) {
+    const Span sp = sorted[k];
+    std::size_t j = k;
+    for (; j > 0 && sorted[j - 1].row == sp.row && sorted[j - 1].c0 > sp.c0; --j) sorted[j] = sorted[j - 1];
+    sorted[j] = sp;
+  }
   std::size_t at_row = nav::NO_CELL, from = 0;  // the first column not yet visited on the row
-  for (const Span& sp : spans) {
+  for (const Span& sp : sorted) {
     if (sp.row != at_row) {
       at_row = sp.row;
       from = 0;
     }
-    for (std::size_t col = std::max(sp.c0, from); col <= sp.c1; ++col) visit(sp.row, col);
+    const std::size_t first = std::max(sp.c0, from);
+    if (first <= sp.c1) visit(sp.row, first, sp.c1);
     from = std::max(from, sp.c1 + 1);
   }
 }
@@ -206,40 +237,68 @@ void mask_changes(const NavGrid& g, std::span<const PosedFloor> posed, MaskScrat
       }
       learned = t.cells.data();
     }
-    each_bucket_cell(g, floor, p.pose, [&](std::size_t r, std::size_t col) {
-      const std::size_t i = r * g.cols + col;
-      if (g.piece[i] == NONE) return;
-      double q = inf;
-      if (learned && std::fabs(angle - learned[i].angle) < learned[i].turn) {
-        q = TurretFloor::ROOM_CLASS_VALUE[learned[i].room];
-      } else {
-        // The cell's offset from the pivot, worked out only when asked.
-        const Vec2 d = g.centre_of(col, r) - pos;
-        if (learned) {
-          // A point at distance |d| from the pivot moves no farther than
-          // |d| times the turn (and a rounding far below the 1e-9 m kept).
-          const double far = geom::length(d);
-          if (!(d.x * d.x + d.y * d.y > reach_squared || far > reach)) {
-            const TurretFloor::RoomClass room =
-                floor.room_class_margin(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
-            q = TurretFloor::ROOM_CLASS_VALUE[room.room];
-            learned[i] = {angle, float_below((room.margin - 1e-9) / (far * (1.0 + 1e-9))), room.room};
-          } else {
-            learned[i] = {angle, std::numeric_limits<float>::infinity(), 3};
-          }
-        } else if (!(d.x * d.x + d.y * d.y > reach_squared || geom::length(d) > reach)) {
-          // Surely beyond the reach without the root; near it, measured.
-          const double h = floor.room_class_in(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
-          if (h == h) q = h;
-        }
+    // What the scratch did not know of cell i (at column col of row r),
+    // measured and learned: its class.
+    const auto learn = [&](std::size_t i, std::size_t r, std::size_t col) -> std::uint8_t {
+      // The cell's offset from the pivot, worked out only when asked.
+      const Vec2 d = g.centre_of(col, r) - pos;
+      // A point at distance |d| from the pivot moves no farther than
+      // |d| times the turn (and a rounding far below the 1e-9 m kept).
+      const double far = geom::length(d);
+      if (!(d.x * d.x + d.y * d.y > reach_squared || far > reach)) {
+        const TurretFloor::RoomClass room =
+            floor.room_class_margin(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
+        learned[i] = {angle, float_below((room.margin - 1e-9) / (far * (1.0 + 1e-9))), room.room};
+        return room.room;
       }
-      if (!several) return apply(i, q);
-      if (marks.visited[i] != marks.generation) {
-        marks.visited[i] = marks.generation;
-        marks.least[i] = q;
-        marks.met.push_back(i);
-      } else {
-        marks.least[i] = geom::min_num(marks.least[i], q);
+      learned[i] = {angle, std::numeric_limits<float>::infinity(), 3};
+      return 3;
+    };
+    each_bucket_span(g, floor, p.pose, [&](std::size_t r, std::size_t c0, std::size_t c1) {
+      const std::size_t base = r * g.cols;
+      const std::uint32_t* const piece = g.piece.data() + base;
+      if (learned && !several) {
+        // One turret with what the scratch learned: a class read per cell,
+        // the tier it gives (blocked off the floor, tight, close) written
+        // for every class but clear, as `apply` writes it.
+        static constexpr std::uint8_t TIER_OF_CLASS[3] = {OFF_FLOOR, 2, 1};
+        const MaskScratch::Learned* const known = learned + base;
+        for (std::size_t col = c0; col <= c1; ++col) {
+          if (piece[col] == NONE) continue;
+          const std::uint8_t room = std::fabs(angle - known[col].angle) < known[col].turn ? known[col].room
+                                                                                          : learn(base + col, r, col);
+          if (room < 3) out.emplace_back(base + col, TIER_OF_CLASS[room]);
+        }
+        return;
+      }
+      for (std::size_t col = c0; col <= c1; ++col) {
+        const std::size_t i = base + col;
+        if (piece[col] == NONE) continue;
+        double q = inf;
+        if (learned && std::fabs(angle - learned[i].angle) < learned[i].turn) {
+          q = TurretFloor::ROOM_CLASS_VALUE[learned[i].room];
+        } else if (learned) {
+          const std::uint8_t room = learn(i, r, col);
+          if (room < 3) q = TurretFloor::ROOM_CLASS_VALUE[room];
+        } else {
+          const Vec2 d = g.centre_of(col, r) - pos;
+          if (!(d.x * d.x + d.y * d.y > reach_squared || geom::length(d) > reach)) {
+            // Surely beyond the reach without the root; near it, measured.
+            const double h = floor.room_class_in(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
+            if (h == h) q = h;
+          }
+        }
+        if (!several) {
+          apply(i, q);
+          continue;
+        }
+        if (marks.visited[i] != marks.generation) {
+          marks.visited[i] = marks.generation;
+          marks.least[i] = q;
+          marks.met.push_back(i);
+        } else {
+          marks.least[i] = geom::min_num(marks.least[i], q);
+        }
       }
     });
   }
