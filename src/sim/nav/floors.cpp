@@ -548,8 +548,12 @@ struct Cover {
 };
 
 // The nearest good hull cell to P within X by rings outward, or NO_CELL.
+// Given a cell that serves (`hint`, say the one the last angles found), no
+// cell farther than it can be the nearest: the box of cells round P a cell
+// wider than its distance is searched row by row instead, for the least
+// (distance, index) as the rings find it.
 std::size_t climb_target(const NavGrid& hull, const Cover& cover, Vec2 p, double reach,
-                         std::optional<std::uint32_t> main_piece) {
+                         std::optional<std::uint32_t> main_piece, std::size_t hint = NO_CELL) {
   std::span<const PosedFloor> posed = cover.posed;
   const auto in_disk = [&](std::size_t k, Vec2 c) { return cover.in_disk(k, c); };
   const double fc = std::floor((p.x - hull.origin.x) / hull.cell), fr = std::floor((p.y - hull.origin.y) / hull.cell);
@@ -561,6 +565,64 @@ std::size_t climb_target(const NavGrid& hull, const Cover& cover, Vec2 p, double
   std::size_t best = NO_CELL;
   double best_d = inf, best_beyond = inf;
   const double reach_beyond = reach * reach * (1.0 + 1e-14);
+  // A cell's claim: past these the root is past the reach, or the best,
+  // too, whatever the rounding (by a margin of 1e-14 of them): no root is
+  // taken. A cell off the floor is no good cell.
+  const auto visit = [&](std::int64_t r, std::int64_t c, double oy) __attribute__((always_inline)) {
+    const double ox = (static_cast<double>(c) * hull.cell + hull.origin.x) - p.x;
+    const double squared = ox * ox + oy * oy;
+    if (squared > reach_beyond || (best != NO_CELL && squared > best_beyond)) return;
+    const std::size_t i = static_cast<std::size_t>(r) * hull.cols + static_cast<std::size_t>(c);
+    if (!good_hull_cell(hull, i) || (main_piece && hull.piece[i] != *main_piece)) return;
+    const double d = std::sqrt(squared);
+    if (!(d <= reach)) return;
+    if (best != NO_CELL && !(d < best_d || (d == best_d && i < best))) return;
+    // The centre as NavGrid::centre gives it.
+    const Vec2 centre{static_cast<double>(c) * hull.cell + hull.origin.x, static_cast<double>(r) * hull.cell + hull.origin.y};
+    if (cover.covered(centre)) return;
+    best = i;
+    best_d = d;
+    best_beyond = d * d * (1.0 + 1e-14);
+  };
+  const auto passed_over = [&](double o) {
+    const double squared = o * o;
+    return squared > reach_beyond || (best != NO_CELL && squared > best_beyond);
+  };
+  const auto row_offset = [&](std::int64_t r) { return (static_cast<double>(r) * hull.cell + hull.origin.y) - p.y; };
+  // The cells of row r from column lo to hi that are on the floor, each
+  // visited; most of a row near a turret is off the floor: eight such
+  // cells at a time are passed over by one test (NONE has every bit set).
+  static_assert(NONE == 0xFFFFFFFFu);
+  const auto row_cells = [&](std::int64_t r, std::int64_t lo, std::int64_t hi, double oy) __attribute__((always_inline)) {
+    const std::uint32_t* const row_piece = hull.piece.data() + static_cast<std::size_t>(r) * hull.cols;
+    for (std::int64_t c = lo; c <= hi;) {
+      if (c + 7 <= hi) {
+        const std::uint32_t* const q = row_piece + c;
+        if ((q[0] & q[1] & q[2] & q[3] & q[4] & q[5] & q[6] & q[7]) == NONE) {
+          c += 8;
+          continue;
+        }
+      }
+      if (row_piece[c] != NONE) visit(r, c, oy);
+      ++c;
+    }
+  };
+  if (hint < hull.size() && rows > 0 && cols > 0) {
+    const std::int64_t hc = static_cast<std::int64_t>(hint % hull.cols), hr = static_cast<std::int64_t>(hint / hull.cols);
+    visit(hr, hc, row_offset(hr));
+    if (best == hint) {
+      // Every cell outside the box lies more than a cell farther from P
+      // along a row or a column than the hint does in all.
+      const std::int64_t span = static_cast<std::int64_t>(std::ceil(best_d / hull.cell)) + 2;
+      const std::int64_t rlo = std::max(r0 - span, std::int64_t{0}), rhi = std::min(r0 + span, rows - 1);
+      const std::int64_t clo = std::max(c0 - span, std::int64_t{0}), chi = std::min(c0 + span, cols - 1);
+      for (std::int64_t r = rlo; r <= rhi; ++r) {
+        const double oy = row_offset(r);
+        if (!passed_over(oy)) row_cells(r, clo, chi, oy);
+      }
+      return best;
+    }
+  }
   // Rings nearer than the grid hold none of its cells.
   const std::int64_t first = std::max({std::int64_t{0}, c0 - (cols - 1), -c0, r0 - (rows - 1), -r0});
   for (std::int64_t rho = first; rho <= last; ++rho) {
@@ -577,54 +639,14 @@ std::size_t climb_target(const NavGrid& hull, const Cover& cover, Vec2 p, double
                in_disk(k, corner(c0 - rho, r0 + rho)) && in_disk(k, corner(c0 + rho, r0 + rho));
     if (hidden) continue;
     // The ring's top row, the two side columns between, its bottom row, in
-    // the order of the cells. A cell off the floor is no good cell: passed
-    // over here, the rest asked in turn. A row (or column) whose square of
-    // its offset from P is past the reach, or the best, is passed over
-    // whole: a cell's square is never less than that part of it.
-    const auto visit = [&](std::int64_t r, std::int64_t c, double oy) __attribute__((always_inline)) {
-      const double ox = (static_cast<double>(c) * hull.cell + hull.origin.x) - p.x;
-      const double squared = ox * ox + oy * oy;
-      // Past these the root is past the reach, or the best, too, whatever
-      // the rounding (by a margin of 1e-14 of them): no root is taken.
-      if (squared > reach_beyond || (best != NO_CELL && squared > best_beyond)) return;
-      const std::size_t i = static_cast<std::size_t>(r) * hull.cols + static_cast<std::size_t>(c);
-      if (!good_hull_cell(hull, i) || (main_piece && hull.piece[i] != *main_piece)) return;
-      const double d = std::sqrt(squared);
-      if (!(d <= reach)) return;
-      if (best != NO_CELL && !(d < best_d || (d == best_d && i < best))) return;
-      // The centre as NavGrid::centre gives it.
-      const Vec2 centre{static_cast<double>(c) * hull.cell + hull.origin.x, static_cast<double>(r) * hull.cell + hull.origin.y};
-      if (cover.covered(centre)) return;
-      best = i;
-      best_d = d;
-      best_beyond = d * d * (1.0 + 1e-14);
-    };
-    const auto passed_over = [&](double o) {
-      const double squared = o * o;
-      return squared > reach_beyond || (best != NO_CELL && squared > best_beyond);
-    };
-    const auto row_offset = [&](std::int64_t r) { return (static_cast<double>(r) * hull.cell + hull.origin.y) - p.y; };
+    // the order of the cells. A row (or column) whose square of its offset
+    // from P is past the reach, or the best, is passed over whole: a
+    // cell's square is never less than that part of it.
     const auto edge_row = [&](std::int64_t r) __attribute__((always_inline)) {
       if (r < 0 || r >= rows) return;
       const double oy = row_offset(r);
       if (passed_over(oy)) return;
-      const std::uint32_t* const row_piece = hull.piece.data() + static_cast<std::size_t>(r) * hull.cols;
-      const std::int64_t hi = std::min(c0 + rho, cols - 1);
-      // Most of a ring's row is off the floor: eight such cells at a time
-      // are passed over by one test (NONE has every bit set), the rest
-      // visited in turn as before.
-      static_assert(NONE == 0xFFFFFFFFu);
-      for (std::int64_t c = std::max(c0 - rho, std::int64_t{0}); c <= hi;) {
-        if (c + 7 <= hi) {
-          const std::uint32_t* const q = row_piece + c;
-          if ((q[0] & q[1] & q[2] & q[3] & q[4] & q[5] & q[6] & q[7]) == NONE) {
-            c += 8;
-            continue;
-          }
-        }
-        if (row_piece[c] != NONE) visit(r, c, oy);
-        ++c;
-      }
+      row_cells(r, std::max(c0 - rho, std::int64_t{0}), std::min(c0 + rho, cols - 1), oy);
     };
     edge_row(r0 - rho);
     if (rho > 0) {
@@ -675,8 +697,10 @@ std::uint32_t largest_piece(const NavGrid& h) {
   return main_piece;
 }
 
+// `last` holds the links of floors at other angles, whose climb targets
+// are tried first as the bound of the search for each anchor's.
 Floors floors_with(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid> hull,
-                   std::optional<std::uint32_t> main_piece_hint) {
+                   std::optional<std::uint32_t> main_piece_hint, std::span<const FloorLink> last = {}) {
   Floors f;
   const NavGrid& h = *hull;
   for (std::size_t k = 0; k < posed.size(); ++k)
@@ -690,8 +714,11 @@ Floors floors_with(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid>
     for (const std::size_t a : tf.anchors) {
       const Vec2 p = posed[k].pose.pos + turn(tf.grid.centre(a));
       const double reach = tf.radius + 3.0;
-      std::size_t b = climb_target(h, cover, p, reach, main_piece);
-      if (b == NO_CELL) b = climb_target(h, cover, p, reach, std::nullopt);
+      std::size_t hint = NO_CELL;
+      for (const FloorLink& l : last)
+        if (l.climb && l.from_floor == k + 1 && l.from_cell == a) hint = l.to_cell;
+      std::size_t b = climb_target(h, cover, p, reach, main_piece, hint);
+      if (b == NO_CELL) b = climb_target(h, cover, p, reach, std::nullopt, hint);
       if (b != NO_CELL) f.links.push_back({k + 1, a, 0, b, 40.0, true});
     }
   }
@@ -789,7 +816,7 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
   if (before.masking->cells.empty() && !before.masking->floor) {
     mask_changes(hull, posed, scratch, changes);
     if (changes.empty()) {
-      Floors f = floors_with(std::move(posed), before.hull, before.main_piece);
+      Floors f = floors_with(std::move(posed), before.hull, before.main_piece, before.links);
       f.masking = std::move(masking);
       return f;
     }
@@ -804,7 +831,7 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
   }
   if (!(before.masking->cells.empty() && !before.masking->floor)) mask_changes(g, posed, scratch, changes);
   if (changes.empty()) {
-    Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(hull), std::nullopt);
+    Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(hull), std::nullopt, before.links);
     f.masking = std::move(masking);
     return f;
   }
@@ -901,7 +928,8 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     }
     masking->floor = std::move(floor);
   }
-  Floors f = floors_with(std::move(posed), note_made(std::move(g), *was, scratch, std::move(differs)), main_piece);
+  Floors f = floors_with(std::move(posed), note_made(std::move(g), *was, scratch, std::move(differs)), main_piece,
+                         before.links);
   f.masking = std::move(masking);
   return f;
 }
