@@ -861,24 +861,29 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
   std::vector<std::size_t>& changed = thread_changed();
   changed.clear();
   bool same_numbering = false;
-  if (numbered_before) {
-    for (const std::size_t i : before.masking->cells)
-      if (!holds(i)) changed.push_back(i);
-    for (const std::size_t i : masking->cells)
-      if (!holds(i)) changed.push_back(i);
-    same_numbering = changed.empty() && all_hold(before.masking->dropped);
-  }
   std::optional<std::uint32_t> main_piece;
-  // Where g may come to differ from `was`: the cells either masking
-  // changed, the earlier numbering's dropped ones, and those numbered anew
-  // near them; anywhere when numbered whole.
+  // Where g may come to differ from `was`, for the scratch: the cells
+  // either masking changed that differ or whose tier does, the earlier
+  // numbering's dropped ones and those numbered anew near them (every
+  // other cell of the lists takes back was's number); anywhere when
+  // numbered whole, as without an earlier numbering.
   std::optional<std::vector<std::size_t>> differs;
-  if (scratch) {
-    differs.emplace();
-    differs->reserve(before.masking->cells.size() + masking->cells.size() + before.masking->dropped.size());
-    differs->insert(differs->end(), before.masking->cells.begin(), before.masking->cells.end());
-    differs->insert(differs->end(), masking->cells.begin(), masking->cells.end());
-    differs->insert(differs->end(), before.masking->dropped.begin(), before.masking->dropped.end());
+  if (numbered_before) {
+    if (scratch) differs.emplace();
+    const auto sort_out = [&](std::span<const std::size_t> cells) {
+      for (const std::size_t i : cells) {
+        if (!holds(i)) {
+          changed.push_back(i);
+          if (differs) differs->push_back(i);
+        } else if (differs && g.tier[i] != was->tier[i]) {
+          differs->push_back(i);
+        }
+      }
+    };
+    sort_out(before.masking->cells);
+    sort_out(masking->cells);
+    same_numbering = changed.empty() && all_hold(before.masking->dropped);
+    if (differs) differs->insert(differs->end(), before.masking->dropped.begin(), before.masking->dropped.end());
   }
   if (same_numbering) {
     // Everywhere else g's numbering is the earlier grid's already.
