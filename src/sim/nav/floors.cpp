@@ -618,7 +618,15 @@ std::size_t climb_target(const NavGrid& hull, const Cover& cover, Vec2 p, double
       const std::int64_t clo = std::max(c0 - span, std::int64_t{0}), chi = std::min(c0 + span, cols - 1);
       for (std::int64_t r = rlo; r <= rhi; ++r) {
         const double oy = row_offset(r);
-        if (!passed_over(oy)) row_cells(r, clo, chi, oy);
+        if (passed_over(oy)) continue;
+        // Of the row, only the columns within the best's distance in all
+        // (and a cell more each way, far past any rounding): the best only
+        // comes nearer along the scan.
+        const double w = std::sqrt(geom::max_num(best_beyond - oy * oy, 0.0));
+        const double x = p.x - hull.origin.x;
+        const std::int64_t from = static_cast<std::int64_t>(std::floor((x - w) / hull.cell)) - 1;
+        const std::int64_t to = static_cast<std::int64_t>(std::ceil((x + w) / hull.cell)) + 1;
+        row_cells(r, std::max(clo, from), std::min(chi, to), oy);
       }
       return best;
     }
@@ -870,13 +878,22 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
   std::optional<std::vector<std::size_t>> differs;
   if (numbered_before) {
     if (scratch) differs.emplace();
+    // The grids' cells read through plain pointers, which the lists
+    // growing cannot move: holds(i) as above.
+    const std::uint32_t* const piece = g.piece.data();
+    const std::uint8_t* const tier = g.tier.data();
+    const std::uint8_t* const tier_before = was->tier.data();
+    const std::uint8_t* const floor_was = floor_before->data();
+    std::vector<std::size_t>* const differ = differs ? &*differs : nullptr;
     const auto sort_out = [&](std::span<const std::size_t> cells) {
       for (const std::size_t i : cells) {
-        if (!holds(i)) {
+        const bool floor = piece[i] != NONE;
+        const std::uint8_t t = tier[i], was_t = tier_before[i];
+        if (floor != (floor_was[i] != 0) || (floor && (t < 2) != (was_t < 2))) {
           changed.push_back(i);
-          if (differs) differs->push_back(i);
-        } else if (differs && g.tier[i] != was->tier[i]) {
-          differs->push_back(i);
+          if (differ) differ->push_back(i);
+        } else if (differ && t != was_t) {
+          differ->push_back(i);
         }
       }
     };
