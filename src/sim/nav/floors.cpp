@@ -60,26 +60,28 @@ std::vector<PosedFloor> turret_poses(std::span<const TurretFloor> floors, const 
 
 namespace {
 
-// Calls visit(row, column) once for every cell of g whose centre lies in a
-// bucket of the posed floor's shapes that lists any (or within a
-// micrometre of one), row by row and along each row. Each row of buckets
-// is taken as its runs of listing buckets, rectangles that the pose turns
-// into quadrilaterals; each quadrilateral's columns are found row by row
-// where the row's centre line crosses it, and the spans of one row are
-// merged, so no cell is visited twice.
+// Calls visit(row, first column, last column) for runs of the cells of g
+// whose centres lie in a bucket of the posed floor's shapes that lists any
+// (or within a micrometre of one), row by row and along each row, each
+// cell once. Each row of buckets is taken as its runs of listing buckets,
+// rectangles that the pose turns into quadrilaterals; each quadrilateral's
+// columns are found row by row where the row's centre line crosses it, and
+// the spans of one row are merged, so no cell is visited twice.
 template <class Visit>
-void each_bucket_cell(const NavGrid& g, const TurretFloor& floor, const Pose& pose, Visit&& visit) {
+void each_bucket_span(const NavGrid& g, const TurretFloor& floor, const Pose& pose, Visit&& visit) {
   const SolidBuckets& sb = floor.solids;
   if (!(sb.size > 0.0) || g.cols == 0 || g.rows == 0) return;
   struct Span {
     std::size_t row, c0, c1;
   };
-  thread_local std::vector<Span> spans;
+  thread_local std::vector<Span> spans, sorted;
+  thread_local std::vector<std::size_t> starts;
   spans.clear();
   const double s = maths::sin(pose.angle), c = maths::cos(pose.angle);
   const auto turned = [&](double x, double y) { return pose.pos + Vec2{(x * c) - (y * s), (y * c) + (x * s)}; };
   constexpr double pad = 1e-6;
   const double last_row = static_cast<double>(g.rows - 1), last_col = static_cast<double>(g.cols - 1);
+  std::size_t low_row = g.rows, high_row = 0;
   for (std::size_t r = 0; r < sb.rows; ++r) {
     const std::vector<std::uint32_t>* const row = sb.cells.data() + r * sb.cols;
     for (std::size_t b = 0; b < sb.cols;) {
@@ -103,23 +105,36 @@ void each_bucket_cell(const NavGrid& g, const TurretFloor& floor, const Pose& po
       const double r0 = geom::max_num(std::ceil((lo - g.origin.y) / g.cell), 0.0);
       const double r1 = geom::min_num(std::floor((hi - g.origin.y) / g.cell), last_row);
       if (!(r1 >= r0)) continue;
-      // Each sloping edge's run per rise, the same quotient for every row.
-      double slope[4];
+      // Per edge, once: the rows it spans (its ends' least and greatest y,
+      // which a row's line meets it between, both included), and its run
+      // per rise (the same quotient for every row) or, level, its ends' x.
+      struct Edge {
+        double ylo, yhi, ux, uy, slope, xlo, xhi;
+        bool level;
+      };
+      Edge edges[4];
       for (int k = 0; k < 4; ++k) {
         const Vec2 u = q[k], v = q[(k + 1) % 4];
-        slope[k] = u.y == v.y ? 0.0 : (v.x - u.x) / (v.y - u.y);
+        Edge& ed = edges[k];
+        ed.ylo = u.y <= v.y ? u.y : v.y;
+        ed.yhi = u.y <= v.y ? v.y : u.y;
+        ed.ux = u.x;
+        ed.uy = u.y;
+        ed.level = u.y == v.y;
+        ed.slope = ed.level ? 0.0 : (v.x - u.x) / (v.y - u.y);
+        ed.xlo = geom::min_num(u.x, v.x);
+        ed.xhi = geom::max_num(u.x, v.x);
       }
       for (std::size_t gr = static_cast<std::size_t>(r0); gr <= static_cast<std::size_t>(r1); ++gr) {
         const double y = static_cast<double>(gr) * g.cell + g.origin.y;
         double left = inf, right = -inf;
-        for (int k = 0; k < 4; ++k) {
-          const Vec2 u = q[k], v = q[(k + 1) % 4];
-          if (!((u.y <= y && y <= v.y) || (v.y <= y && y <= u.y))) continue;
-          if (u.y == v.y) {
-            left = geom::min_num(left, geom::min_num(u.x, v.x));
-            right = geom::max_num(right, geom::max_num(u.x, v.x));
+        for (const Edge& ed : edges) {
+          if (!(ed.ylo <= y && y <= ed.yhi)) continue;
+          if (ed.level) {
+            left = geom::min_num(left, ed.xlo);
+            right = geom::max_num(right, ed.xhi);
           } else {
-            const double x = u.x + (y - u.y) * slope[k];
+            const double x = ed.ux + (y - ed.uy) * ed.slope;
             left = geom::min_num(left, x);
             right = geom::max_num(right, x);
           }
@@ -128,18 +143,34 @@ void each_bucket_cell(const NavGrid& g, const TurretFloor& floor, const Pose& po
         const double c1 = geom::min_num(std::floor((right + pad - g.origin.x) / g.cell), last_col);
         if (!(c1 >= c0)) continue;
         spans.push_back({gr, static_cast<std::size_t>(c0), static_cast<std::size_t>(c1)});
+        low_row = std::min(low_row, gr);
+        high_row = std::max(high_row, gr);
       }
     }
   }
-  std::sort(spans.begin(), spans.end(),
-            [](const Span& x, const Span& y) { return x.row != y.row ? x.row < y.row : x.c0 < y.c0; });
+  if (spans.empty()) return;
+  // Ordered by row (counted into place, in the order found), then each
+  // row's few spans by first column: spans of one row and first column
+  // visit the same cells in whichever order they come.
+  starts.assign(high_row - low_row + 2, 0);
+  for (const Span& sp : spans) ++starts[sp.row - low_row + 1];
+  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+  sorted.resize(spans.size());
+  for (const Span& sp : spans) sorted[starts[sp.row - low_row]++] = sp;
+  for (std::size_t k = 1; k < sorted.size(); ++k) {
+    const Span sp = sorted[k];
+    std::size_t j = k;
+    for (; j > 0 && sorted[j - 1].row == sp.row && sorted[j - 1].c0 > sp.c0; --j) sorted[j] = sorted[j - 1];
+    sorted[j] = sp;
+  }
   std::size_t at_row = nav::NO_CELL, from = 0;  // the first column not yet visited on the row
-  for (const Span& sp : spans) {
+  for (const Span& sp : sorted) {
     if (sp.row != at_row) {
       at_row = sp.row;
       from = 0;
     }
-    for (std::size_t col = std::max(sp.c0, from); col <= sp.c1; ++col) visit(sp.row, col);
+    const std::size_t first = std::max(sp.c0, from);
+    if (first <= sp.c1) visit(sp.row, first, sp.c1);
     from = std::max(from, sp.c1 + 1);
   }
 }
@@ -206,40 +237,68 @@ void mask_changes(const NavGrid& g, std::span<const PosedFloor> posed, MaskScrat
       }
       learned = t.cells.data();
     }
-    each_bucket_cell(g, floor, p.pose, [&](std::size_t r, std::size_t col) {
-      const std::size_t i = r * g.cols + col;
-      if (g.piece[i] == NONE) return;
-      double q = inf;
-      if (learned && std::fabs(angle - learned[i].angle) < learned[i].turn) {
-        q = TurretFloor::ROOM_CLASS_VALUE[learned[i].room];
-      } else {
-        // The cell's offset from the pivot, worked out only when asked.
-        const Vec2 d = g.centre_of(col, r) - pos;
-        if (learned) {
-          // A point at distance |d| from the pivot moves no farther than
-          // |d| times the turn (and a rounding far below the 1e-9 m kept).
-          const double far = geom::length(d);
-          if (!(d.x * d.x + d.y * d.y > reach_squared || far > reach)) {
-            const TurretFloor::RoomClass room =
-                floor.room_class_margin(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
-            q = TurretFloor::ROOM_CLASS_VALUE[room.room];
-            learned[i] = {angle, float_below((room.margin - 1e-9) / (far * (1.0 + 1e-9))), room.room};
-          } else {
-            learned[i] = {angle, std::numeric_limits<float>::infinity(), 3};
-          }
-        } else if (!(d.x * d.x + d.y * d.y > reach_squared || geom::length(d) > reach)) {
-          // Surely beyond the reach without the root; near it, measured.
-          const double h = floor.room_class_in(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
-          if (h == h) q = h;
-        }
+    // What the scratch did not know of cell i (at column col of row r),
+    // measured and learned: its class.
+    const auto learn = [&](std::size_t i, std::size_t r, std::size_t col) -> std::uint8_t {
+      // The cell's offset from the pivot, worked out only when asked.
+      const Vec2 d = g.centre_of(col, r) - pos;
+      // A point at distance |d| from the pivot moves no farther than
+      // |d| times the turn (and a rounding far below the 1e-9 m kept).
+      const double far = geom::length(d);
+      if (!(d.x * d.x + d.y * d.y > reach_squared || far > reach)) {
+        const TurretFloor::RoomClass room =
+            floor.room_class_margin(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
+        learned[i] = {angle, float_below((room.margin - 1e-9) / (far * (1.0 + 1e-9))), room.room};
+        return room.room;
       }
-      if (!several) return apply(i, q);
-      if (marks.visited[i] != marks.generation) {
-        marks.visited[i] = marks.generation;
-        marks.least[i] = q;
-        marks.met.push_back(i);
-      } else {
-        marks.least[i] = geom::min_num(marks.least[i], q);
+      learned[i] = {angle, std::numeric_limits<float>::infinity(), 3};
+      return 3;
+    };
+    each_bucket_span(g, floor, p.pose, [&](std::size_t r, std::size_t c0, std::size_t c1) {
+      const std::size_t base = r * g.cols;
+      const std::uint32_t* const piece = g.piece.data() + base;
+      if (learned && !several) {
+        // One turret with what the scratch learned: a class read per cell,
+        // the tier it gives (blocked off the floor, tight, close) written
+        // for every class but clear, as `apply` writes it.
+        static constexpr std::uint8_t TIER_OF_CLASS[3] = {OFF_FLOOR, 2, 1};
+        const MaskScratch::Learned* const known = learned + base;
+        for (std::size_t col = c0; col <= c1; ++col) {
+          if (piece[col] == NONE) continue;
+          const std::uint8_t room = std::fabs(angle - known[col].angle) < known[col].turn ? known[col].room
+                                                                                          : learn(base + col, r, col);
+          if (room < 3) out.emplace_back(base + col, TIER_OF_CLASS[room]);
+        }
+        return;
+      }
+      for (std::size_t col = c0; col <= c1; ++col) {
+        const std::size_t i = base + col;
+        if (piece[col] == NONE) continue;
+        double q = inf;
+        if (learned && std::fabs(angle - learned[i].angle) < learned[i].turn) {
+          q = TurretFloor::ROOM_CLASS_VALUE[learned[i].room];
+        } else if (learned) {
+          const std::uint8_t room = learn(i, r, col);
+          if (room < 3) q = TurretFloor::ROOM_CLASS_VALUE[room];
+        } else {
+          const Vec2 d = g.centre_of(col, r) - pos;
+          if (!(d.x * d.x + d.y * d.y > reach_squared || geom::length(d) > reach)) {
+            // Surely beyond the reach without the root; near it, measured.
+            const double h = floor.room_class_in(raster, Vec2{(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
+            if (h == h) q = h;
+          }
+        }
+        if (!several) {
+          apply(i, q);
+          continue;
+        }
+        if (marks.visited[i] != marks.generation) {
+          marks.visited[i] = marks.generation;
+          marks.least[i] = q;
+          marks.met.push_back(i);
+        } else {
+          marks.least[i] = geom::min_num(marks.least[i], q);
+        }
       }
     });
   }
@@ -489,8 +548,12 @@ struct Cover {
 };
 
 // The nearest good hull cell to P within X by rings outward, or NO_CELL.
+// Given a cell that serves (`hint`, say the one the last angles found), no
+// cell farther than it can be the nearest: the box of cells round P a cell
+// wider than its distance is searched row by row instead, for the least
+// (distance, index) as the rings find it.
 std::size_t climb_target(const NavGrid& hull, const Cover& cover, Vec2 p, double reach,
-                         std::optional<std::uint32_t> main_piece) {
+                         std::optional<std::uint32_t> main_piece, std::size_t hint = NO_CELL) {
   std::span<const PosedFloor> posed = cover.posed;
   const auto in_disk = [&](std::size_t k, Vec2 c) { return cover.in_disk(k, c); };
   const double fc = std::floor((p.x - hull.origin.x) / hull.cell), fr = std::floor((p.y - hull.origin.y) / hull.cell);
@@ -502,6 +565,72 @@ std::size_t climb_target(const NavGrid& hull, const Cover& cover, Vec2 p, double
   std::size_t best = NO_CELL;
   double best_d = inf, best_beyond = inf;
   const double reach_beyond = reach * reach * (1.0 + 1e-14);
+  // A cell's claim: past these the root is past the reach, or the best,
+  // too, whatever the rounding (by a margin of 1e-14 of them): no root is
+  // taken. A cell off the floor is no good cell.
+  const auto visit = [&](std::int64_t r, std::int64_t c, double oy) __attribute__((always_inline)) {
+    const double ox = (static_cast<double>(c) * hull.cell + hull.origin.x) - p.x;
+    const double squared = ox * ox + oy * oy;
+    if (squared > reach_beyond || (best != NO_CELL && squared > best_beyond)) return;
+    const std::size_t i = static_cast<std::size_t>(r) * hull.cols + static_cast<std::size_t>(c);
+    if (!good_hull_cell(hull, i) || (main_piece && hull.piece[i] != *main_piece)) return;
+    const double d = std::sqrt(squared);
+    if (!(d <= reach)) return;
+    if (best != NO_CELL && !(d < best_d || (d == best_d && i < best))) return;
+    // The centre as NavGrid::centre gives it.
+    const Vec2 centre{static_cast<double>(c) * hull.cell + hull.origin.x, static_cast<double>(r) * hull.cell + hull.origin.y};
+    if (cover.covered(centre)) return;
+    best = i;
+    best_d = d;
+    best_beyond = d * d * (1.0 + 1e-14);
+  };
+  const auto passed_over = [&](double o) {
+    const double squared = o * o;
+    return squared > reach_beyond || (best != NO_CELL && squared > best_beyond);
+  };
+  const auto row_offset = [&](std::int64_t r) { return (static_cast<double>(r) * hull.cell + hull.origin.y) - p.y; };
+  // The cells of row r from column lo to hi that are on the floor, each
+  // visited; most of a row near a turret is off the floor: eight such
+  // cells at a time are passed over by one test (NONE has every bit set).
+  static_assert(NONE == 0xFFFFFFFFu);
+  const auto row_cells = [&](std::int64_t r, std::int64_t lo, std::int64_t hi, double oy) __attribute__((always_inline)) {
+    const std::uint32_t* const row_piece = hull.piece.data() + static_cast<std::size_t>(r) * hull.cols;
+    for (std::int64_t c = lo; c <= hi;) {
+      if (c + 7 <= hi) {
+        const std::uint32_t* const q = row_piece + c;
+        if ((q[0] & q[1] & q[2] & q[3] & q[4] & q[5] & q[6] & q[7]) == NONE) {
+          c += 8;
+          continue;
+        }
+      }
+      if (row_piece[c] != NONE) visit(r, c, oy);
+      ++c;
+    }
+  };
+  if (hint < hull.size() && rows > 0 && cols > 0) {
+    const std::int64_t hc = static_cast<std::int64_t>(hint % hull.cols), hr = static_cast<std::int64_t>(hint / hull.cols);
+    visit(hr, hc, row_offset(hr));
+    if (best == hint) {
+      // Every cell outside the box lies more than a cell farther from P
+      // along a row or a column than the hint does in all.
+      const std::int64_t span = static_cast<std::int64_t>(std::ceil(best_d / hull.cell)) + 2;
+      const std::int64_t rlo = std::max(r0 - span, std::int64_t{0}), rhi = std::min(r0 + span, rows - 1);
+      const std::int64_t clo = std::max(c0 - span, std::int64_t{0}), chi = std::min(c0 + span, cols - 1);
+      for (std::int64_t r = rlo; r <= rhi; ++r) {
+        const double oy = row_offset(r);
+        if (passed_over(oy)) continue;
+        // Of the row, only the columns within the best's distance in all
+        // (and a cell more each way, far past any rounding): the best only
+        // comes nearer along the scan.
+        const double w = std::sqrt(geom::max_num(best_beyond - oy * oy, 0.0));
+        const double x = p.x - hull.origin.x;
+        const std::int64_t from = static_cast<std::int64_t>(std::floor((x - w) / hull.cell)) - 1;
+        const std::int64_t to = static_cast<std::int64_t>(std::ceil((x + w) / hull.cell)) + 1;
+        row_cells(r, std::max(clo, from), std::min(chi, to), oy);
+      }
+      return best;
+    }
+  }
   // Rings nearer than the grid hold none of its cells.
   const std::int64_t first = std::max({std::int64_t{0}, c0 - (cols - 1), -c0, r0 - (rows - 1), -r0});
   for (std::int64_t rho = first; rho <= last; ++rho) {
@@ -518,54 +647,14 @@ std::size_t climb_target(const NavGrid& hull, const Cover& cover, Vec2 p, double
                in_disk(k, corner(c0 - rho, r0 + rho)) && in_disk(k, corner(c0 + rho, r0 + rho));
     if (hidden) continue;
     // The ring's top row, the two side columns between, its bottom row, in
-    // the order of the cells. A cell off the floor is no good cell: passed
-    // over here, the rest asked in turn. A row (or column) whose square of
-    // its offset from P is past the reach, or the best, is passed over
-    // whole: a cell's square is never less than that part of it.
-    const auto visit = [&](std::int64_t r, std::int64_t c, double oy) __attribute__((always_inline)) {
-      const double ox = (static_cast<double>(c) * hull.cell + hull.origin.x) - p.x;
-      const double squared = ox * ox + oy * oy;
-      // Past these the root is past the reach, or the best, too, whatever
-      // the rounding (by a margin of 1e-14 of them): no root is taken.
-      if (squared > reach_beyond || (best != NO_CELL && squared > best_beyond)) return;
-      const std::size_t i = static_cast<std::size_t>(r) * hull.cols + static_cast<std::size_t>(c);
-      if (!good_hull_cell(hull, i) || (main_piece && hull.piece[i] != *main_piece)) return;
-      const double d = std::sqrt(squared);
-      if (!(d <= reach)) return;
-      if (best != NO_CELL && !(d < best_d || (d == best_d && i < best))) return;
-      // The centre as NavGrid::centre gives it.
-      const Vec2 centre{static_cast<double>(c) * hull.cell + hull.origin.x, static_cast<double>(r) * hull.cell + hull.origin.y};
-      if (cover.covered(centre)) return;
-      best = i;
-      best_d = d;
-      best_beyond = d * d * (1.0 + 1e-14);
-    };
-    const auto passed_over = [&](double o) {
-      const double squared = o * o;
-      return squared > reach_beyond || (best != NO_CELL && squared > best_beyond);
-    };
-    const auto row_offset = [&](std::int64_t r) { return (static_cast<double>(r) * hull.cell + hull.origin.y) - p.y; };
+    // the order of the cells. A row (or column) whose square of its offset
+    // from P is past the reach, or the best, is passed over whole: a
+    // cell's square is never less than that part of it.
     const auto edge_row = [&](std::int64_t r) __attribute__((always_inline)) {
       if (r < 0 || r >= rows) return;
       const double oy = row_offset(r);
       if (passed_over(oy)) return;
-      const std::uint32_t* const row_piece = hull.piece.data() + static_cast<std::size_t>(r) * hull.cols;
-      const std::int64_t hi = std::min(c0 + rho, cols - 1);
-      // Most of a ring's row is off the floor: eight such cells at a time
-      // are passed over by one test (NONE has every bit set), the rest
-      // visited in turn as before.
-      static_assert(NONE == 0xFFFFFFFFu);
-      for (std::int64_t c = std::max(c0 - rho, std::int64_t{0}); c <= hi;) {
-        if (c + 7 <= hi) {
-          const std::uint32_t* const q = row_piece + c;
-          if ((q[0] & q[1] & q[2] & q[3] & q[4] & q[5] & q[6] & q[7]) == NONE) {
-            c += 8;
-            continue;
-          }
-        }
-        if (row_piece[c] != NONE) visit(r, c, oy);
-        ++c;
-      }
+      row_cells(r, std::max(c0 - rho, std::int64_t{0}), std::min(c0 + rho, cols - 1), oy);
     };
     edge_row(r0 - rho);
     if (rho > 0) {
@@ -616,8 +705,10 @@ std::uint32_t largest_piece(const NavGrid& h) {
   return main_piece;
 }
 
+// `last` holds the links of floors at other angles, whose climb targets
+// are tried first as the bound of the search for each anchor's.
 Floors floors_with(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid> hull,
-                   std::optional<std::uint32_t> main_piece_hint) {
+                   std::optional<std::uint32_t> main_piece_hint, std::span<const FloorLink> last = {}) {
   Floors f;
   const NavGrid& h = *hull;
   for (std::size_t k = 0; k < posed.size(); ++k)
@@ -631,8 +722,11 @@ Floors floors_with(std::vector<PosedFloor> posed, std::shared_ptr<const NavGrid>
     for (const std::size_t a : tf.anchors) {
       const Vec2 p = posed[k].pose.pos + turn(tf.grid.centre(a));
       const double reach = tf.radius + 3.0;
-      std::size_t b = climb_target(h, cover, p, reach, main_piece);
-      if (b == NO_CELL) b = climb_target(h, cover, p, reach, std::nullopt);
+      std::size_t hint = NO_CELL;
+      for (const FloorLink& l : last)
+        if (l.climb && l.from_floor == k + 1 && l.from_cell == a) hint = l.to_cell;
+      std::size_t b = climb_target(h, cover, p, reach, main_piece, hint);
+      if (b == NO_CELL) b = climb_target(h, cover, p, reach, std::nullopt, hint);
       if (b != NO_CELL) f.links.push_back({k + 1, a, 0, b, 40.0, true});
     }
   }
@@ -730,7 +824,7 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
   if (before.masking->cells.empty() && !before.masking->floor) {
     mask_changes(hull, posed, scratch, changes);
     if (changes.empty()) {
-      Floors f = floors_with(std::move(posed), before.hull, before.main_piece);
+      Floors f = floors_with(std::move(posed), before.hull, before.main_piece, before.links);
       f.masking = std::move(masking);
       return f;
     }
@@ -745,7 +839,7 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
   }
   if (!(before.masking->cells.empty() && !before.masking->floor)) mask_changes(g, posed, scratch, changes);
   if (changes.empty()) {
-    Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(hull), std::nullopt);
+    Floors f = floors_with(std::move(posed), std::make_shared<const NavGrid>(hull), std::nullopt, before.links);
     f.masking = std::move(masking);
     return f;
   }
@@ -756,7 +850,7 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
   // either masking changed, g holds the earlier grid's cells, so only those
   // cells and the ones the earlier numbering dropped can differ.
   const std::vector<std::uint8_t>* floor_before = before.masking->floor.get();
-  bool same_numbering = floor_before && floor_before->size() == g.size();
+  const bool numbered_before = floor_before && floor_before->size() == g.size();
   const auto holds = [&](std::size_t i) {
     const bool floor = g.piece[i] != NONE;
     return floor == ((*floor_before)[i] != 0) && (!floor || (g.tier[i] < 2) == (was->tier[i] < 2));
@@ -766,19 +860,47 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
       if (i >= g.size() || !holds(i)) return false;
     return true;
   };
-  same_numbering = same_numbering && all_hold(before.masking->cells) && all_hold(masking->cells) &&
-                   all_hold(before.masking->dropped);
+  // The cells of either masking whose floor or roominess differ from the
+  // earlier grid's, in the order the lists meet them (a cell on both lists
+  // may come twice). Only these, and the earlier numbering's dropped ones,
+  // can take other numbers: every other cell of the lists is a floor cell
+  // roomy or tight as before, or off the floor as before, and its
+  // neighbours that differ are among these.
+  std::vector<std::size_t>& changed = thread_changed();
+  changed.clear();
+  bool same_numbering = false;
   std::optional<std::uint32_t> main_piece;
-  // Where g may come to differ from `was`: the cells either masking
-  // changed, the earlier numbering's dropped ones, and those numbered anew
-  // near them; anywhere when numbered whole.
+  // Where g may come to differ from `was`, for the scratch: the cells
+  // either masking changed that differ or whose tier does, the earlier
+  // numbering's dropped ones and those numbered anew near them (every
+  // other cell of the lists takes back was's number); anywhere when
+  // numbered whole, as without an earlier numbering.
   std::optional<std::vector<std::size_t>> differs;
-  if (scratch) {
-    differs.emplace();
-    differs->reserve(before.masking->cells.size() + masking->cells.size() + before.masking->dropped.size());
-    differs->insert(differs->end(), before.masking->cells.begin(), before.masking->cells.end());
-    differs->insert(differs->end(), masking->cells.begin(), masking->cells.end());
-    differs->insert(differs->end(), before.masking->dropped.begin(), before.masking->dropped.end());
+  if (numbered_before) {
+    if (scratch) differs.emplace();
+    // The grids' cells read through plain pointers, which the lists
+    // growing cannot move: holds(i) as above.
+    const std::uint32_t* const piece = g.piece.data();
+    const std::uint8_t* const tier = g.tier.data();
+    const std::uint8_t* const tier_before = was->tier.data();
+    const std::uint8_t* const floor_was = floor_before->data();
+    std::vector<std::size_t>* const differ = differs ? &*differs : nullptr;
+    const auto sort_out = [&](std::span<const std::size_t> cells) {
+      for (const std::size_t i : cells) {
+        const bool floor = piece[i] != NONE;
+        const std::uint8_t t = tier[i], was_t = tier_before[i];
+        if (floor != (floor_was[i] != 0) || (floor && (t < 2) != (was_t < 2))) {
+          changed.push_back(i);
+          if (differ) differ->push_back(i);
+        } else if (differ && t != was_t) {
+          differ->push_back(i);
+        }
+      }
+    };
+    sort_out(before.masking->cells);
+    sort_out(masking->cells);
+    same_numbering = changed.empty() && all_hold(before.masking->dropped);
+    if (differs) differs->insert(differs->end(), before.masking->dropped.begin(), before.masking->dropped.end());
   }
   if (same_numbering) {
     // Everywhere else g's numbering is the earlier grid's already.
@@ -793,17 +915,20 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     masking->since = before.hull;
     masking->renumbered.emplace();
   } else {
-    // Off the changed cells (the earlier numbering's dropped ones among
-    // them) g's floor cells are those the earlier numbering started from.
-    std::vector<std::size_t>& changed = thread_changed();
-    changed.clear();
-    changed.insert(changed.end(), before.masking->cells.begin(), before.masking->cells.end());
-    changed.insert(changed.end(), masking->cells.begin(), masking->cells.end());
+    // Off the differing cells (and the earlier numbering's dropped ones,
+    // which are asked about too and whose floor is read as g has it) g's
+    // floor cells are those the earlier numbering started from.
     changed.insert(changed.end(), before.masking->dropped.begin(), before.masking->dropped.end());
     std::shared_ptr<std::vector<std::uint8_t>> floor;
-    if (floor_before && floor_before->size() == g.size()) {
+    if (numbered_before) {
       floor = std::make_shared<std::vector<std::uint8_t>>(*floor_before);
-      for (const std::size_t i : changed) (*floor)[i] = g.piece[i] != NONE;
+      for (const std::size_t i : changed)
+        if (i < g.size()) (*floor)[i] = g.piece[i] != NONE;
+      // The lists' other cells keep the earlier numbers, which the
+      // numbering near the differing cells reads there; the differing and
+      // dropped cells it numbers itself.
+      for (const std::size_t i : before.masking->cells) g.piece[i] = was->piece[i];
+      for (const std::size_t i : masking->cells) g.piece[i] = was->piece[i];
     } else {
       floor = std::make_shared<std::vector<std::uint8_t>>(g.floor_mask());
     }
@@ -825,7 +950,8 @@ Floors floors_after(const Floors& before, const NavGrid& hull, std::span<const T
     }
     masking->floor = std::move(floor);
   }
-  Floors f = floors_with(std::move(posed), note_made(std::move(g), *was, scratch, std::move(differs)), main_piece);
+  Floors f = floors_with(std::move(posed), note_made(std::move(g), *was, scratch, std::move(differs)), main_piece,
+                         before.links);
   f.masking = std::move(masking);
   return f;
 }

@@ -119,6 +119,66 @@ TEST(NavClimbTargets, EachClimbLandsOnTheNearestGoodUncoveredCell) {
   }
 }
 
+// Floors made from the floors of other angles first try the cells those
+// floors' climbs landed on, as a bound on each new climb's search: whatever
+// cell an earlier climb names (where it landed, where the new one lands or
+// beside it, a cell far off, covered or off the floor, one past the grid),
+// the new climbs land where every hull cell asked puts them, as the floors
+// built whole have them.
+TEST(NavClimbTargets, ClimbsMadeFromOtherAnglesLandWhereverTheEarlierOnesNamed) {
+  struct Named {
+    const char* name;
+    std::size_t (*cell)(const NavGrid& h, std::size_t landed, std::size_t now, int step);
+  };
+  const Named named[] = {
+      {"where it landed", [](const NavGrid&, std::size_t landed, std::size_t, int) { return landed; }},
+      {"where the new one lands", [](const NavGrid&, std::size_t, std::size_t now, int) { return now; }},
+      {"one after", [](const NavGrid&, std::size_t, std::size_t now, int) { return now + 1; }},
+      {"one before", [](const NavGrid&, std::size_t, std::size_t now, int) { return now - 1; }},
+      {"a row on", [](const NavGrid& h, std::size_t, std::size_t now, int) { return now + h.cols; }},
+      {"a row back", [](const NavGrid& h, std::size_t, std::size_t now, int) { return now - h.cols; }},
+      {"the first cell", [](const NavGrid&, std::size_t, std::size_t, int) { return std::size_t{0}; }},
+      {"the last cell", [](const NavGrid& h, std::size_t, std::size_t, int) { return h.size() - 1; }},
+      {"a cell anywhere",
+       [](const NavGrid& h, std::size_t, std::size_t now, int step) {
+         return (now * 7919 + static_cast<std::size_t>(step) * 104729) % h.size();
+       }},
+      {"past the grid", [](const NavGrid& h, std::size_t, std::size_t, int) { return h.size() + 5; }},
+      {"no cell", [](const NavGrid&, std::size_t, std::size_t, int) { return nav::NO_CELL; }},
+  };
+  const Case cases[] = {{"shield", shield_crewed}, {"heavy tank", heavy_tank}};
+  for (const Case& c : cases) {
+    const Vehicle& v = c.vehicle();
+    const CrewLayout& layout = crew::layout(v);
+    std::size_t climbs = 0;
+    for (int step = 0; step <= 24; ++step) {
+      std::vector<double> angles(v.mounts.size()), earlier(v.mounts.size());
+      for (std::size_t m = 0; m < angles.size(); ++m) {
+        angles[m] = v.mounts[m].traverse.centre - 0.6 + 0.05 * step;
+        earlier[m] = angles[m] - 0.03 - 0.2 * (step % 3);
+      }
+      const Floors whole = nav::floors(layout.hull, layout.floors, v, angles);
+      const Floors before = nav::floors(layout.hull, layout.floors, v, earlier);
+      for (const Named& n : named) {
+        Floors told = before;
+        for (FloorLink& l : told.links) {
+          if (!l.climb) continue;
+          std::size_t now = nav::NO_CELL;
+          for (const FloorLink& w : whole.links)
+            if (w.climb && w.from_floor == l.from_floor && w.from_cell == l.from_cell) now = w.to_cell;
+          if (now == nav::NO_CELL) now = l.to_cell;
+          l.to_cell = n.cell(*told.hull, l.to_cell, now, step);
+          ++climbs;
+        }
+        const Floors made = nav::floors_after(told, layout.hull, layout.floors, v, angles);
+        check_climbs(made, n.name, step);
+        EXPECT_EQ(made.links, whole.links) << c.name << ", " << n.name << ", step " << step;
+      }
+    }
+    EXPECT_GT(climbs, 0u) << c.name;
+  }
+}
+
 TEST(NavClimbTargets, AFloorWhoseOutlineChangesIsCoveredByItsNewOutline) {
   // What an outline covers is kept between sets of floors: floors whose
   // outline is drawn out (as many corners, other bits) right after floors
