@@ -230,26 +230,24 @@ std::optional<Vec2> convex_mtv(const Box& box, std::span<const EdgeAxis> box_axe
   // shape's own extent along its own axes taken from its list.
   const EdgeAxis* best = nullptr;
   double best_depth = inf;
-  for (const EdgeAxis& e : box_axes) {
-    if (!e.valid) continue;
-    const Interval pp = project(polygon, e.axis);
-    const double depth = min_num(pp.hi - e.lo, e.hi - pp.lo);
-    if (depth <= 1e-9) return std::nullopt;
-    if (depth < best_depth) {
-      best = &e;
-      best_depth = depth;
+  // False as soon as an axis shows a gap (or mere touching).
+  const auto try_edges = [&](std::span<const EdgeAxis> axes, std::span<const Vec2> other, bool own_is_box) {
+    for (const EdgeAxis& e : axes) {
+      if (!e.valid) continue;
+      const Interval own{e.lo, e.hi};
+      const Interval far = project(other, e.axis);
+      const Interval& pb = own_is_box ? own : far;
+      const Interval& pp = own_is_box ? far : own;
+      const double depth = min_num(pp.hi - pb.lo, pb.hi - pp.lo);
+      if (depth <= 1e-9) return false;
+      if (depth < best_depth) {
+        best = &e;
+        best_depth = depth;
+      }
     }
-  }
-  for (const EdgeAxis& e : polygon_axes) {
-    if (!e.valid) continue;
-    const Interval pb = project(box, e.axis);
-    const double depth = min_num(e.hi - pb.lo, pb.hi - e.lo);
-    if (depth <= 1e-9) return std::nullopt;
-    if (depth < best_depth) {
-      best = &e;
-      best_depth = depth;
-    }
-  }
+    return true;
+  };
+  if (!try_edges(box_axes, polygon, true) || !try_edges(polygon_axes, box, false)) return std::nullopt;
   if (!best) return std::nullopt;
   Vec2 axis = best->axis;
   if (dot(box_mid - polygon_mid, axis) < 0.0) axis = -axis;
