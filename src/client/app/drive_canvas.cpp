@@ -91,12 +91,14 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
     if (!hovered) {
       d.fire = d.fire_secondary = false;
     } else {
-      if (pointer_known) d.aim = view::to_world(view, {io.MousePos.x, io.MousePos.y});
-      // A click on a turret plate or on the hit preview never fires.
-      const bool on_plate = pointer_known && (turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y) ||
-                                              hit_preview::pointer_over(io.MousePos.x, io.MousePos.y));
-      d.fire = io.MouseDown[0] && !on_plate;
-      d.fire_secondary = io.MouseDown[1] && !on_plate;
+      // A click on a turret plate or on the hit preview never fires; on a
+      // turret plate the guns stay laid where they were, so that switching
+      // a mount's mode does not swing them round to the plate.
+      const bool on_plate = pointer_known && turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y);
+      const bool on_preview = pointer_known && hit_preview::pointer_over(io.MousePos.x, io.MousePos.y);
+      if (pointer_known && !on_plate) d.aim = view::to_world(view, {io.MousePos.x, io.MousePos.y});
+      d.fire = io.MouseDown[0] && !on_plate && !on_preview;
+      d.fire_secondary = io.MouseDown[1] && !on_plate && !on_preview;
     }
   }
 

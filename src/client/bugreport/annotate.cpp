@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "client/platform/spots.hpp"
 #include "sim/core/utf8.hpp"
 
 namespace client::annotate {
@@ -333,6 +334,7 @@ bool Annotator::toolbar(bool show_enlarge) {
     if (i > 0) ImGui::SameLine();
     const bool on = tool == static_cast<AnnotateTool>(i);
     if (ImGui::Selectable(tool_names[i], on, 0, ImGui::CalcTextSize(tool_names[i]))) tool = static_cast<AnnotateTool>(i);
+    spots::note(tool_names[i]);
   }
   ImGui::SameLine();
   ImGui::TextDisabled("|");
@@ -341,6 +343,7 @@ bool Annotator::toolbar(bool show_enlarge) {
     ImGui::PushID(static_cast<int>(i));
     const ImVec2 at = ImGui::GetCursorScreenPos();
     if (ImGui::InvisibleButton("##swatch", ImVec2(18, 18))) colour = swatches[i].colour;
+    spots::note(swatches[i].name);
     annotate_tip(swatches[i].name.data());
     const bool current = colour == swatches[i].colour;
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -355,8 +358,10 @@ bool Annotator::toolbar(bool show_enlarge) {
   ImGui::SameLine();
   ImGui::BeginDisabled(marks.empty());
   if (ImGui::SmallButton("Undo")) undo();
+  spots::note("Undo");
   ImGui::SameLine();
   if (ImGui::SmallButton("Clear")) clear();
+  spots::note("Clear");
   ImGui::EndDisabled();
   bool enlarge = false;
   if (show_enlarge) {
@@ -364,6 +369,7 @@ bool Annotator::toolbar(bool show_enlarge) {
     ImGui::TextDisabled("|");
     ImGui::SameLine();
     enlarge = ImGui::SmallButton("Enlarge");
+    spots::note("Enlarge");
     annotate_tip("Show the picture large (or click it)");
   }
   if (tool == AnnotateTool::Text) {

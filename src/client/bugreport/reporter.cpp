@@ -13,6 +13,7 @@
 #include "client/editor/journal.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::bug_report {
@@ -176,6 +177,7 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
     if (ImGui::Begin("Report a bug: the screenshot", nullptr,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
       bool back = ImGui::Button("Done");
+      spots::note("Done");
       app::widgets::tooltip("Back to the report (Esc)");
       ImGui::SameLine();
       ImGui::TextDisabled("|");
@@ -273,6 +275,7 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
         report_weak("Kept on this computer only: Options say bug reports are never sent.");
       } else {
         ImGui::Checkbox("##report_send", &w->send);
+        spots::note("Send to the developer");
         ImGui::SameLine();
         report_strong("Send to the developer");
         ImGui::SameLine();
@@ -287,10 +290,12 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
       ImGui::Dummy(ImVec2(0, 6));
       const bool sending = !never() && w->send;
       save = ImGui::Button(sending ? "Save and send" : "Save");
+      spots::note(sending ? "Save and send" : "Save");
       ImGui::SameLine();
       cancel = ImGui::Button("Cancel");
-      if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && escape_pressed() && !ImGui::GetIO().WantTextInput)
-        cancel = true;
+      spots::note("Cancel");
+      // One Escape cancels, also while the description box has the keyboard.
+      if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && escape_pressed()) cancel = true;
       ImGui::PopTextWrapPos();
     }
     ImGui::End();
@@ -389,6 +394,7 @@ bool BugReporter::done_window(Shell& shell, Stage::Done& done) {
         if (report_strong_face) ImGui::PopFont();
         ImGui::SameLine();
         if (ImGui::SmallButton("Copy id")) shell.set_clipboard(*sent_id);
+        spots::note("Copy id");
         ImGui::TextWrapped("Thank you. Quote this id when you talk to the developer about it.");
       } else {
         if (report_strong_face) ImGui::PushFont(report_strong_face);
@@ -407,13 +413,16 @@ bool BugReporter::done_window(Shell& shell, Stage::Done& done) {
     ImGui::PopFont();
     ImGui::Dummy(ImVec2(0, 6));
     if (ImGui::Button("Open folder")) open_folder(shown);
+    spots::note("Open folder");
     ImGui::SameLine();
     if (ImGui::Button("Copy path")) {
       shell.set_clipboard(shown_text);
       done.copied = true;
     }
+    spots::note("Copy path");
     ImGui::SameLine();
     if (ImGui::Button("Close")) keep = false;
+    spots::note("Close");
     if (done.copied) ImGui::TextColored(report_green, "Path copied.");
     if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && escape_pressed()) keep = false;
     ImGui::PopTextWrapPos();

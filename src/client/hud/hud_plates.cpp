@@ -24,6 +24,7 @@
 #include "sim/automation/state.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/core/utf8.hpp"
+#include "sim/scenario/scenario.hpp"
 #include "sim/vehicle/mount.hpp"
 #include "sim/fittings/door_status.hpp"
 #include "sim/shell/shell.hpp"
@@ -505,6 +506,16 @@ Rgba warhead_colour(const sim::Shell& shell) {
   return by_kind[shell.warhead.value.index()];
 }
 
+// The unit stands alone in its own team's zone, able to move and short of
+// scrap: the zone refills it.
+bool resupplying(const sim::World& world, const sim::Unit& u) {
+  if (!world.scenario) return false;
+  const sim::Zone& zone = world.scenario->zone;
+  if (!zone.owner || *zone.owner != u.team || zone.present.size() > 1) return false;
+  if (u.is_knocked_out() || u.stuck_for_good()) return false;
+  return sim::geom::length(u.com() - zone.pos) <= zone.radius && u.available_scrap() < u.scrap_capacity() - 1e-9;
+}
+
 std::optional<Piece> stores_plate(Painter& painter, const DriveState& drive, const sim::Unit& u, Density density) {
   const sim::Vehicle& v = u.vehicle;
   const sim::StoreStatus s = u.store_status();
@@ -547,6 +558,8 @@ std::optional<Piece> stores_plate(Painter& painter, const DriveState& drive, con
     if (!(have > 0)) text = "none left", c = red;
     else if (need > have + 1e-6) text = fmt::format("{:.0f} kg, needs {:.0f}", have, std::max(need, 0.0)), c = amber;
     else text = fmt::format("{:.0f} kg", have), c = Rgba{175, 165, 150, 255};
+    // Whatever the meter reads, short or empty as much as enough.
+    if (resupplying(*drive.world, u)) text += ", resupplying";
     medium.push_back({Row::Meter{"Scrap", std::move(text), cap > 0 ? std::min(1.0, have / cap) : 0.0, 52, c}});
   }
   if (density != Density::Full && medium.empty()) return std::nullopt;
@@ -626,7 +639,6 @@ std::optional<Piece> stores_plate(Painter& painter, const DriveState& drive, con
     const float w = hud_plate::rows_width(painter, medium, 200);
     mid = std::pair{std::move(medium), w};
   }
-  (void)drive;
   Piece piece = Piece::plate("stores", Anchor::TopRight, 50, 0, std::pair{std::move(full), 280.0f}, std::move(mid),
                              std::move(small));
   return piece;

@@ -664,11 +664,13 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
         // list of names this combo box remembers.
         static std::vector<std::string> boss_names;
         const int remembered = storage->GetInt(key, -1);
+        // A design chosen before this window was opened, or received with
+        // the lobby's settings, has no name here: it is a custom design.
         const std::string boss_shown =
             !s.boss_design ? std::string("Behemoth land battleship (stock)")
             : remembered >= 0 && static_cast<std::size_t>(remembered) < boss_names.size()
                 ? fmt::format("Saved: {}", boss_names[static_cast<std::size_t>(remembered)])
-                : std::string("Custom design");
+                : std::string("Saved: Custom design");
         if (ImGui::BeginCombo("##boss_design", boss_shown.c_str())) {
           if (ImGui::Selectable("Behemoth land battleship (stock)", !s.boss_design)) s.boss_design.reset();
           const std::vector<editor::DesignEntry> saved = editor::list_designs(designs);

@@ -11,6 +11,7 @@
 
 #include "client/ammo/library.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace ammo_app_test {
 
@@ -216,6 +217,37 @@ TEST(AmmoApp, CareerLinkAndResearchPage) {
   f.app->career.open = false;
   f.frame();
   EXPECT_FALSE(f.app->ammo.career);
+}
+
+// The proximity fuse's "Goes off" menu: each entry says in its hover what
+// it does, and the closed menu what the row is about.
+TEST(AmmoApp, TheProximityFusesEntriesSayWhatEachDoes) {
+  AppFrames f;
+  open_window(f);
+  sim::ShellDesign& round = f.app->range.shell;
+  click(f, "body");
+  click(f, "body:Explosive");
+  click(f, "fuse");
+  click(f, "fuse:Proximity");
+  ASSERT_TRUE(std::holds_alternative<sim::Fuse::Proximity>(round.fuse.value));
+  const auto hover = [&](std::string_view label) {
+    const auto r = item(f, label);
+    EXPECT_TRUE(r) << label;
+    if (!r) return std::vector<drawn_text::Run>{};
+    f.run(fmt::format("0 move {} {}\n", ((*r)[0] + (*r)[2]) / 2, ((*r)[1] + (*r)[3]) / 2));
+    f.frame();
+    return drawn_text::runs();
+  };
+  const std::string row = "Proximity fuse: go off as soon as something is within range, rather than when level with it "
+                          "(closest to it).";
+  EXPECT_TRUE(drawn_text::find(hover("proximity_mode"), row));
+  click(f, "proximity_mode");
+  const auto level = hover("proximity_mode:level with it");
+  EXPECT_TRUE(drawn_text::find(level, "Goes off where it is level with the thing it senses: closest to it."));
+  EXPECT_FALSE(drawn_text::find(level, row));
+  EXPECT_TRUE(drawn_text::find(hover("proximity_mode:as soon as in range"), row));
+  click(f, "proximity_mode:as soon as in range");
+  EXPECT_TRUE(std::get<sim::Fuse::Proximity>(round.fuse.value).on_entry);
 }
 
 // The built rounds of the ammunition scenes and what the scenes stage.

@@ -14,6 +14,7 @@
 #include "client/platform/spots.hpp"
 #include "client/workplace/script.hpp"
 #include "client/workplace/view.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 #include "sim/career/research.hpp"
 #include "sim/career/starter.hpp"
 
@@ -347,6 +348,45 @@ TEST(CareerScreen, TheLastResultLeadsOn) {
   s.click("Last result");
   s.click("Missions##result");
   EXPECT_EQ(s.state.page, Page::Missions);
+}
+
+// Every line of the result page stands centred in its column, the list of
+// research now affordable as much as the heading above it.
+TEST(CareerScreen, TheLastResultCentresEveryLineOfItsColumn) {
+  Screen s;
+  s.state.use_career(sim::Career::make("Ace").value());
+  Outcome o;
+  o.mission = *sim::career::missions::mission("m01");
+  o.won = true;
+  o.fate = Fate::CameThrough;
+  o.summary = "Team 1 wins";
+  o.reason = "all enemies knocked out";
+  o.lines = {"first win: 100"};
+  for (const char* key : {"budget-3", "budget-1", "calibre-57", "mounts-2", "clip-feed", "scrap-bins", "budget-2",
+                          "calibre-75", "budget-4"})
+    o.affordable.push_back(&node(key));
+  s.state.outcome = o;
+  s.state.page = Page::LastResult;
+  s.frame();
+  s.frame();
+  const auto runs = drawn_text::runs();
+  const auto heading = drawn_text::find(runs, "Mission accomplished");
+  ASSERT_TRUE(heading);
+  std::vector<std::string> centred{"Now affordable:", "and 1 more"};
+  for (const std::string& l : ui::affordable_lines(o.affordable)) centred.push_back(l);
+  for (const std::string& text : centred) {
+    const auto run = drawn_text::find(runs, text);
+    ASSERT_TRUE(run) << text;
+    EXPECT_NEAR(run->centre_x(), heading->centre_x(), 1.5f) << text;
+  }
+
+  // Nothing affordable: the one weak line is centred too.
+  o.affordable.clear();
+  s.state.outcome = o;
+  s.frame();
+  const auto nothing = drawn_text::find("Nothing new is affordable yet.");
+  ASSERT_TRUE(nothing);
+  EXPECT_NEAR(nothing->centre_x(), heading->centre_x(), 1.5f);
 }
 
 }  // namespace career_ui_test

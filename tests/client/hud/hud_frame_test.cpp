@@ -257,6 +257,95 @@ TEST(HudFrame, ObjectivePiecesOfABattleWithRules) {
   EXPECT_EQ(p.texts()[0], "DEFEAT");  // nobody won: a defeat for everyone
 }
 
+// The objective's clocks read minutes and seconds under a minute too.
+TEST(HudFrame, TheObjectivesTimesReadMinutesAndSeconds) {
+  struct Case {
+    bool boss;
+    double limit, started, now;
+    std::string line;
+  };
+  for (const Case& c : {Case{false, 480, 0, 439.5, "Time left 0:41"}, Case{false, 480, 0, 30.5, "Time left 7:30"},
+                        Case{false, 480, 0, 600, "Time left 0:00"}, Case{true, 100, 10, 69.5, "Time left 0:41"},
+                        Case{true, 0, 10, 50.5, "Time 0:41"}, Case{true, 0, 10, 10, "Time 0:00"},
+                        Case{true, 0, 10, 85.2, "Time 1:16"}}) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    sim::Scenario sc;
+    if (c.boss) {
+      sim::BossBattle rules;
+      rules.settings.name = "Behemoth";
+      rules.settings.time_limit = c.limit;
+      rules.phase.value = sim::BossPhase::Fight{c.started};
+      sc.rules.value = sim::Rules::BossBattle{rules};
+    } else {
+      sim::AttackDefence rules;
+      rules.settings.time_limit = c.limit;
+      sc.rules.value = sim::Rules::AttackDefence{rules};
+      sc.started = c.started;
+    }
+    drive.world->scenario = sc;
+    drive.world->time = c.now;
+    RecordingPainter p;
+    const std::vector<Piece> pieces = objective_pieces(p, drive);
+    ASSERT_FALSE(pieces.empty());
+    const hud_layout::Size full = *pieces[0].want.option(Form::Full);
+    pieces[0].paint(p, {0, 0, full.w, full.h}, Form::Full);
+    const auto texts = p.texts();
+    EXPECT_TRUE(std::find(texts.begin(), texts.end(), c.line) != texts.end())
+        << c.line << " not among: " << fmt::format("{}", fmt::join(texts, " | "));
+  }
+}
+
+// The Scrap meter of the stores plate says the unit is resupplied while it
+// stands alone in its own team's zone, short of scrap and able to move.
+TEST(HudFrame, TheScrapMeterSaysResupplyingOnlyAloneInTheOwnZone) {
+  using Change = void (*)(sim::World&, sim::Unit&);
+  struct Case {
+    const char* what;
+    Change change;
+    bool note;
+  };
+  const Case cases[] = {
+      {"alone in its own zone", [](sim::World&, sim::Unit&) {}, true},
+      {"another team there too", [](sim::World& w, sim::Unit&) { w.scenario->zone.present.push_back({1, 2}); }, false},
+      {"its scrap full", [](sim::World&, sim::Unit& u) { u.set_scrap(u.scrap_capacity()); }, false},
+      {"its scrap used up", [](sim::World&, sim::Unit& u) { u.set_scrap(0); }, true},
+      {"the other team's zone", [](sim::World& w, sim::Unit&) { w.scenario->zone.owner = 1; }, false},
+      {"a zone nobody holds", [](sim::World& w, sim::Unit&) { w.scenario->zone.owner.reset(); }, false},
+      {"outside the zone", [](sim::World& w, sim::Unit& u) { w.scenario->zone.pos = u.com() + sim::Vec2{30.5, 0}; },
+       false},
+      {"at its edge", [](sim::World& w, sim::Unit& u) { w.scenario->zone.pos = u.com() + sim::Vec2{29.5, 0}; }, true},
+      {"knocked out", [](sim::World&, sim::Unit& u) { u.stores.burnt_out = true; }, false},
+      {"no rules at all", [](sim::World& w, sim::Unit&) { w.scenario.reset(); }, false},
+  };
+  for (const Case& c : cases) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    sim::Unit& u = drive.world->units[drive.shown_unit()];
+    ASSERT_GT(u.scrap_capacity(), 0.0);
+    u.set_scrap(u.scrap_capacity() / 2);
+    sim::Scenario sc;
+    sc.zone.pos = u.com();
+    sc.zone.radius = 30;
+    sc.zone.owner = u.team;
+    sc.zone.present = {{u.team, 1}};
+    drive.world->scenario = sc;
+    c.change(*drive.world, u);
+    RecordingPainter p;
+    std::vector<Piece> pieces = hud_pieces(p, screen, drive, Density::Compact);
+    const auto stores = std::find_if(pieces.begin(), pieces.end(), [](const Piece& x) { return x.want.name == "stores"; });
+    ASSERT_NE(stores, pieces.end()) << c.what;
+    const hud_layout::Size medium = *stores->want.option(Form::Medium);
+    p.clear();
+    stores->paint(p, {0, 0, medium.w, medium.h}, Form::Medium);
+    const auto texts = p.texts();
+    // The meter's label, then its value.
+    const auto label = std::find(texts.begin(), texts.end(), "Scrap");
+    ASSERT_NE(label, texts.end()) << c.what;
+    const auto scrap = label + 1;
+    ASSERT_NE(scrap, texts.end()) << c.what;
+    EXPECT_EQ(scrap->ends_with(", resupplying"), c.note) << c.what << ": " << *scrap;
+  }
+}
+
 TEST(HudFrame, TheHitPreviewKeepsItsTextsInsideItsPieceInEveryDensity) {
   DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
   drive.quieten();

@@ -25,6 +25,7 @@
 #include "net/wire/frame.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace client {
 namespace screens_test {
@@ -333,6 +334,27 @@ TEST(SettingsEditor, MinuteFieldsSendWholeMinutes) {
   (void)guest.mp.update(0.0);
   in_window(shell, [&] { mp_ui::match_panel(guest.mp, fs::path()); });
   EXPECT_TRUE(guest.sent().empty());
+}
+
+// A boss design whose name this window does not remember (received with
+// the lobby's settings, or chosen before the program was last started) is
+// shown as a saved design all the same.
+TEST(SettingsEditor, ABossDesignWithoutANameReadsSavedCustomDesign) {
+  HeadlessShell shell(800, 1000);
+  Lobby l;
+  l.lobby().settings.mode = net::Mode::BossBattle;
+  l.lobby().settings.time_limit_s = 1800;
+  (void)l.mp.update(0.0);
+  // A grid drawn for the first time settles its columns in the next frame.
+  for (int i = 0; i < 2; ++i) in_window(shell, [&] { mp_ui::match_panel(l.mp, fs::path()); });
+  EXPECT_TRUE(drawn_text::find("Behemoth land battleship (stock)"));
+  l.lobby().settings.boss_design = sim::samples::casemate_tank().to_json();
+  (void)l.mp.update(0.0);
+  ASSERT_TRUE(l.mp.draft_settings->boss_design);
+  in_window(shell, [&] { mp_ui::match_panel(l.mp, fs::path()); });
+  const auto shown = drawn_text::find("Saved: Custom design");
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(drawn_text::find("Behemoth land battleship (stock)"));
 }
 
 TEST(SettingsEditor, ModeChangesAndTheEndlessWarning) {
