@@ -2,8 +2,8 @@
 // The connect screen, the lobby's panels and the results window as values
 // and handlers: what each screen shows, worked out from the lobby state and
 // the multiplayer state, and what its buttons and fields do. The drawings
-// (connect_ui.cpp, lobby_ui.cpp, results_ui.cpp) only lay these out, so
-// the screens are tested without a window.
+// (screens_ui.cpp) only lay these out, so the screens are tested without a
+// window.
 
 #include <cstdint>
 #include <filesystem>
