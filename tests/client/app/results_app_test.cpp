@@ -61,14 +61,14 @@ TEST(ResultsApp, HostWatchesTheReplayOfTheMatchJustPlayed) {
   f.frame();
 
   // This computer's server, on 127.0.0.1, recording into the replays
-  // folder: a 10-second match against one bot, run ten times faster.
+  // folder: a 30-second match against one bot, run ten times faster.
   net::ServerConfig config = net::ServerConfig::local_config();
   config.name = "Robin's game";
   config.record_dir = a.mp.replays_dir();
   config.speed = 10.0;
   config.settings.map = "Crossroads";
   config.settings.mode = net::Mode::Teams;
-  config.settings.time_limit_s = 10;
+  config.settings.time_limit_s = 30;
   config.settings.score_limit = 0;
   config.settings.bots = 1;
   auto server = net::spawn_local(std::move(config));
@@ -101,7 +101,8 @@ TEST(ResultsApp, HostWatchesTheReplayOfTheMatchJustPlayed) {
   ASSERT_FALSE(a.replays_ui->open);
   // A change of the controls past the first three seconds: a recording
   // whose play ends sooner is not kept.
-  ASSERT_TRUE(f.until([&] { return a.mp.client && a.mp.client->session && a.mp.client->last_tick > 240; }));
+  ASSERT_TRUE(f.until([&] { return a.mp.results || (a.mp.client && a.mp.client->last_tick > 240); }));
+  ASSERT_FALSE(a.mp.results) << "the match ended before the test could drive again";
   f.frame({app_test::press(Key::W, {}, Key::W)});
   f.frame({app_test::release(Key::W, {}, Key::W)});
 
