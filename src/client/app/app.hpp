@@ -61,6 +61,10 @@ struct DesignerExtras;
 namespace client::replays {
 struct ReplaysUi;
 }
+namespace client::app::top_bar {
+struct Item;
+enum class Control : std::uint8_t;
+}  // namespace client::app::top_bar
 namespace sim::benchmark {
 enum class Level : std::uint8_t;
 }
@@ -381,6 +385,10 @@ class TavroselApp {
 
   // ---- The frame's parts (each file of this folder draws one) ----
   void top_bar();
+  // One of the bar's first controls drawn (and the Bug menu's drop-down);
+  // whether it was clicked. What a click does.
+  bool top_bar_item(const top_bar::Item& item);
+  void top_bar_click(top_bar::Control control);
   void status_bar();
   void tool_strip();
   void hint_line();

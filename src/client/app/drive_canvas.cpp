@@ -41,6 +41,16 @@ std::optional<std::string> act_on(DriveState& drive, const net::Op& op) {
   return std::nullopt;
 }
 
+// The density as the status line names it.
+std::string_view density_word(hud::Density d) {
+  switch (d) {
+    case hud::Density::Compact: return "compact";
+    case hud::Density::Full: return "full";
+    case hud::Density::Off: return "off";
+  }
+  return "compact";
+}
+
 }  // namespace
 
 void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
@@ -108,7 +118,8 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   if (perf::on()) {
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     const double ticks = std::round((d.world->time - before) / DriveState::tick_s);
-    perf::record_sim(perf::meter(), spent.count(), ticks > 0.0 ? static_cast<int>(ticks) : 0);
+    const auto count = ticks >= 1.0 ? static_cast<std::uint32_t>(std::min(ticks, 4294967295.0)) : 0u;
+    perf::record_sim(perf::meter(), spent.count(), count);
   }
   follow();
   if (!d.paused) shell.request_repaint();
@@ -142,10 +153,17 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
 }
 
 void TavroselApp::drive_keys(Shell& shell) {
+  const keys::KeyInput k = keys::input();
+  // The display's density is the player's, drive or none, and steps first:
+  // a shell key in the same frame has the last word in the status line.
+  if (k.pressed(keys::Action::Hud)) {
+    mp.remembered.hud = hud::next_density(mp.remembered.hud);
+    mp.save_remembered();
+    status = fmt::format("Display: {} (H to change)", density_word(mp.remembered.hud));
+  }
   if (!drive) return;
   DriveState& d = *drive;
   InputLayer& input = shell.input();
-  const keys::KeyInput k = keys::input();
   const bool tab = input.consume_key(Key::Tab, Modifiers{});
   const ImGuiIO& io = ImGui::GetIO();
   const Rect& c = canvas_rect;
@@ -160,10 +178,6 @@ void TavroselApp::drive_keys(Shell& shell) {
     status = "Restarted";
   }
   if (k.pressed(keys::Action::Pause)) d.paused = !d.paused;
-  if (k.pressed(keys::Action::Hud)) {
-    mp.remembered.hud = hud::next_density(mp.remembered.hud);
-    mp.save_remembered();
-  }
   const bool auto_turrets = k.pressed(keys::Action::AutoTurrets), hold_fire = k.pressed(keys::Action::HoldFire);
   if (auto_turrets || hold_fire) {
     const auto act = [&](const net::Op& op) { return act_on(d, op); };

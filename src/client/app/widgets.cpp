@@ -7,6 +7,8 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "client/platform/spots.hpp"
+
 namespace client::app::widgets {
 
 namespace {
@@ -90,6 +92,7 @@ void tooltip(std::string_view text) {
   ImGui::BeginTooltip();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::EndTooltip();
+  spots::tip(text);
 }
 
 void weak_text(std::string_view text) {

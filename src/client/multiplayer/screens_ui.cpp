@@ -22,6 +22,7 @@
 #include "client/multiplayer/screens.hpp"
 #include "client/multiplayer/settings_lines.hpp"
 #include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
 #include "net/lobby/lobby.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/wire/hello.hpp"
@@ -190,25 +191,39 @@ void top_bar(Multiplayer& mp) {
   ImGui::AlignTextToFramePadding();
   if (mp.skirmish) {
     if (ImGui::Button("Leave the skirmish")) mp.leave();
+    spots::note("Leave the skirmish");
     app::widgets::tooltip("Ends the battle and goes back to Drive");
   } else {
     if (ImGui::Button("Back to the designer")) {
       (void)mp.drive(MatchInput{});
       mp.showing = false;
     }
+    spots::note("Back to the designer");
     app::widgets::tooltip("Design while staying connected; come back with Multiplayer");
   }
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
+  su_bold(mp.skirmish ? "Skirmish" : "Multiplayer");
+  spots::note("window title");
+  ImGui::SameLine();
+  // The application opens the Replays screen next frame, over this window;
+  // the vehicle meanwhile gets neutral controls.
+  if (ImGui::Button("Replays")) {
+    (void)mp.drive(MatchInput{});
+    mp.replays_request = true;
+  }
+  spots::note("Replays");
+  app::widgets::tooltip("Watch recorded matches again");
+  ImGui::SameLine();
   // The application opens the Help window later in the frame.
   if (ImGui::Button("Help")) app::tutorial_hook::HELP_REQUESTED.exchange(true);
+  spots::note("Help");
   app::widgets::tooltip("The tutorial and the list of keys");
-  ImGui::SameLine();
-  su_bold(mp.skirmish ? "Skirmish" : "Multiplayer");
   ImGui::SameLine();
   // The bug-report glue, later in this frame, begins the report.
   if (ImGui::Button("Report bug")) bug_report::REQUESTED = true;
+  spots::note("Report bug");
   app::widgets::tooltip("F8: save the replay, a screenshot and your description in a folder to send to the developer");
   if (!mp.client) return;
   ImGui::SameLine();
@@ -304,6 +319,7 @@ void connect_screen(Shell& shell, Multiplayer& mp) {
   su_gap(10.0f);
   ImGui::BeginDisabled(connecting);
   const bool clicked = su_big_button("Connect", 17.0f, ImVec2(120.0f, 30.0f));
+  spots::note("Connect");
   ImGui::EndDisabled();
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
@@ -578,6 +594,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
     const std::optional<std::string> blocker = mp::start_blocker(lobby, me);
     ImGui::BeginDisabled(blocker.has_value());
     const bool start = su_big_button("Start the match", 18.0f, ImVec2(190.0f, 36.0f));
+    spots::note("Start the match");
     ImGui::EndDisabled();
     if (start) mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
     if (blocker) su_coloured(screens::amber, *blocker);
@@ -839,6 +856,7 @@ void results_window(Multiplayer& mp) {
   const bool won = screens::won(results, me);
   const screens::ResultsButtons buttons = screens::results_buttons(mp);
   bool close = false, play_again = false;
+  std::optional<std::filesystem::path> watch;
 
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.4f), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
@@ -873,22 +891,32 @@ void results_window(Multiplayer& mp) {
       if (!first) ImGui::SameLine();
       first = false;
     };
+    if (buttons.watch) {
+      next();
+      if (su_big_button("Watch the replay", 16.0f, ImVec2(0, 0))) watch = buttons.watch;
+      spots::note("Watch the replay");
+      app::widgets::tooltip(buttons.watch->string());
+    }
     if (buttons.play_again) {
       next();
       if (su_big_button("Play again", 16.0f, ImVec2(0, 0))) play_again = true;
+      spots::note("Play again");
     }
     if (buttons.back_to_drive) {
       next();
       if (su_big_button("Back to Drive", 16.0f, ImVec2(0, 0))) mp.leave();
+      spots::note("Back to Drive");
     }
     if (buttons.back_to_lobby) {
       next();
       if (su_big_button("Back to the lobby", 16.0f, ImVec2(0, 0))) close = true;
+      spots::note("Back to the lobby");
     }
     ImGui::PopTextWrapPos();
   }
   ImGui::End();
-  if (close || play_again) screens::close_results(mp, play_again);
+  if (watch) screens::watch_replay(mp, *watch);
+  else if (close || play_again) screens::close_results(mp, play_again);
 }
 
 }  // namespace client::mp_ui

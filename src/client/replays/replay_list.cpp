@@ -59,10 +59,12 @@ bool fixed_panel(const char* id, ImVec2 pos, ImVec2 size, ImGuiWindowFlags extra
 void top_bar(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   ImGui::AlignTextToFramePadding();
   if (!ui.playback) {
-    if (ImGui::Button(mp.showing ? "Back to Multiplayer" : "Back to the designer")) {
+    const char* back = mp.showing ? "Back to Multiplayer" : "Back to the designer";
+    if (ImGui::Button(back)) {
       ui.open = false;
       ui.loaded = false;
     }
+    spots::note(back);
   } else {
     const bool back = ImGui::Button("Back to the list");
     spots::note("Back to the list");

@@ -117,6 +117,27 @@ TEST(AmmoApp, DesignFixSaveFireAndUndo) {
   EXPECT_EQ(round, blunt);
 }
 
+// Ctrl+Z and Ctrl+Y on the range with the window open step the round, not
+// the design, and the status line says it was the shell.
+TEST(AmmoApp, UndoKeysStepTheRoundFirst) {
+  AppFrames f;
+  open_window(f);
+  sim::ShellDesign& round = f.app->range.shell;
+  const sim::Nose stock = round.nose;
+  click(f, "New from this");
+  click(f, "nose");
+  click(f, "nose:blunt");
+  ASSERT_EQ(round.nose, sim::Nose::Blunt);
+  const std::uint64_t revision = f.app->editor.revision;
+  f.run("0 move 700 500\n1 key Z ctrl\n");
+  EXPECT_EQ(round.nose, stock);
+  EXPECT_EQ(f.app->status, "Undid the last change to the shell");
+  f.run("0 move 700 500\n1 key Y ctrl\n");
+  EXPECT_EQ(round.nose, sim::Nose::Blunt);
+  EXPECT_EQ(f.app->status, "Redid the change to the shell");
+  EXPECT_EQ(f.app->editor.revision, revision);  // the design was not stepped
+}
+
 TEST(AmmoApp, ARenameUndoesAndTheLibraryStartsANewHistory) {
   AppFrames f;
   open_window(f);

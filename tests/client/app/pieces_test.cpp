@@ -172,6 +172,42 @@ TEST(Meter, ColoursOfTheReadOut) {
   EXPECT_EQ(edge.line(), "60 fps, worst 16 ms");
 }
 
+// The line's drive and network parts: each only while it is fresh, a
+// second of frames after it was last set.
+TEST(Meter, SimServerAndPingPartsGoStaleAfterASecond) {
+  perf::Meter m;
+  double t = 0;
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) perf::record(m, t += 1.0 / 60, 1.0 / 60, 0, {});
+  };
+  frames(60);
+  EXPECT_EQ(perf::snapshot(m).line(), "60 fps, worst 17 ms");
+
+  // Three ticks in 1.5 ms, then six in 6 ms: smoothed by 1 − e^−0.2.
+  perf::record_sim(m, 0.0015, 3);
+  EXPECT_EQ(perf::snapshot(m).line(), "60 fps, worst 17 ms   sim 0.50 ms/tick");
+  perf::record_sim(m, 0.006, 6);
+  EXPECT_NEAR(*perf::snapshot(m).sim, 0.5 + (1.0 - 0.5) * 0.18126924692201818, 1e-12);
+  perf::record_sim(m, 1.0, 0);  // a frame without ticks keeps the figure
+  EXPECT_NEAR(*perf::snapshot(m).sim, 0.5906346234610091, 1e-12);
+
+  perf::record_net(m, perf::Net{0.0424, 1.0 / 30});
+  EXPECT_EQ(perf::snapshot(m).line(), "60 fps, worst 17 ms   sim 0.59 ms/tick   server 30/s   ping 42 ms");
+  frames(59);
+  EXPECT_TRUE(perf::snapshot(m).sim && perf::snapshot(m).server);
+  frames(2);  // past a second since both were set: gone
+  const perf::Snapshot stale = perf::snapshot(m);
+  EXPECT_FALSE(stale.sim || stale.server || stale.ping);
+  EXPECT_EQ(stale.line(), "60 fps, worst 17 ms");
+
+  // No ping measured yet, and a server that has not sent twice at distinct
+  // times: no part for either.
+  perf::record_net(m, perf::Net{std::nullopt, 1.0 / 120});
+  EXPECT_EQ(perf::snapshot(m).line(), "60 fps, worst 17 ms   server 120/s");
+  perf::record_net(m, perf::Net{0.005, 0.0});
+  EXPECT_EQ(perf::snapshot(m).line(), "60 fps, worst 17 ms   ping 5 ms");
+}
+
 TEST(DesignFiles, TheListedFileIsTheOneOpened) {
   app_test::Folder folder("designs");
   const auto put = [&](const std::string& file, const std::string& name) {
