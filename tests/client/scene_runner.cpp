@@ -10,11 +10,12 @@
 // With no list and no scene it photographs every scene the game knows.
 // A line of the list (and each SCENE on the command line) is a scene name
 // and the window options that go with it (`--size 1600x1000`, `--hud full`);
-// `#` starts a comment. A scene given a size is written as SCENE-WxH.png, so
-// that one list can hold a scene at two sizes. The run fails when a scene is
-// refused, its picture is not written, or the whole set takes longer than the
-// budget: a set that grows past its time shows in CI rather than pushing the
-// test command over.
+// `#` starts a comment. A scene given options is reported and written under
+// its name and their values (`design-1024x640.png`), so that one list can
+// hold a scene at two sizes. The run fails when a scene is refused, its
+// picture is not written, or the whole set takes longer than the budget: a
+// set that grows past its time shows in CI rather than pushing the test
+// command over.
 // Every photographed frame goes through the text-fit check
 // (text_fit/text_fit.hpp): a line for each text that is cut, broken inside a
 // word or a figure, or lies on another, and a count of each kind at the end.
@@ -81,12 +82,16 @@ struct SceneOutcome {
   std::vector<text_fit::Finding> texts = {};  // what the text-fit check found in the picture's frame
 };
 
-// The picture's name: the scene's, and the size it was given.
-std::string picture_name(const SceneLine& line) {
+// What a scene is called in the report and its picture: its name, and the
+// options it was given ("design-1024x640", "drive-hud-full").
+std::string label(const SceneLine& line) {
   std::string name = line.name;
-  for (std::size_t i = 0; i + 1 < line.options.size(); ++i)
-    if (line.options[i] == "--size") name += "-" + line.options[i + 1];
-  return name + ".png";
+  for (std::size_t i = 0; i < line.options.size(); ++i) {
+    const std::string& o = line.options[i];
+    if (o == "--size" && i + 1 < line.options.size()) name += "-" + line.options[++i];
+    else name += "-" + (o.starts_with("--") ? o.substr(2) : o);
+  }
+  return name;
 }
 
 // One scene: a window, the application on the scene, frames until its
@@ -94,7 +99,7 @@ std::string picture_name(const SceneLine& line) {
 // frame that was photographed are checked.
 SceneOutcome run_scene(const SceneLine& line, const fs::path& out) {
   using K = SceneOutcome::Kind;
-  std::vector<std::string> args{"--screenshot", (out / picture_name(line)).string(), "--scene", line.name};
+  std::vector<std::string> args{"--screenshot", (out / (label(line) + ".png")).string(), "--scene", line.name};
   args.insert(args.end(), line.options.begin(), line.options.end());
   std::error_code ec;
   const auto launch = command_line::read(args, fs::current_path(ec));
@@ -201,8 +206,7 @@ int main(int argc, char** argv) {
     const auto began = Clock::now();
     const SceneOutcome outcome = run_scene(line, out);
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-    std::string shown = line.name;
-    for (const std::string& o : line.options) shown += " " + o;
+    const std::string shown = label(line);
     switch (outcome.kind) {
       case SceneOutcome::Kind::Shot: {
         std::printf("scene %s: %.2f s\n", shown.c_str(), seconds);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -432,20 +433,31 @@ std::vector<Finding> check(const Frame& frame) {
       f.clip = s.clip;
       out.push_back(std::move(f));
     }
+    // One finding a text: its first bad break, and how many more it has
+    // (a text wrapped in a column a letter wide breaks at every letter).
+    std::optional<Finding> broken;
+    int more = 0;
     for (const Line& l : s.lines) {
       if (!l.wrapped) continue;
       const auto split = broken_at(text.substr(0, l.end), text.substr(l.end, l.next - l.end), text.substr(l.next));
       if (!split) continue;
-      Finding f;
-      f.kind = Kind::Broken;
+      if (broken) {
+        ++more;
+        continue;
+      }
+      broken.emplace();
+      broken->kind = Kind::Broken;
       const std::string_view rest = text.substr(l.next);
-      f.text = tail(text.substr(l.begin, l.end - l.begin), 40) + "\" / \"" +
-               ellipted(rest.substr(0, rest.find('\n')), 40);
-      f.where = s.where;
-      f.rect = s.ink;
-      f.clip = s.clip;
-      f.side = *split;
-      out.push_back(std::move(f));
+      broken->text = tail(text.substr(l.begin, l.end - l.begin), 40) + "\" / \"" +
+                     ellipted(rest.substr(0, rest.find('\n')), 40);
+      broken->where = s.where;
+      broken->rect = s.ink;
+      broken->clip = s.clip;
+      broken->side = *split;
+    }
+    if (broken) {
+      if (more > 0) broken->side += fmt::format(", and {} more bad break{}", more, more > 1 ? "s" : "");
+      out.push_back(std::move(*broken));
     }
     seen.push_back(std::move(s));
   }

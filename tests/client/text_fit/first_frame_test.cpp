@@ -114,9 +114,8 @@ TEST(FirstFrame, TablesAndAutoFitWindowsSettleAndAFrameAtRestDoesNot) {
   EXPECT_EQ(settling, (std::vector<bool>{false, true, true, false, false, false, true, false, false, false}));
   EXPECT_GT(failing[1], 0);  // the table's first frame: its columns too narrow
   // Every frame after which a shell waits for input is whole.
-  for (std::size_t i = 0; i < settling.size(); ++i) {
-    if (!settling[i]) EXPECT_EQ(failing[i], 0) << i;
-  }
+  for (std::size_t i = 0; i < settling.size(); ++i)
+    EXPECT_TRUE(settling[i] || failing[i] == 0) << i << ": " << failing[i];
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ struct Finding {
   std::string where;  // the window, and the column
   ImVec4 rect{};      // the text's ink
   ImVec4 clip{};      // the rectangle it was held to; for an overlap the other's ink
-  std::string side;   // the edges crossed ("right", "top bottom"); what the break splits
+  std::string side;   // the edges crossed ("right", "top bottom"); what the text's first bad break splits
 };
 
 // The layout of a run's lines, as its font draws them.

@@ -133,6 +133,7 @@ TEST(TextFit, WrappedLinesBreakingInsideAFigure) {
       {"Endurance (0.27 L/s)", "Endurance (0."},   // the toolkit breaks after a full stop
       {"Station (1.30, -0.35)", "Station (1.30,"},  // at the space inside the bracket
       {"Endurance of the fuel", "Endurance of"},   // at a word: sound
+      {"Ended", "E"},                              // a letter a line: one finding for the text
   };
   const auto found = f.check_of([&] {
     window("Inspector", {10, 10}, {380, 280}, [&] {
@@ -143,10 +144,12 @@ TEST(TextFit, WrappedLinesBreakingInsideAFigure) {
       }
     });
   });
-  ASSERT_EQ(texts_of(found, Kind::Broken), (Texts{"Endurance (0.\" / \"27 L/s)", "Station (1.30,\" / \"-0.35)"}));
+  ASSERT_EQ(texts_of(found, Kind::Broken),
+            (Texts{"Endurance (0.\" / \"27 L/s)", "Station (1.30,\" / \"-0.35)", "E\" / \"nded"}));
   EXPECT_EQ(found[0].side, "a number");
   EXPECT_EQ(found[1].side, "a bracketed figure");
-  EXPECT_EQ(found.size(), 2u);  // nothing cut: each line fits the window
+  EXPECT_EQ(found[2].side, "a word, and 3 more bad breaks");
+  EXPECT_EQ(found.size(), 3u);  // nothing cut: each line fits the window
 }
 
 TEST(TextFit, WhereABreakFalls) {
