@@ -23,6 +23,9 @@
 //     edge). A text the client shortened with its ellipsis ("…") fits and
 //     is not cut; the toolkit's own shortening (table headers, tabs) draws
 //     the kept part only, which fits too.
+//     A label partly shown at a canvas's edge is cut whatever its anchor:
+//     the player reads the part ("1" of "11 m"), and a drawing can leave out
+//     or pull in a label it cannot show whole.
 //   - scrolled: the same, but every edge crossed is the edge of a window
 //     that shows a scroll bar along it — the row of a list half scrolled
 //     into view. Reported, never failing.
