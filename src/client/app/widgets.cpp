@@ -5,9 +5,11 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "client/platform/spots.hpp"
+#include "client/platform/text_wrap.hpp"
 
 namespace client::app::widgets {
 
@@ -34,14 +36,14 @@ bool text_item(std::string_view text, int id) {
 
 bool list_row(std::string_view text, bool selected, bool flagged, int id) {
   const float wrap = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
-  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrap);
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, wrap);
+  const ImVec2 size = text_size(lines);
   ImGui::PushID(id);
   // The text where the row starts: a selectable's box reaches into the spacing on its left.
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const bool clicked = ImGui::Selectable("##row", selected, 0, ImVec2(0.0f, size.y));
   const ImU32 colour = flagged ? IM_COL32(255, 100, 100, 255) : ImGui::GetColorU32(ImGuiCol_Text);
-  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, colour,
-                                      text.data(), text.data() + text.size(), wrap);
+  ImGui::GetWindowDrawList()->AddText(at, colour, lines.data(), lines.data() + lines.size());
   ImGui::PopID();
   return clicked;
 }
@@ -95,19 +97,21 @@ void tooltip(std::string_view text) {
   spots::tip(text);
 }
 
+void wrapped_text(std::string_view text) {
+  const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), 0.0f);
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, width);
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+}
+
 void weak_text(std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
+  wrapped_text(text);
   ImGui::PopStyleColor();
 }
 
 bool coloured_text(std::string_view text, Colour colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(colour.r, colour.g, colour.b, 255));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
+  wrapped_text(text);
   ImGui::PopStyleColor();
   return ImGui::IsItemClicked();
 }

@@ -12,6 +12,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "client/platform/text_wrap.hpp"
 #include "tests/client/text_fit/text_fit.hpp"
 
 namespace client::text_fit {
@@ -34,121 +35,6 @@ bool shows(const ImVec4& r) { return r.z - r.x > 0.5f && r.w - r.y > 0.5f; }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
-// The code points of a text; malformed bytes end it.
-std::vector<unsigned int> code_points(std::string_view text) {
-  std::vector<unsigned int> out;
-  const char* s = text.data();
-  const char* const e = s + text.size();
-  while (s < e) {
-    unsigned int c = 0;
-    const int n = ImTextCharFromUtf8(&c, s, e);
-    if (n <= 0 || c == 0) break;
-    out.push_back(c);
-    s += n;
-  }
-  return out;
-}
-
-bool letter(unsigned int c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
-  // Latin with accents, Greek and Cyrillic; not the multiplication and
-  // division signs among them.
-  return c >= 0xC0 && c < 0x530 && c != 0xD7 && c != 0xF7;
-}
-bool digit(unsigned int c) { return c >= '0' && c <= '9'; }
-
-// Words split at blanks.
-std::vector<std::string_view> words_of(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (blank(text[i]) || text[i] == '\n')) ++i;
-    const std::size_t from = i;
-    while (i < text.size() && !blank(text[i]) && text[i] != '\n') ++i;
-    if (i > from) out.push_back(text.substr(from, i - from));
-  }
-  return out;
-}
-
-// A word without the brackets, quotes and punctuation around it.
-std::string_view core(std::string_view w) {
-  constexpr std::string_view lead = "([{\"'";
-  constexpr std::string_view trail = ")]}\"',;:.!?";
-  while (!w.empty() && lead.find(w.front()) != std::string_view::npos) w.remove_prefix(1);
-  while (!w.empty() && trail.find(w.back()) != std::string_view::npos) w.remove_suffix(1);
-  return w;
-}
-
-// A number as a word: digits with at most a short suffix or prefix of
-// letters ("75", "-0.35", "1,234", "192.168.1.23", "75mm", "×2").
-bool numeric(std::string_view w) {
-  int digits = 0, letters = 0;
-  for (const unsigned int c : code_points(core(w))) {
-    if (digit(c)) ++digits;
-    else if (letter(c)) ++letters;
-  }
-  return digits > 0 && letters <= 3;
-}
-
-bool unit(std::string_view w) {
-  static constexpr std::array<std::string_view, 42> units{
-      "m",    "mm",  "cm",   "km",  "m²",  "m³",  "mm²", "kg",  "g",   "t",   "s",  "ms",  "min", "h",
-      "W",    "kW",  "MW",   "J",   "kJ",  "MJ",  "N",   "kN",  "Nm",  "kNm", "L",  "l",   "L/s", "l/s",
-      "m/s",  "km/h", "m/s²", "rpm", "hp",  "°",   "°C",  "%",   "c",   "Hz",  "px", "rad", "deg", "kg/m³"};
-  const std::string_view c = core(w);
-  return std::find(units.begin(), units.end(), c) != units.end();
-}
-
-bool operator_word(std::string_view w) {
-  static constexpr std::array<std::string_view, 10> ops{"±", "×", "=", "≈", "+", "−", "-", "/", "x", "·"};
-  return std::find(ops.begin(), ops.end(), w) != ops.end();
-}
-
-// Whether each word of a bracket's content is a figure's.
-bool figure_only(std::string_view content) {
-  const auto ws = words_of(content);
-  if (ws.empty()) return false;
-  bool any_number = false;
-  for (const std::string_view w : ws) {
-    if (numeric(w)) any_number = true;
-    else if (!unit(w) && !operator_word(w)) return false;
-  }
-  return any_number;
-}
-
-// The content of the bracket still open at the end of `before` and closed
-// in `after`, if there is one.
-std::optional<std::string> open_bracket(std::string_view before, std::string_view after) {
-  int depth = 0;
-  std::size_t open = std::string_view::npos;
-  for (std::size_t i = before.size(); i-- > 0;) {
-    const char c = before[i];
-    if (c == ')' || c == ']') ++depth;
-    else if (c == '(' || c == '[') {
-      if (depth == 0) {
-        open = i;
-        break;
-      }
-      --depth;
-    }
-  }
-  if (open == std::string_view::npos) return std::nullopt;
-  const char closing = before[open] == '(' ? ')' : ']';
-  depth = 0;
-  for (std::size_t i = 0; i < after.size(); ++i) {
-    const char c = after[i];
-    if (c == '(' || c == '[') ++depth;
-    else if (c == ')' || c == ']') {
-      if (depth == 0) {
-        if (c != closing) return std::nullopt;
-        return std::string(before.substr(open + 1)) + " " + std::string(after.substr(0, i));
-      }
-      --depth;
-    }
-  }
-  return std::nullopt;
-}
-
 std::string ellipted(std::string_view text, std::size_t most) {
   std::string out;
   std::size_t n = 0;
@@ -169,7 +55,7 @@ std::string ellipted(std::string_view text, std::size_t most) {
 }
 // The last `most` characters.
 std::string tail(std::string_view text, std::size_t most) {
-  const auto points = code_points(text);
+  const auto points = text_wrap::code_points(text);
   if (points.size() <= most) return ellipted(text, most);
   std::size_t skip = points.size() - most, i = 0;
   while (skip > 0 && i < text.size()) {
@@ -324,34 +210,10 @@ std::vector<Line> lay_out(const Run& run) {
   return lines;
 }
 
-std::optional<std::string> broken_at(std::string_view before, std::string_view between, std::string_view after) {
-  if (before.empty() || after.empty()) return std::nullopt;
-  const bool at_blank = !between.empty() || blank(before.back()) || blank(after.front());
-  const auto left = words_of(before);
-  const auto right = words_of(after);
-  if (left.empty() || right.empty()) return std::nullopt;
-  const std::string_view l = left.back(), r = right.front();
-  if (!at_blank) {
-    // The toolkit broke a word: after a full stop, a comma, ... or inside
-    // a word longer than the line.
-    const std::string whole = std::string(l) + std::string(r);
-    return std::string(numeric(whole) ? "a number" : "a word");
-  }
-  const std::string_view ends = ",;:";
-  const bool l_open = !l.empty() && ends.find(l.back()) == std::string_view::npos;
-  if (numeric(l) && l_open && unit(r)) return std::string("a number and its unit");
-  if (numeric(l) && operator_word(r) && right.size() > 1 && numeric(right[1])) return std::string("a figure");
-  if (operator_word(l) && numeric(r) && left.size() > 1 && numeric(left[left.size() - 2]))
-    return std::string("a figure");
-  if (const auto content = open_bracket(before, after); content && figure_only(*content))
-    return std::string("a bracketed figure");
-  return std::nullopt;
-}
-
 bool needed(const Run& run) {
   if (((run.colour >> IM_COL32_A_SHIFT) & 0xFF) < 128) return false;
-  for (const unsigned int c : code_points(run.text))
-    if (letter(c) || digit(c)) return true;
+  for (const unsigned int c : text_wrap::code_points(run.text))
+    if (text_wrap::letter(c) || text_wrap::digit(c)) return true;
   return false;
 }
 
@@ -439,7 +301,7 @@ std::vector<Finding> check(const Frame& frame) {
     int more = 0;
     for (const Line& l : s.lines) {
       if (!l.wrapped) continue;
-      const auto split = broken_at(text.substr(0, l.end), text.substr(l.end, l.next - l.end), text.substr(l.next));
+      const auto split = text_wrap::bad_break(text.substr(0, l.end), text.substr(l.end, l.next - l.end), text.substr(l.next));
       if (!split) continue;
       if (broken) {
         ++more;

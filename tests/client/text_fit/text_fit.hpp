@@ -128,12 +128,8 @@ struct Line {
 };
 std::vector<Line> lay_out(const Run& run);
 
-// Whether a wrap between `before` (the text up to the break) and `after`
-// (the text from the next line's first character) falls inside a word or a
-// figure: what it splits ("a word", "a number", "a number and its unit",
-// "a figure", "a bracketed figure"), nothing when the break is sound.
-// `between` is what the wrap skipped (the spaces).
-std::optional<std::string> broken_at(std::string_view before, std::string_view between, std::string_view after);
+// The breaks of a wrapped text are judged by `text_wrap::bad_break`
+// (client/platform/text_wrap.hpp), the rule the client wraps by.
 
 // A label the player needs: at least half opaque and with a letter or a
 // digit in it. Faded texts (a toast going, a dimmed watermark) and marks

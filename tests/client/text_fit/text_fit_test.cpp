@@ -152,33 +152,6 @@ TEST(TextFit, WrappedLinesBreakingInsideAFigure) {
   EXPECT_EQ(found.size(), 3u);  // nothing cut: each line fits the window
 }
 
-TEST(TextFit, WhereABreakFalls) {
-  struct Case {
-    std::string_view before, between, after;
-    std::optional<std::string> split;
-  };
-  const std::vector<Case> cases{
-      {"Endurance (0.", "", "27 L/s)", "a number"},
-      {"Hosting at 192.168.1.", "", "23.", "a number"},
-      {"hull_wid", "", "th / 3", "a word"},
-      {"reports/2026-12-27T22-51-27Z-the-gunne", "", "r-got-stuck", "a word"},
-      {"Station (1.30,", " ", "-0.35)", "a bracketed figure"},
-      {"Endurance (0.27", " ", "L/s)", "a number and its unit"},
-      {"The round, 75", " ", "mm AP-cluster", "a number and its unit"},
-      {"Hits 5.3", " ", "± 1.8", "a figure"},
-      {"Hits 5.3 ±", " ", "1.8 (12 runs)", "a figure"},
-      {"Price 308,558", " ", "c", "a number and its unit"},
-      {"The round,", " ", "75 mm AP-cluster", std::nullopt},
-      {"Fired 3", " ", "rounds at the tank", std::nullopt},
-      {"5.3 ± 1.8 (12 runs,", " ", "2 not out)", std::nullopt},  // a bracket of words
-      {"Values 1,", " ", "2 and 3", std::nullopt},
-      {"Crew harmed", " ", "per hit", std::nullopt},
-      {"Sentence.", " ", "Next one", std::nullopt},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(broken_at(c.before, c.between, c.after), c.split) << c.before << "|" << c.after;
-}
-
 TEST(TextFit, OverlapsInOneLayerAndWhichFail) {
   Frames f;
   const auto found = f.check_of([] {

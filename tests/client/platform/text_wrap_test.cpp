@@ -1,0 +1,99 @@
+// Where a wrapped text may break, and the client's wrap that keeps to it.
+#include "client/platform/text_wrap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+#include "client/platform/shell.hpp"
+
+namespace client {
+namespace {
+
+TEST(TextWrap, WhereABreakFalls) {
+  struct Case {
+    std::string_view before, between, after;
+    std::optional<std::string> split;
+  };
+  const std::vector<Case> cases{
+      {"Endurance (0.", "", "27 L/s)", "a number"},
+      {"Hosting at 192.168.1.", "", "23.", "a number"},
+      {"hull_wid", "", "th / 3", "a word"},
+      {"reports/2026-12-27T22-51-27Z-the-gunne", "", "r-got-stuck", "a word"},
+      {"Station (1.30,", " ", "-0.35)", "a bracketed figure"},
+      {"Endurance (0.27", " ", "L/s)", "a number and its unit"},
+      {"The round, 75", " ", "mm AP-cluster", "a number and its unit"},
+      {"Hits 5.3", " ", "± 1.8", "a figure"},
+      {"Hits 5.3 ±", " ", "1.8 (12 runs)", "a figure"},
+      {"Price 308,558", " ", "c", "a number and its unit"},
+      {"The round,", " ", "75 mm AP-cluster", std::nullopt},
+      {"Fired 3", " ", "rounds at the tank", std::nullopt},
+      {"5.3 ± 1.8 (12 runs,", " ", "2 not out)", std::nullopt},  // a bracket of words
+      {"Values 1,", " ", "2 and 3", std::nullopt},
+      {"Crew harmed", " ", "per hit", std::nullopt},
+      {"Sentence.", " ", "Next one", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text_wrap::bad_break(c.before, c.between, c.after), c.split) << c.before << "|" << c.after;
+}
+
+// The toolkit's wrap of `text` to the width of `first_line` (and the rest
+// of the text on later lines), the client's beside it.
+struct Wraps {
+  HeadlessShell shell{400, 300};
+  Wraps() { ImGui::SetCurrentContext(shell.context()); }
+  float width_of(std::string_view text) const {
+    const ImFont& font = *shell.faces().body;
+    return font.CalcTextSizeA(font.FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x + 1.0f;
+  }
+  std::string wrap(std::string_view text, float width) const {
+    const ImFont& font = *shell.faces().body;
+    return text_wrap::wrapped(font, font.FontSize, text, width);
+  }
+};
+
+TEST(TextWrap, BreaksMovedBackOffFiguresAndKeptElsewhere) {
+  Wraps w;
+  struct Case {
+    std::string text, fits, wrapped;
+  };
+  const std::vector<Case> cases{
+      // The toolkit would break after the point of "0.27", and after a dot
+      // of the address: the break goes back to the blank before.
+      {"Endurance (0.27 L/s)", "Endurance (0.", "Endurance\n(0.27 L/s)"},
+      {"Hosting at 192.168.1.23. Over", "Hosting at 192.168.1.", "Hosting at\n192.168.1.23. Over"},
+      // Between a number and its unit, and inside a bracket of figures.
+      {"Speed 5.82 m", "Speed 5.82", "Speed\n5.82 m"},
+      {"Station (1.30, -0.35)", "Station (1.30,", "Station\n(1.30, -0.35)"},
+      // A sound break stays where the toolkit puts it; blanks at it go.
+      {"Endurance of the fuel", "Endurance of", "Endurance of\nthe fuel"},
+      {"Sentence.  Next one", "Sentence.", "Sentence.\nNext one"},
+      // Line feeds of the text stay, and each paragraph wraps on its own.
+      {"Top\nEndurance (0.27 L/s)", "Endurance (0.", "Top\nEndurance\n(0.27 L/s)"},
+      // No sound break on the line: the toolkit's stands.
+      {"(0.5)", "(0.", "(0.\n5)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(w.wrap(c.text, w.width_of(c.fits)), c.wrapped) << c.text;
+}
+
+TEST(TextWrap, WideEnoughOrNoWidthLeavesTheTextAsItIs) {
+  Wraps w;
+  for (const std::string_view text : {"", "One line", "Two\nlines", "Ends with a line feed\n"}) {
+    EXPECT_EQ(w.wrap(text, 1000.0f), text);
+    EXPECT_EQ(w.wrap(text, 0.0f), text);
+  }
+  // A word longer than the line is split as the toolkit splits it, a
+  // character at least to a line.
+  const std::string narrow = w.wrap("Behemoth", 1.0f);
+  EXPECT_EQ(std::count(narrow.begin(), narrow.end(), '\n'), 7);
+}
+
+}  // namespace
+}  // namespace client
