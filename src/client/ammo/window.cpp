@@ -259,6 +259,9 @@ void fix_buttons(AmmoUi& ui, const Issue& issue, bool advice, std::size_t index,
   ImGui::SameLine();
   if (aw_button(ui, "Other ways ▾", "Other changes that would put this right: a menu", true, true) || menu_open)
     ImGui::OpenPopup("other_ways");
+  // Under the button, not where the pointer stands: a menu held open (or
+  // opened by a key) would otherwise cover the round somewhere else.
+  if (ImGui::IsPopupOpen("other_ways")) ImGui::SetNextWindowPos({ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y});
   if (ImGui::BeginPopup("other_ways")) {
     aw_weak("Other ways to fix it:");
     for (std::size_t k = 1; k < fixes.size(); ++k) {

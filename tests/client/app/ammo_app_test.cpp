@@ -327,4 +327,41 @@ TEST(AmmoApp, BuiltRoundScenes) {
   }
 }
 
+// "ammo-fix-menu" holds the menu of other fixes open: its round's problem
+// has more than one fix, so the menu is there to show, under the first
+// problem. "ammo-fix-cluster" shows the same window with no menu.
+TEST(AmmoApp, TheMenuSceneShowsTheOtherWaysOpen) {
+  const auto staged = [](std::string_view name) {
+    client::app::Screenshot shot;
+    shot.scene = client::app::Scene::parse(name);
+    return shot;
+  };
+  {
+    AppFrames f(staged("ammo-fix-menu"));
+    for (int i = 0; i < 3; ++i) f.frame();
+    ASSERT_TRUE(f.app->ammo.open);
+    EXPECT_TRUE(f.app->ammo.fix_menu);
+    const auto problems = f.app->range.shell.problems_for({});
+    ASSERT_FALSE(problems.empty());
+    ASSERT_GE(problems.front().fixes.size(), 2u);
+    const auto button = item(f, "Other ways ▾");
+    ASSERT_TRUE(button);
+    // The menu's entries are drawn only while it is open, under the button.
+    for (std::size_t k = 1; k < problems.front().fixes.size(); ++k) {
+      const auto entry = item(f, problems.front().fixes[k].describe());
+      ASSERT_TRUE(entry) << problems.front().fixes[k].describe();
+      EXPECT_GE((*entry)[1], (*button)[3]);
+      EXPECT_LT((*entry)[1], (*button)[3] + 100.0f);
+      EXPECT_NEAR((*entry)[0], (*button)[0], 20.0f);
+    }
+    EXPECT_EQ(f.app->ammo.path, (std::vector<std::size_t>{0}));
+  }
+  {
+    AppFrames f(staged("ammo-fix-cluster"));
+    for (int i = 0; i < 3; ++i) f.frame();
+    EXPECT_FALSE(f.app->ammo.fix_menu);
+    EXPECT_FALSE(item(f, "Other ways ▾"));
+  }
+}
+
 }  // namespace ammo_app_test

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -104,6 +105,27 @@ TEST(BugScenes, CrashNoticeAndOpenedDesign) {
     EXPECT_EQ(o.chosen->second.back().filename(), "design.json");
     f.frame();
   }
+}
+
+// The match scene: the player hosts and plays under the scenes' sample name
+// of the player, a second sample player joins, and the report's words name
+// that second player.
+TEST(BugScenes, TheMatchIsPlayedUnderThePlayersNameAndTheWordsNameTheGuest) {
+  AppFrames f(scene_shot(BugScene::Match));
+  const Multiplayer& mp = f.app->mp;
+  ASSERT_TRUE(mp.client) << "the scene's match did not start";
+  EXPECT_EQ(mp.client->name, mp.remembered.name);
+  EXPECT_EQ(mp.client->server_name, mp.remembered.name + "'s game");
+  ASSERT_EQ(mp.extra_clients.size(), 1u);
+  const std::string guest = mp.extra_clients.front().name;
+  EXPECT_NE(guest, mp.client->name);
+  std::vector<std::string> players;
+  for (const net::LobbyPlayer& p : mp.client->lobby.players) players.push_back(p.name);
+  EXPECT_NE(std::ranges::find(players, mp.remembered.name), players.end());
+  EXPECT_NE(std::ranges::find(players, guest), players.end());
+  ASSERT_TRUE(f.app->bug->reporter.prefill);
+  EXPECT_EQ(f.app->bug->reporter.prefill->words, guest + "'s shell went through the wall by the crossroads");
+  f.frame();
 }
 
 TEST(BugScenes, TheReplaysScreensListAndAWatchedReport) {
