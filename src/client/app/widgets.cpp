@@ -62,6 +62,7 @@ bool text_button(std::string_view text, const char* id) {
 }
 
 TypedRow typed_row(std::string_view caption, const char* id, std::string& text, bool& focus) {
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(caption.data(), caption.data() + caption.size());
   ImGui::SameLine();
   ImGui::SetNextItemWidth(110.0f);
@@ -75,9 +76,40 @@ TypedRow typed_row(std::string_view caption, const char* id, std::string& text, 
   row.enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
               ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
   row.tab = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab));
+  // The toolkit keeps a lone field active through Tab (it tabs round to
+  // itself): Tab gives up the keyboard here, as Enter does.
+  if (row.tab && ImGui::IsItemActive()) {
+    ImGui::ClearActiveID();
+    row.lost = true;
+  }
   ImGui::SameLine();
   row.set = ImGui::Button("Set");
   return row;
+}
+
+bool begin_typed_box(const char* id, float x, float y) {
+  // Its size from the last frame it was drawn; a first frame trusts the place.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  if (const ImGuiWindow* last = ImGui::FindWindowByName(id)) {
+    x = std::max(std::min(x, display.x - last->Size.x), 0.0f);
+    y = std::max(std::min(y, display.y - last->Size.y), 0.0f);
+  }
+  ImGui::SetNextWindowPos(ImVec2(x, y));
+  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoFocusOnAppearing;
+  // Room inside its frame, whatever the window it is opened from holds.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, 6.0f));
+  const bool shown = ImGui::Begin(id, nullptr, flags);
+  ImGui::PopStyleVar();
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  return shown;
+}
+
+void typed_line(std::string_view text) {
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 300.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
 }
 
 void grid_label(const char* text) {

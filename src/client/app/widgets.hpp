@@ -29,7 +29,15 @@ struct TypedRow {
 };
 // A caption, a 110-point text field under `id` (given the keyboard once when
 // `focus` is set, which it then clears) and a "Set" button, on one line.
+// Enter and Tab both take the keyboard from the field.
 TypedRow typed_row(std::string_view caption, const char* id, std::string& text, bool& focus);
+// The floating window of a typed box under `id`, its top-left corner at
+// `at` unless that would put part of it off the display (then moved in as
+// far as it must), drawn above the designer windows without taking their
+// focus. Ends with ImGui::End() whatever it returns, as ImGui::Begin does.
+bool begin_typed_box(const char* id, float x, float y);
+// A typed box's line under its row (an error or the hint), wrapped at 300 points.
+void typed_line(std::string_view text);
 
 // Shows `text` as a tooltip while the last item is hovered, disabled or not.
 void tooltip(std::string_view text);

@@ -234,7 +234,12 @@ bool handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
   if (!t.motion_end && p.pressed && p.hovered && p.world)
     t.motion_end = motion_draw::handle_at(app.editor, motion_map(app), k, range, *p.world);
   if (!t.motion_end) return false;
-  if (p.world) app.editor.drag_motion_end(k, *t.motion_end == 1, *p.world);
+  if (p.down && p.hover) {
+    app.editor.drag_motion_end(k, *t.motion_end == 1, *p.hover);
+    if (const auto now = app.editor.motion_range(k))
+      app.status = fmt::format("Range of motion: {}\u00B0 left, {}\u00B0 right", sim::fixed(now->ccw * motion_deg, 0),
+                               sim::fixed(now->cw * motion_deg, 0));
+  }
   if (p.released || !p.down) t.motion_end.reset();
   return true;
 }
