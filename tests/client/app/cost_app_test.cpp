@@ -13,7 +13,7 @@
 #include "client/windows/cost.hpp"
 #include "sim/design/price.hpp"
 #include "tests/client/app/app_fixtures.hpp"
-#include "tests/client/app/drawn_text.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 using namespace client;
 
@@ -52,17 +52,17 @@ TEST(CostApp, TheKindTitlesStandInTheirColumnsAtTheFirstWidth) {
   const sim::cost::PriceBreakdown& breakdown = *a.price.breakdown;
   const auto groups = breakdown.by_group();
   ASSERT_GE(groups.size(), 3u);
-  const std::vector<drawn::Glyph> glyphs = drawn::glyphs(*body->DrawList);
+  const std::vector<drawn_text::Glyph> glyphs = drawn_text::glyphs(*body->DrawList);
   std::optional<float> credits_at, share_at;
   for (const auto& [group, sum] : groups) {
     const std::string title =
         client::windows::group_title(sim::cost::label(group), sum, sum / std::max(a.price.total, 1e-9));
-    const auto drawn = drawn::find(glyphs, title);
+    const auto drawn = drawn_text::find_glyphs(glyphs, title);
     ASSERT_TRUE(drawn) << "not drawn whole: " << title;
     // Within what the window shows.
     EXPECT_LE(drawn->back().x1, body->InnerClipRect.Max.x) << title;
     // The unit of the credits and the per cent sign line up down the list.
-    const std::u32string letters = drawn::letters(title);
+    const std::u32string letters = drawn_text::letters(title);
     const float cr = (*drawn)[letters.rfind(U"cr")].x0, percent = drawn->back().x0;
     if (!credits_at) credits_at = cr, share_at = percent;
     EXPECT_NEAR(cr, *credits_at, 0.5) << title;

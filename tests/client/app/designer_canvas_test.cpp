@@ -20,7 +20,7 @@
 #include "client/workplace/overlays.hpp"
 #include "sim/design/price.hpp"
 #include "tests/client/app/app_fixtures.hpp"
-#include "tests/client/app/drawn_text.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 using namespace client;
 using namespace client::app;
@@ -30,7 +30,9 @@ namespace designer_canvas_test {
 
 std::string at(Vec2 p) { return fmt::format("at {} {}", p.x, p.y); }
 
-bool drew(std::string_view text) { return drawn::find(drawn::frame_glyphs(), text).has_value(); }
+bool drew(std::string_view text) {
+  return drawn_text::find_glyphs(drawn_text::frame_glyphs(), text).has_value();
+}
 
 TEST(DesignerCanvas, DraggingAnEndOfTheRangeOfMotionSaysTheRange) {
   app_test::AppFrames f;

@@ -12,7 +12,7 @@
 #include "client/sketch/sketch_info.hpp"
 #include "client/windows/sketch_scenes.hpp"
 #include "tests/client/app/app_fixtures.hpp"
-#include "tests/client/app/drawn_text.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 using namespace client;
 using sim::Vec2;
@@ -112,10 +112,10 @@ TEST(SketchCanvas, TheValueBoxTabsThroughTheDimensions) {
   // Windows stand on whole points.
   EXPECT_EQ(box->Pos.x, std::floor(first.x0));
   EXPECT_EQ(box->Pos.y, std::floor(first.y1 + 4.0f));
-  const std::vector<drawn::Glyph> shown = drawn::glyphs(*box->DrawList);
-  EXPECT_TRUE(drawn::find(shown, "Value"));
-  EXPECT_TRUE(drawn::find(shown, "A number, a unit (mm, m, deg) or a formula of parameters. Enter sets it, Tab the "
-                                 "next dimension."));
+  const std::vector<drawn_text::Glyph> shown = drawn_text::glyphs(*box->DrawList);
+  EXPECT_TRUE(drawn_text::find_glyphs(shown, "Value"));
+  EXPECT_TRUE(drawn_text::find_glyphs(shown, "A number, a unit (mm, m, deg) or a formula of parameters. Enter sets "
+                                             "it, Tab the next dimension."));
 
   // Tab sets the first and opens the second.
   f.run("0 down Backspace\n1 up Backspace\n2 text 1.5\n3 down Tab\n4 up Tab\n5 mods\n");
