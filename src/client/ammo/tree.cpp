@@ -86,7 +86,7 @@ void tree_toolbar(AmmoUi& ui, const sim::ShellDesign& round, const fonts::Faces&
     const bool clicked = ImGui::SmallButton(b.label);
     ImGui::EndDisabled();
     note_item(ui, b.label);
-    app::widgets::tooltip(b.hover);
+    app::widgets::long_tooltip(b.hover);
     if (clicked && b.enabled) actions.push_back(b.action);
   }
 }
@@ -155,7 +155,7 @@ void tree_rows(AmmoUi& ui, const sim::ShellDesign& round, std::span<const std::p
     }
     if (hovered && !look.hover.empty()) {
       ImGui::BeginTooltip();
-      ImGui::TextUnformatted(look.hover.c_str());
+      app::widgets::tooltip_paragraph(look.hover);
       ImGui::EndTooltip();
     }
     if (clicked) {

@@ -97,6 +97,19 @@ void tooltip(std::string_view text) {
   spots::tip(text);
 }
 
+void long_tooltip(std::string_view text) {
+  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+  ImGui::BeginTooltip();
+  tooltip_paragraph(text);
+  ImGui::EndTooltip();
+  spots::tip(text);
+}
+
+void tooltip_paragraph(std::string_view text) {
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, ImGui::GetFontSize() * 30);
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+}
+
 void wrapped_text(std::string_view text) {
   const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), 0.0f);
   const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, width);

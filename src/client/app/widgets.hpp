@@ -33,6 +33,11 @@ TypedRow typed_row(std::string_view caption, const char* id, std::string& text, 
 
 // Shows `text` as a tooltip while the last item is hovered, disabled or not.
 void tooltip(std::string_view text);
+// The same for a paragraph (a help text): wrapped within 30 times the font
+// size, never inside a figure, rather than running off the screen.
+void long_tooltip(std::string_view text);
+// Such a paragraph inside a tooltip the caller has begun.
+void tooltip_paragraph(std::string_view text);
 
 // Starts a row of a two-column table: `text` as its label, then the second
 // column with the next item stretched across it.
