@@ -665,10 +665,11 @@ void editing_area(WindowFrame& f) {
   std::vector<Action> actions;
   tree_toolbar(ui, round, f.faces, actions);
   {
-    // At most 150 points (96 on the Drawing tab); as high as the rows need below that.
+    // At most 150 points (96 on the Drawing tab), in whole rows; as high as
+    // the rows need below that.
     const float most = ui.fields_tab ? 150.0f : 96.0f;
-    const float need = static_cast<float>(rows(round, ui.folded).size()) * (24.0f + ImGui::GetStyle().ItemSpacing.y);
-    ImGui::BeginChild("ammo_tree", {0, std::min(need + 4.0f, most)});
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    ImGui::BeginChild("ammo_tree", {0, tree_pane_height(rows(round, ui.folded).size(), 24.0f + spacing, spacing, most)});
     tree_rows(ui, round, first_problems, actions);
     ImGui::EndChild();
   }
