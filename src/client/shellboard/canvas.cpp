@@ -296,46 +296,7 @@ ButtonLabel button_label(painter::Painter& p, std::string_view label, float room
 }
 
 std::vector<std::string> wrap(painter::Painter& p, std::string_view text, float width, float size) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    const std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    // The words of the paragraph, and where each starts in it.
-    std::vector<std::pair<std::size_t, std::string_view>> words;
-    for (std::size_t i = 0; i <= para.size();) {
-      const std::size_t sp = para.find(' ', i);
-      words.push_back({i, para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i)});
-      if (sp == std::string_view::npos) break;
-      i = sp + 1;
-    }
-    // A line from word `first` up to word `end`: as many as fit, then back
-    // to the last blank where a break splits no figure.
-    const auto joined = [&](std::size_t first, std::size_t end) {
-      const std::size_t from = words[first].first;
-      const std::size_t to = words[end - 1].first + words[end - 1].second.size();
-      return std::string(para.substr(from, to - from));
-    };
-    std::size_t first = 0;
-    while (first < words.size()) {
-      std::size_t end = first + 1;
-      while (end < words.size() && p.text_size(size, joined(first, end + 1)).x <= width) ++end;
-      if (end < words.size()) {
-        for (std::size_t b = end; b > first + 1; --b) {
-          const std::size_t at = words[b].first;
-          if (!text_wrap::bad_break(para.substr(0, at - 1), " ", para.substr(at))) {
-            end = b;
-            break;
-          }
-        }
-      }
-      out.push_back(joined(first, end));
-      first = end;
-    }
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
-  return out;
+  return text_wrap::word_lines(text, width, [&](std::string_view line) { return p.text_size(size, line).x; });
 }
 
 Rect drag_note(painter::Painter& p, Point anchor, std::string_view text, painter::Rgba colour, const Rect& area,
@@ -393,7 +354,7 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
     ui.batch = 0;
   }
   // 2. Frame.
-  p.fill_rect({rect.x0, rect.y0}, {rect.x1, rect.y1}, 4, {24, 24, 24, 255});
+  p.fill_rect({rect.x0, rect.y0}, {rect.x1, rect.y1}, 4, canvas_fill);
   // 3. Pinned drag.
   if (ui.drag && ui.pin) {
     ui.drag->dragged = ui.drag->drag.update(ui.pin->x, ui.pin->y, false, false);
@@ -438,8 +399,9 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
   const Point at = pointed ? *in.at : Point{};
   std::optional<Handle> hovered;
   if (pointed && !ui.drag) hovered = screen.handle_at(at.x, at.y);
-  frame.copies = paint_drawing(p, *drawing, screen, b.setting, problems).copies;
+  frame.copies = paint_drawing(p, *drawing, screen, problems).copies;
   paint_lines(p, screen);
+  paint_bore_text(p, *drawing, screen, b.setting);
   paint_roses(p, screen);
   paint_labels(p, screen);
   const std::optional<Value> dragged = ui.drag ? std::optional<Value>(ui.drag->drag.value) : std::nullopt;
