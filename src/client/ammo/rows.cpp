@@ -88,7 +88,7 @@ RowResponse shell_row(const sim::ShellDesign& round, std::span<const sim::Gun> g
   }
   if (hovered) {
     ImGui::BeginTooltip();
-    app::widgets::tooltip_paragraph(look.tooltip);
+    app::widgets::tooltip_paragraph(look.tooltip, false);
     ImGui::EndTooltip();
   }
   return {clicked, hovered};

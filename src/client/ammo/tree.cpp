@@ -174,7 +174,7 @@ void tree_rows(AmmoUi& ui, const sim::ShellDesign& round, std::span<const std::p
     }
     if (hovered && !look.hover.empty()) {
       ImGui::BeginTooltip();
-      app::widgets::tooltip_paragraph(look.hover);
+      app::widgets::tooltip_paragraph(look.hover, false);
       ImGui::EndTooltip();
     }
     if (clicked) {
