@@ -62,7 +62,7 @@ void TavroselApp::status_bar() {
   painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), ImGui::GetFont());
   const std::string shown = hud_plate::clip_text(p, status, ImGui::GetContentRegionAvail().x, ImGui::GetFontSize());
   ImGui::TextUnformatted(shown.c_str());
-  if (shown != status) widgets::tooltip(status);
+  if (shown != status) widgets::long_tooltip(status);
 }
 
 }  // namespace client::app
