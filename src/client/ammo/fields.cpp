@@ -41,7 +41,7 @@ void fields_label(const char* label, shellboard::HelpKey key) {
   ImGui::TableSetColumnIndex(0);
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(label);
-  if (*label) app::widgets::tooltip(help_text(key));
+  if (*label) app::widgets::long_tooltip(help_text(key));
   ImGui::TableSetColumnIndex(1);
   ImGui::SetNextItemWidth(-1);
 }
@@ -50,7 +50,7 @@ bool fields_drag(const char* id, double& value, float speed, double lo, double h
                  shellboard::HelpKey key) {
   const bool changed = ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, &lo, &hi, format,
                                          ImGuiSliderFlags_AlwaysClamp);
-  app::widgets::tooltip(help_text(key));
+  app::widgets::long_tooltip(help_text(key));
   return changed;
 }
 
@@ -126,11 +126,11 @@ std::optional<std::size_t> fields_menu(AmmoUi& ui, const char* id, const std::ar
       if (locked) ImGui::PopStyleColor();
       ImGui::EndDisabled();
       note_item(ui, fmt::format("{}:{}", key, names[i]));
-      app::widgets::tooltip(locked ? std::string(hovers[i]) + (*marks)[i].why : std::string(hovers[i]));
+      app::widgets::long_tooltip(locked ? std::string(hovers[i]) + (*marks)[i].why : std::string(hovers[i]));
     }
     ImGui::EndCombo();
   } else {
-    app::widgets::tooltip(help_text(row_key));
+    app::widgets::long_tooltip(help_text(row_key));
   }
   return chosen;
 }
@@ -150,7 +150,7 @@ void batch_fields(sim::ShellDesign& round, std::span<const std::size_t> path, co
     fields_label(b.mirrored ? "Number each side" : "Number in batch", 8);
     const std::uint32_t lo = 1, hi = 20000;
     ImGui::DragScalar("##count", ImGuiDataType_U32, &b.count, 0.2f, &lo, &hi, "%u", ImGuiSliderFlags_AlwaysClamp);
-    app::widgets::tooltip(help_text(8));
+    app::widgets::long_tooltip(help_text(8));
     fields_label("Thrown out at", 9);
     fields_drag("##throw", b.throw_speed, 2.0f, 1.0, 3000.0, "%.0f m/s", 9);
     fields_label("Direction", 10);
@@ -159,10 +159,10 @@ void batch_fields(sim::ShellDesign& round, std::span<const std::size_t> path, co
     fields_drag("##spread", b.spread_deg, 1.0f, 0.0, 360.0, "%.0f°", 11);
     fields_label("", 41);
     ImGui::Checkbox("Both sides", &b.mirrored);
-    app::widgets::tooltip(help_text(41));
+    app::widgets::long_tooltip(help_text(41));
     fields_label("", 42);
     ImGui::Checkbox("Aim over the ground", &b.over_ground);
-    app::widgets::tooltip(help_text(42));
+    app::widgets::long_tooltip(help_text(42));
     ImGui::EndTable();
   }
   if (path.back() < derived.throws.size()) {
@@ -221,7 +221,7 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     ImGui::SetNextItemWidth(150);
     if (ImGui::InputText("##name", buffer.data(), buffer.size())) s.name = buffer.data();
     note_item(ui, "name");
-    app::widgets::tooltip(help_text(31));
+    app::widgets::long_tooltip(help_text(31));
   }
   fields_label("Calibre", 1);
   mm_drag("##calibre", s.caliber, 0.5f, 0.002, 1.0, 1);
@@ -262,7 +262,7 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
       if (full) s.cavity_length.reset();
       else s.cavity_length = s.derive().max_cavity;
     }
-    app::widgets::tooltip(help_text(4));
+    app::widgets::long_tooltip(help_text(4));
     const double longest = s.derive().max_cavity;
     ImGui::SameLine();
     if (s.cavity_length) {
@@ -347,7 +347,7 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     const double g = std::clamp(gun.caliber, 0.0, 10.0);
     if (ImGui::SmallButton("Fill the chamber"))
       s.charge_calibres = std::isfinite(gun.caliber) && gun.caliber > 0 ? std::max(chamber, 0.5) : 0.5;
-    app::widgets::tooltip(fmt::format("{} {}: {:.2f} calibres, {}", help_text(7), gun_name, chamber,
+    app::widgets::long_tooltip(fmt::format("{} {}: {:.2f} calibres, {}", help_text(7), gun_name, chamber,
                                  mass_text(800.0 * g * g * g * chamber)));
   }
   ImGui::EndTable();

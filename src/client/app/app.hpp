@@ -32,6 +32,7 @@
 #include "client/multiplayer/scene_folder.hpp"
 #include "client/platform/shell.hpp"
 #include "client/range/range.hpp"
+#include "client/range/shot_log.hpp"
 #include "client/tutorial/tutorial.hpp"
 #include "client/windows/automation_state.hpp"
 #include "client/windows/crew.hpp"
@@ -216,6 +217,7 @@ class TavroselApp {
   ammo::AmmoUi ammo;  // the ammunition window, hosted on the firing range
   aftermath::Aftermath aftermath;  // the hit design after the last shot
   bool primary_shell_only = false;  // the Last shot panel's switch
+  range::ShotLog shot_log;          // the Last shot panel's lines, wrapped to its width
   bool aiming = false;              // a press on the range canvas is held
   std::optional<float> side_scroll;  // the side panel held at this offset
   float last_shot_width = 430.0f;   // the Last shot panel, as the player sized it

@@ -129,6 +129,24 @@ void tooltip(std::string_view text) {
   spots::tip(text);
 }
 
+void long_tooltip(std::string_view text) {
+  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+  ImGui::BeginTooltip();
+  tooltip_paragraph(text, false);
+  ImGui::EndTooltip();
+  spots::tip(text);
+}
+
+void tooltip_paragraph(std::string_view text, bool always) {
+  const float em = ImGui::GetFontSize();
+  if (!always && text_size(text).x <= 60 * em) {
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    return;
+  }
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), em, text, 30 * em);
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+}
+
 void wrapped_text(std::string_view text) {
   const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), 0.0f);
   const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, width);

@@ -41,6 +41,13 @@ void typed_line(std::string_view text);
 
 // Shows `text` as a tooltip while the last item is hovered, disabled or not.
 void tooltip(std::string_view text);
+// The same for what may be a paragraph (a help text): a text wider than 60
+// times the font size, which would run off a small screen, is wrapped
+// within 30 times it, never inside a figure; a shorter one stays one line.
+void long_tooltip(std::string_view text);
+// A text inside a tooltip the caller has begun, wrapped within 30 times
+// the font size (when `always`, else only past 60 as above).
+void tooltip_paragraph(std::string_view text, bool always = true);
 
 // Starts a row of a two-column table: `text` as its label, then the second
 // column with the next item stretched across it.

@@ -221,4 +221,43 @@ std::string wrapped(const ImFont& font, float size, std::string_view text, float
   return out;
 }
 
+std::vector<std::string> word_lines(std::string_view text, float width,
+                                    sim::FunctionRef<float(std::string_view)> measure) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t nl = text.find('\n', start);
+    const std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    // The paragraph's words at its single blanks (two blanks make an empty
+    // word, so that the blanks inside a line stay), and where each starts.
+    std::vector<std::size_t> starts;
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0;;) {
+      const std::size_t sp = para.find(' ', i);
+      starts.push_back(i);
+      words.push_back(para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i));
+      if (sp == std::string_view::npos) break;
+      i = sp + 1;
+    }
+    const auto joined = [&](std::size_t first, std::size_t end) {
+      return para.substr(starts[first], starts[end - 1] + words[end - 1].size() - starts[first]);
+    };
+    for (std::size_t first = 0; first < words.size();) {
+      std::size_t end = first + 1;
+      while (end < words.size() && measure(joined(first, end + 1)) <= width) ++end;
+      if (end < words.size())
+        for (std::size_t b = end; b > first + 1; --b)
+          if (!bad_break(para.substr(0, starts[b] - 1), " ", para.substr(starts[b]))) {
+            end = b;
+            break;
+          }
+      out.emplace_back(joined(first, end));
+      first = end;
+    }
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
 }  // namespace client::text_wrap

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/core/function_ref.hpp"
+
 struct ImFont;
 
 namespace client::text_wrap {
@@ -30,6 +32,15 @@ std::optional<std::string> bad_break(std::string_view before, std::string_view b
 // blanks at each break dropped. Line feeds of the text stay. A width of 0
 // or less leaves the text as it is.
 std::string wrapped(const ImFont& font, float size, std::string_view text, float width);
+
+// The same rule for texts a painter lays out line by line: `text` broken at
+// blanks into lines no wider than `width` as `measure` gives a line's
+// width, as many words to a line as fit, the break moved back to the last
+// blank where `bad_break` allows one (kept where the line has none); a word
+// wider than the width stands alone. A line feed always breaks; the blank
+// at each break is dropped, others stay.
+std::vector<std::string> word_lines(std::string_view text, float width,
+                                    sim::FunctionRef<float(std::string_view)> measure);
 
 // The code points of a text; malformed bytes end it.
 std::vector<unsigned int> code_points(std::string_view text);

@@ -95,5 +95,24 @@ TEST(TextWrap, WideEnoughOrNoWidthLeavesTheTextAsItIs) {
   EXPECT_EQ(std::count(narrow.begin(), narrow.end(), '\n'), 7);
 }
 
+// The painters' wrap, measured by the caller: a character is 1 point here.
+TEST(TextWrap, WordLinesKeepFiguresWhole) {
+  const auto measure = [](std::string_view line) { return static_cast<float>(line.size()); };
+  struct Case {
+    std::string_view text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases{
+      {"stops at a bore of 75 mm here", 21, {"stops at a bore of", "75 mm here"}},
+      {"a calibre of 75 mm", 100, {"a calibre of 75 mm"}},
+      {"an unbreakable-word here", 5, {"an", "unbreakable-word", "here"}},
+      {"one\ntwo three", 7, {"one", "two", "three"}},
+      {"0.0040 s  shell #0", 100, {"0.0040 s  shell #0"}},  // blanks inside a line stay
+      {"75 mm", 2, {"75", "mm"}},                           // no sound break at all: the break stays
+  };
+  for (const Case& c : cases) EXPECT_EQ(text_wrap::word_lines(c.text, c.width, measure), c.lines) << c.text;
+}
+
 }  // namespace
 }  // namespace client
