@@ -31,6 +31,13 @@ std::optional<std::string> bad_break(std::string_view before, std::string_view b
 // or less leaves the text as it is.
 std::string wrapped(const ImFont& font, float size, std::string_view text, float width);
 
+// A file path with a line feed at each place where it wraps within `width`
+// points: after a folder separator (a slash or a backslash), in a name
+// longer than a line after a "-", "_" or ".", and inside a name only where
+// a piece of it between these is longer than a line. A path has no
+// blanks, so `wrapped` would break it inside a name wherever the line ends.
+std::string wrapped_path(const ImFont& font, float size, std::string_view path, float width);
+
 // The code points of a text; malformed bytes end it.
 std::vector<unsigned int> code_points(std::string_view text);
 // A letter of the scripts the fonts carry (not the multiplication and
