@@ -258,21 +258,24 @@ std::string wrapped_path(const ImFont& font, float size, std::string_view path, 
     return font.CalcTextSizeA(size, FLT_MAX, 0.0f, t.data(), t.data() + t.size()).x > width;
   };
   std::string out, line;
+  const auto end_line = [&] {
+    if (line.empty()) return;
+    out += line;
+    out += '\n';
+    line.clear();
+  };
   const auto add = [&](std::string_view piece) {
-    if (!line.empty() && wide(line + std::string(piece))) {
-      out += line;
-      out += '\n';
-      line.clear();
-    }
+    if (wide(line + std::string(piece))) end_line();
     line += piece;
   };
-  // Folders first; a name too long for a line at its own marks, then by
-  // its characters.
+  // Folders first; a name too long for a line starts one and breaks at its
+  // own marks, then by its characters.
   for (const std::string_view folder : pieces_after(path, "/\\")) {
     if (!wide(folder)) {
       add(folder);
       continue;
     }
+    end_line();
     for (const std::string_view part : pieces_after(folder, "-_.")) {
       if (!wide(part)) {
         add(part);

@@ -32,10 +32,11 @@ std::optional<std::string> bad_break(std::string_view before, std::string_view b
 std::string wrapped(const ImFont& font, float size, std::string_view text, float width);
 
 // A file path with a line feed at each place where it wraps within `width`
-// points: after a folder separator (a slash or a backslash), in a name
-// longer than a line after a "-", "_" or ".", and inside a name only where
-// a piece of it between these is longer than a line. A path has no
-// blanks, so `wrapped` would break it inside a name wherever the line ends.
+// points: after a folder separator (a slash or a backslash); a name longer
+// than a line starts one and breaks after a "-", "_" or ".", and inside a
+// piece between these only where that piece is longer than a line. A path
+// has no blanks, so `wrapped` would break it inside a name wherever the
+// line ends.
 std::string wrapped_path(const ImFont& font, float size, std::string_view path, float width);
 
 // The code points of a text; malformed bytes end it.
