@@ -321,8 +321,11 @@ namespace {
 
 ImU32 im_colour(Colour c, int alpha = 255) { return IM_COL32(c[0], c[1], c[2], alpha); }
 
+// Opaque, over the screenshot.
 void annotate_tip(const char* text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+  if (!ImGui::IsItemHovered()) return;
+  ImGui::SetNextWindowBgAlpha(1.0f);
+  ImGui::SetTooltip("%s", text);
 }
 
 }  // namespace
@@ -419,6 +422,7 @@ bool Annotator::picture(void* texture, std::array<std::uint32_t, 2> size, float 
   if (hovered) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     const char* hint = tool == AnnotateTool::Text ? "Click where the label goes" : "Drag to draw on the picture";
+    ImGui::SetNextWindowBgAlpha(1.0f);
     if (clickable) ImGui::SetTooltip("%s; click to enlarge", hint);
     else ImGui::SetTooltip("%s", hint);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -257,6 +258,72 @@ std::vector<std::string> word_lines(std::string_view text, float width,
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
+  return out;
+}
+
+namespace {
+
+// The text in pieces, each ending after one of `marks` (the last one where
+// the text ends).
+std::vector<std::string_view> pieces_after(std::string_view text, std::string_view marks) {
+  std::vector<std::string_view> out;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (marks.find(text[i]) != std::string_view::npos) {
+      out.push_back(text.substr(from, i + 1 - from));
+      from = i + 1;
+    }
+  if (from < text.size()) out.push_back(text.substr(from));
+  return out;
+}
+
+// The text in pieces of one character each.
+std::vector<std::string_view> characters(std::string_view text) {
+  std::vector<std::string_view> out;
+  const char* const e = text.data() + text.size();
+  for (const char* p = text.data(); p < e;) {
+    const int n = char_length(p, e);
+    out.push_back(std::string_view(p, static_cast<std::size_t>(n)));
+    p += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string wrapped_path(const ImFont& font, float size, std::string_view path, float width) {
+  if (!(width > 0.0f) || !(font.FontSize > 0.0f)) return std::string(path);
+  const auto wide = [&](std::string_view t) {
+    return font.CalcTextSizeA(size, FLT_MAX, 0.0f, t.data(), t.data() + t.size()).x > width;
+  };
+  std::string out, line;
+  const auto end_line = [&] {
+    if (line.empty()) return;
+    out += line;
+    out += '\n';
+    line.clear();
+  };
+  const auto add = [&](std::string_view piece) {
+    if (wide(line + std::string(piece))) end_line();
+    line += piece;
+  };
+  // Folders first; a name too long for a line starts one and breaks at its
+  // own marks, then by its characters.
+  for (const std::string_view folder : pieces_after(path, "/\\")) {
+    if (!wide(folder)) {
+      add(folder);
+      continue;
+    }
+    end_line();
+    for (const std::string_view part : pieces_after(folder, "-_.")) {
+      if (!wide(part)) {
+        add(part);
+        continue;
+      }
+      for (const std::string_view c : characters(part)) add(c);
+    }
+  }
+  out += line;
   return out;
 }
 

@@ -42,6 +42,14 @@ std::string wrapped(const ImFont& font, float size, std::string_view text, float
 std::vector<std::string> word_lines(std::string_view text, float width,
                                     sim::FunctionRef<float(std::string_view)> measure);
 
+// A file path with a line feed at each place where it wraps within `width`
+// points: after a folder separator (a slash or a backslash); a name longer
+// than a line starts one and breaks after a "-", "_" or ".", and inside a
+// piece between these only where that piece is longer than a line. A path
+// has no blanks, so `wrapped` would break it inside a name wherever the
+// line ends.
+std::string wrapped_path(const ImFont& font, float size, std::string_view path, float width);
+
 // The code points of a text; malformed bytes end it.
 std::vector<unsigned int> code_points(std::string_view text);
 // A letter of the scripts the fonts carry (not the multiplication and

@@ -18,6 +18,7 @@
 #include "net/replay/replay.hpp"
 #include "net/server/host.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace client::bug_glue_test {
 namespace {
@@ -85,6 +86,25 @@ TEST(BugScenes, SavedSentAndNotSent) {
     ASSERT_TRUE(facts.upload.error.has_value());
     EXPECT_TRUE(facts.upload.error->starts_with("cannot reach 127.0.0.1:")) << *facts.upload.error;
   }
+}
+
+TEST(BugScenes, TheSavedWindowBreaksItsPathAfterAFolder) {
+  // The folder's path is longer than the window's line: it goes on after
+  // "bug-reports/", and the report's name stays whole.
+  AppFrames f(scene_shot(BugScene::Saved));
+  f.frame();
+  f.frame();
+  const auto* done = done_of(*f.app);
+  ASSERT_NE(done, nullptr);
+  const std::string name = done->folder.filename().string();
+  const auto runs = drawn_text::runs();
+  const auto line = drawn_text::find(runs, name);
+  ASSERT_TRUE(line) << "the name is not drawn whole";
+  EXPECT_EQ(line->text, name) << "on a line of its own";
+  const auto before = drawn_text::find(runs, "/bug-reports/");
+  ASSERT_TRUE(before);
+  EXPECT_TRUE(before->text.ends_with("/bug-reports/")) << before->text;
+  EXPECT_LT(before->y1, line->y0 + 1);
 }
 
 TEST(BugScenes, CrashNoticeAndOpenedDesign) {

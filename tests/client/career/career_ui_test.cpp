@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -154,12 +156,13 @@ struct Screen {
   fs::path root = fs::temp_directory_path() /
                   fmt::format("tavrosel-career-ui-{}-{}", ::getpid(),
                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  HeadlessShell shell{1360, 820};
+  HeadlessShell shell;
   CareerState state{root / "careers"};
   double time = 0;
   ui::Action last;
 
-  Screen() {
+  // On a window of the game's default size, or of another.
+  explicit Screen(float width = 1360, float height = 820) : shell(width, height) {
     fs::remove_all(root);
     ImGui::SetCurrentContext(shell.context());
     state.open = true;
@@ -301,6 +304,31 @@ TEST(CareerScreen, MissionsAskForJudgingAndStartMissions) {
   s.frame();
   EXPECT_FALSE(s.shown("Play alone"));
   EXPECT_FALSE(s.shown("Check again"));
+}
+
+TEST(CareerScreen, TheMissionsTextsWrapInTheDetailOfANarrowWindow) {
+  // The smallest window the usage text offers: "With friends" runs past the
+  // detail's right edge on one line.
+  Screen s(1024, 640);
+  s.state.use_career(sim::Career::make("Ace").value());
+  s.state.judge_designs(s.root / "designs", "", {});
+  s.frame();
+  s.frame();
+  const ImGuiWindow* detail = ImGui::FindWindowByName("##career_detail");
+  ASSERT_NE(detail, nullptr);
+  const auto runs = drawn_text::runs();
+  const auto first = drawn_text::find(runs, "each brings their own career");
+  ASSERT_TRUE(first);
+  // The text's end, on a line of its own.
+  std::optional<drawn_text::Run> last;
+  for (const drawn_text::Run& r : runs)
+    if (r.text.ends_with("three") && r.y0 >= first->y0) last = r;
+  ASSERT_TRUE(last) << "the text's end is not drawn";
+  for (const auto& run : {*first, *last}) EXPECT_LE(run.x1, detail->InnerClipRect.Max.x) << run.text;
+  // Broken at a word, never inside "1.6" or "2.2".
+  for (const drawn_text::Run& r : runs) {
+    EXPECT_FALSE(r.text.ends_with("1.") || r.text.ends_with("2.")) << r.text;
+  }
 }
 
 TEST(CareerScreen, ResearchIsBoughtByADoubleClickOrBuy) {

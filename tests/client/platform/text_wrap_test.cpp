@@ -114,5 +114,47 @@ TEST(TextWrap, WordLinesKeepFiguresWhole) {
   for (const Case& c : cases) EXPECT_EQ(text_wrap::word_lines(c.text, c.width, measure), c.lines) << c.text;
 }
 
+TEST(TextWrap, APathBreaksAfterItsFolders) {
+  Wraps w;
+  const ImFont& font = *w.shell.faces().body;
+  const auto wrap = [&](std::string_view path, float width) {
+    return text_wrap::wrapped_path(font, font.FontSize, path, width);
+  };
+  struct Case {
+    std::string path, fits, wrapped;
+  };
+  const std::vector<Case> cases{
+      // Wide enough: as it stands.
+      {"/tmp/t/bug-reports/2026-12-27-the-gunner", "/tmp/t/bug-reports/2026-12-27-the-gunner",
+       "/tmp/t/bug-reports/2026-12-27-the-gunner"},
+      // The name on a line of its own, never "the-gunne" / "r".
+      {"/tmp/t/bug-reports/2026-12-27-the-gunner", "/tmp/t/bug-reports/2026-12-27-the-gun",
+       "/tmp/t/bug-reports/\n2026-12-27-the-gunner"},
+      // Folders taking the lines they fill.
+      {"/tmp/tavrosel/bug-reports/2026-12-27", "/tmp/tavrosel/", "/tmp/tavrosel/\nbug-reports/\n2026-12-27"},
+      {"C:\\Users\\Ann\\bug-reports", "C:\\Users\\Ann\\", "C:\\Users\\Ann\\\nbug-reports"},
+      // A name longer than a line starts one and breaks after its dashes.
+      {"/tmp/t/2026-12-27-the-gunner-got-stuck", "2026-12-27-the-gunner-",
+       "/tmp/t/\n2026-12-27-the-gunner-\ngot-stuck"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrap(c.path, w.width_of(c.fits)), c.wrapped) << c.fits;
+  EXPECT_EQ(wrap("/tmp/t/bug-reports", 0.0f), "/tmp/t/bug-reports");
+  // A piece longer than a line between its marks: by its characters, each
+  // line within the width.
+  const float width = w.width_of("Beh");
+  const std::string narrow = wrap("/Behemoth", width);
+  std::string joined;
+  for (std::size_t from = 0; from <= narrow.size();) {
+    const std::size_t lf = std::min(narrow.find('\n', from), narrow.size());
+    const std::string line = narrow.substr(from, lf - from);
+    EXPECT_FALSE(line.empty()) << narrow;
+    EXPECT_LE(w.width_of(line) - 1.0f, width) << line;
+    joined += line;
+    from = lf + 1;
+  }
+  EXPECT_EQ(joined, "/Behemoth");
+  EXPECT_GE(std::count(narrow.begin(), narrow.end(), '\n'), 2);
+}
+
 }  // namespace
 }  // namespace client
