@@ -56,7 +56,8 @@ TEST(SummaryModel, TheMassReadsInKilogramsOrTonnesByItsSize) {
   };
   for (const auto& [kg, text] : cases) {
     e.compiled.mass = kg;
-    const SummaryRow* mass = summary_row(summary_view(e, std::nullopt, std::nullopt).head, "Mass");
+    const SummaryView view = summary_view(e, std::nullopt, std::nullopt);
+    const SummaryRow* mass = summary_row(view.head, "Mass");
     ASSERT_NE(mass, nullptr);
     EXPECT_EQ(mass->value, text) << kg;
   }
