@@ -103,8 +103,22 @@ void mark_near_lines(std::span<const Vec2> vertices, std::span<const std::size_t
     const double c = std::floor((v - origin) / g);
     return c < 0.0 ? std::size_t{0} : std::min(static_cast<std::size_t>(c), side - 1);
   };
-  std::vector<std::vector<std::size_t>> grid(side * side);
-  for (const std::size_t i : which) grid[column(vertices[i].y, lo.y) * side + column(vertices[i].x, lo.x)].push_back(i);
+  // The cells as runs of one list, each in the order of `which`: cell c
+  // holds binned[first[c]] up to binned[first[c + 1]]. Not a list per cell:
+  // the grid is made at every rebuild, and 65,536 lists, nearly all empty,
+  // cost more to make and free than the search itself.
+  std::vector<std::size_t> cell(which.size());
+  std::vector<std::uint32_t> first(side * side + 1, 0);
+  for (std::size_t k = 0; k < which.size(); ++k) {
+    cell[k] = column(vertices[which[k]].y, lo.y) * side + column(vertices[which[k]].x, lo.x);
+    ++first[cell[k] + 1];
+  }
+  for (std::size_t c = 0; c < side * side; ++c) first[c + 1] += first[c];
+  std::vector<std::size_t> binned(which.size());
+  {
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (std::size_t k = 0; k < which.size(); ++k) binned[next[cell[k]]++] = which[k];
+  }
 
   const Vec2 margin{near_tolerance + g, near_tolerance + g};
   for (const sim::StructLine& line : lines) {
@@ -124,8 +138,9 @@ void mark_near_lines(std::span<const Vec2> vertices, std::span<const std::size_t
       last = here;
       for (std::size_t cy = here.second == 0 ? 0 : here.second - 1; cy <= std::min(here.second + 1, side - 1); ++cy)
         for (std::size_t cx = here.first == 0 ? 0 : here.first - 1; cx <= std::min(here.first + 1, side - 1); ++cx)
-          for (const std::size_t i : grid[cy * side + cx])
-            if (!keep[i] && sim::geom::point_segment_distance(vertices[i], line.a, line.b) <= near_tolerance)
+          for (std::uint32_t k = first[cy * side + cx]; k < first[cy * side + cx + 1]; ++k)
+            if (const std::size_t i = binned[k];
+                !keep[i] && sim::geom::point_segment_distance(vertices[i], line.a, line.b) <= near_tolerance)
               keep[i] = true;
     }
   }
