@@ -80,26 +80,29 @@ std::vector<Vec2> snap_points_one_by_one(std::span<const Vec2> vertices, std::sp
 TEST(SnapPoints, KeepsWhatATestOfEveryVertexAgainstEveryLineKeeps) {
   // Rings of arcs with spokes through some of their cut points, so that
   // cut points on a line's middle (kept) and off every line (dropped) lie
-  // all over the grid the search bins them in.
-  std::vector<StructArc> arcs;
-  std::vector<StructLine> lines;
-  for (int ring = 0; ring < 4; ++ring) {
-    const Vec2 centre{0.9 * ring, 0.3 * (ring % 2)};
-    arcs.push_back({centre, 0.4 + 0.15 * ring, 0.2 * ring, 2.5 + 0.6 * ring, 0});
-    const std::vector<Vec2> cuts = arcs.back().points();
-    for (std::size_t k = 3; k + 3 < cuts.size(); k += 5) {
-      const Vec2 out = cuts[k] - centre;
-      lines.push_back({centre + out * 0.5, centre + out * 1.5, 0});
+  // all over the grid the search bins them in: one small arc (the fewest
+  // cells), and rings of a few hundred cut points.
+  for (const auto& [rings, radius] : {std::pair{1, 0.05}, std::pair{4, 0.4}}) {
+    std::vector<StructArc> arcs;
+    std::vector<StructLine> lines;
+    for (int ring = 0; ring < rings; ++ring) {
+      const Vec2 centre{0.9 * ring, 0.3 * (ring % 2)};
+      arcs.push_back({centre, radius + 0.15 * ring, 0.2 * ring, 2.5 + 0.6 * ring, 0});
+      const std::vector<Vec2> cuts = arcs.back().points();
+      for (std::size_t k = 3; k + 3 < cuts.size(); k += 5) {
+        const Vec2 out = cuts[k] - centre;
+        lines.push_back({centre + out * 0.5, centre + out * 1.5, 0});
+      }
     }
+    lines.push_back({{-1.0, -1.5}, {3.5, 1.5}, 0});
+    const auto v = vertices_of(lines, arcs);
+    const auto kept = snap_points(v, lines, arcs);
+    EXPECT_EQ(kept, snap_points_one_by_one(v, lines, arcs)) << rings << " rings";
+    // Not a trivial case: cut points both kept by a spoke and dropped.
+    EXPECT_LT(kept.size(), v.size()) << rings << " rings";
+    const std::vector<StructLine> no_spokes{lines.back()};
+    EXPECT_LT(snap_points_one_by_one(v, no_spokes, arcs).size() + lines.size() / 2, kept.size()) << rings << " rings";
   }
-  lines.push_back({{-1.0, -1.5}, {3.5, 1.5}, 0});
-  const auto v = vertices_of(lines, arcs);
-  const auto kept = snap_points(v, lines, arcs);
-  EXPECT_EQ(kept, snap_points_one_by_one(v, lines, arcs));
-  // Not a trivial case: cut points both kept by a spoke and dropped.
-  EXPECT_LT(kept.size(), v.size());
-  std::vector<StructLine> no_spokes{lines.back()};
-  EXPECT_LT(snap_points_one_by_one(v, no_spokes, arcs).size() + 20, kept.size());
 }
 
 TEST(SnapPoints, AFullCircleHasNoEnds) {
