@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <mutex>
 #include <numbers>
 #include <span>
@@ -154,10 +155,19 @@ std::vector<Map> all() {
   return out;
 }
 
+std::optional<std::string> name_of(std::string_view name) {
+  const std::string_view wanted = utf8::trim(name);
+  for (const std::string_view coded : {crossroads_name, steppe_name})
+    if (same_name(coded, wanted)) return std::string(coded);
+  for (const Map& m : stored())
+    if (same_name(m.name, wanted)) return m.name;
+  return std::nullopt;
+}
+
 std::optional<Map> by_name(std::string_view name) {
   const std::string_view wanted = utf8::trim(name);
   // The map found as `all` would list it, without building or copying the
-  // others: the lobby looks a map up at every change of its settings.
+  // others.
   if (same_name(crossroads_name, wanted)) return crossroads();
   if (same_name(steppe_name, wanted)) return steppe();
   for (const Map& m : stored())
