@@ -52,14 +52,19 @@ namespace {
 using client::EditorState;
 using sim::Vec2;
 
-// The bytes read one after the other; zeros past the end.
+// The bytes read one after the other; zeros past the end. Each read is a
+// statement of its own (never two arguments of one call, whose order the
+// language leaves open), so that an input means the same with every compiler.
 struct Bytes {
   std::span<const std::uint8_t> data;
   std::size_t at = 0;
 
   bool more() const { return at < data.size(); }
   std::uint8_t byte() { return at < data.size() ? data[at++] : 0; }
-  double unit() { return (byte() * 256 + byte()) / 65535.0; }
+  double unit() {
+    const int high = byte();
+    return (high * 256 + byte()) / 65535.0;
+  }
   // An index below n, or now and then one or two past the end.
   std::size_t index(std::size_t n) { return byte() % (n + 2); }
 };
@@ -142,13 +147,22 @@ void operate(Bytes& b, EditorState& e) {
     }
     case 4: e.drop_unknown_rounds(b.index(d.racks.size())); break;
     case 5: e.add_arm(point(b, e)); break;
-    case 6: e.move_arm(b.index(d.arms.size()), point(b, e)); break;
+    case 6: {
+      const std::size_t arm = b.index(d.arms.size());
+      e.move_arm(arm, point(b, e));
+      break;
+    }
     case 7: {
       const std::size_t arm = b.index(d.arms.size());
       switch (b.byte() % 4) {
         case 0: e.set_arm_reach(arm, b.unit() * 4.0); break;
         case 1: refused_sentence(e.set_arm_class(arm, static_cast<sim::ArmClass>(b.byte() % 4))); break;
-        case 2: e.set_arm_arc(arm, b.unit() * 720.0 - 360.0, b.byte() % 2 == 0, b.unit() * 400.0); break;
+        case 2: {
+          const double facing = b.unit() * 720.0 - 360.0;
+          const bool limited = b.byte() % 2 == 0;
+          e.set_arm_arc(arm, facing, limited, b.unit() * 400.0);
+          break;
+        }
         default: {
           static const char* const names[] = {"loader", "arm 1", "  ", "arm 2", "left arm"};
           e.rename_arm(arm, names[b.byte() % 5]);
@@ -164,17 +178,34 @@ void operate(Bytes& b, EditorState& e) {
       e.set_rail_stops(rail, stops);
       break;
     }
-    case 9: e.insert_rail_point(b.index(d.rails.size()), point(b, e)); break;
-    case 10: e.move_station(b.index(d.stations.size()), point(b, e)); break;
-    case 11: e.take_station_at(point(b, e), b.unit()); break;
+    case 9: {
+      const std::size_t rail = b.index(d.rails.size());
+      e.insert_rail_point(rail, point(b, e));
+      break;
+    }
+    case 10: {
+      const std::size_t station = b.index(d.stations.size());
+      e.move_station(station, point(b, e));
+      break;
+    }
+    case 11: {
+      const Vec2 p = point(b, e);
+      e.take_station_at(p, b.unit());
+      break;
+    }
     case 12: e.make_spares(); break;
     case 13: {
       const auto choices = client::crew::role_choices(e.compiled.vehicle);
       if (choices.empty()) __builtin_trap();
-      refused_sentence(e.assign_role(b.index(d.stations.size()), choices[b.byte() % choices.size()].role));
+      const std::size_t station = b.index(d.stations.size());
+      refused_sentence(e.assign_role(station, choices[b.byte() % choices.size()].role));
       break;
     }
-    case 14: e.slide_door(b.index(d.doors.size()), b.unit() * 2.0 - 1.0); break;
+    case 14: {
+      const std::size_t door = b.index(d.doors.size());
+      e.slide_door(door, b.unit() * 2.0 - 1.0);
+      break;
+    }
     case 15: {
       const double diameter = b.unit() * 2.0, width = b.unit();
       e.add_wheel(point(b, e), diameter, width);
@@ -182,7 +213,8 @@ void operate(Bytes& b, EditorState& e) {
     }
     case 16: {
       const std::size_t mount = b.index(d.mounts.size());
-      e.drag_motion_end(mount, b.byte() % 2 == 0, point(b, e));
+      const bool increasing = b.byte() % 2 == 0;
+      e.drag_motion_end(mount, increasing, point(b, e));
       if (b.byte() % 2 == 0) {
         const auto plan = e.clear_path_plan(mount);
         if (plan && (plan != e.clear_path_plan(mount) || plan->cut_area < 0.0)) __builtin_trap();
@@ -399,8 +431,9 @@ sim::Blueprint half_track() {
   return sim::contents::crewed_turrets(std::move(d), false);
 }
 
-// Designs with the problems the rack fixes answer: rounds that do not fit
-// their racks, a gun with no round stowed, rounds with no rack at all.
+// Designs with the problems the rack fixes answer (rounds that do not fit
+// their racks, a gun with no round stowed, rounds with no rack at all) and
+// the others the operations mend.
 sim::Blueprint overloaded() {
   sim::Blueprint d = casemate();
   d.name = "overloaded";
@@ -424,10 +457,19 @@ sim::Blueprint no_racks() {
   return d;
 }
 
+// Two drivers, and a rack line of a round the design does not know.
+sim::Blueprint muddled() {
+  sim::Blueprint d = casemate();
+  d.name = "muddled";
+  d.stations.push_back(sim::samples::station(sim::samples::driver(), {2.15, -1.2}));
+  d.racks[1].load.push_back({"90 mm HE", 4});
+  return d;
+}
+
 std::vector<sim::Blueprint> designs() {
   return {client::blueprint(client::Sample::Plate), client::blueprint(client::Sample::BoxHull),
           client::blueprint(client::Sample::WedgeTank), casemate(), arm_loaded(), rail_fed(), compartmented(),
-          with_med_bay(), wheeled_carrier(), half_track(), overloaded(), unfed_gun(), no_racks()};
+          with_med_bay(), wheeled_carrier(), half_track(), overloaded(), unfed_gun(), no_racks(), muddled()};
 }
 
 // One editor per design, made before the first input; each input edits a

@@ -138,7 +138,9 @@ int made_once(int*, char***) {
   return 0;
 }
 
-// Bytes read one at a time, 0 past the end.
+// Bytes read one at a time, 0 past the end. Each read is a statement of its
+// own (never two arguments of one call, whose order the language leaves
+// open), so that an input means the same with every compiler.
 struct Bytes {
   const std::uint8_t* data;
   std::size_t size, at = 0;
@@ -169,7 +171,11 @@ TAVROSEL_FUZZ_TARGET_INIT(selection, made_once) {
   for (std::size_t op = 0; op < max_ops && !b.done(); ++op) {
     const sim::Blueprint before = e.design;
     switch (b.next() % 20) {
-      case 0: e.select_in_rect(point(), point(), b.next() & 1); break;
+      case 0: {
+        const Vec2 from = point(), to = point();
+        e.select_in_rect(from, to, b.next() & 1);
+        break;
+      }
       case 1:
         if (const auto pick = e.pick_armour(point(), 0.1)) e.click_armour(*pick, b.next() & 1);
         break;
@@ -197,7 +203,11 @@ TAVROSEL_FUZZ_TARGET_INIT(selection, made_once) {
         }
         break;
       }
-      case 6: e.nudge_selection(static_cast<int>(b.next() % 3) - 1, static_cast<int>(b.next() % 3) - 1); break;
+      case 6: {
+        const int dx = static_cast<int>(b.next() % 3) - 1;
+        e.nudge_selection(dx, static_cast<int>(b.next() % 3) - 1);
+        break;
+      }
       case 7: e.turn_selection_by(static_cast<double>(b.next()) * 3.0 - 360.0); break;
       case 8: e.flip_selection(b.next() & 1); break;
       case 9: {
