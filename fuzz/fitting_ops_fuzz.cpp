@@ -1,18 +1,21 @@
 // Runs the fittings editors' operations on small designs with arguments
-// drawn from the bytes: the first byte picks the design, then each
+// drawn from the bytes: the first byte picks the design, then the
 // operation takes a byte for its kind and more for its arguments (indices,
-// some past the ends, and points over the design's box). Each operation
+// some past the ends, and points over the design's box). The operation
 // must either leave the design and the undo list as they were (a refusal,
 // with a sentence where it gives one) or make exactly one undo step whose
 // design compiles and survives a write and a read. A fix kept across a
 // change must be refused.
 //
-// Bounded per input: at most `max_ops` operations, on an editor copied from
-// one built once per process. Every change compiles the design, so the
-// designs are the samples' fittings (racks and their loads, tanks, bins,
-// crew, arms and rails, doors, med bays, wheels, tracks, turrets whose guns
-// turn as far as the walls let them) on hulls of straight walls: the
-// samples themselves, whose arcs and close-fitting turrets make each
+// Bounded per input: `max_ops` operation, on an editor copied from one
+// built once per process. Every change compiles the design, and the fix
+// searches and the clear path plans compile or carve it many times over,
+// so an input is one operation (the designs include states with the
+// problems the fixes answer, which other operations would have made), and
+// the designs are the samples' fittings (racks and their loads, tanks,
+// bins, crew, arms and rails, doors, med bays, wheels, tracks, turrets
+// whose guns turn as far as the walls let them) on hulls of straight walls:
+// the samples themselves, whose arcs and close-fitting turrets make each
 // compile take a tenth to a third of a second in the sanitizer build,
 // would leave a handful of inputs to the test command's fuzz step.
 #include <algorithm>

@@ -6,7 +6,7 @@
 # count for each feature the input reached, and on the targets that compile
 # designs (tens of thousands of features an input) that bookkeeping took
 # half their time or more. Over runs this short the plain schedule reached
-# as much coverage, with two to seven times the inputs on those targets
+# about as much coverage, with two to seven times the inputs on those targets
 # (docs/architecture.md, "Fuzz targets").
 set -euo pipefail
 dir=$1
