@@ -103,6 +103,16 @@ void wrapped_text(std::string_view text) {
   ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
 }
 
+void text_wrapped(std::string_view text) {
+  const float pushed = ImGui::GetCurrentWindow()->DC.TextWrapPos;
+  const float at = pushed < 0.0f ? 0.0f : pushed;
+  const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), at);
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, width);
+  ImGui::PushTextWrapPos(at);
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+  ImGui::PopTextWrapPos();
+}
+
 void weak_text(std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
   wrapped_text(text);

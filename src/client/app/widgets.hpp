@@ -49,6 +49,10 @@ inline constexpr Colour red{255, 100, 100}, green{110, 220, 130}, amber{235, 190
 // figure (client/platform/text_wrap.hpp); the designer's and the screens'
 // wrapped texts go through it rather than the toolkit's own wrap.
 void wrapped_text(std::string_view text);
+// Text that wraps where `ImGui::TextWrapped` would (at the wrap position
+// pushed with `PushTextWrapPos`, else at the window's or the column's
+// edge), never inside a figure.
+void text_wrapped(std::string_view text);
 // Dimmed text that wraps at the window's edge.
 void weak_text(std::string_view text);
 // Text in that colour, wrapping; true when clicked.
