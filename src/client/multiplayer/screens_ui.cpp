@@ -438,7 +438,7 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
       }
       if (r.career) {
         su_beside(ImGui::CalcTextSize(r.career->c_str()).x);
-        su_coloured(screens::grey, *r.career, false);
+        su_coloured(screens::grey, *r.career);  // wrapped at the column's edge where it is longer
         app::widgets::tooltip("The career they play with: their design is checked against it in a career mission");
       }
       ImGui::TableNextColumn();
