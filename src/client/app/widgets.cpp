@@ -113,6 +113,15 @@ void text_wrapped(std::string_view text) {
   ImGui::PopTextWrapPos();
 }
 
+bool begin_over(const char* name, bool* open, int flags) {
+  ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+  background.w = 1.0f;
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
+  const bool shown = ImGui::Begin(name, open, flags);
+  ImGui::PopStyleColor();
+  return shown;
+}
+
 void weak_text(std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
   wrapped_text(text);

@@ -53,6 +53,10 @@ void wrapped_text(std::string_view text);
 // pushed with `PushTextWrapPos`, else at the window's or the column's
 // edge), never inside a figure.
 void text_wrapped(std::string_view text);
+// `ImGui::Begin` (flags `ImGuiWindowFlags`) of a window that stands over
+// others, its background opaque: what lies under it does not read through
+// its text. Ended with `ImGui::End` as ever.
+bool begin_over(const char* name, bool* open, int flags);
 // Dimmed text that wraps at the window's edge.
 void weak_text(std::string_view text);
 // Text in that colour, wrapping; true when clicked.

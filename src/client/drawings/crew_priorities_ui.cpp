@@ -198,8 +198,9 @@ Outcome frame(ImGuiContext& context, float x, float y, const sim::Unit* unit, si
     float top = y - 330.0f;
     if (const ImGuiWindow* last = ImGui::FindWindowByName(title)) top = std::min(top, y - 62.0f - last->Size.y);
     ImGui::SetNextWindowPos(ImVec2(x + 12.0f, top));
-    if (ImGui::Begin(title, &open,
-                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse))
+    if (app::widgets::begin_over(title, &open,
+                                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoCollapse))
       window_contents(unit, copy);
     ImGui::End();
     if (!open) set_open(false);

@@ -164,7 +164,7 @@ void mv_change_tank_window(Multiplayer& mp, const sim::Blueprint& designer, cons
                           ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(440, 0), ImGuiCond_Always);
   bool open = true;
-  if (ImGui::Begin("Change tank", &open, ImGuiWindowFlags_NoCollapse)) {
+  if (app::widgets::begin_over("Change tank", &open, ImGuiWindowFlags_NoCollapse)) {
     if (const std::optional<std::string> cost = menu::change_cost(mp)) app::widgets::text_wrapped(*cost);
     ImGui::Dummy(ImVec2(0, 6));
     const float list_height = std::min(260.0f, static_cast<float>(mp.redeploy.picks.size()) * ImGui::GetFrameHeightWithSpacing() + 8.0f);
@@ -337,7 +337,7 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(380, 0), ImVec2(FLT_MAX, FLT_MAX));
   bool open = true;
   bool leave = false, end = false;
-  if (ImGui::Begin("Menu", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (app::widgets::begin_over("Menu", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     if (ImGui::Button("Back to the game")) menu::back(mp);
     ImGui::Dummy(ImVec2(0, 8));
     const std::string change = fmt::format("Change tank ({})", keys::label(keys::Action::ChangeTank, keys::current_layout()));
@@ -623,10 +623,10 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
     ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2 - 20.0f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14, 14));
-    if (ImGui::Begin("##match_scores", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
-                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                         ImGuiWindowFlags_NoInputs))
+    if (app::widgets::begin_over("##match_scores", nullptr,
+                                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoInputs))
       scoreboard(mp, rows);
     ImGui::End();
     ImGui::PopStyleVar();

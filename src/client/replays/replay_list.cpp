@@ -389,9 +389,9 @@ void confirm_window(ReplaysUi& ui) {
   ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + vp.WorkSize.y / 2), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
   bool done = false;
-  if (ImGui::Begin("Delete this recording?", nullptr,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
-                       ImGuiWindowFlags_NoSavedSettings)) {
+  if (app::widgets::begin_over("Delete this recording?", nullptr,
+                               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::TextUnformatted(net::report::path_text(path).c_str());
     ImGui::TextUnformatted("It is deleted from the disk for good.");
     ImGui::PushStyleColor(ImGuiCol_Text, colours::red);

@@ -523,7 +523,7 @@ void scores_overlay(const Playback& p, const fonts::Faces& faces) {
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
-  if (ImGui::Begin("##replay_scores", nullptr, flags)) {
+  if (app::widgets::begin_over("##replay_scores", nullptr, flags)) {
     const std::string heading = fmt::format("Scores at {}", replays::match_time(p.tick()));
     if (faces.heading) ImGui::PushFont(faces.heading);
     const float hw = ImGui::CalcTextSize(heading.c_str()).x;

@@ -187,5 +187,32 @@ TEST(ReplaysUi, ANarrowListScrollsSidewaysRatherThanBreakTheResult) {
   EXPECT_TRUE(scrolls);
 }
 
+// The deletion window stands over the list: its background is opaque, so
+// the list's rows do not read through its text.
+TEST(ReplaysUi, TheDeletionWindowHidesTheListUnderIt) {
+  UiFolder f;
+  const fs::path rec = f.dir / "2024-05-01T12-34-56Z-proving-ground.tvr";
+  ASSERT_TRUE(replay_fixtures::write_drive(rec, {.ticks = 60, .end = true, .log_every = 0}));
+  ReplaysUi ui;
+  ui.show_list(f.dir);
+  ui.pending_delete = rec;
+  Multiplayer mp(remembered::Remembered{}, f.root / "settings.json", true);
+  HeadlessShell shell(1024, 640);
+  for (int i = 0; i < 2; ++i)
+    shell.pass(1.0f / 60.0f, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1024, 640));
+      ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoDecoration);
+      replay_ui::list_screen(ui, mp, fonts::Faces{});
+      ImGui::End();
+      replay_ui::confirm_window(ui);
+    });
+  const ImGuiWindow* window = ImGui::FindWindowByName("Delete this recording?");
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(window->DrawList->VtxBuffer.empty());
+  // The first shape the window draws is its background.
+  EXPECT_EQ(window->DrawList->VtxBuffer[0].col >> IM_COL32_A_SHIFT, 255u);
+}
+
 }  // namespace replays_ui_test
 }  // namespace client
