@@ -607,9 +607,9 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
       if (pp.name == "chat-input") at = ImVec2(pp.rect.left, pp.rect.top);
     ImGui::SetNextWindowPos(at);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
-    if (ImGui::Begin("##match_chat_line", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
-                         ImGuiWindowFlags_NoSavedSettings))
+    if (app::widgets::begin_over("##match_chat_line", nullptr,
+                                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))
       chat_line_input(mp, w);
     ImGui::End();
     ImGui::PopStyleVar();
