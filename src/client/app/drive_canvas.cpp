@@ -125,7 +125,7 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   if (!d.paused) shell.request_repaint();
 
   painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), nullptr, &shell.textures());
-  drive_ui::draw_world(p, {r.x0, r.y0, r.x1, r.y1}, {{view.ox, view.oy}, view.ppm}, d);
+  drive_ui::draw_world(p, {r.x0, r.y0, r.x1, r.y1}, {{view.ox, view.oy}, view.ppm}, d, hud::DRAWN);
   paint::scale_bar(*ImGui::GetWindowDrawList(), r.x0, r.y1, view.ppm);
   hud::Hover hover{std::nullopt, mp.remembered.hud};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
