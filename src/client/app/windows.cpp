@@ -84,6 +84,13 @@ std::array<float, 4> default_geometry(const Rect& canvas, float top, float botto
   return {x, y, w, h};
 }
 
+float scroll_area_height(float body, std::optional<float> content) {
+  const float greatest = std::max(body - 48.0f, 80.0f);
+  if (!content || !std::isfinite(*content)) return greatest;
+  // Never 0: the toolkit takes a child of no height for one that fills the window.
+  return std::clamp(std::ceil(*content), 1.0f, greatest);
+}
+
 }  // namespace windows
 
 bool DesignerWindows::is_open(std::string_view id) const {

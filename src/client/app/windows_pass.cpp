@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/app/app.hpp"
 #include "client/windows/problems_window.hpp"
@@ -20,7 +21,7 @@ bool listed(const std::vector<std::string>& ids, std::string_view id) {
 
 }  // namespace
 
-void TavroselApp::windows_pass(bool button_held) {
+bool TavroselApp::windows_pass(bool button_held) {
   // The windows' one-shot requests to show another window.
   if (automation_panel.open_window) {
     windows.show("automation");
@@ -72,6 +73,7 @@ void TavroselApp::windows_pass(bool button_held) {
     windows.context = context ? std::optional<std::string>(*context) : std::nullopt;
   }
 
+  bool settling = false;
   for (const windows::Row& row : windows::table()) {
     if (!row.body || !windows.is_open(row.id)) continue;
     const auto memory = windows.layout.windows.find(row.id);
@@ -81,25 +83,41 @@ void TavroselApp::windows_pass(bool button_held) {
     float body = fallback[3];
     if (m && m->cap) body = *m->cap;
     else if (m && m->rect) body = std::max(windows.canvas.y1 - place[1] - 6.0f, 160.0f);
+    const auto seen = windows.body_content.find(row.id);
+    const std::optional<float> content =
+        seen == windows.body_content.end() ? std::nullopt : std::optional<float>(seen->second);
+    const float area = windows::scroll_area_height(body, content);
+    // The window is as tall as its body's scroll area; the player sets its width.
+    const float height = area + ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().WindowPadding.y;
 
     // A new generation places every window anew.
     const std::string ident = fmt::format("{}##designer_window_{}_{}", row.title, row.id, windows.generation);
     if (listed(windows.raise, row.id)) ImGui::SetNextWindowFocus();
     ImGui::SetNextWindowPos(ImVec2(place[0], place[1]), ImGuiCond_Once);
-    ImGui::SetNextWindowSize(ImVec2(std::max(place[2], 220.0f), 0.0f), ImGuiCond_Once);
-    ImGui::SetNextWindowSizeConstraints(ImVec2(220.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
+    ImGui::SetNextWindowSize(ImVec2(std::max(place[2], 220.0f), height), ImGuiCond_Once);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(220.0f, height), ImVec2(FLT_MAX, height));
     ImGui::SetNextWindowCollapsed(m && m->collapsed, ImGuiCond_Once);
+    // Opaque: a window standing over another must not let its text show through.
+    ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+    background.w = 1.0f;
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
     bool open = true;
     bool clicked_into = false;
     std::array<float, 4> rect{};
     bool collapsed = false;
-    if (ImGui::Begin(ident.c_str(), &open, ImGuiWindowFlags_NoSavedSettings)) {
-      ImGui::BeginChild("##body", ImVec2(0.0f, std::max(body - 48.0f, 80.0f)));
+    const bool shown = ImGui::Begin(ident.c_str(), &open, ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleColor();
+    if (shown) {
+      ImGui::BeginChild("##body", ImVec2(0.0f, area));
       if (windows.scroll && windows.scroll->id == row.id) {
         ImGui::SetScrollY(windows.scroll->y);
         if (--windows.scroll->frames <= 0) windows.scroll.reset();
       }
       row.body(*this);
+      const ImGuiWindow* inner = ImGui::GetCurrentWindow();
+      const float held = inner->DC.CursorMaxPos.y - inner->DC.CursorStartPos.y;
+      windows.body_content[std::string(row.id)] = held;
+      if (windows::scroll_area_height(body, held) != area) settling = true;
       ImGui::EndChild();
     }
     clicked_into = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows) &&
@@ -118,6 +136,7 @@ void TavroselApp::windows_pass(bool button_held) {
   }
   windows.raise.clear();
   save_layout(windows, mp, button_held);
+  return settling;
 }
 
 void TavroselApp::windows_menu() {

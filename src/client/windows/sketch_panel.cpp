@@ -259,7 +259,7 @@ void sketch_body(app::TavroselApp& app) {
   const SketchState state = sketch_state(sketch, *info);
   switch (state.tone) {
     case SketchState::Tone::Weak: widgets::weak_text(state.text); break;
-    case SketchState::Tone::Plain: ImGui::TextWrapped("%s", state.text.c_str()); break;
+    case SketchState::Tone::Plain: widgets::wrapped_text(state.text); break;
     case SketchState::Tone::Conflict: red_text(state.text); break;
     case SketchState::Tone::Defined:
       ImGui::PushStyleColor(ImGuiCol_Text, sketch_green);

@@ -128,26 +128,26 @@ void summary_section(app::TavroselApp& app) {
     ImGui::TableNextColumn();
     ImGui::TextUnformatted("Fuel");
     ImGui::TableNextColumn();
-    if (s.fuel) ImGui::TextWrapped("%s", s.fuel->c_str());
+    if (s.fuel) widgets::wrapped_text(*s.fuel);
     else widgets::coloured_text("unlimited (no tank)", widgets::amber);
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::TextUnformatted("Endurance");
     widgets::tooltip("How long the fuel lasts with the engines at full power the whole time");
     ImGui::TableNextColumn();
-    if (s.endurance_finite) ImGui::TextWrapped("%s", s.endurance.c_str());
+    if (s.endurance_finite) widgets::wrapped_text(s.endurance);
     else widgets::weak_text(s.endurance);
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::TextUnformatted("Rounds");
     ImGui::TableNextColumn();
-    if (s.rounds) ImGui::TextWrapped("%s", s.rounds->c_str());
+    if (s.rounds) widgets::wrapped_text(*s.rounds);
     else widgets::coloured_text("unlimited (no rack)", widgets::amber);
     ImGui::EndTable();
   }
   for (const Summary::GunLine& g : s.guns) {
     if (g.amber) widgets::coloured_text(g.text, widgets::amber);
-    else ImGui::TextWrapped("%s", g.text.c_str());
+    else widgets::wrapped_text(g.text);
   }
   for (const std::string& n : s.notes) widgets::coloured_text(n, widgets::amber);
   if (s.by_name.empty()) return;
@@ -364,10 +364,9 @@ void loadout_editor(app::TavroselApp& app, std::size_t i) {
   if (figures->rows.empty()) widgets::coloured_text("Empty: add rounds, or fill it with one kind.", widgets::amber);
   if (app.price.breakdown) {
     if (const auto priced = costing::part_price(e, app.price.breakdown->items, Picked::of(Picked::Kind::Rack, i))) {
-      ImGui::TextWrapped("%s", fmt::format("This rack: {} (shelving {}, rounds {})", ammo::cr_text(priced->second),
-                                           ammo::cr_text(figures->shelving_price),
-                                           ammo::cr_text(priced->second - figures->shelving_price))
-                                   .c_str());
+      widgets::wrapped_text(fmt::format("This rack: {} (shelving {}, rounds {})", ammo::cr_text(priced->second),
+                                        ammo::cr_text(figures->shelving_price),
+                                        ammo::cr_text(priced->second - figures->shelving_price)));
       double ammo_total = 0.0;
       for (const sim::cost::PriceItem& item : app.price.breakdown->items)
         if (item.group == sim::cost::Group::Ammunition) ammo_total += item.price;
