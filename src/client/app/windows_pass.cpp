@@ -105,10 +105,17 @@ bool TavroselApp::windows_pass(bool button_held) {
     bool clicked_into = false;
     std::array<float, 4> rect{};
     bool collapsed = false;
+    // Half the window's side padding is the body's own: the body's edge then
+    // leaves room for ink that reaches past a text's start or end ("J").
+    const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding.x / 2.0f, padding.y));
     const bool shown = ImGui::Begin(ident.c_str(), &open, ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleVar();
     ImGui::PopStyleColor();
     if (shown) {
-      ImGui::BeginChild("##body", ImVec2(0.0f, area));
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding.x / 2.0f, 0.0f));
+      ImGui::BeginChild("##body", ImVec2(0.0f, area), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+      ImGui::PopStyleVar();
       if (windows.scroll && windows.scroll->id == row.id) {
         ImGui::SetScrollY(windows.scroll->y);
         if (--windows.scroll->frames <= 0) windows.scroll.reset();

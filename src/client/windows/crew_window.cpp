@@ -13,6 +13,8 @@
 #include "client/editor/crew.hpp"
 #include "client/editor/crew_roles.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/hud/hud_plate.hpp"
+#include "client/platform/painter.hpp"
 #include "client/platform/text_wrap.hpp"
 #include "client/windows/crew.hpp"
 #include "client/windows/problems_window.hpp"
@@ -144,8 +146,17 @@ void station_fields(app::TavroselApp& app, std::size_t i) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Role");
     ImGui::TableNextColumn();
-    ImGui::SetNextItemWidth(150.0f);
-    if (ImGui::BeginCombo("##station_role", sim::crew::describe(r0, e.compiled.vehicle).c_str())) {
+    // A role too long for the closed list ends in "…"; the whole of it is its hover.
+    constexpr float role_width = 150.0f;
+    const std::string role = sim::crew::describe(r0, e.compiled.vehicle);
+    painter::ImGuiPainter measure(*ImGui::GetWindowDrawList());
+    const std::string shown = hud_plate::clip_text(
+        measure, role, role_width - ImGui::GetFrameHeight() - 2.0f * ImGui::GetStyle().FramePadding.x,
+        ImGui::GetFontSize());
+    ImGui::SetNextItemWidth(role_width);
+    const bool listing = ImGui::BeginCombo("##station_role", shown.c_str());
+    if (!listing && shown != role) widgets::tooltip(role);
+    if (listing) {
       for (std::size_t k = 0; k < roles.size(); ++k) {
         const auto held = holder_of(e.design, roles[k].role);
         const std::string text = held && *held != i
