@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,11 @@ std::array<float, 4> default_geometry(const Rect& canvas, float top, float botto
 // shows the whole of what it holds when there is room, and scrolls only
 // what there is no room for.
 float scroll_area_height(float body, std::optional<float> content);
+
+// How tall a window at `place` ([x, y, w, h]) may be before it runs over
+// the nearest of the `others` that stands below its top and across its
+// width, keeping 6 points from it; none when nothing stands there.
+std::optional<float> room_below(const std::array<float, 4>& place, std::span<const std::array<float, 4>> others);
 
 }  // namespace windows
 

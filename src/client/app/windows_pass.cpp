@@ -73,22 +73,42 @@ bool TavroselApp::windows_pass(bool button_held) {
     windows.context = context ? std::optional<std::string>(*context) : std::nullopt;
   }
 
+  // Where each open window stands: remembered, or its default place.
+  const auto place_of = [&](const windows::Row& row) {
+    const auto memory = windows.layout.windows.find(row.id);
+    if (memory != windows.layout.windows.end() && memory->second.rect) return *memory->second.rect;
+    return windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
+  };
+  std::vector<std::pair<std::string_view, std::array<float, 4>>> standing;
+  for (const windows::Row& row : windows::table())
+    if (row.body && windows.is_open(row.id)) standing.emplace_back(row.id, place_of(row));
+
   bool settling = false;
+  std::vector<std::array<float, 4>> others;
   for (const windows::Row& row : windows::table()) {
     if (!row.body || !windows.is_open(row.id)) continue;
     const auto memory = windows.layout.windows.find(row.id);
     const window_layout::WinMemory* m = memory == windows.layout.windows.end() ? nullptr : &memory->second;
     const auto fallback = windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
-    const std::array<float, 4> place = m && m->rect ? *m->rect : fallback;
+    const std::array<float, 4> place = place_of(row);
     float body = fallback[3];
     if (m && m->cap) body = *m->cap;
     else if (m && m->rect) body = std::max(windows.canvas.y1 - place[1] - 6.0f, 160.0f);
+    others.clear();
+    for (const auto& [id, rect] : standing)
+      if (id != row.id) others.push_back(rect);
+    // The window is as tall as its body's scroll area (the player sets its
+    // width), and stops short of a window standing under it.
+    const float frame = ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().WindowPadding.y;
+    const std::optional<float> room = windows::room_below(place, others);
+    const auto area_for = [&](std::optional<float> content) {
+      const float area = windows::scroll_area_height(body, content);
+      return room ? std::min(area, std::max(*room - frame, 80.0f)) : area;
+    };
     const auto seen = windows.body_content.find(row.id);
-    const std::optional<float> content =
-        seen == windows.body_content.end() ? std::nullopt : std::optional<float>(seen->second);
-    const float area = windows::scroll_area_height(body, content);
-    // The window is as tall as its body's scroll area; the player sets its width.
-    const float height = area + ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().WindowPadding.y;
+    const float area =
+        area_for(seen == windows.body_content.end() ? std::nullopt : std::optional<float>(seen->second));
+    const float height = area + frame;
 
     // A new generation places every window anew.
     const std::string ident = fmt::format("{}##designer_window_{}_{}", row.title, row.id, windows.generation);
@@ -124,7 +144,7 @@ bool TavroselApp::windows_pass(bool button_held) {
       const ImGuiWindow* inner = ImGui::GetCurrentWindow();
       const float held = inner->DC.CursorMaxPos.y - inner->DC.CursorStartPos.y;
       windows.body_content[std::string(row.id)] = held;
-      if (windows::scroll_area_height(body, held) != area) settling = true;
+      if (area_for(held) != area) settling = true;
       ImGui::EndChild();
     }
     clicked_into = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows) &&
