@@ -4,6 +4,7 @@
 // holds when there is room, and stands opaque over what lies behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -45,16 +46,29 @@ ImGuiWindow* window_of(std::string_view id, bool body) {
   return nullptr;
 }
 
-// How many times the text's letters stand drawn whole, one after the other.
-int whole_count(const std::vector<drawn_text::Glyph>& all, std::string_view text) {
+// Each place where the text's letters stand drawn one after the other, as
+// the left and right ends of their ink.
+std::vector<std::pair<float, float>> drawn_at(const std::vector<drawn_text::Glyph>& all, std::string_view text) {
   const std::u32string want = drawn_text::letters(text);
-  int n = 0;
+  std::vector<std::pair<float, float>> out;
   for (std::size_t i = 0; i + want.size() <= all.size(); ++i) {
     bool same = true;
     for (std::size_t k = 0; k < want.size() && same; ++k) same = all[i + k].c == want[k];
-    if (same) ++n;
+    if (!same) continue;
+    float x0 = all[i].x0, x1 = all[i].x1;
+    for (std::size_t k = 0; k < want.size(); ++k) x0 = std::min(x0, all[i + k].x0), x1 = std::max(x1, all[i + k].x1);
+    out.emplace_back(x0, x1);
   }
-  return n;
+  return out;
+}
+
+// Whether every place the text is drawn lies across the window's visible width.
+bool shown_whole(const ImGuiWindow& body, std::string_view text, std::size_t times) {
+  const auto at = drawn_at(drawn_text::glyphs(*body.DrawList), text);
+  if (at.size() != times) return false;
+  for (const auto& [x0, x1] : at)
+    if (x0 < body.InnerClipRect.Min.x || x1 > body.InnerClipRect.Max.x) return false;
+  return true;
 }
 
 TEST(DesignerFit, AWrappedFigureStaysOnOneLine) {
@@ -102,7 +116,7 @@ TEST(DesignerFit, TextsStandWholeInTheirBoxes) {
     SceneFrames f("medbay-tool");
     const ImGuiWindow* body = window_of("stores", true);
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(whole_count(drawn_text::glyphs(*body->DrawList), "Delete"), 4);
+    EXPECT_TRUE(shown_whole(*body, "Delete", 4));
   }
   {
     // A role too long for the closed list ends in the ellipsis.
@@ -116,7 +130,7 @@ TEST(DesignerFit, TextsStandWholeInTheirBoxes) {
     SceneFrames f("door-floor");
     const ImGuiWindow* body = window_of("doors", true);
     ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(drawn_text::find_glyphs(drawn_text::glyphs(*body->DrawList), "Joins 'diesel'"));
+    EXPECT_TRUE(shown_whole(*body, "Joins 'diesel'", 1));
   }
 }
 
