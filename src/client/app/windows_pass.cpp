@@ -1,5 +1,6 @@
 // The designer windows' pass of the Design workplace and the Windows menu.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -79,9 +80,17 @@ bool TavroselApp::windows_pass(bool button_held) {
     if (memory != windows.layout.windows.end() && memory->second.rect) return *memory->second.rect;
     return windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
   };
+  // The open windows that stand where they open first (within 2 points):
+  // in the table's columns, one under another. A window the player put
+  // elsewhere stands where they want it, over whatever lies there.
+  const auto at_first_place = [&](const windows::Row& row, const std::array<float, 4>& place) {
+    const auto first = windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
+    return std::abs(place[0] - first[0]) <= 2.0f && std::abs(place[1] - first[1]) <= 2.0f;
+  };
   std::vector<std::pair<std::string_view, std::array<float, 4>>> standing;
   for (const windows::Row& row : windows::table())
-    if (row.body && windows.is_open(row.id)) standing.emplace_back(row.id, place_of(row));
+    if (row.body && windows.is_open(row.id) && at_first_place(row, place_of(row)))
+      standing.emplace_back(row.id, place_of(row));
 
   bool settling = false;
   std::vector<std::array<float, 4>> others;
@@ -95,10 +104,12 @@ bool TavroselApp::windows_pass(bool button_held) {
     if (m && m->cap) body = *m->cap;
     else if (m && m->rect) body = std::max(windows.canvas.y1 - place[1] - 6.0f, 160.0f);
     others.clear();
-    for (const auto& [id, rect] : standing)
-      if (id != row.id) others.push_back(rect);
+    if (at_first_place(row, place))
+      for (const auto& [id, rect] : standing)
+        if (id != row.id) others.push_back(rect);
     // The window is as tall as its body's scroll area (the player sets its
-    // width), and stops short of a window standing under it.
+    // width); standing where it opens first, it stops short of the window
+    // under it in its column.
     const float frame = ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().WindowPadding.y;
     const std::optional<float> room = windows::room_below(place, others);
     const auto area_for = [&](std::optional<float> content) {
