@@ -184,6 +184,27 @@ TEST(DesignerFit, AWindowShowsAllItHoldsWhenThereIsRoom) {
   }
 }
 
+TEST(DesignerFit, AWindowFollowingWhatItHoldsAsksForTheFrameItStandsIn) {
+  app_test::AppFrames f;
+  for (int i = 0; i < 8; ++i) f.frame();
+  f.shell.repaint_requested = false;
+  f.frame();
+  EXPECT_FALSE(f.shell.repaint_requested);  // standing, nothing more is drawn
+  const ImGuiWindow* outer = window_of("inspector", false);
+  ASSERT_NE(outer, nullptr);
+  const float before = outer->Size.y;
+  // Everything selected: the inspector's Scale section comes in.
+  ASSERT_GT(f.app->editor.select_all(), 0u);
+  f.frame();
+  EXPECT_TRUE(f.shell.repaint_requested);
+  f.shell.repaint_requested = false;
+  f.frame();
+  f.frame();
+  EXPECT_FALSE(f.shell.repaint_requested);
+  EXPECT_GT(window_of("inspector", false)->Size.y, before + 100.0f);
+  EXPECT_EQ(window_of("inspector", false)->ScrollMax.y, 0.0f);
+}
+
 TEST(DesignerFit, WindowsOverOthersAreOpaque) {
   {
     SceneFrames f("select-paste");  // the Mounts window stands over Problems
