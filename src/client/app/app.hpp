@@ -426,7 +426,9 @@ class TavroselApp {
   void draw_sketch_overlay(painter::Painter& p);
   void dimension_box();
   void draw_view_aids(ImDrawList& draw, const Rect& area);
-  void windows_pass(bool button_held);
+  // The designer windows; true while a window's height is still following
+  // a change of what it holds (drawn once more, it stands).
+  bool windows_pass(bool button_held);
   void windows_menu();
   void handle_shortcuts(Shell& shell);
   void options_frame(Shell& shell);

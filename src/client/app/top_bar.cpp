@@ -151,6 +151,7 @@ void TavroselApp::top_bar() {
       ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
     }
   }
+  ImGui::SetNextWindowBgAlpha(1.0f);  // over the designer windows: theirs must not show through
   if (ImGui::BeginPopup("windows_menu")) {
     windows_menu();
     ImGui::EndPopup();

@@ -135,10 +135,10 @@ void cost_body(app::TavroselApp& app) {
 
   // The target.
   if (std::holds_alternative<Target::Lobby>(target.value)) {
-    ImGui::TextWrapped("Target: %s", target.text().c_str());
+    w::wrapped_text("Target: " + target.text());
     w::weak_text("Set by the host of the lobby you are in.");
   } else if (std::holds_alternative<Target::Career>(target.value)) {
-    ImGui::TextWrapped("Target: %s", target.text().c_str());
+    w::wrapped_text("Target: " + target.text());
     w::weak_text("Set by the research of the career the designer checks against (Career screen).");
   } else {
     cost_preset_row(app, budget);

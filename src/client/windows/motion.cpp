@@ -149,7 +149,7 @@ void motion_fields(app::TavroselApp& app, std::size_t k) {
   if (app.tools.clearing_path != k) return;
   const auto v = plan_view(e, k);
   if (!v) return;
-  if (v->cuts) ImGui::TextWrapped("%s", v->cut_line.c_str());
+  if (v->cuts) app::widgets::wrapped_text(v->cut_line);
   else app::widgets::weak_text(v->cut_line);
   std::optional<std::size_t> pick;
   if (!v->blocking.empty()) {
