@@ -216,8 +216,17 @@ void paint_label(Painter& painter, const Label& label, const Box& box, bool lead
     painter.fill_rect({box.x0, box.y0}, {box.x1, box.y1}, label.plate->rounding, label.plate->fill);
     if (label.plate->edge) painter.rect({box.x0, box.y0}, {box.x1, box.y1}, label.plate->rounding, *label.plate->edge);
   }
+  const std::vector<std::string_view> lines = lines_of(label.text);
+  if (lines.size() == 1 && !label.plate) {
+    // One line without a plate is painted by its asked point, moved with
+    // its box.
+    const Box asked = asked_box(painter, label);
+    painter.text({label.at.x + box.x0 - asked.x0, label.at.y + box.y0 - asked.y0}, label.side, label.size,
+                 label.colour, label.text);
+    return;
+  }
   float y = box.y0 + margin;
-  for (const std::string_view line : lines_of(label.text)) {
+  for (const std::string_view line : lines) {
     if (!line.empty()) painter.text({box.x0 + margin, y}, {}, label.size, label.colour, line);
     y += line_height(painter, label, line);
   }

@@ -64,6 +64,17 @@ struct Plate {
   bool operator==(const Plate&) const = default;
 };
 
+// How much each kind of label matters on the canvases: what the player is
+// doing takes its room first.
+namespace priority {
+inline constexpr int note = 100;      // beside the pointer: a tool's figures, a drag's note, a price
+inline constexpr int selection = 80;  // the selection's summary beside the gizmo
+inline constexpr int in_part = 60;    // written in its part: "150 kW", "205 L"
+inline constexpr int name = 50;       // a mount's, a unit's, an arm's or a rail's name
+inline constexpr int mark = 40;       // what a mark is: "CoM", "ZONE"
+inline constexpr int aid = 20;        // the size aids: the design's box, the figures
+}  // namespace priority
+
 struct Label {
   std::string text;  // its lines split at line feeds
   float size = 12.0f;

@@ -32,6 +32,9 @@ const sim::Vehicle& casemate() {
 const drive_ui::ScreenRect screen{0, 0, 1000, 700};
 // The proving ground's player near the middle of the screen.
 const drive_ui::WorldToScreen view{{500, 350}, 8.0};
+// Wide enough for the enemy casemate too, which stands past the right edge
+// of `screen` (where its name is left out, naming nothing shown).
+const drive_ui::ScreenRect wide{0, 0, 1600, 700};
 
 std::vector<const Primitive*> coloured(const RecordingPainter& p, Shape shape, Rgba colour) {
   std::vector<const Primitive*> out;
@@ -71,7 +74,13 @@ TEST(WorldView, LayersOfATestDrive) {
   const auto major = coloured(p, Shape::Line, Rgba::opaque(56, 65, 55)).size();
   const auto minor = coloured(p, Shape::Line, Rgba::opaque(44, 51, 43)).size();
   EXPECT_EQ(major + minor, 25u + 17u);
-  for (const char* name : {"You", "Target hulk", "Enemy casemate"}) EXPECT_TRUE(has_text(p, name)) << name;
+  for (const char* name : {"You", "Target hulk"}) EXPECT_TRUE(has_text(p, name)) << name;
+  EXPECT_FALSE(has_text(p, "Enemy casemate"));
+  {
+    RecordingPainter all;
+    drive_ui::draw_world(all, wide, view, d);
+    for (const char* name : {"You", "Target hulk", "Enemy casemate"}) EXPECT_TRUE(has_text(all, name)) << name;
+  }
   // No aim: the gun lines are green and so is the cross, which is not drawn.
   EXPECT_FALSE(coloured(p, Shape::Line, Rgba{66, 129, 77, 140}).empty());
   EXPECT_TRUE(coloured(p, Shape::Circle, Rgba::opaque(120, 235, 140)).empty());
@@ -130,7 +139,7 @@ TEST(WorldView, LabelsTellWhatBecameOfAUnitAndBotsMayHideTheirNames) {
   for (sim::Component& e : enemy.engines) e.broken = true;
   for (sim::Component& e : enemy.engines) e.health = 0.0;
   RecordingPainter p;
-  drive_ui::draw_world(p, screen, view, d);
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "Enemy casemate (engine out)") || has_text(p, "Enemy casemate (disabled)"));
 
   d.bots = {true, true, true};
@@ -158,7 +167,7 @@ TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
   near.shell.diameter = far.shell.diameter = 0.075;
   d.world->flying = {near, far};
   RecordingPainter p;
-  drive_ui::draw_world(p, screen, view, d);
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "You"));
   EXPECT_FALSE(has_text(p, "Enemy casemate"));
   EXPECT_FALSE(has_text(p, "Target hulk"));
@@ -168,7 +177,7 @@ TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
   // Seen again: both tracers, and its name.
   d.world->vision->teams[0].seen = {1, 2};
   p.clear();
-  drive_ui::draw_world(p, screen, view, d);
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "Enemy casemate"));
   EXPECT_EQ(coloured(p, Shape::Disc, Rgba::opaque(255, 255, 255)).size(), 2u);
 
@@ -176,7 +185,7 @@ TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
   d.viewer = Viewer{Viewer::Team{std::nullopt, 0}};
   d.world->vision->teams[0].seen.clear();
   p.clear();
-  drive_ui::draw_world(p, screen, view, d);
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "Enemy casemate"));
   EXPECT_EQ(p.count(Shape::Image), 0u);
 }

@@ -161,7 +161,8 @@ TEST(LabelBoard, GathersPlacesAndPaintsWithLeaders) {
   ASSERT_EQ(p.primitives.size(), 2u);
   EXPECT_EQ(p.primitives[0].shape, painter::Shape::FillRect);
   EXPECT_EQ(p.texts(), std::vector<std::string>{"main gun"});
-  EXPECT_EQ(p.primitives[1].points[0], (Point{176, 136}));  // 8 characters of 6 points, centred, 10 high
+  EXPECT_EQ(p.primitives[0].points[0], (Point{173, 133}));  // 8 characters of 6 points, centred, 10 high, and 3 round
+  EXPECT_EQ(p.primitives[1].points[0], (Point{176, 136}));
   p.clear();
 
   // With one: nothing until the board paints. A station letter painted at
@@ -181,8 +182,10 @@ TEST(LabelBoard, GathersPlacesAndPaintsWithLeaders) {
   const painter::Primitive& leader = *p.of(painter::Shape::Line)[0];
   EXPECT_EQ(leader.points[0], name.anchor);
   const painter::Primitive& moved = *p.of(painter::Shape::Text)[1];
-  const Box letter{197, 136, 203, 146}, text{moved.points[0].x, moved.points[0].y, moved.points[0].x + 48, moved.points[0].y + 10};
+  EXPECT_EQ(moved.anchor, name.side);
+  const Box letter{197, 136, 203, 146}, text = labels::box_at(moved.points[0], moved.anchor, {48, 10});
   EXPECT_FALSE(text.overlaps(letter));
+  EXPECT_EQ(text, (Box{176, 126, 224, 136})) << "the nearest free spot, straight up";
 }
 
 TEST(LabelBoard, TheHiddenLabelThePointerRestsOnShows) {
