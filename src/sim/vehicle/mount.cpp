@@ -386,7 +386,16 @@ void Sweep::prepare() {
   moving.clear();
   for (std::size_t r = 0; r < met.size(); ++r)
     if (met[r]) moving.push_back(r);
-  turned_.clear();  // no polygon of a rotor that no longer moves is left behind
+  // No polygon of a rotor that no longer moves is left behind, and none
+  // turned from outlines since changed.
+  turned_.assign(rotors.size() + 1, Turned{});
+  for (std::size_t r = 0; r < rotors.size(); ++r) {
+    for (const Vec2 p : rotors[r].quad)
+      turned_[r].held[0].spread = geom::max_num(turned_[r].held[0].spread, std::fabs(p.x) + std::fabs(p.y));
+    if (rotors[r].inner)
+      for (const Vec2 p : *rotors[r].inner)
+        turned_[r].held[1].spread = geom::max_num(turned_[r].held[1].spread, std::fabs(p.x) + std::fabs(p.y));
+  }
   boxes_.clear();
   boxes_.reserve(pairs.size());
   for (const SweepPair& p : pairs) {
@@ -396,41 +405,80 @@ void Sweep::prepare() {
   }
 }
 
+void Sweep::turn(Turned& t, std::size_t r, bool fine, double c, double s) {
+  std::span<const Vec2> source;
+  if (!fine) {
+    source = rotors[r].quad;
+  } else if (rotors[r].inner) {
+    source = *rotors[r].inner;
+  }
+  Held& h = t.held[fine ? 1 : 0];
+  h.polygon.resize(source.size());
+  h.finite = true;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const Vec2 p = source[i];
+    h.polygon[i] = Vec2{p.x * c - p.y * s, p.x * s + p.y * c} + pivot;
+    h.finite = h.finite && std::isfinite(h.polygon[i].x) && std::isfinite(h.polygon[i].y);
+  }
+  h.box = Aabb::of(h.polygon);
+  h.c = c;
+  h.s = s;
+  h.turned = true;
+  t.bound = h.box;
+  t.exact = true;
+}
+
 Clearance Sweep::clearance(double angle, bool fine) {
   const double c = maths::cos(angle);
   const double s = maths::sin(angle);
   if (runs.size() != (pairs.size() + run - 1) / run || boxes_.size() != pairs.size()) prepare();
-  // One more than the rotors: the place of a pair that names none, never live.
-  turned_.resize(rotors.size() + 1);
+  const std::size_t kind = fine ? 1 : 0;
+  // One more than the rotors (the place of a pair that names none, never
+  // live), as prepare left it.
+  if (turned_.size() != rotors.size() + 1) prepare();
   constexpr double inf_ = std::numeric_limits<double>::infinity();
-  Aabb all{{inf_, inf_}, {-inf_, -inf_}};  // of every turned rotor
+  Aabb all{{inf_, inf_}, {-inf_, -inf_}};  // holds every turned rotor
   bool all_finite = true;
-  // Only the rotors something may meet are turned: a turret drawn with many
+  // Only the rotors something may meet are turned (a turret drawn with many
   // faces and one long barrel has dozens of armour rotors out of every
-  // obstacle's reach, and turning them at every step cost more than all the
-  // tests together. The others' polygons stay empty and are never read.
+  // obstacle's reach), and each of those only when a pair cannot be passed
+  // over without it. Until then it is known by the box of its last turn,
+  // grown by the most any of its points can have moved since: between two
+  // angles a point (x, y) moves by at most (|x| + |y|) times the larger
+  // change of the cosine and the sine, and the rounding of either turn by
+  // far less than the 1e-13 of the coordinates added for it. A pair whose
+  // box is too far from that grown box is too far from the rotor itself.
+  // A mount creeping round in small steps thus turns only the parts near
+  // something, where it used to turn every part at every step.
   for (const std::size_t r : moving) {
-    std::span<const Vec2> source;
-    if (!fine) {
-      source = rotors[r].quad;
-    } else if (rotors[r].inner) {
-      source = *rotors[r].inner;
-    }
     Turned& t = turned_[r];
-    t.polygon.resize(source.size());
-    bool finite = true;
-    for (std::size_t i = 0; i < source.size(); ++i) {
-      const Vec2 p = source[i];
-      t.polygon[i] = Vec2{p.x * c - p.y * s, p.x * s + p.y * c} + pivot;
-      finite = finite && std::isfinite(t.polygon[i].x) && std::isfinite(t.polygon[i].y);
-    }
-    t.box = Aabb::of(t.polygon);
     t.axes_ready = false;
-    t.live = !t.polygon.empty();
+    Held& h = t.held[kind];
+    const std::size_t points = !fine ? 4 : rotors[r].inner ? rotors[r].inner->size() : 0;
+    t.live = points > 0;
     if (!t.live) continue;
-    all_finite = all_finite && finite;
-    all.min = {geom::min_num(all.min.x, t.box.min.x), geom::min_num(all.min.y, t.box.min.y)};
-    all.max = {geom::max_num(all.max.x, t.box.max.x), geom::max_num(all.max.y, t.box.max.y)};
+    // A rotor a pair or circle needed last time is likely needed again:
+    // it is turned at once rather than after a test of its grown box.
+    if (!h.turned || !h.finite || h.needed) {
+      turn(t, r, fine, c, s);
+    } else if (h.c == c && h.s == s) {
+      t.bound = h.box;
+      t.exact = true;
+    } else {
+      const double moved = h.spread * geom::max_num(std::fabs(c - h.c), std::fabs(s - h.s)) * (1.0 + 1e-12) +
+                           1e-13 * (h.spread + std::fabs(pivot.x) + std::fabs(pivot.y)) + 1e-300;
+      if (std::isfinite(moved)) {
+        t.bound = {{h.box.min.x - moved, h.box.min.y - moved}, {h.box.max.x + moved, h.box.max.y + moved}};
+        t.exact = false;
+      } else {
+        turn(t, r, fine, c, s);
+      }
+    }
+    h.needed = false;
+    all_finite = all_finite && t.held[kind].finite && std::isfinite(t.bound.min.x) && std::isfinite(t.bound.min.y) &&
+                 std::isfinite(t.bound.max.x) && std::isfinite(t.bound.max.y);
+    all.min = {geom::min_num(all.min.x, t.bound.min.x), geom::min_num(all.min.y, t.bound.min.y)};
+    all.max = {geom::max_num(all.max.x, t.bound.max.x), geom::max_num(all.max.y, t.bound.max.y)};
   }
 
   Clearance out{std::nullopt, inf, inf};
@@ -457,33 +505,44 @@ Clearance Sweep::clearance(double angle, bool fine) {
       if (!t.live) continue;
       const double far = b.far;
       // The larger axis gap is at most the boxes' distance: when it passes
-      // the tests, the distance does too.
-      const double dx = tame ? larger(larger(b.lower.x - t.box.max.x, t.box.min.x - b.upper.x), 0.0)
-                             : geom::max_num(geom::max_num(b.lower.x - t.box.max.x, t.box.min.x - b.upper.x), 0.0);
-      const double dy = tame ? larger(larger(b.lower.y - t.box.max.y, t.box.min.y - b.upper.y), 0.0)
-                             : geom::max_num(geom::max_num(b.lower.y - t.box.max.y, t.box.min.y - b.upper.y), 0.0);
-      const double m = tame ? larger(dx, dy) : geom::max_num(dx, dy);
-      if (m >= out.gap && m / far >= out.step) continue;
-      // So is the plain hypotenuse, taken a little short: its rounding and
-      // the distance's own differ by a few units in the last place, far less
-      // than the 1e-14 it gives up. Where the squares could overflow or
-      // vanish, only the distance itself decides.
-      if (m > 1e-140 && m < 1e140) {
-        const double low = std::sqrt(dx * dx + dy * dy) * (1.0 - 1e-14);
-        if (low >= out.gap && low / far >= out.step) continue;
+      // the tests, the distance does too. So is the plain hypotenuse, taken
+      // a little short: its rounding and the distance's own differ by a few
+      // units in the last place, far less than the 1e-14 it gives up. Where
+      // the squares could overflow or vanish, only the distance decides.
+      // Against a grown box both only pass over a pair the rotor's own box
+      // would pass over; what they cannot pass over has the rotor turned.
+      const auto passed_over = [&](const Aabb& rotor_box) {
+        const double dx = tame ? larger(larger(b.lower.x - rotor_box.max.x, rotor_box.min.x - b.upper.x), 0.0)
+                               : geom::max_num(geom::max_num(b.lower.x - rotor_box.max.x, rotor_box.min.x - b.upper.x), 0.0);
+        const double dy = tame ? larger(larger(b.lower.y - rotor_box.max.y, rotor_box.min.y - b.upper.y), 0.0)
+                               : geom::max_num(geom::max_num(b.lower.y - rotor_box.max.y, rotor_box.min.y - b.upper.y), 0.0);
+        const double m = tame ? larger(dx, dy) : geom::max_num(dx, dy);
+        if (m >= out.gap && m / far >= out.step) return true;
+        if (m > 1e-140 && m < 1e140) {
+          const double low = std::sqrt(dx * dx + dy * dy) * (1.0 - 1e-14);
+          if (low >= out.gap && low / far >= out.step) return true;
+        }
+        return false;
+      };
+      if (passed_over(t.bound)) continue;
+      t.held[kind].needed = true;
+      if (!t.exact) {
+        turn(t, b.rotor, fine, c, s);
+        if (passed_over(t.bound)) continue;
       }
+      const Held& h = t.held[kind];
       const SweepPair& pair = pairs[k];
-      const double d = box_distance(pair.lower, pair.upper, t.box.min, t.box.max);
+      const double d = box_distance(pair.lower, pair.upper, h.box.min, h.box.max);
       // Neither the gap nor the step can shrink through this pair.
       if (d >= out.gap && d / far >= out.step) continue;
       if (!t.axes_ready) {
-        t.axes_held = t.axes.of(t.polygon);
+        t.axes_held = t.axes.of(h.polygon);
         t.axes_ready = true;
       }
       // A polygon with more edges than the axes hold (none of the
       // compiler's rotors) is tested the plain way, to the same value.
-      const double sep = t.axes_held ? separation(t.polygon, t.axes, pair.quad, obstacles[pair.obstacle])
-                                     : geom::convex_separation(t.polygon, pair.quad);
+      const double sep = t.axes_held ? separation(h.polygon, t.axes, pair.quad, obstacles[pair.obstacle])
+                                     : geom::convex_separation(h.polygon, pair.quad);
       const double g = sep > 0.0 ? geom::max_num(sep, d) : sep;
       if (g < out.gap) {
         out.gap = g;
@@ -494,8 +553,12 @@ Clearance Sweep::clearance(double angle, bool fine) {
     }
   }
   for (const SweepCircle& circle : circles) {
-    if (circle.rotor >= rotors.size() || !turned_[circle.rotor].live) continue;
-    const double g = geom::point_convex_distance(circle.centre, turned_[circle.rotor].polygon) - circle.radius;
+    if (circle.rotor >= rotors.size()) continue;
+    Turned& t = turned_[circle.rotor];
+    if (!t.live) continue;
+    t.held[kind].needed = true;
+    if (!t.exact) turn(t, circle.rotor, fine, c, s);
+    const double g = geom::point_convex_distance(circle.centre, t.held[kind].polygon) - circle.radius;
     if (g < out.gap) {
       out.gap = g;
       out.point = circle.centre;

@@ -345,15 +345,30 @@ struct Sweep {
   };
   std::vector<PairBox> boxes_;  // per pair, worked by prepare
 
-  struct Turned {
-    std::vector<Vec2> polygon;  // empty when the rotor has none for this test
-    bool live = false;          // turned for this call and has a polygon
+  // A rotor's outline as last turned for one kind of test.
+  struct Held {
+    std::vector<Vec2> polygon;
     Aabb box;
-    SweepAxes axes;             // worked on the first separation test of a call
+    double c = 0.0;       // the cosine and sine it was turned by
+    double s = 0.0;
+    double spread = 0.0;  // the largest |x| + |y| of the outline's points before turning
+    bool turned = false;
+    bool finite = true;   // every turned point
+    bool needed = false;  // a pair or circle could not do without the turned outline in the last call
+  };
+  struct Turned {
+    Held held[2];            // [0] for coarse tests (the quad), [1] for fine ones (the trimmed outline)
+    Aabb bound;              // holds the outline at this call's angle: its box, or the last one grown
+    bool exact = false;      // `bound` is the box of the outline turned to this call's angle
+    bool live = false;       // named by a pair or circle and has an outline for this kind of test
+    SweepAxes axes;          // worked on the first separation test of a call
     bool axes_ready = false;
-    bool axes_held = false;     // the polygon's edges fit in `axes`
+    bool axes_held = false;  // the polygon's edges fit in `axes`
   };
   std::vector<Turned> turned_;  // room for clearance, kept between calls
+
+  // Turns rotor r's outline for the kind of test to the cosine and sine.
+  void turn(Turned& t, std::size_t r, bool fine, double c, double s);
 };
 
 namespace mount {

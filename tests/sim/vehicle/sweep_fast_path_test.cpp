@@ -1,6 +1,7 @@
 // Sweep::clearance and Sweep::room leave out work: rotors nothing may meet
-// are not turned, runs of pairs too far to matter are passed over, each
-// pair's box is read from a compact list. The plain sweep
+// are not turned, the others only when the grown box of their last turn
+// cannot pass a pair over, runs of pairs too far to matter are passed over,
+// each pair's box is read from a compact list. The plain sweep
 // (sweep_reference.hpp) does all of it; on the sweeps of many designs (the
 // stock designs, the samples, the fuzz corpus, the slow designs, with their
 // barrels stretched and turned) both give the same clearance at every angle
