@@ -423,6 +423,7 @@ void Sweep::turn(Turned& t, std::size_t r, bool fine, double c, double s) {
   h.box = Aabb::of(h.polygon);
   h.c = c;
   h.s = s;
+  h.pivot = pivot;
   h.turned = true;
   t.bound = h.box;
   t.exact = true;
@@ -459,7 +460,7 @@ Clearance Sweep::clearance(double angle, bool fine) {
     if (!t.live) continue;
     // A rotor a pair or circle needed last time is likely needed again:
     // it is turned at once rather than after a test of its grown box.
-    if (!h.turned || !h.finite || h.needed) {
+    if (!h.turned || !h.finite || h.needed || !(h.pivot == pivot)) {
       turn(t, r, fine, c, s);
     } else if (h.c == c && h.s == s) {
       t.bound = h.box;

@@ -351,6 +351,7 @@ struct Sweep {
     Aabb box;
     double c = 0.0;       // the cosine and sine it was turned by
     double s = 0.0;
+    Vec2 pivot;           // it was moved to
     double spread = 0.0;  // the largest |x| + |y| of the outline's points before turning
     bool turned = false;
     bool finite = true;   // every turned point

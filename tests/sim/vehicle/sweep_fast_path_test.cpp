@@ -239,5 +239,27 @@ TEST(SweepFastPath, SameWhenAPairIsAddedAfterBuilding) {
   EXPECT_LT(*room, *bar_alone - 0.05);  // the square reaches the late quad before the bar reaches its own
 }
 
+TEST(SweepFastPath, SameWhenThePivotMovesBetweenCalls) {
+  // The bar's quad is met first and keeps the gap small, so the square's
+  // quad, well clear of it, is passed over and the square not turned again.
+  // Moved up, the square comes close to its quad while the bar leaves its
+  // own: what was turned about the old pivot says nothing about the new one.
+  const auto square = [](Vec2 lo, Vec2 hi) { return geom::Box{lo, Vec2{hi.x, lo.y}, hi, Vec2{lo.x, hi.y}}; };
+  const std::vector<Rotor> rotors{Rotor::whole(square({0.1, -0.05}, {1.0, 0.05})),
+                                  Rotor::whole(square({-0.6, -0.05}, {-0.5, 0.05}))};
+  const std::vector<geom::Box> quads{square({0.9, -0.2}, {1.1, -0.06}), square({-0.6, 0.3}, {-0.5, 0.4})};
+  Sweep fast = Sweep::build(rotors, {}, quads, {});
+  for (const double a : {0.0, 0.001, 0.002}) (void)fast.clearance(a, false);
+  fast.pivot = {0.0, 0.22};
+  sweep_reference::Plain plain = sweep_reference::Plain::of(fast);
+  const Clearance moved = fast.clearance(0.003, false);
+  expect_same(moved, plain.clearance(0.003, false), "after the pivot moved");
+  EXPECT_NEAR(moved.gap, 0.0315, 1e-3);  // the square, not the bar
+  for (const double a : {0.004, 0.3, -0.5})
+    for (const bool fine : {false, true})
+      expect_same(fast.clearance(a, fine), plain.clearance(a, fine), "after the pivot moved");
+  EXPECT_EQ(fast.tests, plain.tests);
+}
+
 }  // namespace
 }  // namespace sim
