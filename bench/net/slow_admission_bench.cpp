@@ -3,7 +3,7 @@
 // thread takes a design a peer submits (reading, the server's materials, the
 // compile with every check, the price), and then the crew and automation
 // layouts a client builds for a vehicle it is sent. One benchmark per file,
-// named after it: BM_CheckDesign/<file> and BM_CheckDesignAndLayOut/<file>.
+// named after it: BM_AdmitSlowDesign/<file> and BM_AdmitSlowDesignAndLayOut/<file>.
 // Each iteration admits afresh (the layouts are kept per vehicle, and each
 // iteration's vehicle is new).
 #include <benchmark/benchmark.h>
@@ -57,10 +57,10 @@ void check_and_lay_out(benchmark::State& state, const std::string& text) {
 
 const bool registered = [] {
   for (const auto& [name, text] : slow_designs()) {
-    benchmark::RegisterBenchmark(("BM_CheckDesign/" + name).c_str(),
+    benchmark::RegisterBenchmark(("BM_AdmitSlowDesign/" + name).c_str(),
                                  [text](benchmark::State& s) { check(s, text); })
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_CheckDesignAndLayOut/" + name).c_str(),
+    benchmark::RegisterBenchmark(("BM_AdmitSlowDesignAndLayOut/" + name).c_str(),
                                  [text](benchmark::State& s) { check_and_lay_out(s, text); })
         ->Unit(benchmark::kMillisecond);
   }
