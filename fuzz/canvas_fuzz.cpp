@@ -7,19 +7,25 @@
 // may stay open once the button is up, and undoing everything must give
 // back the start.
 //
-// Bounded per input: at most 40 passes and 120 events, on designs of at
-// most the wedge tank's size, so that even passes full of resize steps (up
-// to ten compiles each) stay far inside the time-out.
+// Bounded per input: the reader takes at most 40 passes and 120 events;
+// the workplace, copied from one built once per process, is driven by at
+// most `max_events` lines in `max_passes` passes, on designs of at most the
+// wedge tank's size. Every change compiles the design and the check after
+// each pass compiles it again, so that a longer script costs as many
+// compiles as it has events.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "client/editor/compiled.hpp"
 #include "client/workplace/headless.hpp"
 #include "client/workplace/script.hpp"
+#include "fuzz/editor_fixture.hpp"
 #include "fuzz/fuzz_target.hpp"
 #include "sim/design/samples.hpp"
 
@@ -29,7 +35,8 @@ namespace {
 
 using client::workplace::HeadlessDesign;
 
-constexpr std::size_t max_passes = 40, max_events = 120;
+constexpr std::size_t read_passes = 40, read_events = 120;  // what the reader takes
+constexpr std::size_t max_passes = 6, max_events = 12;     // what drives the workplace
 constexpr double width = 900.0, height = 640.0;
 
 sim::Blueprint design_of(std::uint8_t pick) {
@@ -102,30 +109,50 @@ std::string line_of(const std::uint8_t* b, std::size_t pass, const HeadlessDesig
   }
 }
 
-// The compiled vehicle is the current design's.
+// The compiled vehicle is the current design's: the figures compared are
+// worked out afresh from the design (the vehicle and the painted faces),
+// without the rest of a rebuild.
 bool compiled_follows(const client::EditorState& e) {
-  const client::Compiled fresh = client::Compiled::build(e.design);
-  return fresh.line_count == e.compiled.line_count && fresh.face_count == e.compiled.face_count &&
-         fresh.painted_faces == e.compiled.painted_faces && fresh.engine_count == e.compiled.engine_count &&
-         fresh.track_count == e.compiled.track_count &&
-         fresh.vehicle.issues.size() == e.compiled.vehicle.issues.size();
+  const sim::Vehicle fresh = e.design.compile_vehicle();
+  const std::size_t faces = fresh.hull.arrangement.faces.empty() ? 0 : fresh.hull.arrangement.faces.size() - 1;
+  return e.design.lines.size() == e.compiled.line_count && faces == e.compiled.face_count &&
+         client::fills_of(fresh.hull).second == e.compiled.painted_faces &&
+         fresh.engines.size() == e.compiled.engine_count && fresh.tracks.size() == e.compiled.track_count &&
+         fresh.issues.size() == e.compiled.vehicle.issues.size();
+}
+
+// One workplace per design, made before the first input; each input drives
+// a copy, so that every input starts from the same state.
+const std::vector<HeadlessDesign>& workplaces() {
+  static const std::vector<HeadlessDesign> all = [] {
+    std::vector<HeadlessDesign> out;
+    for (std::uint8_t k = 0; k < 4; ++k) out.emplace_back(design_of(k), width, height);
+    return out;
+  }();
+  return all;
+}
+
+int made_once(int*, char***) {
+  (void)workplaces();
+  fuzz::fill_journal();
+  return 0;
 }
 
 }  // namespace
 
-TAVROSEL_FUZZ_TARGET(canvas) {
+TAVROSEL_FUZZ_TARGET_INIT(canvas, made_once) {
   // The reader on its own, with whatever the bytes say.
-  (void)client::workplace::parse_script(std::string_view(reinterpret_cast<const char*>(data), size), max_passes,
-                                        max_events);
+  (void)client::workplace::parse_script(std::string_view(reinterpret_cast<const char*>(data), size), read_passes,
+                                        read_events);
   if (size < 1) return 0;
-  HeadlessDesign w(design_of(data[0]), width, height);
+  HeadlessDesign w = workplaces()[data[0] % workplaces().size()];
   const sim::Blueprint start = w.editor.design;
 
   std::size_t pass = 0, events = 0;
   std::string text;  // the lines of the pass being written
   const auto run_pass = [&] {
     if (text.empty()) return;
-    const auto script = client::workplace::parse_script(text, max_passes, max_events);
+    const auto script = client::workplace::parse_script(text, read_passes, read_events);
     if (!script || script->passes.size() != pass + 1) __builtin_trap();  // what was written reads back
     text.clear();
     const sim::Blueprint before = w.editor.design;

@@ -3,23 +3,41 @@
 // bounds and drags at points drawn from the bytes, then undoes and redoes.
 // Nothing may crash or hang, a drag must leave no interaction open, and a
 // redo after an undo must give back the design that was undone.
+//
+// Each input edits a copy of an editor made once per process.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "client/editor/editor_state.hpp"
+#include "fuzz/editor_fixture.hpp"
 #include "fuzz/fuzz_target.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/design/design_file.hpp"
 
 namespace fuzz_editor {
 
-TAVROSEL_FUZZ_TARGET(editor) {
+namespace {
+
+const client::EditorState& start() {
+  static const client::EditorState e(sim::Blueprint("start"));
+  return e;
+}
+
+int made_once(int*, char***) {
+  (void)start();
+  fuzz::fill_journal();
+  return 0;
+}
+
+}  // namespace
+
+TAVROSEL_FUZZ_TARGET_INIT(editor, made_once) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto design = sim::design_file::from_peer(text);
   if (!design) return 0;
-  client::EditorState e(sim::Blueprint("start"));
+  client::EditorState e = start();
   e.commit(std::move(*design));
 
   // Points over the design's box (or about the origin), drawn from the bytes.

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <system_error>
 
 #include "fuzz/fuzz_target.hpp"
 #include "net/report/receiver.hpp"
@@ -19,18 +21,37 @@ namespace {
 namespace fs = std::filesystem;
 namespace ru = net::report_upload;
 
+// The folder the stores are made in, in memory where the system has a
+// folder there: every input makes, fills and removes a store, and on a
+// disk that other programs keep busy each of those steps can wait on it.
 const fs::path& root() {
   static const fs::path path = [] {
-    std::string pattern = (fs::temp_directory_path() / "tavrosel-receive-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return fs::path(pattern);
+    for (const fs::path& base : {fs::path("/dev/shm"), fs::temp_directory_path()}) {
+      std::string pattern = (base / "tavrosel-receive-fuzz-XXXXXX").string();
+      if (::mkdtemp(pattern.data())) return fs::path(pattern);
+    }
+    std::abort();
   }();
   return path;
 }
 
+void remove_root() {
+  std::error_code ignored;
+  fs::remove_all(root(), ignored);
+}
+
+// Made before the first input and removed when the program ends (the
+// handler runs before the folder's name is destroyed, being registered
+// after it was made).
+int made_once(int*, char***) {
+  (void)root();
+  std::atexit(remove_root);
+  return 0;
+}
+
 }  // namespace
 
-TAVROSEL_FUZZ_TARGET(receive) {
+TAVROSEL_FUZZ_TARGET_INIT(receive, made_once) {
   const fs::path store = root() / "store";
   ru::Shared shared;
   shared.config.dir = store;

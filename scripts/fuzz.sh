@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a bounded time, as many at once as there are
 # cores; a crash, a hang or a sanitizer report ends the run with a failure.
+#
+# Without libFuzzer's entropic schedule: after every input it updates a
+# count for each feature the input reached, and on the targets that compile
+# designs (tens of thousands of features an input) that bookkeeping took
+# half their time or more. Over runs this short the plain schedule reached
+# about as much coverage, with two to seven times the inputs on those targets
+# (docs/architecture.md, "Fuzz targets").
 set -euo pipefail
 dir=$1
 seconds=$2
@@ -16,7 +23,7 @@ run_one() {
   mkdir -p "$corpus"
   seeds="$here/fuzz/corpus/${name%_fuzz}"
   [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null || true
-  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536 \
+  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536 -entropic=0 \
     -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1; then
     echo "fuzz: $name for ${seconds}s: $(tail -n 1 "$corpus.log")"
   else

@@ -4,20 +4,30 @@
 // many scenes, so what a game builds once (fonts, the stock designs and their
 // compiles, the maps, the commanders' roses) is paid once for the whole set.
 //
-//   scene_runner --out DIR [--budget SECONDS] [--shard K/N] [--list FILE] [SCENE [OPTIONS]]...
+//   scene_runner --out DIR [--budget SECONDS] [--shard K/N] [--list FILE] [--text-report-only]
+//                [SCENE [OPTIONS]]...
 //
 // With no list and no scene it photographs every scene the game knows.
 // A line of the list (and each SCENE on the command line) is a scene name
 // and the window options that go with it (`--size 1600x1000`, `--hud full`);
-// `#` starts a comment. The run fails when a scene is refused, its picture is
-// not written, or the whole set takes longer than the budget: a set that
-// grows past its time shows in CI rather than pushing the test command over.
+// `#` starts a comment. A scene given options is reported and written under
+// its name and their values (`design-1024x640.png`), so that one list can
+// hold a scene at two sizes. The run fails when a scene is refused, its
+// picture is not written, or the whole set takes longer than the budget: a
+// set that grows past its time shows in CI rather than pushing the test
+// command over.
+// Every photographed frame goes through the text-fit check
+// (text_fit/text_fit.hpp): a line for each text that is cut, broken inside a
+// word or a figure, or lies on another, and a count of each kind at the end.
+// A cut or broken text, or two needed labels on each other, fails the run;
+// with `--text-report-only` the findings are printed and fail nothing.
 // Run on every scene, it names in one line each scene that cannot run here
 // (what its staging needs is missing) and
 // goes on; only a scene that runs and leaves no picture fails that run.
 // `--shard K/N` keeps the K-th of every N scenes (K from 0), so that N
 // runners share a set: most of a scene's time is its window's frames and
 // its match's waits, which leave the processor idle.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +36,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -33,6 +44,7 @@
 #include "client/app/app.hpp"
 #include "client/app/command_line.hpp"
 #include "client/platform/glfw_shell.hpp"
+#include "tests/client/text_fit/text_fit.hpp"
 
 namespace fs = std::filesystem;
 using namespace client;
@@ -67,13 +79,27 @@ struct SceneOutcome {
   enum class Kind : std::uint8_t { Shot, Refused, Failed };
   Kind kind = Kind::Shot;
   std::string reason;  // why it was refused or failed
+  std::vector<text_fit::Finding> texts = {};  // what the text-fit check found in the picture's frame
 };
 
+// What a scene is called in the report and its picture: its name, and the
+// options it was given ("design-1024x640", "drive-hud-full").
+std::string label(const SceneLine& line) {
+  std::string name = line.name;
+  for (std::size_t i = 0; i < line.options.size(); ++i) {
+    const std::string& o = line.options[i];
+    if (o == "--size" && i + 1 < line.options.size()) name += "-" + line.options[++i];
+    else name += "-" + (o.starts_with("--") ? o.substr(2) : o);
+  }
+  return name;
+}
+
 // One scene: a window, the application on the scene, frames until its
-// picture is written.
+// picture is written. The texts of every frame are recorded; those of the
+// frame that was photographed are checked.
 SceneOutcome run_scene(const SceneLine& line, const fs::path& out) {
   using K = SceneOutcome::Kind;
-  std::vector<std::string> args{"--screenshot", (out / (line.name + ".png")).string(), "--scene", line.name};
+  std::vector<std::string> args{"--screenshot", (out / (label(line) + ".png")).string(), "--scene", line.name};
   args.insert(args.end(), line.options.begin(), line.options.end());
   std::error_code ec;
   const auto launch = command_line::read(args, fs::current_path(ec));
@@ -88,13 +114,28 @@ SceneOutcome run_scene(const SceneLine& line, const fs::path& out) {
   (*shell)->set_pictures_only(true);
   app::TavroselApp app(window->screenshot);
   if (app.scene_failure) return {K::Refused, *app.scene_failure};
-  (*shell)->run([&](Shell& s) { app.ui(s); });
+  SceneOutcome shot;
+  bool checked = false;
+  for (;;) {
+    const bool saved = app.screenshot->saved->load();
+    text_fit::start();
+    const bool open = (*shell)->frame([&](Shell& s) { app.ui(s); });
+    // The picture is read back within the frame that takes it, after the
+    // frame is rendered: the draw data is still that frame's.
+    if (!saved && app.screenshot->saved->load() && !std::exchange(checked, true))
+      shot.texts = text_fit::check(text_fit::capture(text_fit::take()));
+    if (!open) break;
+  }
+  text_fit::stop();
   if (!app.screenshot->saved->load() || app.screenshot->failed->load()) return {K::Failed, "the picture was not written"};
-  return {};
+  return shot;
 }
 
 int usage() {
-  std::fputs("usage: scene_runner --out DIR [--budget SECONDS] [--shard K/N] [--list FILE] [SCENE [OPTIONS]]...\n", stderr);
+  std::fputs(
+      "usage: scene_runner --out DIR [--budget SECONDS] [--shard K/N] [--list FILE] [--text-report-only] "
+      "[SCENE [OPTIONS]]...\n",
+      stderr);
   return 2;
 }
 
@@ -105,6 +146,7 @@ int main(int argc, char** argv) {
   fs::path out;
   double budget = 0;  // seconds; none when 0
   std::size_t shard = 0, shards = 1;
+  bool text_report_only = false;
   std::vector<SceneLine> scenes;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -124,6 +166,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scene_runner: --shard takes K/N with K below N, not %s\n", v.c_str());
         return 2;
       }
+    } else if (a == "--text-report-only") {
+      text_report_only = true;
     } else if (a == "--list" && has_value) {
       if (!read_list(args[++i], scenes)) {
         std::fprintf(stderr, "scene_runner: cannot read the list %s\n", args[i].c_str());
@@ -156,19 +200,32 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   int failed = 0, refused = 0;
+  // The text-fit check's findings of each kind, and the scenes with any.
+  std::array<int, text_fit::kind_count> texts{}, texts_scenes{};
   for (const SceneLine& line : scenes) {
     const auto began = Clock::now();
     const SceneOutcome outcome = run_scene(line, out);
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    const std::string shown = label(line);
     switch (outcome.kind) {
-      case SceneOutcome::Kind::Shot: std::printf("scene %s: %.2f s\n", line.name.c_str(), seconds); break;
+      case SceneOutcome::Kind::Shot: {
+        std::printf("scene %s: %.2f s\n", shown.c_str(), seconds);
+        std::array<bool, text_fit::kind_count> seen{};
+        for (const text_fit::Finding& f : outcome.texts) {
+          std::printf("%s\n", text_fit::describe(shown, f).c_str());
+          const auto k = static_cast<std::size_t>(f.kind);
+          ++texts[k];
+          if (!std::exchange(seen[k], true)) ++texts_scenes[k];
+        }
+        break;
+      }
       case SceneOutcome::Kind::Refused:
         ++refused;
-        std::printf("scene %s: cannot run here: %s\n", line.name.c_str(), outcome.reason.c_str());
+        std::printf("scene %s: cannot run here: %s\n", shown.c_str(), outcome.reason.c_str());
         break;
       case SceneOutcome::Kind::Failed:
         ++failed;
-        std::printf("scene %s: FAILED after %.2f s: %s\n", line.name.c_str(), seconds, outcome.reason.c_str());
+        std::printf("scene %s: FAILED after %.2f s: %s\n", shown.c_str(), seconds, outcome.reason.c_str());
         break;
     }
     std::fflush(stdout);
@@ -176,9 +233,22 @@ int main(int argc, char** argv) {
   const double total = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("scenes: %zu in %.1f s, %d failed, %d cannot run here; pictures in %s\n", scenes.size(), total, failed,
               refused, out.c_str());
+  std::string counts;
+  int text_failures = 0;
+  for (int k = 0; k < text_fit::kind_count; ++k) {
+    const auto kind = static_cast<text_fit::Kind>(k);
+    counts += fmt::format("{}{} {} in {} scenes", k ? ", " : "", texts[k], text_fit::kind_name(kind), texts_scenes[k]);
+    if (text_fit::fails(kind)) text_failures += texts[k];
+  }
+  std::printf("text-fit: %s%s\n", counts.c_str(),
+              text_failures && text_report_only ? " (reported only)" : "");
   // A named list must run whole; the run of every scene only reports those
   // that cannot run yet.
   if (!every) failed += refused;
+  if (text_failures && !text_report_only) {
+    std::printf("scenes: %d texts do not fit\n", text_failures);
+    ++failed;
+  }
   if (budget > 0 && total > budget) {
     std::printf("scenes: the set took %.1f s, over its budget of %.0f s\n", total, budget);
     return 1;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -40,7 +41,7 @@ void fields_label(const char* label, shellboard::HelpKey key) {
   ImGui::TableSetColumnIndex(0);
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(label);
-  if (*label) app::widgets::tooltip(help_text(key));
+  if (*label) app::widgets::long_tooltip(help_text(key));
   ImGui::TableSetColumnIndex(1);
   ImGui::SetNextItemWidth(-1);
 }
@@ -49,7 +50,7 @@ bool fields_drag(const char* id, double& value, float speed, double lo, double h
                  shellboard::HelpKey key) {
   const bool changed = ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, &lo, &hi, format,
                                          ImGuiSliderFlags_AlwaysClamp);
-  app::widgets::tooltip(help_text(key));
+  app::widgets::long_tooltip(help_text(key));
   return changed;
 }
 
@@ -95,11 +96,20 @@ FieldsMark fields_mark(const CareerLink& career, const sim::ShellDesign& tried, 
   return {std::string(name), {}};
 }
 
-// A closed menu showing the current entry; the entry chosen, or none. With
-// marks, an entry the career locks is labelled in red with why in its hover.
+// The help texts of the keys, in order: a menu's entries' hover texts.
+template <std::size_t N>
+std::array<std::string_view, N> fields_helps(const std::array<shellboard::HelpKey, N>& keys) {
+  std::array<std::string_view, N> out;
+  for (std::size_t i = 0; i < N; ++i) out[i] = help_text(keys[i]);
+  return out;
+}
+
+// A closed menu showing the current entry; the entry chosen, or none. Each
+// entry carries its own hover text. With marks, an entry the career locks
+// is labelled in red with why in its hover.
 template <std::size_t N>
 std::optional<std::size_t> fields_menu(AmmoUi& ui, const char* id, const std::array<const char*, N>& names, std::size_t current,
-                                       const std::array<shellboard::HelpKey, N>& keys,
+                                       const std::array<std::string_view, N>& hovers,
                                        const std::array<bool, N>& enabled, shellboard::HelpKey row_key,
                                        const std::array<FieldsMark, N>* marks = nullptr) {
   std::optional<std::size_t> chosen;
@@ -116,11 +126,11 @@ std::optional<std::size_t> fields_menu(AmmoUi& ui, const char* id, const std::ar
       if (locked) ImGui::PopStyleColor();
       ImGui::EndDisabled();
       note_item(ui, fmt::format("{}:{}", key, names[i]));
-      app::widgets::tooltip(locked ? std::string(help_text(keys[i])) + (*marks)[i].why : std::string(help_text(keys[i])));
+      app::widgets::long_tooltip(locked ? std::string(hovers[i]) + (*marks)[i].why : std::string(hovers[i]));
     }
     ImGui::EndCombo();
   } else {
-    app::widgets::tooltip(help_text(row_key));
+    app::widgets::long_tooltip(help_text(row_key));
   }
   return chosen;
 }
@@ -140,7 +150,7 @@ void batch_fields(sim::ShellDesign& round, std::span<const std::size_t> path, co
     fields_label(b.mirrored ? "Number each side" : "Number in batch", 8);
     const std::uint32_t lo = 1, hi = 20000;
     ImGui::DragScalar("##count", ImGuiDataType_U32, &b.count, 0.2f, &lo, &hi, "%u", ImGuiSliderFlags_AlwaysClamp);
-    app::widgets::tooltip(help_text(8));
+    app::widgets::long_tooltip(help_text(8));
     fields_label("Thrown out at", 9);
     fields_drag("##throw", b.throw_speed, 2.0f, 1.0, 3000.0, "%.0f m/s", 9);
     fields_label("Direction", 10);
@@ -149,10 +159,10 @@ void batch_fields(sim::ShellDesign& round, std::span<const std::size_t> path, co
     fields_drag("##spread", b.spread_deg, 1.0f, 0.0, 360.0, "%.0f°", 11);
     fields_label("", 41);
     ImGui::Checkbox("Both sides", &b.mirrored);
-    app::widgets::tooltip(help_text(41));
+    app::widgets::long_tooltip(help_text(41));
     fields_label("", 42);
     ImGui::Checkbox("Aim over the ground", &b.over_ground);
-    app::widgets::tooltip(help_text(42));
+    app::widgets::long_tooltip(help_text(42));
     ImGui::EndTable();
   }
   if (path.back() < derived.throws.size()) {
@@ -211,13 +221,13 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     ImGui::SetNextItemWidth(150);
     if (ImGui::InputText("##name", buffer.data(), buffer.size())) s.name = buffer.data();
     note_item(ui, "name");
-    app::widgets::tooltip(help_text(31));
+    app::widgets::long_tooltip(help_text(31));
   }
   fields_label("Calibre", 1);
   mm_drag("##calibre", s.caliber, 0.5f, 0.002, 1.0, 1);
 
   fields_label("Nose", 12);
-  if (auto n = fields_menu<4>(ui, "##nose", nose_names, static_cast<std::size_t>(s.nose), {13, 14, 15, 16},
+  if (auto n = fields_menu<4>(ui, "##nose", nose_names, static_cast<std::size_t>(s.nose), fields_helps<4>({13, 14, 15, 16}),
                               {true, true, true, true}, 12))
     set_nose(s, static_cast<sim::Nose>(*n));
 
@@ -239,7 +249,7 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     const auto marks = career_marks(*ui.career, s, false);
     for (std::size_t k = 0; k < 4; ++k) (*body_marks)[k] = {marks[k].first, marks[k].second};
   }
-  if (auto k = fields_menu<4>(ui, "##body", body_names, kind, {27, 28, 29, 30}, bodies, 26,
+  if (auto k = fields_menu<4>(ui, "##body", body_names, kind, fields_helps<4>({27, 28, 29, 30}), bodies, 26,
                               body_marks ? &*body_marks : nullptr))
     shellboard::choose_body(s, static_cast<BodyKind>(*k));
 
@@ -252,7 +262,7 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
       if (full) s.cavity_length.reset();
       else s.cavity_length = s.derive().max_cavity;
     }
-    app::widgets::tooltip(help_text(4));
+    app::widgets::long_tooltip(help_text(4));
     const double longest = s.derive().max_cavity;
     ImGui::SameLine();
     if (s.cavity_length) {
@@ -267,7 +277,8 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     fields_drag("##standoff", sc->standoff_calibres, 0.02f, 0.0, 2.0, "%.2f cal", 5);
     fields_label("   Liner", 23);
     constexpr std::array<const char*, 2> liners{"standard", "precision (+20 % jet)"};
-    if (auto l = fields_menu<2>(ui, "##liner", liners, static_cast<std::size_t>(sc->liner), {24, 25}, {true, true}, 23))
+    if (auto l = fields_menu<2>(ui, "##liner", liners, static_cast<std::size_t>(sc->liner), fields_helps<2>({24, 25}),
+                                {true, true}, 23))
       sc->liner = static_cast<sim::Liner>(*l);
   }
 
@@ -280,7 +291,7 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     const auto marks = career_marks(*ui.career, s, true);
     for (std::size_t k = 0; k < 5; ++k) (*fuse_marks)[k] = {marks[k].first, marks[k].second};
   }
-  if (auto f = fields_menu<5>(ui, "##fuse", fuse_names, s.fuse.value.index(), {18, 19, 20, 21, 22},
+  if (auto f = fields_menu<5>(ui, "##fuse", fuse_names, s.fuse.value.index(), fields_helps<5>({18, 19, 20, 21, 22}),
                               {true, fusable, fusable, fusable, fusable}, 17, fuse_marks ? &*fuse_marks : nullptr))
     set_fuse(s, *f, depth);
   if (auto* d = std::get_if<sim::Fuse::Delayed>(&s.fuse.value)) {
@@ -292,7 +303,8 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     if (depth == 0) {
       fields_label("   Set", 34);
       constexpr std::array<const char*, 2> modes{"by the gunner", "fixed time"};
-      if (auto m = fields_menu<2>(ui, "##time_mode", modes, t->set_by_aim ? 0 : 1, {34, 37}, {true, true}, 34))
+      if (auto m = fields_menu<2>(ui, "##time_mode", modes, t->set_by_aim ? 0 : 1, fields_helps<2>({34, 37}),
+                                    {true, true}, 34))
         t->set_by_aim = *m == 0;
     }
     if (t->set_by_aim) {
@@ -311,7 +323,9 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     fields_drag("##arms", p->arming_m, 0.2f, 0.0, 500.0, "%.1f m", 39);
     fields_label("   Goes off", 40);
     constexpr std::array<const char*, 2> modes{"level with it", "as soon as in range"};
-    if (auto m = fields_menu<2>(ui, "##proximity_mode", modes, p->on_entry ? 1 : 0, {40, 40}, {true, true}, 40))
+    const std::array<std::string_view, 2> hovers{"Goes off where it is level with the thing it senses: closest to it.",
+                                                 help_text(40)};
+    if (auto m = fields_menu<2>(ui, "##proximity_mode", modes, p->on_entry ? 1 : 0, hovers, {true, true}, 40))
       p->on_entry = *m == 1;
   }
 
@@ -333,7 +347,7 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     const double g = std::clamp(gun.caliber, 0.0, 10.0);
     if (ImGui::SmallButton("Fill the chamber"))
       s.charge_calibres = std::isfinite(gun.caliber) && gun.caliber > 0 ? std::max(chamber, 0.5) : 0.5;
-    app::widgets::tooltip(fmt::format("{} {}: {:.2f} calibres, {}", help_text(7), gun_name, chamber,
+    app::widgets::long_tooltip(fmt::format("{} {}: {:.2f} calibres, {}", help_text(7), gun_name, chamber,
                                  mass_text(800.0 * g * g * g * chamber)));
   }
   ImGui::EndTable();

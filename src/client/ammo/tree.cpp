@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <variant>
 
 #include <fmt/format.h>
@@ -76,6 +77,20 @@ std::vector<TreeButton> tree_buttons(const sim::ShellDesign& round, const Path& 
   };
 }
 
+float tree_pane_height(std::size_t rows, float pitch, float spacing, float most) {
+  const float need = static_cast<float>(rows) * pitch;
+  if (need - spacing <= most + 0.5f) return std::min(need + 4.0f, most);
+  const float whole = std::max(std::floor((most + spacing) / pitch), 1.0f);
+  return whole * pitch - spacing;
+}
+
+float tree_scroll_to(std::size_t row, std::size_t rows, std::size_t shown, float pitch) {
+  if (shown == 0 || rows <= shown) return 0.0f;
+  const std::size_t half = (shown - 1) / 2;
+  const std::size_t top = std::min(row > half ? row - half : 0, rows - shown);
+  return static_cast<float>(top) * pitch;
+}
+
 void tree_toolbar(AmmoUi& ui, const sim::ShellDesign& round, const fonts::Faces& faces, std::vector<Action>& actions) {
   if (faces.strong) ImGui::PushFont(faces.strong);
   ImGui::TextUnformatted("Shell tree");
@@ -86,7 +101,7 @@ void tree_toolbar(AmmoUi& ui, const sim::ShellDesign& round, const fonts::Faces&
     const bool clicked = ImGui::SmallButton(b.label);
     ImGui::EndDisabled();
     note_item(ui, b.label);
-    app::widgets::tooltip(b.hover);
+    app::widgets::long_tooltip(b.hover);
     if (clicked && b.enabled) actions.push_back(b.action);
   }
 }
@@ -116,8 +131,12 @@ void tree_rows(AmmoUi& ui, const sim::ShellDesign& round, std::span<const std::p
     ImGui::PushID(static_cast<int>(r));
     const bool clicked = ImGui::InvisibleButton("##tree_row", {width, 24});
     if (selected && ui.tree_shown != ui.path) {
-      // A newly selected part is brought into view once; the player may scroll away.
-      ImGui::SetScrollHereY(0.5f);
+      // A newly selected part is brought into view once, whole rows shown;
+      // the player may scroll away.
+      const float pitch = 24.0f + ImGui::GetStyle().ItemSpacing.y;
+      const auto shown = static_cast<std::size_t>(
+          std::max(std::floor((ImGui::GetWindowHeight() + ImGui::GetStyle().ItemSpacing.y) / pitch), 0.0f));
+      ImGui::SetScrollY(tree_scroll_to(r, all.size(), shown, pitch));
       ui.tree_shown = ui.path;
     }
     const bool hovered = ImGui::IsItemHovered();
@@ -155,7 +174,7 @@ void tree_rows(AmmoUi& ui, const sim::ShellDesign& round, std::span<const std::p
     }
     if (hovered && !look.hover.empty()) {
       ImGui::BeginTooltip();
-      ImGui::TextUnformatted(look.hover.c_str());
+      app::widgets::tooltip_paragraph(look.hover, false);
       ImGui::EndTooltip();
     }
     if (clicked) {

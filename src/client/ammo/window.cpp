@@ -41,13 +41,14 @@ void figure_row(const char* name, const std::string& value, std::string_view nam
                 std::string_view value_tip = {}) {
   ImGui::TableNextRow();
   ImGui::TableSetColumnIndex(0);
+  // Two points in from the table's edge: a letter whose ink reaches left of
+  // where it is set (the "J" of "Jet") is not cut there.
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 2.0f);
   ImGui::TextUnformatted(name);
-  if (!name_tip.empty()) app::widgets::tooltip(name_tip);
+  if (!name_tip.empty()) app::widgets::long_tooltip(name_tip);
   ImGui::TableSetColumnIndex(1);
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(value.c_str());
-  ImGui::PopTextWrapPos();
-  if (!value_tip.empty()) app::widgets::tooltip(value_tip);
+  app::widgets::wrapped_text(value);
+  if (!value_tip.empty()) app::widgets::long_tooltip(value_tip);
 }
 
 // A volume: "{:.0f} cm³" below 0.0001 m³, else "{:.2f} L".
@@ -78,15 +79,14 @@ bool aw_button(AmmoUi& ui, const char* label, std::string_view hover, bool enabl
   ImGui::EndDisabled();
   std::string_view name(label);
   note_item(ui, name.substr(0, name.find("##")));
-  if (!hover.empty()) app::widgets::tooltip(hover);
+  if (!hover.empty()) app::widgets::long_tooltip(hover);
   return clicked && enabled;
 }
 
 void aw_coloured(Rgba colour, std::string_view text, bool wrap = true) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
-  if (wrap) ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  if (wrap) ImGui::PopTextWrapPos();
+  if (wrap) app::widgets::wrapped_text(text);
+  else ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopStyleColor();
 }
 
@@ -113,7 +113,7 @@ void career_mark(const AmmoUi& ui, const sim::ShellDesign& round) {
   ImGui::GetWindowDrawList()->AddRectFilled(a, {a.x + 3, b.y}, career_red.to_imgui());
   std::vector<std::string> lines;
   for (const RoundLock& l : locks) lines.push_back(fmt::format("Career: {}", l.text));
-  app::widgets::tooltip(fmt::format("Career '{}': not allowed in this career yet.\n{}", ui.career->career.name,
+  app::widgets::long_tooltip(fmt::format("Career '{}': not allowed in this career yet.\n{}", ui.career->career.name,
                                fmt::join(lines, "\n")));
 }
 
@@ -218,7 +218,7 @@ void library_column(WindowFrame& f, float height) {
     ImGui::PushID(label.c_str());
     ImGui::SetNextItemOpen(holds, ImGuiCond_Once);
     const bool open = ImGui::TreeNode("##group", "%s", fmt::format("{}  ({})", label, members.size()).c_str());
-    app::widgets::tooltip(fmt::format("The stock rounds of {}: click to show or hide them", label));
+    app::widgets::long_tooltip(fmt::format("The stock rounds of {}: click to show or hide them", label));
     if (open) {
       for (const std::size_t i : members) {
         if (round_row(ui, stock[i], {}, range.preset == i, static_cast<int>(1000 + i))) {
@@ -259,6 +259,9 @@ void fix_buttons(AmmoUi& ui, const Issue& issue, bool advice, std::size_t index,
   ImGui::SameLine();
   if (aw_button(ui, "Other ways ▾", "Other changes that would put this right: a menu", true, true) || menu_open)
     ImGui::OpenPopup("other_ways");
+  // Under the button, not where the pointer stands: a menu held open (or
+  // opened by a key) would otherwise cover the round somewhere else.
+  if (ImGui::IsPopupOpen("other_ways")) ImGui::SetNextWindowPos({ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y});
   if (ImGui::BeginPopup("other_ways")) {
     aw_weak("Other ways to fix it:");
     for (std::size_t k = 1; k < fixes.size(); ++k) {
@@ -284,12 +287,10 @@ void problem_row(AmmoUi& ui, const sim::ShellDesign& round, const Issue& issue, 
   const std::string_view sentence = said.starts_with(name + ": ") ? said.substr(name.size() + 2) : said;
   const std::string text = advice ? fmt::format("Heads up, {}: {}", name, sentence) : fmt::format("{}: {}", name, sentence);
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.c_str());
-  ImGui::PopTextWrapPos();
+  app::widgets::wrapped_text(text);
   ImGui::PopStyleColor();
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  app::widgets::tooltip("Select where this is");
+  app::widgets::long_tooltip("Select where this is");
   if (ImGui::IsItemClicked()) ui.path = issue.path;
   ImGui::Indent(14);
   fix_buttons(ui, issue, advice, index, open_ways, commands);
@@ -375,7 +376,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     draw->AddRectFilled({a.x + bw * s1, a.y}, {a.x + bw * s2, a.y + 14}, Rgba::opaque(255, 140, 40).to_imgui());
     draw->AddLine({a.x + bw * sr, a.y - 2}, {a.x + bw * sr, a.y + 16}, IM_COL32_WHITE, 2);
     ImGui::Dummy({bw, 14});
-    app::widgets::tooltip(fmt::format("Sub-munitions {:.2f} L (packed) | throwing TNT {:.3f} L | room beside the fuse "
+    app::widgets::long_tooltip(fmt::format("Sub-munitions {:.2f} L (packed) | throwing TNT {:.3f} L | room beside the fuse "
                                  "{:.2f} L (the white mark)", subs, tnt, room));
     for (std::size_t k = 0; k < issues.size(); ++k)
       if (room_issue(issues[k])) {
@@ -436,7 +437,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
       loading.push_back(vehicle.gun_name(g));
   }
   ImGui::Dummy({0, 4});
-  if (!loading.empty()) ImGui::TextWrapped("%s", fmt::format("Loads in: {}", fmt::join(loading, ", ")).c_str());
+  if (!loading.empty()) app::widgets::wrapped_text(fmt::format("Loads in: {}", fmt::join(loading, ", ")));
   else
     aw_weak(fmt::format("No gun of this design loads it (a {} mm gun with a chamber of at least {:.2f} calibres).",
                         aw_mm(round.caliber), round.charge_calibres));
@@ -445,7 +446,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
   aw_strong(f.faces, fmt::format("Price: {} a round", cr_text(price.total)));
   ImGui::SameLine();
   ImGui::TextDisabled("(from its dimensions and contents)");
-  app::widgets::tooltip("Steel, TNT, copper, gunpowder and brass by the kilogram, and each part (body, fuse, cap, "
+  app::widgets::long_tooltip("Steel, TNT, copper, gunpowder and brass by the kilogram, and each part (body, fuse, cap, "
                         "liner, carrier, batch) at a fixed price: clever small shells are dear.");
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(14, 1));
   if (ImGui::BeginTable("price_items", 2)) {
@@ -604,11 +605,11 @@ void editing_area(WindowFrame& f) {
   ImGui::SameLine(0, 24);
   if (ImGui::Selectable("Fields", ui.fields_tab, 0, ImGui::CalcTextSize("Fields"))) ui.fields_tab = true;
   note_item(ui, "tab:Fields");
-  app::widgets::tooltip("The shell as a list of fields, as before the drawing");
+  app::widgets::long_tooltip("The shell as a list of fields, as before the drawing");
   ImGui::SameLine();
   if (ImGui::Selectable("Drawing", !ui.fields_tab, 0, ImGui::CalcTextSize("Drawing"))) ui.fields_tab = false;
   note_item(ui, "tab:Drawing");
-  app::widgets::tooltip("The shell drawn to scale: drag its dimensions, click a number to type it");
+  app::widgets::long_tooltip("The shell drawn to scale: drag its dimensions, click a number to type it");
 
   // The career block.
   if (ui.career) {
@@ -618,7 +619,7 @@ void editing_area(WindowFrame& f) {
     std::optional<shellboard::CalloutAct> act;
     if (!locks.empty()) {
       aw_coloured(career_red, fmt::format("Career '{}': not allowed in this career yet.", link.career.name));
-      app::widgets::tooltip(about);
+      app::widgets::long_tooltip(about);
       for (std::size_t l = 0; l < locks.size(); ++l) {
         ImGui::PushID(static_cast<int>(l));
         ImGui::Dummy({14, 0});
@@ -639,7 +640,7 @@ void editing_area(WindowFrame& f) {
       ImGui::SetWindowFontScale(12.0f / 14.0f);
       aw_coloured(Rgba::opaque(150, 150, 150), fmt::format("Career '{}': this round is allowed.", link.career.name));
       ImGui::SetWindowFontScale(1.0f);
-      app::widgets::tooltip(about);
+      app::widgets::long_tooltip(about);
     }
     if (act) {
       const shellboard::Setting plain = shellboard::Setting::standard(round.caliber);
@@ -667,10 +668,11 @@ void editing_area(WindowFrame& f) {
   std::vector<Action> actions;
   tree_toolbar(ui, round, f.faces, actions);
   {
-    // At most 150 points (96 on the Drawing tab); as high as the rows need below that.
+    // At most 150 points (96 on the Drawing tab), in whole rows; as high as
+    // the rows need below that.
     const float most = ui.fields_tab ? 150.0f : 96.0f;
-    const float need = static_cast<float>(rows(round, ui.folded).size()) * (24.0f + ImGui::GetStyle().ItemSpacing.y);
-    ImGui::BeginChild("ammo_tree", {0, std::min(need + 4.0f, most)});
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    ImGui::BeginChild("ammo_tree", {0, tree_pane_height(rows(round, ui.folded).size(), 24.0f + spacing, spacing, most)});
     tree_rows(ui, round, first_problems, actions);
     ImGui::EndChild();
   }
@@ -781,6 +783,12 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
   ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints({880, 760}, {100000, 100000});
   bool open = true;
+  // The window stands over the range: nothing behind it reads through it,
+  // nor through its menus and hover texts.
+  ImGui::SetNextWindowBgAlpha(1.0f);
+  ImVec4 popup = ImGui::GetStyleColorVec4(ImGuiCol_PopupBg);
+  popup.w = 1.0f;
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, popup);
   if (ImGui::Begin("Ammunition", &open, ImGuiWindowFlags_NoCollapse)) {
     WindowFrame f{ui, range, editor, status, faces};
     const float height = std::max(ImGui::GetContentRegionAvail().y, 300.0f);
@@ -793,6 +801,7 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
     ImGui::EndChild();
   }
   ImGui::End();
+  ImGui::PopStyleColor();
   ui.open = ui.open && open;
 }
 

@@ -110,6 +110,26 @@ sim::ShellDesign broken_carrier() {
   return round;
 }
 
+namespace {
+
+// The broken carrier's problems have one fix each, so it has no menu of
+// other fixes to show. This one is the broken carrier with its pod's fuse
+// left to its own time and fewer sub-munitions: one problem, a payload a
+// little too big, which fewer bomblets, a thinner wall or a longer body
+// each put right.
+sim::ShellDesign crowded_carrier() {
+  sim::ShellDesign round = broken_carrier();
+  round.name = "Crowded carrier";
+  if (auto* c = std::get_if<sim::Body::Carrier>(&round.body.value); c && c->batches.size() == 2) {
+    c->batches[0].count = 16;
+    c->batches[1].count = 1;
+    if (auto* timed = std::get_if<sim::Fuse::Timed>(&c->batches[1].shell.fuse.value)) timed->set_by_aim = false;
+  }
+  return round;
+}
+
+}  // namespace
+
 void TavroselApp::stage_ammo_scene(const Scene& scene) {
   const auto on_range = [&] {
     mode = Mode::Range;
@@ -143,9 +163,12 @@ void TavroselApp::stage_ammo_scene(const Scene& scene) {
         round.wall = 0.004;
         break;
       case FixScene::AmmoFixCluster:
-      case FixScene::AmmoFixMenu:
       case FixScene::AmmoFixDone:
         round = broken_carrier();
+        path = {0};
+        break;
+      case FixScene::AmmoFixMenu:
+        round = crowded_carrier();
         path = {0};
         break;
       case FixScene::AmmoFixLibrary: {

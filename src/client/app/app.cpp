@@ -266,7 +266,10 @@ void TavroselApp::ui(Shell& shell) {
   }
   ImGui::End();
   if (multiplayer) {
-    multiplayer_screen(shell, panels);
+    // A click on the window's bar that leaves it (back to the designer, the
+    // Replays screen) has handed the vehicle neutral controls: the match
+    // view, which would drive it with this frame's keys again, waits.
+    if (mp.showing && !mp.replays_request) multiplayer_screen(shell, panels);
     bench_windows(shell);
     options_frame(shell);
     run_screenshot(shell);
@@ -303,7 +306,7 @@ void TavroselApp::ui(Shell& shell) {
   const bool button_held = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
   if (mode == Mode::Design) {
     if (!::client::windows::turret::keep_layouts(*this, button_held)) shell.request_repaint();
-    windows_pass(button_held);
+    if (windows_pass(button_held)) shell.request_repaint();
     ::client::windows::materials::compare_window(*this);
   }
   if (mode == Mode::Range) {
@@ -322,7 +325,9 @@ void TavroselApp::ui(Shell& shell) {
 }
 
 bool TavroselApp::replays_frame(Shell& shell) {
-  // A recording the results window asked to watch opens the screen on it.
+  // A Replays button asked for the list; a recording the results window
+  // asked to watch opens the screen on it.
+  if (std::exchange(mp.replays_request, false)) replays_ui->show_list(mp.replays_dir());
   if (mp.watch_request) replays_ui->watch(*std::exchange(mp.watch_request, std::nullopt));
   if (!replays_ui->open) return false;
   replay_ui::show(shell, *replays_ui, mp, faces);
@@ -346,10 +351,10 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
     const bool round_keys = mode == Mode::Range && ammo.open;
     if (round_keys) ammo.follow(range.opened);
     if (k.redo) {
-      if (round_keys && ammo.redo_shell(range.shell)) status = "Redid the change";
+      if (round_keys && ammo.redo_shell(range.shell)) status = "Redid the change to the shell";
       else redo();
     } else if (k.undo) {
-      if (round_keys && ammo.undo_shell(range.shell)) status = "Undid the last change";
+      if (round_keys && ammo.undo_shell(range.shell)) status = "Undid the last change to the shell";
       else undo();
     }
     if (k.fit) fit_view_requested = true;
@@ -426,6 +431,12 @@ void TavroselApp::options_frame(Shell& shell) {
   }
   tutorial_frame();
   toast(shell, mp);
+  // A match followed: its server's pace and the ping join the read-out.
+  if (perf::on() && mp.client && mp.client->session) {
+    perf::Net net{std::nullopt, mp.update_interval()};
+    if (mp.client->round_trip) net.ping = std::chrono::duration<double>(*mp.client->round_trip).count();
+    perf::record_net(perf::meter(), net);
+  }
   perf::draw_corner();
   perf::record_frame(ImGui::GetTime(), ImGui::GetIO().DeltaTime);
 }

@@ -32,6 +32,7 @@
 #include "client/multiplayer/scene_folder.hpp"
 #include "client/platform/shell.hpp"
 #include "client/range/range.hpp"
+#include "client/range/shot_log.hpp"
 #include "client/tutorial/tutorial.hpp"
 #include "client/windows/automation_state.hpp"
 #include "client/windows/crew.hpp"
@@ -61,6 +62,10 @@ struct DesignerExtras;
 namespace client::replays {
 struct ReplaysUi;
 }
+namespace client::app::top_bar {
+struct Item;
+enum class Control : std::uint8_t;
+}  // namespace client::app::top_bar
 namespace sim::benchmark {
 enum class Level : std::uint8_t;
 }
@@ -212,6 +217,7 @@ class TavroselApp {
   ammo::AmmoUi ammo;  // the ammunition window, hosted on the firing range
   aftermath::Aftermath aftermath;  // the hit design after the last shot
   bool primary_shell_only = false;  // the Last shot panel's switch
+  range::ShotLog shot_log;          // the Last shot panel's lines, wrapped to its width
   bool aiming = false;              // a press on the range canvas is held
   std::optional<float> side_scroll;  // the side panel held at this offset
   float last_shot_width = 430.0f;   // the Last shot panel, as the player sized it
@@ -381,6 +387,10 @@ class TavroselApp {
 
   // ---- The frame's parts (each file of this folder draws one) ----
   void top_bar();
+  // One of the bar's first controls drawn (and the Bug menu's drop-down);
+  // whether it was clicked. What a click does.
+  bool top_bar_item(const top_bar::Item& item);
+  void top_bar_click(top_bar::Control control);
   void status_bar();
   void tool_strip();
   void hint_line();
@@ -416,7 +426,9 @@ class TavroselApp {
   void draw_sketch_overlay(painter::Painter& p);
   void dimension_box();
   void draw_view_aids(ImDrawList& draw, const Rect& area);
-  void windows_pass(bool button_held);
+  // The designer windows; true while a window's height is still following
+  // a change of what it holds (drawn once more, it stands).
+  bool windows_pass(bool button_held);
   void windows_menu();
   void handle_shortcuts(Shell& shell);
   void options_frame(Shell& shell);

@@ -563,6 +563,8 @@ void TavroselApp::crash_notice_window(Shell& shell) {
   ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + 80), ImGuiCond_Appearing,
                           ImVec2(0.5f, 0.0f));
   ImGui::SetNextWindowSize(ImVec2(540, 0), ImGuiCond_Appearing);
+  // Opaque: it stands over the screen the game starts on.
+  ImGui::SetNextWindowBgAlpha(1.0f);
   if (ImGui::Begin("Tavrosel stopped with an error last time", nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 520);
@@ -573,7 +575,7 @@ void TavroselApp::crash_notice_window(Shell& shell) {
       fs::path shown = fs::absolute(g.notice[i], ec);
       if (ec) shown = g.notice[i];
       const std::string text = net::report::path_text(shown);
-      ImGui::TextWrapped("%s", text.c_str());
+      bug_report::path_line(text);
       if (ImGui::SmallButton("Open folder")) bug_report::open_folder(shown);
       ImGui::SameLine();
       if (ImGui::SmallButton("Copy path")) shell.set_clipboard(text);
@@ -583,20 +585,20 @@ void TavroselApp::crash_notice_window(Shell& shell) {
     if (!r.never()) {
       ImGui::Checkbox("Send to the developer", &g.notice_send);
       ImGui::SameLine();
-      const std::string to = fmt::format("to {}, when you close this notice.", bug_report::destination(r.address));
-      ImGui::TextWrapped("%s", to.c_str());
+      bug_report::wrapped_line(
+          fmt::format("to {}, when you close this notice.", bug_report::destination(r.address)));
       ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-      ImGui::TextWrapped(
+      bug_report::wrapped_line(
           "It holds the error, the session's replay, the designer's design and journal, the game's last messages, your "
           "settings and a line about your system (game version, operating system).");
       ImGui::PopStyleColor();
     } else {
-      ImGui::TextWrapped(
+      bug_report::wrapped_line(
           "Options say bug reports are never sent: zip its folder and send it to the developer by hand, with a word on "
           "what you were doing.");
     }
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-    ImGui::TextWrapped("Nothing has been sent yet. This notice shows once.");
+    bug_report::wrapped_line("Nothing has been sent yet. This notice shows once.");
     ImGui::PopStyleColor();
     close = ImGui::Button("Close");
     ImGui::PopTextWrapPos();
@@ -660,6 +662,8 @@ void TavroselApp::open_report_window() {
   std::optional<std::size_t> step;
   bool open = true;
   ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_FirstUseEver);
+  // Opaque: it stands over the designer.
+  ImGui::SetNextWindowBgAlpha(1.0f);
   if (ImGui::Begin("Open a bug report", &open, ImGuiWindowFlags_NoCollapse)) {
     if (o.folders.empty()) ImGui::TextUnformatted("No bug report with a design in bug-reports yet.");
     ImGui::BeginChild("##open_report_list", ImVec2(0, std::min(220.0f, 8.0f + 26.0f * o.folders.size())));
@@ -720,7 +724,7 @@ void TavroselApp::open_report_window() {
       if (ImGui::Button("Newer >")) step = o.index + 1;
       ImGui::EndDisabled();
       ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-      ImGui::TextWrapped(
+      bug_report::wrapped_line(
           "history/00.json is the oldest undo state; design.json is the design at the report. Each is loaded as one "
           "undo step.");
       ImGui::PopStyleColor();

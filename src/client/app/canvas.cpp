@@ -349,6 +349,7 @@ void TavroselApp::canvas(Shell& shell) {
   if (mode == Mode::Design) {
     draw_sketch_overlay(parts);
     draw_tool_overlays(draw, r);
+    if (tools.price_label) paint::price_label(draw, tools.price_label->first, point(screen(tools.price_label->second)));
     draw_view_aids(draw, r);
   } else {
     if (mode == Mode::Range) draw_range_layers(parts, r);

@@ -96,4 +96,17 @@ void drag_note(ImDrawList& draw, std::string_view text, ImVec2 pointer, ImU32 co
   draw.AddText(font, 13.0f, ImVec2(x, y), colour, begin, end, 340.0f);
 }
 
+void price_label(ImDrawList& draw, std::string_view text, ImVec2 at) {
+  if (text.empty()) return;
+  ImFont* font = ImGui::GetFont();
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  const ImVec2 extent = font->CalcTextSizeA(13.0f, FLT_MAX, 0.0f, begin, end);
+  const ImVec2 corner(at.x + 16.0f, at.y + 14.0f);
+  const ImVec2 lo(corner.x - 4.0f, corner.y - 4.0f), hi(corner.x + extent.x + 4.0f, corner.y + extent.y + 4.0f);
+  draw.AddRectFilled(lo, hi, IM_COL32(18, 20, 24, 230), 4.0f);
+  draw.AddRect(lo, hi, IM_COL32(90, 90, 90, 255), 4.0f, 0, 1.0f);
+  draw.AddText(font, 13.0f, corner, IM_COL32(240, 230, 190, 255), begin, end);
+}
+
 }  // namespace client::app::paint

@@ -35,4 +35,8 @@ void scale_bar(ImDrawList& draw, float left, float bottom, double ppm);
 // a dark rounded box outlined in the note's colour.
 void drag_note(ImDrawList& draw, std::string_view text, ImVec2 pointer, ImU32 colour, const Rect& area);
 
+// The price of what lies under the pointer: 13-point text on a dark
+// rounded box, 16 points right of and 14 below the point.
+void price_label(ImDrawList& draw, std::string_view text, ImVec2 at);
+
 }  // namespace client::app::paint

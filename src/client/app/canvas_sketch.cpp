@@ -12,6 +12,7 @@
 #include "client/app/app.hpp"
 #include "client/app/widgets.hpp"
 #include "client/platform/painter.hpp"
+#include "client/workplace/overlays.hpp"
 
 namespace client::app {
 
@@ -76,7 +77,7 @@ bool TavroselApp::sketch_frame(bool hovered) {
     status = "Dimension moved";
   } else {
     ui.edit(editor, index);
-    status = "Type the dimension's value and press Enter (Esc: leave it)";
+    status = "Type the value and press Enter (Esc: leave it)";
   }
   return true;
 }
@@ -97,38 +98,32 @@ void TavroselApp::draw_sketch_overlay(painter::Painter& p) {
 void TavroselApp::dimension_box() {
   SketchUi& ui = tools.sketch;
   if (!ui.editing) return;
+  // Under its label, or where it can be seen while the labels are hidden.
   const auto label = std::ranges::find_if(sketch_layout.labels,
                                           [&](const sketch_draw::Label& l) { return l.index == ui.editing->index; });
-  if (label == sketch_layout.labels.end()) return;
-  ImGui::SetNextWindowPos(ImVec2(label->x0, label->y1 + 3.0f));
-  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                                     ImGuiWindowFlags_NoFocusOnAppearing;
-  bool set = false, leave = false;
-  if (ImGui::Begin("##dimension_box", nullptr, flags)) {
+  const ImVec2 at = label != sketch_layout.labels.end()
+                        ? ImVec2(label->x0, label->y1 + 4.0f)
+                        : ImVec2(static_cast<float>(workplace::dimension_box_fallback.x),
+                                 static_cast<float>(workplace::dimension_box_fallback.y));
+  workplace::BoxOutcome outcome = workplace::BoxOutcome::Nothing;
+  if (widgets::begin_typed_box("##dimension_box", at.x, at.y)) {
     DimEdit& edit = *ui.editing;
-    const auto row = widgets::typed_row("Value:", "##dimension_text", edit.text, edit.focus);
-    set = (row.enter && row.lost) || row.set;
-    leave = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
-    if (edit.error) ImGui::TextColored(ImVec4(1.0f, 90.0f / 255.0f, 90.0f / 255.0f, 1.0f), "%s", edit.error->c_str());
-    ImGui::TextUnformatted("A number (mm in a turret, m in the hull), a unit, or a formula of parameters");
+    // A field of its own for each dimension, so that Tab's next one starts
+    // from its own text.
+    ImGui::PushID(static_cast<int>(edit.index));
+    const auto row = widgets::typed_row(workplace::dimension_box_caption, "##dimension_text", edit.text, edit.focus);
+    ImGui::PopID();
+    outcome = workplace::box_outcome(row.lost, row.enter, row.tab, row.set,
+                                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)));
+    if (edit.error) {
+      ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 90.0f / 255.0f, 90.0f / 255.0f, 1.0f));
+      widgets::typed_line(*edit.error);
+      ImGui::PopStyleColor();
+    }
+    widgets::typed_line(workplace::dimension_box_hint);
   }
   ImGui::End();
-  if (leave) {
-    ui.editing.reset();
-    return;
-  }
-  if (!set) return;
-  const std::size_t index = ui.editing->index;
-  const auto done = editor.set_dimension_value(index, ui.editing->text);
-  if (done) {
-    ui.editing.reset();
-    status = fmt::format("Dimension set to {}", editor.dimension_label(index));
-  } else {
-    ui.editing->error = done.error();
-    ui.editing->focus = true;
-    status = done.error();
-  }
+  workplace::dimension_box_outcome(editor, status, ui, outcome);
 }
 
 }  // namespace client::app

@@ -146,6 +146,12 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
       !::client::windows::fittings_input(*this, p, typing))
     workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
   if (tools.drawn_arc) inspector.arc = ::client::windows::numbers_of(*std::exchange(tools.drawn_arc, std::nullopt));
+  // The price of what lies under the pointer, or under a prepared scene's
+  // (a picture run never follows the display's own pointer).
+  tools.price_label.reset();
+  if (const std::optional<Vec2> at = pointer && !screenshot ? pointer : scene_pointer)
+    if (auto text = workplace::price_label(editor, tool, tools, price, *at, p.pick_radius()))
+      tools.price_label = std::pair{std::move(*text), *at};
 
   if (tools.text_cursor) {
     shell.set_cursor(ImGuiMouseCursor_TextInput);
@@ -552,21 +558,18 @@ void TavroselApp::size_box(Shell& shell) {
     return;
   }
   const auto chip = std::ranges::find_if(chips, [&](const SizeChip& c) { return c.dim == ui.edit->dim; });
-  ImGui::SetNextWindowPos(ImVec2(chip->box.x0, chip->box.y1 + 3.0f));
-  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                                     ImGuiWindowFlags_NoFocusOnAppearing;
   workplace::BoxOutcome outcome = workplace::BoxOutcome::Nothing;
-  if (ImGui::Begin("##size_box", nullptr, flags)) {
+  if (widgets::begin_typed_box("##size_box", chip->box.x0, chip->box.y1 + 3.0f)) {
     workplace::SizeUi::Edit& edit = *ui.edit;
     const auto [lost, enter, tab, set] =
         widgets::typed_row(workplace::size_box_caption(chip->name), "##size_text", edit.text, edit.focus);
-    if ((enter || tab) && lost) outcome = tab ? workplace::BoxOutcome::Next : workplace::BoxOutcome::Set;
-    else if (set) outcome = tab ? workplace::BoxOutcome::Next : workplace::BoxOutcome::Set;
-    else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) outcome = workplace::BoxOutcome::Cancel;
-    if (edit.error) ImGui::TextColored(ImVec4(1.0f, 110.0f / 255.0f, 110.0f / 255.0f, 1.0f), "%s", edit.error->c_str());
-    ImGui::TextUnformatted(workplace::size_box_hint(edit.dim).data(),
-                           workplace::size_box_hint(edit.dim).data() + workplace::size_box_hint(edit.dim).size());
+    outcome = workplace::box_outcome(lost, enter, tab, set, ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)));
+    if (edit.error) {
+      ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 110.0f / 255.0f, 110.0f / 255.0f, 1.0f));
+      widgets::typed_line(*edit.error);
+      ImGui::PopStyleColor();
+    }
+    widgets::typed_line(workplace::size_box_hint(edit.dim));
   }
   ImGui::End();
   workplace::size_box_outcome(editor, status, ui, outcome, dims);

@@ -41,6 +41,16 @@ std::optional<std::string> act_on(DriveState& drive, const net::Op& op) {
   return std::nullopt;
 }
 
+// The density as the status line names it.
+std::string_view density_word(hud::Density d) {
+  switch (d) {
+    case hud::Density::Compact: return "compact";
+    case hud::Density::Full: return "full";
+    case hud::Density::Off: return "off";
+  }
+  return "compact";
+}
+
 }  // namespace
 
 void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
@@ -91,12 +101,14 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
     if (!hovered) {
       d.fire = d.fire_secondary = false;
     } else {
-      if (pointer_known) d.aim = view::to_world(view, {io.MousePos.x, io.MousePos.y});
-      // A click on a turret plate or on the hit preview never fires.
-      const bool on_plate = pointer_known && (turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y) ||
-                                              hit_preview::pointer_over(io.MousePos.x, io.MousePos.y));
-      d.fire = io.MouseDown[0] && !on_plate;
-      d.fire_secondary = io.MouseDown[1] && !on_plate;
+      // A click on a turret plate or on the hit preview never fires; on a
+      // turret plate the guns stay laid where they were, so that switching
+      // a mount's mode does not swing them round to the plate.
+      const bool on_plate = pointer_known && turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y);
+      const bool on_preview = pointer_known && hit_preview::pointer_over(io.MousePos.x, io.MousePos.y);
+      if (pointer_known && !on_plate) d.aim = view::to_world(view, {io.MousePos.x, io.MousePos.y});
+      d.fire = io.MouseDown[0] && !on_plate && !on_preview;
+      d.fire_secondary = io.MouseDown[1] && !on_plate && !on_preview;
     }
   }
 
@@ -106,13 +118,14 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   if (perf::on()) {
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     const double ticks = std::round((d.world->time - before) / DriveState::tick_s);
-    perf::record_sim(perf::meter(), spent.count(), ticks > 0.0 ? static_cast<int>(ticks) : 0);
+    const auto count = ticks >= 1.0 ? static_cast<std::uint32_t>(std::min(ticks, 4294967295.0)) : 0u;
+    perf::record_sim(perf::meter(), spent.count(), count);
   }
   follow();
   if (!d.paused) shell.request_repaint();
 
   painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), nullptr, &shell.textures());
-  drive_ui::draw_world(p, {r.x0, r.y0, r.x1, r.y1}, {{view.ox, view.oy}, view.ppm}, d);
+  drive_ui::draw_world(p, {r.x0, r.y0, r.x1, r.y1}, {{view.ox, view.oy}, view.ppm}, d, hud::DRAWN);
   paint::scale_bar(*ImGui::GetWindowDrawList(), r.x0, r.y1, view.ppm);
   hud::Hover hover{std::nullopt, mp.remembered.hud};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
@@ -140,10 +153,17 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
 }
 
 void TavroselApp::drive_keys(Shell& shell) {
+  const keys::KeyInput k = keys::input();
+  // The display's density is the player's, drive or none, and steps first:
+  // a shell key in the same frame has the last word in the status line.
+  if (k.pressed(keys::Action::Hud)) {
+    mp.remembered.hud = hud::next_density(mp.remembered.hud);
+    mp.save_remembered();
+    status = fmt::format("Display: {} (H to change)", density_word(mp.remembered.hud));
+  }
   if (!drive) return;
   DriveState& d = *drive;
   InputLayer& input = shell.input();
-  const keys::KeyInput k = keys::input();
   const bool tab = input.consume_key(Key::Tab, Modifiers{});
   const ImGuiIO& io = ImGui::GetIO();
   const Rect& c = canvas_rect;
@@ -158,10 +178,6 @@ void TavroselApp::drive_keys(Shell& shell) {
     status = "Restarted";
   }
   if (k.pressed(keys::Action::Pause)) d.paused = !d.paused;
-  if (k.pressed(keys::Action::Hud)) {
-    mp.remembered.hud = hud::next_density(mp.remembered.hud);
-    mp.save_remembered();
-  }
   const bool auto_turrets = k.pressed(keys::Action::AutoTurrets), hold_fire = k.pressed(keys::Action::HoldFire);
   if (auto_turrets || hold_fire) {
     const auto act = [&](const net::Op& op) { return act_on(d, op); };

@@ -61,10 +61,10 @@ void drive_lines(TavroselApp& app) {
   ImGui::PushTextWrapPos(0.0f);
   for (const GunStatus& g : d.guns()) {
     const std::string line = drive::gun_line(g);
-    ImGui::TextUnformatted(line.c_str());
+    widgets::text_wrapped(line);
   }
   ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 100 / 255.0f, 100 / 255.0f, 1.0f));
-  for (const std::string& w : d.warnings()) ImGui::TextUnformatted(w.c_str());
+  for (const std::string& w : d.warnings()) widgets::text_wrapped(w);
   ImGui::PopStyleColor();
   ImGui::PopTextWrapPos();
   ImGui::Text("World time %.1f s", d.world->time);
@@ -144,9 +144,7 @@ void TavroselApp::drive_panel() {
       ImGui::TextUnformatted(shown.c_str());
       if (faces.monospace) ImGui::PopFont();
       ImGui::TableNextColumn();
-      ImGui::PushTextWrapPos(0.0f);
-      ImGui::TextUnformatted(what.data(), what.data() + what.size());
-      ImGui::PopTextWrapPos();
+      widgets::text_wrapped(what);
     }
     ImGui::EndTable();
   }

@@ -182,8 +182,9 @@ bool begin(Multiplayer& mp) {
   return true;
 }
 
-// The scene's server and the game's own connection to it; the address, or
-// none (said on standard error).
+// The scene's server and the game's own connection to it, under the
+// player's name, which the server is named after too; the address, or none
+// (said on standard error).
 std::optional<std::string> host(Multiplayer& mp, const std::string& design, const net::MatchSettings& match, double speed) {
   // The replays folder keeps its 50 newest automatic recordings.
   for (const std::filesystem::path& p : auto_replay::oldest_beyond(
@@ -198,7 +199,7 @@ std::optional<std::string> host(Multiplayer& mp, const std::string& design, cons
     std::filesystem::remove(p, ec);
   }
   net::ServerConfig config = net::ServerConfig::local_config();
-  config.name = fmt::format("{}'s game", host_name);
+  config.name = fmt::format("{}'s game", mp.remembered.name);
   config.settings = match;
   config.speed = speed;
   config.record_dir = mp.replays_dir();
@@ -208,7 +209,7 @@ std::optional<std::string> host(Multiplayer& mp, const std::string& design, cons
     return std::nullopt;
   }
   const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
-  auto joined = net::Client::connect(address, host_name, std::nullopt);
+  auto joined = net::Client::connect(address, mp.remembered.name, std::nullopt);
   if (!joined) {
     say(joined.error());
     return std::nullopt;

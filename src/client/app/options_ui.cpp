@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "client/app/widgets.hpp"
 #include "client/bugreport/report_send.hpp"
 
 #include "client/range/hit_preview.hpp"
@@ -60,14 +61,14 @@ std::optional<std::string_view> environment_receiver() {
 
 void weak(std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
+  app::widgets::wrapped_text(text);
   ImGui::PopStyleColor();
 }
 
 void tip(const char* text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+  if (!ImGui::IsItemHovered()) return;
+  ImGui::SetNextWindowBgAlpha(1.0f);
+  ImGui::SetTooltip("%s", text);
 }
 
 void heading(const char* text, bool space_before) {
@@ -105,7 +106,11 @@ void retention_field(remembered::ReplaySettings& replays) {
   ImGui::EndDisabled();
   ImGui::SameLine();
   ImGui::TextUnformatted("automatic recordings");
-  ImGui::SameLine();
+  // The box goes under the row when the window is too narrow for it.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float box = ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize("all of them").x;
+  if (ImGui::GetItemRectMax().x + style.ItemSpacing.x + box <= ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
+    ImGui::SameLine();
   if (ImGui::Checkbox("all of them", &all))
     chosen = all ? Retention::all() : Retention::newest(static_cast<std::uint32_t>(count));
   tip("0 keeps none, except the replay a bug report copies into its folder");
@@ -123,6 +128,8 @@ void window(Options& o, remembered::ReplaySettings& replays, bool& open) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(300, 200), ImVec2(FLT_MAX, tallest));
   ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x * 0.5f, vp.WorkPos.y + vp.WorkSize.y * 0.5f),
                           ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+  // Opaque: it stands over the workplace it was opened from.
+  ImGui::SetNextWindowBgAlpha(1.0f);
   if (!ImGui::Begin("Options", &open, ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::End();
     return;

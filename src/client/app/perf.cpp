@@ -21,7 +21,13 @@ long long whole(double x) { return std::isfinite(x) ? std::llround(x) : 0; }
 
 }  // namespace
 
-std::string Snapshot::line() const { return fmt::format("{} fps, worst {} ms", whole(fps), whole(worst)); }
+std::string Snapshot::line() const {
+  std::string out = fmt::format("{} fps, worst {} ms", whole(fps), whole(worst));
+  if (sim) out += fmt::format("   sim {} ms/tick", ::sim::fixed(*sim, 2));
+  if (server) out += fmt::format("   server {}/s", whole(*server));
+  if (ping) out += fmt::format("   ping {} ms", whole(*ping));
+  return out;
+}
 
 Colour colour_of(const Snapshot& s) {
   if (s.fps < 30 || s.worst > 100) return Colour::Red;
@@ -39,6 +45,11 @@ Snapshot snapshot(const Meter& m) {
     if (!std::isnan(duration) && duration > worst) worst = duration;
   }
   s.worst = 1000.0 * worst;
+  if (m.sim && m.now - m.sim_at < 1.0) s.sim = 1000.0 * *m.sim;
+  if (m.net && m.now - m.net_at < 1.0) {
+    if (m.net->ping) s.ping = 1000.0 * *m.net->ping;
+    if (m.net->update_interval > 0.000001) s.server = 1.0 / m.net->update_interval;
+  }
   s.world = 1000.0 * m.world;
   s.fog = 1000.0 * m.fog;
   s.hud_time = 1000.0 * m.hud_time;
@@ -64,11 +75,17 @@ void record(Meter& m, double t, double dt, double work, const std::array<double,
   smooth(m.interface, work);
 }
 
-void record_sim(Meter& m, double seconds, int ticks) {
-  if (ticks <= 0 || !std::isfinite(seconds)) return;
+void record_sim(Meter& m, double seconds, std::uint32_t ticks) {
+  if (ticks == 0) return;
   const double sample = seconds / ticks;
-  if (!(m.sim > 0.0)) m.sim = sample;
-  else m.sim += (sample - m.sim) * 0.18126924692201818;
+  if (m.sim && *m.sim > 0.0) *m.sim += (sample - *m.sim) * 0.18126924692201818;
+  else m.sim = sample;
+  m.sim_at = m.now;
+}
+
+void record_net(Meter& m, const Net& net) {
+  m.net = net;
+  m.net_at = m.now;
 }
 
 Meter& meter() {

@@ -32,24 +32,37 @@ extern thread_local std::optional<std::chrono::steady_clock::time_point> FRAME_S
 // The heads-up display showed the read-out in this frame.
 extern thread_local bool IN_HUD;
 
-// The recent frames and the smoothed figures, in seconds. (The network's
-// figures join with the multiplayer client.)
+// The network figures of a frame in a networked match, seconds.
+struct Net {
+  std::optional<double> ping;    // the last measured round trip, when there is one
+  double update_interval = 0.0;  // between the last two server state updates
+  bool operator==(const Net&) const = default;
+};
+
+// The recent frames and the smoothed figures, in seconds. `sim` and `net`
+// are shown for a second after they were last set (`sim_at`, `net_at`, in
+// the frames' time): a drive left or a match ended drops them from the line.
 struct Meter {
+  std::optional<double> sim;  // the world's stepping, per tick
+  std::optional<Net> net;
   std::array<std::pair<double, double>, 256> samples{};  // (time of the frame, its duration)
   std::size_t next = 0;
   std::size_t count = 0;
   double fps = 0.0;
   double world = 0.0, fog = 0.0, hud_time = 0.0, interface = 0.0;
-  double sim = 0.0;  // the world's step, per tick
+  double sim_at = -1.0;
+  double net_at = -1.0;
   double now = 0.0;  // the input time of the last recorded frame
 };
 
-// One reading of a meter, in milliseconds.
+// One reading of a meter, in milliseconds (`server` in updates a second).
 struct Snapshot {
+  std::optional<double> sim, ping, server;
   double fps = 0.0, worst = 0.0;
   double world = 0.0, fog = 0.0, hud_time = 0.0, interface = 0.0;
 
-  // "{} fps, worst {} ms".
+  // "{} fps, worst {} ms", then, each when known, "   sim {:.2} ms/tick",
+  // "   server {}/s" and "   ping {} ms".
   std::string line() const;
 };
 
@@ -66,7 +79,9 @@ void record(Meter& m, double t, double dt, double work, const std::array<double,
 // The world's stepping in a drive frame: the seconds spent over the ticks
 // run, smoothed (1 − e^−0.2 of each new sample; the first taken whole). No
 // ticks record nothing.
-void record_sim(Meter& m, double seconds, int ticks);
+void record_sim(Meter& m, double seconds, std::uint32_t ticks);
+// The network figures of this frame, while the game follows a match.
+void record_net(Meter& m, const Net& net);
 
 // The calling thread's meter.
 Meter& meter();

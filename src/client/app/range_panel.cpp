@@ -16,6 +16,7 @@
 #include "client/app/layout.hpp"
 #include "client/app/shortcut_keys.hpp"
 #include "client/app/widgets.hpp"
+#include "client/range/shot_log.hpp"
 #include "client/drawings/doors_ui.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
@@ -39,15 +40,11 @@ constexpr double to_rad = 0.017453292519943295;
 // A coloured line, wrapped to the panel.
 void coloured(Rgba c, const std::string& text) {
   ImGui::PushStyleColor(ImGuiCol_Text, c.to_imgui());
-  ImGui::TextWrapped("%s", text.c_str());
+  widgets::wrapped_text(text);
   ImGui::PopStyleColor();
 }
 
-void hint(const char* text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::TextWrapped("%s", text);
-  ImGui::PopStyleColor();
-}
+void hint(const char* text) { widgets::weak_text(text); }
 
 void heading(const fonts::Faces& faces, const char* text) {
   ImGui::Spacing();
@@ -71,6 +68,11 @@ long percent(double health) { return std::lround(health * 100.0); }
 // ---- Layout ------------------------------------------------------------------------
 
 PanelRect TavroselApp::range_panels(const Panels& panels) {
+  // The round list and the hover texts of the panels stand over the canvas:
+  // nothing behind them reads through.
+  ImVec4 popup = ImGui::GetStyleColorVec4(ImGuiCol_PopupBg);
+  popup.w = 1.0f;
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, popup);
   const PanelRect& top = panels.top;
   const PanelRect& bottom = panels.status;
   const float bar = bottom.size.y;
@@ -80,7 +82,16 @@ PanelRect TavroselApp::range_panels(const Panels& panels) {
   const float y1 = std::max(y0, bottom.pos.y - timeline_h);
   constexpr float side = 290.0f;
 
-  if (begin_panel("##range_side", {{x0, y0}, {side, y1 - y0}})) workplace_panel();
+  // The side panel is longer than the window is high once the after-hit
+  // readout fills: it shows its scroll bar so that the player sees there is
+  // more below.
+  ImGui::SetNextWindowPos(ImVec2(x0, y0));
+  ImGui::SetNextWindowSize(ImVec2(side, y1 - y0));
+  constexpr ImGuiWindowFlags side_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
+                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                          ImGuiWindowFlags_NoFocusOnAppearing;
+  if (ImGui::Begin("##range_side", nullptr, side_flags)) workplace_panel();
   ImGui::End();
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 3));
   if (begin_panel("##range_timeline", {{x0, y1}, {x1 - x0, timeline_h}}, ImGuiWindowFlags_NoScrollbar))
@@ -103,6 +114,7 @@ PanelRect TavroselApp::range_panels(const Panels& panels) {
       last_shot_width = ImGui::GetWindowWidth();
   }
   ImGui::End();
+  ImGui::PopStyleColor();
   const float cx0 = x0 + side, cx1 = std::max(cx0, x1 - last_shot_width);
   return {{cx0, y0}, {cx1 - cx0, y1 - y0}};
 }
@@ -179,7 +191,7 @@ void TavroselApp::range_panel() {
   const bool fire_clicked = ImGui::Button("Fire");
   if (faces.strong) ImGui::PopFont();
   ImGui::EndDisabled();
-  widgets::tooltip("Space");
+  widgets::long_tooltip("Space");
   if (fire_clicked) fire();
   ImGui::SameLine();
   if (ImGui::Button("Clear")) range.clear();
@@ -190,7 +202,7 @@ void TavroselApp::range_panel() {
   ImGui::Checkbox("New seed each shot", &range.new_seed);
   ImGui::Checkbox("Keep previous shots", &range.keep_shots);
   ImGui::Checkbox("Keep damage between shots", &range.keep_damage);
-  widgets::tooltip("Holes and craters stay in the hull, the mount armour and the parts (guns, engines, tracks), and later "
+  widgets::long_tooltip("Holes and craters stay in the hull, the mount armour and the parts (guns, engines, tracks), and later "
           "shots pass through them.");
   const bool any_hole = std::ranges::any_of(range.wounds, [](const auto& w) { return !w.empty(); });
   ImGui::BeginDisabled(!(range.keep_damage && any_hole));
@@ -212,7 +224,7 @@ void TavroselApp::range_panel() {
   ImGui::Separator();
   heading(faces, "Playback");
   ImGui::Checkbox("Replay new shots in slow motion", &range.replay);
-  widgets::tooltip("When off, a shot is shown complete at once. Either way it can be scrubbed on the timeline below.");
+  widgets::long_tooltip("When off, a shot is shown complete at once. Either way it can be scrubbed on the timeline below.");
   ImGui::Separator();
   hint("Traces (thick and bright inside armour):");
   const std::pair<const char*, Rgba> legend[] = {{"shell", Rgba::opaque(255, 215, 70)},
@@ -263,7 +275,7 @@ void TavroselApp::range_door_rows() {
   const sim::Vehicle& vehicle = editor.compiled.vehicle;
   if (vehicle.doors.empty()) return;
   ImGui::TextUnformatted("Doors for the next shot");
-  widgets::tooltip("A shut door is armour like the wall it is cut from; an open one is stowed in its pocket and the doorway "
+  widgets::long_tooltip("A shut door is armour like the wall it is cut from; an open one is stowed in its pocket and the doorway "
           "is open. Set them, fire, and compare.");
   bool changed = false;
   for (std::size_t i = 0; i < vehicle.doors.size(); ++i) {
@@ -315,9 +327,7 @@ void TavroselApp::aftermath_panel() {
   if (line.empty()) line = aftermath.log.empty() ? "the stores were not touched" : "all quiet";
   const bool heat = std::ranges::any_of(u.stores.cooking, [](double h) { return h > 0.0; });
   const bool busy = !u.stores.fires.empty() || !u.stores.cook_offs.empty() || s.leak_rate > 0.0 || heat;
-  ImGui::PushStyleColor(ImGuiCol_Text, (busy ? Rgba::opaque(255, 150, 70) : Rgba::opaque(110, 220, 130)).to_imgui());
-  ImGui::TextWrapped("%s", line.c_str());
-  ImGui::PopStyleColor();
+  coloured(busy ? Rgba::opaque(255, 150, 70) : Rgba::opaque(110, 220, 130), line);
 
   // The world is dropped only once this panel is done reading it.
   const bool restock = ::client::windows::stores::aftermath_row(aftermath);
@@ -403,13 +413,13 @@ void TavroselApp::timeline_bar() {
   ImGui::BeginDisabled(!has_shot);
   const ImVec2 at = ImGui::GetCursorPos();
   if (ImGui::Button(range.playing ? "Pause" : "Play", ImVec2(52, 20))) range.toggle_play();
-  widgets::tooltip("Play / pause (P)");
+  widgets::long_tooltip("Play / pause (P)");
   ImGui::SetCursorPos(ImVec2(at.x + 52 + ImGui::GetStyle().ItemSpacing.x, at.y));
   if (ImGui::Button("|<")) range.step_event(false);
-  widgets::tooltip("Previous event (Left arrow)");
+  widgets::long_tooltip("Previous event (Left arrow)");
   ImGui::SameLine();
   if (ImGui::Button(">|")) range.step_event(true);
-  widgets::tooltip("Next event (Right arrow)");
+  widgets::long_tooltip("Next event (Right arrow)");
   ImGui::EndDisabled();
   ImGui::SameLine();
   if (faces.monospace) ImGui::PushFont(faces.monospace);
@@ -421,7 +431,7 @@ void TavroselApp::timeline_bar() {
   const double lo = 20.0, hi = 5000.0;
   ImGui::SliderScalar("##speed", ImGuiDataType_Double, &range.slow, &lo, &hi, "1/%.0f",
                       ImGuiSliderFlags_Logarithmic);
-  widgets::tooltip("Playback speed as a fraction of real time");
+  widgets::long_tooltip("Playback speed as a fraction of real time");
   ImGui::SameLine();
   ImGui::TextUnformatted("Speed");
   ImGui::SameLine();
@@ -460,7 +470,7 @@ void TavroselApp::last_shot_panel() {
     return;
   }
   const range::Shot& shot = range.shots.back();
-  ImGui::TextWrapped("%s", shot.summary().c_str());
+  widgets::wrapped_text(shot.summary());
   ImGui::Checkbox("Primary shell only", &primary_shell_only);
   ImGui::Separator();
   const bool bounded = range.time < shot.duration;
@@ -471,16 +481,22 @@ void TavroselApp::last_shot_panel() {
     if (primary_shell_only && !l.by_shell) continue;
     rows.push_back(i);
   }
-  if (ImGui::BeginChild("##shot_lines", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar)) {
+  // Each event line wraps at a word to the panel's width, so that the
+  // player reads it whole; only the lines in view are drawn.
+  if (ImGui::BeginChild("##shot_lines", ImVec2(0, 0), false)) {
     if (faces.monospace) ImGui::PushFont(faces.monospace);
+    shot_log.lay_out(shot.lines, rows, *ImGui::GetFont(), ImGui::GetFontSize(),
+                     std::max(ImGui::GetContentRegionAvail().x, 1.0f));
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(rows.size()), ImGui::GetTextLineHeightWithSpacing());
+    clipper.Begin(static_cast<int>(shot_log.size()), ImGui::GetTextLineHeightWithSpacing());
     while (clipper.Step())
-      for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
-        const range::EventLine& l = shot.lines[rows[static_cast<std::size_t>(r)]];
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+        const range::ShotLog::Piece piece = shot_log.piece(static_cast<std::size_t>(i));
+        const range::EventLine& l = shot.lines[rows[piece.row]];
         ImGui::PushStyleColor(ImGuiCol_Text,
                               (l.by_shell ? Rgba::opaque(235, 235, 235) : Rgba::opaque(150, 155, 165)).to_imgui());
-        ImGui::TextUnformatted(l.text.c_str());
+        if (piece.indent > 0) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + piece.indent);
+        ImGui::TextUnformatted(piece.text.data(), piece.text.data() + piece.text.size());
         ImGui::PopStyleColor();
       }
     if (faces.monospace) ImGui::PopFont();

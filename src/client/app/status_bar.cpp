@@ -5,6 +5,8 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/app/widgets.hpp"
+#include "client/hud/hud_plate.hpp"
 #include "client/platform/painter.hpp"
 
 namespace client::app {
@@ -55,7 +57,12 @@ void TavroselApp::status_bar() {
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
-  ImGui::TextUnformatted(status.c_str());
+  // The bar is one line: a status longer than its room (a shot's summary in
+  // a small window) ends in "…" and shows whole on hover.
+  painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), ImGui::GetFont());
+  const std::string shown = hud_plate::clip_text(p, status, ImGui::GetContentRegionAvail().x, ImGui::GetFontSize());
+  ImGui::TextUnformatted(shown.c_str());
+  if (shown != status) widgets::long_tooltip(status);
 }
 
 }  // namespace client::app

@@ -9,6 +9,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/platform/spots.hpp"
 #include "client/windows/crew.hpp"
 #include "sim/core/format.hpp"
 
@@ -288,8 +289,13 @@ bool icon_button(std::uint8_t icon, bool lit, std::string_view label, std::strin
     draw.AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_ButtonHovered), 4.0f);
   }
   paint_icon(draw, ImVec2(min.x + icon_inset, min.y + icon_inset), button_size - 2 * icon_inset, icon, ink, nullptr);
-  if (hovered) ImGui::SetTooltip("%.*s", static_cast<int>(tip.size()), tip.data());
-  (void)label;  // the toolkit has no accessibility layer to name it to
+  if (hovered) {
+    ImGui::SetTooltip("%.*s", static_cast<int>(tip.size()), tip.data());
+    spots::tip(tip);
+  }
+  // The toolkit has no accessibility layer to name the button to; a test
+  // finds it by its name.
+  spots::note(label);
   return clicked;
 }
 
@@ -325,7 +331,7 @@ void TavroselApp::tool_strip() {
     ImGui::EndPopup();
   }
   if (icon_button(crew_floor_icon, crew_floor_shown(), "Crew floor",
-                  "Crew floor (G): where the crew can walk, shaded while the crew are being fitted"))
+                  "Where the crew can walk (G): the floor shaded on the canvas"))
     ::client::windows::crew::toggle_floor(*this);
   if (icon_button(figures_icon, tools.figures_shown, "Scale figures",
                   "Scale figures: a person, a small car and a medium tank at true size beside the design"))

@@ -1,7 +1,9 @@
-// The top bar: the workplace, the Options window, the design's name, New,
-// Save, Load, the benchmark and the samples, Undo and Redo, Fit view, and in the Design
-// workplace the Windows menu and the problems and cost summaries.
+// The top bar: the workplaces, the full-window screens, Help, Options and
+// the Bug menu; the design's name, New, Save, Load, the benchmark and the
+// samples, Undo and Redo, Fit view, and in the Design workplace the Windows
+// menu and the problems and cost summaries.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <variant>
@@ -15,11 +17,11 @@
 #include "client/app/app.hpp"
 #include "client/app/design_files.hpp"
 #include "client/app/summaries.hpp"
+#include "client/app/top_bar.hpp"
 #include "client/app/widgets.hpp"
 #include "client/bugreport/request.hpp"
 #include "client/editor/journal.hpp"
 #include "client/platform/spots.hpp"
-#include "client/replays/replays_ui.hpp"
 #include "sim/roster/table.hpp"
 
 namespace client::app {
@@ -52,86 +54,16 @@ float name_field_width() {
 
 void TavroselApp::top_bar() {
   ImGui::AlignTextToFramePadding();
-  // A workplace button also leaves the multiplayer screen.
-  const bool away = multiplayer_shown();
-  if (widgets::lit_button("Design", !away && mode == Mode::Design)) {
-    mode = Mode::Design;
-    mp.showing = false;
-  }
-  ImGui::SameLine();
-  const bool to_range = widgets::lit_button("Firing range", !away && mode == Mode::Range);
-  spots::note("Firing range");
-  if (to_range) {
-    mode = Mode::Range;
-    mp.showing = false;
-  }
-  ImGui::SameLine();
-  if (widgets::lit_button("Drive", !away && mode == Mode::Drive)) {
-    mp.showing = false;
-    if (mode != Mode::Drive) enter_drive();
-  }
-  widgets::tooltip("Drive this design in the proving ground");
-  ImGui::SameLine();
-  const std::string career_label = career.current ? fmt::format("Career: {}", career.current->name) : "Career";
-  {
-    // The career's name is the player's text: drawn as it stands, where a
-    // selectable draws its own label.
-    const ImVec2 size = ImGui::CalcTextSize(career_label.c_str(), nullptr, false);
-    const bool clicked = ImGui::Selectable("##career_screen", false, 0, size);
-    spots::note("Career");
-    const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
-    const ImVec2 at = ImGui::GetItemRectMin();
-    ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + std::floor(spacing.x * 0.5f), at.y + std::floor(spacing.y * 0.5f)),
-                                        ImGui::GetColorU32(ImGuiCol_Text), career_label.c_str());
-    if (clicked) open_career_screen();
-  }
-  widgets::tooltip("Missions of rising difficulty and a research tree, alone or with friends");
-  ImGui::SameLine();
-  // The multiplayer window: the connect screen, or back to the game this
-  // computer takes part in.
-  {
-    const bool match = mp.client && mp.client->session != nullptr;
-    const std::string label = !mp.client ? "Multiplayer"
-                              : !match   ? "Multiplayer (connected)"
-                              : mp.skirmish ? "Back to the skirmish"
-                                            : "Back to the match";
-    if (match) {
-      if (faces.strong) ImGui::PushFont(faces.strong);
-      ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 210, 110, 255));
-    }
-    if (widgets::lit_button(label.c_str(), multiplayer_shown())) mp.showing = true;
-    if (match) {
-      ImGui::PopStyleColor();
-      if (faces.strong) ImGui::PopFont();
-    }
-    widgets::tooltip(mp.client ? "The game you are in" : "Join a game by its address, or host one on this computer");
-    ImGui::SameLine();
-  }
-  if (ImGui::Button("Replays")) replays_ui->show_list(mp.replays_dir());
-  spots::note("Replays");
-  widgets::tooltip("Every recorded match: watch it again, verify it, keep it");
-  ImGui::SameLine();
-  if (ImGui::Button("Options")) mp.options_open = true;
-  widgets::tooltip("Keyboard layout, how the view follows the mouse, names over bots, replays");
-  ImGui::SameLine();
-  if (ImGui::Button("Help")) tutorial.help();
-  spots::note("Help");
-  widgets::tooltip("The tutorial and the list of keys");
-  ImGui::SameLine();
-  if (ImGui::Button("Bug")) ImGui::OpenPopup("bug_menu");
-  if (ImGui::BeginPopup("bug_menu")) {
-    // The glue, later in this frame, begins the report as F8 does.
-    if (ImGui::Button("Report a bug... (F8)")) {
-      bug_report::REQUESTED = true;
-      ImGui::CloseCurrentPopup();
-    }
-    widgets::tooltip("Save a screenshot, the design and its history, what you did and your description in a folder to send");
-    if (ImGui::Button("Open bug report...")) {
-      show_open_report();
-      ImGui::CloseCurrentPopup();
-    }
-    widgets::tooltip("Load a bug report's design and step through its history");
-    ImGui::EndPopup();
+  top_bar::Facts facts;
+  facts.mode = mode;
+  facts.connected = mp.client.has_value();
+  facts.in_match = mp.client && mp.client->session != nullptr;
+  facts.skirmish = mp.skirmish;
+  if (career.current) facts.career = career.current->name;
+  const auto items = top_bar::first_controls(facts);
+  for (const top_bar::Item& item : items) {
+    if (item.control != items.front().control) ImGui::SameLine();
+    if (top_bar_item(item)) top_bar_click(item.control);
   }
   separator();
 
@@ -219,6 +151,7 @@ void TavroselApp::top_bar() {
       ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
     }
   }
+  ImGui::SetNextWindowBgAlpha(1.0f);  // over the designer windows: theirs must not show through
   if (ImGui::BeginPopup("windows_menu")) {
     windows_menu();
     ImGui::EndPopup();
@@ -250,6 +183,109 @@ void TavroselApp::top_bar() {
     if (faces.strong) ImGui::PopFont();
     widgets::tooltip(summaries::cost_tooltip(total, budget).c_str());
     if (open_cost) windows.show("cost");
+  }
+}
+
+// ---- The first controls ----------------------------------------------------------------
+
+namespace top_bar {
+
+std::array<Item, first_count> first_controls(const Facts& facts) {
+  using K = Kind;
+  const std::string multiplayer = !facts.connected ? "Multiplayer"
+                                  : !facts.in_match ? "Multiplayer (connected)"
+                                  : facts.skirmish  ? "Back to the skirmish"
+                                                    : "Back to the match";
+  return {{
+      {Control::Design, K::Selectable, "Design", {}, facts.mode == Mode::Design},
+      {Control::Range, K::Selectable, "Firing range", {}, facts.mode == Mode::Range},
+      {Control::Drive, K::Selectable, "Drive", "Drive this design in the proving ground", facts.mode == Mode::Drive},
+      {Control::Multiplayer, K::Selectable, multiplayer, "Play with friends over the network", false,
+       facts.connected && facts.in_match},
+      {Control::Replays, K::Selectable, "Replays", "Watch recorded matches again"},
+      {Control::Career, K::Selectable, facts.career ? fmt::format("Career: {}", *facts.career) : "Career",
+       "Missions of rising difficulty and a research tree, alone or with friends"},
+      {Control::Help, K::Button, "Help", "The tutorial and the list of keys"},
+      {Control::Options, K::Button, "Options",
+       "Keyboard layout, how the view follows the mouse, names over bots, replays"},
+      {Control::Bug, K::Menu, "Bug", {}},
+  }};
+}
+
+std::string_view name(Control control) {
+  static constexpr std::array<std::string_view, first_count> names = {
+      "Design", "Firing range", "Drive", "Multiplayer", "Replays", "Career", "Help", "Options", "Bug"};
+  return names[static_cast<std::size_t>(control)];
+}
+
+}  // namespace top_bar
+
+bool TavroselApp::top_bar_item(const top_bar::Item& item) {
+  bool clicked = false;
+  switch (item.kind) {
+    case top_bar::Kind::Selectable: {
+      if (item.amber) {
+        if (faces.strong) ImGui::PushFont(faces.strong);
+        ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 210, 110, 255));
+      }
+      // The label may hold the player's text (a career's name): drawn as it
+      // stands, where a selectable would draw its own label.
+      const ImVec2 size = ImGui::CalcTextSize(item.label.c_str(), nullptr, false);
+      ImGui::PushID(static_cast<int>(item.control));
+      clicked = ImGui::Selectable("##top_bar_choice", item.lit, 0, size);
+      ImGui::PopID();
+      const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+      const ImVec2 at = ImGui::GetItemRectMin();
+      ImGui::GetWindowDrawList()->AddText(
+          ImVec2(at.x + std::floor(spacing.x * 0.5f), at.y + std::floor(spacing.y * 0.5f)),
+          ImGui::GetColorU32(ImGuiCol_Text), item.label.c_str());
+      if (item.amber) {
+        ImGui::PopStyleColor();
+        if (faces.strong) ImGui::PopFont();
+      }
+      break;
+    }
+    case top_bar::Kind::Button:
+    case top_bar::Kind::Menu: clicked = ImGui::Button(item.label.c_str()); break;
+  }
+  spots::note(top_bar::name(item.control));
+  if (!item.tooltip.empty()) widgets::tooltip(item.tooltip);
+  if (item.kind == top_bar::Kind::Menu) {
+    if (clicked) ImGui::OpenPopup("bug_menu");
+    if (ImGui::BeginPopup("bug_menu")) {
+      // The glue, later in this frame, begins the report as F8 does.
+      if (ImGui::Button("Report a bug... (F8)")) {
+        bug_report::REQUESTED = true;
+        ImGui::CloseCurrentPopup();
+      }
+      widgets::tooltip("Save a screenshot, the design and its history, what you did and your description in a folder to send");
+      if (ImGui::Button("Open bug report...")) {
+        show_open_report();
+        ImGui::CloseCurrentPopup();
+      }
+      widgets::tooltip("Load a bug report's design and step through its history");
+      ImGui::EndPopup();
+    }
+    return false;
+  }
+  return clicked;
+}
+
+void TavroselApp::top_bar_click(top_bar::Control control) {
+  using C = top_bar::Control;
+  switch (control) {
+    case C::Design: mode = Mode::Design; break;
+    case C::Range: mode = Mode::Range; break;
+    case C::Drive:
+      if (mode != Mode::Drive) enter_drive();
+      break;
+    // The frame shows the screen from the next frame on.
+    case C::Multiplayer: mp.showing = true; break;
+    case C::Replays: mp.replays_request = true; break;
+    case C::Career: open_career_screen(); break;
+    case C::Help: tutorial.help(); break;
+    case C::Options: mp.options_open = true; break;
+    case C::Bug: break;
   }
 }
 

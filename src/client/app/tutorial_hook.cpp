@@ -73,6 +73,9 @@ void TavroselApp::tutorial_frame() {
                             ImGuiCond_FirstUseEver, ImVec2(1.0f, 0.0f));
     ImGui::SetNextWindowContentSize(ImVec2(tutorial_ui::content_width(tutorial.page), 0.0f));
     bool shown = true;
+    // Opaque: it stands over every workplace, whose texts must not read
+    // through its own.
+    ImGui::SetNextWindowBgAlpha(1.0f);
     if (ImGui::Begin("Help", &shown, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse))
       tutorial_ui::show(tutorial, faces);
     ImGui::End();

@@ -5,7 +5,11 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
+
+#include "client/platform/spots.hpp"
+#include "client/platform/text_wrap.hpp"
 
 namespace client::app::widgets {
 
@@ -32,14 +36,14 @@ bool text_item(std::string_view text, int id) {
 
 bool list_row(std::string_view text, bool selected, bool flagged, int id) {
   const float wrap = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
-  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrap);
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, wrap);
+  const ImVec2 size = text_size(lines);
   ImGui::PushID(id);
   // The text where the row starts: a selectable's box reaches into the spacing on its left.
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const bool clicked = ImGui::Selectable("##row", selected, 0, ImVec2(0.0f, size.y));
   const ImU32 colour = flagged ? IM_COL32(255, 100, 100, 255) : ImGui::GetColorU32(ImGuiCol_Text);
-  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, colour,
-                                      text.data(), text.data() + text.size(), wrap);
+  ImGui::GetWindowDrawList()->AddText(at, colour, lines.data(), lines.data() + lines.size());
   ImGui::PopID();
   return clicked;
 }
@@ -58,6 +62,7 @@ bool text_button(std::string_view text, const char* id) {
 }
 
 TypedRow typed_row(std::string_view caption, const char* id, std::string& text, bool& focus) {
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(caption.data(), caption.data() + caption.size());
   ImGui::SameLine();
   ImGui::SetNextItemWidth(110.0f);
@@ -71,9 +76,40 @@ TypedRow typed_row(std::string_view caption, const char* id, std::string& text, 
   row.enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
               ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
   row.tab = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab));
+  // The toolkit keeps a lone field active through Tab (it tabs round to
+  // itself): Tab gives up the keyboard here, as Enter does.
+  if (row.tab && ImGui::IsItemActive()) {
+    ImGui::ClearActiveID();
+    row.lost = true;
+  }
   ImGui::SameLine();
   row.set = ImGui::Button("Set");
   return row;
+}
+
+bool begin_typed_box(const char* id, float x, float y) {
+  // Its size from the last frame it was drawn; a first frame trusts the place.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  if (const ImGuiWindow* last = ImGui::FindWindowByName(id)) {
+    x = std::max(std::min(x, display.x - last->Size.x), 0.0f);
+    y = std::max(std::min(y, display.y - last->Size.y), 0.0f);
+  }
+  ImGui::SetNextWindowPos(ImVec2(x, y));
+  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoFocusOnAppearing;
+  // Room inside its frame, whatever the window it is opened from holds.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, 6.0f));
+  const bool shown = ImGui::Begin(id, nullptr, flags);
+  ImGui::PopStyleVar();
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  return shown;
+}
+
+void typed_line(std::string_view text) {
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 300.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
 }
 
 void grid_label(const char* text) {
@@ -90,21 +126,61 @@ void tooltip(std::string_view text) {
   ImGui::BeginTooltip();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::EndTooltip();
+  spots::tip(text);
+}
+
+void long_tooltip(std::string_view text) {
+  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+  ImGui::BeginTooltip();
+  tooltip_paragraph(text, false);
+  ImGui::EndTooltip();
+  spots::tip(text);
+}
+
+void tooltip_paragraph(std::string_view text, bool always) {
+  const float em = ImGui::GetFontSize();
+  if (!always && text_size(text).x <= 60 * em) {
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    return;
+  }
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), em, text, 30 * em);
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+}
+
+void wrapped_text(std::string_view text) {
+  const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), 0.0f);
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, width);
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+}
+
+void text_wrapped(std::string_view text) {
+  const float pushed = ImGui::GetCurrentWindow()->DC.TextWrapPos;
+  const float at = pushed < 0.0f ? 0.0f : pushed;
+  const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), at);
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, width);
+  ImGui::PushTextWrapPos(at);
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+  ImGui::PopTextWrapPos();
+}
+
+bool begin_over(const char* name, bool* open, int flags) {
+  ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+  background.w = 1.0f;
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
+  const bool shown = ImGui::Begin(name, open, flags);
+  ImGui::PopStyleColor();
+  return shown;
 }
 
 void weak_text(std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
+  wrapped_text(text);
   ImGui::PopStyleColor();
 }
 
 bool coloured_text(std::string_view text, Colour colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(colour.r, colour.g, colour.b, 255));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
+  wrapped_text(text);
   ImGui::PopStyleColor();
   return ImGui::IsItemClicked();
 }

@@ -29,10 +29,25 @@ struct TypedRow {
 };
 // A caption, a 110-point text field under `id` (given the keyboard once when
 // `focus` is set, which it then clears) and a "Set" button, on one line.
+// Enter and Tab both take the keyboard from the field.
 TypedRow typed_row(std::string_view caption, const char* id, std::string& text, bool& focus);
+// The floating window of a typed box under `id`, its top-left corner at
+// `at` unless that would put part of it off the display (then moved in as
+// far as it must), drawn above the designer windows without taking their
+// focus. Ends with ImGui::End() whatever it returns, as ImGui::Begin does.
+bool begin_typed_box(const char* id, float x, float y);
+// A typed box's line under its row (an error or the hint), wrapped at 300 points.
+void typed_line(std::string_view text);
 
 // Shows `text` as a tooltip while the last item is hovered, disabled or not.
 void tooltip(std::string_view text);
+// The same for what may be a paragraph (a help text): a text wider than 60
+// times the font size, which would run off a small screen, is wrapped
+// within 30 times it, never inside a figure; a shorter one stays one line.
+void long_tooltip(std::string_view text);
+// A text inside a tooltip the caller has begun, wrapped within 30 times
+// the font size (when `always`, else only past 60 as above).
+void tooltip_paragraph(std::string_view text, bool always = true);
 
 // Starts a row of a two-column table: `text` as its label, then the second
 // column with the next item stretched across it.
@@ -45,6 +60,18 @@ struct Colour {
 };
 inline constexpr Colour red{255, 100, 100}, green{110, 220, 130}, amber{235, 190, 90};
 
+// Text that wraps at the window's (or the column's) edge, never inside a
+// figure (client/platform/text_wrap.hpp); the designer's and the screens'
+// wrapped texts go through it rather than the toolkit's own wrap.
+void wrapped_text(std::string_view text);
+// Text that wraps where `ImGui::TextWrapped` would (at the wrap position
+// pushed with `PushTextWrapPos`, else at the window's or the column's
+// edge), never inside a figure.
+void text_wrapped(std::string_view text);
+// `ImGui::Begin` (flags `ImGuiWindowFlags`) of a window that stands over
+// others, its background opaque: what lies under it does not read through
+// its text. Ended with `ImGui::End` as ever.
+bool begin_over(const char* name, bool* open, int flags);
 // Dimmed text that wraps at the window's edge.
 void weak_text(std::string_view text);
 // Text in that colour, wrapping; true when clicked.

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "client/platform/spots.hpp"
 #include "sim/core/utf8.hpp"
 
 namespace client::annotate {
@@ -320,8 +321,11 @@ namespace {
 
 ImU32 im_colour(Colour c, int alpha = 255) { return IM_COL32(c[0], c[1], c[2], alpha); }
 
+// Opaque, over the screenshot.
 void annotate_tip(const char* text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+  if (!ImGui::IsItemHovered()) return;
+  ImGui::SetNextWindowBgAlpha(1.0f);
+  ImGui::SetTooltip("%s", text);
 }
 
 }  // namespace
@@ -333,6 +337,7 @@ bool Annotator::toolbar(bool show_enlarge) {
     if (i > 0) ImGui::SameLine();
     const bool on = tool == static_cast<AnnotateTool>(i);
     if (ImGui::Selectable(tool_names[i], on, 0, ImGui::CalcTextSize(tool_names[i]))) tool = static_cast<AnnotateTool>(i);
+    spots::note(tool_names[i]);
   }
   ImGui::SameLine();
   ImGui::TextDisabled("|");
@@ -341,6 +346,7 @@ bool Annotator::toolbar(bool show_enlarge) {
     ImGui::PushID(static_cast<int>(i));
     const ImVec2 at = ImGui::GetCursorScreenPos();
     if (ImGui::InvisibleButton("##swatch", ImVec2(18, 18))) colour = swatches[i].colour;
+    spots::note(swatches[i].name);
     annotate_tip(swatches[i].name.data());
     const bool current = colour == swatches[i].colour;
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -355,8 +361,10 @@ bool Annotator::toolbar(bool show_enlarge) {
   ImGui::SameLine();
   ImGui::BeginDisabled(marks.empty());
   if (ImGui::SmallButton("Undo")) undo();
+  spots::note("Undo");
   ImGui::SameLine();
   if (ImGui::SmallButton("Clear")) clear();
+  spots::note("Clear");
   ImGui::EndDisabled();
   bool enlarge = false;
   if (show_enlarge) {
@@ -364,6 +372,7 @@ bool Annotator::toolbar(bool show_enlarge) {
     ImGui::TextDisabled("|");
     ImGui::SameLine();
     enlarge = ImGui::SmallButton("Enlarge");
+    spots::note("Enlarge");
     annotate_tip("Show the picture large (or click it)");
   }
   if (tool == AnnotateTool::Text) {
@@ -413,6 +422,7 @@ bool Annotator::picture(void* texture, std::array<std::uint32_t, 2> size, float 
   if (hovered) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     const char* hint = tool == AnnotateTool::Text ? "Click where the label goes" : "Drag to draw on the picture";
+    ImGui::SetNextWindowBgAlpha(1.0f);
     if (clickable) ImGui::SetTooltip("%s; click to enlarge", hint);
     else ImGui::SetTooltip("%s", hint);
   }

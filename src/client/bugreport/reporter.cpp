@@ -13,6 +13,8 @@
 #include "client/editor/journal.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
+#include "client/platform/text_wrap.hpp"
 #include "sim/core/format.hpp"
 
 namespace client::bug_report {
@@ -27,13 +29,13 @@ const ImVec4 report_amber{1.0f, 200 / 255.0f, 80 / 255.0f, 1.0f};
 
 void report_weak(std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
+  wrapped_line(text);
   ImGui::PopStyleColor();
 }
 
 void report_coloured(const ImVec4& colour, std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
+  wrapped_line(text);
   ImGui::PopStyleColor();
 }
 
@@ -55,6 +57,26 @@ void report_spinner() {
 bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 
 }  // namespace
+
+namespace {
+
+// Where the window set its wrap, else at its edge.
+float wrap_width() {
+  const float wrap = std::max(ImGui::GetCurrentWindow()->DC.TextWrapPos, 0.0f);
+  return ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), wrap);
+}
+
+}  // namespace
+
+void wrapped_line(std::string_view text) {
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, wrap_width());
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+}
+
+void path_line(std::string_view path) {
+  const std::string lines = text_wrap::wrapped_path(*ImGui::GetFont(), ImGui::GetFontSize(), path, wrap_width());
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+}
 
 std::string report_header(const net::ReportFacts& facts) {
   if (facts.map.empty()) return facts.mode;
@@ -173,9 +195,11 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
     ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + vp.WorkSize.y / 2),
                             ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(0, 0));
+    ImGui::SetNextWindowBgAlpha(1.0f);  // opaque over the screen it reports
     if (ImGui::Begin("Report a bug: the screenshot", nullptr,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
       bool back = ImGui::Button("Done");
+      spots::note("Done");
       app::widgets::tooltip("Back to the report (Esc)");
       ImGui::SameLine();
       ImGui::TextDisabled("|");
@@ -191,6 +215,7 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
     ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + 40), ImGuiCond_Appearing,
                             ImVec2(0.5f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(width, 0), ImGuiCond_Appearing);
+    ImGui::SetNextWindowBgAlpha(1.0f);  // opaque over the screen it reports
     if (ImGui::Begin("Report a bug", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width - 2 * ImGui::GetStyle().WindowPadding.x);
       const net::ReportFacts& facts = w->capture.facts;
@@ -219,9 +244,11 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
           const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
           const ImVec2 pad = ImGui::GetStyle().FramePadding;
           const ImVec4 clip(a.x, a.y, b.x, b.y);
+          const std::string lines =
+              text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), w->words, b.x - a.x - 2 * pad.x);
           ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(a.x + pad.x, a.y + pad.y),
-                                              ImGui::GetColorU32(ImGuiCol_Text), w->words.data(),
-                                              w->words.data() + w->words.size(), b.x - a.x - 2 * pad.x, &clip);
+                                              ImGui::GetColorU32(ImGuiCol_Text), lines.data(),
+                                              lines.data() + lines.size(), 0.0f, &clip);
         }
         if (w->words.empty()) {
           const ImVec2 at = ImGui::GetItemRectMin();
@@ -233,8 +260,7 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
         ImGui::Dummy(ImVec2(0, 6));
         report_strong("What will be saved");
         for (const std::string& line : saved_lines(w->capture)) {
-          const std::string bullet = "\u2022 " + line;
-          ImGui::TextWrapped("%s", bullet.c_str());
+          wrapped_line("\u2022 " + line);
         }
       };
       const auto picture_half = [&](float max_w, float max_h) {
@@ -273,11 +299,11 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
         report_weak("Kept on this computer only: Options say bug reports are never sent.");
       } else {
         ImGui::Checkbox("##report_send", &w->send);
+        spots::note("Send to the developer");
         ImGui::SameLine();
         report_strong("Send to the developer");
         ImGui::SameLine();
-        const std::string to = fmt::format("to {}, in the background.", destination(address));
-        ImGui::TextUnformatted(to.c_str());
+        wrapped_line(fmt::format("to {}, in the background.", destination(address)));
       }
       report_weak(
           "A report contains your player name as in the replay, the designs, the screenshot, your description, a line "
@@ -287,10 +313,12 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
       ImGui::Dummy(ImVec2(0, 6));
       const bool sending = !never() && w->send;
       save = ImGui::Button(sending ? "Save and send" : "Save");
+      spots::note(sending ? "Save and send" : "Save");
       ImGui::SameLine();
       cancel = ImGui::Button("Cancel");
-      if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && escape_pressed() && !ImGui::GetIO().WantTextInput)
-        cancel = true;
+      spots::note("Cancel");
+      // One Escape cancels, also while the description box has the keyboard.
+      if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && escape_pressed()) cancel = true;
       ImGui::PopTextWrapPos();
     }
     ImGui::End();
@@ -350,6 +378,7 @@ bool BugReporter::done_window(Shell& shell, Stage::Done& done) {
   ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + 60), ImGuiCond_Appearing,
                           ImVec2(0.5f, 0.0f));
   ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
+  ImGui::SetNextWindowBgAlpha(1.0f);  // opaque over the screen it reports
   if (ImGui::Begin("Bug report saved", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 520 - 2 * ImGui::GetStyle().WindowPadding.x);
     if (done.sending) {
@@ -389,31 +418,35 @@ bool BugReporter::done_window(Shell& shell, Stage::Done& done) {
         if (report_strong_face) ImGui::PopFont();
         ImGui::SameLine();
         if (ImGui::SmallButton("Copy id")) shell.set_clipboard(*sent_id);
-        ImGui::TextWrapped("Thank you. Quote this id when you talk to the developer about it.");
+        spots::note("Copy id");
+        wrapped_line("Thank you. Quote this id when you talk to the developer about it.");
       } else {
         if (report_strong_face) ImGui::PushFont(report_strong_face);
         report_coloured(report_red, fmt::format("Not sent: {}, kept on this computer.", not_sent.value_or("")));
         if (report_strong_face) ImGui::PopFont();
-        ImGui::TextWrapped("The game tries again at its next start; you can also send it from Replays, Bug reports.");
+        wrapped_line("The game tries again at its next start; you can also send it from Replays, Bug reports.");
       }
     } else {
       report_strong("Kept on this computer only (not sent).");
-      ImGui::TextWrapped("Send it later from Replays, Bug reports, or zip this folder and send it to the developer.");
+      wrapped_line("Send it later from Replays, Bug reports, or zip this folder and send it to the developer.");
     }
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::TextUnformatted("Saved in:");
     ImGui::PushFont(shell.faces().monospace ? shell.faces().monospace : ImGui::GetFont());
-    ImGui::TextWrapped("%s", shown_text.c_str());
+    path_line(shown_text);
     ImGui::PopFont();
     ImGui::Dummy(ImVec2(0, 6));
     if (ImGui::Button("Open folder")) open_folder(shown);
+    spots::note("Open folder");
     ImGui::SameLine();
     if (ImGui::Button("Copy path")) {
       shell.set_clipboard(shown_text);
       done.copied = true;
     }
+    spots::note("Copy path");
     ImGui::SameLine();
     if (ImGui::Button("Close")) keep = false;
+    spots::note("Close");
     if (done.copied) ImGui::TextColored(report_green, "Path copied.");
     if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && escape_pressed()) keep = false;
     ImGui::PopTextWrapPos();

@@ -112,4 +112,10 @@ std::vector<std::string> saved_lines(const Capture& capture);
 // area `width` points wide.
 std::pair<float, bool> report_width(float width);
 
+// The bug windows' lines, drawn in the current window: a text wrapped where
+// the window set its wrap (else at its edge) at breaks that split no figure
+// or address, and a folder's path broken after its folders.
+void wrapped_line(std::string_view text);
+void path_line(std::string_view path);
+
 }  // namespace client::bug_report

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include "client/platform/spots.hpp"
+#include "client/platform/text_wrap.hpp"
 
 namespace client::career_ui::widgets {
 
@@ -27,7 +28,17 @@ ImFont* face_for(const fonts::Faces& faces, bool strong, float size) {
   return strong ? faces.strong : faces.body;
 }
 
-void text(std::string_view s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
+void text(std::string_view s) {
+  // Where the caller set a wrap, broken at places that split no figure
+  // (the toolkit's own wrap breaks "1.6" after its point).
+  if (const float wrap = ImGui::GetCurrentWindow()->DC.TextWrapPos; wrap >= 0.0f) {
+    const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), wrap);
+    const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), s, width);
+    ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+    return;
+  }
+  ImGui::TextUnformatted(s.data(), s.data() + s.size());
+}
 
 void coloured(std::string_view s, painter::Rgba colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
@@ -63,6 +74,8 @@ void strong(const fonts::Faces& faces, std::string_view s, float size, const pai
 
 void hover(std::string_view s) {
   if (!ImGui::IsItemHovered()) return;
+  // Opaque: the page under it must not read through.
+  ImGui::SetNextWindowBgAlpha(1.0f);
   ImGui::BeginTooltip();
   ImGui::PushTextWrapPos(ImGui::GetFontSize() * 35.0f);
   text(s);

@@ -32,6 +32,8 @@ class FontAt {
 // faces are not installed (a test's bare context).
 ImFont* face_for(const fonts::Faces& faces, bool strong, float size);
 
+// Wrapped where the caller pushed a wrap position, at breaks that split no
+// figure; else on one line.
 void text(std::string_view s);
 void coloured(std::string_view s, painter::Rgba colour);
 // The toolkit's dimmed text colour.

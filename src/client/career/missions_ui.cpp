@@ -41,14 +41,17 @@ std::string_view drivers_word(sim::AiSkill skill) {
 
 std::string credits_text(double credits) { return fmt::format("{} cr", sim::cost::thousands(credits)); }
 
-// A grid row: the left cell, then the right cell's content drawn by `right`.
+// A grid row: the left cell, then the right cell's content drawn by `right`,
+// wrapped at the grid's right edge.
 template <class F>
 void objective_row(std::string_view left, F&& right) {
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
   w::text(left);
   ImGui::TableNextColumn();
+  ImGui::PushTextWrapPos(0.0f);
   right();
+  ImGui::PopTextWrapPos();
 }
 
 }  // namespace
@@ -200,6 +203,10 @@ void mission_detail(CareerState& state, const sim::Career& career, Action& actio
 
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 3));
   if (ImGui::BeginTable("##objective", 2, ImGuiTableFlags_SizingFixedFit)) {
+    // The texts take what the names leave of the detail's width, and wrap
+    // in it on a narrow window.
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("text", ImGuiTableColumnFlags_WidthStretch);
     objective_row("Objective", [&] { w::text(m.kind.describe()); });
     objective_row("Map", [&] { w::text(m.map); });
     objective_row("Enemy", [&] {

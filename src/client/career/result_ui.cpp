@@ -135,20 +135,18 @@ void result_page(const std::optional<Outcome>& outcome, Page& page, const fonts:
   ImGui::Dummy(ImVec2(box, 0));
 
   ImGui::Dummy(ImVec2(0, 10.0f - ImGui::GetStyle().ItemSpacing.y));
-  ImGui::SetCursorPosX(left);
-  ImGui::PushTextWrapPos(left + column);
   if (!o.affordable.empty()) {
-    w::strong(faces, "Now affordable:");
-    const std::vector<std::string> lines = affordable_lines(o.affordable);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      ImGui::SetCursorPosX(left);
-      if (o.affordable.size() > 8 && i + 1 == lines.size()) w::weak(lines[i]);
-      else w::text(lines[i]);
+    {
+      w::FontAt at(w::face_for(faces, true, 0.0f), 0.0f);
+      centred("Now affordable:", nullptr);
     }
+    const std::vector<std::string> lines = affordable_lines(o.affordable);
+    // "and {} more" is the weak last line of a list longer than eight.
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      centred(lines[i], nullptr, o.affordable.size() > 8 && i + 1 == lines.size());
   } else {
-    w::weak("Nothing new is affordable yet.");
+    centred("Nothing new is affordable yet.", nullptr, true);
   }
-  ImGui::PopTextWrapPos();
 
   ImGui::Dummy(ImVec2(0, 14.0f - ImGui::GetStyle().ItemSpacing.y));
   ImGui::SetCursorPosX(left + std::round(std::max(0.0f, column - 300.0f) * 0.5f * 32.0f) / 32.0f);

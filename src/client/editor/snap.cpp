@@ -85,9 +85,10 @@ std::optional<std::pair<double, double>> clip(Vec2 a, Vec2 b, Vec2 lo, Vec2 hi) 
 }
 
 // Marks the listed vertices that lie within the tolerance of some line. The
-// vertices are binned in a grid of at most 256 x 256 cells over their box,
-// and each line visits only the cells along its path, so the cost follows
-// the length of the lines within that box rather than lines times vertices.
+// vertices are binned in a grid over their box, about one cell a vertex
+// (from 8 x 8 to 256 x 256 cells), and each line visits only the cells along
+// its path, so the cost follows the length of the lines within that box
+// rather than lines times vertices.
 void mark_near_lines(std::span<const Vec2> vertices, std::span<const std::size_t> which,
                      std::span<const sim::StructLine> lines, std::vector<bool>& keep) {
   if (which.empty() || lines.empty()) return;
@@ -96,15 +97,29 @@ void mark_near_lines(std::span<const Vec2> vertices, std::span<const std::size_t
     lo = {std::min(lo.x, vertices[i].x), std::min(lo.y, vertices[i].y)};
     hi = {std::max(hi.x, vertices[i].x), std::max(hi.y, vertices[i].y)};
   }
-  constexpr std::size_t side = 256;
+  const std::size_t side =
+      std::clamp<std::size_t>(static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(which.size())))), 8, 256);
   const double extent = std::max(hi.x - lo.x, hi.y - lo.y);
   const double g = std::max(extent / static_cast<double>(side), hash_cell);
   const auto column = [&](double v, double origin) {
     const double c = std::floor((v - origin) / g);
     return c < 0.0 ? std::size_t{0} : std::min(static_cast<std::size_t>(c), side - 1);
   };
-  std::vector<std::vector<std::size_t>> grid(side * side);
-  for (const std::size_t i : which) grid[column(vertices[i].y, lo.y) * side + column(vertices[i].x, lo.x)].push_back(i);
+  // The cells as runs of one list, each in the order of `which`: cell c
+  // holds binned[first[c]] up to binned[first[c + 1]]. Not a list per cell:
+  // the grid is made at every rebuild of the design.
+  std::vector<std::size_t> cell(which.size());
+  std::vector<std::uint32_t> first(side * side + 1, 0);
+  for (std::size_t k = 0; k < which.size(); ++k) {
+    cell[k] = column(vertices[which[k]].y, lo.y) * side + column(vertices[which[k]].x, lo.x);
+    ++first[cell[k] + 1];
+  }
+  for (std::size_t c = 0; c < side * side; ++c) first[c + 1] += first[c];
+  std::vector<std::size_t> binned(which.size());
+  {
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (std::size_t k = 0; k < which.size(); ++k) binned[next[cell[k]]++] = which[k];
+  }
 
   const Vec2 margin{near_tolerance + g, near_tolerance + g};
   for (const sim::StructLine& line : lines) {
@@ -113,7 +128,9 @@ void mark_near_lines(std::span<const Vec2> vertices, std::span<const std::size_t
     const Vec2 p0 = line.a + (line.b - line.a) * span->first;
     const Vec2 p1 = line.a + (line.b - line.a) * span->second;
     // Samples at most half a cell apart: every point within the tolerance of
-    // the line lies in a cell next to some sample's.
+    // the line lies in a cell next to some sample's. (The clipped line is at
+    // most 2.83 (side + 2.6) half cells long, within the cap from 8 cells a
+    // side up.)
     const double steps = std::ceil(sim::geom::length(p1 - p0) / (g / 2.0));
     const std::size_t n = steps > 1.0 ? static_cast<std::size_t>(std::min(steps, 4.0 * side)) : 1;
     std::optional<std::pair<std::size_t, std::size_t>> last;
@@ -124,8 +141,9 @@ void mark_near_lines(std::span<const Vec2> vertices, std::span<const std::size_t
       last = here;
       for (std::size_t cy = here.second == 0 ? 0 : here.second - 1; cy <= std::min(here.second + 1, side - 1); ++cy)
         for (std::size_t cx = here.first == 0 ? 0 : here.first - 1; cx <= std::min(here.first + 1, side - 1); ++cx)
-          for (const std::size_t i : grid[cy * side + cx])
-            if (!keep[i] && sim::geom::point_segment_distance(vertices[i], line.a, line.b) <= near_tolerance)
+          for (std::uint32_t k = first[cy * side + cx]; k < first[cy * side + cx + 1]; ++k)
+            if (const std::size_t i = binned[k];
+                !keep[i] && sim::geom::point_segment_distance(vertices[i], line.a, line.b) <= near_tolerance)
               keep[i] = true;
     }
   }

@@ -38,9 +38,11 @@ Rgba objective_colour(std::uint8_t level) {
 
 // Whole seconds, the ceiling of a value clamped at 0.
 long long whole_seconds(double s) { return static_cast<long long>(std::ceil(std::max(s, 0.0))); }
+// Minutes and seconds, under a minute too ("0:41"), so that the clock
+// reads the same way as it runs down.
 std::string clock_of(double s) {
   const long long w = whole_seconds(s);
-  return w < 60 ? fmt::format("{}", w) : fmt::format("{}:{:02}", w / 60, w % 60);
+  return fmt::format("{}:{:02}", w / 60, w % 60);
 }
 
 std::vector<ObjectiveLine> objective_lines(const sim::World& world, const sim::Scenario& sc, std::uint8_t team,

@@ -207,7 +207,7 @@ void map_preview(const sim::Map& map, net::Mode mode, float side) {
   if (!map.attribution.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, grey_colour);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + side);
-    ImGui::TextWrapped("Map data %s", map.attribution.c_str());
+    app::widgets::text_wrapped(fmt::format("Map data {}", map.attribution));
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   }
@@ -267,7 +267,7 @@ void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cos
       ImGui::TextDisabled("%s", line.text.c_str());
     } else {
       ImGui::PushStyleColor(ImGuiCol_Text, line.tone == battle_chooser::PriceLine::Tone::Fits ? fits_colour : refused_colour);
-      ImGui::TextWrapped("%s", line.text.c_str());
+      app::widgets::text_wrapped(line.text);
       ImGui::PopStyleColor();
     }
     ImGui::PopTextWrapPos();
@@ -276,7 +276,7 @@ void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cos
   const std::string_view about = battle_chooser::mode_description(setup.mode, setup.attack);
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
   ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(about.data(), about.data() + about.size());
+  app::widgets::text_wrapped(about);
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   if (ImGui::Button("Start the skirmish")) status = battle_chooser::start(mp, design_json);

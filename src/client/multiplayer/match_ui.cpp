@@ -147,7 +147,7 @@ const DesignPick* mv_selected_pick(const Redeploy& r) {
 
 void mv_coloured_wrapped(ImU32 colour, const std::string& text) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::TextWrapped("%s", text.c_str());
+  app::widgets::text_wrapped(text);
   ImGui::PopStyleColor();
 }
 
@@ -164,8 +164,8 @@ void mv_change_tank_window(Multiplayer& mp, const sim::Blueprint& designer, cons
                           ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(440, 0), ImGuiCond_Always);
   bool open = true;
-  if (ImGui::Begin("Change tank", &open, ImGuiWindowFlags_NoCollapse)) {
-    if (const std::optional<std::string> cost = menu::change_cost(mp)) ImGui::TextWrapped("%s", cost->c_str());
+  if (app::widgets::begin_over("Change tank", &open, ImGuiWindowFlags_NoCollapse)) {
+    if (const std::optional<std::string> cost = menu::change_cost(mp)) app::widgets::text_wrapped(*cost);
     ImGui::Dummy(ImVec2(0, 6));
     const float list_height = std::min(260.0f, static_cast<float>(mp.redeploy.picks.size()) * ImGui::GetFrameHeightWithSpacing() + 8.0f);
     if (ImGui::BeginChild("##change_tank_list", ImVec2(0, list_height), false)) {
@@ -337,7 +337,7 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(380, 0), ImVec2(FLT_MAX, FLT_MAX));
   bool open = true;
   bool leave = false, end = false;
-  if (ImGui::Begin("Menu", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (app::widgets::begin_over("Menu", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     if (ImGui::Button("Back to the game")) menu::back(mp);
     ImGui::Dummy(ImVec2(0, 8));
     const std::string change = fmt::format("Change tank ({})", keys::label(keys::Action::ChangeTank, keys::current_layout()));
@@ -419,7 +419,7 @@ void chat_line(const ChatEntry& entry) {
   mv_face_text(mv_strong, fmt::format("{}:", entry.name));
   ImGui::PopStyleColor();
   ImGui::SameLine();
-  ImGui::TextWrapped("%s", entry.text.c_str());
+  app::widgets::text_wrapped(entry.text);
   ImGui::PopStyleVar();
 }
 
@@ -437,7 +437,7 @@ void chat_panel(Multiplayer& mp) {
     for (const ChatEntry& e : mp.chat.entries) {
       if (e.system) {
         ImGui::PushStyleColor(ImGuiCol_Text, mv_grey);
-        ImGui::TextWrapped("%s", e.text.c_str());
+        app::widgets::text_wrapped(e.text);
         ImGui::PopStyleColor();
       } else {
         chat_line(e);
@@ -581,7 +581,7 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   std::vector<overlays::MatchPiece> pieces = overlays::build(p, mp, panel.width(), mp.clock);
   std::optional<sim::Vec2> hud_pointer;
   if (!io.MouseDown[0] && !io.MouseDown[1] && hovered && pointer_known) hud_pointer = sim::Vec2{io.MousePos.x, io.MousePos.y};
-  drive_ui::draw_world(p, panel, {{mp.pan.x, mp.pan.y}, mp.zoom}, *view);
+  drive_ui::draw_world(p, panel, {{mp.pan.x, mp.pan.y}, mp.zoom}, *view, hud::DRAWN);
   const std::vector<MatchPlacedPiece> placed = mv_draw_match_hud(p, panel, *view, mp.remembered.hud, hud_pointer, std::move(pieces));
   app::paint::scale_bar(draw, panel.left, panel.bottom, mp.zoom);
 
@@ -607,9 +607,9 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
       if (pp.name == "chat-input") at = ImVec2(pp.rect.left, pp.rect.top);
     ImGui::SetNextWindowPos(at);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
-    if (ImGui::Begin("##match_chat_line", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
-                         ImGuiWindowFlags_NoSavedSettings))
+    if (app::widgets::begin_over("##match_chat_line", nullptr,
+                                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))
       chat_line_input(mp, w);
     ImGui::End();
     ImGui::PopStyleVar();
@@ -623,10 +623,10 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
     ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2 - 20.0f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14, 14));
-    if (ImGui::Begin("##match_scores", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
-                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                         ImGuiWindowFlags_NoInputs))
+    if (app::widgets::begin_over("##match_scores", nullptr,
+                                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoInputs))
       scoreboard(mp, rows);
     ImGui::End();
     ImGui::PopStyleVar();

@@ -150,7 +150,8 @@ class Multiplayer {
   std::optional<net::Results> results;
   std::optional<std::string> death_note;
   std::optional<std::string> main_gun_round;
-  std::optional<std::filesystem::path> watch_request;
+  std::optional<std::filesystem::path> watch_request;  // the recording the Replays screen opens next frame
+  bool replays_request = false;                        // the Replays screen opens on its list next frame
   ChatLog chat;
   KillFeed feed;
   Smoother smoother;
@@ -222,6 +223,10 @@ class Multiplayer {
   // connection and turns each server event into state and the lines the
   // player reads; returns the events handled.
   std::vector<net::Event> update(double dt);
+
+  // The seconds between the last two server states the match view took
+  // (1/30 until two have come), as the view slides the units over them.
+  double update_interval() const { return smoother.interval > 0.0 ? smoother.interval : 1.0 / 30.0; }
 
   // The unit indices of the team-mates the player may watch once out of a
   // career mission, in increasing order.

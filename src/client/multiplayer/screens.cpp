@@ -392,7 +392,8 @@ std::string litres_text(double litres) {
 
 ResultsButtons results_buttons(const Multiplayer& mp) {
   ResultsButtons b;
-  b.server_note = !mp.local_recording() && !mp.server;
+  b.watch = mp.local_recording();
+  b.server_note = !b.watch && !mp.server;
   if (mp.skirmish) {
     b.play_again = true;
     b.back_to_drive = true;
@@ -405,6 +406,12 @@ ResultsButtons results_buttons(const Multiplayer& mp) {
 void close_results(Multiplayer& mp, bool play_again) {
   mp.results.reset();
   if (play_again && mp.client) mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
+}
+
+void watch_replay(Multiplayer& mp, const std::filesystem::path& recording) {
+  if (mp.skirmish) mp.leave();
+  mp.watch_request = recording;
+  close_results(mp, false);
 }
 
 }  // namespace client::screens

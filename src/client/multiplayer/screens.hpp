@@ -2,10 +2,11 @@
 // The connect screen, the lobby's panels and the results window as values
 // and handlers: what each screen shows, worked out from the lobby state and
 // the multiplayer state, and what its buttons and fields do. The drawings
-// (connect_ui.cpp, lobby_ui.cpp, results_ui.cpp) only lay these out, so
-// the screens are tested without a window.
+// (screens_ui.cpp) only lay these out, so the screens are tested without a
+// window.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -168,9 +169,12 @@ std::vector<net::ScoreRow> boss_rows(const net::Results& results);
 // The litres written with no decimals, halves to the even neighbour.
 std::string litres_text(double litres);
 
-// The results window's buttons and what they do. "Watch the replay" comes
-// with the replays screen, which is not built yet.
+// The results window's buttons and what they do.
 struct ResultsButtons {
+  // The recording "Watch the replay" opens (and shows as its hover): this
+  // computer's server recorded the match and the file is there. None: no
+  // such button.
+  std::optional<std::filesystem::path> watch;
   bool play_again = false;
   bool back_to_drive = false;
   bool back_to_lobby = false;
@@ -183,6 +187,10 @@ inline constexpr std::string_view server_recording_note =
 // After the window: "Back to the lobby" drops the results, "Play again"
 // drops them and asks the server for the next match.
 void close_results(Multiplayer& mp, bool play_again);
+// "Watch the replay": a skirmish ends first (its server closes the
+// recording); the application opens the Replays screen on the recording
+// next frame. The window then closes.
+void watch_replay(Multiplayer& mp, const std::filesystem::path& recording);
 
 }  // namespace screens
 }  // namespace client

@@ -22,6 +22,7 @@
 #include "client/multiplayer/screens.hpp"
 #include "client/multiplayer/settings_lines.hpp"
 #include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
 #include "net/lobby/lobby.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/wire/hello.hpp"
@@ -42,13 +43,14 @@ ImFont* su_face(int index) {
 }
 constexpr int su_strong = 1, su_heading = 2;
 
-void su_text(std::string_view text) { ImGui::TextUnformatted(text.data(), text.data() + text.size()); }
+// On one line, or wrapped at the wrap position in force, never inside a figure.
+void su_text(std::string_view text) {
+  if (ImGui::GetCurrentWindow()->DC.TextWrapPos >= 0.0f) app::widgets::text_wrapped(text);
+  else ImGui::TextUnformatted(text.data(), text.data() + text.size());
+}
 
 // Wrapped at the wrap position in force (the window's edge when none).
-void su_wrapped(std::string_view text) {
-  const std::string owned(text);
-  ImGui::TextWrapped("%s", owned.c_str());
-}
+void su_wrapped(std::string_view text) { app::widgets::text_wrapped(text); }
 
 void su_coloured(painter::Rgba colour, std::string_view text, bool wrapped = true) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
@@ -78,6 +80,13 @@ void su_line(const Line& line) {
 }
 
 void su_gap(float px) { ImGui::Dummy(ImVec2(0.0f, px)); }
+
+// Before an item `width` wide that follows another: on the same line while
+// it ends inside the cell (a grid's column or the window), else below.
+void su_beside(float width) {
+  const float right = ImGui::GetCurrentWindow()->WorkRect.Max.x;
+  if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right) ImGui::SameLine();
+}
 
 // A button whose text is `px` high and which is at least `least` large.
 bool su_big_button(const char* label, float px, ImVec2 least, bool selected = false) {
@@ -190,25 +199,39 @@ void top_bar(Multiplayer& mp) {
   ImGui::AlignTextToFramePadding();
   if (mp.skirmish) {
     if (ImGui::Button("Leave the skirmish")) mp.leave();
+    spots::note("Leave the skirmish");
     app::widgets::tooltip("Ends the battle and goes back to Drive");
   } else {
     if (ImGui::Button("Back to the designer")) {
       (void)mp.drive(MatchInput{});
       mp.showing = false;
     }
+    spots::note("Back to the designer");
     app::widgets::tooltip("Design while staying connected; come back with Multiplayer");
   }
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
+  su_bold(mp.skirmish ? "Skirmish" : "Multiplayer");
+  spots::note("window title");
+  ImGui::SameLine();
+  // The application opens the Replays screen next frame, over this window;
+  // the vehicle meanwhile gets neutral controls.
+  if (ImGui::Button("Replays")) {
+    (void)mp.drive(MatchInput{});
+    mp.replays_request = true;
+  }
+  spots::note("Replays");
+  app::widgets::tooltip("Watch recorded matches again");
+  ImGui::SameLine();
   // The application opens the Help window later in the frame.
   if (ImGui::Button("Help")) app::tutorial_hook::HELP_REQUESTED.exchange(true);
+  spots::note("Help");
   app::widgets::tooltip("The tutorial and the list of keys");
-  ImGui::SameLine();
-  su_bold(mp.skirmish ? "Skirmish" : "Multiplayer");
   ImGui::SameLine();
   // The bug-report glue, later in this frame, begins the report.
   if (ImGui::Button("Report bug")) bug_report::REQUESTED = true;
+  spots::note("Report bug");
   app::widgets::tooltip("F8: save the replay, a screenshot and your description in a folder to send to the developer");
   if (!mp.client) return;
   ImGui::SameLine();
@@ -304,6 +327,7 @@ void connect_screen(Shell& shell, Multiplayer& mp) {
   su_gap(10.0f);
   ImGui::BeginDisabled(connecting);
   const bool clicked = su_big_button("Connect", 17.0f, ImVec2(120.0f, 30.0f));
+  spots::note("Connect");
   ImGui::EndDisabled();
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
@@ -331,7 +355,7 @@ void connect_screen(Shell& shell, Multiplayer& mp) {
       "Starts a server inside the game and joins it. Friends on the same network can join at once; over the internet "
       "they need TCP port {} forwarded to this computer on your router. The game stops when you leave.",
       net::client::default_port);
-  ImGui::TextWrapped("%s", about.c_str());
+  su_wrapped(about);
   su_gap(4.0f);
   ImGui::BeginDisabled(mp.connecting.has_value());
   if (ImGui::Button("Host a game on this computer")) mp.host();
@@ -377,10 +401,13 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
   const bool i_host = lobby.host && *lobby.host == me;
   std::optional<std::uint32_t> make_host;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 3.0f));
-  // The cells keep their text on one line, but for the design's.
+  // The cells keep their text on one line, but for the design's. The grid
+  // spans the panel: the name column takes what the others leave, its
+  // "host", "Make host" and career going on below the name where they do
+  // not fit beside it.
   ImGui::PushTextWrapPos(-1.0f);
   if (ImGui::BeginTable("players_grid", 4, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
-    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("team", ImGuiTableColumnFlags_WidthFixed);
     ImGui::TableSetupColumn("design", ImGuiTableColumnFlags_WidthFixed, 130.0f);
     ImGui::TableSetupColumn("ready", ImGuiTableColumnFlags_WidthFixed);
@@ -401,17 +428,17 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
         su_coloured(screens::near_white, r.name, false);
       }
       if (r.host) {
-        ImGui::SameLine();
+        su_beside(ImGui::CalcTextSize("host").x);
         su_coloured(screens::amber, "host", false);
         app::widgets::tooltip("Sets up and starts the match");
       } else if (i_host) {
-        ImGui::SameLine();
+        su_beside(ImGui::CalcTextSize("Make host").x + 2 * ImGui::GetStyle().FramePadding.x);
         if (ImGui::SmallButton("Make host")) make_host = r.id;
         app::widgets::tooltip("Hand the host's role to this player");
       }
       if (r.career) {
-        ImGui::SameLine();
-        su_coloured(screens::grey, *r.career, false);
+        su_beside(ImGui::CalcTextSize(r.career->c_str()).x);
+        su_coloured(screens::grey, *r.career);  // wrapped at the column's edge where it is longer
         app::widgets::tooltip("The career they play with: their design is checked against it in a career mission");
       }
       ImGui::TableNextColumn();
@@ -523,10 +550,8 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
       if (italic) ImGui::PushFont(italic);
       su_text(mission->briefing);
       if (italic) ImGui::PopFont();
-      ImGui::TextWrapped("%s", fmt::format("{}; each player brings their own career (Career in the top bar) and is checked "
-                                           "against it.",
-                                           mission->kind.describe())
-                                   .c_str());
+      su_wrapped(fmt::format("{}; each player brings their own career (Career in the top bar) and is checked against it.",
+                             mission->kind.describe()));
       if (!mp.career_card)
         su_coloured(screens::bad, "You have no career chosen: open Career in the designer's top bar and pick one.");
       if (host) {
@@ -546,9 +571,11 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
   const net::MatchSettings& shown = editing ? *mp.draft_settings : lobby.settings;
   const sim::Map* map = su_map(shown.map);
   const float room = ImGui::GetContentRegionAvail().x;
+  // 300 wide, or as wide as the panel where it is narrower.
+  const float column = std::min(300.0f, std::max(room, 100.0f));
   ImGui::BeginGroup();
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 300.0f);
-  ImGui::Dummy(ImVec2(300.0f, 0.0f));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + column);
+  ImGui::Dummy(ImVec2(column, 0.0f));
   if (host && !mission) {
     if (mp.draft_settings) settings_editor(mp, designs);
   } else {
@@ -578,6 +605,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
     const std::optional<std::string> blocker = mp::start_blocker(lobby, me);
     ImGui::BeginDisabled(blocker.has_value());
     const bool start = su_big_button("Start the match", 18.0f, ImVec2(190.0f, 36.0f));
+    spots::note("Start the match");
     ImGui::EndDisabled();
     if (start) mp.client->send(net::ClientMsg{net::ClientMsg::Start{}});
     if (blocker) su_coloured(screens::amber, *blocker);
@@ -629,7 +657,7 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
     }
     screens::mode_chosen(s, before.mode);
     row("Fog of war");
-    ImGui::Checkbox("each side sees only what its vehicles see", &s.fog);
+    objective_settings::check_box("mp_fog", "each side sees only what its vehicles see", s.fog);
 
     switch (s.mode) {
       case net::Mode::WaveDefence:
@@ -664,11 +692,13 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
         // list of names this combo box remembers.
         static std::vector<std::string> boss_names;
         const int remembered = storage->GetInt(key, -1);
+        // A design chosen before this window was opened, or received with
+        // the lobby's settings, has no name here: it is a custom design.
         const std::string boss_shown =
             !s.boss_design ? std::string("Behemoth land battleship (stock)")
             : remembered >= 0 && static_cast<std::size_t>(remembered) < boss_names.size()
                 ? fmt::format("Saved: {}", boss_names[static_cast<std::size_t>(remembered)])
-                : std::string("Custom design");
+                : std::string("Saved: Custom design");
         if (ImGui::BeginCombo("##boss_design", boss_shown.c_str())) {
           if (ImGui::Selectable("Behemoth land battleship (stock)", !s.boss_design)) s.boss_design.reset();
           const std::vector<editor::DesignEntry> saved = editor::list_designs(designs);
@@ -732,7 +762,7 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
     ImGui::SameLine();
     constexpr std::array<const char*, 3> skills = {"easy", "normal", "hard"};
     su_combo("##mp_skill", 80.0f, s.bot_skill, skills);
-    ImGui::SameLine();
+    objective_settings::beside_or_below(80.0f);
     constexpr std::array<const char*, 5> vehicles = {"stock", "light", "mixed", "heavy", "by skill"};
     constexpr std::array<const char*, 5> vehicle_hints = {
         "The stock casemate tank and the twin gun carrier in turn",
@@ -837,6 +867,7 @@ void results_window(Multiplayer& mp) {
   const bool won = screens::won(results, me);
   const screens::ResultsButtons buttons = screens::results_buttons(mp);
   bool close = false, play_again = false;
+  std::optional<std::filesystem::path> watch;
 
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.4f), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
@@ -871,22 +902,32 @@ void results_window(Multiplayer& mp) {
       if (!first) ImGui::SameLine();
       first = false;
     };
+    if (buttons.watch) {
+      next();
+      if (su_big_button("Watch the replay", 16.0f, ImVec2(0, 0))) watch = buttons.watch;
+      spots::note("Watch the replay");
+      app::widgets::tooltip(buttons.watch->string());
+    }
     if (buttons.play_again) {
       next();
       if (su_big_button("Play again", 16.0f, ImVec2(0, 0))) play_again = true;
+      spots::note("Play again");
     }
     if (buttons.back_to_drive) {
       next();
       if (su_big_button("Back to Drive", 16.0f, ImVec2(0, 0))) mp.leave();
+      spots::note("Back to Drive");
     }
     if (buttons.back_to_lobby) {
       next();
       if (su_big_button("Back to the lobby", 16.0f, ImVec2(0, 0))) close = true;
+      spots::note("Back to the lobby");
     }
     ImGui::PopTextWrapPos();
   }
   ImGui::End();
-  if (close || play_again) screens::close_results(mp, play_again);
+  if (watch) screens::watch_replay(mp, *watch);
+  else if (close || play_again) screens::close_results(mp, play_again);
 }
 
 }  // namespace client::mp_ui

@@ -342,6 +342,16 @@ bool GlfwShell::frame(const std::function<void(Shell&)>& draw) {
   ImGui::NewFrame();
   draw(*this);
   ImGui::Render();
+  // A screen just opened or changed lays its tables and auto-fit windows out
+  // over the next frames: those are drawn before the window waits again, a
+  // few in a row at most (a window that never settles must not keep the
+  // loop spinning).
+  if (layout_settling(*context_) && settling_frames_ < max_settling_frames) {
+    ++settling_frames_;
+    repaint_now_ = true;
+  } else {
+    settling_frames_ = 0;
+  }
   if (pictures_only_ && pictures_.empty()) return !glfwWindowShouldClose(window_);
   int w = 0, h = 0;
   glfwGetFramebufferSize(window_, &w, &h);

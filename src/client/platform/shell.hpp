@@ -113,4 +113,12 @@ class HeadlessShell final : public Shell {
 // floating over the content.
 void set_look(ImGuiStyle& style);
 
+// Whether the frame just built leaves the toolkit's layout still settling:
+// a window hidden while it measured its content or still fitting its size
+// to it, a table still fitting its columns. The toolkit sizes those over
+// the next two or three frames; a shell draws them before it waits for
+// input, or a screen just opened would stand half laid out until the
+// pointer moves.
+bool layout_settling(ImGuiContext& context);
+
 }  // namespace client

@@ -9,6 +9,7 @@ namespace {
 struct Notes {
   bool on = false;
   std::vector<Spot> spots;
+  std::optional<std::string> tip;
 };
 
 Notes& notes() {
@@ -21,6 +22,7 @@ Notes& notes() {
 void record(bool on) {
   notes().on = on;
   notes().spots.clear();
+  notes().tip.reset();
 }
 
 void note(std::string_view label) {
@@ -43,5 +45,11 @@ std::optional<Spot> find(std::string_view label) {
 }
 
 const std::vector<Spot>& kept() { return notes().spots; }
+
+void tip(std::string_view text) {
+  if (notes().on) notes().tip = std::string(text);
+}
+
+std::optional<std::string> last_tip() { return notes().tip; }
 
 }  // namespace client::spots

@@ -1,9 +1,9 @@
 #pragma once
 // Where a screen put its controls in the frames just drawn, by their
 // labels: what an event script aims a click at, as a player aims the pointer
-// at a button they read. Off unless a test switches it on; then each control
-// that notes itself is kept with its rectangle on the screen. The notes
-// belong to the UI thread that draws.
+// at a button they read; and the last tooltip shown. Off unless a test
+// switches it on; then each control that notes itself is kept with its
+// rectangle on the screen. The notes belong to the UI thread that draws.
 
 #include <optional>
 #include <string>
@@ -30,5 +30,11 @@ void note(std::string_view label);
 std::optional<Spot> find(std::string_view label);
 // Every note kept, in the order first noted.
 const std::vector<Spot>& kept();
+
+// Notes the text of a tooltip as it is shown, while recording: what the
+// player reads with the pointer resting on a control. The last one shown
+// stands until another is shown or the notes go.
+void tip(std::string_view text);
+std::optional<std::string> last_tip();
 
 }  // namespace client::spots

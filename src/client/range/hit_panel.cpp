@@ -7,6 +7,7 @@
 
 #include "client/drawings/draw.hpp"
 #include "client/hud/hud_plate.hpp"
+#include "client/platform/text_wrap.hpp"
 
 namespace client::hit_preview {
 
@@ -25,29 +26,11 @@ Rgba newest_colour(const Picture& p) {
   return outcome_colour(p.hits.empty() ? sim::hit_report::Outcome::Fragments : p.hits.back().report.outcome);
 }
 
-// The words of a text broken into lines no wider than `width` at that size;
-// a word wider than the width stands on a line of its own.
+// The words of a text broken into lines no wider than `width` at that size,
+// never where a break would split a figure; a word wider than the width
+// stands on a line of its own.
 std::vector<std::string> wrap_words(painter::Painter& painter, const std::string& text, float width, float size) {
-  std::vector<std::string> out;
-  std::string line;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t space = text.find(' ', i);
-    const std::string word = text.substr(i, space == std::string::npos ? std::string::npos : space - i);
-    i = space == std::string::npos ? text.size() : space + 1;
-    if (word.empty() && !line.empty()) {
-      line += ' ';
-      continue;
-    }
-    const std::string joined = line.empty() ? word : line + " " + word;
-    if (line.empty() || painter.text_size(size, joined).x <= width) line = joined;
-    else {
-      out.push_back(line);
-      line = word;
-    }
-  }
-  out.push_back(line);
-  return out;
+  return text_wrap::word_lines(text, width, [&](std::string_view line) { return painter.text_size(size, line).x; });
 }
 
 }  // namespace
@@ -85,7 +68,11 @@ std::vector<CaptionLine> wrapped(painter::Painter& painter, std::span<const Capt
     for (std::size_t k = 0; k < pieces.size(); ++k)
       out.push_back({k == 0 ? pieces[k] : "    " + pieces[k], line.colour});
   }
-  if (out.size() > max) out.resize(max);
+  if (out.size() > max) {
+    // The lines left out are marked: the last one kept ends in "…".
+    out.resize(max);
+    if (!out.empty()) out.back().text = hud_plate::clip_text(painter, out.back().text + "\u2026", width - 12, 12.0f);
+  }
   return out;
 }
 

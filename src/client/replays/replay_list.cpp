@@ -1,6 +1,7 @@
 // The Replays screen's frame, its top bar, the recordings list with the bug
 // reports and the checks, and the deletion window.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,12 @@ bool fixed_panel(const char* id, ImVec2 pos, ImVec2 size, ImGuiWindowFlags extra
 void top_bar(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   ImGui::AlignTextToFramePadding();
   if (!ui.playback) {
-    if (ImGui::Button(mp.showing ? "Back to Multiplayer" : "Back to the designer")) {
+    const char* back = mp.showing ? "Back to Multiplayer" : "Back to the designer";
+    if (ImGui::Button(back)) {
       ui.open = false;
       ui.loaded = false;
     }
+    spots::note(back);
   } else {
     const bool back = ImGui::Button("Back to the list");
     spots::note("Back to the list");
@@ -191,6 +194,22 @@ std::string tag_of(const Listing& l) {
   return "";
 }
 
+// The width of the recordings grid: the list's, or more where the other
+// columns, as wide as they were last drawn, would leave the result less
+// than `result_least`; the list then scrolls sideways rather than break
+// the result a letter a line.
+float grid_width(const char* id, float avail) {
+  constexpr int result = 5;
+  constexpr float result_least = 160.0f;
+  const ImGuiTable* last = ImGui::TableFindByID(ImGui::GetID(id));
+  if (!last) return 0.0f;
+  float need = result_least;
+  for (int i = 0; i < last->ColumnsCount; ++i)
+    if (i != result) need += last->Columns[i].WidthAuto;
+  need += static_cast<float>(last->ColumnsCount - 1) * (last->CellSpacingX1 + last->CellSpacingX2);
+  return need > avail ? std::ceil(need) : 0.0f;
+}
+
 void check_cell(const ReplaysUi& ui, const Listing& l) {
   const auto v = std::find_if(ui.verifications.begin(), ui.verifications.end(),
                               [&](const replays::Verify& x) { return x.path == l.path; });
@@ -264,9 +283,11 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
 
   const std::vector<Listing> rows = ui.library.listings;
   std::optional<fs::path> verify, keep, watch;
-  ImGui::BeginChild("##recordings", ImVec2(0, 0));
+  ImGui::BeginChild("##recordings", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7, 3));
-  if (ImGui::BeginTable("##recordings_grid", 9, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+  const float width = grid_width("##recordings_grid", ImGui::GetContentRegionAvail().x);
+  if (ImGui::BeginTable("##recordings_grid", 9, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit,
+                        ImVec2(width, 0.0f))) {
     // The result takes what the other columns leave, wrapped, so that the
     // buttons and the check stay on the screen.
     for (int i = 0; i < 9; ++i)
@@ -299,7 +320,7 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
         ImGui::TextUnformatted(replays::length_text(s->duration_s).c_str());
         ImGui::TableNextColumn();
         ImGui::PushStyleColor(ImGuiCol_Text, s->finished ? colours::white : colours::amber);
-        ImGui::TextWrapped("%s", s->outcome.c_str());
+        app::widgets::text_wrapped(s->outcome);
         ImGui::PopStyleColor();
         ImGui::TableNextColumn();
         if (s->same_sim) {
@@ -368,9 +389,9 @@ void confirm_window(ReplaysUi& ui) {
   ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + vp.WorkSize.y / 2), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
   bool done = false;
-  if (ImGui::Begin("Delete this recording?", nullptr,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
-                       ImGuiWindowFlags_NoSavedSettings)) {
+  if (app::widgets::begin_over("Delete this recording?", nullptr,
+                               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::TextUnformatted(net::report::path_text(path).c_str());
     ImGui::TextUnformatted("It is deleted from the disk for good.");
     ImGui::PushStyleColor(ImGuiCol_Text, colours::red);

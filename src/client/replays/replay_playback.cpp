@@ -324,7 +324,7 @@ void world_view(Shell& shell, ReplaysUi& ui, Playback& p, Multiplayer& mp, ImVec
     ui.pan = {pos.x + size.x / 2 - ui.zoom * focus.x, pos.y + size.y / 2 + ui.zoom * focus.y};
   }
   painter::ImGuiPainter painter(draw, nullptr, &shell.textures());
-  drive_ui::draw_world(painter, rect, {{ui.pan[0], ui.pan[1]}, ui.zoom}, *p.drive);
+  drive_ui::draw_world(painter, rect, {{ui.pan[0], ui.pan[1]}, ui.zoom}, *p.drive, hud::DRAWN);
   hud::Hover hover{std::nullopt, mp.remembered.hud};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
   hud::draw_hud_with(painter, rect, *p.drive, hover, playback_pieces(painter, p, rect, mp.remembered.hud));
@@ -339,7 +339,7 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
     const net::ReportFacts& f = ui.watched_report->facts;
     pb_heading(faces, "Bug report");
     ImGui::PushStyleColor(ImGuiCol_Text, colours::amber);
-    ImGui::TextWrapped("%s", std::string(sim::utf8::trim(f.description)).c_str());
+    app::widgets::text_wrapped(sim::utf8::trim(f.description));
     ImGui::PopStyleColor();
     pb_weak(fmt::format("{} at {} (tick {}): the amber mark on the timeline", f.mode, replays::match_time(f.tick), f.tick));
     ImGui::Dummy(ImVec2(0, 6));
@@ -348,11 +348,11 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   pb_heading(faces, "Match");
   ImGui::TextUnformatted(replays::date_text(h.started_utc).c_str());
   pb_weak(fmt::format("{}, seed {}", h.server_name, h.seed));
-  for (const std::string& line : mp::settings_lines(h.settings)) ImGui::TextWrapped("%s", line.c_str());
+  for (const std::string& line : mp::settings_lines(h.settings)) app::widgets::text_wrapped(line);
   if (h.sim_fingerprint.value != net::replay::sim_fingerprint()) {
     ImGui::PushStyleColor(ImGuiCol_Text, colours::amber);
-    ImGui::TextWrapped("%s", fmt::format("Recorded by another version of the game ({}): it may play back differently.",
-                                         h.game_version).c_str());
+    app::widgets::text_wrapped(
+        fmt::format("Recorded by another version of the game ({}): it may play back differently.", h.game_version));
     ImGui::PopStyleColor();
   }
   ImGui::Dummy(ImVec2(0, 6));
@@ -523,7 +523,7 @@ void scores_overlay(const Playback& p, const fonts::Faces& faces) {
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
-  if (ImGui::Begin("##replay_scores", nullptr, flags)) {
+  if (app::widgets::begin_over("##replay_scores", nullptr, flags)) {
     const std::string heading = fmt::format("Scores at {}", replays::match_time(p.tick()));
     if (faces.heading) ImGui::PushFont(faces.heading);
     const float hw = ImGui::CalcTextSize(heading.c_str()).x;

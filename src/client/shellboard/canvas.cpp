@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/ammo/ammo_ui.hpp"
+#include "client/platform/text_wrap.hpp"
 #include "client/range/range.hpp"
 #include "client/shellboard/help.hpp"
 #include "client/shellboard/paint.hpp"
@@ -167,15 +168,17 @@ void paint_boxes(painter::Painter& p, const std::vector<Callout>& callouts, cons
              "Fix what is inside it first.");
       continue;
     }
-    // The row shared by the buttons in proportion to their labels' widths.
+    // The row shared by the buttons in proportion to their labels' widths,
+    // past the 6 points each keeps round its label: every label then takes
+    // the same face.
     const float k = static_cast<float>(c.buttons.size());
     const float room = box.width() - 12 - 4 * (k - 1);
     float labels = 0;
-    for (const CalloutButton& button : c.buttons) labels += p.text_size(12, button.label).x + 6;
+    for (const CalloutButton& button : c.buttons) labels += p.text_size(12, button.label).x;
     float x = box.x0 + 6;
     for (std::size_t j = 0; j < c.buttons.size(); ++j) {
-      const float share = labels > 0 ? (p.text_size(12, c.buttons[j].label).x + 6) / labels : 1 / k;
-      const Rect r{x, box.y1 - 24, x + room * share, box.y1 - 4};
+      const float wide = labels > 0 ? (room - 6 * k) * p.text_size(12, c.buttons[j].label).x / labels + 6 : room / k;
+      const Rect r{x, box.y1 - 24, x + wide, box.y1 - 4};
       frame.buttons.push_back({r, c.buttons[j]});
       x = r.x1 + 4;
     }
@@ -197,20 +200,14 @@ void paint_badges(painter::Painter& p, const std::vector<Callout>& callouts, con
   }
 }
 
-void paint_button(painter::Painter& p, const PlacedButton& b, bool hot) {
+// The button with its label; whether the label had to be shortened.
+bool paint_button(painter::Painter& p, const PlacedButton& b, bool hot) {
   const Rgba fill = !b.button.enabled ? Rgba{40, 48, 60, 255} : hot ? Rgba{66, 150, 250, 255} : Rgba{41, 74, 122, 255};
   p.fill_rect({b.rect.x0, b.rect.y0}, {b.rect.x1, b.rect.y1}, 2, fill);
   const Rgba ink = b.button.enabled ? light : Rgba{128, 128, 128, 255};
-  // The label in a smaller face (down to 8 points) when it is wider than
-  // the button, and cut to the button's width only past that.
-  std::string label = b.button.label;
-  const float room = b.rect.width() - 6, wide = p.text_size(12, label).x;
-  const float size = wide > room && wide > 0 ? std::max(8.0f, 12.0f * room / wide) : 12.0f;
-  while (label.size() > 1 && p.text_size(size, label).x > room) {
-    label.pop_back();
-    while (!label.empty() && (static_cast<unsigned char>(label.back()) & 0xC0) == 0x80) label.pop_back();
-  }
-  p.text(b.rect.centre(), {Across::Centre, Down::Centre}, size, ink, label);
+  const ButtonLabel label = button_label(p, b.button.label, b.rect.width() - 6);
+  p.text(b.rect.centre(), {Across::Centre, Down::Centre}, label.size, ink, label.text);
+  return label.shortened;
 }
 
 // The drag note of the drag in progress, with its stop bar.
@@ -244,7 +241,7 @@ void paint_drag_note(painter::Painter& p, const Board& b, const Screen& s, const
     if (n.starts_with("rack '") || n.starts_with("ready rack '"))
       t += "\nPast it, \"Resize rack\" under Stowage makes the rack take the round.";
   }
-  drag_note(p, h->at, t, colour, canvas);
+  drag_note(p, h->at, t, colour, canvas, s.labels);
 }
 
 }  // namespace
@@ -276,36 +273,35 @@ HelpKey help_key(Value::Kind kind) {
   return keys[static_cast<std::size_t>(kind)];
 }
 
-std::vector<std::string> wrap(painter::Painter& p, std::string_view text, float width, float size) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    const std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    std::string line;
-    std::size_t i = 0;
-    while (i <= para.size()) {
-      const std::size_t sp = para.find(' ', i);
-      const std::string_view word = para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
-      const std::string tried = line.empty() ? std::string(word) : line + " " + std::string(word);
-      if (!line.empty() && p.text_size(size, tried).x > width) {
-        out.push_back(std::move(line));
-        line = std::string(word);
-      } else {
-        line = tried;
-      }
-      if (sp == std::string_view::npos) break;
-      i = sp + 1;
-    }
-    out.push_back(std::move(line));
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
+ButtonLabel button_label(painter::Painter& p, std::string_view label, float room) {
+  const float wide = p.text_size(12, label).x;
+  ButtonLabel out;
+  out.size = wide > room && wide > 0 ? std::max(8.0f, 12.0f * room / wide) : 12.0f;
+  out.text = std::string(label);
+  // A face's width is not quite in proportion to its size: a little smaller
+  // where the proportion falls short.
+  while (out.size > 8.0f && p.text_size(out.size, out.text).x > room) out.size = std::max(8.0f, out.size - 0.25f);
+  if (p.text_size(out.size, out.text).x <= room) return out;
+  // Cut at a character, never inside one, with the ellipsis after it.
+  out.shortened = true;
+  constexpr std::string_view ellipsis = "\u2026";
+  std::string kept = out.text;
+  do {
+    kept.pop_back();
+    while (!kept.empty() && (static_cast<unsigned char>(kept.back()) & 0xC0) == 0x80) kept.pop_back();
+    while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+    out.text = kept + std::string(ellipsis);
+  } while (!kept.empty() && p.text_size(out.size, out.text).x > room);
   return out;
 }
 
-void drag_note(painter::Painter& p, Point anchor, std::string_view text, painter::Rgba colour, const Rect& area) {
-  if (text.empty()) return;
+std::vector<std::string> wrap(painter::Painter& p, std::string_view text, float width, float size) {
+  return text_wrap::word_lines(text, width, [&](std::string_view line) { return p.text_size(size, line).x; });
+}
+
+Rect drag_note(painter::Painter& p, Point anchor, std::string_view text, painter::Rgba colour, const Rect& area,
+               std::span<const Label> labels) {
+  if (text.empty()) return {};
   const std::vector<std::string> lines = wrap(p, text, 340, 13);
   float w = 0, h = 0;
   for (const std::string& l : lines) {
@@ -317,12 +313,35 @@ void drag_note(painter::Painter& p, Point anchor, std::string_view text, painter
   x = std::min(x, area.x1 - 10 - w);
   x = std::max(x, area.x0 + 6);
   y = std::max(y, area.y0 + 4);
-  p.fill_rect({x - 5, y - 5}, {x + w + 5, y + h + 5}, 4, {0, 0, 0, 235});
-  p.rect({x - 5, y - 5}, {x + w + 5, y + h + 5}, 4, {1, colour});
+  const auto clear = [&](float top) {
+    const Rect box{x - 5, top - 5, x + w + 5, top + h + 5};
+    return std::ranges::none_of(labels, [&](const Label& l) {
+      return box.x0 < l.rect.x1 + 2 && l.rect.x0 - 2 < box.x1 && box.y0 < l.rect.y1 + 2 && l.rect.y0 - 2 < box.y1;
+    });
+  };
+  if (!clear(y)) {
+    std::optional<float> up, down;
+    for (float t = y - 2; t >= area.y0 + 4; t -= 2)
+      if (clear(t)) {
+        up = t;
+        break;
+      }
+    for (float t = y + 2; t + h <= area.y1 - 4; t += 2)
+      if (clear(t)) {
+        down = t;
+        break;
+      }
+    if (up && (!down || y - *up <= *down - y)) y = *up;
+    else if (down) y = *down;
+  }
+  const Rect box{x - 5, y - 5, x + w + 5, y + h + 5};
+  p.fill_rect({box.x0, box.y0}, {box.x1, box.y1}, 4, {0, 0, 0, 235});
+  p.rect({box.x0, box.y0}, {box.x1, box.y1}, 4, {1, colour});
   for (const std::string& l : lines) {
     p.text({x, y}, {Across::Left, Down::Top}, 13, colour, l);
     y += p.text_size(13, l).y;
   }
+  return box;
 }
 
 Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& rect, const Pointer& in) {
@@ -335,7 +354,7 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
     ui.batch = 0;
   }
   // 2. Frame.
-  p.fill_rect({rect.x0, rect.y0}, {rect.x1, rect.y1}, 4, {24, 24, 24, 255});
+  p.fill_rect({rect.x0, rect.y0}, {rect.x1, rect.y1}, 4, canvas_fill);
   // 3. Pinned drag.
   if (ui.drag && ui.pin) {
     ui.drag->dragged = ui.drag->drag.update(ui.pin->x, ui.pin->y, false, false);
@@ -380,8 +399,9 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
   const Point at = pointed ? *in.at : Point{};
   std::optional<Handle> hovered;
   if (pointed && !ui.drag) hovered = screen.handle_at(at.x, at.y);
-  frame.copies = paint_drawing(p, *drawing, screen, b.setting, problems).copies;
+  frame.copies = paint_drawing(p, *drawing, screen, problems).copies;
   paint_lines(p, screen);
+  paint_bore_text(p, *drawing, screen, b.setting);
   paint_roses(p, screen);
   paint_labels(p, screen);
   const std::optional<Value> dragged = ui.drag ? std::optional<Value>(ui.drag->drag.value) : std::nullopt;
@@ -392,8 +412,11 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
   std::optional<CalloutAct> act;
   for (const PlacedButton& button : frame.buttons) {
     const bool over = pointed && button.rect.contains(at);
-    paint_button(p, button, over && button.button.enabled);
-    if (over) frame.tooltip = button.button.hover;
+    const bool shortened = paint_button(p, button, over && button.button.enabled);
+    if (over)
+      frame.tooltip = !shortened                 ? button.button.hover
+                      : button.button.hover.empty() ? button.button.label
+                                                    : fmt::format("{}\n\n{}", button.button.label, button.button.hover);
     if (over && in.clicked && button.button.enabled && !ui.drag) act = button.button.act;
   }
   // 10. A clicked callout button.

@@ -114,10 +114,27 @@ std::string value_name(Value::Kind kind);
 std::string_view typing_hint(Value::Kind kind);
 HelpKey help_key(Value::Kind kind);
 
+// A callout button's label as painted in a button `room` points wide: at
+// 12 points, or in a smaller face down to 8 points when it is wider; past
+// that its longest start that fits with "…" after it, and the whole label
+// then shows on hover.
+struct ButtonLabel {
+  std::string text;
+  float size = 12;
+  bool shortened = false;
+};
+ButtonLabel button_label(painter::Painter& p, std::string_view label, float room);
+
 // The note beside a handle: the text wrapped at 340 points, 13 high, in a
-// dark box just right of and above the anchor, kept inside the area.
-void drag_note(painter::Painter& p, Point anchor, std::string_view text, painter::Rgba colour, const Rect& area);
-// The text broken at spaces into lines that fit the width at that size.
+// dark box just right of and above the anchor, kept inside the area. Where
+// that box would lie on one of `labels`, it moves up or down to the nearest
+// place inside the area where it lies on none (it stays when there is no
+// such place). The box it took.
+Rect drag_note(painter::Painter& p, Point anchor, std::string_view text, painter::Rgba colour, const Rect& area,
+               std::span<const Label> labels = {});
+// The text broken at spaces into lines that fit the width at that size,
+// never where the break would split a figure ("75" / "mm") when the line
+// has an earlier blank that splits none.
 std::vector<std::string> wrap(painter::Painter& p, std::string_view text, float width, float size);
 
 }  // namespace client::shellboard

@@ -25,18 +25,14 @@ ImVec4 colour(Rgba c) { return ImGui::ColorConvertU32ToFloat4(c.to_imgui()); }
 void hover(std::string_view text, ImGuiHoveredFlags flags = 0) {
   if (!text.empty() && ImGui::IsItemHovered(flags)) {
     ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::PopTextWrapPos();
+    app::widgets::tooltip_paragraph(text);
     ImGui::EndTooltip();
   }
 }
 
 void tooltip_at_pointer(const std::string& text) {
   ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
-  ImGui::TextUnformatted(text.c_str());
-  ImGui::PopTextWrapPos();
+  app::widgets::tooltip_paragraph(text);
   ImGui::EndTooltip();
 }
 
@@ -60,6 +56,7 @@ BoxAnswer typed_box(const BoxPlace& place, Editing& e) {
                                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                      ImGuiWindowFlags_NoFocusOnAppearing;
   BoxAnswer answer = BoxAnswer::Open;
+  ImGui::SetNextWindowBgAlpha(1.0f);  // it stands over the drawing
   if (ImGui::Begin("##shell_value_box", nullptr, flags)) {
     const auto [lost, enter, tab, set] =
         app::widgets::typed_row(capitalised(value_name(e.value.kind)), "##shell_value_text", e.text, e.focus);
@@ -98,14 +95,22 @@ void choice_menu(Board& b, Choice choice) {
   }
 }
 
-// A number field of the strip: the value times a factor with its unit.
-bool fuse_number(const char* label, HelpKey key, double& field, double factor, const char* unit, float speed,
-                 double lo, double hi, bool& began, bool& ended) {
+// The width of a check box with that label.
+float checkbox_width(const char* label) {
+  return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(label, nullptr, true).x;
+}
+
+// A number field of the strip: the value times a factor with its unit,
+// beside its label; the pair goes on below when the row has no room left.
+bool fuse_number(app::widgets::FlowRow& flow, const char* label, HelpKey key, double& field, double factor,
+                 const char* unit, float speed, double lo, double hi, bool& began, bool& ended) {
+  constexpr float field_width = 90;
+  flow.place(ImGui::CalcTextSize(label).x + ImGui::GetStyle().ItemSpacing.x + field_width);
   ImGui::TextUnformatted(label);
   hover(help_text(key));
   ImGui::SameLine();
   double shown = field * factor;
-  ImGui::SetNextItemWidth(90);
+  ImGui::SetNextItemWidth(field_width);
   ImGui::PushID(label);
   const std::string format = std::string("%.3g") + unit;
   const bool changed = ImGui::DragScalar("##v", ImGuiDataType_Double, &shown, speed, &lo, &hi, format.c_str(),
@@ -114,7 +119,6 @@ bool fuse_number(const char* label, HelpKey key, double& field, double factor, c
   if (ImGui::IsItemActivated()) began = true;
   if (ImGui::IsItemDeactivated()) ended = true;
   ImGui::PopID();
-  ImGui::SameLine();
   if (changed) field = shown / factor;
   return changed;
 }
@@ -260,20 +264,30 @@ void drawing_column(Board& b, float height) {
   std::string sentence;
   bool began = false, ended = false;
 
-  // Row 1: name and body.
+  // Row 1: name and body. The name field is 140 points wide, or as wide as
+  // the name needs to show whole, up to the column's width; the body goes
+  // on below when it no longer fits beside it.
+  app::widgets::FlowRow row1;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float name_label = ImGui::CalcTextSize("Name").x + style.ItemSpacing.x;
+  const float name_width =
+      std::clamp(ImGui::CalcTextSize(shell->name.c_str(), nullptr, true).x + 2 * style.FramePadding.x + 4, 140.0f,
+                 std::max(ImGui::GetContentRegionAvail().x - name_label, 140.0f));
+  row1.place(name_label + name_width);
   ImGui::TextUnformatted("Name");
   hover(help_text(31));
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(140);
+  ImGui::SetNextItemWidth(name_width);
   ImGui::InputText("##draw_name", &shell->name);
   hover(help_text(31));
   if (ImGui::IsItemActivated()) began = true;
   if (ImGui::IsItemDeactivated()) ended = true;
-  ImGui::SameLine();
+  constexpr float body_width = 150;
+  row1.place(ImGui::CalcTextSize("Body").x + style.ItemSpacing.x + body_width);
   ImGui::TextUnformatted("Body");
   hover(help_text(26));
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(150);
+  ImGui::SetNextItemWidth(body_width);
   const std::size_t body = shell->body.value.index();
   if (ImGui::BeginCombo("##draw_body", body_names[body].data())) {
     for (std::size_t k = 0; k < 4; ++k) {
@@ -294,66 +308,67 @@ void drawing_column(Board& b, float height) {
   }
   hover(help_text(26));
 
-  // Row 2: the fuse's settings.
+  // Row 2: the fuse's settings, going on below where the row has no room.
+  app::widgets::FlowRow row2;
   if (auto* d = std::get_if<sim::Fuse::Delayed>(&shell->fuse.value)) {
-    fuse_number("Delay", 32, d->delay_s, 1000, " ms", 0.05f, 0, 1000, began, ended);
-    fuse_number("arms after biting in", 33, d->sensitivity_m, 1000, " mm", 0.5f, 0, 1000, began, ended);
-    ImGui::NewLine();
+    fuse_number(row2, "Delay", 32, d->delay_s, 1000, " ms", 0.05f, 0, 1000, began, ended);
+    fuse_number(row2, "arms after biting in", 33, d->sensitivity_m, 1000, " mm", 0.5f, 0, 1000, began, ended);
   } else if (auto* t = std::get_if<sim::Fuse::Timed>(&shell->fuse.value)) {
     if (path.empty()) {
+      row2.place(checkbox_width("set by the gunner"));
       if (ImGui::Checkbox("set by the gunner", &t->set_by_aim))
         sentence = fmt::format("Time fuse {}", t->set_by_aim ? "set by the gunner" : "fixed");
       hover(help_text(34));
-      ImGui::SameLine();
     }
     if (t->set_by_aim) {
-      fuse_number("past the aim point", 35, t->offset_m, 1, " m", 0.2f, -500, 500, began, ended);
-      fuse_number("time if nothing is aimed at", 36, t->time_s, 1000, " ms", 0.1f, 0, 1000000, began, ended);
+      fuse_number(row2, "past the aim point", 35, t->offset_m, 1, " m", 0.2f, -500, 500, began, ended);
+      fuse_number(row2, "time if nothing is aimed at", 36, t->time_s, 1000, " ms", 0.1f, 0, 1000000, began, ended);
     } else {
-      fuse_number("Time", 37, t->time_s, 1000, " ms", 0.1f, 0, 1000000, began, ended);
+      fuse_number(row2, "Time", 37, t->time_s, 1000, " ms", 0.1f, 0, 1000000, began, ended);
     }
-    ImGui::NewLine();
   } else if (auto* px = std::get_if<sim::Fuse::Proximity>(&shell->fuse.value)) {
-    fuse_number("Senses", 38, px->distance_m, 1, " m", 0.05f, 0.05, 20, began, ended);
-    fuse_number("arms after", 39, px->arming_m, 1, " m", 0.2f, 0, 500, began, ended);
+    fuse_number(row2, "Senses", 38, px->distance_m, 1, " m", 0.05f, 0.05, 20, began, ended);
+    fuse_number(row2, "arms after", 39, px->arming_m, 1, " m", 0.2f, 0, 500, began, ended);
+    row2.place(checkbox_width("goes off as soon as in range"));
     if (ImGui::Checkbox("goes off as soon as in range", &px->on_entry))
       sentence = fmt::format("Proximity fuse: {}", px->on_entry ? "as soon as in range" : "level with it");
     hover(help_text(40));
   }
 
-  // Rows 3 on: the batches.
+  // Rows 3 on: the batches, each going on below where it has no room.
   std::optional<std::size_t> picked;
   if (auto* carrier = std::get_if<sim::Body::Carrier>(&shell->body.value)) {
     for (std::size_t i = 0; i < carrier->batches.size(); ++i) {
       sim::Batch& batch = carrier->batches[i];
       ImGui::PushID(static_cast<int>(i));
+      app::widgets::FlowRow row;
       const std::string label = fmt::format("Batch {}: {}", i + 1, ammo::batch_text(batch));
+      const ImVec2 label_size = ImGui::CalcTextSize(label.c_str());
+      row.place(std::min(label_size.x, ImGui::GetContentRegionAvail().x));
       ImGui::PushStyleColor(ImGuiCol_Text, colour(ui.batch == i ? Rgba{235, 235, 235, 255} : Rgba{150, 150, 150, 255}));
-      if (ImGui::Selectable(label.c_str(), false, 0, ImGui::CalcTextSize(label.c_str()))) picked = i;
+      if (ImGui::Selectable(label.c_str(), false, 0, label_size)) picked = i;
       ImGui::PopStyleColor();
       hover(help_text(43));
-      ImGui::SameLine();
+      row.place(checkbox_width("both sides"));
       if (ImGui::Checkbox("both sides", &batch.mirrored))
         sentence = fmt::format("Batch {}: {}", i + 1, batch.mirrored ? "both sides" : "one side");
       hover(help_text(41));
-      ImGui::SameLine();
+      row.place(checkbox_width("over the ground"));
       if (ImGui::Checkbox("over the ground", &batch.over_ground))
         sentence = fmt::format("Batch {}: {}", i + 1, batch.over_ground ? "aimed over the ground" : "thrown from the carrier");
       hover(help_text(42));
       if (i == 0 && ui.ground_tip) {
-        ImGui::SameLine();
+        row.place(ImGui::CalcTextSize("(?)").x);
         ImGui::TextDisabled("(?)");
         ImGui::BeginTooltip();
-        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
-        ImGui::TextUnformatted(help_text(42).data(), help_text(42).data() + help_text(42).size());
-        ImGui::PopTextWrapPos();
+        app::widgets::tooltip_paragraph(help_text(42));
         ImGui::EndTooltip();
       }
       ImGui::PopID();
     }
   }
-  // The fuse hint.
-  ImGui::TextDisabled("%s", ammo::fuse_hint(shell->fuse, !path.empty()).c_str());
+  // The fuse hint, wrapped at a word.
+  app::widgets::weak_text(ammo::fuse_hint(shell->fuse, !path.empty()));
   if (picked) ui.batch = *picked;
 
   if (!sentence.empty()) {

@@ -246,7 +246,7 @@ Packing pack(float across, float along, float copy_across, float copy_along, std
   return out;
 }
 
-Painted paint_drawing(Painter& p, const Drawing& d, const Screen& screen, const Setting& setting,
+Painted paint_drawing(Painter& p, const Drawing& d, const Screen& screen,
                       std::span<const ammo::Issue> problems) {
   Painted painted;
   const Map m{View{screen.origin, screen.scale}};
@@ -267,9 +267,6 @@ Painted paint_drawing(Painter& p, const Drawing& d, const Screen& screen, const 
       const float y = m.at(0, side * b.bore).y - static_cast<float>(side) * 1.5f;
       dashed_line(p, {m.at(0, 0).x, y}, {screen.text_right - 4, y}, grey);
     }
-    const float lower = m.at(0, -b.bore).y + 1.5f;
-    p.text({screen.text_right - 6, lower + 1.5f}, {Across::Right, Down::Top}, 10.5f, {115, 115, 115, 255},
-           "bore: " + setting.name);
   }
   // 2. The carrier's room.
   if (d.parent) {
@@ -389,6 +386,16 @@ Painted paint_drawing(Painter& p, const Drawing& d, const Screen& screen, const 
   // 9. Outline.
   p.polyline(outline, true, {1.5f, {205, 205, 205, 255}});
   return painted;
+}
+
+void paint_bore_text(Painter& p, const Drawing& d, const Screen& screen, const Setting& setting) {
+  if (!d.breech) return;
+  const Map m{View{screen.origin, screen.scale}};
+  const Point at{screen.text_right - 6, m.at(0, -d.breech->bore).y + 3.0f};
+  const std::string text = "bore: " + setting.name;
+  const Point size = p.text_size(10.5f, text);
+  p.fill_rect({at.x - size.x - 2, at.y - 1}, {at.x + 2, at.y + size.y + 1}, 2, canvas_fill);
+  p.text(at, {Across::Right, Down::Top}, 10.5f, {115, 115, 115, 255}, text);
 }
 
 void paint_lines(Painter& p, const Screen& screen) {

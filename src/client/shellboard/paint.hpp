@@ -22,6 +22,9 @@ using painter::Painter;
 using painter::Rgba;
 
 // Diagonal stripes 1 point wide rising to the right, cut at the rectangle.
+// The canvas's background.
+inline constexpr Rgba canvas_fill{24, 24, 24, 255};
+
 void hatch(Painter& p, const Rect& rect, Rgba colour, float spacing);
 // The inner outline of a shell between two stations, pulled in by 0.6
 // points and no wider than `cap`: 11 points along the top, then 11 back
@@ -39,8 +42,12 @@ struct Painted {
 
 // The round, with the round's problems (to redden the wall, the fuse and a
 // batch of the drawn shell).
-Painted paint_drawing(Painter& p, const Drawing& drawing, const Screen& screen, const Setting& setting,
+Painted paint_drawing(Painter& p, const Drawing& drawing, const Screen& screen,
                       std::span<const ammo::Issue> problems);
+// The breech's "bore: {}" under the lower bore line at the right, on a
+// patch of the canvas's own colour: painted after the lines, so that no
+// leader runs through its letters where a long round reaches under it.
+void paint_bore_text(Painter& p, const Drawing& drawing, const Screen& screen, const Setting& setting);
 void paint_lines(Painter& p, const Screen& screen);
 void paint_roses(Painter& p, const Screen& screen);
 void paint_labels(Painter& p, const Screen& screen);

@@ -299,6 +299,18 @@ void rows(std::vector<Pending>& pending, const Screen& s, const ViewFrame& f, fl
   }
 }
 
+// The texts beside batch k's rose: its throw speed, direction and spread,
+// and the TNT that throws it when the derived figures have it.
+std::vector<std::pair<Key, std::string>> rose_texts(const Drawing& dr, const sim::ShellDesign& root,
+                                                    const Setting& setting, std::size_t k) {
+  const double gc = setting.gun.caliber, gb = setting.gun.breech_length;
+  std::vector<std::pair<Key, std::string>> texts;
+  for (const K kind : {K::Throw, K::Direction, K::Spread})
+    texts.push_back({Key::of(Value{kind, k}), text(root, dr.path, Value{kind, k}, gc, gb)});
+  if (k < dr.derived.throws.size()) texts.push_back({Key::note(), fmt::format("{} of TNT", kg3(dr.derived.throws[k].charge_kg))});
+  return texts;
+}
+
 // The batch roses, laid out in the order of the carrier blocks.
 void roses(const Drawing& dr, const sim::ShellDesign& root, const Setting& setting, const RosePlan& plan,
            const ViewFrame& f, float clear, unsigned rows_below, Measure measure, Screen& screen) {
@@ -315,16 +327,12 @@ void roses(const Drawing& dr, const sim::ShellDesign& root, const Setting& setti
   const auto* carrier = std::get_if<sim::Body::Carrier>(&dr.design.body.value);
   float next = area.x0 + 4;
   float xs = screen.text_right + 8;
-  const double gc = setting.gun.caliber, gb = setting.gun.breech_length;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const auto& [k, rect] = shown[i];
     const sim::Batch& batch = carrier->batches[k];
     const float r = radius_of(k);
     const bool texts_shown = k == sel || plan.all_texts;
-    std::vector<std::pair<Key, std::string>> texts;
-    for (const K kind : {K::Throw, K::Direction, K::Spread})
-      texts.push_back({Key::of(Value{kind, k}), text(root, dr.path, Value{kind, k}, gc, gb)});
-    if (k < dr.derived.throws.size()) texts.push_back({Key::note(), fmt::format("{} of TNT", kg3(dr.derived.throws[k].charge_kg))});
+    const std::vector<std::pair<Key, std::string>> texts = rose_texts(dr, root, setting, k);
     std::vector<Point> sizes;
     float widest = 0;
     for (const auto& t : texts) {
@@ -403,7 +411,8 @@ Extent extent_of(const Drawing& dr, bool with_parent) {
   return e;
 }
 
-RosePlan plan_roses(const Drawing& dr, const Rect& area, unsigned rows, float rose_limit) {
+RosePlan plan_roses(const Drawing& dr, const sim::ShellDesign& root, const Setting& setting, const Rect& area,
+                    unsigned rows, float rose_limit, Measure measure) {
   RosePlan plan;
   const std::size_t n = batch_count(dr);
   if (n == 0) return plan;
@@ -423,7 +432,19 @@ RosePlan plan_roses(const Drawing& dr, const Rect& area, unsigned rows, float ro
   if (!plan.column) plan.one_in_column = false;
   plan.large = std::max(plan.column ? b : a, 44.0f);
   plan.radii = rose_plan(n, sel, plan.large);
-  plan.column_width = plan.column ? 2 * plan.large + 236 : 0;
+  if (plan.column) {
+    // The column is as wide as its roses and the selected batch's texts
+    // need, never wider than 236 points past the large rose: a column wider
+    // than its texts would take the room the round and its callouts need.
+    float widest = 0;
+    for (const auto& t : rose_texts(dr, root, setting, sel)) widest = std::max(widest, measure(t.second).x);
+    float others = 0;
+    if (!plan.one_in_column)
+      for (std::size_t k = 0; k < n; ++k)
+        if (k != sel) others += 2 * plan.radii[k] + 16;
+    const float need = std::max(2 * plan.large + 48 + widest, others > 0 ? others + 12 : 0.0f);
+    plan.column_width = std::min(need, 2 * plan.large + 236);
+  }
   plan.band = plan.column ? 0 : 2 * plan.large + 46;
   if (!plan.column) {
     float sum = 0;
@@ -463,7 +484,7 @@ Placed place(const Drawing& dr, const sim::ShellDesign& root, const Setting& set
     std::erase_if(pending, [](const Pending& p) {
       return p.key.kind == Key::Kind::Note && !std::string_view(p.text).ends_with(" L free");
     });
-  const RosePlan plan = plan_roses(dr, area, rows_above + rows_below, rose_limit);
+  const RosePlan plan = plan_roses(dr, root, setting, area, rows_above + rows_below, rose_limit, measure);
   screen.text_right = area.x1 - plan.column_width;
   const Extent e = extent_of(dr);
   const float clear = f.len(e.radius);
@@ -529,7 +550,7 @@ Fitted fit(const Drawing& dr, const sim::ShellDesign& root, const Setting& setti
     unsigned above = 2, below = 2;
     Screen screen;
     for (int layout = 0; layout < 3; ++layout) {
-      const RosePlan plan = plan_roses(dr, area, above + below, rose_limit);
+      const RosePlan plan = plan_roses(dr, root, setting, area, above + below, rose_limit, measure);
       const float aK = (above + below) * 22.0f + 28 + plan.band + 22;
       const float w = std::max(area.width() - 100 - plan.column_width, 40.0f);
       const float h = std::max(area.height() - aK, 12.0f);

@@ -39,8 +39,11 @@ struct RosePlan {
   float column_width = 0;     // 0 in the row
   float band = 0;             // the row's band under the round; 0 in the column
 };
-// `rows`: the callout rows above and below of the previous layout.
-RosePlan plan_roses(const Drawing& drawing, const Rect& area, unsigned rows, float rose_limit);
+// `rows`: the callout rows above and below of the previous layout. The
+// column is as wide as the roses and the selected batch's texts (measured)
+// need, at most 236 points past the large rose's diameter.
+RosePlan plan_roses(const Drawing& drawing, const sim::ShellDesign& root, const Setting& setting, const Rect& area,
+                    unsigned rows, float rose_limit, Measure measure);
 
 struct Placed {
   Screen screen;

@@ -22,29 +22,36 @@ constexpr Rgba sd_grey = Rgba::opaque(150, 150, 150);
 constexpr Rgba sd_change_blue = Rgba::opaque(130, 190, 255);
 
 // Text at a size in points (the interface's text is 14 points), in a colour
-// or the theme's, with the hover text of its key.
+// or the theme's, with the hover text of its key. A wrapped text breaks at
+// a word, never inside a figure.
 void sd_text(std::string_view text, float size, std::optional<Rgba> colour, HelpKey key, bool wrap = true) {
   ImGui::SetWindowFontScale(size / 14.0f);
   if (colour) ImGui::PushStyleColor(ImGuiCol_Text, colour->to_imgui());
-  if (wrap) ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  if (wrap) ImGui::PopTextWrapPos();
+  if (wrap) app::widgets::wrapped_text(text);
+  else ImGui::TextUnformatted(text.data(), text.data() + text.size());
   if (colour) ImGui::PopStyleColor();
   ImGui::SetWindowFontScale(1.0f);
-  if (const std::string_view hover = help_text(key); !hover.empty()) app::widgets::tooltip(hover);
+  if (const std::string_view hover = help_text(key); !hover.empty()) app::widgets::long_tooltip(hover);
+}
+
+// Beside the last item when `text` fits there at that size, else below it.
+void sd_beside(std::string_view text, float size) {
+  const float wide = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, text.data(), text.data() + text.size()).x;
+  const float right = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + wide;
+  if (right <= ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x) ImGui::SameLine();
 }
 
 void sd_marker(const std::string& marker) {
   if (marker.empty()) return;
-  ImGui::SameLine();
+  sd_beside(marker, 12.0f);
   sd_text(marker, 12.0f, sd_change_blue, 255, false);
 }
 
 void sd_heading(std::string_view text, ImFont* strong, HelpKey key) {
   if (strong) ImGui::PushFont(strong);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  app::widgets::wrapped_text(text);
   if (strong) ImGui::PopFont();
-  if (const std::string_view hover = help_text(key); !hover.empty()) app::widgets::tooltip(hover);
+  if (const std::string_view hover = help_text(key); !hover.empty()) app::widgets::long_tooltip(hover);
 }
 
 void sd_mass_bar(const SummaryLine& line) {
@@ -59,7 +66,7 @@ void sd_mass_bar(const SummaryLine& line) {
     x += w;
   }
   ImGui::InvisibleButton("##mass_bar", {std::max(width, 1.0f), 10});
-  app::widgets::tooltip(line.text);
+  app::widgets::long_tooltip(line.text);
 }
 
 }  // namespace
@@ -69,13 +76,16 @@ void summary(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorStat
   const Summary s = summary_lines(ammo, round, editor, setting);
   DrawUi& draw = ammo.draw;
   ImGui::PushID("shell_summary");
+  // Two points in from the column's edge: a letter whose ink reaches left
+  // of where it is set (the "J" of "Jet") is not cut there.
+  ImGui::Indent(2.0f);
   for (const SummaryLine& line : s.lines) {
     switch (line.kind) {
       case Kind::Note: sd_text(line.text, line.size, line.colour, line.key); break;
       case Kind::Row:
         sd_text(line.label, 12.5f, sd_grey, line.key, false);
         ImGui::SameLine();
-        sd_text(line.text, 12.5f, std::nullopt, line.key, false);
+        sd_text(line.text, 12.5f, std::nullopt, line.key);
         sd_marker(line.marker);
         break;
       case Kind::Heading: sd_heading(line.text, strong, line.key); break;
@@ -92,7 +102,7 @@ void summary(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorStat
         if (ImGui::Button(fmt::format("{}##draw_gun_button", line.text).c_str(), {width, 0})) ImGui::OpenPopup("draw_gun");
         ImGui::SetWindowFontScale(1.0f);
         ammo::note_item(ammo, "draw_gun");
-        app::widgets::tooltip(help_text(line.key));
+        app::widgets::long_tooltip(help_text(line.key));
         if (ImGui::BeginPopup("draw_gun")) {
           for (std::size_t i = 0; i < s.guns.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
@@ -122,7 +132,7 @@ void summary(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorStat
           ImGui::EndDisabled();
           ImGui::SetWindowFontScale(1.0f);
           ammo::note_item(ammo, button.label);
-          if (!button.hover.empty()) app::widgets::tooltip(button.hover);
+          if (!button.hover.empty()) app::widgets::long_tooltip(button.hover);
           if (pressed && button.enabled)
             if (const auto* resize = std::get_if<CalloutAct::Resize>(&button.act.value); resize && !resize->resizes.empty())
               draw.pending_resizes = resize->resizes;
@@ -147,6 +157,7 @@ void summary(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorStat
         break;
     }
   }
+  ImGui::Unindent(2.0f);
   ImGui::PopID();
 }
 

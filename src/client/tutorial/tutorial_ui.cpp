@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <fmt/format.h>
 
@@ -11,6 +12,7 @@
 #include "client/platform/controls.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/spots.hpp"
+#include "client/platform/text_wrap.hpp"
 
 namespace client::tutorial_ui {
 namespace {
@@ -165,9 +167,18 @@ void dim_line(std::string_view text) {
   ImGui::PopStyleColor();
 }
 
+// Wrapped where the page set its wrap (else at the column's edge), at
+// breaks that split no figure ("3 x 1.5", "0.5 m").
+void wrapped(std::string_view text) {
+  const float wrap = std::max(ImGui::GetCurrentWindow()->DC.TextWrapPos, 0.0f);
+  const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), wrap);
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, width);
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+}
+
 void dim_wrapped(std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
+  wrapped(text);
   ImGui::PopStyleColor();
 }
 
@@ -202,8 +213,7 @@ void tutorial_page(Tutorial& t, const fonts::Faces& faces) {
   const tutorial::Step& step = t.current_step();
   dim_line(fmt::format("Step {} of {}", current + 1, tutorial::step_count));
   app::widgets::heading_text(step.title, faces.heading);
-  const std::string text = controls::shown(step.text);
-  ImGui::TextWrapped("%s", text.c_str());
+  wrapped(controls::shown(step.text));
   if (!step.hint.empty()) dim_wrapped(step.hint);
 
   ImGui::Dummy(ImVec2(0, 4));
@@ -258,12 +268,11 @@ void controls_page(const Section& section, std::size_t place, const fonts::Faces
     for (const KeyRow& row : section.rows) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
-      const std::string key = controls::shown(row.key);
       if (faces.monospace) ImGui::PushFont(faces.monospace);
-      ImGui::TextWrapped("%s", key.c_str());
+      wrapped(controls::shown(row.key));
       if (faces.monospace) ImGui::PopFont();
       ImGui::TableNextColumn();
-      ImGui::TextWrapped("%.*s", static_cast<int>(row.description.size()), row.description.data());
+      wrapped(row.description);
     }
     ImGui::EndTable();
   }

@@ -487,9 +487,7 @@ void supply_section(app::TavroselApp& app, const sim::AutomationLayout* layout, 
     if (good) app::widgets::coloured_text(text, app::widgets::green);
     else if (amber) app::widgets::coloured_text(text, app::widgets::amber);
     else {
-      ImGui::PushTextWrapPos(0.0f);
-      ImGui::TextUnformatted(text.c_str());
-      ImGui::PopTextWrapPos();
+      app::widgets::wrapped_text(text);
     }
     app::widgets::tooltip(row.machine_fed
                               ? "Machines put the round in: the gun needs no loader, but the arms need engine power."

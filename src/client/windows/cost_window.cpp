@@ -135,10 +135,10 @@ void cost_body(app::TavroselApp& app) {
 
   // The target.
   if (std::holds_alternative<Target::Lobby>(target.value)) {
-    ImGui::TextWrapped("Target: %s", target.text().c_str());
+    w::wrapped_text("Target: " + target.text());
     w::weak_text("Set by the host of the lobby you are in.");
   } else if (std::holds_alternative<Target::Career>(target.value)) {
-    ImGui::TextWrapped("Target: %s", target.text().c_str());
+    w::wrapped_text("Target: " + target.text());
     w::weak_text("Set by the research of the career the designer checks against (Career screen).");
   } else {
     cost_preset_row(app, budget);
@@ -177,23 +177,28 @@ void cost_body(app::TavroselApp& app) {
   w::strong_text("By kind of part", app.faces.strong);
   for (const auto& [group, sum] : groups) {
     const std::string_view name = sim::cost::label(group);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const float line = ImGui::GetFrameHeight();
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + 0.5f * line - 5.0f),
-                                              ImVec2(at.x + 10.0f, at.y + 0.5f * line + 5.0f), group_colour(group),
-                                              2.0f);
-    ImGui::Dummy(ImVec2(10.0f, line));
-    ImGui::SameLine();
     const double share = sum / std::max(total, 1e-9);
+    const std::string title = group_title(name, sum, share);
     if (app.faces.monospace) ImGui::PushFont(app.faces.monospace);
-    // The columns while they fit beside the arrow, else the same words closer.
-    std::string title = group_title(name, sum, share);
-    const float room = ImGui::GetContentRegionAvail().x - ImGui::GetFrameHeight() - 2.0f * ImGui::GetStyle().FramePadding.x;
-    if (ImGui::CalcTextSize(title.c_str()).x > room)
-      title = fmt::format("{} {} cr {:.0f} %", name, sim::cost::thousands(sum), share * 100.0);
+    // The columns stay columns: the title's letters shrink until the line
+    // fits beside the swatch and the arrow (the arrow shrinks with them).
+    constexpr float swatch = 10.0f, gap = 4.0f, pad = 2.0f;
+    const float room = ImGui::GetContentRegionAvail().x - swatch - gap - 3.0f * pad - 2.0f;
+    const float scale = std::clamp(room / (ImGui::CalcTextSize(title.c_str()).x + ImGui::GetFontSize()), 0.7f, 1.0f);
+    ImGui::SetWindowFontScale(scale);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float line = ImGui::GetFontSize() + 2.0f * ImGui::GetStyle().FramePadding.y;
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + 0.5f * line - 0.5f * swatch),
+                                              ImVec2(at.x + swatch, at.y + 0.5f * line + 0.5f * swatch),
+                                              group_colour(group), 2.0f);
+    ImGui::Dummy(ImVec2(swatch, line));
+    ImGui::SameLine(0.0f, gap);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad, ImGui::GetStyle().FramePadding.y));
     ImGui::PushID("cost_group");
     const bool open = ImGui::CollapsingHeader(fmt::format("{}##{}", title, name).c_str());
     ImGui::PopID();
+    ImGui::PopStyleVar();
+    ImGui::SetWindowFontScale(1.0f);
     if (app.faces.monospace) ImGui::PopFont();
     if (!open) continue;
     std::vector<const sim::cost::PriceItem*> lines;

@@ -262,9 +262,7 @@ void door_fields(app::TavroselApp& app, std::size_t i) {
     app::widgets::tooltip("Taken at the nominal 2 m height: the heavier the door, the slower it moves");
     app::widgets::coloured_text(facts->fit, facts->crew ? app::widgets::green : app::widgets::amber);
     if (!facts->compartments.empty()) {
-      ImGui::PushTextWrapPos(0.0f);
-      ImGui::TextUnformatted(facts->compartments.c_str());
-      ImGui::PopTextWrapPos();
+      app::widgets::wrapped_text(facts->compartments);
     }
     if (facts->outer)
       app::widgets::coloured_text("In the outer hull: only a weak spot for now (nobody goes outside yet)",

@@ -586,11 +586,9 @@ void running_block(app::TavroselApp& app, const sim::RunningReport& report) {
   if (v.tracks_line) gear_weak(*v.tracks_line);
   ImGui::TextUnformatted(v.pressure_line.c_str());
   app::widgets::tooltip("A tyre's load over its contact patch; soft ground (to come) will care");
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(v.speed_line.c_str());
-  ImGui::PopTextWrapPos();
+  app::widgets::wrapped_text(v.speed_line);
   if (v.turning_amber) gear_coloured(v.turning_line, gear_amber);
-  else ImGui::TextWrapped("%s", (v.turning_line).c_str());
+  else app::widgets::wrapped_text(v.turning_line);
   if (v.steered) {
     ImGui::Checkbox("Show the turning circle", &app.view_aids.turning_circle);
     app::widgets::tooltip("Drawn faintly on the canvas; it shows anyway while a wheel is selected");
@@ -612,9 +610,7 @@ void gear_issue_rows(app::TavroselApp& app) {
       ImGui::SameLine();
     }
     ImGui::PushStyleColor(ImGuiCol_Text, gear_colour(gear_red));
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(g.text.c_str());
-    ImGui::PopTextWrapPos();
+    app::widgets::wrapped_text(g.text);
     ImGui::PopStyleColor();
     if (ImGui::IsItemClicked()) show = std::pair{g.subject, g.at};
     app::widgets::tooltip("Click to show");

@@ -122,7 +122,7 @@ void arc_contents(app::TavroselApp& app) {
   const auto& state = app.tools.arc_sketch.state;
   if (std::holds_alternative<ArcSketch::Centre>(state)) clicks = 1;
   else if (std::holds_alternative<ArcSketch::Sweeping>(state)) clicks = 2;
-  ImGui::TextWrapped("%s", arc_step_text(clicks).c_str());
+  w::wrapped_text(arc_step_text(clicks));
   w::weak_text("Esc or right-click steps back one click.");
   if (!ImGui::CollapsingHeader("By numbers##inspector_arc")) return;
   const bool turret_frame = !app.editor.scope.is_hull() && app.editor.mount.has_value();
@@ -343,7 +343,7 @@ void selection_contents(app::TavroselApp& app) {
     nothing_selected(app);
     return;
   }
-  ImGui::TextWrapped("%s", summary->c_str());
+  w::wrapped_text(*summary);
   if (const std::optional<sim::Vec2> corner = single_corner(e)) corner_fields(app, *corner);
   turn_rows(app);
   if ((app.tool == Tool::Select || app.tool == Tool::Scale) && !e.selection.empty() && e.selection.scope == e.scope)

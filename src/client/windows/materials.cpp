@@ -131,22 +131,6 @@ void material_swatch(std::array<std::uint8_t, 3> c) {
   draw->AddRect(at, to, IM_COL32(110, 110, 110, 255), 2.0f, 0, 1.0f);
 }
 
-// A figure kept on one line with its unit and the word before it, so that
-// a value too long for its column wraps between words ("... per / 100 mm")
-// rather than between a number and its unit: the spaces next to a digit
-// become no-break spaces.
-std::string material_value_unbroken(std::string_view text) {
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool joined = text[i] == ' ' && ((i > 0 && digit(text[i - 1])) || (i + 1 < text.size() && digit(text[i + 1])));
-    if (joined) out += "\u00A0";
-    else out += text[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 void materials_body(app::TavroselApp& app) {
@@ -180,9 +164,7 @@ void materials_body(app::TavroselApp& app) {
           ImGui::TableNextColumn();
           ImGui::TextUnformatted(label.c_str());
           ImGui::TableNextColumn();
-          ImGui::PushTextWrapPos(0.0f);
-          ImGui::TextUnformatted(material_value_unbroken(value).c_str());
-          ImGui::PopTextWrapPos();
+          app::widgets::wrapped_text(value);
         }
         ImGui::EndTable();
       }

@@ -149,7 +149,7 @@ void motion_fields(app::TavroselApp& app, std::size_t k) {
   if (app.tools.clearing_path != k) return;
   const auto v = plan_view(e, k);
   if (!v) return;
-  if (v->cuts) ImGui::TextWrapped("%s", v->cut_line.c_str());
+  if (v->cuts) app::widgets::wrapped_text(v->cut_line);
   else app::widgets::weak_text(v->cut_line);
   std::optional<std::size_t> pick;
   if (!v->blocking.empty()) {
@@ -234,7 +234,12 @@ bool handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
   if (!t.motion_end && p.pressed && p.hovered && p.world)
     t.motion_end = motion_draw::handle_at(app.editor, motion_map(app), k, range, *p.world);
   if (!t.motion_end) return false;
-  if (p.world) app.editor.drag_motion_end(k, *t.motion_end == 1, *p.world);
+  if (p.down && p.hover) {
+    app.editor.drag_motion_end(k, *t.motion_end == 1, *p.hover);
+    if (const auto now = app.editor.motion_range(k))
+      app.status = fmt::format("Range of motion: {}\u00B0 left, {}\u00B0 right", sim::fixed(now->ccw * motion_deg, 0),
+                               sim::fixed(now->cw * motion_deg, 0));
+  }
   if (p.released || !p.down) t.motion_end.reset();
   return true;
 }

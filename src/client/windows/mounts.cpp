@@ -297,9 +297,9 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
   app::widgets::tooltip("Mount the design flipped left to right");
 
   if (const auto mode = turret_modes::mode_field(v.has_gun, v.copy.mode)) app.status = set_mode(e, v.mount, *mode);
-  if (v.has_gun) ImGui::TextWrapped("%s", (v.mode_note).c_str());
+  if (v.has_gun) app::widgets::wrapped_text(v.mode_note);
   else app::widgets::weak_text(v.mode_note);
-  if (v.group_line) ImGui::TextWrapped("%s", (*v.group_line).c_str());
+  if (v.group_line) app::widgets::wrapped_text(*v.group_line);
   if (v.shared_note) app::widgets::weak_text(*v.shared_note);
 
   if (v.carries) {
@@ -307,7 +307,7 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
     if (v.carries->items.empty()) {
       app::widgets::weak_text(v.carries->line);
     } else {
-      ImGui::TextWrapped("%s", (v.carries->line).c_str());
+      app::widgets::wrapped_text(v.carries->line);
       app::widgets::tooltip(
           "These turn with the turret, are moved, copied, mirrored and deleted with it. Drag one out of the turret to "
           "hand it to the hull.");

@@ -11,6 +11,7 @@
 #include "client/editor/automation.hpp"
 #include "client/editor/costing.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/editor/units.hpp"
 #include "client/windows/cost.hpp"
 #include "sim/design/price.hpp"
 
@@ -30,18 +31,13 @@ std::string unsigned_zero(double x, int decimals) {
 
 }  // namespace
 
-std::string mass_text(double kg) {
-  if (kg < 2000.0) return fmt::format("{} kg", unsigned_zero(kg, 0));
-  return fmt::format("{:.2f} t", kg / 1000.0);
-}
-
 SummaryView summary_view(const EditorState& editor, std::optional<double> price, std::optional<std::uint32_t> budget) {
   const Compiled& c = editor.compiled;
   const sim::Vehicle& v = c.vehicle;
   SummaryView view;
   view.head.push_back({"Lines / arcs", "", fmt::format("{} / {}", c.line_count, c.arc_count)});
   view.head.push_back({"Regions", "", fmt::format("{} ({} painted)", c.face_count, c.painted_faces)});
-  view.head.push_back({"Mass", "Armour taken to be 2 m tall", mass_text(c.mass)});
+  view.head.push_back({"Mass", "Armour taken to be 2 m tall", units::mass_text(c.mass)});
   if (price) {
     std::string value = fmt::format("{} cr", sim::cost::thousands(*price));
     bool over = false;
@@ -63,7 +59,8 @@ SummaryView summary_view(const EditorState& editor, std::optional<double> price,
     view.tail.push_back({"Arms and rails",
                          "Loader arms and rails: their mass is in the design's; they draw engine power only while "
                          "they move.",
-                         fmt::format("{}, {} kW moving", mass_text(totals.first), unsigned_zero(totals.second / 1000.0, 0))});
+                         fmt::format("{}, {} kW moving", units::mass_text(totals.first),
+                                     unsigned_zero(totals.second / 1000.0, 0))});
   }
   std::string ppt = "-";
   if (c.power_per_tonne) ppt = fmt::format("{} kW/t", unsigned_zero(engines == 0 ? 0.0 : *c.power_per_tonne, 1));

@@ -39,9 +39,6 @@ struct SummaryView {
 };
 SummaryView summary_view(const EditorState& editor, std::optional<double> price, std::optional<std::uint32_t> budget);
 
-// "1,234 kg" below 2000 kg... as the windows write masses: "{} kg" to no
-// decimals below 2000 kg, else "{} t" to two decimals.
-std::string mass_text(double kg);
 // The scrap field's hover text and its upper limit.
 std::string scrap_hover(const SummaryView& view);
 double scrap_limit(const SummaryView& view);

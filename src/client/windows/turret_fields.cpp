@@ -380,7 +380,7 @@ void design_fields(app::TavroselApp& app, std::size_t k) {
       }
       ImGui::EndTable();
     }
-    ImGui::TextWrapped("%s", f->traverse_line.c_str());
+    app::widgets::wrapped_text(f->traverse_line);
     if (f->no_gun) app::widgets::weak_text("No gun: the armour alone decides how far it turns.");
   }
 }

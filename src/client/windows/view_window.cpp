@@ -40,9 +40,7 @@ void view_check(const char* label, bool& value, std::string_view hover) {
   ImGui::Checkbox("##check", &value);
   if (!hover.empty()) app::widgets::tooltip(hover);
   ImGui::SameLine();
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(label);
-  ImGui::PopTextWrapPos();
+  app::widgets::wrapped_text(label);
   if (ImGui::IsItemClicked()) value = !value;
   if (!hover.empty()) app::widgets::tooltip(hover);
   ImGui::PopID();

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
+#include "sim/design/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::workplace {
@@ -55,8 +56,11 @@ std::string note_text(const ResizeView& view) {
 std::optional<std::string> selection_note(const EditorState& e) {
   const bool pieces = e.selection_live();
   if (!pieces) {
+    // The station, else the fitting, else the gun slot or the mount. A gun
+    // slot kept while the hull is edited has no place in the hull's frame.
     std::optional<Picked> part;
     if (e.station && e.scope.is_hull() && !e.part && !e.mount) part = Picked::of(Picked::Kind::Station, *e.station);
+    else if (!e.part && e.mount && e.gun) part = Picked::gun(*e.mount, *e.gun);
     else part = e.picked();
     if (!part) return std::nullopt;
     const bool gun = part->kind == Picked::Kind::Gun;
@@ -75,6 +79,13 @@ std::optional<std::string> selection_note(const EditorState& e) {
     if (gun) return fmt::format("x {:.0f}, y {:.0f} mm", at->x * 1000.0, at->y * 1000.0);
     return fmt::format("x {:.3f}, y {:.3f} m", at->x, at->y);
   }
+  // While the selection is dragged: how far it has gone so far.
+  if (e.sel_drag) {
+    if (e.sel_drag->mode.kind == Handle::Kind::Ring)
+      return fmt::format("turned {:.1f}\u00B0", e.sel_drag->turn * 180.0 / pi);
+    const Vec2 by = e.sel_drag->transform.offset;
+    return fmt::format("moved x {:.3f}, y {:.3f} m", by.x, by.y);
+  }
   const Selection& s = e.selection;
   if (s.nodes.size() == 1 && s.lines.empty() && s.arcs.empty() && s.parts.empty()) {
     const Vec2 p = s.nodes.front();
@@ -82,6 +93,19 @@ std::optional<std::string> selection_note(const EditorState& e) {
     return fmt::format("x {:.0f}, y {:.0f} mm", p.x * 1000.0, p.y * 1000.0);
   }
   return e.selection_summary();
+}
+
+std::optional<std::string> price_label(const EditorState& e, Tool tool, const Tools& t, const CostCache& price,
+                                       Vec2 point, double pick_radius) {
+  if (tool != Tool::Select && tool != Tool::Paint && tool != Tool::Scale) return std::nullopt;
+  if (t.placing_mount || t.placing_engine || t.placing_store || !price.breakdown) return std::nullopt;
+  if (e.dragging() || e.machine_drag || e.door_drag || t.scale.drag || t.box_select) return std::nullopt;
+  std::optional<std::pair<std::string, double>> priced;
+  if (e.scope.is_hull())
+    if (const auto part = e.pick(point, pick_radius)) priced = costing::part_price(e, price.breakdown->items, *part);
+  if (!priced) priced = costing::region_price_at(e, point);
+  if (!priced) return std::nullopt;
+  return fmt::format("{}: {} cr", priced->first, sim::cost::thousands(priced->second));
 }
 
 std::optional<std::string> size_label_text(const EditorState& e, const SizeHandles::Label& label) {
@@ -123,6 +147,13 @@ std::string_view size_box_hint(SizeDim dim) {
   }
 }
 
+BoxOutcome box_outcome(bool lost, bool enter, bool tab, bool set, bool escape) {
+  if ((enter || tab) && lost) return tab ? BoxOutcome::Next : BoxOutcome::Set;
+  if (set) return tab ? BoxOutcome::Next : BoxOutcome::Set;
+  if (escape) return BoxOutcome::Cancel;
+  return BoxOutcome::Nothing;
+}
+
 bool size_box_current(const EditorState& e, const SizeUi& ui, std::span<const SizeDim> dims) {
   if (!ui.edit) return false;
   const auto s = e.sizable();
@@ -153,6 +184,28 @@ void size_box_outcome(EditorState& e, std::string& status, SizeUi& ui, BoxOutcom
   const auto at = std::ranges::find(dims, dim);
   const std::size_t next = at == dims.end() ? 0 : (static_cast<std::size_t>(at - dims.begin()) + 1) % dims.size();
   ui.open(e, dims[next]);
+}
+
+void dimension_box_outcome(EditorState& e, std::string& status, SketchUi& ui, BoxOutcome outcome) {
+  if (!ui.editing) return;
+  switch (outcome) {
+    case BoxOutcome::Nothing: return;
+    case BoxOutcome::Cancel: ui.editing.reset(); return;
+    case BoxOutcome::Set:
+    case BoxOutcome::Next: break;
+  }
+  const std::size_t index = ui.editing->index;
+  const auto set = e.set_dimension_value(index, ui.editing->text);
+  if (!set) {
+    ui.editing->error = set.error();
+    ui.editing->focus = true;
+    status = set.error();
+    return;
+  }
+  status = fmt::format("Dimension set to {}", e.dimension_label(index));
+  ui.editing.reset();
+  const std::size_t count = e.scope_sketch().dimensions.size();
+  if (outcome == BoxOutcome::Next && count > 0) ui.edit(e, (index + 1) % count);
 }
 
 Vec2 figure_anchor(const EditorState& e, std::optional<Vec2> placed) {

@@ -46,7 +46,10 @@ bool scale_input(Desk d, const Pointer& p) {
     return true;
   }
   t.scale_hot = std::pair{drag->hx, drag->hy};
-  if (p.world) e.drag_scale(*drag, *p.world, p.command, p.alt, e.grid_snap && !p.shift);
+  // A drag a prepared scene holds stays as the scene dragged it (its keys
+  // are not the ones held now) until the player takes it with the button.
+  const bool held_by_scene = p.scene_holds_drag && !p.down && !p.released;
+  if (p.world && !held_by_scene) e.drag_scale(*drag, *p.world, p.command, p.alt, e.grid_snap && !p.shift);
   if ((p.down && !p.released) || p.scene_holds_drag) {
     t.scale.drag = std::move(drag);
     return true;

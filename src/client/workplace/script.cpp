@@ -160,10 +160,18 @@ sim::Result<Script> parse_script(std::string_view text, std::size_t max_passes, 
     if (!script.passes.empty() && pass + 1 < script.passes.size())
       return std::unexpected(fmt::format("line {}: the pass goes back", line_no));
     if (++events > max_events) return std::unexpected(fmt::format("line {}: more than {} events", line_no, max_events));
-    auto event = event_of(std::string_view(after, line.data() + line.size()));
+    const std::string_view rest(after, line.data() + line.size());
+    auto event = event_of(rest);
     if (!event) return std::unexpected(fmt::format("line {}: {}", line_no, event.error()));
     if (script.passes.size() <= pass) script.passes.resize(pass + 1);
     script.passes[pass].push_back(std::move(*event));
+    // "key" is a tap: down and up in one pass, which the input layer keeps
+    // as a press even when both fall in one frame.
+    if (rest.substr(rest.find_first_not_of(" \t")).starts_with("key ")) {
+      KeyEvent up = std::get<KeyEvent>(std::get<InputEvent>(script.passes[pass].back()));
+      up.down = false;
+      script.passes[pass].push_back(ScriptEvent{InputEvent{up}});
+    }
   }
   return script;
 }

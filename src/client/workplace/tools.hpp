@@ -152,6 +152,8 @@ struct Tools {
   std::optional<LineOrArc> erase_hover;
   std::optional<Handle> hot_handle;         // the handle under the pointer or being dragged
   std::optional<std::string> tooltip;
+  // The price of what lies under the pointer, with the point (hull frame) it stands by.
+  std::optional<std::pair<std::string, sim::Vec2>> price_label;
   bool text_cursor = false;                 // over a size label
   std::optional<SizeHandle> resize_cursor;  // over a size handle
   std::optional<std::pair<std::int8_t, std::int8_t>> scale_hot;  // the scale handle under the pointer or dragged

@@ -105,7 +105,7 @@ sim::Result<sim::CareerCard> check_card(sim::CareerCard card) {
 
 sim::Result<MatchSettings> check_settings(const MatchSettings& sent, std::uint32_t players) {
   auto fail = [](std::string s) -> sim::Result<MatchSettings> { return std::unexpected(std::move(s)); };
-  auto map = sim::maps::by_name(sent.map);
+  const auto map = sim::maps::name_of(sent.map);
   if (!map) return fail(fmt::format("there is no map called '{}'", sent.map));
   if (sent.time_limit_s > max_time_limit_hours * 3600)
     return fail(fmt::format("the time limit can be at most {} hours", max_time_limit_hours));
@@ -128,7 +128,7 @@ sim::Result<MatchSettings> check_settings(const MatchSettings& sent, std::uint32
     return settings_for(*mission, sent.fog, std::max<std::uint32_t>(players, 1));
   }
   MatchSettings stored = sent;
-  stored.map = map->name;
+  stored.map = *map;
   stored.bots = bots;
   return stored;
 }

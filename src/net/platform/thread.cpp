@@ -1,8 +1,5 @@
 #include "net/platform/thread.hpp"
 
-#include <pthread.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -16,39 +13,28 @@ namespace net {
 
 namespace {
 
-thread_local std::string this_thread_name;
-
 std::mutex hook_mutex;
 PanicHook hook;
 
 void report_panic(std::string_view message) {
-  fmt::print(stderr, "thread '{}' panicked: {}\n", this_thread_name, message);
+  fmt::print(stderr, "thread '{}' panicked: {}\n", current_thread_name(), message);
   std::fflush(stderr);
   PanicHook h;
   {
     std::lock_guard lock(hook_mutex);
     h = hook;
   }
-  if (h) h(this_thread_name, message);
+  if (h) h(current_thread_name(), message);
 }
 
 }  // namespace
-
-std::string system_thread_name(std::string_view name) {
-  std::size_t n = std::min<std::size_t>(name.size(), 15);
-  // Back up over continuation bytes so that no character is cut in half.
-  if (n < name.size())
-    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
-  return std::string(name.substr(0, n));
-}
 
 NamedThread spawn(std::string name, std::function<void()> body) {
   NamedThread t;
   t.name_ = name;
   t.panicked_ = std::make_shared<std::atomic<bool>>(false);
   t.thread_ = std::thread([name = std::move(name), body = std::move(body), panicked = t.panicked_] {
-    this_thread_name = name;
-    ::pthread_setname_np(::pthread_self(), system_thread_name(name).c_str());
+    sim::thread_name::set(name);
     try {
       body();
     } catch (const sim::Panic& p) {
@@ -85,8 +71,6 @@ bool NamedThread::join() {
 void NamedThread::detach() {
   if (thread_.joinable()) thread_.detach();
 }
-
-const std::string& current_thread_name() { return this_thread_name; }
 
 void set_panic_hook(PanicHook h) {
   std::lock_guard lock(hook_mutex);

@@ -1,10 +1,12 @@
 #pragma once
 // Named threads. Every thread of the game is started by `spawn`, which names
-// it (the system keeps the first 15 bytes of the name, which `top` and the
-// debugger show; the whole name stays with the thread for logs) and runs its
-// body under a catch of `sim::Panic`: a broken invariant on a network thread
-// is logged with the thread's name, handed to the panic hook (the crash
-// reporter installs itself there) and ends that thread alone.
+// it (`sim::thread_name`: the system keeps the first 15 bytes of the name,
+// which `top` and the debugger show; the whole name stays with the thread
+// for logs) and runs its body under a catch of `sim::Panic`: a broken
+// invariant on a network thread is logged with the thread's name, handed to
+// the panic hook (the crash reporter installs itself there) and ends that
+// thread alone. The benchmark's workers, in the simulation library, name
+// themselves the same way.
 
 #include <atomic>
 #include <functional>
@@ -12,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "sim/core/thread_name.hpp"
 
 namespace net {
 
@@ -41,12 +45,12 @@ class NamedThread {
 
 NamedThread spawn(std::string name, std::function<void()> body);
 
-// The full name of the calling thread; empty for one not started by `spawn`.
-const std::string& current_thread_name();
+// The full name of the calling thread; empty for one never named.
+inline const std::string& current_thread_name() { return sim::thread_name::current(); }
 
 // The name the system keeps: the first 15 bytes, cut back to whole UTF-8
 // characters.
-std::string system_thread_name(std::string_view name);
+inline std::string system_thread_name(std::string_view name) { return sim::thread_name::system_name(name); }
 
 // Called, on the thread that panicked, with its full name and the message.
 using PanicHook = std::function<void(std::string_view thread, std::string_view message)>;

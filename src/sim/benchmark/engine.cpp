@@ -3,12 +3,12 @@
 //
 // Worker threads are plain std::thread: the game's helper for named threads
 // lives in the network library, which the simulation library may not use.
-// The workers name themselves and catch every failure of a job, which they
-// hand to the calling thread instead of ending the program.
+// The workers name themselves as that helper names its threads
+// (`thread_name`, the whole name kept beside the system's 15 bytes) and
+// catch every failure of a job, which they hand to the calling thread
+// instead of ending the program.
 
 #include "sim/benchmark/engine.hpp"
-
-#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +24,7 @@
 
 #include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
+#include "sim/core/thread_name.hpp"
 
 namespace sim::benchmark {
 
@@ -269,14 +270,8 @@ struct Shared {
   std::shared_ptr<Counters> counters;
 };
 
-void name_this_thread(unsigned number) {
-  // The system keeps 15 bytes of a name; the number is what tells them apart.
-  const std::string name = fmt::format("bench worker {}", number);
-  ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
-}
-
 void work(Shared& s, unsigned number) {
-  name_this_thread(number);
+  thread_name::set(fmt::format("benchmark worker {}", number));
   for (;;) {
     std::optional<ErasedTask> task;
     {

@@ -928,10 +928,18 @@ Status read_value(S& s, T& out) {
     return detail::read_integer(s, out);
   } else if constexpr (std::is_same_v<T, double>) {
     return s.read_double(out, primitive_name<T>());
-  } else if constexpr (std::is_floating_point_v<T>) {
+  } else if constexpr (std::is_same_v<T, float>) {
     double d = 0.0;
     if (auto st = s.read_double(d, primitive_name<T>()); !st) return st;
-    out = static_cast<T>(d);
+    // From halfway between the largest float and 2^128 on, a double rounds
+    // to an infinity, which no writer can write back (JSON has none): such a
+    // number is refused, as an integer too wide for its type is. Below that
+    // it rounds to a float, so the largest float's own text ("3.4028235e38",
+    // above it as a double) still reads.
+    constexpr double past = 0x1.ffffffp127;
+    if (d >= past || d <= -past)
+      return std::unexpected(s.at_position(invalid_value(Unexpected::of(Number::float_(d)), primitive_name<T>())));
+    out = static_cast<float>(d);
     return {};
   } else if constexpr (std::is_same_v<T, std::string>) {
     return s.read_string(out, "a string");

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <mutex>
 #include <numbers>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "sim/core/maths.hpp"
 #include "sim/core/utf8.hpp"
@@ -23,6 +25,8 @@ using std::numbers::pi;
 constexpr double degree = pi / 180.0;
 constexpr MaterialId concrete{3};
 constexpr MaterialId steel{4};
+constexpr std::string_view crossroads_name = "Crossroads";
+constexpr std::string_view steppe_name = "Steppe";
 
 Map coded(std::string name, std::string description, double half_size) {
   Map m;
@@ -36,7 +40,7 @@ Map coded(std::string name, std::string description, double half_size) {
 }  // namespace
 
 Map crossroads() {
-  Map m = coded("Crossroads",
+  Map m = coded(std::string(crossroads_name),
                 "Two teams, east against west: walled spawns, a fort in the middle, flanking lanes. 360 m across.", 180.0);
   struct Block {
     Vec2 centre;
@@ -73,7 +77,7 @@ Map crossroads() {
 }
 
 Map steppe() {
-  Map m = coded("Steppe",
+  Map m = coded(std::string(steppe_name),
                 "Open ground for a free-for-all: eight spawns on a ring, sparse cover, long sight lines. 320 m across.",
                 160.0);
   const auto at = [](double r, double bearing) { return Vec2{r * maths::cos(bearing), r * maths::sin(bearing)}; };
@@ -151,10 +155,23 @@ std::vector<Map> all() {
   return out;
 }
 
+std::optional<std::string> name_of(std::string_view name) {
+  const std::string_view wanted = utf8::trim(name);
+  for (const std::string_view coded : {crossroads_name, steppe_name})
+    if (same_name(coded, wanted)) return std::string(coded);
+  for (const Map& m : stored())
+    if (same_name(m.name, wanted)) return m.name;
+  return std::nullopt;
+}
+
 std::optional<Map> by_name(std::string_view name) {
   const std::string_view wanted = utf8::trim(name);
-  for (Map& m : all())
-    if (same_name(m.name, wanted)) return std::move(m);
+  // The map found as `all` would list it, without building or copying the
+  // others.
+  if (same_name(crossroads_name, wanted)) return crossroads();
+  if (same_name(steppe_name, wanted)) return steppe();
+  for (const Map& m : stored())
+    if (same_name(m.name, wanted)) return m;
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 // is found by name.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,5 +25,7 @@ std::vector<Map> all();
 // The first map whose name equals `name` with white space trimmed from
 // both ends, ASCII letters compared without regard to case.
 std::optional<Map> by_name(std::string_view name);
+// The name of the map `by_name` finds, as the map has it; nothing is built.
+std::optional<std::string> name_of(std::string_view name);
 
 }  // namespace sim::maps

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "client/app/app.hpp"
 #include "sim/shell/shell_model.hpp"
 
@@ -73,6 +76,35 @@ TEST(ShellTree, ToolbarFollowsTheSelection) {
   const sim::ShellDesign ap = sim::shell_model::stock_round("75 mm AP").value();
   EXPECT_EQ(tree_buttons(ap, {}).front().enabled, false);
   EXPECT_EQ(tree_buttons(carrier, {1})[3].action, (Action{Action::Kind::Move, {1}, -1}));
+}
+
+// Rows 24 points high, 28 apart: a pane never shows a row cut at its
+// bottom, and bringing a row into view stops at a row's top edge.
+TEST(ShellTree, PaneShowsWholeRows) {
+  struct Case {
+    std::size_t rows;
+    float most, height;
+  };
+  const std::vector<Case> cases{
+      {1, 96, 32},    // as high as the rows need, with 4 points to spare
+      {3, 96, 88},
+      {4, 96, 80},    // 3.4 rows would fit: 3 whole ones show
+      {9, 96, 80},
+      {5, 150, 144},
+      {6, 150, 136},  // 5 whole rows
+  };
+  for (const Case& c : cases) {
+    const float h = tree_pane_height(c.rows, 28, 4, c.most);
+    EXPECT_FLOAT_EQ(h, c.height) << c.rows << " rows, at most " << c.most;
+    EXPECT_LE(h, c.most);
+    // The bottom edge falls in the gap after a row, never inside one.
+    const float into_row = std::fmod(h, 28.0f);
+    EXPECT_TRUE(into_row == 0.0f || into_row >= 24.0f || h >= c.rows * 28.0f - 4.0f) << h;
+  }
+  EXPECT_EQ(tree_scroll_to(0, 9, 3, 28), 0.0f);
+  EXPECT_EQ(tree_scroll_to(4, 9, 3, 28), 3 * 28.0f);  // row 4 in the middle
+  EXPECT_EQ(tree_scroll_to(8, 9, 3, 28), 6 * 28.0f);  // the last rows, not past them
+  EXPECT_EQ(tree_scroll_to(2, 3, 3, 28), 0.0f);       // every row shows
 }
 
 }  // namespace ammo_tree_test

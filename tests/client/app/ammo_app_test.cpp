@@ -11,6 +11,7 @@
 
 #include "client/ammo/library.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace ammo_app_test {
 
@@ -116,6 +117,27 @@ TEST(AmmoApp, DesignFixSaveFireAndUndo) {
   EXPECT_EQ(round, blunt);
 }
 
+// Ctrl+Z and Ctrl+Y on the range with the window open step the round, not
+// the design, and the status line says it was the shell.
+TEST(AmmoApp, UndoKeysStepTheRoundFirst) {
+  AppFrames f;
+  open_window(f);
+  sim::ShellDesign& round = f.app->range.shell;
+  const sim::Nose stock = round.nose;
+  click(f, "New from this");
+  click(f, "nose");
+  click(f, "nose:blunt");
+  ASSERT_EQ(round.nose, sim::Nose::Blunt);
+  const std::uint64_t revision = f.app->editor.revision;
+  f.run("0 move 700 500\n1 key Z ctrl\n");
+  EXPECT_EQ(round.nose, stock);
+  EXPECT_EQ(f.app->status, "Undid the last change to the shell");
+  f.run("0 move 700 500\n1 key Y ctrl\n");
+  EXPECT_EQ(round.nose, sim::Nose::Blunt);
+  EXPECT_EQ(f.app->status, "Redid the change to the shell");
+  EXPECT_EQ(f.app->editor.revision, revision);  // the design was not stepped
+}
+
 TEST(AmmoApp, ARenameUndoesAndTheLibraryStartsANewHistory) {
   AppFrames f;
   open_window(f);
@@ -218,6 +240,37 @@ TEST(AmmoApp, CareerLinkAndResearchPage) {
   EXPECT_FALSE(f.app->ammo.career);
 }
 
+// The proximity fuse's "Goes off" menu: each entry says in its hover what
+// it does, and the closed menu what the row is about.
+TEST(AmmoApp, TheProximityFusesEntriesSayWhatEachDoes) {
+  AppFrames f;
+  open_window(f);
+  sim::ShellDesign& round = f.app->range.shell;
+  click(f, "body");
+  click(f, "body:Explosive");
+  click(f, "fuse");
+  click(f, "fuse:Proximity");
+  ASSERT_TRUE(std::holds_alternative<sim::Fuse::Proximity>(round.fuse.value));
+  const auto hover = [&](std::string_view label) {
+    const auto r = item(f, label);
+    EXPECT_TRUE(r) << label;
+    if (!r) return std::vector<drawn_text::Run>{};
+    f.run(fmt::format("0 move {} {}\n", ((*r)[0] + (*r)[2]) / 2, ((*r)[1] + (*r)[3]) / 2));
+    f.frame();
+    return drawn_text::runs();
+  };
+  const std::string row = "Proximity fuse: go off as soon as something is within range, rather than when level with it "
+                          "(closest to it).";
+  EXPECT_TRUE(drawn_text::find(hover("proximity_mode"), row));
+  click(f, "proximity_mode");
+  const auto level = hover("proximity_mode:level with it");
+  EXPECT_TRUE(drawn_text::find(level, "Goes off where it is level with the thing it senses: closest to it."));
+  EXPECT_FALSE(drawn_text::find(level, row));
+  EXPECT_TRUE(drawn_text::find(hover("proximity_mode:as soon as in range"), row));
+  click(f, "proximity_mode:as soon as in range");
+  EXPECT_TRUE(std::get<sim::Fuse::Proximity>(round.fuse.value).on_entry);
+}
+
 // The built rounds of the ammunition scenes and what the scenes stage.
 TEST(AmmoApp, BuiltRoundScenes) {
   const sim::ShellDesign rain = client::app::scene_deep_shell();
@@ -271,6 +324,43 @@ TEST(AmmoApp, BuiltRoundScenes) {
     EXPECT_EQ(timed->time_s, 0.02);
     EXPECT_EQ(f.app->range.shell, shells.back());
     EXPECT_TRUE(f.app->ammo.open);
+  }
+}
+
+// "ammo-fix-menu" holds the menu of other fixes open: its round's problem
+// has more than one fix, so the menu is there to show, under the first
+// problem. "ammo-fix-cluster" shows the same window with no menu.
+TEST(AmmoApp, TheMenuSceneShowsTheOtherWaysOpen) {
+  const auto staged = [](std::string_view name) {
+    client::app::Screenshot shot;
+    shot.scene = client::app::Scene::parse(name);
+    return shot;
+  };
+  {
+    AppFrames f(staged("ammo-fix-menu"));
+    for (int i = 0; i < 3; ++i) f.frame();
+    ASSERT_TRUE(f.app->ammo.open);
+    EXPECT_TRUE(f.app->ammo.fix_menu);
+    const auto problems = f.app->range.shell.problems_for({});
+    ASSERT_FALSE(problems.empty());
+    ASSERT_GE(problems.front().fixes.size(), 2u);
+    const auto button = item(f, "Other ways ▾");
+    ASSERT_TRUE(button);
+    // The menu's entries are drawn only while it is open, under the button.
+    for (std::size_t k = 1; k < problems.front().fixes.size(); ++k) {
+      const auto entry = item(f, problems.front().fixes[k].describe());
+      ASSERT_TRUE(entry) << problems.front().fixes[k].describe();
+      EXPECT_GE((*entry)[1], (*button)[3]);
+      EXPECT_LT((*entry)[1], (*button)[3] + 100.0f);
+      EXPECT_NEAR((*entry)[0], (*button)[0], 20.0f);
+    }
+    EXPECT_EQ(f.app->ammo.path, (std::vector<std::size_t>{0}));
+  }
+  {
+    AppFrames f(staged("ammo-fix-cluster"));
+    for (int i = 0; i < 3; ++i) f.frame();
+    EXPECT_FALSE(f.app->ammo.fix_menu);
+    EXPECT_FALSE(item(f, "Other ways ▾"));
   }
 }
 

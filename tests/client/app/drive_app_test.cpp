@@ -16,6 +16,7 @@
 
 #include "client/app/app.hpp"
 #include "client/app/canvas.hpp"
+#include "client/drawings/turret_modes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/drive/drive_status.hpp"
 #include "client/drive/world_view.hpp"
@@ -112,6 +113,44 @@ TEST(DriveApp, ANewPlayersFirstDrive) {
   EXPECT_EQ(replayer->checks, replayer->world.tick / 60 + 1 + (replayer->world.tick % 60 != 0));
   // The shot was recorded too.
   EXPECT_GE(replayer->world.shots_fired, 1u);
+}
+
+// The pointer over a turret-mode plate neither aims nor fires: the aim
+// stays where the canvas last put it, and a press on the plate sets the
+// mount's mode without a shot; once the plate is gone it aims again.
+TEST(DriveApp, OverATurretPlateTheAimStaysWhereItWas) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  sim::Blueprint design = a.editor.design;
+  ASSERT_FALSE(design.mounts.empty());
+  design.mounts[0].mode = sim::MountMode::Automatic;  // a plate to point at
+  a.editor.commit(design);
+  a.mp.remembered.hud = hud_layout::Density::Full;
+  steps::click_top_bar(f, "Drive");
+  ASSERT_NE(a.drive, nullptr);
+  const sim::Unit& you = a.drive->world->units[0];
+  const sim::Vec2 ahead = view::to_screen(a.view, you.pose.to_world({12.0, -3.0}));
+  f.run(fmt::format("0 move {} {}\n2 mods\n", ahead.x, ahead.y));
+  ASSERT_TRUE(a.drive->aim.has_value());
+  const sim::Vec2 aimed = *a.drive->aim;
+  ASSERT_FALSE(turret_modes::PLATE.empty());
+  const hud_layout::Rect chip = turret_modes::PLATE.front().rect;
+  const float x = (chip.left + chip.right) / 2, y = (chip.top + chip.bottom) / 2;
+  f.run(fmt::format("0 move {} {}\n1 press\n", x, y));
+  ASSERT_TRUE(a.drive->aim.has_value());
+  EXPECT_EQ(a.drive->aim->x, aimed.x);
+  EXPECT_EQ(a.drive->aim->y, aimed.y);
+  EXPECT_FALSE(a.drive->fire);
+  EXPECT_FALSE(a.drive->fire_secondary);
+  // Let go, the mount is the player's again; with its one mount laid by
+  // the player the vehicle shows no plate, and the pointer aims again.
+  f.run("0 release\n1 mods\n");
+  const std::optional<sim::AutoTurrets>& turrets = a.drive->world->units[0].auto_;
+  EXPECT_FALSE(turrets && turrets->automatic(0)) << a.status;
+  EXPECT_TRUE(turret_modes::PLATE.empty());
+  f.run("0 mods\n");
+  EXPECT_GT(sim::geom::length(*a.drive->aim - aimed), 1.0);
 }
 
 TEST(DriveApp, APictureRunRecordsNothing) {

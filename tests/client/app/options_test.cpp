@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
+#include "client/platform/shell.hpp"
 #include "client/range/hit_preview.hpp"
+#include "client/settings/remembered.hpp"
 #include "sim/core/json.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 using client::options_ui::Options;
 namespace json = sim::json;
@@ -63,4 +68,27 @@ TEST(Options, PublishedForCodeFarFromTheRecord) {
   EXPECT_EQ(client::hit_preview::PACE, client::options_ui::Pace::Off);
   client::options_ui::publish(Options{});
   EXPECT_EQ(client::keys::current_layout(), client::keys::Layout::Azerty);
+}
+
+// The window at its first size: the replays' row is wider than it, and its
+// box "all of them" goes under the row rather than past the window's edge.
+TEST(OptionsWindow, TheRetentionBoxStaysInsideTheWindow) {
+  client::HeadlessShell shell(1360, 820);
+  ImGui::SetCurrentContext(shell.context());
+  Options o;
+  client::remembered::ReplaySettings replays;
+  bool open = true;
+  // Scrolled to its end, where the replays and the bug reports are.
+  client::options_ui::SHOW_END = true;
+  for (int i = 0; i < 3; ++i) shell.pass(1.0f / 60.0f, [&](client::Shell&) { client::options_ui::window(o, replays, open); });
+  client::options_ui::SHOW_END = false;
+  const ImGuiWindow* w = ImGui::FindWindowByName("Options");
+  ASSERT_NE(w, nullptr);
+  const auto runs = drawn_text::runs();
+  const auto box = drawn_text::find(runs, "all of them");
+  const auto row = drawn_text::find(runs, "automatic recordings");
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(row);
+  EXPECT_LE(box->x1, w->InnerClipRect.Max.x);
+  EXPECT_GT(box->y0, row->y1) << "under the row";
 }

@@ -78,6 +78,25 @@ TEST(DesignerWindows, SmallMovesAreNotWrittenABiggerOneOnceAfterRelease) {
   EXPECT_EQ(*w.layout.windows.at("inspector").rect, (std::array<float, 4>{13, 10, 300, 200}));  // folded: kept
 }
 
+TEST(DesignerWindows, TheBodyIsAsTallAsWhatItHoldsWithinItsRoom) {
+  // Body heights of 300 and 100: at most 252, and never less than 80.
+  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(300, std::nullopt), 252);  // before its first drawing
+  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(300, 120.2f), 121);
+  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(300, 900), 252);
+  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(100, 900), 80);
+  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(300, 0), 1);  // never 0, which would fill the window
+
+  // A window at (10, 50), 270 wide: what stands below its top and across it stops it.
+  const std::array<float, 4> at{10, 50, 270, 200};
+  using Places = std::vector<std::array<float, 4>>;
+  EXPECT_FALSE(app::windows::room_below(at, Places{}));
+  EXPECT_FALSE(app::windows::room_below(at, Places{{10, 50, 270, 300}}));   // the same place: stacked over it
+  EXPECT_FALSE(app::windows::room_below(at, Places{{400, 300, 270, 100}})); // beside it
+  EXPECT_FALSE(app::windows::room_below(at, Places{{10, 20, 270, 100}}));   // above it
+  EXPECT_EQ(app::windows::room_below(at, Places{{200, 400, 270, 100}, {10, 300, 270, 100}}),
+            std::optional<float>(244));
+}
+
 TEST(View, FitZoomGridAndScaleBar) {
   const View fitted = view::fit(std::nullopt, Rect{0, 0, 1000, 800});
   EXPECT_DOUBLE_EQ(view::to_screen(fitted, {-5, 0}).x, 60);  // 60 points to spare on each side
@@ -170,6 +189,42 @@ TEST(Meter, ColoursOfTheReadOut) {
   edge.fps = 59.6;
   edge.worst = 16.4;
   EXPECT_EQ(edge.line(), "60 fps, worst 16 ms");
+}
+
+// The line's drive and network parts: each only while it is fresh, a
+// second of frames after it was last set.
+TEST(Meter, SimServerAndPingPartsGoStaleAfterASecond) {
+  perf::Meter m;
+  double t = 0;
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) perf::record(m, t += 1.0 / 60, 1.0 / 60, 0, {});
+  };
+  frames(60);
+  EXPECT_EQ(perf::snapshot(m).line(), "60 fps, worst 17 ms");
+
+  // Three ticks in 1.5 ms, then six in 6 ms: smoothed by 1 − e^−0.2.
+  perf::record_sim(m, 0.0015, 3);
+  EXPECT_EQ(perf::snapshot(m).line(), "60 fps, worst 17 ms   sim 0.50 ms/tick");
+  perf::record_sim(m, 0.006, 6);
+  EXPECT_NEAR(*perf::snapshot(m).sim, 0.5 + (1.0 - 0.5) * 0.18126924692201818, 1e-12);
+  perf::record_sim(m, 1.0, 0);  // a frame without ticks keeps the figure
+  EXPECT_NEAR(*perf::snapshot(m).sim, 0.5906346234610091, 1e-12);
+
+  perf::record_net(m, perf::Net{0.0424, 1.0 / 30});
+  EXPECT_EQ(perf::snapshot(m).line(), "60 fps, worst 17 ms   sim 0.59 ms/tick   server 30/s   ping 42 ms");
+  frames(59);
+  EXPECT_TRUE(perf::snapshot(m).sim && perf::snapshot(m).server);
+  frames(2);  // past a second since both were set: gone
+  const perf::Snapshot stale = perf::snapshot(m);
+  EXPECT_FALSE(stale.sim || stale.server || stale.ping);
+  EXPECT_EQ(stale.line(), "60 fps, worst 17 ms");
+
+  // No ping measured yet, and a server that has not sent twice at distinct
+  // times: no part for either.
+  perf::record_net(m, perf::Net{std::nullopt, 1.0 / 120});
+  EXPECT_EQ(perf::snapshot(m).line(), "60 fps, worst 17 ms   server 120/s");
+  perf::record_net(m, perf::Net{0.005, 0.0});
+  EXPECT_EQ(perf::snapshot(m).line(), "60 fps, worst 17 ms   ping 5 ms");
 }
 
 TEST(DesignFiles, TheListedFileIsTheOneOpened) {

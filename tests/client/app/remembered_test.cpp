@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 #include "client/settings/settings_file.hpp"
@@ -133,6 +134,27 @@ TEST(Remembered, AnUnreadableFileIsKeptAsideUnlessTheRunSavesNothing) {
   EXPECT_EQ(Remembered::load(f.file()), Remembered{});
   EXPECT_FALSE(fs::exists(f.file()));
   EXPECT_TRUE(fs::exists(f.path / "tavrosel-settings.unreadable.json"));
+}
+
+// A window rectangle past a 32-bit float's range is a number out of range:
+// the whole file is set aside, as for any bad value, instead of reading as
+// an infinity that the next save writes as null, which the start after
+// refuses. The largest and smallest floats the writer writes read back.
+TEST(Remembered, AWindowRectanglePastTheRangeOfAFloatSetsTheFileAside) {
+  Folder f;
+  f.write(R"({"name": "Ada", "designer_windows": {"windows": {"crew": {"open": true, )"
+          R"("rect": [12.0, 40.0, 300.0, 3.3e89]}}}})");
+  EXPECT_EQ(Remembered::load(f.file()), Remembered{});
+  EXPECT_TRUE(fs::exists(f.path / "tavrosel-settings.unreadable.json"));
+
+  constexpr float top = std::numeric_limits<float>::max();
+  Remembered r;
+  r.name = "Ada";
+  r.designer_windows.set_open("crew", true).rect =
+      std::array<float, 4>{top, -top, std::numeric_limits<float>::denorm_min(), -0.0f};
+  r.designer_windows.set_open("crew", true).cap = top;
+  f.write(r.text());
+  EXPECT_EQ(Remembered::load(f.file()), r);
 }
 
 TEST(Remembered, ALaterWindowOfTheSameIdReplacesTheEarlier) {

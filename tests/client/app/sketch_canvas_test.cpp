@@ -3,12 +3,16 @@
 // the box on the canvas; the prepared sketch scenes stage what they say.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fmt/format.h>
+#include <imgui_internal.h>
 
 #include "client/app/app.hpp"
 #include "client/sketch/sketch_info.hpp"
 #include "client/windows/sketch_scenes.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 using namespace client;
 using sim::Vec2;
@@ -64,6 +68,85 @@ TEST(SketchCanvas, DraggingAValueBoxMovesItInOneStep) {
   EXPECT_NEAR(after.x - before.x, 0.4, 0.01);  // the pointer lands on whole pixels
   EXPECT_NEAR(after.y - before.y, 1.0, 0.01);
   EXPECT_EQ(a.editor.undo_stack.size(), steps + 1);
+  EXPECT_FALSE(a.tools.sketch.editing);
+}
+
+// The value box of a dimension: opened by a click on its label and standing
+// 4 points under it, Tab setting the value and moving on to the next
+// dimension (the first after the last), and where it stands while the
+// labels are hidden.
+TEST(SketchCanvas, TheValueBoxTabsThroughTheDimensions) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  a.new_design();
+  a.editor.add_line({-3, 0}, {3, 0});
+  a.editor.add_line({-3, -1}, {1.5, -1});
+  f.frame();
+  f.run("0 tool Dimension\n");
+  f.run(click({0.3, 0.0}));
+  f.run(click({0.0, 0.5}));
+  f.run("0 down Escape\n1 up Escape\n2 mods\n");
+  ASSERT_FALSE(a.tools.sketch.editing) << a.status;
+  f.run(click({0.2, -1.0}));
+  f.run(click({0.0, -1.6}));
+  ASSERT_TRUE(a.tools.sketch.editing) << a.status;
+  f.run("0 down Escape\n1 up Escape\n2 tool Select\n3 mods\n");
+  ASSERT_EQ(a.editor.design.sketch.dimensions.size(), 2u);
+  ASSERT_FALSE(a.tools.sketch.editing);
+  f.frame();
+  const auto label_of = [&](std::size_t index) {
+    for (const auto& l : a.sketch_layout.labels)
+      if (l.index == index) return l;
+    ADD_FAILURE() << "no label for dimension " << index;
+    return client::windows::sketch_draw::Label{};
+  };
+  const auto first = label_of(0);
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", (first.x0 + first.x1) / 2,
+                    (first.y0 + first.y1) / 2));
+  EXPECT_EQ(a.status, "Type the value and press Enter (Esc: leave it)");
+  ASSERT_TRUE(a.tools.sketch.editing);
+  EXPECT_EQ(a.tools.sketch.editing->index, 0u);
+  f.frame();  // the box takes the keyboard
+  ImGuiWindow* box = ImGui::FindWindowByName("##dimension_box");
+  ASSERT_NE(box, nullptr);
+  // Windows stand on whole points.
+  EXPECT_EQ(box->Pos.x, std::floor(first.x0));
+  EXPECT_EQ(box->Pos.y, std::floor(first.y1 + 4.0f));
+  const std::vector<drawn_text::Glyph> shown = drawn_text::glyphs(*box->DrawList);
+  EXPECT_TRUE(drawn_text::find_glyphs(shown, "Value"));
+  EXPECT_TRUE(drawn_text::find_glyphs(shown, "A number, a unit (mm, m, deg) or a formula of parameters. Enter sets "
+                                             "it, Tab the next dimension."));
+
+  // Tab sets the first and opens the second.
+  f.run("0 down Backspace\n1 up Backspace\n2 text 1.5\n3 down Tab\n4 up Tab\n5 mods\n");
+  EXPECT_EQ(a.status, "Dimension set to 1.5 m");
+  EXPECT_NEAR(sim::geom::length(a.editor.design.lines[0].b - a.editor.design.lines[0].a), 1.5, 1e-9);
+  ASSERT_TRUE(a.tools.sketch.editing);
+  EXPECT_EQ(a.tools.sketch.editing->index, 1u);
+  EXPECT_EQ(a.tools.sketch.editing->text, a.editor.design.sketch.dimensions[1].value);
+  // Under the second label, and whole on the display.
+  f.frame();
+  const auto second = label_of(1);
+  box = ImGui::FindWindowByName("##dimension_box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Pos.x, std::floor(second.x0));
+  EXPECT_LE(box->Pos.y, std::floor(second.y1 + 4.0f));
+  EXPECT_LE(box->Pos.y + box->Size.y, ImGui::GetIO().DisplaySize.y);
+  // From the last, back to the first.
+  f.run("0 down Tab\n1 up Tab\n2 mods\n");
+  ASSERT_TRUE(a.tools.sketch.editing);
+  EXPECT_EQ(a.tools.sketch.editing->index, 0u);
+
+  // With the labels hidden the box still shows, at its own place.
+  a.view_aids.dimensions = false;
+  f.frame();
+  f.frame();
+  box = ImGui::FindWindowByName("##dimension_box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->Active);
+  EXPECT_EQ(box->Pos.x, 400.0f);
+  EXPECT_EQ(box->Pos.y, 300.0f);
+  f.run("0 down Escape\n1 up Escape\n2 mods\n");
   EXPECT_FALSE(a.tools.sketch.editing);
 }
 

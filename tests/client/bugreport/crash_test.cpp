@@ -13,6 +13,7 @@
 #include "client/bugreport/crash.hpp"
 #include "net/platform/thread.hpp"
 #include "net/report/report.hpp"
+#include "sim/benchmark/engine.hpp"
 #include "tests/net/report/report_fixtures.hpp"
 
 namespace client::crash_test {
@@ -173,6 +174,28 @@ TEST(WriteCrash, ContextHeldAndTheGuardsRename) {
   EXPECT_NE(slurp(base / renamed / "report.md").find(renamed), std::string::npos);
   EXPECT_EQ(slurp(base / renamed / "report.md").find(third_name), std::string::npos);
   EXPECT_TRUE(crash::crash_notice(base).empty());
+}
+
+// A crash on one of the benchmark's worker threads names that worker in
+// full: the workers keep their whole names where the crash hook reads them.
+TEST(WriteCrash, ABenchmarkWorkerIsNamedInFull) {
+  TempDir tmp;
+  const fs::path base = tmp / "bug-reports";
+  crash::set_context({});
+  sim::benchmark::Ticker ticker = sim::benchmark::Ticker::make(sim::benchmark::Halt{}, 2);
+  std::vector<sim::benchmark::Task<std::string>> tasks(1);
+  tasks[0].label = "crash";
+  tasks[0].job = [&](const sim::benchmark::Halt&) -> sim::benchmark::Cancellable<std::string> {
+    const auto folder = crash::write_crash(base, "boom", "d.cpp:7:8", "(bt)");
+    return folder ? slurp(*folder / "crash.txt") : folder.error();
+  };
+  const auto written = ticker.run_tasks(std::move(tasks));
+  ASSERT_TRUE(written);
+  ASSERT_EQ(written->size(), 1u);
+  const std::string& text = written->front();
+  EXPECT_TRUE(text.find("\nthread: benchmark worker 1\n") != std::string::npos ||
+              text.find("\nthread: benchmark worker 2\n") != std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "net/replay/replay.hpp"
 #include "net/server/host.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace client::bug_glue_test {
 namespace {
@@ -86,6 +88,25 @@ TEST(BugScenes, SavedSentAndNotSent) {
   }
 }
 
+TEST(BugScenes, TheSavedWindowBreaksItsPathAfterAFolder) {
+  // The folder's path is longer than the window's line: it goes on after
+  // "bug-reports/", and the report's name stays whole.
+  AppFrames f(scene_shot(BugScene::Saved));
+  f.frame();
+  f.frame();
+  const auto* done = done_of(*f.app);
+  ASSERT_NE(done, nullptr);
+  const std::string name = done->folder.filename().string();
+  const auto runs = drawn_text::runs();
+  const auto line = drawn_text::find(runs, name);
+  ASSERT_TRUE(line) << "the name is not drawn whole";
+  EXPECT_EQ(line->text, name) << "on a line of its own";
+  const auto before = drawn_text::find(runs, "/bug-reports/");
+  ASSERT_TRUE(before);
+  EXPECT_TRUE(before->text.ends_with("/bug-reports/")) << before->text;
+  EXPECT_LT(before->y1, line->y0 + 1);
+}
+
 TEST(BugScenes, CrashNoticeAndOpenedDesign) {
   {
     AppFrames f(scene_shot(BugScene::Crash));
@@ -104,6 +125,27 @@ TEST(BugScenes, CrashNoticeAndOpenedDesign) {
     EXPECT_EQ(o.chosen->second.back().filename(), "design.json");
     f.frame();
   }
+}
+
+// The match scene: the player hosts and plays under the scenes' sample name
+// of the player, a second sample player joins, and the report's words name
+// that second player.
+TEST(BugScenes, TheMatchIsPlayedUnderThePlayersNameAndTheWordsNameTheGuest) {
+  AppFrames f(scene_shot(BugScene::Match));
+  const Multiplayer& mp = f.app->mp;
+  ASSERT_TRUE(mp.client) << "the scene's match did not start";
+  EXPECT_EQ(mp.client->name, mp.remembered.name);
+  EXPECT_EQ(mp.client->server_name, mp.remembered.name + "'s game");
+  ASSERT_EQ(mp.extra_clients.size(), 1u);
+  const std::string guest = mp.extra_clients.front().name;
+  EXPECT_NE(guest, mp.client->name);
+  std::vector<std::string> players;
+  for (const net::LobbyPlayer& p : mp.client->lobby.players) players.push_back(p.name);
+  EXPECT_NE(std::ranges::find(players, mp.remembered.name), players.end());
+  EXPECT_NE(std::ranges::find(players, guest), players.end());
+  ASSERT_TRUE(f.app->bug->reporter.prefill);
+  EXPECT_EQ(f.app->bug->reporter.prefill->words, guest + "'s shell went through the wall by the crossroads");
+  f.frame();
 }
 
 TEST(BugScenes, TheReplaysScreensListAndAWatchedReport) {
@@ -224,6 +266,87 @@ TEST(BugGlue, F8InADriveWritesAReportTheReplayerFollows) {
   EXPECT_FALSE(outcome->has_value());
   f.frame();
   EXPECT_TRUE(a.replays_ui->sending.empty());
+}
+
+// The report window as a player works it with the keys and the pointer:
+// one Escape ends the report, also while the description box has the
+// keyboard, and writes nothing; the buttons are clicked where they were
+// drawn: Cancel, the picture enlarged and back, the box unticked, Save,
+// then Copy path and Close in the saved window.
+TEST(BugGlue, OneEscapeEndsTheReportAndTheButtonsTakeClicks) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  bug_report::BugReporter& r = a.bug->reporter;
+  a.mp.remembered.options.report_address = "127.0.0.1:9";  // nothing leaves this machine
+  f.frame();
+  const auto writing = [&]() -> bug_report::Writing* {
+    auto* w = std::get_if<bug_report::Stage::Writing>(&r.stage.value);
+    return w ? w->w.get() : nullptr;
+  };
+  const auto nothing_written = [&] { return !fs::exists(r.base) || fs::is_empty(r.base); };
+  // F8, then the description typed into the box that took the keyboard.
+  const auto start = [&] {
+    f.run("0 down F8\n1 up F8\n5 text The gun jams\n6 mods\n");
+    ASSERT_NE(writing(), nullptr);
+    EXPECT_EQ(writing()->words, "The gun jams");
+  };
+  const auto click = [&](std::string_view label) {
+    f.frame();
+    const auto spot = spots::find(label);
+    ASSERT_TRUE(spot) << label;
+    const ImVec2 at = spot->centre();
+    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", at.x, at.y));
+  };
+  spots::record(true);
+
+  start();
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);  // the box is being typed in
+  f.run("0 down Escape\n1 up Escape\n");
+  EXPECT_TRUE(r.stage.idle());
+  EXPECT_TRUE(nothing_written());
+
+  start();
+  click("Cancel");
+  EXPECT_TRUE(r.stage.idle());
+  EXPECT_TRUE(nothing_written());
+
+  // With the pointer resting on the window, the box still takes the keys.
+  start();
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+  f.run("0 down Escape\n1 up Escape\n");
+  EXPECT_TRUE(r.stage.idle());
+  EXPECT_TRUE(nothing_written());
+
+  start();
+  ASSERT_FALSE(f.shell.picture_requests.empty());
+  picture::Picture shot{1360, 820, std::vector<std::uint8_t>(1360 * 820 * 4, 40)};
+  f.shell.picture_requests.back()(shot);
+  f.shell.picture_requests.clear();
+  f.frame();
+  click("Enlarge");
+  ASSERT_NE(writing(), nullptr);
+  EXPECT_TRUE(writing()->annotator.enlarged);
+  click("Done");
+  ASSERT_NE(writing(), nullptr);
+  EXPECT_FALSE(writing()->annotator.enlarged);
+  EXPECT_EQ(writing()->words, "The gun jams");
+  EXPECT_TRUE(writing()->send);
+  click("Send to the developer");
+  ASSERT_NE(writing(), nullptr);
+  EXPECT_FALSE(writing()->send);
+  click("Save");
+  const auto* done = done_of(a);
+  ASSERT_NE(done, nullptr);
+  EXPECT_FALSE(done->sending);
+  EXPECT_TRUE(fs::exists(done->folder / "report.json"));
+  EXPECT_EQ(a.status, fmt::format("Bug report saved in {}", net::report::path_text(done->folder)));
+  click("Copy path");
+  ASSERT_NE(done_of(a), nullptr);
+  EXPECT_TRUE(done_of(a)->copied);
+  EXPECT_EQ(f.shell.clipboard(), net::report::path_text(fs::absolute(done_of(a)->folder)));
+  click("Close");
+  EXPECT_TRUE(r.stage.idle());
+  spots::record(false);
 }
 
 // Sent from replay playback: the top bar's button, the playback paused

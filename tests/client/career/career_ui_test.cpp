@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -14,6 +16,7 @@
 #include "client/platform/spots.hpp"
 #include "client/workplace/script.hpp"
 #include "client/workplace/view.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 #include "sim/career/research.hpp"
 #include "sim/career/starter.hpp"
 
@@ -153,12 +156,13 @@ struct Screen {
   fs::path root = fs::temp_directory_path() /
                   fmt::format("tavrosel-career-ui-{}-{}", ::getpid(),
                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  HeadlessShell shell{1360, 820};
+  HeadlessShell shell;
   CareerState state{root / "careers"};
   double time = 0;
   ui::Action last;
 
-  Screen() {
+  // On a window of the game's default size, or of another.
+  explicit Screen(float width = 1360, float height = 820) : shell(width, height) {
     fs::remove_all(root);
     ImGui::SetCurrentContext(shell.context());
     state.open = true;
@@ -302,6 +306,31 @@ TEST(CareerScreen, MissionsAskForJudgingAndStartMissions) {
   EXPECT_FALSE(s.shown("Check again"));
 }
 
+TEST(CareerScreen, TheMissionsTextsWrapInTheDetailOfANarrowWindow) {
+  // The smallest window the usage text offers: "With friends" runs past the
+  // detail's right edge on one line.
+  Screen s(1024, 640);
+  s.state.use_career(sim::Career::make("Ace").value());
+  s.state.judge_designs(s.root / "designs", "", {});
+  s.frame();
+  s.frame();
+  const ImGuiWindow* detail = ImGui::FindWindowByName("##career_detail");
+  ASSERT_NE(detail, nullptr);
+  const auto runs = drawn_text::runs();
+  const auto first = drawn_text::find(runs, "each brings their own career");
+  ASSERT_TRUE(first);
+  // The text's end, on a line of its own.
+  std::optional<drawn_text::Run> last;
+  for (const drawn_text::Run& r : runs)
+    if (r.text.ends_with("three") && r.y0 >= first->y0) last = r;
+  ASSERT_TRUE(last) << "the text's end is not drawn";
+  for (const auto& run : {*first, *last}) EXPECT_LE(run.x1, detail->InnerClipRect.Max.x) << run.text;
+  // Broken at a word, never inside "1.6" or "2.2".
+  for (const drawn_text::Run& r : runs) {
+    EXPECT_FALSE(r.text.ends_with("1.") || r.text.ends_with("2.")) << r.text;
+  }
+}
+
 TEST(CareerScreen, ResearchIsBoughtByADoubleClickOrBuy) {
   Screen s;
   s.state.frozen = true;
@@ -347,6 +376,45 @@ TEST(CareerScreen, TheLastResultLeadsOn) {
   s.click("Last result");
   s.click("Missions##result");
   EXPECT_EQ(s.state.page, Page::Missions);
+}
+
+// Every line of the result page stands centred in its column, the list of
+// research now affordable as much as the heading above it.
+TEST(CareerScreen, TheLastResultCentresEveryLineOfItsColumn) {
+  Screen s;
+  s.state.use_career(sim::Career::make("Ace").value());
+  Outcome o;
+  o.mission = *sim::career::missions::mission("m01");
+  o.won = true;
+  o.fate = Fate::CameThrough;
+  o.summary = "Team 1 wins";
+  o.reason = "all enemies knocked out";
+  o.lines = {"first win: 100"};
+  for (const char* key : {"budget-3", "budget-1", "calibre-57", "mounts-2", "clip-feed", "scrap-bins", "budget-2",
+                          "calibre-75", "budget-4"})
+    o.affordable.push_back(&node(key));
+  s.state.outcome = o;
+  s.state.page = Page::LastResult;
+  s.frame();
+  s.frame();
+  const auto runs = drawn_text::runs();
+  const auto heading = drawn_text::find(runs, "Mission accomplished");
+  ASSERT_TRUE(heading);
+  std::vector<std::string> centred{"Now affordable:", "and 1 more"};
+  for (const std::string& l : ui::affordable_lines(o.affordable)) centred.push_back(l);
+  for (const std::string& text : centred) {
+    const auto run = drawn_text::find(runs, text);
+    ASSERT_TRUE(run) << text;
+    EXPECT_NEAR(run->centre_x(), heading->centre_x(), 1.5f) << text;
+  }
+
+  // Nothing affordable: the one weak line is centred too.
+  o.affordable.clear();
+  s.state.outcome = o;
+  s.frame();
+  const auto nothing = drawn_text::find("Nothing new is affordable yet.");
+  ASSERT_TRUE(nothing);
+  EXPECT_NEAR(nothing->centre_x(), heading->centre_x(), 1.5f);
 }
 
 }  // namespace career_ui_test

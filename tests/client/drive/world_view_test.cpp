@@ -200,5 +200,65 @@ TEST(WorldView, RememberedEnemiesFade) {
   for (const std::string& t : texts) EXPECT_EQ(t.find("Enemy casemate"), std::string::npos) << t;
 }
 
+// A label 40 x 20 over a thing, mostly 100 points across, in a view
+// 1000 x 700; its places 12 points above and below the thing.
+TEST(WorldView, ALabelStaysInTheViewAndOffWhatIsDrawnOverIt) {
+  using drive_ui::ScreenRect;
+  using painter::Point;
+  const ScreenRect view{0, 0, 1000, 700};
+  const auto around = [](float x, float y) { return ScreenRect{x - 50, y - 50, x + 50, y + 50}; };
+  const ScreenRect paused{430, 8, 570, 32};  // a plate under the top edge
+  struct Case {
+    const char* what;
+    ScreenRect thing;
+    std::vector<ScreenRect> covered;  // drawn over the world
+    std::optional<Point> corner;
+  };
+  const std::vector<Case> cases{
+      {"above it", around(500, 350), {}, Point{480, 268}},
+      {"past the top: below it", around(500, 60), {}, Point{480, 122}},
+      {"above it covered: below it", around(500, 100), {{470, 10, 530, 40}}, Point{480, 162}},
+      {"at the right edge: slid in", around(985, 350), {}, Point{958, 268}},
+      {"at the left edge: slid in", around(5, 350), {}, Point{2, 268}},
+      {"larger than the view: at its top, below the plate there", {-100, -400, 1100, 1100}, {paused}, Point{480, 34}},
+      {"out of sight, its label too: left where it was", around(1200, 350), {}, Point{1180, 268}},
+      {"out of sight, its label would show: none", around(500, 772), {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const float x = (c.thing.left + c.thing.right) / 2;
+    EXPECT_EQ(drive_ui::label_corner({40, 20}, {x, c.thing.top - 12}, {x, c.thing.bottom + 12}, c.thing, view, c.covered),
+              c.corner)
+        << c.what;
+  }
+}
+
+// Drawn: the name of a unit at the view's right edge stands whole inside
+// it, and the player's own name keeps off a plate drawn over the world.
+TEST(WorldView, UnitNamesKeepInsideTheViewAndOffTheDisplay) {
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  const sim::Vec2 you = d.world->units[0].pose.pos;
+  // The player at the right edge, then under a plate over its name's place.
+  const drive_ui::WorldToScreen edge{{1000 - 8.0 * you.x, 350 + 8.0 * you.y}, 8.0};
+  RecordingPainter p;
+  drive_ui::draw_world(p, screen, edge, d);
+  const auto named = [&]() -> const Primitive* {
+    for (const Primitive* t : p.of(Shape::Text))
+      if (t->text == "You") return t;
+    return nullptr;
+  };
+  ASSERT_TRUE(named());
+  EXPECT_LE(named()->points[0].x + p.text_size(13, "You").x, 1000.0f);
+  const drive_ui::WorldToScreen middle{{500 - 8.0 * you.x, 350 + 8.0 * you.y}, 8.0};
+  p.clear();
+  drive_ui::draw_world(p, screen, middle, d);
+  ASSERT_TRUE(named());
+  const painter::Point above = named()->points[0];
+  const std::vector<drive_ui::ScreenRect> plate{{above.x - 30, above.y - 10, above.x + 60, above.y + 20}};
+  p.clear();
+  drive_ui::draw_world(p, screen, middle, d, plate);
+  ASSERT_TRUE(named());
+  EXPECT_GT(named()->points[0].y, 350.0f);  // below the unit instead
+}
+
 }  // namespace world_view_test
 }  // namespace client

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "client/editor/editor_state.hpp"
@@ -46,6 +47,62 @@ TEST(SnapPoints, ArcCutPointsAreDroppedButCrossingsAndEndsKept) {
   EXPECT_TRUE(has(s, {x, 0.5}));  // where the line crosses it
   // A tessellation point in the middle of the arc, far from the line, is gone.
   for (const Vec2& p : s) EXPECT_FALSE(std::fabs(p.y) > 0.6 && std::fabs(sim::geom::length(p) - 1.0) < 1e-3);
+}
+
+// What snap_points keeps, vertex by vertex against every point and line:
+// a vertex off the arcs' cut points, or on an end, or on a line.
+std::vector<Vec2> snap_points_one_by_one(std::span<const Vec2> vertices, std::span<const StructLine> lines,
+                                         std::span<const StructArc> arcs) {
+  constexpr double near = 0.0003;
+  std::vector<Vec2> ends, cut;
+  for (const StructLine& l : lines) ends.insert(ends.end(), {l.a, l.b});
+  for (const StructArc& a : arcs) {
+    if (a.sweep < full_turn) {
+      ends.push_back(a.center + Vec2::from_angle(a.start) * a.radius);
+      ends.push_back(a.center + Vec2::from_angle(a.start + std::min(a.sweep, sim::two_pi)) * a.radius);
+    }
+    const std::vector<Vec2> p = a.points();
+    cut.insert(cut.end(), p.begin(), p.end());
+  }
+  const auto near_any = [&](Vec2 v, std::span<const Vec2> points) {
+    return std::any_of(points.begin(), points.end(), [&](Vec2 p) { return sim::geom::length(v - p) <= near; });
+  };
+  std::vector<Vec2> out;
+  for (const Vec2& v : vertices) {
+    const bool on_line = std::any_of(lines.begin(), lines.end(), [&](const StructLine& l) {
+      return sim::geom::point_segment_distance(v, l.a, l.b) <= near;
+    });
+    if (!near_any(v, cut) || near_any(v, ends) || on_line) out.push_back(v);
+  }
+  return out;
+}
+
+TEST(SnapPoints, KeepsWhatATestOfEveryVertexAgainstEveryLineKeeps) {
+  // Rings of arcs with spokes through some of their cut points, so that
+  // cut points on a line's middle (kept) and off every line (dropped) lie
+  // all over the grid the search bins them in: one small arc (the fewest
+  // cells), and rings of a few hundred cut points.
+  for (const auto& [rings, radius] : {std::pair{1, 0.05}, std::pair{4, 0.4}}) {
+    std::vector<StructArc> arcs;
+    std::vector<StructLine> lines;
+    for (int ring = 0; ring < rings; ++ring) {
+      const Vec2 centre{0.9 * ring, 0.3 * (ring % 2)};
+      arcs.push_back({centre, radius + 0.15 * ring, 0.2 * ring, 2.5 + 0.6 * ring, 0});
+      const std::vector<Vec2> cuts = arcs.back().points();
+      for (std::size_t k = 3; k + 3 < cuts.size(); k += 5) {
+        const Vec2 out = cuts[k] - centre;
+        lines.push_back({centre + out * 0.5, centre + out * 1.5, 0});
+      }
+    }
+    lines.push_back({{-1.0, -1.5}, {3.5, 1.5}, 0});
+    const auto v = vertices_of(lines, arcs);
+    const auto kept = snap_points(v, lines, arcs);
+    EXPECT_EQ(kept, snap_points_one_by_one(v, lines, arcs)) << rings << " rings";
+    // Not a trivial case: cut points both kept by a spoke and dropped.
+    EXPECT_LT(kept.size(), v.size()) << rings << " rings";
+    const std::vector<StructLine> no_spokes{lines.back()};
+    EXPECT_LT(snap_points_one_by_one(v, no_spokes, arcs).size() + lines.size() / 2, kept.size()) << rings << " rings";
+  }
 }
 
 TEST(SnapPoints, AFullCircleHasNoEnds) {

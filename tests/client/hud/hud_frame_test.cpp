@@ -257,6 +257,95 @@ TEST(HudFrame, ObjectivePiecesOfABattleWithRules) {
   EXPECT_EQ(p.texts()[0], "DEFEAT");  // nobody won: a defeat for everyone
 }
 
+// The objective's clocks read minutes and seconds under a minute too.
+TEST(HudFrame, TheObjectivesTimesReadMinutesAndSeconds) {
+  struct Case {
+    bool boss;
+    double limit, started, now;
+    std::string line;
+  };
+  for (const Case& c : {Case{false, 480, 0, 439.5, "Time left 0:41"}, Case{false, 480, 0, 30.5, "Time left 7:30"},
+                        Case{false, 480, 0, 600, "Time left 0:00"}, Case{true, 100, 10, 69.5, "Time left 0:41"},
+                        Case{true, 0, 10, 50.5, "Time 0:41"}, Case{true, 0, 10, 10, "Time 0:00"},
+                        Case{true, 0, 10, 85.2, "Time 1:16"}}) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    sim::Scenario sc;
+    if (c.boss) {
+      sim::BossBattle rules;
+      rules.settings.name = "Behemoth";
+      rules.settings.time_limit = c.limit;
+      rules.phase.value = sim::BossPhase::Fight{c.started};
+      sc.rules.value = sim::Rules::BossBattle{rules};
+    } else {
+      sim::AttackDefence rules;
+      rules.settings.time_limit = c.limit;
+      sc.rules.value = sim::Rules::AttackDefence{rules};
+      sc.started = c.started;
+    }
+    drive.world->scenario = sc;
+    drive.world->time = c.now;
+    RecordingPainter p;
+    const std::vector<Piece> pieces = objective_pieces(p, drive);
+    ASSERT_FALSE(pieces.empty());
+    const hud_layout::Size full = *pieces[0].want.option(Form::Full);
+    pieces[0].paint(p, {0, 0, full.w, full.h}, Form::Full);
+    const auto texts = p.texts();
+    EXPECT_TRUE(std::find(texts.begin(), texts.end(), c.line) != texts.end())
+        << c.line << " not among: " << fmt::format("{}", fmt::join(texts, " | "));
+  }
+}
+
+// The Scrap meter of the stores plate says the unit is resupplied while it
+// stands alone in its own team's zone, short of scrap and able to move.
+TEST(HudFrame, TheScrapMeterSaysResupplyingOnlyAloneInTheOwnZone) {
+  using Change = void (*)(sim::World&, sim::Unit&);
+  struct Case {
+    const char* what;
+    Change change;
+    bool note;
+  };
+  const Case cases[] = {
+      {"alone in its own zone", [](sim::World&, sim::Unit&) {}, true},
+      {"another team there too", [](sim::World& w, sim::Unit&) { w.scenario->zone.present.push_back({1, 2}); }, false},
+      {"its scrap full", [](sim::World&, sim::Unit& u) { u.set_scrap(u.scrap_capacity()); }, false},
+      {"its scrap used up", [](sim::World&, sim::Unit& u) { u.set_scrap(0); }, true},
+      {"the other team's zone", [](sim::World& w, sim::Unit&) { w.scenario->zone.owner = 1; }, false},
+      {"a zone nobody holds", [](sim::World& w, sim::Unit&) { w.scenario->zone.owner.reset(); }, false},
+      {"outside the zone", [](sim::World& w, sim::Unit& u) { w.scenario->zone.pos = u.com() + sim::Vec2{30.5, 0}; },
+       false},
+      {"at its edge", [](sim::World& w, sim::Unit& u) { w.scenario->zone.pos = u.com() + sim::Vec2{29.5, 0}; }, true},
+      {"knocked out", [](sim::World&, sim::Unit& u) { u.stores.burnt_out = true; }, false},
+      {"no rules at all", [](sim::World& w, sim::Unit&) { w.scenario.reset(); }, false},
+  };
+  for (const Case& c : cases) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    sim::Unit& u = drive.world->units[drive.shown_unit()];
+    ASSERT_GT(u.scrap_capacity(), 0.0);
+    u.set_scrap(u.scrap_capacity() / 2);
+    sim::Scenario sc;
+    sc.zone.pos = u.com();
+    sc.zone.radius = 30;
+    sc.zone.owner = u.team;
+    sc.zone.present = {{u.team, 1}};
+    drive.world->scenario = sc;
+    c.change(*drive.world, u);
+    RecordingPainter p;
+    std::vector<Piece> pieces = hud_pieces(p, screen, drive, Density::Compact);
+    const auto stores = std::find_if(pieces.begin(), pieces.end(), [](const Piece& x) { return x.want.name == "stores"; });
+    ASSERT_NE(stores, pieces.end()) << c.what;
+    const hud_layout::Size medium = *stores->want.option(Form::Medium);
+    p.clear();
+    stores->paint(p, {0, 0, medium.w, medium.h}, Form::Medium);
+    const auto texts = p.texts();
+    // The meter's label, then its value.
+    const auto label = std::find(texts.begin(), texts.end(), "Scrap");
+    ASSERT_NE(label, texts.end()) << c.what;
+    const auto scrap = label + 1;
+    ASSERT_NE(scrap, texts.end()) << c.what;
+    EXPECT_EQ(scrap->ends_with(", resupplying"), c.note) << c.what << ": " << *scrap;
+  }
+}
+
 TEST(HudFrame, TheHitPreviewKeepsItsTextsInsideItsPieceInEveryDensity) {
   DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
   drive.quieten();
@@ -411,6 +500,69 @@ TEST(HudFrame, HolesOutOfTheCrewsReach) {
   ASSERT_NE(holes, alarms.end());
   EXPECT_EQ(holes->text, "in the gun of 'main gun', in the engine 'diesel', in track 1: they stay open");
   EXPECT_EQ(holes->level, hud_plate::AlarmLevel::Notice);
+}
+
+// Texts sized to their very width (a line list's box, a compact alarm's
+// plate) stand whole wherever the layout puts their piece: at a right edge
+// the float rounding of left = right - width leaves the room a hair short.
+TEST(HudFrame, LinesAndCompactAlarmsMadeToMeasureShowWholeAtAnyEdge) {
+  RecordingPainter m;
+  const std::string line = "Bot 1 knocked out Bot 2";
+  const std::vector<hud_plate::Alarm> alarm{
+      {"NOBODY ON THE GUN", "'right turret' can neither turn nor fire", hud_plate::AlarmLevel::Critical}};
+  int lines_cut = 0, alarms_cut = 0;
+  for (float right = 1000.0f; right < 1100.0f; right += 0.7f) {
+    const Rect wide{0, 0, right, 760};
+    const float size = 13.0f + (right - 1000.0f) / 50.0f;
+    Piece feed = Piece::lines("feed", Anchor::TopRight, 35, m, hud_plate::Lines{{{line, hud_plate::light, 1}}, size, 2},
+                              2, 0.3f * wide.width());
+    std::vector<Piece> pieces = alarm_pieces(alarm, m, wide, Density::Compact, 0.0);
+    pieces.push_back(std::move(feed));
+    std::vector<Want> wants;
+    for (const Piece& p : pieces) wants.push_back(p.want);
+    const auto placed = hud_layout::layout(wide, wants);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      ASSERT_NE(placed[i].form, Form::Hidden) << placed[i].name;
+      RecordingPainter p;
+      pieces[i].paint(p, placed[i].rect, placed[i].form);
+      for (const std::string& t : p.texts())
+        if (t.ends_with("…")) ++(placed[i].name == "feed" ? lines_cut : alarms_cut);
+    }
+  }
+  EXPECT_EQ(lines_cut, 0);
+  EXPECT_EQ(alarms_cut, 0);
+}
+
+// A rack's long name widens the label column of the stores plate, and a
+// crew roster whose texts are long is as wide as its column lets it and
+// wraps the rest: every text whole.
+TEST(HudFrame, RackNamesAndTheCrewRosterAreShownWholeInFullDensity) {
+  static const sim::Vehicle twin = sim::samples::twin_gun_carrier().compile_vehicle();
+  DriveState drive = DriveState::test_drive(twin, std::nullopt);
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  ASSERT_GE(u.vehicle.racks.size(), 1u);
+  u.vehicle.racks[0].rack.name = "right front 37 mm rack";
+  RecordingPainter m;
+  std::vector<Piece> pieces = hud_pieces(m, screen, drive, Density::Full);
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.order < b.order; });
+  std::vector<Want> wants;
+  for (const Piece& p : pieces) wants.push_back(p.want);
+  const auto placed = hud_layout::layout(screen, wants);
+  bool rack = false, roster = false;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (placed[i].name != "stores" && placed[i].name != "crew") continue;
+    ASSERT_EQ(placed[i].form, Form::Full) << placed[i].name;
+    RecordingPainter p;
+    pieces[i].paint(p, placed[i].rect, placed[i].form);
+    for (const std::string& t : p.texts()) {
+      EXPECT_FALSE(t.ends_with("…")) << placed[i].name << ": " << t;
+      rack = rack || t == "right front 37 mm rack";
+      roster = roster || t.starts_with("Loader, 37 mm gun of");
+    }
+  }
+  EXPECT_TRUE(rack);
+  EXPECT_TRUE(roster);
+  expect_texts_inside(drive, Density::Full);
 }
 
 TEST(HudFrame, ThePointerOpensAShrunkPieceAndLeavingClosesIt) {

@@ -115,3 +115,55 @@ TEST(ShellWindow, TexturesAreDrawnReplacedAndReleased) {
   textures.release(id);  // a second release, or an unknown texture, is nothing
   textures.replace(id, {1, 1, green});
 }
+
+// A table that appears fits its columns over the frames after its first:
+// the shell draws them before it waits for input, and a layout that never
+// settles (a new table every frame) is drawn a few frames in a row at most.
+TEST(ShellWindow, AScreenJustOpenedIsDrawnUntilItsLayoutStands) {
+  command_line::WindowValues values;
+  values.title = "Tavrosel settling test";
+  values.width = values.min_width = 320;
+  values.height = values.min_height = 240;
+  auto shell = GlfwShell::open(values);
+  ASSERT_TRUE(shell) << shell.error();
+  int table = -1;  // the table's id; none below 0
+  auto draw = [&](Shell&) {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({320, 240});
+    ImGui::Begin("Screen", nullptr, ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PushID(table);
+    if (table >= 0 && ImGui::BeginTable("##table", 2, ImGuiTableFlags_SizingFixedFit)) {
+      ImGui::TableNextColumn();
+      ImGui::TextUnformatted("Objective");
+      ImGui::TableNextColumn();
+      ImGui::TextUnformatted("Destroy the enemy force");
+      ImGui::EndTable();
+    }
+    ImGui::PopID();
+    ImGui::End();
+  };
+  // At rest, then the table appears with nothing asking for a frame: each
+  // frame while it settles is drawn at once.
+  (*shell)->request_repaint();
+  ASSERT_TRUE((*shell)->frame(draw));
+  EXPECT_FALSE((*shell)->settling());
+  table = 0;
+  std::vector<bool> settling;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE((*shell)->frame(draw));
+    settling.push_back((*shell)->settling());
+  }
+  EXPECT_EQ(settling, (std::vector<bool>{true, true, false}));
+
+  // A new table every frame never settles.
+  (*shell)->request_repaint();
+  settling.clear();
+  for (int i = 0; i <= GlfwShell::max_settling_frames; ++i) {
+    table = i + 1;
+    ASSERT_TRUE((*shell)->frame(draw));
+    settling.push_back((*shell)->settling());
+  }
+  std::vector<bool> capped(GlfwShell::max_settling_frames, true);
+  capped.push_back(false);
+  EXPECT_EQ(settling, capped);
+}

@@ -76,7 +76,15 @@ TEST(HitPanel, WrappedLinesAreIndentedAndCut) {
   EXPECT_EQ(out[1].text, "    cccc dddd");
   EXPECT_EQ(out[1].colour, Rgba::opaque(1, 2, 3));
   EXPECT_EQ(out[2].text, "x");
-  EXPECT_EQ(hp::wrapped(r, lines, 84, 2).size(), 2u);
+  // Lines left out are marked on the last one kept.
+  const auto cut = hp::wrapped(r, lines, 84, 2);
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_EQ(cut[1].text, "    cccc\u2026");
+  // A break never splits a figure from its unit.
+  const auto figures = hp::wrapped(r, std::vector<hp::CaptionLine>{{"went through 10 mm", Rgba::opaque(1, 2, 3)}}, 120, 7);
+  ASSERT_EQ(figures.size(), 2u);
+  EXPECT_EQ(figures[0].text, "went through");
+  EXPECT_EQ(figures[1].text, "    10 mm");
 }
 
 TEST(HitPanel, CaptionsFollowTheChips) {

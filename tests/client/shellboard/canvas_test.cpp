@@ -136,4 +136,59 @@ TEST(ShellCanvas, RosesAndBlocks) {
   EXPECT_TRUE(sub.fitted.screen.roses.empty());
 }
 
+// A callout button's label: 12 points, smaller down to 8 when it is wider
+// than the button, and past that shortened with "…" (never cut bare).
+TEST(ShellCanvas, ButtonLabelsShrinkThenEndInAnEllipsis) {
+  client::painter::RecordingPainter p;  // 0.6 of the size a character
+  const std::string label = "Resize rack 'left rack' to take this round";  // 42 characters
+  const ButtonLabel fits = button_label(p, label, 0.6f * 12 * 42);
+  EXPECT_EQ(fits.size, 12.0f);
+  EXPECT_EQ(fits.text, label);
+  EXPECT_FALSE(fits.shortened);
+  const ButtonLabel smaller = button_label(p, label, 0.6f * 10 * 42);
+  EXPECT_NEAR(smaller.size, 10.0f, 1e-4);
+  EXPECT_EQ(smaller.text, label);
+  EXPECT_FALSE(smaller.shortened);
+  const float room = 0.6f * 8 * 28;  // "…to " and the ellipsis would be 28
+  const ButtonLabel cut = button_label(p, label, room);
+  EXPECT_EQ(cut.size, 8.0f);
+  EXPECT_TRUE(cut.shortened);
+  EXPECT_EQ(cut.text, "Resize rack 'left rack' to\u2026");  // no blank left before the ellipsis
+  EXPECT_LE(p.text_size(cut.size, cut.text).x, room);
+}
+
+// A drag note wraps where no figure splits, and moves off the drawing's
+// labels to the nearest free place in the area.
+TEST(ShellCanvas, DragNoteKeepsOffTheLabels) {
+  client::painter::RecordingPainter p;  // 7.8 points a character at 13 points
+  // 43 characters fit in 340 points: the toolkit's last blank there splits "75" from "mm".
+  const std::string said = "stops here: the gun has a bore of just 75 mm: the round it fires is its calibre";
+  const std::vector<std::string> lines = wrap(p, said, 340, 13);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "stops here: the gun has a bore of just");
+  EXPECT_TRUE(lines[1].starts_with("75 mm"));
+
+  const Rect area{0, 0, 800, 400};
+  const Point anchor{300, 200};
+  // Where the note stands with nothing in its way: 14 right of the anchor, its bottom 12 above.
+  const Rect plain = drag_note(p, anchor, "calibre 75 mm", {235, 235, 235, 255}, area);
+  EXPECT_NEAR(plain.x0, 309, 0.01);
+  EXPECT_NEAR(plain.y1, 193, 0.01);
+  // A label right there: the note moves up clear of it, the nearer way.
+  std::vector<Label> labels{{Key::note(), "pointed nose", {320, 180, 420, 197}, false}};
+  const Rect moved = drag_note(p, anchor, "calibre 75 mm", {235, 235, 235, 255}, area, labels);
+  EXPECT_NEAR(moved.x0, plain.x0, 0.01);
+  EXPECT_LE(moved.y1, 180 - 2 + 0.01);
+  EXPECT_GT(moved.y1, 170);
+  // With the way up taken too, it goes below the label instead.
+  labels.push_back({Key::note(), "round 500 mm", {300, 4, 500, 178}, false});
+  const Rect below = drag_note(p, anchor, "calibre 75 mm", {235, 235, 235, 255}, area, labels);
+  EXPECT_GE(below.y0, 197 + 2 - 0.01);
+  EXPECT_LT(below.y0, 205);
+  // No free place at all: it stays where it was.
+  labels.push_back({Key::note(), "everything", {0, 150, 800, 400}, false});
+  const Rect stuck = drag_note(p, anchor, "calibre 75 mm", {235, 235, 235, 255}, area, labels);
+  EXPECT_NEAR(stuck.y1, plain.y1, 0.01);
+}
+
 }  // namespace canvas_test

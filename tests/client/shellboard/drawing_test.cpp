@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "client/app/app.hpp"
+#include "client/shellboard/place.hpp"
 #include "client/shellboard/screen.hpp"
 #include "tests/client/shellboard/board_fixture.hpp"
 
@@ -82,6 +84,30 @@ TEST(ShellDrawing, ScreenQueriesAndRosePlan) {
   EXPECT_EQ(b.count, 19u);
   EXPECT_EQ(b.direction_deg, -95);
   EXPECT_TRUE(b.mirrored);
+}
+
+// A carrier of four batches in the window's usual drawing area: the roses
+// go in the column at the right, which is as wide as its rose and texts
+// need rather than 236 points past the rose, so that the long round and its
+// count labels keep the room.
+TEST(ShellDrawing, RoseColumnAsWideAsItsTexts) {
+  const sim::ShellDesign round = client::app::scene_preview_shell(false);
+  const Setting setting = Setting::standard(round.caliber);
+  const Drawing d = *Drawing::build(round, {}, setting.gun.caliber, setting.gun.breech_length);
+  const Rect area{0, 0, 550, 350};
+  const RosePlan plan = plan_roses(d, round, setting, area, 4, 1e9f, shellboard_fixture::measure_text);
+  ASSERT_TRUE(plan.column);
+  ASSERT_TRUE(plan.one_in_column);
+  // "5 g of TNT" is the widest text beside the rose: 10 characters.
+  EXPECT_FLOAT_EQ(plan.column_width, 2 * plan.large + 48 + shellboard_fixture::measure_text("5 g of TNT").x);
+  EXPECT_LT(plan.column_width, 2 * plan.large + 236);
+  // The rose's texts still end inside the area.
+  const Fitted f = fit(d, round, setting, area, std::nullopt, shellboard_fixture::measure_text, false);
+  EXPECT_TRUE(f.fits);
+  EXPECT_FLOAT_EQ(f.screen.text_right, area.x1 - plan.column_width);
+  for (const Label& l : f.screen.labels) EXPECT_LE(l.rect.x1, area.x1) << l.text;
+  // The round takes the width the column leaves: over 200 points for its 1.27 m.
+  EXPECT_GT(f.screen.scale * 1.27f, 200.0f);
 }
 
 }  // namespace drawing_test

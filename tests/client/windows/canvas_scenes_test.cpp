@@ -60,11 +60,26 @@ TEST(CanvasScenes, EachLeavesItsToolMidWay) {
     EXPECT_EQ(f.app->status, "Dragging the calibre of the casemate's gun");
   }
   {
+    // Dragged a tenth out about the centre with proportions kept: the frames
+    // after the staging keep the drag as the scene made it, not as the
+    // keys a picture run holds (none) would make it.
     SceneFrames f("resize-multi");
     EXPECT_EQ(f.app->tool, Tool::Scale);
     ASSERT_TRUE(f.app->tools.scale.drag);
-    EXPECT_GT(f.app->tools.scale.drag->factors.x, 1.0);
+    const ScaleDrag& d = *f.app->tools.scale.drag;
+    EXPECT_NEAR(d.factors.x, 1.1, 1e-9);
+    EXPECT_NEAR(d.factors.y, 1.1, 1e-9);
+    EXPECT_NEAR(d.pivot.x, (d.box_min.x + d.box_max.x) / 2, 1e-9);  // about the centre
     EXPECT_FALSE(f.app->windows.is_open("sketch"));
+  }
+  {
+    // A quarter larger from the far corner, proportions kept and not snapped.
+    SceneFrames f("scale-drag");
+    ASSERT_TRUE(f.app->tools.scale.drag);
+    const ScaleDrag& d = *f.app->tools.scale.drag;
+    EXPECT_NEAR(d.factors.x, 1.25, 1e-9);
+    EXPECT_NEAR(d.factors.y, 1.25, 1e-9);
+    EXPECT_EQ(d.pivot, d.box_min);
   }
   {
     SceneFrames f("symmetry");

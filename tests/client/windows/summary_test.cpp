@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+
 #include "client/editor/editor_state.hpp"
 #include "sim/design/samples.hpp"
 
@@ -41,9 +44,23 @@ TEST(SummaryModel, PriceAgainstTheBudgetAndTheSampleFigures) {
   EXPECT_FALSE(summary_row(free.head, "Price")->red);
   EXPECT_TRUE(summary_row(free.tail, "Engine power")->value.ends_with("(1 engine)"));
   EXPECT_TRUE(free.cannot_move.empty());
-  EXPECT_EQ(mass_text(1999.4), "1999 kg");
-  EXPECT_EQ(mass_text(2000.0), "2.00 t");
-  EXPECT_EQ(mass_text(-0.2), "0 kg");
+}
+
+// Kilograms below 2000 kg either way, tonnes from there: by the size of the
+// mass, so that a negative one changes unit where a positive one does.
+TEST(SummaryModel, TheMassReadsInKilogramsOrTonnesByItsSize) {
+  EditorState e(sim::samples::box_hull(4.0, 2.4, 0.05));
+  const std::pair<double, std::string_view> cases[] = {
+      {1999.4, "1999 kg"},   {2000.0, "2.00 t"},   {-0.2, "0 kg"},
+      {-1999.4, "-1999 kg"}, {-2000.0, "-2.00 t"}, {-2500.0, "-2.50 t"},
+  };
+  for (const auto& [kg, text] : cases) {
+    e.compiled.mass = kg;
+    const SummaryView view = summary_view(e, std::nullopt, std::nullopt);
+    const SummaryRow* mass = summary_row(view.head, "Mass");
+    ASSERT_NE(mass, nullptr);
+    EXPECT_EQ(mass->value, text) << kg;
+  }
 }
 
 TEST(SummaryModel, CrewAndScrapAreHeldWithinTheirLimits) {

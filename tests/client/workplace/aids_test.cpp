@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "client/editor/editor_state.hpp"
 #include "client/workplace/overlays.hpp"
 #include "client/workplace/scale_aids.hpp"
@@ -159,4 +161,30 @@ TEST(Overlays, TheSelectionNote) {
   e.select_in_rect({-3, -3}, {3, 0}, false);
   EXPECT_EQ(selection_note(e), "1 line, 1 engine");
   EXPECT_EQ(radius_text(e, 0.25), "r 0.250 m");
+}
+
+// A gun slot's note is its place in its turret, in millimetres; once the hull
+// is edited again with the slot still selected (its mount given another
+// turret design), the slot has no place in the hull's frame and no note,
+// rather than the note of its mount.
+TEST(Overlays, TheNoteOfAGunSlot) {
+  sim::Blueprint d = sim::samples::casemate_tank();
+  ASSERT_FALSE(d.mounts.empty());
+  ASSERT_FALSE(d.turrets[d.mounts[0].turret].guns.empty());
+  d.turrets.push_back(d.turrets[d.mounts[0].turret]);
+  EditorState e(d);
+  ASSERT_TRUE(e.select_picked(Picked::gun(0, 0)));
+  ASSERT_TRUE(e.scope.turret);
+  const Vec2 slot = e.design.turrets[*e.scope.turret].guns[0].offset;
+  EXPECT_EQ(selection_note(e), fmt::format("x {:.0f}, y {:.0f} mm", slot.x * 1000.0, slot.y * 1000.0));
+  sim::Blueprint other = e.design;
+  other.mounts[0].turret = static_cast<std::uint32_t>(other.turrets.size() - 1);
+  e.commit(std::move(other));
+  ASSERT_TRUE(e.scope.is_hull());
+  ASSERT_TRUE(e.mount && e.gun);
+  EXPECT_FALSE(selection_note(e)) << selection_note(e).value_or("");
+  // The mount alone has its pivot's note.
+  e.gun.reset();
+  EXPECT_EQ(selection_note(e), fmt::format("x {:.3f}, y {:.3f} m", e.design.mounts[0].pivot.x,
+                                           e.design.mounts[0].pivot.y));
 }

@@ -39,7 +39,11 @@ TEST(Scripts, EveryEventAndItsPass) {
   EXPECT_EQ(key.key, Key::Z);
   EXPECT_TRUE(key.down);
   EXPECT_EQ(key.mods, (Modifiers{true, true, false, false}));
-  EXPECT_EQ(s->passes[3][1], (ScriptEvent{InputEvent{TextEvent{"3 x 1.5 # not a comment"}}}));
+  // "key" lets the key go in the same pass; "down" alone keeps it held.
+  KeyEvent let_go = key;
+  let_go.down = false;
+  EXPECT_EQ(s->passes[3][1], (ScriptEvent{InputEvent{let_go}}));
+  EXPECT_EQ(s->passes[3][2], (ScriptEvent{InputEvent{TextEvent{"3 x 1.5 # not a comment"}}}));
   EXPECT_EQ(s->passes[4][1], (ScriptEvent{ToolChoice{Tool::Rectangle}}));
   EXPECT_EQ(s->passes[4][2], (ScriptEvent{PlaceRequest{PlaceRequest::What::ScrapBin}}));
   // A world point goes to the screen through the view.

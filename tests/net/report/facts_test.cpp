@@ -144,6 +144,9 @@ TEST(ReportFacts, WhatReadsAndWhatFails) {
       {R"({"settings": [["a", "b", "c"]]})", "trailing characters"},
       {R"({"tick": 5.5})", "invalid type: floating point `5.5`"},
       {R"({"tick": -1})", "invalid value: integer `-1`"},
+      // Past a 32-bit float's range: an infinity could not be written back.
+      {R"({"windows": [{"title": "x", "rect": [0, 0, 1e39, 1]}]})",
+       "invalid value: floating point `1e39`, expected f32"},
       {R"({"has_replay": null})", "invalid type: null"},
       {R"({"player_vehicle": 3})", "invalid type: integer `3`, expected struct VehicleFact"},
       {R"({"upload": "x"})", "invalid type: string \"x\", expected struct UploadState"},

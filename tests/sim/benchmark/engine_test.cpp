@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "sim/benchmark/engine.hpp"
+#include "sim/core/thread_name.hpp"
 
 namespace sim::benchmark {
 namespace engine_test {
@@ -50,14 +51,15 @@ class Recorder final : public Planner<int> {
   double to_come() const override { return 0.0; }
 };
 
-// Threads of this process the engine named as its workers.
+// Threads of this process the engine named as its workers: the system keeps
+// the first 15 bytes of "benchmark worker N".
 int named_workers() {
   int n = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(entry.path() / "comm");
     std::string name;
     std::getline(comm, name);
-    if (name.starts_with("bench worker")) ++n;
+    if (name == "benchmark worke") ++n;
   }
   return n;
 }
@@ -208,6 +210,29 @@ TEST(BenchmarkEngine, StartsNoThreadForOneAndExactlyTheCountForMore) {
   ASSERT_TRUE(t.run_planned(planner, std::move(tasks)));
   EXPECT_EQ(planner.seen, std::vector<int>{5});
   EXPECT_EQ(named_workers(), 0);  // none outlives the run
+
+  // Five tasks that wait for each other run one on each worker, and each
+  // worker keeps its whole name beside the system's 15 bytes.
+  std::mutex m;
+  std::set<std::string> names;
+  std::atomic<int> arrived{0};
+  std::vector<Task<int>> five;
+  for (int i = 0; i < 5; ++i) {
+    Task<int> x = task(i);
+    x.job = [&](const Halt&) -> Cancellable<int> {
+      ++arrived;
+      for (int tries = 0; tries < 400 && arrived < 5; ++tries) std::this_thread::sleep_for(5ms);
+      std::lock_guard lock(m);
+      names.insert(thread_name::current());
+      return 0;
+    };
+    five.push_back(std::move(x));
+  }
+  Recorder all;
+  ASSERT_TRUE(t.run_planned(all, std::move(five)));
+  EXPECT_EQ(names, (std::set<std::string>{"benchmark worker 1", "benchmark worker 2", "benchmark worker 3",
+                                          "benchmark worker 4", "benchmark worker 5"}));
+  EXPECT_EQ(thread_name::current(), "");  // the calling thread is not renamed
 }
 
 TEST(BenchmarkEngine, RunTasksKeepsListOrder) {

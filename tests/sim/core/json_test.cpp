@@ -354,6 +354,43 @@ TEST(JsonRead, RefusalsUseTheReadersSentences) {
   EXPECT_EQ(json::from_value<Vec2>(json::Value("a")).error(), "invalid type: string \"a\", expected struct Vec2");
 }
 
+// A 32-bit float takes every number that rounds to one. A number past its
+// range would read as an infinity, which no writer can write back (JSON has
+// none, so it is written null and the next reading fails): it is refused, as
+// an integer too wide for its type is. The largest float's own text is above
+// it as a double and still reads.
+TEST(JsonRead, AFloatPastTheRangeOf32BitsIsRefused) {
+  constexpr float top = std::numeric_limits<float>::max();
+  const std::pair<std::string_view, float> reads[] = {
+      {"3.4028235e38", top},  // the writer's own text of the largest float
+      {"-3.4028235e38", -top},
+      {"3.4028235677973362e38", top},  // the last double short of halfway to 2^128
+      {"1e-50", 0.0f},                 // below the smallest: zero, which writes
+      {"18446744073709551615", 18446744073709551615.0f},
+  };
+  for (auto [text, value] : reads) {
+    const auto got = json::from_str<float>(text);
+    ASSERT_TRUE(got) << text << ": " << got.error();
+    EXPECT_EQ(*got, value) << text;
+    EXPECT_EQ(json::from_str<float>(json::to_string(*got)).value(), *got) << text;
+  }
+  const std::pair<std::string_view, std::string_view> refused[] = {
+      {"3.3e89", "invalid value: floating point `3.3e89`, expected f32 at line 1 column 6"},
+      {"-3.3e89", "invalid value: floating point `-3.3e89`, expected f32 at line 1 column 7"},
+      // Halfway rounds to even, which is the infinity.
+      {"3.4028235677973366e38",
+       "invalid value: floating point `3.4028235677973366e38`, expected f32 at line 1 column 21"},
+      {"1000000000000000000000000000000000000000",
+       "invalid value: floating point `1e39`, expected f32 at line 1 column 40"},
+  };
+  for (auto [text, sentence] : refused) EXPECT_EQ(error_of<float>(text), sentence) << text;
+  const std::string in_array = error_of<std::array<float, 4>>("[12.0, 40.0, 300.0, 3.3e89]");
+  EXPECT_TRUE(in_array.starts_with("invalid value: floating point `3.3e89`, expected f32 at line 1 column ")) << in_array;
+  EXPECT_EQ(error_of<std::optional<float>>("1e39"), "invalid value: floating point `1e39`, expected f32 at line 1 column 4");
+  EXPECT_EQ(json::from_value<float>(json::Value(3.3e89)).error(), "invalid value: floating point `3.3e89`, expected f32");
+  EXPECT_EQ(json::from_value<float>(json::Value(-3.4028235e38)).value(), -top);
+}
+
 TEST(JsonRead, TextBeyondAsciiIsCheckedWhereverAStringStands) {
   // Two, three and four bytes a letter, short and past the eight bytes the
   // scan takes at a time, as values and keys of records and trees.

@@ -103,6 +103,16 @@ TEST(BuiltinMaps, ByName) {
   EXPECT_EQ(maps::by_name("  crossroads ").value().name, "Crossroads");
   EXPECT_EQ(maps::by_name("\tEIFFEL TOWER\u00a0").value().name, "Eiffel Tower");
   for (const char* none : {"Eiffel  Tower", "Crossroadss", "", "Steppe!"}) EXPECT_FALSE(maps::by_name(none)) << none;
+  for (const char* probe : {"  crossroads ", "\tEIFFEL TOWER\u00a0", "steppe", "Eiffel  Tower", "Crossroadss", ""}) {
+    const auto map = maps::by_name(probe);
+    EXPECT_EQ(maps::name_of(probe), map ? std::optional(map->name) : std::nullopt) << probe;
+  }
+  // Each map is found by its own name whole, as the list has it.
+  for (const Map& m : maps::all()) {
+    const auto found = maps::by_name(m.name);
+    ASSERT_TRUE(found) << m.name;
+    EXPECT_EQ(*found, m) << m.name;
+  }
 }
 
 // The stored maps are read once, whichever thread asks first.

@@ -5,6 +5,8 @@
 
 #include <imgui_internal.h>
 
+#include "client/platform/text_wrap.hpp"
+
 namespace client::bench::report::draw {
 
 thread_local const fonts::Faces* FACES = nullptr;
@@ -16,6 +18,12 @@ thread_local std::optional<double> FRAME_WANTED;
 ImVec2 text_size(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()); }
 
 void unformatted(std::string_view text) { ImGui::TextUnformatted(text.data(), text.data() + text.size()); }
+
+// The text broken into lines no wider than `width` at breaks that split no
+// figure, drawn as they stand.
+void in_lines(std::string_view text, float width) {
+  unformatted(text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, std::max(width, 1.0f)));
+}
 
 void in_font(ImFont* font, std::string_view text) {
   if (font) ImGui::PushFont(font);
@@ -43,15 +51,19 @@ void weak(std::string_view text) {
 }
 
 void wrapped(std::string_view text, Rgba colour) {
-  ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
   // At the visible right edge, inside the scrollbar: in a tab that scrolls
   // sideways the content region grows with what is drawn, and a text
   // wrapped there would run on under the scrollbar.
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float right = window->InnerRect.Max.x - window->WindowPadding.x;
-  ImGui::PushTextWrapPos(std::max(right - window->Pos.x + window->Scroll.x, ImGui::GetCursorPosX() + 1.0f));
-  unformatted(text);
-  ImGui::PopTextWrapPos();
+  wrapped_in(text, colour, right - ImGui::GetCursorScreenPos().x);
+}
+
+void wrapped_in(std::string_view text, float width) { in_lines(text, width); }
+
+void wrapped_in(std::string_view text, Rgba colour, float width) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
+  in_lines(text, width);
   ImGui::PopStyleColor();
 }
 
@@ -59,10 +71,10 @@ void how(std::string_view text) { wrapped(text, grey); }
 
 void hover(std::string_view text) {
   if (text.empty() || !ImGui::IsItemHovered()) return;
+  // Opaque: the report's figures under it must not read through.
+  ImGui::SetNextWindowBgAlpha(1.0f);
   ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 32.0f);
-  unformatted(text);
-  ImGui::PopTextWrapPos();
+  in_lines(text, ImGui::GetFontSize() * 32.0f);
   ImGui::EndTooltip();
 }
 
@@ -100,9 +112,11 @@ bool choice(Row& row, std::string_view text, const char* id, bool selected) {
   const ImVec2 size = text_size(text);
   row.next(size.x);
   ImGui::PushID(id);
+  // The text stands where the selectable's own label would: its frame
+  // reaches half the item spacing beyond it on each side.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
   const bool clicked = ImGui::Selectable("##c", selected, 0, size);
-  ImGui::GetWindowDrawList()->AddText(ImGui::GetItemRectMin(), ImGui::GetColorU32(ImGuiCol_Text), text.data(),
-                                      text.data() + text.size());
+  ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), text.data(), text.data() + text.size());
   ImGui::PopID();
   return clicked;
 }
@@ -119,9 +133,17 @@ void row_separator(Row& row) {
 
 bool begin_grid(const char* id, int columns, float spacing_x, float spacing_y, bool fit_columns) {
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(spacing_x / 2, spacing_y / 2));
-  const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit |
+  // Padded at its outer edges too, so that a first or last cell's glyphs
+  // that reach past their pen (the hook of a "J") keep inside its column.
+  const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_PadOuterX |
                                 (fit_columns ? ImGuiTableFlags_NoHostExtendX : ImGuiTableFlags_None);
-  const bool open = ImGui::BeginTable(id, columns, flags);
+  // As wide as the window, or as its columns when they need more (the tab
+  // then scrolls sideways): the widths they took on the frame before.
+  float width = 0.0f;
+  if (!fit_columns)
+    if (const ImGuiTable* before = ImGui::TableFindByID(ImGui::GetID(id)))
+      width = std::max(ImGui::GetContentRegionAvail().x, before->ColumnsAutoFitWidth);
+  const bool open = ImGui::BeginTable(id, columns, flags, ImVec2(width, 0.0f));
   if (!open) ImGui::PopStyleVar();
   return open;
 }

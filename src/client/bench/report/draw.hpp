@@ -22,8 +22,11 @@ void coloured(std::string_view text, Rgba colour);
 void strong(std::string_view text);
 void heading(std::string_view text);
 void weak(std::string_view text);
-// A label that wraps at the available width.
+// A label that wraps at the available width, or within a width, at breaks
+// that split no figure.
 void wrapped(std::string_view text, Rgba colour);
+void wrapped_in(std::string_view text, float width);
+void wrapped_in(std::string_view text, Rgba colour, float width);
 // A grey explanation line in the small style, wrapping.
 void how(std::string_view text);
 // The hover text of the last item.
@@ -52,9 +55,9 @@ void row_label(Row& row, std::string_view text, Rgba colour);
 void row_separator(Row& row);
 
 // A striped grid: BeginTable with these columns and cell spacing. A grid
-// that fits its columns is as wide as they are, wider than the window when
-// they need it (its tab then scrolls sideways); otherwise it is as wide as
-// the window and a column that does not fit is cut.
+// that fits its columns is as wide as they are; otherwise it is as wide as
+// the window. Either is wider than the window when its columns need it
+// (its tab then scrolls sideways): no column is cut.
 bool begin_grid(const char* id, int columns, float spacing_x, float spacing_y, bool fit_columns = false);
 void end_grid();
 void cell();  // the next column of the row

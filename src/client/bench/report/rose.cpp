@@ -77,6 +77,9 @@ double crew_value(CrewMeasure m, const CrewCount& c) {
   return 0.0;
 }
 
+// The most lines `figure_lines` gives: a cell with hits and crew figures.
+constexpr std::size_t figure_lines_most = 12;
+
 std::vector<std::string> figure_lines(const TankReport& r, const BenchState& s, const sb::ResistCell& cell,
                                       std::size_t ring, double bearing, double range) {
   std::vector<std::string> out;
@@ -317,6 +320,13 @@ void paint_rose(painter::Painter& p, const RoseGeometry& g, const TankReport& r,
       p.text(g.at(b, g.outer + 13), Anchor{Across::Centre, Down::Centre}, 11, grey, fmt::format("{:.0f}\u00b0", b));
 }
 
+float rose_area_height(float rose) {
+  // The figures box of the most lines and, under it, the shot inset with
+  // room for its lines and its least picture, whatever the rose's size.
+  const float beside = 6 + (16.0f * figure_lines_most + 8) + 6 + shot_inset_least_height();
+  return std::max(rose, beside);
+}
+
 // ---- The tab ----------------------------------------------------------------------------------
 
 void view_selector(View& view) {
@@ -396,7 +406,8 @@ void rose_tab(const TankReport& r, BenchState& s) {
   double size = std::isnan(avail.y - 30.0) ? avail.x - 310.0 : std::min(avail.x - 310.0, avail.y - 30.0);
   const float s_px = static_cast<float>(std::clamp(size, 320.0, 620.0));
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  ImGui::InvisibleButton("bench_rose", ImVec2(s_px + 300, s_px));
+  const float area_height = rose_area_height(s_px);
+  ImGui::InvisibleButton("bench_rose", ImVec2(s_px + 300, area_height));
   const bool hovered = ImGui::IsItemHovered();
   const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
   const Point top_left{origin.x, origin.y};
@@ -410,7 +421,7 @@ void rose_tab(const TankReport& r, BenchState& s) {
   if (!shown) shown = s.held_wedge;
 
   ImDrawList& list = *ImGui::GetWindowDrawList();
-  list.PushClipRect(origin, ImVec2(origin.x + s_px + 300, origin.y + s_px), true);
+  list.PushClipRect(origin, ImVec2(origin.x + s_px + 300, origin.y + area_height), true);
   painter::ImGuiPainter p(list);
   paint_rose(p, g, r, s, shown);
 
@@ -431,7 +442,7 @@ void rose_tab(const TankReport& r, BenchState& s) {
     else shot = crew_count(*cell, s.view).worst_try;
     if (shot && *shot < cell->tries.size()) {
       const ShotKey key{s.report_serial, shown->second, s.rose_range, shown->first, cell->tries[*shot].k};
-      shot_inset(p, {box.x, box.y + h + 6}, {box.x + 288, top_left.y + s_px}, s, r, key);
+      shot_inset(p, {box.x, box.y + h + 6}, {box.x + 288, top_left.y + area_height}, s, r, key);
       if (clicked) {
         s.previews.pinned = key;
         s.previews.pinned_started.reset();

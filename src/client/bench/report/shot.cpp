@@ -165,6 +165,8 @@ void pinned_shot(BenchState& s, const TankReport& r, bool to_front) {
                           ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(460, 520), ImGuiCond_FirstUseEver);
   if (to_front) ImGui::SetNextWindowFocus();
+  // Opaque: it stands over the report and the designer.
+  ImGui::SetNextWindowBgAlpha(1.0f);
   bool open = true;
   if (ImGui::Begin("Shot###bench_shot", &open)) {
     if (const std::optional<ShotKey> chosen = body(s, *cell, key, title, listed); chosen && *chosen != key) {
@@ -180,7 +182,15 @@ void pinned_shot(BenchState& s, const TankReport& r, bool to_front) {
   }
 }
 
+// The inset's lines over its picture: at most four (the shot's summary on
+// two, the changed design's note, the click hint), 15 apart, and 2 below.
+constexpr std::size_t inset_lines_most = 4;
+// The panel's title, the least picture, the caption's gap and its three lines.
+constexpr float panel_least = 20 + 60 + 10 + 3 * 15;
+
 }  // namespace
+
+float shot_inset_least_height() { return 15.0f * inset_lines_most + 2 + panel_least; }
 
 void shot_inset(painter::Painter& p, Point min, Point max, BenchState& s, const TankReport& r, const ShotKey& key) {
   const auto [view, coming] = s.previews.want(key);
@@ -194,7 +204,7 @@ void shot_inset(painter::Painter& p, Point min, Point max, BenchState& s, const 
   lines.push_back({"Click to pin it and step through the others.", grey});
   const float width = max.x - min.x;
   float y = min.y;
-  for (const hp::CaptionLine& line : hp::wrapped(p, lines, width - 4, 4)) {
+  for (const hp::CaptionLine& line : hp::wrapped(p, lines, width - 4, inset_lines_most)) {
     p.text({min.x + 2, y}, {}, 12, line.colour, line.text);
     y += 15;
   }

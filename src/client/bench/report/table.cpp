@@ -64,7 +64,8 @@ void popup(const TankReport& r, BenchState& s, const sb::ResistCell& row, const 
   if (ImGui::Begin("##bench_shot_inset", nullptr, flags)) {
     painter::ImGuiPainter p(*ImGui::GetWindowDrawList());
     const Point min = at, max{at.x + 290, at.y + 330};
-    p.fill_rect(min, max, 6, Rgba::from_straight(15, 17, 21, 245));
+    // Opaque: the table's rows under it must not read through.
+    p.fill_rect(min, max, 6, Rgba::opaque(15, 17, 21));
     const std::string round = row.round < r.rounds.size() ? r.rounds[row.round] : std::string();
     p.text({min.x + 6, min.y + 4}, {}, 12, Rgba::opaque(255, 255, 255),
            fmt::format("{}, {:.0f} m, {:.0f}\u00b0", round, row.range, row.bearing));

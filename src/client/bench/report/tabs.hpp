@@ -44,6 +44,9 @@ bool design_changed(const BenchState& state);
 // figures box and the table's pop-up).
 void shot_inset(painter::Painter& p, Point min, Point max, BenchState& state, const TankReport& report,
                 const ShotKey& key);
+// The height under which the inset cannot show its lines and the least
+// picture whole.
+float shot_inset_least_height();
 
 // ---- The resistance rose's geometry, colours and hit test ----
 
@@ -58,6 +61,9 @@ struct RoseGeometry {
   std::pair<double, double> ring_span(std::size_t i) const;
 };
 RoseGeometry rose_geometry(Point top_left, float size, std::size_t rounds, std::size_t bearings);
+// The height of the rose's area for a rose of this size: the rose's, or
+// more when the figures box and the shot inset beside it need it.
+float rose_area_height(float rose);
 
 // A wedge's colour: its fill, and whether it is hatched.
 struct WedgeLook {

@@ -66,12 +66,8 @@ void headlines(const char* id, std::span<const sb::Headline> now, const std::vec
     const std::string explanation =
         h.note.empty() ? h.how : fmt::format("{} ({}; \u00b1 is the 95 % interval)", h.how, h.note);
     ImGui::BeginGroup();
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 300.0f);
-    draw::label(h.label);
-    ImGui::PushStyleColor(ImGuiCol_Text, grey.to_imgui());
-    ImGui::TextUnformatted(explanation.data(), explanation.data() + explanation.size());
-    ImGui::PopStyleColor();
-    ImGui::PopTextWrapPos();
+    draw::wrapped_in(h.label, 300.0f);
+    draw::wrapped_in(explanation, grey, 300.0f);
     ImGui::EndGroup();
     draw::hover(explanation);
     draw::cell();
@@ -253,9 +249,7 @@ void repair(const TankReport& r) {
       draw::cell();
       draw::label(fmt::format("{:.1f} kg", job.scrap));
       draw::cell();
-      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 360.0f);
-      draw::label(job.note);
-      ImGui::PopTextWrapPos();
+      draw::wrapped_in(job.note, 360.0f);
     }
     draw::end_grid();
   }

@@ -228,6 +228,19 @@ void body(BenchState& state, const std::filesystem::path& designs, Shell& shell,
 
 }  // namespace
 
+FirstPlace first_place(float left, float top, float width, float height) {
+  // 960 by 660 at (180, 60) where the screen holds it; on a smaller one,
+  // moved left and up and then narrowed to stay on it, as far as the least
+  // size allows.
+  constexpr float margin = 8.0f;
+  FirstPlace place;
+  place.width = std::max(560.0f, std::min(960.0f, width - 2 * margin));
+  place.height = std::max(360.0f, std::min(660.0f, height - 60.0f - margin));
+  place.x = std::max(left + margin, std::min(left + 180.0f, left + width - margin - place.width));
+  place.y = top + 60.0f;
+  return place;
+}
+
 std::optional<ReportText> shown_text(BenchState& state) {
   if (state.shows_munition) {
     if (!state.munition_report) return std::nullopt;
@@ -260,9 +273,13 @@ WindowRequest window(BenchState& state, const std::filesystem::path& designs, Sh
   WindowRequest request;
   if (!state.window_open) return request;
   draw::FACES = &shell.faces();
-  ImGui::SetNextWindowPos(ImVec2(180, 60), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(960, 660), ImGuiCond_FirstUseEver);
+  const ImGuiViewport& screen = *ImGui::GetMainViewport();
+  const FirstPlace first = first_place(screen.WorkPos.x, screen.WorkPos.y, screen.WorkSize.x, screen.WorkSize.y);
+  ImGui::SetNextWindowPos(ImVec2(first.x, first.y), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(first.width, first.height), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints(ImVec2(560, 360), ImVec2(1e9f, 1e9f));
+  // Opaque: it stands over the designer and its windows.
+  ImGui::SetNextWindowBgAlpha(1.0f);
   bool open = true;
   if (ImGui::Begin("Benchmark", &open)) body(state, designs, shell, request);
   ImGui::End();

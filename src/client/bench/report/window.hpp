@@ -28,6 +28,13 @@ struct WindowRequest {
 // designs folder.
 WindowRequest window(BenchState& state, const std::filesystem::path& designs, Shell& shell);
 
+// Where the window first stands on a screen whose work area is given (its
+// top-left corner and size, in points): its top-left corner and size.
+struct FirstPlace {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+FirstPlace first_place(float left, float top, float width, float height);
+
 // Takes the finished previews in and shows the pinned shot's window; every
 // frame, whether the report window is open or not. `to_front` brings the
 // window to the front (a click has just pinned a shot).

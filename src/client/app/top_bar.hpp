@@ -1,0 +1,52 @@
+#pragma once
+// The controls at the left of the top bar, the ones every workplace shows
+// enabled: the three workplaces, the full-window screens, Help, Options and
+// the Bug menu. What each is called, how it is drawn and what its hover
+// says are worked out here from the application's state, so that the bar's
+// order and texts are tested without a window; the drawing and the clicks
+// are `TavroselApp::top_bar`.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace client::app {
+enum class Mode : std::uint8_t;
+}
+
+namespace client::app::top_bar {
+
+// Flat, like a choice that can be lit; a framed button; a button that opens
+// a menu.
+enum class Kind : std::uint8_t { Selectable, Button, Menu };
+enum class Control : std::uint8_t { Design, Range, Drive, Multiplayer, Replays, Career, Help, Options, Bug };
+
+struct Item {
+  Control control = Control::Design;
+  Kind kind = Kind::Selectable;
+  std::string label;
+  std::string_view tooltip;  // empty: none
+  bool lit = false;
+  bool amber = false;  // strong text in amber: the way back to a running match
+  bool operator==(const Item&) const = default;
+};
+
+// What those controls read of the application.
+struct Facts {
+  Mode mode{};  // the workplace shown
+  bool connected = false;  // a client connection
+  bool in_match = false;   // and its match runs
+  bool skirmish = false;   // the match is a skirmish against computer-driven units
+  std::optional<std::string> career;  // the name of the career in use
+};
+
+inline constexpr std::size_t first_count = 9;
+// Left to right.
+std::array<Item, first_count> first_controls(const Facts& facts);
+// The name a control keeps whatever its label says ("Multiplayer" also
+// when it reads "Back to the match"): what a test aims at.
+std::string_view name(Control control);
+
+}  // namespace client::app::top_bar

@@ -1,0 +1,208 @@
+// The window's chrome as a player meets it, through whole frames of the
+// application: the top bar's first controls in their order, what the
+// pointer resting on each says and where a click leads; the multiplayer
+// window's own bar with its way to the Replays screen; the tool strip's
+// crew floor hover; the display key in Drive; and the performance line's
+// tick figure while driving.
+#include "tests/client/app/app_fixtures.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/app/perf.hpp"
+#include "client/app/top_bar.hpp"
+#include "client/drive/drive_state.hpp"
+#include "client/platform/spots.hpp"
+#include "client/replays/replays_ui.hpp"
+#include "tests/client/app/drive_steps.hpp"
+
+namespace client::app {
+namespace chrome_app_test {
+
+struct ChromeFrames : app_test::AppFrames {
+  ChromeFrames() { spots::record(true); }
+  ~ChromeFrames() { spots::record(false); }
+
+  std::optional<spots::Spot> spot(std::string_view label) {
+    frame();
+    const auto found = spots::find(label);
+    EXPECT_TRUE(found) << "no control " << label;
+    return found;
+  }
+  void click(std::string_view label) {
+    const auto s = spot(label);
+    if (!s) return;
+    const ImVec2 p = s->centre();
+    run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
+  }
+  // What the pointer resting on the control shows.
+  std::string tip_over(std::string_view label) {
+    const auto s = spot(label);
+    if (!s) return {};
+    frame({PointerMove{s->centre().x, s->centre().y}});
+    frame();
+    return spots::last_tip().value_or("");
+  }
+  // The labels in the order they stand from left to right on their row.
+  std::vector<std::string> left_to_right(std::initializer_list<std::string_view> labels) {
+    frame();
+    std::vector<spots::Spot> found;
+    for (std::string_view l : labels)
+      if (const auto s = spots::find(l)) found.push_back(*s);
+    std::sort(found.begin(), found.end(), [](const spots::Spot& a, const spots::Spot& b) { return a.min.x < b.min.x; });
+    std::vector<std::string> out;
+    for (const spots::Spot& s : found) out.push_back(s.label);
+    return out;
+  }
+};
+
+std::vector<std::string> strings(std::initializer_list<std::string_view> labels) {
+  return {labels.begin(), labels.end()};
+}
+
+TEST(TopBar, FirstControlsReadAsTheStateSays) {
+  using top_bar::Kind;
+  top_bar::Facts range;
+  range.mode = Mode::Range;
+  const auto items = top_bar::first_controls(range);
+  std::vector<std::string> labels;
+  for (const top_bar::Item& i : items) labels.push_back(i.label);
+  EXPECT_EQ(labels, strings({"Design", "Firing range", "Drive", "Multiplayer", "Replays", "Career", "Help", "Options",
+                             "Bug"}));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Kind kind = i < 6 ? Kind::Selectable : i < 8 ? Kind::Button : Kind::Menu;
+    EXPECT_EQ(items[i].kind, kind) << items[i].label;
+    EXPECT_EQ(items[i].lit, i == 1) << items[i].label;  // lit: the workplace shown; the screens never
+  }
+  EXPECT_EQ(items[3].tooltip, "Play with friends over the network");
+  EXPECT_EQ(items[4].tooltip, "Watch recorded matches again");
+  EXPECT_EQ(items[5].tooltip, "Missions of rising difficulty and a research tree, alone or with friends");
+  EXPECT_EQ(items[6].tooltip, "The tutorial and the list of keys");
+  EXPECT_TRUE(items[0].tooltip.empty() && items[1].tooltip.empty() && items[8].tooltip.empty());
+
+  // The fourth and the sixth follow the connection and the career in use;
+  // their hovers stay, and only the way back to a match is amber.
+  struct Case {
+    bool connected, in_match, skirmish;
+    const char* career;  // in use; null: none
+    const char* fourth;
+    bool amber;
+    const char* sixth;
+  };
+  const Case cases[] = {
+      {false, false, false, nullptr, "Multiplayer", false, "Career"},
+      {true, false, false, nullptr, "Multiplayer (connected)", false, "Career"},
+      {true, true, true, nullptr, "Back to the skirmish", true, "Career"},
+      {true, true, false, "Ace", "Back to the match", true, "Career: Ace"},
+  };
+  for (const Case& c : cases) {
+    top_bar::Facts facts;
+    facts.connected = c.connected;
+    facts.in_match = c.in_match;
+    facts.skirmish = c.skirmish;
+    if (c.career) facts.career = c.career;
+    const auto got = top_bar::first_controls(facts);
+    EXPECT_EQ(got[3].label, c.fourth);
+    EXPECT_EQ(got[3].amber, c.amber) << c.fourth;
+    EXPECT_FALSE(got[3].lit || got[4].lit || got[5].lit);
+    EXPECT_EQ(got[3].tooltip, "Play with friends over the network");
+    EXPECT_EQ(got[5].label, c.sixth);
+  }
+}
+
+TEST(TopBar, OrderHoversAndWhereTheScreensOpen) {
+  ChromeFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  EXPECT_EQ(f.left_to_right({"Bug", "Options", "Help", "Career", "Replays", "Multiplayer", "Drive", "Firing range",
+                             "Design"}),
+            strings({"Design", "Firing range", "Drive", "Multiplayer", "Replays", "Career", "Help", "Options", "Bug"}));
+  EXPECT_EQ(f.tip_over("Multiplayer"), "Play with friends over the network");
+  EXPECT_EQ(f.tip_over("Replays"), "Watch recorded matches again");
+
+  // Replays opens on the list of the replays folder; its bar leads back.
+  f.click("Replays");
+  ASSERT_TRUE(a.replays_ui->open);
+  EXPECT_FALSE(a.replays_ui->playback);
+  EXPECT_EQ(a.replays_ui->library.dir, a.mp.replays_dir());
+  EXPECT_FALSE(a.mp.replays_request);
+  f.click("Back to the designer");
+  EXPECT_FALSE(a.replays_ui->open);
+
+  // The multiplayer window's own bar: back, the title, then Replays, Help
+  // and the bug report; its Replays covers the window, which stays open
+  // underneath.
+  f.click("Multiplayer");
+  ASSERT_TRUE(a.multiplayer_shown());
+  EXPECT_EQ(f.left_to_right({"Report bug", "Help", "Replays", "window title", "Back to the designer"}),
+            strings({"Back to the designer", "window title", "Replays", "Help", "Report bug"}));
+  EXPECT_EQ(f.tip_over("Replays"), "Watch recorded matches again");
+  f.click("Replays");
+  ASSERT_TRUE(a.replays_ui->open);
+  EXPECT_TRUE(a.multiplayer_shown());
+  f.click("Back to Multiplayer");
+  EXPECT_FALSE(a.replays_ui->open);
+  EXPECT_TRUE(a.multiplayer_shown());
+}
+
+TEST(ToolStrip, CrewFloorSaysWhatItShades) {
+  ChromeFrames f;
+  f.frame();
+  EXPECT_EQ(f.tip_over("Crew floor"), "Where the crew can walk (G): the floor shaded on the canvas");
+}
+
+// H steps the display and says so; in a frame that also asks for the next
+// shell, the display steps first and the shell's line is the one left.
+TEST(FrameKeys, DisplayKeyInDriveComesBeforeTheShellKey) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(a.mode, Mode::Drive);
+  ASSERT_TRUE(a.drive);
+  ASSERT_EQ(a.mp.remembered.hud, hud_layout::Density::Compact);
+  const std::uint64_t saves = a.mp.saves();
+  f.tap(Key::H);
+  EXPECT_EQ(a.mp.remembered.hud, hud_layout::Density::Full);
+  EXPECT_EQ(a.status, "Display: full (H to change)");
+  EXPECT_EQ(a.mp.saves(), saves + 1);
+  f.tap(Key::H);
+  EXPECT_EQ(a.status, "Display: off (H to change)");
+
+  f.frame({app_test::press(Key::H), app_test::release(Key::H), app_test::press(Key::Tab), app_test::release(Key::Tab)});
+  f.frame();
+  EXPECT_EQ(a.mp.remembered.hud, hud_layout::Density::Compact);
+  EXPECT_TRUE(a.status.starts_with("Shell: ")) << a.status;
+}
+
+// Driving, the read-out adds what a tick of the world costs; a second after
+// the drive ends that part is gone again.
+TEST(PerfMeter, DriveShowsTheTickFigure) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  perf::meter() = perf::Meter{};  // an earlier application's frames ran on another clock
+  f.frame();
+  ASSERT_EQ(perf::MODE, perf::PerfMode::Fps);
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_TRUE(a.drive);
+  for (int i = 0; i < 10; ++i) f.frame();
+  const perf::Snapshot driving = perf::snapshot(perf::meter());
+  ASSERT_TRUE(driving.sim);
+  EXPECT_GT(*driving.sim, 0.0);
+  const std::string line = driving.line();
+  EXPECT_NE(line.find("   sim "), std::string::npos) << line;
+  EXPECT_TRUE(line.ends_with(" ms/tick")) << line;
+
+  drive_steps::click_top_bar(f, "Design");
+  ASSERT_EQ(a.mode, Mode::Design);
+  for (int i = 0; i < 62; ++i) f.frame();
+  EXPECT_FALSE(perf::snapshot(perf::meter()).sim);
+  EXPECT_EQ(perf::snapshot(perf::meter()).line().find("sim"), std::string::npos);
+}
+
+}  // namespace chrome_app_test
+}  // namespace client::app

@@ -1,0 +1,73 @@
+// The Cost window as the player opens it, at its first width: each kind's
+// section title stands in its columns (the names in 15, the credits in 8,
+// the share in 3) with nothing of it cut, read back from what the frame drew.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+#include <imgui_internal.h>
+
+#include "client/app/app.hpp"
+#include "client/windows/cost.hpp"
+#include "sim/design/price.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
+
+using namespace client;
+
+namespace cost_app_test {
+
+// The designer window's own window, or its body.
+ImGuiWindow* window_of(std::string_view id, bool body) {
+  const std::string mark = fmt::format("##designer_window_{}_", id);
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    const std::string_view name(w->Name);
+    if (name.find(mark) != std::string_view::npos && (name.find("/##body") != std::string_view::npos) == body) return w;
+  }
+  return nullptr;
+}
+
+TEST(CostApp, TheKindTitlesStandInTheirColumnsAtTheFirstWidth) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  a.windows.show("cost");
+  f.frame();
+  f.frame();
+  // The sections stand at the foot of the window.
+  a.windows.scroll = app::DesignerWindows::Scroll{"cost", 100000.0f, 8};
+  for (int i = 0; i < 10; ++i) f.frame();
+
+  const ImGuiWindow* outer = window_of("cost", false);
+  ASSERT_NE(outer, nullptr);
+  const app::windows::Row* row = app::windows::row("cost");
+  ASSERT_NE(row, nullptr);
+  const auto first = app::windows::default_geometry(a.windows.canvas, row->top, row->bottom, row->right);
+  EXPECT_EQ(outer->Size.x, std::max(first[2], 220.0f));
+  const ImGuiWindow* body = window_of("cost", true);
+  ASSERT_NE(body, nullptr);
+
+  ASSERT_TRUE(a.price.breakdown);
+  const sim::cost::PriceBreakdown& breakdown = *a.price.breakdown;
+  const auto groups = breakdown.by_group();
+  ASSERT_GE(groups.size(), 3u);
+  const std::vector<drawn_text::Glyph> glyphs = drawn_text::glyphs(*body->DrawList);
+  std::optional<float> credits_at, share_at;
+  for (const auto& [group, sum] : groups) {
+    const std::string title =
+        client::windows::group_title(sim::cost::label(group), sum, sum / std::max(a.price.total, 1e-9));
+    const auto drawn = drawn_text::find_glyphs(glyphs, title);
+    ASSERT_TRUE(drawn) << "not drawn whole: " << title;
+    // Within what the window shows.
+    EXPECT_LE(drawn->back().x1, body->InnerClipRect.Max.x) << title;
+    // The unit of the credits and the per cent sign line up down the list.
+    const std::u32string letters = drawn_text::letters(title);
+    const float cr = (*drawn)[letters.rfind(U"cr")].x0, percent = drawn->back().x0;
+    if (!credits_at) credits_at = cr, share_at = percent;
+    EXPECT_NEAR(cr, *credits_at, 0.5) << title;
+    EXPECT_NEAR(percent, *share_at, 0.5) << title;
+  }
+}
+
+}  // namespace cost_app_test

@@ -1,0 +1,181 @@
+// What the Design canvas tells the player while the pointer works, through
+// whole headless frames driven by event scripts: the Traverse tool's range
+// as an end is dragged, the note beside a selection that is moved or
+// turned, and the price of the part or armour under the pointer, read back
+// from what the frame drew.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "client/app/app.hpp"
+#include "client/app/canvas.hpp"
+#include "client/drawings/motion_draw.hpp"
+#include "client/editor/costing.hpp"
+#include "client/editor/part_kind.hpp"
+#include "client/windows/motion.hpp"
+#include "client/workplace/overlays.hpp"
+#include "sim/design/price.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
+
+using namespace client;
+using namespace client::app;
+using sim::Vec2;
+
+namespace designer_canvas_test {
+
+std::string at(Vec2 p) { return fmt::format("at {} {}", p.x, p.y); }
+
+bool drew(std::string_view text) {
+  return drawn_text::find_glyphs(drawn_text::frame_glyphs(), text).has_value();
+}
+
+TEST(DesignerCanvas, DraggingAnEndOfTheRangeOfMotionSaysTheRange) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  EditorState& e = a.editor;
+  ASSERT_FALSE(e.design.mounts.empty());
+  ASSERT_TRUE(e.select_picked(Picked::of(Picked::Kind::Mount, 0)));
+  client::windows::motion::set_range(e, 0, client::windows::motion::range_of(60.0, 40.0, false));
+  f.run("0 tool Traverse\n");
+  f.frame();
+  const auto ends = motion_draw::handles(e, 0, *e.motion_range(0));
+  ASSERT_TRUE(ends);
+  const sim::Mount& m = e.design.mounts[0];
+  const double r = sim::geom::length((*ends)[1] - m.pivot);
+  const auto around = [&](double degrees) {
+    const double a = m.rest_angle + degrees * std::numbers::pi / 180.0;
+    return m.pivot + Vec2{std::cos(a), std::sin(a)} * r;
+  };
+  // The left end, to a quarter turn from rest: the status follows the drag.
+  f.run(fmt::format("0 {}\n1 press\n2 {}\n3 {}\n", at((*ends)[1]), at(around(75.0)), at(around(90.0))));
+  EXPECT_EQ(a.status, "Range of motion: 90\u00B0 left, 40\u00B0 right");
+  ASSERT_TRUE(a.tools.motion_end);
+  f.run("0 release\n1 mods\n");
+  EXPECT_FALSE(a.tools.motion_end);
+  EXPECT_EQ(a.status, "Range of motion: 90\u00B0 left, 40\u00B0 right");
+  // The right end, out to 125 degrees.
+  f.frame();
+  const auto moved = motion_draw::handles(e, 0, *e.motion_range(0));
+  ASSERT_TRUE(moved);
+  f.run(fmt::format("0 {}\n1 press\n2 {}\n3 release\n4 mods\n", at((*moved)[0]), at(around(-125.0))));
+  EXPECT_EQ(a.status, "Range of motion: 90\u00B0 left, 125\u00B0 right");
+  // Away from the ends the mounts follow the pointer and the status stays.
+  f.run(fmt::format("0 {}\n1 press\n2 release\n3 mods\n", at(m.pivot + Vec2{0.05, 0.05})));
+  EXPECT_EQ(a.status, "Range of motion: 90\u00B0 left, 125\u00B0 right");
+}
+
+TEST(DesignerCanvas, TheNoteBesideADraggedSelectionSaysHowFarItWent) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  EditorState& e = a.editor;
+  f.frame();
+  // A box over the rear of the hull.
+  f.run("0 at -3.4 -1.9\n1 press\n2 at -2.1 0\n3 at -0.8 1.9\n4 release\n5 mods\n");
+  ASSERT_TRUE(e.selection_live());
+  const std::optional<std::string> still = workplace::selection_note(e);
+  ASSERT_TRUE(still);
+  EXPECT_EQ(*still, *e.selection_summary());
+
+  // Dragged by its body half a metre back, the button still down.
+  const Vec2 grab = e.design.engines[0].pos;
+  ASSERT_TRUE(e.is_selected_at(grab, 0.05));
+  f.run(fmt::format("0 {}\n1 press\n2 {}\n3 {}\n", at(grab), at(grab + Vec2{-0.25, 0.0}),
+                    at(grab + Vec2{-0.5, 0.0})));
+  ASSERT_TRUE(e.sel_drag);
+  EXPECT_EQ(workplace::selection_note(e), "moved x -0.500, y 0.000 m");
+  EXPECT_TRUE(drew("moved x -0.500, y 0.000 m"));
+  f.run("0 release\n1 mods\n");
+  EXPECT_EQ(a.status, "Moved");
+  EXPECT_EQ(workplace::selection_note(e), *e.selection_summary());
+
+  // Turned a quarter by the knob.
+  const auto g = e.gizmo(a.view.ppm);
+  ASSERT_TRUE(g && g->turns);
+  const Vec2 arm = g->knob - g->origin;
+  const auto turned = [&](double degrees) {
+    const double t = degrees * std::numbers::pi / 180.0;
+    return g->origin + Vec2{arm.x * std::cos(t) - arm.y * std::sin(t), arm.x * std::sin(t) + arm.y * std::cos(t)};
+  };
+  f.run(fmt::format("0 {}\n1 press\n2 {}\n3 {}\n", at(g->knob), at(turned(45.0)), at(turned(90.0))));
+  ASSERT_TRUE(e.sel_drag);
+  EXPECT_EQ(workplace::selection_note(e), "turned 90.0\u00B0");
+  EXPECT_TRUE(drew("turned 90.0\u00B0"));
+  f.run("0 down Escape\n1 up Escape\n2 release\n3 mods\n");
+  EXPECT_FALSE(e.sel_drag);
+}
+
+// The label the canvas shows and draws under the pointer at world point p.
+std::optional<std::string> label_at(app_test::AppFrames& f, Vec2 p) {
+  f.run(fmt::format("0 {}\n1 {}\n", at(p), at(p)));
+  const auto& label = f.app->tools.price_label;
+  if (!label) return std::nullopt;
+  EXPECT_TRUE(drew(label->first)) << label->first;
+  return label->first;
+}
+
+std::string priced(const std::pair<std::string, double>& price) {
+  return fmt::format("{}: {} cr", price.first, sim::cost::thousands(price.second));
+}
+
+TEST(DesignerCanvas, ThePartOrArmourUnderThePointerShowsItsPrice) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  EditorState& e = a.editor;
+  f.frame();
+  ASSERT_TRUE(a.price.breakdown);
+  const auto& items = a.price.breakdown->items;
+  const double r = 9.0 / a.view.ppm;
+
+  // An engine, with what part_price makes of it.
+  const Vec2 engine = e.design.engines[0].pos;
+  ASSERT_EQ(e.pick(engine, r), Picked::of(Picked::Kind::Engine, 0));
+  const auto engine_price = costing::part_price(e, items, Picked::of(Picked::Kind::Engine, 0));
+  ASSERT_TRUE(engine_price);
+  EXPECT_EQ(label_at(f, engine), priced(*engine_price));
+
+  // A crew station costs its 400 credits.
+  ASSERT_FALSE(e.design.stations.empty());
+  const auto station = part_kind::anchor(PartKind::Station, e.design, Scope::hull(), 0);
+  ASSERT_TRUE(station);
+  ASSERT_EQ(e.pick(*station, r), Picked::of(Picked::Kind::Station, 0));
+  const auto crew = label_at(f, *station);
+  ASSERT_TRUE(crew);
+  EXPECT_TRUE(crew->ends_with(": one of the crew: 400 cr")) << *crew;
+
+  // Not with a drawing tool, nor while a box is dragged out.
+  f.run("0 tool Line\n");
+  EXPECT_FALSE(label_at(f, engine));
+  f.run("0 tool Select\n");
+  const Vec2 outside = workplace::to_world(a.view, {a.canvas_rect.x0 + 300.0, a.canvas_rect.y0 + 40.0});
+  ASSERT_FALSE(e.pick(outside, r));
+  f.run(fmt::format("0 {}\n1 press\n2 {}\n3 {}\n", at(outside), at(outside + Vec2{0.5, -0.5}), at(engine)));
+  ASSERT_TRUE(a.tools.box_select);
+  EXPECT_FALSE(a.tools.price_label);
+  f.run("0 release\n1 mods\n");
+
+  // Editing a turret: its own mount is not priced as a part.
+  ASSERT_TRUE(e.select_picked(Picked::of(Picked::Kind::Mount, 0)));
+  ASSERT_TRUE(e.scope.turret);
+  const auto turret = label_at(f, e.design.mounts[0].pivot);
+  EXPECT_FALSE(turret && turret->starts_with("mount '")) << turret.value_or("");
+
+  // A plate with nothing on it: the region's price, and none off the armour.
+  sim::Blueprint plate("plate");
+  plate.add_rect(-2, -1, 2, 1);
+  plate.paints.push_back({{0.0, 0.0}, sim::MaterialId{1}});
+  a.replace_design(std::move(plate));
+  a.fit_view_requested = true;
+  f.frame();
+  const auto region = costing::region_price_at(e, {0.5, 0.3});
+  ASSERT_TRUE(region);
+  EXPECT_EQ(label_at(f, {0.5, 0.3}), priced(*region));
+  EXPECT_FALSE(label_at(f, {2.3, 0.0}));
+  EXPECT_TRUE(a.pointer);
+}
+
+}  // namespace designer_canvas_test

@@ -1,0 +1,184 @@
+// The report window's layout as a player sees it: drawn frame by frame in a
+// headless shell and read back from the frame's glyphs. A choice at the
+// start of a row, a grid wider than its window, a wrapped explanation with
+// a figure at the line's end, the window on the smallest screen and what
+// stands over the designer behind it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/bench/report/draw.hpp"
+#include "client/bench/report/tabs.hpp"
+#include "client/bench/report/window.hpp"
+#include "client/platform/shell.hpp"
+#include "tests/client/platform/drawn_text.hpp"
+
+namespace client::bench::report {
+namespace {
+
+// A shell of a size drawing `body` into a tab of a window: a child without
+// a border that scrolls both ways, as the report's tabs are.
+struct Frames {
+  HeadlessShell shell;
+  const ImGuiWindow* tab = nullptr;
+  explicit Frames(float width = 1360, float height = 820) : shell(width, height) {
+    ImGui::SetCurrentContext(shell.context());
+    draw::FACES = &shell.faces();
+  }
+  void frame(const std::function<void(Shell&)>& body) { shell.pass(1.0f / 60.0f, body); }
+  void in_tab(float width, const std::function<void()>& body, float scroll_x = 0.0f) {
+    frame([&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(40, 40));
+      ImGui::SetNextWindowSize(ImVec2(width, 400));
+      ImGui::Begin("report", nullptr, ImGuiWindowFlags_NoSavedSettings);
+      if (scroll_x != 0.0f) ImGui::SetNextWindowScroll(ImVec2(scroll_x, 0.0f));
+      ImGui::BeginChild("tab", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
+      tab = ImGui::GetCurrentWindow();
+      body();
+      ImGui::EndChild();
+      ImGui::End();
+    });
+  }
+  static const ImGuiWindow& window(const char* name) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
+    EXPECT_NE(w, nullptr) << name;
+    return *w;
+  }
+};
+
+TEST(ReportDraw, AChoiceThatStartsARowStandsInsideTheWindow) {
+  // The Crew choices wrap onto a second line, the first of them at the
+  // window's left edge ("crew harmed per hit" lost its "c" there).
+  Frames f;
+  const auto row = [] {
+    draw::Row row;
+    for (const char* text : {"crew killed per hit", "share of the crew killed", "crew harmed per hit",
+                             "worst single hit"}) {
+      ImGui::PushID(text);
+      (void)draw::choice(row, text, "crew", false);
+      ImGui::PopID();
+    }
+  };
+  for (int i = 0; i < 2; ++i) f.in_tab(360, row);
+  const ImGuiWindow& w = *f.tab;
+  const auto runs = drawn_text::runs();
+  const auto start = drawn_text::find(runs, "crew harmed per hit");
+  ASSERT_TRUE(start);
+  const auto first = drawn_text::find(runs, "crew killed per hit");
+  ASSERT_TRUE(first);
+  EXPECT_GT(start->y0, first->y1) << "on a row of its own";
+  EXPECT_GE(start->x0, w.InnerClipRect.Min.x);
+  EXPECT_GE(first->x0, w.InnerClipRect.Min.x);
+}
+
+TEST(ReportDraw, AGridWiderThanItsWindowScrollsToItsLastColumnWhole) {
+  Frames f;
+  const auto grid = [] {
+    if (!draw::begin_grid("grid", 3, 10, 3)) return;
+    for (const char* h : {"Job", "Where it was hit", "Part lost most"}) {
+      draw::cell();
+      draw::strong(h);
+    }
+    for (const char* c : {"Broken engine 'diesel'", "75 mm hole through engine 'diesel'", "engine 'diesel' (3)"}) {
+      draw::cell();
+      draw::label(c);
+    }
+    draw::end_grid();
+  };
+  // The table settles its columns over the first frames.
+  for (int i = 0; i < 3; ++i) f.in_tab(360, grid);
+  const ImGuiWindow& w = *f.tab;
+  EXPECT_GT(w.ScrollMax.x, 0.0f) << "the window scrolls sideways to the columns";
+  // The first column's glyphs (the hook of the bold "J") keep inside it.
+  const auto job = drawn_text::find("Job");
+  ASSERT_TRUE(job);
+  EXPECT_GE(job->x0, w.InnerClipRect.Min.x);
+
+  for (int i = 0; i < 2; ++i) f.in_tab(360, grid, 10000.0f);
+  const ImGuiWindow& scrolled = *f.tab;
+  for (const char* text : {"Part lost most", "engine 'diesel' (3)"}) {
+    const auto run = drawn_text::find(text);
+    ASSERT_TRUE(run) << text;
+    EXPECT_LE(run->x1, scrolled.InnerClipRect.Max.x) << text;
+  }
+}
+
+TEST(ReportDraw, AnExplanationBreaksBeforeAFigureNotInsideIt) {
+  constexpr std::string_view text =
+      "Hits taken before the one that put it out, shooting on once a reload at points spread across it; a run not "
+      "out by the cap counts the cap. Mean \u00b1 half its 95 % interval, and the runs behind it: more runs where "
+      "they disagree and end quickly.";
+  Frames f;
+  // A width at which the toolkit's own wrap ends a line on "95".
+  const ImFont& font = *ImGui::GetIO().Fonts->Fonts[0];
+  float width = 0;
+  for (float w = 300; w < 1000 && width == 0; w += 1) {
+    const char* s = text.data();
+    const char* const e = s + text.size();
+    while (s < e) {
+      const char* eol = font.CalcWordWrapPositionA(1.0f, s, e, w);
+      if (eol >= e) break;
+      std::string_view line(s, static_cast<std::size_t>(eol - s));
+      while (line.ends_with(' ')) line.remove_suffix(1);
+      if (line.ends_with(" 95")) width = w;
+      s = eol;
+      while (s < e && *s == ' ') ++s;
+    }
+  }
+  ASSERT_GT(width, 0.0f);
+  const float padding = ImGui::GetStyle().WindowPadding.x;
+  for (int i = 0; i < 2; ++i) f.in_tab(width + 2 * padding, [&] { draw::how(text); });
+  const auto runs = drawn_text::runs();
+  ASSERT_TRUE(drawn_text::find(runs, "quickly."));
+  for (const drawn_text::Run& r : runs) EXPECT_FALSE(r.text.ends_with("95")) << r.text;
+  ASSERT_TRUE(drawn_text::find(runs, "95 %"));
+}
+
+TEST(ReportWindow, StandsWhollyOnTheScreenAndOpaqueOverTheDesigner) {
+  const std::filesystem::path designs = std::filesystem::temp_directory_path() / "tavrosel-report-layout";
+  struct Size {
+    float width, height;
+  };
+  for (const Size size : {Size{1360, 820}, Size{1024, 640}}) {
+    Frames f(size.width, size.height);
+    BenchState state;
+    state.window_open = true;
+    for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell); });
+    const ImGuiWindow& w = Frames::window("Benchmark");
+    if (size.width == 1360) {
+      // Where the screen holds it, the window's own place and size.
+      EXPECT_EQ(w.Pos.x, 180.0f);
+      EXPECT_EQ(w.Pos.y, 60.0f);
+      EXPECT_EQ(w.Size.x, 960.0f);
+      EXPECT_EQ(w.Size.y, 660.0f);
+    }
+    EXPECT_GE(w.Pos.x, 0.0f) << size.width;
+    EXPECT_GE(w.Pos.y, 0.0f) << size.width;
+    EXPECT_LE(w.Pos.x + w.Size.x, size.width) << size.width;
+    EXPECT_LE(w.Pos.y + w.Size.y, size.height) << size.width;
+    // Its background, the first thing it draws, lets nothing through.
+    ASSERT_GT(w.DrawList->VtxBuffer.Size, 0);
+    EXPECT_EQ(w.DrawList->VtxBuffer[0].col >> IM_COL32_A_SHIFT, 255u) << size.width;
+  }
+}
+
+TEST(RoseTab, TheInsetUnderTheFiguresHasRoomAtEveryRoseSize) {
+  // The figures box of the most lines (twelve, 16 apart, 8 more) at 6 from
+  // the top, 6 above the inset.
+  const float box = 6 + 16 * 12 + 8 + 6;
+  for (const float rose : {320.0f, 360.0f, 400.0f, 450.0f, 620.0f}) {
+    const float area = rose_area_height(rose);
+    EXPECT_GE(area, rose);
+    EXPECT_GE(area - box, shot_inset_least_height()) << rose;
+  }
+  // No taller than the rose where the rose leaves the room.
+  EXPECT_EQ(rose_area_height(620.0f), 620.0f);
+}
+
+}  // namespace
+}  // namespace client::bench::report
