@@ -40,7 +40,10 @@ bool TavroselApp::sketch_frame(bool hovered) {
   if (hovered && ImGui::IsMousePosValid()) at = painter::Point{io.MousePos.x, io.MousePos.y};
   // The layout measures text as the canvas paints it.
   painter::ImGuiPainter measure(*ImGui::GetWindowDrawList());
-  sketch_layout = sketch_draw::layout_sketch(measure, view, editor, at);
+  // The value boxes kept off the windows standing over the canvas.
+  sketch_layout = canvas_labels ? sketch_draw::layout_sketch(measure, view, editor, at, canvas_labels->area(),
+                                                             canvas_labels->kept_clear())
+                                : sketch_draw::layout_sketch(measure, view, editor, at);
   // A press on a value box: a click opens it for typing, a drag moves it
   // (the whole drag one undo step).
   if (sketch_layout.label_under && at && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&

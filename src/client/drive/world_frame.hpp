@@ -28,7 +28,6 @@ struct WorldFrame {
   std::vector<std::uint8_t> visible;  // per unit: not cleared and seen by the viewing team
   double t = 0.0;                     // world time, s
   double shot_time = 0.0;             // world time and the time not yet stepped
-  std::span<const ScreenRect> covered;  // drawn over the world: its labels keep clear of them
 
   WorldFrame(const DriveState& drive, const ScreenRect& rect, const WorldToScreen& view);
 
@@ -39,19 +38,6 @@ struct WorldFrame {
   static sim::Vec2 body_centre(const sim::Unit& u);
   static double reach(const sim::Unit& u);
 };
-
-// A label's text of size 13 on its dark plate, placed by `label_corner`
-// above its thing (`above`: the middle of the text's bottom edge there) or
-// below it (`below`: the middle of the text's top edge), clear of the
-// `covered` rectangles; nothing where the thing is out of the view. The
-// plate's rectangle, when drawn.
-std::optional<ScreenRect> place_label(painter::Painter& painter, const WorldFrame& frame, painter::Point above,
-                                      painter::Point below, const ScreenRect& thing, std::string_view text,
-                                      painter::Rgba colour, std::span<const ScreenRect> covered);
-
-// The capture zone's word and where it stands, placed as a label.
-inline constexpr std::string_view zone_text = "ZONE";
-std::optional<ScreenRect> zone_word(painter::Painter& painter, const WorldFrame& frame);
 
 // The unit layer (layer 8), the crew layer (13) and the label layer (14).
 void draw_units(painter::Painter& painter, const WorldFrame& frame);

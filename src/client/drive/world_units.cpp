@@ -202,31 +202,13 @@ void draw_crew(Painter& p, const WorldFrame& f) {
   }
 }
 
-std::optional<ScreenRect> place_label(Painter& p, const WorldFrame& f, Point above, Point below, const ScreenRect& thing,
-                                      std::string_view text, Rgba colour, std::span<const ScreenRect> covered) {
-  // The plate reaches 3 points round the text (`draw::label`).
-  constexpr float pad = 3.0f;
-  const Point extent = p.text_size(13.0f, text);
-  const Point box{extent.x + 2 * pad, extent.y + 2 * pad};
-  const std::optional<Point> corner =
-      label_corner(box, {above.x, above.y + pad}, {below.x, below.y - pad}, thing, f.rect, covered);
-  if (!corner) return std::nullopt;
-  draw::label(p, {corner->x + pad, corner->y + pad}, {}, text, colour);
-  return ScreenRect{corner->x, corner->y, corner->x + box.x, corner->y + box.y};
-}
-
 void draw_labels(Painter& p, const WorldFrame& f) {
   const options_ui::BotNames names = options_ui::bot_names();
-  // What is drawn over the world, the zone's word, then each label placed:
-  // a label pulled in from the view's edge keeps clear of those before it.
-  std::vector<ScreenRect> taken(f.covered.begin(), f.covered.end());
-  if (const std::optional<ScreenRect> zone = zone_word(p, f)) taken.push_back(*zone);
   for (std::size_t i = 0; i < f.world.units.size(); ++i) {
     if (!f.visible[i]) continue;
     const sim::Unit& u = f.world.units[i];
     const Point centre = f.at(WorldFrame::body_centre(u));
-    const auto reach = static_cast<float>(WorldFrame::reach(u) * f.view.scale);
-    const Point anchor{centre.x, centre.y - reach - 12.0f};
+    const Point anchor{centre.x, centre.y - static_cast<float>(WorldFrame::reach(u) * f.view.scale) - 12.0f};
     const Rgba side = look_of(f, u).friendly ? Rgba::opaque(150, 205, 235) : Rgba::opaque(235, 130, 110);
     const bool bot = i < f.drive.bots.size() && f.drive.bots[i];
     if (bot && (names == options_ui::BotNames::Never || (names == options_ui::BotNames::MySide && !f.friendly(u)))) {
@@ -235,10 +217,14 @@ void draw_labels(Painter& p, const WorldFrame& f) {
       p.polygon(diamond, side, {1.0f, Rgba{0, 0, 0, 160}});
       continue;
     }
-    if (const auto placed = place_label(p, f, anchor, {centre.x, centre.y + reach + 12.0f},
-                                        {centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach},
-                                        label_text(u), side, taken))
-      taken.push_back(*placed);
+    labels::put(p, {.text = label_text(u),
+                    .size = 13.0f,
+                    .colour = side,
+                    .anchor = centre,
+                    .at = anchor,
+                    .side = {Across::Centre, Down::Bottom},
+                    .priority = labels::priority::name,
+                    .plate = labels::Plate{}});
   }
 }
 

@@ -60,56 +60,6 @@ float unit_opacity(bool knocked_out, std::optional<double> clears_at, double tim
   return static_cast<float>((c * 0.5 + 0.5) * 0.45);
 }
 
-namespace {
-
-bool overlap(const ScreenRect& a, const ScreenRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-}  // namespace
-
-std::optional<Point> label_corner(Point box, Point above, Point below, const ScreenRect& thing, const ScreenRect& view,
-                                  std::span<const ScreenRect> covered) {
-  constexpr float margin = 2.0f;
-  const auto at = [&](float left, float top) { return ScreenRect{left, top, left + box.x, top + box.y}; };
-  if (!overlap(thing, view)) {
-    // Out of sight: at its place, so long as none of it shows either.
-    const ScreenRect placed = at(above.x - box.x / 2, above.y - box.y);
-    if (overlap(placed, view)) return std::nullopt;
-    return Point{placed.left, placed.top};
-  }
-  const auto slid = [&](float centre) {
-    const float most = view.right - margin - box.x;
-    return std::max(view.left + margin, std::min(centre - box.x / 2, most));
-  };
-  const auto inside = [&](const ScreenRect& r) {
-    return r.left >= view.left + margin - 0.01f && r.right <= view.right - margin + 0.01f &&
-           r.top >= view.top + margin - 0.01f && r.bottom <= view.bottom - margin + 0.01f;
-  };
-  const auto under = [&](const ScreenRect& r) -> const ScreenRect* {
-    for (const ScreenRect& c : covered)
-      if (overlap(r, c)) return &c;
-    return nullptr;
-  };
-  const ScreenRect up = at(slid(above.x), above.y - box.y);
-  if (inside(up) && !under(up)) return Point{up.left, up.top};
-  const ScreenRect down = at(slid(below.x), below.y);
-  if (inside(down) && !under(down)) return Point{down.left, down.top};
-  // Neither: above, in the view, stepping past what lies over it, down from
-  // a piece in the upper half of the view and up from one in the lower.
-  const float highest = view.top + margin, lowest = std::max(highest, view.bottom - margin - box.y);
-  ScreenRect r = at(up.left, std::clamp(up.top, highest, lowest));
-  for (std::size_t step = 0; step <= covered.size(); ++step) {
-    const ScreenRect* c = under(r);
-    if (!c) break;
-    const bool upper = (c->top + c->bottom) / 2 < (view.top + view.bottom) / 2;
-    const float top = std::clamp(upper ? c->bottom + margin : c->top - margin - box.y, highest, lowest);
-    if (top == r.top) break;
-    r = at(r.left, top);
-  }
-  return Point{r.left, r.top};
-}
-
 // ---- The frame -------------------------------------------------------------------------------
 
 WorldFrame::WorldFrame(const DriveState& d, const ScreenRect& r, const WorldToScreen& v)
@@ -193,24 +143,6 @@ void draw_grid(Painter& p, const WorldFrame& f, const Square& square) {
   }
 }
 
-}  // namespace
-
-std::optional<ScreenRect> zone_word(Painter& p, const WorldFrame& f) {
-  if (!f.world.scenario) return std::nullopt;
-  const sim::Zone& z = f.world.scenario->zone;
-  const Point c = f.at(z.pos);
-  const auto r = static_cast<float>(z.radius * f.view.scale);
-  // Above the ring, else below it, clear of the view's edges and of what
-  // is drawn over the world.
-  const Point extent = p.text_size(13.0f, zone_text);
-  const std::optional<Point> corner = label_corner(extent, {c.x, c.y - r - 12.0f}, {c.x, c.y + r + 12.0f},
-                                                   {c.x - r, c.y - r, c.x + r, c.y + r}, f.rect, f.covered);
-  if (!corner) return std::nullopt;
-  return ScreenRect{corner->x, corner->y, corner->x + extent.x, corner->y + extent.y};
-}
-
-namespace {
-
 void draw_zone(Painter& p, const WorldFrame& f) {
   if (!f.world.scenario) return;
   const sim::Zone& z = f.world.scenario->zone;
@@ -237,8 +169,13 @@ void draw_zone(Painter& p, const WorldFrame& f) {
     p.polyline(arc, false, {5.0f, Rgba::opaque(cc[0], cc[1], cc[2])});
   }
   if (z.present.size() > 1) p.circle(c, r - 3.0f, {1.5f, colour_at(255, 200, 80, 0.8)});
-  if (const std::optional<ScreenRect> word = zone_word(p, f))
-    p.text({word->left, word->top}, {}, 13.0f, Rgba::opaque(zc[0], zc[1], zc[2]), zone_text);
+  labels::put(p, {.text = "ZONE",
+                  .size = 13.0f,
+                  .colour = Rgba::opaque(zc[0], zc[1], zc[2]),
+                  .anchor = {c.x, c.y - r},
+                  .at = {c.x, c.y - r - 12.0f},
+                  .side = {Across::Centre, Down::Bottom},
+                  .priority = labels::priority::mark});
 }
 
 // ---- Layers 7 to 12 ----
@@ -345,8 +282,6 @@ void draw_remembered(Painter& p, const WorldFrame& f) {
     }
   if (!seen) return;
   const double memory = std::max(f.world.vision->settings.memory, 1.0);
-  // Each label clear of what is drawn over the world and of those before it.
-  std::vector<ScreenRect> taken(f.covered.begin(), f.covered.end());
   for (const sim::Sighting& s : seen->last_seen) {
     if (s.unit >= f.world.units.size()) continue;
     const sim::Unit& u = f.world.units[s.unit];
@@ -358,13 +293,9 @@ void draw_remembered(Painter& p, const WorldFrame& f) {
     p.polyline(box, true, {g == Rgba{0, 0, 0, 0} ? 0.0f : 1.5f, g});
     const Point mark = f.at(s.pose.to_world(u.body().centre));
     p.text(mark, {Across::Centre, Down::Centre}, 22.0f, g, "?");
-    if (fade > 0.5) {
-      const auto reach = static_cast<float>(WorldFrame::reach(u) * f.view.scale);
-      if (const auto placed = place_label(p, f, {mark.x, mark.y - reach - 12.0f}, {mark.x, mark.y + reach + 12.0f},
-                                          {mark.x - reach, mark.y - reach, mark.x + reach, mark.y + reach},
-                                          fmt::format("{} (last seen {:.0f} s ago)", u.name, since), g, taken))
-        taken.push_back(*placed);
-    }
+    if (fade > 0.5)
+      draw::label(p, {mark.x, mark.y - static_cast<float>(WorldFrame::reach(u) * f.view.scale) - 12.0f},
+                  {Across::Centre, Down::Bottom}, fmt::format("{} (last seen {:.0f} s ago)", u.name, since), g);
   }
 }
 
@@ -536,11 +467,14 @@ void draw_aim_cross(Painter& p, const WorldFrame& f, bool bears) {
 
 }  // namespace
 
-void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, const DriveState& drive,
-                std::span<const ScreenRect> covered) {
+void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, const DriveState& drive) {
   const Timed whole(0);
-  WorldFrame f(drive, rect, view);
-  f.covered = covered;
+  const WorldFrame f(drive, rect, view);
+  // The names and figures are set apart at the end, on the caller's board
+  // when it keeps one (to add what it draws over the world), else here.
+  labels::Board own({rect.left, rect.top, rect.right, rect.bottom});
+  const bool gathering = p.board() == nullptr;
+  if (gathering) p.set_board(&own);
 
   p.fill_rect({rect.left, rect.top}, {rect.right, rect.bottom}, 0.0f, Rgba::opaque(12, 13, 15));
   const Square square = map_square(f);
@@ -575,6 +509,10 @@ void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, c
     bears = draw_gun_lines(p, f, u);
   }
   draw_aim_cross(p, f, bears);
+  if (gathering) {
+    own.paint(p, std::nullopt);
+    p.set_board(nullptr);
+  }
 }
 
 }  // namespace client::drive_ui

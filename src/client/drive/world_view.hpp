@@ -28,11 +28,7 @@ namespace client::drive_ui {
 using WorldToScreen = draw::ScreenMap;
 using ScreenRect = hud_layout::Rect;
 
-// `covered`: the rectangles drawn over the world after it (the heads-up
-// display's pieces, as the last frame placed them), which its labels keep
-// clear of.
-void draw_world(painter::Painter& painter, const ScreenRect& rect, const WorldToScreen& view, const DriveState& drive,
-                std::span<const ScreenRect> covered = {});
+void draw_world(painter::Painter& painter, const ScreenRect& rect, const WorldToScreen& view, const DriveState& drive);
 
 // ---- The rules the layers share, for the tests and the views ----
 
@@ -41,19 +37,6 @@ void draw_world(painter::Painter& painter, const ScreenRect& rect, const WorldTo
 double grid_step(double scale);
 // How opaque a shot record of this age (s) is drawn: whole to 3 s, gone at 8 s.
 float shot_fade(double age);
-// Where the box of a label goes (its top-left corner), `box` its size:
-// centred above its thing, `above` the middle of the box's bottom edge
-// there, as long as the box stays inside the view and off the `covered`
-// rectangles; else centred below the thing (`below`, the middle of the
-// box's top edge) where that place is free; else above it, pulled into the
-// view and moved off the rectangles it would lie under as far as the view
-// lets it. Either place is first slid sideways into the view. A thing (its
-// box on the screen) wholly outside the view keeps its label above it, out
-// of sight too, or none where some of that would show: it would name what
-// cannot be seen.
-std::optional<painter::Point> label_corner(painter::Point box, painter::Point above, painter::Point below,
-                                           const ScreenRect& thing, const ScreenRect& view,
-                                           std::span<const ScreenRect> covered);
 // A straight colour at an opacity (0 to 1), premultiplied, each channel rounded.
 painter::Rgba colour_at(std::uint8_t r, std::uint8_t g, std::uint8_t b, double opacity);
 // How opaque a unit is drawn: whole, or 45 % knocked out, fading to 22.5 %

@@ -12,7 +12,6 @@ using painter::Down;
 using painter::Painter;
 
 thread_local std::optional<std::string> OPENED;
-thread_local std::vector<Rect> DRAWN;
 
 Piece Piece::label(std::string name, Anchor anchor, std::uint8_t priority, std::int32_t order, Painter& painter,
                    std::string text, float size, painter::Rgba colour) {
@@ -149,9 +148,6 @@ std::vector<hud_layout::Placed> draw_hud_with(Painter& painter, const Rect& scre
   } else {
     OPENED.reset();
   }
-  DRAWN.clear();
-  for (const hud_layout::Placed& p : used)
-    if (p.form != Form::Hidden) DRAWN.push_back(p.rect);
   for (std::size_t i = 0; i < used.size() && i < pieces.size(); ++i)
     if (used[i].form != Form::Hidden && pieces[i].paint) pieces[i].paint(painter, used[i].rect, used[i].form);
   if (timed) {

@@ -6,8 +6,7 @@
 // canvas, the match view and replay playback call it once a frame after
 // the world, handing it pieces of their own.
 //
-// Only the name of the opened piece and the rectangles placed live from
-// frame to frame (per thread).
+// Only the name of the opened piece lives from frame to frame (per thread).
 
 #include <cstdint>
 #include <functional>
@@ -64,9 +63,6 @@ struct Piece {
 
 // The piece the pointer opened; survives from frame to frame.
 extern thread_local std::optional<std::string> OPENED;
-// The rectangles of the pieces the last `draw_hud_with` placed: the world
-// drawn under the next frame's display keeps its labels clear of them.
-extern thread_local std::vector<Rect> DRAWN;
 
 struct Hover {
   std::optional<painter::Point> pointer;  // over the view, or none

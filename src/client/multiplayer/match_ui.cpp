@@ -581,9 +581,21 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   std::vector<overlays::MatchPiece> pieces = overlays::build(p, mp, panel.width(), mp.clock);
   std::optional<sim::Vec2> hud_pointer;
   if (!io.MouseDown[0] && !io.MouseDown[1] && hovered && pointer_known) hud_pointer = sim::Vec2{io.MousePos.x, io.MousePos.y};
-  drive_ui::draw_world(p, panel, {{mp.pan.x, mp.pan.y}, mp.zoom}, *view, hud::DRAWN);
+  // The world's names are set apart once the display stands: off its
+  // pieces, the scale bar and the windows over the view.
+  labels::Board board({panel.left, panel.top, panel.right, panel.bottom});
+  for (const labels::Box& b : app::paint::windows_over(app::Rect{panel.left, panel.top, panel.right, panel.bottom}))
+    board.keep_clear(b);
+  p.set_board(&board);
+  drive_ui::draw_world(p, panel, {{mp.pan.x, mp.pan.y}, mp.zoom}, *view);
+  app::paint::scale_bar(draw, panel.left, panel.bottom, mp.zoom, &board);
   const std::vector<MatchPlacedPiece> placed = mv_draw_match_hud(p, panel, *view, mp.remembered.hud, hud_pointer, std::move(pieces));
-  app::paint::scale_bar(draw, panel.left, panel.bottom, mp.zoom);
+  for (const MatchPlacedPiece& piece : placed)
+    board.keep_clear({piece.rect.left, piece.rect.top, piece.rect.right, piece.rect.bottom});
+  std::optional<painter::Point> label_pointer;
+  if (hovered && pointer_known) label_pointer = painter::Point{io.MousePos.x, io.MousePos.y};
+  board.paint(p, label_pointer);
+  p.set_board(nullptr);
 
   // 16. A click on the turret plate.
   if (ImGui::IsMouseReleased(ImGuiMouseButton_Left) && !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left) &&

@@ -324,11 +324,22 @@ void world_view(Shell& shell, ReplaysUi& ui, Playback& p, Multiplayer& mp, ImVec
     ui.pan = {pos.x + size.x / 2 - ui.zoom * focus.x, pos.y + size.y / 2 + ui.zoom * focus.y};
   }
   painter::ImGuiPainter painter(draw, nullptr, &shell.textures());
-  drive_ui::draw_world(painter, rect, {{ui.pan[0], ui.pan[1]}, ui.zoom}, *p.drive, hud::DRAWN);
+  // The world's names are set apart once the display stands: off its
+  // plates, the scale bar and the windows over the view.
+  labels::Board board({rect.left, rect.top, rect.right, rect.bottom});
+  for (const labels::Box& b : app::paint::windows_over(app::Rect{rect.left, rect.top, rect.right, rect.bottom}))
+    board.keep_clear(b);
+  painter.set_board(&board);
+  drive_ui::draw_world(painter, rect, {{ui.pan[0], ui.pan[1]}, ui.zoom}, *p.drive);
+  app::paint::scale_bar(draw, pos.x, pos.y + size.y, ui.zoom, &board);
   hud::Hover hover{std::nullopt, mp.remembered.hud};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
-  hud::draw_hud_with(painter, rect, *p.drive, hover, playback_pieces(painter, p, rect, mp.remembered.hud));
-  app::paint::scale_bar(draw, pos.x, pos.y + size.y, ui.zoom);
+  for (const hud_layout::Placed& plate :
+       hud::draw_hud_with(painter, rect, *p.drive, hover, playback_pieces(painter, p, rect, mp.remembered.hud)))
+    if (plate.form != hud_layout::Form::Hidden)
+      board.keep_clear({plate.rect.left, plate.rect.top, plate.rect.right, plate.rect.bottom});
+  board.paint(painter, hover.pointer);
+  painter.set_board(nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/drive/fog_ui.hpp"
 #include "client/drive/world_view.hpp"
+#include "client/platform/labels.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/world/world.hpp"
@@ -32,6 +33,9 @@ const sim::Vehicle& casemate() {
 const drive_ui::ScreenRect screen{0, 0, 1000, 700};
 // The proving ground's player near the middle of the screen.
 const drive_ui::WorldToScreen view{{500, 350}, 8.0};
+// Wide enough for the enemy casemate too, which stands past the right edge
+// of `screen` (where its name is left out, naming nothing shown).
+const drive_ui::ScreenRect wide{0, 0, 1600, 700};
 
 std::vector<const Primitive*> coloured(const RecordingPainter& p, Shape shape, Rgba colour) {
   std::vector<const Primitive*> out;
@@ -71,7 +75,13 @@ TEST(WorldView, LayersOfATestDrive) {
   const auto major = coloured(p, Shape::Line, Rgba::opaque(56, 65, 55)).size();
   const auto minor = coloured(p, Shape::Line, Rgba::opaque(44, 51, 43)).size();
   EXPECT_EQ(major + minor, 25u + 17u);
-  for (const char* name : {"You", "Target hulk", "Enemy casemate"}) EXPECT_TRUE(has_text(p, name)) << name;
+  for (const char* name : {"You", "Target hulk"}) EXPECT_TRUE(has_text(p, name)) << name;
+  EXPECT_FALSE(has_text(p, "Enemy casemate"));
+  {
+    RecordingPainter all;
+    drive_ui::draw_world(all, wide, view, d);
+    for (const char* name : {"You", "Target hulk", "Enemy casemate"}) EXPECT_TRUE(has_text(all, name)) << name;
+  }
   // No aim: the gun lines are green and so is the cross, which is not drawn.
   EXPECT_FALSE(coloured(p, Shape::Line, Rgba{66, 129, 77, 140}).empty());
   EXPECT_TRUE(coloured(p, Shape::Circle, Rgba::opaque(120, 235, 140)).empty());
@@ -130,7 +140,7 @@ TEST(WorldView, LabelsTellWhatBecameOfAUnitAndBotsMayHideTheirNames) {
   for (sim::Component& e : enemy.engines) e.broken = true;
   for (sim::Component& e : enemy.engines) e.health = 0.0;
   RecordingPainter p;
-  drive_ui::draw_world(p, screen, view, d);
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "Enemy casemate (engine out)") || has_text(p, "Enemy casemate (disabled)"));
 
   d.bots = {true, true, true};
@@ -158,7 +168,7 @@ TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
   near.shell.diameter = far.shell.diameter = 0.075;
   d.world->flying = {near, far};
   RecordingPainter p;
-  drive_ui::draw_world(p, screen, view, d);
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "You"));
   EXPECT_FALSE(has_text(p, "Enemy casemate"));
   EXPECT_FALSE(has_text(p, "Target hulk"));
@@ -168,7 +178,7 @@ TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
   // Seen again: both tracers, and its name.
   d.world->vision->teams[0].seen = {1, 2};
   p.clear();
-  drive_ui::draw_world(p, screen, view, d);
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "Enemy casemate"));
   EXPECT_EQ(coloured(p, Shape::Disc, Rgba::opaque(255, 255, 255)).size(), 2u);
 
@@ -176,7 +186,7 @@ TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
   d.viewer = Viewer{Viewer::Team{std::nullopt, 0}};
   d.world->vision->teams[0].seen.clear();
   p.clear();
-  drive_ui::draw_world(p, screen, view, d);
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "Enemy casemate"));
   EXPECT_EQ(p.count(Shape::Image), 0u);
 }
@@ -200,45 +210,14 @@ TEST(WorldView, RememberedEnemiesFade) {
   for (const std::string& t : texts) EXPECT_EQ(t.find("Enemy casemate"), std::string::npos) << t;
 }
 
-// A label 40 x 20 over a thing, mostly 100 points across, in a view
-// 1000 x 700; its places 12 points above and below the thing.
-TEST(WorldView, ALabelStaysInTheViewAndOffWhatIsDrawnOverIt) {
-  using drive_ui::ScreenRect;
-  using painter::Point;
-  const ScreenRect view{0, 0, 1000, 700};
-  const auto around = [](float x, float y) { return ScreenRect{x - 50, y - 50, x + 50, y + 50}; };
-  const ScreenRect paused{430, 8, 570, 32};  // a plate under the top edge
-  struct Case {
-    const char* what;
-    ScreenRect thing;
-    std::vector<ScreenRect> covered;  // drawn over the world
-    std::optional<Point> corner;
-  };
-  const std::vector<Case> cases{
-      {"above it", around(500, 350), {}, Point{480, 268}},
-      {"past the top: below it", around(500, 60), {}, Point{480, 122}},
-      {"above it covered: below it", around(500, 100), {{470, 10, 530, 40}}, Point{480, 162}},
-      {"at the right edge: slid in", around(985, 350), {}, Point{958, 268}},
-      {"at the left edge: slid in", around(5, 350), {}, Point{2, 268}},
-      {"larger than the view: at its top, below the plate there", {-100, -400, 1100, 1100}, {paused}, Point{480, 34}},
-      {"out of sight, its label too: left where it was", around(1200, 350), {}, Point{1180, 268}},
-      {"out of sight, its label would show: none", around(500, 772), {}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const float x = (c.thing.left + c.thing.right) / 2;
-    EXPECT_EQ(drive_ui::label_corner({40, 20}, {x, c.thing.top - 12}, {x, c.thing.bottom + 12}, c.thing, view, c.covered),
-              c.corner)
-        << c.what;
-  }
-}
-
 // Drawn: the name of a unit at the view's right edge stands whole inside
 // it, and the player's own name keeps off a plate drawn over the world.
 TEST(WorldView, UnitNamesKeepInsideTheViewAndOffTheDisplay) {
   DriveState d = DriveState::test_drive(casemate(), std::nullopt);
   const sim::Vec2 you = d.world->units[0].pose.pos;
-  // The player at the right edge, then under a plate over its name's place.
-  const drive_ui::WorldToScreen edge{{1000 - 8.0 * you.x, 350 + 8.0 * you.y}, 8.0};
+  // The player just inside the right edge (its name, centred, would cross
+  // it), then under a plate over its name's place.
+  const drive_ui::WorldToScreen edge{{995 - 8.0 * you.x, 350 + 8.0 * you.y}, 8.0};
   RecordingPainter p;
   drive_ui::draw_world(p, screen, edge, d);
   const auto named = [&]() -> const Primitive* {
@@ -253,11 +232,20 @@ TEST(WorldView, UnitNamesKeepInsideTheViewAndOffTheDisplay) {
   drive_ui::draw_world(p, screen, middle, d);
   ASSERT_TRUE(named());
   const painter::Point above = named()->points[0];
-  const std::vector<drive_ui::ScreenRect> plate{{above.x - 30, above.y - 10, above.x + 60, above.y + 20}};
+  // A plate of the display over the name's place, kept clear on the board
+  // the drive view gathers the world's labels on.
+  labels::Board board({screen.left, screen.top, screen.right, screen.bottom});
+  board.keep_clear({above.x - 30, above.y - 10, above.x + 60, above.y + 20});
   p.clear();
-  drive_ui::draw_world(p, screen, middle, d, plate);
+  p.set_board(&board);
+  drive_ui::draw_world(p, screen, middle, d);
+  board.paint(p, std::nullopt);
+  p.set_board(nullptr);
   ASSERT_TRUE(named());
-  EXPECT_GT(named()->points[0].y, 350.0f);  // below the unit instead
+  const painter::Point moved = named()->points[0];
+  EXPECT_TRUE(moved.x > above.x + 60 || moved.x + p.text_size(13, "You").x < above.x - 30 || moved.y > above.y + 20 ||
+              moved.y + 13 < above.y - 10)
+      << moved.x << ", " << moved.y;
 }
 
 }  // namespace world_view_test
