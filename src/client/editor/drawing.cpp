@@ -5,7 +5,7 @@
 #include <set>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/core/maths.hpp"
 
 namespace client {

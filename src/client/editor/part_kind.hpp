@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "client/editor/picked.hpp"
-#include "client/editor/scope.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/geom/geom.hpp"
 

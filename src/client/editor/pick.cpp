@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "client/editor/carried.hpp"
-#include "client/editor/scope_drawing.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/core/maths.hpp"
 
 namespace client {

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "client/editor/drawing.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/selection/geometry.hpp"
 #include "client/selection/paint.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/design/design.hpp"
 
 namespace client::select {

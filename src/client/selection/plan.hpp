@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "client/editor/part_kind.hpp"
-#include "client/editor/scope.hpp"
 #include "client/selection/selection.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/design/contents.hpp"
 

@@ -19,7 +19,7 @@
 
 #include "client/editor/part_kind.hpp"
 #include "client/editor/picked.hpp"
-#include "client/editor/scope.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/geom/geom.hpp"
 
