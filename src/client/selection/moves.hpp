@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "client/editor/moving.hpp"
-#include "client/editor/part_kind.hpp"
+#include "client/selection/moving.hpp"
+#include "client/selection/part_kind.hpp"
 #include "client/selection/plan.hpp"
 #include "client/selection/selection.hpp"
 #include "sim/design/blueprint.hpp"

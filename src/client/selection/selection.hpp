@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/editor/part_kind.hpp"
-#include "client/editor/picked.hpp"
+#include "client/selection/part_kind.hpp"
+#include "client/selection/picked.hpp"
 #include "client/sketch/scope.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/geom/geom.hpp"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/editor/picked.hpp"
+#include "client/selection/picked.hpp"
 #include "client/sketch/scope.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/geom/geom.hpp"
