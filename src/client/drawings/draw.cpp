@@ -8,7 +8,7 @@
 
 #include "client/editor/carried.hpp"
 #include "client/editor/editor_state.hpp"
-#include "client/editor/picked.hpp"
+#include "client/selection/picked.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/design/design.hpp"
 #include "sim/fittings/drivetrain.hpp"

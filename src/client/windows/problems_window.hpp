@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/editor/picked.hpp"
+#include "client/selection/picked.hpp"
 
 namespace sim {
 struct Blueprint;

@@ -7,9 +7,9 @@
 #include "client/editor/editor_state.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "client/sketch/sketch_info.hpp"
-#include "client/sketch/sketch_ui.hpp"
 #include "client/windows/sketch_draw.hpp"
 #include "client/windows/sketch_panel.hpp"
+#include "client/workplace/sketch_ui.hpp"
 
 namespace client::windows {
 namespace sketch_panel_test {
