@@ -12,7 +12,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/app/app.hpp"
 #include "client/app/canvas.hpp"
 #include "client/app/canvas_paint.hpp"
@@ -620,17 +620,17 @@ void TavroselApp::size_box(Shell& shell) {
   }
   const auto chip = std::ranges::find_if(chips, [&](const SizeChip& c) { return c.dim == ui.edit->dim; });
   workplace::BoxOutcome outcome = workplace::BoxOutcome::Nothing;
-  if (widgets::begin_typed_box("##size_box", chip->box.x0, chip->box.y1 + 3.0f)) {
+  if (ui::widgets::begin_typed_box("##size_box", chip->box.x0, chip->box.y1 + 3.0f)) {
     workplace::SizeUi::Edit& edit = *ui.edit;
     const auto [lost, enter, tab, set] =
-        widgets::typed_row(workplace::size_box_caption(chip->name), "##size_text", edit.text, edit.focus);
+        ui::widgets::typed_row(workplace::size_box_caption(chip->name), "##size_text", edit.text, edit.focus);
     outcome = workplace::box_outcome(lost, enter, tab, set, ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)));
     if (edit.error) {
       ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 110.0f / 255.0f, 110.0f / 255.0f, 1.0f));
-      widgets::typed_line(*edit.error);
+      ui::widgets::typed_line(*edit.error);
       ImGui::PopStyleColor();
     }
-    widgets::typed_line(workplace::size_box_hint(edit.dim));
+    ui::widgets::typed_line(workplace::size_box_hint(edit.dim));
   }
   ImGui::End();
   workplace::size_box_outcome(editor, status, ui, outcome, dims);

@@ -1,5 +1,5 @@
 #include "client/drawings/crew_priorities_ui.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 
 #include <algorithm>
 #include <map>
@@ -71,10 +71,10 @@ void window_contents(const sim::Unit* unit, sim::CrewPriorities& copy) {
         ImGui::PushStyleColor(ImGuiCol_Text, marked.to_imgui());
         text(fmt::format("{} !", row.label));
         ImGui::PopStyleColor();
-        app::widgets::tooltip(*row.demotion);
+        ui::widgets::tooltip(*row.demotion);
       } else {
         text(row.label);
-        if (row.note) app::widgets::tooltip(*row.note);
+        if (row.note) ui::widgets::tooltip(*row.note);
       }
       ImGui::TableNextColumn();
       ImGui::BeginDisabled(k == 0);
@@ -95,7 +95,7 @@ void window_contents(const sim::Unit* unit, sim::CrewPriorities& copy) {
   ImGui::BeginDisabled(copy.is_default());
   if (ImGui::Button("Reset")) copy = sim::CrewPriorities{};
   ImGui::EndDisabled();
-  app::widgets::tooltip("Driving, gunner, reloading, fires, fixing, healing, mending holes");
+  ui::widgets::tooltip("Driving, gunner, reloading, fires, fixing, healing, mending holes");
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ Outcome frame(ImGuiContext& context, float x, float y, const sim::Unit* unit, si
     const std::string label = demoted ? fmt::format("Crew ({}) !", key) : fmt::format("Crew ({})", key);
     if (ImGui::Button(label.c_str())) set_open(!is_open());
     if (demoted) ImGui::PopStyleColor();
-    app::widgets::tooltip("Crew priorities: the order your crew take on their jobs");
+    ui::widgets::tooltip("Crew priorities: the order your crew take on their jobs");
   }
   ImGui::End();
 
@@ -198,7 +198,7 @@ Outcome frame(ImGuiContext& context, float x, float y, const sim::Unit* unit, si
     float top = y - 330.0f;
     if (const ImGuiWindow* last = ImGui::FindWindowByName(title)) top = std::min(top, y - 62.0f - last->Size.y);
     ImGui::SetNextWindowPos(ImVec2(x + 12.0f, top));
-    if (app::widgets::begin_over(title, &open,
+    if (ui::widgets::begin_over(title, &open,
                                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                      ImGuiWindowFlags_NoCollapse))
       window_contents(unit, copy);

@@ -6,7 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 
 #include "sim/design/price.hpp"
 
@@ -182,7 +182,7 @@ bool check_box(const char* id, std::string_view words, bool& value) {
   // The window's edge, not the column's: a grid's column is as wide as
   // what it holds.
   ImGui::PushTextWrapPos(ImGui::GetWindowContentRegionMax().x);
-  app::widgets::text_wrapped(words);
+  ui::widgets::text_wrapped(words);
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
   if (ImGui::IsItemClicked()) {

@@ -12,7 +12,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/app/tutorial_hook.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/bugreport/request.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
@@ -45,12 +45,12 @@ constexpr int su_strong = 1, su_heading = 2;
 
 // On one line, or wrapped at the wrap position in force, never inside a figure.
 void su_text(std::string_view text) {
-  if (ImGui::GetCurrentWindow()->DC.TextWrapPos >= 0.0f) app::widgets::text_wrapped(text);
+  if (ImGui::GetCurrentWindow()->DC.TextWrapPos >= 0.0f) ui::widgets::text_wrapped(text);
   else ImGui::TextUnformatted(text.data(), text.data() + text.size());
 }
 
 // Wrapped at the wrap position in force (the window's edge when none).
-void su_wrapped(std::string_view text) { app::widgets::text_wrapped(text); }
+void su_wrapped(std::string_view text) { ui::widgets::text_wrapped(text); }
 
 void su_coloured(painter::Rgba colour, std::string_view text, bool wrapped = true) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
@@ -152,7 +152,7 @@ bool su_count(const char* id, std::uint32_t& value, int least, int most, const c
   v = std::clamp(v, least, most);
   ImGui::SetNextItemWidth(110.0f);
   const bool changed = ImGui::DragInt(id, &v, 0.1f, least, most, format, ImGuiSliderFlags_AlwaysClamp);
-  if (!hint.empty()) app::widgets::tooltip(hint);
+  if (!hint.empty()) ui::widgets::tooltip(hint);
   if (changed) value = static_cast<std::uint32_t>(std::clamp(v, least, most));
   return changed;
 }
@@ -165,7 +165,7 @@ void su_combo(const char* id, float width, E& value, const std::array<const char
   if (ImGui::BeginCombo(id, current < N ? names[current] : "")) {
     for (std::size_t i = 0; i < N; ++i) {
       if (ImGui::Selectable(names[i], i == current)) value = static_cast<E>(i);
-      if (hints) app::widgets::tooltip((*hints)[i]);
+      if (hints) ui::widgets::tooltip((*hints)[i]);
     }
     ImGui::EndCombo();
   }
@@ -200,14 +200,14 @@ void top_bar(Multiplayer& mp) {
   if (mp.skirmish) {
     if (ImGui::Button("Leave the skirmish")) mp.leave();
     spots::note("Leave the skirmish");
-    app::widgets::tooltip("Ends the battle and goes back to Drive");
+    ui::widgets::tooltip("Ends the battle and goes back to Drive");
   } else {
     if (ImGui::Button("Back to the designer")) {
       (void)mp.drive(MatchInput{});
       mp.showing = false;
     }
     spots::note("Back to the designer");
-    app::widgets::tooltip("Design while staying connected; come back with Multiplayer");
+    ui::widgets::tooltip("Design while staying connected; come back with Multiplayer");
   }
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
@@ -222,17 +222,17 @@ void top_bar(Multiplayer& mp) {
     mp.replays_request = true;
   }
   spots::note("Replays");
-  app::widgets::tooltip("Watch recorded matches again");
+  ui::widgets::tooltip("Watch recorded matches again");
   ImGui::SameLine();
   // The application opens the Help window later in the frame.
   if (ImGui::Button("Help")) app::tutorial_hook::HELP_REQUESTED.exchange(true);
   spots::note("Help");
-  app::widgets::tooltip("The tutorial and the list of keys");
+  ui::widgets::tooltip("The tutorial and the list of keys");
   ImGui::SameLine();
   // The bug-report glue, later in this frame, begins the report.
   if (ImGui::Button("Report bug")) bug_report::REQUESTED = true;
   spots::note("Report bug");
-  app::widgets::tooltip("F8: save the replay, a screenshot and your description in a folder to send to the developer");
+  ui::widgets::tooltip("F8: save the replay, a screenshot and your description in a folder to send to the developer");
   if (!mp.client) return;
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
@@ -247,7 +247,7 @@ void top_bar(Multiplayer& mp) {
   const float width = ImGui::CalcTextSize(label).x + 2 * ImGui::GetStyle().FramePadding.x;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
   if (ImGui::Button(label)) mp.leave();
-  app::widgets::tooltip(mp.server ? "You are hosting: leaving stops the server for everyone" : "Close the connection");
+  ui::widgets::tooltip(mp.server ? "You are hosting: leaving stops the server for everyone" : "Close the connection");
 }
 
 void connect_screen(Shell& shell, Multiplayer& mp) {
@@ -307,7 +307,7 @@ void connect_screen(Shell& shell, Multiplayer& mp) {
       ImGui::BeginDisabled(connecting);
       if (ImGui::SmallButton("Default server")) mp.remembered.address = std::string(remembered::default_address);
       ImGui::EndDisabled();
-      app::widgets::tooltip(screens::default_server_hint());
+      ui::widgets::tooltip(screens::default_server_hint());
     }
 
     ImGui::BeginDisabled(connecting);
@@ -391,7 +391,7 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
     if (f) ImGui::PushFont(f);
     const bool take = ImGui::Button("Take over as host");
     if (f) ImGui::PopFont();
-    app::widgets::tooltip("You set up and start the match from now on; the host gets it back only if you go quiet in turn");
+    ui::widgets::tooltip("You set up and start the match from now on; the host gets it back only if you go quiet in turn");
     if (take) mp.client->send(net::ClientMsg{net::ClientMsg::TakeHost{}});
   }
   su_gap(4.0f);
@@ -430,16 +430,16 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
       if (r.host) {
         su_beside(ImGui::CalcTextSize("host").x);
         su_coloured(screens::amber, "host", false);
-        app::widgets::tooltip("Sets up and starts the match");
+        ui::widgets::tooltip("Sets up and starts the match");
       } else if (i_host) {
         su_beside(ImGui::CalcTextSize("Make host").x + 2 * ImGui::GetStyle().FramePadding.x);
         if (ImGui::SmallButton("Make host")) make_host = r.id;
-        app::widgets::tooltip("Hand the host's role to this player");
+        ui::widgets::tooltip("Hand the host's role to this player");
       }
       if (r.career) {
         su_beside(ImGui::CalcTextSize(r.career->c_str()).x);
         su_coloured(screens::grey, *r.career);  // wrapped at the column's edge where it is longer
-        app::widgets::tooltip("The career they play with: their design is checked against it in a career mission");
+        ui::widgets::tooltip("The career they play with: their design is checked against it in a career mission");
       }
       ImGui::TableNextColumn();
       if (r.teams) su_coloured(screens::team_colour(r.team), fmt::format("Team {}", r.team + 1), false);
@@ -452,9 +452,9 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
         if (!price.empty()) su_coloured(screens::grey, price);
       } else {
         su_coloured(screens::bad, r.design);
-        app::widgets::tooltip(*r.problem);
+        ui::widgets::tooltip(*r.problem);
         su_coloured(screens::bad, screens::problem_line(r));
-        app::widgets::tooltip(*r.problem);
+        ui::widgets::tooltip(*r.problem);
       }
       ImGui::PopTextWrapPos();
       ImGui::TableNextColumn();
@@ -507,11 +507,11 @@ void design_picker(Multiplayer& mp, const std::filesystem::path& designs, const 
   ImGui::SetNextItemWidth(340.0f);
   std::optional<DesignPick> chosen;
   if (ImGui::BeginCombo("##lobby_design", closed.c_str())) {
-    if (app::widgets::text_item(fmt::format("Open in the designer: {}", designer.name), -1))
+    if (ui::widgets::text_item(fmt::format("Open in the designer: {}", designer.name), -1))
       chosen = DesignPick::make(std::nullopt, designer.to_json());
     const std::vector<editor::DesignEntry> saved = editor::list_designs(designs);
     for (std::size_t i = 0; i < saved.size(); ++i)
-      if (app::widgets::text_item(fmt::format("Saved: {}", saved[i].name), static_cast<int>(i)))
+      if (ui::widgets::text_item(fmt::format("Saved: {}", saved[i].name), static_cast<int>(i)))
         chosen = DesignPick::from_file(designs, saved[i].name);
     if (saved.empty()) su_weak(fmt::format("no saved designs in {}/", designs.string()));
     ImGui::EndCombo();
@@ -521,7 +521,7 @@ void design_picker(Multiplayer& mp, const std::filesystem::path& designs, const 
   ImGui::BeginDisabled(!screens::can_use_pick(mp));
   const bool use = ImGui::Button("Use this design");
   ImGui::EndDisabled();
-  app::widgets::tooltip("Send it to the server, which checks it too");
+  ui::widgets::tooltip("Send it to the server, which checks it too");
   if (use) screens::use_pick(mp);
   for (const Line& line : screens::submission_lines(mp)) su_line(line);
 }
@@ -556,13 +556,13 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
         su_coloured(screens::bad, "You have no career chosen: open Career in the designer's top bar and pick one.");
       if (host) {
         if (ImGui::Button("Back to ordinary matches")) mp.client->set_settings(net::MatchSettings{});
-        app::widgets::tooltip("Leave the career mission: the usual settings come back");
+        ui::widgets::tooltip("Leave the career mission: the usual settings come back");
       }
     });
     su_gap(6.0f);
   } else if (host) {
     if (ImGui::Button("Play a career mission...")) mp.career_request = true;
-    app::widgets::tooltip(
+    ui::widgets::tooltip(
         "Choose one of your career's missions for this lobby (Career screen); everyone brings their own career");
   }
 
@@ -595,7 +595,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
         map->max_vehicle_width > 0.0 ? fmt::format("Vehicles up to {:g} m wide.", map->max_vehicle_width) : std::string();
     const std::string about = fmt::format("{} {}", map->description, width);
     su_coloured(screens::grey, about);
-    app::widgets::tooltip(map->description);
+    ui::widgets::tooltip(map->description);
     ImGui::PopTextWrapPos();
     ImGui::EndGroup();
   }
@@ -639,7 +639,7 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
         place_heading(place, m.name);
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::Selectable(m.name.c_str(), m.name == s.map)) s.map = m.name;
-        app::widgets::tooltip(m.description);
+        ui::widgets::tooltip(m.description);
         ImGui::PopID();
       }
       ImGui::EndCombo();
@@ -651,7 +651,7 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
       for (net::Mode m : objective_settings::lobby_modes) {
         const std::string name(objective_settings::mode_name(m));
         if (ImGui::Selectable(name.c_str(), m == s.mode)) s.mode = m;
-        app::widgets::tooltip(objective_settings::mode_hint(m));
+        ui::widgets::tooltip(objective_settings::mode_hint(m));
       }
       ImGui::EndCombo();
     }
@@ -703,7 +703,7 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
           if (ImGui::Selectable("Behemoth land battleship (stock)", !s.boss_design)) s.boss_design.reset();
           const std::vector<editor::DesignEntry> saved = editor::list_designs(designs);
           for (std::size_t i = 0; i < saved.size(); ++i) {
-            if (!app::widgets::text_item(fmt::format("Saved: {}", saved[i].name), static_cast<int>(i))) continue;
+            if (!ui::widgets::text_item(fmt::format("Saved: {}", saved[i].name), static_cast<int>(i))) continue;
             if (auto text = su_read_design(designs / saved[i].file)) {
               s.boss_design = std::move(*text);
               boss_names.push_back(saved[i].name);
@@ -906,7 +906,7 @@ void results_window(Multiplayer& mp) {
       next();
       if (su_big_button("Watch the replay", 16.0f, ImVec2(0, 0))) watch = buttons.watch;
       spots::note("Watch the replay");
-      app::widgets::tooltip(buttons.watch->string());
+      ui::widgets::tooltip(buttons.watch->string());
     }
     if (buttons.play_again) {
       next();

@@ -7,7 +7,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/costing.hpp"
 #include "client/windows/cost.hpp"
 #include "net/protocol/settings.hpp"
@@ -17,7 +17,7 @@ namespace client::windows {
 
 namespace {
 
-namespace w = app::widgets;
+namespace w = ui::widgets;
 
 constexpr std::array<w::Colour, 12> cost_group_colours{{
     {140, 150, 165}, {105, 115, 130}, {120, 220, 140}, {80, 165, 105}, {240, 160, 80},  {200, 130, 70},

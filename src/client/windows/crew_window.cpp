@@ -8,7 +8,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/drawings/crew_draw.hpp"
 #include "client/editor/crew.hpp"
 #include "client/editor/crew_roles.hpp"
@@ -27,7 +27,7 @@ namespace client::windows::crew {
 
 namespace {
 
-namespace widgets = app::widgets;
+namespace widgets = ui::widgets;
 using sim::CrewRole;
 
 ImU32 station_dot_colour(const CrewRole& role, bool automatic) {

@@ -9,7 +9,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/selection/clipboard.hpp"
 #include "client/selection/plan.hpp"
@@ -20,7 +20,7 @@ namespace client::windows {
 
 namespace {
 
-namespace w = app::widgets;
+namespace w = ui::widgets;
 
 bool all_finite(std::initializer_list<double> xs) {
   return std::ranges::all_of(xs, [](double x) { return std::isfinite(x); });

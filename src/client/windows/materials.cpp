@@ -7,7 +7,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/design/material.hpp"
@@ -143,17 +143,17 @@ void materials_body(app::TavroselApp& app) {
     material_swatch(rows[i].colour);
     ImGui::SameLine();
     if (ImGui::Selectable(rows[i].name.c_str(), rows[i].selected)) clicked = i;
-    app::widgets::tooltip(rows[i].hover);
+    ui::widgets::tooltip(rows[i].hover);
     ImGui::PopID();
   }
   if (clicked) pick(app, *clicked);
-  app::widgets::weak_text("Click a material, then click closed regions on the canvas to fill them.");
+  ui::widgets::weak_text("Click a material, then click closed regions on the canvas to fill them.");
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   if (const auto d = details(table, app.tools.paint_material.value)) {
     if (d->open_space) {
-      app::widgets::weak_text(*d->open_space);
+      ui::widgets::weak_text(*d->open_space);
     } else {
-      app::widgets::strong_text(d->name, app.faces.strong);
+      ui::widgets::strong_text(d->name, app.faces.strong);
       if (ImGui::BeginTable("##material_details", 2)) {
         float label_width = 0.0f;
         for (const auto& row : d->rows) label_width = std::max(label_width, ImGui::CalcTextSize(row.first.c_str()).x);
@@ -164,14 +164,14 @@ void materials_body(app::TavroselApp& app) {
           ImGui::TableNextColumn();
           ImGui::TextUnformatted(label.c_str());
           ImGui::TableNextColumn();
-          app::widgets::wrapped_text(value);
+          ui::widgets::wrapped_text(value);
         }
         ImGui::EndTable();
       }
     }
   }
   if (ImGui::Button("Compare all")) app.materials_compare = true;
-  app::widgets::tooltip("A table of every material side by side");
+  ui::widgets::tooltip("A table of every material side by side");
 }
 
 void compare_window(app::TavroselApp& app) {
@@ -191,7 +191,7 @@ void compare_window(app::TavroselApp& app) {
       ImGui::TableNextColumn();
       for (const std::string& h : header) {
         ImGui::TableNextColumn();
-        app::widgets::strong_text(h, app.faces.strong);
+        ui::widgets::strong_text(h, app.faces.strong);
       }
       for (const auto& [colour, cells] : rows) {
         ImGui::TableNextRow();
@@ -206,7 +206,7 @@ void compare_window(app::TavroselApp& app) {
     }
     ImGui::PopStyleVar();
     ImGui::Dummy(ImVec2(0.0f, 4.0f));
-    for (const char* note : compare_notes) app::widgets::weak_text(note);
+    for (const char* note : compare_notes) ui::widgets::weak_text(note);
   }
   ImGui::End();
   if (!open) app.materials_compare = false;

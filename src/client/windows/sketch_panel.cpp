@@ -9,7 +9,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/sketch/editing.hpp"
 #include "client/sketch/sketch_info.hpp"
 #include "client/sketch/expr.hpp"
@@ -20,7 +20,7 @@ namespace client::windows {
 
 namespace {
 
-namespace widgets = ::client::app::widgets;
+namespace widgets = ::client::ui::widgets;
 using sim::Measure;
 
 const ImVec4 sketch_red{1.0f, 90.0f / 255.0f, 90.0f / 255.0f, 1.0f};

@@ -12,7 +12,7 @@
 #include "client/ammo/icon.hpp"
 #include "client/ammo/window.hpp"
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/drawings/aftermath.hpp"
 #include "client/editor/costing.hpp"
 #include "client/editor/editor_state.hpp"
@@ -32,7 +32,7 @@ namespace client::windows::stores {
 
 namespace {
 
-namespace widgets = app::widgets;
+namespace widgets = ui::widgets;
 
 constexpr widgets::Colour stores_grey{165, 165, 165};
 
@@ -95,18 +95,18 @@ bool place_fields(StorePlace& s, const char* id) {
   ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 84.0f);
   ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
   bool changed = false;
-  app::widgets::grid_label("Name");
+  ui::widgets::grid_label("Name");
   ImGui::SetNextItemWidth(140.0f);
   changed |= ImGui::InputText("##store_name", &s.name);
-  app::widgets::grid_label("Position x");
+  ui::widgets::grid_label("Position x");
   changed |= stores_drag("##store_x", s.pos.x, 0.01f, 0, 0, " m", 3);
-  app::widgets::grid_label("Position y");
+  ui::widgets::grid_label("Position y");
   changed |= stores_drag("##store_y", s.pos.y, 0.01f, 0, 0, " m", 3);
-  app::widgets::grid_label("Angle");
+  ui::widgets::grid_label("Angle");
   changed |= stores_drag("##store_angle", s.degrees, 0.5f, 0, 0, "°", 2);
-  app::widgets::grid_label("Length");
+  ui::widgets::grid_label("Length");
   changed |= stores_drag("##store_length", s.length, 0.01f, 0.05, 10.0, " m", 3);
-  app::widgets::grid_label("Width");
+  ui::widgets::grid_label("Width");
   changed |= stores_drag("##store_width", s.width, 0.01f, 0.05, 10.0, " m", 3);
   ImGui::EndTable();
   return changed;

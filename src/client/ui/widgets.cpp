@@ -1,4 +1,4 @@
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "client/platform/spots.hpp"
 #include "client/platform/text_wrap.hpp"
 
-namespace client::app::widgets {
+namespace client::ui::widgets {
 
 namespace {
 
@@ -262,4 +262,4 @@ bool drag_number(const char* id, double& value, float speed, double min, double 
   return value != before;
 }
 
-}  // namespace client::app::widgets
+}  // namespace client::ui::widgets

@@ -9,7 +9,7 @@
 
 struct ImFont;
 
-namespace client::app::widgets {
+namespace client::ui::widgets {
 
 // A flat choice that is drawn lit while selected; true when clicked.
 bool lit_button(const char* label, bool lit);
@@ -103,4 +103,4 @@ std::string decimals_format(double value, int most, std::string_view suffix);
 bool drag_number(const char* id, double& value, float speed, double min, double max, std::string_view suffix,
                  int most);
 
-}  // namespace client::app::widgets
+}  // namespace client::ui::widgets
