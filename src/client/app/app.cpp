@@ -259,7 +259,8 @@ void TavroselApp::ui(Shell& shell) {
   refresh_price();
   if (price.revision != editor.revision) shell.request_repaint();  // the price follows the drag's end
 
-  const Panels panels = layout_panels();
+  // The top bar takes a second row where one cannot hold it.
+  const Panels panels = layout_panels(multiplayer ? 1 : top_bar_rows());
   if (begin_panel("##top_bar", panels.top)) {
     if (multiplayer) mp_ui::top_bar(mp);
     else top_bar();

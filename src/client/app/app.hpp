@@ -65,8 +65,12 @@ struct ReplaysUi;
 }
 namespace client::app::top_bar {
 struct Item;
+struct Facts;
 enum class Control : std::uint8_t;
 }  // namespace client::app::top_bar
+namespace client::app::summaries {
+struct Text;
+}
 namespace sim::benchmark {
 enum class Level : std::uint8_t;
 }
@@ -398,6 +402,14 @@ class TavroselApp {
 
   // ---- The frame's parts (each file of this folder draws one) ----
   void top_bar();
+  // The widths of the top bar's groups of controls, left to right, as this
+  // frame draws them, and the rows they take across the window.
+  std::vector<float> top_bar_groups() const;
+  std::size_t top_bar_rows() const;
+  top_bar::Facts top_bar_facts() const;
+  // The top bar's problems and cost summaries.
+  summaries::Text problems_summary() const;
+  summaries::Text cost_summary() const;
   // One of the bar's first controls drawn (and the Bug menu's drop-down);
   // whether it was clicked. What a click does.
   bool top_bar_item(const top_bar::Item& item);

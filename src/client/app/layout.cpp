@@ -9,18 +9,20 @@
 
 namespace client::app {
 
-Panels layout_panels() {
+Panels layout_panels(std::size_t top_rows) {
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
   const ImGuiStyle& style = ImGui::GetStyle();
   const float bar = std::max(20.0f, ImGui::GetFrameHeight() + 2.0f * style.WindowPadding.y);
+  const float more = static_cast<float>(std::max<std::size_t>(top_rows, 1) - 1);
+  const float top = bar + more * (ImGui::GetFrameHeight() + style.ItemSpacing.y);
   const ImVec2 at = vp.WorkPos, size = vp.WorkSize;
-  const float middle = std::max(0.0f, size.y - 3.0f * bar);
+  const float middle = std::max(0.0f, size.y - 2.0f * bar - top);
   Panels p;
-  p.top = {at, {size.x, bar}};
+  p.top = {at, {size.x, top}};
   p.status = {{at.x, at.y + size.y - bar}, {size.x, bar}};
   p.hint = {{at.x, at.y + size.y - 2.0f * bar}, {size.x, bar}};
-  p.strip = {{at.x, at.y + bar}, {strip_width, middle}};
-  p.canvas = {{at.x + strip_width, at.y + bar}, {std::max(0.0f, size.x - strip_width), middle}};
+  p.strip = {{at.x, at.y + top}, {strip_width, middle}};
+  p.canvas = {{at.x + strip_width, at.y + top}, {std::max(0.0f, size.x - strip_width), middle}};
   return p;
 }
 

@@ -3,6 +3,8 @@
 // line, the tool strip and the canvas between them) and the toast that the
 // keyboard layout switch shows over them.
 
+#include <cstddef>
+
 #include <imgui.h>
 
 namespace client {
@@ -23,8 +25,9 @@ struct Panels {
 // The strip's fixed width, in points.
 inline constexpr float strip_width = 44.0f;
 
-// From the main viewport's work area: bars one row of widgets high, at least 20.
-Panels layout_panels();
+// From the main viewport's work area: bars one row of widgets high, at
+// least 20, the top bar `top_rows` rows.
+Panels layout_panels(std::size_t top_rows = 1);
 // A window without decoration fixed at the rectangle, kept behind the
 // floating windows; the caller ends it whatever this gives.
 bool begin_panel(const char* id, const PanelRect& rect, ImGuiWindowFlags extra = 0);

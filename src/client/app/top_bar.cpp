@@ -4,6 +4,7 @@
 // menu and the problems and cost summaries.
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <variant>
@@ -19,6 +20,7 @@
 #include "client/app/summaries.hpp"
 #include "client/app/top_bar.hpp"
 #include "client/ui/widgets.hpp"
+#include "client/bench/state.hpp"
 #include "client/bugreport/request.hpp"
 #include "client/editor/journal.hpp"
 #include "client/platform/spots.hpp"
@@ -34,38 +36,106 @@ void separator() {
   ImGui::SameLine();
 }
 
-// The name field's width: 150 points, less what the bar's items overran
-// its width by last frame (a long benchmark indicator on a narrow window),
-// down to 80. Measured as if the field had its full width, so that it
-// settles instead of swinging between the two.
-float name_field_width() {
-  constexpr float full = 150.0f, least = 80.0f;
-  const ImGuiWindow* bar = ImGui::GetCurrentWindow();
-  ImGuiStorage& storage = *ImGui::GetStateStorage();
-  const ImGuiID key = ImGui::GetID("##name_width");
-  const float last = storage.GetFloat(key, full);
-  const float over = bar->ContentSize.x + (full - last) + 2.0f * ImGui::GetStyle().WindowPadding.x - bar->Size.x;
-  const float width = std::clamp(full - std::max(over, 0.0f), least, full);
-  storage.SetFloat(key, width);
-  return width;
+float text_width(const ImFont* font, std::string_view text) {
+  return font->CalcTextSizeA(font->FontSize * font->Scale, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+}
+
+// The bar's row: the room inside the panel across the window.
+float row_width() { return ImGui::GetMainViewport()->WorkSize.x - 2.0f * ImGui::GetStyle().WindowPadding.x; }
+
+// The name field: 150 points, wider for a name that would not show whole
+// in it, up to twice that; a longer name shows whole on hover.
+constexpr float name_field_least = 150.0f, name_field_most = 300.0f;
+float name_field_width(std::string_view name) {
+  const float needed = text_width(ImGui::GetFont(), name) + 2.0f * ImGui::GetStyle().FramePadding.x + 1.0f;
+  return std::clamp(needed, name_field_least, name_field_most);
 }
 
 }  // namespace
 
-void TavroselApp::top_bar() {
-  ImGui::AlignTextToFramePadding();
+std::vector<float> TavroselApp::top_bar_groups() const {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImFont* plain = ImGui::GetFont();
+  const ImFont* strong = faces.strong ? faces.strong : plain;
+  const float gap = style.ItemSpacing.x;
+  const auto button = [&](std::string_view label) {
+    return text_width(plain, label.substr(0, label.find("##"))) + 2.0f * style.FramePadding.x;
+  };
+  const auto framed = [&](const ImFont* font, std::string_view text) {
+    return text_width(font, text) + 2.0f * style.FramePadding.x;
+  };
+  std::vector<float> groups;
+  float first = 0;
+  for (const top_bar::Item& item : top_bar::first_controls(top_bar_facts())) {
+    if (first > 0) first += gap;
+    first += item.kind == top_bar::Kind::Selectable ? text_width(item.amber ? strong : plain, item.label)
+                                                    : button(item.label);
+  }
+  groups.push_back(first);
+  float design = text_width(plain, "Name") + gap + name_field_width(editor.design.name);
+  for (const char* b : {"New", "Save", "Load", "Benchmark"}) design += gap + button(b);
+  if (const std::optional<bench::Indicator> indicator = bench->indicator())
+    design += gap + framed(plain, indicator->text());
+  design += gap + button("Samples");
+  groups.push_back(design);
+  groups.push_back(button("Undo") + gap + button("Redo"));
+  groups.push_back(button("Fit view"));
+  if (mode == Mode::Design) {
+    float last = button("Windows") + gap + framed(plain, problems_summary().text);
+    if (price.breakdown) last += gap + framed(strong, cost_summary().text);
+    groups.push_back(last);
+  }
+  return groups;
+}
+
+std::size_t TavroselApp::top_bar_rows() const {
+  // A separator is a line between two items' spacings.
+  return top_bar::row_starts(top_bar_groups(), 2.0f * ImGui::GetStyle().ItemSpacing.x, row_width()).size();
+}
+
+top_bar::Facts TavroselApp::top_bar_facts() const {
   top_bar::Facts facts;
   facts.mode = mode;
   facts.connected = mp.client.has_value();
   facts.in_match = mp.client && mp.client->session != nullptr;
   facts.skirmish = mp.skirmish;
   if (career.current) facts.career = career.current->name;
-  const auto items = top_bar::first_controls(facts);
+  return facts;
+}
+
+summaries::Text TavroselApp::problems_summary() const {
+  // Problems and notes of the server's admission, a career, the crew layout
+  // and the automation join these counts with their parts.
+  const auto& vehicle = editor.compiled.vehicle;
+  return summaries::problems(vehicle.issues.size() + career_locks().size(), vehicle.warnings.size());
+}
+
+summaries::Text TavroselApp::cost_summary() const {
+  return summaries::cost_label(price.total, mp.remembered.design_budget);
+}
+
+void TavroselApp::top_bar() {
+  // Groups of controls between separators; a row too short for them all
+  // goes on below, the design's controls from the second row on.
+  const std::vector<std::size_t> starts =
+      top_bar::row_starts(top_bar_groups(), 2.0f * ImGui::GetStyle().ItemSpacing.x, row_width());
+  std::size_t group = 0;
+  const auto next_group = [&] {
+    ++group;
+    if (std::find(starts.begin(), starts.end(), group) == starts.end()) {
+      separator();
+    } else {
+      // The last item ended its row: the next starts the row below.
+      ImGui::AlignTextToFramePadding();
+    }
+  };
+  ImGui::AlignTextToFramePadding();
+  const auto items = top_bar::first_controls(top_bar_facts());
   for (const top_bar::Item& item : items) {
     if (item.control != items.front().control) ImGui::SameLine();
     if (top_bar_item(item)) top_bar_click(item.control);
   }
-  separator();
+  next_group();
 
   // While driving, the design's controls are shown greyed and do nothing.
   const bool driving = mode == Mode::Drive;
@@ -75,8 +145,11 @@ void TavroselApp::top_bar() {
   ImGui::SameLine();
   // Renaming is no change of the design: no undo step, no journal line.
   std::string name = editor.design.name;
-  ImGui::SetNextItemWidth(name_field_width());
+  const float field = name_field_width(name);
+  ImGui::SetNextItemWidth(field);
   if (ImGui::InputText("##name", &name)) editor.set_name(std::move(name));
+  spots::note("Name field");
+  if (field == name_field_most && !ImGui::IsItemActive()) ui::widgets::tooltip(editor.design.name);
   ImGui::SameLine();
   if (ImGui::Button("New")) new_design();
   ImGui::SameLine();
@@ -122,7 +195,7 @@ void TavroselApp::top_bar() {
     }
     ImGui::EndPopup();
   }
-  separator();
+  next_group();
   ImGui::BeginDisabled(editor.undo_stack.empty());
   if (ImGui::Button("Undo")) undo();
   ImGui::EndDisabled();
@@ -130,18 +203,21 @@ void TavroselApp::top_bar() {
   ImGui::SameLine();
   ImGui::BeginDisabled(editor.redo_stack.empty());
   if (ImGui::Button("Redo")) redo();
+  spots::note("Redo");
   ImGui::EndDisabled();
   ui::widgets::tooltip("Ctrl+Y");
-  separator();
+  next_group();
   if (ImGui::Button("Fit view")) fit_view_requested = true;
+  spots::note("Fit view");
   ui::widgets::tooltip("F");
   ImGui::EndDisabled();
   if (mode != Mode::Design) return;
 
-  separator();
+  next_group();
   // The request stands until the menu has stayed open for a whole frame: a
   // window appearing later in a frame takes the focus and closes a popup.
   if (ImGui::Button("Windows")) ImGui::OpenPopup("windows_menu");
+  spots::note("Windows");
   ui::widgets::tooltip("Show or hide the designer's windows; ready layouts");
   if (windows.open_menu) {
     if (ImGui::IsPopupOpen("windows_menu")) {
@@ -158,14 +234,11 @@ void TavroselApp::top_bar() {
   }
 
   ImGui::SameLine();
-  // Problems and notes of the server's admission, a career, the crew layout
-  // and the automation join these counts with their parts.
-  const auto& vehicle = editor.compiled.vehicle;
-  const summaries::Text problems =
-      summaries::problems(vehicle.issues.size() + career_locks().size(), vehicle.warnings.size());
+  const summaries::Text problems = problems_summary();
   ImGui::PushStyleColor(ImGuiCol_Text, problems.colour.to_imgui());
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   const bool open_problems = ui::widgets::text_button(problems.text, "problems_summary");
+  spots::note("Problems summary");
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
   ui::widgets::tooltip("Open the Problems window");
@@ -175,10 +248,11 @@ void TavroselApp::top_bar() {
     ImGui::SameLine();
     const double total = price.total;
     const std::optional<std::uint32_t> budget = mp.remembered.design_budget;
-    const summaries::Text cost = summaries::cost_label(total, budget);
+    const summaries::Text cost = cost_summary();
     if (faces.strong) ImGui::PushFont(faces.strong);
     ImGui::PushStyleColor(ImGuiCol_Text, cost.colour.to_imgui());
     const bool open_cost = ui::widgets::text_button(cost.text, "cost_summary");
+    spots::note("Cost summary");
     ImGui::PopStyleColor();
     if (faces.strong) ImGui::PopFont();
     ui::widgets::tooltip(summaries::cost_tooltip(total, budget).c_str());
@@ -216,6 +290,24 @@ std::string_view name(Control control) {
   static constexpr std::array<std::string_view, first_count> names = {
       "Design", "Firing range", "Drive", "Multiplayer", "Replays", "Career", "Help", "Options", "Bug"};
   return names[static_cast<std::size_t>(control)];
+}
+
+std::vector<std::size_t> row_starts(std::span<const float> groups, float gap, float width) {
+  std::vector<std::size_t> starts{0};
+  if (groups.empty()) return starts;
+  float all = 0;
+  for (std::size_t i = 0; i < groups.size(); ++i) all += (i > 0 ? gap : 0.0f) + groups[i];
+  if (all <= width) return starts;
+  float row = 0;
+  for (std::size_t i = 1; i < groups.size(); ++i) {
+    if (i == 1 || row + gap + groups[i] > width) {
+      starts.push_back(i);
+      row = groups[i];
+    } else {
+      row += gap + groups[i];
+    }
+  }
+  return starts;
 }
 
 }  // namespace top_bar

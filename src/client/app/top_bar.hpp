@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace client::app {
 enum class Mode : std::uint8_t;
@@ -48,5 +50,14 @@ std::array<Item, first_count> first_controls(const Facts& facts);
 // The name a control keeps whatever its label says ("Multiplayer" also
 // when it reads "Back to the match"): what a test aims at.
 std::string_view name(Control control);
+
+// Where the bar's rows begin, as the index of each row's first group: the
+// groups are the controls between the separators, left to right (the
+// first: the workplaces, the screens, Help, Options and Bug), `gap` the
+// room a separator takes between two groups, `width` a row's. All on one
+// row when they fit; else the first group alone on the first row and the
+// design's controls from the second on, each group on the row before it
+// unless it would run past the row's end.
+std::vector<std::size_t> row_starts(std::span<const float> groups, float gap, float width);
 
 }  // namespace client::app::top_bar

@@ -97,6 +97,10 @@ struct StationMarks {
 // One crew station at (x, y) metres.
 void draw_station(Painter& painter, const ScreenMap& map, double x, double y, std::size_t role, StationMarks marks);
 
+// A station's or a person's letter centred at the point; left out where
+// the canvas cannot show it whole ("D" cut to a bar at the canvas's edge).
+void centred_letter(Painter& painter, Point at, float size, Rgba colour, std::string_view letter);
+
 // One person seen from above at a screen point, facing the unit screen
 // direction (dx, dy), body radius r points.
 void figure(Painter& painter, float x, float y, float dx, float dy, float r, Rgba fill, Stroke stroke,

@@ -214,7 +214,7 @@ void draw_unit_crew(Painter& painter, const ScreenMap& map, const sim::Unit& uni
       const float hr = std::max(0.15f * scale, 2.1f);
       painter.disc(h, hr, a(head));
       painter.circle(h, hr, {1.0f, dark_edge});
-      if (hr >= 6) painter.text(h, {painter::Across::Centre, painter::Down::Centre}, 1.2f * hr, fill, role_letter(role));
+      if (hr >= 6) centred_letter(painter, h, 1.2f * hr, fill, role_letter(role));
     }
     if (in_bed) continue;
 

@@ -245,6 +245,12 @@ void draw_floor(Painter& painter, const ScreenMap& map, const FloorView& view, f
   }
 }
 
+void centred_letter(Painter& painter, Point at, float size, Rgba colour, std::string_view letter) {
+  const painter::Anchor centre{painter::Across::Centre, painter::Down::Centre};
+  if (labels::shows_whole(painter, labels::box_at(at, centre, painter.text_size(size, letter))))
+    painter.text(at, centre, size, colour, letter);
+}
+
 void figure(Painter& painter, float x, float y, float dx, float dy, float r, Rgba fill, Stroke stroke,
             std::optional<std::string_view> letter) {
   // Names keep off a station or a crew member.
@@ -266,8 +272,7 @@ void figure(Painter& painter, float x, float y, float dx, float dy, float r, Rgb
   const Point head{x + 0.1f * r * dx, y + 0.1f * r * dy};
   painter.disc(head, 0.46f * r, draw::times(Rgba{52, 58, 44, 255}, a));
   painter.circle(head, 0.46f * r, {1.0f, draw::times(Rgba{12, 14, 12, 255}, a)});
-  if (letter && r >= 9)
-    painter.text(head, {painter::Across::Centre, painter::Down::Centre}, 0.62f * r, fill, *letter);
+  if (letter && r >= 9) centred_letter(painter, head, 0.62f * r, fill, *letter);
 }
 
 namespace {
@@ -292,7 +297,7 @@ void draw_station(Painter& painter, const ScreenMap& map, double x, double y, st
   if (marks.outline) {
     labels::keep_clear(painter, {c.x - r, c.y - r, c.x + r, c.y + r});
     dashed_ring(painter, c, r, 24, {1.5f, k(0.8f)}, {4, 3});
-    if (r >= 9) painter.text(c, {painter::Across::Centre, painter::Down::Centre}, 0.7f * r, k(0.85f), role_letter(role));
+    if (r >= 9) centred_letter(painter, c, 0.7f * r, k(0.85f), role_letter(role));
   } else if (!marks.faint) {
     figure(painter, c.x, c.y, 1, 0, r, base, {1.0f, dark_edge}, role_letter(role));
   } else {

@@ -208,6 +208,11 @@ void keep_clear(Painter& painter, Box box) {
   if (Board* board = painter.board()) board->keep_clear(box);
 }
 
+bool shows_whole(Painter& painter, const Box& box) {
+  const Board* board = painter.board();
+  return !board || board->area().holds(box);
+}
+
 void paint_label(Painter& painter, const Label& label, const Box& box, bool leader) {
   if (leader) paint_leader(painter, label, box);
   float margin = 0;

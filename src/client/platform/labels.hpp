@@ -146,6 +146,10 @@ Box asked_box(Painter& painter, const Label& label);
 void put(Painter& painter, Label label);
 // A box the board's labels keep off; nothing without a board.
 void keep_clear(Painter& painter, Box box);
+// Whether a text in that box would show whole on the canvas: inside the
+// board's area, and always without a board. A mark's letter partly over
+// the canvas's edge reads as another letter: it is left out instead.
+bool shows_whole(Painter& painter, const Box& box);
 // A label painted in its box: the plate, the leader from its point when it
 // was moved, the text.
 void paint_label(Painter& painter, const Label& label, const Box& box, bool leader);

@@ -49,8 +49,9 @@ TEST(AppWindow, ScreenshotOfTheDesignWorkplace) {
   const std::array<std::uint8_t, 3> background{18, 20, 24};
   const app::Rect& canvas = a.canvas_rect;
   ASSERT_TRUE(canvas.proper());
-  // The top bar stands above the canvas, in colours of its own.
-  EXPECT_LT(canvas.y0, 40);
+  // The top bar stands above the canvas, in colours of its own: two rows
+  // at this width.
+  EXPECT_LT(canvas.y0, 64);
   EXPECT_NE(rgb(*p, 700, canvas.y0 / 2), background);
 
   // Between two grid lines, beyond the design: the canvas's background.

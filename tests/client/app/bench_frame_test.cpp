@@ -30,10 +30,15 @@ bool hover_top_bar(AppFrames& f, const char* label) {
   const ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
   if (!bar) return false;
   const ImGuiID id = const_cast<ImGuiWindow*>(bar)->GetID(label);
-  const float y = bar->Pos.y + ImGui::GetStyle().WindowPadding.y + ImGui::GetStyle().FramePadding.y + 2.0f;
-  for (float x = bar->Pos.x + 4.0f; x < bar->Pos.x + bar->Size.x; x += 6.0f) {
-    f.frame({PointerMove{x, y}});
-    if (ImGui::GetCurrentContext()->HoveredId == id) return true;
+  // Along each of the bar's rows.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float row = ImGui::GetFrameHeight() + style.ItemSpacing.y;
+  for (float y = bar->Pos.y + style.WindowPadding.y + style.FramePadding.y + 2.0f; y < bar->Pos.y + bar->Size.y;
+       y += row) {
+    for (float x = bar->Pos.x + 4.0f; x < bar->Pos.x + bar->Size.x; x += 6.0f) {
+      f.frame({PointerMove{x, y}});
+      if (ImGui::GetCurrentContext()->HoveredId == id) return true;
+    }
   }
   return false;
 }

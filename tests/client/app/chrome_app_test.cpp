@@ -149,6 +149,62 @@ TEST(TopBar, OrderHoversAndWhereTheScreensOpen) {
   EXPECT_TRUE(a.multiplayer_shown());
 }
 
+TEST(TopBar, RowsHoldTheGroupsBetweenSeparators) {
+  struct Case {
+    const char* what;
+    std::vector<float> groups;
+    float width;
+    std::vector<std::size_t> starts;
+  };
+  const Case cases[] = {
+      {"all fit on one row", {100, 200, 50}, 500, {0}},
+      {"exactly full", {100, 200, 50}, 350 + 2 * 10, {0}},
+      {"one point short: the design's controls go below", {100, 200, 50}, 369, {0, 1}},
+      {"the second row full: the last group goes on a third", {300, 200, 150, 60}, 400, {0, 1, 3}},
+      {"a group wider than any row stands alone", {100, 500, 50, 50}, 400, {0, 1, 2}},
+      {"nothing", {}, 100, {0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(top_bar::row_starts(c.groups, 10, c.width), c.starts) << c.what;
+}
+
+// Every control of the bar inside the window and inside the bar's panel,
+// the name field as wide as the name, at the default size and the
+// smallest the usage text offers.
+TEST(TopBar, ShowsWholeAtEitherWindowSize) {
+  struct Size {
+    float width, height;
+  };
+  for (const Size size : {Size{1360, 820}, Size{1024, 640}}) {
+    for (const char* name : {"casemate tank", "casemate with two drivers"}) {
+      SCOPED_TRACE(fmt::format("{}x{} {}", size.width, size.height, name));
+      ChromeFrames f;
+      ImGui::GetIO().DisplaySize = ImVec2(size.width, size.height);
+      f.app->editor.set_name(name);
+      f.frame();
+      f.frame();
+      const ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
+      ASSERT_NE(bar, nullptr);
+      for (const char* label : {"Design", "Bug", "Name field", "Samples", "Redo", "Fit view", "Windows",
+                                "Problems summary", "Cost summary"}) {
+        const auto s = spots::find(label);
+        ASSERT_TRUE(s) << label;
+        EXPECT_GE(s->min.x, bar->Pos.x) << label;
+        EXPECT_LE(s->max.x, std::min(size.width, bar->Pos.x + bar->Size.x)) << label;
+        EXPECT_LE(s->max.y, bar->Pos.y + bar->Size.y) << label;
+      }
+      const auto field = spots::find("Name field");
+      ASSERT_TRUE(field);
+      const float text = ImGui::CalcTextSize(name).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+      EXPECT_GE(field->max.x - field->min.x, std::max(150.0f, text));
+      // The canvas starts below the bar, not under its second row.
+      const ImGuiWindow* canvas = ImGui::FindWindowByName("##canvas");
+      ASSERT_NE(canvas, nullptr);
+      EXPECT_GE(canvas->Pos.y, bar->Pos.y + bar->Size.y);
+    }
+  }
+}
+
 TEST(ToolStrip, CrewFloorSaysWhatItShades) {
   ChromeFrames f;
   f.frame();

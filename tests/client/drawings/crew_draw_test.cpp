@@ -8,6 +8,7 @@
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/samples.hpp"
+#include "client/platform/labels.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/crew/member.hpp"
@@ -70,6 +71,31 @@ TEST(CrewDraw, StationsByScale) {
   EXPECT_EQ(faint.of(Shape::FillConvex)[0]->colour, draw::times(crew_draw::role_colour(loader), 0.35f));
   // Greyed in a turret's scope.
   EXPECT_EQ(at(40, {.greyed = true}).of(Shape::FillConvex)[0]->colour, draw::greyed(crew_draw::role_colour(loader)));
+}
+
+// A letter across the canvas's edge would read as a bar or another letter.
+TEST(CrewDraw, AStationsLetterShowsWholeOrNotAtAll) {
+  struct Case {
+    const char* what;
+    labels::Box area;
+    StationMarks marks;
+    std::vector<std::string> texts;
+  };
+  // The station at the screen's origin, 10 points across its middle.
+  const Case cases[] = {
+      {"inside", {-50, -50, 50, 50}, {}, {"L"}},
+      {"the canvas ends across the letter", {-50, -50, 50, 0}, {}, {}},
+      {"the canvas starts across the letter", {1, -50, 50, 50}, {}, {}},
+      {"a placed station's ring, inside", {-50, -50, 50, 50}, {.outline = true}, {"L"}},
+      {"a placed station's ring, at the edge", {-50, -50, 50, 0}, {.outline = true}, {}},
+  };
+  for (const Case& c : cases) {
+    RecordingPainter p;
+    labels::Board board(c.area);
+    p.set_board(&board);
+    crew_draw::draw_station(p, {{0, 0}, 40}, 0, 0, loader, c.marks);
+    EXPECT_EQ(p.texts(), c.texts) << c.what;
+  }
 }
 
 TEST(CrewDraw, HurtAndDead) {
