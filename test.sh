@@ -56,11 +56,10 @@ fuzz_seconds=${FUZZ_SECONDS:-$((fuzz_share > 15 ? 15 : (fuzz_share < 5 ? 5 : fuz
 phase "fuzz runs (${fuzz_seconds} s a target)" scripts/fuzz.sh build/test/fuzz "$fuzz_seconds"
 # Three runners share the scenes, whatever the cores: a scene spends most of
 # its time in its frames' and its match's waits. The text-fit check of each
-# picture's frame reports its findings without failing the step until the
-# screens' texts are mended.
+# picture's frame fails the step on a cut, broken or covered text.
 rm -rf build/scenes
 phase "scenes (gcc Release, Xvfb, three runners)" with_display scripts/scenes.sh build/release/tests/client/scene_runner \
-  build/scenes tests/client/scenes.txt 3 "${SCENE_BUDGET:-600}" --text-report-only
+  build/scenes tests/client/scenes.txt 3 "${SCENE_BUDGET:-600}"
 
 echo "time of each step:"
 printf '%s\n' "${times[@]}"
