@@ -1,5 +1,6 @@
 // Carving openings out of a drawing's armour. Apart from the outline records
 // because only design fixes and turret slot carving need it.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -47,6 +48,41 @@ bool near_segment(Vec2 a, Vec2 b, Vec2 p0, Vec2 p1) {
   return geom::point_segment_distance(a, p0, p1) <= near_line && geom::point_segment_distance(b, p0, p1) <= near_line;
 }
 
+// A segment's box grown well past near_line: a point outside it is surely
+// farther than near_line from the segment, so the exact distances are
+// worked out only for the few pairs of lines that lie close (a cut along a
+// whole turn holds thousands of edges against thousands of lines).
+bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+struct NearBox {
+  Vec2 lo, hi;
+  bool exact = false;  // a segment with a corner that is not finite: always the exact test
+  explicit NearBox(Vec2 p0, Vec2 p1) : exact(!finite(p0) || !finite(p1)) {
+    constexpr double pad = 5.0 * near_line;
+    lo = {std::min(p0.x, p1.x) - pad, std::min(p0.y, p1.y) - pad};
+    hi = {std::max(p0.x, p1.x) + pad, std::max(p0.y, p1.y) + pad};
+  }
+  bool holds(Vec2 p) const { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; }
+};
+
+// Whether the edge lies along one of the lines; `boxes` holds each line's NearBox.
+bool along_any(Vec2 a, Vec2 b, std::span<const StructLine> lines, std::span<const NearBox> boxes) {
+  // An edge with a corner that is not finite goes to the exact test too.
+  const bool boxed = finite(a) && finite(b);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (boxed && !boxes[i].exact && !(boxes[i].holds(a) && boxes[i].holds(b))) continue;
+    if (near_segment(a, b, lines[i].a, lines[i].b)) return true;
+  }
+  return false;
+}
+
+std::vector<NearBox> near_boxes(std::span<const StructLine> lines) {
+  std::vector<NearBox> out;
+  out.reserve(lines.size());
+  for (const StructLine& l : lines) out.emplace_back(l.a, l.b);
+  return out;
+}
+
 // Even-odd crossing test, the ray running to +x.
 bool inside(Vec2 p, const std::vector<Vec2>& poly) {
   bool in = false;
@@ -70,12 +106,17 @@ std::optional<Vec2> sample_point(const Arrangement& arr, FaceId face) {
 
 bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
            std::span<const std::vector<Vec2>> holes, const MaterialTable& materials) {
+  if (std::ranges::none_of(holes, [](const std::vector<Vec2>& h) { return h.size() >= 3; })) return false;
+  return carve(lines, arcs, paints, holes, compile_shape(lines, arcs, paints, materials.materials));
+}
+
+bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
+           std::span<const std::vector<Vec2>> holes, const Hull& old) {
   std::vector<std::vector<Vec2>> grown;
   for (const std::vector<Vec2>& h : holes)
     if (h.size() >= 3) grown.push_back(inflated(h));
   if (grown.empty()) return false;
 
-  const Hull old = compile_shape(lines, arcs, paints, materials.materials);
   const auto old_material = [&](Vec2 p) { return old.material_at(p).value; };
 
   std::vector<StructLine> hole_lines;
@@ -89,13 +130,11 @@ bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std:
   for (FaceId f = 1; f < first.faces.size(); ++f)
     if (const auto p = sample_point(first, f)) armoured[f] = old_material(*p) != 0;
 
+  const std::vector<NearBox> hole_boxes = near_boxes(hole_lines);
+  const std::vector<NearBox> line_boxes = near_boxes(lines);
   std::vector<StructLine> cuts;
   for (const Edge& e : first.edges) {
-    bool on_hole = false;
-    for (const StructLine& h : hole_lines) on_hole = on_hole || near_segment(e.a, e.b, h.a, h.b);
-    bool existing = false;
-    for (const StructLine& l : lines) existing = existing || near_segment(e.a, e.b, l.a, l.b);
-    if (existing || !on_hole) continue;
+    if (!along_any(e.a, e.b, hole_lines, hole_boxes) || along_any(e.a, e.b, lines, line_boxes)) continue;
     const bool borders_armour = (e.left < armoured.size() && armoured[e.left]) ||
                                 (e.right < armoured.size() && armoured[e.right]);
     if (!borders_armour) continue;
