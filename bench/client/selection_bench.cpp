@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/selection/paint.hpp"
+#include "client/sketch/scope.hpp"
 #include "client/sketch/settling.hpp"
 #include "sim/design/design.hpp"
 

@@ -20,7 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include "client/selection/moves.hpp"
 #include "client/sketch/analysis.hpp"
 #include "client/sketch/expr.hpp"
 #include "client/sketch/settling.hpp"
@@ -202,7 +201,7 @@ void arcs() {
   {
     sim::Blueprint d = base;
     d.lines[0].b = {1.7, -1.2};
-    d.arcs[0] = client::select::stretch_arc(d.arcs[0], d.lines[0].b, sim::Vec2{1, 1});
+    d.arcs[0] = client::sketch::stretch_arc(d.arcs[0], d.lines[0].b, sim::Vec2{1, 1});
     h.settle(client::sketching::settle_in(d, Scope::hull(), base));
     h.design(d);
   }

@@ -27,7 +27,7 @@
 namespace {
 
 // The machine these run on is shared: the best of the repetitions is the
-// figure least disturbed by other work, and the one the README quotes
+// figure least disturbed by other work, and the one docs/benchmarks.md quotes
 // (--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true).
 double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 

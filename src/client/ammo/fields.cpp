@@ -11,7 +11,7 @@
 
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ammo/window.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/platform/painter.hpp"
 #include "client/shellboard/column.hpp"
 #include "client/shellboard/help.hpp"
@@ -33,7 +33,7 @@ void fields_strong(const fonts::Faces& faces, std::string_view text) {
   if (faces.strong) ImGui::PopFont();
 }
 
-void fields_weak(std::string_view text) { app::widgets::weak_text(text); }
+void fields_weak(std::string_view text) { ui::widgets::weak_text(text); }
 
 // The grid's label cell, its hover text the row's help.
 void fields_label(const char* label, shellboard::HelpKey key) {
@@ -41,7 +41,7 @@ void fields_label(const char* label, shellboard::HelpKey key) {
   ImGui::TableSetColumnIndex(0);
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(label);
-  if (*label) app::widgets::long_tooltip(help_text(key));
+  if (*label) ui::widgets::long_tooltip(help_text(key));
   ImGui::TableSetColumnIndex(1);
   ImGui::SetNextItemWidth(-1);
 }
@@ -50,7 +50,7 @@ bool fields_drag(const char* id, double& value, float speed, double lo, double h
                  shellboard::HelpKey key) {
   const bool changed = ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, &lo, &hi, format,
                                          ImGuiSliderFlags_AlwaysClamp);
-  app::widgets::long_tooltip(help_text(key));
+  ui::widgets::long_tooltip(help_text(key));
   return changed;
 }
 
@@ -126,11 +126,11 @@ std::optional<std::size_t> fields_menu(AmmoUi& ui, const char* id, const std::ar
       if (locked) ImGui::PopStyleColor();
       ImGui::EndDisabled();
       note_item(ui, fmt::format("{}:{}", key, names[i]));
-      app::widgets::long_tooltip(locked ? std::string(hovers[i]) + (*marks)[i].why : std::string(hovers[i]));
+      ui::widgets::long_tooltip(locked ? std::string(hovers[i]) + (*marks)[i].why : std::string(hovers[i]));
     }
     ImGui::EndCombo();
   } else {
-    app::widgets::long_tooltip(help_text(row_key));
+    ui::widgets::long_tooltip(help_text(row_key));
   }
   return chosen;
 }
@@ -150,7 +150,7 @@ void batch_fields(sim::ShellDesign& round, std::span<const std::size_t> path, co
     fields_label(b.mirrored ? "Number each side" : "Number in batch", 8);
     const std::uint32_t lo = 1, hi = 20000;
     ImGui::DragScalar("##count", ImGuiDataType_U32, &b.count, 0.2f, &lo, &hi, "%u", ImGuiSliderFlags_AlwaysClamp);
-    app::widgets::long_tooltip(help_text(8));
+    ui::widgets::long_tooltip(help_text(8));
     fields_label("Thrown out at", 9);
     fields_drag("##throw", b.throw_speed, 2.0f, 1.0, 3000.0, "%.0f m/s", 9);
     fields_label("Direction", 10);
@@ -159,10 +159,10 @@ void batch_fields(sim::ShellDesign& round, std::span<const std::size_t> path, co
     fields_drag("##spread", b.spread_deg, 1.0f, 0.0, 360.0, "%.0f°", 11);
     fields_label("", 41);
     ImGui::Checkbox("Both sides", &b.mirrored);
-    app::widgets::long_tooltip(help_text(41));
+    ui::widgets::long_tooltip(help_text(41));
     fields_label("", 42);
     ImGui::Checkbox("Aim over the ground", &b.over_ground);
-    app::widgets::long_tooltip(help_text(42));
+    ui::widgets::long_tooltip(help_text(42));
     ImGui::EndTable();
   }
   if (path.back() < derived.throws.size()) {
@@ -221,7 +221,7 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     ImGui::SetNextItemWidth(150);
     if (ImGui::InputText("##name", buffer.data(), buffer.size())) s.name = buffer.data();
     note_item(ui, "name");
-    app::widgets::long_tooltip(help_text(31));
+    ui::widgets::long_tooltip(help_text(31));
   }
   fields_label("Calibre", 1);
   mm_drag("##calibre", s.caliber, 0.5f, 0.002, 1.0, 1);
@@ -262,7 +262,7 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
       if (full) s.cavity_length.reset();
       else s.cavity_length = s.derive().max_cavity;
     }
-    app::widgets::long_tooltip(help_text(4));
+    ui::widgets::long_tooltip(help_text(4));
     const double longest = s.derive().max_cavity;
     ImGui::SameLine();
     if (s.cavity_length) {
@@ -347,7 +347,7 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
     const double g = std::clamp(gun.caliber, 0.0, 10.0);
     if (ImGui::SmallButton("Fill the chamber"))
       s.charge_calibres = std::isfinite(gun.caliber) && gun.caliber > 0 ? std::max(chamber, 0.5) : 0.5;
-    app::widgets::long_tooltip(fmt::format("{} {}: {:.2f} calibres, {}", help_text(7), gun_name, chamber,
+    ui::widgets::long_tooltip(fmt::format("{} {}: {:.2f} calibres, {}", help_text(7), gun_name, chamber,
                                  mass_text(800.0 * g * g * g * chamber)));
   }
   ImGui::EndTable();

@@ -9,7 +9,7 @@
 #include "client/ammo/ammo.hpp"
 #include "client/ammo/icon.hpp"
 #include "client/ammo/window.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/platform/spots.hpp"
 #include "client/range/range.hpp"
 #include "sim/design/price.hpp"
@@ -25,11 +25,11 @@ constexpr Rgba rows_red = Rgba::opaque(255, 110, 110);
 constexpr Rgba rows_amber = Rgba::opaque(235, 190, 90);
 constexpr Rgba rows_grey = Rgba::opaque(150, 150, 150);
 
-void rows_weak(const char* text) { app::widgets::weak_text(text); }
+void rows_weak(const char* text) { ui::widgets::weak_text(text); }
 
 void rows_coloured(Rgba colour, const std::string& text) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
-  app::widgets::wrapped_text(text);
+  ui::widgets::wrapped_text(text);
   ImGui::PopStyleColor();
 }
 
@@ -88,7 +88,7 @@ RowResponse shell_row(const sim::ShellDesign& round, std::span<const sim::Gun> g
   }
   if (hovered) {
     ImGui::BeginTooltip();
-    app::widgets::tooltip_paragraph(look.tooltip, false);
+    ui::widgets::tooltip_paragraph(look.tooltip, false);
     ImGui::EndTooltip();
   }
   return {clicked, hovered};
@@ -157,18 +157,18 @@ void panel_summary(range::RangeState& range, const sim::Vehicle& vehicle, bool& 
     if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value)) preferred = m->gun;
     const NamedGun gun = gun_for(vehicle, round.caliber, preferred);
     const Fired fired = fired_from(round, gun.gun);
-    app::widgets::wrapped_text(
+    ui::widgets::wrapped_text(
         fmt::format("From {}: {:.0f} m/s, {:.2f} MJ", gun.name, fired.velocity, fired.energy / 1e6));
-    app::widgets::wrapped_text(fmt::format("Penetration of steel at the muzzle: {:.0f} mm", fired.penetration * 1000.0));
+    ui::widgets::wrapped_text(fmt::format("Penetration of steel at the muzzle: {:.0f} mm", fired.penetration * 1000.0));
     if (!fired.fits)
       rows_coloured(rows_amber, fmt::format("Its charge is longer than this gun's chamber ({:.2f} calibres)",
                                             fired.chamber_calibres));
   }
   const bool toggled =
-      app::widgets::lit_button(window_open ? "Close the ammunition editor" : "Edit ammunition...", window_open);
+      ui::widgets::lit_button(window_open ? "Close the ammunition editor" : "Edit ammunition...", window_open);
   spots::note("Edit ammunition...");
   if (toggled) window_open = !window_open;
-  app::widgets::long_tooltip("Shell library, tree of sub-munitions and every dimension of the shell");
+  ui::widgets::long_tooltip("Shell library, tree of sub-munitions and every dimension of the shell");
   ImGui::Separator();
 }
 

@@ -11,7 +11,7 @@
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ammo/icon.hpp"
 #include "client/ammo/window.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 
 namespace client::ammo {
 
@@ -101,7 +101,7 @@ void tree_toolbar(AmmoUi& ui, const sim::ShellDesign& round, const fonts::Faces&
     const bool clicked = ImGui::SmallButton(b.label);
     ImGui::EndDisabled();
     note_item(ui, b.label);
-    app::widgets::long_tooltip(b.hover);
+    ui::widgets::long_tooltip(b.hover);
     if (clicked && b.enabled) actions.push_back(b.action);
   }
 }
@@ -174,7 +174,7 @@ void tree_rows(AmmoUi& ui, const sim::ShellDesign& round, std::span<const std::p
     }
     if (hovered && !look.hover.empty()) {
       ImGui::BeginTooltip();
-      app::widgets::tooltip_paragraph(look.hover, false);
+      ui::widgets::tooltip_paragraph(look.hover, false);
       ImGui::EndTooltip();
     }
     if (clicked) {

@@ -18,7 +18,7 @@
 #include "client/ammo/section.hpp"
 #include "client/ammo/tree.hpp"
 #include "client/ammo/library.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/journal.hpp"
 #include "client/platform/painter.hpp"
@@ -45,10 +45,10 @@ void figure_row(const char* name, const std::string& value, std::string_view nam
   // where it is set (the "J" of "Jet") is not cut there.
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 2.0f);
   ImGui::TextUnformatted(name);
-  if (!name_tip.empty()) app::widgets::long_tooltip(name_tip);
+  if (!name_tip.empty()) ui::widgets::long_tooltip(name_tip);
   ImGui::TableSetColumnIndex(1);
-  app::widgets::wrapped_text(value);
-  if (!value_tip.empty()) app::widgets::long_tooltip(value_tip);
+  ui::widgets::wrapped_text(value);
+  if (!value_tip.empty()) ui::widgets::long_tooltip(value_tip);
 }
 
 // A volume: "{:.0f} cm³" below 0.0001 m³, else "{:.2f} L".
@@ -79,18 +79,18 @@ bool aw_button(AmmoUi& ui, const char* label, std::string_view hover, bool enabl
   ImGui::EndDisabled();
   std::string_view name(label);
   note_item(ui, name.substr(0, name.find("##")));
-  if (!hover.empty()) app::widgets::long_tooltip(hover);
+  if (!hover.empty()) ui::widgets::long_tooltip(hover);
   return clicked && enabled;
 }
 
 void aw_coloured(Rgba colour, std::string_view text, bool wrap = true) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
-  if (wrap) app::widgets::wrapped_text(text);
+  if (wrap) ui::widgets::wrapped_text(text);
   else ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopStyleColor();
 }
 
-void aw_weak(std::string_view text) { app::widgets::weak_text(text); }
+void aw_weak(std::string_view text) { ui::widgets::weak_text(text); }
 
 void aw_strong(const fonts::Faces& faces, std::string_view text) {
   if (faces.strong) ImGui::PushFont(faces.strong);
@@ -113,7 +113,7 @@ void career_mark(const AmmoUi& ui, const sim::ShellDesign& round) {
   ImGui::GetWindowDrawList()->AddRectFilled(a, {a.x + 3, b.y}, career_red.to_imgui());
   std::vector<std::string> lines;
   for (const RoundLock& l : locks) lines.push_back(fmt::format("Career: {}", l.text));
-  app::widgets::long_tooltip(fmt::format("Career '{}': not allowed in this career yet.\n{}", ui.career->career.name,
+  ui::widgets::long_tooltip(fmt::format("Career '{}': not allowed in this career yet.\n{}", ui.career->career.name,
                                fmt::join(lines, "\n")));
 }
 
@@ -218,7 +218,7 @@ void library_column(WindowFrame& f, float height) {
     ImGui::PushID(label.c_str());
     ImGui::SetNextItemOpen(holds, ImGuiCond_Once);
     const bool open = ImGui::TreeNode("##group", "%s", fmt::format("{}  ({})", label, members.size()).c_str());
-    app::widgets::long_tooltip(fmt::format("The stock rounds of {}: click to show or hide them", label));
+    ui::widgets::long_tooltip(fmt::format("The stock rounds of {}: click to show or hide them", label));
     if (open) {
       for (const std::size_t i : members) {
         if (round_row(ui, stock[i], {}, range.preset == i, static_cast<int>(1000 + i))) {
@@ -287,10 +287,10 @@ void problem_row(AmmoUi& ui, const sim::ShellDesign& round, const Issue& issue, 
   const std::string_view sentence = said.starts_with(name + ": ") ? said.substr(name.size() + 2) : said;
   const std::string text = advice ? fmt::format("Heads up, {}: {}", name, sentence) : fmt::format("{}: {}", name, sentence);
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
-  app::widgets::wrapped_text(text);
+  ui::widgets::wrapped_text(text);
   ImGui::PopStyleColor();
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  app::widgets::long_tooltip("Select where this is");
+  ui::widgets::long_tooltip("Select where this is");
   if (ImGui::IsItemClicked()) ui.path = issue.path;
   ImGui::Indent(14);
   fix_buttons(ui, issue, advice, index, open_ways, commands);
@@ -376,7 +376,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     draw->AddRectFilled({a.x + bw * s1, a.y}, {a.x + bw * s2, a.y + 14}, Rgba::opaque(255, 140, 40).to_imgui());
     draw->AddLine({a.x + bw * sr, a.y - 2}, {a.x + bw * sr, a.y + 16}, IM_COL32_WHITE, 2);
     ImGui::Dummy({bw, 14});
-    app::widgets::long_tooltip(fmt::format("Sub-munitions {:.2f} L (packed) | throwing TNT {:.3f} L | room beside the fuse "
+    ui::widgets::long_tooltip(fmt::format("Sub-munitions {:.2f} L (packed) | throwing TNT {:.3f} L | room beside the fuse "
                                  "{:.2f} L (the white mark)", subs, tnt, room));
     for (std::size_t k = 0; k < issues.size(); ++k)
       if (room_issue(issues[k])) {
@@ -437,7 +437,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
       loading.push_back(vehicle.gun_name(g));
   }
   ImGui::Dummy({0, 4});
-  if (!loading.empty()) app::widgets::wrapped_text(fmt::format("Loads in: {}", fmt::join(loading, ", ")));
+  if (!loading.empty()) ui::widgets::wrapped_text(fmt::format("Loads in: {}", fmt::join(loading, ", ")));
   else
     aw_weak(fmt::format("No gun of this design loads it (a {} mm gun with a chamber of at least {:.2f} calibres).",
                         aw_mm(round.caliber), round.charge_calibres));
@@ -446,7 +446,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
   aw_strong(f.faces, fmt::format("Price: {} a round", cr_text(price.total)));
   ImGui::SameLine();
   ImGui::TextDisabled("(from its dimensions and contents)");
-  app::widgets::long_tooltip("Steel, TNT, copper, gunpowder and brass by the kilogram, and each part (body, fuse, cap, "
+  ui::widgets::long_tooltip("Steel, TNT, copper, gunpowder and brass by the kilogram, and each part (body, fuse, cap, "
                         "liner, carrier, batch) at a fixed price: clever small shells are dear.");
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(14, 1));
   if (ImGui::BeginTable("price_items", 2)) {
@@ -605,11 +605,11 @@ void editing_area(WindowFrame& f) {
   ImGui::SameLine(0, 24);
   if (ImGui::Selectable("Fields", ui.fields_tab, 0, ImGui::CalcTextSize("Fields"))) ui.fields_tab = true;
   note_item(ui, "tab:Fields");
-  app::widgets::long_tooltip("The shell as a list of fields, as before the drawing");
+  ui::widgets::long_tooltip("The shell as a list of fields, as before the drawing");
   ImGui::SameLine();
   if (ImGui::Selectable("Drawing", !ui.fields_tab, 0, ImGui::CalcTextSize("Drawing"))) ui.fields_tab = false;
   note_item(ui, "tab:Drawing");
-  app::widgets::long_tooltip("The shell drawn to scale: drag its dimensions, click a number to type it");
+  ui::widgets::long_tooltip("The shell drawn to scale: drag its dimensions, click a number to type it");
 
   // The career block.
   if (ui.career) {
@@ -619,7 +619,7 @@ void editing_area(WindowFrame& f) {
     std::optional<shellboard::CalloutAct> act;
     if (!locks.empty()) {
       aw_coloured(career_red, fmt::format("Career '{}': not allowed in this career yet.", link.career.name));
-      app::widgets::long_tooltip(about);
+      ui::widgets::long_tooltip(about);
       for (std::size_t l = 0; l < locks.size(); ++l) {
         ImGui::PushID(static_cast<int>(l));
         ImGui::Dummy({14, 0});
@@ -640,7 +640,7 @@ void editing_area(WindowFrame& f) {
       ImGui::SetWindowFontScale(12.0f / 14.0f);
       aw_coloured(Rgba::opaque(150, 150, 150), fmt::format("Career '{}': this round is allowed.", link.career.name));
       ImGui::SetWindowFontScale(1.0f);
-      app::widgets::long_tooltip(about);
+      ui::widgets::long_tooltip(about);
     }
     if (act) {
       const shellboard::Setting plain = shellboard::Setting::standard(round.caliber);

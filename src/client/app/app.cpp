@@ -306,7 +306,7 @@ void TavroselApp::ui(Shell& shell) {
   const bool button_held = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
   if (mode == Mode::Design) {
     if (!::client::windows::turret::keep_layouts(*this, button_held)) shell.request_repaint();
-    windows_pass(button_held);
+    if (windows_pass(button_held)) shell.request_repaint();
     ::client::windows::materials::compare_window(*this);
   }
   if (mode == Mode::Range) {

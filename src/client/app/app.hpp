@@ -30,6 +30,7 @@
 #include "client/editor/services.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/scene_folder.hpp"
+#include "client/platform/labels.hpp"
 #include "client/platform/shell.hpp"
 #include "client/range/range.hpp"
 #include "client/range/shot_log.hpp"
@@ -132,6 +133,8 @@ struct SizeChip {
   std::string text;
   std::string name;
   Rect box;
+  sim::Vec2 handle;    // the screen point it measures from
+  bool moved = false;  // set apart from what it would lie on: drawn with a leader
 };
 
 // The faulty carrier of the ammunition-fix scenes: sixty shaped-charge
@@ -206,6 +209,14 @@ class TavroselApp {
   bool materials_compare = false;  // the "Armour materials" window is open
   workplace::Tools tools;        // the canvas tools' half-done input and the placement requests
   std::vector<SizeChip> chips;   // the selected part's size labels, laid out this frame
+  // The board the canvas's labels gather on while the canvas is drawn, and
+  // what the drawing kept clear of them last frame (the size labels are
+  // laid out before this frame's drawing, against it).
+  labels::Board* canvas_labels = nullptr;
+  std::vector<labels::Box> drawn_marks;
+  // Where the pointer rests on the canvas for its labels (a picture run's
+  // scene pointer), in screen points.
+  std::optional<painter::Point> label_pointer;
   ::client::windows::sketch_draw::SketchLayout sketch_layout;  // the sketch's labels and markers this frame
   // The crew floor, built for a design revision and turret angles; built
   // again when either changes while no drag is under way.
@@ -426,7 +437,9 @@ class TavroselApp {
   void draw_sketch_overlay(painter::Painter& p);
   void dimension_box();
   void draw_view_aids(ImDrawList& draw, const Rect& area);
-  void windows_pass(bool button_held);
+  // The designer windows; true while a window's height is still following
+  // a change of what it holds (drawn once more, it stands).
+  bool windows_pass(bool button_held);
   void windows_menu();
   void handle_shortcuts(Shell& shell);
   void options_frame(Shell& shell);

@@ -9,7 +9,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/bench/report/figures.hpp"
 #include "client/bench/report/window.hpp"
 #include "client/bench/state.hpp"
@@ -79,15 +79,15 @@ void TavroselApp::bench_windows(Shell& shell) {
 
 void TavroselApp::bench_button() {
   if (ImGui::Button("Benchmark")) start_tank_benchmark(sim::benchmark::Level::Quick);
-  widgets::tooltip("Put this design through the tank benchmark: mobility, firepower, repair and resistance "
+  ui::widgets::tooltip("Put this design through the tank benchmark: mobility, firepower, repair and resistance "
                    "to a panel of rounds from every side, with findings");
   const std::optional<bench::Indicator> indicator = bench->indicator();
   if (!indicator) return;
   ImGui::SameLine();
   ImGui::PushStyleColor(ImGuiCol_Text, indicator_colour(indicator->kind).to_imgui());
-  const bool open = widgets::text_button(indicator->text(), "bench_indicator");
+  const bool open = ui::widgets::text_button(indicator->text(), "bench_indicator");
   ImGui::PopStyleColor();
-  widgets::tooltip("Whether the benchmark's figures are of the design as it is now. Click for the report.");
+  ui::widgets::tooltip("Whether the benchmark's figures are of the design as it is now. Click for the report.");
   if (open) bench->window_open = true;
 }
 

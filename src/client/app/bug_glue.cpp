@@ -18,7 +18,7 @@
 
 #include "client/app/app.hpp"
 #include "client/app/shortcut_keys.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/app/windows.hpp"
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
@@ -545,7 +545,7 @@ void TavroselApp::bug_frame(Shell& shell) {
         bug_report::REQUESTED = true;
         shell.request_repaint();
       }
-      widgets::tooltip(
+      ui::widgets::tooltip(
           "Save a replay, a screenshot and your description of what went wrong, and send them to the developer if you "
           "agree");
     }
@@ -676,7 +676,7 @@ void TavroselApp::open_report_window() {
         picked = std::pair{f.path, std::move(files)};
         step = last;
       }
-      widgets::tooltip(net::report::path_text(f.path));
+      ui::widgets::tooltip(net::report::path_text(f.path));
       ImGui::SameLine();
       const std::string& stamp = f.facts.reported_utc;
       const std::string date = stamp.size() >= 16 ? stamp.substr(0, 10) + " " + stamp.substr(11, 5) + " UTC" : stamp;
@@ -698,7 +698,7 @@ void TavroselApp::open_report_window() {
         shown_title += "...";
       }
       ImGui::TextUnformatted(shown_title.c_str());
-      if (shown_title != title) widgets::tooltip(title);
+      if (shown_title != title) ui::widgets::tooltip(title);
       ImGui::SameLine();
       ImGui::TextDisabled("%s", f.facts.mode.c_str());
       ImGui::PopID();

@@ -186,6 +186,17 @@ void TavroselApp::canvas(Shell& shell) {
   windows.canvas = canvas_rect;
   const Rect& r = canvas_rect;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
+  // Where the pointer rests for the labels: a picture run's at its scene's
+  // pointer, never at the display's.
+  label_pointer.reset();
+  if (screenshot) {
+    if (scene_pointer) {
+      const sim::Vec2 s = view::to_screen(view, *scene_pointer);
+      label_pointer = painter::Point{static_cast<float>(s.x), static_cast<float>(s.y)};
+    }
+  } else if (hovered && ImGui::IsMousePosValid()) {
+    label_pointer = painter::Point{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+  }
   // The drive has a canvas of its own; without a drive there is nothing to drive.
   if (mode == Mode::Drive) {
     if (!drive) {
@@ -198,6 +209,16 @@ void TavroselApp::canvas(Shell& shell) {
     return;
   }
   draw.PushClipRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), true);
+  // The labels gather while the canvas is drawn and are set apart at its
+  // end, off the rulers and the windows standing over the canvas.
+  const float ruler = mode == Mode::Design && view_aids.rulers ? view::ruler_thickness : 0.0f;
+  labels::Board board({r.x0 + ruler, r.y0 + ruler, r.x1, r.y1});
+  for (const labels::Box& b : paint::windows_over(r)) board.keep_clear(b);
+  canvas_labels = &board;
+  struct Detach {
+    labels::Board*& board;
+    ~Detach() { board = nullptr; }
+  } detach{canvas_labels};
 
   if (fit_view_requested && r.width() > 20 && r.height() > 20) {
     view = view::fit(scene_fit_box ? scene_fit_box : editor.bounds(),
@@ -243,6 +264,7 @@ void TavroselApp::canvas(Shell& shell) {
 
   // Tracks, engines, stores and med bays, then each mount with its guns.
   painter::ImGuiPainter parts(draw);
+  parts.set_board(&board);
   const PartsFrame frame = parts_frame();
   draw_parts(parts, frame);
   const std::vector<double> rest = vehicle.rest_angles();
@@ -311,11 +333,18 @@ void TavroselApp::canvas(Shell& shell) {
     draw.AddLine(ImVec2(point(pivot).x - 5, point(pivot).y), ImVec2(point(pivot).x + 5, point(pivot).y), cross, 1.0f);
     draw.AddLine(ImVec2(point(pivot).x, point(pivot).y - 5), ImVec2(point(pivot).x, point(pivot).y + 5), cross, 1.0f);
     {
-      ImFont* font = ImGui::GetFont();
-      const ImVec2 extent = font->CalcTextSizeA(12.0f, FLT_MAX, 0.0f, m.name.data(), m.name.data() + m.name.size());
-      const ImU32 c = (other ? Rgba::opaque(49, 63, 83) : Rgba::opaque(110, 150, 200)).to_imgui();
-      draw.AddText(font, 12.0f, ImVec2(point(pivot).x - extent.x / 2, point(pivot).y - radius - 4 - extent.y), c,
-                   m.name.data(), m.name.data() + m.name.size());
+      // Over its ring, or moved off the other names and marks; on a faint
+      // plate, to be read over the parts.
+      const painter::Point top{point(pivot).x, point(pivot).y - radius};
+      labels::put(parts, {.text = m.name,
+                          .size = 12.0f,
+                          .colour = other ? Rgba::opaque(49, 63, 83) : Rgba::opaque(110, 150, 200),
+                          .anchor = top,
+                          .at = {top.x, top.y - 4},
+                          .side = {painter::Across::Centre, painter::Down::Bottom},
+                          .priority = labels::priority::name,
+                          .plate = labels::Plate{.fill = {0, 0, 0, 150}, .margin = 2.0f, .rounding = 2.0f}});
+      labels::keep_clear(parts, {top.x - 5, point(pivot).y - 5, top.x + 5, point(pivot).y + 5});
     }
     double longest = 0.0;
     for (const std::size_t g : m.guns)
@@ -349,12 +378,13 @@ void TavroselApp::canvas(Shell& shell) {
   if (mode == Mode::Design) {
     draw_sketch_overlay(parts);
     draw_tool_overlays(draw, r);
-    if (tools.price_label) paint::price_label(draw, tools.price_label->first, point(screen(tools.price_label->second)));
+    if (tools.price_label) paint::price_label(parts, tools.price_label->first, point(screen(tools.price_label->second)));
     draw_view_aids(draw, r);
   } else {
     if (mode == Mode::Range) draw_range_layers(parts, r);
-    paint::scale_bar(draw, r.x0, r.y1, v.ppm);
+    paint::scale_bar(draw, r.x0, r.y1, v.ppm, &board);
   }
+  board.paint(parts, label_pointer);
   draw.PopClipRect();
   if (mode == Mode::Design) {
     size_box(shell);

@@ -19,6 +19,8 @@ inline constexpr double min_ppm = 0.5, max_ppm = 200000.0;
 inline constexpr double points_per_notch = 40.0;
 // Kept free round a fitted design, in points, on each side.
 inline constexpr double fit_margin = 60.0;
+// The rulers' breadth along the canvas's top and left edges, in points.
+inline constexpr float ruler_thickness = 18.0f;
 
 using workplace::to_screen;
 using workplace::to_world;

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include <imgui_internal.h>
+
 #include "client/app/canvas.hpp"
+#include "client/platform/text_wrap.hpp"
 
 namespace client::app::paint {
 
@@ -40,6 +43,12 @@ void dashes(ImDrawList& draw, ImVec2 a, ImVec2 b, ImU32 colour, float width, flo
 
 }  // namespace
 
+painter::Rgba rgba(ImU32 c) {
+  const auto channel = [c](int shift) { return static_cast<std::uint8_t>((c >> shift) & 0xFF); };
+  return painter::Rgba::from_straight(channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT), channel(IM_COL32_B_SHIFT),
+                                      channel(IM_COL32_A_SHIFT));
+}
+
 void dashed_line(ImDrawList& draw, ImVec2 a, ImVec2 b, ImU32 colour, float width, float dash, float gap) {
   float phase = 0.0f;
   dashes(draw, a, b, colour, width, dash, gap, phase);
@@ -69,7 +78,7 @@ void label(ImDrawList& draw, ImVec2 at, std::string_view text, ImU32 colour, flo
   draw.AddText(font, size, p, colour, begin, end);
 }
 
-void scale_bar(ImDrawList& draw, float left, float bottom, double ppm) {
+void scale_bar(ImDrawList& draw, float left, float bottom, double ppm, labels::Board* board) {
   const double length = view::scale_bar_length(ppm);
   const float w = static_cast<float>(length * ppm);
   const float x0 = left + 16, y = bottom - 16;
@@ -79,34 +88,55 @@ void scale_bar(ImDrawList& draw, float left, float bottom, double ppm) {
   draw.AddLine(ImVec2(x0 + w, y - 5), ImVec2(x0 + w, y + 1), c, 2.0f);
   const std::string text = view::scale_bar_label(length);
   label(draw, ImVec2(x0 + w / 2, y - 7), text, c, 12.0f, Anchor::CentreBottom);
+  if (board) {
+    const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(12.0f, FLT_MAX, 0.0f, text.c_str());
+    const float half = std::max(w, extent.x) / 2;
+    board->keep_clear({x0 + w / 2 - half - 2, y - 7 - extent.y - 2, x0 + w / 2 + half + 2, y + 3});
+  }
 }
 
-void drag_note(ImDrawList& draw, std::string_view text, ImVec2 pointer, ImU32 colour, const Rect& area) {
-  if (text.empty()) return;
-  ImFont* font = ImGui::GetFont();
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  const ImVec2 extent = font->CalcTextSizeA(13.0f, FLT_MAX, 340.0f, begin, end);
-  float x = pointer.x + 14.0f, y = pointer.y - 12.0f - extent.y;
-  x = std::min(x, area.x1 - 10.0f - extent.x);
-  x = std::max(x, area.x0 + 6.0f);
-  y = std::max(y, area.y0 + 4.0f);
-  draw.AddRectFilled(ImVec2(x - 5, y - 5), ImVec2(x + extent.x + 5, y + extent.y + 5), IM_COL32(0, 0, 0, 235), 4.0f);
-  draw.AddRect(ImVec2(x - 5, y - 5), ImVec2(x + extent.x + 5, y + extent.y + 5), colour, 4.0f, 0, 1.0f);
-  draw.AddText(font, 13.0f, ImVec2(x, y), colour, begin, end, 340.0f);
+std::vector<labels::Box> windows_over(const Rect& area) {
+  std::vector<labels::Box> out;
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g) return out;
+  for (const ImGuiWindow* w : g->Windows) {
+    // Last frame's place of those not yet drawn this frame.
+    if (!(w->Active || w->WasActive) || w->Hidden || w->IsFallbackWindow) continue;
+    if (w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoBringToFrontOnFocus)) continue;
+    const labels::Box b{w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+    if (b.x0 < area.x1 && area.x0 < b.x1 && b.y0 < area.y1 && area.y0 < b.y1) out.push_back(b);
+  }
+  return out;
 }
 
-void price_label(ImDrawList& draw, std::string_view text, ImVec2 at) {
+void drag_note(painter::Painter& p, std::string_view text, ImVec2 pointer, painter::Rgba colour) {
   if (text.empty()) return;
-  ImFont* font = ImGui::GetFont();
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  const ImVec2 extent = font->CalcTextSizeA(13.0f, FLT_MAX, 0.0f, begin, end);
-  const ImVec2 corner(at.x + 16.0f, at.y + 14.0f);
-  const ImVec2 lo(corner.x - 4.0f, corner.y - 4.0f), hi(corner.x + extent.x + 4.0f, corner.y + extent.y + 4.0f);
-  draw.AddRectFilled(lo, hi, IM_COL32(18, 20, 24, 230), 4.0f);
-  draw.AddRect(lo, hi, IM_COL32(90, 90, 90, 255), 4.0f, 0, 1.0f);
-  draw.AddText(font, 13.0f, corner, IM_COL32(240, 230, 190, 255), begin, end);
+  labels::put(p, {.text = text_wrap::wrapped(*ImGui::GetFont(), 13.0f, text, 340.0f),
+                  .size = 13.0f,
+                  .colour = colour,
+                  .anchor = {pointer.x, pointer.y},
+                  .at = {pointer.x + 14.0f, pointer.y - 12.0f},
+                  .side = {painter::Across::Left, painter::Down::Bottom},
+                  .priority = labels::priority::note,
+                  .plate = labels::Plate{.fill = painter::Rgba::from_straight(0, 0, 0, 235),
+                                         .edge = painter::Stroke{1.0f, colour},
+                                         .margin = 5.0f,
+                                         .rounding = 4.0f}});
+}
+
+void price_label(painter::Painter& p, std::string_view text, ImVec2 at) {
+  if (text.empty()) return;
+  labels::put(p, {.text = std::string(text),
+                  .size = 13.0f,
+                  .colour = painter::Rgba::opaque(240, 230, 190),
+                  .anchor = {at.x, at.y},
+                  .at = {at.x + 16.0f, at.y + 14.0f},
+                  .side = {},
+                  .priority = labels::priority::note,
+                  .plate = labels::Plate{.fill = painter::Rgba::from_straight(18, 20, 24, 230),
+                                         .edge = painter::Stroke{1.0f, painter::Rgba::opaque(90, 90, 90)},
+                                         .margin = 4.0f,
+                                         .rounding = 4.0f}});
 }
 
 }  // namespace client::app::paint

@@ -4,15 +4,19 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
 #include "client/app/windows.hpp"
+#include "client/platform/labels.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace client::app::paint {
 
 inline ImVec2 point(sim::Vec2 p) { return ImVec2(static_cast<float>(p.x), static_cast<float>(p.y)); }
+// A straight-alpha colour of the draw list as the painter takes it.
+painter::Rgba rgba(ImU32 c);
 
 // A dashed line: dashes and gaps in points, the pattern starting at `a`.
 void dashed_line(ImDrawList& draw, ImVec2 a, ImVec2 b, ImU32 colour, float width, float dash, float gap);
@@ -27,16 +31,22 @@ enum class Anchor { LeftTop, LeftBottom, CentreTop, CentreBottom, CentreMiddle, 
 void label(ImDrawList& draw, ImVec2 at, std::string_view text, ImU32 colour, float size, Anchor anchor);
 
 // The scale bar in the lower left corner: `left` and `bottom` are the
-// canvas's edges in points.
-void scale_bar(ImDrawList& draw, float left, float bottom, double ppm);
+// canvas's edges in points. With a board, the canvas's labels keep off it.
+void scale_bar(ImDrawList& draw, float left, float bottom, double ppm, labels::Board* board = nullptr);
+
+// The windows standing over the area as they were last drawn (the
+// designer's windows, the ammunition window, a tooltip), which the
+// canvas's labels keep off; not the fixed panels behind them.
+std::vector<labels::Box> windows_over(const Rect& area);
 
 // A note beside the pointer: 13-point text wrapped at 340 points, 14 points
-// right of the pointer with its bottom 12 above it, kept inside the area, on
-// a dark rounded box outlined in the note's colour.
-void drag_note(ImDrawList& draw, std::string_view text, ImVec2 pointer, ImU32 colour, const Rect& area);
+// right of the pointer with its bottom 12 above it, on a dark rounded box
+// outlined in the note's colour; a label of the canvas, kept inside it and
+// off the others.
+void drag_note(painter::Painter& p, std::string_view text, ImVec2 pointer, painter::Rgba colour);
 
 // The price of what lies under the pointer: 13-point text on a dark
 // rounded box, 16 points right of and 14 below the point.
-void price_label(ImDrawList& draw, std::string_view text, ImVec2 at);
+void price_label(painter::Painter& p, std::string_view text, ImVec2 at);
 
 }  // namespace client::app::paint

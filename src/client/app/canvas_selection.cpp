@@ -87,7 +87,7 @@ void TavroselApp::draw_selection_overlays(painter::Painter& p) {
   if (const auto text = workplace::scale_label(e, tools.scale)) {
     const Point at = map.to_screen(e.scope_to_hull({lo.x, hi.y}));
     draw::label(p, {at.x, at.y - 8.0f}, painter::Anchor{painter::Across::Left, painter::Down::Bottom}, *text,
-                scale_orange);
+                scale_orange, labels::priority::note);
   }
 }
 

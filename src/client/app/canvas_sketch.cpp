@@ -10,7 +10,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/platform/painter.hpp"
 #include "client/workplace/overlays.hpp"
 
@@ -40,7 +40,10 @@ bool TavroselApp::sketch_frame(bool hovered) {
   if (hovered && ImGui::IsMousePosValid()) at = painter::Point{io.MousePos.x, io.MousePos.y};
   // The layout measures text as the canvas paints it.
   painter::ImGuiPainter measure(*ImGui::GetWindowDrawList());
-  sketch_layout = sketch_draw::layout_sketch(measure, view, editor, at);
+  // The value boxes kept off the windows standing over the canvas.
+  sketch_layout = canvas_labels ? sketch_draw::layout_sketch(measure, view, editor, at, canvas_labels->area(),
+                                                             canvas_labels->kept_clear())
+                                : sketch_draw::layout_sketch(measure, view, editor, at);
   // A press on a value box: a click opens it for typing, a drag moves it
   // (the whole drag one undo step).
   if (sketch_layout.label_under && at && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
@@ -106,21 +109,21 @@ void TavroselApp::dimension_box() {
                         : ImVec2(static_cast<float>(workplace::dimension_box_fallback.x),
                                  static_cast<float>(workplace::dimension_box_fallback.y));
   workplace::BoxOutcome outcome = workplace::BoxOutcome::Nothing;
-  if (widgets::begin_typed_box("##dimension_box", at.x, at.y)) {
+  if (ui::widgets::begin_typed_box("##dimension_box", at.x, at.y)) {
     DimEdit& edit = *ui.editing;
     // A field of its own for each dimension, so that Tab's next one starts
     // from its own text.
     ImGui::PushID(static_cast<int>(edit.index));
-    const auto row = widgets::typed_row(workplace::dimension_box_caption, "##dimension_text", edit.text, edit.focus);
+    const auto row = ui::widgets::typed_row(workplace::dimension_box_caption, "##dimension_text", edit.text, edit.focus);
     ImGui::PopID();
     outcome = workplace::box_outcome(row.lost, row.enter, row.tab, row.set,
                                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)));
     if (edit.error) {
       ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 90.0f / 255.0f, 90.0f / 255.0f, 1.0f));
-      widgets::typed_line(*edit.error);
+      ui::widgets::typed_line(*edit.error);
       ImGui::PopStyleColor();
     }
-    widgets::typed_line(workplace::dimension_box_hint);
+    ui::widgets::typed_line(workplace::dimension_box_hint);
   }
   ImGui::End();
   workplace::dimension_box_outcome(editor, status, ui, outcome);

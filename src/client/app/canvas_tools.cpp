@@ -12,7 +12,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/app/app.hpp"
 #include "client/app/canvas.hpp"
 #include "client/app/canvas_paint.hpp"
@@ -24,6 +24,7 @@
 namespace client::app {
 
 using paint::point;
+using paint::rgba;
 using sim::Vec2;
 
 namespace {
@@ -117,6 +118,7 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   if (tool == Tool::Select && !placing) {
     if (const auto handles = editor.size_handles(view.ppm)) {
       ImFont* font = ImGui::GetFont();
+      std::vector<labels::Want> wants;
       for (const SizeHandles::Label& l : handles->labels) {
         auto text = workplace::size_label_text(editor, l);
         if (!text) continue;
@@ -124,14 +126,29 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
         const double w = extent.x + 10.0, h = extent.y + 4.0;
         const Vec2 at = view::to_screen(view, l.at);
         const Vec2 c = workplace::label_centre(at, view::to_screen(view, l.at + l.direction) - at, w, h);
-        SizeChip chip{l.dim, std::move(*text), std::string(l.name),
-                      Rect{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2),
-                           static_cast<float>(c.x + w / 2), static_cast<float>(c.y + h / 2)}};
+        const labels::Box asked{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2),
+                                static_cast<float>(c.x + w / 2), static_cast<float>(c.y + h / 2)};
+        wants.push_back({{static_cast<float>(at.x), static_cast<float>(at.y)}, asked, labels::priority::note, {}});
+        chips.push_back({l.dim, std::move(*text), std::string(l.name), Rect{asked.x0, asked.y0, asked.x1, asked.y1}, at});
+      }
+      // Set apart from each other and from what the canvas showed under
+      // them last frame; one with no room stays where it was asked, as it
+      // is a handle to type into.
+      if (canvas_labels) {
+        std::vector<labels::Box> clear = drawn_marks;
+        clear.insert(clear.end(), canvas_labels->kept_clear().begin(), canvas_labels->kept_clear().end());
+        const std::vector<labels::Placed> placed = labels::place(wants, canvas_labels->area(), clear);
+        for (std::size_t i = 0; i < chips.size(); ++i) {
+          if (placed[i].fate == labels::Fate::Hidden) continue;
+          const labels::Box& b = placed[i].box;
+          chips[i].box = Rect{b.x0, b.y0, b.x1, b.y1};
+          chips[i].moved = placed[i].fate == labels::Fate::Moved;
+        }
+      }
+      for (const SizeChip& chip : chips)
         if (hovered && known && mouse.x >= chip.box.x0 && mouse.x <= chip.box.x1 && mouse.y >= chip.box.y0 &&
             mouse.y <= chip.box.y1)
-          label = l.dim;
-        chips.push_back(std::move(chip));
-      }
+          label = chip.dim;
     }
   }
 
@@ -186,6 +203,19 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
   const bool placing = t.placing_store || t.placing_engine || t.placing_mount;
   const bool mirrored = e.symmetry;
   const float ppm = static_cast<float>(v.ppm);
+  // The labels go to the canvas's board, to be set apart at its end.
+  painter::ImGuiPainter lp(draw);
+  lp.set_board(canvas_labels);
+  // A tool's figures beside the point it is at.
+  const auto note_at = [&](ImVec2 s, std::string text) {
+    labels::put(lp, {.text = std::move(text),
+                     .size = 13.0f,
+                     .colour = rgba(preview_colour),
+                     .anchor = {s.x, s.y},
+                     .at = {s.x + 14, s.y - 14},
+                     .side = {painter::Across::Left, painter::Down::Bottom},
+                     .priority = labels::priority::note});
+  };
 
   // The Circle tool's preview.
   if (tool == Tool::Circle && !placing && t.snapped) {
@@ -198,9 +228,7 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
         if (mirrored) polyline(arc_points(*t.circle_centre, r, 0.0, two_pi, true), true, faded(preview_colour, 0.6f), 1.5f);
         paint::dashed_line(draw, scoped(*t.circle_centre), scoped(at), faded(preview_colour, 0.7f), 1.0f, 6.0f, 4.0f);
         draw.AddCircleFilled(scoped(*t.circle_centre), 3.5f, preview_colour, 16);
-        const ImVec2 s = scoped(at);
-        paint::label(draw, ImVec2(s.x + 14, s.y - 14), workplace::radius_text(e, r), preview_colour, 13.0f,
-                     paint::Anchor::LeftBottom);
+        note_at(scoped(at), workplace::radius_text(e, r));
       }
     }
   }
@@ -221,22 +249,27 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
     draw.AddCircle(s, 7.0f, c, 24, 1.5f);
     draw.AddLine(ImVec2(s.x - 11, s.y), ImVec2(s.x + 11, s.y), c, 1.5f);
     draw.AddLine(ImVec2(s.x, s.y - 11), ImVec2(s.x, s.y + 11), c, 1.5f);
-    paint::label(draw, ImVec2(s.x + 10, s.y + 8), "CoM", c, 11.0f, paint::Anchor::LeftTop);
+    labels::keep_clear(lp, {s.x - 11, s.y - 11, s.x + 11, s.y + 11});
+    labels::put(lp, {.text = "CoM",
+                     .size = 11.0f,
+                     .colour = rgba(c),
+                     .anchor = {s.x, s.y},
+                     .at = {s.x + 10, s.y + 8},
+                     .side = {},
+                     .priority = labels::priority::mark});
   }
 
   // The crew, automation, wheel and door overlays.
   {
     painter::ImGuiPainter fittings(draw);
+    fittings.set_board(canvas_labels);
     draw_fitting_overlays(fittings, parts_frame());
     ::client::windows::motion::draw_overlay(*this, fittings);
     ::client::windows::draw_fitting_tools(*this, fittings);
   }
 
   // The drawing tools' previews, mirrored at 60 % with symmetry on.
-  const auto label_at = [&](Vec2 scope_point, std::string_view text) {
-    const ImVec2 s = scoped(scope_point);
-    paint::label(draw, ImVec2(s.x + 14, s.y - 14), text, preview_colour, 13.0f, paint::Anchor::LeftBottom);
-  };
+  const auto label_at = [&](Vec2 scope_point, std::string text) { note_at(scoped(scope_point), std::move(text)); };
   if (!placing && t.snapped && tool == Tool::Line) {
     const Vec2 at = *t.snapped;
     draw.AddCircle(scoped(at), 5.0f, preview_colour, 24, 1.5f);
@@ -303,10 +336,8 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
       }
       draw.AddCircleFilled(screen(*t.track_start), 3.5f, preview_colour, 16);
       if (length > 0.0) {
-        const ImVec2 s = screen(at);
-        paint::label(draw, ImVec2(s.x + 14, s.y - 14),
-                     fmt::format("{:.2f} m x {:.2f} m   {:.2f} m\u00B2", length, e.track_width, length * e.track_width),
-                     preview_colour, 13.0f, paint::Anchor::LeftBottom);
+        note_at(screen(at),
+                fmt::format("{:.2f} m x {:.2f} m   {:.2f} m\u00B2", length, e.track_width, length * e.track_width));
       }
     }
   }
@@ -421,6 +452,7 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
   // The selection, the part under the pointer, a box selection's band and the scale box.
   {
     painter::ImGuiPainter overlays(draw);
+    overlays.set_board(canvas_labels);
     draw_selection_overlays(overlays);
   }
 
@@ -456,6 +488,18 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
     arrow(g->y_axis, IM_COL32(90, 210, 90, 255), hot && hot->kind == Handle::Kind::AxisY);
     const float half = static_cast<float>(g->half_size * v.ppm);
     const bool centre_hot = hot && hot->kind == Handle::Kind::Centre;
+    // The labels keep off the gizmo's square, its arrows and its knob.
+    labels::keep_clear(lp, {o.x - half - 2, o.y - half - 2, o.x + half + 2, o.y + half + 2});
+    for (const Vec2 axis : {g->x_axis, g->y_axis}) {
+      const ImVec2 tip = screen(g->origin + axis * g->arrow_length);
+      labels::keep_clear(lp, labels::Box{std::min(o.x, tip.x), std::min(o.y, tip.y), std::max(o.x, tip.x),
+                                         std::max(o.y, tip.y)}.grown(6));
+    }
+    if (g->turns) {
+      const ImVec2 k = screen(g->knob);
+      const float kr = static_cast<float>(g->knob_radius * v.ppm) + 2;
+      labels::keep_clear(lp, {k.x - kr, k.y - kr, k.x + kr, k.y + kr});
+    }
     draw.AddRectFilled(ImVec2(o.x - half, o.y - half), ImVec2(o.x + half, o.y + half), IM_COL32(235, 235, 235, 140));
     draw.AddRect(ImVec2(o.x - half, o.y - half), ImVec2(o.x + half, o.y + half), centre_hot ? hot_colour : light, 0.0f,
                  0, 1.5f);
@@ -470,7 +514,15 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
     } else {
       note = workplace::selection_note(e);
     }
-    if (note && !note->empty()) paint::label(draw, ImVec2(o.x + 10, o.y + 12), *note, light, 13.0f, paint::Anchor::LeftTop);
+    if (note && !note->empty())
+      labels::put(lp, {.text = std::move(*note),
+                       .size = 13.0f,
+                       .colour = rgba(light),
+                       .anchor = {o.x, o.y},
+                       .at = {o.x + 10, o.y + 12},
+                       .side = {},
+                       .priority = labels::priority::selection,
+                       .plate = labels::Plate{.fill = {0, 0, 0, 150}, .margin = 2.0f, .rounding = 2.0f}});
   }
 
   // The size handles, their labels and the resize's stop mark and note.
@@ -514,7 +566,16 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
   const ImGuiIO& io = ImGui::GetIO();
   const ImVec2 mouse = io.MousePos;
   ImFont* font = ImGui::GetFont();
+  // What the drawing keeps clear before the size labels, for their layout
+  // next frame.
+  if (canvas_labels) drawn_marks.assign(canvas_labels->kept_clear().begin(), canvas_labels->kept_clear().end());
   for (const SizeChip& chip : chips) {
+    labels::keep_clear(lp, {chip.box.x0, chip.box.y0, chip.box.x1, chip.box.y1});
+    if (chip.moved) {
+      const ImVec2 h = point(chip.handle);
+      const ImVec2 near(std::clamp(h.x, chip.box.x0, chip.box.x1), std::clamp(h.y, chip.box.y0, chip.box.y1));
+      draw.AddLine(h, near, faded(light, 0.55f), 1.0f);
+    }
     if (typed && *typed == chip.dim) continue;
     draw.AddRectFilled(ImVec2(chip.box.x0, chip.box.y0), ImVec2(chip.box.x1, chip.box.y1), IM_COL32(0, 0, 0, 171), 3.0f);
     const ImVec2 extent = font->CalcTextSizeA(13.0f, FLT_MAX, 0.0f, chip.text.c_str());
@@ -543,7 +604,7 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
   const ImU32 note_colour = rv->stopped                          ? IM_COL32(255, 110, 110, 255)
                             : (rv->stop_note || rv->past_note) ? IM_COL32(235, 190, 90, 255)
                                                                : light;
-  paint::drag_note(draw, workplace::note_text(*rv), at, note_colour, area);
+  paint::drag_note(lp, workplace::note_text(*rv), at, rgba(note_colour));
   (void)ppm;
 }
 
@@ -559,17 +620,17 @@ void TavroselApp::size_box(Shell& shell) {
   }
   const auto chip = std::ranges::find_if(chips, [&](const SizeChip& c) { return c.dim == ui.edit->dim; });
   workplace::BoxOutcome outcome = workplace::BoxOutcome::Nothing;
-  if (widgets::begin_typed_box("##size_box", chip->box.x0, chip->box.y1 + 3.0f)) {
+  if (ui::widgets::begin_typed_box("##size_box", chip->box.x0, chip->box.y1 + 3.0f)) {
     workplace::SizeUi::Edit& edit = *ui.edit;
     const auto [lost, enter, tab, set] =
-        widgets::typed_row(workplace::size_box_caption(chip->name), "##size_text", edit.text, edit.focus);
+        ui::widgets::typed_row(workplace::size_box_caption(chip->name), "##size_text", edit.text, edit.focus);
     outcome = workplace::box_outcome(lost, enter, tab, set, ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)));
     if (edit.error) {
       ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 110.0f / 255.0f, 110.0f / 255.0f, 1.0f));
-      widgets::typed_line(*edit.error);
+      ui::widgets::typed_line(*edit.error);
       ImGui::PopStyleColor();
     }
-    widgets::typed_line(workplace::size_box_hint(edit.dim));
+    ui::widgets::typed_line(workplace::size_box_hint(edit.dim));
   }
   ImGui::End();
   workplace::size_box_outcome(editor, status, ui, outcome, dims);

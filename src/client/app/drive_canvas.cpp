@@ -125,11 +125,20 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   if (!d.paused) shell.request_repaint();
 
   painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), nullptr, &shell.textures());
+  // The world's names are set apart once the display's plates stand: off
+  // them, the scale bar and the windows over the canvas.
+  labels::Board board({r.x0, r.y0, r.x1, r.y1});
+  for (const labels::Box& b : paint::windows_over(r)) board.keep_clear(b);
+  p.set_board(&board);
   drive_ui::draw_world(p, {r.x0, r.y0, r.x1, r.y1}, {{view.ox, view.oy}, view.ppm}, d);
-  paint::scale_bar(*ImGui::GetWindowDrawList(), r.x0, r.y1, view.ppm);
+  paint::scale_bar(*ImGui::GetWindowDrawList(), r.x0, r.y1, view.ppm, &board);
   hud::Hover hover{std::nullopt, mp.remembered.hud};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
-  hud::draw_hud_with(p, {r.x0, r.y0, r.x1, r.y1}, d, hover);
+  for (const hud_layout::Placed& plate : hud::draw_hud_with(p, {r.x0, r.y0, r.x1, r.y1}, d, hover))
+    if (plate.form != hud_layout::Form::Hidden)
+      board.keep_clear({plate.rect.left, plate.rect.top, plate.rect.right, plate.rect.bottom});
+  board.paint(p, label_pointer);
+  p.set_board(nullptr);
   if (std::exchange(hit_preview::REPAINT, false)) shell.request_repaint();
 
   const turret_modes::DriveView turrets = d.turret_view();

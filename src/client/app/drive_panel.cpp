@@ -12,10 +12,10 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/app/app.hpp"
 #include "client/app/layout.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/bugreport/request.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/journal.hpp"
@@ -39,7 +39,7 @@ std::string joined(const std::vector<std::string>& texts, std::string_view with)
   return out;
 }
 
-void hint(std::string_view text) { app::widgets::weak_text(text); }
+void hint(std::string_view text) { ui::widgets::weak_text(text); }
 
 // The drive's buttons, its guns and warnings, its clock and the way back.
 void drive_lines(TavroselApp& app) {
@@ -57,14 +57,14 @@ void drive_lines(TavroselApp& app) {
     ImGui::NewLine();
   // The glue reads the request later in this same frame.
   if (ImGui::Button("Report bug (F8)")) bug_report::REQUESTED = true;
-  widgets::tooltip("Save the replay of this drive, a screenshot, the design and your description in a folder to send");
+  ui::widgets::tooltip("Save the replay of this drive, a screenshot, the design and your description in a folder to send");
   ImGui::PushTextWrapPos(0.0f);
   for (const GunStatus& g : d.guns()) {
     const std::string line = drive::gun_line(g);
-    ImGui::TextUnformatted(line.c_str());
+    ui::widgets::text_wrapped(line);
   }
   ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 100 / 255.0f, 100 / 255.0f, 1.0f));
-  for (const std::string& w : d.warnings()) ImGui::TextUnformatted(w.c_str());
+  for (const std::string& w : d.warnings()) ui::widgets::text_wrapped(w);
   ImGui::PopStyleColor();
   ImGui::PopTextWrapPos();
   ImGui::Text("World time %.1f s", d.world->time);
@@ -144,9 +144,7 @@ void TavroselApp::drive_panel() {
       ImGui::TextUnformatted(shown.c_str());
       if (faces.monospace) ImGui::PopFont();
       ImGui::TableNextColumn();
-      ImGui::PushTextWrapPos(0.0f);
-      ImGui::TextUnformatted(what.data(), what.data() + what.size());
-      ImGui::PopTextWrapPos();
+      ui::widgets::text_wrapped(what);
     }
     ImGui::EndTable();
   }

@@ -39,6 +39,19 @@ bool holds_own_match_slot(const net::Client& c) {
   return false;
 }
 
+// A panel that scrolls up and down, its scroll bar showing while what it
+// holds is taller than it is: the lobby's panels run past the bottom of a
+// small window.
+bool begin_scrolling_panel(const char* id, const PanelRect& rect) {
+  ImGui::SetNextWindowPos(rect.pos);
+  ImGui::SetNextWindowSize(rect.size);
+  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                     ImGuiWindowFlags_NoFocusOnAppearing;
+  return ImGui::Begin(id, nullptr, flags);
+}
+
 }  // namespace
 
 bool TavroselApp::multiplayer_shown() const { return mp.showing; }
@@ -89,11 +102,11 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
   const PanelRect left{below.pos, {left_w, below.size.y}};
   const PanelRect right{{below.pos.x + below.size.x - right_w, below.pos.y}, {right_w, below.size.y}};
   const PanelRect middle{{below.pos.x + left_w, below.pos.y}, {std::max(0.0f, below.size.x - left_w - right_w), below.size.y}};
-  if (begin_panel("##lobby_players", left)) mp_ui::players_panel(mp, designs_dir, editor.design);
+  if (begin_scrolling_panel("##lobby_players", left)) mp_ui::players_panel(mp, designs_dir, editor.design);
   ImGui::End();
   if (begin_panel("##lobby_chat_panel", right)) mp_ui::chat_panel(mp);
   ImGui::End();
-  if (begin_panel("##lobby_centre", middle)) mp_ui::match_panel(mp, designs_dir);
+  if (begin_scrolling_panel("##lobby_centre", middle)) mp_ui::match_panel(mp, designs_dir);
   ImGui::End();
   mp_ui::results_window(mp);
 }

@@ -9,7 +9,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/bugreport/report_send.hpp"
 
 #include "client/range/hit_preview.hpp"
@@ -61,7 +61,7 @@ std::optional<std::string_view> environment_receiver() {
 
 void weak(std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
-  app::widgets::wrapped_text(text);
+  ui::widgets::wrapped_text(text);
   ImGui::PopStyleColor();
 }
 

@@ -15,7 +15,7 @@
 #include "client/windows/stores.hpp"
 #include "client/app/layout.hpp"
 #include "client/app/shortcut_keys.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/range/shot_log.hpp"
 #include "client/drawings/doors_ui.hpp"
 #include "client/drawings/stores_ui.hpp"
@@ -40,11 +40,11 @@ constexpr double to_rad = 0.017453292519943295;
 // A coloured line, wrapped to the panel.
 void coloured(Rgba c, const std::string& text) {
   ImGui::PushStyleColor(ImGuiCol_Text, c.to_imgui());
-  widgets::wrapped_text(text);
+  ui::widgets::wrapped_text(text);
   ImGui::PopStyleColor();
 }
 
-void hint(const char* text) { widgets::weak_text(text); }
+void hint(const char* text) { ui::widgets::weak_text(text); }
 
 void heading(const fonts::Faces& faces, const char* text) {
   ImGui::Spacing();
@@ -133,14 +133,14 @@ void TavroselApp::range_panel() {
   ammo::panel_summary(range, vehicle, ammo.open, faces);
 
   heading(faces, "Gun");
-  if (widgets::lit_button("External gun", std::holds_alternative<range::GunSource::External>(range.gun.value)))
+  if (ui::widgets::lit_button("External gun", std::holds_alternative<range::GunSource::External>(range.gun.value)))
     range.gun = {};
   for (std::size_t g = 0; g < vehicle.guns.size(); ++g) {
     const std::string name = vehicle.gun_name(g);
     wrap_row(ImGui::CalcTextSize(name.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x);
     ImGui::PushID(static_cast<int>(g));
     const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value);
-    if (widgets::lit_button(name.c_str(), m && m->gun == g)) range.gun = {range::GunSource::Mounted{g}};
+    if (ui::widgets::lit_button(name.c_str(), m && m->gun == g)) range.gun = {range::GunSource::Mounted{g}};
     ImGui::PopID();
   }
   if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value)) {
@@ -191,7 +191,7 @@ void TavroselApp::range_panel() {
   const bool fire_clicked = ImGui::Button("Fire");
   if (faces.strong) ImGui::PopFont();
   ImGui::EndDisabled();
-  widgets::long_tooltip("Space");
+  ui::widgets::long_tooltip("Space");
   if (fire_clicked) fire();
   ImGui::SameLine();
   if (ImGui::Button("Clear")) range.clear();
@@ -202,7 +202,7 @@ void TavroselApp::range_panel() {
   ImGui::Checkbox("New seed each shot", &range.new_seed);
   ImGui::Checkbox("Keep previous shots", &range.keep_shots);
   ImGui::Checkbox("Keep damage between shots", &range.keep_damage);
-  widgets::long_tooltip("Holes and craters stay in the hull, the mount armour and the parts (guns, engines, tracks), and later "
+  ui::widgets::long_tooltip("Holes and craters stay in the hull, the mount armour and the parts (guns, engines, tracks), and later "
           "shots pass through them.");
   const bool any_hole = std::ranges::any_of(range.wounds, [](const auto& w) { return !w.empty(); });
   ImGui::BeginDisabled(!(range.keep_damage && any_hole));
@@ -224,7 +224,7 @@ void TavroselApp::range_panel() {
   ImGui::Separator();
   heading(faces, "Playback");
   ImGui::Checkbox("Replay new shots in slow motion", &range.replay);
-  widgets::long_tooltip("When off, a shot is shown complete at once. Either way it can be scrubbed on the timeline below.");
+  ui::widgets::long_tooltip("When off, a shot is shown complete at once. Either way it can be scrubbed on the timeline below.");
   ImGui::Separator();
   hint("Traces (thick and bright inside armour):");
   const std::pair<const char*, Rgba> legend[] = {{"shell", Rgba::opaque(255, 215, 70)},
@@ -275,7 +275,7 @@ void TavroselApp::range_door_rows() {
   const sim::Vehicle& vehicle = editor.compiled.vehicle;
   if (vehicle.doors.empty()) return;
   ImGui::TextUnformatted("Doors for the next shot");
-  widgets::long_tooltip("A shut door is armour like the wall it is cut from; an open one is stowed in its pocket and the doorway "
+  ui::widgets::long_tooltip("A shut door is armour like the wall it is cut from; an open one is stowed in its pocket and the doorway "
           "is open. Set them, fire, and compare.");
   bool changed = false;
   for (std::size_t i = 0; i < vehicle.doors.size(); ++i) {
@@ -413,13 +413,13 @@ void TavroselApp::timeline_bar() {
   ImGui::BeginDisabled(!has_shot);
   const ImVec2 at = ImGui::GetCursorPos();
   if (ImGui::Button(range.playing ? "Pause" : "Play", ImVec2(52, 20))) range.toggle_play();
-  widgets::long_tooltip("Play / pause (P)");
+  ui::widgets::long_tooltip("Play / pause (P)");
   ImGui::SetCursorPos(ImVec2(at.x + 52 + ImGui::GetStyle().ItemSpacing.x, at.y));
   if (ImGui::Button("|<")) range.step_event(false);
-  widgets::long_tooltip("Previous event (Left arrow)");
+  ui::widgets::long_tooltip("Previous event (Left arrow)");
   ImGui::SameLine();
   if (ImGui::Button(">|")) range.step_event(true);
-  widgets::long_tooltip("Next event (Right arrow)");
+  ui::widgets::long_tooltip("Next event (Right arrow)");
   ImGui::EndDisabled();
   ImGui::SameLine();
   if (faces.monospace) ImGui::PushFont(faces.monospace);
@@ -431,7 +431,7 @@ void TavroselApp::timeline_bar() {
   const double lo = 20.0, hi = 5000.0;
   ImGui::SliderScalar("##speed", ImGuiDataType_Double, &range.slow, &lo, &hi, "1/%.0f",
                       ImGuiSliderFlags_Logarithmic);
-  widgets::long_tooltip("Playback speed as a fraction of real time");
+  ui::widgets::long_tooltip("Playback speed as a fraction of real time");
   ImGui::SameLine();
   ImGui::TextUnformatted("Speed");
   ImGui::SameLine();
@@ -470,7 +470,7 @@ void TavroselApp::last_shot_panel() {
     return;
   }
   const range::Shot& shot = range.shots.back();
-  widgets::wrapped_text(shot.summary());
+  ui::widgets::wrapped_text(shot.summary());
   ImGui::Checkbox("Primary shell only", &primary_shell_only);
   ImGui::Separator();
   const bool bounded = range.time < shot.duration;

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "client/editor/scope.hpp"
+#include "client/editor/tool.hpp"
 #include "client/platform/input.hpp"
 #include "client/platform/keys.hpp"
 

@@ -5,7 +5,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/hud/hud_plate.hpp"
 #include "client/platform/painter.hpp"
 
@@ -62,7 +62,7 @@ void TavroselApp::status_bar() {
   painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), ImGui::GetFont());
   const std::string shown = hud_plate::clip_text(p, status, ImGui::GetContentRegionAvail().x, ImGui::GetFontSize());
   ImGui::TextUnformatted(shown.c_str());
-  if (shown != status) widgets::long_tooltip(status);
+  if (shown != status) ui::widgets::long_tooltip(status);
 }
 
 }  // namespace client::app

@@ -11,7 +11,7 @@
 
 #include <imgui.h>
 
-#include "client/editor/scope.hpp"
+#include "client/editor/tool.hpp"
 #include "client/platform/painter.hpp"
 
 namespace client::app::tool_strip {

@@ -18,7 +18,7 @@
 #include "client/app/design_files.hpp"
 #include "client/app/summaries.hpp"
 #include "client/app/top_bar.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/bugreport/request.hpp"
 #include "client/editor/journal.hpp"
 #include "client/platform/spots.hpp"
@@ -81,7 +81,7 @@ void TavroselApp::top_bar() {
   if (ImGui::Button("New")) new_design();
   ImGui::SameLine();
   if (ImGui::Button("Save")) save_design();
-  widgets::tooltip("Save to designs/<name>.json");
+  ui::widgets::tooltip("Save to designs/<name>.json");
   ImGui::SameLine();
   if (ImGui::Button("Load")) ImGui::OpenPopup("load_menu");
   if (ImGui::BeginPopup("load_menu")) {
@@ -91,7 +91,7 @@ void TavroselApp::top_bar() {
       ImGui::TextDisabled("%s", empty.c_str());
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (widgets::text_item(entries[i].name, static_cast<int>(i))) {
+      if (ui::widgets::text_item(entries[i].name, static_cast<int>(i))) {
         load_design(entries[i]);
         ImGui::CloseCurrentPopup();
       }
@@ -110,10 +110,10 @@ void TavroselApp::top_bar() {
     for (std::size_t i = 0; i < samples.size(); ++i) {
       const Sample s = samples[i];
       const std::string text = label(s);
-      const bool chosen = widgets::text_item(text, static_cast<int>(i));
+      const bool chosen = ui::widgets::text_item(text, static_cast<int>(i));
       spots::note(text);
       if (const auto* stock = std::get_if<sim::StockDesign>(&s.value))
-        widgets::tooltip(std::string(sim::roster::entry(*stock).long_description).c_str());
+        ui::widgets::tooltip(std::string(sim::roster::entry(*stock).long_description).c_str());
       if (chosen) {
         load_sample(s);
         ++tutorial.samples_loaded;
@@ -126,15 +126,15 @@ void TavroselApp::top_bar() {
   ImGui::BeginDisabled(editor.undo_stack.empty());
   if (ImGui::Button("Undo")) undo();
   ImGui::EndDisabled();
-  widgets::tooltip("Ctrl+Z");
+  ui::widgets::tooltip("Ctrl+Z");
   ImGui::SameLine();
   ImGui::BeginDisabled(editor.redo_stack.empty());
   if (ImGui::Button("Redo")) redo();
   ImGui::EndDisabled();
-  widgets::tooltip("Ctrl+Y");
+  ui::widgets::tooltip("Ctrl+Y");
   separator();
   if (ImGui::Button("Fit view")) fit_view_requested = true;
-  widgets::tooltip("F");
+  ui::widgets::tooltip("F");
   ImGui::EndDisabled();
   if (mode != Mode::Design) return;
 
@@ -142,7 +142,7 @@ void TavroselApp::top_bar() {
   // The request stands until the menu has stayed open for a whole frame: a
   // window appearing later in a frame takes the focus and closes a popup.
   if (ImGui::Button("Windows")) ImGui::OpenPopup("windows_menu");
-  widgets::tooltip("Show or hide the designer's windows; ready layouts");
+  ui::widgets::tooltip("Show or hide the designer's windows; ready layouts");
   if (windows.open_menu) {
     if (ImGui::IsPopupOpen("windows_menu")) {
       windows.open_menu = false;
@@ -151,6 +151,7 @@ void TavroselApp::top_bar() {
       ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
     }
   }
+  ImGui::SetNextWindowBgAlpha(1.0f);  // over the designer windows: theirs must not show through
   if (ImGui::BeginPopup("windows_menu")) {
     windows_menu();
     ImGui::EndPopup();
@@ -164,10 +165,10 @@ void TavroselApp::top_bar() {
       summaries::problems(vehicle.issues.size() + career_locks().size(), vehicle.warnings.size());
   ImGui::PushStyleColor(ImGuiCol_Text, problems.colour.to_imgui());
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-  const bool open_problems = widgets::text_button(problems.text, "problems_summary");
+  const bool open_problems = ui::widgets::text_button(problems.text, "problems_summary");
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
-  widgets::tooltip("Open the Problems window");
+  ui::widgets::tooltip("Open the Problems window");
   if (open_problems) windows.show("problems");
 
   if (price.breakdown) {
@@ -177,10 +178,10 @@ void TavroselApp::top_bar() {
     const summaries::Text cost = summaries::cost_label(total, budget);
     if (faces.strong) ImGui::PushFont(faces.strong);
     ImGui::PushStyleColor(ImGuiCol_Text, cost.colour.to_imgui());
-    const bool open_cost = widgets::text_button(cost.text, "cost_summary");
+    const bool open_cost = ui::widgets::text_button(cost.text, "cost_summary");
     ImGui::PopStyleColor();
     if (faces.strong) ImGui::PopFont();
-    widgets::tooltip(summaries::cost_tooltip(total, budget).c_str());
+    ui::widgets::tooltip(summaries::cost_tooltip(total, budget).c_str());
     if (open_cost) windows.show("cost");
   }
 }
@@ -248,7 +249,7 @@ bool TavroselApp::top_bar_item(const top_bar::Item& item) {
     case top_bar::Kind::Menu: clicked = ImGui::Button(item.label.c_str()); break;
   }
   spots::note(top_bar::name(item.control));
-  if (!item.tooltip.empty()) widgets::tooltip(item.tooltip);
+  if (!item.tooltip.empty()) ui::widgets::tooltip(item.tooltip);
   if (item.kind == top_bar::Kind::Menu) {
     if (clicked) ImGui::OpenPopup("bug_menu");
     if (ImGui::BeginPopup("bug_menu")) {
@@ -257,12 +258,12 @@ bool TavroselApp::top_bar_item(const top_bar::Item& item) {
         bug_report::REQUESTED = true;
         ImGui::CloseCurrentPopup();
       }
-      widgets::tooltip("Save a screenshot, the design and its history, what you did and your description in a folder to send");
+      ui::widgets::tooltip("Save a screenshot, the design and its history, what you did and your description in a folder to send");
       if (ImGui::Button("Open bug report...")) {
         show_open_report();
         ImGui::CloseCurrentPopup();
       }
-      widgets::tooltip("Load a bug report's design and step through its history");
+      ui::widgets::tooltip("Load a bug report's design and step through its history");
       ImGui::EndPopup();
     }
     return false;

@@ -84,6 +84,23 @@ std::array<float, 4> default_geometry(const Rect& canvas, float top, float botto
   return {x, y, w, h};
 }
 
+float scroll_area_height(float body, std::optional<float> content) {
+  const float greatest = std::max(body - 48.0f, 80.0f);
+  if (!content || !std::isfinite(*content)) return greatest;
+  // Never 0: the toolkit takes a child of no height for one that fills the window.
+  return std::clamp(std::ceil(*content), 1.0f, greatest);
+}
+
+std::optional<float> room_below(const std::array<float, 4>& place, std::span<const std::array<float, 4>> others) {
+  std::optional<float> room;
+  for (const std::array<float, 4>& o : others) {
+    const bool below = o[1] > place[1] + 1.0f;
+    const bool across = o[0] < place[0] + place[2] && place[0] < o[0] + o[2];
+    if (below && across) room = std::min(room.value_or(o[1]), o[1] - place[1] - 6.0f);
+  }
+  return room;
+}
+
 }  // namespace windows
 
 bool DesignerWindows::is_open(std::string_view id) const {

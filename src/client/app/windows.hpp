@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +70,18 @@ const std::array<Preset, 3>& presets();
 // Where a window of this row stands by default on the canvas: [x, y, w, h].
 std::array<float, 4> default_geometry(const Rect& canvas, float top, float bottom, bool right);
 
+// The height of a window's scroll area for a body height: as tall as what
+// it held last frame (`content`; unknown before its first drawing), and at
+// most the body height less 48 points, never less than 80. So a window
+// shows the whole of what it holds when there is room, and scrolls only
+// what there is no room for.
+float scroll_area_height(float body, std::optional<float> content);
+
+// How tall a window at `place` ([x, y, w, h]) may be before it runs over
+// the nearest of the `others` that stands below its top and across its
+// width, keeping 6 points from it; none when nothing stands there.
+std::optional<float> room_below(const std::array<float, 4>& place, std::span<const std::array<float, 4>> others);
+
 }  // namespace windows
 
 struct DesignerWindows {
@@ -89,6 +103,8 @@ struct DesignerWindows {
     int frames = 8;
   };
   std::optional<Scroll> scroll;
+  // How tall each window's body was last frame, in points (not saved).
+  std::map<std::string, float, std::less<>> body_content;
 
   // The memory's `open`, or the row's default (false for an unknown id).
   bool is_open(std::string_view id) const;

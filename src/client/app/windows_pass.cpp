@@ -1,10 +1,12 @@
 // The designer windows' pass of the Design workplace and the Windows menu.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/app/app.hpp"
 #include "client/windows/problems_window.hpp"
@@ -20,7 +22,7 @@ bool listed(const std::vector<std::string>& ids, std::string_view id) {
 
 }  // namespace
 
-void TavroselApp::windows_pass(bool button_held) {
+bool TavroselApp::windows_pass(bool button_held) {
   // The windows' one-shot requests to show another window.
   if (automation_panel.open_window) {
     windows.show("automation");
@@ -72,34 +74,88 @@ void TavroselApp::windows_pass(bool button_held) {
     windows.context = context ? std::optional<std::string>(*context) : std::nullopt;
   }
 
+  // Where each open window stands: remembered, or its default place.
+  const auto place_of = [&](const windows::Row& row) {
+    const auto memory = windows.layout.windows.find(row.id);
+    if (memory != windows.layout.windows.end() && memory->second.rect) return *memory->second.rect;
+    return windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
+  };
+  // The open windows that stand where they open first (within 2 points):
+  // in the table's columns, one under another. A window the player put
+  // elsewhere stands where they want it, over whatever lies there.
+  const auto at_first_place = [&](const windows::Row& row, const std::array<float, 4>& place) {
+    const auto first = windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
+    return std::abs(place[0] - first[0]) <= 2.0f && std::abs(place[1] - first[1]) <= 2.0f;
+  };
+  std::vector<std::pair<std::string_view, std::array<float, 4>>> standing;
+  for (const windows::Row& row : windows::table())
+    if (row.body && windows.is_open(row.id) && at_first_place(row, place_of(row)))
+      standing.emplace_back(row.id, place_of(row));
+
+  bool settling = false;
+  std::vector<std::array<float, 4>> others;
   for (const windows::Row& row : windows::table()) {
     if (!row.body || !windows.is_open(row.id)) continue;
     const auto memory = windows.layout.windows.find(row.id);
     const window_layout::WinMemory* m = memory == windows.layout.windows.end() ? nullptr : &memory->second;
     const auto fallback = windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
-    const std::array<float, 4> place = m && m->rect ? *m->rect : fallback;
+    const std::array<float, 4> place = place_of(row);
     float body = fallback[3];
     if (m && m->cap) body = *m->cap;
     else if (m && m->rect) body = std::max(windows.canvas.y1 - place[1] - 6.0f, 160.0f);
+    others.clear();
+    if (at_first_place(row, place))
+      for (const auto& [id, rect] : standing)
+        if (id != row.id) others.push_back(rect);
+    // The window is as tall as its body's scroll area (the player sets its
+    // width); standing where it opens first, it stops short of the window
+    // under it in its column.
+    const float frame = ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().WindowPadding.y;
+    const std::optional<float> room = windows::room_below(place, others);
+    const auto area_for = [&](std::optional<float> content) {
+      const float area = windows::scroll_area_height(body, content);
+      return room ? std::min(area, std::max(*room - frame, 80.0f)) : area;
+    };
+    const auto seen = windows.body_content.find(row.id);
+    const float area =
+        area_for(seen == windows.body_content.end() ? std::nullopt : std::optional<float>(seen->second));
+    const float height = area + frame;
 
     // A new generation places every window anew.
     const std::string ident = fmt::format("{}##designer_window_{}_{}", row.title, row.id, windows.generation);
     if (listed(windows.raise, row.id)) ImGui::SetNextWindowFocus();
     ImGui::SetNextWindowPos(ImVec2(place[0], place[1]), ImGuiCond_Once);
-    ImGui::SetNextWindowSize(ImVec2(std::max(place[2], 220.0f), 0.0f), ImGuiCond_Once);
-    ImGui::SetNextWindowSizeConstraints(ImVec2(220.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX));
+    ImGui::SetNextWindowSize(ImVec2(std::max(place[2], 220.0f), height), ImGuiCond_Once);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(220.0f, height), ImVec2(FLT_MAX, height));
     ImGui::SetNextWindowCollapsed(m && m->collapsed, ImGuiCond_Once);
+    // Opaque: a window standing over another must not let its text show through.
+    ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+    background.w = 1.0f;
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
     bool open = true;
     bool clicked_into = false;
     std::array<float, 4> rect{};
     bool collapsed = false;
-    if (ImGui::Begin(ident.c_str(), &open, ImGuiWindowFlags_NoSavedSettings)) {
-      ImGui::BeginChild("##body", ImVec2(0.0f, std::max(body - 48.0f, 80.0f)));
+    // Half the window's side padding is the body's own: the body's edge then
+    // leaves room for ink that reaches past a text's start or end ("J").
+    const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding.x / 2.0f, padding.y));
+    const bool shown = ImGui::Begin(ident.c_str(), &open, ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+    if (shown) {
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding.x / 2.0f, 0.0f));
+      ImGui::BeginChild("##body", ImVec2(0.0f, area), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+      ImGui::PopStyleVar();
       if (windows.scroll && windows.scroll->id == row.id) {
         ImGui::SetScrollY(windows.scroll->y);
         if (--windows.scroll->frames <= 0) windows.scroll.reset();
       }
       row.body(*this);
+      const ImGuiWindow* inner = ImGui::GetCurrentWindow();
+      const float held = inner->DC.CursorMaxPos.y - inner->DC.CursorStartPos.y;
+      windows.body_content[std::string(row.id)] = held;
+      if (area_for(held) != area) settling = true;
       ImGui::EndChild();
     }
     clicked_into = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows) &&
@@ -118,6 +174,7 @@ void TavroselApp::windows_pass(bool button_held) {
   }
   windows.raise.clear();
   save_layout(windows, mp, button_held);
+  return settling;
 }
 
 void TavroselApp::windows_menu() {

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/journal.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
@@ -200,7 +200,7 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
       bool back = ImGui::Button("Done");
       spots::note("Done");
-      app::widgets::tooltip("Back to the report (Esc)");
+      ui::widgets::tooltip("Back to the report (Esc)");
       ImGui::SameLine();
       ImGui::TextDisabled("|");
       ImGui::SameLine();

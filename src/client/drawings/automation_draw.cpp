@@ -200,8 +200,14 @@ void draw_design_arm(Painter& painter, const ScreenMap& map, const sim::LoaderAr
   draw_pedestal(painter, map, arm, {}, fill, edge);
   if (!look.invalid && map.scale >= 40) {
     const Point p = map.to_screen(arm.pos);
-    painter.text({p.x, p.y + static_cast<float>(hw * map.scale) + 3}, {painter::Across::Centre, painter::Down::Top},
-                 11.0f, look.greyed ? draw::greyed_name_colour : draw::name_colour, arm.name);
+    const Point foot{p.x, p.y + static_cast<float>(hw * map.scale)};
+    labels::put(painter, {.text = arm.name,
+                          .size = 11.0f,
+                          .colour = look.greyed ? draw::greyed_name_colour : draw::name_colour,
+                          .anchor = foot,
+                          .at = {foot.x, foot.y + 3},
+                          .side = {painter::Across::Centre, painter::Down::Top},
+                          .priority = labels::priority::name});
   }
 }
 
@@ -386,7 +392,13 @@ void draw_design_rail(Painter& painter, const ScreenMap& map, const sim::Rail& r
     const sim::Vec2 left = l < 1e-12 ? sim::Vec2{0, 0.18} : sim::Vec2{-e.y / l, e.x / l} * 0.18;
     Rgba name = look.greyed ? draw::greyed_name_colour : draw::name_colour;
     if (look.invalid) name = invalid_look(name);
-    painter.text(map.to_screen((a + b) * 0.5 + left), centre_bottom, 11.0f, name, rail.name);
+    labels::put(painter, {.text = rail.name,
+                          .size = 11.0f,
+                          .colour = name,
+                          .anchor = map.to_screen((a + b) * 0.5),
+                          .at = map.to_screen((a + b) * 0.5 + left),
+                          .side = centre_bottom,
+                          .priority = labels::priority::name});
   }
 }
 
@@ -397,8 +409,13 @@ void draw_rail_draft(Painter& painter, const ScreenMap& map, std::span<const sim
   if (all.size() >= 2) {
     const std::vector<Point> line = draw::place_all(map, {}, all);
     painter.polyline(line, false, {2.0f, colour});
-    painter.text({line.back().x + 10, line.back().y - 10}, {painter::Across::Left, painter::Down::Bottom}, 12.0f,
-                 colour, fmt::format("{:.2f} m", draw::polyline_length(all)));
+    labels::put(painter, {.text = fmt::format("{:.2f} m", draw::polyline_length(all)),
+                          .size = 12.0f,
+                          .colour = colour,
+                          .anchor = line.back(),
+                          .at = {line.back().x + 10, line.back().y - 10},
+                          .side = {painter::Across::Left, painter::Down::Bottom},
+                          .priority = labels::priority::note});
   }
   for (const sim::Vec2& p : points) painter.disc(map.to_screen(p), 4.0f, colour);
   if (pointer) painter.circle(map.to_screen(*pointer), 6.0f, {1.5f, colour});

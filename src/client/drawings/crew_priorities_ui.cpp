@@ -1,5 +1,5 @@
 #include "client/drawings/crew_priorities_ui.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 
 #include <algorithm>
 #include <map>
@@ -71,10 +71,10 @@ void window_contents(const sim::Unit* unit, sim::CrewPriorities& copy) {
         ImGui::PushStyleColor(ImGuiCol_Text, marked.to_imgui());
         text(fmt::format("{} !", row.label));
         ImGui::PopStyleColor();
-        app::widgets::tooltip(*row.demotion);
+        ui::widgets::tooltip(*row.demotion);
       } else {
         text(row.label);
-        if (row.note) app::widgets::tooltip(*row.note);
+        if (row.note) ui::widgets::tooltip(*row.note);
       }
       ImGui::TableNextColumn();
       ImGui::BeginDisabled(k == 0);
@@ -95,7 +95,7 @@ void window_contents(const sim::Unit* unit, sim::CrewPriorities& copy) {
   ImGui::BeginDisabled(copy.is_default());
   if (ImGui::Button("Reset")) copy = sim::CrewPriorities{};
   ImGui::EndDisabled();
-  app::widgets::tooltip("Driving, gunner, reloading, fires, fixing, healing, mending holes");
+  ui::widgets::tooltip("Driving, gunner, reloading, fires, fixing, healing, mending holes");
 }
 
 }  // namespace
@@ -174,12 +174,17 @@ Outcome frame(ImGuiContext& context, float x, float y, const sim::Unit* unit, si
   constexpr ImGuiWindowFlags area = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
-  if (ImGui::Begin("##crew-priorities-button", nullptr, area)) {
+  // The button itself at that corner, whatever padding the caller's style
+  // holds: padded, it came down onto the map scale's label below it.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  const bool shown = ImGui::Begin("##crew-priorities-button", nullptr, area);
+  ImGui::PopStyleVar();
+  if (shown) {
     if (demoted) ImGui::PushStyleColor(ImGuiCol_Text, marked.to_imgui());
     const std::string label = demoted ? fmt::format("Crew ({}) !", key) : fmt::format("Crew ({})", key);
     if (ImGui::Button(label.c_str())) set_open(!is_open());
     if (demoted) ImGui::PopStyleColor();
-    app::widgets::tooltip("Crew priorities: the order your crew take on their jobs");
+    ui::widgets::tooltip("Crew priorities: the order your crew take on their jobs");
   }
   ImGui::End();
 
@@ -193,8 +198,9 @@ Outcome frame(ImGuiContext& context, float x, float y, const sim::Unit* unit, si
     float top = y - 330.0f;
     if (const ImGuiWindow* last = ImGui::FindWindowByName(title)) top = std::min(top, y - 62.0f - last->Size.y);
     ImGui::SetNextWindowPos(ImVec2(x + 12.0f, top));
-    if (ImGui::Begin(title, &open,
-                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse))
+    if (ui::widgets::begin_over(title, &open,
+                                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoCollapse))
       window_contents(unit, copy);
     ImGui::End();
     if (!open) set_open(false);

@@ -422,6 +422,102 @@ std::vector<RosterLine> roster(const Unit& unit) {
   return lines;
 }
 
+namespace {
+
+constexpr float roster_size = 12.0f;
+constexpr float roster_top = 25.0f;      // the first member's line below the panel's top
+constexpr float member_step = 17.0f;     // from one member's first line to the next member's
+constexpr float wrapped_step = 14.0f;    // from a wrapped line to the next of the same member
+constexpr float roster_bottom = 6.0f;    // below the last member's line
+
+std::string wound_note(double health) {
+  if (!(health > 0.0 && health < 1.0)) return {};
+  const double percent = std::clamp(std::round(health * 100.0), 1.0, 99.0);
+  return fmt::format("wounded {} %", static_cast<int>(percent));
+}
+
+float label_column(painter::Painter& painter, const std::vector<RosterLine>& lines, float width) {
+  float widest = 40.0f;
+  for (const RosterLine& line : lines) widest = std::max(widest, hud_plate::text_width(painter, line.label, roster_size));
+  return std::min(widest, 0.4f * width) + 20.0f;
+}
+
+// One member's texts as they stand in a panel of a width, each line with
+// its place from the panel's left edge and from the member's first line.
+// Where his label and what he is doing both fit their columns on one line
+// they stand there; else the label takes the first line and what he is
+// doing the lines below it, indented, across the panel; either wraps at
+// words where it is still too long.
+struct MemberLines {
+  struct Text {
+    std::string text;
+    float x = 0, dy = 0;
+  };
+  std::vector<Text> label, doing;
+  std::string note;
+  float height = member_step;
+};
+
+std::vector<MemberLines> member_lines(painter::Painter& painter, const std::vector<RosterLine>& lines, float width) {
+  const float label_w = label_column(painter, lines, width);
+  const float label_x = 20.0f, doing_x = 8.0f + label_w, below_x = label_x + 10.0f;
+  const float right = width - 8.0f;
+  std::vector<MemberLines> out;
+  out.reserve(lines.size());
+  for (const RosterLine& line : lines) {
+    MemberLines m;
+    m.note = wound_note(line.health);
+    const float note_w = m.note.empty() ? 0.0f : hud_plate::text_width(painter, m.note, roster_size) + 8.0f;
+    // The lines of a text wrapped into a room, from a line on; a word wider
+    // than the room is cut, with the ellipsis.
+    const auto put = [&](std::vector<MemberLines::Text>& to, const std::string& text, float x, float room, float dy) {
+      for (const std::string& l : hud_plate::wrap_text(painter, text, room, roster_size)) {
+        to.push_back({hud_plate::clip_text(painter, l, room, roster_size), x, dy});
+        dy += wrapped_step;
+      }
+      return dy;
+    };
+    const bool columns = hud_plate::text_width(painter, line.label, roster_size) <= label_w - 18.0f &&
+                         hud_plate::text_width(painter, line.doing, roster_size) <= right - doing_x - note_w;
+    float end = 0;
+    if (columns) {
+      end = std::max(put(m.label, line.label, label_x, label_w - 18.0f, 0),
+                     put(m.doing, line.doing, doing_x, right - doing_x - note_w, 0));
+    } else {
+      end = put(m.label, line.label, label_x, right - label_x - note_w, 0);
+      end = put(m.doing, line.doing, below_x, right - below_x, end);
+    }
+    m.height = member_step + std::max(end - wrapped_step, 0.0f);
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+}  // namespace
+
+painter::Point roster_extent(painter::Painter& painter, const Unit& unit, float least, float most) {
+  const std::vector<RosterLine> lines = roster(unit);
+  // The width at which every text stands on one line whole, the label
+  // column (at most 0.4 of the width) holding the widest label.
+  float one_line = 0.0f;
+  {
+    float widest = 40.0f;
+    for (const RosterLine& line : lines) widest = std::max(widest, hud_plate::text_width(painter, line.label, roster_size));
+    one_line = 2.5f * widest;
+    for (const RosterLine& line : lines) {
+      const std::string note = wound_note(line.health);
+      const float note_w = note.empty() ? 0.0f : hud_plate::text_width(painter, note, roster_size) + 8.0f;
+      one_line = std::max(one_line, 16.0f + widest + 20.0f + hud_plate::text_width(painter, line.doing, roster_size) + note_w);
+    }
+  }
+  // Narrower than that, a member whose texts do not fit their columns has
+  // what he is doing on lines below his label.
+  const float width = std::min(std::max(least, std::ceil(one_line)), std::max(least, most));
+  float height = roster_top + roster_bottom;
+  for (const MemberLines& m : member_lines(painter, lines, width)) height += m.height;
+  return {width, height};
+}
+
 void draw_roster(painter::Painter& painter, const hud_layout::Rect& rect, const Unit& unit) {
   using painter::Point;
   const std::vector<RosterLine> lines = roster(unit);
@@ -432,19 +528,19 @@ void draw_roster(painter::Painter& painter, const hud_layout::Rect& rect, const 
   const Rgba amber = Rgba::opaque(255, 200, 80), red = Rgba::opaque(255, 100, 90);
   painter.fill_rect({rect.left, rect.top}, {rect.right, rect.bottom}, 4.0f, Rgba{0, 0, 0, 150});
 
-  // The painter has no clip rectangle: every text is cut to the room it has
-  // across, and a line that would not fit above the bottom is left out.
+  // The painter has no clip rectangle: every text is wrapped to the room
+  // it has across (a word too long for it cut), and a member whose lines
+  // would not all fit above the bottom is left out with those after him.
   const std::string title = fmt::format("Crew   {} of {} alive", alive, lines.size());
   painter.text({rect.left + 8.0f, rect.top + 6.0f}, {}, 13.0f, alive < lines.size() ? amber : grey,
                hud_plate::clip_text(painter, title, rect.width() - 16.0f, 13.0f));
-  float widest = 40.0f;
-  for (const RosterLine& line : lines) widest = std::max(widest, hud_plate::text_width(painter, line.label, 12.0f));
-  const float label_w = std::min(widest, 0.4f * rect.width()) + 20.0f;
+  const std::vector<MemberLines> laid = member_lines(painter, lines, rect.width());
 
+  float y = rect.top + roster_top;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const RosterLine& line = lines[k];
-    const float y = rect.top + 25.0f + 17.0f * static_cast<float>(k);
-    if (y + 17.0f > rect.bottom) break;
+    const MemberLines& m = laid[k];
+    if (y + m.height > rect.bottom) break;
     const Point dot{rect.left + 12.0f, y + 7.5f};
     if (line.health > 0.0) {
       painter.disc(dot, 4.5f, role_colour(line.role));
@@ -454,19 +550,14 @@ void draw_roster(painter::Painter& painter, const hud_layout::Rect& rect, const 
       painter.line({dot.x - 3.5f, dot.y - 3.5f}, {dot.x + 3.5f, dot.y + 3.5f}, cross);
       painter.line({dot.x - 3.5f, dot.y + 3.5f}, {dot.x + 3.5f, dot.y - 3.5f}, cross);
     }
-    painter.text({rect.left + 20.0f, y}, {}, 12.0f, line.health == 0.0 ? grey : light,
-                 hud_plate::clip_text(painter, line.label, label_w - 18.0f, 12.0f));
-    float note_w = 0.0f;
-    if (line.health > 0.0 && line.health < 1.0) {
-      const double percent = std::clamp(std::round(line.health * 100.0), 1.0, 99.0);
-      const std::string note = fmt::format("wounded {} %", static_cast<int>(percent));
-      painter.text({rect.right - 8.0f, y}, {painter::Across::Right, painter::Down::Top}, 12.0f,
-                   line.health < 0.4 ? red : amber, note);
-      note_w = hud_plate::text_width(painter, note, 12.0f) + 8.0f;
-    }
-    const float doing_x = rect.left + 8.0f + label_w;
-    const float room = rect.right - 8.0f - doing_x - note_w;
-    painter.text({doing_x, y}, {}, 12.0f, tone_colour(line.tone), hud_plate::clip_text(painter, line.doing, room, 12.0f));
+    for (const MemberLines::Text& t : m.label)
+      painter.text({rect.left + t.x, y + t.dy}, {}, roster_size, line.health == 0.0 ? grey : light, t.text);
+    if (!m.note.empty())
+      painter.text({rect.right - 8.0f, y}, {painter::Across::Right, painter::Down::Top}, roster_size,
+                   line.health < 0.4 ? red : amber, m.note);
+    for (const MemberLines::Text& t : m.doing)
+      painter.text({rect.left + t.x, y + t.dy}, {}, roster_size, tone_colour(line.tone), t.text);
+    y += m.height;
   }
 }
 

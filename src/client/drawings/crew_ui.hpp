@@ -63,9 +63,15 @@ std::vector<RosterLine> roster(const sim::Unit& unit);
 
 // The roster panel of the heads-up display in the rectangle: a title with
 // the count alive, then per member a dot in his role's colour (crossed when
-// dead), his label, a wound note and what he is doing. Nothing at all for a
-// unit without crew.
+// dead), his label, a wound note and what he is doing: in two columns on
+// one line where both fit, else what he is doing on lines below his label,
+// wrapped at words. Nothing at all for a unit without crew.
 void draw_roster(painter::Painter& painter, const hud_layout::Rect& rect, const sim::Unit& unit);
+// The size of the panel that shows every text of the roster whole: as wide
+// as its widest member's line needs on one line, but at least `least` and
+// at most `most` (where texts move below and wrap), and as tall as its
+// lines then are.
+painter::Point roster_extent(painter::Painter& painter, const sim::Unit& unit, float least, float most);
 
 // ---- Word functions -------------------------------------------------------
 

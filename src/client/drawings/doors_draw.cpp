@@ -137,8 +137,13 @@ void draw_compiled_door(Painter& painter, const ScreenMap& map, const sim::Mater
   arrow(painter, map.to_screen(door.pos - door.dir * (0.3 * door.width) + n * h),
         map.to_screen(door.pos + door.dir * (0.9 * door.width) + n * h), {1.3f, times(t, 0.85f)});
   if (map.scale >= 45)
-    painter.text(map.to_screen(door.pos - n * (2.5 * h)), centred, 11.0f,
-                 look.greyed ? draw::greyed_name_colour : draw::name_colour, door.name);
+    labels::put(painter, {.text = door.name,
+                          .size = 11.0f,
+                          .colour = look.greyed ? draw::greyed_name_colour : draw::name_colour,
+                          .anchor = map.to_screen(door.pos),
+                          .at = map.to_screen(door.pos - n * (2.5 * h)),
+                          .side = centred,
+                          .priority = labels::priority::name});
 }
 
 void draw_unfitted_door(Painter& painter, const ScreenMap& map, const sim::Door& door, bool selected) {
@@ -147,7 +152,13 @@ void draw_unfitted_door(Painter& painter, const ScreenMap& map, const sim::Door&
   const Rgba colour = selected ? Rgba{255, 235, 120, 255} : Rgba{255, 60, 60, 255};
   painter.dashed(quad_points(map, {}, box), true, {2.0f, colour}, {4, 3});
   if (map.scale >= 45)
-    painter.text(map.to_screen(door.pos), {painter::Across::Centre, painter::Down::Bottom}, 11.0f, colour, door.name);
+    labels::put(painter, {.text = door.name,
+                          .size = 11.0f,
+                          .colour = colour,
+                          .anchor = map.to_screen(door.pos),
+                          .at = map.to_screen(door.pos),
+                          .side = {painter::Across::Centre, painter::Down::Bottom},
+                          .priority = labels::priority::name});
 }
 
 std::string preview_text(const DoorPreview& preview) {
@@ -167,7 +178,8 @@ void draw_door_preview(Painter& painter, const ScreenMap& map, const DoorPreview
   }
   if (f >= 0.9f) {
     const Point at = map.to_screen(preview.centre + normal_of(preview.slide) * (hd + 0.1));
-    draw::label(painter, {at.x, at.y - 6}, {painter::Across::Centre, painter::Down::Bottom}, preview_text(preview), t);
+    draw::label(painter, {at.x, at.y - 6}, {painter::Across::Centre, painter::Down::Bottom}, preview_text(preview), t,
+                labels::priority::note);
   }
 }
 

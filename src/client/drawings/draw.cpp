@@ -8,7 +8,7 @@
 
 #include "client/editor/carried.hpp"
 #include "client/editor/editor_state.hpp"
-#include "client/editor/picked.hpp"
+#include "client/selection/picked.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/design/design.hpp"
 #include "sim/fittings/drivetrain.hpp"
@@ -106,13 +106,15 @@ Rgba warhead_colour(const sim::Shell& shell) {
   return Rgba::opaque(168, 178, 192);
 }
 
-void label(Painter& painter, Point pos, Anchor anchor, std::string_view text, Rgba colour) {
-  constexpr float size = 13.0f;
-  const Point extent = painter.text_size(size, text);
-  const Point corner = painter::anchored(pos, anchor, extent);
-  painter.fill_rect({corner.x - 3, corner.y - 3}, {corner.x + extent.x + 3, corner.y + extent.y + 3}, 3.0f,
-                    Rgba{0, 0, 0, 190});
-  painter.text(corner, Anchor{}, size, colour, text);
+void label(Painter& painter, Point pos, Anchor anchor, std::string_view text, Rgba colour, int priority) {
+  labels::put(painter, {.text = std::string(text),
+                        .size = 13.0f,
+                        .colour = colour,
+                        .anchor = pos,
+                        .at = pos,
+                        .side = anchor,
+                        .priority = priority,
+                        .plate = labels::Plate{}});
 }
 
 std::vector<Point> arc_points(const ScreenMap& map, sim::Vec2 centre, double radius, double start, double end,
@@ -270,12 +272,21 @@ void draw_engine(Painter& painter, const ScreenMap& map, const sim::Engine& engi
   const Stroke edge = look.flagged    ? flagged_edge
                       : look.selected ? selected_edge
                                       : Stroke{1.2f, greyed_if(fade(70, 48, 22, look.fade), look.greyed)};
-  painter.polygon(place_all(map, pose, engine.outline()), fill, edge);
+  const std::vector<Point> outline = place_all(map, pose, engine.outline());
+  painter.polygon(outline, fill, edge);
   const double p = std::max(engine.power, 0.0) / 1000.0 * 0.006 + 0.4;
   const double l = std::sqrt(1.6 * p);
-  if (static_cast<float>(map.scale * l) >= 44.0f && look.fade > 0.3f && static_cast<float>(map.scale * p / l) >= 11.0f)
-    painter.text(place(map, pose, engine.pos), {painter::Across::Centre, painter::Down::Centre}, 10.0f,
-                 greyed_if(fade(30, 20, 8, look.fade), look.greyed), fmt::format("{:.0f} kW", engine.power / 1000.0));
+  if (static_cast<float>(map.scale * l) >= 44.0f && look.fade > 0.3f && static_cast<float>(map.scale * p / l) >= 11.0f) {
+    const Point c = place(map, pose, engine.pos);
+    labels::put(painter, {.text = fmt::format("{:.0f} kW", engine.power / 1000.0),
+                          .size = 10.0f,
+                          .colour = greyed_if(fade(30, 20, 8, look.fade), look.greyed),
+                          .anchor = c,
+                          .at = c,
+                          .side = {painter::Across::Centre, painter::Down::Centre},
+                          .priority = labels::priority::in_part,
+                          .room = labels::bounds(outline)});
+  }
 }
 
 void draw_track(Painter& painter, const ScreenMap& map, const sim::Track& track, const sim::Pose& pose,

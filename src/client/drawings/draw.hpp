@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/platform/labels.hpp"
 #include "client/platform/painter.hpp"
 #include "sim/core/function_ref.hpp"
 #include "sim/geom/geom.hpp"
@@ -100,8 +101,11 @@ inline constexpr Stroke hovered_edge{2.0f, Rgba{255, 255, 255, 255}};
 inline constexpr Rgba name_colour{220, 226, 236, 255};
 inline constexpr Rgba greyed_name_colour{85, 89, 95, 255};
 
-// A text of size 13 on a dark rounded plate, its box placed by the anchor.
-void label(Painter& painter, Point pos, Anchor anchor, std::string_view text, Rgba colour);
+// A text of size 13 on a dark rounded plate, its box placed by the anchor:
+// a label of the canvas naming the point `pos`, set apart from the others
+// by the painter's board when it has one.
+void label(Painter& painter, Point pos, Anchor anchor, std::string_view text, Rgba colour,
+           int priority = labels::priority::name);
 
 // n + 1 screen points on the circle at the angles start + i·(end − start)/n.
 std::vector<Point> arc_points(const ScreenMap& map, sim::Vec2 centre, double radius, double start, double end,

@@ -247,6 +247,8 @@ void draw_floor(Painter& painter, const ScreenMap& map, const FloorView& view, f
 
 void figure(Painter& painter, float x, float y, float dx, float dy, float r, Rgba fill, Stroke stroke,
             std::optional<std::string_view> letter) {
+  // Names keep off a station or a crew member.
+  labels::keep_clear(painter, {x - r, y - r, x + r, y + r});
   if (r < 6) {
     painter.disc({x, y}, r, fill);
     painter.circle({x, y}, r, stroke);
@@ -288,6 +290,7 @@ void draw_station(Painter& painter, const ScreenMap& map, double x, double y, st
   const Rgba base = draw::greyed_if(role_colour(role), marks.greyed);
   auto k = [&](float f) { return draw::times(base, f); };
   if (marks.outline) {
+    labels::keep_clear(painter, {c.x - r, c.y - r, c.x + r, c.y + r});
     dashed_ring(painter, c, r, 24, {1.5f, k(0.8f)}, {4, 3});
     if (r >= 9) painter.text(c, {painter::Across::Centre, painter::Down::Centre}, 0.7f * r, k(0.85f), role_letter(role));
   } else if (!marks.faint) {

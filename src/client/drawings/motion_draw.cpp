@@ -51,7 +51,7 @@ std::optional<std::uint8_t> handle_at(const EditorState& editor, const draw::Scr
 void angle_label(draw::Painter& painter, const draw::ScreenMap& map, sim::Vec2 point, double angle) {
   const draw::Point p = map.to_screen(point);
   draw::label(painter, {p.x + 10, p.y - 10}, {painter::Across::Left, painter::Down::Bottom},
-              fmt::format("{:.0f}°", angle * 57.29577951308232), draw::Rgba{120, 200, 255, 255});
+              fmt::format("{:.0f}°", angle * 57.29577951308232), draw::Rgba{120, 200, 255, 255}, labels::priority::note);
 }
 
 }  // namespace client::motion_draw

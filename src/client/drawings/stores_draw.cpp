@@ -63,6 +63,21 @@ bool labelled(const StoreLook& look, const ScreenMap& map, double length, double
 
 constexpr draw::Anchor centred{painter::Across::Centre, painter::Down::Centre};
 
+// A store's figure written in its middle, kept within the store's box.
+void in_part(Painter& painter, const ScreenMap& map, const sim::Pose& at, double hl, double hw, std::string text,
+             Rgba colour, std::optional<labels::Plate> plate = std::nullopt) {
+  const Point c = draw::place(map, at, {0, 0});
+  labels::put(painter, {.text = std::move(text),
+                        .size = 10.0f,
+                        .colour = colour,
+                        .anchor = c,
+                        .at = c,
+                        .side = centred,
+                        .priority = labels::priority::in_part,
+                        .plate = plate,
+                        .room = labels::bounds(place_all(map, at, rect(-hl, hl, -hw, hw)))});
+}
+
 }  // namespace
 
 Stroke StoreLook::edge(std::array<std::uint8_t, 3> base, double time) const {
@@ -98,8 +113,8 @@ void draw_tank(Painter& painter, const ScreenMap& map, const sim::FuelTank& tank
   }
   edge_and_cross(painter, map, at, hl, hw, look, {170, 135, 55}, time);
   if (labelled(look, map, tank.length, tank.width, 40, 11))
-    painter.text(draw::place(map, at, {0, 0}), centred, 10.0f, greyed_if(fade(28, 22, 6, look.fade), look.greyed),
-                 fmt::format("{:.0f} L", std::max(litres, 0.0)));
+    in_part(painter, map, at, hl, hw, fmt::format("{:.0f} L", std::max(litres, 0.0)),
+            greyed_if(fade(28, 22, 6, look.fade), look.greyed));
 }
 
 void draw_scrap_bin(Painter& painter, const ScreenMap& map, const sim::ScrapBin& bin, const sim::Pose& pose, double kg,
@@ -116,8 +131,8 @@ void draw_scrap_bin(Painter& painter, const ScreenMap& map, const sim::ScrapBin&
   }
   edge_and_cross(painter, map, at, hl, hw, look, {150, 140, 125}, time);
   if (labelled(look, map, bin.length, bin.width, 34, 11))
-    painter.text(draw::place(map, at, {0, 0}), centred, 10.0f, greyed_if(fade(235, 225, 205, look.fade), look.greyed),
-                 fmt::format("{:.0f} kg", std::max(kg, 0.0)));
+    in_part(painter, map, at, hl, hw, fmt::format("{:.0f} kg", std::max(kg, 0.0)),
+            greyed_if(fade(235, 225, 205, look.fade), look.greyed));
 }
 
 RackSlots rack_slots(double length, double width, double round_length, double diameter) {
@@ -194,13 +209,10 @@ void draw_rack(Painter& painter, const ScreenMap& map, const sim::AmmoRack& rack
   }
   edge_and_cross(painter, map, at, hl, hw, look, {150, 165, 135}, time);
   if (labelled(look, map, rack.length, rack.width, 40, 14)) {
-    const std::string text = fmt::format("{} rds", rounds);
-    const Point c = draw::place(map, at, {0, 0});
-    const Point extent = painter.text_size(10.0f, text);
     const auto alpha = static_cast<std::uint8_t>(std::clamp(150.0f * look.fade, 0.0f, 255.0f));
-    painter.fill_rect({c.x - extent.x / 2 - 1.5f, c.y - extent.y / 2 - 1.5f},
-                      {c.x + extent.x / 2 + 1.5f, c.y + extent.y / 2 + 1.5f}, 2.0f, Rgba{0, 0, 0, alpha});
-    painter.text(c, centred, 10.0f, greyed_if(fade(235, 228, 205, look.fade), look.greyed), text);
+    in_part(painter, map, at, hl, hw, fmt::format("{} rds", rounds),
+            greyed_if(fade(235, 228, 205, look.fade), look.greyed),
+            labels::Plate{.fill = Rgba{0, 0, 0, alpha}, .margin = 1.5f, .rounding = 2.0f});
   }
 }
 

@@ -217,7 +217,14 @@ void draw_labels(Painter& p, const WorldFrame& f) {
       p.polygon(diamond, side, {1.0f, Rgba{0, 0, 0, 160}});
       continue;
     }
-    draw::label(p, anchor, {Across::Centre, Down::Bottom}, label_text(u), side);
+    labels::put(p, {.text = label_text(u),
+                    .size = 13.0f,
+                    .colour = side,
+                    .anchor = centre,
+                    .at = anchor,
+                    .side = {Across::Centre, Down::Bottom},
+                    .priority = labels::priority::name,
+                    .plate = labels::Plate{}});
   }
 }
 

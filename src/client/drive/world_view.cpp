@@ -169,7 +169,13 @@ void draw_zone(Painter& p, const WorldFrame& f) {
     p.polyline(arc, false, {5.0f, Rgba::opaque(cc[0], cc[1], cc[2])});
   }
   if (z.present.size() > 1) p.circle(c, r - 3.0f, {1.5f, colour_at(255, 200, 80, 0.8)});
-  p.text({c.x, c.y - r - 12.0f}, {Across::Centre, Down::Bottom}, 13.0f, Rgba::opaque(zc[0], zc[1], zc[2]), "ZONE");
+  labels::put(p, {.text = "ZONE",
+                  .size = 13.0f,
+                  .colour = Rgba::opaque(zc[0], zc[1], zc[2]),
+                  .anchor = {c.x, c.y - r},
+                  .at = {c.x, c.y - r - 12.0f},
+                  .side = {Across::Centre, Down::Bottom},
+                  .priority = labels::priority::mark});
 }
 
 // ---- Layers 7 to 12 ----
@@ -464,6 +470,11 @@ void draw_aim_cross(Painter& p, const WorldFrame& f, bool bears) {
 void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, const DriveState& drive) {
   const Timed whole(0);
   const WorldFrame f(drive, rect, view);
+  // The names and figures are set apart at the end, on the caller's board
+  // when it keeps one (to add what it draws over the world), else here.
+  labels::Board own({rect.left, rect.top, rect.right, rect.bottom});
+  const bool gathering = p.board() == nullptr;
+  if (gathering) p.set_board(&own);
 
   p.fill_rect({rect.left, rect.top}, {rect.right, rect.bottom}, 0.0f, Rgba::opaque(12, 13, 15));
   const Square square = map_square(f);
@@ -498,6 +509,10 @@ void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, c
     bears = draw_gun_lines(p, f, u);
   }
   draw_aim_cross(p, f, bears);
+  if (gathering) {
+    own.paint(p, std::nullopt);
+    p.set_board(nullptr);
+  }
 }
 
 }  // namespace client::drive_ui

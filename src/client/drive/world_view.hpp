@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "client/drawings/draw.hpp"
 #include "client/hud/hud_layout.hpp"

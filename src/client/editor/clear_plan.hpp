@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/editor/motion.hpp"
-#include "client/editor/picked.hpp"
+#include "client/selection/picked.hpp"
 #include "sim/design/clear_path.hpp"
 #include "sim/design/design.hpp"
 #include "sim/vehicle/mount.hpp"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <variant>
 
-#include "client/editor/picked.hpp"
+#include "client/selection/picked.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim::cost {

@@ -3,8 +3,8 @@
 
 #include "client/editor/crew.hpp"
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/selection/paint.hpp"
+#include "client/sketch/scope.hpp"
 
 namespace client {
 

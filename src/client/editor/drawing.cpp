@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
+#include "client/selection/paint.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/core/maths.hpp"
 
 namespace client {
@@ -73,22 +73,6 @@ std::optional<Vec2> ArcSketch::start_point() const {
   if (const auto* s = std::get_if<Sweeping>(&state)) return start_of(*s);
   return std::nullopt;
 }
-
-namespace editor {
-
-std::vector<sim::PaintMark> dedupe_marks(std::span<const sim::PaintMark> marks, const sim::Arrangement& arrangement) {
-  std::vector<sim::FaceId> face(marks.size());
-  for (std::size_t i = 0; i < marks.size(); ++i) face[i] = arrangement.locate(marks[i].at);
-  std::vector<bool> keep(marks.size(), false);
-  std::set<sim::FaceId> later;
-  for (std::size_t i = marks.size(); i-- > 0;) keep[i] = later.insert(face[i]).second;
-  std::vector<sim::PaintMark> out;
-  for (std::size_t i = 0; i < marks.size(); ++i)
-    if (keep[i]) out.push_back(marks[i]);
-  return out;
-}
-
-}  // namespace editor
 
 // ---- Drawing into the design -------------------------------------------------------
 
@@ -214,7 +198,7 @@ bool EditorState::erase_near(Vec2 point, double radius) {
   for (const std::size_t i : lines) owner->lines->erase(owner->lines->begin() + static_cast<std::ptrdiff_t>(i));
   for (const std::size_t i : arcs) owner->arcs->erase(owner->arcs->begin() + static_cast<std::ptrdiff_t>(i));
   sim::blueprint::prune_marks(*owner->lines, *owner->arcs, *owner->paints);
-  *owner->paints = editor::dedupe_marks(*owner->paints, sim::blueprint::build_arrangement(*owner->lines, *owner->arcs));
+  *owner->paints = select::dedupe_marks(*owner->paints, sim::blueprint::build_arrangement(*owner->lines, *owner->arcs));
   return commit(std::move(copy));
 }
 

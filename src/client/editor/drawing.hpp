@@ -55,12 +55,4 @@ struct ArcSketch {
   bool operator==(const ArcSketch&) const = default;
 };
 
-namespace editor {
-
-// The marks with one per face of the arrangement: a mark is kept only when
-// no later mark lies in the same face; the kept marks keep their order.
-std::vector<sim::PaintMark> dedupe_marks(std::span<const sim::PaintMark> marks, const sim::Arrangement& arrangement);
-
-}  // namespace editor
-
 }  // namespace client

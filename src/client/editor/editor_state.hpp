@@ -33,20 +33,21 @@
 #include "client/editor/editor_id.hpp"
 #include "client/editor/gizmo.hpp"
 #include "client/editor/motion.hpp"
-#include "client/editor/moving.hpp"
-#include "client/editor/part_kind.hpp"
-#include "client/editor/picked.hpp"
 #include "client/editor/rectangle.hpp"
 #include "client/editor/resize.hpp"
 #include "client/editor/samples.hpp"
-#include "client/editor/scope.hpp"
 #include "client/editor/stores.hpp"
+#include "client/editor/tool.hpp"
 #include "client/selection/clipboard.hpp"
 #include "client/selection/moves.hpp"
+#include "client/selection/moving.hpp"
+#include "client/selection/part_kind.hpp"
 #include "client/selection/paste.hpp"
+#include "client/selection/picked.hpp"
 #include "client/selection/plan.hpp"
 #include "client/selection/rescale.hpp"
 #include "client/selection/selection.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/core/result.hpp"
 #include "sim/design/design.hpp"
 
@@ -65,6 +66,9 @@ struct RackResize;
 struct SketchInfo;
 struct SketchPick;
 struct StationRow;
+namespace sketch {
+struct ScopePieces;
+}
 
 // A mount's range of motion being dragged on the canvas.
 struct MotionDrag {
@@ -596,5 +600,9 @@ class EditorState {
                                            std::size_t rack, std::span<const std::size_t> fed, std::string_view name,
                                            std::string_view lead) const;
 };
+
+// The lines and arcs of the editor's scope as the sketch reads them; none
+// for a turret the design does not hold.
+sketch::ScopePieces scope_pieces(const EditorState& e);
 
 }  // namespace client

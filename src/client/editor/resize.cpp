@@ -5,8 +5,8 @@
 #include "client/editor/automation.hpp"
 #include "client/editor/carried.hpp"
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/editor/stores.hpp"
+#include "client/sketch/scope.hpp"
 
 namespace client {
 

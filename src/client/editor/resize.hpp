@@ -12,8 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "client/editor/part_kind.hpp"
-#include "client/editor/picked.hpp"
+#include "client/selection/moving.hpp"
+#include "client/selection/part_kind.hpp"
+#include "client/selection/picked.hpp"
 #include "sim/design/design.hpp"
 #include "sim/vehicle/issue.hpp"
 
@@ -48,6 +49,9 @@ struct SizeHandle {
 
   bool operator==(const SizeHandle&) const = default;
 };
+
+// The drag handle of a size handle.
+Handle handle_of(const SizeHandle& h);
 
 // The dimension an end handle changes, and its name ("power", "barrel length", ...).
 SizeDim dim_of_end(std::uint8_t k);

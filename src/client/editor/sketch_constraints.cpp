@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/sketch/editing.hpp"
+#include "client/sketch/scope.hpp"
 #include "client/sketch/sketch.hpp"
 #include "client/sketch/topology.hpp"
 

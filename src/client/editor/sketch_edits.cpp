@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/sketch/analysis.hpp"
 #include "client/sketch/expr.hpp"
+#include "client/sketch/scope.hpp"
 #include "client/sketch/settling.hpp"
 #include "client/sketch/sketch.hpp"
 #include "client/sketch/topology.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/editor/part_kind.hpp"
+#include "client/selection/part_kind.hpp"
 
 namespace client::units {
 

@@ -129,6 +129,8 @@ Rect empty_rect() {
   return {inf, inf, -inf, -inf};
 }
 
+Rect zone(const Rect& screen, Anchor anchor) { return zones_of(screen).zone[static_cast<int>(anchor)]; }
+
 void Want::offer(Form form, Size size) {
   std::erase_if(options, [&](const auto& o) { return o.first == form; });
   options.emplace_back(form, size);

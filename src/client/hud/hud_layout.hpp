@@ -64,6 +64,9 @@ struct Placed {
   bool operator==(const Placed&) const = default;
 };
 
+// The zone the pieces of an anchor must stay inside on that screen.
+Rect zone(const Rect& screen, Anchor anchor);
+
 // Every want placed, in the wants' order. The wants come sorted by their
 // pieces' order keys, which decides the stacking within an anchor and
 // breaks ties between equal priorities. Quadratic in the wants; each pass

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "client/platform/text_wrap.hpp"
 #include "sim/core/utf8.hpp"
 
 namespace client::hud_plate {
@@ -20,6 +21,13 @@ using painter::Rgba;
 namespace {
 
 constexpr std::string_view ellipsis = "…";
+
+// A text fits a room it overruns by less than this. Rooms are sums and
+// differences of measured widths and of a rectangle's edges (a plate as
+// wide as its text plus its margins, its right edge its left plus its
+// width), and their float rounding leaves a room a few ten-thousandths of
+// a point short of the very text it was made for.
+constexpr float fit_slack = 0.01f;
 
 // The byte offset where each character starts, and the text's end.
 std::vector<std::size_t> char_starts(std::string_view text) {
@@ -146,6 +154,7 @@ float text_width(Painter& painter, std::string_view text, float size) {
 }
 
 std::string clip_text(Painter& painter, std::string_view text, float max_width, float size) {
+  max_width += fit_slack;
   if (text_width(painter, text, size) <= max_width) return std::string(text);
   const std::vector<std::size_t> starts = char_starts(text);
   const std::size_t chars = starts.size() - 1;
@@ -160,27 +169,38 @@ std::string clip_text(Painter& painter, std::string_view text, float max_width, 
 }
 
 std::vector<std::string> wrap_text(Painter& painter, std::string_view text, float max_width, float size) {
+  // The words as [begin, end) of the text; a word whose break before it
+  // would split a figure ("30" / "km/h") stays glued by its space to the
+  // word before it.
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  for (std::size_t from = 0;;) {
+    const std::size_t space = text.find(' ', from);
+    const std::size_t end = space == std::string_view::npos ? text.size() : space;
+    if (!spans.empty() && text_wrap::bad_break(text.substr(0, from - 1), " ", text.substr(from)))
+      spans.back().second = end;
+    else
+      spans.emplace_back(from, end);
+    if (space == std::string_view::npos) break;
+    from = space + 1;
+  }
+  std::vector<std::string_view> words;
+  for (const auto& [b, e] : spans) words.push_back(text.substr(b, e - b));
   std::vector<std::string> out;
   std::string line;
   bool started = false;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t space = text.find(' ', from);
-    const std::string_view word = text.substr(from, space == std::string_view::npos ? text.npos : space - from);
+  for (const std::string_view word : words) {
     if (!started) {
       line = std::string(word);
       started = true;
-    } else {
-      std::string candidate = fmt::format("{} {}", line, word);
-      if (text_width(painter, candidate, size) <= max_width) {
-        line = std::move(candidate);
-      } else {
-        out.push_back(std::move(line));
-        line = std::string(word);
-      }
+      continue;
     }
-    if (space == std::string_view::npos) break;
-    from = space + 1;
+    std::string candidate = fmt::format("{} {}", line, word);
+    if (text_width(painter, candidate, size) <= max_width) {
+      line = std::move(candidate);
+    } else {
+      out.push_back(std::move(line));
+      line = std::string(word);
+    }
   }
   out.push_back(std::move(line));
   return out;

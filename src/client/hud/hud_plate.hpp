@@ -106,12 +106,14 @@ float plate_height(std::span<const Row> rows);
 
 // The width of the text on one line at that font size.
 float text_width(painter::Painter& painter, std::string_view text, float size);
-// The text when it fits the width; else its longest start that fits with
-// "…" after it (trailing white space dropped), or "…" alone. O(log n)
-// measurements.
+// The text when it fits the width (overrunning it by less than a hundredth
+// of a point: the rounding of the sums that made the room); else its
+// longest start that fits with "…" after it (trailing white space dropped),
+// or "…" alone. O(log n) measurements.
 std::string clip_text(painter::Painter& painter, std::string_view text, float max_width, float size);
-// The text broken at single spaces into lines that fit the width; a word
-// wider than the width stands alone, uncut. Never empty.
+// The text broken at single spaces into lines that fit the width, never at
+// a space whose break would split a figure (`text_wrap::bad_break`: "30" /
+// "km/h"); a word wider than the width stands alone, uncut. Never empty.
 std::vector<std::string> wrap_text(painter::Painter& painter, std::string_view text, float max_width, float size);
 
 // The plate width the rows need: the widest row, at least `minimum`, plus

@@ -50,6 +50,25 @@ Row title_row(std::string t) { return {Row::Title{std::move(t)}}; }
 Row text_row(std::string t, Rgba c) { return {Row::Text{std::move(t), c}}; }
 Row detail_row(std::string t, Rgba c) { return {Row::Detail{std::move(t), c}}; }
 
+// The width of a plate `width` wide whose bars' label column is widened
+// until every bar's label fits it, all the bars alike, the plate growing by
+// as much so that the bars keep their length, to `most` at most; a label
+// still too long is cut by the plate, with the ellipsis.
+float fit_bar_labels(Painter& painter, Rows& rows, float width, float most) {
+  float extra = 0;
+  for (const Row& row : rows)
+    if (const auto* bar = std::get_if<Row::Bar>(&row.value))
+      extra = std::max(extra, hud_plate::text_width(painter, bar->label, 12) + 4 - bar->label_width);
+  extra = std::clamp(std::ceil(extra), 0.0f, std::max(most - width, 0.0f));
+  if (extra <= 0) return width;
+  for (Row& row : rows)
+    if (auto* bar = std::get_if<Row::Bar>(&row.value)) bar->label_width += extra;
+  return width + extra;
+}
+
+// The widest a plate may be in its column of the screen.
+float column_room(const Rect& screen, Anchor anchor) { return std::floor(hud_layout::zone(screen, anchor).width()); }
+
 double plate_fuel(const sim::Unit& u) {
   double f = 0;
   for (double l : u.stores.fuel) f += l;
@@ -312,7 +331,7 @@ std::vector<LoadLine> loading_lines(const sim::Unit& u, std::size_t g) {
   return out;
 }
 
-std::optional<Piece> guns_plate(Painter& painter, const DriveState& drive, const sim::Unit& u) {
+std::optional<Piece> guns_plate(Painter& painter, const Rect& screen, const DriveState& drive, const sim::Unit& u) {
   const std::vector<GunStatus> guns = drive.guns();
   if (guns.empty()) return std::nullopt;
   Rows full{title_row("Guns   (L left button, R right button)")}, medium;
@@ -359,11 +378,13 @@ std::optional<Piece> guns_plate(Painter& painter, const DriveState& drive, const
   if (out_of_action > 0) parts.push_back(fmt::format("{} out of action", out_of_action));
   Rows small{text_row(fmt::format("Guns: {}", fmt::join(parts, ", ")), out_of_action > 0 ? amber : light)};
   const float ws = hud_plate::rows_width(painter, small, 150);
-  return Piece::plate("guns", Anchor::TopLeft, 70, 1, std::pair{std::move(full), 290.0f},
-                      std::pair{std::move(medium), 220.0f}, std::pair{std::move(small), ws});
+  const float room = column_room(screen, Anchor::TopLeft);
+  const float wf = fit_bar_labels(painter, full, 290, room), wm = fit_bar_labels(painter, medium, 220, room);
+  return Piece::plate("guns", Anchor::TopLeft, 70, 1, std::pair{std::move(full), wf}, std::pair{std::move(medium), wm},
+                      std::pair{std::move(small), ws});
 }
 
-std::optional<Piece> crew_piece(Painter& painter, const sim::Unit& u) {
+std::optional<Piece> crew_piece(Painter& painter, const Rect& screen, const sim::Unit& u) {
   if (u.crew_members.empty()) return std::nullopt;
   const std::vector<crew_ui::RosterLine> roster = crew_ui::roster(u);
   Row::Dots dots{"Crew", {}, "", muted};
@@ -384,7 +405,11 @@ std::optional<Piece> crew_piece(Painter& painter, const sim::Unit& u) {
   piece.want.anchor = Anchor::TopLeft;
   piece.want.priority = 50;
   piece.order = 2;
-  piece.want.offer(Form::Full, {300, static_cast<float>((n + 1) * 17 + 14)});
+  // At least 300 wide, and wider, as far as the left column's zone goes,
+  // where a member's label or what he is doing needs it; what still does
+  // not fit wraps at words onto more lines.
+  const painter::Point full = crew_ui::roster_extent(painter, u, 300, std::floor(hud_layout::zone(screen, Anchor::TopLeft).width()));
+  piece.want.offer(Form::Full, {full.x, full.y});
   piece.want.offer(Form::Medium, {hud_plate::rows_width(painter, rows, 120), hud_plate::plate_height(rows)});
   piece.paint = [unit = &u, rows = std::move(rows)](Painter& p, const Rect& r, Form form) {
     if (form == Form::Full) crew_ui::draw_roster(p, r, *unit);
@@ -395,7 +420,8 @@ std::optional<Piece> crew_piece(Painter& painter, const sim::Unit& u) {
 
 bool damaged(const PartStatus& p) { return p.broken || p.health < 0.9995 || p.effect < 0.9995; }
 
-std::optional<Piece> parts_plate(Painter& painter, const DriveState& drive, const sim::Unit& u, Density density) {
+std::optional<Piece> parts_plate(Painter& painter, const Rect& screen, const DriveState& drive, const sim::Unit& u,
+                                 Density density) {
   std::vector<PartStatus> list;
   for (PartStatus& p : drive.part_bars())
     if (p.kind != PartStatus::Gun) list.push_back(std::move(p));
@@ -430,11 +456,13 @@ std::optional<Piece> parts_plate(Painter& painter, const DriveState& drive, cons
                              : text_row(fmt::format("Parts: {} broken", b), red);
   if (medium.empty() && density != Density::Full) return std::nullopt;
   Rows small_rows{small};
-  const float wf = std::min(hud_plate::rows_width(painter, full, 290), 360.0f);
+  const float room = column_room(screen, Anchor::TopLeft);
+  const float wf = fit_bar_labels(painter, full, std::min(hud_plate::rows_width(painter, full, 290), 360.0f), room);
   const float ws = hud_plate::rows_width(painter, small_rows, 150);
   Piece::FormRows mid;
   if (!medium.empty()) {
-    const float wm = std::min(hud_plate::rows_width(painter, medium, 220), 360.0f);
+    const float wm =
+        fit_bar_labels(painter, medium, std::min(hud_plate::rows_width(painter, medium, 220), 360.0f), room);
     mid = std::pair{std::move(medium), wm};
   }
   return Piece::plate("parts", Anchor::TopLeft, 45, 3, std::pair{std::move(full), wf}, std::move(mid),
@@ -516,7 +544,8 @@ bool resupplying(const sim::World& world, const sim::Unit& u) {
   return sim::geom::length(u.com() - zone.pos) <= zone.radius && u.available_scrap() < u.scrap_capacity() - 1e-9;
 }
 
-std::optional<Piece> stores_plate(Painter& painter, const DriveState& drive, const sim::Unit& u, Density density) {
+std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const DriveState& drive, const sim::Unit& u,
+                                  Density density) {
   const sim::Vehicle& v = u.vehicle;
   const sim::StoreStatus s = u.store_status();
   double C = 0;
@@ -639,7 +668,8 @@ std::optional<Piece> stores_plate(Painter& painter, const DriveState& drive, con
     const float w = hud_plate::rows_width(painter, medium, 200);
     mid = std::pair{std::move(medium), w};
   }
-  Piece piece = Piece::plate("stores", Anchor::TopRight, 50, 0, std::pair{std::move(full), 280.0f}, std::move(mid),
+  const float wf = fit_bar_labels(painter, full, 280, column_room(screen, Anchor::TopRight));
+  Piece piece = Piece::plate("stores", Anchor::TopRight, 50, 0, std::pair{std::move(full), wf}, std::move(mid),
                              std::move(small));
   return piece;
 }
@@ -788,11 +818,11 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
   }
   if (u) {
     add(out, vehicle_plate(painter, drive, *u), density);
-    add(out, guns_plate(painter, drive, *u), density);
-    add(out, crew_piece(painter, *u), density);
-    add(out, parts_plate(painter, drive, *u, density), density);
+    add(out, guns_plate(painter, screen, drive, *u), density);
+    add(out, crew_piece(painter, screen, *u), density);
+    add(out, parts_plate(painter, screen, drive, *u, density), density);
     add(out, repairs_plate(painter, drive, *u, density), density);
-    add(out, stores_plate(painter, drive, *u, density), density);
+    add(out, stores_plate(painter, screen, drive, *u, density), density);
   }
   add(out, units_plate(painter, drive), density);
   if (u) {

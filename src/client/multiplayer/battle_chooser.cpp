@@ -1,5 +1,5 @@
 #include "client/multiplayer/battle_chooser.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 
 #include <cmath>
 
@@ -207,7 +207,7 @@ void map_preview(const sim::Map& map, net::Mode mode, float side) {
   if (!map.attribution.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, grey_colour);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + side);
-    ImGui::TextWrapped("Map data %s", map.attribution.c_str());
+    ui::widgets::text_wrapped(fmt::format("Map data {}", map.attribution));
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   }
@@ -218,10 +218,10 @@ void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cos
   ImGui::TextUnformatted("Battle");
   if (ImGui::Selectable("Proving ground", !mp.skirmish_chosen, 0, ImGui::CalcTextSize("Proving ground")))
     mp.skirmish_chosen = false;
-  app::widgets::tooltip("Targets, test plates and one enemy gun");
+  ui::widgets::tooltip("Targets, test plates and one enemy gun");
   ImGui::SameLine();
   if (ImGui::Selectable("Skirmish", mp.skirmish_chosen, 0, ImGui::CalcTextSize("Skirmish"))) mp.skirmish_chosen = true;
-  app::widgets::tooltip("A multiplayer map against bots that drive and fight");
+  ui::widgets::tooltip("A multiplayer map against bots that drive and fight");
   if (!mp.skirmish_chosen) return;
 
   remembered::SkirmishSetup& setup = mp.remembered.skirmish;
@@ -234,7 +234,7 @@ void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cos
         place_heading(previous, maps[i].name);
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::Selectable(maps[i].name.c_str(), maps[i].name == setup.map)) setup.map = maps[i].name;
-        app::widgets::tooltip(maps[i].description);
+        ui::widgets::tooltip(maps[i].description);
         ImGui::PopID();
       }
       ImGui::EndCombo();
@@ -267,7 +267,7 @@ void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cos
       ImGui::TextDisabled("%s", line.text.c_str());
     } else {
       ImGui::PushStyleColor(ImGuiCol_Text, line.tone == battle_chooser::PriceLine::Tone::Fits ? fits_colour : refused_colour);
-      ImGui::TextWrapped("%s", line.text.c_str());
+      ui::widgets::text_wrapped(line.text);
       ImGui::PopStyleColor();
     }
     ImGui::PopTextWrapPos();
@@ -276,7 +276,7 @@ void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cos
   const std::string_view about = battle_chooser::mode_description(setup.mode, setup.attack);
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
   ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(about.data(), about.data() + about.size());
+  ui::widgets::text_wrapped(about);
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   if (ImGui::Button("Start the skirmish")) status = battle_chooser::start(mp, design_json);

@@ -12,7 +12,7 @@
 #include "client/app/canvas.hpp"
 #include "client/app/canvas_paint.hpp"
 #include "client/app/shortcut_keys.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/bugreport/request.hpp"
 #include "client/drawings/crew_priorities_ui.hpp"
 #include "client/drawings/draw.hpp"
@@ -147,7 +147,7 @@ const DesignPick* mv_selected_pick(const Redeploy& r) {
 
 void mv_coloured_wrapped(ImU32 colour, const std::string& text) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::TextWrapped("%s", text.c_str());
+  ui::widgets::text_wrapped(text);
   ImGui::PopStyleColor();
 }
 
@@ -164,8 +164,8 @@ void mv_change_tank_window(Multiplayer& mp, const sim::Blueprint& designer, cons
                           ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(440, 0), ImGuiCond_Always);
   bool open = true;
-  if (ImGui::Begin("Change tank", &open, ImGuiWindowFlags_NoCollapse)) {
-    if (const std::optional<std::string> cost = menu::change_cost(mp)) ImGui::TextWrapped("%s", cost->c_str());
+  if (ui::widgets::begin_over("Change tank", &open, ImGuiWindowFlags_NoCollapse)) {
+    if (const std::optional<std::string> cost = menu::change_cost(mp)) ui::widgets::text_wrapped(*cost);
     ImGui::Dummy(ImVec2(0, 6));
     const float list_height = std::min(260.0f, static_cast<float>(mp.redeploy.picks.size()) * ImGui::GetFrameHeightWithSpacing() + 8.0f);
     if (ImGui::BeginChild("##change_tank_list", ImVec2(0, list_height), false)) {
@@ -182,7 +182,7 @@ void mv_change_tank_window(Multiplayer& mp, const sim::Blueprint& designer, cons
         ImGui::PushStyleColor(ImGuiCol_Text, accepted ? mv_green : mv_red);
         ImGui::TextUnformatted(pick_label(pick, budget.has_value()).c_str());
         ImGui::PopStyleColor();
-        if (const std::string* why = pick.refused()) app::widgets::tooltip(*why);
+        if (const std::string* why = pick.refused()) ui::widgets::tooltip(*why);
         ImGui::PopID();
       }
     }
@@ -199,7 +199,7 @@ void mv_change_tank_window(Multiplayer& mp, const sim::Blueprint& designer, cons
     ImGui::EndDisabled();
     ImGui::SameLine();
     edit = ImGui::Button("Edit in the designer");
-    app::widgets::tooltip(
+    ui::widgets::tooltip(
         "Your vehicle stops where it is while you edit; Multiplayer in the top bar brings you back here");
     ImGui::SameLine();
     read_again = ImGui::Button("Read the list again");
@@ -337,12 +337,12 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(380, 0), ImVec2(FLT_MAX, FLT_MAX));
   bool open = true;
   bool leave = false, end = false;
-  if (ImGui::Begin("Menu", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (ui::widgets::begin_over("Menu", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     if (ImGui::Button("Back to the game")) menu::back(mp);
     ImGui::Dummy(ImVec2(0, 8));
     const std::string change = fmt::format("Change tank ({})", keys::label(keys::Action::ChangeTank, keys::current_layout()));
     if (ImGui::Button(change.c_str())) change_tank = true;
-    app::widgets::tooltip("Pick one of your designs, or edit one in the designer, and deploy it");
+    ui::widgets::tooltip("Pick one of your designs, or edit one in the designer, and deploy it");
     if (const std::optional<std::string> cost = menu::change_cost(mp)) {
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 380.0f);
       ImGui::TextDisabled("%s", cost->c_str());
@@ -350,7 +350,7 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
     }
     ImGui::Dummy(ImVec2(0, 8));
     if (ImGui::Button("Options")) menu::open_options(mp);
-    app::widgets::tooltip("Keyboard layout, how the view follows the mouse, names over bots");
+    ui::widgets::tooltip("Keyboard layout, how the view follows the mouse, names over bots");
     ImGui::SameLine();
     ImGui::TextUnformatted("Names over bots");
     ImGui::SameLine();
@@ -368,12 +368,12 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
       mp.menu_open = false;
       bug_report::REQUESTED = true;
     }
-    app::widgets::tooltip("Save the replay, a screenshot and your description in a folder to send to the developer");
+    ui::widgets::tooltip("Save the replay, a screenshot and your description in a folder to send to the developer");
     ImGui::Dummy(ImVec2(0, 8));
     ImGui::Separator();
     if (const std::optional<std::string> label = menu::end_label(mp)) {
       end = ImGui::Button(label->c_str());
-      app::widgets::tooltip("Everyone returns to the lobby with the results");
+      ui::widgets::tooltip("Everyone returns to the lobby with the results");
     }
     leave = ImGui::Button(menu::leave_label(mp).c_str());
     ImGui::Dummy(ImVec2(0, 8));
@@ -419,7 +419,7 @@ void chat_line(const ChatEntry& entry) {
   mv_face_text(mv_strong, fmt::format("{}:", entry.name));
   ImGui::PopStyleColor();
   ImGui::SameLine();
-  ImGui::TextWrapped("%s", entry.text.c_str());
+  ui::widgets::text_wrapped(entry.text);
   ImGui::PopStyleVar();
 }
 
@@ -437,7 +437,7 @@ void chat_panel(Multiplayer& mp) {
     for (const ChatEntry& e : mp.chat.entries) {
       if (e.system) {
         ImGui::PushStyleColor(ImGuiCol_Text, mv_grey);
-        ImGui::TextWrapped("%s", e.text.c_str());
+        ui::widgets::text_wrapped(e.text);
         ImGui::PopStyleColor();
       } else {
         chat_line(e);
@@ -581,9 +581,21 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   std::vector<overlays::MatchPiece> pieces = overlays::build(p, mp, panel.width(), mp.clock);
   std::optional<sim::Vec2> hud_pointer;
   if (!io.MouseDown[0] && !io.MouseDown[1] && hovered && pointer_known) hud_pointer = sim::Vec2{io.MousePos.x, io.MousePos.y};
+  // The world's names are set apart once the display stands: off its
+  // pieces, the scale bar and the windows over the view.
+  labels::Board board({panel.left, panel.top, panel.right, panel.bottom});
+  for (const labels::Box& b : app::paint::windows_over(app::Rect{panel.left, panel.top, panel.right, panel.bottom}))
+    board.keep_clear(b);
+  p.set_board(&board);
   drive_ui::draw_world(p, panel, {{mp.pan.x, mp.pan.y}, mp.zoom}, *view);
+  app::paint::scale_bar(draw, panel.left, panel.bottom, mp.zoom, &board);
   const std::vector<MatchPlacedPiece> placed = mv_draw_match_hud(p, panel, *view, mp.remembered.hud, hud_pointer, std::move(pieces));
-  app::paint::scale_bar(draw, panel.left, panel.bottom, mp.zoom);
+  for (const MatchPlacedPiece& piece : placed)
+    board.keep_clear({piece.rect.left, piece.rect.top, piece.rect.right, piece.rect.bottom});
+  std::optional<painter::Point> label_pointer;
+  if (hovered && pointer_known) label_pointer = painter::Point{io.MousePos.x, io.MousePos.y};
+  board.paint(p, label_pointer);
+  p.set_board(nullptr);
 
   // 16. A click on the turret plate.
   if (ImGui::IsMouseReleased(ImGuiMouseButton_Left) && !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left) &&
@@ -607,9 +619,9 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
       if (pp.name == "chat-input") at = ImVec2(pp.rect.left, pp.rect.top);
     ImGui::SetNextWindowPos(at);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
-    if (ImGui::Begin("##match_chat_line", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
-                         ImGuiWindowFlags_NoSavedSettings))
+    if (ui::widgets::begin_over("##match_chat_line", nullptr,
+                                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))
       chat_line_input(mp, w);
     ImGui::End();
     ImGui::PopStyleVar();
@@ -623,10 +635,10 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
     ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2 - 20.0f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14, 14));
-    if (ImGui::Begin("##match_scores", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
-                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                         ImGuiWindowFlags_NoInputs))
+    if (ui::widgets::begin_over("##match_scores", nullptr,
+                                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoInputs))
       scoreboard(mp, rows);
     ImGui::End();
     ImGui::PopStyleVar();

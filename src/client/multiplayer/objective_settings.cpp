@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/ui/widgets.hpp"
 
 #include "sim/design/price.hpp"
 
@@ -170,6 +173,31 @@ void row(std::string_view label, std::string_view hint) {
   ImGui::TableSetColumnIndex(1);
 }
 
+bool check_box(const char* id, std::string_view words, bool& value) {
+  ImGui::PushID(id);
+  bool changed = ImGui::Checkbox("##box", &value);
+  ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+  ImGui::BeginGroup();
+  ImGui::AlignTextToFramePadding();
+  // The window's edge, not the column's: a grid's column is as wide as
+  // what it holds.
+  ImGui::PushTextWrapPos(ImGui::GetWindowContentRegionMax().x);
+  ui::widgets::text_wrapped(words);
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+  if (ImGui::IsItemClicked()) {
+    value = !value;
+    changed = true;
+  }
+  ImGui::PopID();
+  return changed;
+}
+
+void beside_or_below(float width) {
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right) ImGui::SameLine();
+}
+
 void waves_rows(std::uint32_t& waves, sim::Difficulty& difficulty) {
   row("Waves");
   if (waves > 0) {
@@ -239,7 +267,7 @@ void skirmish_settings(remembered::SkirmishSetup& setup) {
     ImGui::EndCombo();
   }
   row("Fog of war");
-  ImGui::Checkbox("see only what your side sees", &setup.fog);
+  check_box("skirmish_fog", "see only what your side sees", setup.fog);
   switch (setup.mode) {
     case net::Mode::WaveDefence: waves_rows(setup.waves, setup.difficulty); break;
     case net::Mode::AttackDefence:

@@ -64,6 +64,14 @@ void end_grid();
 // column; the control goes into the second.
 void row(std::string_view label, std::string_view hint = {});
 
+// A check box with its words beside it, wrapped at the window's edge
+// where the row is too narrow for them on one line; a click on the words
+// ticks it as well. True when the value changed.
+bool check_box(const char* id, std::string_view words, bool& value);
+// Before a control `width` wide that follows another in a row: keeps it on
+// the same line while it ends inside the window, else it goes below.
+void beside_or_below(float width);
+
 // "Waves" (1 to 99, or endless) and "Difficulty".
 void waves_rows(std::uint32_t& waves, sim::Difficulty& difficulty);
 // "Budget": the preset chooser and, by preset, its cap or a number field.

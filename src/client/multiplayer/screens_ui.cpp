@@ -12,7 +12,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/app/tutorial_hook.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/bugreport/request.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
@@ -43,13 +43,14 @@ ImFont* su_face(int index) {
 }
 constexpr int su_strong = 1, su_heading = 2;
 
-void su_text(std::string_view text) { ImGui::TextUnformatted(text.data(), text.data() + text.size()); }
+// On one line, or wrapped at the wrap position in force, never inside a figure.
+void su_text(std::string_view text) {
+  if (ImGui::GetCurrentWindow()->DC.TextWrapPos >= 0.0f) ui::widgets::text_wrapped(text);
+  else ImGui::TextUnformatted(text.data(), text.data() + text.size());
+}
 
 // Wrapped at the wrap position in force (the window's edge when none).
-void su_wrapped(std::string_view text) {
-  const std::string owned(text);
-  ImGui::TextWrapped("%s", owned.c_str());
-}
+void su_wrapped(std::string_view text) { ui::widgets::text_wrapped(text); }
 
 void su_coloured(painter::Rgba colour, std::string_view text, bool wrapped = true) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
@@ -79,6 +80,13 @@ void su_line(const Line& line) {
 }
 
 void su_gap(float px) { ImGui::Dummy(ImVec2(0.0f, px)); }
+
+// Before an item `width` wide that follows another: on the same line while
+// it ends inside the cell (a grid's column or the window), else below.
+void su_beside(float width) {
+  const float right = ImGui::GetCurrentWindow()->WorkRect.Max.x;
+  if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right) ImGui::SameLine();
+}
 
 // A button whose text is `px` high and which is at least `least` large.
 bool su_big_button(const char* label, float px, ImVec2 least, bool selected = false) {
@@ -144,7 +152,7 @@ bool su_count(const char* id, std::uint32_t& value, int least, int most, const c
   v = std::clamp(v, least, most);
   ImGui::SetNextItemWidth(110.0f);
   const bool changed = ImGui::DragInt(id, &v, 0.1f, least, most, format, ImGuiSliderFlags_AlwaysClamp);
-  if (!hint.empty()) app::widgets::tooltip(hint);
+  if (!hint.empty()) ui::widgets::tooltip(hint);
   if (changed) value = static_cast<std::uint32_t>(std::clamp(v, least, most));
   return changed;
 }
@@ -157,7 +165,7 @@ void su_combo(const char* id, float width, E& value, const std::array<const char
   if (ImGui::BeginCombo(id, current < N ? names[current] : "")) {
     for (std::size_t i = 0; i < N; ++i) {
       if (ImGui::Selectable(names[i], i == current)) value = static_cast<E>(i);
-      if (hints) app::widgets::tooltip((*hints)[i]);
+      if (hints) ui::widgets::tooltip((*hints)[i]);
     }
     ImGui::EndCombo();
   }
@@ -192,14 +200,14 @@ void top_bar(Multiplayer& mp) {
   if (mp.skirmish) {
     if (ImGui::Button("Leave the skirmish")) mp.leave();
     spots::note("Leave the skirmish");
-    app::widgets::tooltip("Ends the battle and goes back to Drive");
+    ui::widgets::tooltip("Ends the battle and goes back to Drive");
   } else {
     if (ImGui::Button("Back to the designer")) {
       (void)mp.drive(MatchInput{});
       mp.showing = false;
     }
     spots::note("Back to the designer");
-    app::widgets::tooltip("Design while staying connected; come back with Multiplayer");
+    ui::widgets::tooltip("Design while staying connected; come back with Multiplayer");
   }
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
@@ -214,17 +222,17 @@ void top_bar(Multiplayer& mp) {
     mp.replays_request = true;
   }
   spots::note("Replays");
-  app::widgets::tooltip("Watch recorded matches again");
+  ui::widgets::tooltip("Watch recorded matches again");
   ImGui::SameLine();
   // The application opens the Help window later in the frame.
   if (ImGui::Button("Help")) app::tutorial_hook::HELP_REQUESTED.exchange(true);
   spots::note("Help");
-  app::widgets::tooltip("The tutorial and the list of keys");
+  ui::widgets::tooltip("The tutorial and the list of keys");
   ImGui::SameLine();
   // The bug-report glue, later in this frame, begins the report.
   if (ImGui::Button("Report bug")) bug_report::REQUESTED = true;
   spots::note("Report bug");
-  app::widgets::tooltip("F8: save the replay, a screenshot and your description in a folder to send to the developer");
+  ui::widgets::tooltip("F8: save the replay, a screenshot and your description in a folder to send to the developer");
   if (!mp.client) return;
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
@@ -239,7 +247,7 @@ void top_bar(Multiplayer& mp) {
   const float width = ImGui::CalcTextSize(label).x + 2 * ImGui::GetStyle().FramePadding.x;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
   if (ImGui::Button(label)) mp.leave();
-  app::widgets::tooltip(mp.server ? "You are hosting: leaving stops the server for everyone" : "Close the connection");
+  ui::widgets::tooltip(mp.server ? "You are hosting: leaving stops the server for everyone" : "Close the connection");
 }
 
 void connect_screen(Shell& shell, Multiplayer& mp) {
@@ -299,7 +307,7 @@ void connect_screen(Shell& shell, Multiplayer& mp) {
       ImGui::BeginDisabled(connecting);
       if (ImGui::SmallButton("Default server")) mp.remembered.address = std::string(remembered::default_address);
       ImGui::EndDisabled();
-      app::widgets::tooltip(screens::default_server_hint());
+      ui::widgets::tooltip(screens::default_server_hint());
     }
 
     ImGui::BeginDisabled(connecting);
@@ -347,7 +355,7 @@ void connect_screen(Shell& shell, Multiplayer& mp) {
       "Starts a server inside the game and joins it. Friends on the same network can join at once; over the internet "
       "they need TCP port {} forwarded to this computer on your router. The game stops when you leave.",
       net::client::default_port);
-  ImGui::TextWrapped("%s", about.c_str());
+  su_wrapped(about);
   su_gap(4.0f);
   ImGui::BeginDisabled(mp.connecting.has_value());
   if (ImGui::Button("Host a game on this computer")) mp.host();
@@ -383,7 +391,7 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
     if (f) ImGui::PushFont(f);
     const bool take = ImGui::Button("Take over as host");
     if (f) ImGui::PopFont();
-    app::widgets::tooltip("You set up and start the match from now on; the host gets it back only if you go quiet in turn");
+    ui::widgets::tooltip("You set up and start the match from now on; the host gets it back only if you go quiet in turn");
     if (take) mp.client->send(net::ClientMsg{net::ClientMsg::TakeHost{}});
   }
   su_gap(4.0f);
@@ -393,10 +401,13 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
   const bool i_host = lobby.host && *lobby.host == me;
   std::optional<std::uint32_t> make_host;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 3.0f));
-  // The cells keep their text on one line, but for the design's.
+  // The cells keep their text on one line, but for the design's. The grid
+  // spans the panel: the name column takes what the others leave, its
+  // "host", "Make host" and career going on below the name where they do
+  // not fit beside it.
   ImGui::PushTextWrapPos(-1.0f);
   if (ImGui::BeginTable("players_grid", 4, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
-    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("team", ImGuiTableColumnFlags_WidthFixed);
     ImGui::TableSetupColumn("design", ImGuiTableColumnFlags_WidthFixed, 130.0f);
     ImGui::TableSetupColumn("ready", ImGuiTableColumnFlags_WidthFixed);
@@ -417,18 +428,18 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
         su_coloured(screens::near_white, r.name, false);
       }
       if (r.host) {
-        ImGui::SameLine();
+        su_beside(ImGui::CalcTextSize("host").x);
         su_coloured(screens::amber, "host", false);
-        app::widgets::tooltip("Sets up and starts the match");
+        ui::widgets::tooltip("Sets up and starts the match");
       } else if (i_host) {
-        ImGui::SameLine();
+        su_beside(ImGui::CalcTextSize("Make host").x + 2 * ImGui::GetStyle().FramePadding.x);
         if (ImGui::SmallButton("Make host")) make_host = r.id;
-        app::widgets::tooltip("Hand the host's role to this player");
+        ui::widgets::tooltip("Hand the host's role to this player");
       }
       if (r.career) {
-        ImGui::SameLine();
-        su_coloured(screens::grey, *r.career, false);
-        app::widgets::tooltip("The career they play with: their design is checked against it in a career mission");
+        su_beside(ImGui::CalcTextSize(r.career->c_str()).x);
+        su_coloured(screens::grey, *r.career);  // wrapped at the column's edge where it is longer
+        ui::widgets::tooltip("The career they play with: their design is checked against it in a career mission");
       }
       ImGui::TableNextColumn();
       if (r.teams) su_coloured(screens::team_colour(r.team), fmt::format("Team {}", r.team + 1), false);
@@ -441,9 +452,9 @@ void players_panel(Multiplayer& mp, const std::filesystem::path& designs, const 
         if (!price.empty()) su_coloured(screens::grey, price);
       } else {
         su_coloured(screens::bad, r.design);
-        app::widgets::tooltip(*r.problem);
+        ui::widgets::tooltip(*r.problem);
         su_coloured(screens::bad, screens::problem_line(r));
-        app::widgets::tooltip(*r.problem);
+        ui::widgets::tooltip(*r.problem);
       }
       ImGui::PopTextWrapPos();
       ImGui::TableNextColumn();
@@ -496,11 +507,11 @@ void design_picker(Multiplayer& mp, const std::filesystem::path& designs, const 
   ImGui::SetNextItemWidth(340.0f);
   std::optional<DesignPick> chosen;
   if (ImGui::BeginCombo("##lobby_design", closed.c_str())) {
-    if (app::widgets::text_item(fmt::format("Open in the designer: {}", designer.name), -1))
+    if (ui::widgets::text_item(fmt::format("Open in the designer: {}", designer.name), -1))
       chosen = DesignPick::make(std::nullopt, designer.to_json());
     const std::vector<editor::DesignEntry> saved = editor::list_designs(designs);
     for (std::size_t i = 0; i < saved.size(); ++i)
-      if (app::widgets::text_item(fmt::format("Saved: {}", saved[i].name), static_cast<int>(i)))
+      if (ui::widgets::text_item(fmt::format("Saved: {}", saved[i].name), static_cast<int>(i)))
         chosen = DesignPick::from_file(designs, saved[i].name);
     if (saved.empty()) su_weak(fmt::format("no saved designs in {}/", designs.string()));
     ImGui::EndCombo();
@@ -510,7 +521,7 @@ void design_picker(Multiplayer& mp, const std::filesystem::path& designs, const 
   ImGui::BeginDisabled(!screens::can_use_pick(mp));
   const bool use = ImGui::Button("Use this design");
   ImGui::EndDisabled();
-  app::widgets::tooltip("Send it to the server, which checks it too");
+  ui::widgets::tooltip("Send it to the server, which checks it too");
   if (use) screens::use_pick(mp);
   for (const Line& line : screens::submission_lines(mp)) su_line(line);
 }
@@ -539,21 +550,19 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
       if (italic) ImGui::PushFont(italic);
       su_text(mission->briefing);
       if (italic) ImGui::PopFont();
-      ImGui::TextWrapped("%s", fmt::format("{}; each player brings their own career (Career in the top bar) and is checked "
-                                           "against it.",
-                                           mission->kind.describe())
-                                   .c_str());
+      su_wrapped(fmt::format("{}; each player brings their own career (Career in the top bar) and is checked against it.",
+                             mission->kind.describe()));
       if (!mp.career_card)
         su_coloured(screens::bad, "You have no career chosen: open Career in the designer's top bar and pick one.");
       if (host) {
         if (ImGui::Button("Back to ordinary matches")) mp.client->set_settings(net::MatchSettings{});
-        app::widgets::tooltip("Leave the career mission: the usual settings come back");
+        ui::widgets::tooltip("Leave the career mission: the usual settings come back");
       }
     });
     su_gap(6.0f);
   } else if (host) {
     if (ImGui::Button("Play a career mission...")) mp.career_request = true;
-    app::widgets::tooltip(
+    ui::widgets::tooltip(
         "Choose one of your career's missions for this lobby (Career screen); everyone brings their own career");
   }
 
@@ -562,9 +571,11 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
   const net::MatchSettings& shown = editing ? *mp.draft_settings : lobby.settings;
   const sim::Map* map = su_map(shown.map);
   const float room = ImGui::GetContentRegionAvail().x;
+  // 300 wide, or as wide as the panel where it is narrower.
+  const float column = std::min(300.0f, std::max(room, 100.0f));
   ImGui::BeginGroup();
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 300.0f);
-  ImGui::Dummy(ImVec2(300.0f, 0.0f));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + column);
+  ImGui::Dummy(ImVec2(column, 0.0f));
   if (host && !mission) {
     if (mp.draft_settings) settings_editor(mp, designs);
   } else {
@@ -584,7 +595,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
         map->max_vehicle_width > 0.0 ? fmt::format("Vehicles up to {:g} m wide.", map->max_vehicle_width) : std::string();
     const std::string about = fmt::format("{} {}", map->description, width);
     su_coloured(screens::grey, about);
-    app::widgets::tooltip(map->description);
+    ui::widgets::tooltip(map->description);
     ImGui::PopTextWrapPos();
     ImGui::EndGroup();
   }
@@ -628,7 +639,7 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
         place_heading(place, m.name);
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::Selectable(m.name.c_str(), m.name == s.map)) s.map = m.name;
-        app::widgets::tooltip(m.description);
+        ui::widgets::tooltip(m.description);
         ImGui::PopID();
       }
       ImGui::EndCombo();
@@ -640,13 +651,13 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
       for (net::Mode m : objective_settings::lobby_modes) {
         const std::string name(objective_settings::mode_name(m));
         if (ImGui::Selectable(name.c_str(), m == s.mode)) s.mode = m;
-        app::widgets::tooltip(objective_settings::mode_hint(m));
+        ui::widgets::tooltip(objective_settings::mode_hint(m));
       }
       ImGui::EndCombo();
     }
     screens::mode_chosen(s, before.mode);
     row("Fog of war");
-    ImGui::Checkbox("each side sees only what its vehicles see", &s.fog);
+    objective_settings::check_box("mp_fog", "each side sees only what its vehicles see", s.fog);
 
     switch (s.mode) {
       case net::Mode::WaveDefence:
@@ -692,7 +703,7 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
           if (ImGui::Selectable("Behemoth land battleship (stock)", !s.boss_design)) s.boss_design.reset();
           const std::vector<editor::DesignEntry> saved = editor::list_designs(designs);
           for (std::size_t i = 0; i < saved.size(); ++i) {
-            if (!app::widgets::text_item(fmt::format("Saved: {}", saved[i].name), static_cast<int>(i))) continue;
+            if (!ui::widgets::text_item(fmt::format("Saved: {}", saved[i].name), static_cast<int>(i))) continue;
             if (auto text = su_read_design(designs / saved[i].file)) {
               s.boss_design = std::move(*text);
               boss_names.push_back(saved[i].name);
@@ -751,7 +762,7 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
     ImGui::SameLine();
     constexpr std::array<const char*, 3> skills = {"easy", "normal", "hard"};
     su_combo("##mp_skill", 80.0f, s.bot_skill, skills);
-    ImGui::SameLine();
+    objective_settings::beside_or_below(80.0f);
     constexpr std::array<const char*, 5> vehicles = {"stock", "light", "mixed", "heavy", "by skill"};
     constexpr std::array<const char*, 5> vehicle_hints = {
         "The stock casemate tank and the twin gun carrier in turn",
@@ -895,7 +906,7 @@ void results_window(Multiplayer& mp) {
       next();
       if (su_big_button("Watch the replay", 16.0f, ImVec2(0, 0))) watch = buttons.watch;
       spots::note("Watch the replay");
-      app::widgets::tooltip(buttons.watch->string());
+      ui::widgets::tooltip(buttons.watch->string());
     }
     if (buttons.play_again) {
       next();

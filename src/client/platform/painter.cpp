@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "client/platform/labels.hpp"
 #include "sim/core/maths.hpp"
 
 namespace client::painter {
@@ -336,8 +337,10 @@ Point ImGuiPainter::text_size(float size, std::string_view text) {
 
 void ImGuiPainter::text(Point at, Anchor anchor, float size, Rgba colour, std::string_view text) {
   if (colour.a == 0 || !(size > 0) || font_ == nullptr || text.empty()) return;
-  const Point corner = anchored(at, anchor, text_size(size, text));
+  const Point extent = text_size(size, text);
+  const Point corner = anchored(at, anchor, extent);
   draw_.AddText(font_, size, im(corner), colour.to_imgui(), text.data(), text.data() + text.size());
+  if (board() != nullptr) labels::keep_clear(*this, {corner.x, corner.y, corner.x + extent.x, corner.y + extent.y});
 }
 
 void ImGuiPainter::push_clip(Point min, Point max) { draw_.PushClipRect(im(min), im(max), true); }

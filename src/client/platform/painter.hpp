@@ -14,6 +14,10 @@
 
 #include <imgui.h>
 
+namespace client::labels {
+class Board;
+}
+
 namespace client::painter {
 
 // A colour with its channels already multiplied by its alpha, as the game's
@@ -156,6 +160,16 @@ class Painter {
     fill_convex(points, fill);
     polyline(points, true, edge);
   }
+
+  // The board the labels painted through this painter gather on, to be set
+  // apart once the canvas is drawn (client/platform/labels.hpp); none: each
+  // label is painted at once. With a board, a text painted at once keeps
+  // the board's labels off its box.
+  labels::Board* board() const { return board_; }
+  void set_board(labels::Board* board) { board_ = board; }
+
+ private:
+  labels::Board* board_ = nullptr;
 };
 
 // A clip for the length of a scope.

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "client/platform/labels.hpp"
+
 namespace client::painter {
 
 std::string_view shape_name(Shape shape) {
@@ -126,6 +128,7 @@ void RecordingPainter::text(Point at, Anchor anchor, float size, Rgba colour, st
   p.size = size;
   p.text = std::string(text);
   primitives.push_back(std::move(p));
+  if (board() != nullptr) labels::keep_clear(*this, labels::box_at(at, anchor, text_size(size, text)));
 }
 
 void RecordingPainter::push_clip(Point min, Point max) {

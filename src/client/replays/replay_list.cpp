@@ -1,6 +1,7 @@
 // The Replays screen's frame, its top bar, the recordings list with the bug
 // reports and the checks, and the deletion window.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/app/options_ui.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/bugreport/open_folder.hpp"
 #include "client/bugreport/request.hpp"
 #include "client/multiplayer/multiplayer.hpp"
@@ -39,7 +40,7 @@ void coloured(const ImVec4& c, std::string_view text) {
   ImGui::PopStyleColor();
 }
 
-void weak(std::string_view text) { app::widgets::weak_text(text); }
+void weak(std::string_view text) { ui::widgets::weak_text(text); }
 
 void bar_separator() {
   ImGui::SameLine();
@@ -68,7 +69,7 @@ void top_bar(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   } else {
     const bool back = ImGui::Button("Back to the list");
     spots::note("Back to the list");
-    app::widgets::tooltip("Esc");
+    ui::widgets::tooltip("Esc");
     if (back) ui.close_playback();
   }
   bar_separator();
@@ -84,7 +85,7 @@ void top_bar(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   // The bug-report glue, later in this frame, begins the report.
   if (ImGui::Button("Report bug (F8)")) bug_report::REQUESTED = true;
   spots::note("Report bug (F8)");
-  app::widgets::tooltip("Something wrong in the replay or the replay player: save it with a screenshot and your description");
+  ui::widgets::tooltip("Something wrong in the replay or the replay player: save it with a screenshot and your description");
 }
 
 std::string report_where(const net::ReportFolder& r) {
@@ -113,7 +114,7 @@ bool sent_cell(const ReplaysUi& ui, const net::ReportFolder& r) {
   const net::UploadStatus status = up.status();
   if (const auto* sent = std::get_if<net::UploadStatus::Delivered>(&status.value)) {
     coloured(colours::green, fmt::format("sent, id {}", sent->id));
-    app::widgets::tooltip(
+    ui::widgets::tooltip(
         fmt::format("Sent {} to {}: quote the id to the developer", up.sent_utc.value_or(""), up.to.value_or("")));
     return false;
   }
@@ -122,7 +123,7 @@ bool sent_cell(const ReplaysUi& ui, const net::ReportFolder& r) {
       coloured(colours::amber, "not sent yet");
     } else {
       coloured(colours::amber, "not sent");
-      app::widgets::tooltip(fmt::format("{}. Tried {} time(s); tried again at the next start.", un->error, up.attempts));
+      ui::widgets::tooltip(fmt::format("{}. Tried {} time(s); tried again at the next start.", un->error, up.attempts));
     }
   } else if (std::holds_alternative<net::UploadStatus::Local>(status.value)) {
     coloured(colours::grey, "local only");
@@ -151,7 +152,7 @@ void bug_reports(ReplaysUi& ui) {
       ImGui::TextUnformatted(replays::date_text(r.facts.reported_utc).c_str());
       ImGui::TableNextColumn();
       coloured(r.facts.mode.starts_with("crash") ? colours::red : colours::white, shortened_title(r.title()));
-      app::widgets::tooltip(r.facts.description);
+      ui::widgets::tooltip(r.facts.description);
       ImGui::TableNextColumn();
       coloured(colours::grey, report_where(r));
       ImGui::TableNextColumn();
@@ -161,20 +162,20 @@ void bug_reports(ReplaysUi& ui) {
         ImGui::BeginDisabled(!ui.may_send);
         if (ImGui::SmallButton("Send")) send = r.path;
         ImGui::EndDisabled();
-        app::widgets::tooltip(ui.may_send ? "Send this report to the developer now" : "Options say bug reports are never sent");
+        ui::widgets::tooltip(ui.may_send ? "Send this report to the developer now" : "Options say bug reports are never sent");
         ImGui::SameLine();
       }
       const bool has_replay = r.replay().has_value();
       ImGui::BeginDisabled(!has_replay);
       if (ImGui::SmallButton("Open")) watch = r.path;
       ImGui::EndDisabled();
-      app::widgets::tooltip(has_replay ? "Watch its replay from ten seconds before the report" : "No replay in this report");
+      ui::widgets::tooltip(has_replay ? "Watch its replay from ten seconds before the report" : "No replay in this report");
       ImGui::SameLine();
       std::error_code ec;
       fs::path absolute = fs::absolute(r.path, ec);
       if (ec) absolute = r.path;
       if (ImGui::SmallButton("Folder")) bug_report::open_folder(absolute);
-      app::widgets::tooltip(net::report::path_text(r.path));
+      ui::widgets::tooltip(net::report::path_text(r.path));
       ImGui::PopID();
     }
     ImGui::EndTable();
@@ -193,6 +194,22 @@ std::string tag_of(const Listing& l) {
   return "";
 }
 
+// The width of the recordings grid: the list's, or more where the other
+// columns, as wide as they were last drawn, would leave the result less
+// than `result_least`; the list then scrolls sideways rather than break
+// the result a letter a line.
+float grid_width(const char* id, float avail) {
+  constexpr int result = 5;
+  constexpr float result_least = 160.0f;
+  const ImGuiTable* last = ImGui::TableFindByID(ImGui::GetID(id));
+  if (!last) return 0.0f;
+  float need = result_least;
+  for (int i = 0; i < last->ColumnsCount; ++i)
+    if (i != result) need += last->Columns[i].WidthAuto;
+  need += static_cast<float>(last->ColumnsCount - 1) * (last->CellSpacingX1 + last->CellSpacingX2);
+  return need > avail ? std::ceil(need) : 0.0f;
+}
+
 void check_cell(const ReplaysUi& ui, const Listing& l) {
   const auto v = std::find_if(ui.verifications.begin(), ui.verifications.end(),
                               [&](const replays::Verify& x) { return x.path == l.path; });
@@ -204,7 +221,7 @@ void check_cell(const ReplaysUi& ui, const Listing& l) {
   }
   const Verdict& verdict = *v->verdict;
   coloured(std::holds_alternative<Verdict::Agrees>(verdict.value) ? colours::green : colours::red, replays::verdict_short(verdict));
-  app::widgets::tooltip(verdict.text());
+  ui::widgets::tooltip(verdict.text());
 }
 
 }  // namespace
@@ -237,7 +254,7 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   const bool open_clicked = ImGui::Button("Open");
   ImGui::SameLine();
   if (ImGui::Button("Refresh")) ui.library.refresh();
-  app::widgets::tooltip("Read the folder again");
+  ui::widgets::tooltip("Read the folder again");
   weak("Played on someone else's server? The recording is on that server (in its replays folder): ask the host to send "
        "you the .tvr file, then open it here. Recordings play back exactly only in the version of the game that made "
        "them.");
@@ -266,9 +283,11 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
 
   const std::vector<Listing> rows = ui.library.listings;
   std::optional<fs::path> verify, keep, watch;
-  ImGui::BeginChild("##recordings", ImVec2(0, 0));
+  ImGui::BeginChild("##recordings", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7, 3));
-  if (ImGui::BeginTable("##recordings_grid", 9, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+  const float width = grid_width("##recordings_grid", ImGui::GetContentRegionAvail().x);
+  if (ImGui::BeginTable("##recordings_grid", 9, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit,
+                        ImVec2(width, 0.0f))) {
     // The result takes what the other columns leave, wrapped, so that the
     // buttons and the check stay on the screen.
     for (int i = 0; i < 9; ++i)
@@ -289,33 +308,33 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
         const char* whose = l.kept ? "kept: never deleted"
                             : auto_replay::is_automatic(l.path) ? "automatic: the oldest are deleted (Options)"
                                                                  : "yours (renamed): never deleted";
-        app::widgets::tooltip(fmt::format("{}\n{}\n{}", l.file_name(), whose, s->server));
+        ui::widgets::tooltip(fmt::format("{}\n{}\n{}", l.file_name(), whose, s->server));
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(s->settings.map.c_str());
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(replays::mode_text(s->settings).c_str());
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(replays::players_text(s->players).c_str());
-        app::widgets::tooltip(replays::players_tip(s->players));
+        ui::widgets::tooltip(replays::players_tip(s->players));
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(replays::length_text(s->duration_s).c_str());
         ImGui::TableNextColumn();
         ImGui::PushStyleColor(ImGuiCol_Text, s->finished ? colours::white : colours::amber);
-        ImGui::TextWrapped("%s", s->outcome.c_str());
+        ui::widgets::text_wrapped(s->outcome);
         ImGui::PopStyleColor();
         ImGui::TableNextColumn();
         if (s->same_sim) {
           coloured(colours::grey, "this version");
         } else {
           coloured(colours::amber, fmt::format("another version ({})", s->game_version));
-          app::widgets::tooltip("Recorded by a build of the game that simulates differently: it may not play back as it "
+          ui::widgets::tooltip("Recorded by a build of the game that simulates differently: it may not play back as it "
                                 "happened. It can still be opened; a warning shows where it parts from the recording.");
         }
       } else {
         ImGui::TextUnformatted(l.file_name().c_str());
         ImGui::TableNextColumn();
         coloured(colours::red, "cannot be read");
-        app::widgets::tooltip(std::get<std::string>(l.summary));
+        ui::widgets::tooltip(std::get<std::string>(l.summary));
         for (int i = 0; i < 5; ++i) ImGui::TableNextColumn();
       }
       ImGui::TableNextColumn();
@@ -326,12 +345,12 @@ void list_screen(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
       if (ImGui::SmallButton("Verify")) verify = l.path;
       spots::note("Verify " + l.file_name());
       ImGui::EndDisabled();
-      app::widgets::tooltip("Play the whole match again and compare it with the recording, checksum by checksum");
+      ui::widgets::tooltip("Play the whole match again and compare it with the recording, checksum by checksum");
       if (!l.kept && auto_replay::is_automatic(l.path)) {
         ImGui::SameLine();
         if (ImGui::SmallButton("Keep")) keep = l.path;
         spots::note("Keep " + l.file_name());
-        app::widgets::tooltip("Move it into the 'kept' folder: never deleted by the game");
+        ui::widgets::tooltip("Move it into the 'kept' folder: never deleted by the game");
       }
       ImGui::SameLine();
       if (ImGui::SmallButton("Delete")) ui.pending_delete = l.path;
@@ -370,9 +389,9 @@ void confirm_window(ReplaysUi& ui) {
   ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + vp.WorkSize.y / 2), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
   bool done = false;
-  if (ImGui::Begin("Delete this recording?", nullptr,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
-                       ImGuiWindowFlags_NoSavedSettings)) {
+  if (ui::widgets::begin_over("Delete this recording?", nullptr,
+                               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::TextUnformatted(net::report::path_text(path).c_str());
     ImGui::TextUnformatted("It is deleted from the disk for good.");
     ImGui::PushStyleColor(ImGuiCol_Text, colours::red);

@@ -13,7 +13,7 @@
 
 #include "client/app/canvas_paint.hpp"
 #include "client/app/shortcut_keys.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/drive/world_view.hpp"
 #include "client/hud/hud_frame.hpp"
@@ -52,7 +52,7 @@ void pb_text(const ImVec4& c, std::string_view text) {
   ImGui::PopStyleColor();
 }
 
-void pb_weak(std::string_view text) { app::widgets::weak_text(text); }
+void pb_weak(std::string_view text) { ui::widgets::weak_text(text); }
 
 void pb_heading(const fonts::Faces& faces, const char* text) {
   if (faces.heading) ImGui::PushFont(faces.heading);
@@ -324,11 +324,22 @@ void world_view(Shell& shell, ReplaysUi& ui, Playback& p, Multiplayer& mp, ImVec
     ui.pan = {pos.x + size.x / 2 - ui.zoom * focus.x, pos.y + size.y / 2 + ui.zoom * focus.y};
   }
   painter::ImGuiPainter painter(draw, nullptr, &shell.textures());
+  // The world's names are set apart once the display stands: off its
+  // plates, the scale bar and the windows over the view.
+  labels::Board board({rect.left, rect.top, rect.right, rect.bottom});
+  for (const labels::Box& b : app::paint::windows_over(app::Rect{rect.left, rect.top, rect.right, rect.bottom}))
+    board.keep_clear(b);
+  painter.set_board(&board);
   drive_ui::draw_world(painter, rect, {{ui.pan[0], ui.pan[1]}, ui.zoom}, *p.drive);
+  app::paint::scale_bar(draw, pos.x, pos.y + size.y, ui.zoom, &board);
   hud::Hover hover{std::nullopt, mp.remembered.hud};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
-  hud::draw_hud_with(painter, rect, *p.drive, hover, playback_pieces(painter, p, rect, mp.remembered.hud));
-  app::paint::scale_bar(draw, pos.x, pos.y + size.y, ui.zoom);
+  for (const hud_layout::Placed& plate :
+       hud::draw_hud_with(painter, rect, *p.drive, hover, playback_pieces(painter, p, rect, mp.remembered.hud)))
+    if (plate.form != hud_layout::Form::Hidden)
+      board.keep_clear({plate.rect.left, plate.rect.top, plate.rect.right, plate.rect.bottom});
+  board.paint(painter, hover.pointer);
+  painter.set_board(nullptr);
 }
 
 }  // namespace
@@ -339,7 +350,7 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
     const net::ReportFacts& f = ui.watched_report->facts;
     pb_heading(faces, "Bug report");
     ImGui::PushStyleColor(ImGuiCol_Text, colours::amber);
-    ImGui::TextWrapped("%s", std::string(sim::utf8::trim(f.description)).c_str());
+    ui::widgets::text_wrapped(sim::utf8::trim(f.description));
     ImGui::PopStyleColor();
     pb_weak(fmt::format("{} at {} (tick {}): the amber mark on the timeline", f.mode, replays::match_time(f.tick), f.tick));
     ImGui::Dummy(ImVec2(0, 6));
@@ -348,11 +359,11 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   pb_heading(faces, "Match");
   ImGui::TextUnformatted(replays::date_text(h.started_utc).c_str());
   pb_weak(fmt::format("{}, seed {}", h.server_name, h.seed));
-  for (const std::string& line : mp::settings_lines(h.settings)) ImGui::TextWrapped("%s", line.c_str());
+  for (const std::string& line : mp::settings_lines(h.settings)) ui::widgets::text_wrapped(line);
   if (h.sim_fingerprint.value != net::replay::sim_fingerprint()) {
     ImGui::PushStyleColor(ImGuiCol_Text, colours::amber);
-    ImGui::TextWrapped("%s", fmt::format("Recorded by another version of the game ({}): it may play back differently.",
-                                         h.game_version).c_str());
+    ui::widgets::text_wrapped(
+        fmt::format("Recorded by another version of the game ({}): it may play back differently.", h.game_version));
     ImGui::PopStyleColor();
   }
   ImGui::Dummy(ImVec2(0, 6));
@@ -389,7 +400,7 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
   int camera = static_cast<int>(p.camera);
   ImGui::RadioButton("Follow the chosen vehicle", &camera, static_cast<int>(CameraMode::Chosen));
   ImGui::RadioButton("Follow the action (A)", &camera, static_cast<int>(CameraMode::Action));
-  app::widgets::tooltip("Whoever fired last");
+  ui::widgets::tooltip("Whoever fired last");
   ImGui::RadioButton("Free: drag to move (F)", &camera, static_cast<int>(CameraMode::Free));
   p.camera = static_cast<CameraMode>(camera);
   ImGui::Dummy(ImVec2(0, 6));
@@ -410,24 +421,24 @@ void side_panel(ReplaysUi& ui, Playback& p, const fonts::Faces& faces) {
 void timeline(Playback& p, const fonts::Faces& faces) {
   ImGui::Dummy(ImVec2(0, 4));
   if (ImGui::Button("|<")) p.seek_to(0);
-  app::widgets::tooltip("To the start (Home)");
+  ui::widgets::tooltip("To the start (Home)");
   ImGui::SameLine();
   if (ImGui::Button("<")) step_by(p, false);
-  app::widgets::tooltip("One tick back (Left arrow)");
+  ui::widgets::tooltip("One tick back (Left arrow)");
   ImGui::SameLine();
   const char* label = p.playing ? "Pause" : (p.replayer->ended || p.replayer->failed) ? "Play again" : !p.stopped() ? "Play" : "Play again";
   if (faces.strong) ImGui::PushFont(faces.strong);
   const bool play = ImGui::Button(fmt::format("{}###play", label).c_str(), ImVec2(80, 0));
   if (faces.strong) ImGui::PopFont();
   spots::note("Play button");
-  app::widgets::tooltip("Space");
+  ui::widgets::tooltip("Space");
   if (play) play_pause(p);
   ImGui::SameLine();
   if (ImGui::Button(">")) step_by(p, true);
-  app::widgets::tooltip("One tick forward (Right arrow)");
+  ui::widgets::tooltip("One tick forward (Right arrow)");
   ImGui::SameLine();
   if (ImGui::Button(">|")) p.seek_to(p.last_tick);
-  app::widgets::tooltip("To the end (End)");
+  ui::widgets::tooltip("To the end (End)");
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   for (std::size_t i = 0; i < replays::speeds.size(); ++i) {
@@ -436,7 +447,7 @@ void timeline(Playback& p, const fonts::Faces& faces) {
     const std::string text = speed_text(i);
     if (ImGui::Selectable(text.c_str(), chosen, 0, ImGui::CalcTextSize(text.c_str()))) p.speed = i;
     spots::note(text);
-    app::widgets::tooltip("- and + change the speed");
+    ui::widgets::tooltip("- and + change the speed");
   }
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
@@ -493,7 +504,7 @@ void timeline(Playback& p, const fonts::Faces& faces) {
     }
     std::string tip = replays::match_time(t);
     if (near) tip += fmt::format("\n{} at {}", near->text, replays::match_time(near->tick));
-    app::widgets::tooltip(tip);
+    ui::widgets::tooltip(tip);
   }
   if (ImGui::IsItemActive()) {
     const std::uint64_t t = tick_at(ImGui::GetIO().MousePos.x);
@@ -523,7 +534,7 @@ void scores_overlay(const Playback& p, const fonts::Faces& faces) {
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
-  if (ImGui::Begin("##replay_scores", nullptr, flags)) {
+  if (ui::widgets::begin_over("##replay_scores", nullptr, flags)) {
     const std::string heading = fmt::format("Scores at {}", replays::match_time(p.tick()));
     if (faces.heading) ImGui::PushFont(faces.heading);
     const float hw = ImGui::CalcTextSize(heading.c_str()).x;

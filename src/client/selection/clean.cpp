@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "client/editor/drawing.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/selection/geometry.hpp"
 #include "client/selection/paint.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/design/design.hpp"
 
 namespace client::select {
@@ -147,7 +146,7 @@ bool clean(sim::Blueprint& design, Scope scope, Selection& selection) {
 
   const sim::Arrangement arr = arrangement_of(*owner->lines, *owner->arcs);
   std::erase_if(*owner->paints, [&](const sim::PaintMark& m) { return arr.locate(m.at) == 0; });
-  *owner->paints = editor::dedupe_marks(*owner->paints, arr);
+  *owner->paints = select::dedupe_marks(*owner->paints, arr);
 
   sim::Sketch& sketch = scope.is_hull() ? design.sketch : design.turrets[*scope.turret].sketch;
   if (!ids.empty()) rename_ids(sketch, ids);

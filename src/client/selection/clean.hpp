@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/editor/scope.hpp"
 #include "client/selection/selection.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/geom/geom.hpp"

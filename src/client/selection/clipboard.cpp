@@ -9,9 +9,9 @@
 
 #include "client/editor/carried.hpp"
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/selection/geometry.hpp"
 #include "client/selection/paint.hpp"
+#include "client/sketch/scope.hpp"
 #include "client/sketch/settling.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "client/editor/part_kind.hpp"
+#include "client/selection/part_kind.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/geom/geom.hpp"
 

@@ -10,11 +10,12 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/selection/clean.hpp"
 #include "client/selection/geometry.hpp"
 #include "client/selection/paint.hpp"
+#include "client/sketch/scope.hpp"
 #include "client/sketch/settling.hpp"
+#include "client/sketch/sketch.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
 
@@ -30,22 +31,6 @@ sim::StructArc transform_arc(const sim::StructArc& arc, const Affine& map) {
   // Under a mirror the old end's image is the new start, so the arc still
   // runs counter-clockwise from its start.
   out.start = map.reflects() ? map.turn(arc.start + std::min(arc.sweep, two_pi)) : map.turn(arc.start);
-  return out;
-}
-
-sim::StructArc stretch_arc(const sim::StructArc& arc, Vec2 new_start, Vec2 new_end) {
-  const auto plain = [](Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); };
-  const Vec2 s = arc_start(arc), e = arc_end(arc);
-  const Vec2 u = e - s;
-  const double chord = plain(u);
-  if (chord < 1e-12) return transform_arc(arc, Affine::translation(new_start - s));
-  const Vec2 w = new_end - new_start;
-  const double k = plain(w) / chord;
-  const double turn = plain(w) < 1e-12 ? 0.0 : sim::maths::atan2(w.y, w.x) - sim::maths::atan2(u.y, u.x);
-  sim::StructArc out = arc;
-  out.center = new_start + (arc.center - s).rotated(turn) * k;
-  out.radius = arc.radius * k;
-  out.start = arc.start + turn;
   return out;
 }
 
@@ -88,7 +73,7 @@ void Plan::move_drawing(sim::Blueprint& copy, const Affine& t, bool scaled) cons
       case Motion::Moved: drawn[i] = whole(drawn[i], t); break;
       case Motion::Mirrored: drawn[i] = whole(drawn[i], t2); break;
       case Motion::Stretched:
-        drawn[i] = select::stretch_arc(drawn[i], end_image(select::arc_start(drawn[i])), end_image(select::arc_end(drawn[i])));
+        drawn[i] = sketch::stretch_arc(drawn[i], end_image(select::arc_start(drawn[i])), end_image(select::arc_end(drawn[i])));
         break;
     }
   }

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "client/editor/moving.hpp"
-#include "client/editor/part_kind.hpp"
+#include "client/selection/moving.hpp"
+#include "client/selection/part_kind.hpp"
 #include "client/selection/plan.hpp"
 #include "client/selection/selection.hpp"
 #include "sim/design/blueprint.hpp"
@@ -48,11 +48,6 @@ namespace select {
 // a mirror the old end's image becomes the start, so the sweep stays
 // positive); radius, sweep and id unchanged.
 sim::StructArc transform_arc(const sim::StructArc& arc, const Affine& map);
-
-// The arc turned and scaled about its chord so that its ends land on the
-// new start and end points; an arc whose ends meet (a full circle, or a
-// degenerate arc) is only moved, by the new start less its start.
-sim::StructArc stretch_arc(const sim::StructArc& arc, sim::Vec2 new_start, sim::Vec2 new_end);
 
 // The slot's offset mapped and its angle turned with the map (not wrapped).
 void move_slot(sim::GunSlot& slot, const Affine& map);

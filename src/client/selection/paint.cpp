@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "sim/design/design.hpp"
@@ -228,6 +229,18 @@ std::vector<Source> sources_of(const sim::Hull& hull) {
   return sources_of(
       hull.arrangement,
       [&](std::size_t f) { return f < hull.face_material.size() ? hull.face_material[f] : sim::MaterialId{0}; }, 0);
+}
+
+std::vector<sim::PaintMark> dedupe_marks(std::span<const sim::PaintMark> marks, const sim::Arrangement& arrangement) {
+  std::vector<sim::FaceId> face(marks.size());
+  for (std::size_t i = 0; i < marks.size(); ++i) face[i] = arrangement.locate(marks[i].at);
+  std::vector<bool> keep(marks.size(), false);
+  std::set<sim::FaceId> later;
+  for (std::size_t i = marks.size(); i-- > 0;) keep[i] = later.insert(face[i]).second;
+  std::vector<sim::PaintMark> out;
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    if (keep[i]) out.push_back(marks[i]);
+  return out;
 }
 
 }  // namespace select

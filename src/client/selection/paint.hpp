@@ -47,4 +47,8 @@ std::vector<Source> sources_of(const sim::Arrangement& arrangement, sim::Functio
 // transfer_paint, so every face that survives keeps the paint it showed.
 std::vector<Source> sources_of(const sim::Hull& hull);
 
+// The marks with one per face of the arrangement: a mark is kept only when
+// no later mark lies in the same face; the kept marks keep their order.
+std::vector<sim::PaintMark> dedupe_marks(std::span<const sim::PaintMark> marks, const sim::Arrangement& arrangement);
+
 }  // namespace client::select

@@ -12,11 +12,11 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/selection/clean.hpp"
 #include "client/selection/geometry.hpp"
 #include "client/selection/paint.hpp"
 #include "client/sketch/analysis.hpp"
+#include "client/sketch/scope.hpp"
 #include "client/sketch/settling.hpp"
 #include "client/sketch/sketch.hpp"
 #include "sim/core/maths.hpp"

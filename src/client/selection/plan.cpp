@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/selection/geometry.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
 

@@ -14,9 +14,9 @@
 #include <span>
 #include <utility>
 
-#include "client/editor/scope.hpp"
 #include "client/selection/plan.hpp"
 #include "client/selection/selection.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {

@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/selection/geometry.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/design/design.hpp"
 
 namespace client {

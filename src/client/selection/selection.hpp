@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "client/editor/part_kind.hpp"
-#include "client/editor/picked.hpp"
-#include "client/editor/scope.hpp"
+#include "client/selection/part_kind.hpp"
+#include "client/selection/picked.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/geom/geom.hpp"
 

@@ -8,7 +8,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/ammo/ammo_ui.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/range/range.hpp"
 #include "client/shellboard/paint.hpp"
 
@@ -25,14 +25,14 @@ ImVec4 colour(Rgba c) { return ImGui::ColorConvertU32ToFloat4(c.to_imgui()); }
 void hover(std::string_view text, ImGuiHoveredFlags flags = 0) {
   if (!text.empty() && ImGui::IsItemHovered(flags)) {
     ImGui::BeginTooltip();
-    app::widgets::tooltip_paragraph(text);
+    ui::widgets::tooltip_paragraph(text);
     ImGui::EndTooltip();
   }
 }
 
 void tooltip_at_pointer(const std::string& text) {
   ImGui::BeginTooltip();
-  app::widgets::tooltip_paragraph(text);
+  ui::widgets::tooltip_paragraph(text);
   ImGui::EndTooltip();
 }
 
@@ -59,7 +59,7 @@ BoxAnswer typed_box(const BoxPlace& place, Editing& e) {
   ImGui::SetNextWindowBgAlpha(1.0f);  // it stands over the drawing
   if (ImGui::Begin("##shell_value_box", nullptr, flags)) {
     const auto [lost, enter, tab, set] =
-        app::widgets::typed_row(capitalised(value_name(e.value.kind)), "##shell_value_text", e.text, e.focus);
+        ui::widgets::typed_row(capitalised(value_name(e.value.kind)), "##shell_value_text", e.text, e.focus);
     if ((enter || tab) && lost) {
       answer = tab ? BoxAnswer::CommitNext : BoxAnswer::Commit;
     } else if (set) {
@@ -102,7 +102,7 @@ float checkbox_width(const char* label) {
 
 // A number field of the strip: the value times a factor with its unit,
 // beside its label; the pair goes on below when the row has no room left.
-bool fuse_number(app::widgets::FlowRow& flow, const char* label, HelpKey key, double& field, double factor,
+bool fuse_number(ui::widgets::FlowRow& flow, const char* label, HelpKey key, double& field, double factor,
                  const char* unit, float speed, double lo, double hi, bool& began, bool& ended) {
   constexpr float field_width = 90;
   flow.place(ImGui::CalcTextSize(label).x + ImGui::GetStyle().ItemSpacing.x + field_width);
@@ -267,7 +267,7 @@ void drawing_column(Board& b, float height) {
   // Row 1: name and body. The name field is 140 points wide, or as wide as
   // the name needs to show whole, up to the column's width; the body goes
   // on below when it no longer fits beside it.
-  app::widgets::FlowRow row1;
+  ui::widgets::FlowRow row1;
   const ImGuiStyle& style = ImGui::GetStyle();
   const float name_label = ImGui::CalcTextSize("Name").x + style.ItemSpacing.x;
   const float name_width =
@@ -309,7 +309,7 @@ void drawing_column(Board& b, float height) {
   hover(help_text(26));
 
   // Row 2: the fuse's settings, going on below where the row has no room.
-  app::widgets::FlowRow row2;
+  ui::widgets::FlowRow row2;
   if (auto* d = std::get_if<sim::Fuse::Delayed>(&shell->fuse.value)) {
     fuse_number(row2, "Delay", 32, d->delay_s, 1000, " ms", 0.05f, 0, 1000, began, ended);
     fuse_number(row2, "arms after biting in", 33, d->sensitivity_m, 1000, " mm", 0.5f, 0, 1000, began, ended);
@@ -341,7 +341,7 @@ void drawing_column(Board& b, float height) {
     for (std::size_t i = 0; i < carrier->batches.size(); ++i) {
       sim::Batch& batch = carrier->batches[i];
       ImGui::PushID(static_cast<int>(i));
-      app::widgets::FlowRow row;
+      ui::widgets::FlowRow row;
       const std::string label = fmt::format("Batch {}: {}", i + 1, ammo::batch_text(batch));
       const ImVec2 label_size = ImGui::CalcTextSize(label.c_str());
       row.place(std::min(label_size.x, ImGui::GetContentRegionAvail().x));
@@ -361,14 +361,14 @@ void drawing_column(Board& b, float height) {
         row.place(ImGui::CalcTextSize("(?)").x);
         ImGui::TextDisabled("(?)");
         ImGui::BeginTooltip();
-        app::widgets::tooltip_paragraph(help_text(42));
+        ui::widgets::tooltip_paragraph(help_text(42));
         ImGui::EndTooltip();
       }
       ImGui::PopID();
     }
   }
   // The fuse hint, wrapped at a word.
-  app::widgets::weak_text(ammo::fuse_hint(shell->fuse, !path.empty()));
+  ui::widgets::weak_text(ammo::fuse_hint(shell->fuse, !path.empty()));
   if (picked) ui.batch = *picked;
 
   if (!sentence.empty()) {

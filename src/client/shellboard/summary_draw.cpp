@@ -8,7 +8,7 @@
 
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ammo/window.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/shellboard/summary.hpp"
 
 namespace client::shellboard {
@@ -27,11 +27,11 @@ constexpr Rgba sd_change_blue = Rgba::opaque(130, 190, 255);
 void sd_text(std::string_view text, float size, std::optional<Rgba> colour, HelpKey key, bool wrap = true) {
   ImGui::SetWindowFontScale(size / 14.0f);
   if (colour) ImGui::PushStyleColor(ImGuiCol_Text, colour->to_imgui());
-  if (wrap) app::widgets::wrapped_text(text);
+  if (wrap) ui::widgets::wrapped_text(text);
   else ImGui::TextUnformatted(text.data(), text.data() + text.size());
   if (colour) ImGui::PopStyleColor();
   ImGui::SetWindowFontScale(1.0f);
-  if (const std::string_view hover = help_text(key); !hover.empty()) app::widgets::long_tooltip(hover);
+  if (const std::string_view hover = help_text(key); !hover.empty()) ui::widgets::long_tooltip(hover);
 }
 
 // Beside the last item when `text` fits there at that size, else below it.
@@ -49,9 +49,9 @@ void sd_marker(const std::string& marker) {
 
 void sd_heading(std::string_view text, ImFont* strong, HelpKey key) {
   if (strong) ImGui::PushFont(strong);
-  app::widgets::wrapped_text(text);
+  ui::widgets::wrapped_text(text);
   if (strong) ImGui::PopFont();
-  if (const std::string_view hover = help_text(key); !hover.empty()) app::widgets::long_tooltip(hover);
+  if (const std::string_view hover = help_text(key); !hover.empty()) ui::widgets::long_tooltip(hover);
 }
 
 void sd_mass_bar(const SummaryLine& line) {
@@ -66,7 +66,7 @@ void sd_mass_bar(const SummaryLine& line) {
     x += w;
   }
   ImGui::InvisibleButton("##mass_bar", {std::max(width, 1.0f), 10});
-  app::widgets::long_tooltip(line.text);
+  ui::widgets::long_tooltip(line.text);
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ void summary(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorStat
         if (ImGui::Button(fmt::format("{}##draw_gun_button", line.text).c_str(), {width, 0})) ImGui::OpenPopup("draw_gun");
         ImGui::SetWindowFontScale(1.0f);
         ammo::note_item(ammo, "draw_gun");
-        app::widgets::long_tooltip(help_text(line.key));
+        ui::widgets::long_tooltip(help_text(line.key));
         if (ImGui::BeginPopup("draw_gun")) {
           for (std::size_t i = 0; i < s.guns.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
@@ -132,7 +132,7 @@ void summary(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorStat
           ImGui::EndDisabled();
           ImGui::SetWindowFontScale(1.0f);
           ammo::note_item(ammo, button.label);
-          if (!button.hover.empty()) app::widgets::long_tooltip(button.hover);
+          if (!button.hover.empty()) ui::widgets::long_tooltip(button.hover);
           if (pressed && button.enabled)
             if (const auto* resize = std::get_if<CalloutAct::Resize>(&button.act.value); resize && !resize->resizes.empty())
               draw.pending_resizes = resize->resizes;

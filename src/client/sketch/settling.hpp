@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "client/editor/scope.hpp"
 #include "client/sketch/equations.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/core/result.hpp"
 
 namespace sim {

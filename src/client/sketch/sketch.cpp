@@ -1,6 +1,8 @@
 #include "client/sketch/sketch.hpp"
 
 #include "client/sketch/equations.hpp"
+#include "client/sketch/topology.hpp"
+#include "sim/core/maths.hpp"
 
 #include <cmath>
 #include <type_traits>
@@ -184,5 +186,31 @@ std::optional<double> measure(ScopePieces pieces, const Measure& m) {
 }
 
 sim::Arrangement arrangement(ScopePieces pieces) { return sim::blueprint::build_arrangement(pieces.lines, pieces.arcs); }
+
+sim::StructArc stretch_arc(const sim::StructArc& arc, sim::Vec2 new_start, sim::Vec2 new_end) {
+  using sim::Vec2;
+  const auto plain = [](Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); };
+  const Vec2 s = arc_start(arc), e = arc_end(arc);
+  const Vec2 u = e - s;
+  const double chord = plain(u);
+  sim::StructArc out = arc;
+  if (chord < 1e-12) {
+    // Moved only, summed term by term as the selection's plane maps sum a
+    // translation (x·(1, 0) + y·(0, 1) + offset, the start through the
+    // mapped direction), so that both give the same bits, zeros' signs too.
+    const Vec2 by = new_start - s, x_axis{1.0, 0.0}, y_axis{0.0, 1.0};
+    out.center = x_axis * arc.center.x + y_axis * arc.center.y + by;
+    const Vec2 d = x_axis * sim::maths::cos(arc.start) + y_axis * sim::maths::sin(arc.start);
+    out.start = sim::maths::atan2(d.y, d.x);
+    return out;
+  }
+  const Vec2 w = new_end - new_start;
+  const double k = plain(w) / chord;
+  const double turn = plain(w) < 1e-12 ? 0.0 : sim::maths::atan2(w.y, w.x) - sim::maths::atan2(u.y, u.x);
+  out.center = new_start + (arc.center - s).rotated(turn) * k;
+  out.radius = arc.radius * k;
+  out.start = arc.start + turn;
+  return out;
+}
 
 }  // namespace client::sketch

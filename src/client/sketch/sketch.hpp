@@ -68,4 +68,10 @@ std::optional<double> measure(ScopePieces pieces, const sim::Measure& measure);
 // the plane into.
 sim::Arrangement arrangement(ScopePieces pieces);
 
+// The arc turned and scaled about its chord so that its ends land on the
+// new start and end points; an arc whose ends meet (a full circle, or a
+// degenerate arc) is only moved, by the new start less its start, its start
+// angle brought into (-π, π].
+sim::StructArc stretch_arc(const sim::StructArc& arc, sim::Vec2 new_start, sim::Vec2 new_end);
+
 }  // namespace client::sketch

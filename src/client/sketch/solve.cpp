@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "client/selection/moves.hpp"
+#include "client/sketch/sketch.hpp"
 #include "sim/core/maths.hpp"
 
 namespace client::sketch {
@@ -630,7 +630,7 @@ std::expected<Settled, std::vector<Source>> settle(ScopePieces before, ScopePiec
       const auto [ps, pe] = *ends;
       if (!moved(ps) && !moved(pe)) continue;
       const bool as_before = point_at(x, ps) == point_at(b, ps) && point_at(x, pe) == point_at(b, pe);
-      out.arcs[i] = as_before ? before.arcs[i] : select::stretch_arc(old, point_at(x, ps), point_at(x, pe));
+      out.arcs[i] = as_before ? before.arcs[i] : stretch_arc(old, point_at(x, ps), point_at(x, pe));
       out.changed = true;
     }
   }

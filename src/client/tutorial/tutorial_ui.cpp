@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "client/app/command_line.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/platform/controls.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/spots.hpp"
@@ -201,7 +201,7 @@ void tutorial_page(Tutorial& t, const fonts::Faces& faces) {
     spots::note(title);
     ImGui::PopID();
     if (c == current_chapter) ImGui::PopStyleColor();
-    app::widgets::tooltip("Go to this chapter");
+    ui::widgets::tooltip("Go to this chapter");
     ImGui::SameLine();
     dim_line(chapter_count(t, c));
     if (clicked) {
@@ -212,7 +212,7 @@ void tutorial_page(Tutorial& t, const fonts::Faces& faces) {
   ImGui::Separator();
   const tutorial::Step& step = t.current_step();
   dim_line(fmt::format("Step {} of {}", current + 1, tutorial::step_count));
-  app::widgets::heading_text(step.title, faces.heading);
+  ui::widgets::heading_text(step.title, faces.heading);
   wrapped(controls::shown(step.text));
   if (!step.hint.empty()) dim_wrapped(step.hint);
 
@@ -248,14 +248,14 @@ void tutorial_page(Tutorial& t, const fonts::Faces& faces) {
     ImGui::SameLine();
     if (ImGui::Button("Skip chapter")) skip_chapter(t);
     spots::note("Skip chapter");
-    app::widgets::tooltip("Go to the first step of the next chapter");
+    ui::widgets::tooltip("Go to the first step of the next chapter");
   }
   ImGui::Dummy(ImVec2(0, 2));
   if (ImGui::SmallButton("Restart")) t.restart();
-  app::widgets::tooltip("Start the tutorial from the beginning");
+  ui::widgets::tooltip("Start the tutorial from the beginning");
   ImGui::SameLine();
   if (ImGui::SmallButton("Skip the tutorial")) t.dismiss();
-  app::widgets::tooltip("Close this window. The Help button in the top bar brings it back");
+  ui::widgets::tooltip("Close this window. The Help button in the top bar brings it back");
 }
 
 void controls_page(const Section& section, std::size_t place, const fonts::Faces& faces) {
@@ -284,7 +284,7 @@ void controls_pages(const Tutorial& t, const fonts::Faces& faces) {
   const auto order = section_order(t.mode);
   for (std::size_t place = 0; place < order.size(); ++place) {
     const Section& section = section_table[order[place]];
-    app::widgets::strong_text(section.title, faces.strong);
+    ui::widgets::strong_text(section.title, faces.strong);
     controls_page(section, place, faces);
     ImGui::Dummy(ImVec2(0, 6));
   }

@@ -9,7 +9,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/automation.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/windows/problems_window.hpp"
@@ -26,7 +26,7 @@ using sim::Vec2;
 
 constexpr double auto_full_turn = 6.283185307179586;
 constexpr double auto_to_degrees = 57.29577951308232;
-constexpr app::widgets::Colour quiet_grey{150, 156, 166};
+constexpr ui::widgets::Colour quiet_grey{150, 156, 166};
 
 template <class S>
 bool auto_named_by(const std::vector<sim::Issue>& issues, std::size_t i) {
@@ -330,7 +330,7 @@ std::optional<std::string> add_stop(EditorState& e, std::size_t rail) {
 
 namespace {
 
-bool machine_row(const MachineRow& row, int id) { return app::widgets::list_row(row.text, row.selected, row.faulty, id); }
+bool machine_row(const MachineRow& row, int id) { return ui::widgets::list_row(row.text, row.selected, row.faulty, id); }
 
 void arm_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayout* fresh) {
   EditorState& e = app.editor;
@@ -345,10 +345,10 @@ void arm_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayou
   if (ImGui::BeginTable("##arm_fields", 2)) {
     ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 84.0f);
     ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
-    app::widgets::grid_label("Name");
+    ui::widgets::grid_label("Name");
     ImGui::SetNextItemWidth(150.0f);
     named = ImGui::InputText("##arm_name", &name);
-    app::widgets::grid_label("Class");
+    ui::widgets::grid_label("Class");
     const std::string shown(class_name(chosen));
     if (ImGui::BeginCombo("##arm_class", shown.c_str())) {
       for (const sim::ArmClass c : arm_classes) {
@@ -357,29 +357,29 @@ void arm_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayou
           chosen = c;
           classed = true;
         }
-        app::widgets::tooltip(class_line(c));
+        ui::widgets::tooltip(class_line(c));
       }
       ImGui::EndCombo();
     }
-    app::widgets::grid_label("Reach");
-    reached = app::widgets::drag_number("##arm_reach", reach, 0.01f, 0.4, 3.0, " m", 2);
-    app::widgets::grid_label("Swing");
+    ui::widgets::grid_label("Reach");
+    reached = ui::widgets::drag_number("##arm_reach", reach, 0.01f, 0.4, 3.0, " m", 2);
+    ui::widgets::grid_label("Swing");
     swung |= ImGui::Checkbox("within an arc", &kept);
-    app::widgets::tooltip("An arm kept to an arc never swings through the rest: keep it clear of the crew or a gun");
+    ui::widgets::tooltip("An arm kept to an arc never swings through the rest: keep it clear of the crew or a gun");
     if (kept && arm.arc < auto_full_turn) {
-      app::widgets::grid_label("   Facing");
-      swung |= app::widgets::drag_number("##arm_facing", facing, 1.0f, -180.0, 180.0, "°", 0);
-      app::widgets::grid_label("   Arc");
-      swung |= app::widgets::drag_number("##arm_arc", arc, 1.0f, 10.0, 359.0, "°", 0);
+      ui::widgets::grid_label("   Facing");
+      swung |= ui::widgets::drag_number("##arm_facing", facing, 1.0f, -180.0, 180.0, "°", 0);
+      ui::widgets::grid_label("   Arc");
+      swung |= ui::widgets::drag_number("##arm_arc", arc, 1.0f, 10.0, 359.0, "°", 0);
     }
-    app::widgets::grid_label("Pivot x");
-    moved |= app::widgets::drag_number("##arm_x", x, 0.01f, 0, 0, " m", 3);
-    app::widgets::grid_label("Pivot y");
-    moved |= app::widgets::drag_number("##arm_y", y, 0.01f, 0, 0, " m", 3);
+    ui::widgets::grid_label("Pivot x");
+    moved |= ui::widgets::drag_number("##arm_x", x, 0.01f, 0, 0, " m", 3);
+    ui::widgets::grid_label("Pivot y");
+    moved |= ui::widgets::drag_number("##arm_y", y, 0.01f, 0, 0, " m", 3);
     ImGui::EndTable();
   }
-  app::widgets::weak_text(class_line(chosen));
-  app::widgets::weak_text(arm_line(chosen, reach));
+  ui::widgets::weak_text(class_line(chosen));
+  ui::widgets::weak_text(arm_line(chosen, reach));
   if (named) rename_arm(e, i, name);
   if (classed)
     if (const auto said = e.set_arm_class(i, chosen)) app.status = *said;
@@ -388,17 +388,17 @@ void arm_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayou
   if (moved) set_pivot(e, i, x, y);
   const ReachList list = reach_list(e, fresh, i);
   if (list.invalid) {
-    app::widgets::coloured_text("This arm is not valid (see Problems): it reaches nothing.", app::widgets::red);
+    ui::widgets::coloured_text("This arm is not valid (see Problems): it reaches nothing.", ui::widgets::red);
     return;
   }
   if (list.names.empty()) {
-    app::widgets::coloured_text("Reaches nothing: no rack, rail stop, other arm or breech within its reach.",
-                                app::widgets::amber);
+    ui::widgets::coloured_text("Reaches nothing: no rack, rail stop, other arm or breech within its reach.",
+                                ui::widgets::amber);
   } else {
     ImGui::TextUnformatted("Reaches:");
-    for (const std::string& n : list.names) app::widgets::weak_text(fmt::format("   {}", n));
+    for (const std::string& n : list.names) ui::widgets::weak_text(fmt::format("   {}", n));
   }
-  if (list.live) app::widgets::weak_text("(with the mounts at rest; the traverse is worked out when you let go)");
+  if (list.live) ui::widgets::weak_text("(with the mounts at rest; the traverse is worked out when you let go)");
 }
 
 void rail_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayout* fresh) {
@@ -410,7 +410,7 @@ void rail_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayo
   std::string name = rail.name;
   ImGui::SetNextItemWidth(150.0f);
   if (ImGui::InputText("##rail_name", &name)) rename_rail(e, i, name);
-  app::widgets::weak_text(rail_line(rail));
+  ui::widgets::weak_text(rail_line(rail));
   if (const auto p = e.selected_rail_point()) {
     Vec2 at = rail.points[*p];
     ImGui::AlignTextToFramePadding();
@@ -420,18 +420,18 @@ void rail_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayo
     const float field = std::clamp((ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) / 2, 50.0f, 110.0f);
     ImGui::SetNextItemWidth(field);
     bool changed = ImGui::DragScalar("##point_x", ImGuiDataType_Double, &at.x, 0.01f, nullptr, nullptr,
-                                     app::widgets::decimals_format(at.x, 3, " m").insert(0, "x ").c_str());
+                                     ui::widgets::decimals_format(at.x, 3, " m").insert(0, "x ").c_str());
     ImGui::SameLine();
     ImGui::SetNextItemWidth(field);
     changed |= ImGui::DragScalar("##point_y", ImGuiDataType_Double, &at.y, 0.01f, nullptr, nullptr,
-                                 app::widgets::decimals_format(at.y, 3, " m").insert(0, "y ").c_str());
+                                 ui::widgets::decimals_format(at.y, 3, " m").insert(0, "y ").c_str());
     if (changed && std::isfinite(at.x) && std::isfinite(at.y)) move_rail_point(e, i, *p, at.x, at.y);
     ImGui::BeginDisabled(rail.points.size() < 3);
     if (ImGui::Button("Remove point"))
       if (const auto said = remove_rail_point(e, i, *p)) app.status = *said;
     ImGui::EndDisabled();
   } else {
-    app::widgets::weak_text(fmt::format(
+    ui::widgets::weak_text(fmt::format(
         "{} points: click one on the canvas to pick it, drag to move it; double-click on the rail to add one",
         rail.points.size()));
   }
@@ -440,7 +440,7 @@ void rail_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayo
   ImGui::SameLine();
   if (ImGui::SmallButton("Add##stop"))
     if (const auto said = add_stop(e, i)) app.status = *said;
-  app::widgets::tooltip("A stop where the rail's longest gap between stops is");
+  ui::widgets::tooltip("A stop where the rail's longest gap between stops is");
   std::vector<double> stops = rail.stops;
   const double length = rail.length();
   std::optional<std::size_t> removed;
@@ -448,11 +448,11 @@ void rail_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayo
   for (std::size_t s = 0; s < stops.size(); ++s) {
     ImGui::PushID(static_cast<int>(s));
     ImGui::SetNextItemWidth(200.0f);
-    shifted |= app::widgets::drag_number("##stop", stops[s], 0.01f, 0.01, std::max(length - 0.01, 0.01),
+    shifted |= ui::widgets::drag_number("##stop", stops[s], 0.01f, 0.01, std::max(length - 0.01, 0.01),
                                          " m from its first end", 2);
     ImGui::SameLine();
     if (ImGui::SmallButton("x")) removed = s;
-    app::widgets::tooltip("Remove this stop");
+    ui::widgets::tooltip("Remove this stop");
     ImGui::PopID();
   }
   if (removed) {
@@ -465,18 +465,18 @@ void rail_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayo
   }
   if (!fresh) return;
   for (const StopLabel& l : stop_labels(e, *fresh, i))
-    app::widgets::coloured_text(l.text, l.unreached ? app::widgets::amber : quiet_grey);
+    ui::widgets::coloured_text(l.text, l.unreached ? ui::widgets::amber : quiet_grey);
 }
 
 void supply_section(app::TavroselApp& app, const sim::AutomationLayout* layout, bool fresh) {
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  app::widgets::strong_text("Supply of each gun", app.faces.strong);
+  ui::widgets::strong_text("Supply of each gun", app.faces.strong);
   if (!layout) {
-    app::widgets::weak_text("Worked out when you let go...");
+    ui::widgets::weak_text("Worked out when you let go...");
     return;
   }
   const std::vector<SupplyRow> rows = supply_rows(app.editor.compiled.vehicle, *layout);
-  if (rows.empty()) app::widgets::weak_text("No gun with rounds stowed for it.");
+  if (rows.empty()) ui::widgets::weak_text("No gun with rounds stowed for it.");
   std::vector<std::size_t>& shown = app.automation_panel.shown_chains;
   for (const SupplyRow& row : rows) {
     ImGui::PushID(static_cast<int>(row.gun));
@@ -484,14 +484,12 @@ void supply_section(app::TavroselApp& app, const sim::AutomationLayout* layout, 
     const std::string text = fmt::format("{}: {}", label, row.verdict);
     const bool good = row.machine_fed && row.quick_enough;
     const bool amber = (row.machine_fed && !row.quick_enough) || (!row.machine_fed && row.has_chains);
-    if (good) app::widgets::coloured_text(text, app::widgets::green);
-    else if (amber) app::widgets::coloured_text(text, app::widgets::amber);
+    if (good) ui::widgets::coloured_text(text, ui::widgets::green);
+    else if (amber) ui::widgets::coloured_text(text, ui::widgets::amber);
     else {
-      ImGui::PushTextWrapPos(0.0f);
-      ImGui::TextUnformatted(text.c_str());
-      ImGui::PopTextWrapPos();
+      ui::widgets::wrapped_text(text);
     }
-    app::widgets::tooltip(row.machine_fed
+    ui::widgets::tooltip(row.machine_fed
                               ? "Machines put the round in: the gun needs no loader, but the arms need engine power."
                               : "Loaded by hand (or its autoloader).");
     if (!row.chain_lines.empty()) {
@@ -503,11 +501,11 @@ void supply_section(app::TavroselApp& app, const sim::AutomationLayout* layout, 
         else shown.push_back(row.gun);
       }
       if (open)
-        for (const std::string& l : row.chain_lines) app::widgets::weak_text(fmt::format("   {}", l));
+        for (const std::string& l : row.chain_lines) ui::widgets::weak_text(fmt::format("   {}", l));
     }
     ImGui::PopID();
   }
-  if (!fresh) app::widgets::weak_text("(as before this change: worked out again when you let go)");
+  if (!fresh) ui::widgets::weak_text("(as before this change: worked out again when you let go)");
 }
 
 }  // namespace
@@ -524,12 +522,12 @@ void automation_body(app::TavroselApp& app) {
   const bool fresh = layout && ap.layout_revision == e.revision;
   const sim::AutomationLayout* fresh_layout = fresh ? layout : nullptr;
   ImGui::PushItemWidth(std::max(ImGui::GetContentRegionAvail().x - 12.0f, 60.0f));
-  app::widgets::weak_text(
+  ui::widgets::weak_text(
       "Loader arms and rails carry rounds from the racks to the breech. A gun is fed by machines when a chain closes "
       "and it is about as quick as the loader by hand; the arms need engine power.");
 
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  app::widgets::strong_text("Loader arms", app.faces.strong);
+  ui::widgets::strong_text("Loader arms", app.faces.strong);
   const std::vector<MachineRow> arms = arm_rows(e);
   for (std::size_t i = 0; i < arms.size(); ++i)
     if (machine_row(arms[i], static_cast<int>(i))) {
@@ -540,7 +538,7 @@ void automation_body(app::TavroselApp& app) {
           "Loader arm '{}' selected: drag it, drag the blue knob for its reach, the amber one for its arc",
           e.design.arms[i].name);
     }
-  if (arms.empty()) app::widgets::weak_text("None: the loader carries every round by hand.");
+  if (arms.empty()) ui::widgets::weak_text("None: the loader carries every round by hand.");
 
   // The buttons that place an arm or draw a rail, and Delete.
   const auto end_other_input = [&] {
@@ -555,7 +553,7 @@ void automation_body(app::TavroselApp& app) {
     end_other_input();
     ap.toggle_arm();
   }
-  app::widgets::tooltip("Then click where its pivot goes, on open floor");
+  ui::widgets::tooltip("Then click where its pivot goes, on open floor");
   ImGui::SameLine();
   const bool drawing = ap.rail_points.has_value();
   const char* rail_label = drawing ? "Drawing a rail...##draw_rail" : "Draw rail##draw_rail";
@@ -565,7 +563,7 @@ void automation_body(app::TavroselApp& app) {
     ap.toggle_rail();
     if (ap.rail_points) app.status = "Rail: click where it starts";
   }
-  app::widgets::tooltip(
+  ui::widgets::tooltip(
       "Click point after point along the floor; double-click or Enter to finish, Backspace takes back a point, Esc "
       "cancels");
   ImGui::SameLine();
@@ -575,12 +573,12 @@ void automation_body(app::TavroselApp& app) {
   if (ImGui::Button("Delete##machine") && (focused_arm || focused_rail) && e.delete_picked()) app.status = "Deleted";
   ImGui::EndDisabled();
   if (const std::string line = pending_line(ap.placing_arm, ap.rail_points); !line.empty())
-    app::widgets::weak_text(line);
+    ui::widgets::weak_text(line);
 
   if (const auto i = auto_focused(e, FittingKind::Arm); i && *i < e.design.arms.size()) arm_fields(app, *i, fresh_layout);
 
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  app::widgets::strong_text("Rails", app.faces.strong);
+  ui::widgets::strong_text("Rails", app.faces.strong);
   const std::vector<MachineRow> rails = rail_rows(e);
   for (std::size_t i = 0; i < rails.size(); ++i)
     if (machine_row(rails[i], 1000 + static_cast<int>(i))) {
@@ -590,7 +588,7 @@ void automation_body(app::TavroselApp& app) {
       app.status =
           fmt::format("Rail '{}' selected: drag its points, double-click on it to add one", e.design.rails[i].name);
     }
-  if (rails.empty()) app::widgets::weak_text("None.");
+  if (rails.empty()) ui::widgets::weak_text("None.");
   if (const auto i = auto_focused(e, FittingKind::Rail); i && *i < e.design.rails.size())
     rail_fields(app, *i, fresh_layout);
 
@@ -599,7 +597,7 @@ void automation_body(app::TavroselApp& app) {
   const sim::Vehicle& v = e.compiled.vehicle;
   if (!v.arms.empty() || !v.rails.empty()) {
     ImGui::TextUnformatted(automation::machinery_words(automation::machinery_totals(v)).c_str());
-    app::widgets::tooltip(
+    ui::widgets::tooltip(
         "Included in the design's mass. Arms and carts draw engine power only while they move, after the mounts and "
         "before the tracks.");
   }
@@ -608,8 +606,8 @@ void automation_body(app::TavroselApp& app) {
     std::optional<std::size_t> clicked;
     for (std::size_t k = 0; k < warnings.size(); ++k) {
       ImGui::PushID(static_cast<int>(7000 + k));
-      if (app::widgets::coloured_text(warnings[k].text, app::widgets::amber)) clicked = k;
-      app::widgets::tooltip("Click to show");
+      if (ui::widgets::coloured_text(warnings[k].text, ui::widgets::amber)) clicked = k;
+      ui::widgets::tooltip("Click to show");
       ImGui::PopID();
     }
     if (clicked) {

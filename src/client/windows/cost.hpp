@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "client/editor/costing.hpp"
-#include "client/editor/picked.hpp"
+#include "client/selection/picked.hpp"
 
 namespace sim::cost {
 struct PriceItem;

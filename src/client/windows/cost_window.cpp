@@ -7,7 +7,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/costing.hpp"
 #include "client/windows/cost.hpp"
 #include "net/protocol/settings.hpp"
@@ -17,7 +17,7 @@ namespace client::windows {
 
 namespace {
 
-namespace w = app::widgets;
+namespace w = ui::widgets;
 
 constexpr std::array<w::Colour, 12> cost_group_colours{{
     {140, 150, 165}, {105, 115, 130}, {120, 220, 140}, {80, 165, 105}, {240, 160, 80},  {200, 130, 70},
@@ -135,10 +135,10 @@ void cost_body(app::TavroselApp& app) {
 
   // The target.
   if (std::holds_alternative<Target::Lobby>(target.value)) {
-    ImGui::TextWrapped("Target: %s", target.text().c_str());
+    w::wrapped_text("Target: " + target.text());
     w::weak_text("Set by the host of the lobby you are in.");
   } else if (std::holds_alternative<Target::Career>(target.value)) {
-    ImGui::TextWrapped("Target: %s", target.text().c_str());
+    w::wrapped_text("Target: " + target.text());
     w::weak_text("Set by the research of the career the designer checks against (Career screen).");
   } else {
     cost_preset_row(app, budget);

@@ -8,11 +8,14 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/drawings/crew_draw.hpp"
 #include "client/editor/crew.hpp"
 #include "client/editor/crew_roles.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/hud/hud_plate.hpp"
+#include "client/platform/painter.hpp"
+#include "client/platform/text_wrap.hpp"
 #include "client/windows/crew.hpp"
 #include "client/windows/problems_window.hpp"
 #include "client/windows/shared.hpp"
@@ -24,7 +27,7 @@ namespace client::windows::crew {
 
 namespace {
 
-namespace widgets = app::widgets;
+namespace widgets = ui::widgets;
 using sim::CrewRole;
 
 ImU32 station_dot_colour(const CrewRole& role, bool automatic) {
@@ -57,16 +60,16 @@ void station_list(app::TavroselApp& app, const sim::CrewLayout* layout) {
     const bool grey = r.automatic || !r.manned;
     if (!r.on_floor) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 100, 100, 255));
     else if (grey) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(150, 156, 166, 255));
-    // A row too long for the window goes on below rather than being cut.
+    // A row too long for the window goes on below rather than being cut,
+    // its place in brackets kept whole.
     const float wrap = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
+    const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, wrap);
     const ImVec2 start = ImGui::GetCursorScreenPos();
-    const ImVec2 size = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap);
+    const ImVec2 size = ImGui::CalcTextSize(lines.data(), lines.data() + lines.size());
     if (ImGui::Selectable("##station_row", !r.automatic && selected == i, 0, ImVec2(0.0f, size.y))) clicked = i;
     const ImVec2 after = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(start);
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
-    ImGui::TextUnformatted(text.c_str());
-    ImGui::PopTextWrapPos();
+    ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
     ImGui::SetCursorScreenPos(after);
     if (!r.on_floor || grey) ImGui::PopStyleColor();
     std::string hover;
@@ -143,8 +146,17 @@ void station_fields(app::TavroselApp& app, std::size_t i) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Role");
     ImGui::TableNextColumn();
-    ImGui::SetNextItemWidth(150.0f);
-    if (ImGui::BeginCombo("##station_role", sim::crew::describe(r0, e.compiled.vehicle).c_str())) {
+    // A role too long for the closed list ends in "…"; the whole of it is its hover.
+    constexpr float role_width = 150.0f;
+    const std::string role = sim::crew::describe(r0, e.compiled.vehicle);
+    painter::ImGuiPainter measure(*ImGui::GetWindowDrawList());
+    const std::string shown = hud_plate::clip_text(
+        measure, role, role_width - ImGui::GetFrameHeight() - 2.0f * ImGui::GetStyle().FramePadding.x,
+        ImGui::GetFontSize());
+    ImGui::SetNextItemWidth(role_width);
+    const bool listing = ImGui::BeginCombo("##station_role", shown.c_str());
+    if (!listing && shown != role) widgets::tooltip(role);
+    if (listing) {
       for (std::size_t k = 0; k < roles.size(); ++k) {
         const auto held = holder_of(e.design, roles[k].role);
         const std::string text = held && *held != i
@@ -193,9 +205,7 @@ void floor_section(app::TavroselApp& app) {
                                                 2.0f);
       ImGui::Dummy({10, 10});
       ImGui::SameLine(0.0f, 4.0f);
-      ImGui::PushTextWrapPos(0.0f);
-      ImGui::TextDisabled("%s", entry.text.c_str());
-      ImGui::PopTextWrapPos();
+      widgets::weak_text(entry.text);
       if (entry.text.starts_with("turret floor"))
         widgets::tooltip("A station placed on a turret's floor belongs to the turret and turns with it. The crew step "
                          "between the turret's floor and the hull's where one lies over the other and the turret's "
@@ -205,7 +215,7 @@ void floor_section(app::TavroselApp& app) {
   if (view && view->layout) {
     for (const std::string& line : floor_figures(*view->layout)) widgets::weak_text(line);
     for (const LoadingLine& line : loading_lines(*view->layout, v)) {
-      ImGui::TextWrapped("%s", line.text.c_str());
+      widgets::wrapped_text(line.text);
       widgets::tooltip(line.hover);
     }
   }

@@ -8,7 +8,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/doors.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/windows/shared.hpp"
@@ -188,12 +188,12 @@ void door_label(const char* text) {
 }
 
 void door_tool_row(app::TavroselApp& app) {
-  app::widgets::FlowRow row;
+  ui::widgets::FlowRow row;
   const bool on = app.tool == Tool::Door;
   const char* label = on ? "Door tool: point at a wall..." : "Door tool (N)";
   row.place(ImGui::CalcTextSize(label).x);
   if (ImGui::Selectable(label, on, 0, ImVec2(ImGui::CalcTextSize(label).x, 0.0f))) toggle_door_tool(app);
-  app::widgets::tooltip(
+  ui::widgets::tooltip(
       "Point at a straight painted wall: the door fits itself into it. Over a wall the mouse wheel changes its width "
       "(Ctrl+wheel zooms); click to place it.");
   row.place(ImGui::CalcTextSize("Width").x);
@@ -201,10 +201,10 @@ void door_tool_row(app::TavroselApp& app) {
   ImGui::TextUnformatted("Width");
   row.place(110.0f);
   ImGui::SetNextItemWidth(110.0f);
-  app::widgets::drag_number("##new_door_width", app.fitting_tools.door_width, 0.01f, sim::Door::min_width,
+  ui::widgets::drag_number("##new_door_width", app.fitting_tools.door_width, 0.01f, sim::Door::min_width,
                             sim::Door::max_width, " m", 2);
   const bool crew = app.fitting_tools.door_width >= crew_fit - 1e-9;
-  row.text(crew ? "crew fit" : "hatch for machines only", crew ? app::widgets::green : app::widgets::amber);
+  row.text(crew ? "crew fit" : "hatch for machines only", crew ? ui::widgets::green : ui::widgets::amber);
 }
 
 void door_fields(app::TavroselApp& app, std::size_t i) {
@@ -222,7 +222,7 @@ void door_fields(app::TavroselApp& app, std::size_t i) {
     name_changed = ImGui::InputText("##door_name", &name);
     door_label("Width");
     ImGui::SetNextItemWidth(-1.0f);
-    width_changed = app::widgets::drag_number("##door_width", width, 0.01f, sim::Door::min_width, sim::Door::max_width,
+    width_changed = ui::widgets::drag_number("##door_width", width, 0.01f, sim::Door::min_width, sim::Door::max_width,
                                               " m", 2);
     door_label("In battle");
     ImGui::SetNextItemWidth(150.0f);
@@ -234,7 +234,7 @@ void door_fields(app::TavroselApp& app, std::size_t i) {
           mode = m;
           mode_changed = true;
         }
-        app::widgets::tooltip(mode_words(m));
+        ui::widgets::tooltip(mode_words(m));
       }
       ImGui::EndCombo();
     }
@@ -244,12 +244,12 @@ void door_fields(app::TavroselApp& app, std::size_t i) {
   if (width_changed) set_door_width(e, i, width);
   if (mode_changed)
     if (const auto said = set_door_mode(e, i, mode)) app.status = *said;
-  app::widgets::weak_text(mode_words(mode));
+  ui::widgets::weak_text(mode_words(mode));
   if (ImGui::SmallButton("Back 5 cm")) e.slide_door(i, -0.05);
-  app::widgets::tooltip("Slide it back along its wall");
+  ui::widgets::tooltip("Slide it back along its wall");
   ImGui::SameLine();
   if (ImGui::SmallButton("On 5 cm")) e.slide_door(i, 0.05);
-  app::widgets::tooltip("Slide it forward along its wall");
+  ui::widgets::tooltip("Slide it forward along its wall");
   ImGui::SameLine();
   if (ImGui::SmallButton("Delete##door")) {
     e.remove_door(i);
@@ -259,19 +259,17 @@ void door_fields(app::TavroselApp& app, std::size_t i) {
   if (const auto facts = door_facts(e, i)) {
     ImGui::TextUnformatted(facts->wall.c_str());
     ImGui::TextUnformatted(facts->mass.c_str());
-    app::widgets::tooltip("Taken at the nominal 2 m height: the heavier the door, the slower it moves");
-    app::widgets::coloured_text(facts->fit, facts->crew ? app::widgets::green : app::widgets::amber);
+    ui::widgets::tooltip("Taken at the nominal 2 m height: the heavier the door, the slower it moves");
+    ui::widgets::coloured_text(facts->fit, facts->crew ? ui::widgets::green : ui::widgets::amber);
     if (!facts->compartments.empty()) {
-      ImGui::PushTextWrapPos(0.0f);
-      ImGui::TextUnformatted(facts->compartments.c_str());
-      ImGui::PopTextWrapPos();
+      ui::widgets::wrapped_text(facts->compartments);
     }
     if (facts->outer)
-      app::widgets::coloured_text("In the outer hull: only a weak spot for now (nobody goes outside yet)",
+      ui::widgets::coloured_text("In the outer hull: only a weak spot for now (nobody goes outside yet)",
                                   {255, 120, 90});
   } else {
-    app::widgets::coloured_text("It does not fit where it is (see the problem below): no doorway is cut.",
-                                app::widgets::red);
+    ui::widgets::coloured_text("It does not fit where it is (see the problem below): no doorway is cut.",
+                                ui::widgets::red);
   }
 }
 
@@ -279,20 +277,20 @@ void door_fields(app::TavroselApp& app, std::size_t i) {
 
 void doors_body(app::TavroselApp& app) {
   EditorState& e = app.editor;
-  app::widgets::weak_text(fmt::format(
+  ui::widgets::weak_text(fmt::format(
       "A door closes a gap in a wall when nobody is using it; it slides into a pocket beside the doorway. The crew "
       "pass doors {} m wide or more; narrower hatches are for loader arms and rail carts.",
       sim::fixed(crew_fit, 2)));
   door_tool_row(app);
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  app::widgets::strong_text("Doors and hatches", app.faces.strong);
+  ui::widgets::strong_text("Doors and hatches", app.faces.strong);
   const std::vector<DoorRow> rows = door_rows(e);
   std::optional<std::size_t> clicked;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (app::widgets::list_row(rows[i].text, rows[i].selected, rows[i].faulty, static_cast<int>(i))) clicked = i;
+    if (ui::widgets::list_row(rows[i].text, rows[i].selected, rows[i].faulty, static_cast<int>(i))) clicked = i;
   }
   if (rows.empty())
-    app::widgets::weak_text("None: walls inside the hull wall the crew, arms and rails off from what lies beyond.");
+    ui::widgets::weak_text("None: walls inside the hull wall the crew, arms and rails off from what lies beyond.");
   if (clicked) {
     e.select_picked(Picked::of(Picked::Kind::Door, *clicked));
     app.tools.clear_pending();
@@ -303,9 +301,9 @@ void doors_body(app::TavroselApp& app) {
   std::optional<std::size_t> shown;
   for (std::size_t k = 0; k < issues.size(); ++k) {
     ImGui::PushID(static_cast<int>(5000 + k));
-    if (app::widgets::coloured_text(issues[k].text, issues[k].note ? app::widgets::amber : app::widgets::red))
+    if (ui::widgets::coloured_text(issues[k].text, issues[k].note ? ui::widgets::amber : ui::widgets::red))
       shown = k;
-    app::widgets::tooltip("Click to show");
+    ui::widgets::tooltip("Click to show");
     ImGui::PopID();
   }
   if (shown) app.show_subject(issues[*shown].subject, issues[*shown].at);

@@ -9,7 +9,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/units.hpp"
 #include "client/editor/wheels.hpp"
@@ -322,9 +322,9 @@ ImVec4 gear_colour(Rgb c, float scale = 1.0f) {
   return ImVec4(c.r / 255.0f * scale, c.g / 255.0f * scale, c.b / 255.0f * scale, scale);
 }
 
-void gear_weak(std::string_view text) { app::widgets::weak_text(text); }
+void gear_weak(std::string_view text) { ui::widgets::weak_text(text); }
 
-void gear_coloured(std::string_view text, Rgb c) { app::widgets::coloured_text(text, {c.r, c.g, c.b}); }
+void gear_coloured(std::string_view text, Rgb c) { ui::widgets::coloured_text(text, {c.r, c.g, c.b}); }
 
 // A list entry; `fit` makes it only as wide as its text, for items beside it.
 bool gear_list_row(const ListRow& row, int id, bool fit = false) {
@@ -340,8 +340,8 @@ bool gear_list_row(const ListRow& row, int id, bool fit = false) {
 // A dragged number of at most `most` decimals, with a prefix before it.
 bool gear_drag(const char* id, double& value, float speed, double lo, double hi, std::string_view suffix, int most,
                std::string_view prefix = {}) {
-  if (prefix.empty()) return app::widgets::drag_number(id, value, speed, lo, hi, suffix, most);
-  const std::string format = std::string(prefix) + app::widgets::decimals_format(value, most, suffix);
+  if (prefix.empty()) return ui::widgets::drag_number(id, value, speed, lo, hi, suffix, most);
+  const std::string format = std::string(prefix) + ui::widgets::decimals_format(value, most, suffix);
   const bool limited = lo < hi;
   const double before = value;
   ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, limited ? &lo : nullptr, limited ? &hi : nullptr,
@@ -365,7 +365,7 @@ void gear_bar(double fill, Rgb colour, const std::string& text, float width) {
 
 void engine_section(app::TavroselApp& app) {
   EditorState& e = app.editor;
-  app::widgets::heading_text("Engines", app.faces.heading);
+  ui::widgets::heading_text("Engines", app.faces.heading);
   const auto rows = engine_rows(e);
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (gear_list_row(rows[i], static_cast<int>(i))) {
@@ -376,7 +376,7 @@ void engine_section(app::TavroselApp& app) {
   if (ImGui::Selectable(placing ? "Click the canvas...##add_engine" : "Add engine##add_engine", placing, 0,
                         ImVec2(ImGui::CalcTextSize(placing ? "Click the canvas..." : "Add engine").x, 0.0f)))
     toggle_add_engine(app.tools);
-  app::widgets::tooltip("Then click where the engine goes");
+  ui::widgets::tooltip("Then click where the engine goes");
   ImGui::SameLine();
   const auto picked = part_of(e, FittingKind::Engine);
   ImGui::BeginDisabled(!picked);
@@ -393,21 +393,21 @@ void engine_section(app::TavroselApp& app) {
   sim::Engine copy = e.design.engines[*i];
   bool changed = false;
   if (gear_grid("##engine_fields")) {
-    app::widgets::grid_label("Name");
+    ui::widgets::grid_label("Name");
     ImGui::SetNextItemWidth(140.0f);
     changed |= ImGui::InputText("##engine_name", &copy.name);
-    app::widgets::grid_label("Position x");
+    ui::widgets::grid_label("Position x");
     changed |= gear_drag("##engine_x", copy.pos.x, 0.01f, 0, 0, " m", 3);
-    app::widgets::grid_label("Position y");
+    ui::widgets::grid_label("Position y");
     changed |= gear_drag("##engine_y", copy.pos.y, 0.01f, 0, 0, " m", 3);
     double degrees = copy.angle * 57.29577951308232;
-    app::widgets::grid_label("Angle");
+    ui::widgets::grid_label("Angle");
     if (gear_drag("##engine_angle", degrees, 0.5f, 0, 0, "°", 2)) {
       copy.angle = degrees * 0.017453292519943295;
       changed = true;
     }
     double kw = copy.power / 1000.0;
-    app::widgets::grid_label("Power");
+    ui::widgets::grid_label("Power");
     if (gear_drag("##engine_power", kw, 1.0f, 1.0, 100000.0, " kW", 1)) {
       copy.power = kw * 1000.0;
       changed = true;
@@ -420,7 +420,7 @@ void engine_section(app::TavroselApp& app) {
 
 void track_section(app::TavroselApp& app) {
   EditorState& e = app.editor;
-  app::widgets::heading_text("Tracks", app.faces.heading);
+  ui::widgets::heading_text("Tracks", app.faces.heading);
   const auto rows = track_rows(e);
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (gear_list_row(rows[i], 1000 + static_cast<int>(i))) {
@@ -429,7 +429,7 @@ void track_section(app::TavroselApp& app) {
     }
   if (ImGui::Selectable("Track tool", app.tool == Tool::Track, 0, ImVec2(ImGui::CalcTextSize("Track tool").x, 0.0f)))
     app.pick_tool(Tool::Track);
-  app::widgets::tooltip("Press, drag and release on the canvas");
+  ui::widgets::tooltip("Press, drag and release on the canvas");
   ImGui::SameLine();
   const auto picked = part_of(e, FittingKind::Track);
   ImGui::BeginDisabled(!picked);
@@ -447,15 +447,15 @@ void track_section(app::TavroselApp& app) {
   sim::Track copy = e.design.tracks[*picked];
   bool changed = false;
   if (gear_grid("##track_fields")) {
-    app::widgets::grid_label("Rear x");
+    ui::widgets::grid_label("Rear x");
     changed |= gear_drag("##rear_x", copy.a.x, 0.01f, 0, 0, " m", 3);
-    app::widgets::grid_label("Rear y");
+    ui::widgets::grid_label("Rear y");
     changed |= gear_drag("##rear_y", copy.a.y, 0.01f, 0, 0, " m", 3);
-    app::widgets::grid_label("Front x");
+    ui::widgets::grid_label("Front x");
     changed |= gear_drag("##front_x", copy.b.x, 0.01f, 0, 0, " m", 3);
-    app::widgets::grid_label("Front y");
+    ui::widgets::grid_label("Front y");
     changed |= gear_drag("##front_y", copy.b.y, 0.01f, 0, 0, " m", 3);
-    app::widgets::grid_label("Width");
+    ui::widgets::grid_label("Width");
     changed |= gear_drag("##track_w", copy.width, 0.01f, 0.0, 3.0, " m", 3);
     ImGui::EndTable();
   }
@@ -470,35 +470,35 @@ void wheel_fields(app::TavroselApp& app, std::size_t i) {
   const sim::Wheel w = e.design.wheels[i];
   std::optional<WheelEdit> edit;
   if (gear_grid("##wheel_fields")) {
-    app::widgets::grid_label("Name");
+    ui::widgets::grid_label("Name");
     ImGui::SetNextItemWidth(150.0f);
     std::string name = w.name;
     const std::string hint = EditorState::wheel_label(e.design.wheels, i);
     if (ImGui::InputTextWithHint("##wheel_name", hint.c_str(), &name)) edit = WheelEdit{WheelEdit::Name{name}};
     double diameter = w.diameter, width = w.width;
-    app::widgets::grid_label("Diameter");
+    ui::widgets::grid_label("Diameter");
     if (gear_drag("##wheel_d", diameter, 0.01f, 0.2, 3.0, " m", 2)) edit = WheelEdit{WheelEdit::Size{diameter, width}};
-    app::widgets::grid_label("Tyre width");
+    ui::widgets::grid_label("Tyre width");
     if (gear_drag("##wheel_w", width, 0.01f, 0.05, 1.5, " m", 2)) edit = WheelEdit{WheelEdit::Size{diameter, width}};
     double along = w.angle * 180.0 / pi;
-    app::widgets::grid_label("Rolls along");
+    ui::widgets::grid_label("Rolls along");
     if (gear_drag("##wheel_angle", along, 1.0f, -180.0, 180.0, "°", 0)) edit = WheelEdit{WheelEdit::Angle{along}};
     bool driven = w.driven, steered = w.steered;
-    app::widgets::grid_label("Motor");
+    ui::widgets::grid_label("Motor");
     if (ImGui::Checkbox("driven", &driven)) edit = WheelEdit{WheelEdit::Driven{driven}};
-    app::widgets::tooltip("A motor in its hub pushes it; otherwise it rolls free and brakes");
-    app::widgets::grid_label("Steers");
+    ui::widgets::tooltip("A motor in its hub pushes it; otherwise it rolls free and brakes");
+    ui::widgets::grid_label("Steers");
     if (ImGui::Checkbox("steered", &steered)) edit = WheelEdit{WheelEdit::Steered{steered}};
-    app::widgets::tooltip("It turns to steer, with steering drive");
+    ui::widgets::tooltip("It turns to steer, with steering drive");
     if (w.steered) {
       double lock = w.lock * 180.0 / pi;
-      app::widgets::grid_label("   Lock");
+      ui::widgets::grid_label("   Lock");
       if (gear_drag("##wheel_lock", lock, 1.0f, 1.0, 59.99999999999999, "°", 0)) edit = WheelEdit{WheelEdit::Lock{lock}};
     }
     sim::Vec2 centre = w.pos;
-    app::widgets::grid_label("Centre x");
+    ui::widgets::grid_label("Centre x");
     if (gear_drag("##wheel_x", centre.x, 0.01f, 0, 0, " m", 3)) edit = WheelEdit{WheelEdit::Centre{centre}};
-    app::widgets::grid_label("Centre y");
+    ui::widgets::grid_label("Centre y");
     if (gear_drag("##wheel_y", centre.y, 0.01f, 0, 0, " m", 3)) edit = WheelEdit{WheelEdit::Centre{centre}};
     ImGui::EndTable();
   }
@@ -517,12 +517,12 @@ void wheel_fields(app::TavroselApp& app, std::size_t i) {
 
 void wheel_section(app::TavroselApp& app, const sim::RunningReport* report) {
   EditorState& e = app.editor;
-  app::widgets::heading_text("Wheels", app.faces.heading);
+  ui::widgets::heading_text("Wheels", app.faces.heading);
   const bool held = app.tool == Tool::Wheel;
   const char* tool_label = held ? "Wheel tool: click the canvas..." : "Wheel tool (W)";
   if (ImGui::Selectable(tool_label, held, 0, ImVec2(ImGui::CalcTextSize(tool_label).x, 0.0f)))
     app.pick_tool(held ? Tool::Select : Tool::Wheel);
-  app::widgets::tooltip(
+  ui::widgets::tooltip(
       "Click to place a wheel (with symmetry, a pair). Its size is set in Engines and running gear; drag its handles "
       "once placed.");
   ImGui::SetNextItemWidth(100.0f);
@@ -533,7 +533,7 @@ void wheel_section(app::TavroselApp& app, const sim::RunningReport* report) {
   gear_weak(new_wheel_line(app.tools.new_wheel_diameter, app.tools.new_wheel_width));
 
   const sim::SteeringKind steering = e.design.steering;
-  app::widgets::FlowRow steering_row;
+  ui::widgets::FlowRow steering_row;
   const auto radio_width = [](const char* label) {
     return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(label).x;
   };
@@ -544,10 +544,10 @@ void wheel_section(app::TavroselApp& app, const sim::RunningReport* report) {
   steering_row.place(radio_width("differential (skid steer)"));
   if (ImGui::RadioButton("differential (skid steer)", steering == sim::SteeringKind::Differential))
     chosen = sim::SteeringKind::Differential;
-  app::widgets::tooltip(steering_words(sim::SteeringKind::Differential));
+  ui::widgets::tooltip(steering_words(sim::SteeringKind::Differential));
   steering_row.place(radio_width("steered wheels"));
   if (ImGui::RadioButton("steered wheels", steering == sim::SteeringKind::Steered)) chosen = sim::SteeringKind::Steered;
-  app::widgets::tooltip(steering_words(sim::SteeringKind::Steered));
+  ui::widgets::tooltip(steering_words(sim::SteeringKind::Steered));
   gear_weak(steering_words(steering));
   if (chosen)
     if (const auto s = set_steering(e, *chosen)) app.status = *s;
@@ -562,11 +562,11 @@ void wheel_section(app::TavroselApp& app, const sim::RunningReport* report) {
       if (rows[i].bar) {
         // 70 points, or wider when its text needs it.
         const float width = std::max(70.0f, ImGui::CalcTextSize(rows[i].bar->text.c_str()).x + 8.0f);
-        app::widgets::FlowRow flow;
+        ui::widgets::FlowRow flow;
         flow.place(0.0f);
         flow.place(width);
         gear_bar(rows[i].bar->fill, rows[i].bar->colour, rows[i].bar->text, width);
-        app::widgets::tooltip(rows[i].bar->hover);
+        ui::widgets::tooltip(rows[i].bar->hover);
       }
     }
     if (clicked) {
@@ -581,19 +581,17 @@ void wheel_section(app::TavroselApp& app, const sim::RunningReport* report) {
 void running_block(app::TavroselApp& app, const sim::RunningReport& report) {
   const RunningView v = running_view(report);
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  app::widgets::strong_text("Running gear", app.faces.strong);
+  ui::widgets::strong_text("Running gear", app.faces.strong);
   gear_bar(v.fill, v.colour, v.bar_text, -1.0f);
   if (v.tracks_line) gear_weak(*v.tracks_line);
   ImGui::TextUnformatted(v.pressure_line.c_str());
-  app::widgets::tooltip("A tyre's load over its contact patch; soft ground (to come) will care");
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(v.speed_line.c_str());
-  ImGui::PopTextWrapPos();
+  ui::widgets::tooltip("A tyre's load over its contact patch; soft ground (to come) will care");
+  ui::widgets::wrapped_text(v.speed_line);
   if (v.turning_amber) gear_coloured(v.turning_line, gear_amber);
-  else ImGui::TextWrapped("%s", (v.turning_line).c_str());
+  else ui::widgets::wrapped_text(v.turning_line);
   if (v.steered) {
     ImGui::Checkbox("Show the turning circle", &app.view_aids.turning_circle);
-    app::widgets::tooltip("Drawn faintly on the canvas; it shows anyway while a wheel is selected");
+    ui::widgets::tooltip("Drawn faintly on the canvas; it shows anyway while a wheel is selected");
   }
 }
 
@@ -608,16 +606,14 @@ void gear_issue_rows(app::TavroselApp& app) {
     ImGui::PushID(id++);
     if (g.fixable) {
       if (ImGui::SmallButton("Fix")) fix = g.index;
-      app::widgets::tooltip("Cut away the armour that is in the way (one undo step)");
+      ui::widgets::tooltip("Cut away the armour that is in the way (one undo step)");
       ImGui::SameLine();
     }
     ImGui::PushStyleColor(ImGuiCol_Text, gear_colour(gear_red));
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(g.text.c_str());
-    ImGui::PopTextWrapPos();
+    ui::widgets::wrapped_text(g.text);
     ImGui::PopStyleColor();
     if (ImGui::IsItemClicked()) show = std::pair{g.subject, g.at};
-    app::widgets::tooltip("Click to show");
+    ui::widgets::tooltip("Click to show");
     ImGui::PopID();
   }
   if (fix) app.status = fix_gear_issue(e, *fix);
@@ -625,7 +621,7 @@ void gear_issue_rows(app::TavroselApp& app) {
     ImGui::PushID(id++);
     gear_coloured(g.text, gear_amber);
     if (ImGui::IsItemClicked()) show = std::pair{g.subject, g.at};
-    app::widgets::tooltip("Click to show");
+    ui::widgets::tooltip("Click to show");
     ImGui::PopID();
   }
   if (show && !fix) app.show_subject(show->first, show->second);

@@ -10,7 +10,7 @@
 #include "client/drawings/doors_draw.hpp"
 #include "client/editor/automation.hpp"
 #include "client/editor/editor_state.hpp"
-#include "client/editor/part_kind.hpp"
+#include "client/selection/part_kind.hpp"
 #include "client/windows/doors.hpp"
 #include "client/windows/shared.hpp"
 #include "client/workplace/tools.hpp"

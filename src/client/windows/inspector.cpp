@@ -9,7 +9,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/selection/clipboard.hpp"
 #include "client/selection/plan.hpp"
@@ -20,7 +20,7 @@ namespace client::windows {
 
 namespace {
 
-namespace w = app::widgets;
+namespace w = ui::widgets;
 
 bool all_finite(std::initializer_list<double> xs) {
   return std::ranges::all_of(xs, [](double x) { return std::isfinite(x); });
@@ -122,7 +122,7 @@ void arc_contents(app::TavroselApp& app) {
   const auto& state = app.tools.arc_sketch.state;
   if (std::holds_alternative<ArcSketch::Centre>(state)) clicks = 1;
   else if (std::holds_alternative<ArcSketch::Sweeping>(state)) clicks = 2;
-  ImGui::TextWrapped("%s", arc_step_text(clicks).c_str());
+  w::wrapped_text(arc_step_text(clicks));
   w::weak_text("Esc or right-click steps back one click.");
   if (!ImGui::CollapsingHeader("By numbers##inspector_arc")) return;
   const bool turret_frame = !app.editor.scope.is_hull() && app.editor.mount.has_value();
@@ -343,7 +343,7 @@ void selection_contents(app::TavroselApp& app) {
     nothing_selected(app);
     return;
   }
-  ImGui::TextWrapped("%s", summary->c_str());
+  w::wrapped_text(*summary);
   if (const std::optional<sim::Vec2> corner = single_corner(e)) corner_fields(app, *corner);
   turn_rows(app);
   if ((app.tool == Tool::Select || app.tool == Tool::Scale) && !e.selection.empty() && e.selection.scope == e.scope)

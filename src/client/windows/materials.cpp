@@ -7,7 +7,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/design/material.hpp"
@@ -131,22 +131,6 @@ void material_swatch(std::array<std::uint8_t, 3> c) {
   draw->AddRect(at, to, IM_COL32(110, 110, 110, 255), 2.0f, 0, 1.0f);
 }
 
-// A figure kept on one line with its unit and the word before it, so that
-// a value too long for its column wraps between words ("... per / 100 mm")
-// rather than between a number and its unit: the spaces next to a digit
-// become no-break spaces.
-std::string material_value_unbroken(std::string_view text) {
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool joined = text[i] == ' ' && ((i > 0 && digit(text[i - 1])) || (i + 1 < text.size() && digit(text[i + 1])));
-    if (joined) out += "\u00A0";
-    else out += text[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 void materials_body(app::TavroselApp& app) {
@@ -159,17 +143,17 @@ void materials_body(app::TavroselApp& app) {
     material_swatch(rows[i].colour);
     ImGui::SameLine();
     if (ImGui::Selectable(rows[i].name.c_str(), rows[i].selected)) clicked = i;
-    app::widgets::tooltip(rows[i].hover);
+    ui::widgets::tooltip(rows[i].hover);
     ImGui::PopID();
   }
   if (clicked) pick(app, *clicked);
-  app::widgets::weak_text("Click a material, then click closed regions on the canvas to fill them.");
+  ui::widgets::weak_text("Click a material, then click closed regions on the canvas to fill them.");
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   if (const auto d = details(table, app.tools.paint_material.value)) {
     if (d->open_space) {
-      app::widgets::weak_text(*d->open_space);
+      ui::widgets::weak_text(*d->open_space);
     } else {
-      app::widgets::strong_text(d->name, app.faces.strong);
+      ui::widgets::strong_text(d->name, app.faces.strong);
       if (ImGui::BeginTable("##material_details", 2)) {
         float label_width = 0.0f;
         for (const auto& row : d->rows) label_width = std::max(label_width, ImGui::CalcTextSize(row.first.c_str()).x);
@@ -180,16 +164,14 @@ void materials_body(app::TavroselApp& app) {
           ImGui::TableNextColumn();
           ImGui::TextUnformatted(label.c_str());
           ImGui::TableNextColumn();
-          ImGui::PushTextWrapPos(0.0f);
-          ImGui::TextUnformatted(material_value_unbroken(value).c_str());
-          ImGui::PopTextWrapPos();
+          ui::widgets::wrapped_text(value);
         }
         ImGui::EndTable();
       }
     }
   }
   if (ImGui::Button("Compare all")) app.materials_compare = true;
-  app::widgets::tooltip("A table of every material side by side");
+  ui::widgets::tooltip("A table of every material side by side");
 }
 
 void compare_window(app::TavroselApp& app) {
@@ -209,7 +191,7 @@ void compare_window(app::TavroselApp& app) {
       ImGui::TableNextColumn();
       for (const std::string& h : header) {
         ImGui::TableNextColumn();
-        app::widgets::strong_text(h, app.faces.strong);
+        ui::widgets::strong_text(h, app.faces.strong);
       }
       for (const auto& [colour, cells] : rows) {
         ImGui::TableNextRow();
@@ -224,7 +206,7 @@ void compare_window(app::TavroselApp& app) {
     }
     ImGui::PopStyleVar();
     ImGui::Dummy(ImVec2(0.0f, 4.0f));
-    for (const char* note : compare_notes) app::widgets::weak_text(note);
+    for (const char* note : compare_notes) ui::widgets::weak_text(note);
   }
   ImGui::End();
   if (!open) app.materials_compare = false;

@@ -8,7 +8,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/drawings/draw.hpp"
 #include "client/drawings/motion_draw.hpp"
 #include "client/editor/clear_plan.hpp"
@@ -108,8 +108,8 @@ void motion_fields(app::TavroselApp& app, std::size_t k) {
   const auto range = shown_range(e, k);
   if (!range) return;
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  app::widgets::strong_text("Range of motion", app.faces.strong);
-  app::widgets::tooltip(
+  ui::widgets::strong_text("Range of motion", app.faces.strong);
+  ui::widgets::tooltip(
       "How far you want the turret to turn either way from its rest angle. With the Test traverse tool, drag the "
       "ends of the blue arc on the canvas. Not saved with the design: in battle the turret turns as far as nothing "
       "stops it");
@@ -121,14 +121,14 @@ void motion_fields(app::TavroselApp& app, std::size_t k) {
   ImGui::SameLine();
   ImGui::BeginDisabled(full);
   ImGui::SetNextItemWidth(64.0f);
-  changed |= app::widgets::drag_number("##motion_left", left, 1.0f, 0.0, 359.0, "°", 1);
+  changed |= ui::widgets::drag_number("##motion_left", left, 1.0f, 0.0, 359.0, "°", 1);
   ImGui::SameLine();
   ImGui::TextUnformatted("right");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(64.0f);
-  changed |= app::widgets::drag_number("##motion_right", right, 1.0f, 0.0, 359.0, "°", 1);
+  changed |= ui::widgets::drag_number("##motion_right", right, 1.0f, 0.0, 359.0, "°", 1);
   ImGui::EndDisabled();
-  app::widgets::FlowRow row;
+  ui::widgets::FlowRow row;
   row.place(0.0f);
   row.place(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("full circle").x);
   changed |= ImGui::Checkbox("full circle", &full);
@@ -137,33 +137,33 @@ void motion_fields(app::TavroselApp& app, std::size_t k) {
   const bool previewing = app.tools.clearing_path == k;
   if (ImGui::Button("Limit the traverse to what is free"))
     if (const auto s = limit_to_free(e, app.tools, k)) app.status = *s;
-  app::widgets::tooltip("The range becomes the arc the turret can turn now, nothing cut");
+  ui::widgets::tooltip("The range becomes the arc the turret can turn now, nothing cut");
   const char* clear_label = "Clear the path for this range…";
   if (ImGui::Selectable(clear_label, previewing, 0, ImVec2(ImGui::CalcTextSize(clear_label).x, 0.0f))) {
     if (previewing) app.tools.clearing_path.reset();
     else app.tools.clearing_path = k;
   }
-  app::widgets::tooltip(
+  ui::widgets::tooltip(
       "Shows the hull armour the turret, its guns and what it carries would sweep over this range (in red): cut back "
       "with a 2 mm clearance when applied. Parts in the way are listed, never moved");
   if (app.tools.clearing_path != k) return;
   const auto v = plan_view(e, k);
   if (!v) return;
-  if (v->cuts) ImGui::TextWrapped("%s", v->cut_line.c_str());
-  else app::widgets::weak_text(v->cut_line);
+  if (v->cuts) ui::widgets::wrapped_text(v->cut_line);
+  else ui::widgets::weak_text(v->cut_line);
   std::optional<std::size_t> pick;
   if (!v->blocking.empty()) {
-    app::widgets::coloured_text("In the way, not moved (ringed in red):", app::widgets::red);
+    ui::widgets::coloured_text("In the way, not moved (ringed in red):", ui::widgets::red);
     for (std::size_t i = 0; i < v->blocking.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       ImGui::TextUnformatted(v->blocking[i].c_str());
       ImGui::SameLine();
       if (ImGui::SmallButton("Select")) pick = i;
-      app::widgets::tooltip("Select it to move it out of the sweep");
+      ui::widgets::tooltip("Select it to move it out of the sweep");
       ImGui::PopID();
     }
   }
-  if (v->short_line) app::widgets::weak_text(*v->short_line);
+  if (v->short_line) ui::widgets::weak_text(*v->short_line);
   ImGui::BeginDisabled(!v->cuts);
   const bool apply = ImGui::Button("Apply");
   ImGui::EndDisabled();

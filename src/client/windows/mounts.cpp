@@ -7,7 +7,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/drawings/turret_modes.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/windows/motion.hpp"
@@ -242,7 +242,7 @@ namespace {
 bool mounts_switch(const char* label, bool lit, const char* id, std::string_view hover) {
   const std::string text = fmt::format("{}##{}", label, id);
   const bool clicked = ImGui::Selectable(text.c_str(), lit, 0, ImVec2(ImGui::CalcTextSize(label).x, 0.0f));
-  app::widgets::tooltip(hover);
+  ui::widgets::tooltip(hover);
   return clicked;
 }
 
@@ -250,7 +250,7 @@ bool mounts_switch(const char* label, bool lit, const char* id, std::string_view
 void mount_fields(app::TavroselApp& app, const MountView& v) {
   EditorState& e = app.editor;
   ImGui::Separator();
-  app::widgets::strong_text("Selected mount", app.faces.strong);
+  ui::widgets::strong_text("Selected mount", app.faces.strong);
   sim::Mount copy = v.copy;
   double degrees = v.rest_degrees;
   bool changed = false;
@@ -270,13 +270,13 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
     changed |= ImGui::InputText("##mount_name", &copy.name);
     label("Pivot x");
     ImGui::SetNextItemWidth(-1.0f);
-    changed |= app::widgets::drag_number("##pivot_x", copy.pivot.x, 0.01f, 0.0, 0.0, " m", 3);
+    changed |= ui::widgets::drag_number("##pivot_x", copy.pivot.x, 0.01f, 0.0, 0.0, " m", 3);
     label("Pivot y");
     ImGui::SetNextItemWidth(-1.0f);
-    changed |= app::widgets::drag_number("##pivot_y", copy.pivot.y, 0.01f, 0.0, 0.0, " m", 3);
+    changed |= ui::widgets::drag_number("##pivot_y", copy.pivot.y, 0.01f, 0.0, 0.0, " m", 3);
     label("Rest angle");
     ImGui::SetNextItemWidth(-1.0f);
-    if (app::widgets::drag_number("##rest", degrees, 0.5f, 0.0, 0.0, "°", 2)) {
+    if (ui::widgets::drag_number("##rest", degrees, 0.5f, 0.0, 0.0, "°", 2)) {
       copy.rest_angle = degrees * mounts_rad_per_deg;
       changed = true;
     }
@@ -294,21 +294,21 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
   }
   bool mirrored = v.copy.mirrored;
   if (ImGui::Checkbox("Mirrored", &mirrored)) set_mirrored(e, v.mount, mirrored);
-  app::widgets::tooltip("Mount the design flipped left to right");
+  ui::widgets::tooltip("Mount the design flipped left to right");
 
   if (const auto mode = turret_modes::mode_field(v.has_gun, v.copy.mode)) app.status = set_mode(e, v.mount, *mode);
-  if (v.has_gun) ImGui::TextWrapped("%s", (v.mode_note).c_str());
-  else app::widgets::weak_text(v.mode_note);
-  if (v.group_line) ImGui::TextWrapped("%s", (*v.group_line).c_str());
-  if (v.shared_note) app::widgets::weak_text(*v.shared_note);
+  if (v.has_gun) ui::widgets::wrapped_text(v.mode_note);
+  else ui::widgets::weak_text(v.mode_note);
+  if (v.group_line) ui::widgets::wrapped_text(*v.group_line);
+  if (v.shared_note) ui::widgets::weak_text(*v.shared_note);
 
   if (v.carries) {
     ImGui::Dummy(ImVec2(0.0f, 2.0f));
     if (v.carries->items.empty()) {
-      app::widgets::weak_text(v.carries->line);
+      ui::widgets::weak_text(v.carries->line);
     } else {
-      ImGui::TextWrapped("%s", (v.carries->line).c_str());
-      app::widgets::tooltip(
+      ui::widgets::wrapped_text(v.carries->line);
+      ui::widgets::tooltip(
           "These turn with the turret, are moved, copied, mirrored and deleted with it. Drag one out of the turret to "
           "hand it to the hull.");
       for (std::size_t i = 0; i < v.carries->items.size(); ++i) {
@@ -317,7 +317,7 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(120 / 255.0f, 205 / 255.0f, 1.0f, 1.0f));
         const bool clicked = ImGui::Selectable(text.c_str(), false);
         ImGui::PopStyleColor();
-        app::widgets::tooltip("Click to select it");
+        ui::widgets::tooltip("Click to select it");
         if (clicked) {
           app.status = pick_content(e, content, name);
           app.tools.clear_pending();
@@ -336,7 +336,7 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
   ImGui::BeginDisabled(!v.can_make_unique);
   const bool unique = ImGui::Button("Make unique");
   ImGui::EndDisabled();
-  app::widgets::tooltip("Give this mount a copy of the design of its own, so that it can differ");
+  ui::widgets::tooltip("Give this mount a copy of the design of its own, so that it can differ");
   ImGui::SameLine();
   const bool remove = ImGui::Button("Delete##mount");
   if (changed) edit_fields(e, v.mount, copy.name, copy.pivot, copy.rest_angle);
@@ -371,7 +371,7 @@ void mounts_body(app::TavroselApp& app) {
   if (mounts_switch(add_lit ? "Click the canvas..." : "Add mount", add_lit, "add_mount",
                     "A new mount with a new, empty turret design. Then click where the pivot goes."))
     toggle_add_mount(app.tools);
-  if (app.tools.placing_mount) app::widgets::weak_text("Click on the canvas to place the pivot. Esc cancels.");
+  if (app.tools.placing_mount) ui::widgets::weak_text("Click on the canvas to place the pivot. Esc cancels.");
 
   if (const auto v = mount_view(e)) {
     mount_fields(app, *v);
@@ -386,7 +386,7 @@ void mounts_body(app::TavroselApp& app) {
   const auto unused = unused_designs(e.design);
   if (!unused.empty()) {
     ImGui::Separator();
-    app::widgets::weak_text("Designs no mount uses:");
+    ui::widgets::weak_text("Designs no mount uses:");
     std::optional<std::size_t> drop;
     for (const auto& [t, name] : unused) {
       ImGui::PushID(static_cast<int>(t));

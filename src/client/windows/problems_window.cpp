@@ -8,7 +8,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/rack_fix.hpp"
 #include "client/windows/problems.hpp"
 #include "net/game/admission.hpp"
@@ -23,7 +23,7 @@ namespace client::windows {
 
 namespace {
 
-namespace w = app::widgets;
+namespace w = ui::widgets;
 
 constexpr std::string_view note_hover = "Does not stop the design being driven. Click to show.";
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/editor/picked.hpp"
+#include "client/selection/picked.hpp"
 
 namespace sim {
 struct Blueprint;
@@ -30,10 +30,10 @@ struct RackFix;
 }
 namespace client::app {
 class TavroselApp;
-namespace widgets {
+}
+namespace client::ui::widgets {
 class FlowRow;
 }
-}  // namespace client::app
 
 namespace client::windows {
 
@@ -51,7 +51,7 @@ std::vector<sim::gate::Lock> career_lock_list(const app::TavroselApp& app);
 
 // The offers as small buttons in the row; a click applies one as one undo
 // step and says so on the status line. True when one was clicked.
-bool rack_fix_buttons(app::TavroselApp& app, std::span<const RackFix> fixes, app::widgets::FlowRow& row);
+bool rack_fix_buttons(app::TavroselApp& app, std::span<const RackFix> fixes, ui::widgets::FlowRow& row);
 
 // The "Worth knowing" list, or nothing when there is nothing to know.
 void warnings_list(app::TavroselApp& app);
@@ -59,7 +59,7 @@ void warnings_list(app::TavroselApp& app);
 // valid ones) turned into the design's.
 std::vector<sim::Issue> automation_warnings(std::span<const sim::Issue> warnings, const sim::Blueprint& design);
 // A crew warning's content-fix buttons in the row, and one clicked applied.
-void crew_warning_fix(app::TavroselApp& app, const sim::CrewWarning& warning, app::widgets::FlowRow& row);
+void crew_warning_fix(app::TavroselApp& app, const sim::CrewWarning& warning, ui::widgets::FlowRow& row);
 // What a crew warning is about, in the design: a station, a gun, a mount, a
 // rack, a tank, an engine or a track; none for anything else.
 std::optional<Picked> crew_warning_pick(const sim::Blueprint& design, const sim::Vehicle& vehicle,

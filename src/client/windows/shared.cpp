@@ -7,7 +7,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/drawings/doors_ui.hpp"
 #include "sim/core/format.hpp"
 #include "sim/crew/layout.hpp"
@@ -43,8 +43,8 @@ CarriedWords carried_words(const sim::Blueprint& design, Carried kind, std::size
 
 void carried_line(const app::TavroselApp& app, Carried kind, std::size_t index) {
   const CarriedWords words = carried_words(app.editor.design, kind, index);
-  app::widgets::weak_text(words.text);
-  if (!words.hover.empty()) app::widgets::tooltip(words.hover);
+  ui::widgets::weak_text(words.text);
+  if (!words.hover.empty()) ui::widgets::tooltip(words.hover);
 }
 
 std::string walk_words(const sim::LoadingEstimate& e, std::span<const sim::CompiledRack> racks) {

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/scope_drawing.hpp"
 #include "client/sketch/editing.hpp"
+#include "client/sketch/scope.hpp"
 #include "client/sketch/sketch_info.hpp"
 #include "client/sketch/expr.hpp"
 #include "client/sketch/settling.hpp"
-#include "client/sketch/sketch_ui.hpp"
 #include "client/sketch/sketch.hpp"
+#include "client/workplace/sketch_ui.hpp"
 
 namespace client::windows::sketch_draw {
 
@@ -112,6 +113,11 @@ void draw_dimension(painter::Painter& p, const workplace::View& view, const Edit
   }
   const auto channel = [&](std::uint8_t c) { return static_cast<std::uint8_t>(std::lround(c * 0.6)); };
   const Rgba outline = Rgba::from_straight(channel(colour.r), channel(colour.g), channel(colour.b), 153);
+  if (label.leader_from) {
+    const Point a = *label.leader_from;
+    p.line(a, {std::clamp(a.x, label.x0, label.x1), std::clamp(a.y, label.y0, label.y1)}, {1.0f, outline});
+  }
+  labels::keep_clear(p, {label.x0, label.y0, label.x1, label.y1});
   p.fill_rect({label.x0, label.y0}, {label.x1, label.y1}, 3.0f, Rgba::from_straight(0, 0, 0, 200));
   p.rect({label.x0, label.y0}, {label.x1, label.y1}, 3.0f, {1.0f, outline});
   p.text({(label.x0 + label.x1) / 2, (label.y0 + label.y1) / 2},
@@ -171,7 +177,8 @@ bool inside(Point p, float x0, float y0, float x1, float y1) { return p.x >= x0 
 }  // namespace
 
 SketchLayout layout_sketch(painter::Painter& p, const workplace::View& view, const EditorState& editor,
-                           std::optional<Point> pointer) {
+                           std::optional<Point> pointer, std::optional<labels::Box> area,
+                           std::span<const labels::Box> clear) {
   SketchLayout out;
   const sim::Sketch& s = editor.scope_sketch();
   const sketch::ScopePieces pieces = scope_pieces(editor);
@@ -179,6 +186,19 @@ SketchLayout layout_sketch(painter::Painter& p, const workplace::View& view, con
   for (std::size_t i = 0; i < s.dimensions.size(); ++i)
     if (auto shape = sketch::view::dimension_shape(pieces, s.dimensions[i], px))
       out.labels.push_back(layout_label(p, view, editor, editor.dimension_label(i), std::move(*shape), i));
+  if (area) {
+    std::vector<labels::Want> wants;
+    for (const Label& l : out.labels)
+      wants.push_back({on_screen(view, editor, l.shape.label_at), {l.x0, l.y0, l.x1, l.y1}, labels::priority::note, {}});
+    const std::vector<labels::Placed> placed = labels::place(wants, *area, clear);
+    for (std::size_t i = 0; i < out.labels.size(); ++i) {
+      if (placed[i].fate == labels::Fate::Hidden) continue;
+      Label& l = out.labels[i];
+      const labels::Box& b = placed[i].box;
+      std::tie(l.x0, l.y0, l.x1, l.y1) = std::tie(b.x0, b.y0, b.x1, b.y1);
+      if (placed[i].fate == labels::Fate::Moved) l.leader_from = wants[i].anchor;
+    }
+  }
   for (std::size_t i = 0; i < s.constraints.size(); ++i) {
     for (const Vec2& anchor : marker_anchors(pieces, s.constraints[i])) {
       const Point a = on_screen(view, editor, anchor);
@@ -209,6 +229,7 @@ SketchLayout layout_sketch(painter::Painter& p, const workplace::View& view, con
 
 void draw_marker(painter::Painter& p, const Marker& m, Rgba colour) {
   const float x = m.centre.x, y = m.centre.y;
+  labels::keep_clear(p, {x - 7.5f, y - 7.5f, x + 7.5f, y + 7.5f});
   p.fill_rect({x - 7.5f, y - 7.5f}, {x + 7.5f, y + 7.5f}, 3.0f, Rgba::from_straight(15, 18, 22, 235));
   p.rect({x - 7.5f, y - 7.5f}, {x + 7.5f, y + 7.5f}, 3.0f, {1.0f, colour.faded(0.7f)});
   const painter::Stroke s{1.5f, colour};

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/platform/labels.hpp"
 #include "client/platform/painter.hpp"
 #include "client/sketch/editing.hpp"
 #include "client/sketch/view.hpp"
@@ -37,6 +38,9 @@ struct Label {
   sketch::view::DimShape shape;
   std::size_t index = 0;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  // Set apart from where the shape puts it (off a window over the canvas):
+  // the point a leader runs back to.
+  std::optional<painter::Point> leader_from;
 };
 
 // One optional colour per line and per arc of the scope; none when the
@@ -76,8 +80,12 @@ struct SketchLayout {
   std::vector<Marker> markers;
   std::optional<std::size_t> label_under, marker_under;
 };
+// With an area, the value boxes are set apart by the canvas's label rule:
+// inside it, off each other and off the boxes kept clear (the windows over
+// the canvas); one with no room stays where its shape puts it.
 SketchLayout layout_sketch(painter::Painter& p, const workplace::View& view, const EditorState& editor,
-                           std::optional<painter::Point> pointer);
+                           std::optional<painter::Point> pointer, std::optional<labels::Box> area = std::nullopt,
+                           std::span<const labels::Box> clear = {});
 void draw_marker(painter::Painter& p, const Marker& marker, painter::Rgba colour);
 
 // What the overlay shows besides the layout: the sketch panel's state, the

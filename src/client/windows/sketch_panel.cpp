@@ -1,5 +1,6 @@
 #include "client/windows/sketch_panel.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -8,7 +9,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/sketch/editing.hpp"
 #include "client/sketch/sketch_info.hpp"
 #include "client/sketch/expr.hpp"
@@ -19,7 +20,7 @@ namespace client::windows {
 
 namespace {
 
-namespace widgets = ::client::app::widgets;
+namespace widgets = ::client::ui::widgets;
 using sim::Measure;
 
 const ImVec4 sketch_red{1.0f, 90.0f / 255.0f, 90.0f / 255.0f, 1.0f};
@@ -179,16 +180,31 @@ void parameter_rows(app::TavroselApp& app, const SketchInfo& info) {
     widgets::tooltip("Name");
     ImGui::SameLine();
     std::string& value = ui.row_text(2, i, p.value);
-    ImGui::SetNextItemWidth(84.0f);
+    // The value's box is as wide as its formula (at least 84 points, at
+    // most what the row has left); its result stands beside it, or under it
+    // when the row has no room for both.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float box_left = ImGui::GetCursorPosX();
+    const float room = ImGui::GetContentRegionAvail().x;
+    ImGui::SetNextItemWidth(
+        std::clamp(ImGui::CalcTextSize(value.c_str()).x + 2.0f * style.FramePadding.x + 2.0f, 84.0f,
+                   std::max(room, 84.0f)));
     ImGui::InputText("##parameter_value", &value);
     const bool value_left = ImGui::IsItemDeactivated(), value_active = ImGui::IsItemActive();
     widgets::tooltip("Value or formula");
     if (i < info.parameter_results.size()) {
-      ImGui::SameLine();
-      if (const auto& r = info.parameter_results[i]) {
-        ImGui::Text("= %s", expr::format_number(*r, 3).c_str());
+      const auto& r = info.parameter_results[i];
+      const std::string result = r ? fmt::format("= {}", expr::format_number(*r, 3)) : std::string("error");
+      const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+      if (ImGui::GetItemRectMax().x + style.ItemSpacing.x + ImGui::CalcTextSize(result.c_str()).x <= right) {
+        ImGui::SameLine();
       } else {
-        red_text("error");
+        ImGui::SetCursorPosX(box_left);
+      }
+      if (r) {
+        ImGui::TextUnformatted(result.c_str());
+      } else {
+        red_text(result);
         widgets::tooltip(r.error());
       }
     }
@@ -259,7 +275,7 @@ void sketch_body(app::TavroselApp& app) {
   const SketchState state = sketch_state(sketch, *info);
   switch (state.tone) {
     case SketchState::Tone::Weak: widgets::weak_text(state.text); break;
-    case SketchState::Tone::Plain: ImGui::TextWrapped("%s", state.text.c_str()); break;
+    case SketchState::Tone::Plain: widgets::wrapped_text(state.text); break;
     case SketchState::Tone::Conflict: red_text(state.text); break;
     case SketchState::Tone::Defined:
       ImGui::PushStyleColor(ImGuiCol_Text, sketch_green);

@@ -12,7 +12,7 @@
 #include "client/ammo/icon.hpp"
 #include "client/ammo/window.hpp"
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/drawings/aftermath.hpp"
 #include "client/editor/costing.hpp"
 #include "client/editor/editor_state.hpp"
@@ -32,7 +32,7 @@ namespace client::windows::stores {
 
 namespace {
 
-namespace widgets = app::widgets;
+namespace widgets = ui::widgets;
 
 constexpr widgets::Colour stores_grey{165, 165, 165};
 
@@ -74,7 +74,10 @@ void add_button(app::TavroselApp& app, StoreKind kind) {
 }
 
 void delete_button(app::TavroselApp& app, StoreKind kind) {
-  ImGui::SameLine();
+  // Beside the item before it, or below it when the window is too narrow for both.
+  const float width = ImGui::CalcTextSize("Delete").x + 2.0f * ImGui::GetStyle().FramePadding.x;
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right) ImGui::SameLine();
   const bool picked = picked_store(app.editor, kind).has_value();
   ImGui::BeginDisabled(!picked);
   if (ImGui::Button(fmt::format("Delete##store{}", static_cast<int>(kind)).c_str()))
@@ -92,18 +95,18 @@ bool place_fields(StorePlace& s, const char* id) {
   ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 84.0f);
   ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
   bool changed = false;
-  app::widgets::grid_label("Name");
+  ui::widgets::grid_label("Name");
   ImGui::SetNextItemWidth(140.0f);
   changed |= ImGui::InputText("##store_name", &s.name);
-  app::widgets::grid_label("Position x");
+  ui::widgets::grid_label("Position x");
   changed |= stores_drag("##store_x", s.pos.x, 0.01f, 0, 0, " m", 3);
-  app::widgets::grid_label("Position y");
+  ui::widgets::grid_label("Position y");
   changed |= stores_drag("##store_y", s.pos.y, 0.01f, 0, 0, " m", 3);
-  app::widgets::grid_label("Angle");
+  ui::widgets::grid_label("Angle");
   changed |= stores_drag("##store_angle", s.degrees, 0.5f, 0, 0, "°", 2);
-  app::widgets::grid_label("Length");
+  ui::widgets::grid_label("Length");
   changed |= stores_drag("##store_length", s.length, 0.01f, 0.05, 10.0, " m", 3);
-  app::widgets::grid_label("Width");
+  ui::widgets::grid_label("Width");
   changed |= stores_drag("##store_width", s.width, 0.01f, 0.05, 10.0, " m", 3);
   ImGui::EndTable();
   return changed;
@@ -128,32 +131,36 @@ void summary_section(app::TavroselApp& app) {
     ImGui::TableNextColumn();
     ImGui::TextUnformatted("Fuel");
     ImGui::TableNextColumn();
-    if (s.fuel) ImGui::TextWrapped("%s", s.fuel->c_str());
+    if (s.fuel) widgets::wrapped_text(*s.fuel);
     else widgets::coloured_text("unlimited (no tank)", widgets::amber);
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::TextUnformatted("Endurance");
     widgets::tooltip("How long the fuel lasts with the engines at full power the whole time");
     ImGui::TableNextColumn();
-    if (s.endurance_finite) ImGui::TextWrapped("%s", s.endurance.c_str());
+    if (s.endurance_finite) widgets::wrapped_text(s.endurance);
     else widgets::weak_text(s.endurance);
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::TextUnformatted("Rounds");
     ImGui::TableNextColumn();
-    if (s.rounds) ImGui::TextWrapped("%s", s.rounds->c_str());
+    if (s.rounds) widgets::wrapped_text(*s.rounds);
     else widgets::coloured_text("unlimited (no rack)", widgets::amber);
     ImGui::EndTable();
   }
   for (const Summary::GunLine& g : s.guns) {
     if (g.amber) widgets::coloured_text(g.text, widgets::amber);
-    else ImGui::TextWrapped("%s", g.text.c_str());
+    else widgets::wrapped_text(g.text);
   }
   for (const std::string& n : s.notes) widgets::coloured_text(n, widgets::amber);
   if (s.by_name.empty()) return;
+  // Entries 4 points apart, each followed by three spaces: the spaces are
+  // the gap to the next entry, so an entry ends a line without them.
+  const float gap = 4.0f + ImGui::CalcTextSize("   ").x;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(gap, ImGui::GetStyle().ItemSpacing.y));
   widgets::FlowRow row;
   for (const auto& [name, count] : s.by_name) {
-    const std::string label = fmt::format("{} {}   ", count, name);
+    const std::string label = fmt::format("{} {}", count, name);
     const auto design = e.design.resolve_design(name);
     row.place((design ? 18.0f : 0.0f) + ImGui::CalcTextSize(label.c_str()).x);
     if (design) {
@@ -165,6 +172,7 @@ void summary_section(app::TavroselApp& app) {
     }
     ImGui::TextUnformatted(label.c_str());
   }
+  ImGui::PopStyleVar();
 }
 
 void tank_section(app::TavroselApp& app) {
@@ -290,6 +298,19 @@ void loadout_editor(app::TavroselApp& app, std::size_t i) {
   const auto label_of = [](const RoundChoice& c) {
     return c.fired ? c.name : fmt::format("{} (no gun fires it)", c.name);
   };
+  // The rows' boxes line up: the round's as wide as the longest shortened
+  // name needs (at least 90 points), the count's as the largest count.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float round_width = 90.0f, count_width = 0.0f;
+  const auto count_top = [](const RackRow& r) {
+    return static_cast<int>(std::min<std::uint32_t>(std::max({r.count, r.alone.value_or(0), 1u}), 1u << 30));
+  };
+  for (const RackRow& r : figures->rows) {
+    const float name = ImGui::CalcTextSize(short_name(r.shell).c_str()).x;
+    round_width = std::max(round_width, std::ceil(name + 1.0f) + style.FramePadding.x + ImGui::GetFrameHeight());
+    count_width = std::max(count_width, ImGui::CalcTextSize(std::to_string(count_top(r)).c_str()).x);
+  }
+  count_width = std::clamp(std::ceil(count_width) + 2.0f * style.FramePadding.x + 12.0f, 36.0f, 60.0f);
   for (std::size_t j = 0; j < figures->rows.size(); ++j) {
     const RackRow& r = figures->rows[j];
     ImGui::PushID(static_cast<int>(i * 1000 + j));
@@ -303,7 +324,7 @@ void loadout_editor(app::TavroselApp& app, std::size_t i) {
       widgets::coloured_text("?", widgets::red);
     }
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(90.0f);
+    ImGui::SetNextItemWidth(round_width);
     ImGui::SetNextWindowSizeConstraints({0, 0}, {FLT_MAX, 400.0f});
     if (ImGui::BeginCombo("##round", short_name(r.shell).c_str())) {
       for (std::size_t k = 0; k < choices.size(); ++k) {
@@ -317,9 +338,9 @@ void loadout_editor(app::TavroselApp& app, std::size_t i) {
       widgets::tooltip(r.shell);
     }
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(60.0f);
+    ImGui::SetNextItemWidth(count_width);
     int count = static_cast<int>(std::min<std::uint32_t>(r.count, 1u << 30));
-    const int top = static_cast<int>(std::min<std::uint32_t>(std::max({r.count, r.alone.value_or(0), 1u}), 1u << 30));
+    const int top = count_top(r);
     if (ImGui::DragInt("##count", &count, 0.2f, 0, top, "%d", ImGuiSliderFlags_AlwaysClamp) &&
         static_cast<std::uint32_t>(count) != r.count)
       request = LoadRequest{LoadRequest::Count{j, static_cast<std::uint32_t>(std::max(count, 0))}};
@@ -364,10 +385,9 @@ void loadout_editor(app::TavroselApp& app, std::size_t i) {
   if (figures->rows.empty()) widgets::coloured_text("Empty: add rounds, or fill it with one kind.", widgets::amber);
   if (app.price.breakdown) {
     if (const auto priced = costing::part_price(e, app.price.breakdown->items, Picked::of(Picked::Kind::Rack, i))) {
-      ImGui::TextWrapped("%s", fmt::format("This rack: {} (shelving {}, rounds {})", ammo::cr_text(priced->second),
-                                           ammo::cr_text(figures->shelving_price),
-                                           ammo::cr_text(priced->second - figures->shelving_price))
-                                   .c_str());
+      widgets::wrapped_text(fmt::format("This rack: {} (shelving {}, rounds {})", ammo::cr_text(priced->second),
+                                        ammo::cr_text(figures->shelving_price),
+                                        ammo::cr_text(priced->second - figures->shelving_price)));
       double ammo_total = 0.0;
       for (const sim::cost::PriceItem& item : app.price.breakdown->items)
         if (item.group == sim::cost::Group::Ammunition) ammo_total += item.price;

@@ -7,7 +7,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/automation.hpp"
 #include "client/editor/costing.hpp"
 #include "client/editor/editor_state.hpp"
@@ -119,7 +119,7 @@ bool set_scrap(EditorState& editor, double kg) {
 
 namespace {
 
-namespace w = app::widgets;
+namespace w = ui::widgets;
 
 void summary_cell(const SummaryRow& row) {
   ImGui::TableNextRow();

@@ -10,7 +10,7 @@
 
 #include "client/ammo/ammo.hpp"
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
 #include "client/editor/units.hpp"
@@ -188,14 +188,14 @@ bool turret_grid(const char* id) {
 // A length kept in metres, shown in millimetres.
 bool scaled_drag(const char* id, double& value, float speed, int decimals) {
   double mm = value * 1000.0;
-  if (!app::widgets::drag_number(id, mm, speed, 0.0, 1000000.0, " mm", decimals)) return false;
+  if (!ui::widgets::drag_number(id, mm, speed, 0.0, 1000000.0, " mm", decimals)) return false;
   value = mm / 1000.0;
   return true;
 }
 
 bool signed_drag(const char* id, double& value) {
   double mm = value * 1000.0;
-  if (!app::widgets::drag_number(id, mm, 5.0f, -1000000.0, 1000000.0, " mm", 0)) return false;
+  if (!ui::widgets::drag_number(id, mm, 5.0f, -1000000.0, 1000000.0, " mm", 0)) return false;
   value = mm / 1000.0;
   return true;
 }
@@ -210,8 +210,8 @@ void gun_lines(app::TavroselApp& app, std::size_t k, std::size_t slot, const sim
   const EditorState& e = app.editor;
   const sim::Vehicle& v = e.compiled.vehicle;
   const LoadingLines lines = loading_lines(v, gun);
-  app::widgets::weak_text(lines.rate);
-  if (lines.timed) app::widgets::weak_text(*lines.timed);
+  ui::widgets::weak_text(lines.rate);
+  if (lines.timed) ui::widgets::weak_text(*lines.timed);
   const sim::CompiledMount* m = compiled_of(e, k);
   if (!m || slot >= m->guns.size() || m->guns[slot] >= v.guns.size()) return;
   const std::size_t g = m->guns[slot];
@@ -219,18 +219,18 @@ void gun_lines(app::TavroselApp& app, std::size_t k, std::size_t slot, const sim
                          app.automation_panel.layout_revision};
   const LayoutLines l = layout_lines(v, g, kept, e.revision);
   if (l.walk) {
-    app::widgets::coloured_text(*l.walk, {255, 205, 120});
-    app::widgets::tooltip(l.walk_hover);
+    ui::widgets::coloured_text(*l.walk, {255, 205, 120});
+    ui::widgets::tooltip(l.walk_hover);
   } else if (l.belt) {
-    app::widgets::weak_text("Feeds itself from a belt: a loader only brings rounds to it.");
+    ui::widgets::weak_text("Feeds itself from a belt: a loader only brings rounds to it.");
   }
   if (l.supply) {
-    app::widgets::coloured_text(*l.supply, l.supply_ends_at_breech ? app::widgets::green : app::widgets::amber);
-    app::widgets::tooltip("The Automation section lists every chain the layout allows");
+    ui::widgets::coloured_text(*l.supply, l.supply_ends_at_breech ? ui::widgets::green : ui::widgets::amber);
+    ui::widgets::tooltip("The Automation section lists every chain the layout allows");
   }
   if (const auto words = ammo::grouping_words(v, g)) {
-    app::widgets::weak_text(*words);
-    app::widgets::tooltip(
+    ui::widgets::weak_text(*words);
+    ui::widgets::tooltip(
         "About 19 shots in 20 land within this width; moving, turning, damage and rapid fire widen it");
   }
 }
@@ -286,14 +286,14 @@ void design_fields(app::TavroselApp& app, std::size_t k) {
   sim::Turret copy = e.design.turrets[t];
   bool changed = false;
   ImGui::Separator();
-  app::widgets::strong_text("Turret design", app.faces.strong);
+  ui::widgets::strong_text("Turret design", app.faces.strong);
   if (turret_grid("##turret_design")) {
-    app::widgets::grid_label("Name");
+    ui::widgets::grid_label("Name");
     ImGui::SetNextItemWidth(140.0f);
     if (ImGui::InputText("##turret_name", &copy.name)) rename_turret(e, t, copy.name);
     double kw = copy.drive.power / 1000.0;
-    app::widgets::grid_label("Drive power");
-    if (app::widgets::drag_number("##drive_power", kw, 0.05f, 0.01, 100000.0, " kW", 2)) {
+    ui::widgets::grid_label("Drive power");
+    if (ui::widgets::drag_number("##drive_power", kw, 0.05f, 0.01, 100000.0, " kW", 2)) {
       copy.drive.power = kw * 1000.0;
       changed = true;
     }
@@ -309,7 +309,7 @@ void design_fields(app::TavroselApp& app, std::size_t k) {
   }
   bool add = false, remove = false;
   add = ImGui::Button("Add gun");
-  app::widgets::tooltip("A 75 mm gun; a further gun is placed beside the others");
+  ui::widgets::tooltip("A 75 mm gun; a further gun is placed beside the others");
   ImGui::SameLine();
   ImGui::BeginDisabled(!e.gun);
   remove = ImGui::Button("Remove gun");
@@ -321,25 +321,25 @@ void design_fields(app::TavroselApp& app, std::size_t k) {
     engines::size_panel_lines(e);
     sim::GunSlot& s = copy.guns[*slot];
     if (turret_grid("##gun_fields")) {
-      app::widgets::grid_label("Calibre");
+      ui::widgets::grid_label("Calibre");
       changed |= scaled_drag("##calibre", s.gun.caliber, 0.5f, 1);
-      app::widgets::grid_label("Barrel length");
+      ui::widgets::grid_label("Barrel length");
       changed |= scaled_drag("##barrel", s.gun.barrel_length, 5.0f, 0);
-      app::widgets::grid_label("Breech length");
+      ui::widgets::grid_label("Breech length");
       changed |= scaled_drag("##breech", s.gun.breech_length, 2.0f, 0);
-      app::widgets::grid_label("Recoil length");
+      ui::widgets::grid_label("Recoil length");
       changed |= scaled_drag("##recoil", s.gun.recoil_length, 2.0f, 0);
-      app::widgets::grid_label("Offset x");
+      ui::widgets::grid_label("Offset x");
       changed |= signed_drag("##offset_x", s.offset.x);
-      app::widgets::grid_label("Offset y");
+      ui::widgets::grid_label("Offset y");
       changed |= signed_drag("##offset_y", s.offset.y);
       double degrees = s.angle * turret_deg;
-      app::widgets::grid_label("Angle");
-      if (app::widgets::drag_number("##gun_angle", degrees, 0.1f, -180.0, 180.0, "°", 2)) {
+      ui::widgets::grid_label("Angle");
+      if (ui::widgets::drag_number("##gun_angle", degrees, 0.1f, -180.0, 180.0, "°", 2)) {
         s.angle = degrees * 0.017453292519943295;
         changed = true;
       }
-      app::widgets::grid_label("Loading");
+      ui::widgets::grid_label("Loading");
       const char* feeds[] = {"Crew-loaded", "Clip", "Autoloader"};
       const int now = static_cast<int>(s.gun.feed.value.index());
       if (ImGui::BeginCombo("##gun_feed", feeds[now])) {
@@ -351,7 +351,7 @@ void design_fields(app::TavroselApp& app, std::size_t k) {
         ImGui::EndCombo();
       }
       if (auto* clip = std::get_if<sim::Feed::Clip>(&s.gun.feed.value)) {
-        app::widgets::grid_label("   Rounds in clip");
+        ui::widgets::grid_label("   Rounds in clip");
         int rounds = static_cast<int>(std::min<std::uint32_t>(clip->rounds, 1000));
         if (ImGui::DragInt("##clip", &rounds, 0.2f, 2, 60, "%d", ImGuiSliderFlags_AlwaysClamp)) {
           clip->rounds = static_cast<std::uint32_t>(rounds);
@@ -362,7 +362,7 @@ void design_fields(app::TavroselApp& app, std::size_t k) {
     }
     gun_lines(app, k, *slot, s.gun);
     standard = ImGui::Button("Standard proportions");
-    app::widgets::tooltip("Barrel, breech and recoil typical for this calibre");
+    ui::widgets::tooltip("Barrel, breech and recoil typical for this calibre");
   }
   const double calibre = slot && *slot < copy.guns.size() ? copy.guns[*slot].gun.caliber : 0.0;
   if (changed) write_turret(e, t, copy);
@@ -374,14 +374,14 @@ void design_fields(app::TavroselApp& app, std::size_t k) {
     ImGui::Dummy(ImVec2(0.0f, 4.0f));
     if (turret_grid("##motion_figures")) {
       for (const auto& [label, value] : f->rows) {
-        app::widgets::grid_label(label.c_str());
+        ui::widgets::grid_label(label.c_str());
         ImGui::TextUnformatted(value.c_str());
-        if (label == "Traverse speed" && f->speed_hover) app::widgets::tooltip(*f->speed_hover);
+        if (label == "Traverse speed" && f->speed_hover) ui::widgets::tooltip(*f->speed_hover);
       }
       ImGui::EndTable();
     }
-    ImGui::TextWrapped("%s", f->traverse_line.c_str());
-    if (f->no_gun) app::widgets::weak_text("No gun: the armour alone decides how far it turns.");
+    ui::widgets::wrapped_text(f->traverse_line);
+    if (f->no_gun) ui::widgets::weak_text("No gun: the armour alone decides how far it turns.");
   }
 }
 

@@ -4,7 +4,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 #include "client/editor/limits.hpp"
 #include "sim/core/format.hpp"
 
@@ -38,13 +38,11 @@ namespace {
 void view_check(const char* label, bool& value, std::string_view hover) {
   ImGui::PushID(label);
   ImGui::Checkbox("##check", &value);
-  if (!hover.empty()) app::widgets::tooltip(hover);
+  if (!hover.empty()) ui::widgets::tooltip(hover);
   ImGui::SameLine();
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(label);
-  ImGui::PopTextWrapPos();
+  ui::widgets::wrapped_text(label);
   if (ImGui::IsItemClicked()) value = !value;
-  if (!hover.empty()) app::widgets::tooltip(hover);
+  if (!hover.empty()) ui::widgets::tooltip(hover);
   ImGui::PopID();
 }
 
@@ -52,7 +50,7 @@ void view_check(const char* label, bool& value, std::string_view hover) {
 
 void view_body(app::TavroselApp& app) {
   EditorState& e = app.editor;
-  app::widgets::strong_text("Grid", app.faces.strong);
+  ui::widgets::strong_text("Grid", app.faces.strong);
   const auto steps = grid_steps(e.grid_step);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     if (i > 0) ImGui::SameLine();
@@ -61,9 +59,9 @@ void view_body(app::TavroselApp& app) {
       e.grid_step = s.step;
   }
   ImGui::Checkbox("Snap to grid", &e.grid_snap);
-  app::widgets::weak_text("Existing corners, crossings, arc centres and pivots always snap first. Alt while dragging: no snapping.");
+  ui::widgets::weak_text("Existing corners, crossings, arc centres and pivots always snap first. Alt while dragging: no snapping.");
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
-  app::widgets::strong_text("A sense of scale", app.faces.strong);
+  ui::widgets::strong_text("A sense of scale", app.faces.strong);
   view_check("Rulers along the edges", app.view_aids.rulers,
              "Metres along the top and the left of the canvas; they follow the view");
   view_check("Overall size of the design", app.view_aids.design_box,
@@ -77,19 +75,19 @@ void view_body(app::TavroselApp& app) {
   if (ImGui::Selectable(place_label, placing, 0,
                         ImVec2(ImGui::CalcTextSize(place_label, nullptr, true).x, 0.0f)))
     app.tools.figure_placing = !placing;
-  app::widgets::tooltip("Then click where the row of figures starts (its top left)");
+  ui::widgets::tooltip("Then click where the row of figures starts (its top left)");
   ImGui::SameLine();
   ImGui::BeginDisabled(!app.tools.figure_anchor);
   if (ImGui::Button("Beside the design")) app.tools.figure_anchor.reset();
   ImGui::EndDisabled();
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
-  app::widgets::strong_text("On the canvas", app.faces.strong);
+  ui::widgets::strong_text("On the canvas", app.faces.strong);
   ImGui::Checkbox("Dimensions and constraint icons", &app.view_aids.dimensions);
   if (const auto line = size_line(e.compiled.vehicle)) {
     if (line->over) {
-      app::widgets::coloured_text(line->text, app::widgets::red);
+      ui::widgets::coloured_text(line->text, ui::widgets::red);
     } else {
-      app::widgets::weak_text(line->text);
+      ui::widgets::weak_text(line->text);
     }
   }
 }

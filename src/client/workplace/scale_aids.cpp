@@ -1,5 +1,6 @@
 #include "client/workplace/scale_aids.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -53,6 +54,12 @@ std::string ruler_label(double t, double major) {
   if (major < 0.1) return fmt::format("{:.0f} mm", t * 1000.0);
   if (major < 1.0) return fmt::format("{:.1f} m", t);
   return fmt::format("{:.0f} m", t);
+}
+
+std::optional<double> ruler_label_start(double at, double length, double from, double to) {
+  const double start = std::min(at + 3.0, to - length);
+  if (!(start >= from)) return std::nullopt;
+  return start;
 }
 
 std::vector<sim::Vec2> shifted(const std::vector<sim::Vec2>& points, sim::Vec2 offset) {

@@ -3,6 +3,7 @@
 // label, an outline moved to a place, and the reference figures drawn at
 // true size beside the design. Draws nothing.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,13 @@ struct RulerTicks {
 RulerTicks ruler_ticks(double from, double to, double scale);
 // "0", "{} mm" below majors of 0.1 m, "{} m" with one decimal below 1 m, else whole metres.
 std::string ruler_label(double t, double major);
+// Where a major tick's label of `length` points begins along its ruler,
+// the tick at `at` (points along the ruler, growing the way the labels are
+// read): 3 points past the tick, pulled back to end by the ruler's end
+// `to`; none when it would then begin before `from` (the end of the label
+// before it, or the ruler's start), so that a label shows whole or not at
+// all.
+std::optional<double> ruler_label_start(double at, double length, double from, double to);
 // Each point moved by the offset.
 std::vector<sim::Vec2> shifted(const std::vector<sim::Vec2>& points, sim::Vec2 offset);
 

@@ -29,7 +29,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/editor/scope.hpp"
+#include "client/editor/tool.hpp"
 #include "client/platform/input.hpp"
 #include "sim/core/result.hpp"
 #include "sim/geom/geom.hpp"

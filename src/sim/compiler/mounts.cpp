@@ -136,10 +136,16 @@ void mounts(Work& w) {
   for (const LoaderArm& a : d.arms)
     if (arm_valid_here(a)) arm_circles.emplace_back(a.pos, pedestal_half_width(a.class_));
 
-  // The mounts of one compile share four sweeps' worth of tests, so that a
+  // The mounts of one compile share two sweeps' worth of tests, so that a
   // design with very many turning mounts still compiles in bounded time; a
   // sweep started with less than its own budget left stops early and says so.
-  std::uint64_t shared = 4 * Sweep::budget;
+  // A fair design spends a small part of one sweep's worth (the casemate
+  // tank, the most of any stock design or sample, about 39000 tests in all);
+  // a design made to spend each sweep's whole budget in steps of one test
+  // costs up to a tenth of a second a sweep, so four sweeps' worth, as this
+  // once allowed, kept a peer's design from being admitted within a quarter
+  // of a second.
+  std::uint64_t shared = 2 * Sweep::budget;
   for (std::size_t m = 0; m < n; ++m) {
     const Mount& mount = d.mounts[m];
     const Draft& draft = w.drafts[m];

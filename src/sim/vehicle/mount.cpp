@@ -206,6 +206,10 @@ double farthest_corner(std::span<const Vec2> quad) {
   return far;
 }
 
+// max_num of two numbers known not to be NaN: the same value, signed zeros
+// included, in one instruction.
+constexpr double larger(double a, double b) { return b > a ? b : a; }
+
 // The distance between two boxes; 0 when they overlap. Scaled so that boxes
 // far apart give a finite distance rather than overflowing to infinity.
 double box_distance(Vec2 a_lo, Vec2 a_hi, Vec2 b_lo, Vec2 b_hi) {
@@ -218,28 +222,42 @@ double box_distance(Vec2 a_lo, Vec2 a_hi, Vec2 b_lo, Vec2 b_hi) {
   return m * std::sqrt(sx * sx + sy * sy);
 }
 
-// The outline's extent along the axis, as the separation test takes it.
+// The outline's extent along the axis, as the separation test takes it. The
+// bounds start as infinities and take only a value that compares past them,
+// so they are never NaN: min_num and max_num would pick the same.
 std::pair<double, double> extent(std::span<const Vec2> outline, Vec2 axis) {
   double lo = inf, hi = -inf;
-  for (const Vec2 c : outline) {
+  const auto take = [&](Vec2 c) {
     const double p = c.x * axis.x + c.y * axis.y;
-    lo = geom::min_num(lo, p);
-    hi = geom::max_num(hi, p);
+    lo = p < lo ? p : lo;
+    hi = p > hi ? p : hi;
+  };
+  if (outline.size() == 4) {
+    // Quads, the common case, without the loop.
+    take(outline[0]);
+    take(outline[1]);
+    take(outline[2]);
+    take(outline[3]);
+  } else {
+    for (const Vec2 c : outline) take(c);
   }
   return {lo, hi};
 }
 
 // geom::convex_separation(a, b) with each outline's own axes and extents
 // worked beforehand: the same sums in the same order, so the same value.
+// (`best` starts at minus infinity and never becomes NaN either.)
 double separation(std::span<const Vec2> a, const SweepAxes& a_axes, std::span<const Vec2> b, const SweepAxes& b_axes) {
   double best = -inf;
-  for (std::size_t i = 0; i < a_axes.axis.size(); ++i) {
+  for (std::size_t i = 0; i < a_axes.count; ++i) {
     const auto [lo, hi] = extent(b, a_axes.axis[i]);
-    best = geom::max_num(best, geom::max_num(a_axes.lo[i] - hi, lo - a_axes.hi[i]));
+    const double v = geom::max_num(a_axes.lo[i] - hi, lo - a_axes.hi[i]);
+    best = v > best ? v : best;
   }
-  for (std::size_t i = 0; i < b_axes.axis.size(); ++i) {
+  for (std::size_t i = 0; i < b_axes.count; ++i) {
     const auto [lo, hi] = extent(a, b_axes.axis[i]);
-    best = geom::max_num(best, geom::max_num(lo - b_axes.hi[i], b_axes.lo[i] - hi));
+    const double v = geom::max_num(lo - b_axes.hi[i], b_axes.lo[i] - hi);
+    best = v > best ? v : best;
   }
   return std::isfinite(best) ? best : 0.0;
 }
@@ -287,22 +305,23 @@ Rotor Rotor::whole(const geom::Box& quad) {
   return make(quad, all);
 }
 
-void SweepAxes::of(std::span<const Vec2> outline) {
-  axis.clear();
-  lo.clear();
-  hi.clear();
+bool SweepAxes::of(std::span<const Vec2> outline) {
+  count = 0;
   const std::size_t n = outline.size();
+  if (n > most) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    const Vec2 e = outline[(i + 1) % n] - outline[i];
+    const Vec2 e = outline[i + 1 == n ? 0 : i + 1] - outline[i];
     const double l = std::sqrt(e.x * e.x + e.y * e.y);
     if (l < 1e-12) continue;
     const Vec2 a{-e.y / l, e.x / l};
     if (a.x == 0.0 && a.y == 0.0) continue;
     const auto [l0, h0] = extent(outline, a);
-    axis.push_back(a);
-    lo.push_back(l0);
-    hi.push_back(h0);
+    axis[count] = a;
+    lo[count] = l0;
+    hi[count] = h0;
+    ++count;
   }
+  return true;
 }
 
 Sweep Sweep::build(std::span<const Rotor> rotors, Vec2 pivot, std::span<const geom::Box> quads,
@@ -339,7 +358,7 @@ void Sweep::prepare() {
     SweepPair& pair = pairs[k];
     if (k == 0 || !(pair.quad == pairs[k - 1].quad)) {
       obstacles.emplace_back();
-      obstacles.back().of(pair.quad);
+      obstacles.back().of(pair.quad);  // a quad: never more edges than axes
     }
     pair.obstacle = obstacles.size() - 1;
   }
@@ -359,32 +378,108 @@ void Sweep::prepare() {
   }
   reach = 1e-6;
   for (const Rotor& r : rotors) reach = geom::max_num(reach, geom::max_num(r.far, 1e-6));
+  std::vector<bool> met(rotors.size(), false);
+  for (const SweepPair& p : pairs)
+    if (p.rotor < met.size()) met[p.rotor] = true;
+  for (const SweepCircle& c : circles)
+    if (c.rotor < met.size()) met[c.rotor] = true;
+  moving.clear();
+  for (std::size_t r = 0; r < met.size(); ++r)
+    if (met[r]) moving.push_back(r);
+  // No polygon of a rotor that no longer moves is left behind, and none
+  // turned from outlines since changed.
+  turned_.assign(rotors.size() + 1, Turned{});
+  for (std::size_t r = 0; r < rotors.size(); ++r) {
+    for (const Vec2 p : rotors[r].quad)
+      turned_[r].held[0].spread = geom::max_num(turned_[r].held[0].spread, std::fabs(p.x) + std::fabs(p.y));
+    if (rotors[r].inner)
+      for (const Vec2 p : *rotors[r].inner)
+        turned_[r].held[1].spread = geom::max_num(turned_[r].held[1].spread, std::fabs(p.x) + std::fabs(p.y));
+  }
+  boxes_.clear();
+  boxes_.reserve(pairs.size());
+  for (const SweepPair& p : pairs) {
+    const bool named = p.rotor < rotors.size();
+    boxes_.push_back({p.lower, p.upper, named ? geom::max_num(rotors[p.rotor].far, 1e-6) : 1e-6,
+                      named ? p.rotor : rotors.size()});
+  }
+}
+
+void Sweep::turn(Turned& t, std::size_t r, bool fine, double c, double s) {
+  std::span<const Vec2> source;
+  if (!fine) {
+    source = rotors[r].quad;
+  } else if (rotors[r].inner) {
+    source = *rotors[r].inner;
+  }
+  Held& h = t.held[fine ? 1 : 0];
+  h.polygon.resize(source.size());
+  h.finite = true;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const Vec2 p = source[i];
+    h.polygon[i] = Vec2{p.x * c - p.y * s, p.x * s + p.y * c} + pivot;
+    h.finite = h.finite && std::isfinite(h.polygon[i].x) && std::isfinite(h.polygon[i].y);
+  }
+  h.box = Aabb::of(h.polygon);
+  h.c = c;
+  h.s = s;
+  h.pivot = pivot;
+  h.turned = true;
+  t.bound = h.box;
+  t.exact = true;
 }
 
 Clearance Sweep::clearance(double angle, bool fine) {
   const double c = maths::cos(angle);
   const double s = maths::sin(angle);
-  if (runs.size() != (pairs.size() + run - 1) / run) prepare();
-  turned_.resize(rotors.size());
+  if (runs.size() != (pairs.size() + run - 1) / run || boxes_.size() != pairs.size()) prepare();
+  const std::size_t kind = fine ? 1 : 0;
+  // One more than the rotors (the place of a pair that names none, never
+  // live), as prepare left it.
+  if (turned_.size() != rotors.size() + 1) prepare();
   constexpr double inf_ = std::numeric_limits<double>::infinity();
-  Aabb all{{inf_, inf_}, {-inf_, -inf_}};  // of every turned rotor
+  Aabb all{{inf_, inf_}, {-inf_, -inf_}};  // holds every turned rotor
   bool all_finite = true;
-  for (std::size_t r = 0; r < rotors.size(); ++r) {
-    std::span<const Vec2> source;
-    if (!fine) {
-      source = rotors[r].quad;
-    } else if (rotors[r].inner) {
-      source = *rotors[r].inner;
-    }
+  // Only the rotors something may meet are turned (a turret drawn with many
+  // faces and one long barrel has dozens of armour rotors out of every
+  // obstacle's reach), and each of those only when a pair cannot be passed
+  // over without it. Until then it is known by the box of its last turn,
+  // grown by the most any of its points can have moved since: between two
+  // angles a point (x, y) moves by at most (|x| + |y|) times the larger
+  // change of the cosine and the sine, and the rounding of either turn by
+  // far less than the 1e-13 of the coordinates added for it. A pair whose
+  // box is too far from that grown box is too far from the rotor itself.
+  // A mount creeping round in small steps thus turns only the parts near
+  // something, where it used to turn every part at every step.
+  for (const std::size_t r : moving) {
     Turned& t = turned_[r];
-    t.polygon.clear();
-    for (const Vec2 p : source) t.polygon.push_back(Vec2{p.x * c - p.y * s, p.x * s + p.y * c} + pivot);
-    t.box = Aabb::of(t.polygon);
     t.axes_ready = false;
-    if (t.polygon.empty()) continue;
-    for (const Vec2 p : t.polygon) all_finite = all_finite && std::isfinite(p.x) && std::isfinite(p.y);
-    all.min = {geom::min_num(all.min.x, t.box.min.x), geom::min_num(all.min.y, t.box.min.y)};
-    all.max = {geom::max_num(all.max.x, t.box.max.x), geom::max_num(all.max.y, t.box.max.y)};
+    Held& h = t.held[kind];
+    const std::size_t points = !fine ? 4 : rotors[r].inner ? rotors[r].inner->size() : 0;
+    t.live = points > 0;
+    if (!t.live) continue;
+    // A rotor a pair or circle needed last time is likely needed again:
+    // it is turned at once rather than after a test of its grown box.
+    if (!h.turned || !h.finite || h.needed || !(h.pivot == pivot)) {
+      turn(t, r, fine, c, s);
+    } else if (h.c == c && h.s == s) {
+      t.bound = h.box;
+      t.exact = true;
+    } else {
+      const double moved = h.spread * geom::max_num(std::fabs(c - h.c), std::fabs(s - h.s)) * (1.0 + 1e-12) +
+                           1e-13 * (h.spread + std::fabs(pivot.x) + std::fabs(pivot.y)) + 1e-300;
+      if (std::isfinite(moved)) {
+        t.bound = {{h.box.min.x - moved, h.box.min.y - moved}, {h.box.max.x + moved, h.box.max.y + moved}};
+        t.exact = false;
+      } else {
+        turn(t, r, fine, c, s);
+      }
+    }
+    h.needed = false;
+    all_finite = all_finite && t.held[kind].finite && std::isfinite(t.bound.min.x) && std::isfinite(t.bound.min.y) &&
+                 std::isfinite(t.bound.max.x) && std::isfinite(t.bound.max.y);
+    all.min = {geom::min_num(all.min.x, t.bound.min.x), geom::min_num(all.min.y, t.bound.min.y)};
+    all.max = {geom::max_num(all.max.x, t.bound.max.x), geom::max_num(all.max.y, t.bound.max.y)};
   }
 
   Clearance out{std::nullopt, inf, inf};
@@ -395,31 +490,60 @@ Clearance Sweep::clearance(double angle, bool fine) {
     // so when that gap already passes both tests below every pair of the run
     // would be passed over one by one.
     const Aabb& box = runs[first / run];
-    if (all_finite && box.min.x <= box.max.x) {
-      const double dx = geom::max_num(geom::max_num(box.min.x - all.max.x, all.min.x - box.max.x), 0.0);
-      const double dy = geom::max_num(geom::max_num(box.min.y - all.max.y, all.min.y - box.max.y), 0.0);
-      const double m = geom::max_num(dx, dy);
+    // Finite boxes on both sides: no difference below is NaN, and max_num
+    // is the plain larger of two.
+    const bool tame = all_finite && box.min.x <= box.max.x;
+    if (tame) {
+      const double dx = larger(larger(box.min.x - all.max.x, all.min.x - box.max.x), 0.0);
+      const double dy = larger(larger(box.min.y - all.max.y, all.min.y - box.max.y), 0.0);
+      const double m = larger(dx, dy);
       if (m >= out.gap && m / reach >= out.step) continue;
     }
-    for (std::size_t k = first; k < pairs.size() && k < first + run; ++k) {
-      const SweepPair& pair = pairs[k];
-      if (pair.rotor >= turned_.size() || turned_[pair.rotor].polygon.empty()) continue;
-      Turned& t = turned_[pair.rotor];
-      const double far = geom::max_num(rotors[pair.rotor].far, 1e-6);
+    const std::size_t end = std::min(pairs.size(), first + run);
+    for (std::size_t k = first; k < end; ++k) {
+      const PairBox& b = boxes_[k];
+      Turned& t = turned_[b.rotor];
+      if (!t.live) continue;
+      const double far = b.far;
       // The larger axis gap is at most the boxes' distance: when it passes
-      // the tests, the distance does too.
-      const double dx = geom::max_num(geom::max_num(pair.lower.x - t.box.max.x, t.box.min.x - pair.upper.x), 0.0);
-      const double dy = geom::max_num(geom::max_num(pair.lower.y - t.box.max.y, t.box.min.y - pair.upper.y), 0.0);
-      const double m = geom::max_num(dx, dy);
-      if (m >= out.gap && m / far >= out.step) continue;
-      const double d = box_distance(pair.lower, pair.upper, t.box.min, t.box.max);
+      // the tests, the distance does too. So is the plain hypotenuse, taken
+      // a little short: its rounding and the distance's own differ by a few
+      // units in the last place, far less than the 1e-14 it gives up. Where
+      // the squares could overflow or vanish, only the distance decides.
+      // Against a grown box both only pass over a pair the rotor's own box
+      // would pass over; what they cannot pass over has the rotor turned.
+      const auto passed_over = [&](const Aabb& rotor_box) {
+        const double dx = tame ? larger(larger(b.lower.x - rotor_box.max.x, rotor_box.min.x - b.upper.x), 0.0)
+                               : geom::max_num(geom::max_num(b.lower.x - rotor_box.max.x, rotor_box.min.x - b.upper.x), 0.0);
+        const double dy = tame ? larger(larger(b.lower.y - rotor_box.max.y, rotor_box.min.y - b.upper.y), 0.0)
+                               : geom::max_num(geom::max_num(b.lower.y - rotor_box.max.y, rotor_box.min.y - b.upper.y), 0.0);
+        const double m = tame ? larger(dx, dy) : geom::max_num(dx, dy);
+        if (m >= out.gap && m / far >= out.step) return true;
+        if (m > 1e-140 && m < 1e140) {
+          const double low = std::sqrt(dx * dx + dy * dy) * (1.0 - 1e-14);
+          if (low >= out.gap && low / far >= out.step) return true;
+        }
+        return false;
+      };
+      if (passed_over(t.bound)) continue;
+      t.held[kind].needed = true;
+      if (!t.exact) {
+        turn(t, b.rotor, fine, c, s);
+        if (passed_over(t.bound)) continue;
+      }
+      const Held& h = t.held[kind];
+      const SweepPair& pair = pairs[k];
+      const double d = box_distance(pair.lower, pair.upper, h.box.min, h.box.max);
       // Neither the gap nor the step can shrink through this pair.
       if (d >= out.gap && d / far >= out.step) continue;
       if (!t.axes_ready) {
-        t.axes.of(t.polygon);
+        t.axes_held = t.axes.of(h.polygon);
         t.axes_ready = true;
       }
-      const double sep = separation(t.polygon, t.axes, pair.quad, obstacles[pair.obstacle]);
+      // A polygon with more edges than the axes hold (none of the
+      // compiler's rotors) is tested the plain way, to the same value.
+      const double sep = t.axes_held ? separation(h.polygon, t.axes, pair.quad, obstacles[pair.obstacle])
+                                     : geom::convex_separation(h.polygon, pair.quad);
       const double g = sep > 0.0 ? geom::max_num(sep, d) : sep;
       if (g < out.gap) {
         out.gap = g;
@@ -430,8 +554,12 @@ Clearance Sweep::clearance(double angle, bool fine) {
     }
   }
   for (const SweepCircle& circle : circles) {
-    if (circle.rotor >= turned_.size() || turned_[circle.rotor].polygon.empty()) continue;
-    const double g = geom::point_convex_distance(circle.centre, turned_[circle.rotor].polygon) - circle.radius;
+    if (circle.rotor >= rotors.size()) continue;
+    Turned& t = turned_[circle.rotor];
+    if (!t.live) continue;
+    t.held[kind].needed = true;
+    if (!t.exact) turn(t, circle.rotor, fine, c, s);
+    const double g = geom::point_convex_distance(circle.centre, t.held[kind].polygon) - circle.radius;
     if (g < out.gap) {
       out.gap = g;
       out.point = circle.centre;

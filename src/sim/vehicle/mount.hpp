@@ -266,13 +266,18 @@ struct SweepPair {
 
 // A convex outline's edge normals (edges too short for one left out) with
 // the outline's extent along each, in edge order: the half of a separation
-// test that does not change while the other outline turns.
+// test that does not change while the other outline turns. Held in place,
+// for outlines of up to eight edges: a quad, or a quad trimmed by its four
+// edges' lines.
 struct SweepAxes {
-  std::vector<Vec2> axis;
-  std::vector<double> lo;
-  std::vector<double> hi;
+  static constexpr std::size_t most = 8;
+  std::array<Vec2, most> axis{};
+  std::array<double, most> lo{};
+  std::array<double, most> hi{};
+  std::size_t count = 0;
 
-  void of(std::span<const Vec2> outline);
+  // False, with no axes, for an outline of more than `most` edges.
+  bool of(std::span<const Vec2> outline);
 };
 
 struct SweepCircle {
@@ -310,6 +315,7 @@ struct Sweep {
   std::vector<SweepAxes> obstacles;  // per fixed quad
   std::vector<Aabb> runs;            // per run of `run` pairs; an empty box where a run cannot be passed over
   double reach = 0.0;                // the largest rotor's far reach, at least 1e-6
+  std::vector<std::size_t> moving;   // the rotors some pair or circle names, ascending
 
   // Pairs each fixed quad and round obstacle (centre, radius) with the rotors
   // whose ring about the pivot overlaps its own.
@@ -324,18 +330,46 @@ struct Sweep {
   // the budget is spent the angle reached so far is returned.
   std::optional<double> room(double start, double direction);
 
-  // Works `obstacles`, `runs` and `reach` from the pairs and rotors: build
-  // calls it, and so must whoever changes the pairs afterwards.
+  // Works `obstacles`, `runs`, `reach` and `moving` from the pairs, circles
+  // and rotors: build calls it, and so must whoever changes them afterwards.
   void prepare();
 
  private:
-  struct Turned {
-    std::vector<Vec2> polygon;  // empty when the rotor has none for this test
+  // A pair's box and the reach of its rotor, as the pair loop reads them:
+  // a fifth of a pair's size, so that long lists of pairs pass quickly.
+  struct PairBox {
+    Vec2 lower;
+    Vec2 upper;
+    double far = 1e-6;       // the rotor's far reach, at least 1e-6
+    std::size_t rotor = 0;   // as the pair names it; the rotor count when it names none
+  };
+  std::vector<PairBox> boxes_;  // per pair, worked by prepare
+
+  // A rotor's outline as last turned for one kind of test.
+  struct Held {
+    std::vector<Vec2> polygon;
     Aabb box;
-    SweepAxes axes;             // worked on the first separation test of a call
+    double c = 0.0;       // the cosine and sine it was turned by
+    double s = 0.0;
+    Vec2 pivot;           // it was moved to
+    double spread = 0.0;  // the largest |x| + |y| of the outline's points before turning
+    bool turned = false;
+    bool finite = true;   // every turned point
+    bool needed = false;  // a pair or circle could not do without the turned outline in the last call
+  };
+  struct Turned {
+    Held held[2];            // [0] for coarse tests (the quad), [1] for fine ones (the trimmed outline)
+    Aabb bound;              // holds the outline at this call's angle: its box, or the last one grown
+    bool exact = false;      // `bound` is the box of the outline turned to this call's angle
+    bool live = false;       // named by a pair or circle and has an outline for this kind of test
+    SweepAxes axes;          // worked on the first separation test of a call
     bool axes_ready = false;
+    bool axes_held = false;  // the polygon's edges fit in `axes`
   };
   std::vector<Turned> turned_;  // room for clearance, kept between calls
+
+  // Turns rotor r's outline for the kind of test to the cosine and sine.
+  void turn(Turned& t, std::size_t r, bool fine, double c, double s);
 };
 
 namespace mount {

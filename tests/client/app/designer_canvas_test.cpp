@@ -15,7 +15,7 @@
 #include "client/app/canvas.hpp"
 #include "client/drawings/motion_draw.hpp"
 #include "client/editor/costing.hpp"
-#include "client/editor/part_kind.hpp"
+#include "client/selection/part_kind.hpp"
 #include "client/windows/motion.hpp"
 #include "client/workplace/overlays.hpp"
 #include "sim/design/price.hpp"

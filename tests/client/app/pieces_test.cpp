@@ -78,6 +78,25 @@ TEST(DesignerWindows, SmallMovesAreNotWrittenABiggerOneOnceAfterRelease) {
   EXPECT_EQ(*w.layout.windows.at("inspector").rect, (std::array<float, 4>{13, 10, 300, 200}));  // folded: kept
 }
 
+TEST(DesignerWindows, TheBodyIsAsTallAsWhatItHoldsWithinItsRoom) {
+  // Body heights of 300 and 100: at most 252, and never less than 80.
+  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(300, std::nullopt), 252);  // before its first drawing
+  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(300, 120.2f), 121);
+  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(300, 900), 252);
+  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(100, 900), 80);
+  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(300, 0), 1);  // never 0, which would fill the window
+
+  // A window at (10, 50), 270 wide: what stands below its top and across it stops it.
+  const std::array<float, 4> at{10, 50, 270, 200};
+  using Places = std::vector<std::array<float, 4>>;
+  EXPECT_FALSE(app::windows::room_below(at, Places{}));
+  EXPECT_FALSE(app::windows::room_below(at, Places{{10, 50, 270, 300}}));   // the same place: stacked over it
+  EXPECT_FALSE(app::windows::room_below(at, Places{{400, 300, 270, 100}})); // beside it
+  EXPECT_FALSE(app::windows::room_below(at, Places{{10, 20, 270, 100}}));   // above it
+  EXPECT_EQ(app::windows::room_below(at, Places{{200, 400, 270, 100}, {10, 300, 270, 100}}),
+            std::optional<float>(244));
+}
+
 TEST(View, FitZoomGridAndScaleBar) {
   const View fitted = view::fit(std::nullopt, Rect{0, 0, 1000, 800});
   EXPECT_DOUBLE_EQ(view::to_screen(fitted, {-5, 0}).x, 60);  // 60 points to spare on each side

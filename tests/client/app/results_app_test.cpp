@@ -103,7 +103,12 @@ TEST(ResultsApp, HostWatchesTheReplayOfTheMatchJustPlayed) {
   // whose play ends sooner is not kept.
   ASSERT_TRUE(f.until([&] { return a.mp.results || (a.mp.client && a.mp.client->last_tick > 240); }));
   ASSERT_FALSE(a.mp.results) << "the match ended before the test could drive again";
+  // Held for some ticks, so that the server sees the throttle change
+  // however slowly the frames come, rather than a press and release that
+  // reach it in one tick and change nothing.
   f.frame({app_test::press(Key::W, {}, Key::W)});
+  const std::uint64_t pressed_at = a.mp.client->last_tick;
+  f.until([&] { return a.mp.results || a.mp.client->last_tick > pressed_at + 30; });
   f.frame({app_test::release(Key::W, {}, Key::W)});
 
   ASSERT_TRUE(f.until([&] { return a.mp.results.has_value(); }));

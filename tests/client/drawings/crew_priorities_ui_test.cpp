@@ -107,6 +107,8 @@ TEST(CrewPriorities, ResetRestoresTheDefaultAndTheUnitIsToldUntilItHasIt) {
   unit.crew_priorities = order;
   set_open(true);
   EXPECT_EQ(w.pass(&unit, order, false), Outcome{});  // the unit has the player's order
+  // Until the window's size is known it stands lower, over the button.
+  w.pass(&unit, order, false);
   w.pass(&unit, order, false);
   // Click down the left edge of the window until Reset is hit, as a player
   // would look for it: the row numbers there do nothing.
@@ -125,6 +127,37 @@ TEST(CrewPriorities, ResetRestoresTheDefaultAndTheUnitIsToldUntilItHasIt) {
   EXPECT_EQ(w.pass(&unit, order, false), (Outcome{false, sim::CrewPriorities{}}));
   unit.crew_priorities = order;
   EXPECT_EQ(w.pass(&unit, order, false), Outcome{});
+}
+
+// The button stands at (x + 12, y - 58) whatever window padding the caller's
+// style holds (the match view's is 8 points): the map scale's label, whose
+// top is 35 points above the view's bottom, stays clear of it.
+TEST(CrewPriorities, TheButtonKeepsOffTheScaleLabelUnderAnyPadding) {
+  HeadlessShell shell{800, 600};
+  ImGui::SetCurrentContext(shell.context());
+  set_open(false);
+  sim::CrewPriorities order;
+  double time = 0.0;
+  const auto pass = [&](std::vector<InputEvent> events) {
+    shell.pass(time, 1.0f / 60, events, [&](Shell& s) {
+      keys::read_frame(s.input().events());
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, 8.0f));
+      (void)frame(*ImGui::GetCurrentContext(), 0.0f, 600.0f, nullptr, order, false);
+      ImGui::PopStyleVar();
+    });
+    time += 1.0 / 60;
+  };
+  const auto click = [&](float x, float y) {
+    pass({PointerMove{x, y}, ButtonEvent{Button::Primary, true, {}}});
+    pass({ButtonEvent{Button::Primary, false, {}}});
+  };
+  pass({});
+  pass({});
+  click(40.0f, 600.0f - 35.0f);  // the scale label's top, under the button's middle
+  EXPECT_FALSE(is_open());
+  click(20.0f, 600.0f - 50.0f);  // on the button
+  EXPECT_TRUE(is_open());
+  set_open(false);
 }
 
 }  // namespace

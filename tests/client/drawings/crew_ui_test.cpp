@@ -302,15 +302,39 @@ TEST(RosterPanel, EachLineHasADotALabelAWoundNoteAndItsDoing) {
   }
 }
 
-TEST(RosterPanel, LongTextsAreCutAndLinesBeyondTheBottomLeftOut) {
+// The recording painter measures 7.2 points a character at size 12.
+TEST(RosterPanel, LongTextsWrapAndMembersBeyondTheBottomAreLeftOut) {
   sim::Unit u = unit_of(twin_gun_carrier());
   RecordingPainter p;
-  draw_roster(p, hud_layout::Rect{0, 0, 200, 70}, u);  // room for two lines
-  EXPECT_EQ(p.count(Shape::Disc), 2u);
-  // 0.4 of the width bounds the label column; labels end in an ellipsis.
-  for (const painter::Primitive* t : p.of(Shape::Text))
-    EXPECT_LE(p.text_size(t->size, t->text).x, 200.0f) << t->text;
-  EXPECT_EQ(p.texts()[1], "Gunner 'le…");
+  // 200 wide: the label column is 0.4 of it, too narrow for "Gunner 'left
+  // turret'"; the label takes the line and what he does goes below it,
+  // indented. The second member's two lines would end below the bottom.
+  draw_roster(p, hud_layout::Rect{0, 0, 200, 70}, u);
+  EXPECT_EQ(p.count(Shape::Disc), 1u);
+  const auto texts = p.of(Shape::Text);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[1]->text, "Gunner 'left turret'");
+  EXPECT_EQ(texts[1]->points[0], (painter::Point{20, 25}));
+  EXPECT_EQ(texts[2]->text, "at his station");
+  EXPECT_EQ(texts[2]->points[0], (painter::Point{30, 39}));
+  for (const painter::Primitive* t : texts) EXPECT_LE(t->points[0].x + p.text_size(t->size, t->text).x, 192.0f) << t->text;
+
+  // As tall as its lines: every member shows, every text whole.
+  const painter::Point size = roster_extent(p, u, 200, 200);
+  EXPECT_EQ(size.x, 200.0f);
+  p.clear();
+  draw_roster(p, hud_layout::Rect{0, 0, size.x, size.y}, u);
+  EXPECT_EQ(p.count(Shape::Disc), u.crew_members.size());
+  for (const std::string& t : p.texts()) EXPECT_FALSE(t.ends_with("…")) << t;
+  // Wide enough, both columns on one line: the width the longest line needs.
+  const painter::Point wide = roster_extent(p, u, 200, 2000);
+  EXPECT_GT(wide.x, 200.0f);
+  EXPECT_EQ(wide.y, 25.0f + 17.0f * static_cast<float>(u.crew_members.size()) + 6.0f);
+
+  // A word longer than its room is cut, with the ellipsis.
+  p.clear();
+  draw_roster(p, hud_layout::Rect{0, 0, 60, 400}, u);
+  EXPECT_TRUE(std::ranges::any_of(p.texts(), [](const std::string& t) { return t == "Gun…"; }));
 
   sim::Unit empty = unit_of(light_tank());
   empty.crew_members.clear();

@@ -76,13 +76,16 @@ TEST(StatusWindow, TheRosterTurretPlateAndCrewWindowAreDrawnWhereTheyBelong) {
                             ? fs::path(std::getenv("TAVROSEL_KEEP_PICTURE"))
                             : fs::temp_directory_path() / ("tavrosel-status-" + std::to_string(::getpid()) + ".png");
   std::optional<picture::Picture> taken;
-  const hud_layout::Rect roster_rect{10, 10, 430, 110};
+  // As the display gives it: as large as its lines need, up to 420 wide.
+  hud_layout::Rect roster_rect{};
   hud_layout::Rect plate_rect{};
   int frames = 0;
   auto draw = [&](Shell& s) {
     ++frames;
     keys::read_frame(s.input().events());
     painter::ImGuiPainter p(*ImGui::GetBackgroundDrawList(), s.faces().body);
+    const painter::Point roster = crew_ui::roster_extent(p, u, 300, 420);
+    roster_rect = {10, 10, 10 + roster.x, 10 + roster.y};
     crew_ui::draw_roster(p, roster_rect, u);
     const auto piece = turret_modes::piece({turret_modes::ViewKind::Local, units, std::nullopt});
     if (piece) {
@@ -109,7 +112,8 @@ TEST(StatusWindow, TheRosterTurretPlateAndCrewWindowAreDrawnWhereTheyBelong) {
   EXPECT_EQ(png->width, 1000u);
   // The dead loader's grey dot, and the wounded gunner's dot in the
   // gunners' green, stand in the roster's left column.
-  EXPECT_TRUE(holds(*png, 12, 30, 30, 110, {80, 80, 80}));
+  const auto bottom = static_cast<std::uint32_t>(roster_rect.bottom);
+  EXPECT_TRUE(holds(*png, 12, 30, 30, bottom, {80, 80, 80}));
   EXPECT_TRUE(holds(*png, 12, 30, 30, 50, {110, 225, 135}));
   // The AUTO chip's outline at the plate's right edge.
   ASSERT_GT(plate_rect.right, 0.0f);

@@ -12,6 +12,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/drive/fog_ui.hpp"
 #include "client/drive/world_view.hpp"
+#include "client/platform/labels.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/world/world.hpp"
@@ -32,6 +33,9 @@ const sim::Vehicle& casemate() {
 const drive_ui::ScreenRect screen{0, 0, 1000, 700};
 // The proving ground's player near the middle of the screen.
 const drive_ui::WorldToScreen view{{500, 350}, 8.0};
+// Wide enough for the enemy casemate too, which stands past the right edge
+// of `screen` (where its name is left out, naming nothing shown).
+const drive_ui::ScreenRect wide{0, 0, 1600, 700};
 
 std::vector<const Primitive*> coloured(const RecordingPainter& p, Shape shape, Rgba colour) {
   std::vector<const Primitive*> out;
@@ -71,7 +75,13 @@ TEST(WorldView, LayersOfATestDrive) {
   const auto major = coloured(p, Shape::Line, Rgba::opaque(56, 65, 55)).size();
   const auto minor = coloured(p, Shape::Line, Rgba::opaque(44, 51, 43)).size();
   EXPECT_EQ(major + minor, 25u + 17u);
-  for (const char* name : {"You", "Target hulk", "Enemy casemate"}) EXPECT_TRUE(has_text(p, name)) << name;
+  for (const char* name : {"You", "Target hulk"}) EXPECT_TRUE(has_text(p, name)) << name;
+  EXPECT_FALSE(has_text(p, "Enemy casemate"));
+  {
+    RecordingPainter all;
+    drive_ui::draw_world(all, wide, view, d);
+    for (const char* name : {"You", "Target hulk", "Enemy casemate"}) EXPECT_TRUE(has_text(all, name)) << name;
+  }
   // No aim: the gun lines are green and so is the cross, which is not drawn.
   EXPECT_FALSE(coloured(p, Shape::Line, Rgba{66, 129, 77, 140}).empty());
   EXPECT_TRUE(coloured(p, Shape::Circle, Rgba::opaque(120, 235, 140)).empty());
@@ -130,7 +140,7 @@ TEST(WorldView, LabelsTellWhatBecameOfAUnitAndBotsMayHideTheirNames) {
   for (sim::Component& e : enemy.engines) e.broken = true;
   for (sim::Component& e : enemy.engines) e.health = 0.0;
   RecordingPainter p;
-  drive_ui::draw_world(p, screen, view, d);
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "Enemy casemate (engine out)") || has_text(p, "Enemy casemate (disabled)"));
 
   d.bots = {true, true, true};
@@ -158,7 +168,7 @@ TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
   near.shell.diameter = far.shell.diameter = 0.075;
   d.world->flying = {near, far};
   RecordingPainter p;
-  drive_ui::draw_world(p, screen, view, d);
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "You"));
   EXPECT_FALSE(has_text(p, "Enemy casemate"));
   EXPECT_FALSE(has_text(p, "Target hulk"));
@@ -168,7 +178,7 @@ TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
   // Seen again: both tracers, and its name.
   d.world->vision->teams[0].seen = {1, 2};
   p.clear();
-  drive_ui::draw_world(p, screen, view, d);
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "Enemy casemate"));
   EXPECT_EQ(coloured(p, Shape::Disc, Rgba::opaque(255, 255, 255)).size(), 2u);
 
@@ -176,7 +186,7 @@ TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
   d.viewer = Viewer{Viewer::Team{std::nullopt, 0}};
   d.world->vision->teams[0].seen.clear();
   p.clear();
-  drive_ui::draw_world(p, screen, view, d);
+  drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "Enemy casemate"));
   EXPECT_EQ(p.count(Shape::Image), 0u);
 }
@@ -198,6 +208,44 @@ TEST(WorldView, RememberedEnemiesFade) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "?"), 2);
   EXPECT_TRUE(has_text(p, "Target hulk (last seen 15 s ago)"));
   for (const std::string& t : texts) EXPECT_EQ(t.find("Enemy casemate"), std::string::npos) << t;
+}
+
+// Drawn: the name of a unit at the view's right edge stands whole inside
+// it, and the player's own name keeps off a plate drawn over the world.
+TEST(WorldView, UnitNamesKeepInsideTheViewAndOffTheDisplay) {
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  const sim::Vec2 you = d.world->units[0].pose.pos;
+  // The player just inside the right edge (its name, centred, would cross
+  // it), then under a plate over its name's place.
+  const drive_ui::WorldToScreen edge{{995 - 8.0 * you.x, 350 + 8.0 * you.y}, 8.0};
+  RecordingPainter p;
+  drive_ui::draw_world(p, screen, edge, d);
+  const auto named = [&]() -> const Primitive* {
+    for (const Primitive* t : p.of(Shape::Text))
+      if (t->text == "You") return t;
+    return nullptr;
+  };
+  ASSERT_TRUE(named());
+  EXPECT_LE(named()->points[0].x + p.text_size(13, "You").x, 1000.0f);
+  const drive_ui::WorldToScreen middle{{500 - 8.0 * you.x, 350 + 8.0 * you.y}, 8.0};
+  p.clear();
+  drive_ui::draw_world(p, screen, middle, d);
+  ASSERT_TRUE(named());
+  const painter::Point above = named()->points[0];
+  // A plate of the display over the name's place, kept clear on the board
+  // the drive view gathers the world's labels on.
+  labels::Board board({screen.left, screen.top, screen.right, screen.bottom});
+  board.keep_clear({above.x - 30, above.y - 10, above.x + 60, above.y + 20});
+  p.clear();
+  p.set_board(&board);
+  drive_ui::draw_world(p, screen, middle, d);
+  board.paint(p, std::nullopt);
+  p.set_board(nullptr);
+  ASSERT_TRUE(named());
+  const painter::Point moved = named()->points[0];
+  EXPECT_TRUE(moved.x > above.x + 60 || moved.x + p.text_size(13, "You").x < above.x - 30 || moved.y > above.y + 20 ||
+              moved.y + 13 < above.y - 10)
+      << moved.x << ", " << moved.y;
 }
 
 }  // namespace world_view_test

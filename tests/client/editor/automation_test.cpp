@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "client/editor/part_kind.hpp"
+#include "client/selection/part_kind.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/design/design.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"

@@ -502,6 +502,69 @@ TEST(HudFrame, HolesOutOfTheCrewsReach) {
   EXPECT_EQ(holes->level, hud_plate::AlarmLevel::Notice);
 }
 
+// Texts sized to their very width (a line list's box, a compact alarm's
+// plate) stand whole wherever the layout puts their piece: at a right edge
+// the float rounding of left = right - width leaves the room a hair short.
+TEST(HudFrame, LinesAndCompactAlarmsMadeToMeasureShowWholeAtAnyEdge) {
+  RecordingPainter m;
+  const std::string line = "Bot 1 knocked out Bot 2";
+  const std::vector<hud_plate::Alarm> alarm{
+      {"NOBODY ON THE GUN", "'right turret' can neither turn nor fire", hud_plate::AlarmLevel::Critical}};
+  int lines_cut = 0, alarms_cut = 0;
+  for (float right = 1000.0f; right < 1100.0f; right += 0.7f) {
+    const Rect wide{0, 0, right, 760};
+    const float size = 13.0f + (right - 1000.0f) / 50.0f;
+    Piece feed = Piece::lines("feed", Anchor::TopRight, 35, m, hud_plate::Lines{{{line, hud_plate::light, 1}}, size, 2},
+                              2, 0.3f * wide.width());
+    std::vector<Piece> pieces = alarm_pieces(alarm, m, wide, Density::Compact, 0.0);
+    pieces.push_back(std::move(feed));
+    std::vector<Want> wants;
+    for (const Piece& p : pieces) wants.push_back(p.want);
+    const auto placed = hud_layout::layout(wide, wants);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      ASSERT_NE(placed[i].form, Form::Hidden) << placed[i].name;
+      RecordingPainter p;
+      pieces[i].paint(p, placed[i].rect, placed[i].form);
+      for (const std::string& t : p.texts())
+        if (t.ends_with("…")) ++(placed[i].name == "feed" ? lines_cut : alarms_cut);
+    }
+  }
+  EXPECT_EQ(lines_cut, 0);
+  EXPECT_EQ(alarms_cut, 0);
+}
+
+// A rack's long name widens the label column of the stores plate, and a
+// crew roster whose texts are long is as wide as its column lets it and
+// wraps the rest: every text whole.
+TEST(HudFrame, RackNamesAndTheCrewRosterAreShownWholeInFullDensity) {
+  static const sim::Vehicle twin = sim::samples::twin_gun_carrier().compile_vehicle();
+  DriveState drive = DriveState::test_drive(twin, std::nullopt);
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  ASSERT_GE(u.vehicle.racks.size(), 1u);
+  u.vehicle.racks[0].rack.name = "right front 37 mm rack";
+  RecordingPainter m;
+  std::vector<Piece> pieces = hud_pieces(m, screen, drive, Density::Full);
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.order < b.order; });
+  std::vector<Want> wants;
+  for (const Piece& p : pieces) wants.push_back(p.want);
+  const auto placed = hud_layout::layout(screen, wants);
+  bool rack = false, roster = false;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (placed[i].name != "stores" && placed[i].name != "crew") continue;
+    ASSERT_EQ(placed[i].form, Form::Full) << placed[i].name;
+    RecordingPainter p;
+    pieces[i].paint(p, placed[i].rect, placed[i].form);
+    for (const std::string& t : p.texts()) {
+      EXPECT_FALSE(t.ends_with("…")) << placed[i].name << ": " << t;
+      rack = rack || t == "right front 37 mm rack";
+      roster = roster || t.starts_with("Loader, 37 mm gun of");
+    }
+  }
+  EXPECT_TRUE(rack);
+  EXPECT_TRUE(roster);
+  expect_texts_inside(drive, Density::Full);
+}
+
 TEST(HudFrame, ThePointerOpensAShrunkPieceAndLeavingClosesIt) {
   DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
   RecordingPainter p;

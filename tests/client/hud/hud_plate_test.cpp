@@ -24,6 +24,10 @@ TEST(HudPlate, ClipTextKeepsTheLongestStartThatFitsWithAnEllipsis) {
   EXPECT_EQ(clip_text(p, "x", 1, 10), "…");
   EXPECT_EQ(clip_text(p, "héllo wörld", 30, 10), "héll…");  // cut between characters, never inside one
   EXPECT_EQ(clip_text(p, "", 0, 10), "");
+  // A room made for the very text, a float rounding short of it, holds it;
+  // a room a visible part of a point short does not.
+  EXPECT_EQ(clip_text(p, "fits", 24.0f - 1e-4f, 10), "fits");
+  EXPECT_EQ(clip_text(p, "fits", 23.5f, 10), "fi…");
 }
 
 TEST(HudPlate, RowsHeightsWidthsAndThePlate) {
@@ -55,6 +59,10 @@ TEST(HudPlate, WrapTextBreaksAtSingleSpaces) {
   EXPECT_EQ(wrap_text(p, "enormousword", 12, 10), (std::vector<std::string>{"enormousword"}));
   EXPECT_EQ(wrap_text(p, "ab  cd", 100, 10), (std::vector<std::string>{"ab  cd"}));
   EXPECT_EQ(wrap_text(p, "one two three", 45, 10), (std::vector<std::string>{"one two", "three"}));
+  // Never between a number and its unit, nor beside an operator between
+  // numbers: the break moves to the space before the figure.
+  EXPECT_EQ(wrap_text(p, "top speed now 30 km/h", 100, 10), (std::vector<std::string>{"top speed now", "30 km/h"}));
+  EXPECT_EQ(wrap_text(p, "spread 5.3 ± 1.8 mm", 66, 10), (std::vector<std::string>{"spread", "5.3 ± 1.8 mm"}));
 }
 
 TEST(HudPlate, EveryRowKindHasItsHeightAndNeed) {

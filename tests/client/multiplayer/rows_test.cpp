@@ -38,6 +38,40 @@ TEST(Rows, MinuteFieldsWriteBackWhenDrawn) {
   EXPECT_EQ(limit, 60u);
 }
 
+// A check box's words wrap at the window's edge beside it, and a click on
+// them ticks it as a click on the box does.
+TEST(Rows, ACheckBoxsWordsWrapBesideItAndTickIt) {
+  HeadlessShell shell(800, 900);
+  bool fog = false;
+  int changes = 0;
+  ImVec2 words_min, words_max;
+  double time = 0.0;
+  const auto pass = [&](std::vector<InputEvent> events) {
+    shell.pass(time, 1.0f / 60, events, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(200, 300));
+      ImGui::Begin("narrow", nullptr, ImGuiWindowFlags_NoDecoration);
+      if (objective_settings::begin_grid("grid")) {
+        objective_settings::row("Fog of war");
+        if (objective_settings::check_box("fog", "each side sees only what its vehicles see", fog)) ++changes;
+        words_min = ImGui::GetItemRectMin();
+        words_max = ImGui::GetItemRectMax();
+        objective_settings::end_grid();
+      }
+      ImGui::End();
+    });
+    time += 1.0 / 60;
+  };
+  pass({});
+  pass({});
+  EXPECT_LE(words_max.x, 200.0f);
+  EXPECT_GT(words_max.y - words_min.y, 2 * ImGui::GetTextLineHeight());  // on three lines or more
+  pass({PointerMove{words_max.x - 4, words_max.y - 4}, ButtonEvent{Button::Primary, true, {}}});
+  pass({ButtonEvent{Button::Primary, false, {}}});
+  EXPECT_TRUE(fog);
+  EXPECT_EQ(changes, 1);
+}
+
 TEST(Rows, BattleChooserDrawsEveryMode) {
   HeadlessShell shell(800, 900);
   Multiplayer mp(remembered::Remembered{}, {}, true);

@@ -254,6 +254,57 @@ TEST(PlayersPanel, TeamReadyAndPresenceMessages) {
 
 // ---- Design picker ----
 
+// A panel as wide as the lobby's players panel (380) or as its middle
+// panel in a window 1024 wide (304), drawn until its grid settles.
+void in_panel(HeadlessShell& shell, float width, const std::function<void()>& draw) {
+  for (int i = 0; i < 3; ++i)
+    shell.pass(1.0f / 60.0f, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(width, 900));
+      ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+      draw();
+      ImGui::End();
+    });
+}
+
+// Read whole, on one line, inside the panel.
+void expect_whole(std::string_view text, float right) {
+  const std::optional<drawn_text::Run> run = drawn_text::find(text);
+  ASSERT_TRUE(run) << text;
+  EXPECT_LE(run->x1, right) << text;
+}
+
+// The host's note and the grid fit the panel: the address whole on its line,
+// and the ready column inside the panel while a row has "Make host", a
+// stock design and a career beside its name.
+TEST(PlayersPanel, TheNoteAndTheGridFitThePanel) {
+  HeadlessShell shell(1280, 900);
+  Lobby l;
+  l.mp.host_note = host_note(std::string("192.168.1.23"), net::client::default_port);
+  l.lobby().players[1].career = "Second career (20,000 cr)";
+  l.lobby().players[1].ready = true;
+  l.lobby().players[2].design = "casemate with a long name";
+  in_panel(shell, 380, [&] { mp_ui::players_panel(l.mp, fs::path(), sim::samples::casemate_tank()); });
+  expect_whole("192.168.1.23.", 380);
+  expect_whole("(stock)", 380);
+  expect_whole("not yet", 380);
+  expect_whole("\u2714 ready", 380);
+  expect_whole("(20,000 cr)", 380);
+  expect_whole("starts it", 380);
+}
+
+// In the middle panel of a small window the fog box's words wrap beside it
+// and the third of the bots' controls goes below the others.
+TEST(SettingsEditor, TheRowsFitANarrowMatchPanel) {
+  HeadlessShell shell(1280, 900);
+  Lobby l;
+  (void)l.mp.update(0.0);
+  in_panel(shell, 304, [&] { mp_ui::match_panel(l.mp, fs::path()); });
+  expect_whole("each side sees only", 304);
+  expect_whole("vehicles see", 304);
+  expect_whole("stock", 304);
+}
+
 TEST(DesignPicker, VerdictsHintsAndSending) {
   Lobby l;
   const std::string text = sim::samples::casemate_tank().to_json();

@@ -11,7 +11,15 @@
 #include <algorithm>
 #include <thread>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/multiplayer/multiplayer.hpp"
+#include "client/platform/fonts.hpp"
+#include "client/platform/shell.hpp"
+#include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 #include "tests/client/replays/replay_fixtures.hpp"
 
 namespace client {
@@ -150,6 +158,60 @@ TEST(ReplaysUi, ListTexts) {
   EXPECT_EQ(replays::verdict_short(V{V::Agrees{10, 1, false}}), "OK so far");
   EXPECT_EQ(replays::verdict_short(V{V::Differs{"x", 1200}}), "Differs at 0:20");
   EXPECT_EQ(replays::verdict_short(V{V::Unreadable{"x"}}), "Unreadable");
+}
+
+// A list narrower than its columns scrolls sideways: the result keeps room
+// for its words instead of standing a letter a line.
+TEST(ReplaysUi, ANarrowListScrollsSidewaysRatherThanBreakTheResult) {
+  UiFolder f;
+  ASSERT_TRUE(replay_fixtures::write_drive(f.dir / "2024-05-01T12-34-56Z-proving-ground.tvr",
+                                           {.ticks = 120, .end = false, .log_every = 0}));
+  ReplaysUi ui;
+  ui.show_list(f.dir);
+  ASSERT_EQ(ui.library.listings.size(), 1u);
+  Multiplayer mp(remembered::Remembered{}, f.root / "settings.json", true);
+  HeadlessShell shell(1024, 640);
+  for (int i = 0; i < 3; ++i)
+    shell.pass(1.0f / 60.0f, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(640, 600));
+      ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoDecoration);
+      replay_ui::list_screen(ui, mp, fonts::Faces{});
+      ImGui::End();
+    });
+  EXPECT_TRUE(drawn_text::find("unfinished:"));
+  const ImGuiWindow* list = ImGui::FindWindowByName("list");
+  ASSERT_NE(list, nullptr);
+  bool scrolls = false;
+  for (const ImGuiWindow* w : GImGui->Windows) scrolls = scrolls || (w->ParentWindow == list && w->ScrollMax.x > 0);
+  EXPECT_TRUE(scrolls);
+}
+
+// The deletion window stands over the list: its background is opaque, so
+// the list's rows do not read through its text.
+TEST(ReplaysUi, TheDeletionWindowHidesTheListUnderIt) {
+  UiFolder f;
+  const fs::path rec = f.dir / "2024-05-01T12-34-56Z-proving-ground.tvr";
+  ASSERT_TRUE(replay_fixtures::write_drive(rec, {.ticks = 60, .end = true, .log_every = 0}));
+  ReplaysUi ui;
+  ui.show_list(f.dir);
+  ui.pending_delete = rec;
+  Multiplayer mp(remembered::Remembered{}, f.root / "settings.json", true);
+  HeadlessShell shell(1024, 640);
+  for (int i = 0; i < 2; ++i)
+    shell.pass(1.0f / 60.0f, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1024, 640));
+      ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoDecoration);
+      replay_ui::list_screen(ui, mp, fonts::Faces{});
+      ImGui::End();
+      replay_ui::confirm_window(ui);
+    });
+  const ImGuiWindow* window = ImGui::FindWindowByName("Delete this recording?");
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(window->DrawList->VtxBuffer.empty());
+  // The first shape the window draws is its background.
+  EXPECT_EQ(window->DrawList->VtxBuffer[0].col >> IM_COL32_A_SHIFT, 255u);
 }
 
 }  // namespace replays_ui_test

@@ -110,5 +110,16 @@ TEST(SketchPrune, InvalidAndRepeatedItemsGo) {
   EXPECT_EQ(sk.dimensions[0].value, "1");
 }
 
+TEST(DedupeMarks, TheLastMarkOfAFaceSurvives) {
+  const Blueprint d = test::square();
+  const auto arr = sim::blueprint::build_arrangement(d.lines, d.arcs);
+  const std::vector<sim::PaintMark> marks{{{0, 0}, sim::MaterialId{1}}, {{5, 5}, sim::MaterialId{3}},
+                                          {{0.5, 0}, sim::MaterialId{2}}, {{6, 6}, sim::MaterialId{4}}};
+  const auto kept = select::dedupe_marks(marks, arr);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].material, sim::MaterialId{2});
+  EXPECT_EQ(kept[1].material, sim::MaterialId{4});
+}
+
 }  // namespace
 }  // namespace client

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "client/sketch/sketch.hpp"
+#include "client/sketch/topology.hpp"
 #include "sim/core/json.hpp"
 #include "tests/client/sketch/sketch_fixtures.hpp"
 
@@ -84,6 +85,54 @@ TEST(SketchReferences, PruningKeepsTheFirstOfEachAndDropsWhatNamesNothing) {
   EXPECT_TRUE(std::holds_alternative<Constraint::Vertical>(sk.constraints[1].value));
   ASSERT_EQ(sk.dimensions.size(), 2u);
   EXPECT_EQ(sk.dimensions[1].value, "1");
+}
+
+// An arc rebuilt on moved ends lands its ends there and keeps its bulge:
+// its radius scales with the chord and its sweep stays.
+TEST(StretchArc, EndsLandOnTheNewPoints) {
+  struct Case {
+    const char* what;
+    sim::StructArc arc;
+    Vec2 new_start, new_end;
+    Vec2 centre;
+    double radius;
+  };
+  const Case cases[] = {
+      {"scaled about the centre", arc({0, 0}, 1, 0, pi / 2, 1), {2, 0}, {0, 2}, {0, 0}, 2},
+      {"turned a quarter", arc({0, 0}, 1, 0, pi / 2, 1), {0, 1}, {-1, 0}, {0, 0}, 1},
+      {"moved along", arc({1, 1}, 1, 0, pi, 1), {3, 0}, {1, 0}, {2, 0}, 1},
+      {"half turned", arc({1, 1}, 1, 0, pi, 1), {0, 1}, {2, 1}, {1, 1}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const sim::StructArc out = stretch_arc(c.arc, c.new_start, c.new_end);
+    EXPECT_NEAR(sim::geom::length(out.center - c.centre), 0.0, 1e-12);
+    EXPECT_NEAR(out.radius, c.radius, 1e-12);
+    EXPECT_NEAR(sim::geom::length(arc_start(out) - c.new_start), 0.0, 1e-12);
+    EXPECT_NEAR(sim::geom::length(arc_end(out) - c.new_end), 0.0, 1e-12);
+    EXPECT_EQ(out.sweep, c.arc.sweep);
+    EXPECT_EQ(out.id, c.arc.id);
+  }
+  // Both ends on one point: the arc shrinks to that point.
+  const sim::StructArc point = stretch_arc(arc({1, 1}, 1, 0, pi, 1), {4, 4}, {4, 4});
+  EXPECT_EQ(point.center, (Vec2{4, 4}));
+  EXPECT_EQ(point.radius, 0.0);
+}
+
+// A full circle, or an arc of no sweep, has no chord to turn about: it is
+// moved by the new start less its start, its start angle brought into
+// (-π, π], and the new end is not looked at.
+TEST(StretchArc, EndsThatMeetOnlyMove) {
+  for (const sim::StructArc& a : {arc({1, 2}, 1, 7.0, 2 * pi, 3), arc({1, 2}, 0.5, -4.0, 0.0, 4)}) {
+    const Vec2 by{3, -1};
+    const sim::StructArc out = stretch_arc(a, arc_start(a) + by, {9, 9});
+    EXPECT_NEAR(sim::geom::length(out.center - (a.center + by)), 0.0, 1e-12);
+    EXPECT_NEAR(out.start, std::remainder(a.start, 2 * pi), 1e-12);
+    EXPECT_GT(out.start, -pi);
+    EXPECT_LE(out.start, pi);
+    EXPECT_EQ(out.radius, a.radius);
+    EXPECT_EQ(out.sweep, a.sweep);
+  }
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include "client/editor/editor_state.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "client/sketch/sketch_info.hpp"
-#include "client/sketch/sketch_ui.hpp"
 #include "client/windows/sketch_draw.hpp"
 #include "client/windows/sketch_panel.hpp"
+#include "client/workplace/sketch_ui.hpp"
 
 namespace client::windows {
 namespace sketch_panel_test {
@@ -94,7 +94,7 @@ TEST(SketchDrawing, ColoursLightsAndDimensions) {
 
   // An arrow that maps to nothing on the screen draws no head, the rest still.
   painter::RecordingPainter q;
-  sketch_draw::Label label{"2 m", {}, 0, 0, 0, 30, 15};
+  sketch_draw::Label label{"2 m", {}, 0, 0, 0, 30, 15, std::nullopt};
   label.shape.segments = {{{0, 0}, {2, 0}}};
   label.shape.arrows = {{{0, 0}, {0, 0}}, {{2, 0}, {1, 0}}};
   sketch_draw::draw_dimension(q, view, e, label, sketch_draw::dimension_colour);

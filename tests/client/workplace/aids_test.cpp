@@ -44,6 +44,21 @@ TEST(Rulers, TicksAtAZoom) {
   EXPECT_EQ(scale_aids::ruler_label(1e-12, 0.2), "0");
 }
 
+TEST(Rulers, ALabelShowsWholeOrNotAtAll) {
+  // Along a ruler from 63 to 1359 points, labels 21 points long: past their
+  // tick; at the ruler's end pulled back to end there ("11 m" at 1351, which
+  // ran 13 points past the canvas); left out when pulling back would run it
+  // into the label before it or off the ruler's start.
+  struct Case {
+    double at, from;
+    std::optional<double> start;
+  };
+  for (const Case c : {Case{600, 63, 603}, Case{1330, 1290, 1333}, Case{1351, 1300, 1338}, Case{1351, 1340, {}},
+                       Case{1370, 63, 1338}, Case{40, 63, {}}, Case{60, 63, 63}}) {
+    EXPECT_EQ(scale_aids::ruler_label_start(c.at, 21, c.from, 1359), c.start) << c.at << " after " << c.from;
+  }
+}
+
 TEST(ReferenceFigures, HangBelowTheirAnchor) {
   const Vec2 anchor{2.0, -1.0};
   const auto row = scale_aids::reference_figures(anchor);

@@ -1,4 +1,4 @@
-#include "client/editor/part_kind.hpp"
+#include "client/selection/part_kind.hpp"
 
 #include <cmath>
 #include <limits>

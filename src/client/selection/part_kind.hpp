@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/editor/picked.hpp"
-#include "client/editor/scope.hpp"
+#include "client/selection/picked.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/geom/geom.hpp"
 

@@ -1,4 +1,4 @@
-#include "client/sketch/sketch_ui.hpp"
+#include "client/workplace/sketch_ui.hpp"
 
 #include "client/editor/editor_state.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/editor/editor_state.hpp"
-#include "client/editor/part_kind.hpp"
+#include "client/selection/part_kind.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 
 namespace client {

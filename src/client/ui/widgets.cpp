@@ -1,4 +1,4 @@
-#include "client/app/widgets.hpp"
+#include "client/ui/widgets.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "client/platform/spots.hpp"
 #include "client/platform/text_wrap.hpp"
 
-namespace client::app::widgets {
+namespace client::ui::widgets {
 
 namespace {
 
@@ -153,6 +153,25 @@ void wrapped_text(std::string_view text) {
   ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
 }
 
+void text_wrapped(std::string_view text) {
+  const float pushed = ImGui::GetCurrentWindow()->DC.TextWrapPos;
+  const float at = pushed < 0.0f ? 0.0f : pushed;
+  const float width = ImGui::CalcWrapWidthForPos(ImGui::GetCursorScreenPos(), at);
+  const std::string lines = text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), text, width);
+  ImGui::PushTextWrapPos(at);
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+  ImGui::PopTextWrapPos();
+}
+
+bool begin_over(const char* name, bool* open, int flags) {
+  ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+  background.w = 1.0f;
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
+  const bool shown = ImGui::Begin(name, open, flags);
+  ImGui::PopStyleColor();
+  return shown;
+}
+
 void weak_text(std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
   wrapped_text(text);
@@ -243,4 +262,4 @@ bool drag_number(const char* id, double& value, float speed, double min, double 
   return value != before;
 }
 
-}  // namespace client::app::widgets
+}  // namespace client::ui::widgets

@@ -9,7 +9,7 @@
 
 struct ImFont;
 
-namespace client::app::widgets {
+namespace client::ui::widgets {
 
 // A flat choice that is drawn lit while selected; true when clicked.
 bool lit_button(const char* label, bool lit);
@@ -64,6 +64,14 @@ inline constexpr Colour red{255, 100, 100}, green{110, 220, 130}, amber{235, 190
 // figure (client/platform/text_wrap.hpp); the designer's and the screens'
 // wrapped texts go through it rather than the toolkit's own wrap.
 void wrapped_text(std::string_view text);
+// Text that wraps where `ImGui::TextWrapped` would (at the wrap position
+// pushed with `PushTextWrapPos`, else at the window's or the column's
+// edge), never inside a figure.
+void text_wrapped(std::string_view text);
+// `ImGui::Begin` (flags `ImGuiWindowFlags`) of a window that stands over
+// others, its background opaque: what lies under it does not read through
+// its text. Ended with `ImGui::End` as ever.
+bool begin_over(const char* name, bool* open, int flags);
 // Dimmed text that wraps at the window's edge.
 void weak_text(std::string_view text);
 // Text in that colour, wrapping; true when clicked.
@@ -95,4 +103,4 @@ std::string decimals_format(double value, int most, std::string_view suffix);
 bool drag_number(const char* id, double& value, float speed, double min, double max, std::string_view suffix,
                  int most);
 
-}  // namespace client::app::widgets
+}  // namespace client::ui::widgets

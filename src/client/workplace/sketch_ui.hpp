@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/editor/scope.hpp"
 #include "client/sketch/editing.hpp"
+#include "client/sketch/scope.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace client {

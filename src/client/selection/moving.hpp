@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "client/editor/picked.hpp"
+#include "client/selection/picked.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {
@@ -51,11 +51,7 @@ struct PartDrag {
   Handle handle;                // AxisX, AxisY, Centre or Ring
 };
 
-struct SizeHandle;
-// The drag handle of a size handle.
-Handle handle_of(const SizeHandle& h);
-
-namespace editor {
+namespace select {
 
 // Writes one part of the drag into the design: its position (the target,
 // in the part's own frame) and, when `turn`, its angle. With `twin` the
@@ -63,6 +59,6 @@ namespace editor {
 void write_part(sim::Blueprint& design, const PartDrag& drag, const Picked& part, std::optional<sim::Vec2> target,
                 bool turn, double angle, bool twin);
 
-}  // namespace editor
+}  // namespace select
 
 }  // namespace client

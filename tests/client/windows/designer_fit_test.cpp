@@ -1,0 +1,230 @@
+// The designer windows as their prepared scenes open them, read back from
+// what the frame drew: a figure that wraps stays on one line, a text stands
+// whole inside its box and its window, a window shows the whole of what it
+// holds when there is room, and stands opaque over what lies behind it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <imgui_internal.h>
+
+#include "client/app/app.hpp"
+#include "client/app/scene.hpp"
+#include "sim/design/samples.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
+
+using namespace client;
+
+namespace designer_fit_test {
+
+struct SceneFrames : app_test::AppFrames {
+  explicit SceneFrames(std::string_view name) : app_test::AppFrames(shot_of(name)) {
+    for (int i = 0; i < 12; ++i) frame();
+  }
+  static app::Screenshot shot_of(std::string_view name) {
+    app::Screenshot shot;
+    shot.file = std::filesystem::temp_directory_path() / "tavrosel-designer-fit-unused.png";
+    shot.scene = app::Scene::parse(name);
+    return shot;
+  }
+};
+
+// The designer window's own window, or its body.
+ImGuiWindow* window_of(std::string_view id, bool body) {
+  const std::string mark = fmt::format("##designer_window_{}_", id);
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    const std::string_view name(w->Name);
+    if (w->Active && name.find(mark) != std::string_view::npos &&
+        (name.find("/##body") != std::string_view::npos) == body)
+      return w;
+  }
+  return nullptr;
+}
+
+// Each place where the text's letters stand drawn one after the other, as
+// the left and right ends of their ink.
+std::vector<std::pair<float, float>> drawn_at(const std::vector<drawn_text::Glyph>& all, std::string_view text) {
+  const std::u32string want = drawn_text::letters(text);
+  std::vector<std::pair<float, float>> out;
+  for (std::size_t i = 0; i + want.size() <= all.size(); ++i) {
+    bool same = true;
+    for (std::size_t k = 0; k < want.size() && same; ++k) same = all[i + k].c == want[k];
+    if (!same) continue;
+    float x0 = all[i].x0, x1 = all[i].x1;
+    for (std::size_t k = 0; k < want.size(); ++k) x0 = std::min(x0, all[i + k].x0), x1 = std::max(x1, all[i + k].x1);
+    out.emplace_back(x0, x1);
+  }
+  return out;
+}
+
+// Whether every place the text is drawn lies across the window's visible width.
+bool shown_whole(const ImGuiWindow& body, std::string_view text, std::size_t times) {
+  const auto at = drawn_at(drawn_text::glyphs(*body.DrawList), text);
+  if (at.size() != times) return false;
+  for (const auto& [x0, x1] : at)
+    if (x0 < body.InnerClipRect.Min.x || x1 > body.InnerClipRect.Max.x) return false;
+  return true;
+}
+
+TEST(DesignerFit, AWrappedFigureStaysOnOneLine) {
+  struct Case {
+    const char* scene;
+    const char* window;
+    const char* figure;
+  };
+  for (const Case& c : {Case{"window-mounts", "mounts", "5.82 m automatic"},
+                        Case{"window-stores", "stores", "(0.27 L/s)"},
+                        Case{"window-crew", "crew", "(1.30, -0.35)"},
+                        Case{"window-automation", "automation", "0.5 s fetching"},
+                        Case{"window-view", "view", "(20 x 20 m)"},
+                        Case{"motion-preview", "mounts", "1725 kg"}}) {
+    SceneFrames f(c.scene);
+    const ImGuiWindow* body = window_of(c.window, true);
+    ASSERT_NE(body, nullptr) << c.scene;
+    EXPECT_TRUE(drawn_text::find(drawn_text::runs(*body->DrawList), c.figure)) << c.scene << ": " << c.figure;
+  }
+}
+
+TEST(DesignerFit, TextsStandWholeInTheirBoxes) {
+  {
+    // A parameter's formula in its box, and its result beside or under it.
+    SceneFrames f("sketch-params");
+    const ImGuiWindow* body = window_of("sketch", true);
+    ASSERT_NE(body, nullptr);
+    const auto glyphs = drawn_text::glyphs(*body->DrawList);
+    EXPECT_TRUE(drawn_text::find_glyphs(glyphs, "hull_width / 3"));
+    const auto result = drawn_text::find_glyphs(glyphs, "= 1.133");
+    ASSERT_TRUE(result);
+    EXPECT_LE(result->back().x1, body->InnerClipRect.Max.x);
+  }
+  {
+    // The rounds' boxes of the loadout show their names (shortened past 11 letters).
+    SceneFrames f("cost-rack");
+    const ImGuiWindow* body = window_of("stores", true);
+    ASSERT_NE(body, nullptr);
+    const auto glyphs = drawn_text::glyphs(*body->DrawList);
+    for (const char* name : {"75 mm APHE", "75 mm AP-c\u2026", "75 mm cani\u2026"})
+      EXPECT_TRUE(drawn_text::find_glyphs(glyphs, name)) << name;
+  }
+  {
+    // Each section's Delete, the med bays' too beside its long tool button.
+    SceneFrames f("medbay-tool");
+    const ImGuiWindow* body = window_of("stores", true);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(shown_whole(*body, "Delete", 4));
+  }
+  {
+    // A role too long for the closed list ends in the ellipsis.
+    SceneFrames f("crew-design");
+    const ImGuiWindow* body = window_of("crew", true);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(drawn_text::find_glyphs(drawn_text::glyphs(*body->DrawList), "loader of the gun\u2026"));
+  }
+  {
+    // A letter whose ink reaches left of where the text starts is not cut by the window's edge.
+    SceneFrames f("door-floor");
+    const ImGuiWindow* body = window_of("doors", true);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(shown_whole(*body, "Joins 'diesel'", 1));
+  }
+}
+
+TEST(DesignerFit, TheRoundsByNameShareALineWhereThereIsRoom) {
+  SceneFrames f("window-stores");
+  const ImGuiWindow* body = window_of("stores", true);
+  ASSERT_NE(body, nullptr);
+  const auto glyphs = drawn_text::glyphs(*body->DrawList);
+  const auto first = drawn_text::find_glyphs(glyphs, "40 75 mm AP");
+  const auto second = drawn_text::find_glyphs(glyphs, "16 75 mm APHE");
+  ASSERT_TRUE(first && second);
+  EXPECT_NEAR(first->front().y1, second->front().y1, 0.5);
+  EXPECT_LE(second->back().x1, body->InnerClipRect.Max.x);
+}
+
+TEST(DesignerFit, AWindowShowsAllItHoldsWhenThereIsRoom) {
+  {
+    // With a selection and the select tool the inspector's Scale section shows whole.
+    SceneFrames f("window-inspector");
+    const ImGuiWindow* outer = window_of("inspector", false);
+    const ImGuiWindow* body = window_of("inspector", true);
+    ASSERT_TRUE(outer && body);
+    EXPECT_EQ(outer->ScrollMax.y, 0.0f);
+    EXPECT_EQ(body->ScrollMax.y, 0.0f);
+    const auto scale = drawn_text::find_glyphs(drawn_text::glyphs(*body->DrawList), "Plate thickness scales");
+    ASSERT_TRUE(scale);
+    EXPECT_LE(scale->back().y1, body->InnerClipRect.Max.y);
+  }
+  {
+    // Two problems, each with its buttons: the Problems window shows both.
+    app_test::AppFrames f;
+    sim::Blueprint d = sim::samples::casemate_tank();
+    d.racks[0].load = {sim::RackLoad("152 mm HE", 2)};
+    d.racks[1].load = {sim::RackLoad("a round nobody made", 4)};
+    f.app->replace_design(std::move(d));
+    for (int i = 0; i < 8; ++i) f.frame();
+    ASSERT_GE(f.app->editor.compiled.vehicle.issues.size(), 2u);
+    const ImGuiWindow* outer = window_of("problems", false);
+    const ImGuiWindow* body = window_of("problems", true);
+    ASSERT_TRUE(outer && body);
+    EXPECT_EQ(outer->ScrollMax.y, 0.0f);
+    EXPECT_EQ(body->ScrollMax.y, 0.0f);
+  }
+  {
+    // A summary longer than its place scrolls rather than running under Problems.
+    SceneFrames f("medbay-tool");
+    const ImGuiWindow* summary = window_of("summary", false);
+    const ImGuiWindow* problems = window_of("problems", false);
+    ASSERT_TRUE(summary && problems);
+    EXPECT_LE(summary->Pos.y + summary->Size.y, problems->Pos.y - 6.0f + 0.5f);
+  }
+}
+
+TEST(DesignerFit, AWindowFollowingWhatItHoldsAsksForTheFrameItStandsIn) {
+  app_test::AppFrames f;
+  for (int i = 0; i < 8; ++i) f.frame();
+  f.shell.repaint_requested = false;
+  f.frame();
+  EXPECT_FALSE(f.shell.repaint_requested);  // standing, nothing more is drawn
+  const ImGuiWindow* outer = window_of("inspector", false);
+  ASSERT_NE(outer, nullptr);
+  const float before = outer->Size.y;
+  // Everything selected: the inspector's Scale section comes in.
+  ASSERT_GT(f.app->editor.select_all(), 0u);
+  f.frame();
+  EXPECT_TRUE(f.shell.repaint_requested);
+  f.shell.repaint_requested = false;
+  f.frame();
+  f.frame();
+  EXPECT_FALSE(f.shell.repaint_requested);
+  EXPECT_GT(window_of("inspector", false)->Size.y, before + 100.0f);
+  EXPECT_EQ(window_of("inspector", false)->ScrollMax.y, 0.0f);
+}
+
+TEST(DesignerFit, WindowsOverOthersAreOpaque) {
+  {
+    SceneFrames f("select-paste");  // the Mounts window stands over Problems
+    for (const char* id : {"inspector", "summary", "problems", "mounts"}) {
+      const ImGuiWindow* w = window_of(id, false);
+      ASSERT_NE(w, nullptr) << id;
+      ASSERT_GT(w->DrawList->VtxBuffer.Size, 0) << id;
+      // The first thing a window draws is its background.
+      EXPECT_EQ(w->DrawList->VtxBuffer[0].col >> IM_COL32_A_SHIFT, 255u) << id;
+    }
+  }
+  {
+    SceneFrames f("windows-menu");
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    ASSERT_FALSE(g.OpenPopupStack.empty());
+    const ImGuiWindow* menu = g.OpenPopupStack[0].Window;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GT(menu->DrawList->VtxBuffer.Size, 0);
+    EXPECT_EQ(menu->DrawList->VtxBuffer[0].col >> IM_COL32_A_SHIFT, 255u);
+  }
+}
+
+}  // namespace designer_fit_test

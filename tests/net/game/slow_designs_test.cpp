@@ -1,0 +1,66 @@
+// The slowest designs known to admission (tests/data/slow_designs: two the
+// compile fuzz target found, more it found from them, and designs made to
+// spend every mount's turning budget) are admitted or refused as they always
+// were, and compile to the same vehicles: the whole outcome (the verdict, the
+// notes, the price, every mount's traverse, every problem and warning, the
+// layouts) is pinned by its hash. How long they take is the admission
+// benchmark's to say (bench/net/slow_admission_bench.cpp).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tests/net/game/admission_outcome.hpp"
+
+namespace net {
+namespace {
+
+struct Pin {
+  const char* file;
+  const char* verdict;  // "accepted", or the start of the refusal
+  std::uint64_t outcome;
+};
+
+// The outcomes as admission had them before its sweep was made faster, but
+// for the two designs with more than two mounts that each spend a whole
+// sweep's budget: they keep their verdicts, problems and first mount, but
+// since a compile's mounts share two sweeps' worth of tests rather than
+// four, their later mounts are measured only as far as that goes.
+constexpr Pin pins[] = {
+    {"barrels_crowded.json", "the design has 43 problems: at its rest angle the mount overlaps hull ", 0x18562d3eaf43c1edULL},
+    {"pedestal_creep.json", "the design has 8 problems: rack 'r0' belongs to turret 'm0' but is not", 0x3b5e34571f64226fULL},
+    {"pedestal_crowd.json", "the design has 10 problems: rack 'r0' belongs to turret 'm0' but is no", 0xaf232c57680c06baULL},
+    {"sweep_slow_1.json", "the design has 1 problem: there is no shell called '75 mm ARHE' (neith", 0x221bc1ae308bf2a0ULL},
+    {"sweep_slow_2.json", "accepted", 0x3a2cdead67aa2aa0ULL},
+    {"sweep_slow_3.json", "accepted", 0xc5629106281917c5ULL},
+    {"sweep_slow_4.json", "accepted", 0xbfb59028bf28dc61ULL},
+    {"sweep_slow_5.json", "the design has 1 problem: there is no shell called '75 ml AP' (neither", 0x7fd8ff5a6f3902a9ULL},
+};
+
+TEST(SlowDesigns, AdmittedOrRefusedAndCompiledAsBefore) {
+  const std::filesystem::path folder = std::filesystem::path(TAVROSEL_SOURCE_DIR) / "tests/data/slow_designs";
+  std::set<std::string> seen;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    seen.insert(name);
+    const Pin* pin = std::find_if(std::begin(pins), std::end(pins), [&](const Pin& p) { return name == p.file; });
+    ASSERT_NE(pin, std::end(pins)) << name << " has no pinned outcome";
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto checked = check_design(text.str());
+    const std::string verdict = checked ? std::string("accepted") : checked.error();
+    EXPECT_EQ(verdict.substr(0, std::string(pin->verdict).size()), pin->verdict) << name;
+    const std::string outcome = admission_outcome::of(text.str());
+    EXPECT_EQ(admission_outcome::hash(outcome), pin->outcome) << name << ":\n" << outcome;
+  }
+  EXPECT_EQ(seen.size(), std::size(pins));  // every pinned design is still there
+}
+
+}  // namespace
+}  // namespace net
