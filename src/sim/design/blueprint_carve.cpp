@@ -52,12 +52,18 @@ bool near_segment(Vec2 a, Vec2 b, Vec2 p0, Vec2 p1) {
 // farther than near_line from the segment, so the exact distances are
 // worked out only for the few pairs of lines that lie close (a cut along a
 // whole turn holds thousands of edges against thousands of lines).
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+//
+// The box must never skip a pair the exact test would call near, rounding
+// included. Within a kilometre of the origin the distance is worked out to
+// far better than a micrometre, so a point four near_lines outside the box
+// never rounds to within near_line; points farther out, or not finite, go
+// to the exact test always.
+bool tame(Vec2 p) { return std::fabs(p.x) <= 1000.0 && std::fabs(p.y) <= 1000.0; }
 
 struct NearBox {
   Vec2 lo, hi;
-  bool exact = false;  // a segment with a corner that is not finite: always the exact test
-  explicit NearBox(Vec2 p0, Vec2 p1) : exact(!finite(p0) || !finite(p1)) {
+  bool exact = false;  // a segment with a corner that is not tame: always the exact test
+  explicit NearBox(Vec2 p0, Vec2 p1) : exact(!tame(p0) || !tame(p1)) {
     constexpr double pad = 5.0 * near_line;
     lo = {std::min(p0.x, p1.x) - pad, std::min(p0.y, p1.y) - pad};
     hi = {std::max(p0.x, p1.x) + pad, std::max(p0.y, p1.y) + pad};
@@ -67,8 +73,8 @@ struct NearBox {
 
 // Whether the edge lies along one of the lines; `boxes` holds each line's NearBox.
 bool along_any(Vec2 a, Vec2 b, std::span<const StructLine> lines, std::span<const NearBox> boxes) {
-  // An edge with a corner that is not finite goes to the exact test too.
-  const bool boxed = finite(a) && finite(b);
+  // An edge with a corner that is not tame goes to the exact test too.
+  const bool boxed = tame(a) && tame(b);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (boxed && !boxes[i].exact && !(boxes[i].holds(a) && boxes[i].holds(b))) continue;
     if (near_segment(a, b, lines[i].a, lines[i].b)) return true;

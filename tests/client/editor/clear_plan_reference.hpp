@@ -22,6 +22,7 @@
 #include "client/editor/carried.hpp"
 #include "client/editor/clear_plan.hpp"
 #include "client/editor/editor_state.hpp"
+#include "sim/core/maths.hpp"
 #include "sim/design/clear_path.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/sim/design/carve_reference.hpp"
