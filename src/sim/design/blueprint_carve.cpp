@@ -2,7 +2,9 @@
 // because only design fixes and turret slot carving need it.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "sim/design/blueprint.hpp"
@@ -71,23 +73,82 @@ struct NearBox {
   bool holds(Vec2 p) const { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; }
 };
 
-// Whether the edge lies along one of the lines; `boxes` holds each line's NearBox.
-bool along_any(Vec2 a, Vec2 b, std::span<const StructLine> lines, std::span<const NearBox> boxes) {
-  // An edge with a corner that is not tame goes to the exact test too.
-  const bool boxed = tame(a) && tame(b);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (boxed && !boxes[i].exact && !(boxes[i].holds(a) && boxes[i].holds(b))) continue;
-    if (near_segment(a, b, lines[i].a, lines[i].b)) return true;
+// The lines with their NearBoxes in a grid of about one line a cell, so
+// that an edge looks only at the lines whose boxes hold its first corner
+// (both corners must lie in a line's box for the two to be near). Whether
+// an edge lies along any line does not depend on the order they are tried.
+class NearLines {
+ public:
+  explicit NearLines(std::span<const StructLine> lines) : lines_(lines) {
+    boxes_.reserve(lines.size());
+    bool any = false;
+    for (const StructLine& l : lines) {
+      const NearBox& b = boxes_.emplace_back(l.a, l.b);
+      if (b.exact) continue;
+      if (!any) {
+        lo_ = b.lo;
+        hi_ = b.hi;
+        any = true;
+      }
+      lo_ = {std::min(lo_.x, b.lo.x), std::min(lo_.y, b.lo.y)};
+      hi_ = {std::max(hi_.x, b.hi.x), std::max(hi_.y, b.hi.y)};
+    }
+    side_ = std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(static_cast<double>(lines.size()))), 1, 256);
+    cell_x_ = std::max((hi_.x - lo_.x) / static_cast<double>(side_), 1e-9);
+    cell_y_ = std::max((hi_.y - lo_.y) / static_cast<double>(side_), 1e-9);
+    cells_.resize(side_ * side_);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const NearBox& b = boxes_[i];
+      if (b.exact) {
+        loose_.push_back(i);
+        continue;
+      }
+      const std::size_t x0 = cell(b.lo.x, lo_.x, cell_x_), x1 = cell(b.hi.x, lo_.x, cell_x_);
+      const std::size_t y0 = cell(b.lo.y, lo_.y, cell_y_), y1 = cell(b.hi.y, lo_.y, cell_y_);
+      // A line across much of the grid is tried for every edge instead.
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+        loose_.push_back(i);
+        continue;
+      }
+      for (std::size_t y = y0; y <= y1; ++y)
+        for (std::size_t x = x0; x <= x1; ++x) cells_[y * side_ + x].push_back(i);
+    }
   }
-  return false;
-}
 
-std::vector<NearBox> near_boxes(std::span<const StructLine> lines) {
-  std::vector<NearBox> out;
-  out.reserve(lines.size());
-  for (const StructLine& l : lines) out.emplace_back(l.a, l.b);
-  return out;
-}
+  // Whether the edge lies along one of the lines.
+  bool along_any(Vec2 a, Vec2 b) const {
+    const auto near = [&](std::size_t i) {
+      const NearBox& box = boxes_[i];
+      if (!box.exact && !(box.holds(a) && box.holds(b))) return false;
+      return near_segment(a, b, lines_[i].a, lines_[i].b);
+    };
+    // An edge with a corner that is not tame goes to the exact test with every line.
+    if (!tame(a) || !tame(b)) {
+      for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (near_segment(a, b, lines_[i].a, lines_[i].b)) return true;
+      return false;
+    }
+    if (std::ranges::any_of(loose_, near)) return true;
+    // Outside the grid no boxed line's box holds the corner.
+    if (!(a.x >= lo_.x && a.x <= hi_.x && a.y >= lo_.y && a.y <= hi_.y)) return false;
+    return std::ranges::any_of(cells_[cell(a.y, lo_.y, cell_y_) * side_ + cell(a.x, lo_.x, cell_x_)], near);
+  }
+
+ private:
+  // Never decreasing in v, so a box's cells hold the cell of every point in it.
+  std::size_t cell(double v, double lo, double size) const {
+    const double c = std::floor((v - lo) / size);
+    return static_cast<std::size_t>(std::clamp(c, 0.0, static_cast<double>(side_ - 1)));
+  }
+
+  std::span<const StructLine> lines_;
+  std::vector<NearBox> boxes_;
+  std::vector<std::size_t> loose_;  // tried for every edge
+  std::vector<std::vector<std::size_t>> cells_;
+  Vec2 lo_, hi_;  // the boxed lines' boxes together
+  std::size_t side_ = 1;
+  double cell_x_ = 1.0, cell_y_ = 1.0;
+};
 
 // Even-odd crossing test, the ray running to +x.
 bool inside(Vec2 p, const std::vector<Vec2>& poly) {
@@ -136,11 +197,11 @@ bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std:
   for (FaceId f = 1; f < first.faces.size(); ++f)
     if (const auto p = sample_point(first, f)) armoured[f] = old_material(*p) != 0;
 
-  const std::vector<NearBox> hole_boxes = near_boxes(hole_lines);
-  const std::vector<NearBox> line_boxes = near_boxes(lines);
+  const NearLines near_hole(hole_lines);
+  const NearLines near_existing(lines);
   std::vector<StructLine> cuts;
   for (const Edge& e : first.edges) {
-    if (!along_any(e.a, e.b, hole_lines, hole_boxes) || along_any(e.a, e.b, lines, line_boxes)) continue;
+    if (!near_hole.along_any(e.a, e.b) || near_existing.along_any(e.a, e.b)) continue;
     const bool borders_armour = (e.left < armoured.size() && armoured[e.left]) ||
                                 (e.right < armoured.size() && armoured[e.right]);
     if (!borders_armour) continue;
