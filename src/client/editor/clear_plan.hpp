@@ -12,6 +12,7 @@
 
 #include "client/editor/motion.hpp"
 #include "client/selection/picked.hpp"
+#include "sim/design/clear_path.hpp"
 #include "sim/design/design.hpp"
 #include "sim/vehicle/mount.hpp"
 
@@ -49,12 +50,17 @@ struct Cut {
   sim::Blueprint design;
   std::vector<std::array<sim::Vec2, 4>> pieces;
   double area = 0.0;
+  bool carved = false;  // the copy's lines or marks differ from the design's
 };
 Cut clear_path(const sim::Blueprint& design, std::size_t mount, MotionRange range);
+// The same from the hulls the mount's path sweeps (sim::clear_path::sweep_hulls).
+Cut clear_path(const sim::Blueprint& design, const sim::clear_path::SweptHulls& swept);
 // The parts of the design that stand in mount m's path through the range;
 // `compiled` is the design compiled as it stands (for its doors' armour).
 std::vector<Blocking> blocking_parts(const sim::Blueprint& design, const sim::Vehicle& compiled, std::size_t mount,
                                      MotionRange range);
+std::vector<Blocking> blocking_parts(const sim::Blueprint& design, const sim::Vehicle& compiled, std::size_t mount,
+                                     const sim::clear_path::SweptHulls& swept);
 
 }  // namespace motion
 

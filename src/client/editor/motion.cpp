@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cmath>
 #include <span>
 #include <utility>
@@ -159,8 +160,10 @@ Vec2 mean_of(std::span<const Vec2> points) {
 
 }  // namespace
 
-Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range) {
-  const SweptShapes shapes(sim::clear_path::sweep_shapes(d, m, range.cw, range.ccw, cut_margin));
+// The cut and the parts in the way grow the same swept hulls by their own
+// margins: the hulls, most of a plan's work, are built once for both.
+Cut clear_path(const sim::Blueprint& d, const sim::clear_path::SweptHulls& swept) {
+  const SweptShapes shapes(sim::clear_path::grown(swept, cut_margin));
   const sim::Hull uncut = shape_of(d);
   std::vector<std::array<Vec2, 4>> armour;
   for (const auto& [quad, material] : sim::solid_quads(uncut)) armour.push_back(quad);
@@ -169,7 +172,8 @@ Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range) {
   Cut out{d, {}, 0.0};
   sim::Blueprint& copy = out.design;
   const std::size_t old_lines = copy.lines.size();
-  if (!kept.empty() && sim::blueprint::carve(copy.lines, copy.arcs, copy.paints, kept, copy.materials)) {
+  if (!kept.empty() && sim::blueprint::carve(copy.lines, copy.arcs, copy.paints, kept, uncut)) {
+    out.carved = true;
     const sim::Hull carved = shape_of(copy);
     for (std::size_t k = old_lines; k < copy.lines.size();) {
       const sim::StructLine& l = copy.lines[k];
@@ -187,7 +191,10 @@ Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range) {
     }
     sim::blueprint::prune_marks(copy.lines, copy.arcs, copy.paints);
   }
-  const sim::Hull after = shape_of(copy);
+  // Uncarved, the copy is the design and its shape the one compiled above.
+  std::optional<sim::Hull> recut;
+  if (out.carved) recut = shape_of(copy);
+  const sim::Hull& after = recut ? *recut : uncut;
   for (sim::FaceId f = 1; f < after.arrangement.faces.size(); ++f) {
     if (f < after.face_material.size() && after.face_material[f].value != 0) continue;
     for (const sim::Quad& q : after.arrangement.fill_quads(f)) {
@@ -201,9 +208,13 @@ Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range) {
   return out;
 }
 
+Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRange range) {
+  return clear_path(d, sim::clear_path::sweep_hulls(d, m, range.cw, range.ccw));
+}
+
 std::vector<Blocking> blocking_parts(const sim::Blueprint& d, const sim::Vehicle& v, std::size_t m,
-                                     MotionRange range) {
-  const SweptShapes shapes(sim::clear_path::sweep_shapes(d, m, range.cw, range.ccw, blocking_margin));
+                                     const sim::clear_path::SweptHulls& swept) {
+  const SweptShapes shapes(sim::clear_path::grown(swept, blocking_margin));
   std::vector<Blocking> out;
   const auto test = [&](Picked::Kind kind, std::size_t i, std::string label, std::span<const Vec2> outline) {
     if (shapes.overlap(outline)) out.push_back({Picked::of(kind, i), std::move(label), mean_of(outline)});
@@ -249,6 +260,11 @@ std::vector<Blocking> blocking_parts(const sim::Blueprint& d, const sim::Vehicle
   return out;
 }
 
+std::vector<Blocking> blocking_parts(const sim::Blueprint& d, const sim::Vehicle& v, std::size_t m,
+                                     MotionRange range) {
+  return blocking_parts(d, v, m, sim::clear_path::sweep_hulls(d, m, range.cw, range.ccw));
+}
+
 }  // namespace motion
 
 // ---- The editor's range of motion ----------------------------------------------------------
@@ -290,10 +306,14 @@ std::shared_ptr<const ClearPlan> EditorState::clear_path_plan(std::size_t mount)
   if (!range || mount >= design.mounts.size()) return nullptr;
   if (plan_cache.plan && plan_cache.revision == revision && plan_cache.mount == mount && plan_cache.range == *range)
     return plan_cache.plan;
-  motion::Cut cut = motion::clear_path(design, mount, *range);
+  const sim::clear_path::SweptHulls swept = sim::clear_path::sweep_hulls(design, mount, range->cw, range->ccw);
+  motion::Cut cut = motion::clear_path(design, swept);
   auto plan = std::make_shared<ClearPlan>();
-  plan->blocking = motion::blocking_parts(design, compiled.vehicle, mount, *range);
-  const sim::Vehicle after = cut.design.compile_vehicle();
+  plan->blocking = motion::blocking_parts(design, compiled.vehicle, mount, swept);
+  // Nothing carved, the copy is the design, compiled already for this revision.
+  std::optional<sim::Vehicle> recompiled;
+  if (cut.carved) recompiled = cut.design.compile_vehicle();
+  const sim::Vehicle& after = recompiled ? *recompiled : compiled.vehicle;
   if (mount < after.mounts.size()) {
     plan->traverse = after.mounts[mount].traverse;
   } else {

@@ -131,6 +131,10 @@ std::vector<Vec2> inflated(std::span<const Vec2> polygon);
 // was removed; the arcs are never changed.
 bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
            std::span<const std::vector<Vec2>> holes, const MaterialTable& materials);
+// The same, for lines, arcs and marks already compiled to `shape` (as
+// compile_shape makes it with the design's materials).
+bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
+           std::span<const std::vector<Vec2>> holes, const Hull& shape);
 
 // Paints the face holding `at`: every mark in that face is removed and, unless
 // the material is 0 (empty), one mark {at, material} appended. False, with

@@ -1,7 +1,10 @@
 // Carving openings out of a drawing's armour. Apart from the outline records
 // because only design fixes and turret slot carving need it.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "sim/design/blueprint.hpp"
@@ -47,6 +50,106 @@ bool near_segment(Vec2 a, Vec2 b, Vec2 p0, Vec2 p1) {
   return geom::point_segment_distance(a, p0, p1) <= near_line && geom::point_segment_distance(b, p0, p1) <= near_line;
 }
 
+// A segment's box grown well past near_line: a point outside it is surely
+// farther than near_line from the segment, so the exact distances are
+// worked out only for the few pairs of lines that lie close (a cut along a
+// whole turn holds thousands of edges against thousands of lines).
+//
+// The box must never skip a pair the exact test would call near, rounding
+// included. Within a kilometre of the origin the distance is worked out to
+// far better than a micrometre, so a point four near_lines outside the box
+// never rounds to within near_line; points farther out, or not finite, go
+// to the exact test always.
+bool tame(Vec2 p) { return std::fabs(p.x) <= 1000.0 && std::fabs(p.y) <= 1000.0; }
+
+struct NearBox {
+  Vec2 lo, hi;
+  bool exact = false;  // a segment with a corner that is not tame: always the exact test
+  explicit NearBox(Vec2 p0, Vec2 p1) : exact(!tame(p0) || !tame(p1)) {
+    constexpr double pad = 5.0 * near_line;
+    lo = {std::min(p0.x, p1.x) - pad, std::min(p0.y, p1.y) - pad};
+    hi = {std::max(p0.x, p1.x) + pad, std::max(p0.y, p1.y) + pad};
+  }
+  bool holds(Vec2 p) const { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; }
+};
+
+// The lines with their NearBoxes in a grid of about one line a cell, so
+// that an edge looks only at the lines whose boxes hold its first corner
+// (both corners must lie in a line's box for the two to be near). Whether
+// an edge lies along any line does not depend on the order they are tried.
+class NearLines {
+ public:
+  explicit NearLines(std::span<const StructLine> lines) : lines_(lines) {
+    boxes_.reserve(lines.size());
+    bool any = false;
+    for (const StructLine& l : lines) {
+      const NearBox& b = boxes_.emplace_back(l.a, l.b);
+      if (b.exact) continue;
+      if (!any) {
+        lo_ = b.lo;
+        hi_ = b.hi;
+        any = true;
+      }
+      lo_ = {std::min(lo_.x, b.lo.x), std::min(lo_.y, b.lo.y)};
+      hi_ = {std::max(hi_.x, b.hi.x), std::max(hi_.y, b.hi.y)};
+    }
+    side_ = std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(static_cast<double>(lines.size()))), 1, 256);
+    cell_x_ = std::max((hi_.x - lo_.x) / static_cast<double>(side_), 1e-9);
+    cell_y_ = std::max((hi_.y - lo_.y) / static_cast<double>(side_), 1e-9);
+    cells_.resize(side_ * side_);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const NearBox& b = boxes_[i];
+      if (b.exact) {
+        loose_.push_back(i);
+        continue;
+      }
+      const std::size_t x0 = cell(b.lo.x, lo_.x, cell_x_), x1 = cell(b.hi.x, lo_.x, cell_x_);
+      const std::size_t y0 = cell(b.lo.y, lo_.y, cell_y_), y1 = cell(b.hi.y, lo_.y, cell_y_);
+      // A line across much of the grid is tried for every edge instead.
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+        loose_.push_back(i);
+        continue;
+      }
+      for (std::size_t y = y0; y <= y1; ++y)
+        for (std::size_t x = x0; x <= x1; ++x) cells_[y * side_ + x].push_back(i);
+    }
+  }
+
+  // Whether the edge lies along one of the lines.
+  bool along_any(Vec2 a, Vec2 b) const {
+    const auto near = [&](std::size_t i) {
+      const NearBox& box = boxes_[i];
+      if (!box.exact && !(box.holds(a) && box.holds(b))) return false;
+      return near_segment(a, b, lines_[i].a, lines_[i].b);
+    };
+    // An edge with a corner that is not tame goes to the exact test with every line.
+    if (!tame(a) || !tame(b)) {
+      for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (near_segment(a, b, lines_[i].a, lines_[i].b)) return true;
+      return false;
+    }
+    if (std::ranges::any_of(loose_, near)) return true;
+    // Outside the grid no boxed line's box holds the corner.
+    if (!(a.x >= lo_.x && a.x <= hi_.x && a.y >= lo_.y && a.y <= hi_.y)) return false;
+    return std::ranges::any_of(cells_[cell(a.y, lo_.y, cell_y_) * side_ + cell(a.x, lo_.x, cell_x_)], near);
+  }
+
+ private:
+  // Never decreasing in v, so a box's cells hold the cell of every point in it.
+  std::size_t cell(double v, double lo, double size) const {
+    const double c = std::floor((v - lo) / size);
+    return static_cast<std::size_t>(std::clamp(c, 0.0, static_cast<double>(side_ - 1)));
+  }
+
+  std::span<const StructLine> lines_;
+  std::vector<NearBox> boxes_;
+  std::vector<std::size_t> loose_;  // tried for every edge
+  std::vector<std::vector<std::size_t>> cells_;
+  Vec2 lo_, hi_;  // the boxed lines' boxes together
+  std::size_t side_ = 1;
+  double cell_x_ = 1.0, cell_y_ = 1.0;
+};
+
 // Even-odd crossing test, the ray running to +x.
 bool inside(Vec2 p, const std::vector<Vec2>& poly) {
   bool in = false;
@@ -70,12 +173,17 @@ std::optional<Vec2> sample_point(const Arrangement& arr, FaceId face) {
 
 bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
            std::span<const std::vector<Vec2>> holes, const MaterialTable& materials) {
+  if (std::ranges::none_of(holes, [](const std::vector<Vec2>& h) { return h.size() >= 3; })) return false;
+  return carve(lines, arcs, paints, holes, compile_shape(lines, arcs, paints, materials.materials));
+}
+
+bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
+           std::span<const std::vector<Vec2>> holes, const Hull& old) {
   std::vector<std::vector<Vec2>> grown;
   for (const std::vector<Vec2>& h : holes)
     if (h.size() >= 3) grown.push_back(inflated(h));
   if (grown.empty()) return false;
 
-  const Hull old = compile_shape(lines, arcs, paints, materials.materials);
   const auto old_material = [&](Vec2 p) { return old.material_at(p).value; };
 
   std::vector<StructLine> hole_lines;
@@ -89,13 +197,11 @@ bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std:
   for (FaceId f = 1; f < first.faces.size(); ++f)
     if (const auto p = sample_point(first, f)) armoured[f] = old_material(*p) != 0;
 
+  const NearLines near_hole(hole_lines);
+  const NearLines near_existing(lines);
   std::vector<StructLine> cuts;
   for (const Edge& e : first.edges) {
-    bool on_hole = false;
-    for (const StructLine& h : hole_lines) on_hole = on_hole || near_segment(e.a, e.b, h.a, h.b);
-    bool existing = false;
-    for (const StructLine& l : lines) existing = existing || near_segment(e.a, e.b, l.a, l.b);
-    if (existing || !on_hole) continue;
+    if (!near_hole.along_any(e.a, e.b) || near_existing.along_any(e.a, e.b)) continue;
     const bool borders_armour = (e.left < armoured.size() && armoured[e.left]) ||
                                 (e.right < armoured.size() && armoured[e.right]);
     if (!borders_armour) continue;

@@ -59,7 +59,7 @@ std::vector<Polygon> mount_rotor(const Blueprint& design, std::size_t m) {
   return out;
 }
 
-std::vector<Polygon> sweep_shapes(const Blueprint& design, std::size_t m, double a, double b, double margin) {
+SweptHulls sweep_hulls(const Blueprint& design, std::size_t m, double a, double b) {
   if (m >= design.mounts.size()) return {};
   const Mount& mount = design.mounts[m];
   const std::vector<Polygon> rotor = mount_rotor(design, m);
@@ -88,21 +88,34 @@ std::vector<Polygon> sweep_shapes(const Blueprint& design, std::size_t m, double
   else if (count > 0.0) n = static_cast<std::uint64_t>(count);
   if (n == 0) n = 1;
   const double nf = static_cast<double>(n);
-  const double grow_by = reach * (1.0 - maths::cos(span / (2.0 * nf))) + margin;
 
-  std::vector<Polygon> out;
+  SweptHulls out;
+  out.chord = reach * (1.0 - maths::cos(span / (2.0 * nf)));
+  Polygon both;
   for (const Polygon& poly : rotor) {
     Polygon prev = place(poly, {mount.pivot, s});
     for (std::uint64_t k = 1; k <= n; ++k) {
       Polygon cur = place(poly, {mount.pivot, s + (static_cast<double>(k) * span) / nf});
-      Polygon both = prev;
+      both.assign(prev.begin(), prev.end());
       both.insert(both.end(), cur.begin(), cur.end());
-      const Polygon hull = convex_hull(both);
-      if (hull.size() >= 3) out.push_back(grow(hull, grow_by));
+      Polygon hull = convex_hull(both);
+      if (hull.size() >= 3) out.hulls.push_back(std::move(hull));
       prev = std::move(cur);
     }
   }
   return out;
+}
+
+std::vector<Polygon> grown(const SweptHulls& swept, double margin) {
+  const double grow_by = swept.chord + margin;
+  std::vector<Polygon> out;
+  out.reserve(swept.hulls.size());
+  for (const Polygon& hull : swept.hulls) out.push_back(grow(hull, grow_by));
+  return out;
+}
+
+std::vector<Polygon> sweep_shapes(const Blueprint& design, std::size_t m, double a, double b, double margin) {
+  return grown(sweep_hulls(design, m, a, b), margin);
 }
 
 std::vector<Polygon> cutting_armour(std::span<const Polygon> shapes, std::span<const std::array<Vec2, 4>> quads) {
@@ -149,36 +162,51 @@ std::vector<Polygon> quads_to_polygons(std::span<const std::array<Vec2, 4>> quad
 }
 
 Polygon convex_hull(std::span<const Vec2> points) {
-  std::vector<Vec2> p(points.begin(), points.end());
-  std::stable_sort(p.begin(), p.end(), [](Vec2 a, Vec2 b) {
+  const auto before = [](Vec2 a, Vec2 b) {
     const auto cx = std::strong_order(a.x, b.x);
     if (cx != 0) return cx < 0;
     return std::strong_order(a.y, b.y) < 0;
-  });
-  std::vector<Vec2> kept;
+  };
+  std::vector<Vec2> p(points.begin(), points.end());
+  // The swept shapes hull eight or so points each, thousands of times a
+  // plan: a stable insertion sort orders them as stable_sort does without
+  // its buffer.
+  if (p.size() <= 32) {
+    for (std::size_t i = 1; i < p.size(); ++i) {
+      const Vec2 x = p[i];
+      std::size_t j = i;
+      for (; j > 0 && before(x, p[j - 1]); --j) p[j] = p[j - 1];
+      p[j] = x;
+    }
+  } else {
+    std::stable_sort(p.begin(), p.end(), before);
+  }
+  // Repeats dropped in place: each point against the last one kept.
+  std::size_t kept = 0;
   for (const Vec2 q : p) {
-    if (!kept.empty()) {
-      const double dx = q.x - kept.back().x, dy = q.y - kept.back().y;
+    if (kept > 0) {
+      const double dx = q.x - p[kept - 1].x, dy = q.y - p[kept - 1].y;
       if (std::sqrt(dx * dx + dy * dy) < 1e-12) continue;
     }
-    kept.push_back(q);
+    p[kept++] = q;
   }
-  if (kept.size() < 3) return {};
-  auto chain = [](auto first, auto last) {
-    std::vector<Vec2> c;
-    for (auto it = first; it != last; ++it) {
-      while (c.size() >= 2 && cross(c[c.size() - 2], c.back(), *it) <= 0.0) c.pop_back();
-      c.push_back(*it);
-    }
-    return c;
-  };
-  std::vector<Vec2> lower = chain(kept.begin(), kept.end());
-  std::vector<Vec2> upper = chain(kept.rbegin(), kept.rend());
-  lower.pop_back();
-  upper.pop_back();
-  lower.insert(lower.end(), upper.begin(), upper.end());
-  if (lower.size() < 3) return {};
-  return lower;
+  if (kept < 3) return {};
+  // The lower chain, then the upper one from its last point, never popping
+  // into the lower; the upper chain's last point (the first) is dropped.
+  Polygon out;
+  out.reserve(2 * kept);
+  for (std::size_t i = 0; i < kept; ++i) {
+    while (out.size() >= 2 && cross(out[out.size() - 2], out.back(), p[i]) <= 0.0) out.pop_back();
+    out.push_back(p[i]);
+  }
+  const std::size_t lower = out.size();
+  for (std::size_t i = kept - 1; i-- > 0;) {
+    while (out.size() >= lower + 1 && cross(out[out.size() - 2], out.back(), p[i]) <= 0.0) out.pop_back();
+    out.push_back(p[i]);
+  }
+  out.pop_back();
+  if (out.size() < 3) return {};
+  return out;
 }
 
 Polygon grow(std::span<const Vec2> p, double distance) {

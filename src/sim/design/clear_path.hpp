@@ -40,6 +40,16 @@ std::vector<Polygon> mount_rotor(const Blueprint& design, std::size_t mount);
 // to rest + room_upper, each grown by the chord error and the margin.
 std::vector<Polygon> sweep_shapes(const Blueprint& design, std::size_t mount, double room_lower, double room_upper,
                                   double margin);
+// The same shapes before growing: the convex hull of each rotor polygon at
+// every pair of neighbouring steps, and the chord error they are grown by
+// beside the margin. Built once, they give the shapes for several margins.
+struct SweptHulls {
+  std::vector<Polygon> hulls;
+  double chord = 0.0;
+};
+SweptHulls sweep_hulls(const Blueprint& design, std::size_t mount, double room_lower, double room_upper);
+// The hulls each grown by the chord error and the margin.
+std::vector<Polygon> grown(const SweptHulls& swept, double margin);
 
 // The swept shapes that overlap at least one armoured quad of the hull.
 std::vector<Polygon> cutting_armour(std::span<const Polygon> shapes, std::span<const std::array<Vec2, 4>> quads);

@@ -1,0 +1,192 @@
+// The clear path plan as the editor works it out is the plan's plain
+// computation (clear_plan_reference.hpp), bit for bit: the cut design, the
+// pieces cut and their area, the parts in the way, the traverse and whether
+// it clears. Held so directly on a few designs and on every mount of the
+// designs the fittings operations' fuzz target edits, and through the
+// results pinned before the plan was made fast on every mount of the plain
+// samples, for the range as it stands, a whole turn and two lopsided ranges.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/editor/clear_plan.hpp"
+#include "client/editor/editor_state.hpp"
+#include "client/editor/samples.hpp"
+#include "fuzz/fitting_designs.hpp"
+#include "sim/core/json.hpp"
+#include "sim/design/design.hpp"
+#include "tests/client/editor/clear_plan_reference.hpp"
+#include "tests/client/editor/editor_fixtures.hpp"
+
+namespace client {
+namespace {
+
+using sim::Vec2;
+
+// ---- The designs and ranges -------------------------------------------------
+
+struct Named {
+  std::string name;
+  sim::Blueprint design;
+};
+
+// The designer's plain samples that have a mount.
+std::vector<Named> every_design() {
+  std::vector<Named> out;
+  for (const Sample s : plain_samples) {
+    sim::Blueprint d = blueprint(s);
+    if (!d.mounts.empty()) out.push_back({label(s), std::move(d)});
+  }
+  return out;
+}
+
+// The ranges a plan is asked for: none (the range as it stands), a whole
+// turn, and two lopsided ones.
+struct Range {
+  const char* name;
+  std::optional<MotionRange> range;
+};
+constexpr double half_turn = 3.141592653589793;
+const Range ranges[] = {{"as it stands", std::nullopt},
+                        {"whole turn", MotionRange{half_turn, half_turn}},
+                        {"0.6 cw 1.1 ccw", MotionRange{0.6, 1.1}},
+                        {"2.9 cw 0.25 ccw", MotionRange{2.9, 0.25}}};
+
+void ask_for(EditorState& e, std::size_t mount, const Range& r) {
+  e.motion_drag.reset();
+  if (r.range) e.motion_drag = MotionDrag{mount, *r.range};
+}
+
+// ---- The plan's digest -------------------------------------------------------
+
+void add(std::uint64_t& h, std::string_view bytes) {
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+}
+void add(std::uint64_t& h, double x) { add(h, fmt::format("{:016x};", std::bit_cast<std::uint64_t>(x))); }
+void add(std::uint64_t& h, Vec2 p) {
+  add(h, p.x);
+  add(h, p.y);
+}
+
+// Every number of the plan by its bits, the design by its file text.
+std::uint64_t digest(const ClearPlan& p) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  add(h, sim::json::to_string(p.design));
+  for (const auto& q : p.cut)
+    for (const Vec2 c : q) add(h, c);
+  for (const Blocking& b : p.blocking) {
+    add(h, fmt::format("{} {} {} {};", static_cast<int>(b.part.kind), b.part.index, b.part.slot, b.label));
+    add(h, b.at);
+  }
+  const sim::Traverse& t = p.traverse;
+  add(h, t.centre);
+  add(h, t.room_neg);
+  add(h, t.room_pos);
+  add(h, fmt::format("{}{}{};", t.full_circle, t.blocked, p.clears));
+  add(h, p.cut_area);
+  return h;
+}
+
+// ---- The tests ---------------------------------------------------------------
+
+// The editor's plan and the plain computation's, side by side: a turret
+// whose gun meets a pillar, the samples whose turrets turn in a notch of
+// the hull or beside another turret (one with a door in its bulkhead, whose
+// compiled hull is not the drawn one), and the fuzz target's turret whose
+// second gun has no round.
+TEST(ClearPlanFastPath, TheSameAsThePlainComputation) {
+  sim::Blueprint pillar = test::open_box(5.0, 0.2);
+  pillar.turrets.push_back(test::small_turret("turret 1", 1));
+  pillar.mounts.push_back({"mount 1", {0.0, 0.0}, 0.0, 0, false, sim::MountMode::Player});
+  pillar.add_rect(-0.2, 1.3, 0.2, 1.6);
+  pillar.paints.push_back({{0.0, 1.45}, test::steel});
+  const struct {
+    sim::Blueprint design;
+    Range range;
+  } cases[] = {
+      {pillar, ranges[1]},
+      {pillar, ranges[2]},
+      {blueprint(Sample::CasemateTank), ranges[0]},
+      {blueprint(Sample::CompartmentedCasemate), ranges[0]},
+      {blueprint(Sample::TwinGunCarrier), ranges[0]},
+      {fuzz::fitting_designs::unfed_gun(), ranges[3]},
+  };
+  for (const auto& c : cases) {
+    EditorState e(c.design);
+    for (std::size_t m = 0; m < e.design.mounts.size(); ++m) {
+      SCOPED_TRACE(fmt::format("{}, mount {}, {}", e.design.name, m, c.range.name));
+      ask_for(e, m, c.range);
+      const auto fast = e.clear_path_plan(m);
+      const auto plain = plan_reference::plan(e, m);
+      ASSERT_TRUE(fast && plain);
+      EXPECT_EQ(*fast, *plain);
+      EXPECT_EQ(digest(*fast), digest(*plain));
+    }
+  }
+  // The fuzz target's designs, every mount, all but the whole turn (which
+  // the plain computation takes seconds over).
+  for (const sim::Blueprint& d : fuzz::fitting_designs::designs()) {
+    EditorState e(d);
+    for (std::size_t m = 0; m < e.design.mounts.size(); ++m)
+      for (const Range& r : {ranges[0], ranges[2], ranges[3]}) {
+        SCOPED_TRACE(fmt::format("{}, mount {}, {}", e.design.name, m, r.name));
+        ask_for(e, m, r);
+        const auto fast = e.clear_path_plan(m);
+        const auto plain = plan_reference::plan(e, m);
+        ASSERT_TRUE(fast && plain);
+        EXPECT_EQ(digest(*fast), digest(*plain));
+      }
+  }
+  // No plan where the editor has no range.
+  EditorState e(pillar);
+  EXPECT_FALSE(e.clear_path_plan(1));
+  EXPECT_FALSE(plan_reference::plan(e, 1));
+}
+
+struct Pin {
+  const char* design;
+  std::size_t mount;
+  const char* range;
+  std::uint64_t plan;
+};
+
+// The plain computation's plans, by their digests.
+constexpr Pin pins[] = {
+#include "tests/client/editor/clear_plan_pins.inc"
+};
+
+TEST(ClearPlanFastPath, ThePinnedPlansOfEveryDesign) {
+  std::size_t checked = 0;
+  for (const Named& n : every_design()) {
+    EditorState e(n.design);
+    for (std::size_t m = 0; m < e.design.mounts.size(); ++m)
+      for (const Range& r : ranges) {
+        ask_for(e, m, r);
+        const auto plan = e.clear_path_plan(m);
+        ASSERT_TRUE(plan);
+        const std::uint64_t got = digest(*plan);
+        const auto pin = std::ranges::find_if(pins, [&](const Pin& p) {
+          return p.design == n.name && p.mount == m && p.range == std::string_view(r.name);
+        });
+        const std::string line = fmt::format("{{\"{}\", {}, \"{}\", 0x{:016x}ULL}},", n.name, m, r.name, got);
+        ++checked;
+        if (pin == std::end(pins)) {
+          ADD_FAILURE() << "no pin: " << line;
+          continue;
+        }
+        EXPECT_EQ(got, pin->plan) << line;
+      }
+  }
+  EXPECT_EQ(checked, std::size(pins));
+}
+
+}  // namespace
+}  // namespace client
