@@ -13,8 +13,10 @@
 // services.cpp, sketch_edits.cpp, and the fittings editors'
 // rack_fix.cpp, free_floor.cpp, rack_resize.cpp, stores.cpp, medbay.cpp,
 // carried.cpp, costing.cpp, automation.cpp, crew.cpp, crew_roles.cpp,
-// doors.cpp, wheels.cpp, motion.cpp; the selection's operations are
-// src/client/selection's.
+// doors.cpp, wheels.cpp, motion.cpp, and the selection's selecting.cpp,
+// selection_plan.cpp, selection_moves.cpp, selection_drag.cpp,
+// selection_scale.cpp, selection_offset.cpp, copying.cpp, pasting.cpp and
+// paste_parts.cpp (their records are src/client/selection's).
 
 #include <cstddef>
 #include <cstdint>
@@ -203,7 +205,7 @@ class EditorState {
   sim::Vec2 scope_to_hull(sim::Vec2 p) const;
 
   // ---- The selection (src/client/selection) ----
-  // selection.cpp: what is selected, and selecting.
+  // selecting.cpp: what is selected, and selecting.
   // The selection's scope is the current one and it holds something.
   bool selection_live() const;
   // Drops from the selection what no longer exists (nodes are kept).
@@ -234,14 +236,14 @@ class EditorState {
   bool is_selected_at(sim::Vec2 point, double radius) const;
   // The live selection and what goes along with it, as the canvas draws it.
   std::optional<SelectionView> selection_view() const;
-  // plan.cpp: what a change of the live selection takes along; none when it is not live.
+  // selection_plan.cpp: what a change of the live selection takes along; none when it is not live.
   std::optional<Plan> selection_plan(bool regions = false) const;
   bool selection_can_turn() const;
   // The snap points that stay put while the plan moves, scope frame.
   std::vector<sim::Vec2> static_snaps(const Plan& plan) const;
   // The centres of the selected full circles.
   std::vector<sim::Vec2> full_circle_centres(const Selection& sel) const;
-  // moves.cpp: rigid moves of the selection, one undo step each.
+  // selection_moves.cpp: rigid moves of the selection, one undo step each.
   // A hull-frame map as the same motion in the scope's frame.
   Affine motion_in_scope(const Affine& hull_map) const;
   // The centre of turns and flips, scope frame; snapped to the grid unless one point.
@@ -257,13 +259,13 @@ class EditorState {
   bool begin_selection_drag(Handle mode, sim::Vec2 pointer, bool grab);
   // Starts a free drag of the whole selection, grabbed on its body.
   bool grab_selection(sim::Vec2 pointer);
-  // drag.cpp: the selection drag's steps and end, the selection's gizmo, turning and nudging.
+  // selection_drag.cpp: the selection drag's steps and end, the selection's gizmo, turning and nudging.
   bool selection_step(sim::Vec2 pointer, bool snap);
   void end_selection_drag();
   std::optional<Gizmo> selection_gizmo(double s) const;
   bool turn_selection_by(double degrees);
   bool nudge_selection(std::int32_t dx, std::int32_t dy);
-  // rescale.cpp: scaling the selection.
+  // selection_scale.cpp: scaling the selection.
   // The live selection's box (min, max), scope frame; none for a point or less.
   std::optional<std::pair<sim::Vec2, sim::Vec2>> scale_box() const;
   std::vector<ScaleHandle> scale_handles() const;
@@ -277,12 +279,12 @@ class EditorState {
   bool settle_sel_drops(std::span<const sim::Content> stores, std::span<const SelPart> others);
   // A typed scale about the box's middle as one undo step: what it did, or the refusal.
   sim::Result<std::string> scale_selection(double sx, double sy);
-  // offset.cpp: the selected lines copied at a typed distance, as one sketch edit.
+  // selection_offset.cpp: the selected lines copied at a typed distance, as one sketch edit.
   sim::Result<std::string> offset_selection(std::string_view distance);
-  // clipboard.cpp: the summary, or none when there was nothing to copy (the clipboard kept).
+  // copying.cpp: the summary, or none when there was nothing to copy (the clipboard kept).
   std::optional<std::string> copy_selection();
   std::optional<Clipboard> clip_of_selection() const;
-  // paste.cpp, paste_parts.cpp: the clipboard with its anchor at the target (hull frame).
+  // pasting.cpp, paste_parts.cpp: the clipboard with its anchor at the target (hull frame).
   std::optional<PasteReport> paste_clip(const Clipboard& clip, sim::Vec2 target);
   std::optional<PasteReport> duplicate_selection();
 

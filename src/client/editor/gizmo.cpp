@@ -10,7 +10,7 @@ namespace client {
 using sim::Vec2;
 
 // A live selection shows its gizmo, turns and nudges through the selection's
-// moves (src/client/selection/drag.cpp). Here: the single picked part.
+// moves (selection_drag.cpp). Here: the single picked part.
 
 std::optional<Gizmo> EditorState::gizmo(double s) const {
   if (selection_live()) return selection_gizmo(s);

@@ -4,7 +4,7 @@
 // the sketch items among them, and copies of the parts), all in the hull
 // frame, with an anchor that pasting puts at the target. Only a summary of
 // it goes to the system clipboard; nothing reads the system clipboard back.
-// Copying is EditorState's (clipboard.cpp); pasting is paste.hpp.
+// Copying is EditorState's (editor/copying.cpp); pasting is paste.hpp.
 
 #include <cstddef>
 #include <string>

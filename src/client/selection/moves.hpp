@@ -1,9 +1,9 @@
 #pragma once
 // Rigid changes of the selection: how a structure arc and a gun slot follow
 // a map, and the record of one selection drag. The moves themselves are
-// EditorState's (moves.cpp): the anchor, one undoable move with its
+// EditorState's (editor/selection_moves.cpp): the anchor, one undoable move with its
 // settling, the flips, the start of a drag; its steps, end and cancel
-// (drag.cpp) serve the editor's drag_move, end_move and cancel_move.
+// (editor/selection_drag.cpp) serve the editor's drag_move, end_move and cancel_move.
 
 #include <memory>
 #include <optional>

@@ -4,7 +4,8 @@
 // the pasted pieces, the pasted faces' paint, and with symmetry on a mirror
 // copy across the scope's x axis; one undo step, after which the pasted
 // things are the selection. Duplicating is a copy pasted one small step
-// away. The operations are EditorState's (paste.cpp, paste_parts.cpp).
+// away. The operations are EditorState's (editor/pasting.cpp,
+// editor/paste_parts.cpp).
 
 #include <cstddef>
 #include <string>

@@ -6,7 +6,7 @@
 // the boxed ones resize. Dimensions whose pieces scaled whole and whose
 // value is a plain number are rewritten to the new measure before the
 // sketch is re-solved; those set through a parameter keep their values.
-// The operations are EditorState's (rescale.cpp).
+// The operations are EditorState's (editor/selection_scale.cpp).
 
 #include <cstdint>
 #include <memory>

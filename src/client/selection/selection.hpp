@@ -4,7 +4,7 @@
 // the editor keeps a single pick (EditorState::picked). The operations that
 // change it (clicks, boxes, select all, the repair after a change) and the
 // queries the canvas and the status line ask are EditorState's
-// (selection.cpp); what a change of it takes along is its plan (plan.hpp).
+// (editor/selecting.cpp); what a change of it takes along is its plan (plan.hpp).
 //
 // Every index refers to the lists of the selection's scope; nodes and a
 // turret's geometry are in the turret's own frame.
