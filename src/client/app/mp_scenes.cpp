@@ -44,6 +44,8 @@ inline constexpr std::string_view host_name = "Irena";    // the game's own play
 inline constexpr std::string_view second_name = "Ugo";    // the scripted second player
 inline constexpr std::string_view third_name = "Nina";    // the third of two lobbies
 inline constexpr std::string_view sample_host = "tanks.example";  // the connect screen's address
+// Shown in the hosting note only, as the address friends would type; the
+// scenes connect to their own server on 127.0.0.1 and never to this.
 inline constexpr std::string_view private_address = "192.168.1.23";
 
 void say(const std::string& line) {
