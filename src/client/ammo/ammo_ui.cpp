@@ -4,13 +4,6 @@
 
 namespace client::ammo {
 
-void History::remember(const sim::ShellDesign& round, std::span<const std::size_t> path) {
-  const bool full = undo.size() >= limit;
-  undo.push_back({round, std::vector<std::size_t>(path.begin(), path.end()), session});
-  if (full) undo.erase(undo.begin());
-  redo.clear();
-}
-
 namespace {
 
 // One step from `from` onto `onto`, when it was taken in the current session.

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "client/ammo/ammo_career.hpp"
-#include "client/ammo/fixes.hpp"
-#include "client/ammo/history.hpp"
+#include "client/rounds/ammo_career.hpp"
+#include "client/rounds/fixes.hpp"
+#include "client/rounds/history.hpp"
 #include "client/shellboard/board.hpp"
 
 namespace client::ammo {

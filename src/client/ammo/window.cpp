@@ -13,7 +13,7 @@
 
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ammo/fields.hpp"
-#include "client/ammo/icon.hpp"
+#include "client/rounds/icon.hpp"
 #include "client/ammo/rows.hpp"
 #include "client/ammo/section.hpp"
 #include "client/ammo/tree.hpp"
@@ -762,12 +762,6 @@ void resize_racks(AmmoUi& ui, EditorState& editor, std::string& status) {
 void note_item(AmmoUi& ui, std::string_view label) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   ui.buttons.push_back({std::string(label), {a.x, a.y, b.x, b.y}});
-}
-
-std::string cr_text(double credits) {
-  if (credits < 1.0) return fmt::format("{:.2f} cr", credits);
-  if (credits < 1000.0) return fmt::format("{:.1f} cr", credits);
-  return fmt::format("{} cr", sim::cost::thousands(credits));
 }
 
 void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std::string& status,

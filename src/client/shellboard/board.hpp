@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/ammo/ammo_career.hpp"
+#include "client/rounds/ammo_career.hpp"
 #include "client/editor/rack_resize.hpp"
 #include "client/platform/painter.hpp"
 #include "client/shellboard/drag.hpp"

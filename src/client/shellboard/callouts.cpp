@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "client/ammo/ammo_ui.hpp"
-#include "client/ammo/fixes.hpp"
+#include "client/rounds/fixes.hpp"
 #include "client/range/range.hpp"
 #include "client/shellboard/canvas.hpp"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 #include "client/shellboard/board.hpp"
 #include "client/shellboard/help.hpp"
 #include "client/shellboard/place.hpp"

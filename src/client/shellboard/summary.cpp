@@ -9,9 +9,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 #include "client/ammo/ammo_ui.hpp"
-#include "client/ammo/window.hpp"
 #include "client/editor/costing.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/shellboard/drag.hpp"
