@@ -4,6 +4,8 @@
 
 namespace client::ammo {
 
+shellboard::Session AmmoUi::session() { return {draw, path, career, history, open_research, buttons}; }
+
 namespace {
 
 // One step from `from` onto `onto`, when it was taken in the current session.

@@ -644,7 +644,7 @@ void editing_area(WindowFrame& f) {
     }
     if (act) {
       const shellboard::Setting plain = shellboard::Setting::standard(round.caliber);
-      shellboard::Board board{ui, range, plain, f.status};
+      shellboard::Board board{ui.session(), range, plain, f.status};
       shellboard::apply_act(board, *act, problems, advice);
     }
   }
@@ -712,7 +712,7 @@ void editing_area(WindowFrame& f) {
   } else {
     ui.fields_before.reset();
     const shellboard::Setting setting = drawing_setting(ui, range, f.editor, drawn);
-    shellboard::Board board{ui, range, setting, f.status, &f.editor};
+    shellboard::Board board{ui.session(), range, setting, f.status, &f.editor};
     const float W = ImGui::GetContentRegionAvail().x;
     const float hD = std::max(ImGui::GetContentRegionAvail().y - 4, 260.0f);
     const ImU32 stroke = ImGui::GetColorU32(ImGuiCol_Separator);
@@ -725,7 +725,7 @@ void editing_area(WindowFrame& f) {
       ImGui::GetWindowDrawList()->AddLine({x, at.y}, {x, at.y + hD}, stroke);
       ImGui::SameLine(0, 12);
       ImGui::BeginChild("shell_draw_view", {290.0f, hD});
-      shellboard::summary(ui, range.shell, f.editor, setting, f.faces.strong);
+      shellboard::summary(ui.session(), range.shell, f.editor, setting, f.faces.strong);
       ImGui::EndChild();
     } else {
       const float hc = std::max(0.66f * hD, std::min(hD - 60.0f, 360.0f));
@@ -737,7 +737,7 @@ void editing_area(WindowFrame& f) {
                                           {at.x + W, at.y - ImGui::GetStyle().ItemSpacing.y + 4.0f}, stroke);
       ImGui::Dummy({0, 4});
       ImGui::BeginChild("shell_draw_narrow", {W, std::max(hD - hc - 8.0f, 40.0f)});
-      shellboard::summary(ui, range.shell, f.editor, setting, f.faces.strong);
+      shellboard::summary(ui.session(), range.shell, f.editor, setting, f.faces.strong);
       ImGui::EndChild();
     }
   }

@@ -30,7 +30,7 @@ namespace client::shellboard {
 
 // What the canvas works on, owned by the application.
 struct Board {
-  ammo::AmmoUi& ammo;
+  Session session;
   range::RangeState& range;
   const Setting& setting;
   std::string& status;
