@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ammo/fields.hpp"
-#include "client/ammo/fixes.hpp"
+#include "client/rounds/fixes.hpp"
 #include "client/ammo/library.hpp"
 #include "client/shellboard/column.hpp"
 #include "fuzz/fuzz_target.hpp"

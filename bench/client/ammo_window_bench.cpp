@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/client/frame_bench.hpp"
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 #include "client/app/app.hpp"
 #include "client/platform/shell.hpp"
 #include "sim/design/price.hpp"

@@ -43,7 +43,7 @@ void BM_BoardFrame(benchmark::State& state) {
   range.shell = three_levels();
   const Setting setting = Setting::standard(range.shell.caliber);
   std::string status;
-  Board board{ammo, range, setting, status};
+  Board board{ammo.session(), range, setting, status};
   client::painter::RecordingPainter painter;
   unsigned passes = 0, layouts = 0;
   for (auto _ : state) {

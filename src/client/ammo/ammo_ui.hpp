@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "client/ammo/ammo_career.hpp"
-#include "client/ammo/fixes.hpp"
-#include "client/ammo/history.hpp"
+#include "client/rounds/ammo_career.hpp"
+#include "client/rounds/fixes.hpp"
+#include "client/rounds/history.hpp"
 #include "client/shellboard/board.hpp"
 
 namespace client::ammo {
@@ -51,6 +51,8 @@ struct AmmoUi {
   // The mirror image of undo_shell.
   bool redo_shell(sim::ShellDesign& round);
   void select(std::vector<std::size_t> path);
+  // What the drawing board works on of this state, by reference.
+  shellboard::Session session();
 };
 
 // Carries out the first command of the frame (the rest are dropped): a fix

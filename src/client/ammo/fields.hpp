@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/ammo/ammo.hpp"
-#include "client/ammo/ammo_career.hpp"
+#include "client/rounds/ammo.hpp"
+#include "client/rounds/ammo_career.hpp"
 #include "client/platform/fonts.hpp"
 
 namespace client::ammo {

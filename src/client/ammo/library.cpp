@@ -6,7 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "client/ammo/ammo_ui.hpp"
-#include "client/ammo/fixes.hpp"
+#include "client/rounds/fixes.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/journal.hpp"
 #include "client/range/range.hpp"

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 
 namespace sim {
 struct Blueprint;

@@ -6,9 +6,8 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/ammo/ammo.hpp"
-#include "client/ammo/icon.hpp"
-#include "client/ammo/window.hpp"
+#include "client/rounds/ammo.hpp"
+#include "client/rounds/icon.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/platform/spots.hpp"
 #include "client/range/range.hpp"

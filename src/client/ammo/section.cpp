@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 #include "sim/shell/shell_model.hpp"
 
 namespace client::ammo {

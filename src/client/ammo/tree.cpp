@@ -9,7 +9,7 @@
 #include <imgui.h>
 
 #include "client/ammo/ammo_ui.hpp"
-#include "client/ammo/icon.hpp"
+#include "client/rounds/icon.hpp"
 #include "client/ammo/window.hpp"
 #include "client/ui/widgets.hpp"
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 #include "client/ammo/library.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/painter.hpp"

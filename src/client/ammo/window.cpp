@@ -13,7 +13,7 @@
 
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ammo/fields.hpp"
-#include "client/ammo/icon.hpp"
+#include "client/rounds/icon.hpp"
 #include "client/ammo/rows.hpp"
 #include "client/ammo/section.hpp"
 #include "client/ammo/tree.hpp"
@@ -644,7 +644,7 @@ void editing_area(WindowFrame& f) {
     }
     if (act) {
       const shellboard::Setting plain = shellboard::Setting::standard(round.caliber);
-      shellboard::Board board{ui, range, plain, f.status};
+      shellboard::Board board{ui.session(), range, plain, f.status};
       shellboard::apply_act(board, *act, problems, advice);
     }
   }
@@ -712,7 +712,7 @@ void editing_area(WindowFrame& f) {
   } else {
     ui.fields_before.reset();
     const shellboard::Setting setting = drawing_setting(ui, range, f.editor, drawn);
-    shellboard::Board board{ui, range, setting, f.status, &f.editor};
+    shellboard::Board board{ui.session(), range, setting, f.status, &f.editor};
     const float W = ImGui::GetContentRegionAvail().x;
     const float hD = std::max(ImGui::GetContentRegionAvail().y - 4, 260.0f);
     const ImU32 stroke = ImGui::GetColorU32(ImGuiCol_Separator);
@@ -725,7 +725,7 @@ void editing_area(WindowFrame& f) {
       ImGui::GetWindowDrawList()->AddLine({x, at.y}, {x, at.y + hD}, stroke);
       ImGui::SameLine(0, 12);
       ImGui::BeginChild("shell_draw_view", {290.0f, hD});
-      shellboard::summary(ui, range.shell, f.editor, setting, f.faces.strong);
+      shellboard::summary(ui.session(), range.shell, f.editor, setting, f.faces.strong);
       ImGui::EndChild();
     } else {
       const float hc = std::max(0.66f * hD, std::min(hD - 60.0f, 360.0f));
@@ -737,7 +737,7 @@ void editing_area(WindowFrame& f) {
                                           {at.x + W, at.y - ImGui::GetStyle().ItemSpacing.y + 4.0f}, stroke);
       ImGui::Dummy({0, 4});
       ImGui::BeginChild("shell_draw_narrow", {W, std::max(hD - hc - 8.0f, 40.0f)});
-      shellboard::summary(ui, range.shell, f.editor, setting, f.faces.strong);
+      shellboard::summary(ui.session(), range.shell, f.editor, setting, f.faces.strong);
       ImGui::EndChild();
     }
   }
@@ -762,12 +762,6 @@ void resize_racks(AmmoUi& ui, EditorState& editor, std::string& status) {
 void note_item(AmmoUi& ui, std::string_view label) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   ui.buttons.push_back({std::string(label), {a.x, a.y, b.x, b.y}});
-}
-
-std::string cr_text(double credits) {
-  if (credits < 1.0) return fmt::format("{:.2f} cr", credits);
-  if (credits < 1000.0) return fmt::format("{:.1f} cr", credits);
-  return fmt::format("{} cr", sim::cost::thousands(credits));
 }
 
 void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std::string& status,

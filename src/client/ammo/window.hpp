@@ -29,7 +29,5 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
 void resize_racks(AmmoUi& ui, EditorState& editor, std::string& status);
 // Notes where the last item was drawn under that label, for event scripts.
 void note_item(AmmoUi& ui, std::string_view label);
-// A price in credits: "{:.2} cr" below 1, "{:.1} cr" below 1,000, else in thousands.
-std::string cr_text(double credits);
 
 }  // namespace client::ammo

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <variant>
 
-#include "client/ammo/fixes.hpp"
+#include "client/rounds/fixes.hpp"
 #include "client/app/app.hpp"
 #include "client/shellboard/scenes.hpp"
 #include "sim/design/design.hpp"

@@ -22,7 +22,7 @@
 #include "client/drawings/wheels_ui.hpp"
 #include "client/ammo/library.hpp"
 #include "client/ammo/rows.hpp"
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/world/unit_status.hpp"

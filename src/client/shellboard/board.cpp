@@ -2,15 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "client/ammo/ammo_ui.hpp"
 #include "client/editor/journal.hpp"
 
 namespace client::shellboard {
 
-void commit(ammo::AmmoUi& ammo, const sim::ShellDesign& old, const sim::ShellDesign& now,
+void commit(Session session, const sim::ShellDesign& old, const sim::ShellDesign& now,
             std::span<const std::size_t> path, std::string& status, std::string note) {
   if (old == now) return;
-  ammo.history.remember(old, path);
+  session.history.remember(old, path);
   journal::note_shell_change("", old, now);
   status = std::move(note);
 }

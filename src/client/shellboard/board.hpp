@@ -1,9 +1,11 @@
 #pragma once
 // What the drawing board keeps from one frame to the next (`DrawUi`, the
-// first field of the ammunition window's state), the callout records the
-// canvas, the strip and the summary column build, and `commit`, through
-// which every change the board makes to the round becomes one undo step.
+// first field of the ammunition window's state), what it works on of the
+// window that hosts it (`Session`), the callout records the canvas, the
+// strip and the summary column build, and `commit`, through which every
+// change the board makes to the round becomes one undo step.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,17 +15,14 @@
 #include <variant>
 #include <vector>
 
-#include "client/ammo/ammo_career.hpp"
+#include "client/rounds/ammo_career.hpp"
+#include "client/rounds/history.hpp"
 #include "client/editor/rack_resize.hpp"
 #include "client/platform/painter.hpp"
 #include "client/shellboard/drag.hpp"
 #include "client/shellboard/figures.hpp"
 #include "client/shellboard/screen.hpp"
 #include "sim/core/result.hpp"
-
-namespace client::ammo {
-struct AmmoUi;
-}
 
 namespace client::shellboard {
 
@@ -129,10 +128,24 @@ struct DrawUi {
   bool ground_tip = false;                       // also show "over the ground" explained as a pop-up
 };
 
+// What the board works on of the window that hosts it, all of it owned by
+// that window: the board's own state, the selected part of the round, the
+// career's locks, the round's undo history, the research page a lock's
+// button asks for, and where the window's buttons were drawn (by label, in
+// screen points x0, y0, x1, y1), which event scripts click.
+struct Session {
+  DrawUi& draw;
+  std::vector<std::size_t>& path;  // the selected part of the carrier tree; empty: the round
+  const std::optional<ammo::CareerLink>& career;
+  ammo::History& history;
+  std::optional<std::string>& open_research;  // a research node key to open the Career screen at
+  std::vector<std::pair<std::string, std::array<float, 4>>>& buttons;
+};
+
 // One undo step of the round: nothing when the two are equal (the status
 // line keeps its text); otherwise `old` is remembered with the path, the
 // change journalled and the note becomes the status line.
-void commit(ammo::AmmoUi& ammo, const sim::ShellDesign& old, const sim::ShellDesign& now,
+void commit(Session session, const sim::ShellDesign& old, const sim::ShellDesign& now,
             std::span<const std::size_t> path, std::string& status, std::string note);
 
 // The buttons that lift a career lock: its round fix first, then "Research...".

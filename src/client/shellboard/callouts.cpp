@@ -7,8 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "client/ammo/ammo_ui.hpp"
-#include "client/ammo/fixes.hpp"
+#include "client/rounds/fixes.hpp"
 #include "client/range/range.hpp"
 #include "client/shellboard/canvas.hpp"
 
@@ -72,21 +71,21 @@ void apply_act(Board& board, const CalloutAct& act, std::span<const ammo::Issue>
     if (fix->issue >= list.size()) return;
     const sim::ShellDesign before = round;
     if (auto done = ammo::apply_issue_fix(round, list[fix->issue], 0)) {
-      commit(board.ammo, before, round, ammo::clamp_path(before, board.ammo.path), board.status, done->second);
-      board.ammo.path = std::move(done->first);
+      commit(board.session, before, round, ammo::clamp_path(before, board.session.path), board.status, done->second);
+      board.session.path = std::move(done->first);
     }
   } else if (const auto* career = std::get_if<CalloutAct::Career>(&act.value)) {
     const sim::ShellDesign before = round;
     if (career->fix.apply(round)) {
       std::string label = career->fix.label();
       for (char& c : label) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      commit(board.ammo, before, round, ammo::clamp_path(before, board.ammo.path), board.status,
+      commit(board.session, before, round, ammo::clamp_path(before, board.session.path), board.status,
              fmt::format("Fixed for the career: {}", label));
     }
   } else if (const auto* research = std::get_if<CalloutAct::Research>(&act.value)) {
-    board.ammo.open_research = research->node;
+    board.session.open_research = research->node;
   } else if (const auto* resize = std::get_if<CalloutAct::Resize>(&act.value)) {
-    if (!resize->resizes.empty()) board.ammo.draw.pending_resizes = resize->resizes;
+    if (!resize->resizes.empty()) board.session.draw.pending_resizes = resize->resizes;
   }
 }
 

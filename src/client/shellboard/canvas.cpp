@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "client/ammo/ammo_ui.hpp"
 #include "client/platform/text_wrap.hpp"
 #include "client/range/range.hpp"
 #include "client/shellboard/help.hpp"
@@ -33,7 +32,7 @@ Rgba scaled(Rgba c, double k) {
   return {f(c.r), f(c.g), f(c.b), f(c.a)};
 }
 
-Path drawn_path(const Board& b) { return ammo::clamp_path(b.range.shell, b.ammo.path); }
+Path drawn_path(const Board& b) { return ammo::clamp_path(b.range.shell, b.session.path); }
 
 const Handle* find_handle(const Screen& s, Value v) {
   const auto it = std::ranges::find_if(s.handles, [&](const Handle& h) { return h.value == v; });
@@ -49,7 +48,8 @@ float largest_rose(const Screen& s) {
 // The layout of the frame: the first `fit`, or the one without notes when
 // it fits where the first does not, or gives the roses clearly more room.
 Fitted fit_frame(const Drawing& d, const Board& b, const Rect& area, Measure measure) {
-  const std::optional<View> held = b.ammo.draw.drag ? std::optional<View>(b.ammo.draw.drag->drag.view) : std::nullopt;
+  const std::optional<View> held =
+      b.session.draw.drag ? std::optional<View>(b.session.draw.drag->drag.view) : std::nullopt;
   Fitted first = fit(d, b.range.shell, b.setting, area, held, measure, false);
   if (held) return first;
   if (first.fits) {
@@ -81,7 +81,7 @@ void begin_drag(Board& b, const Screen& screen, const Handle& h, Point at, const
                 std::optional<Point> pin) {
   auto drag = Drag::begin(b.range.shell, path, h, at, b.setting, View{screen.origin, screen.scale});
   if (!drag) return;
-  DrawUi& ui = b.ammo.draw;
+  DrawUi& ui = b.session.draw;
   ui.drag_figures = std::tuple{path, b.range.shell.name, figures_now(b, path)};
   const Point moved = pin.value_or(at);
   Dragged dragged = drag->update(moved.x, moved.y, shift, ctrl);
@@ -93,7 +93,7 @@ void begin_drag(Board& b, const Screen& screen, const Handle& h, Point at, const
 
 // Ends the drag in progress as one undo step.
 void end_drag(Board& b, const Path& path) {
-  DrawUi& ui = b.ammo.draw;
+  DrawUi& ui = b.session.draw;
   if (!ui.drag) return;
   const Active active = std::move(*ui.drag);
   ui.drag.reset();
@@ -104,7 +104,7 @@ void end_drag(Board& b, const Path& path) {
                                  text(active.drag.start, active.drag.path, v, gc, gb),
                                  text(b.range.shell, active.drag.path, v, gc, gb),
                                  active.dragged.note ? fmt::format(" (held: {})", *active.dragged.note) : "");
-  commit(b.ammo, active.drag.start, b.range.shell, path, b.status, std::move(note));
+  commit(b.session, active.drag.start, b.range.shell, path, b.status, std::move(note));
 }
 
 std::string note_help(const Label& l, const Screen& s) {
@@ -134,12 +134,12 @@ std::string note_help(const Label& l, const Screen& s) {
 }
 
 void open_box(Board& b, Value v, const Path& path) {
-  b.ammo.draw.editing = Editing{v, path, edit_text(b.range.shell, path, v), std::nullopt, true};
+  b.session.draw.editing = Editing{v, path, edit_text(b.range.shell, path, v), std::nullopt, true};
 }
 
 std::optional<ammo::RoundLock> calibre_lock(const Board& b) {
-  if (!b.ammo.career) return std::nullopt;
-  for (ammo::RoundLock& l : ammo::round_locks(b.range.shell, *b.ammo.career))
+  if (!b.session.career) return std::nullopt;
+  for (ammo::RoundLock& l : ammo::round_locks(b.range.shell, *b.session.career))
     if (l.subject == ammo::LockSubject::Calibre) return std::move(l);
   return std::nullopt;
 }
@@ -212,7 +212,7 @@ bool paint_button(painter::Painter& p, const PlacedButton& b, bool hot) {
 
 // The drag note of the drag in progress, with its stop bar.
 void paint_drag_note(painter::Painter& p, const Board& b, const Screen& s, const Rect& canvas) {
-  const Active& a = *b.ammo.draw.drag;
+  const Active& a = *b.session.draw.drag;
   const Handle* h = find_handle(s, a.drag.value);
   if (!h) return;
   const bool noted = a.dragged.note.has_value();
@@ -346,7 +346,7 @@ Rect drag_note(painter::Painter& p, Point anchor, std::string_view text, painter
 
 Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& rect, const Pointer& in) {
   Frame frame;
-  DrawUi& ui = b.ammo.draw;
+  DrawUi& ui = b.session.draw;
   // 1. Path.
   const Path path = drawn_path(b);
   if (!ui.drawn_path || *ui.drawn_path != path) {
@@ -363,7 +363,7 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
   // 4. Callouts.
   const std::vector<ammo::Issue> problems = ammo::to_issues(b.range.shell.problems_for(b.setting.guns));
   const std::vector<ammo::Issue> advisories = ammo::to_issues(b.range.shell.advisories());
-  std::vector<Callout> callouts = gather(b.range.shell, path, problems, advisories, b.ammo.career);
+  std::vector<Callout> callouts = gather(b.range.shell, path, problems, advisories, b.session.career);
   if (b.editor && path.empty())
     if (std::optional<Callout> racks = rack_callout(ui, *b.editor, b.range.shell))
       callouts.insert(callouts.begin(), std::move(*racks));
@@ -432,7 +432,7 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
       std::string career_note;
       if (l.key.value.kind == K::Calibre && path.empty())
         if (const auto lock = calibre_lock(b)) {
-          career_note = fmt::format("\n\nCareer '{}': {}: {}", b.ammo.career->career.name,
+          career_note = fmt::format("\n\nCareer '{}': {}: {}", b.session.career->career.name,
                                     "not allowed in this career yet", lock->text);
           p.rect({l.rect.x0 - 2, l.rect.y0 - 2}, {l.rect.x1 + 2, l.rect.y1 + 2}, 3, {1.5f, career_red});
         }
@@ -498,7 +498,7 @@ Frame canvas_frame(Board& b, painter::Painter& p, Measure measure, const Rect& r
       const sim::Batch* batch = ammo::batch(b.range.shell, inner);
       frame.tooltip = fmt::format("{}\n\n{}", batch ? ammo::batch_text(*batch) : "", help_text(45));
       if (in.clicked) {
-        b.ammo.path = std::move(inner);
+        b.session.path = std::move(inner);
         ui.editing.reset();
       }
     }

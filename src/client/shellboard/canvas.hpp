@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 #include "client/shellboard/board.hpp"
 #include "client/shellboard/help.hpp"
 #include "client/shellboard/place.hpp"
@@ -30,7 +30,7 @@ namespace client::shellboard {
 
 // What the canvas works on, owned by the application.
 struct Board {
-  ammo::AmmoUi& ammo;
+  Session session;
   range::RangeState& range;
   const Setting& setting;
   std::string& status;

@@ -7,7 +7,6 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "client/ammo/ammo_ui.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/range/range.hpp"
 #include "client/shellboard/paint.hpp"
@@ -180,7 +179,7 @@ void canvas(Board& b, float width, float height) {
   const ImGuiIO& io = ImGui::GetIO();
   Pointer in;
   in.hovered = ImGui::IsItemHovered();
-  if (in.hovered || b.ammo.draw.drag) in.at = Point{io.MousePos.x, io.MousePos.y};
+  if (in.hovered || b.session.draw.drag) in.at = Point{io.MousePos.x, io.MousePos.y};
   in.pressed = in.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
   if (in.pressed) in.press = Point{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
   in.down = ImGui::IsMouseDown(ImGuiMouseButton_Left);
@@ -204,7 +203,7 @@ void canvas(Board& b, float width, float height) {
   static constexpr std::array<const char*, 3> ids{"##menu_nose", "##menu_fuse", "##menu_liner"};
   for (const auto& [choice, label] : frame.choice_labels) {
     const char* id = ids[static_cast<std::size_t>(choice)];
-    if (frame.menu_toggled == choice || b.ammo.draw.open_menu == choice) {
+    if (frame.menu_toggled == choice || b.session.draw.open_menu == choice) {
       ImGui::SetNextWindowPos(ImVec2(label.x0, label.y1 + 2));
       ImGui::OpenPopup(id);
     }
@@ -213,12 +212,12 @@ void canvas(Board& b, float width, float height) {
       ImGui::EndPopup();
     }
   }
-  if (frame.box && b.ammo.draw.editing) typed_outcome(b, typed_box(*frame.box, *b.ammo.draw.editing));
+  if (frame.box && b.session.draw.editing) typed_outcome(b, typed_box(*frame.box, *b.session.draw.editing));
 }
 
 void breadcrumb(Board& b) {
   const sim::ShellDesign& root = b.range.shell;
-  const Path path = ammo::clamp_path(root, b.ammo.path);
+  const Path path = ammo::clamp_path(root, b.session.path);
   if (path.empty()) {
     ImGui::TextUnformatted(ammo::with_calibre(root).c_str());
     if (std::holds_alternative<sim::Body::Carrier>(root.body.value)) {
@@ -247,16 +246,16 @@ void breadcrumb(Board& b) {
       ImGui::PopID();
     }
   }
-  if (go) b.ammo.path = std::move(*go);
+  if (go) b.session.path = std::move(*go);
 }
 
 void drawing_column(Board& b, float height) {
-  DrawUi& ui = b.ammo.draw;
+  DrawUi& ui = b.session.draw;
   breadcrumb(b);
   const float left = height - ImGui::GetFrameHeightWithSpacing();
-  const float reserve = std::max(ui.strip_height, strip_reserve(b.range.shell, b.ammo.path));
+  const float reserve = std::max(ui.strip_height, strip_reserve(b.range.shell, b.session.path));
   canvas(b, ImGui::GetContentRegionAvail().x, std::max(left - reserve - 4, 120.0f));
-  const Path path = ammo::clamp_path(b.range.shell, b.ammo.path);
+  const Path path = ammo::clamp_path(b.range.shell, b.session.path);
   sim::ShellDesign* shell = resolve(b.range.shell, path);
   if (!shell) return;
   const sim::ShellDesign before = b.range.shell;
@@ -295,7 +294,7 @@ void drawing_column(Board& b, float height) {
       const bool ball = shell->nose == sim::Nose::Ball;
       bool enabled = k == 0 || !ball;
       if (k == 3) enabled = enabled && (path.size() < 3 || body == 3);
-      const auto [label, why] = locked_choice(b.ammo.career, b.range.shell, !path.empty(), body_names[k], kind);
+      const auto [label, why] = locked_choice(b.session.career, b.range.shell, !path.empty(), body_names[k], kind);
       ImGui::PushID(static_cast<int>(k));
       if (!why.empty()) ImGui::PushStyleColor(ImGuiCol_Text, colour({255, 100, 100, 255}));
       if (ImGui::Selectable(label.c_str(), body == k, enabled ? 0 : ImGuiSelectableFlags_Disabled) && body != k)
@@ -372,13 +371,13 @@ void drawing_column(Board& b, float height) {
   if (picked) ui.batch = *picked;
 
   if (!sentence.empty()) {
-    commit(b.ammo, before, b.range.shell, path, b.status, std::move(sentence));
+    commit(b.session, before, b.range.shell, path, b.status, std::move(sentence));
   } else {
     if (began && !ui.strip_before) ui.strip_before = before;
     if (ended && ui.strip_before) {
       const sim::ShellDesign old = std::move(*ui.strip_before);
       ui.strip_before.reset();
-      commit(b.ammo, old, b.range.shell, path, b.status, "Changed the shell's settings");
+      commit(b.session, old, b.range.shell, path, b.status, "Changed the shell's settings");
     }
   }
   ui.strip_height = ImGui::GetCursorPosY() - top;

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/result.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 #include "client/shellboard/drag.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/price.hpp"

@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "client/ammo/ammo_ui.hpp"
 #include "client/range/range.hpp"
 #include "client/shellboard/canvas.hpp"
 #include "client/shellboard/help.hpp"
@@ -36,7 +35,7 @@ bool fuses_allowed(const sim::ShellDesign& s) {
   return s.nose != sim::Nose::Ball && !std::holds_alternative<sim::Body::Solid>(s.body.value);
 }
 
-Path drawn(const Board& b) { return ammo::clamp_path(b.range.shell, b.ammo.path); }
+Path drawn(const Board& b) { return ammo::clamp_path(b.range.shell, b.session.path); }
 
 }  // namespace
 
@@ -60,16 +59,16 @@ Menu menu(const Board& b, Choice choice) {
         MenuEntry e{std::string(fuse_entries[i]), std::string(help_text(18 + i)), s->fuse.value.index() == i,
                     i == 0 || allowed, false};
         if (!e.enabled) e.hover = fmt::format("{}\n\n{}", e.hover, no_room);
-        if (path.empty() && b.ammo.career) {
+        if (path.empty() && b.session.career) {
           sim::ShellDesign tried = *s;
           tried.fuse = fuse_for(i, true);
-          for (const ammo::RoundLock& lock : ammo::round_locks(tried, *b.ammo.career)) {
+          for (const ammo::RoundLock& lock : ammo::round_locks(tried, *b.session.career)) {
             if (lock.subject != ammo::LockSubject::Fuse) continue;
             e.locked = true;
             if (lock.node) e.label += fmt::format(" (research {}, {} RP)", lock.node->title, lock.node->cost);
-            e.hover += fmt::format("\n\nCareer '{}': {}: {}.{}", b.ammo.career->career.name,
+            e.hover += fmt::format("\n\nCareer '{}': {}: {}.{}", b.session.career->career.name,
                                    "not allowed in this career yet", lock.text,
-                                   lock.node ? fmt::format("\n{}.", ammo::node_standing(b.ammo.career->career, *lock.node))
+                                   lock.node ? fmt::format("\n{}.", ammo::node_standing(b.session.career->career, *lock.node))
                                              : "");
             break;
           }
@@ -95,7 +94,7 @@ Menu menu(const Board& b, Choice choice) {
 void choose(Board& b, Choice choice, std::size_t entry) {
   const Path path = drawn(b);
   sim::ShellDesign* s = resolve(b.range.shell, path);
-  b.ammo.draw.open_menu.reset();
+  b.session.draw.open_menu.reset();
   if (!s) return;
   const sim::ShellDesign before = b.range.shell;
   std::string note;
@@ -128,11 +127,11 @@ void choose(Board& b, Choice choice, std::size_t entry) {
       break;
     }
   }
-  commit(b.ammo, before, b.range.shell, path, b.status, std::move(note));
+  commit(b.session, before, b.range.shell, path, b.status, std::move(note));
 }
 
 void typed_outcome(Board& b, BoxAnswer answer) {
-  DrawUi& ui = b.ammo.draw;
+  DrawUi& ui = b.session.draw;
   if (!ui.editing || answer == BoxAnswer::Open) return;
   if (answer == BoxAnswer::Cancel) {
     ui.editing.reset();
@@ -153,7 +152,7 @@ void typed_outcome(Board& b, BoxAnswer answer) {
                                  text(*changed, path, v, gc, gb));
   ui.drag_figures = std::tuple{path, before.name, figures(before, path, b.setting, {})};
   b.range.shell = std::move(*changed);
-  commit(b.ammo, before, b.range.shell, path, b.status, std::move(note));
+  commit(b.session, before, b.range.shell, path, b.status, std::move(note));
   ui.editing.reset();
   if (answer != BoxAnswer::CommitNext || !ui.screen) return;
   std::vector<Value> values;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 #include "client/platform/painter.hpp"
 #include "client/shellboard/drag.hpp"
 #include "client/shellboard/screen.hpp"

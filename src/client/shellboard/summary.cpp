@@ -9,9 +9,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "client/ammo/ammo.hpp"
-#include "client/ammo/ammo_ui.hpp"
-#include "client/ammo/window.hpp"
+#include "client/rounds/ammo.hpp"
 #include "client/editor/costing.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/shellboard/drag.hpp"
@@ -182,14 +180,14 @@ std::optional<Callout> rack_callout(DrawUi& draw, const EditorState& editor, con
                  rack_buttons(editor, kept, round.name), sc_warning_red};
 }
 
-Summary summary_lines(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorState& editor,
+Summary summary_lines(Session session, const sim::ShellDesign& round, const EditorState& editor,
                       const Setting& setting) {
   Summary out;
-  const ammo::Path path = ammo::clamp_path(round, ammo.path);
+  const ammo::Path path = ammo::clamp_path(round, session.path);
   const sim::ShellDesign* found = resolve(round, path);
   if (!found) return out;
   const sim::ShellDesign& shown = *found;
-  DrawUi& draw = ammo.draw;
+  DrawUi& draw = session.draw;
   const sim::Vehicle& vehicle = editor.compiled.vehicle;
 
   std::vector<std::pair<sim::AmmoRack, bool>> racks;
@@ -200,7 +198,7 @@ Summary summary_lines(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const E
     const auto& [p, name, figs] = *draw.drag_figures;
     if (p == path && name == round.name) previous = figs;
   }
-  const ammo::Bonus bonus = ammo::bonus_of(ammo.career);
+  const ammo::Bonus bonus = ammo::bonus_of(session.career);
   SummaryBuild b;
   const auto was = [&](auto field) { return sc_before(previous, field); };
 
@@ -369,8 +367,8 @@ Summary summary_lines(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const E
            11.5f, sc_grey, 81);
 
   // The career.
-  if (ammo.career) {
-    const ammo::CareerLink& link = *ammo.career;
+  if (session.career) {
+    const ammo::CareerLink& link = *session.career;
     b.separator();
     b.heading(fmt::format("Career '{}'", link.career.name), 82);
     double design_price = 0;

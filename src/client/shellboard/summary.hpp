@@ -91,12 +91,12 @@ std::vector<CalloutButton> rack_buttons(const EditorState& editor, const ResizeL
 // that carries it takes it.
 std::optional<Callout> rack_callout(DrawUi& draw, const EditorState& editor, const sim::ShellDesign& round);
 
-// The column for the round at `ammo.path`; no lines when the path cannot be followed.
-Summary summary_lines(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorState& editor,
+// The column for the round at `session.path`; no lines when the path cannot be followed.
+Summary summary_lines(Session session, const sim::ShellDesign& round, const EditorState& editor,
                       const Setting& setting);
 // Draws the column at the cursor of the current window; a gun chosen or a
-// rack button pressed changes `ammo.draw`. Headings in `strong` when given.
-void summary(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorState& editor, const Setting& setting,
+// rack button pressed changes `session.draw`. Headings in `strong` when given.
+void summary(Session session, const sim::ShellDesign& round, const EditorState& editor, const Setting& setting,
              ImFont* strong);
 
 }  // namespace client::shellboard

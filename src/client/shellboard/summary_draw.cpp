@@ -6,8 +6,6 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/ammo/ammo_ui.hpp"
-#include "client/ammo/window.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/shellboard/summary.hpp"
 
@@ -69,12 +67,19 @@ void sd_mass_bar(const SummaryLine& line) {
   ui::widgets::long_tooltip(line.text);
 }
 
+// Notes where the last item was drawn under that label, among the hosting
+// window's buttons, for event scripts.
+void sd_note_item(Session& session, std::string_view label) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  session.buttons.push_back({std::string(label), {a.x, a.y, b.x, b.y}});
+}
+
 }  // namespace
 
-void summary(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorState& editor, const Setting& setting,
+void summary(Session session, const sim::ShellDesign& round, const EditorState& editor, const Setting& setting,
              ImFont* strong) {
-  const Summary s = summary_lines(ammo, round, editor, setting);
-  DrawUi& draw = ammo.draw;
+  const Summary s = summary_lines(session, round, editor, setting);
+  DrawUi& draw = session.draw;
   ImGui::PushID("shell_summary");
   // Two points in from the column's edge: a letter whose ink reaches left
   // of where it is set (the "J" of "Jet") is not cut there.
@@ -101,14 +106,14 @@ void summary(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorStat
         ImGui::SetWindowFontScale(size / 14.0f);
         if (ImGui::Button(fmt::format("{}##draw_gun_button", line.text).c_str(), {width, 0})) ImGui::OpenPopup("draw_gun");
         ImGui::SetWindowFontScale(1.0f);
-        ammo::note_item(ammo, "draw_gun");
+        sd_note_item(session, "draw_gun");
         ui::widgets::long_tooltip(help_text(line.key));
         if (ImGui::BeginPopup("draw_gun")) {
           for (std::size_t i = 0; i < s.guns.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
             if (ImGui::Selectable(s.guns[i].label.c_str(), draw.gun_pick == s.guns[i].pick))
               draw.gun_pick = s.guns[i].pick;
-            ammo::note_item(ammo, fmt::format("gun:{}", s.guns[i].label));
+            sd_note_item(session, fmt::format("gun:{}", s.guns[i].label));
             ImGui::PopID();
           }
           ImGui::EndPopup();
@@ -131,7 +136,7 @@ void summary(ammo::AmmoUi& ammo, const sim::ShellDesign& round, const EditorStat
           const bool pressed = ImGui::SmallButton(button.label.c_str());
           ImGui::EndDisabled();
           ImGui::SetWindowFontScale(1.0f);
-          ammo::note_item(ammo, button.label);
+          sd_note_item(session, button.label);
           if (!button.hover.empty()) ui::widgets::long_tooltip(button.hover);
           if (pressed && button.enabled)
             if (const auto* resize = std::get_if<CalloutAct::Resize>(&button.act.value); resize && !resize->resizes.empty())

@@ -8,9 +8,8 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "client/ammo/ammo.hpp"
-#include "client/ammo/icon.hpp"
-#include "client/ammo/window.hpp"
+#include "client/rounds/ammo.hpp"
+#include "client/rounds/icon.hpp"
 #include "client/app/app.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/drawings/aftermath.hpp"

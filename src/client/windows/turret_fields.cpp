@@ -8,7 +8,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 #include "client/app/app.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/editor_state.hpp"

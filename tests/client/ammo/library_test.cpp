@@ -6,7 +6,6 @@
 
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ammo/fields.hpp"
-#include "client/ammo/window.hpp"
 #include "client/app/app.hpp"
 #include "client/app/scene.hpp"
 #include "client/editor/editor_state.hpp"
@@ -214,12 +213,6 @@ TEST(AmmoFields, ChoicesKeepTheShellWhole) {
   EXPECT_NEAR(ammo::chamber_calibres(stubby), 8.5, 1e-12);
   stubby.caliber = std::nan("");
   EXPECT_EQ(ammo::chamber_calibres(stubby), 0.0);
-}
-
-TEST(AmmoFields, PricesInCredits) {
-  EXPECT_EQ(ammo::cr_text(0.5), "0.50 cr");
-  EXPECT_EQ(ammo::cr_text(999.94), "999.9 cr");
-  EXPECT_EQ(ammo::cr_text(1234.6), "1,235 cr");
 }
 
 }  // namespace ammo_library_test

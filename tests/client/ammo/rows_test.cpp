@@ -5,8 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "client/ammo/ammo.hpp"
-#include "client/ammo/window.hpp"
+#include "client/rounds/ammo.hpp"
 #include "sim/design/price.hpp"
 #include "sim/shell/shell_model.hpp"
 

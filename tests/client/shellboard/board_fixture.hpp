@@ -24,7 +24,7 @@ struct Board {
   client::range::RangeState range;
   Setting setting = Setting::standard(0.075);
   std::string status = "The ammunition editor's drawing";
-  client::shellboard::Board board{ammo, range, setting, status};
+  client::shellboard::Board board{ammo.session(), range, setting, status};
   client::painter::RecordingPainter painter;
 
   explicit Board(sim::ShellDesign round) { range.shell = std::move(round); }

@@ -91,7 +91,7 @@ struct Column {
   client::ammo::AmmoUi ammo;
   client::EditorState editor{client::test::open_box()};
   Setting setting = Setting::standard(0.075);
-  Summary lines(const sim::ShellDesign& round) { return summary_lines(ammo, round, editor, setting); }
+  Summary lines(const sim::ShellDesign& round) { return summary_lines(ammo.session(), round, editor, setting); }
 };
 
 TEST(SummaryColumn, ARoundWithoutADrag) {

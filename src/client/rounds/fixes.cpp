@@ -1,4 +1,4 @@
-#include "client/ammo/fixes.hpp"
+#include "client/rounds/fixes.hpp"
 
 #include <array>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 
 #include <gtest/gtest.h>
 
-#include "client/ammo/fixes.hpp"
+#include "client/rounds/fixes.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
@@ -135,6 +135,12 @@ TEST(AmmoGroups, ByCalibreInOrder) {
   EXPECT_EQ(groups[0].first, "75 mm");
   EXPECT_EQ(groups[0].second, (std::vector<std::size_t>{1, 2}));
   EXPECT_EQ(groups[1].first, "105 mm");
+}
+
+TEST(AmmoFields, PricesInCredits) {
+  EXPECT_EQ(ammo::cr_text(0.5), "0.50 cr");
+  EXPECT_EQ(ammo::cr_text(999.94), "999.9 cr");
+  EXPECT_EQ(ammo::cr_text(1234.6), "1,235 cr");
 }
 
 TEST(AmmoFixes, PastTenseAndApplying) {

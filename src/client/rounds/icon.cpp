@@ -1,4 +1,4 @@
-#include "client/ammo/icon.hpp"
+#include "client/rounds/icon.hpp"
 
 #include <algorithm>
 #include <array>

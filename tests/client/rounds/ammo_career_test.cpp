@@ -1,4 +1,4 @@
-#include "client/ammo/ammo_career.hpp"
+#include "client/rounds/ammo_career.hpp"
 
 #include "client/ammo/fields.hpp"
 

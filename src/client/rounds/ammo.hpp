@@ -105,6 +105,8 @@ std::vector<std::pair<std::string, std::vector<std::size_t>>> group_by_calibre(s
 // kept per thread by the design's JSON text; the memory is emptied whenever
 // it holds more than 512 rounds.
 sim::cost::RoundPrice round_price_of(const sim::ShellDesign& design, bool complete);
+// A price in credits: "{:.2} cr" below 1, "{:.1} cr" below 1,000, else in thousands.
+std::string cr_text(double credits);
 // The grouping sentence of a gun of the vehicle; none for a gun it has not.
 std::optional<std::string> grouping_words(const sim::Vehicle& vehicle, std::size_t gun);
 

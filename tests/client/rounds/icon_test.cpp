@@ -1,6 +1,6 @@
 // The round icon painted into a recording painter: its size in its box,
 // the fuse badge and the carrier's dots.
-#include "client/ammo/icon.hpp"
+#include "client/rounds/icon.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 
 #include <algorithm>
 #include <array>
@@ -298,6 +298,12 @@ sim::cost::RoundPrice round_price_of(const sim::ShellDesign& design, bool comple
   sim::cost::RoundPrice price = sim::cost::round_price(design, complete);
   memory.emplace(std::move(key), price);
   return price;
+}
+
+std::string cr_text(double credits) {
+  if (credits < 1.0) return fmt::format("{:.2f} cr", credits);
+  if (credits < 1000.0) return fmt::format("{:.1f} cr", credits);
+  return fmt::format("{} cr", sim::cost::thousands(credits));
 }
 
 std::optional<std::string> grouping_words(const sim::Vehicle& vehicle, std::size_t gun) {

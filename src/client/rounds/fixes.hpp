@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "client/ammo/ammo.hpp"
+#include "client/rounds/ammo.hpp"
 
 namespace client::ammo {
 
