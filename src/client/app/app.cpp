@@ -60,6 +60,8 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   editor.load_sample(Sample::CasemateTank);
   seen_revision = editor.revision;
   options_ui::publish(mp.remembered.options);
+  // A picture shows the offers of the frame it is taken on.
+  fix_search.synchronous = screenshot.has_value();
   if (screenshot) {
     // A picture shows what the command line asked for, not what the player
     // last chose, and no read-out; neither is written back.

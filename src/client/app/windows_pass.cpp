@@ -44,6 +44,7 @@ bool TavroselApp::windows_pass(bool button_held) {
     }
   }
   client::windows::refresh_server_check(*this);
+  if (std::optional<std::string> fixed = fix_search.poll(editor)) status = std::move(*fixed);
 
   // A layout chosen while the window is being resized waits until the
   // canvas keeps its size for a frame.
@@ -174,7 +175,7 @@ bool TavroselApp::windows_pass(bool button_held) {
   }
   windows.raise.clear();
   save_layout(windows, mp, button_held);
-  return settling;
+  return settling || fix_search.busy();
 }
 
 void TavroselApp::windows_menu() {

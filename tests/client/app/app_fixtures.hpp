@@ -59,6 +59,9 @@ struct AppFrames {
   explicit AppFrames(std::optional<client::app::Screenshot> shot = {}, bool new_player = false) {
     ImGui::SetCurrentContext(shell.context());
     app.emplace(std::move(shot), folder.path);
+    // The Problems window's offers on the frame that asks, as in a picture
+    // run; a test of the fix search's thread turns it back on.
+    app->fix_search.synchronous = true;
     if (!new_player) {
       client::tutorial::Tutorial& t = app->tutorial;
       t.open = t.save_pending = false;
