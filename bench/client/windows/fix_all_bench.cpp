@@ -21,6 +21,7 @@
 #include "client/windows/problems.hpp"
 #include "sim/design/design.hpp"
 #include "sim/roster/designs.hpp"
+#include "sim/crew/layout.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace {
@@ -69,9 +70,10 @@ BENCHMARK(RackOffersOfTheBehemoth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 
 // A change of the overloaded Behemoth (its first rack moved 5 cm, there and
 // back) made in a headless frame with the Problems window open, then frames
-// every 5 ms until the offers have all come. The time measured is the change's
-// to the last offer; `worst_frame_ms` the longest frame of the interface
-// thread among them (the change's own, with its compile, included).
+// every 5 ms until the offers have all come and the crew layout is built. The
+// time measured is the change's to the last of them; `worst_frame_ms` the
+// longest frame of the interface thread among them (the change's own, with
+// its compile, included).
 void ProblemsFramesAfterAChange(benchmark::State& state) {
   client::HeadlessShell shell(1360, 820);
   ImGui::SetCurrentContext(shell.context());
@@ -79,6 +81,7 @@ void ProblemsFramesAfterAChange(benchmark::State& state) {
   shot.file = std::filesystem::temp_directory_path() / "tavrosel-bench-unused.png";
   client::app::TavroselApp a(shot, std::filesystem::temp_directory_path() / "tavrosel-fix-search-bench");
   a.fix_search.synchronous = false;  // as the game runs
+  a.layouts.synchronous = false;
   a.replace_design(overloaded_behemoth());
   a.windows.show("problems");
   bool change = false;
@@ -100,7 +103,7 @@ void ProblemsFramesAfterAChange(benchmark::State& state) {
       worst = std::max(worst, shell.pass(1.0f / 60.0f, frame).update_ms);
       ++frames;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (!a.editor.rack_fixes_known() && frames < 20000);
+    } while (!(a.editor.rack_fixes_known() && a.editor.compiled.vehicle.crew_layout_cache->ready()) && frames < 20000);
     return std::pair(worst, frames);
   };
   until_offers();

@@ -39,6 +39,7 @@
 #include "client/windows/crew.hpp"
 #include "client/windows/fitting_tools.hpp"
 #include "client/windows/fix_search.hpp"
+#include "client/windows/layout_builder.hpp"
 #include "client/windows/inspector.hpp"
 #include "client/windows/sketch_draw.hpp"
 #include "client/workplace/tools.hpp"
@@ -198,6 +199,9 @@ class TavroselApp {
   // The Problems window's rack offers and Fix all, worked out on their own
   // thread so that no frame waits for them.
   client::windows::FixSearch fix_search;
+  // The crew and automation layouts of the edited design, built on their own
+  // thread for the same reason; the canvas and the windows draw those built.
+  client::windows::LayoutBuilder layouts;
 
   Mode mode = Mode::Design;
   Mode shown_mode = Mode::Design;

@@ -37,9 +37,11 @@ bool TavroselApp::windows_pass(bool button_held) {
   // The Automation window's copy of the layout, taken again after a change
   // once no drag is under way (finding a layout is slow; a drag never waits).
   if (!automation_panel.layout || automation_panel.layout_revision != editor.revision) {
-    const bool held = editor.drag_start || editor.dragging() || fitting_tools.machine_hold || fitting_tools.door_hold;
+    // Built by the designer's layouts thread, never here.
+    const bool held = editor.drag_start || editor.dragging() || fitting_tools.machine_hold || fitting_tools.door_hold ||
+                      !editor.compiled.vehicle.automation_cache->ready();
     if (!held) {
-      automation_panel.layout = std::make_shared<const sim::AutomationLayout>(sim::automation::layout(editor.compiled.vehicle));
+      automation_panel.layout = std::make_shared<const sim::AutomationLayout>(*editor.compiled.vehicle.automation_cache->ready());
       automation_panel.layout_revision = editor.revision;
     }
   }

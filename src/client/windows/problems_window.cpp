@@ -247,16 +247,13 @@ void problems_body(app::TavroselApp& app) {
 
 namespace {
 
+// Built by the designer's layouts thread (layout_builder.hpp); none until then.
 const sim::CrewLayout* crew_layout_now(const app::TavroselApp& app) {
-  const EditorState& e = app.editor;
-  if (e.drag_start) return e.compiled.vehicle.crew_layout_cache->ready();
-  return &sim::crew::layout(e.compiled.vehicle);
+  return app.editor.compiled.vehicle.crew_layout_cache->ready();
 }
 
 const sim::AutomationLayout* automation_now(const app::TavroselApp& app) {
-  const EditorState& e = app.editor;
-  if (e.drag_start) return e.compiled.vehicle.automation_cache->ready();
-  return &sim::automation::layout(e.compiled.vehicle);
+  return app.editor.compiled.vehicle.automation_cache->ready();
 }
 
 template <class T, class Valid>
