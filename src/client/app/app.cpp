@@ -60,6 +60,9 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   editor.load_sample(Sample::CasemateTank);
   seen_revision = editor.revision;
   options_ui::publish(mp.remembered.options);
+  // A picture shows the offers of the frame it is taken on.
+  fix_search.synchronous = screenshot.has_value();
+  layouts.synchronous = screenshot.has_value();
   if (screenshot) {
     // A picture shows what the command line asked for, not what the player
     // last chose, and no read-out; neither is written back.
@@ -296,6 +299,9 @@ void TavroselApp::ui(Shell& shell) {
   const PanelRect canvas_panel = mode == Mode::Range   ? range_panels(panels)
                                  : mode == Mode::Drive ? drive_panels(panels)
                                                        : panels.canvas;
+  // The edited design's layouts, for the canvas and the windows; the frames
+  // go on while they are built, to show them once they are.
+  if (!layouts.ensure(editor) && layouts.busy()) shell.request_repaint();
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   if (begin_panel("##canvas", canvas_panel,
                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground))

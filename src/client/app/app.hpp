@@ -38,6 +38,8 @@
 #include "client/windows/automation_state.hpp"
 #include "client/windows/crew.hpp"
 #include "client/windows/fitting_tools.hpp"
+#include "client/windows/fix_search.hpp"
+#include "client/windows/layout_builder.hpp"
 #include "client/windows/inspector.hpp"
 #include "client/windows/sketch_draw.hpp"
 #include "client/workplace/tools.hpp"
@@ -194,6 +196,12 @@ class TavroselApp {
     std::optional<std::string> refusal;
   };
   std::optional<ServerCheck> server_check;
+  // The Problems window's rack offers and Fix all, worked out on their own
+  // thread so that no frame waits for them.
+  client::windows::FixSearch fix_search;
+  // The crew and automation layouts of the edited design, built on their own
+  // thread for the same reason; the canvas and the windows draw those built.
+  client::windows::LayoutBuilder layouts;
 
   Mode mode = Mode::Design;
   Mode shown_mode = Mode::Design;
@@ -450,7 +458,8 @@ class TavroselApp {
   void dimension_box();
   void draw_view_aids(ImDrawList& draw, const Rect& area);
   // The designer windows; true while a window's height is still following
-  // a change of what it holds (drawn once more, it stands).
+  // a change of what it holds, or while the fix search works (drawn once
+  // more, it stands or shows what came).
   bool windows_pass(bool button_held);
   void windows_menu();
   void handle_shortcuts(Shell& shell);

@@ -61,16 +61,11 @@ std::array<draw::Point, 4> corners_of(const ScreenMap& map, Vec2 pos, double ang
   return {map.to_screen(c[0]), map.to_screen(c[1]), map.to_screen(c[2]), map.to_screen(c[3])};
 }
 
-// The layouts are built once per compiled vehicle; while a drag is under way
-// only one built already is used, so that no step of the drag waits for one.
-const sim::CrewLayout* crew_layout_of(const EditorState& e) {
-  if (e.drag_start) return e.compiled.vehicle.crew_layout_cache->ready();
-  return &sim::crew::layout(e.compiled.vehicle);
-}
-const sim::AutomationLayout* automation_of(const EditorState& e) {
-  if (e.drag_start) return e.compiled.vehicle.automation_cache->ready();
-  return &sim::automation::layout(e.compiled.vehicle);
-}
+// The layouts are built once per compiled vehicle, by the designer's layouts
+// thread (layout_builder.hpp): the canvas draws those built already, so that
+// no frame after a change, and no step of a drag, waits for one.
+const sim::CrewLayout* crew_layout_of(const EditorState& e) { return e.compiled.vehicle.crew_layout_cache->ready(); }
+const sim::AutomationLayout* automation_of(const EditorState& e) { return e.compiled.vehicle.automation_cache->ready(); }
 
 bool warned(const sim::CrewLayout* layout, std::size_t station) {
   return layout && std::ranges::any_of(layout->warnings, [&](const sim::CrewWarning& w) {

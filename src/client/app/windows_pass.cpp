@@ -37,13 +37,16 @@ bool TavroselApp::windows_pass(bool button_held) {
   // The Automation window's copy of the layout, taken again after a change
   // once no drag is under way (finding a layout is slow; a drag never waits).
   if (!automation_panel.layout || automation_panel.layout_revision != editor.revision) {
-    const bool held = editor.drag_start || editor.dragging() || fitting_tools.machine_hold || fitting_tools.door_hold;
+    // Built by the designer's layouts thread, never here.
+    const bool held = editor.drag_start || editor.dragging() || fitting_tools.machine_hold || fitting_tools.door_hold ||
+                      !editor.compiled.vehicle.automation_cache->ready();
     if (!held) {
-      automation_panel.layout = std::make_shared<const sim::AutomationLayout>(sim::automation::layout(editor.compiled.vehicle));
+      automation_panel.layout = std::make_shared<const sim::AutomationLayout>(*editor.compiled.vehicle.automation_cache->ready());
       automation_panel.layout_revision = editor.revision;
     }
   }
   client::windows::refresh_server_check(*this);
+  if (std::optional<std::string> fixed = fix_search.poll(editor)) status = std::move(*fixed);
 
   // A layout chosen while the window is being resized waits until the
   // canvas keeps its size for a frame.
@@ -174,7 +177,7 @@ bool TavroselApp::windows_pass(bool button_held) {
   }
   windows.raise.clear();
   save_layout(windows, mp, button_held);
-  return settling;
+  return settling || fix_search.busy();
 }
 
 void TavroselApp::windows_menu() {

@@ -62,6 +62,7 @@ namespace client {
 struct ClearPlan;
 enum class ConstraintKind : std::uint8_t;
 struct FreeSpot;
+struct OfferedFor;
 struct RackFix;
 struct RackFixes;
 struct RackResize;
@@ -466,6 +467,12 @@ class EditorState {
   // every problem and warning, worked out once per revision and never
   // during a drag (empty lists then).
   std::shared_ptr<const RackFixes> rack_fixes() const;
+  // Whether this revision's fixes are worked out, so rack_fixes() answers at once.
+  bool rack_fixes_known() const;
+  // Fixes worked out elsewhere (a search on a copy, windows/fix_search.hpp)
+  // taken as this revision's own when they were offered for this editor at
+  // this revision; whether they were.
+  bool take_rack_fixes(std::shared_ptr<const RackFixes> fixes, const OfferedFor& offered) const;
   // The fixes of one problem or warning, best first; empty for an issue they do not answer.
   std::vector<RackFix> fixes_for(const sim::Issue& issue) const;
   std::vector<RackFix> misfit_fixes(std::size_t rack, const sim::Issue& issue) const;

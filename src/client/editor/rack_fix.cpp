@@ -478,9 +478,18 @@ std::vector<RackFix> EditorState::fixes_for(const sim::Issue& issue) const {
   return out;
 }
 
+bool EditorState::rack_fixes_known() const {
+  return rack_fix_cache.fixes && rack_fix_cache.revision == revision && rack_fix_cache.editor == id.value();
+}
+
+bool EditorState::take_rack_fixes(std::shared_ptr<const RackFixes> fixes, const OfferedFor& offered) const {
+  if (!fixes || drag_start || offered != OfferedFor{id.value(), revision}) return false;
+  rack_fix_cache = {std::move(fixes), revision, id.value()};
+  return true;
+}
+
 std::shared_ptr<const RackFixes> EditorState::rack_fixes() const {
-  if (rack_fix_cache.fixes && rack_fix_cache.revision == revision && rack_fix_cache.editor == id.value())
-    return rack_fix_cache.fixes;
+  if (rack_fixes_known()) return rack_fix_cache.fixes;
   if (drag_start) return std::make_shared<const RackFixes>();
   auto fixes = std::make_shared<RackFixes>();
   for (const sim::Issue& problem : compiled.vehicle.issues) fixes->problems.push_back(fixes_for(problem));

@@ -172,6 +172,10 @@ FixAllReport fix_all_design(sim::Blueprint& design, const std::vector<sim::Issue
 std::string fix_all(EditorState& editor) {
   sim::Blueprint work = editor.design;
   const FixAllReport report = fix_all_design(work, editor.compiled.vehicle.issues);
+  return fixed_all_status(editor, std::move(work), report);
+}
+
+std::string fixed_all_status(EditorState& editor, sim::Blueprint work, const FixAllReport& report) {
   if (report.changes == 0 || !editor.commit(std::move(work))) return std::string(nothing_cut);
   return fmt::format("Fixed: {} change{} made", report.changes, report.changes == 1 ? "" : "s");
 }

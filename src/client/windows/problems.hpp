@@ -67,6 +67,9 @@ FixAllReport fix_all_design(sim::Blueprint& design, const std::vector<sim::Issue
 // Fix all on the edited design, one undo step: "Fixed: {} change{} made",
 // or "Nothing to cut away: move one of them instead".
 std::string fix_all(EditorState& editor);
+// What fix_all_design made of the edited design, committed as one undo
+// step: the same sentences as fix_all.
+std::string fixed_all_status(EditorState& editor, sim::Blueprint work, const FixAllReport& report);
 
 // The armour in the way of problem `index` cut away: the status sentence.
 std::string cut_away(EditorState& editor, std::size_t index);

@@ -10,6 +10,7 @@
 #include "client/app/app.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/rack_fix.hpp"
+#include "client/windows/fix_search.hpp"
 #include "client/windows/problems.hpp"
 #include "net/game/admission.hpp"
 #include "sim/automation/automation.hpp"
@@ -189,7 +190,10 @@ bool rack_fix_buttons(app::TavroselApp& app, std::span<const RackFix> fixes, w::
 void problems_body(app::TavroselApp& app) {
   // The rows are drawn from this frame's list, whatever a click changes.
   const std::vector<sim::Issue> problems = app.editor.compiled.vehicle.issues;
-  const std::shared_ptr<const RackFixes> fixes = app.editor.rack_fixes();
+  // The offers come from the fix search, a list an issue, while the rows show.
+  const KnownOffers known = app.fix_search.offers(app.editor);
+  const std::shared_ptr<const RackFixes> fixes = known.fixes;
+  const bool fixing = app.fix_search.fixing(app.editor);
   ProblemsAsked asked;
 
   if (const std::optional<std::string> refusal = server_refusal(app)) {
@@ -206,14 +210,23 @@ void problems_body(app::TavroselApp& app) {
     if (!server_refusal(app) && !career_shown) w::coloured_text("No problems", w::green);
     budget_note_rows(app);
   } else {
-    const std::size_t fixable = fixes ? fixable_count(app.editor.design, app.editor.compiled.vehicle, *fixes) : 0;
-    if (fixable >= 2) {
+    // Fix all counts the offers, so it waits for all of them.
+    const std::size_t fixable =
+        known.complete ? fixable_count(app.editor.design, app.editor.compiled.vehicle, *fixes) : 0;
+    if (fixing) {
+      w::weak_text("Fix all: working on the design…");
+    } else if (fixable >= 2) {
       const bool all = ImGui::Button(fmt::format("Fix all ({})", fixable).c_str());
       w::tooltip("For every problem that has a Fix button: cut away the armour that is in the way, make racks big "
                  "enough for their rounds (or else move or take the rounds out), stow rounds for guns without any. "
                  "One undo step.");
-      if (all) app.status = fix_all(app.editor);
+      if (all)
+        if (std::optional<std::string> status = app.fix_search.fix_all(app.editor)) app.status = std::move(*status);
     }
+  }
+  if (!known.complete && !fixing && !(problems.empty() && app.editor.compiled.vehicle.warnings.empty()))
+    w::weak_text("looking for fixes…");
+  if (!problems.empty()) {
     for (std::size_t i = 0; i < problems.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       static const std::vector<RackFix> none;
@@ -234,16 +247,13 @@ void problems_body(app::TavroselApp& app) {
 
 namespace {
 
+// Built by the designer's layouts thread (layout_builder.hpp); none until then.
 const sim::CrewLayout* crew_layout_now(const app::TavroselApp& app) {
-  const EditorState& e = app.editor;
-  if (e.drag_start) return e.compiled.vehicle.crew_layout_cache->ready();
-  return &sim::crew::layout(e.compiled.vehicle);
+  return app.editor.compiled.vehicle.crew_layout_cache->ready();
 }
 
 const sim::AutomationLayout* automation_now(const app::TavroselApp& app) {
-  const EditorState& e = app.editor;
-  if (e.drag_start) return e.compiled.vehicle.automation_cache->ready();
-  return &sim::automation::layout(e.compiled.vehicle);
+  return app.editor.compiled.vehicle.automation_cache->ready();
 }
 
 template <class T, class Valid>
@@ -367,7 +377,7 @@ void warnings_list(app::TavroselApp& app) {
   // The notes are not part of what is saved: clearing them is no edit.
   if (clear_notes) e.design.load_notes.clear();
 
-  const std::shared_ptr<const RackFixes> fixes = e.rack_fixes();
+  const std::shared_ptr<const RackFixes> fixes = app.fix_search.offers(e).fixes;
   const std::vector<sim::Issue> warnings = e.compiled.vehicle.warnings;
   for (std::size_t j = 0; j < warnings.size(); ++j) {
     ImGui::PushID(static_cast<int>(1000 + j));

@@ -19,6 +19,7 @@
 #include "client/editor/units.hpp"
 #include "client/windows/cost.hpp"
 #include "client/windows/engines.hpp"
+#include "client/windows/fix_search.hpp"
 #include "client/windows/problems_window.hpp"
 #include "client/windows/shared.hpp"
 #include "client/windows/stores.hpp"
@@ -194,9 +195,8 @@ void tank_section(app::TavroselApp& app) {
 }
 
 // The fixes offered for line `shell` of rack i.
-std::vector<RackFix> line_fixes(const EditorState& e, std::size_t rack, std::string_view shell) {
+std::vector<RackFix> line_fixes(const EditorState& e, const RackFixes* fixes, std::size_t rack, std::string_view shell) {
   std::vector<RackFix> out;
-  const auto fixes = e.rack_fixes();
   const std::vector<sim::Issue>& issues = e.compiled.vehicle.issues;
   for (std::size_t k = 0; k < issues.size() && fixes && k < fixes->problems.size(); ++k) {
     const auto* s = std::get_if<sim::Subject::Rack>(&issues[k].subject.value);
@@ -367,7 +367,9 @@ void loadout_editor(app::TavroselApp& app, std::size_t i) {
     const bool fits = r.alone && *r.alone != 0;
     if (r.note) widgets::coloured_text(fmt::format("   {}", *r.note), fits ? widgets::amber : widgets::red);
     if (r.alone && *r.alone == 0) {
-      const std::vector<RackFix> offers = line_fixes(e, i, r.shell);
+      // The offers known so far; the Problems window says when more are coming.
+      const KnownOffers known = app.fix_search.offers(e);
+      const std::vector<RackFix> offers = line_fixes(e, known.fixes.get(), i, r.shell);
       if (!offers.empty()) {
         ImGui::Indent(12.0f);
         widgets::FlowRow row;

@@ -265,8 +265,10 @@ bool keep_layouts(app::TavroselApp& app, bool button_held) {
   const bool automation_stale = !app.automation_panel.layout || app.automation_panel.layout_revision != e.revision;
   if (!crew_stale && !automation_stale) return true;
   if (e.drag_start || e.dragging() || button_held) return false;
-  // Shared with the compiled vehicle's own caches: nothing is copied.
+  // Shared with the compiled vehicle's own caches: nothing is copied. The
+  // designer's layouts thread builds them; until it has, the old ones stay.
   const sim::Vehicle& v = e.compiled.vehicle;
+  if (!v.crew_layout_cache->ready() || !v.automation_cache->ready()) return false;
   if (crew_stale) {
     app.kept_crew = std::shared_ptr<const sim::CrewLayout>(v.crew_layout_cache, &sim::crew::layout(v));
     app.kept_crew_revision = e.revision;

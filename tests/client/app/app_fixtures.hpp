@@ -59,6 +59,10 @@ struct AppFrames {
   explicit AppFrames(std::optional<client::app::Screenshot> shot = {}, bool new_player = false) {
     ImGui::SetCurrentContext(shell.context());
     app.emplace(std::move(shot), folder.path);
+    // The Problems window's offers and the design's layouts on the frame
+    // that asks, as in a picture run; a test of their threads turns them on.
+    app->fix_search.synchronous = true;
+    app->layouts.synchronous = true;
     if (!new_player) {
       client::tutorial::Tutorial& t = app->tutorial;
       t.open = t.save_pending = false;

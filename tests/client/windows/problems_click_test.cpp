@@ -2,6 +2,9 @@
 // on the screen through the headless shell.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
@@ -27,6 +30,7 @@ sim::Blueprint overloaded_casemate() {
 TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
   app_test::AppFrames f;
   client::app::TavroselApp& a = *f.app;
+  a.fix_search.synchronous = false;  // Fix all on its thread, as the game runs it
   a.replace_design(overloaded_casemate());
   f.frame();
   f.frame();
@@ -39,6 +43,11 @@ TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
   ASSERT_NE(row, nullptr);
   const auto place = client::app::windows::default_geometry(a.windows.canvas, row->top, row->bottom, row->right);
   f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", place[0] + 30.0f, place[1] + 38.0f));
+  // Fix all works on the fix search's thread; the frames go on until it lands.
+  for (int i = 0; i < 5000 && a.fix_search.busy(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    f.frame();
+  }
   EXPECT_EQ(a.status.rfind("Fixed: ", 0), 0u) << a.status;
   EXPECT_EQ(a.editor.undo_stack.size(), steps + 1);
   EXPECT_EQ(client::windows::fixable_count(a.editor.design, a.editor.compiled.vehicle, *a.editor.rack_fixes()), 0u);

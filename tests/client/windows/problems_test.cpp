@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/rack_fix.hpp"
+#include "client/windows/fix_search.hpp"
 #include "client/windows/problems_window.hpp"
 #include "sim/career/gate.hpp"
 #include "sim/design/design.hpp"
@@ -172,6 +175,117 @@ TEST(ProblemsModel, AutomationWarningsNameTheDesignsArms) {
   EXPECT_EQ(shown[1].subject, (sim::Subject{sim::Subject::Arm{3}}));
   EXPECT_EQ(shown[2].subject, (sim::Subject{sim::Subject::Arm{5}}));  // fewer valid arms: kept
   EXPECT_EQ(shown[3], layout[3]);
+}
+
+// The fix search as the frames use it: poll, then ask, until `done` says
+// so, for at most a minute of the thread's work.
+template <class Done>
+void frames_until(FixSearch& search, EditorState& e, std::optional<std::string>& status, Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    if (std::optional<std::string> s = search.poll(e)) status = std::move(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+TEST(FixSearch, TheThreadsOffersAreTheEditorsOwnAndComeAnIssueAtATime) {
+  EditorState e(troubled_box());
+  const EditorState copy = e;  // a copy searches as the editor would, under its own name
+  RackFixes expected = *copy.rack_fixes();
+  for (auto* lists : {&expected.problems, &expected.warnings})
+    for (std::vector<RackFix>& list : *lists) stamp(list, e.id, e.revision);
+  ASSERT_FALSE(expected.problems.empty());
+
+  FixSearch search;
+  search.first_wait = std::chrono::milliseconds(0);
+  KnownOffers known = search.offers(e);
+  std::optional<std::string> status;
+  frames_until(search, e, status, [&] {
+    if (!known.complete) {
+      // What is shown before the end is the start of the lists, never another revision's.
+      const RackFixes& so_far = *known.fixes;
+      EXPECT_LE(so_far.problems.size(), expected.problems.size());
+      for (std::size_t i = 0; i < so_far.problems.size() && i < expected.problems.size(); ++i)
+        EXPECT_EQ(so_far.problems[i], expected.problems[i]) << i;
+      EXPECT_TRUE(so_far.warnings.empty() || so_far.problems.size() == expected.problems.size());
+      known = search.offers(e);
+    }
+    return known.complete;
+  });
+  ASSERT_TRUE(known.complete);
+  EXPECT_EQ(*known.fixes, expected);
+  EXPECT_TRUE(e.rack_fixes_known());
+  EXPECT_EQ(e.rack_fixes(), known.fixes);
+  EXPECT_FALSE(search.busy());
+
+  // Applied, a fix is the editor's; the next revision refuses it.
+  const auto offered = std::ranges::find_if(expected.problems, [](const auto& list) { return !list.empty(); });
+  ASSERT_NE(offered, expected.problems.end());
+  const RackFix first = offered->front();
+  ASSERT_TRUE(e.apply_fix(first));
+  EXPECT_FALSE(e.apply_fix(first));
+  EXPECT_EQ(e.pending_note, "Not applied: the design has changed since this fix was offered");
+}
+
+TEST(FixSearch, OffersOfARevisionTheDesignLeftAreNotTaken) {
+  EditorState e(troubled_box());
+  const OfferedFor now{e.id.value(), e.revision};
+  const auto some = std::make_shared<const RackFixes>();
+  EXPECT_FALSE(e.take_rack_fixes(some, {now.editor, now.revision + 1}));
+  EXPECT_FALSE(e.take_rack_fixes(some, {now.editor + 1, now.revision}));
+  EXPECT_FALSE(e.rack_fixes_known());
+
+  // Asked, then the design changes before the answer is taken: the next
+  // revision gets offers of its own, its own editor's search.
+  FixSearch search;
+  search.first_wait = std::chrono::milliseconds(0);
+  (void)search.offers(e);
+  sim::Blueprint moved = e.design;
+  moved.racks[1].pos.x -= 0.1;
+  ASSERT_TRUE(e.commit(std::move(moved)));
+  std::optional<std::string> status;
+  frames_until(search, e, status, [&] { return !search.busy(); });
+  EXPECT_FALSE(e.rack_fixes_known());
+  const EditorState copy = e;
+  RackFixes expected = *copy.rack_fixes();
+  for (auto* lists : {&expected.problems, &expected.warnings})
+    for (std::vector<RackFix>& list : *lists) stamp(list, e.id, e.revision);
+  KnownOffers known = search.offers(e);
+  frames_until(search, e, status, [&] { return (known = search.offers(e)).complete; });
+  EXPECT_EQ(*known.fixes, expected);
+}
+
+TEST(FixSearch, FixAllOnTheThreadIsTheSameStepAndRefusesAChangedDesign) {
+  EditorState here(troubled_box());
+  const std::string said = fix_all(here);
+
+  EditorState e(troubled_box());
+  const std::size_t steps = e.undo_stack.size();
+  FixSearch search;
+  EXPECT_EQ(search.fix_all(e), std::nullopt);
+  EXPECT_TRUE(search.fixing(e));
+  std::optional<std::string> status;
+  frames_until(search, e, status, [&] { return status.has_value(); });
+  EXPECT_EQ(status, said);
+  EXPECT_EQ(e.design, here.design);
+  EXPECT_EQ(e.undo_stack.size(), steps + 1);
+  EXPECT_FALSE(search.fixing(e));
+
+  // The player changed the design while Fix all worked: nothing of it is applied.
+  EditorState moved(troubled_box());
+  EXPECT_EQ(search.fix_all(moved), std::nullopt);
+  sim::Blueprint changed = moved.design;
+  changed.engines[0].pos.x -= 0.5;
+  ASSERT_TRUE(moved.commit(changed));
+  status.reset();
+  frames_until(search, moved, status, [&] { return status.has_value(); });
+  EXPECT_EQ(status, "Not applied: the design has changed since Fix all began");
+  EXPECT_EQ(moved.design, changed);
+
+  // Synchronous, it answers at once, as before.
+  EditorState at_once(troubled_box());
+  search.synchronous = true;
+  EXPECT_EQ(search.fix_all(at_once), said);
 }
 
 }  // namespace problems_window_test

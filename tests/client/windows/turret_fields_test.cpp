@@ -178,6 +178,9 @@ TEST(TurretFields, KeptLayoutsWaitForTheDragsEnd) {
   EXPECT_EQ(f.app->kept_crew_revision, before);
   e.end_interaction();
   EXPECT_FALSE(turret::keep_layouts(*f.app, true));  // a button still held
+  EXPECT_FALSE(turret::keep_layouts(*f.app, false));  // the new layouts not built yet
+  EXPECT_EQ(f.app->kept_crew_revision, before);
+  ASSERT_TRUE(f.app->layouts.ensure(e));  // the designer's layouts thread, here at once
   EXPECT_TRUE(turret::keep_layouts(*f.app, false));
   EXPECT_EQ(f.app->kept_crew_revision, e.revision);
   EXPECT_EQ(f.app->automation_panel.layout_revision, e.revision);
