@@ -63,12 +63,12 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   if (screenshot) {
     // A picture shows what the command line asked for, not what the player
     // last chose, and no read-out; neither is written back.
-    windows.remember = false;
+    designer.windows.remember = false;
     mp.remembered.hud = screenshot->hud.value_or(hud_layout::Density::Compact);
     perf::MODE = perf::PerfMode::Off;
   } else {
-    windows.layout = mp.remembered.designer_windows;
-    windows.saved = windows.layout;
+    designer.windows.layout = mp.remembered.designer_windows;
+    designer.windows.saved = designer.windows.layout;
   }
   tutorial.progress = mp.remembered.tutorial;
   tutorial.start_up(screenshot.has_value());
@@ -156,36 +156,58 @@ void TavroselApp::load_sample(Sample sample) {
 }
 
 void TavroselApp::pick_tool(Tool t) {
-  tools.placing_store.reset();
-  tools.placing_station.reset();
-  automation_panel.cancel();
-  tools.placing_engine = tools.placing_mount = tools.figure_placing = false;
-  tools.mount_design.reset();
-  tool = t;
+  windows::Asked asked;
+  windows::Context c = designer_context(asked);
+  windows::pick_tool(c, t);
 }
 
-std::optional<std::string_view> TavroselApp::context_window() const {
-  if (const auto picked = editor.picked()) {
-    using K = Picked::Kind;
-    switch (picked->kind) {
-      case K::Gun: case K::Mount: return "mounts";
-      case K::Engine: case K::Track: case K::Wheel: return "engines";
-      case K::Station: return "crew";
-      case K::Arm: case K::Rail: return "automation";
-      case K::Door: return "doors";
-      case K::Tank: case K::Rack: case K::MedBay: case K::ScrapBin: return "stores";
-    }
+void TavroselApp::show_subject(const sim::Subject& subject, std::optional<sim::Vec2> at) {
+  windows::Asked asked;
+  windows::Context c = designer_context(asked);
+  windows::show_subject(c, subject, at);
+}
+
+std::string TavroselApp::part_status_text(Picked::Kind kind, std::size_t index) const {
+  return windows::part_status_text(editor.design, kind, index);
+}
+
+std::optional<std::string_view> TavroselApp::context_window() const { return windows::context_window(editor, tool); }
+
+windows::Context TavroselApp::designer_context(windows::Asked& asked) {
+  return windows::Context{
+      .editor = editor,
+      .status = status,
+      .tools = tools,
+      .tool = tool,
+      .view = view,
+      .canvas = canvas_rect,
+      .pointer = pointer,
+      .scene_pointer = scene_pointer,
+      .floor_view = floor_view,
+      .price = price,
+      .faces = faces,
+      .own = designer,
+      .design_shown = mode == Mode::Design,
+      .career_checks = career.checks,
+      .career = career.current,
+      .lobby_budget = mp.client ? &mp.client->lobby.settings.budget : nullptr,
+      .design_budget = mp.remembered.design_budget,
+      .asked = asked,
+  };
+}
+
+void TavroselApp::carry_out(windows::Context& c) {
+  windows::Asked& asked = c.asked;
+  if (asked.open_round) {
+    mode = Mode::Range;
+    range.open(std::move(*asked.open_round), range::RangeState::design_marker);
+    ammo.open = true;
+    ammo.follow(range.opened);
+    ammo.select({});
   }
-  switch (tool) {
-    case Tool::Dimension: return "sketch";
-    case Tool::Paint: return "materials";
-    case Tool::Track: case Tool::Wheel: return "engines";
-    case Tool::Door: return "doors";
-    case Tool::MedBay: return "stores";
-    default: break;
-  }
-  if (editor.selection_live()) return "inspector";
-  return std::nullopt;
+  if (asked.save_settings) mp.save_remembered();
+  asked = {};
+  c.design_shown = mode == Mode::Design;
 }
 
 void TavroselApp::refresh_price() {
@@ -376,7 +398,7 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   }
   const shortcuts::Keys k = shortcuts::read(input);
   keys.escape = k.escape;
-  if (k.escape) automation_panel.cancel();
+  if (k.escape) designer.automation_panel.cancel();
   keys.select_tool = k.strip.v;
   keys.del = k.strip.del;
   keys.left = k.strip.left;

@@ -162,7 +162,7 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   if (!::client::windows::motion::handle_input(*this, p) && !::client::windows::crew::station_input(*this, p) &&
       !::client::windows::fittings_input(*this, p, typing))
     workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
-  if (tools.drawn_arc) inspector.arc = ::client::windows::numbers_of(*std::exchange(tools.drawn_arc, std::nullopt));
+  if (tools.drawn_arc) designer.inspector.arc = ::client::windows::numbers_of(*std::exchange(tools.drawn_arc, std::nullopt));
   // The price of what lies under the pointer, or under a prepared scene's
   // (a picture run never follows the display's own pointer).
   tools.price_label.reset();

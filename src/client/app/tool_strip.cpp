@@ -336,9 +336,9 @@ void TavroselApp::tool_strip() {
   if (icon_button(figures_icon, tools.figures_shown, "Scale figures",
                   "Scale figures: a person, a small car and a medium tank at true size beside the design"))
     tools.figures_shown = !tools.figures_shown;
-  if (icon_button(size_limit_icon, view_aids.limit_box, "Size limit",
+  if (icon_button(size_limit_icon, designer.view_aids.limit_box, "Size limit",
                   "The largest design a multiplayer server accepts (20 m either way), and the design's overall size"))
-    view_aids.limit_box = !view_aids.limit_box;
+    designer.view_aids.limit_box = !designer.view_aids.limit_box;
 }
 
 void TavroselApp::hint_line() {

@@ -9,7 +9,20 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/multiplayer/multiplayer.hpp"
+#include "client/windows/automation.hpp"
+#include "client/windows/cost.hpp"
+#include "client/windows/crew.hpp"
+#include "client/windows/doors.hpp"
+#include "client/windows/engines.hpp"
+#include "client/windows/inspector.hpp"
+#include "client/windows/materials.hpp"
+#include "client/windows/mounts.hpp"
 #include "client/windows/problems_window.hpp"
+#include "client/windows/sketch_panel.hpp"
+#include "client/windows/stores.hpp"
+#include "client/windows/summary.hpp"
+#include "client/windows/view_window.hpp"
 #include "sim/automation/build.hpp"
 
 namespace client::app {
@@ -20,27 +33,51 @@ bool listed(const std::vector<std::string>& ids, std::string_view id) {
   return std::ranges::find(ids, id) != ids.end();
 }
 
+// What fills each row of the window table, in the table's order; a window
+// without a body is never shown, though its memory and the layouts still
+// count it.
+using Body = void (*)(TavroselApp&);
+const std::array<Body, 13> bodies{{
+    client::windows::inspector_body,
+    client::windows::summary_body,
+    client::windows::problems_body,
+    client::windows::materials::materials_body,
+    client::windows::sketch_body,
+    client::windows::mounts::mounts_body,
+    client::windows::engines::engines_body,
+    client::windows::doors_window::doors_body,
+    client::windows::stores::stores_body,
+    client::windows::crew::crew_body,
+    client::windows::automation_window::automation_panel,
+    client::windows::view::view_body,
+    client::windows::cost_body,
+}};
+
+Body body_of(const windows::Row& row) { return bodies[static_cast<std::size_t>(&row - windows::table().data())]; }
+
 }  // namespace
 
 bool TavroselApp::windows_pass(bool button_held) {
+  DesignerWindows& windows = designer.windows;
   // The windows' one-shot requests to show another window.
-  if (automation_panel.open_window) {
+  if (designer.automation_panel.open_window) {
     windows.show("automation");
-    automation_panel.open_window = false;
+    designer.automation_panel.open_window = false;
   }
-  if (open_crew_window) {
+  if (designer.open_crew_window) {
     windows.show("crew");
-    open_crew_window = false;
+    designer.open_crew_window = false;
   }
-  if (std::exchange(fitting_tools.door_placed, false)) windows.show("doors");
-  automation_panel.window_shown = windows.showing("automation");
+  if (std::exchange(designer.fitting_tools.door_placed, false)) windows.show("doors");
+  designer.automation_panel.window_shown = windows.showing("automation");
   // The Automation window's copy of the layout, taken again after a change
   // once no drag is under way (finding a layout is slow; a drag never waits).
-  if (!automation_panel.layout || automation_panel.layout_revision != editor.revision) {
-    const bool held = editor.drag_start || editor.dragging() || fitting_tools.machine_hold || fitting_tools.door_hold;
+  if (!designer.automation_panel.layout || designer.automation_panel.layout_revision != editor.revision) {
+    const client::windows::FittingTools& f = designer.fitting_tools;
+    const bool held = editor.drag_start || editor.dragging() || f.machine_hold || f.door_hold;
     if (!held) {
-      automation_panel.layout = std::make_shared<const sim::AutomationLayout>(sim::automation::layout(editor.compiled.vehicle));
-      automation_panel.layout_revision = editor.revision;
+      designer.automation_panel.layout = std::make_shared<const sim::AutomationLayout>(sim::automation::layout(editor.compiled.vehicle));
+      designer.automation_panel.layout_revision = editor.revision;
     }
   }
   client::windows::refresh_server_check(*this);
@@ -89,13 +126,13 @@ bool TavroselApp::windows_pass(bool button_held) {
   };
   std::vector<std::pair<std::string_view, std::array<float, 4>>> standing;
   for (const windows::Row& row : windows::table())
-    if (row.body && windows.is_open(row.id) && at_first_place(row, place_of(row)))
+    if (body_of(row) && windows.is_open(row.id) && at_first_place(row, place_of(row)))
       standing.emplace_back(row.id, place_of(row));
 
   bool settling = false;
   std::vector<std::array<float, 4>> others;
   for (const windows::Row& row : windows::table()) {
-    if (!row.body || !windows.is_open(row.id)) continue;
+    if (!body_of(row) || !windows.is_open(row.id)) continue;
     const auto memory = windows.layout.windows.find(row.id);
     const window_layout::WinMemory* m = memory == windows.layout.windows.end() ? nullptr : &memory->second;
     const auto fallback = windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
@@ -151,7 +188,7 @@ bool TavroselApp::windows_pass(bool button_held) {
         ImGui::SetScrollY(windows.scroll->y);
         if (--windows.scroll->frames <= 0) windows.scroll.reset();
       }
-      row.body(*this);
+      body_of(row)(*this);
       const ImGuiWindow* inner = ImGui::GetCurrentWindow();
       const float held = inner->DC.CursorMaxPos.y - inner->DC.CursorStartPos.y;
       windows.body_content[std::string(row.id)] = held;
@@ -170,7 +207,7 @@ bool TavroselApp::windows_pass(bool button_held) {
     }
     windows.layout.set_open(row.id, true);
     if (clicked_into) std::erase(windows.auto_opened, row.id);
-    if (!button_held) remember_geometry(windows.layout, row.id, rect, collapsed);
+    if (!button_held) client::windows::remember_geometry(windows.layout, row.id, rect, collapsed);
   }
   windows.raise.clear();
   save_layout(windows, mp, button_held);
@@ -178,6 +215,7 @@ bool TavroselApp::windows_pass(bool button_held) {
 }
 
 void TavroselApp::windows_menu() {
+  DesignerWindows& windows = designer.windows;
   for (const windows::Row& row : windows::table()) {
     bool open = windows.is_open(row.id);
     const std::string label(row.title);
@@ -203,6 +241,14 @@ void TavroselApp::windows_menu() {
     ImGui::CloseCurrentPopup();
   }
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Every window back where it opens first; only the standard ones open");
+}
+
+void save_layout(DesignerWindows& windows, Multiplayer& mp, bool button_held) {
+  if (!windows.remember || button_held || windows.layout == windows.saved) return;
+  windows.saved = windows.layout;
+  if (mp.remembered.designer_windows == windows.layout) return;
+  mp.remembered.designer_windows = windows.layout;
+  mp.save_remembered();
 }
 
 }  // namespace client::app

@@ -477,7 +477,7 @@ void supply_section(app::TavroselApp& app, const sim::AutomationLayout* layout, 
   }
   const std::vector<SupplyRow> rows = supply_rows(app.editor.compiled.vehicle, *layout);
   if (rows.empty()) ui::widgets::weak_text("No gun with rounds stowed for it.");
-  std::vector<std::size_t>& shown = app.automation_panel.shown_chains;
+  std::vector<std::size_t>& shown = app.designer.automation_panel.shown_chains;
   for (const SupplyRow& row : rows) {
     ImGui::PushID(static_cast<int>(row.gun));
     std::string label = doors_panel::capital(row.gun_label);
@@ -511,13 +511,13 @@ void supply_section(app::TavroselApp& app, const sim::AutomationLayout* layout, 
 }  // namespace
 
 void automation_panel(app::TavroselApp& app) {
-  if (app.tools.placing_mount || app.tools.placing_engine || app.tools.placing_store) app.automation_panel.cancel();
+  if (app.tools.placing_mount || app.tools.placing_engine || app.tools.placing_store) app.designer.automation_panel.cancel();
   automation_body(app);
 }
 
 void automation_body(app::TavroselApp& app) {
   EditorState& e = app.editor;
-  AutomationPanel& ap = app.automation_panel;
+  AutomationPanel& ap = app.designer.automation_panel;
   const sim::AutomationLayout* layout = ap.layout.get();
   const bool fresh = layout && ap.layout_revision == e.revision;
   const sim::AutomationLayout* fresh_layout = fresh ? layout : nullptr;

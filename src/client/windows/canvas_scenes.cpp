@@ -99,7 +99,7 @@ void canvas_resize_gun_scene(app::TavroselApp& app) {
   EditorState& e = app.editor;
   canvas_scene_tool(app, Tool::Select, Tool::Select);
   if (!e.design.mounts.empty()) e.select_picked(Picked::gun(0, 0));
-  app.windows.show("mounts");
+  app.designer.windows.show("mounts");
   canvas_scene_view(app, {1.2, -1.3}, {4.2, 1.3});
   if (const auto handles = e.size_handles(100.0)) canvas_scene_drag_handle(app, 5, handles->axis_v * -0.006);
   app.status = "Dragging the calibre of the casemate's gun";
@@ -122,7 +122,7 @@ void canvas_resize_multi_scene(app::TavroselApp& app) {
       app.scene_pointer = to;
     }
   }
-  app.windows.close("sketch");
+  app.designer.windows.close("sketch");
   canvas_scene_view(app, {-3.6, -0.6}, {1.4, 2.4});
   app.status = "Scale: the tanks and racks scale with the selection; Ctrl keeps proportions, Alt about the centre, "
                "Shift does not snap";

@@ -221,8 +221,8 @@ bool erase_station_at(EditorState& e, std::string& status, Vec2 at, double radiu
 bool take_ghost_station(app::TavroselApp& app, Vec2 at, double radius) {
   EditorState& e = app.editor;
   const bool door_picked = e.part && e.part->first == FittingKind::Door && !e.selection_live();
-  const bool shown = app.mode == app::Mode::Design && e.scope.is_hull() && app.view_aids.crew_floor &&
-                     (app.windows.is_open("crew") || app.open_crew_window || e.selected_station() ||
+  const bool shown = app.mode == app::Mode::Design && e.scope.is_hull() && app.designer.view_aids.crew_floor &&
+                     (app.designer.windows.is_open("crew") || app.designer.open_crew_window || e.selected_station() ||
                       app.tools.placing_station || door_picked);
   if (!shown || !e.design.stations.empty() || !app.floor_view || !app.floor_view->layout) return false;
   const double r = std::max(radius, 0.25);
@@ -239,10 +239,10 @@ bool take_ghost_station(app::TavroselApp& app, Vec2 at, double radius) {
 
 bool station_input(app::TavroselApp& app, const workplace::Pointer& p) {
   if (app.tools.placing_station) {
-    app.station_preview = place_station_input(app, p);
+    app.designer.station_preview = place_station_input(app, p);
     return true;
   }
-  app.station_preview.reset();
+  app.designer.station_preview.reset();
   if (!p.hover) return false;
   EditorState& e = app.editor;
   if (app.tool == Tool::Erase && p.clicked && !e.pick_near(*p.hover, p.pick_radius()) && !e.pick_part(*p.hover))
@@ -260,13 +260,13 @@ std::string station_status_text(const EditorState& e, std::size_t i) {
 
 void toggle_floor(app::TavroselApp& app) {
   const bool visible =
-      app.view_aids.crew_floor && (app.windows.is_open("crew") || app.editor.selected_station().has_value());
+      app.designer.view_aids.crew_floor && (app.designer.windows.is_open("crew") || app.editor.selected_station().has_value());
   if (visible) {
-    app.view_aids.crew_floor = false;
+    app.designer.view_aids.crew_floor = false;
     app.status = "Crew floor hidden";
   } else {
-    app.view_aids.crew_floor = true;
-    app.open_crew_window = true;
+    app.designer.view_aids.crew_floor = true;
+    app.designer.open_crew_window = true;
     app.status = "Crew floor shown";
   }
 }

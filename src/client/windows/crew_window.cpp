@@ -105,7 +105,7 @@ void add_station_row(app::TavroselApp& app) {
         app.tools.placing_mount = app.tools.placing_engine = false;
         app.tools.mount_design.reset();
         app.tools.placing_store.reset();
-        app.automation_panel.cancel();
+        app.designer.automation_panel.cancel();
         app.tools.clear_pending();
         ImGui::CloseCurrentPopup();
       }
@@ -192,10 +192,10 @@ void floor_section(app::TavroselApp& app) {
   const crew_draw::FloorView* view = app.floor_view ? &*app.floor_view : nullptr;
   const sim::Vehicle& v = app.editor.compiled.vehicle;
   ImGui::Dummy({0, 4});
-  ImGui::Checkbox("Show where the crew can walk (G)", &app.view_aids.crew_floor);
+  ImGui::Checkbox("Show where the crew can walk (G)", &app.designer.view_aids.crew_floor);
   widgets::tooltip("The floor shaded on the canvas, floor cut off from the rest in red, and each loader's way to the "
                    "racks and his breech");
-  if (app.view_aids.crew_floor) {
+  if (app.designer.view_aids.crew_floor) {
     widgets::FlowRow row;
     for (const LegendEntry& entry : floor_legend(view, v)) {
       row.place(14.0f + ImGui::CalcTextSize(entry.text.c_str()).x);

@@ -137,7 +137,7 @@ std::vector<DoorIssue> door_issues(const sim::Vehicle& v) {
 
 void toggle_door_tool(app::TavroselApp& app) {
   const bool on = app.tool == Tool::Door;
-  app.automation_panel.cancel();
+  app.designer.automation_panel.cancel();
   app.pick_tool(on ? Tool::Select : Tool::Door);
 }
 
@@ -201,9 +201,9 @@ void door_tool_row(app::TavroselApp& app) {
   ImGui::TextUnformatted("Width");
   row.place(110.0f);
   ImGui::SetNextItemWidth(110.0f);
-  ui::widgets::drag_number("##new_door_width", app.fitting_tools.door_width, 0.01f, sim::Door::min_width,
+  ui::widgets::drag_number("##new_door_width", app.designer.fitting_tools.door_width, 0.01f, sim::Door::min_width,
                             sim::Door::max_width, " m", 2);
-  const bool crew = app.fitting_tools.door_width >= crew_fit - 1e-9;
+  const bool crew = app.designer.fitting_tools.door_width >= crew_fit - 1e-9;
   row.text(crew ? "crew fit" : "hatch for machines only", crew ? ui::widgets::green : ui::widgets::amber);
 }
 

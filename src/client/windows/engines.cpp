@@ -590,7 +590,7 @@ void running_block(app::TavroselApp& app, const sim::RunningReport& report) {
   if (v.turning_amber) gear_coloured(v.turning_line, gear_amber);
   else ui::widgets::wrapped_text(v.turning_line);
   if (v.steered) {
-    ImGui::Checkbox("Show the turning circle", &app.view_aids.turning_circle);
+    ImGui::Checkbox("Show the turning circle", &app.designer.view_aids.turning_circle);
     ui::widgets::tooltip("Drawn faintly on the canvas; it shows anyway while a wheel is selected");
   }
 }

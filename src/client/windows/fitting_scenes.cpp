@@ -25,8 +25,8 @@ void fit_view(app::TavroselApp& app, Vec2 a, Vec2 b) {
 }
 
 void scroll_window(app::TavroselApp& app, const char* id, float y) {
-  app.windows.show(id);
-  app.windows.scroll = app::DesignerWindows::Scroll{id, y, 8};
+  app.designer.windows.show(id);
+  app.designer.windows.scroll = client::windows::DesignerWindows::Scroll{id, y, 8};
 }
 
 void take_tool(app::TavroselApp& app, Tool t) {
@@ -72,7 +72,7 @@ bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
       }
       return true;
     case SceneKind::Layout:
-      app.windows.preset_pending = std::get<app::DesignScene::Preset>(scene.choice) == app::DesignScene::Preset::Drawing
+      app.designer.windows.preset_pending = std::get<app::DesignScene::Preset>(scene.choice) == app::DesignScene::Preset::Drawing
                                        ? 1
                                        : 2;
       return true;
@@ -88,7 +88,7 @@ bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
       e.clear_selection();
       e.end_move();
       fit_view(app, {-14, -11}, {14, 11});
-      app.windows.show("problems");
+      app.designer.windows.show("problems");
       app.status = "Scaled up 3.4 times: longer than a multiplayer server accepts";
       return true;
     }
@@ -124,14 +124,14 @@ bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
           const Vec2 at = e.design.wheels[0].pos;
           fit_view(app, at - Vec2{1.6, 1.0}, at + Vec2{1.6, 1.2});
         }
-        app.windows.show("engines");
+        app.designer.windows.show("engines");
         app.status = app.part_status_text(Picked::Kind::Wheel, 0);
         return true;
       }
       if (which == SceneResize::Engine) {
         take_tool(app, Tool::Select);
         if (!e.design.engines.empty()) e.select_picked(Picked::of(Picked::Kind::Engine, 0));
-        app.windows.show("engines");
+        app.designer.windows.show("engines");
         fit_view(app, {-3.6, -1.4}, {0.4, 1.6});
         drag_size_handle(app, Handle::end(0), {0.35, 0});
         app.status = "Dragging the front of the engine: its power";
@@ -140,7 +140,7 @@ bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
       if (which == SceneResize::Track) {
         take_tool(app, Tool::Select);
         if (!e.design.tracks.empty()) e.select_picked(Picked::of(Picked::Kind::Track, 0));
-        app.windows.show("engines");
+        app.designer.windows.show("engines");
         fit_view(app, {-3.4, 0.2}, {0.6, 2.6});
         drag_size_handle(app, Handle::box(0, 1), {0, 0.15});
         app.status = "Dragging the outer side of the left track: its width";
@@ -173,7 +173,7 @@ bool stage_part(app::TavroselApp& app, app::PartScene scene) {
       return true;
     case P::HalfTrack:
       app.load_sample(Sample::HalfTrack);
-      app.view_aids.turning_circle = true;
+      app.designer.view_aids.turning_circle = true;
       scroll_window(app, "engines", 330.0f);
       app.status = "Half-track: steered wheels in front, driven tracks behind";
       return true;
@@ -195,7 +195,7 @@ bool stage_top(app::TavroselApp& app, app::TopScene scene) {
   using T = app::TopScene;
   switch (scene) {
     case T::Materials:
-      app.materials_compare = true;
+      app.designer.materials_compare = true;
       app.tools.paint_material = sim::MaterialId(4);
       app.pick_tool(Tool::Paint);
       app.last_tool = Tool::Select;

@@ -70,11 +70,11 @@ std::pair<Vec2, Vec2> arm_knobs(const sim::LoaderArm& arm) {
 // ---- The dispatch -------------------------------------------------------------------
 
 bool fittings_input(app::TavroselApp& app, const workplace::Pointer& p, const workplace::Typing& typing) {
-  FittingTools& ft = app.fitting_tools;
+  FittingTools& ft = app.designer.fitting_tools;
   ft.clear_frame();
   workplace::Tools& t = app.tools;
   if (t.placing_store || t.figure_placing) return false;
-  AutomationPanel& ap = app.automation_panel;
+  AutomationPanel& ap = app.designer.automation_panel;
   if (ap.placing_arm) {
     t.clear_frame();
     ft.arm_preview = place_arm_input(app, p);
@@ -109,7 +109,7 @@ bool fittings_input(app::TavroselApp& app, const workplace::Pointer& p, const wo
 // ---- The door tool ------------------------------------------------------------------------
 
 std::optional<doors::DoorPreview> door_tool_input(app::TavroselApp& app, const workplace::Pointer& p) {
-  FittingTools& ft = app.fitting_tools;
+  FittingTools& ft = app.designer.fitting_tools;
   EditorState& e = app.editor;
   app.tools.press_point.reset();
   const bool over = p.world && (p.hovered || p.scene_pointer);
@@ -173,7 +173,7 @@ std::optional<doors::DoorPreview> door_tool_input(app::TavroselApp& app, const w
 }
 
 bool part_handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
-  FittingTools& ft = app.fitting_tools;
+  FittingTools& ft = app.designer.fitting_tools;
   EditorState& e = app.editor;
   if (!ft.door_hold) {
     if (!p.hover) return false;
@@ -240,7 +240,7 @@ bool part_handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
 // ---- Loader arms ------------------------------------------------------------------------
 
 std::optional<Vec2> place_arm_input(app::TavroselApp& app, const workplace::Pointer& p) {
-  AutomationPanel& ap = app.automation_panel;
+  AutomationPanel& ap = app.designer.automation_panel;
   if (!ap.placing_arm) return std::nullopt;
   app.tools.press_point.reset();
   app.tools.clear_pending();
@@ -262,7 +262,7 @@ std::optional<Vec2> place_arm_input(app::TavroselApp& app, const workplace::Poin
 
 std::optional<Vec2> draw_rail_input(app::TavroselApp& app, const workplace::Pointer& p,
                                     const workplace::Typing& typing) {
-  AutomationPanel& ap = app.automation_panel;
+  AutomationPanel& ap = app.designer.automation_panel;
   if (!ap.rail_points) return std::nullopt;
   bool back = false, enter = false;
   while (typing.consume(Key::Backspace)) back = true;
@@ -284,7 +284,7 @@ std::optional<Vec2> draw_rail_input(app::TavroselApp& app, const workplace::Poin
 }
 
 void finish_rail(app::TavroselApp& app) {
-  std::optional<std::vector<Vec2>> taken = std::exchange(app.automation_panel.rail_points, std::nullopt);
+  std::optional<std::vector<Vec2>> taken = std::exchange(app.designer.automation_panel.rail_points, std::nullopt);
   if (!taken) return;
   double length = 0;
   for (std::size_t k = 0; k + 1 < taken->size(); ++k) length += sim::geom::length((*taken)[k + 1] - (*taken)[k]);
@@ -318,7 +318,7 @@ void finish_rail(app::TavroselApp& app) {
   }
   if (!e.commit(std::move(copy))) return;
   e.select_picked(Picked::of(Picked::Kind::Rail, index));
-  app.automation_panel.open_window = true;
+  app.designer.automation_panel.open_window = true;
   app.status = fmt::format("Rail '{}' laid ({} m): arms and the crew load and unload it at its stops", rail.name,
                            sim::fixed(length, 2));
 }
@@ -372,8 +372,8 @@ void machine_edit(EditorState& e, const FittingTools::MachineHold& h, Vec2 p, bo
 }  // namespace
 
 bool machine_handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
-  FittingTools& ft = app.fitting_tools;
-  AutomationPanel& ap = app.automation_panel;
+  FittingTools& ft = app.designer.fitting_tools;
+  AutomationPanel& ap = app.designer.automation_panel;
   EditorState& e = app.editor;
   if (!ft.machine_hold) {
     if (!p.hover) return false;
@@ -502,7 +502,7 @@ std::string machine_status_text(const app::TavroselApp& app, FittingKind kind, s
 // ---- Drawing ---------------------------------------------------------------------------
 
 void draw_fitting_tools(const app::TavroselApp& app, painter::Painter& p) {
-  const FittingTools& ft = app.fitting_tools;
+  const FittingTools& ft = app.designer.fitting_tools;
   const EditorState& e = app.editor;
   const draw::ScreenMap map{{app.view.ox, app.view.oy}, app.view.ppm};
   const painter::Rgba preview{110, 200, 255, 255};
@@ -521,7 +521,7 @@ void draw_fitting_tools(const app::TavroselApp& app, painter::Painter& p) {
       automation_draw::draw_design_arm(p, map, arm, {.strength = 0.8f});
     }
   }
-  if (const auto& points = app.automation_panel.rail_points) {
+  if (const auto& points = app.designer.automation_panel.rail_points) {
     automation_draw::draw_rail_draft(p, map, *points, ft.rail_next, preview);
     if (e.symmetry) {
       const std::vector<Vec2> mirrored = automation::flipped(*points);

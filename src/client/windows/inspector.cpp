@@ -116,7 +116,7 @@ bool move_corner(EditorState& editor, sim::Vec2 to) {
 namespace {
 
 void arc_contents(app::TavroselApp& app) {
-  InspectorState& st = app.inspector;
+  InspectorState& st = app.designer.inspector;
   w::heading_text("Arc", app.faces.heading);
   std::size_t clicks = 0;
   const auto& state = app.tools.arc_sketch.state;
@@ -174,7 +174,7 @@ void rectangle_contents(app::TavroselApp& app) {
 std::string window_hint(const app::TavroselApp& app) {
   const std::string status = workplace::selection_status(app.editor);
   if (const std::optional<std::string_view> id = app.context_window())
-    if (const app::windows::Row* row = app::windows::row(*id))
+    if (const client::windows::Row* row = client::windows::row(*id))
       return fmt::format("{}: its fields are in the {} window", status, row->title);
   return status;
 }
@@ -233,9 +233,9 @@ void turn_rows(app::TavroselApp& app) {
   w::tooltip("Turn a quarter turn clockwise (Shift+R)");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(80.0f);
-  w::drag_number("##turn_angle", app.inspector.turn_angle, 0.5f, -360.0, 360.0, "\u00b0", 2);
+  w::drag_number("##turn_angle", app.designer.inspector.turn_angle, 0.5f, -360.0, 360.0, "\u00b0", 2);
   ImGui::SameLine();
-  if (ImGui::Button("Turn")) workplace::turn_selection(e, app.status, app.inspector.turn_angle);
+  if (ImGui::Button("Turn")) workplace::turn_selection(e, app.status, app.designer.inspector.turn_angle);
   w::tooltip("Turn by this angle, anticlockwise");
   ImGui::EndDisabled();
   if (e.symmetry)

@@ -88,9 +88,9 @@ void stage_machine_part(app::TavroselApp& app, app::PartScene scene) {
       d.name = "casemate with a bare bulkhead";
       app.replace_design(std::move(d));
       machine_tool(app, Tool::Door);
-      app.fitting_tools.door_width = 0.7;
+      app.designer.fitting_tools.door_width = 0.7;
       app.scene_pointer = Vec2{0.2, 0.55};
-      app.fitting_tools.door_placed = true;  // the window opens on the next frame
+      app.designer.fitting_tools.door_placed = true;  // the window opens on the next frame
       machine_view(app, {-2.4, -1.7}, {2.8, 1.7});
       app.status = "Door tool: point at a straight wall; the mouse wheel sets the width";
       return;
@@ -98,9 +98,9 @@ void stage_machine_part(app::TavroselApp& app, app::PartScene scene) {
     case P::DoorFloor:
       app.load_sample(Sample::CompartmentedCasemate);
       if (!e.design.doors.empty()) e.select_picked(Picked::of(Picked::Kind::Door, 0));
-      app.view_aids.crew_floor = true;
-      app.fitting_tools.door_placed = true;
-      app.windows.scroll = app::DesignerWindows::Scroll{"doors", 160.0f, 8};
+      app.designer.view_aids.crew_floor = true;
+      app.designer.fitting_tools.door_placed = true;
+      app.designer.windows.scroll = client::windows::DesignerWindows::Scroll{"doors", 160.0f, 8};
       machine_view(app, {-2.4, -1.7}, {2.8, 1.7});
       app.status = app.part_status_text(Picked::Kind::Door, 0);
       return;
@@ -111,16 +111,16 @@ void stage_machine_part(app::TavroselApp& app, app::PartScene scene) {
         e.set_arm_reach(0, 0.95);
         e.select_picked(Picked::of(Picked::Kind::Arm, 0));
       }
-      app.automation_panel.open_window = true;
+      app.designer.automation_panel.open_window = true;
       machine_view(app, {-2.0, -1.7}, {2.2, 1.0});
-      app.windows.show("problems");
+      app.designer.windows.show("problems");
       app.status = arm_selected_words(e.design);
       return;
     case P::MedbayDesign:
       app.load_sample(Sample::CasemateWithMedBay);
       if (!e.design.medbays.empty()) e.select_picked(Picked::of(Picked::Kind::MedBay, 0));
-      app.windows.show("stores");
-      app.windows.scroll = app::DesignerWindows::Scroll{"stores", 330.0f, 8};
+      app.designer.windows.show("stores");
+      app.designer.windows.scroll = client::windows::DesignerWindows::Scroll{"stores", 330.0f, 8};
       machine_view(app, {-3.4, -1.9}, {3.6, 1.9});
       app.status = fmt::format("Med bay '{}' selected", e.design.medbays.empty() ? "?" : e.design.medbays[0].name);
       return;
@@ -134,8 +134,8 @@ void stage_machine_part(app::TavroselApp& app, app::PartScene scene) {
       return;
     case P::RecoilFloor:
       app.replace_design(bulkhead_behind_a_breech());
-      app.view_aids.crew_floor = true;
-      app.windows.show("crew");
+      app.designer.view_aids.crew_floor = true;
+      app.designer.windows.show("crew");
       machine_view(app, {-3.2, -1.7}, {1.0, 1.7});
       app.status = "The opening is the recoil path: crossed slowly, at a risk";
       return;
@@ -150,7 +150,7 @@ void stage_machine_auto(app::TavroselApp& app, app::AutoScene scene) {
     case A::Design:
       app.load_sample(Sample::ArmLoadedCasemate);
       if (!e.design.arms.empty()) e.select_picked(Picked::of(Picked::Kind::Arm, 0));
-      app.automation_panel.open_window = true;
+      app.designer.automation_panel.open_window = true;
       app.status = arm_selected_words(e.design);
       return;
     case A::Rail:
@@ -159,8 +159,8 @@ void stage_machine_auto(app::TavroselApp& app, app::AutoScene scene) {
         e.select_picked(Picked::of(Picked::Kind::Rail, 0));
         if (e.design.rails[0].points.size() > 1) e.rail_point = 1;
       }
-      app.automation_panel.open_window = true;
-      app.automation_panel.shown_chains = {0};
+      app.designer.automation_panel.open_window = true;
+      app.designer.automation_panel.shown_chains = {0};
       app.status = e.design.rails.empty()
                        ? std::string()
                        : fmt::format("Rail '{}' selected: drag its points, double-click on it to add one",
@@ -168,9 +168,9 @@ void stage_machine_auto(app::TavroselApp& app, app::AutoScene scene) {
       return;
     case A::Draw:
       e.symmetry = true;
-      app.automation_panel.cancel();
-      app.automation_panel.rail_points = std::vector<Vec2>{{-1.2, 0.6}, {0, 0.6}, {0.6, 0.3}};
-      app.automation_panel.open_window = true;
+      app.designer.automation_panel.cancel();
+      app.designer.automation_panel.rail_points = std::vector<Vec2>{{-1.2, 0.6}, {0, 0.6}, {0.6, 0.3}};
+      app.designer.automation_panel.open_window = true;
       app.status = "Rail: 3 points; double-click or Enter to finish";
       return;
     case A::Gap: {
@@ -178,7 +178,7 @@ void stage_machine_auto(app::TavroselApp& app, app::AutoScene scene) {
       e.set_arm_reach(i, 0.9);
       e.rename_arm(i, "rammer");
       e.set_name("casemate with a gap");
-      app.windows.show("problems");
+      app.designer.windows.show("problems");
       app.status = "The rammer reaches the breech, but no rack: nothing brings it rounds";
       return;
     }
@@ -192,7 +192,7 @@ void stage_machine_resize(app::TavroselApp& app, app::DesignScene::Resize which)
   machine_tool(app, Tool::Select);
   if (which == R::Drag || which == R::Stop) {
     if (!e.design.tanks.empty()) e.select_picked(Picked::of(Picked::Kind::Tank, 0));
-    app.windows.show("stores");
+    app.designer.windows.show("stores");
     machine_view(app, {-3.3, -0.4}, {1.2, 2.4});
     machine_drag_handle(app, Handle::box(1, 0), {which == R::Drag ? 0.6 : 2.5, 0.0});
     app.status = "Dragging the front of 'left tank'";
@@ -207,7 +207,7 @@ void stage_machine_resize(app::TavroselApp& app, app::DesignScene::Resize which)
         rack = v.racks[v.ready_racks[gun][0]].index;
   if (!rack && !e.design.racks.empty()) rack = 0;
   if (rack) e.select_picked(Picked::of(Picked::Kind::Rack, *rack));
-  app.windows.show("stores");
+  app.designer.windows.show("stores");
   if (const auto handles = e.size_handles(100.0); handles && handles->size_box) {
     const SizeBox& box = *handles->size_box;
     const auto [u, w] = SizeBox::axes(box.angle);

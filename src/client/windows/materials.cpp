@@ -170,12 +170,12 @@ void materials_body(app::TavroselApp& app) {
       }
     }
   }
-  if (ImGui::Button("Compare all")) app.materials_compare = true;
+  if (ImGui::Button("Compare all")) app.designer.materials_compare = true;
   ui::widgets::tooltip("A table of every material side by side");
 }
 
 void compare_window(app::TavroselApp& app) {
-  if (!app.materials_compare) return;
+  if (!app.designer.materials_compare) return;
   // The table as this frame began: a change made inside it shows next frame.
   const sim::MaterialTable table = app.editor.design.materials;
   const auto rows = compare_rows(table);
@@ -209,7 +209,7 @@ void compare_window(app::TavroselApp& app) {
     for (const char* note : compare_notes) ui::widgets::weak_text(note);
   }
   ImGui::End();
-  if (!open) app.materials_compare = false;
+  if (!open) app.designer.materials_compare = false;
 }
 
 }  // namespace client::windows::materials

@@ -78,7 +78,7 @@ void show_problem(app::TavroselApp& app, const sim::Issue& issue) {
     app.show_subject(issue.subject, issue.at);
     return;
   }
-  const app::Rect& r = app.canvas_rect;
+  const ui::Rect& r = app.canvas_rect;
   if (!issue.at || !r.proper()) return;
   app.view.ox = 0.5 * (static_cast<double>(r.x0) + r.x1) - app.view.ppm * issue.at->x;
   app.view.oy = 0.5 * (static_cast<double>(r.y0) + r.y1) + app.view.ppm * issue.at->y;
@@ -137,18 +137,18 @@ void problem_row(app::TavroselApp& app, const sim::Issue& issue, std::size_t i, 
 void refresh_server_check(app::TavroselApp& app) {
   const EditorState& e = app.editor;
   if (e.drag_start || !e.compiled.vehicle.issues.empty()) return;
-  if (app.server_check && app.server_check->revision == e.revision) return;
-  app::TavroselApp::ServerCheck check{e.revision, std::nullopt};
+  if (app.designer.server_check && app.designer.server_check->revision == e.revision) return;
+  ServerCheck check{e.revision, std::nullopt};
   const sim::Result<net::AcceptedDesign> accepted = net::check_design(e.design.to_json());
   if (!accepted) check.refusal = accepted.error();
-  app.server_check = std::move(check);
+  app.designer.server_check = std::move(check);
 }
 
 std::optional<std::string> server_refusal(const app::TavroselApp& app) {
   const EditorState& e = app.editor;
   if (!e.compiled.vehicle.issues.empty()) return std::nullopt;
-  if (app.server_check && app.server_check->revision == e.revision && app.server_check->refusal)
-    return app.server_check->refusal;
+  if (app.designer.server_check && app.designer.server_check->revision == e.revision && app.designer.server_check->refusal)
+    return app.designer.server_check->refusal;
   if (checked_research(app)) return std::nullopt;
   if (!lobby(app) || !app.price.breakdown) return std::nullopt;
   const std::optional<std::uint32_t> budget = app.mp.client->lobby.settings.budget;
@@ -336,7 +336,7 @@ void show_crew_warning(app::TavroselApp& app, const sim::CrewWarning& warning) {
   app.show_subject(sim::Subject{}, at);
   if (const std::optional<Picked> pick = crew_warning_pick(app.editor.design, app.editor.compiled.vehicle, *layout, warning))
     app.editor.select_picked(*pick);
-  app.open_crew_window = true;
+  app.designer.open_crew_window = true;
   app.status = warning.issue.text;
 }
 
@@ -408,7 +408,7 @@ void warnings_list(app::TavroselApp& app) {
     w::FlowRow row;
     if (row.text(fmt::format("- Automation: {}", machines[k].text), w::amber, note_hover)) {
       app.show_subject(machines[k].subject, machines[k].at);
-      app.automation_panel.open_window = true;
+      app.designer.automation_panel.open_window = true;
       app.status = machines[k].text;
     }
     ImGui::PopID();

@@ -1,9 +1,7 @@
 #pragma once
 // Small routines several designer windows (and the canvas) share: the line
 // telling whether a turret or the hull carries a content item, the words
-// explaining a loader's timing and capitalising a word. The application's
-// two shared members, `TavroselApp::show_subject` and
-// `TavroselApp::part_status_text`, are defined in shared.cpp too.
+// explaining a loader's timing and capitalising a word.
 
 #include <cstddef>
 #include <cstdint>

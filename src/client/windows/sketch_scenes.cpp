@@ -68,7 +68,7 @@ void scale_drag_scene(app::TavroselApp& app) {
       app.scene_holds_drag = true;
     }
   }
-  app.windows.layout.set_open("sketch", false);
+  app.designer.windows.layout.set_open("sketch", false);
   app.status = "Scale: drag a handle; Ctrl keeps proportions, Alt scales about the centre, Shift does not snap";
 }
 
@@ -110,11 +110,11 @@ void build_sketch_scene(app::TavroselApp& app, bool changed, bool parameters) {
     (void)e.set_parameter(e.add_parameter(), "nose_width", "hull_width / 3");
     (void)e.set_dimension_value(0, "hull_width");
     (void)e.set_dimension_value(1, "nose_width");
-    app.windows.scroll = app::DesignerWindows::Scroll{"sketch", 330.0f};
+    app.designer.windows.scroll = client::windows::DesignerWindows::Scroll{"sketch", 330.0f};
     app.status = "hull_width = 3.4 drives the beam, nose_width = hull_width / 3 the nose";
   }
   use_tool(app, Tool::Select);
-  app.windows.show("sketch");
+  app.designer.windows.show("sketch");
 }
 
 void build_circle_scene(app::TavroselApp& app) {
@@ -144,7 +144,7 @@ void build_circle_scene(app::TavroselApp& app) {
   }
   (void)e.set_dimension_value(0, "0.8");
   use_tool(app, Tool::Circle);
-  app.windows.show("sketch");
+  app.designer.windows.show("sketch");
   app.status = "The corner's radius set to 0.8 m: the arc still touches both lines";
 }
 

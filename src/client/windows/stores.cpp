@@ -270,7 +270,7 @@ void toggle_add(app::TavroselApp& app, StoreKind kind) {
   t.placing_mount = t.placing_engine = false;
   t.mount_design.reset();
   t.placing_station.reset();
-  app.automation_panel.cancel();
+  app.designer.automation_panel.cancel();
   t.clear_pending();
 }
 
@@ -280,7 +280,7 @@ void toggle_medbay_tool(app::TavroselApp& app) {
   t.mount_design.reset();
   t.placing_store.reset();
   t.placing_station.reset();
-  app.automation_panel.cancel();
+  app.designer.automation_panel.cancel();
   app.tool = app.tool == Tool::MedBay ? Tool::Select : Tool::MedBay;
 }
 

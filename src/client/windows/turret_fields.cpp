@@ -215,8 +215,8 @@ void gun_lines(app::TavroselApp& app, std::size_t k, std::size_t slot, const sim
   const sim::CompiledMount* m = compiled_of(e, k);
   if (!m || slot >= m->guns.size() || m->guns[slot] >= v.guns.size()) return;
   const std::size_t g = m->guns[slot];
-  const KeptLayouts kept{app.kept_crew.get(), app.kept_crew_revision, app.automation_panel.layout.get(),
-                         app.automation_panel.layout_revision};
+  const KeptLayouts kept{app.designer.kept_crew.get(), app.designer.kept_crew_revision, app.designer.automation_panel.layout.get(),
+                         app.designer.automation_panel.layout_revision};
   const LayoutLines l = layout_lines(v, g, kept, e.revision);
   if (l.walk) {
     ui::widgets::coloured_text(*l.walk, {255, 205, 120});
@@ -261,20 +261,20 @@ LayoutLines layout_lines(const sim::Vehicle& v, std::size_t g, const KeptLayouts
 
 bool keep_layouts(app::TavroselApp& app, bool button_held) {
   const EditorState& e = app.editor;
-  const bool crew_stale = !app.kept_crew || app.kept_crew_revision != e.revision;
-  const bool automation_stale = !app.automation_panel.layout || app.automation_panel.layout_revision != e.revision;
+  const bool crew_stale = !app.designer.kept_crew || app.designer.kept_crew_revision != e.revision;
+  const bool automation_stale = !app.designer.automation_panel.layout || app.designer.automation_panel.layout_revision != e.revision;
   if (!crew_stale && !automation_stale) return true;
   if (e.drag_start || e.dragging() || button_held) return false;
   // Shared with the compiled vehicle's own caches: nothing is copied.
   const sim::Vehicle& v = e.compiled.vehicle;
   if (crew_stale) {
-    app.kept_crew = std::shared_ptr<const sim::CrewLayout>(v.crew_layout_cache, &sim::crew::layout(v));
-    app.kept_crew_revision = e.revision;
+    app.designer.kept_crew = std::shared_ptr<const sim::CrewLayout>(v.crew_layout_cache, &sim::crew::layout(v));
+    app.designer.kept_crew_revision = e.revision;
   }
   if (automation_stale) {
-    app.automation_panel.layout =
+    app.designer.automation_panel.layout =
         std::shared_ptr<const sim::AutomationLayout>(v.automation_cache, &sim::automation::layout(v));
-    app.automation_panel.layout_revision = e.revision;
+    app.designer.automation_panel.layout_revision = e.revision;
   }
   return true;
 }

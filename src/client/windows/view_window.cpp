@@ -62,11 +62,11 @@ void view_body(app::TavroselApp& app) {
   ui::widgets::weak_text("Existing corners, crossings, arc centres and pivots always snap first. Alt while dragging: no snapping.");
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
   ui::widgets::strong_text("A sense of scale", app.faces.strong);
-  view_check("Rulers along the edges", app.view_aids.rulers,
+  view_check("Rulers along the edges", app.designer.view_aids.rulers,
              "Metres along the top and the left of the canvas; they follow the view");
-  view_check("Overall size of the design", app.view_aids.design_box,
+  view_check("Overall size of the design", app.designer.view_aids.design_box,
              "The box around the hull and the tracks, with its length and width");
-  view_check(limit_label().c_str(), app.view_aids.limit_box,
+  view_check(limit_label().c_str(), app.designer.view_aids.limit_box,
              "Servers refuse a design longer or wider than this, measured over the hull and the tracks");
   view_check("Scale figures: a person, a small car, a medium tank", app.tools.figures_shown,
              "At true size, drawn faintly beside the design");
@@ -82,7 +82,7 @@ void view_body(app::TavroselApp& app) {
   ImGui::EndDisabled();
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
   ui::widgets::strong_text("On the canvas", app.faces.strong);
-  ImGui::Checkbox("Dimensions and constraint icons", &app.view_aids.dimensions);
+  ImGui::Checkbox("Dimensions and constraint icons", &app.designer.view_aids.dimensions);
   if (const auto line = size_line(e.compiled.vehicle)) {
     if (line->over) {
       ui::widgets::coloured_text(line->text, ui::widgets::red);

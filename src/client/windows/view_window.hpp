@@ -14,6 +14,21 @@ namespace client::app {
 class TavroselApp;
 }
 
+namespace client::windows {
+
+// The "Grid and view" switches the tool strip shares (the scale figures'
+// switch is the tools', whose placing turns it on).
+struct ViewAids {
+  bool rulers = true;
+  bool design_box = true;  // the design's overall size
+  bool limit_box = true;   // the largest design a multiplayer server accepts
+  bool crew_floor = true;       // the crew floor, while the crew are being fitted
+  bool turning_circle = false;  // the turning circle of a wheeled design, always
+  bool dimensions = true;       // the sketch's dimensions and constraint icons
+};
+
+}  // namespace client::windows
+
 namespace client::windows::view {
 
 // The five grid steps, each "{} m" and whether it is the current step.

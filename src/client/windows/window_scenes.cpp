@@ -20,17 +20,17 @@ void stage_designer_scene(app::TavroselApp& app, const app::DesignScene& scene) 
         app.editor.select_in_rect({-3.3, -1.75}, {-0.9, 1.75}, false);
         app.status = workplace::selection_status(app.editor);
       }
-      app.windows.show(scene.window);
+      app.designer.windows.show(scene.window);
       return;
     case K::WindowsMenu:
-      app.windows.open_menu = true;
+      app.designer.windows.open_menu = true;
       return;
     case K::CrewDoubles: {
       sim::Blueprint d = sim::samples::casemate_tank();
       if (d.stations.size() >= 4) d.stations[3].role = sim::samples::driver();
       d.name = "casemate with two drivers";
       app.replace_design(std::move(d));
-      app.windows.show("problems");
+      app.designer.windows.show("problems");
       app.status = "An older design whose commander's station was set to driver";
       return;
     }
@@ -60,13 +60,13 @@ void stage_window_scene(app::TavroselApp& app, const app::Scene& scene) {
   }
   if (const auto* c = std::get_if<app::CostScene>(&scene.value)) {
     if (*c == app::CostScene::Window) {
-      app.windows.show("cost");
+      app.designer.windows.show("cost");
       app.status = "The Cost window: the total against the budget aimed at, what it is spent on, the dearest items";
     } else if (*c == app::CostScene::Over) {
       // A picture run never writes the settings file: the budget is set in memory only.
       app.mp.remembered.design_budget = 20000;
-      app.windows.show("cost");
-      app.windows.show("problems");
+      app.designer.windows.show("cost");
+      app.designer.windows.show("problems");
       app.status = "Aiming at Light: the casemate is over it";
     } else if (*c == app::CostScene::Hover) {
       app.tool = Tool::Select;
@@ -77,7 +77,7 @@ void stage_window_scene(app::TavroselApp& app, const app::Scene& scene) {
       for (std::size_t i = 0; i < marks.size(); ++i)
         if (i == 0 || marks[i].at.x >= at.x) at = marks[i].at;
       app.scene_pointer = at;
-      app.windows.show("materials");
+      app.designer.windows.show("materials");
       app.status = "The price of the region under the mouse: its area, material and weight";
     }
     return;
@@ -90,7 +90,7 @@ void stage_window_scene(app::TavroselApp& app, const app::Scene& scene) {
     d.racks.clear();
     d.name = "casemate tank (old file)";
     app.replace_design(std::move(d));
-    app.windows.show("problems");
+    app.designer.windows.show("problems");
     app.status = "Loaded a design from before fuel tanks and racks: it has unlimited fuel and ammunition for now";
   } else if (*top == app::TopScene::StoresRackFix) {
     sim::Blueprint d = sim::samples::casemate_tank();
@@ -100,7 +100,7 @@ void stage_window_scene(app::TavroselApp& app, const app::Scene& scene) {
       d.racks[1].load.clear();
     }
     app.replace_design(std::move(d));
-    app.windows.show("problems");
+    app.designer.windows.show("problems");
     app.status = "A rack with a round too big for it, a gun with nothing to fire";
   }
 }

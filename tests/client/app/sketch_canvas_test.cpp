@@ -138,7 +138,7 @@ TEST(SketchCanvas, TheValueBoxTabsThroughTheDimensions) {
   EXPECT_EQ(a.tools.sketch.editing->index, 0u);
 
   // With the labels hidden the box still shows, at its own place.
-  a.view_aids.dimensions = false;
+  a.designer.view_aids.dimensions = false;
   f.frame();
   f.frame();
   box = ImGui::FindWindowByName("##dimension_box");

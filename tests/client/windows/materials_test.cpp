@@ -83,14 +83,14 @@ TEST(MaterialsWindow, TheComparisonWindowIsHostedInTheDesigner) {
   };
   f.frame();
   EXPECT_FALSE(shown());
-  f.app->materials_compare = true;
+  f.app->designer.materials_compare = true;
   f.frame();
   ASSERT_TRUE(shown());
 
   f.app->mode = client::app::Mode::Range;
   f.frame();
   EXPECT_FALSE(shown());
-  EXPECT_TRUE(f.app->materials_compare);  // waits for the designer
+  EXPECT_TRUE(f.app->designer.materials_compare);  // waits for the designer
   f.app->mode = client::app::Mode::Design;
   f.frame();
   ASSERT_TRUE(shown());
@@ -107,7 +107,7 @@ TEST(MaterialsWindow, TheComparisonWindowIsHostedInTheDesigner) {
   f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
   f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
   f.frame();
-  EXPECT_FALSE(f.app->materials_compare);
+  EXPECT_FALSE(f.app->designer.materials_compare);
   EXPECT_FALSE(shown());
 }
 

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
-#include "client/app/windows.hpp"
+#include "client/windows/table.hpp"
 #include "client/editor/rack_fix.hpp"
 #include "client/windows/cost.hpp"
 #include "client/windows/problems.hpp"
@@ -35,9 +35,9 @@ TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
   const std::size_t steps = a.editor.undo_stack.size();
 
   // "Fix all (2)" is the first line of the window's body, at its left.
-  const client::app::windows::Row* row = client::app::windows::row("problems");
+  const client::windows::Row* row = client::windows::row("problems");
   ASSERT_NE(row, nullptr);
-  const auto place = client::app::windows::default_geometry(a.windows.canvas, row->top, row->bottom, row->right);
+  const auto place = client::windows::default_geometry(a.designer.windows.canvas, row->top, row->bottom, row->right);
   f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", place[0] + 30.0f, place[1] + 38.0f));
   EXPECT_EQ(a.status.rfind("Fixed: ", 0), 0u) << a.status;
   EXPECT_EQ(a.editor.undo_stack.size(), steps + 1);
@@ -93,8 +93,8 @@ TEST(ProblemsWindow, EitherOkClearsEveryLoadNote) {
   ASSERT_EQ(a.editor.design.load_notes.size(), 2u);  // shown, not cleared, until clicked
   const std::size_t steps = a.editor.undo_stack.size();
   // Below "No problems" and the "Worth knowing" heading: the first note's "OK".
-  const client::app::windows::Row* row = client::app::windows::row("problems");
-  const auto place = client::app::windows::default_geometry(a.windows.canvas, row->top, row->bottom, row->right);
+  const client::windows::Row* row = client::windows::row("problems");
+  const auto place = client::windows::default_geometry(a.designer.windows.canvas, row->top, row->bottom, row->right);
   f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", place[0] + 18.0f, place[1] + 76.0f));
   EXPECT_TRUE(a.editor.design.load_notes.empty());
   EXPECT_EQ(a.editor.undo_stack.size(), steps);  // the notes are no edit
