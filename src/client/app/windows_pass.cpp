@@ -33,14 +33,24 @@ bool listed(const std::vector<std::string>& ids, std::string_view id) {
   return std::ranges::find(ids, id) != ids.end();
 }
 
+// A body handed the designer context; what it asked is carried out as soon
+// as it returns, before the next window is drawn.
+template <void (*Body)(client::windows::Context&)>
+void with_context(TavroselApp& app) {
+  client::windows::Asked asked;
+  client::windows::Context c = app.designer_context(asked);
+  Body(c);
+  app.carry_out(c);
+}
+
 // What fills each row of the window table, in the table's order; a window
 // without a body is never shown, though its memory and the layouts still
 // count it.
 using Body = void (*)(TavroselApp&);
 const std::array<Body, 13> bodies{{
     client::windows::inspector_body,
-    client::windows::summary_body,
-    client::windows::problems_body,
+    with_context<client::windows::summary_body>,
+    with_context<client::windows::problems_body>,
     client::windows::materials::materials_body,
     client::windows::sketch_body,
     client::windows::mounts::mounts_body,
@@ -50,7 +60,7 @@ const std::array<Body, 13> bodies{{
     client::windows::crew::crew_body,
     client::windows::automation_window::automation_panel,
     client::windows::view::view_body,
-    client::windows::cost_body,
+    with_context<client::windows::cost_body>,
 }};
 
 Body body_of(const windows::Row& row) { return bodies[static_cast<std::size_t>(&row - windows::table().data())]; }
@@ -80,7 +90,11 @@ bool TavroselApp::windows_pass(bool button_held) {
       designer.automation_panel.layout_revision = editor.revision;
     }
   }
-  client::windows::refresh_server_check(*this);
+  {
+    client::windows::Asked asked;
+    client::windows::Context c = designer_context(asked);
+    client::windows::refresh_server_check(c);
+  }
 
   // A layout chosen while the window is being resized waits until the
   // canvas keeps its size for a frame.

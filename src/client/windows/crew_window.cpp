@@ -185,7 +185,7 @@ void station_fields(app::TavroselApp& app, std::size_t i) {
     if (!e.drag_start) e.drag_start = e.design;
     e.move_station(i, p);
   }
-  crew_panel::carried_line(app, crew_panel::Carried::Station, i);
+  crew_panel::carried_line(app.editor.design, crew_panel::Carried::Station, i);
 }
 
 void floor_section(app::TavroselApp& app) {
@@ -222,11 +222,15 @@ void floor_section(app::TavroselApp& app) {
   if (!view || view->revision != app.editor.revision) widgets::weak_text("Working out the floor when you let go...");
   if (!view || !view->layout) return;
   const std::vector<sim::CrewWarning> warnings = view->layout->warnings;
+  // The Problems window's fixes take the designer context (they ask nothing
+  // of other screens).
+  Asked asked;
+  Context c = app.designer_context(asked);
   for (std::size_t k = 0; k < warnings.size(); ++k) {
     ImGui::PushID(static_cast<int>(5000 + k));
     widgets::FlowRow row;
-    crew_warning_fix(app, warnings[k], row);
-    if (row.text(warnings[k].issue.text, widgets::amber, "Click to show")) show_crew_warning(app, warnings[k]);
+    crew_warning_fix(c, warnings[k], row);
+    if (row.text(warnings[k].issue.text, widgets::amber, "Click to show")) show_crew_warning(c, warnings[k]);
     ImGui::PopID();
   }
 }

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/app/app.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/drawings/doors_ui.hpp"
 #include "sim/core/format.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/design/design.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/vehicle/issue.hpp"
 
@@ -38,8 +38,8 @@ CarriedWords carried_words(const sim::Blueprint& design, Carried kind, std::size
   return {"Part of the hull. Drop it wholly inside a turret for the turret to carry it.", {}};
 }
 
-void carried_line(const app::TavroselApp& app, Carried kind, std::size_t index) {
-  const CarriedWords words = carried_words(app.editor.design, kind, index);
+void carried_line(const sim::Blueprint& design, Carried kind, std::size_t index) {
+  const CarriedWords words = carried_words(design, kind, index);
   ui::widgets::weak_text(words.text);
   if (!words.hover.empty()) ui::widgets::tooltip(words.hover);
 }

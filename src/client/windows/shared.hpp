@@ -15,10 +15,6 @@ struct CompiledRack;
 struct LoadingEstimate;
 }  // namespace sim
 
-namespace client::app {
-class TavroselApp;
-}
-
 namespace client::crew_panel {
 
 // What can ride in a turret: a crew station, a rack or a scrap bin.
@@ -32,7 +28,7 @@ struct CarriedWords {
 };
 CarriedWords carried_words(const sim::Blueprint& design, Carried kind, std::size_t index);
 // One weak line telling whether a turret or the hull carries the item.
-void carried_line(const app::TavroselApp& app, Carried kind, std::size_t index);
+void carried_line(const sim::Blueprint& design, Carried kind, std::size_t index);
 
 // The text explaining a loader's timing: the round, the rack he fetches
 // from, the walk, the trip and the rounds a trip.

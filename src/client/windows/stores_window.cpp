@@ -262,7 +262,8 @@ void fill_bar(const EditorState& e, const RackFigures& f) {
 }
 
 void budget_line(app::TavroselApp& app, const sim::AmmoRack& rack) {
-  const auto budget = budget_of(cost_target(app));
+  Asked asked;
+  const auto budget = budget_of(cost_target(app.designer_context(asked)));
   if (!budget || rack.load.empty()) return;
   const auto design = app.editor.design.resolve_design(rack.load.front().shell);
   if (!design) return;
@@ -372,7 +373,11 @@ void loadout_editor(app::TavroselApp& app, std::size_t i) {
       if (!offers.empty()) {
         ImGui::Indent(12.0f);
         widgets::FlowRow row;
-        const bool applied = rack_fix_buttons(app, offers, row);
+        // The Problems window's offers take the designer context (they ask
+        // nothing of other screens).
+        Asked asked;
+        Context c = app.designer_context(asked);
+        const bool applied = rack_fix_buttons(c, offers, row);
         ImGui::Unindent(12.0f);
         if (applied) {
           ImGui::PopID();
@@ -446,7 +451,7 @@ void rack_list(app::TavroselApp& app) {
   const auto i = picked_store(app.editor, StoreKind::Rack);
   if (!i) return;
   store_grid(app, StoreKind::Rack, *i);
-  crew_panel::carried_line(app, crew_panel::Carried::Rack, *i);
+  crew_panel::carried_line(app.editor.design, crew_panel::Carried::Rack, *i);
   ImGui::Dummy({0, 4});
   if (*i < app.editor.design.racks.size()) loadout_editor(app, *i);
 }
@@ -506,7 +511,7 @@ void scrap_section(app::TavroselApp& app) {
   engines::size_panel_lines(e);
   if (!carried::bin_placed(e.design, *i)) return;
   store_grid(app, StoreKind::ScrapBin, *i);
-  crew_panel::carried_line(app, crew_panel::Carried::ScrapBin, *i);
+  crew_panel::carried_line(app.editor.design, crew_panel::Carried::ScrapBin, *i);
   if (*i >= e.design.scrap_bins.size()) return;
   const sim::ScrapBin& b = e.design.scrap_bins[*i];
   const double area = std::max(b.length, 0.0) * std::max(b.width, 0.0);

@@ -51,25 +51,27 @@ namespace problems_click_test {
 TEST(ProblemsWindow, TheServersCheckAndTheBudgetThatApplies) {
   app_test::AppFrames f;
   client::app::TavroselApp& a = *f.app;
+  client::windows::Asked asked;
+  const client::windows::Context c = a.designer_context(asked);  // references: it follows the application
   // Longer than a server accepts, and nothing else wrong with it.
   a.replace_design(sim::samples::box_hull(22.0, 3.0, 0.05));
   f.frame();
   ASSERT_TRUE(a.editor.compiled.vehicle.issues.empty());
-  const std::optional<std::string> refusal = client::windows::server_refusal(a);
+  const std::optional<std::string> refusal = client::windows::server_refusal(c);
   ASSERT_TRUE(refusal);
   EXPECT_FALSE(refusal->empty());
   a.replace_design(sim::samples::casemate_tank());
   f.frame();
-  EXPECT_EQ(client::windows::server_refusal(a), std::nullopt);
+  EXPECT_EQ(client::windows::server_refusal(c), std::nullopt);
 
   // The player's own budget, then the career's while the designer checks against one.
   a.mp.remembered.design_budget = 20000;
-  EXPECT_EQ(client::windows::budget_of(client::windows::cost_target(a)), std::optional<std::uint32_t>(20000));
+  EXPECT_EQ(client::windows::budget_of(client::windows::cost_target(c)), std::optional<std::uint32_t>(20000));
   sim::Career career;
   career.name = "test career";
   a.career.current = career;
   a.career.checks = true;
-  const client::Target target = client::windows::cost_target(a);
+  const client::Target target = client::windows::cost_target(c);
   EXPECT_TRUE(std::holds_alternative<client::Target::Career>(target.value));
   EXPECT_EQ(client::windows::budget_of(target), std::optional<std::uint32_t>(sim::Research::from_bought({}).budget));
   f.frame();  // the window draws the career's rows
