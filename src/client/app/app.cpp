@@ -328,7 +328,9 @@ void TavroselApp::ui(Shell& shell) {
   const ImGuiIO& io = ImGui::GetIO();
   const bool button_held = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
   if (mode == Mode::Design) {
-    if (!::client::windows::turret::keep_layouts(*this, button_held)) shell.request_repaint();
+    windows::Asked asked;
+    windows::Context context = designer_context(asked);
+    if (!::client::windows::turret::keep_layouts(context, button_held)) shell.request_repaint();
     if (windows_pass(button_held)) shell.request_repaint();
     ::client::windows::materials::compare_window(*this);
   }

@@ -159,7 +159,9 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   // The Traverse tool drags the ends of the selected mount's range first.
   // Then the crew station tool with the station parts of the erase and select
   // tools, then the doors', arms' and rails' handles and tools.
-  if (!::client::windows::motion::handle_input(*this, p) && !::client::windows::crew::station_input(*this, p) &&
+  windows::Asked asked;
+  windows::Context context = designer_context(asked);
+  if (!::client::windows::motion::handle_input(context, p) && !::client::windows::crew::station_input(*this, p) &&
       !::client::windows::fittings_input(*this, p, typing))
     workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
   if (tools.drawn_arc) designer.inspector.arc = ::client::windows::numbers_of(*std::exchange(tools.drawn_arc, std::nullopt));
@@ -264,7 +266,9 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
     painter::ImGuiPainter fittings(draw);
     fittings.set_board(canvas_labels);
     draw_fitting_overlays(fittings, parts_frame());
-    ::client::windows::motion::draw_overlay(*this, fittings);
+    windows::Asked asked;
+    windows::Context context = designer_context(asked);
+    ::client::windows::motion::draw_overlay(context, fittings);
     ::client::windows::draw_fitting_tools(*this, fittings);
   }
 

@@ -53,7 +53,7 @@ const std::array<Body, 13> bodies{{
     with_context<client::windows::problems_body>,
     client::windows::materials::materials_body,
     client::windows::sketch_body,
-    client::windows::mounts::mounts_body,
+    with_context<client::windows::mounts::mounts_body>,
     client::windows::engines::engines_body,
     client::windows::doors_window::doors_body,
     client::windows::stores::stores_body,

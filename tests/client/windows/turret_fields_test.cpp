@@ -174,11 +174,13 @@ TEST(TurretFields, KeptLayoutsWaitForTheDragsEnd) {
   moved.stations[0].pos.x += 0.05;
   ASSERT_TRUE(e.apply_edit(moved));
   ASSERT_GT(e.revision, before);
-  EXPECT_FALSE(turret::keep_layouts(*f.app, false));
+  client::windows::Asked asked;
+  client::windows::Context c = f.app->designer_context(asked);
+  EXPECT_FALSE(turret::keep_layouts(c, false));
   EXPECT_EQ(f.app->designer.kept_crew_revision, before);
   e.end_interaction();
-  EXPECT_FALSE(turret::keep_layouts(*f.app, true));  // a button still held
-  EXPECT_TRUE(turret::keep_layouts(*f.app, false));
+  EXPECT_FALSE(turret::keep_layouts(c, true));  // a button still held
+  EXPECT_TRUE(turret::keep_layouts(c, false));
   EXPECT_EQ(f.app->designer.kept_crew_revision, e.revision);
   EXPECT_EQ(f.app->designer.automation_panel.layout_revision, e.revision);
   EXPECT_EQ(f.app->designer.kept_crew.get(), &sim::crew::layout(e.compiled.vehicle));
