@@ -332,7 +332,7 @@ void TavroselApp::ui(Shell& shell) {
     windows::Context context = designer_context(asked);
     if (!::client::windows::turret::keep_layouts(context, button_held)) shell.request_repaint();
     if (windows_pass(button_held)) shell.request_repaint();
-    ::client::windows::materials::compare_window(*this);
+    ::client::windows::materials::compare_window(context);
   }
   if (mode == Mode::Range) {
     follow_career_in_ammo();

@@ -162,7 +162,7 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   windows::Asked asked;
   windows::Context context = designer_context(asked);
   if (!::client::windows::motion::handle_input(context, p) && !::client::windows::crew::station_input(*this, p) &&
-      !::client::windows::fittings_input(*this, p, typing))
+      !::client::windows::fittings_input(context, p, typing))
     workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
   if (tools.drawn_arc) designer.inspector.arc = ::client::windows::numbers_of(*std::exchange(tools.drawn_arc, std::nullopt));
   // The price of what lies under the pointer, or under a prepared scene's
@@ -269,7 +269,7 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
     windows::Asked asked;
     windows::Context context = designer_context(asked);
     ::client::windows::motion::draw_overlay(context, fittings);
-    ::client::windows::draw_fitting_tools(*this, fittings);
+    ::client::windows::draw_fitting_tools(context, fittings);
   }
 
   // The drawing tools' previews, mirrored at 60 % with symmetry on.

@@ -10,11 +10,10 @@
 namespace sim {
 struct Vehicle;
 }
-namespace client::app {
-class TavroselApp;
-}
 
 namespace client::windows {
+
+struct Context;
 
 // The "Grid and view" switches the tool strip shares (the scale figures'
 // switch is the tools', whose placing turns it on).
@@ -52,6 +51,6 @@ std::optional<SizeLine> size_line(const sim::Vehicle& vehicle);
 // "Largest allowed in multiplayer (20 x 20 m)".
 std::string limit_label();
 
-void view_body(app::TavroselApp& app);
+void view_body(Context& c);
 
 }  // namespace client::windows::view

@@ -66,7 +66,9 @@ TEST(MaterialsWindow, PickingAMaterialTakesThePaintTool) {
   app_test::AppFrames f;
   f.app->pick_tool(Tool::Select);
   f.app->tools.placing_engine = true;
-  materials::pick(*f.app, 3);
+  client::windows::Asked asked;
+  client::windows::Context c = f.app->designer_context(asked);
+  materials::pick(c, 3);
   EXPECT_EQ(f.app->tool, Tool::Paint);
   EXPECT_EQ(f.app->tools.paint_material.value, 3);
   EXPECT_FALSE(f.app->tools.placing_engine);
