@@ -427,8 +427,11 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
     if (shortcuts::no_modifiers(held)) keys.turn = 90.0;
     else if (held == Modifiers{true, false, false, false}) keys.turn = -90.0;
   }
-  if (shortcuts::counted(input.events(), Key::G) > 0 && shortcuts::no_modifiers(held))
-    ::client::windows::crew::toggle_floor(*this);
+  if (shortcuts::counted(input.events(), Key::G) > 0 && shortcuts::no_modifiers(held)) {
+    windows::Asked asked;
+    windows::Context context = designer_context(asked);
+    ::client::windows::crew::toggle_floor(context);
+  }
   const auto picked = shortcuts::tool_pick(input.events(), input.current_modifiers(), keys::input());
   if (picked) keys.tool = picked->tool;
   if (k.undo || k.redo) editor.end_interaction();

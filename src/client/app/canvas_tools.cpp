@@ -161,7 +161,7 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   // tools, then the doors', arms' and rails' handles and tools.
   windows::Asked asked;
   windows::Context context = designer_context(asked);
-  if (!::client::windows::motion::handle_input(context, p) && !::client::windows::crew::station_input(*this, p) &&
+  if (!::client::windows::motion::handle_input(context, p) && !::client::windows::crew::station_input(context, p) &&
       !::client::windows::fittings_input(context, p, typing))
     workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
   if (tools.drawn_arc) designer.inspector.arc = ::client::windows::numbers_of(*std::exchange(tools.drawn_arc, std::nullopt));

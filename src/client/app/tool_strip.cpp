@@ -331,8 +331,11 @@ void TavroselApp::tool_strip() {
     ImGui::EndPopup();
   }
   if (icon_button(crew_floor_icon, crew_floor_shown(), "Crew floor",
-                  "Where the crew can walk (G): the floor shaded on the canvas"))
-    ::client::windows::crew::toggle_floor(*this);
+                  "Where the crew can walk (G): the floor shaded on the canvas")) {
+    windows::Asked asked;
+    windows::Context context = designer_context(asked);
+    ::client::windows::crew::toggle_floor(context);
+  }
   if (icon_button(figures_icon, tools.figures_shown, "Scale figures",
                   "Scale figures: a person, a small car and a medium tank at true size beside the design"))
     tools.figures_shown = !tools.figures_shown;

@@ -48,17 +48,17 @@ void with_context(TavroselApp& app) {
 // count it.
 using Body = void (*)(TavroselApp&);
 const std::array<Body, 13> bodies{{
-    client::windows::inspector_body,
+    with_context<client::windows::inspector_body>,
     with_context<client::windows::summary_body>,
     with_context<client::windows::problems_body>,
     with_context<client::windows::materials::materials_body>,
-    client::windows::sketch_body,
+    with_context<client::windows::sketch_body>,
     with_context<client::windows::mounts::mounts_body>,
     with_context<client::windows::engines::engines_body>,
     with_context<client::windows::doors_window::doors_body>,
-    client::windows::stores::stores_body,
-    client::windows::crew::crew_body,
-    client::windows::automation_window::automation_panel,
+    with_context<client::windows::stores::stores_body>,
+    with_context<client::windows::crew::crew_body>,
+    with_context<client::windows::automation_window::automation_panel>,
     with_context<client::windows::view::view_body>,
     with_context<client::windows::cost_body>,
 }};
