@@ -137,11 +137,7 @@ void TavroselApp::redo() {
 }
 
 void TavroselApp::replace_design(sim::Blueprint next) {
-  editor.motion_drag.reset();
-  editor.commit(std::move(next));
-  editor.select_picked(std::nullopt);
-  tools.clear_pending();
-  tools.size_ui.cancel();
+  workplace::take_design(editor, tools, std::move(next));
   fit_view_requested = true;
 }
 
@@ -193,6 +189,17 @@ windows::Context TavroselApp::designer_context(windows::Asked& asked) {
       .lobby_budget = mp.client ? &mp.client->lobby.settings.budget : nullptr,
       .design_budget = mp.remembered.design_budget,
       .asked = asked,
+  };
+}
+
+windows::Staging TavroselApp::designer_staging(windows::Context& c) {
+  return windows::Staging{
+      .c = c,
+      .scene_pointer = scene_pointer,
+      .scene_holds_drag = scene_holds_drag,
+      .scene_fit_box = scene_fit_box,
+      .fit_view_requested = fit_view_requested,
+      .last_tool = last_tool,
   };
 }
 

@@ -37,6 +37,7 @@
 #include "client/ui/rect.hpp"
 #include "client/windows/context.hpp"
 #include "client/windows/sketch_draw.hpp"
+#include "client/windows/staging.hpp"
 #include "client/windows/table.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
@@ -368,6 +369,8 @@ class TavroselApp {
   // Carries out what a window asked, then empties the request; the context
   // follows a change of workplace.
   void carry_out(windows::Context& c);
+  // What the windows' prepared scenes are handed: the context and the scene hooks.
+  windows::Staging designer_staging(windows::Context& c);
   // Works the price out again when the design changed, unless held (a drag
   // is in progress) and a price exists.
   void refresh_price();
