@@ -4,7 +4,7 @@
 #include "client/app/app.hpp"
 #include "client/app/scene.hpp"
 #include "client/windows/fitting_scenes.hpp"
-#include "client/windows/stores_scenes.hpp"
+#include "client/app/stores_scenes.hpp"
 #include "client/windows/machine_scenes.hpp"
 #include "client/windows/sketch_scenes.hpp"
 #include "client/windows/window_scenes.hpp"
@@ -22,7 +22,7 @@ void TavroselApp::stage_design_scene(const Scene& scene) {
     client::windows::stage_fitting_scene(staging, scene);
     carry_out(c);
   }
-  client::windows::stage_stores_scene(*this, scene);
+  stage_stores_scene(*this, scene);
   {
     windows::Asked asked;
     windows::Context c = designer_context(asked);

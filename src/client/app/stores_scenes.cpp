@@ -1,4 +1,4 @@
-#include "client/windows/stores_scenes.hpp"
+#include "client/app/stores_scenes.hpp"
 
 #include <fmt/format.h>
 
@@ -10,7 +10,7 @@
 #include "sim/design/samples.hpp"
 #include "sim/shell/shell_model.hpp"
 
-namespace client::windows {
+namespace client::app {
 
 using sim::Vec2;
 
@@ -33,7 +33,7 @@ void stores_tool(app::TavroselApp& app, Tool t) {
 
 void select_store(app::TavroselApp& app, Picked::Kind kind, StoreKind store) {
   app.editor.select_picked(Picked::of(kind, 0));
-  app.status = stores::store_status_text(app.editor.design, store, 0);
+  app.status = client::windows::stores::store_status_text(app.editor.design, store, 0);
 }
 
 // A built design loaded as opening one would: one step, nothing picked,
@@ -79,7 +79,7 @@ bool stage_stores_top(app::TavroselApp& app, app::TopScene scene) {
     case T::StoresRack:
       if (!app.editor.design.racks.empty()) app.editor.select_picked(Picked::of(Picked::Kind::Rack, 0));
       stores_scroll(app, "stores", 272.0f);
-      app.status = stores::store_status_text(app.editor.design, StoreKind::Rack, 0);
+      app.status = client::windows::stores::store_status_text(app.editor.design, StoreKind::Rack, 0);
       return true;
     case T::StoresOld: {
       sim::Blueprint d = sim::samples::casemate_tank();
@@ -197,7 +197,7 @@ bool stage_stores_crew(app::TavroselApp& app, app::CrewScene scene) {
     case C::Design:
       app.designer.open_crew_window = true;
       e.select_picked(Picked::of(Picked::Kind::Station, 2));
-      app.status = crew::station_status_text(e, 2);
+      app.status = client::windows::crew::station_status_text(e, 2);
       return true;
     case C::Auto:
       app.load_sample(Sample::WedgeTank);
@@ -217,7 +217,7 @@ bool stage_stores_crew(app::TavroselApp& app, app::CrewScene scene) {
       stores_load(app, crew_scenes::walk_in_turret_tank());
       app.designer.open_crew_window = true;
       e.select_picked(Picked::of(Picked::Kind::Station, 1));
-      app.status = crew::station_status_text(e, 1);
+      app.status = client::windows::crew::station_status_text(e, 1);
       stores_fit(app, {-3.4, -2.8}, {3.4, 2.8});
       return true;
     case C::TurretDesignTurned:
@@ -263,4 +263,4 @@ void stage_stores_scene(app::TavroselApp& app, const app::Scene& scene) {
   else if (const auto* w = std::get_if<app::CrewScene>(&scene.value)) stage_stores_crew(app, *w);
 }
 
-}  // namespace client::windows
+}  // namespace client::app
