@@ -10,19 +10,7 @@
 
 #include "client/app/app.hpp"
 #include "client/multiplayer/multiplayer.hpp"
-#include "client/windows/automation.hpp"
-#include "client/windows/cost.hpp"
-#include "client/windows/crew.hpp"
-#include "client/windows/doors.hpp"
-#include "client/windows/engines.hpp"
-#include "client/windows/inspector.hpp"
-#include "client/windows/materials.hpp"
-#include "client/windows/mounts.hpp"
 #include "client/windows/problems_window.hpp"
-#include "client/windows/sketch_panel.hpp"
-#include "client/windows/stores.hpp"
-#include "client/windows/summary.hpp"
-#include "client/windows/view_window.hpp"
 #include "sim/automation/build.hpp"
 
 namespace client::app {
@@ -32,38 +20,6 @@ namespace {
 bool listed(const std::vector<std::string>& ids, std::string_view id) {
   return std::ranges::find(ids, id) != ids.end();
 }
-
-// A body handed the designer context; what it asked is carried out as soon
-// as it returns, before the next window is drawn.
-template <void (*Body)(client::windows::Context&)>
-void with_context(TavroselApp& app) {
-  client::windows::Asked asked;
-  client::windows::Context c = app.designer_context(asked);
-  Body(c);
-  app.carry_out(c);
-}
-
-// What fills each row of the window table, in the table's order; a window
-// without a body is never shown, though its memory and the layouts still
-// count it.
-using Body = void (*)(TavroselApp&);
-const std::array<Body, 13> bodies{{
-    with_context<client::windows::inspector_body>,
-    with_context<client::windows::summary_body>,
-    with_context<client::windows::problems_body>,
-    with_context<client::windows::materials::materials_body>,
-    with_context<client::windows::sketch_body>,
-    with_context<client::windows::mounts::mounts_body>,
-    with_context<client::windows::engines::engines_body>,
-    with_context<client::windows::doors_window::doors_body>,
-    with_context<client::windows::stores::stores_body>,
-    with_context<client::windows::crew::crew_body>,
-    with_context<client::windows::automation_window::automation_panel>,
-    with_context<client::windows::view::view_body>,
-    with_context<client::windows::cost_body>,
-}};
-
-Body body_of(const windows::Row& row) { return bodies[static_cast<std::size_t>(&row - windows::table().data())]; }
 
 }  // namespace
 
@@ -90,11 +46,11 @@ bool TavroselApp::windows_pass(bool button_held) {
       designer.automation_panel.layout_revision = editor.revision;
     }
   }
-  {
-    client::windows::Asked asked;
-    client::windows::Context c = designer_context(asked);
-    client::windows::refresh_server_check(c);
-  }
+  // What every window of the pass is handed. A body's requests are carried
+  // out as soon as it returns, so the windows drawn after it see them.
+  client::windows::Asked asked;
+  client::windows::Context handed = designer_context(asked);
+  client::windows::refresh_server_check(handed);
 
   // A layout chosen while the window is being resized waits until the
   // canvas keeps its size for a frame.
@@ -140,13 +96,13 @@ bool TavroselApp::windows_pass(bool button_held) {
   };
   std::vector<std::pair<std::string_view, std::array<float, 4>>> standing;
   for (const windows::Row& row : windows::table())
-    if (body_of(row) && windows.is_open(row.id) && at_first_place(row, place_of(row)))
+    if (row.body && windows.is_open(row.id) && at_first_place(row, place_of(row)))
       standing.emplace_back(row.id, place_of(row));
 
   bool settling = false;
   std::vector<std::array<float, 4>> others;
   for (const windows::Row& row : windows::table()) {
-    if (!body_of(row) || !windows.is_open(row.id)) continue;
+    if (!row.body || !windows.is_open(row.id)) continue;
     const auto memory = windows.layout.windows.find(row.id);
     const window_layout::WinMemory* m = memory == windows.layout.windows.end() ? nullptr : &memory->second;
     const auto fallback = windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
@@ -202,7 +158,8 @@ bool TavroselApp::windows_pass(bool button_held) {
         ImGui::SetScrollY(windows.scroll->y);
         if (--windows.scroll->frames <= 0) windows.scroll.reset();
       }
-      body_of(row)(*this);
+      row.body(handed);
+      carry_out(handed);
       const ImGuiWindow* inner = ImGui::GetCurrentWindow();
       const float held = inner->DC.CursorMaxPos.y - inner->DC.CursorStartPos.y;
       windows.body_content[std::string(row.id)] = held;

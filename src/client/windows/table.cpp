@@ -4,6 +4,20 @@
 #include <cmath>
 #include <utility>
 
+#include "client/windows/automation.hpp"
+#include "client/windows/cost.hpp"
+#include "client/windows/crew.hpp"
+#include "client/windows/doors.hpp"
+#include "client/windows/engines.hpp"
+#include "client/windows/inspector.hpp"
+#include "client/windows/materials.hpp"
+#include "client/windows/mounts.hpp"
+#include "client/windows/problems_window.hpp"
+#include "client/windows/sketch_panel.hpp"
+#include "client/windows/stores.hpp"
+#include "client/windows/summary.hpp"
+#include "client/windows/view_window.hpp"
+
 
 namespace client::windows {
 
@@ -13,19 +27,19 @@ namespace {
 constexpr float f40 = 0.40f, f44 = 0.44f, f66 = 0.66f;
 
 const std::array<Row, 13> rows{{
-    {"inspector", "Inspector", 0.0f, f40, false, true},
-    {"summary", "Design summary", 0.0f, f44, true, true},
-    {"problems", "Problems", f44, f66, true, true},
-    {"materials", "Materials and paint", f40, 1.0f, false, false},
-    {"sketch", "Sketch", f40, 1.0f, false, false},
-    {"mounts", "Mounts and guns", f44, 1.0f, true, false},
-    {"engines", "Engines and running gear", f44, 1.0f, true, false},
-    {"doors", "Doors and hatches", f44, 1.0f, true, false},
-    {"stores", "Fuel and ammunition", f44, 1.0f, true, false},
-    {"crew", "Crew", f44, 1.0f, true, false},
-    {"automation", "Automation", f44, 1.0f, true, false},
-    {"view", "Grid and view", f40, 1.0f, false, false},
-    {"cost", "Cost", f40, 1.0f, false, false},
+    {"inspector", "Inspector", 0.0f, f40, false, true, inspector_body},
+    {"summary", "Design summary", 0.0f, f44, true, true, summary_body},
+    {"problems", "Problems", f44, f66, true, true, problems_body},
+    {"materials", "Materials and paint", f40, 1.0f, false, false, materials::materials_body},
+    {"sketch", "Sketch", f40, 1.0f, false, false, sketch_body},
+    {"mounts", "Mounts and guns", f44, 1.0f, true, false, mounts::mounts_body},
+    {"engines", "Engines and running gear", f44, 1.0f, true, false, engines::engines_body},
+    {"doors", "Doors and hatches", f44, 1.0f, true, false, doors_window::doors_body},
+    {"stores", "Fuel and ammunition", f44, 1.0f, true, false, stores::stores_body},
+    {"crew", "Crew", f44, 1.0f, true, false, crew::crew_body},
+    {"automation", "Automation", f44, 1.0f, true, false, automation_window::automation_panel},
+    {"view", "Grid and view", f40, 1.0f, false, false, view::view_body},
+    {"cost", "Cost", f40, 1.0f, false, false, cost_body},
 }};
 
 }  // namespace

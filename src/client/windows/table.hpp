@@ -21,14 +21,17 @@ namespace client::windows {
 
 using ui::Rect;
 
-// One window's row (the application holds the bodies that fill them, in
-// the table's order).
+struct Context;
+
+// One window's row. `body` fills it; a window whose body is not yet built
+// is never shown, though its memory and the layouts still count it.
 struct Row {
   std::string_view id;
   std::string_view title;
   float top = 0, bottom = 1;  // fractions of the canvas height, when nothing is remembered
   bool right = false;         // stands at the canvas's right edge
   bool open_at_first = false;
+  void (*body)(Context&) = nullptr;
 };
 
 // The thirteen rows in the order of the Windows menu and of drawing.
