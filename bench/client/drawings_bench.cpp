@@ -45,10 +45,10 @@ void design_frame(benchmark::State& state, Sample sample) {
   };
   shell.pass(1.0f / 60.0f, frame);
   a.load_sample(sample);
-  for (const app::windows::Row& row : app::windows::table()) a.windows.close(row.id);
-  a.windows.show("crew");
-  a.windows.show("automation");
-  a.view_aids.turning_circle = true;
+  for (const client::windows::Row& row : client::windows::table()) a.designer.windows.close(row.id);
+  a.designer.windows.show("crew");
+  a.designer.windows.show("automation");
+  a.designer.view_aids.turning_circle = true;
   if (!a.editor.design.arms.empty()) a.editor.part = std::pair{FittingKind::Arm, std::size_t{0}};
   a.fit_view_requested = true;
   for (int i = 0; i < 30; ++i) shell.pass(1.0f / 60.0f, frame);

@@ -49,7 +49,7 @@ struct SketchedWorkplace {
     ImGui::SetCurrentContext(shell.context());
     app.emplace(std::nullopt, std::filesystem::temp_directory_path() / "tavrosel-sketch-overlay-bench");
     app->replace_design(sketched_hull());
-    app->windows.show("sketch");
+    app->designer.windows.show("sketch");
     for (int i = 0; i < 3; ++i) shell.pass(1.0f / 60.0f, [&](Shell& s) { app->ui(s); });
   }
 };

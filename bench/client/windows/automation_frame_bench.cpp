@@ -26,10 +26,10 @@ void BM_AutomationWindowFrame(benchmark::State& state) {
   app::TavroselApp a(shot, folder);
   a.load_sample(Sample::RailCasemate);
   if (!a.editor.design.rails.empty()) a.editor.select_picked(Picked::of(Picked::Kind::Rail, 0));
-  a.automation_panel.shown_chains = {0};
-  a.windows.show("automation");
-  a.windows.show("crew");
-  a.windows.show("stores");
+  a.designer.automation_panel.shown_chains = {0};
+  a.designer.windows.show("automation");
+  a.designer.windows.show("crew");
+  a.designer.windows.show("stores");
   auto frame = [&](Shell& s) {
     a.ui(s);
     shell.picture_requests.clear();
@@ -42,7 +42,7 @@ void BM_AutomationWindowFrame(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(f.vertices);
   state.counters["builds"] = static_cast<double>(a.editor.revision - revision);
   state.counters["windows_open"] =
-      static_cast<double>(a.windows.is_open("automation") + a.windows.is_open("crew") + a.windows.is_open("stores"));
+      static_cast<double>(a.designer.windows.is_open("automation") + a.designer.windows.is_open("crew") + a.designer.windows.is_open("stores"));
 }
 BENCHMARK(BM_AutomationWindowFrame)->Unit(benchmark::kMillisecond);
 

@@ -80,10 +80,10 @@ void ProblemsFramesAfterAChange(benchmark::State& state) {
   client::app::Screenshot shot;  // a picture run's object, nothing written
   shot.file = std::filesystem::temp_directory_path() / "tavrosel-bench-unused.png";
   client::app::TavroselApp a(shot, std::filesystem::temp_directory_path() / "tavrosel-fix-search-bench");
-  a.fix_search.synchronous = false;  // as the game runs
-  a.layouts.synchronous = false;
+  a.designer.fix_search.synchronous = false;  // as the game runs
+  a.designer.layouts.synchronous = false;
   a.replace_design(overloaded_behemoth());
-  a.windows.show("problems");
+  a.designer.windows.show("problems");
   bool change = false;
   double shift = 0.05;
   auto frame = [&](client::Shell& s) {

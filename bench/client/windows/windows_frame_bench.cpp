@@ -29,7 +29,7 @@ void BM_DesignFrameEveryWindowBehemoth(benchmark::State& state) {
   a.replace_design(sim::roster::blueprint(sim::StockDesign::Battleship));
   if (!a.editor.design.mounts.empty()) a.editor.select_picked(client::Picked::of(client::Picked::Kind::Mount, 0));
   for (const char* id : {"inspector", "summary", "problems", "materials", "mounts", "engines", "view", "cost"})
-    a.windows.show(id);
+    a.designer.windows.show(id);
   auto frame = [&](client::Shell& s) {
     a.ui(s);
     // The picture's request and the window commands go nowhere.

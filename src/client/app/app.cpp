@@ -61,17 +61,17 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   seen_revision = editor.revision;
   options_ui::publish(mp.remembered.options);
   // A picture shows the offers of the frame it is taken on.
-  fix_search.synchronous = screenshot.has_value();
-  layouts.synchronous = screenshot.has_value();
+  designer.fix_search.synchronous = screenshot.has_value();
+  designer.layouts.synchronous = screenshot.has_value();
   if (screenshot) {
     // A picture shows what the command line asked for, not what the player
     // last chose, and no read-out; neither is written back.
-    windows.remember = false;
+    designer.windows.remember = false;
     mp.remembered.hud = screenshot->hud.value_or(hud_layout::Density::Compact);
     perf::MODE = perf::PerfMode::Off;
   } else {
-    windows.layout = mp.remembered.designer_windows;
-    windows.saved = windows.layout;
+    designer.windows.layout = mp.remembered.designer_windows;
+    designer.windows.saved = designer.windows.layout;
   }
   tutorial.progress = mp.remembered.tutorial;
   tutorial.start_up(screenshot.has_value());
@@ -140,11 +140,7 @@ void TavroselApp::redo() {
 }
 
 void TavroselApp::replace_design(sim::Blueprint next) {
-  editor.motion_drag.reset();
-  editor.commit(std::move(next));
-  editor.select_picked(std::nullopt);
-  tools.clear_pending();
-  tools.size_ui.cancel();
+  workplace::take_design(editor, tools, std::move(next));
   fit_view_requested = true;
 }
 
@@ -159,36 +155,69 @@ void TavroselApp::load_sample(Sample sample) {
 }
 
 void TavroselApp::pick_tool(Tool t) {
-  tools.placing_store.reset();
-  tools.placing_station.reset();
-  automation_panel.cancel();
-  tools.placing_engine = tools.placing_mount = tools.figure_placing = false;
-  tools.mount_design.reset();
-  tool = t;
+  windows::Asked asked;
+  windows::Context c = designer_context(asked);
+  windows::pick_tool(c, t);
 }
 
-std::optional<std::string_view> TavroselApp::context_window() const {
-  if (const auto picked = editor.picked()) {
-    using K = Picked::Kind;
-    switch (picked->kind) {
-      case K::Gun: case K::Mount: return "mounts";
-      case K::Engine: case K::Track: case K::Wheel: return "engines";
-      case K::Station: return "crew";
-      case K::Arm: case K::Rail: return "automation";
-      case K::Door: return "doors";
-      case K::Tank: case K::Rack: case K::MedBay: case K::ScrapBin: return "stores";
-    }
+void TavroselApp::show_subject(const sim::Subject& subject, std::optional<sim::Vec2> at) {
+  windows::Asked asked;
+  windows::Context c = designer_context(asked);
+  windows::show_subject(c, subject, at);
+}
+
+std::string TavroselApp::part_status_text(Picked::Kind kind, std::size_t index) const {
+  return windows::part_status_text(editor.design, kind, index);
+}
+
+std::optional<std::string_view> TavroselApp::context_window() const { return windows::context_window(editor, tool); }
+
+windows::Context TavroselApp::designer_context(windows::Asked& asked) {
+  return windows::Context{
+      .editor = editor,
+      .status = status,
+      .tools = tools,
+      .tool = tool,
+      .view = view,
+      .canvas = canvas_rect,
+      .pointer = pointer,
+      .scene_pointer = scene_pointer,
+      .floor_view = floor_view,
+      .price = price,
+      .faces = faces,
+      .own = designer,
+      .design_shown = mode == Mode::Design,
+      .career_checks = career.checks,
+      .career = career.current,
+      .lobby_budget = mp.client ? &mp.client->lobby.settings.budget : nullptr,
+      .design_budget = mp.remembered.design_budget,
+      .asked = asked,
+  };
+}
+
+windows::Staging TavroselApp::designer_staging(windows::Context& c) {
+  return windows::Staging{
+      .c = c,
+      .scene_pointer = scene_pointer,
+      .scene_holds_drag = scene_holds_drag,
+      .scene_fit_box = scene_fit_box,
+      .fit_view_requested = fit_view_requested,
+      .last_tool = last_tool,
+  };
+}
+
+void TavroselApp::carry_out(windows::Context& c) {
+  windows::Asked& asked = c.asked;
+  if (asked.open_round) {
+    mode = Mode::Range;
+    range.open(std::move(*asked.open_round), range::RangeState::design_marker);
+    ammo.open = true;
+    ammo.follow(range.opened);
+    ammo.select({});
   }
-  switch (tool) {
-    case Tool::Dimension: return "sketch";
-    case Tool::Paint: return "materials";
-    case Tool::Track: case Tool::Wheel: return "engines";
-    case Tool::Door: return "doors";
-    case Tool::MedBay: return "stores";
-    default: break;
-  }
-  if (editor.selection_live()) return "inspector";
-  return std::nullopt;
+  if (asked.save_settings) mp.save_remembered();
+  asked = {};
+  c.design_shown = mode == Mode::Design;
 }
 
 void TavroselApp::refresh_price() {
@@ -301,7 +330,7 @@ void TavroselApp::ui(Shell& shell) {
                                                        : panels.canvas;
   // The edited design's layouts, for the canvas and the windows; the frames
   // go on while they are built, to show them once they are.
-  if (!layouts.ensure(editor) && layouts.busy()) shell.request_repaint();
+  if (!designer.layouts.ensure(editor) && designer.layouts.busy()) shell.request_repaint();
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   if (begin_panel("##canvas", canvas_panel,
                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground))
@@ -312,9 +341,11 @@ void TavroselApp::ui(Shell& shell) {
   const ImGuiIO& io = ImGui::GetIO();
   const bool button_held = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
   if (mode == Mode::Design) {
-    if (!::client::windows::turret::keep_layouts(*this, button_held)) shell.request_repaint();
+    windows::Asked asked;
+    windows::Context context = designer_context(asked);
+    if (!::client::windows::turret::keep_layouts(context, button_held)) shell.request_repaint();
     if (windows_pass(button_held)) shell.request_repaint();
-    ::client::windows::materials::compare_window(*this);
+    ::client::windows::materials::compare_window(context);
   }
   if (mode == Mode::Range) {
     follow_career_in_ammo();
@@ -382,7 +413,7 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   }
   const shortcuts::Keys k = shortcuts::read(input);
   keys.escape = k.escape;
-  if (k.escape) automation_panel.cancel();
+  if (k.escape) designer.automation_panel.cancel();
   keys.select_tool = k.strip.v;
   keys.del = k.strip.del;
   keys.left = k.strip.left;
@@ -409,8 +440,11 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
     if (shortcuts::no_modifiers(held)) keys.turn = 90.0;
     else if (held == Modifiers{true, false, false, false}) keys.turn = -90.0;
   }
-  if (shortcuts::counted(input.events(), Key::G) > 0 && shortcuts::no_modifiers(held))
-    ::client::windows::crew::toggle_floor(*this);
+  if (shortcuts::counted(input.events(), Key::G) > 0 && shortcuts::no_modifiers(held)) {
+    windows::Asked asked;
+    windows::Context context = designer_context(asked);
+    ::client::windows::crew::toggle_floor(context);
+  }
   const auto picked = shortcuts::tool_pick(input.events(), input.current_modifiers(), keys::input());
   if (picked) keys.tool = picked->tool;
   if (k.undo || k.redo) editor.end_interaction();

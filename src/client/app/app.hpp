@@ -21,7 +21,6 @@
 #include "client/ammo/ammo_ui.hpp"
 #include "client/app/scene.hpp"
 #include "client/app/screenshot.hpp"
-#include "client/app/windows.hpp"
 #include "client/career/career_state.hpp"
 #include "client/drawings/aftermath.hpp"
 #include "client/drawings/crew_draw.hpp"
@@ -35,13 +34,11 @@
 #include "client/range/range.hpp"
 #include "client/range/shot_log.hpp"
 #include "client/tutorial/tutorial.hpp"
-#include "client/windows/automation_state.hpp"
-#include "client/windows/crew.hpp"
-#include "client/windows/fitting_tools.hpp"
-#include "client/windows/fix_search.hpp"
-#include "client/windows/layout_builder.hpp"
-#include "client/windows/inspector.hpp"
+#include "client/ui/rect.hpp"
+#include "client/windows/context.hpp"
 #include "client/windows/sketch_draw.hpp"
+#include "client/windows/staging.hpp"
+#include "client/windows/table.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
 
@@ -78,6 +75,9 @@ enum class Level : std::uint8_t;
 }
 
 namespace client::app {
+
+using ui::Rect;
+using windows::DesignerWindows;
 
 struct Panels;
 struct PanelRect;
@@ -121,17 +121,6 @@ struct PartsFrame {
   bool floor_shown = false;
 };
 
-// The "Grid and view" switches the tool strip shares (the scale figures'
-// switch is the tools', whose placing turns it on).
-struct ViewAids {
-  bool rulers = true;
-  bool design_box = true;  // the design's overall size
-  bool limit_box = true;   // the largest design a multiplayer server accepts
-  bool crew_floor = true;       // the crew floor, while the crew are being fitted
-  bool turning_circle = false;  // the turning circle of a wheeled design, always
-  bool dimensions = true;       // the sketch's dimensions and constraint icons
-};
-
 // A size label of the selected part as laid out this frame: its dimension,
 // its text and its box on the screen.
 struct SizeChip {
@@ -173,35 +162,11 @@ class TavroselApp {
   std::string status = "Loaded sample: casemate tank";
   std::filesystem::path designs_dir;
   Multiplayer mp;
-  DesignerWindows windows;
   CostCache price;
-  // The Automation window's state (its pending canvas input is cancelled by
-  // Esc and by the other windows' placements) and the one-shot request that
-  // the frame opens the Crew window.
-  client::windows::AutomationPanel automation_panel;
-  // The door tool, the door's and the machinery's handles, and what they leave to draw.
-  client::windows::FittingTools fitting_tools;
-  client::windows::InspectorState inspector;  // the numbers the Inspector edits
-  // The crew layout as last built while nothing was dragged, and the editor
-  // revision it was built for (the automation layout's copy is the panel's).
-  std::shared_ptr<const sim::CrewLayout> kept_crew;
-  std::uint64_t kept_crew_revision = 0;
-  bool open_crew_window = false;
-  // The crew station tool's preview of this frame: the role waiting and where it would stand.
-  std::optional<client::windows::crew::StationPreview> station_preview;
-  // The match server's design check of the design at an editor revision:
-  // its refusal, if any. Worked out once per revision while no drag lasts.
-  struct ServerCheck {
-    std::uint64_t revision = 0;
-    std::optional<std::string> refusal;
-  };
-  std::optional<ServerCheck> server_check;
-  // The Problems window's rack offers and Fix all, worked out on their own
-  // thread so that no frame waits for them.
-  client::windows::FixSearch fix_search;
-  // The crew and automation layouts of the edited design, built on their own
-  // thread for the same reason; the canvas and the windows draw those built.
-  client::windows::LayoutBuilder layouts;
+  // What the designer windows keep between frames: the Automation window's
+  // and the fitting tools' state, the Inspector's numbers, the kept crew
+  // layout, the server's check, the view aids and the windows' memory.
+  windows::DesignerState designer;
 
   Mode mode = Mode::Design;
   Mode shown_mode = Mode::Design;
@@ -217,8 +182,6 @@ class TavroselApp {
   bool scene_holds_drag = false;
   std::uint64_t seen_revision = 0;       // the design revision the frame last reacted to
   bool mount_states_live = false;        // the Traverse tool turned the mounts; put back when it ends
-  ViewAids view_aids;
-  bool materials_compare = false;  // the "Armour materials" window is open
   workplace::Tools tools;        // the canvas tools' half-done input and the placement requests
   std::vector<SizeChip> chips;   // the selected part's size labels, laid out this frame
   // The board the canvas's labels gather on while the canvas is drawn, and
@@ -401,6 +364,13 @@ class TavroselApp {
   std::string part_status_text(Picked::Kind kind, std::size_t index) const;
   // The designer window that fits what is being edited, if any.
   std::optional<std::string_view> context_window() const;
+  // What a designer window is handed this frame, its requests going to `asked`.
+  windows::Context designer_context(windows::Asked& asked);
+  // Carries out what a window asked, then empties the request; the context
+  // follows a change of workplace.
+  void carry_out(windows::Context& c);
+  // What the windows' prepared scenes are handed: the context and the scene hooks.
+  windows::Staging designer_staging(windows::Context& c);
   // Works the price out again when the design changed, unless held (a drag
   // is in progress) and a price exists.
   void refresh_price();
@@ -466,5 +436,11 @@ class TavroselApp {
   void options_frame(Shell& shell);
   void run_screenshot(Shell& shell);
 };
+
+// The designer windows pass's last step: when the layout is remembered, no
+// pointer button is held and it differs from the copy last saved, that copy
+// follows it, and so does the remembered settings' layout, which is then
+// written.
+void save_layout(DesignerWindows& windows, Multiplayer& mp, bool button_held);
 
 }  // namespace client::app

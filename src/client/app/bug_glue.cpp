@@ -19,7 +19,7 @@
 #include "client/app/app.hpp"
 #include "client/app/shortcut_keys.hpp"
 #include "client/ui/widgets.hpp"
-#include "client/app/windows.hpp"
+#include "client/windows/table.hpp"
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/journal.hpp"
@@ -381,7 +381,7 @@ std::vector<net::WindowFact> visible_windows() {
     std::string title = "(a window without a known title)";
     for (const char* known : known_window_titles)
       if (titled(name, known)) title = known;
-    for (const client::app::windows::Row& row : client::app::windows::table())
+    for (const client::windows::Row& row : client::windows::table())
       if (titled(name, row.title)) title = std::string(row.title);
     out.push_back({title, {w->Pos.x * scale, w->Pos.y * scale, (w->Pos.x + w->Size.x) * scale,
                            (w->Pos.y + w->Size.y) * scale}});

@@ -183,7 +183,7 @@ void TavroselApp::canvas(Shell& shell) {
   const bool hovered = ImGui::IsItemHovered();
   const bool active = ImGui::IsItemActive();
   canvas_rect = Rect{origin.x, origin.y, origin.x + size.x, origin.y + size.y};
-  windows.canvas = canvas_rect;
+  designer.windows.canvas = canvas_rect;
   const Rect& r = canvas_rect;
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   // Where the pointer rests for the labels: a picture run's at its scene's
@@ -211,7 +211,7 @@ void TavroselApp::canvas(Shell& shell) {
   draw.PushClipRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), true);
   // The labels gather while the canvas is drawn and are set apart at its
   // end, off the rulers and the windows standing over the canvas.
-  const float ruler = mode == Mode::Design && view_aids.rulers ? view::ruler_thickness : 0.0f;
+  const float ruler = mode == Mode::Design && designer.view_aids.rulers ? view::ruler_thickness : 0.0f;
   labels::Board board({r.x0 + ruler, r.y0 + ruler, r.x1, r.y1});
   for (const labels::Box& b : paint::windows_over(r)) board.keep_clear(b);
   canvas_labels = &board;
@@ -222,7 +222,7 @@ void TavroselApp::canvas(Shell& shell) {
 
   if (fit_view_requested && r.width() > 20 && r.height() > 20) {
     view = view::fit(scene_fit_box ? scene_fit_box : editor.bounds(),
-                     view::available_area(r, windows, mode == Mode::Design));
+                     view::available_area(r, designer.windows, mode == Mode::Design));
     fit_view_requested = false;
   }
   // A tool change drops the tools' half-done input, and a scale drag puts
@@ -241,7 +241,7 @@ void TavroselApp::canvas(Shell& shell) {
   const bool pointer_known = ImGui::IsMousePosValid();
   const sim::Vec2 mouse{io.MousePos.x, io.MousePos.y};
   // Over a wall the door tool's wheel sets the width of new doors; Ctrl zooms.
-  const bool door_wheel = tool == Tool::Door && fitting_tools.door_preview_shown &&
+  const bool door_wheel = tool == Tool::Door && designer.fitting_tools.door_preview_shown &&
                           !shell.input().current_modifiers().ctrl && !shell.input().current_modifiers().command;
   if (hovered && pointer_known && io.MouseWheel != 0.0f && !door_wheel)
     view = view::zoom_at(view, mouse, std::exp(0.003 * view::points_per_notch * io.MouseWheel));

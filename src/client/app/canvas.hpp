@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "client/app/app.hpp"
-#include "client/app/windows.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace client::app::view {

@@ -8,9 +8,13 @@
 
 #include <imgui.h>
 
-#include "client/app/windows.hpp"
 #include "client/platform/labels.hpp"
+#include "client/ui/rect.hpp"
 #include "sim/geom/geom.hpp"
+
+namespace client::app {
+using ui::Rect;
+}  // namespace client::app
 
 namespace client::app::paint {
 

@@ -293,8 +293,8 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
       const sim::LoaderArm& arm = d.arms[i];
       const bool is_selected = shown_selected(FittingKind::Arm);
       const bool hover = hovered(Picked::Kind::Arm);
-      const bool machinery_shown = windows.is_open("automation") ||
-                                   (hull && (automation_panel.placing_arm || automation_panel.rail_points));
+      const bool machinery_shown = designer.windows.is_open("automation") ||
+                                   (hull && (designer.automation_panel.placing_arm || designer.automation_panel.rail_points));
       const float emphasis = is_selected ? 1.0f : hover ? 0.7f : machinery_shown ? 0.35f : 0.0f;
       automation_draw::ArmLook arm_look{.strength = emphasis,
                                         .selected = is_selected,
@@ -348,10 +348,10 @@ void TavroselApp::draw_parts(Painter& p, const PartsFrame& frame) {
 
 bool TavroselApp::crew_floor_shown() const {
   const EditorState& e = editor;
-  if (mode != Mode::Design || !e.scope.is_hull() || !view_aids.crew_floor) return false;
+  if (mode != Mode::Design || !e.scope.is_hull() || !designer.view_aids.crew_floor) return false;
   const bool station = e.station && *e.station < e.design.stations.size() && !e.part && !e.mount;
   const bool door = e.part && e.part->first == FittingKind::Door;
-  return windows.is_open("crew") || open_crew_window || station || door || tools.placing_station.has_value();
+  return designer.windows.is_open("crew") || designer.open_crew_window || station || door || tools.placing_station.has_value();
 }
 
 void TavroselApp::refresh_floor_view(Shell& shell) {
@@ -428,9 +428,9 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
     }
 
   // The station tool's preview, with its mirror twin under symmetry.
-  if (station_preview && mode == Mode::Design) {
-    const sim::CrewRole& role = station_preview->role;
-    const Vec2 at = station_preview->at;
+  if (designer.station_preview && mode == Mode::Design) {
+    const sim::CrewRole& role = designer.station_preview->role;
+    const Vec2 at = designer.station_preview->at;
     crew_draw::draw_station(p, map, at.x, at.y, role.value.index(), {});
     const draw::Point c = draw::place(map, {}, at);
     p.circle(c, 1.5f * std::max(0.25f * static_cast<float>(view.ppm), 3.0f),
@@ -469,7 +469,7 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
     std::optional<std::uint8_t> hot;
     if (e.machine_drag)
       if (const auto* h = std::get_if<MachineDrag::ArmHandle>(&e.machine_drag->value); h && h->arm == i) hot = h->handle;
-    if (const auto& k = fitting_tools.hot_knob; k && k->second == i)
+    if (const auto& k = designer.fitting_tools.hot_knob; k && k->second == i)
       hot = k->first == ::client::windows::MachineHandle::Reach ? 0 : 1;
     auto knob = [&](draw::Point at, Rgba colour, std::uint8_t which) {
       const bool is_hot = hot == which;
@@ -485,7 +485,7 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
   all(PartLayer::Wheel);
   bool wheel_selected = false;
   for (std::size_t i = 0; i < d.wheels.size(); ++i) wheel_selected = wheel_selected || shown_selected(FittingKind::Wheel, i);
-  if (!d.wheels.empty() && (wheel_selected || view_aids.turning_circle || tool == Tool::Wheel))
+  if (!d.wheels.empty() && (wheel_selected || designer.view_aids.turning_circle || tool == Tool::Wheel))
     wheels_draw::draw_turning_circle(p, map, v.turning);
 
   // Doors, where rails pass through them, and the selected door's handles.
@@ -514,7 +514,7 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
     for (const std::uint8_t end : {std::uint8_t{0}, std::uint8_t{1}}) {
       const draw::Point at = map.to_screen(door.pos + u * (end == 0 ? -door.width / 2 : door.width / 2));
       const bool hot = (e.door_drag && e.door_drag->door == i && e.door_drag->handle == end) ||
-                       fitting_tools.hot_door_end == std::pair{i, end};
+                       designer.fitting_tools.hot_door_end == std::pair{i, end};
       p.fill_rect({at.x - 4.5f, at.y - 4.5f}, {at.x + 4.5f, at.y + 4.5f}, 1.0f,
                   hot ? Rgba{255, 235, 120, 255} : draw::times(Rgba{0, 0, 0, 255}, 0.67f));
       p.rect({at.x - 4.5f, at.y - 4.5f}, {at.x + 4.5f, at.y + 4.5f}, 1.0f, {1.5f, Rgba{255, 235, 120, 255}});

@@ -20,7 +20,7 @@ namespace sketch_draw = ::client::windows::sketch_draw;
 
 namespace {
 
-bool sketch_marks_shown(const TavroselApp& app) { return app.view_aids.dimensions && app.tools.sketch.show; }
+bool sketch_marks_shown(const TavroselApp& app) { return app.designer.view_aids.dimensions && app.tools.sketch.show; }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ bool TavroselApp::sketch_frame(bool hovered) {
     ui.editing.reset();
   sketch_layout = {};
   // The panel points at its rows only while it is drawn.
-  if (!windows.showing("sketch")) {
+  if (!designer.windows.showing("sketch")) {
     ui.hovered_constraint.reset();
     ui.hovered_dimension.reset();
   }

@@ -159,10 +159,12 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   // The Traverse tool drags the ends of the selected mount's range first.
   // Then the crew station tool with the station parts of the erase and select
   // tools, then the doors', arms' and rails' handles and tools.
-  if (!::client::windows::motion::handle_input(*this, p) && !::client::windows::crew::station_input(*this, p) &&
-      !::client::windows::fittings_input(*this, p, typing))
+  windows::Asked asked;
+  windows::Context context = designer_context(asked);
+  if (!::client::windows::motion::handle_input(context, p) && !::client::windows::crew::station_input(context, p) &&
+      !::client::windows::fittings_input(context, p, typing))
     workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
-  if (tools.drawn_arc) inspector.arc = ::client::windows::numbers_of(*std::exchange(tools.drawn_arc, std::nullopt));
+  if (tools.drawn_arc) designer.inspector.arc = ::client::windows::numbers_of(*std::exchange(tools.drawn_arc, std::nullopt));
   // The price of what lies under the pointer, or under a prepared scene's
   // (a picture run never follows the display's own pointer).
   tools.price_label.reset();
@@ -264,8 +266,10 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
     painter::ImGuiPainter fittings(draw);
     fittings.set_board(canvas_labels);
     draw_fitting_overlays(fittings, parts_frame());
-    ::client::windows::motion::draw_overlay(*this, fittings);
-    ::client::windows::draw_fitting_tools(*this, fittings);
+    windows::Asked asked;
+    windows::Context context = designer_context(asked);
+    ::client::windows::motion::draw_overlay(context, fittings);
+    ::client::windows::draw_fitting_tools(context, fittings);
   }
 
   // The drawing tools' previews, mirrored at 60 % with symmetry on.

@@ -193,7 +193,7 @@ void TavroselApp::open_career_design(const std::string& text) {
   career.open = false;
   career.checks = true;
   mode = Mode::Design;
-  windows.show("problems");
+  designer.windows.show("problems");
   status = fmt::format("'{}': Problems says what the career has not researched", name);
 }
 
@@ -415,8 +415,8 @@ void TavroselApp::stage_career_scene(CareerScene scene) {
       design.scrap = 150.0;
       sim::samples::stow_scrap(design, -2.1, -0.95, 0.3);
       replace_design(std::move(design));
-      windows.show("problems");
-      windows.show("cost");
+      designer.windows.show("problems");
+      designer.windows.show("cost");
       status = "The Recruit with a fourth crewman, 90 kW and a scrap bin, checked against a new career";
       break;
     }

@@ -4,7 +4,7 @@
 #include "client/app/app.hpp"
 #include "client/app/scene.hpp"
 #include "client/windows/fitting_scenes.hpp"
-#include "client/windows/stores_scenes.hpp"
+#include "client/app/stores_scenes.hpp"
 #include "client/windows/machine_scenes.hpp"
 #include "client/windows/sketch_scenes.hpp"
 #include "client/windows/window_scenes.hpp"
@@ -14,11 +14,23 @@ namespace client::app {
 using sim::Vec2;
 
 void TavroselApp::stage_design_scene(const Scene& scene) {
-  client::windows::stage_window_scene(*this, scene);
-  client::windows::stage_fitting_scene(*this, scene);
-  client::windows::stage_stores_scene(*this, scene);
-  client::windows::stage_machine_scene(*this, scene);
-  client::windows::stage_sketch_scene(*this, scene);
+  {
+    windows::Asked asked;
+    windows::Context c = designer_context(asked);
+    windows::Staging staging = designer_staging(c);
+    client::windows::stage_window_scene(staging, scene);
+    client::windows::stage_fitting_scene(staging, scene);
+    carry_out(c);
+  }
+  stage_stores_scene(*this, scene);
+  {
+    windows::Asked asked;
+    windows::Context c = designer_context(asked);
+    windows::Staging staging = designer_staging(c);
+    client::windows::stage_machine_scene(staging, scene);
+    client::windows::stage_sketch_scene(staging, scene);
+    carry_out(c);
+  }
   const auto* top = std::get_if<TopScene>(&scene.value);
   if (!top) return;
   switch (*top) {

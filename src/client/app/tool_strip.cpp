@@ -331,14 +331,17 @@ void TavroselApp::tool_strip() {
     ImGui::EndPopup();
   }
   if (icon_button(crew_floor_icon, crew_floor_shown(), "Crew floor",
-                  "Where the crew can walk (G): the floor shaded on the canvas"))
-    ::client::windows::crew::toggle_floor(*this);
+                  "Where the crew can walk (G): the floor shaded on the canvas")) {
+    windows::Asked asked;
+    windows::Context context = designer_context(asked);
+    ::client::windows::crew::toggle_floor(context);
+  }
   if (icon_button(figures_icon, tools.figures_shown, "Scale figures",
                   "Scale figures: a person, a small car and a medium tank at true size beside the design"))
     tools.figures_shown = !tools.figures_shown;
-  if (icon_button(size_limit_icon, view_aids.limit_box, "Size limit",
+  if (icon_button(size_limit_icon, designer.view_aids.limit_box, "Size limit",
                   "The largest design a multiplayer server accepts (20 m either way), and the design's overall size"))
-    view_aids.limit_box = !view_aids.limit_box;
+    designer.view_aids.limit_box = !designer.view_aids.limit_box;
 }
 
 void TavroselApp::hint_line() {

@@ -219,9 +219,9 @@ void TavroselApp::top_bar() {
   if (ImGui::Button("Windows")) ImGui::OpenPopup("windows_menu");
   spots::note("Windows");
   ui::widgets::tooltip("Show or hide the designer's windows; ready layouts");
-  if (windows.open_menu) {
+  if (designer.windows.open_menu) {
     if (ImGui::IsPopupOpen("windows_menu")) {
-      windows.open_menu = false;
+      designer.windows.open_menu = false;
     } else {
       ImGui::OpenPopup("windows_menu");
       ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
@@ -242,7 +242,7 @@ void TavroselApp::top_bar() {
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
   ui::widgets::tooltip("Open the Problems window");
-  if (open_problems) windows.show("problems");
+  if (open_problems) designer.windows.show("problems");
 
   if (price.breakdown) {
     ImGui::SameLine();
@@ -256,7 +256,7 @@ void TavroselApp::top_bar() {
     ImGui::PopStyleColor();
     if (faces.strong) ImGui::PopFont();
     ui::widgets::tooltip(summaries::cost_tooltip(total, budget).c_str());
-    if (open_cost) windows.show("cost");
+    if (open_cost) designer.windows.show("cost");
   }
 }
 

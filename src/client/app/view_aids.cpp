@@ -70,7 +70,7 @@ void TavroselApp::draw_view_aids(ImDrawList& draw, const Rect& r) {
   if (limits) {
     const bool over = limits->too_long || limits->too_wide;
     const ImU32 red = IM_COL32(255, 100, 100, 255);
-    if (view_aids.limit_box) {
+    if (designer.view_aids.limit_box) {
       const ImU32 olive = IM_COL32(110, 110, 66, 140);
       const ImU32 wide = limits->too_wide ? red : olive, long_ = limits->too_long ? red : olive;
       dashed_box(draw, v, limits->allowed_min, limits->allowed_max, {wide, long_, wide, long_}, over ? 2.0f : 1.2f);
@@ -83,7 +83,7 @@ void TavroselApp::draw_view_aids(ImDrawList& draw, const Rect& r) {
            .at = {corner.x + 6, corner.y + 4},
            .side = {}});
     }
-    if (view_aids.design_box || over) {
+    if (designer.view_aids.design_box || over) {
       const ImU32 c = over ? red : IM_COL32(66, 110, 129, 140);
       dashed_box(draw, v, limits->min, limits->max, {c, c, c, c}, 1.0f);
       const ImVec2 lo = screen(limits->min), hi = screen(limits->max);
@@ -111,7 +111,7 @@ void TavroselApp::draw_view_aids(ImDrawList& draw, const Rect& r) {
     }
   }
 
-  if (view_aids.rulers) {
+  if (designer.view_aids.rulers) {
     const ImU32 strip = IM_COL32(17, 19, 23, 215), ink = IM_COL32(175, 175, 175, 255);
     const float t = view::ruler_thickness;
     draw.AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y0 + t), strip);
@@ -161,7 +161,7 @@ void TavroselApp::draw_view_aids(ImDrawList& draw, const Rect& r) {
     paint::label(draw, ImVec2(r.x0 + t / 2, r.y0 + t / 2), "m", ink, 10.0f, paint::Anchor::CentreMiddle);
   }
 
-  paint::scale_bar(draw, r.x0 + (view_aids.rulers ? 20.0f : 0.0f), r.y1, v.ppm, canvas_labels);
+  paint::scale_bar(draw, r.x0 + (designer.view_aids.rulers ? 20.0f : 0.0f), r.y1, v.ppm, canvas_labels);
 }
 
 }  // namespace client::app

@@ -9,6 +9,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/multiplayer/multiplayer.hpp"
 #include "client/windows/problems_window.hpp"
 #include "sim/automation/build.hpp"
 
@@ -23,30 +24,37 @@ bool listed(const std::vector<std::string>& ids, std::string_view id) {
 }  // namespace
 
 bool TavroselApp::windows_pass(bool button_held) {
+  DesignerWindows& windows = designer.windows;
   // The windows' one-shot requests to show another window.
-  if (automation_panel.open_window) {
+  if (designer.automation_panel.open_window) {
     windows.show("automation");
-    automation_panel.open_window = false;
+    designer.automation_panel.open_window = false;
   }
-  if (open_crew_window) {
+  if (designer.open_crew_window) {
     windows.show("crew");
-    open_crew_window = false;
+    designer.open_crew_window = false;
   }
-  if (std::exchange(fitting_tools.door_placed, false)) windows.show("doors");
-  automation_panel.window_shown = windows.showing("automation");
+  if (std::exchange(designer.fitting_tools.door_placed, false)) windows.show("doors");
+  designer.automation_panel.window_shown = windows.showing("automation");
   // The Automation window's copy of the layout, taken again after a change
   // once no drag is under way (finding a layout is slow; a drag never waits).
-  if (!automation_panel.layout || automation_panel.layout_revision != editor.revision) {
+  if (!designer.automation_panel.layout || designer.automation_panel.layout_revision != editor.revision) {
+    const client::windows::FittingTools& f = designer.fitting_tools;
     // Built by the designer's layouts thread, never here.
-    const bool held = editor.drag_start || editor.dragging() || fitting_tools.machine_hold || fitting_tools.door_hold ||
+    const bool held = editor.drag_start || editor.dragging() || f.machine_hold || f.door_hold ||
                       !editor.compiled.vehicle.automation_cache->ready();
     if (!held) {
-      automation_panel.layout = std::make_shared<const sim::AutomationLayout>(*editor.compiled.vehicle.automation_cache->ready());
-      automation_panel.layout_revision = editor.revision;
+      designer.automation_panel.layout =
+          std::make_shared<const sim::AutomationLayout>(*editor.compiled.vehicle.automation_cache->ready());
+      designer.automation_panel.layout_revision = editor.revision;
     }
   }
-  client::windows::refresh_server_check(*this);
-  if (std::optional<std::string> fixed = fix_search.poll(editor)) status = std::move(*fixed);
+  if (std::optional<std::string> fixed = designer.fix_search.poll(editor)) status = std::move(*fixed);
+  // What every window of the pass is handed. A body's requests are carried
+  // out as soon as it returns, so the windows drawn after it see them.
+  client::windows::Asked asked;
+  client::windows::Context handed = designer_context(asked);
+  client::windows::refresh_server_check(handed);
 
   // A layout chosen while the window is being resized waits until the
   // canvas keeps its size for a frame.
@@ -154,7 +162,8 @@ bool TavroselApp::windows_pass(bool button_held) {
         ImGui::SetScrollY(windows.scroll->y);
         if (--windows.scroll->frames <= 0) windows.scroll.reset();
       }
-      row.body(*this);
+      row.body(handed);
+      carry_out(handed);
       const ImGuiWindow* inner = ImGui::GetCurrentWindow();
       const float held = inner->DC.CursorMaxPos.y - inner->DC.CursorStartPos.y;
       windows.body_content[std::string(row.id)] = held;
@@ -173,14 +182,15 @@ bool TavroselApp::windows_pass(bool button_held) {
     }
     windows.layout.set_open(row.id, true);
     if (clicked_into) std::erase(windows.auto_opened, row.id);
-    if (!button_held) remember_geometry(windows.layout, row.id, rect, collapsed);
+    if (!button_held) client::windows::remember_geometry(windows.layout, row.id, rect, collapsed);
   }
   windows.raise.clear();
   save_layout(windows, mp, button_held);
-  return settling || fix_search.busy();
+  return settling || designer.fix_search.busy();
 }
 
 void TavroselApp::windows_menu() {
+  DesignerWindows& windows = designer.windows;
   for (const windows::Row& row : windows::table()) {
     bool open = windows.is_open(row.id);
     const std::string label(row.title);
@@ -206,6 +216,14 @@ void TavroselApp::windows_menu() {
     ImGui::CloseCurrentPopup();
   }
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Every window back where it opens first; only the standard ones open");
+}
+
+void save_layout(DesignerWindows& windows, Multiplayer& mp, bool button_held) {
+  if (!windows.remember || button_held || windows.layout == windows.saved) return;
+  windows.saved = windows.layout;
+  if (mp.remembered.designer_windows == windows.layout) return;
+  mp.remembered.designer_windows = windows.layout;
+  mp.save_remembered();
 }
 
 }  // namespace client::app

@@ -8,7 +8,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/automation.hpp"
 #include "client/editor/editor_state.hpp"
@@ -332,8 +332,8 @@ namespace {
 
 bool machine_row(const MachineRow& row, int id) { return ui::widgets::list_row(row.text, row.selected, row.faulty, id); }
 
-void arm_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayout* fresh) {
-  EditorState& e = app.editor;
+void arm_fields(Context& c, std::size_t i, const sim::AutomationLayout* fresh) {
+  EditorState& e = c.editor;
   const sim::LoaderArm arm = e.design.arms[i];
   std::string name = arm.name;
   sim::ArmClass chosen = arm.class_;
@@ -351,13 +351,13 @@ void arm_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayou
     ui::widgets::grid_label("Class");
     const std::string shown(class_name(chosen));
     if (ImGui::BeginCombo("##arm_class", shown.c_str())) {
-      for (const sim::ArmClass c : arm_classes) {
-        const std::string word(class_name(c));
-        if (ImGui::Selectable(word.c_str(), c == chosen) && c != chosen) {
-          chosen = c;
+      for (const sim::ArmClass cls : arm_classes) {
+        const std::string word(class_name(cls));
+        if (ImGui::Selectable(word.c_str(), cls == chosen) && cls != chosen) {
+          chosen = cls;
           classed = true;
         }
-        ui::widgets::tooltip(class_line(c));
+        ui::widgets::tooltip(class_line(cls));
       }
       ImGui::EndCombo();
     }
@@ -382,7 +382,7 @@ void arm_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayou
   ui::widgets::weak_text(arm_line(chosen, reach));
   if (named) rename_arm(e, i, name);
   if (classed)
-    if (const auto said = e.set_arm_class(i, chosen)) app.status = *said;
+    if (const auto said = e.set_arm_class(i, chosen)) c.status = *said;
   if (reached) set_reach(e, i, reach);
   if (swung) set_swing(e, i, kept, facing, arc);
   if (moved) set_pivot(e, i, x, y);
@@ -401,8 +401,8 @@ void arm_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayou
   if (list.live) ui::widgets::weak_text("(with the mounts at rest; the traverse is worked out when you let go)");
 }
 
-void rail_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayout* fresh) {
-  EditorState& e = app.editor;
+void rail_fields(Context& c, std::size_t i, const sim::AutomationLayout* fresh) {
+  EditorState& e = c.editor;
   const sim::Rail rail = e.design.rails[i];
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Name");
@@ -428,7 +428,7 @@ void rail_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayo
     if (changed && std::isfinite(at.x) && std::isfinite(at.y)) move_rail_point(e, i, *p, at.x, at.y);
     ImGui::BeginDisabled(rail.points.size() < 3);
     if (ImGui::Button("Remove point"))
-      if (const auto said = remove_rail_point(e, i, *p)) app.status = *said;
+      if (const auto said = remove_rail_point(e, i, *p)) c.status = *said;
     ImGui::EndDisabled();
   } else {
     ui::widgets::weak_text(fmt::format(
@@ -439,7 +439,7 @@ void rail_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayo
   ImGui::TextUnformatted("Stops along the way");
   ImGui::SameLine();
   if (ImGui::SmallButton("Add##stop"))
-    if (const auto said = add_stop(e, i)) app.status = *said;
+    if (const auto said = add_stop(e, i)) c.status = *said;
   ui::widgets::tooltip("A stop where the rail's longest gap between stops is");
   std::vector<double> stops = rail.stops;
   const double length = rail.length();
@@ -468,16 +468,16 @@ void rail_fields(app::TavroselApp& app, std::size_t i, const sim::AutomationLayo
     ui::widgets::coloured_text(l.text, l.unreached ? ui::widgets::amber : quiet_grey);
 }
 
-void supply_section(app::TavroselApp& app, const sim::AutomationLayout* layout, bool fresh) {
+void supply_section(Context& c, const sim::AutomationLayout* layout, bool fresh) {
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  ui::widgets::strong_text("Supply of each gun", app.faces.strong);
+  ui::widgets::strong_text("Supply of each gun", c.faces.strong);
   if (!layout) {
     ui::widgets::weak_text("Worked out when you let go...");
     return;
   }
-  const std::vector<SupplyRow> rows = supply_rows(app.editor.compiled.vehicle, *layout);
+  const std::vector<SupplyRow> rows = supply_rows(c.editor.compiled.vehicle, *layout);
   if (rows.empty()) ui::widgets::weak_text("No gun with rounds stowed for it.");
-  std::vector<std::size_t>& shown = app.automation_panel.shown_chains;
+  std::vector<std::size_t>& shown = c.own.automation_panel.shown_chains;
   for (const SupplyRow& row : rows) {
     ImGui::PushID(static_cast<int>(row.gun));
     std::string label = doors_panel::capital(row.gun_label);
@@ -510,14 +510,14 @@ void supply_section(app::TavroselApp& app, const sim::AutomationLayout* layout, 
 
 }  // namespace
 
-void automation_panel(app::TavroselApp& app) {
-  if (app.tools.placing_mount || app.tools.placing_engine || app.tools.placing_store) app.automation_panel.cancel();
-  automation_body(app);
+void automation_panel(Context& c) {
+  if (c.tools.placing_mount || c.tools.placing_engine || c.tools.placing_store) c.own.automation_panel.cancel();
+  automation_body(c);
 }
 
-void automation_body(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  AutomationPanel& ap = app.automation_panel;
+void automation_body(Context& c) {
+  EditorState& e = c.editor;
+  AutomationPanel& ap = c.own.automation_panel;
   const sim::AutomationLayout* layout = ap.layout.get();
   const bool fresh = layout && ap.layout_revision == e.revision;
   const sim::AutomationLayout* fresh_layout = fresh ? layout : nullptr;
@@ -527,14 +527,14 @@ void automation_body(app::TavroselApp& app) {
       "and it is about as quick as the loader by hand; the arms need engine power.");
 
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  ui::widgets::strong_text("Loader arms", app.faces.strong);
+  ui::widgets::strong_text("Loader arms", c.faces.strong);
   const std::vector<MachineRow> arms = arm_rows(e);
   for (std::size_t i = 0; i < arms.size(); ++i)
     if (machine_row(arms[i], static_cast<int>(i))) {
       e.select_picked(Picked::of(Picked::Kind::Arm, i));
-      app.tools.clear_pending();
+      c.tools.clear_pending();
       ap.cancel();
-      app.status = fmt::format(
+      c.status = fmt::format(
           "Loader arm '{}' selected: drag it, drag the blue knob for its reach, the amber one for its arc",
           e.design.arms[i].name);
     }
@@ -542,10 +542,10 @@ void automation_body(app::TavroselApp& app) {
 
   // The buttons that place an arm or draw a rail, and Delete.
   const auto end_other_input = [&] {
-    app.tools.placing_store.reset();
-    app.tools.placing_engine = app.tools.placing_mount = app.tools.figure_placing = false;
-    app.tools.mount_design.reset();
-    app.tools.clear_pending();
+    c.tools.placing_store.reset();
+    c.tools.placing_engine = c.tools.placing_mount = c.tools.figure_placing = false;
+    c.tools.mount_design.reset();
+    c.tools.clear_pending();
   };
   const char* arm_label = ap.placing_arm ? "Click the canvas...##add_arm" : "Add loader arm##add_arm";
   if (ImGui::Selectable(arm_label, ap.placing_arm, 0,
@@ -561,7 +561,7 @@ void automation_body(app::TavroselApp& app) {
                         ImVec2(ImGui::CalcTextSize(drawing ? "Drawing a rail..." : "Draw rail").x, 0))) {
     end_other_input();
     ap.toggle_rail();
-    if (ap.rail_points) app.status = "Rail: click where it starts";
+    if (ap.rail_points) c.status = "Rail: click where it starts";
   }
   ui::widgets::tooltip(
       "Click point after point along the floor; double-click or Enter to finish, Backspace takes back a point, Esc "
@@ -570,29 +570,29 @@ void automation_body(app::TavroselApp& app) {
   const auto focused_arm = auto_focused(e, FittingKind::Arm);
   const auto focused_rail = auto_focused(e, FittingKind::Rail);
   ImGui::BeginDisabled(!focused_arm && !focused_rail);
-  if (ImGui::Button("Delete##machine") && (focused_arm || focused_rail) && e.delete_picked()) app.status = "Deleted";
+  if (ImGui::Button("Delete##machine") && (focused_arm || focused_rail) && e.delete_picked()) c.status = "Deleted";
   ImGui::EndDisabled();
   if (const std::string line = pending_line(ap.placing_arm, ap.rail_points); !line.empty())
     ui::widgets::weak_text(line);
 
-  if (const auto i = auto_focused(e, FittingKind::Arm); i && *i < e.design.arms.size()) arm_fields(app, *i, fresh_layout);
+  if (const auto i = auto_focused(e, FittingKind::Arm); i && *i < e.design.arms.size()) arm_fields(c, *i, fresh_layout);
 
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  ui::widgets::strong_text("Rails", app.faces.strong);
+  ui::widgets::strong_text("Rails", c.faces.strong);
   const std::vector<MachineRow> rails = rail_rows(e);
   for (std::size_t i = 0; i < rails.size(); ++i)
     if (machine_row(rails[i], 1000 + static_cast<int>(i))) {
       e.select_picked(Picked::of(Picked::Kind::Rail, i));
-      app.tools.clear_pending();
+      c.tools.clear_pending();
       ap.cancel();
-      app.status =
+      c.status =
           fmt::format("Rail '{}' selected: drag its points, double-click on it to add one", e.design.rails[i].name);
     }
   if (rails.empty()) ui::widgets::weak_text("None.");
   if (const auto i = auto_focused(e, FittingKind::Rail); i && *i < e.design.rails.size())
-    rail_fields(app, *i, fresh_layout);
+    rail_fields(c, *i, fresh_layout);
 
-  supply_section(app, layout, fresh);
+  supply_section(c, layout, fresh);
 
   const sim::Vehicle& v = e.compiled.vehicle;
   if (!v.arms.empty() || !v.rails.empty()) {
@@ -611,9 +611,9 @@ void automation_body(app::TavroselApp& app) {
       ImGui::PopID();
     }
     if (clicked) {
-      app.show_subject(warnings[*clicked].subject, warnings[*clicked].at);
+      show_subject(c, warnings[*clicked].subject, warnings[*clicked].at);
       ap.open_window = true;
-      app.status = warnings[*clicked].text;
+      c.status = warnings[*clicked].text;
     }
   }
   ImGui::PopItemWidth();

@@ -25,8 +25,9 @@ enum class ArmClass : std::uint8_t;
 namespace client {
 class EditorState;
 }
-namespace client::app {
-class TavroselApp;
+
+namespace client::windows {
+struct Context;
 }
 
 namespace client::windows::automation_window {
@@ -103,7 +104,7 @@ std::optional<std::string> remove_rail_point(EditorState& editor, std::size_t ra
 std::optional<std::string> add_stop(EditorState& editor, std::size_t rail);
 
 // The window's body, and the placements of other windows ending its own first.
-void automation_panel(app::TavroselApp& app);
-void automation_body(app::TavroselApp& app);
+void automation_panel(Context& c);
+void automation_body(Context& c);
 
 }  // namespace client::windows::automation_window

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "client/app/app.hpp"
+#include "client/windows/staging.hpp"
 #include "client/app/scene.hpp"
 #include "client/editor/rectangle.hpp"
 #include "client/editor/services.hpp"
@@ -19,14 +19,14 @@ namespace {
 using CanvasSceneKind = app::DesignScene::Kind;
 using CanvasSceneResize = app::DesignScene::Resize;
 
-void canvas_scene_tool(app::TavroselApp& app, Tool t, Tool previous) {
-  app.pick_tool(t);
-  app.last_tool = previous;
+void canvas_scene_tool(Staging& st, Tool t, Tool previous) {
+  pick_tool(st.c, t);
+  st.last_tool = previous;
 }
 
-void canvas_scene_view(app::TavroselApp& app, Vec2 a, Vec2 b) {
-  app.scene_fit_box = std::pair{a, b};
-  app.fit_view_requested = true;
+void canvas_scene_view(Staging& st, Vec2 a, Vec2 b) {
+  st.scene_fit_box = std::pair{a, b};
+  st.fit_view_requested = true;
 }
 
 // Mount k picked: its turret design is the one edited.
@@ -40,20 +40,20 @@ void canvas_scene_pick_mount(EditorState& e, std::size_t k) {
 
 // The Traverse tool held, mount 0 turned to the end of its arc
 // counter-clockwise (its rest bearing plus its upper room).
-void canvas_traverse_scene(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  canvas_scene_tool(app, Tool::Traverse, Tool::Select);
+void canvas_traverse_scene(Staging& st) {
+  EditorState& e = st.c.editor;
+  canvas_scene_tool(st, Tool::Traverse, Tool::Select);
   if (e.compiled.vehicle.mounts.empty()) return;
   const sim::CompiledMount& m = e.compiled.vehicle.mounts[0];
   const double angle = m.traverse.centre + m.traverse.room_pos;
   e.set_mount_angle(0, angle);
   // The tool turns the guns towards the pointer: it stands where the gun points.
-  app.scene_pointer = m.pivot + Vec2{std::cos(angle), std::sin(angle)} * 6.0;
+  st.scene_pointer = m.pivot + Vec2{std::cos(angle), std::sin(angle)} * 6.0;
 }
 
 // A rectangular hull, and a second rectangle being drawn from (1, -1).
-void canvas_rectangle_scene(app::TavroselApp& app, bool typed) {
-  EditorState& e = app.editor;
+void canvas_rectangle_scene(Staging& st, bool typed) {
+  EditorState& e = st.c.editor;
   e.commit(sim::Blueprint("untitled"));
   e.select_picked(std::nullopt);
   e.set_name("boxy hull");
@@ -61,24 +61,24 @@ void canvas_rectangle_scene(app::TavroselApp& app, bool typed) {
   r.corners = {Vec2{-3.0, -1.4}, Vec2{3.0, -1.4}, Vec2{3.0, 1.4}, Vec2{-3.0, 1.4}};
   if (const auto added = e.add_rectangle(r); !added) std::fprintf(stderr, "rect scene: %s\n", added.error().c_str());
   e.paint({0.0, 0.0}, sim::MaterialId(1));
-  app.tools.clear_pending();
-  canvas_scene_tool(app, Tool::Rectangle, Tool::Rectangle);
-  app.tools.rect.first = Vec2{1.0, -1.0};
-  app.scene_pointer = Vec2{2.3, 0.7};
+  st.c.tools.clear_pending();
+  canvas_scene_tool(st, Tool::Rectangle, Tool::Rectangle);
+  st.c.tools.rect.first = Vec2{1.0, -1.0};
+  st.scene_pointer = Vec2{2.3, 0.7};
   // Room to the right of the hull for the label beside the pointer.
-  canvas_scene_view(app, {-3.3, -1.6}, {5.8, 1.6});
+  canvas_scene_view(st, {-3.3, -1.6}, {5.8, 1.6});
   if (typed) {
-    app.tools.rect.text = "1.2 x 0.8";
-    app.status = "Rectangle: type its size, then Enter";
+    st.c.tools.rect.text = "1.2 x 0.8";
+    st.c.status = "Rectangle: type its size, then Enter";
   } else {
-    app.status = "Rectangle: drag or click to the opposite corner (Shift: a turned one), or type its size like 3 x 1.5";
+    st.c.status = "Rectangle: drag or click to the opposite corner (Shift: a turned one), or type its size like 3 x 1.5";
   }
 }
 
 // The scene's size handle of the selected part dragged by `by` in two
 // steps and held there.
-void canvas_scene_drag_handle(app::TavroselApp& app, std::uint8_t end, Vec2 by) {
-  EditorState& e = app.editor;
+void canvas_scene_drag_handle(Staging& st, std::uint8_t end, Vec2 by) {
+  EditorState& e = st.c.editor;
   const auto handles = e.size_handles(100.0);
   if (!handles) return;
   const auto it = std::ranges::find_if(handles->handles, [&](const auto& h) {
@@ -91,60 +91,60 @@ void canvas_scene_drag_handle(app::TavroselApp& app, std::uint8_t end, Vec2 by) 
     if (e.resize_drag) e.resize_move(step, DragKeys{0.01, false, false, false});
     else e.drag_move(step, true);
   }
-  app.scene_holds_drag = true;
-  app.scene_pointer = at + by;
+  st.scene_holds_drag = true;
+  st.scene_pointer = at + by;
 }
 
-void canvas_resize_gun_scene(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  canvas_scene_tool(app, Tool::Select, Tool::Select);
+void canvas_resize_gun_scene(Staging& st) {
+  EditorState& e = st.c.editor;
+  canvas_scene_tool(st, Tool::Select, Tool::Select);
   if (!e.design.mounts.empty()) e.select_picked(Picked::gun(0, 0));
-  app.windows.show("mounts");
-  canvas_scene_view(app, {1.2, -1.3}, {4.2, 1.3});
-  if (const auto handles = e.size_handles(100.0)) canvas_scene_drag_handle(app, 5, handles->axis_v * -0.006);
-  app.status = "Dragging the calibre of the casemate's gun";
+  st.c.own.windows.show("mounts");
+  canvas_scene_view(st, {1.2, -1.3}, {4.2, 1.3});
+  if (const auto handles = e.size_handles(100.0)) canvas_scene_drag_handle(st, 5, handles->axis_v * -0.006);
+  st.c.status = "Dragging the calibre of the casemate's gun";
 }
 
 // A box of armour and parts selected and its far corner dragged out by a
 // tenth about the centre, proportions kept, the drag held.
-void canvas_resize_multi_scene(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  canvas_scene_tool(app, Tool::Select, Tool::Select);
+void canvas_resize_multi_scene(Staging& st) {
+  EditorState& e = st.c.editor;
+  canvas_scene_tool(st, Tool::Select, Tool::Select);
   e.select_in_rect({-2.9, -0.1}, {0.7, 1.4}, false);
-  canvas_scene_tool(app, Tool::Scale, Tool::Scale);
+  canvas_scene_tool(st, Tool::Scale, Tool::Scale);
   if (const auto box = e.scale_box()) {
     const Vec2 c = (box->first + box->second) * 0.5;
     const Vec2 to = c + (box->second - c) * 1.1;
     if (std::optional<ScaleDrag> drag = e.begin_scale(1, 1)) {
       e.drag_scale(*drag, to, true, true, false);
-      app.tools.scale.drag = std::move(drag);
-      app.scene_holds_drag = true;
-      app.scene_pointer = to;
+      st.c.tools.scale.drag = std::move(drag);
+      st.scene_holds_drag = true;
+      st.scene_pointer = to;
     }
   }
-  app.windows.close("sketch");
-  canvas_scene_view(app, {-3.6, -0.6}, {1.4, 2.4});
-  app.status = "Scale: the tanks and racks scale with the selection; Ctrl keeps proportions, Alt about the centre, "
+  st.c.own.windows.close("sketch");
+  canvas_scene_view(st, {-3.6, -0.6}, {1.4, 2.4});
+  st.c.status = "Scale: the tanks and racks scale with the selection; Ctrl keeps proportions, Alt about the centre, "
                "Shift does not snap";
 }
 
 // The arc tool after its first two clicks, the pointer swept round.
-void canvas_arc_scene(app::TavroselApp& app) {
-  canvas_scene_tool(app, Tool::Arc, Tool::Arc);
-  ArcSketch& arc = app.tools.arc_sketch;
+void canvas_arc_scene(Staging& st) {
+  canvas_scene_tool(st, Tool::Arc, Tool::Arc);
+  ArcSketch& arc = st.c.tools.arc_sketch;
   arc.click({-1.0, 0.0});
   arc.click({-0.1, 0.0});
   for (const Vec2 p : {Vec2{-1.0, 0.9}, Vec2{-1.8, 0.4}, Vec2{-1.8, -0.5}}) arc.hover(p);
-  app.scene_pointer = Vec2{-1.8, -0.5};
-  app.tools.snapped = Vec2{-1.8, -0.5};
+  st.scene_pointer = Vec2{-1.8, -0.5};
+  st.c.tools.snapped = Vec2{-1.8, -0.5};
 }
 
 // A hull drawn with symmetry on: every line, circle and part added on one
 // side appears on the other too.
-void canvas_symmetry_scene(app::TavroselApp& app) {
-  EditorState& e = app.editor;
+void canvas_symmetry_scene(Staging& st) {
+  EditorState& e = st.c.editor;
   constexpr double turn = 2.0 * std::numbers::pi;
-  app.replace_design(sim::Blueprint("symmetric hull"));
+  replace_design(st, sim::Blueprint("symmetric hull"));
   e.grid_step = 0.1;
   e.symmetry = true;
   e.add_line({-3.0, 1.4}, {2.0, 1.4});
@@ -159,8 +159,8 @@ void canvas_symmetry_scene(app::TavroselApp& app) {
   e.add_arc(sim::StructArc{{0.0, 0.0}, 0.4, 0.0, turn, 0});
   e.select_picked(std::nullopt);
   e.end_interaction();
-  canvas_scene_tool(app, Tool::Line, Tool::Line);
-  app.status = "Symmetry is on: everything added on one side appears on the other too, as one undo step";
+  canvas_scene_tool(st, Tool::Line, Tool::Line);
+  st.c.status = "Symmetry is on: everything added on one side appears on the other too, as one undo step";
 }
 
 }  // namespace
@@ -179,33 +179,33 @@ bool stages_canvas_scene(const app::Scene& scene) {
   return false;
 }
 
-void stage_canvas_scene(app::TavroselApp& app, const app::Scene& scene) {
+void stage_canvas_scene(Staging& st, const app::Scene& scene) {
   if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) {
     if (d->kind == CanvasSceneKind::RectDrag || d->kind == CanvasSceneKind::RectTyped) {
-      canvas_rectangle_scene(app, d->kind == CanvasSceneKind::RectTyped);
+      canvas_rectangle_scene(st, d->kind == CanvasSceneKind::RectTyped);
     } else if (d->kind == CanvasSceneKind::Resize) {
       const CanvasSceneResize r = std::get<CanvasSceneResize>(d->choice);
-      if (r == CanvasSceneResize::Gun) canvas_resize_gun_scene(app);
-      else if (r == CanvasSceneResize::Multi) canvas_resize_multi_scene(app);
+      if (r == CanvasSceneResize::Gun) canvas_resize_gun_scene(st);
+      else if (r == CanvasSceneResize::Multi) canvas_resize_multi_scene(st);
     }
     return;
   }
   const auto* t = std::get_if<app::TopScene>(&scene.value);
   if (!t) return;
-  EditorState& e = app.editor;
+  EditorState& e = st.c.editor;
   using T = app::TopScene;
   switch (*t) {
     case T::Mount:
-      canvas_scene_tool(app, Tool::Line, Tool::Line);
+      canvas_scene_tool(st, Tool::Line, Tool::Line);
       canvas_scene_pick_mount(e, 0);
       return;
-    case T::Traverse: canvas_traverse_scene(app); return;
+    case T::Traverse: canvas_traverse_scene(st); return;
     case T::MountTraverse:
       canvas_scene_pick_mount(e, 0);
-      canvas_traverse_scene(app);
+      canvas_traverse_scene(st);
       return;
-    case T::Arc: canvas_arc_scene(app); return;
-    case T::Symmetry: canvas_symmetry_scene(app); return;
+    case T::Arc: canvas_arc_scene(st); return;
+    case T::Symmetry: canvas_symmetry_scene(st); return;
     default: return;
   }
 }

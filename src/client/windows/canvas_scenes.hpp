@@ -6,15 +6,16 @@
 // scaled, each staged from the start-up state.
 
 namespace client::app {
-class TavroselApp;
 struct Scene;
 }  // namespace client::app
 
 namespace client::windows {
 
+struct Staging;
+
 // Whether the scene is one of these.
 bool stages_canvas_scene(const app::Scene& scene);
 // Stages it when it is; any other scene changes nothing.
-void stage_canvas_scene(app::TavroselApp& app, const app::Scene& scene);
+void stage_canvas_scene(Staging& st, const app::Scene& scene);
 
 }  // namespace client::windows

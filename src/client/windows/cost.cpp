@@ -6,23 +6,22 @@
 
 #include <fmt/format.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/editor/carried.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/stores.hpp"
 #include "client/editor/wheels.hpp"
-#include "client/multiplayer/multiplayer.hpp"
 #include "net/protocol/settings.hpp"
 #include "sim/career/research.hpp"
 #include "sim/design/price.hpp"
 
 namespace client::windows {
 
-Target cost_target(const app::TavroselApp& app) {
-  if (app.career.checks && app.career.current)
-    return Target{Target::Career{sim::Research::from_bought(app.career.current->bought).budget}};
-  if (app.mp.client) return Target{Target::Lobby{app.mp.client->lobby.settings.budget}};
-  return Target{Target::Own{app.mp.remembered.design_budget}};
+Target cost_target(const Context& c) {
+  if (c.career_checks && c.career)
+    return Target{Target::Career{sim::Research::from_bought(c.career->bought).budget}};
+  if (c.lobby_budget) return Target{Target::Lobby{*c.lobby_budget}};
+  return Target{Target::Own{c.design_budget}};
 }
 
 std::optional<std::uint32_t> budget_of(const Target& target) {
@@ -42,10 +41,10 @@ std::optional<std::uint32_t> preset_click(std::size_t preset, std::optional<std:
   return *budget > top - step ? top : *budget + step;
 }
 
-void set_design_budget(Multiplayer& mp, std::optional<std::uint32_t> budget) {
-  if (mp.remembered.design_budget == budget) return;
-  mp.remembered.design_budget = budget;
-  mp.save_remembered();
+void set_design_budget(Context& c, std::optional<std::uint32_t> budget) {
+  if (c.design_budget == budget) return;
+  c.design_budget = budget;
+  c.asked.save_settings = true;
 }
 
 std::string group_title(std::string_view name, double sum, double share) {

@@ -19,18 +19,16 @@ struct PriceItem;
 }
 namespace client {
 class EditorState;
-class Multiplayer;
 }  // namespace client
-namespace client::app {
-class TavroselApp;
-}
 
 namespace client::windows {
+
+struct Context;
 
 // The budget the design is priced against: the career's research while the
 // designer checks against a loaded career, else the lobby's while connected
 // to a server, else the player's own.
-Target cost_target(const app::TavroselApp& app);
+Target cost_target(const Context& c);
 std::optional<std::uint32_t> budget_of(const Target& target);
 
 // The five buttons of the preset row: "Light", "Medium", "Heavy", "Unlimited", "Custom".
@@ -41,8 +39,9 @@ std::size_t selected_preset(std::optional<std::uint32_t> budget);
 // 5,000 cr (held at the largest budget a 32-bit number holds), or 45,000
 // without one. A click on the selected button gives the budget unchanged.
 std::optional<std::uint32_t> preset_click(std::size_t preset, std::optional<std::uint32_t> budget);
-// The player's own budget set and, when it changed, the settings file written.
-void set_design_budget(Multiplayer& mp, std::optional<std::uint32_t> budget);
+// The player's own budget set and, when it changed, the settings file
+// asked to be written.
+void set_design_budget(Context& c, std::optional<std::uint32_t> budget);
 
 // The title of a kind's section: the name in 15 columns, the credits in 8,
 // the share in 3: "armour             1,200 cr   40 %".
@@ -55,6 +54,6 @@ std::optional<Picked> item_part(const EditorState& editor, const sim::cost::Pric
 bool select_item(EditorState& editor, const sim::cost::PriceItem& item, std::string& status);
 
 // The window's body.
-void cost_body(app::TavroselApp& app);
+void cost_body(Context& c);
 
 }  // namespace client::windows

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/costing.hpp"
 #include "client/windows/cost.hpp"
@@ -42,7 +42,7 @@ void cost_budget_bar(double total, std::uint32_t budget, bool over) {
     draw.AddRectFilled(at, ImVec2(at.x + static_cast<float>(share) * width, at.y + 8.0f), fill, 3.0f);
 }
 
-void cost_preset_row(app::TavroselApp& app, std::optional<std::uint32_t> budget) {
+void cost_preset_row(Context& c, std::optional<std::uint32_t> budget) {
   w::FlowRow row;
   row.place(ImGui::CalcTextSize("Target:").x);
   ImGui::TextUnformatted("Target:");
@@ -67,7 +67,7 @@ void cost_preset_row(app::TavroselApp& app, std::optional<std::uint32_t> budget)
                           ImGuiSliderFlags_AlwaysClamp))
       next = value;
   }
-  set_design_budget(app.mp, next);
+  set_design_budget(c, next);
 }
 
 // A name as it stands (never a format or an id), clickable, in that colour.
@@ -108,19 +108,19 @@ void cost_kind_bar(const std::vector<std::pair<sim::cost::Group, double>>& group
 
 }  // namespace
 
-void cost_body(app::TavroselApp& app) {
-  if (!app.price.breakdown) {
+void cost_body(Context& c) {
+  if (!c.price.breakdown) {
     w::weak_text("Pricing the design...");
     return;
   }
-  const sim::cost::PriceBreakdown breakdown = *app.price.breakdown;
+  const sim::cost::PriceBreakdown breakdown = *c.price.breakdown;
   const double total = breakdown.total();
-  const Target target = cost_target(app);
+  const Target target = cost_target(c);
   const std::optional<std::uint32_t> budget = budget_of(target);
   const auto [standing, over] = costing::standing(total, budget);
 
   // The head row.
-  ImFont* big = app.faces.heading ? app.faces.heading : app.faces.strong;
+  ImFont* big = c.faces.heading ? c.faces.heading : c.faces.strong;
   ImGui::PushStyleColor(ImGuiCol_Text, over ? IM_COL32(255, 100, 100, 255) : IM_COL32(255, 255, 255, 255));
   if (big) ImGui::PushFont(big);
   ImGui::Text("%s cr", sim::cost::thousands(total).c_str());
@@ -141,7 +141,7 @@ void cost_body(app::TavroselApp& app) {
     w::wrapped_text("Target: " + target.text());
     w::weak_text("Set by the research of the career the designer checks against (Career screen).");
   } else {
-    cost_preset_row(app, budget);
+    cost_preset_row(c, budget);
     w::weak_text("What you aim at; a lobby's host sets the budget of a match.");
   }
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
@@ -151,7 +151,7 @@ void cost_body(app::TavroselApp& app) {
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
 
   // The dearest items.
-  w::strong_text("Most expensive items", app.faces.strong);
+  w::strong_text("Most expensive items", c.faces.strong);
   const std::vector<const sim::cost::PriceItem*> top = breakdown.top(6);
   const sim::cost::PriceItem* clicked = nullptr;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(10.0f, 2.0f));
@@ -163,23 +163,23 @@ void cost_body(app::TavroselApp& app) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
       if (cost_item_name(item.name, group_colour(item.group), static_cast<int>(i))) clicked = &item;
-      w::tooltip(item_part(app.editor, item) ? fmt::format("{}: click to select it", item.detail) : item.detail);
+      w::tooltip(item_part(c.editor, item) ? fmt::format("{}: click to select it", item.detail) : item.detail);
       ImGui::TableNextColumn();
       ImGui::Text("%s cr", sim::cost::thousands(item.price).c_str());
     }
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
-  if (clicked && select_item(app.editor, *clicked, app.status)) app.pick_tool(Tool::Select);
+  if (clicked && select_item(c.editor, *clicked, c.status)) pick_tool(c, Tool::Select);
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
 
   // Every kind's lines.
-  w::strong_text("By kind of part", app.faces.strong);
+  w::strong_text("By kind of part", c.faces.strong);
   for (const auto& [group, sum] : groups) {
     const std::string_view name = sim::cost::label(group);
     const double share = sum / std::max(total, 1e-9);
     const std::string title = group_title(name, sum, share);
-    if (app.faces.monospace) ImGui::PushFont(app.faces.monospace);
+    if (c.faces.monospace) ImGui::PushFont(c.faces.monospace);
     // The columns stay columns: the title's letters shrink until the line
     // fits beside the swatch and the arrow (the arrow shrinks with them).
     constexpr float swatch = 10.0f, gap = 4.0f, pad = 2.0f;
@@ -199,7 +199,7 @@ void cost_body(app::TavroselApp& app) {
     ImGui::PopID();
     ImGui::PopStyleVar();
     ImGui::SetWindowFontScale(1.0f);
-    if (app.faces.monospace) ImGui::PopFont();
+    if (c.faces.monospace) ImGui::PopFont();
     if (!open) continue;
     std::vector<const sim::cost::PriceItem*> lines;
     for (const sim::cost::PriceItem& item : breakdown.items)

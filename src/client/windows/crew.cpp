@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/drawings/crew_draw.hpp"
 #include "client/editor/crew.hpp"
 #include "client/editor/crew_roles.hpp"
@@ -185,17 +185,17 @@ std::string place_station(EditorState& e, const crew_draw::FloorView* view, cons
   return where;
 }
 
-std::optional<StationPreview> place_station_input(app::TavroselApp& app, const workplace::Pointer& p) {
-  workplace::Tools& t = app.tools;
+std::optional<StationPreview> place_station_input(Context& c, const workplace::Pointer& p) {
+  workplace::Tools& t = c.tools;
   if (!t.placing_station) return std::nullopt;
   t.clear_pending();
   if (!p.hovered || !p.world) return std::nullopt;
-  const Vec2 at = app.editor.snap_hull(*p.world, p.pick_radius());
+  const Vec2 at = c.editor.snap_hull(*p.world, p.pick_radius());
   const CrewRole role = *t.placing_station;
   if (!p.clicked) return StationPreview{role, at};
-  const crew_draw::FloorView* view = app.floor_view ? &*app.floor_view : nullptr;
+  const crew_draw::FloorView* view = c.floor_view ? &*c.floor_view : nullptr;
   t.placing_station.reset();
-  app.status = place_station(app.editor, view, role, at);
+  c.status = place_station(c.editor, view, role, at);
   return StationPreview{role, at};
 }
 
@@ -218,37 +218,37 @@ bool erase_station_at(EditorState& e, std::string& status, Vec2 at, double radiu
   return true;
 }
 
-bool take_ghost_station(app::TavroselApp& app, Vec2 at, double radius) {
-  EditorState& e = app.editor;
+bool take_ghost_station(Context& c, Vec2 at, double radius) {
+  EditorState& e = c.editor;
   const bool door_picked = e.part && e.part->first == FittingKind::Door && !e.selection_live();
-  const bool shown = app.mode == app::Mode::Design && e.scope.is_hull() && app.view_aids.crew_floor &&
-                     (app.windows.is_open("crew") || app.open_crew_window || e.selected_station() ||
-                      app.tools.placing_station || door_picked);
-  if (!shown || !e.design.stations.empty() || !app.floor_view || !app.floor_view->layout) return false;
+  const bool shown = c.design_shown && e.scope.is_hull() && c.own.view_aids.crew_floor &&
+                     (c.own.windows.is_open("crew") || c.own.open_crew_window || e.selected_station() ||
+                      c.tools.placing_station || door_picked);
+  if (!shown || !e.design.stations.empty() || !c.floor_view || !c.floor_view->layout) return false;
   const double r = std::max(radius, 0.25);
-  const bool near = std::ranges::any_of(app.floor_view->layout->stations, [&](const sim::LayoutStation& s) {
+  const bool near = std::ranges::any_of(c.floor_view->layout->stations, [&](const sim::LayoutStation& s) {
     return s.automatic && sim::geom::length(s.pos - at) <= r;
   });
   if (!near) return false;
   const auto i = e.take_station_at(at, r);
   if (!i) return false;
   e.begin_move(Handle::of(Handle::Kind::Centre), at);
-  app.status = fmt::format("The stations are now the design's own. {}", station_status_text(e, *i));
+  c.status = fmt::format("The stations are now the design's own. {}", station_status_text(e, *i));
   return true;
 }
 
-bool station_input(app::TavroselApp& app, const workplace::Pointer& p) {
-  if (app.tools.placing_station) {
-    app.station_preview = place_station_input(app, p);
+bool station_input(Context& c, const workplace::Pointer& p) {
+  if (c.tools.placing_station) {
+    c.own.station_preview = place_station_input(c, p);
     return true;
   }
-  app.station_preview.reset();
+  c.own.station_preview.reset();
   if (!p.hover) return false;
-  EditorState& e = app.editor;
-  if (app.tool == Tool::Erase && p.clicked && !e.pick_near(*p.hover, p.pick_radius()) && !e.pick_part(*p.hover))
-    return erase_station_at(e, app.status, *p.hover, p.pick_radius());
-  if (app.tool == Tool::Select && p.pressed && p.hovered && !e.dragging())
-    return take_ghost_station(app, *p.hover, p.pick_radius());
+  EditorState& e = c.editor;
+  if (c.tool == Tool::Erase && p.clicked && !e.pick_near(*p.hover, p.pick_radius()) && !e.pick_part(*p.hover))
+    return erase_station_at(e, c.status, *p.hover, p.pick_radius());
+  if (c.tool == Tool::Select && p.pressed && p.hovered && !e.dragging())
+    return take_ghost_station(c, *p.hover, p.pick_radius());
   return false;
 }
 
@@ -258,16 +258,16 @@ std::string station_status_text(const EditorState& e, std::size_t i) {
                      sim::crew::describe(e.design.stations[i].role, e.compiled.vehicle));
 }
 
-void toggle_floor(app::TavroselApp& app) {
+void toggle_floor(Context& c) {
   const bool visible =
-      app.view_aids.crew_floor && (app.windows.is_open("crew") || app.editor.selected_station().has_value());
+      c.own.view_aids.crew_floor && (c.own.windows.is_open("crew") || c.editor.selected_station().has_value());
   if (visible) {
-    app.view_aids.crew_floor = false;
-    app.status = "Crew floor hidden";
+    c.own.view_aids.crew_floor = false;
+    c.status = "Crew floor hidden";
   } else {
-    app.view_aids.crew_floor = true;
-    app.open_crew_window = true;
-    app.status = "Crew floor shown";
+    c.own.view_aids.crew_floor = true;
+    c.own.open_crew_window = true;
+    c.status = "Crew floor shown";
   }
 }
 

@@ -30,8 +30,9 @@ struct FloorView;
 namespace client::workplace {
 struct Pointer;
 }
-namespace client::app {
-class TavroselApp;
+
+namespace client::windows {
+struct Context;
 }
 
 namespace client::windows::crew {
@@ -79,21 +80,21 @@ std::string place_station(EditorState& editor, const crew_draw::FloorView* view,
                           sim::Vec2 at);
 // The canvas's pointer while a station waits to be placed: the preview, the
 // station placed on a click.
-std::optional<StationPreview> place_station_input(app::TavroselApp& app, const workplace::Pointer& pointer);
+std::optional<StationPreview> place_station_input(Context& c, const workplace::Pointer& pointer);
 // The erase tool's click on a station of the design's own; whether it erased one.
 bool erase_station_at(EditorState& editor, std::string& status, sim::Vec2 at, double radius);
 // A press on an automatic station while the floor shows: the stations become
 // the design's own and the press drags the one pressed; whether it did.
-bool take_ghost_station(app::TavroselApp& app, sim::Vec2 at, double radius);
+bool take_ghost_station(Context& c, sim::Vec2 at, double radius);
 // The canvas's station input before the tools: placing, erasing, taking the
 // automatic stations over; true when it took the pointer this frame.
-bool station_input(app::TavroselApp& app, const workplace::Pointer& pointer);
+bool station_input(Context& c, const workplace::Pointer& pointer);
 // "Crew station {} ({}) selected: drag it, or change its role in the Crew
 // window"; empty past the stations.
 std::string station_status_text(const EditorState& editor, std::size_t index);
 // The G key and the tool strip's floor button.
-void toggle_floor(app::TavroselApp& app);
+void toggle_floor(Context& c);
 
-void crew_body(app::TavroselApp& app);
+void crew_body(Context& c);
 
 }  // namespace client::windows::crew

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/drawings/crew_draw.hpp"
 #include "client/editor/crew.hpp"
@@ -38,8 +38,8 @@ ImU32 station_dot_colour(const CrewRole& role, bool automatic) {
   return IM_COL32(half(colours[k][0]), half(colours[k][1]), half(colours[k][2]), automatic ? 128 : 255);
 }
 
-void station_list(app::TavroselApp& app, const sim::CrewLayout* layout) {
-  EditorState& e = app.editor;
+void station_list(Context& c, const sim::CrewLayout* layout) {
+  EditorState& e = c.editor;
   const std::vector<StationRow> rows = e.station_rows(layout);
   if (rows.empty()) {
     widgets::coloured_text("No station: there is no floor for anyone to stand on.", widgets::amber);
@@ -83,16 +83,16 @@ void station_list(app::TavroselApp& app, const sim::CrewLayout* layout) {
   const StationRow& r = rows[*clicked];
   if (!r.automatic) {
     e.select_picked(Picked::of(Picked::Kind::Station, *clicked));
-    app.status = station_status_text(e, *clicked);
+    c.status = station_status_text(e, *clicked);
   } else if (const auto i = e.take_station_at(r.at, 0.01)) {
-    app.status = station_status_text(e, *i);
+    c.status = station_status_text(e, *i);
   }
 }
 
-void add_station_row(app::TavroselApp& app) {
-  EditorState& e = app.editor;
+void add_station_row(Context& c) {
+  EditorState& e = c.editor;
   const std::vector<RoleChoice> roles = client::crew::role_choices(e.compiled.vehicle);
-  const char* label = app.tools.placing_station ? "Click the canvas...###add_station" : "Add station###add_station";
+  const char* label = c.tools.placing_station ? "Click the canvas...###add_station" : "Add station###add_station";
   if (ImGui::Button(label)) ImGui::OpenPopup("add_station_menu");
   widgets::tooltip("Pick the role, then click where the person stands");
   if (ImGui::BeginPopup("add_station_menu")) {
@@ -101,12 +101,12 @@ void add_station_row(app::TavroselApp& app) {
       ImGui::PushID(static_cast<int>(k));
       ImGui::BeginDisabled(held.has_value());
       if (ImGui::Button(roles[k].description.c_str())) {
-        app.tools.placing_station = roles[k].role;
-        app.tools.placing_mount = app.tools.placing_engine = false;
-        app.tools.mount_design.reset();
-        app.tools.placing_store.reset();
-        app.automation_panel.cancel();
-        app.tools.clear_pending();
+        c.tools.placing_station = roles[k].role;
+        c.tools.placing_mount = c.tools.placing_engine = false;
+        c.tools.mount_design.reset();
+        c.tools.placing_store.reset();
+        c.own.automation_panel.cancel();
+        c.tools.clear_pending();
         ImGui::CloseCurrentPopup();
       }
       ImGui::EndDisabled();
@@ -123,16 +123,16 @@ void add_station_row(app::TavroselApp& app) {
   ImGui::BeginDisabled(!selected);
   if (ImGui::Button("Delete##station") && selected) {
     e.remove_station(*selected);
-    app.status = "Crew station deleted";
+    c.status = "Crew station deleted";
   }
   ImGui::EndDisabled();
-  if (app.tools.placing_station)
+  if (c.tools.placing_station)
     widgets::weak_text(fmt::format("Click on the canvas where the {} stands, on the shaded floor. Esc cancels.",
-                                   sim::crew::describe(*app.tools.placing_station, e.compiled.vehicle)));
+                                   sim::crew::describe(*c.tools.placing_station, e.compiled.vehicle)));
 }
 
-void station_fields(app::TavroselApp& app, std::size_t i) {
-  EditorState& e = app.editor;
+void station_fields(Context& c, std::size_t i) {
+  EditorState& e = c.editor;
   const CrewRole r0 = e.design.stations[i].role;
   sim::Vec2 p = carried::station_placed(e.design, i).value_or(e.design.stations[i].pos);
   const std::vector<RoleChoice> roles = client::crew::role_choices(e.compiled.vehicle);
@@ -180,22 +180,22 @@ void station_fields(app::TavroselApp& app, std::size_t i) {
     ImGui::EndTable();
   }
   if (chosen && !(*chosen == r0))
-    if (const auto s = e.assign_role(i, *chosen)) app.status = *s;
+    if (const auto s = e.assign_role(i, *chosen)) c.status = *s;
   if (moved) {
     if (!e.drag_start) e.drag_start = e.design;
     e.move_station(i, p);
   }
-  crew_panel::carried_line(app, crew_panel::Carried::Station, i);
+  crew_panel::carried_line(c.editor.design, crew_panel::Carried::Station, i);
 }
 
-void floor_section(app::TavroselApp& app) {
-  const crew_draw::FloorView* view = app.floor_view ? &*app.floor_view : nullptr;
-  const sim::Vehicle& v = app.editor.compiled.vehicle;
+void floor_section(Context& c) {
+  const crew_draw::FloorView* view = c.floor_view ? &*c.floor_view : nullptr;
+  const sim::Vehicle& v = c.editor.compiled.vehicle;
   ImGui::Dummy({0, 4});
-  ImGui::Checkbox("Show where the crew can walk (G)", &app.view_aids.crew_floor);
+  ImGui::Checkbox("Show where the crew can walk (G)", &c.own.view_aids.crew_floor);
   widgets::tooltip("The floor shaded on the canvas, floor cut off from the rest in red, and each loader's way to the "
                    "racks and his breech");
-  if (app.view_aids.crew_floor) {
+  if (c.own.view_aids.crew_floor) {
     widgets::FlowRow row;
     for (const LegendEntry& entry : floor_legend(view, v)) {
       row.place(14.0f + ImGui::CalcTextSize(entry.text.c_str()).x);
@@ -219,25 +219,25 @@ void floor_section(app::TavroselApp& app) {
       widgets::tooltip(line.hover);
     }
   }
-  if (!view || view->revision != app.editor.revision) widgets::weak_text("Working out the floor when you let go...");
+  if (!view || view->revision != c.editor.revision) widgets::weak_text("Working out the floor when you let go...");
   if (!view || !view->layout) return;
   const std::vector<sim::CrewWarning> warnings = view->layout->warnings;
   for (std::size_t k = 0; k < warnings.size(); ++k) {
     ImGui::PushID(static_cast<int>(5000 + k));
     widgets::FlowRow row;
-    crew_warning_fix(app, warnings[k], row);
-    if (row.text(warnings[k].issue.text, widgets::amber, "Click to show")) show_crew_warning(app, warnings[k]);
+    crew_warning_fix(c, warnings[k], row);
+    if (row.text(warnings[k].issue.text, widgets::amber, "Click to show")) show_crew_warning(c, warnings[k]);
     ImGui::PopID();
   }
 }
 
 }  // namespace
 
-void crew_body(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  workplace::Tools& t = app.tools;
+void crew_body(Context& c) {
+  EditorState& e = c.editor;
+  workplace::Tools& t = c.tools;
   if (t.placing_mount || t.placing_engine || t.placing_store) t.placing_station.reset();
-  const crew_draw::FloorView* view = app.floor_view ? &*app.floor_view : nullptr;
+  const crew_draw::FloorView* view = c.floor_view ? &*c.floor_view : nullptr;
   const sim::CrewLayout* layout = view && view->layout ? view->layout.get() : nullptr;
 
   ImGui::AlignTextToFramePadding();
@@ -257,24 +257,24 @@ void crew_body(app::TavroselApp& app) {
     widgets::weak_text("This design has no stations of its own: they are placed automatically (dashed on the canvas).");
     const bool make = ImGui::Button("Make them editable");
     if (make)
-      app.status = fmt::format("{} crew stations are now the design's own", take_automatic(e));
+      c.status = fmt::format("{} crew stations are now the design's own", take_automatic(e));
     widgets::tooltip("Turn the automatic stations into stations of the design that you can move and change. One undo "
                      "step.");
   } else {
     widgets::FlowRow row;
     if (row.button("Place stations automatically", "##auto_stations",
                    "Replace the stations with the automatic layout for the design as it is now"))
-      app.status = fmt::format("{} crew stations placed automatically", take_automatic(e));
+      c.status = fmt::format("{} crew stations placed automatically", take_automatic(e));
     if (row.button("Back to automatic", "##back_auto",
                    "Forget the design's own stations: they are placed automatically whenever the design changes")) {
       back_to_automatic(e);
-      app.status = "Crew stations are placed automatically again";
+      c.status = "Crew stations are placed automatically again";
     }
   }
-  station_list(app, layout);
-  add_station_row(app);
-  if (const auto i = e.selected_station()) station_fields(app, *i);
-  floor_section(app);
+  station_list(c, layout);
+  add_station_row(c);
+  if (const auto i = e.selected_station()) station_fields(c, *i);
+  floor_section(c);
 }
 
 }  // namespace client::windows::crew

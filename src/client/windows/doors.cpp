@@ -7,7 +7,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/doors.hpp"
 #include "client/editor/editor_state.hpp"
@@ -135,10 +135,10 @@ std::vector<DoorIssue> door_issues(const sim::Vehicle& v) {
 
 // ---- Requests --------------------------------------------------------------------
 
-void toggle_door_tool(app::TavroselApp& app) {
-  const bool on = app.tool == Tool::Door;
-  app.automation_panel.cancel();
-  app.pick_tool(on ? Tool::Select : Tool::Door);
+void toggle_door_tool(Context& c) {
+  const bool on = c.tool == Tool::Door;
+  c.own.automation_panel.cancel();
+  pick_tool(c, on ? Tool::Select : Tool::Door);
 }
 
 bool rename_door(EditorState& e, std::size_t i, std::string_view typed) {
@@ -187,12 +187,12 @@ void door_label(const char* text) {
   ImGui::TableNextColumn();
 }
 
-void door_tool_row(app::TavroselApp& app) {
+void door_tool_row(Context& c) {
   ui::widgets::FlowRow row;
-  const bool on = app.tool == Tool::Door;
+  const bool on = c.tool == Tool::Door;
   const char* label = on ? "Door tool: point at a wall..." : "Door tool (N)";
   row.place(ImGui::CalcTextSize(label).x);
-  if (ImGui::Selectable(label, on, 0, ImVec2(ImGui::CalcTextSize(label).x, 0.0f))) toggle_door_tool(app);
+  if (ImGui::Selectable(label, on, 0, ImVec2(ImGui::CalcTextSize(label).x, 0.0f))) toggle_door_tool(c);
   ui::widgets::tooltip(
       "Point at a straight painted wall: the door fits itself into it. Over a wall the mouse wheel changes its width "
       "(Ctrl+wheel zooms); click to place it.");
@@ -201,14 +201,14 @@ void door_tool_row(app::TavroselApp& app) {
   ImGui::TextUnformatted("Width");
   row.place(110.0f);
   ImGui::SetNextItemWidth(110.0f);
-  ui::widgets::drag_number("##new_door_width", app.fitting_tools.door_width, 0.01f, sim::Door::min_width,
+  ui::widgets::drag_number("##new_door_width", c.own.fitting_tools.door_width, 0.01f, sim::Door::min_width,
                             sim::Door::max_width, " m", 2);
-  const bool crew = app.fitting_tools.door_width >= crew_fit - 1e-9;
+  const bool crew = c.own.fitting_tools.door_width >= crew_fit - 1e-9;
   row.text(crew ? "crew fit" : "hatch for machines only", crew ? ui::widgets::green : ui::widgets::amber);
 }
 
-void door_fields(app::TavroselApp& app, std::size_t i) {
-  EditorState& e = app.editor;
+void door_fields(Context& c, std::size_t i) {
+  EditorState& e = c.editor;
   const sim::Door door = e.design.doors[i];
   std::string name = door.name;
   double width = door.width;
@@ -243,7 +243,7 @@ void door_fields(app::TavroselApp& app, std::size_t i) {
   if (name_changed) rename_door(e, i, name);
   if (width_changed) set_door_width(e, i, width);
   if (mode_changed)
-    if (const auto said = set_door_mode(e, i, mode)) app.status = *said;
+    if (const auto said = set_door_mode(e, i, mode)) c.status = *said;
   ui::widgets::weak_text(mode_words(mode));
   if (ImGui::SmallButton("Back 5 cm")) e.slide_door(i, -0.05);
   ui::widgets::tooltip("Slide it back along its wall");
@@ -253,7 +253,7 @@ void door_fields(app::TavroselApp& app, std::size_t i) {
   ImGui::SameLine();
   if (ImGui::SmallButton("Delete##door")) {
     e.remove_door(i);
-    app.status = "Door deleted";
+    c.status = "Door deleted";
     return;
   }
   if (const auto facts = door_facts(e, i)) {
@@ -275,15 +275,15 @@ void door_fields(app::TavroselApp& app, std::size_t i) {
 
 }  // namespace
 
-void doors_body(app::TavroselApp& app) {
-  EditorState& e = app.editor;
+void doors_body(Context& c) {
+  EditorState& e = c.editor;
   ui::widgets::weak_text(fmt::format(
       "A door closes a gap in a wall when nobody is using it; it slides into a pocket beside the doorway. The crew "
       "pass doors {} m wide or more; narrower hatches are for loader arms and rail carts.",
       sim::fixed(crew_fit, 2)));
-  door_tool_row(app);
+  door_tool_row(c);
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  ui::widgets::strong_text("Doors and hatches", app.faces.strong);
+  ui::widgets::strong_text("Doors and hatches", c.faces.strong);
   const std::vector<DoorRow> rows = door_rows(e);
   std::optional<std::size_t> clicked;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -293,10 +293,10 @@ void doors_body(app::TavroselApp& app) {
     ui::widgets::weak_text("None: walls inside the hull wall the crew, arms and rails off from what lies beyond.");
   if (clicked) {
     e.select_picked(Picked::of(Picked::Kind::Door, *clicked));
-    app.tools.clear_pending();
-    app.status = app.part_status_text(Picked::Kind::Door, *clicked);
+    c.tools.clear_pending();
+    c.status = part_status_text(c.editor.design, Picked::Kind::Door, *clicked);
   }
-  if (const auto i = focused_door(e)) door_fields(app, *i);
+  if (const auto i = focused_door(e)) door_fields(c, *i);
   const std::vector<DoorIssue> issues = door_issues(e.compiled.vehicle);
   std::optional<std::size_t> shown;
   for (std::size_t k = 0; k < issues.size(); ++k) {
@@ -306,7 +306,7 @@ void doors_body(app::TavroselApp& app) {
     ui::widgets::tooltip("Click to show");
     ImGui::PopID();
   }
-  if (shown) app.show_subject(issues[*shown].subject, issues[*shown].at);
+  if (shown) show_subject(c, issues[*shown].subject, issues[*shown].at);
 }
 
 }  // namespace client::windows::doors_window

@@ -24,8 +24,9 @@ enum class DoorMode : std::uint8_t;
 namespace client {
 class EditorState;
 }
-namespace client::app {
-class TavroselApp;
+
+namespace client::windows {
+struct Context;
 }
 
 namespace client::windows::doors_window {
@@ -78,7 +79,7 @@ std::vector<DoorIssue> door_issues(const sim::Vehicle& vehicle);
 
 // The door tool's button: off when it was on, else on with every other
 // pending placement ended.
-void toggle_door_tool(app::TavroselApp& app);
+void toggle_door_tool(Context& c);
 // The name typed, inside an interaction opened when none is; false when
 // refused (empty once trimmed, or another door's name) or unchanged.
 bool rename_door(EditorState& editor, std::size_t index, std::string_view name);
@@ -88,6 +89,6 @@ bool set_door_width(EditorState& editor, std::size_t index, double width);
 // none when nothing changed.
 std::optional<std::string> set_door_mode(EditorState& editor, std::size_t index, sim::DoorMode mode);
 
-void doors_body(app::TavroselApp& app);
+void doors_body(Context& c);
 
 }  // namespace client::windows::doors_window

@@ -8,7 +8,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/units.hpp"
@@ -363,29 +363,29 @@ void gear_bar(double fill, Rgb colour, const std::string& text, float width) {
   ImGui::PopStyleColor();
 }
 
-void engine_section(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  ui::widgets::heading_text("Engines", app.faces.heading);
+void engine_section(Context& c) {
+  EditorState& e = c.editor;
+  ui::widgets::heading_text("Engines", c.faces.heading);
   const auto rows = engine_rows(e);
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (gear_list_row(rows[i], static_cast<int>(i))) {
       e.select_picked(Picked::of(Picked::Kind::Engine, i));
-      app.tools.clear_pending();
+      c.tools.clear_pending();
     }
-  const bool placing = app.tools.placing_engine;
+  const bool placing = c.tools.placing_engine;
   if (ImGui::Selectable(placing ? "Click the canvas...##add_engine" : "Add engine##add_engine", placing, 0,
                         ImVec2(ImGui::CalcTextSize(placing ? "Click the canvas..." : "Add engine").x, 0.0f)))
-    toggle_add_engine(app.tools);
+    toggle_add_engine(c.tools);
   ui::widgets::tooltip("Then click where the engine goes");
   ImGui::SameLine();
   const auto picked = part_of(e, FittingKind::Engine);
   ImGui::BeginDisabled(!picked);
   if (ImGui::Button("Delete##engine") && picked) {
     e.remove_engine(*picked);
-    app.status = "Engine deleted";
+    c.status = "Engine deleted";
   }
   ImGui::EndDisabled();
-  if (app.tools.placing_engine) gear_weak("Click on the canvas to place the engine. Esc cancels.");
+  if (c.tools.placing_engine) gear_weak("Click on the canvas to place the engine. Esc cancels.");
   const auto i = part_of(e, FittingKind::Engine);
   if (!i) return;
   size_panel_lines(e);
@@ -418,24 +418,24 @@ void engine_section(app::TavroselApp& app) {
   if (changed) edit_engine(e, *i, copy);
 }
 
-void track_section(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  ui::widgets::heading_text("Tracks", app.faces.heading);
+void track_section(Context& c) {
+  EditorState& e = c.editor;
+  ui::widgets::heading_text("Tracks", c.faces.heading);
   const auto rows = track_rows(e);
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (gear_list_row(rows[i], 1000 + static_cast<int>(i))) {
       e.select_picked(Picked::of(Picked::Kind::Track, i));
-      app.tools.clear_pending();
+      c.tools.clear_pending();
     }
-  if (ImGui::Selectable("Track tool", app.tool == Tool::Track, 0, ImVec2(ImGui::CalcTextSize("Track tool").x, 0.0f)))
-    app.pick_tool(Tool::Track);
+  if (ImGui::Selectable("Track tool", c.tool == Tool::Track, 0, ImVec2(ImGui::CalcTextSize("Track tool").x, 0.0f)))
+    pick_tool(c, Tool::Track);
   ui::widgets::tooltip("Press, drag and release on the canvas");
   ImGui::SameLine();
   const auto picked = part_of(e, FittingKind::Track);
   ImGui::BeginDisabled(!picked);
   if (ImGui::Button("Delete##track") && picked) {
     e.remove_track(*picked);
-    app.status = "Track deleted";
+    c.status = "Track deleted";
   }
   ImGui::EndDisabled();
   ImGui::AlignTextToFramePadding();
@@ -463,8 +463,8 @@ void track_section(app::TavroselApp& app) {
   if (changed) edit_track(e, *picked, copy);
 }
 
-void wheel_fields(app::TavroselApp& app, std::size_t i) {
-  EditorState& e = app.editor;
+void wheel_fields(Context& c, std::size_t i) {
+  EditorState& e = c.editor;
   size_panel_lines(e);
   if (i >= e.design.wheels.size()) return;
   const sim::Wheel w = e.design.wheels[i];
@@ -511,26 +511,26 @@ void wheel_fields(app::TavroselApp& app, std::size_t i) {
   else gear_coloured("This wheel is not valid (see Problems): it carries nothing.", gear_red);
   if (ImGui::Button("Delete##wheel")) {
     e.remove_wheel(i);
-    app.status = "Wheel deleted";
+    c.status = "Wheel deleted";
   }
 }
 
-void wheel_section(app::TavroselApp& app, const sim::RunningReport* report) {
-  EditorState& e = app.editor;
-  ui::widgets::heading_text("Wheels", app.faces.heading);
-  const bool held = app.tool == Tool::Wheel;
+void wheel_section(Context& c, const sim::RunningReport* report) {
+  EditorState& e = c.editor;
+  ui::widgets::heading_text("Wheels", c.faces.heading);
+  const bool held = c.tool == Tool::Wheel;
   const char* tool_label = held ? "Wheel tool: click the canvas..." : "Wheel tool (W)";
   if (ImGui::Selectable(tool_label, held, 0, ImVec2(ImGui::CalcTextSize(tool_label).x, 0.0f)))
-    app.pick_tool(held ? Tool::Select : Tool::Wheel);
+    pick_tool(c, held ? Tool::Select : Tool::Wheel);
   ui::widgets::tooltip(
       "Click to place a wheel (with symmetry, a pair). Its size is set in Engines and running gear; drag its handles "
       "once placed.");
   ImGui::SetNextItemWidth(100.0f);
-  gear_drag("##new_wheel_d", app.tools.new_wheel_diameter, 0.01f, 0.2, 3.0, " m", 2, "⌀ ");
+  gear_drag("##new_wheel_d", c.tools.new_wheel_diameter, 0.01f, 0.2, 3.0, " m", 2, "⌀ ");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(100.0f);
-  gear_drag("##new_wheel_w", app.tools.new_wheel_width, 0.01f, 0.05, 1.5, " m", 2, "tyre ");
-  gear_weak(new_wheel_line(app.tools.new_wheel_diameter, app.tools.new_wheel_width));
+  gear_drag("##new_wheel_w", c.tools.new_wheel_width, 0.01f, 0.05, 1.5, " m", 2, "tyre ");
+  gear_weak(new_wheel_line(c.tools.new_wheel_diameter, c.tools.new_wheel_width));
 
   const sim::SteeringKind steering = e.design.steering;
   ui::widgets::FlowRow steering_row;
@@ -550,7 +550,7 @@ void wheel_section(app::TavroselApp& app, const sim::RunningReport* report) {
   ui::widgets::tooltip(steering_words(sim::SteeringKind::Steered));
   gear_weak(steering_words(steering));
   if (chosen)
-    if (const auto s = set_steering(e, *chosen)) app.status = *s;
+    if (const auto s = set_steering(e, *chosen)) c.status = *s;
 
   if (e.design.wheels.empty()) {
     gear_weak("No wheels. A vehicle can roll on tracks, on wheels, or on both (a half-track).");
@@ -571,17 +571,17 @@ void wheel_section(app::TavroselApp& app, const sim::RunningReport* report) {
     }
     if (clicked) {
       e.select_picked(Picked::of(Picked::Kind::Wheel, *clicked));
-      app.tools.clear_pending();
-      app.status = app.part_status_text(Picked::Kind::Wheel, *clicked);
+      c.tools.clear_pending();
+      c.status = part_status_text(c.editor.design, Picked::Kind::Wheel, *clicked);
     }
   }
-  if (const auto i = selected_wheel(e)) wheel_fields(app, *i);
+  if (const auto i = selected_wheel(e)) wheel_fields(c, *i);
 }
 
-void running_block(app::TavroselApp& app, const sim::RunningReport& report) {
+void running_block(Context& c, const sim::RunningReport& report) {
   const RunningView v = running_view(report);
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  ui::widgets::strong_text("Running gear", app.faces.strong);
+  ui::widgets::strong_text("Running gear", c.faces.strong);
   gear_bar(v.fill, v.colour, v.bar_text, -1.0f);
   if (v.tracks_line) gear_weak(*v.tracks_line);
   ImGui::TextUnformatted(v.pressure_line.c_str());
@@ -590,13 +590,13 @@ void running_block(app::TavroselApp& app, const sim::RunningReport& report) {
   if (v.turning_amber) gear_coloured(v.turning_line, gear_amber);
   else ui::widgets::wrapped_text(v.turning_line);
   if (v.steered) {
-    ImGui::Checkbox("Show the turning circle", &app.view_aids.turning_circle);
+    ImGui::Checkbox("Show the turning circle", &c.own.view_aids.turning_circle);
     ui::widgets::tooltip("Drawn faintly on the canvas; it shows anyway while a wheel is selected");
   }
 }
 
-void gear_issue_rows(app::TavroselApp& app) {
-  EditorState& e = app.editor;
+void gear_issue_rows(Context& c) {
+  EditorState& e = c.editor;
   const auto problems = gear_issues(e.design, e.compiled.vehicle, false);
   const auto notes = gear_issues(e.design, e.compiled.vehicle, true);
   std::optional<std::size_t> fix;
@@ -616,7 +616,7 @@ void gear_issue_rows(app::TavroselApp& app) {
     ui::widgets::tooltip("Click to show");
     ImGui::PopID();
   }
-  if (fix) app.status = fix_gear_issue(e, *fix);
+  if (fix) c.status = fix_gear_issue(e, *fix);
   for (const GearIssue& g : notes) {
     ImGui::PushID(id++);
     gear_coloured(g.text, gear_amber);
@@ -624,7 +624,7 @@ void gear_issue_rows(app::TavroselApp& app) {
     ui::widgets::tooltip("Click to show");
     ImGui::PopID();
   }
-  if (show && !fix) app.show_subject(show->first, show->second);
+  if (show && !fix) show_subject(c, show->first, show->second);
 }
 
 }  // namespace
@@ -645,18 +645,18 @@ void size_panel_lines(const EditorState& e) {
   }
 }
 
-void engines_body(app::TavroselApp& app) {
-  engine_section(app);
+void engines_body(Context& c) {
+  engine_section(c);
   ImGui::Separator();
-  track_section(app);
+  track_section(c);
   ImGui::Separator();
-  EditorState& e = app.editor;
+  EditorState& e = c.editor;
   const std::optional<sim::RunningReport> report =
       e.compiled.vehicle.wheels.empty() ? std::nullopt : std::optional(e.compiled.vehicle.running_report());
-  wheel_section(app, report ? &*report : nullptr);
+  wheel_section(c, report ? &*report : nullptr);
   // The report of the design as the frame began, as the rows above.
-  if (report) running_block(app, *report);
-  gear_issue_rows(app);
+  if (report) running_block(c, *report);
+  gear_issue_rows(c);
 }
 
 }  // namespace client::windows::engines

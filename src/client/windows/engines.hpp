@@ -30,8 +30,9 @@ class EditorState;
 namespace client::workplace {
 struct Tools;
 }
-namespace client::app {
-class TavroselApp;
+
+namespace client::windows {
+struct Context;
 }
 
 namespace client::windows::engines {
@@ -140,6 +141,6 @@ std::string fix_gear_issue(EditorState& editor, std::size_t index);
 // windows that list the part; nothing while no resize drag lasts.
 void size_panel_lines(const EditorState& editor);
 
-void engines_body(app::TavroselApp& app);
+void engines_body(Context& c);
 
 }  // namespace client::windows::engines

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/staging.hpp"
 #include "client/app/scene.hpp"
 #include "client/editor/services.hpp"
 #include "client/windows/canvas_scenes.hpp"
@@ -19,25 +19,25 @@ namespace {
 using SceneKind = app::DesignScene::Kind;
 using SceneResize = app::DesignScene::Resize;
 
-void fit_view(app::TavroselApp& app, Vec2 a, Vec2 b) {
-  app.scene_fit_box = std::pair{a, b};
-  app.fit_view_requested = true;
+void fit_view(Staging& st, Vec2 a, Vec2 b) {
+  st.scene_fit_box = std::pair{a, b};
+  st.fit_view_requested = true;
 }
 
-void scroll_window(app::TavroselApp& app, const char* id, float y) {
-  app.windows.show(id);
-  app.windows.scroll = app::DesignerWindows::Scroll{id, y, 8};
+void scroll_window(Staging& st, const char* id, float y) {
+  st.c.own.windows.show(id);
+  st.c.own.windows.scroll = client::windows::DesignerWindows::Scroll{id, y, 8};
 }
 
-void take_tool(app::TavroselApp& app, Tool t) {
-  app.pick_tool(t);
-  app.last_tool = t;
+void take_tool(Staging& st, Tool t) {
+  pick_tool(st.c, t);
+  st.last_tool = t;
 }
 
 // A size handle of the selected part dragged by (dx, dy) in two steps and
 // held there, as the pointer would leave it.
-void drag_size_handle(app::TavroselApp& app, Handle handle, Vec2 by) {
-  EditorState& e = app.editor;
+void drag_size_handle(Staging& st, Handle handle, Vec2 by) {
+  EditorState& e = st.c.editor;
   const auto handles = e.size_handles(100.0);
   if (!handles) return;
   const auto matches = [&](const SizeHandle& h) {
@@ -52,17 +52,17 @@ void drag_size_handle(app::TavroselApp& app, Handle handle, Vec2 by) {
     if (e.resize_drag) e.resize_move(step, DragKeys{0.01, false, false, false});
     else e.drag_move(step, true);
   }
-  app.scene_holds_drag = true;
-  app.scene_pointer = at + by;
+  st.scene_holds_drag = true;
+  st.scene_pointer = at + by;
 }
 
-bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
-  EditorState& e = app.editor;
+bool stage_design(Staging& st, const app::DesignScene& scene) {
+  EditorState& e = st.c.editor;
   switch (scene.kind) {
     case SceneKind::Window:
       if (scene.window == "materials") {
-        take_tool(app, Tool::Paint);
-        app.tools.paint_material = sim::MaterialId(2);
+        take_tool(st, Tool::Paint);
+        st.c.tools.paint_material = sim::MaterialId(2);
       } else if (scene.window == "mounts" && !e.design.mounts.empty()) {
         e.select_picked(Picked::of(Picked::Kind::Mount, 0));
       } else if (scene.window == "engines" && !e.design.engines.empty()) {
@@ -72,13 +72,13 @@ bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
       }
       return true;
     case SceneKind::Layout:
-      app.windows.preset_pending = std::get<app::DesignScene::Preset>(scene.choice) == app::DesignScene::Preset::Drawing
+      st.c.own.windows.preset_pending = std::get<app::DesignScene::Preset>(scene.choice) == app::DesignScene::Preset::Drawing
                                        ? 1
                                        : 2;
       return true;
     case SceneKind::ScaleAids:
-      fit_view(app, {-11, -11}, {11, 10.5});
-      app.status = "Rulers, a person, a small car and a medium tank at true size, and the largest design a server accepts";
+      fit_view(st, {-11, -11}, {11, 10.5});
+      st.c.status = "Rulers, a person, a small car and a medium tank at true size, and the largest design a server accepts";
       return true;
     case SceneKind::TooBig: {
       e.set_name("land cruiser");
@@ -87,16 +87,16 @@ bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
         std::fprintf(stderr, "too-big scene: %s\n", scaled.error().c_str());
       e.clear_selection();
       e.end_move();
-      fit_view(app, {-14, -11}, {14, 11});
-      app.windows.show("problems");
-      app.status = "Scaled up 3.4 times: longer than a multiplayer server accepts";
+      fit_view(st, {-14, -11}, {14, 11});
+      st.c.own.windows.show("problems");
+      st.c.status = "Scaled up 3.4 times: longer than a multiplayer server accepts";
       return true;
     }
     case SceneKind::Motion: {
       const auto which = std::get<app::DesignScene::Motion>(scene.choice);
       if (!e.design.mounts.empty()) e.select_picked(Picked::of(Picked::Kind::Mount, 0));
-      app.pick_tool(Tool::Traverse);
-      scroll_window(app, "mounts", 560.0f);
+      pick_tool(st.c, Tool::Traverse);
+      scroll_window(st, "mounts", 560.0f);
       if (!e.design.mounts.empty() && !e.compiled.vehicle.mounts.empty()) {
         const sim::Traverse& t = e.compiled.vehicle.mounts[0].traverse;
         constexpr double more = 0.3490658503988659, turn = 6.283185307179586;
@@ -104,12 +104,12 @@ bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
                                                   std::clamp(t.room_pos + more, 0.0, turn)}};
       }
       if (which == app::DesignScene::Motion::Arc) return true;
-      app.tools.clearing_path = 0;
+      st.c.tools.clearing_path = 0;
       if (which == app::DesignScene::Motion::Cleared) {
         e.clear_motion_path(0);
-        app.tools.clearing_path.reset();
+        st.c.tools.clearing_path.reset();
         if (!e.compiled.vehicle.mounts.empty())
-          app.status = fmt::format("Path cleared: it turns {}",
+          st.c.status = fmt::format("Path cleared: it turns {}",
                                    editor::describe_traverse(e.compiled.vehicle.mounts[0].traverse));
       }
       return true;
@@ -117,33 +117,33 @@ bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
     case SceneKind::Resize: {
       const SceneResize which = std::get<SceneResize>(scene.choice);
       if (which == SceneResize::Wheel) {
-        take_tool(app, Tool::Select);
-        app.load_sample(Sample::ArmouredCar);
+        take_tool(st, Tool::Select);
+        load_sample(st, Sample::ArmouredCar);
         if (!e.design.wheels.empty()) {
           e.select_picked(Picked::of(Picked::Kind::Wheel, 0));
           const Vec2 at = e.design.wheels[0].pos;
-          fit_view(app, at - Vec2{1.6, 1.0}, at + Vec2{1.6, 1.2});
+          fit_view(st, at - Vec2{1.6, 1.0}, at + Vec2{1.6, 1.2});
         }
-        app.windows.show("engines");
-        app.status = app.part_status_text(Picked::Kind::Wheel, 0);
+        st.c.own.windows.show("engines");
+        st.c.status = part_status_text(st.c.editor.design, Picked::Kind::Wheel, 0);
         return true;
       }
       if (which == SceneResize::Engine) {
-        take_tool(app, Tool::Select);
+        take_tool(st, Tool::Select);
         if (!e.design.engines.empty()) e.select_picked(Picked::of(Picked::Kind::Engine, 0));
-        app.windows.show("engines");
-        fit_view(app, {-3.6, -1.4}, {0.4, 1.6});
-        drag_size_handle(app, Handle::end(0), {0.35, 0});
-        app.status = "Dragging the front of the engine: its power";
+        st.c.own.windows.show("engines");
+        fit_view(st, {-3.6, -1.4}, {0.4, 1.6});
+        drag_size_handle(st, Handle::end(0), {0.35, 0});
+        st.c.status = "Dragging the front of the engine: its power";
         return true;
       }
       if (which == SceneResize::Track) {
-        take_tool(app, Tool::Select);
+        take_tool(st, Tool::Select);
         if (!e.design.tracks.empty()) e.select_picked(Picked::of(Picked::Kind::Track, 0));
-        app.windows.show("engines");
-        fit_view(app, {-3.4, 0.2}, {0.6, 2.6});
-        drag_size_handle(app, Handle::box(0, 1), {0, 0.15});
-        app.status = "Dragging the outer side of the left track: its width";
+        st.c.own.windows.show("engines");
+        fit_view(st, {-3.4, 0.2}, {0.6, 2.6});
+        drag_size_handle(st, Handle::box(0, 1), {0, 0.15});
+        st.c.status = "Dragging the outer side of the left track: its width";
         return true;
       }
       return false;
@@ -152,30 +152,30 @@ bool stage_design(app::TavroselApp& app, const app::DesignScene& scene) {
   }
 }
 
-bool stage_part(app::TavroselApp& app, app::PartScene scene) {
-  EditorState& e = app.editor;
+bool stage_part(Staging& st, app::PartScene scene) {
+  EditorState& e = st.c.editor;
   using P = app::PartScene;
   switch (scene) {
     case P::WheelCar:
-      app.load_sample(Sample::ArmouredCar);
+      load_sample(st, Sample::ArmouredCar);
       if (!e.design.wheels.empty()) e.select_picked(Picked::of(Picked::Kind::Wheel, 0));
-      scroll_window(app, "engines", 560.0f);
-      app.status = app.part_status_text(Picked::Kind::Wheel, 0);
+      scroll_window(st, "engines", 560.0f);
+      st.c.status = part_status_text(st.c.editor.design, Picked::Kind::Wheel, 0);
       return true;
     case P::WheelPlace:
-      app.load_sample(Sample::BoxHull);
+      load_sample(st, Sample::BoxHull);
       e.symmetry = true;
       e.add_wheel({-2.0, 1.75}, 1.0, 0.3);
-      take_tool(app, Tool::Wheel);
-      app.scene_pointer = Vec2{2.0, 1.75};
-      scroll_window(app, "engines", 343.0f);
-      app.status = "Wheel tool: click where the wheel goes";
+      take_tool(st, Tool::Wheel);
+      st.scene_pointer = Vec2{2.0, 1.75};
+      scroll_window(st, "engines", 343.0f);
+      st.c.status = "Wheel tool: click where the wheel goes";
       return true;
     case P::HalfTrack:
-      app.load_sample(Sample::HalfTrack);
-      app.view_aids.turning_circle = true;
-      scroll_window(app, "engines", 330.0f);
-      app.status = "Half-track: steered wheels in front, driven tracks behind";
+      load_sample(st, Sample::HalfTrack);
+      st.c.own.view_aids.turning_circle = true;
+      scroll_window(st, "engines", 330.0f);
+      st.c.status = "Half-track: steered wheels in front, driven tracks behind";
       return true;
     default: return false;
   }
@@ -190,34 +190,34 @@ void pick_mount(EditorState& e, std::size_t k) {
   e.scope = t < e.design.turrets.size() ? Scope::of_turret(t) : Scope::hull();
 }
 
-bool stage_top(app::TavroselApp& app, app::TopScene scene) {
-  EditorState& e = app.editor;
+bool stage_top(Staging& st, app::TopScene scene) {
+  EditorState& e = st.c.editor;
   using T = app::TopScene;
   switch (scene) {
     case T::Materials:
-      app.materials_compare = true;
-      app.tools.paint_material = sim::MaterialId(4);
-      app.pick_tool(Tool::Paint);
-      app.last_tool = Tool::Select;
+      st.c.own.materials_compare = true;
+      st.c.tools.paint_material = sim::MaterialId(4);
+      pick_tool(st.c, Tool::Paint);
+      st.last_tool = Tool::Select;
       return true;
     case T::Turret:
-      take_tool(app, Tool::Line);
-      app.load_sample(Sample::TwinGunCarrier);
+      take_tool(st, Tool::Line);
+      load_sample(st, Sample::TwinGunCarrier);
       if (e.design.mounts.size() >= 2) {
         pick_mount(e, 1);
         const std::size_t t = e.design.mounts[1].turret;
         if (t < e.design.turrets.size() && e.design.turrets[t].guns.size() >= 2) e.gun = 1;
       }
-      scroll_window(app, "mounts", 322.0f);
-      app.status = "Editing the light turret through the right-hand (mirrored) mount";
+      scroll_window(st, "mounts", 322.0f);
+      st.c.status = "Editing the light turret through the right-hand (mirrored) mount";
       return true;
     case T::Gizmo:
       if (!e.design.engines.empty()) e.select_picked(Picked::of(Picked::Kind::Engine, 0));
       return true;
     case T::GizmoGun:
-      app.load_sample(Sample::TwinGunCarrier);
+      load_sample(st, Sample::TwinGunCarrier);
       e.select_picked(Picked::gun(1, 1));
-      scroll_window(app, "mounts", 322.0f);
+      scroll_window(st, "mounts", 322.0f);
       return true;
     case T::Feed:
       if (!e.design.mounts.empty()) {
@@ -227,7 +227,7 @@ bool stage_top(app::TavroselApp& app, app::TopScene scene) {
       if (!e.design.turrets.empty() && !e.design.turrets[0].guns.empty())
         e.edit_turret(0, [](sim::Turret& t) { t.guns[0].gun.feed.value = sim::Feed::Clip{5}; });
       e.end_interaction();
-      scroll_window(app, "mounts", 454.0f);
+      scroll_window(st, "mounts", 454.0f);
       return true;
     default: return false;
   }
@@ -256,14 +256,14 @@ bool stages_fitting_scene(const app::Scene& scene) {
   return false;
 }
 
-void stage_fitting_scene(app::TavroselApp& app, const app::Scene& scene) {
+void stage_fitting_scene(Staging& st, const app::Scene& scene) {
   if (stages_canvas_scene(scene)) {
-    stage_canvas_scene(app, scene);
+    stage_canvas_scene(st, scene);
     return;
   }
-  if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) stage_design(app, *d);
-  else if (const auto* p = std::get_if<app::PartScene>(&scene.value)) stage_part(app, *p);
-  else if (const auto* t = std::get_if<app::TopScene>(&scene.value)) stage_top(app, *t);
+  if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) stage_design(st, *d);
+  else if (const auto* p = std::get_if<app::PartScene>(&scene.value)) stage_part(st, *p);
+  else if (const auto* t = std::get_if<app::TopScene>(&scene.value)) stage_top(st, *t);
 }
 
 }  // namespace client::windows

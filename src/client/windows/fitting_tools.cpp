@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/drawings/automation_draw.hpp"
 #include "client/drawings/doors_draw.hpp"
 #include "client/editor/automation.hpp"
@@ -69,37 +69,37 @@ std::pair<Vec2, Vec2> arm_knobs(const sim::LoaderArm& arm) {
 
 // ---- The dispatch -------------------------------------------------------------------
 
-bool fittings_input(app::TavroselApp& app, const workplace::Pointer& p, const workplace::Typing& typing) {
-  FittingTools& ft = app.fitting_tools;
+bool fittings_input(Context& c, const workplace::Pointer& p, const workplace::Typing& typing) {
+  FittingTools& ft = c.own.fitting_tools;
   ft.clear_frame();
-  workplace::Tools& t = app.tools;
+  workplace::Tools& t = c.tools;
   if (t.placing_store || t.figure_placing) return false;
-  AutomationPanel& ap = app.automation_panel;
+  AutomationPanel& ap = c.own.automation_panel;
   if (ap.placing_arm) {
     t.clear_frame();
-    ft.arm_preview = place_arm_input(app, p);
+    ft.arm_preview = place_arm_input(c, p);
     return true;
   }
   if (ap.rail_points) {
     t.clear_frame();
-    ft.rail_next = draw_rail_input(app, p, typing);
+    ft.rail_next = draw_rail_input(c, p, typing);
     return true;
   }
   if (t.placing_engine || t.placing_mount) return false;
-  if (part_handle_input(app, p)) {
+  if (part_handle_input(c, p)) {
     t.clear_frame();
     return true;
   }
-  if (app.tool == Tool::Select && machine_handle_input(app, p)) {
+  if (c.tool == Tool::Select && machine_handle_input(c, p)) {
     t.clear_frame();
     return true;
   }
-  if (app.tool == Tool::Door) {
+  if (c.tool == Tool::Door) {
     t.clear_frame();
-    ft.door_preview = door_tool_input(app, p);
+    ft.door_preview = door_tool_input(c, p);
     return true;
   }
-  if (app.tool == Tool::Erase && p.clicked && p.hover && erase_machine_at(app, *p.hover, p.pick_radius())) {
+  if (c.tool == Tool::Erase && p.clicked && p.hover && erase_machine_at(c, *p.hover, p.pick_radius())) {
     t.clear_frame();
     return true;
   }
@@ -108,10 +108,10 @@ bool fittings_input(app::TavroselApp& app, const workplace::Pointer& p, const wo
 
 // ---- The door tool ------------------------------------------------------------------------
 
-std::optional<doors::DoorPreview> door_tool_input(app::TavroselApp& app, const workplace::Pointer& p) {
-  FittingTools& ft = app.fitting_tools;
-  EditorState& e = app.editor;
-  app.tools.press_point.reset();
+std::optional<doors::DoorPreview> door_tool_input(Context& c, const workplace::Pointer& p) {
+  FittingTools& ft = c.own.fitting_tools;
+  EditorState& e = c.editor;
+  c.tools.press_point.reset();
   const bool over = p.world && (p.hovered || p.scene_pointer);
   const auto preview_at = [&](Vec2 at, double width) -> std::optional<doors::DoorPreview> {
     if (e.design.door_at(at, 0.02)) return std::nullopt;
@@ -128,24 +128,24 @@ std::optional<doors::DoorPreview> door_tool_input(app::TavroselApp& app, const w
       const double s = ft.door_wheel > 0 ? 1.0 : -1.0;
       ft.door_wheel -= static_cast<float>(40.0 * s);
       ft.door_width = std::clamp(rounded_to(ft.door_width + s * 0.05, 0.05), sim::Door::min_width, sim::Door::max_width);
-      app.status = door_width_words(ft.door_width);
+      c.status = door_width_words(ft.door_width);
       stepped = true;
     }
     if (stepped) preview = preview_at(*p.world, ft.door_width);
   }
   if (!p.clicked || !over) return preview;
   if (!e.scope.is_hull()) {
-    app.status = "No door: doors go in the hull, not in a turret design";
+    c.status = "No door: doors go in the hull, not in a turret design";
     return preview;
   }
   const double w = std::clamp(ft.door_width, sim::Door::min_width, sim::Door::max_width);
   const std::optional<doors::DoorPreview> fit = preview_at(*p.world, w);
   if (!fit) {
-    app.status = "No door: no wall here: point at painted armour";
+    c.status = "No door: no wall here: point at painted armour";
     return preview;
   }
   if (fit->problem) {
-    app.status = fmt::format("No door: {}", *fit->problem);
+    c.status = fmt::format("No door: {}", *fit->problem);
     return preview;
   }
   sim::Blueprint copy = e.design;
@@ -166,15 +166,15 @@ std::optional<doors::DoorPreview> door_tool_input(app::TavroselApp& app, const w
   if (!e.commit(std::move(copy))) return preview;
   e.select_picked(Picked::of(Picked::Kind::Door, i));
   ft.door_placed = true;
-  app.status = fmt::format("{} '{}' placed ({} m): drag it along the wall, or its ends for its width",
+  c.status = fmt::format("{} '{}' placed ({} m): drag it along the wall, or its ends for its width",
                            doors_panel::capital(w >= doors_window::crew_fit - 1e-9 ? "door" : "hatch"), name,
                            sim::fixed(w, 2));
   return std::nullopt;
 }
 
-bool part_handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
-  FittingTools& ft = app.fitting_tools;
-  EditorState& e = app.editor;
+bool part_handle_input(Context& c, const workplace::Pointer& p) {
+  FittingTools& ft = c.own.fitting_tools;
+  EditorState& e = c.editor;
   if (!ft.door_hold) {
     if (!p.hover) return false;
     const auto i = doors_window::focused_door(e);
@@ -228,7 +228,7 @@ bool part_handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
   e.door_drag.reset();
   e.end_interaction();
   if (ft.door_moved)
-    app.status = hold.door < e.design.doors.size()
+    c.status = hold.door < e.design.doors.size()
                      ? fmt::format("'{}': {} m wide", e.design.doors[hold.door].name,
                                    sim::fixed(e.design.doors[hold.door].width, 2))
                      : std::string();
@@ -239,20 +239,20 @@ bool part_handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
 
 // ---- Loader arms ------------------------------------------------------------------------
 
-std::optional<Vec2> place_arm_input(app::TavroselApp& app, const workplace::Pointer& p) {
-  AutomationPanel& ap = app.automation_panel;
+std::optional<Vec2> place_arm_input(Context& c, const workplace::Pointer& p) {
+  AutomationPanel& ap = c.own.automation_panel;
   if (!ap.placing_arm) return std::nullopt;
-  app.tools.press_point.reset();
-  app.tools.clear_pending();
+  c.tools.press_point.reset();
+  c.tools.clear_pending();
   if (!p.world || !(p.hovered || p.scene_pointer)) return std::nullopt;
-  EditorState& e = app.editor;
+  EditorState& e = c.editor;
   const Vec2 at = e.snap_hull(*p.world, p.pick_radius());
   if (p.clicked) {
     const std::size_t i = e.add_arm(at);
     ap.open_window = true;
     ap.placing_arm = false;
     if (i < e.design.arms.size())
-      app.status = fmt::format("Loader arm '{}' placed at ({}, {}): drag the blue knob to set its reach",
+      c.status = fmt::format("Loader arm '{}' placed at ({}, {}): drag the blue knob to set its reach",
                                e.design.arms[i].name, sim::fixed(at.x, 2), sim::fixed(at.y, 2));
   }
   return at;
@@ -260,43 +260,43 @@ std::optional<Vec2> place_arm_input(app::TavroselApp& app, const workplace::Poin
 
 // ---- Rails ---------------------------------------------------------------------------------
 
-std::optional<Vec2> draw_rail_input(app::TavroselApp& app, const workplace::Pointer& p,
+std::optional<Vec2> draw_rail_input(Context& c, const workplace::Pointer& p,
                                     const workplace::Typing& typing) {
-  AutomationPanel& ap = app.automation_panel;
+  AutomationPanel& ap = c.own.automation_panel;
   if (!ap.rail_points) return std::nullopt;
   bool back = false, enter = false;
   while (typing.consume(Key::Backspace)) back = true;
   if (back && !ap.rail_points->empty()) ap.rail_points->pop_back();
   while (typing.consume(Key::Enter)) enter = true;
-  if (enter) finish_rail(app);
+  if (enter) finish_rail(c);
   if (!ap.rail_points) return std::nullopt;
-  app.tools.press_point.reset();
+  c.tools.press_point.reset();
   std::optional<Vec2> at;
-  if (p.world && (p.hovered || p.scene_pointer)) at = app.editor.snap_hull(*p.world, p.pick_radius());
+  if (p.world && (p.hovered || p.scene_pointer)) at = c.editor.snap_hull(*p.world, p.pick_radius());
   if (p.clicked) {
     std::vector<Vec2>& points = *ap.rail_points;
     if (at && (points.empty() || sim::geom::length(*at - points.back()) > 1e-6)) points.push_back(*at);
-    app.status = fmt::format("Rail: {} point{}; double-click or Enter to finish", points.size(),
+    c.status = fmt::format("Rail: {} point{}; double-click or Enter to finish", points.size(),
                              points.size() == 1 ? "" : "s");
-    if (p.double_clicked) finish_rail(app);
+    if (p.double_clicked) finish_rail(c);
   }
   return at;
 }
 
-void finish_rail(app::TavroselApp& app) {
-  std::optional<std::vector<Vec2>> taken = std::exchange(app.automation_panel.rail_points, std::nullopt);
+void finish_rail(Context& c) {
+  std::optional<std::vector<Vec2>> taken = std::exchange(c.own.automation_panel.rail_points, std::nullopt);
   if (!taken) return;
   double length = 0;
   for (std::size_t k = 0; k + 1 < taken->size(); ++k) length += sim::geom::length((*taken)[k + 1] - (*taken)[k]);
   std::vector<Vec2> points;
   for (const Vec2& q : *taken)
     if (points.empty() || sim::geom::length(q - points.back()) > 1e-6) points.push_back(q);
-  EditorState& e = app.editor;
+  EditorState& e = c.editor;
   sim::Rail rail;
   rail.name = automation::fresh_rail_name(e.design.rails, e.design.rails.size());
   rail.points = points;
   if (!rail.validate()) {
-    app.status = "No rail: it needs two points and at least 0.3 m";
+    c.status = "No rail: it needs two points and at least 0.3 m";
     return;
   }
   sim::Blueprint copy = e.design;
@@ -318,8 +318,8 @@ void finish_rail(app::TavroselApp& app) {
   }
   if (!e.commit(std::move(copy))) return;
   e.select_picked(Picked::of(Picked::Kind::Rail, index));
-  app.automation_panel.open_window = true;
-  app.status = fmt::format("Rail '{}' laid ({} m): arms and the crew load and unload it at its stops", rail.name,
+  c.own.automation_panel.open_window = true;
+  c.status = fmt::format("Rail '{}' laid ({} m): arms and the crew load and unload it at its stops", rail.name,
                            sim::fixed(length, 2));
 }
 
@@ -371,10 +371,10 @@ void machine_edit(EditorState& e, const FittingTools::MachineHold& h, Vec2 p, bo
 
 }  // namespace
 
-bool machine_handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
-  FittingTools& ft = app.fitting_tools;
-  AutomationPanel& ap = app.automation_panel;
-  EditorState& e = app.editor;
+bool machine_handle_input(Context& c, const workplace::Pointer& p) {
+  FittingTools& ft = c.own.fitting_tools;
+  AutomationPanel& ap = c.own.automation_panel;
+  EditorState& e = c.editor;
   if (!ft.machine_hold) {
     if (!p.hover) return false;
     const Vec2 at = *p.hover;
@@ -383,7 +383,7 @@ bool machine_handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
     if (rail && *rail < e.design.rails.size() && p.clicked && p.double_clicked &&
         e.pick_rail(at, p.pick_radius()) == rail) {
       const auto [inserted, k] = e.insert_rail_point(*rail, at);
-      if (inserted) app.status = fmt::format("Point {} added: drag it", k + 1);
+      if (inserted) c.status = fmt::format("Point {} added: drag it", k + 1);
       return true;
     }
     const double h = 8.0 / p.ppm;
@@ -427,7 +427,7 @@ bool machine_handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
     ap.handle_drag = at;
     ap.handle_moved = false;
     if (hit->handle == MachineHandle::RailPoint)
-      app.status = fmt::format("Point {} picked: drag it, or remove it in the Automation section", hit->point + 1);
+      c.status = fmt::format("Point {} picked: drag it, or remove it in the Automation section", hit->point + 1);
     return true;
   }
   const FittingTools::MachineHold hold = *ft.machine_hold;
@@ -450,21 +450,21 @@ bool machine_handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
   ap.handle_drag.reset();
   if (!moved) return true;
   if (hold.handle == MachineHandle::RailPoint) {
-    app.status = fmt::format("Point {} moved", hold.point + 1);
+    c.status = fmt::format("Point {} moved", hold.point + 1);
   } else if (hold.part < e.design.arms.size()) {
     const sim::LoaderArm& arm = e.design.arms[hold.part];
-    app.status = fmt::format("Arm '{}': reach {} m{}", arm.name, sim::fixed(arm.reach, 2),
+    c.status = fmt::format("Arm '{}': reach {} m{}", arm.name, sim::fixed(arm.reach, 2),
                              arm.arc < fit_full_turn - 1e-9
                                  ? fmt::format(", arc {}\u00B0", sim::fixed(arm.arc * 57.29577951308232, 0))
                                  : std::string());
   } else {
-    app.status.clear();
+    c.status.clear();
   }
   return true;
 }
 
-bool erase_machine_at(app::TavroselApp& app, Vec2 point, double radius) {
-  EditorState& e = app.editor;
+bool erase_machine_at(Context& c, Vec2 point, double radius) {
+  EditorState& e = c.editor;
   if (!e.scope.is_hull()) return false;
   std::optional<std::size_t> best;
   double best_d = 0;
@@ -478,19 +478,19 @@ bool erase_machine_at(app::TavroselApp& app, Vec2 point, double radius) {
   }
   if (best) {
     if (!e.remove_arm(*best)) return false;
-    app.status = "Loader arm erased";
+    c.status = "Loader arm erased";
     return true;
   }
   if (const auto rail = e.pick_rail(point, radius)) {
     if (!e.remove_rail(*rail)) return false;
-    app.status = "Rail erased";
+    c.status = "Rail erased";
     return true;
   }
   return false;
 }
 
-std::string machine_status_text(const app::TavroselApp& app, FittingKind kind, std::size_t i) {
-  const sim::Blueprint& d = app.editor.design;
+std::string machine_status_text(const Context& c, FittingKind kind, std::size_t i) {
+  const sim::Blueprint& d = c.editor.design;
   if (kind == FittingKind::Arm && i < d.arms.size())
     return fmt::format("Loader arm '{}' selected: drag it, drag the blue knob for its reach, the amber one for its arc",
                        d.arms[i].name);
@@ -501,10 +501,10 @@ std::string machine_status_text(const app::TavroselApp& app, FittingKind kind, s
 
 // ---- Drawing ---------------------------------------------------------------------------
 
-void draw_fitting_tools(const app::TavroselApp& app, painter::Painter& p) {
-  const FittingTools& ft = app.fitting_tools;
-  const EditorState& e = app.editor;
-  const draw::ScreenMap map{{app.view.ox, app.view.oy}, app.view.ppm};
+void draw_fitting_tools(const Context& c, painter::Painter& p) {
+  const FittingTools& ft = c.own.fitting_tools;
+  const EditorState& e = c.editor;
+  const draw::ScreenMap map{{c.view.ox, c.view.oy}, c.view.ppm};
   const painter::Rgba preview{110, 200, 255, 255};
   if (ft.door_preview) {
     doors_draw::draw_door_preview(p, map, *ft.door_preview, 1.0f);
@@ -521,7 +521,7 @@ void draw_fitting_tools(const app::TavroselApp& app, painter::Painter& p) {
       automation_draw::draw_design_arm(p, map, arm, {.strength = 0.8f});
     }
   }
-  if (const auto& points = app.automation_panel.rail_points) {
+  if (const auto& points = c.own.automation_panel.rail_points) {
     automation_draw::draw_rail_draft(p, map, *points, ft.rail_next, preview);
     if (e.symmetry) {
       const std::vector<Vec2> mirrored = automation::flipped(*points);

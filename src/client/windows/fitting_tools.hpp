@@ -30,11 +30,10 @@ struct Typing;
 namespace client::painter {
 class Painter;
 }
-namespace client::app {
-class TavroselApp;
-}
 
 namespace client::windows {
+
+struct Context;
 
 // Which handle of loader machinery is held or under the pointer.
 enum class MachineHandle : std::uint8_t { Reach, Arc, RailPoint };
@@ -78,39 +77,39 @@ struct FittingTools {
 
 // The pointer to the placements, handles and tools of these windows, in
 // their order; true when one took it.
-bool fittings_input(app::TavroselApp& app, const workplace::Pointer& pointer, const workplace::Typing& typing);
+bool fittings_input(Context& c, const workplace::Pointer& pointer, const workplace::Typing& typing);
 
 // ---- The door tool and the door's handles ----------------------------------------
 
 // The preview at the pointer, the wheel's width steps and a click's door.
-std::optional<doors::DoorPreview> door_tool_input(app::TavroselApp& app, const workplace::Pointer& pointer);
+std::optional<doors::DoorPreview> door_tool_input(Context& c, const workplace::Pointer& pointer);
 // The ends of the focused door: true when the pointer input was used.
-bool part_handle_input(app::TavroselApp& app, const workplace::Pointer& pointer);
+bool part_handle_input(Context& c, const workplace::Pointer& pointer);
 // "Door width {} m ({})" after one wheel step.
 std::string door_width_words(double width);
 
 // ---- Loader arms and rails -------------------------------------------------------
 
 // The snapped point where the arm would go, while an arm waits to be placed.
-std::optional<sim::Vec2> place_arm_input(app::TavroselApp& app, const workplace::Pointer& pointer);
+std::optional<sim::Vec2> place_arm_input(Context& c, const workplace::Pointer& pointer);
 // The rail being drawn: clicks add points, Backspace takes one back, Enter
 // or a double-click finishes; the snapped point under the pointer.
-std::optional<sim::Vec2> draw_rail_input(app::TavroselApp& app, const workplace::Pointer& pointer,
+std::optional<sim::Vec2> draw_rail_input(Context& c, const workplace::Pointer& pointer,
                                          const workplace::Typing& typing);
 // Ends the drawing and lays the rail (and its mirror twin) when it is one.
-void finish_rail(app::TavroselApp& app);
+void finish_rail(Context& c);
 // The knobs of the focused arm and the points of the focused rail under the
 // Select tool: whether the input was taken.
-bool machine_handle_input(app::TavroselApp& app, const workplace::Pointer& pointer);
+bool machine_handle_input(Context& c, const workplace::Pointer& pointer);
 // The Erase tool's click on an arm's pedestal, else on a rail; true when one went.
-bool erase_machine_at(app::TavroselApp& app, sim::Vec2 point, double radius);
+bool erase_machine_at(Context& c, sim::Vec2 point, double radius);
 // The status of a picked arm or rail; empty for anything else.
-std::string machine_status_text(const app::TavroselApp& app, FittingKind kind, std::size_t index);
+std::string machine_status_text(const Context& c, FittingKind kind, std::size_t index);
 // Where the knobs of an arm stand: the reach knob, then the arc knob.
 std::pair<sim::Vec2, sim::Vec2> arm_knobs(const sim::LoaderArm& arm);
 
 // The previews of these tools over the canvas: the door tool's door (and
 // its twin), the arm being placed, the rail being drawn.
-void draw_fitting_tools(const app::TavroselApp& app, painter::Painter& painter);
+void draw_fitting_tools(const Context& c, painter::Painter& painter);
 
 }  // namespace client::windows

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/selection/clipboard.hpp"
@@ -115,17 +115,17 @@ bool move_corner(EditorState& editor, sim::Vec2 to) {
 
 namespace {
 
-void arc_contents(app::TavroselApp& app) {
-  InspectorState& st = app.inspector;
-  w::heading_text("Arc", app.faces.heading);
+void arc_contents(Context& c) {
+  InspectorState& st = c.own.inspector;
+  w::heading_text("Arc", c.faces.heading);
   std::size_t clicks = 0;
-  const auto& state = app.tools.arc_sketch.state;
+  const auto& state = c.tools.arc_sketch.state;
   if (std::holds_alternative<ArcSketch::Centre>(state)) clicks = 1;
   else if (std::holds_alternative<ArcSketch::Sweeping>(state)) clicks = 2;
   w::wrapped_text(arc_step_text(clicks));
   w::weak_text("Esc or right-click steps back one click.");
   if (!ImGui::CollapsingHeader("By numbers##inspector_arc")) return;
-  const bool turret_frame = !app.editor.scope.is_hull() && app.editor.mount.has_value();
+  const bool turret_frame = !c.editor.scope.is_hull() && c.editor.mount.has_value();
   w::weak_text(fmt::format("Numbers are in {}. They show the last arc drawn.",
                            turret_frame ? "the turret design's own frame (origin at its pivot, +X forward)"
                                         : "the hull's frame"));
@@ -157,12 +157,12 @@ void arc_contents(app::TavroselApp& app) {
   const bool add = ImGui::Button("Add");
   ImGui::EndDisabled();
   w::tooltip("Add the arc described by these numbers");
-  if (add) app.status = add_typed_arc(app.editor, st.arc);
+  if (add) c.status = add_typed_arc(c.editor, st.arc);
 }
 
-void rectangle_contents(app::TavroselApp& app) {
-  w::strong_text("Rectangle", app.faces.strong);
-  ImGui::Checkbox("Rectangles stay rectangles", &app.tools.rect.keep_rectangles);
+void rectangle_contents(Context& c) {
+  w::strong_text("Rectangle", c.faces.strong);
+  ImGui::Checkbox("Rectangles stay rectangles", &c.tools.rect.keep_rectangles);
   w::tooltip("Each new rectangle gets horizontal and vertical constraints (a turned one: parallel sides and a square "
              "corner), so dragging a corner later keeps it a rectangle");
   w::weak_text("Drag from corner to corner, or click both. Shift at the second corner: a turned rectangle, then "
@@ -171,33 +171,33 @@ void rectangle_contents(app::TavroselApp& app) {
                "towards the cursor, with its width and height dimensioned.");
 }
 
-std::string window_hint(const app::TavroselApp& app) {
-  const std::string status = workplace::selection_status(app.editor);
-  if (const std::optional<std::string_view> id = app.context_window())
-    if (const app::windows::Row* row = app::windows::row(*id))
+std::string window_hint(const Context& c) {
+  const std::string status = workplace::selection_status(c.editor);
+  if (const std::optional<std::string_view> id = context_window(c.editor, c.tool))
+    if (const client::windows::Row* row = client::windows::row(*id))
       return fmt::format("{}: its fields are in the {} window", status, row->title);
   return status;
 }
 
-void nothing_selected(app::TavroselApp& app) {
-  const EditorState& e = app.editor;
+void nothing_selected(Context& c) {
+  const EditorState& e = c.editor;
   std::string text;
-  if (e.station && e.scope.is_hull() && !e.part && !e.mount) text = window_hint(app);
-  else if (e.part) text = window_hint(app);
+  if (e.station && e.scope.is_hull() && !e.part && !e.mount) text = window_hint(c);
+  else if (e.part) text = window_hint(c);
   else if (!e.mount) text = "Nothing selected. Click a corner, line, arc or part on the canvas, or drag a box around "
                             "several; the drawing tools are in the strip on the left";
   else if (!e.scope.is_hull() && !e.gun) text = "Editing a turret design";
-  else text = window_hint(app);
+  else text = window_hint(c);
   const bool clip = e.clipboard && !e.clipboard->empty();
   w::weak_text(clip ? fmt::format("{}. Clipboard: {}.", text, e.clipboard->summary()) : fmt::format("{}.", text));
   if (clip) {
-    if (ImGui::Button("Paste")) workplace::paste_command(app.editor, app.status, std::nullopt);
+    if (ImGui::Button("Paste")) workplace::paste_command(c.editor, c.status, std::nullopt);
     w::tooltip("Ctrl+V pastes at the cursor");
   }
 }
 
-void corner_fields(app::TavroselApp& app, sim::Vec2 corner) {
-  const bool turret = !app.editor.scope.is_hull();
+void corner_fields(Context& c, sim::Vec2 corner) {
+  const bool turret = !c.editor.scope.is_hull();
   const double k = turret ? 1000.0 : 1.0;
   double x = corner.x * k, y = corner.y * k;
   bool changed = false;
@@ -219,23 +219,23 @@ void corner_fields(app::TavroselApp& app, sim::Vec2 corner) {
     ImGui::EndTable();
   }
   if (turret) w::weak_text("In the turret design's own frame.");
-  if (changed) move_corner(app.editor, {x / k, y / k});
+  if (changed) move_corner(c.editor, {x / k, y / k});
 }
 
-void turn_rows(app::TavroselApp& app) {
-  EditorState& e = app.editor;
+void turn_rows(Context& c) {
+  EditorState& e = c.editor;
   const bool can_turn = e.selection_can_turn();
   ImGui::BeginDisabled(!can_turn);
-  if (ImGui::Button("\u27f2 90\u00b0")) workplace::turn_selection(e, app.status, 90.0);
+  if (ImGui::Button("\u27f2 90\u00b0")) workplace::turn_selection(e, c.status, 90.0);
   w::tooltip("Turn a quarter turn anticlockwise (R)");
   ImGui::SameLine();
-  if (ImGui::Button("\u27f3 90\u00b0")) workplace::turn_selection(e, app.status, -90.0);
+  if (ImGui::Button("\u27f3 90\u00b0")) workplace::turn_selection(e, c.status, -90.0);
   w::tooltip("Turn a quarter turn clockwise (Shift+R)");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(80.0f);
-  w::drag_number("##turn_angle", app.inspector.turn_angle, 0.5f, -360.0, 360.0, "\u00b0", 2);
+  w::drag_number("##turn_angle", c.own.inspector.turn_angle, 0.5f, -360.0, 360.0, "\u00b0", 2);
   ImGui::SameLine();
-  if (ImGui::Button("Turn")) workplace::turn_selection(e, app.status, app.inspector.turn_angle);
+  if (ImGui::Button("Turn")) workplace::turn_selection(e, c.status, c.own.inspector.turn_angle);
   w::tooltip("Turn by this angle, anticlockwise");
   ImGui::EndDisabled();
   if (e.symmetry)
@@ -250,8 +250,8 @@ void turn_rows(app::TavroselApp& app) {
   ImGui::BeginDisabled(!can_turn);
   const bool flip_ud = ImGui::Button("Flip up-down");
   ImGui::EndDisabled();
-  if (flip_lr) app.status = e.flip_selection(true) ? "Flipped left to right" : "Cannot flip this way";
-  if (flip_ud) app.status = e.flip_selection(false) ? "Flipped top to bottom" : "Cannot flip this way";
+  if (flip_lr) c.status = e.flip_selection(true) ? "Flipped left to right" : "Cannot flip this way";
+  if (flip_ud) c.status = e.flip_selection(false) ? "Flipped top to bottom" : "Cannot flip this way";
 
   // The clipboard's buttons go on below when the window is narrow.
   w::FlowRow row;
@@ -262,20 +262,20 @@ void turn_rows(app::TavroselApp& app) {
     ImGui::EndDisabled();
     return clicked;
   };
-  if (button("Copy")) workplace::copy_command(e, app.tools, app.status);
+  if (button("Copy")) workplace::copy_command(e, c.tools, c.status);
   w::tooltip("Ctrl+C");
-  if (button("Cut")) workplace::cut_command(e, app.tools, app.status);
+  if (button("Cut")) workplace::cut_command(e, c.tools, c.status);
   w::tooltip("Ctrl+X");
-  if (button("Paste", e.clipboard && !e.clipboard->empty())) workplace::paste_command(e, app.status, std::nullopt);
+  if (button("Paste", e.clipboard && !e.clipboard->empty())) workplace::paste_command(e, c.status, std::nullopt);
   w::tooltip("Ctrl+V pastes at the cursor");
-  if (button("Duplicate")) workplace::duplicate_command(e, app.status);
+  if (button("Duplicate")) workplace::duplicate_command(e, c.status);
   w::tooltip("Ctrl+D");
-  if (button("Delete") && e.delete_picked()) app.status = "Selection deleted";
+  if (button("Delete") && e.delete_picked()) c.status = "Selection deleted";
   w::tooltip("Delete");
 }
 
-void scale_section(app::TavroselApp& app) {
-  EditorState& e = app.editor;
+void scale_section(Context& c) {
+  EditorState& e = c.editor;
   ImGui::Separator();
   const auto box = e.scale_box();
   if (!box) {
@@ -289,8 +289,8 @@ void scale_section(app::TavroselApp& app) {
         e.scope.is_hull() ? e.design.arcs : e.design.turrets[*e.scope.turret].arcs;
     for (std::size_t i = 0; i < list.size() && !arcs; ++i) arcs = plan->arc_motion(i, list[i]) != Motion::Stays;
   }
-  w::strong_text("Scale", app.faces.strong);
-  workplace::ScaleTool& scale = app.tools.scale;
+  w::strong_text("Scale", c.faces.strong);
+  workplace::ScaleTool& scale = c.tools.scale;
   std::optional<std::string> result;
   const auto scaled = [&](double sx, double sy) {
     const sim::Result<std::string> r = e.scale_selection(sx, sy);
@@ -330,32 +330,32 @@ void scale_section(app::TavroselApp& app) {
   w::weak_text("Tanks, racks, scrap bins, med bays and wheels scale with the drawing; engines, guns and the other "
                "parts move with it and keep their size; tracks and rails get longer. Plate thickness scales with the "
                "drawing.");
-  if (result) app.status = std::move(*result);
+  if (result) c.status = std::move(*result);
 }
 
-void selection_contents(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  w::heading_text("Selection", app.faces.heading);
+void selection_contents(Context& c) {
+  EditorState& e = c.editor;
+  w::heading_text("Selection", c.faces.heading);
   w::weak_text("Keys: R turns 90\u00b0 (Shift+R back), arrows nudge, Delete removes, Ctrl+A all, Ctrl+C / X / V "
                "copy, cut, paste at the cursor, Ctrl+D duplicates, Esc drops the selection.");
   const std::optional<std::string> summary = e.selection_summary();
   if (!summary) {
-    nothing_selected(app);
+    nothing_selected(c);
     return;
   }
   w::wrapped_text(*summary);
-  if (const std::optional<sim::Vec2> corner = single_corner(e)) corner_fields(app, *corner);
-  turn_rows(app);
-  if ((app.tool == Tool::Select || app.tool == Tool::Scale) && !e.selection.empty() && e.selection.scope == e.scope)
-    scale_section(app);
+  if (const std::optional<sim::Vec2> corner = single_corner(e)) corner_fields(c, *corner);
+  turn_rows(c);
+  if ((c.tool == Tool::Select || c.tool == Tool::Scale) && !e.selection.empty() && e.selection.scope == e.scope)
+    scale_section(c);
 }
 
 }  // namespace
 
-void inspector_body(app::TavroselApp& app) {
-  if (app.tool == Tool::Arc) arc_contents(app);
-  else if (app.tool == Tool::Rectangle) rectangle_contents(app);
-  else selection_contents(app);
+void inspector_body(Context& c) {
+  if (c.tool == Tool::Arc) arc_contents(c);
+  else if (c.tool == Tool::Rectangle) rectangle_contents(c);
+  else selection_contents(c);
 }
 
 }  // namespace client::windows

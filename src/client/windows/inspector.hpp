@@ -17,11 +17,10 @@ struct StructArc;
 namespace client {
 class EditorState;
 }
-namespace client::app {
-class TavroselApp;
-}
 
 namespace client::windows {
+
+struct Context;
 
 // An arc typed by numbers: its centre and radius in the scope's frame (m),
 // and, unless it is a full circle, the angles it runs between (degrees,
@@ -63,6 +62,6 @@ std::optional<sim::Vec2> single_corner(const EditorState& editor);
 bool move_corner(EditorState& editor, sim::Vec2 to);
 
 // The window's body.
-void inspector_body(app::TavroselApp& app);
+void inspector_body(Context& c);
 
 }  // namespace client::windows

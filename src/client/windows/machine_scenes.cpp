@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/staging.hpp"
 #include "client/app/scene.hpp"
 #include "client/editor/services.hpp"
 #include "sim/design/blueprint.hpp"
@@ -17,19 +17,19 @@ using sim::Vec2;
 
 namespace {
 
-void machine_view(app::TavroselApp& app, Vec2 a, Vec2 b) {
-  app.scene_fit_box = std::pair{a, b};
-  app.fit_view_requested = true;
+void machine_view(Staging& st, Vec2 a, Vec2 b) {
+  st.scene_fit_box = std::pair{a, b};
+  st.fit_view_requested = true;
 }
 
-void machine_tool(app::TavroselApp& app, Tool t) {
-  app.pick_tool(t);
-  app.last_tool = t;
+void machine_tool(Staging& st, Tool t) {
+  pick_tool(st.c, t);
+  st.last_tool = t;
 }
 
 // A size handle of the selected part dragged by `by` in two steps and held there.
-void machine_drag_handle(app::TavroselApp& app, Handle handle, Vec2 by) {
-  EditorState& e = app.editor;
+void machine_drag_handle(Staging& st, Handle handle, Vec2 by) {
+  EditorState& e = st.c.editor;
   const auto handles = e.size_handles(100.0);
   if (!handles) return;
   const auto it = std::ranges::find_if(handles->handles, [&](const auto& h) {
@@ -42,8 +42,8 @@ void machine_drag_handle(app::TavroselApp& app, Handle handle, Vec2 by) {
     if (e.resize_drag) e.resize_move(step, DragKeys{0.01, false, false, false});
     else e.drag_move(step, true);
   }
-  app.scene_holds_drag = true;
-  app.scene_pointer = at + by;
+  st.scene_holds_drag = true;
+  st.scene_pointer = at + by;
 }
 
 std::string arm_selected_words(const sim::Blueprint& d) {
@@ -78,127 +78,127 @@ sim::Blueprint bulkhead_behind_a_breech() {
   return d;
 }
 
-void stage_machine_part(app::TavroselApp& app, app::PartScene scene) {
-  EditorState& e = app.editor;
+void stage_machine_part(Staging& st, app::PartScene scene) {
+  EditorState& e = st.c.editor;
   using P = app::PartScene;
   switch (scene) {
     case P::DoorTool: {
       sim::Blueprint d = blueprint(Sample::CompartmentedCasemate);
       d.doors.clear();
       d.name = "casemate with a bare bulkhead";
-      app.replace_design(std::move(d));
-      machine_tool(app, Tool::Door);
-      app.fitting_tools.door_width = 0.7;
-      app.scene_pointer = Vec2{0.2, 0.55};
-      app.fitting_tools.door_placed = true;  // the window opens on the next frame
-      machine_view(app, {-2.4, -1.7}, {2.8, 1.7});
-      app.status = "Door tool: point at a straight wall; the mouse wheel sets the width";
+      replace_design(st, std::move(d));
+      machine_tool(st, Tool::Door);
+      st.c.own.fitting_tools.door_width = 0.7;
+      st.scene_pointer = Vec2{0.2, 0.55};
+      st.c.own.fitting_tools.door_placed = true;  // the window opens on the next frame
+      machine_view(st, {-2.4, -1.7}, {2.8, 1.7});
+      st.c.status = "Door tool: point at a straight wall; the mouse wheel sets the width";
       return;
     }
     case P::DoorFloor:
-      app.load_sample(Sample::CompartmentedCasemate);
+      load_sample(st, Sample::CompartmentedCasemate);
       if (!e.design.doors.empty()) e.select_picked(Picked::of(Picked::Kind::Door, 0));
-      app.view_aids.crew_floor = true;
-      app.fitting_tools.door_placed = true;
-      app.windows.scroll = app::DesignerWindows::Scroll{"doors", 160.0f, 8};
-      machine_view(app, {-2.4, -1.7}, {2.8, 1.7});
-      app.status = app.part_status_text(Picked::Kind::Door, 0);
+      st.c.own.view_aids.crew_floor = true;
+      st.c.own.fitting_tools.door_placed = true;
+      st.c.own.windows.scroll = client::windows::DesignerWindows::Scroll{"doors", 160.0f, 8};
+      machine_view(st, {-2.4, -1.7}, {2.8, 1.7});
+      st.c.status = part_status_text(st.c.editor.design, Picked::Kind::Door, 0);
       return;
     case P::DoorArm:
-      app.load_sample(Sample::CompartmentedCasemate);
+      load_sample(st, Sample::CompartmentedCasemate);
       if (!e.design.arms.empty()) {
         e.move_arm(0, {-0.25, -0.45});
         e.set_arm_reach(0, 0.95);
         e.select_picked(Picked::of(Picked::Kind::Arm, 0));
       }
-      app.automation_panel.open_window = true;
-      machine_view(app, {-2.0, -1.7}, {2.2, 1.0});
-      app.windows.show("problems");
-      app.status = arm_selected_words(e.design);
+      st.c.own.automation_panel.open_window = true;
+      machine_view(st, {-2.0, -1.7}, {2.2, 1.0});
+      st.c.own.windows.show("problems");
+      st.c.status = arm_selected_words(e.design);
       return;
     case P::MedbayDesign:
-      app.load_sample(Sample::CasemateWithMedBay);
+      load_sample(st, Sample::CasemateWithMedBay);
       if (!e.design.medbays.empty()) e.select_picked(Picked::of(Picked::Kind::MedBay, 0));
-      app.windows.show("stores");
-      app.windows.scroll = app::DesignerWindows::Scroll{"stores", 330.0f, 8};
-      machine_view(app, {-3.4, -1.9}, {3.6, 1.9});
-      app.status = fmt::format("Med bay '{}' selected", e.design.medbays.empty() ? "?" : e.design.medbays[0].name);
+      st.c.own.windows.show("stores");
+      st.c.own.windows.scroll = client::windows::DesignerWindows::Scroll{"stores", 330.0f, 8};
+      machine_view(st, {-3.4, -1.9}, {3.6, 1.9});
+      st.c.status = fmt::format("Med bay '{}' selected", e.design.medbays.empty() ? "?" : e.design.medbays[0].name);
       return;
     case P::MedbayTool:
-      app.load_sample(Sample::BoxHull);
+      load_sample(st, Sample::BoxHull);
       e.symmetry = true;
-      machine_tool(app, Tool::MedBay);
-      app.scene_pointer = Vec2{0.5, 0.9};
-      machine_view(app, {-3.4, -1.9}, {3.6, 1.9});
-      app.status = "Med bay tool: click where the bay goes";
+      machine_tool(st, Tool::MedBay);
+      st.scene_pointer = Vec2{0.5, 0.9};
+      machine_view(st, {-3.4, -1.9}, {3.6, 1.9});
+      st.c.status = "Med bay tool: click where the bay goes";
       return;
     case P::RecoilFloor:
-      app.replace_design(bulkhead_behind_a_breech());
-      app.view_aids.crew_floor = true;
-      app.windows.show("crew");
-      machine_view(app, {-3.2, -1.7}, {1.0, 1.7});
-      app.status = "The opening is the recoil path: crossed slowly, at a risk";
+      replace_design(st, bulkhead_behind_a_breech());
+      st.c.own.view_aids.crew_floor = true;
+      st.c.own.windows.show("crew");
+      machine_view(st, {-3.2, -1.7}, {1.0, 1.7});
+      st.c.status = "The opening is the recoil path: crossed slowly, at a risk";
       return;
     default: return;
   }
 }
 
-void stage_machine_auto(app::TavroselApp& app, app::AutoScene scene) {
-  EditorState& e = app.editor;
+void stage_machine_auto(Staging& st, app::AutoScene scene) {
+  EditorState& e = st.c.editor;
   using A = app::AutoScene;
   switch (scene) {
     case A::Design:
-      app.load_sample(Sample::ArmLoadedCasemate);
+      load_sample(st, Sample::ArmLoadedCasemate);
       if (!e.design.arms.empty()) e.select_picked(Picked::of(Picked::Kind::Arm, 0));
-      app.automation_panel.open_window = true;
-      app.status = arm_selected_words(e.design);
+      st.c.own.automation_panel.open_window = true;
+      st.c.status = arm_selected_words(e.design);
       return;
     case A::Rail:
-      app.load_sample(Sample::RailCasemate);
+      load_sample(st, Sample::RailCasemate);
       if (!e.design.rails.empty()) {
         e.select_picked(Picked::of(Picked::Kind::Rail, 0));
         if (e.design.rails[0].points.size() > 1) e.rail_point = 1;
       }
-      app.automation_panel.open_window = true;
-      app.automation_panel.shown_chains = {0};
-      app.status = e.design.rails.empty()
+      st.c.own.automation_panel.open_window = true;
+      st.c.own.automation_panel.shown_chains = {0};
+      st.c.status = e.design.rails.empty()
                        ? std::string()
                        : fmt::format("Rail '{}' selected: drag its points, double-click on it to add one",
                                      e.design.rails[0].name);
       return;
     case A::Draw:
       e.symmetry = true;
-      app.automation_panel.cancel();
-      app.automation_panel.rail_points = std::vector<Vec2>{{-1.2, 0.6}, {0, 0.6}, {0.6, 0.3}};
-      app.automation_panel.open_window = true;
-      app.status = "Rail: 3 points; double-click or Enter to finish";
+      st.c.own.automation_panel.cancel();
+      st.c.own.automation_panel.rail_points = std::vector<Vec2>{{-1.2, 0.6}, {0, 0.6}, {0.6, 0.3}};
+      st.c.own.automation_panel.open_window = true;
+      st.c.status = "Rail: 3 points; double-click or Enter to finish";
       return;
     case A::Gap: {
       const std::size_t i = e.add_arm({1.55, -0.65});
       e.set_arm_reach(i, 0.9);
       e.rename_arm(i, "rammer");
       e.set_name("casemate with a gap");
-      app.windows.show("problems");
-      app.status = "The rammer reaches the breech, but no rack: nothing brings it rounds";
+      st.c.own.windows.show("problems");
+      st.c.status = "The rammer reaches the breech, but no rack: nothing brings it rounds";
       return;
     }
     default: return;
   }
 }
 
-void stage_machine_resize(app::TavroselApp& app, app::DesignScene::Resize which) {
-  EditorState& e = app.editor;
+void stage_machine_resize(Staging& st, app::DesignScene::Resize which) {
+  EditorState& e = st.c.editor;
   using R = app::DesignScene::Resize;
-  machine_tool(app, Tool::Select);
+  machine_tool(st, Tool::Select);
   if (which == R::Drag || which == R::Stop) {
     if (!e.design.tanks.empty()) e.select_picked(Picked::of(Picked::Kind::Tank, 0));
-    app.windows.show("stores");
-    machine_view(app, {-3.3, -0.4}, {1.2, 2.4});
-    machine_drag_handle(app, Handle::box(1, 0), {which == R::Drag ? 0.6 : 2.5, 0.0});
-    app.status = "Dragging the front of 'left tank'";
+    st.c.own.windows.show("stores");
+    machine_view(st, {-3.3, -0.4}, {1.2, 2.4});
+    machine_drag_handle(st, Handle::box(1, 0), {which == R::Drag ? 0.6 : 2.5, 0.0});
+    st.c.status = "Dragging the front of 'left tank'";
     return;
   }
-  app.replace_design(sim::roster::medium_tank());
+  replace_design(st, sim::roster::medium_tank());
   const sim::Vehicle& v = e.compiled.vehicle;
   std::optional<std::size_t> rack;
   if (!v.mounts.empty())
@@ -207,14 +207,14 @@ void stage_machine_resize(app::TavroselApp& app, app::DesignScene::Resize which)
         rack = v.racks[v.ready_racks[gun][0]].index;
   if (!rack && !e.design.racks.empty()) rack = 0;
   if (rack) e.select_picked(Picked::of(Picked::Kind::Rack, *rack));
-  app.windows.show("stores");
+  st.c.own.windows.show("stores");
   if (const auto handles = e.size_handles(100.0); handles && handles->size_box) {
     const SizeBox& box = *handles->size_box;
     const auto [u, w] = SizeBox::axes(box.angle);
-    machine_view(app, box.centre - Vec2{1.6, 1.1}, box.centre + Vec2{1.6, 1.1});
-    machine_drag_handle(app, Handle::box(0, -1), (u + w) * -0.15);
+    machine_view(st, box.centre - Vec2{1.6, 1.1}, box.centre + Vec2{1.6, 1.1});
+    machine_drag_handle(st, Handle::box(0, -1), (u + w) * -0.15);
   }
-  app.status = "The ready rack in the Warden's turret";
+  st.c.status = "The ready rack in the Warden's turret";
 }
 
 }  // namespace
@@ -238,12 +238,12 @@ bool stages_machine_scene(const app::Scene& scene) {
   return false;
 }
 
-void stage_machine_scene(app::TavroselApp& app, const app::Scene& scene) {
+void stage_machine_scene(Staging& st, const app::Scene& scene) {
   if (!stages_machine_scene(scene)) return;
   if (const auto* d = std::get_if<app::DesignScene>(&scene.value))
-    stage_machine_resize(app, std::get<app::DesignScene::Resize>(d->choice));
-  else if (const auto* p = std::get_if<app::PartScene>(&scene.value)) stage_machine_part(app, *p);
-  else if (const auto* a = std::get_if<app::AutoScene>(&scene.value)) stage_machine_auto(app, *a);
+    stage_machine_resize(st, std::get<app::DesignScene::Resize>(d->choice));
+  else if (const auto* p = std::get_if<app::PartScene>(&scene.value)) stage_machine_part(st, *p);
+  else if (const auto* a = std::get_if<app::AutoScene>(&scene.value)) stage_machine_auto(st, *a);
 }
 
 }  // namespace client::windows

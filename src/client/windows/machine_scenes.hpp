@@ -5,15 +5,16 @@
 // arms and rails picked and drawn, and the resize drags of the stores.
 
 namespace client::app {
-class TavroselApp;
 struct Scene;
 }  // namespace client::app
 
 namespace client::windows {
 
+struct Staging;
+
 // Whether this file stages the scene whole.
 bool stages_machine_scene(const app::Scene& scene);
 // Stages the scene when it is one of these; any other changes nothing.
-void stage_machine_scene(app::TavroselApp& app, const app::Scene& scene);
+void stage_machine_scene(Staging& st, const app::Scene& scene);
 
 }  // namespace client::windows

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
@@ -112,9 +112,9 @@ std::vector<std::pair<std::array<std::uint8_t, 3>, std::array<std::string, 10>>>
   return out;
 }
 
-void pick(app::TavroselApp& app, std::size_t index) {
-  app.pick_tool(Tool::Paint);
-  app.tools.paint_material = sim::MaterialId(static_cast<std::uint16_t>(index));
+void pick(Context& c, std::size_t index) {
+  pick_tool(c, Tool::Paint);
+  c.tools.paint_material = sim::MaterialId(static_cast<std::uint16_t>(index));
 }
 
 // ---- Drawing ---------------------------------------------------------------------------
@@ -133,10 +133,10 @@ void material_swatch(std::array<std::uint8_t, 3> c) {
 
 }  // namespace
 
-void materials_body(app::TavroselApp& app) {
-  const sim::MaterialTable& table = app.editor.design.materials;
-  const std::size_t paint = app.tools.paint_material.value;
-  const std::vector<ListRow> rows = list_rows(table, paint, app.tool == Tool::Paint);
+void materials_body(Context& c) {
+  const sim::MaterialTable& table = c.editor.design.materials;
+  const std::size_t paint = c.tools.paint_material.value;
+  const std::vector<ListRow> rows = list_rows(table, paint, c.tool == Tool::Paint);
   std::optional<std::size_t> clicked;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
@@ -146,14 +146,14 @@ void materials_body(app::TavroselApp& app) {
     ui::widgets::tooltip(rows[i].hover);
     ImGui::PopID();
   }
-  if (clicked) pick(app, *clicked);
+  if (clicked) pick(c, *clicked);
   ui::widgets::weak_text("Click a material, then click closed regions on the canvas to fill them.");
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  if (const auto d = details(table, app.tools.paint_material.value)) {
+  if (const auto d = details(table, c.tools.paint_material.value)) {
     if (d->open_space) {
       ui::widgets::weak_text(*d->open_space);
     } else {
-      ui::widgets::strong_text(d->name, app.faces.strong);
+      ui::widgets::strong_text(d->name, c.faces.strong);
       if (ImGui::BeginTable("##material_details", 2)) {
         float label_width = 0.0f;
         for (const auto& row : d->rows) label_width = std::max(label_width, ImGui::CalcTextSize(row.first.c_str()).x);
@@ -170,18 +170,18 @@ void materials_body(app::TavroselApp& app) {
       }
     }
   }
-  if (ImGui::Button("Compare all")) app.materials_compare = true;
+  if (ImGui::Button("Compare all")) c.own.materials_compare = true;
   ui::widgets::tooltip("A table of every material side by side");
 }
 
-void compare_window(app::TavroselApp& app) {
-  if (!app.materials_compare) return;
+void compare_window(Context& c) {
+  if (!c.own.materials_compare) return;
   // The table as this frame began: a change made inside it shows next frame.
-  const sim::MaterialTable table = app.editor.design.materials;
+  const sim::MaterialTable table = c.editor.design.materials;
   const auto rows = compare_rows(table);
   const auto header = compare_header();
-  ImGui::SetNextWindowPos(ImVec2(app.canvas_rect.proper() ? app.canvas_rect.x0 + 40.0f : 60.0f,
-                                 app.canvas_rect.proper() ? app.canvas_rect.y0 + 40.0f : 60.0f),
+  ImGui::SetNextWindowPos(ImVec2(c.canvas.proper() ? c.canvas.x0 + 40.0f : 60.0f,
+                                 c.canvas.proper() ? c.canvas.y0 + 40.0f : 60.0f),
                           ImGuiCond_FirstUseEver);
   bool open = true;
   if (ImGui::Begin("Armour materials", &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
@@ -191,15 +191,15 @@ void compare_window(app::TavroselApp& app) {
       ImGui::TableNextColumn();
       for (const std::string& h : header) {
         ImGui::TableNextColumn();
-        ui::widgets::strong_text(h, app.faces.strong);
+        ui::widgets::strong_text(h, c.faces.strong);
       }
       for (const auto& [colour, cells] : rows) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         material_swatch(colour);
-        for (const std::string& c : cells) {
+        for (const std::string& cell : cells) {
           ImGui::TableNextColumn();
-          ImGui::TextUnformatted(c.c_str());
+          ImGui::TextUnformatted(cell.c_str());
         }
       }
       ImGui::EndTable();
@@ -209,7 +209,7 @@ void compare_window(app::TavroselApp& app) {
     for (const char* note : compare_notes) ui::widgets::weak_text(note);
   }
   ImGui::End();
-  if (!open) app.materials_compare = false;
+  if (!open) c.own.materials_compare = false;
 }
 
 }  // namespace client::windows::materials

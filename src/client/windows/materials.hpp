@@ -16,8 +16,9 @@ namespace sim {
 struct Material;
 struct MaterialTable;
 }  // namespace sim
-namespace client::app {
-class TavroselApp;
+
+namespace client::windows {
+struct Context;
 }
 
 namespace client::windows::materials {
@@ -63,10 +64,10 @@ std::vector<std::pair<std::array<std::uint8_t, 3>, std::array<std::string, 10>>>
     const sim::MaterialTable& table);
 
 // Paints with material `index` from now on: the Paint tool.
-void pick(app::TavroselApp& app, std::size_t index);
+void pick(Context& c, std::size_t index);
 
 // The window's body, and the comparison window while it is open.
-void materials_body(app::TavroselApp& app);
-void compare_window(app::TavroselApp& app);
+void materials_body(Context& c);
+void compare_window(Context& c);
 
 }  // namespace client::windows::materials

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/drawings/draw.hpp"
 #include "client/drawings/motion_draw.hpp"
@@ -103,12 +103,12 @@ void select_blocking(EditorState& e, workplace::Tools& tools, std::size_t k, std
 
 // ---- The section ---------------------------------------------------------------------
 
-void motion_fields(app::TavroselApp& app, std::size_t k) {
-  EditorState& e = app.editor;
+void motion_fields(Context& c, std::size_t k) {
+  EditorState& e = c.editor;
   const auto range = shown_range(e, k);
   if (!range) return;
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  ui::widgets::strong_text("Range of motion", app.faces.strong);
+  ui::widgets::strong_text("Range of motion", c.faces.strong);
   ui::widgets::tooltip(
       "How far you want the turret to turn either way from its rest angle. With the Test traverse tool, drag the "
       "ends of the blue arc on the canvas. Not saved with the design: in battle the turret turns as far as nothing "
@@ -134,19 +134,19 @@ void motion_fields(app::TavroselApp& app, std::size_t k) {
   changed |= ImGui::Checkbox("full circle", &full);
   if (changed) set_range(e, k, range_of(left, right, full));
 
-  const bool previewing = app.tools.clearing_path == k;
+  const bool previewing = c.tools.clearing_path == k;
   if (ImGui::Button("Limit the traverse to what is free"))
-    if (const auto s = limit_to_free(e, app.tools, k)) app.status = *s;
+    if (const auto s = limit_to_free(e, c.tools, k)) c.status = *s;
   ui::widgets::tooltip("The range becomes the arc the turret can turn now, nothing cut");
   const char* clear_label = "Clear the path for this range…";
   if (ImGui::Selectable(clear_label, previewing, 0, ImVec2(ImGui::CalcTextSize(clear_label).x, 0.0f))) {
-    if (previewing) app.tools.clearing_path.reset();
-    else app.tools.clearing_path = k;
+    if (previewing) c.tools.clearing_path.reset();
+    else c.tools.clearing_path = k;
   }
   ui::widgets::tooltip(
       "Shows the hull armour the turret, its guns and what it carries would sweep over this range (in red): cut back "
       "with a 2 mm clearance when applied. Parts in the way are listed, never moved");
-  if (app.tools.clearing_path != k) return;
+  if (c.tools.clearing_path != k) return;
   const auto v = plan_view(e, k);
   if (!v) return;
   if (v->cuts) ui::widgets::wrapped_text(v->cut_line);
@@ -168,12 +168,12 @@ void motion_fields(app::TavroselApp& app, std::size_t k) {
   const bool apply = ImGui::Button("Apply");
   ImGui::EndDisabled();
   ImGui::SameLine();
-  if (ImGui::Button("Cancel")) app.tools.clearing_path.reset();
+  if (ImGui::Button("Cancel")) c.tools.clearing_path.reset();
   if (pick) {
-    select_blocking(e, app.tools, k, *pick);
-    app.tools.clear_pending();
+    select_blocking(e, c.tools, k, *pick);
+    c.tools.clear_pending();
   } else if (apply) {
-    if (const auto s = apply_plan(e, app.tools, k)) app.status = *s;
+    if (const auto s = apply_plan(e, c.tools, k)) c.status = *s;
   }
 }
 
@@ -181,12 +181,12 @@ void motion_fields(app::TavroselApp& app, std::size_t k) {
 
 namespace {
 
-draw::ScreenMap motion_map(const app::TavroselApp& app) { return {{app.view.ox, app.view.oy}, app.view.ppm}; }
+draw::ScreenMap motion_map(const Context& c) { return {{c.view.ox, c.view.oy}, c.view.ppm}; }
 
 // The selected mount whose overlay shows, with its range.
-std::optional<std::pair<std::size_t, MotionRange>> overlay_mount(const app::TavroselApp& app) {
-  const EditorState& e = app.editor;
-  if (app.mode != app::Mode::Design || !e.mount || *e.mount >= e.design.mounts.size()) return std::nullopt;
+std::optional<std::pair<std::size_t, MotionRange>> overlay_mount(const Context& c) {
+  const EditorState& e = c.editor;
+  if (!c.design_shown || !e.mount || *e.mount >= e.design.mounts.size()) return std::nullopt;
   const std::size_t k = *e.mount;
   const bool dragged = e.motion_drag && e.motion_drag->mount == k;
   if (!dragged && k >= e.compiled.vehicle.mounts.size()) return std::nullopt;
@@ -194,15 +194,15 @@ std::optional<std::pair<std::size_t, MotionRange>> overlay_mount(const app::Tavr
   if (!range) return std::nullopt;
   const bool differs = dragged && (k >= e.compiled.vehicle.mounts.size() ||
                                    !(range_of_traverse(e.compiled.vehicle.mounts[k].traverse) == *range));
-  if (app.tool != Tool::Traverse && app.tools.clearing_path != k && !differs) return std::nullopt;
+  if (c.tool != Tool::Traverse && c.tools.clearing_path != k && !differs) return std::nullopt;
   return std::pair{k, *range};
 }
 
-std::optional<std::uint8_t> hovered_end(const app::TavroselApp& app, std::size_t k, MotionRange range) {
-  if (app.tools.motion_end) return app.tools.motion_end;
-  if (!app.pointer && !app.scene_pointer) return std::nullopt;
-  const sim::Vec2 at = app.scene_pointer ? *app.scene_pointer : *app.pointer;
-  return motion_draw::handle_at(app.editor, motion_map(app), k, range, at);
+std::optional<std::uint8_t> hovered_end(const Context& c, std::size_t k, MotionRange range) {
+  if (c.tools.motion_end) return c.tools.motion_end;
+  if (!c.pointer && !c.scene_pointer) return std::nullopt;
+  const sim::Vec2 at = c.scene_pointer ? *c.scene_pointer : *c.pointer;
+  return motion_draw::handle_at(c.editor, motion_map(c), k, range, at);
 }
 
 // The turret's outline in its own frame: the edges between armour and
@@ -223,38 +223,38 @@ std::vector<std::pair<sim::Vec2, sim::Vec2>> mount_outline(const EditorState& e,
 
 }  // namespace
 
-bool handle_input(app::TavroselApp& app, const workplace::Pointer& p) {
-  workplace::Tools& t = app.tools;
-  const auto shown = overlay_mount(app);
-  if (app.tool != Tool::Traverse || !shown) {
+bool handle_input(Context& c, const workplace::Pointer& p) {
+  workplace::Tools& t = c.tools;
+  const auto shown = overlay_mount(c);
+  if (c.tool != Tool::Traverse || !shown) {
     t.motion_end.reset();
     return false;
   }
   const auto [k, range] = *shown;
   if (!t.motion_end && p.pressed && p.hovered && p.world)
-    t.motion_end = motion_draw::handle_at(app.editor, motion_map(app), k, range, *p.world);
+    t.motion_end = motion_draw::handle_at(c.editor, motion_map(c), k, range, *p.world);
   if (!t.motion_end) return false;
   if (p.down && p.hover) {
-    app.editor.drag_motion_end(k, *t.motion_end == 1, *p.hover);
-    if (const auto now = app.editor.motion_range(k))
-      app.status = fmt::format("Range of motion: {}\u00B0 left, {}\u00B0 right", sim::fixed(now->ccw * motion_deg, 0),
+    c.editor.drag_motion_end(k, *t.motion_end == 1, *p.hover);
+    if (const auto now = c.editor.motion_range(k))
+      c.status = fmt::format("Range of motion: {}\u00B0 left, {}\u00B0 right", sim::fixed(now->ccw * motion_deg, 0),
                                sim::fixed(now->cw * motion_deg, 0));
   }
   if (p.released || !p.down) t.motion_end.reset();
   return true;
 }
 
-void draw_overlay(app::TavroselApp& app, painter::Painter& painter) {
-  const auto shown = overlay_mount(app);
+void draw_overlay(Context& c, painter::Painter& painter) {
+  const auto shown = overlay_mount(c);
   if (!shown) return;
   const auto [k, range] = *shown;
-  const EditorState& e = app.editor;
-  const draw::ScreenMap map = motion_map(app);
+  const EditorState& e = c.editor;
+  const draw::ScreenMap map = motion_map(c);
   const sim::Mount& m = e.design.mounts[k];
-  const std::optional<std::uint8_t> hot = hovered_end(app, k, range);
+  const std::optional<std::uint8_t> hot = hovered_end(c, k, range);
   const painter::Rgba blue{120, 200, 255, 255};
 
-  if (app.tools.clearing_path == k)
+  if (c.tools.clearing_path == k)
     if (const auto plan = e.clear_path_plan(k)) {
       const painter::Rgba cut = painter::Rgba::from_straight(255, 80, 60, 140);
       for (const auto& quad : plan->cut) {
@@ -271,8 +271,8 @@ void draw_overlay(app::TavroselApp& app, painter::Painter& painter) {
   const auto outline = mount_outline(e, k);
   for (int g = 0; g <= 6; ++g) {
     const double bearing = m.rest_angle + from + g * span / 6.0;
-    const double c = std::cos(bearing), s = std::sin(bearing);
-    const auto place = [&](sim::Vec2 q) { return map.to_screen(m.pivot + sim::Vec2{c * q.x - s * q.y, s * q.x + c * q.y}); };
+    const double co = std::cos(bearing), si = std::sin(bearing);
+    const auto place = [&](sim::Vec2 q) { return map.to_screen(m.pivot + sim::Vec2{co * q.x - si * q.y, si * q.x + co * q.y}); };
     const bool end = g == 0 || g == 6;
     const painter::Stroke stroke{end ? 1.2f : 0.8f, blue.faded(end ? 0.55f : 0.25f)};
     for (const auto& [a, b] : outline) painter.line(place(a), place(b), stroke);

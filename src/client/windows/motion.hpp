@@ -23,8 +23,9 @@ namespace client::workplace {
 struct Pointer;
 struct Tools;
 }  // namespace client::workplace
-namespace client::app {
-class TavroselApp;
+
+namespace client::windows {
+struct Context;
 }
 
 namespace client::windows::motion {
@@ -54,11 +55,11 @@ std::optional<std::string> apply_plan(EditorState& editor, workplace::Tools& too
 void select_blocking(EditorState& editor, workplace::Tools& tools, std::size_t mount, std::size_t index);
 
 // Draws the section for the picked mount.
-void motion_fields(app::TavroselApp& app, std::size_t mount);
+void motion_fields(Context& c, std::size_t mount);
 // The Traverse tool on a handle of the selected mount's range: true while
 // it takes the pointer (from the press on a handle until the release).
-bool handle_input(app::TavroselApp& app, const workplace::Pointer& pointer);
+bool handle_input(Context& c, const workplace::Pointer& pointer);
 // The overlay, drawn over the design's parts.
-void draw_overlay(app::TavroselApp& app, painter::Painter& painter);
+void draw_overlay(Context& c, painter::Painter& painter);
 
 }  // namespace client::windows::motion

@@ -6,7 +6,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/drawings/turret_modes.hpp"
 #include "client/editor/editor_state.hpp"
@@ -247,10 +247,10 @@ bool mounts_switch(const char* label, bool lit, const char* id, std::string_view
 }
 
 // The picked mount's grid, mirroring, mode, notes, contents and buttons.
-void mount_fields(app::TavroselApp& app, const MountView& v) {
-  EditorState& e = app.editor;
+void mount_fields(Context& c, const MountView& v) {
+  EditorState& e = c.editor;
   ImGui::Separator();
-  ui::widgets::strong_text("Selected mount", app.faces.strong);
+  ui::widgets::strong_text("Selected mount", c.faces.strong);
   sim::Mount copy = v.copy;
   double degrees = v.rest_degrees;
   bool changed = false;
@@ -283,9 +283,9 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
     label("Design");
     ImGui::SetNextItemWidth(-1.0f);
     if (ImGui::BeginCombo("##mount_design", v.design_text.c_str())) {
-      for (const DesignChoice& c : v.designs) {
-        ImGui::PushID(static_cast<int>(c.index));
-        if (ImGui::Selectable(c.text.c_str(), c.index == v.copy.turret)) chosen = c.index;
+      for (const DesignChoice& choice : v.designs) {
+        ImGui::PushID(static_cast<int>(choice.index));
+        if (ImGui::Selectable(choice.text.c_str(), choice.index == v.copy.turret)) chosen = choice.index;
         ImGui::PopID();
       }
       ImGui::EndCombo();
@@ -296,7 +296,7 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
   if (ImGui::Checkbox("Mirrored", &mirrored)) set_mirrored(e, v.mount, mirrored);
   ui::widgets::tooltip("Mount the design flipped left to right");
 
-  if (const auto mode = turret_modes::mode_field(v.has_gun, v.copy.mode)) app.status = set_mode(e, v.mount, *mode);
+  if (const auto mode = turret_modes::mode_field(v.has_gun, v.copy.mode)) c.status = set_mode(e, v.mount, *mode);
   if (v.has_gun) ui::widgets::wrapped_text(v.mode_note);
   else ui::widgets::weak_text(v.mode_note);
   if (v.group_line) ui::widgets::wrapped_text(*v.group_line);
@@ -319,8 +319,8 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
         ImGui::PopStyleColor();
         ui::widgets::tooltip("Click to select it");
         if (clicked) {
-          app.status = pick_content(e, content, name);
-          app.tools.clear_pending();
+          c.status = pick_content(e, content, name);
+          c.tools.clear_pending();
           return;
         }
       }
@@ -328,10 +328,10 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
   }
 
   // The buttons act last, on the design the grid above has seen.
-  const bool again_lit = app.tools.placing_mount && app.tools.mount_design;
+  const bool again_lit = c.tools.placing_mount && c.tools.mount_design;
   if (mounts_switch(again_lit ? "Click the canvas..." : "Mount again", again_lit, "mount_again",
                     "The next canvas click places another mount of this design"))
-    toggle_mount_again(app.tools, v.copy.turret);
+    toggle_mount_again(c.tools, v.copy.turret);
   ImGui::SameLine();
   ImGui::BeginDisabled(!v.can_make_unique);
   const bool unique = ImGui::Button("Make unique");
@@ -342,17 +342,17 @@ void mount_fields(app::TavroselApp& app, const MountView& v) {
   if (changed) edit_fields(e, v.mount, copy.name, copy.pivot, copy.rest_angle);
   if (chosen) choose_design(e, v.mount, *chosen);
   if (unique)
-    if (const auto s = make_unique(e, v.mount)) app.status = *s;
+    if (const auto s = make_unique(e, v.mount)) c.status = *s;
   if (remove) {
-    app.status = delete_mount(e, v.mount);
-    app.tools.clear_pending();
+    c.status = delete_mount(e, v.mount);
+    c.tools.clear_pending();
   }
 }
 
 }  // namespace
 
-void mounts_body(app::TavroselApp& app) {
-  EditorState& e = app.editor;
+void mounts_body(Context& c) {
+  EditorState& e = c.editor;
   const std::vector<ScopeEntry> entries = scope_list(e);
   std::optional<std::optional<std::size_t>> picked;
   for (const ScopeEntry& s : entries) {
@@ -364,22 +364,22 @@ void mounts_body(app::TavroselApp& app) {
   }
   if (picked) {
     pick_scope(e, *picked);
-    app.tools.clear_pending();
+    c.tools.clear_pending();
   }
 
-  const bool add_lit = app.tools.placing_mount && !app.tools.mount_design;
+  const bool add_lit = c.tools.placing_mount && !c.tools.mount_design;
   if (mounts_switch(add_lit ? "Click the canvas..." : "Add mount", add_lit, "add_mount",
                     "A new mount with a new, empty turret design. Then click where the pivot goes."))
-    toggle_add_mount(app.tools);
-  if (app.tools.placing_mount) ui::widgets::weak_text("Click on the canvas to place the pivot. Esc cancels.");
+    toggle_add_mount(c.tools);
+  if (c.tools.placing_mount) ui::widgets::weak_text("Click on the canvas to place the pivot. Esc cancels.");
 
   if (const auto v = mount_view(e)) {
-    mount_fields(app, *v);
+    mount_fields(c, *v);
     // The fields above may have moved the scope or deleted the mount.
     if (e.scope.turret && e.mount && *e.mount < e.design.mounts.size()) {
       const std::size_t k = *e.mount;
-      turret::design_fields(app, k);
-      motion::motion_fields(app, k);
+      turret::design_fields(c, k);
+      motion::motion_fields(c, k);
     }
   }
 
@@ -396,7 +396,7 @@ void mounts_body(app::TavroselApp& app) {
       if (ImGui::Button("Delete")) drop = t;
       ImGui::PopID();
     }
-    if (drop) app.status = delete_unused_design(e, *drop);
+    if (drop) c.status = delete_unused_design(e, *drop);
   }
 }
 

@@ -24,8 +24,9 @@ class EditorState;
 namespace client::workplace {
 struct Tools;
 }
-namespace client::app {
-class TavroselApp;
+
+namespace client::windows {
+struct Context;
 }
 
 namespace client::windows::mounts {
@@ -105,6 +106,6 @@ std::string delete_unused_design(EditorState& editor, std::size_t turret);
 std::string pick_content(EditorState& editor, sim::Content content, const std::string& name);
 
 // The window's body.
-void mounts_body(app::TavroselApp& app);
+void mounts_body(Context& c);
 
 }  // namespace client::windows::mounts

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/rack_fix.hpp"
 #include "client/windows/fix_search.hpp"
@@ -28,12 +28,12 @@ namespace w = ui::widgets;
 
 constexpr std::string_view note_hover = "Does not stop the design being driven. Click to show.";
 
-bool lobby(const app::TavroselApp& app) { return app.mp.client.has_value(); }
+bool lobby(const Context& c) { return c.lobby_budget != nullptr; }
 
 // The career's research while the designer checks against a loaded career.
-std::optional<sim::Research> checked_research(const app::TavroselApp& app) {
-  if (!app.career.checks || !app.career.current) return std::nullopt;
-  return sim::Research::from_bought(app.career.current->bought);
+std::optional<sim::Research> checked_research(const Context& c) {
+  if (!c.career_checks || !c.career) return std::nullopt;
+  return sim::Research::from_bought(c.career->bought);
 }
 
 // What a problem row asked for this frame; carried out after the rows.
@@ -43,12 +43,12 @@ struct ProblemsAsked {
   std::optional<std::pair<sim::Issue, sim::contents::ContentFix>> content;
 };
 
-void career_rows(app::TavroselApp& app, std::optional<sim::LockFix>& picked) {
+void career_rows(Context& c, std::optional<sim::LockFix>& picked) {
   w::FlowRow head;
-  head.text(fmt::format("Checked against the career '{}'.", app.career.current->name), {160, 160, 160});
+  head.text(fmt::format("Checked against the career '{}'.", c.career->name), {160, 160, 160});
   if (head.button("Stop", "career_stop", "Design freely again (the career's check is only for its missions)"))
-    app.career.checks = false;
-  const std::vector<sim::gate::Lock> locks = career_lock_list(app);
+    c.career_checks = false;
+  const std::vector<sim::gate::Lock> locks = career_lock_list(c);
   for (std::size_t i = 0; i < locks.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     w::FlowRow row;
@@ -60,10 +60,10 @@ void career_rows(app::TavroselApp& app, std::optional<sim::LockFix>& picked) {
   }
 }
 
-void budget_note_rows(app::TavroselApp& app) {
-  if (lobby(app) || checked_research(app) || !app.editor.compiled.vehicle.issues.empty() || !app.price.breakdown)
+void budget_note_rows(Context& c) {
+  if (lobby(c) || checked_research(c) || !c.editor.compiled.vehicle.issues.empty() || !c.price.breakdown)
     return;
-  for (const std::string& note : budget_notes(app.editor, app.price.breakdown->items, app.mp.remembered.design_budget)) {
+  for (const std::string& note : budget_notes(c.editor, c.price.breakdown->items, c.design_budget)) {
     w::coloured_text(note, w::amber);
     w::tooltip("A note, not a problem: anything may be designed. These are the words a server with this budget "
                "uses. The target is set in the Cost window.");
@@ -73,21 +73,21 @@ void budget_note_rows(app::TavroselApp& app) {
 // A problem's part shown as a note's is, but a problem about a med bay or
 // the whole design selects nothing and keeps the tools' unfinished input:
 // the canvas only centres on where it is.
-void show_problem(app::TavroselApp& app, const sim::Issue& issue) {
+void show_problem(Context& c, const sim::Issue& issue) {
   using S = sim::Subject;
   if (!std::holds_alternative<S::MedBay>(issue.subject.value) && !std::holds_alternative<S::Design>(issue.subject.value)) {
-    app.show_subject(issue.subject, issue.at);
+    show_subject(c, issue.subject, issue.at);
     return;
   }
-  const app::Rect& r = app.canvas_rect;
+  const ui::Rect& r = c.canvas;
   if (!issue.at || !r.proper()) return;
-  app.view.ox = 0.5 * (static_cast<double>(r.x0) + r.x1) - app.view.ppm * issue.at->x;
-  app.view.oy = 0.5 * (static_cast<double>(r.y0) + r.y1) + app.view.ppm * issue.at->y;
+  c.view.ox = 0.5 * (static_cast<double>(r.x0) + r.x1) - c.view.ppm * issue.at->x;
+  c.view.oy = 0.5 * (static_cast<double>(r.y0) + r.y1) + c.view.ppm * issue.at->y;
 }
 
-void problem_row(app::TavroselApp& app, const sim::Issue& issue, std::size_t i, const std::vector<RackFix>& offers,
+void problem_row(Context& c, const sim::Issue& issue, std::size_t i, const std::vector<RackFix>& offers,
                  ProblemsAsked& asked) {
-  const sim::Blueprint& design = app.editor.design;
+  const sim::Blueprint& design = c.editor.design;
   w::FlowRow row;
   const std::vector<sim::contents::ContentFix> contents = sim::contents::content_fixes(design, issue);
   for (const sim::contents::ContentFix kind : contents) {
@@ -96,74 +96,68 @@ void problem_row(app::TavroselApp& app, const sim::Issue& issue, std::size_t i, 
     if (row.button(label, "content_fix", hover)) asked.content = std::pair{issue, kind};
     ImGui::PopID();
   }
-  const auto& now = app.editor.compiled.vehicle.issues;
+  const auto& now = c.editor.compiled.vehicle.issues;
   if (contents.empty() && i < now.size() && sim::blueprint::can_fix(design, now[i]) &&
       row.button("Fix", "cut_fix", "Cut away the armour that is in the way (one undo step)"))
     asked.cut = i;
-  if (!rack_fix_buttons(app, offers, row)) {
+  if (!rack_fix_buttons(c, offers, row)) {
     const auto* rack = std::get_if<sim::Subject::Rack>(&issue.subject.value);
     if (rack && issue.kind == issue_kind::invalid_shell) {
-      if (const std::optional<std::string> name = round_to_mend(design, app.editor.compiled.vehicle, issue)) {
+      if (const std::optional<std::string> name = round_to_mend(design, c.editor.compiled.vehicle, issue)) {
         const std::string hover = fmt::format("Mend '{}' as the ammunition editor's Fix everything does, and save it "
                                               "(one undo step)",
                                               *name);
         if (row.button("Fix the shell", "mend_shell", hover)) {
-          if (std::optional<std::string> status = mend_round(app.editor, *name)) app.status = std::move(*status);
+          if (std::optional<std::string> status = mend_round(c.editor, *name)) c.status = std::move(*status);
         } else if (row.button("Open", "open_shell",
                               fmt::format("Open '{}' in the ammunition editor (Firing range), where each problem "
                                           "has its own Fix",
                                           *name))) {
           const auto own = std::ranges::find_if(design.shells, [&](const sim::ShellDesign& s) { return s.name == *name; });
-          if (own != design.shells.end()) {
-            app.mode = app::Mode::Range;
-            app.range.open(*own, range::RangeState::design_marker);
-            app.ammo.open = true;
-            app.ammo.follow(app.range.opened);
-            app.ammo.select({});
-          }
+          if (own != design.shells.end()) c.asked.open_round = *own;
         }
       }
     } else if (rack && issue.kind == issue_kind::unknown_shell &&
                row.button("Remove", "drop_rounds", "Take the rounds of a shell that no longer exists out of this rack")) {
-      app.editor.drop_unknown_rounds(rack->index);
-      app.status = "Rounds of a missing shell taken out of the rack";
+      c.editor.drop_unknown_rounds(rack->index);
+      c.status = "Rounds of a missing shell taken out of the rack";
     }
   }
   if (row.text(fmt::format("{}: {}", subject_name(design, issue.subject), issue.text), w::red, "Click to show"))
-    show_problem(app, issue);
+    show_problem(c, issue);
 }
 
 }  // namespace
 
-void refresh_server_check(app::TavroselApp& app) {
-  const EditorState& e = app.editor;
+void refresh_server_check(Context& c) {
+  const EditorState& e = c.editor;
   if (e.drag_start || !e.compiled.vehicle.issues.empty()) return;
-  if (app.server_check && app.server_check->revision == e.revision) return;
-  app::TavroselApp::ServerCheck check{e.revision, std::nullopt};
+  if (c.own.server_check && c.own.server_check->revision == e.revision) return;
+  ServerCheck check{e.revision, std::nullopt};
   const sim::Result<net::AcceptedDesign> accepted = net::check_design(e.design.to_json());
   if (!accepted) check.refusal = accepted.error();
-  app.server_check = std::move(check);
+  c.own.server_check = std::move(check);
 }
 
-std::optional<std::string> server_refusal(const app::TavroselApp& app) {
-  const EditorState& e = app.editor;
+std::optional<std::string> server_refusal(const Context& c) {
+  const EditorState& e = c.editor;
   if (!e.compiled.vehicle.issues.empty()) return std::nullopt;
-  if (app.server_check && app.server_check->revision == e.revision && app.server_check->refusal)
-    return app.server_check->refusal;
-  if (checked_research(app)) return std::nullopt;
-  if (!lobby(app) || !app.price.breakdown) return std::nullopt;
-  const std::optional<std::uint32_t> budget = app.mp.client->lobby.settings.budget;
-  if (auto over = net::budget_refusal(app.price.breakdown->items, budget)) return over;
+  if (c.own.server_check && c.own.server_check->revision == e.revision && c.own.server_check->refusal)
+    return c.own.server_check->refusal;
+  if (checked_research(c)) return std::nullopt;
+  if (!lobby(c) || !c.price.breakdown) return std::nullopt;
+  const std::optional<std::uint32_t> budget = *c.lobby_budget;
+  if (auto over = net::budget_refusal(c.price.breakdown->items, budget)) return over;
   if (budget) return net::stores_refusal(e.compiled.vehicle);
   return std::nullopt;
 }
 
-std::vector<sim::gate::Lock> career_lock_list(const app::TavroselApp& app) {
-  const std::optional<sim::Research> research = checked_research(app);
+std::vector<sim::gate::Lock> career_lock_list(const Context& c) {
+  const std::optional<sim::Research> research = checked_research(c);
   if (!research) return {};
-  std::vector<sim::gate::Lock> locks = sim::gate::allowed_with(app.editor.design, app.editor.compiled.vehicle, *research);
-  if (app.price.breakdown)
-    if (auto over = net::budget_refusal(app.price.breakdown->items, research->budget)) {
+  std::vector<sim::gate::Lock> locks = sim::gate::allowed_with(c.editor.design, c.editor.compiled.vehicle, *research);
+  if (c.price.breakdown)
+    if (auto over = net::budget_refusal(c.price.breakdown->items, research->budget)) {
       constexpr std::string_view match = "this match allows";
       for (std::size_t at = over->find(match); at != std::string::npos; at = over->find(match, at))
         over->replace(at, match.size(), "the career allows");
@@ -172,47 +166,47 @@ std::vector<sim::gate::Lock> career_lock_list(const app::TavroselApp& app) {
   return locks;
 }
 
-bool rack_fix_buttons(app::TavroselApp& app, std::span<const RackFix> fixes, w::FlowRow& row) {
+bool rack_fix_buttons(Context& c, std::span<const RackFix> fixes, w::FlowRow& row) {
   for (std::size_t i = 0; i < fixes.size(); ++i) {
-    const auto [label, description] = fixes[i].label(app.editor.design);
+    const auto [label, description] = fixes[i].label(c.editor.design);
     const bool can = !std::holds_alternative<RackFix::CannotResize>(fixes[i].value);
     ImGui::PushID(static_cast<int>(i));
     const bool clicked = row.button(label, "rack_fix", description, can);
     ImGui::PopID();
     if (clicked) {
-      app.status = rack_fix_status(app.editor, fixes[i]);
+      c.status = rack_fix_status(c.editor, fixes[i]);
       return true;
     }
   }
   return false;
 }
 
-void problems_body(app::TavroselApp& app) {
+void problems_body(Context& c) {
   // The rows are drawn from this frame's list, whatever a click changes.
-  const std::vector<sim::Issue> problems = app.editor.compiled.vehicle.issues;
+  const std::vector<sim::Issue> problems = c.editor.compiled.vehicle.issues;
   // The offers come from the fix search, a list an issue, while the rows show.
-  const KnownOffers known = app.fix_search.offers(app.editor);
+  const KnownOffers known = c.own.fix_search.offers(c.editor);
   const std::shared_ptr<const RackFixes> fixes = known.fixes;
-  const bool fixing = app.fix_search.fixing(app.editor);
+  const bool fixing = c.own.fix_search.fixing(c.editor);
   ProblemsAsked asked;
 
-  if (const std::optional<std::string> refusal = server_refusal(app)) {
+  if (const std::optional<std::string> refusal = server_refusal(c)) {
     w::coloured_text(fmt::format("Multiplayer servers would refuse it: {}", *refusal), w::red);
     w::tooltip("The server's own check. The design can still be driven here and in the firing range.");
   }
   bool career_shown = false;
-  if (app.career.checks && app.career.current) {
-    career_shown = !career_lock_list(app).empty();
-    career_rows(app, asked.lock);
+  if (c.career_checks && c.career) {
+    career_shown = !career_lock_list(c).empty();
+    career_rows(c, asked.lock);
   }
 
   if (problems.empty()) {
-    if (!server_refusal(app) && !career_shown) w::coloured_text("No problems", w::green);
-    budget_note_rows(app);
+    if (!server_refusal(c) && !career_shown) w::coloured_text("No problems", w::green);
+    budget_note_rows(c);
   } else {
     // Fix all counts the offers, so it waits for all of them.
     const std::size_t fixable =
-        known.complete ? fixable_count(app.editor.design, app.editor.compiled.vehicle, *fixes) : 0;
+        known.complete ? fixable_count(c.editor.design, c.editor.compiled.vehicle, *fixes) : 0;
     if (fixing) {
       w::weak_text("Fix all: working on the design…");
     } else if (fixable >= 2) {
@@ -221,26 +215,26 @@ void problems_body(app::TavroselApp& app) {
                  "enough for their rounds (or else move or take the rounds out), stow rounds for guns without any. "
                  "One undo step.");
       if (all)
-        if (std::optional<std::string> status = app.fix_search.fix_all(app.editor)) app.status = std::move(*status);
+        if (std::optional<std::string> status = c.own.fix_search.fix_all(c.editor)) c.status = std::move(*status);
     }
   }
-  if (!known.complete && !fixing && !(problems.empty() && app.editor.compiled.vehicle.warnings.empty()))
+  if (!known.complete && !fixing && !(problems.empty() && c.editor.compiled.vehicle.warnings.empty()))
     w::weak_text("looking for fixes…");
   if (!problems.empty()) {
     for (std::size_t i = 0; i < problems.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       static const std::vector<RackFix> none;
       const std::vector<RackFix>& offers = fixes && i < fixes->problems.size() ? fixes->problems[i] : none;
-      problem_row(app, problems[i], i, offers, asked);
+      problem_row(c, problems[i], i, offers, asked);
       ImGui::PopID();
     }
-    if (asked.cut) app.status = cut_away(app.editor, *asked.cut);
-    if (asked.content) app.status = content_fix_status(app.editor, asked.content->first, asked.content->second);
+    if (asked.cut) c.status = cut_away(c.editor, *asked.cut);
+    if (asked.content) c.status = content_fix_status(c.editor, asked.content->first, asked.content->second);
   }
   if (asked.lock) {
-    if (std::optional<std::string> status = lock_fix(app.editor, *asked.lock)) app.status = std::move(*status);
+    if (std::optional<std::string> status = lock_fix(c.editor, *asked.lock)) c.status = std::move(*status);
   }
-  warnings_list(app);
+  warnings_list(c);
 }
 
 // ---- Worth knowing ------------------------------------------------------------------------
@@ -248,12 +242,12 @@ void problems_body(app::TavroselApp& app) {
 namespace {
 
 // Built by the designer's layouts thread (layout_builder.hpp); none until then.
-const sim::CrewLayout* crew_layout_now(const app::TavroselApp& app) {
-  return app.editor.compiled.vehicle.crew_layout_cache->ready();
+const sim::CrewLayout* crew_layout_now(const Context& c) {
+  return c.editor.compiled.vehicle.crew_layout_cache->ready();
 }
 
-const sim::AutomationLayout* automation_now(const app::TavroselApp& app) {
-  return app.editor.compiled.vehicle.automation_cache->ready();
+const sim::AutomationLayout* automation_now(const Context& c) {
+  return c.editor.compiled.vehicle.automation_cache->ready();
 }
 
 template <class T, class Valid>
@@ -292,15 +286,15 @@ std::vector<sim::Issue> automation_warnings(std::span<const sim::Issue> warnings
   return out;
 }
 
-void crew_warning_fix(app::TavroselApp& app, const sim::CrewWarning& warning, w::FlowRow& row) {
-  if (!crew_layout_now(app)) return;
-  for (const sim::contents::ContentFix kind : sim::contents::content_fixes(app.editor.design, warning.issue)) {
+void crew_warning_fix(Context& c, const sim::CrewWarning& warning, w::FlowRow& row) {
+  if (!crew_layout_now(c)) return;
+  for (const sim::contents::ContentFix kind : sim::contents::content_fixes(c.editor.design, warning.issue)) {
     const auto [label, hover] = content_fix_label(kind, warning.issue);
     ImGui::PushID(static_cast<int>(kind));
     const bool clicked = row.button(label, "crew_content_fix", hover);
     ImGui::PopID();
     if (clicked) {
-      app.status = content_fix_status(app.editor, warning.issue, kind);
+      c.status = content_fix_status(c.editor, warning.issue, kind);
       return;
     }
   }
@@ -337,23 +331,23 @@ std::optional<Picked> crew_warning_pick(const sim::Blueprint& design, const sim:
   return std::nullopt;
 }
 
-void show_crew_warning(app::TavroselApp& app, const sim::CrewWarning& warning) {
-  const sim::CrewLayout* layout = crew_layout_now(app);
+void show_crew_warning(Context& c, const sim::CrewWarning& warning) {
+  const sim::CrewLayout* layout = crew_layout_now(c);
   if (!layout) return;
   std::optional<sim::Vec2> at = warning.issue.at;
   if (warning.station && !at && *warning.station < layout->stations.size()) at = layout->stations[*warning.station].pos;
   // The whole design as the subject: the tools' reset and the centring, nothing selected yet.
-  app.show_subject(sim::Subject{}, at);
-  if (const std::optional<Picked> pick = crew_warning_pick(app.editor.design, app.editor.compiled.vehicle, *layout, warning))
-    app.editor.select_picked(*pick);
-  app.open_crew_window = true;
-  app.status = warning.issue.text;
+  show_subject(c, sim::Subject{}, at);
+  if (const std::optional<Picked> pick = crew_warning_pick(c.editor.design, c.editor.compiled.vehicle, *layout, warning))
+    c.editor.select_picked(*pick);
+  c.own.open_crew_window = true;
+  c.status = warning.issue.text;
 }
 
-void warnings_list(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  const sim::CrewLayout* crew = crew_layout_now(app);
-  const sim::AutomationLayout* automation = automation_now(app);
+void warnings_list(Context& c) {
+  EditorState& e = c.editor;
+  const sim::CrewLayout* crew = crew_layout_now(c);
+  const sim::AutomationLayout* automation = automation_now(c);
   const std::vector<sim::Issue> machines =
       automation ? automation_warnings(automation->warnings, e.design) : std::vector<sim::Issue>{};
   const std::vector<std::string> doubled = e.doubled_role_notes();
@@ -363,7 +357,7 @@ void warnings_list(app::TavroselApp& app) {
 
   ImGui::Dummy(ImVec2(0.0f, 2.0f));
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(w::amber.r, w::amber.g, w::amber.b, 255));
-  w::strong_text("Worth knowing", app.faces.strong);
+  w::strong_text("Worth knowing", c.faces.strong);
   ImGui::PopStyleColor();
 
   bool clear_notes = false;
@@ -377,16 +371,16 @@ void warnings_list(app::TavroselApp& app) {
   // The notes are not part of what is saved: clearing them is no edit.
   if (clear_notes) e.design.load_notes.clear();
 
-  const std::shared_ptr<const RackFixes> fixes = app.fix_search.offers(e).fixes;
+  const std::shared_ptr<const RackFixes> fixes = c.own.fix_search.offers(e).fixes;
   const std::vector<sim::Issue> warnings = e.compiled.vehicle.warnings;
   for (std::size_t j = 0; j < warnings.size(); ++j) {
     ImGui::PushID(static_cast<int>(1000 + j));
     w::FlowRow row;
     static const std::vector<RackFix> none;
     const std::vector<RackFix>& offers = fixes && j < fixes->warnings.size() ? fixes->warnings[j] : none;
-    const bool fixed = rack_fix_buttons(app, offers, row);
+    const bool fixed = rack_fix_buttons(c, offers, row);
     if (row.text(fmt::format("- {}", warnings[j].text), w::amber, note_hover) && !fixed)
-      app.show_subject(warnings[j].subject, warnings[j].at);
+      show_subject(c, warnings[j].subject, warnings[j].at);
     ImGui::PopID();
   }
 
@@ -395,9 +389,9 @@ void warnings_list(app::TavroselApp& app) {
     for (std::size_t k = 0; k < crew_warnings.size(); ++k) {
       ImGui::PushID(static_cast<int>(2000 + k));
       w::FlowRow row;
-      crew_warning_fix(app, crew_warnings[k], row);
+      crew_warning_fix(c, crew_warnings[k], row);
       if (row.text(fmt::format("- Crew: {}", crew_warnings[k].issue.text), w::amber, note_hover))
-        show_crew_warning(app, crew_warnings[k]);
+        show_crew_warning(c, crew_warnings[k]);
       ImGui::PopID();
     }
   }
@@ -407,7 +401,7 @@ void warnings_list(app::TavroselApp& app) {
     w::FlowRow row;
     if (row.button("Fix", "doubled_fix", "Make the extra stations spares (one undo step)")) {
       const std::size_t made = e.make_spares();
-      if (made > 0) app.status = fmt::format("Fixed: {} station{} made spare", made, made == 1 ? "" : "s");
+      if (made > 0) c.status = fmt::format("Fixed: {} station{} made spare", made, made == 1 ? "" : "s");
     }
     row.text(fmt::format("- Crew: {}", doubled[k]), w::amber);
     ImGui::PopID();
@@ -417,9 +411,9 @@ void warnings_list(app::TavroselApp& app) {
     ImGui::PushID(static_cast<int>(4000 + k));
     w::FlowRow row;
     if (row.text(fmt::format("- Automation: {}", machines[k].text), w::amber, note_hover)) {
-      app.show_subject(machines[k].subject, machines[k].at);
-      app.automation_panel.open_window = true;
-      app.status = machines[k].text;
+      show_subject(c, machines[k].subject, machines[k].at);
+      c.own.automation_panel.open_window = true;
+      c.status = machines[k].text;
     }
     ImGui::PopID();
   }

@@ -28,44 +28,43 @@ struct Lock;
 namespace client {
 struct RackFix;
 }
-namespace client::app {
-class TavroselApp;
-}
 namespace client::ui::widgets {
 class FlowRow;
 }
 
 namespace client::windows {
 
+struct Context;
+
 // The window's body, once a frame while it is shown.
-void problems_body(app::TavroselApp& app);
+void problems_body(Context& c);
 
 // The match server's design check of the design, once per editor revision
 // and never during a drag, while the design has no problem of its own.
-void refresh_server_check(app::TavroselApp& app);
+void refresh_server_check(Context& c);
 // The sentence a multiplayer server would refuse the design with, if any.
-std::optional<std::string> server_refusal(const app::TavroselApp& app);
+std::optional<std::string> server_refusal(const Context& c);
 // What the career the designer checks against does not allow, each with the
 // change that lifts it where one exists; empty while it does not check.
-std::vector<sim::gate::Lock> career_lock_list(const app::TavroselApp& app);
+std::vector<sim::gate::Lock> career_lock_list(const Context& c);
 
 // The offers as small buttons in the row; a click applies one as one undo
 // step and says so on the status line. True when one was clicked.
-bool rack_fix_buttons(app::TavroselApp& app, std::span<const RackFix> fixes, ui::widgets::FlowRow& row);
+bool rack_fix_buttons(Context& c, std::span<const RackFix> fixes, ui::widgets::FlowRow& row);
 
 // The "Worth knowing" list, or nothing when there is nothing to know.
-void warnings_list(app::TavroselApp& app);
+void warnings_list(Context& c);
 // The automation layout's warnings with its arm and rail numbers (among the
 // valid ones) turned into the design's.
 std::vector<sim::Issue> automation_warnings(std::span<const sim::Issue> warnings, const sim::Blueprint& design);
 // A crew warning's content-fix buttons in the row, and one clicked applied.
-void crew_warning_fix(app::TavroselApp& app, const sim::CrewWarning& warning, ui::widgets::FlowRow& row);
+void crew_warning_fix(Context& c, const sim::CrewWarning& warning, ui::widgets::FlowRow& row);
 // What a crew warning is about, in the design: a station, a gun, a mount, a
 // rack, a tank, an engine or a track; none for anything else.
 std::optional<Picked> crew_warning_pick(const sim::Blueprint& design, const sim::Vehicle& vehicle,
                                         const sim::CrewLayout& layout, const sim::CrewWarning& warning);
 // Selects what the warning is about, centres the canvas on it, asks for the
 // Crew window and puts the warning on the status line.
-void show_crew_warning(app::TavroselApp& app, const sim::CrewWarning& warning);
+void show_crew_warning(Context& c, const sim::CrewWarning& warning);
 
 }  // namespace client::windows

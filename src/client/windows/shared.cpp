@@ -1,16 +1,13 @@
 #include "client/windows/shared.hpp"
 
-#include <type_traits>
-#include <variant>
-
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/app/app.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/drawings/doors_ui.hpp"
 #include "sim/core/format.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/design/design.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/vehicle/issue.hpp"
 
@@ -41,8 +38,8 @@ CarriedWords carried_words(const sim::Blueprint& design, Carried kind, std::size
   return {"Part of the hull. Drop it wholly inside a turret for the turret to carry it.", {}};
 }
 
-void carried_line(const app::TavroselApp& app, Carried kind, std::size_t index) {
-  const CarriedWords words = carried_words(app.editor.design, kind, index);
+void carried_line(const sim::Blueprint& design, Carried kind, std::size_t index) {
+  const CarriedWords words = carried_words(design, kind, index);
   ui::widgets::weak_text(words.text);
   if (!words.hover.empty()) ui::widgets::tooltip(words.hover);
 }
@@ -64,58 +61,3 @@ namespace client::doors_panel {
 std::string capital(std::string_view text) { return doors_ui::capital(text); }
 
 }  // namespace client::doors_panel
-
-namespace client::app {
-
-void TavroselApp::show_subject(const sim::Subject& subject, std::optional<sim::Vec2> at) {
-  const auto pick = [&](Picked::Kind kind, std::uint32_t index) { editor.select_picked(Picked::of(kind, index)); };
-  std::visit(
-      [&]<class K>(const K& s) {
-        using S = sim::Subject;
-        if constexpr (std::is_same_v<K, S::Mount>) {
-          const sim::Blueprint& d = editor.design;
-          if (s.index < d.mounts.size()) {
-            // The editor works on the mount's turret; a gun slot chosen
-            // on another mount means nothing on this one.
-            if (editor.mount != s.index) editor.gun.reset();
-            editor.mount = s.index;
-            const std::size_t t = d.mounts[s.index].turret;
-            editor.scope = t < d.turrets.size() ? Scope::of_turret(t) : Scope::hull();
-          }
-        } else if constexpr (std::is_same_v<K, S::Engine>) pick(Picked::Kind::Engine, s.index);
-        else if constexpr (std::is_same_v<K, S::Track>) pick(Picked::Kind::Track, s.index);
-        else if constexpr (std::is_same_v<K, S::Tank>) pick(Picked::Kind::Tank, s.index);
-        else if constexpr (std::is_same_v<K, S::Rack>) pick(Picked::Kind::Rack, s.index);
-        else if constexpr (std::is_same_v<K, S::Arm>) pick(Picked::Kind::Arm, s.index);
-        else if constexpr (std::is_same_v<K, S::Rail>) pick(Picked::Kind::Rail, s.index);
-        else if constexpr (std::is_same_v<K, S::Wheel>) pick(Picked::Kind::Wheel, s.index);
-        else if constexpr (std::is_same_v<K, S::Door>) pick(Picked::Kind::Door, s.index);
-        else if constexpr (std::is_same_v<K, S::ScrapBin>) pick(Picked::Kind::ScrapBin, s.index);
-        else if constexpr (std::is_same_v<K, S::Station>) pick(Picked::Kind::Station, s.index);
-        // A med bay and the whole design select nothing.
-      },
-      subject.value);
-  // The same reset undo and redo make first.
-  editor.end_interaction();
-  tools.clear_pending();
-  if (at && canvas_rect.proper()) {
-    const double cx = 0.5 * (static_cast<double>(canvas_rect.x0) + canvas_rect.x1);
-    const double cy = 0.5 * (static_cast<double>(canvas_rect.y0) + canvas_rect.y1);
-    view.ox = cx - view.ppm * at->x;
-    view.oy = cy + view.ppm * at->y;
-  }
-}
-
-std::string TavroselApp::part_status_text(Picked::Kind kind, std::size_t index) const {
-  const sim::Blueprint& d = editor.design;
-  if (kind == Picked::Kind::Door && index < d.doors.size())
-    return fmt::format("{} '{}' selected: drag it along its wall, drag its ends for its width",
-                       doors_panel::capital(d.doors[index].width >= sim::Door::crew_width ? "door" : "hatch"),
-                       d.doors[index].name);
-  if (kind == Picked::Kind::Wheel && index < d.wheels.size())
-    return fmt::format("The {} selected: drag it, turn it with R, drag its handles for its size",
-                       EditorState::wheel_label(d.wheels, index));
-  return {};
-}
-
-}  // namespace client::app

@@ -1,9 +1,7 @@
 #pragma once
 // Small routines several designer windows (and the canvas) share: the line
 // telling whether a turret or the hull carries a content item, the words
-// explaining a loader's timing and capitalising a word. The application's
-// two shared members, `TavroselApp::show_subject` and
-// `TavroselApp::part_status_text`, are defined in shared.cpp too.
+// explaining a loader's timing and capitalising a word.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +14,6 @@ struct Blueprint;
 struct CompiledRack;
 struct LoadingEstimate;
 }  // namespace sim
-
-namespace client::app {
-class TavroselApp;
-}
 
 namespace client::crew_panel {
 
@@ -34,7 +28,7 @@ struct CarriedWords {
 };
 CarriedWords carried_words(const sim::Blueprint& design, Carried kind, std::size_t index);
 // One weak line telling whether a turret or the hull carries the item.
-void carried_line(const app::TavroselApp& app, Carried kind, std::size_t index);
+void carried_line(const sim::Blueprint& design, Carried kind, std::size_t index);
 
 // The text explaining a loader's timing: the round, the rack he fetches
 // from, the walk, the trip and the rounds a trip.

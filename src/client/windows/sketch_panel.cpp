@@ -8,7 +8,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/sketch/editing.hpp"
 #include "client/sketch/sketch_info.hpp"
@@ -40,8 +40,8 @@ constexpr std::array<ConstraintKind, 12> button_order{
 
 void sentence(std::string& status, const sim::Result<std::string>& r) { status = r ? *r : r.error(); }
 
-bool sketch_removing(app::TavroselApp& app, const std::function<void(sim::Sketch&)>& change) {
-  EditorState& e = app.editor;
+bool sketch_removing(Context& c, const std::function<void(sim::Sketch&)>& change) {
+  EditorState& e = c.editor;
   sim::Blueprint next = e.design;
   sim::Sketch* s = e.scope.is_hull() ? &next.sketch
                    : *e.scope.turret < next.turrets.size() ? &next.turrets[*e.scope.turret].sketch
@@ -51,22 +51,22 @@ bool sketch_removing(app::TavroselApp& app, const std::function<void(sim::Sketch
   return e.commit(std::move(next));
 }
 
-void constraint_offer(app::TavroselApp& app) {
+void constraint_offer(Context& c) {
   ImGui::TextUnformatted("Constrain what is selected:");
   widgets::FlowRow row;
   for (const ConstraintKind kind : button_order) {
-    const bool enabled = app.editor.constraints_for_selection(kind).has_value();
+    const bool enabled = c.editor.constraints_for_selection(kind).has_value();
     const char letter = kind_letter(kind);
     const std::string hover = letter ? fmt::format("{} ({})", kind_hint(kind), letter) : std::string(kind_hint(kind));
     const std::string id = fmt::format("##constrain{}", static_cast<int>(kind));
-    if (row.button(kind_name(kind), id.c_str(), hover, enabled)) sentence(app.status, app.editor.constrain(kind));
+    if (row.button(kind_name(kind), id.c_str(), hover, enabled)) sentence(c.status, c.editor.constrain(kind));
   }
 }
 
-void offset_row(app::TavroselApp& app) {
-  const EditorState& e = app.editor;
+void offset_row(Context& c) {
+  const EditorState& e = c.editor;
   if (!(e.selection.scope == e.scope) || e.selection.lines.empty()) return;
-  std::string& text = app.tools.sketch.offset_text;
+  std::string& text = c.tools.sketch.offset_text;
   bool go = ImGui::SmallButton("Offset");
   widgets::tooltip(
       "Copy the selected lines this far away, held parallel at that distance: a closed shape inwards, a run of lines "
@@ -75,10 +75,10 @@ void offset_row(app::TavroselApp& app) {
   ImGui::SetNextItemWidth(90.0f);
   ImGui::InputText("##offset_text", &text);
   go = go || (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)));
-  if (go) sentence(app.status, app.editor.offset_selection(text));
+  if (go) sentence(c.status, c.editor.offset_selection(text));
 }
 
-void constraint_rows(app::TavroselApp& app, const sim::Sketch& s, const SketchInfo& info) {
+void constraint_rows(Context& c, const sim::Sketch& s, const SketchInfo& info) {
   if (s.constraints.empty()) return;
   if (!ImGui::CollapsingHeader(fmt::format("Constraints ({})###sketch_constraints", s.constraints.size()).c_str(),
                                  ImGuiTreeNodeFlags_DefaultOpen))
@@ -97,19 +97,19 @@ void constraint_rows(app::TavroselApp& app, const sim::Sketch& s, const SketchIn
     else ImGui::TextUnformatted(name.c_str());
     hovered = hovered || ImGui::IsItemHovered();
     if (message) widgets::tooltip(*message);
-    if (hovered) app.tools.sketch.hovered_constraint = i;
+    if (hovered) c.tools.sketch.hovered_constraint = i;
     ImGui::PopID();
   }
-  if (remove && sketch_removing(app, [&](sim::Sketch& k) { k.constraints.erase(k.constraints.begin() + *remove); }))
-    app.status = "Constraint removed";
+  if (remove && sketch_removing(c, [&](sim::Sketch& k) { k.constraints.erase(k.constraints.begin() + *remove); }))
+    c.status = "Constraint removed";
 }
 
-void dimension_rows(app::TavroselApp& app, const sim::Sketch& s, const SketchInfo& info) {
+void dimension_rows(Context& c, const sim::Sketch& s, const SketchInfo& info) {
   if (s.dimensions.empty()) return;
   if (!ImGui::CollapsingHeader(fmt::format("Dimensions ({})###sketch_dimensions", s.dimensions.size()).c_str(),
                                  ImGuiTreeNodeFlags_DefaultOpen))
     return;
-  SketchUi& ui = app.tools.sketch;
+  SketchUi& ui = c.tools.sketch;
   std::optional<std::size_t> remove;
   std::optional<std::pair<std::size_t, std::string>> typed;
   if (ImGui::BeginTable("sketch_dimension_rows", 3)) {
@@ -136,7 +136,7 @@ void dimension_rows(app::TavroselApp& app, const sim::Sketch& s, const SketchInf
       ImGui::SetNextItemWidth(140.0f);
       ImGui::InputText("##dimension_value", &text);
       if (message) ImGui::PopStyleColor();
-      widgets::tooltip(message ? *message : app.editor.dimension_label(i));
+      widgets::tooltip(message ? *message : c.editor.dimension_label(i));
       if (ImGui::IsItemDeactivated()) {
         typed = std::pair{i, text};
         ui.texts.erase({0, i});
@@ -148,23 +148,23 @@ void dimension_rows(app::TavroselApp& app, const sim::Sketch& s, const SketchInf
     ImGui::EndTable();
   }
   if (typed && std::string_view(sim::utf8::trim(typed->second)) != s.dimensions[typed->first].value) {
-    const auto set = app.editor.set_dimension_value(typed->first, typed->second);
-    app.status = set ? fmt::format("Dimension set to {}", app.editor.dimension_label(typed->first)) : set.error();
+    const auto set = c.editor.set_dimension_value(typed->first, typed->second);
+    c.status = set ? fmt::format("Dimension set to {}", c.editor.dimension_label(typed->first)) : set.error();
   } else if (remove &&
-             sketch_removing(app, [&](sim::Sketch& k) { k.dimensions.erase(k.dimensions.begin() + *remove); })) {
-    app.status = "Dimension removed";
+             sketch_removing(c, [&](sim::Sketch& k) { k.dimensions.erase(k.dimensions.begin() + *remove); })) {
+    c.status = "Dimension removed";
   }
 }
 
-void parameter_rows(app::TavroselApp& app, const SketchInfo& info) {
-  EditorState& e = app.editor;
+void parameter_rows(Context& c, const SketchInfo& info) {
+  EditorState& e = c.editor;
   const std::size_t n = e.design.parameters.size();
   if (!ImGui::CollapsingHeader(fmt::format("Parameters ({})###sketch_parameters", n).c_str(), ImGuiTreeNodeFlags_DefaultOpen))
     return;
   widgets::weak_text(
       "Named values for dimensions: type a name in a dimension's box, or a formula such as hull_width / 2. Units: mm, "
       "m, deg.");
-  SketchUi& ui = app.tools.sketch;
+  SketchUi& ui = c.tools.sketch;
   std::optional<std::size_t> remove;
   std::optional<std::tuple<std::size_t, std::string, std::string>> typed;
   for (std::size_t i = 0; i < n; ++i) {
@@ -220,19 +220,19 @@ void parameter_rows(app::TavroselApp& app, const SketchInfo& info) {
   }
   if (ImGui::SmallButton("Add parameter")) {
     e.add_parameter();
-    app.status = "Parameter added: give it a name and a value";
+    c.status = "Parameter added: give it a name and a value";
   }
   if (typed) {
     const auto& [i, name, value] = *typed;
     const std::string_view tn = sim::utf8::trim(name), tv = sim::utf8::trim(value);
     if (tn != e.design.parameters[i].name || tv != e.design.parameters[i].value) {
       const auto set = e.set_parameter(i, tn, tv);
-      app.status = set ? fmt::format("{} = {}", tn, tv) : set.error();
+      c.status = set ? fmt::format("{} = {}", tn, tv) : set.error();
     }
   } else if (remove) {
     sim::Blueprint next = e.design;
     next.parameters.erase(next.parameters.begin() + *remove);
-    if (e.commit(std::move(next))) app.status = "Parameter removed; dimensions that used it have no value now";
+    if (e.commit(std::move(next))) c.status = "Parameter removed; dimensions that used it have no value now";
   }
 }
 
@@ -267,9 +267,9 @@ std::string_view measure_word(const Measure& measure) {
       measure.value);
 }
 
-void sketch_body(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  SketchUi& ui = app.tools.sketch;
+void sketch_body(Context& c) {
+  EditorState& e = c.editor;
+  SketchUi& ui = c.tools.sketch;
   const auto info = e.sketch_info();
   const sim::Sketch sketch = e.scope_sketch();
   const SketchState state = sketch_state(sketch, *info);
@@ -284,16 +284,16 @@ void sketch_body(app::TavroselApp& app) {
       break;
   }
   ImGui::Checkbox("Show dimensions and constraints", &ui.show);
-  constraint_offer(app);
-  offset_row(app);
+  constraint_offer(c);
+  offset_row(c);
   ui.hovered_constraint.reset();
   ui.hovered_dimension.reset();
-  constraint_rows(app, sketch, *info);
-  dimension_rows(app, sketch, *info);
-  parameter_rows(app, *info);
+  constraint_rows(c, sketch, *info);
+  dimension_rows(c, sketch, *info);
+  parameter_rows(c, *info);
   if (!sketch.empty() && ImGui::SmallButton("Remove all constraints and dimensions") &&
-      sketch_removing(app, [](sim::Sketch& k) { k = {}; }))
-    app.status = "Constraints and dimensions removed: the drawing moves freely again";
+      sketch_removing(c, [](sim::Sketch& k) { k = {}; }))
+    c.status = "Constraints and dimensions removed: the drawing moves freely again";
 }
 
 }  // namespace client::windows

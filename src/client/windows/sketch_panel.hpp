@@ -16,14 +16,13 @@ struct Sketch;
 namespace client {
 struct SketchInfo;
 }
-namespace client::app {
-class TavroselApp;
-}
 
 namespace client::windows {
 
+struct Context;
+
 // The window's body, once a frame while it is shown.
-void sketch_body(app::TavroselApp& app);
+void sketch_body(Context& c);
 
 // The state line and its tone.
 struct SketchState {

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/staging.hpp"
 #include "client/app/scene.hpp"
 #include "client/sketch/editing.hpp"
 
@@ -16,9 +16,9 @@ using sim::Measure;
 using sim::PointRef;
 using sim::Vec2;
 
-void fresh_design(app::TavroselApp& app, std::string name) {
-  app.editor.new_design();
-  app.editor.set_name(std::move(name));
+void fresh_design(Staging& st, std::string name) {
+  st.c.editor.new_design();
+  st.c.editor.set_name(std::move(name));
 }
 
 // Lines joining the points in order and back to the first.
@@ -35,48 +35,48 @@ void drop_selection(EditorState& e) {
   if (e.dragging()) e.cancel_move();
 }
 
-void use_tool(app::TavroselApp& app, Tool tool) {
-  app.tool = tool;
-  app.last_tool = tool;
+void use_tool(Staging& st, Tool tool) {
+  st.c.tool = tool;
+  st.last_tool = tool;
 }
 
-void sketch_dimension_scene(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  fresh_design(app, "wall");
+void sketch_dimension_scene(Staging& st) {
+  EditorState& e = st.c.editor;
+  fresh_design(st, "wall");
   outline(e, {{-3, -1.5}, {2, -1.5}, {3.2, -0.5}, {3.2, 0.5}, {2, 1.5}, {-3, 1.5}});
   e.select_all();
   (void)e.offset_selection("50 mm");
   drop_selection(e);
   e.paint({-2.975, 0}, sim::MaterialId{1});
-  use_tool(app, Tool::Dimension);
-  if (e.design.lines.size() > 1) app.tools.sketch.picks = {SketchPick::line(e.design.lines[1].id)};
-  app.scene_pointer = Vec2{2.6, -2.3};
-  app.status = "Dimension: a line picked. Click where the number goes, or pick one more.";
+  use_tool(st, Tool::Dimension);
+  if (e.design.lines.size() > 1) st.c.tools.sketch.picks = {SketchPick::line(e.design.lines[1].id)};
+  st.scene_pointer = Vec2{2.6, -2.3};
+  st.c.status = "Dimension: a line picked. Click where the number goes, or pick one more.";
 }
 
-void scale_drag_scene(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  build_sketch_scene(app, false, false);
+void scale_drag_scene(Staging& st) {
+  EditorState& e = st.c.editor;
+  build_sketch_scene(st, false, false);
   e.select_all();
-  use_tool(app, Tool::Scale);
+  use_tool(st, Tool::Scale);
   if (const auto box = e.scale_box()) {
     if (auto drag = e.begin_scale(1, 1)) {
       const Vec2 to = box->first + (box->second - box->first) * 1.25;
       e.drag_scale(*drag, to, true, false, false);
-      app.tools.scale.drag = std::move(drag);
-      app.scene_pointer = e.scope_to_hull(to);
-      app.scene_holds_drag = true;
+      st.c.tools.scale.drag = std::move(drag);
+      st.scene_pointer = e.scope_to_hull(to);
+      st.scene_holds_drag = true;
     }
   }
-  app.windows.layout.set_open("sketch", false);
-  app.status = "Scale: drag a handle; Ctrl keeps proportions, Alt scales about the centre, Shift does not snap";
+  st.c.own.windows.layout.set_open("sketch", false);
+  st.c.status = "Scale: drag a handle; Ctrl keeps proportions, Alt scales about the centre, Shift does not snap";
 }
 
 }  // namespace
 
-void build_sketch_scene(app::TavroselApp& app, bool changed, bool parameters) {
-  EditorState& e = app.editor;
-  fresh_design(app, "sketched hull");
+void build_sketch_scene(Staging& st, bool changed, bool parameters) {
+  EditorState& e = st.c.editor;
+  fresh_design(st, "sketched hull");
   outline(e, {{-3, -1.5}, {2, -1.5}, {3.2, -0.5}, {3.2, 0.5}, {2, 1.5}, {-3, 1.5}});
   e.paint({0, 0}, sim::MaterialId{1});
   for (const auto& [a, b] : {std::pair{Vec2{-3, 1.5}, Vec2{-3, -1.5}}, {Vec2{2, 1.5}, Vec2{2, -1.5}},
@@ -100,9 +100,9 @@ void build_sketch_scene(app::TavroselApp& app, bool changed, bool parameters) {
   if (changed) {
     (void)e.set_dimension_value(0, "3.6");
     (void)e.set_dimension_value(2, "7");
-    app.status = "Beam set to 3.6 m and length to 7 m: the outline follows, still symmetric, still fully defined";
+    st.c.status = "Beam set to 3.6 m and length to 7 m: the outline follows, still symmetric, still fully defined";
   } else {
-    app.status = fmt::format("{} constraints and {} dimensions: fully defined", e.scope_sketch().constraints.size(),
+    st.c.status = fmt::format("{} constraints and {} dimensions: fully defined", e.scope_sketch().constraints.size(),
                              e.scope_sketch().dimensions.size());
   }
   if (parameters) {
@@ -110,16 +110,16 @@ void build_sketch_scene(app::TavroselApp& app, bool changed, bool parameters) {
     (void)e.set_parameter(e.add_parameter(), "nose_width", "hull_width / 3");
     (void)e.set_dimension_value(0, "hull_width");
     (void)e.set_dimension_value(1, "nose_width");
-    app.windows.scroll = app::DesignerWindows::Scroll{"sketch", 330.0f};
-    app.status = "hull_width = 3.4 drives the beam, nose_width = hull_width / 3 the nose";
+    st.c.own.windows.scroll = client::windows::DesignerWindows::Scroll{"sketch", 330.0f};
+    st.c.status = "hull_width = 3.4 drives the beam, nose_width = hull_width / 3 the nose";
   }
-  use_tool(app, Tool::Select);
-  app.windows.show("sketch");
+  use_tool(st, Tool::Select);
+  st.c.own.windows.show("sketch");
 }
 
-void build_circle_scene(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  fresh_design(app, "rounded corner");
+void build_circle_scene(Staging& st) {
+  EditorState& e = st.c.editor;
+  fresh_design(st, "rounded corner");
   e.add_line({-2.5, -1}, {1, -1});
   e.add_line({2, 0}, {2, 1.8});
   constexpr double pi = std::numbers::pi;
@@ -143,9 +143,9 @@ void build_circle_scene(app::TavroselApp& app) {
     (void)e.add_dimension({Measure::Diameter{e.design.arcs[1].id}}, {-0.2, 0.8});
   }
   (void)e.set_dimension_value(0, "0.8");
-  use_tool(app, Tool::Circle);
-  app.windows.show("sketch");
-  app.status = "The corner's radius set to 0.8 m: the arc still touches both lines";
+  use_tool(st, Tool::Circle);
+  st.c.own.windows.show("sketch");
+  st.c.status = "The corner's radius set to 0.8 m: the arc still touches both lines";
 }
 
 bool stages_sketch_scene(const app::Scene& scene) {
@@ -160,21 +160,21 @@ bool stages_sketch_scene(const app::Scene& scene) {
   return false;
 }
 
-void stage_sketch_scene(app::TavroselApp& app, const app::Scene& scene) {
+void stage_sketch_scene(Staging& st, const app::Scene& scene) {
   if (const auto* top = std::get_if<app::TopScene>(&scene.value)) {
     switch (*top) {
-      case app::TopScene::Sketch: build_sketch_scene(app, false, false); return;
-      case app::TopScene::SketchChanged: build_sketch_scene(app, true, false); return;
-      case app::TopScene::SketchParams: build_sketch_scene(app, false, true); return;
-      case app::TopScene::SketchCircle: build_circle_scene(app); return;
-      case app::TopScene::SketchDimension: sketch_dimension_scene(app); return;
+      case app::TopScene::Sketch: build_sketch_scene(st, false, false); return;
+      case app::TopScene::SketchChanged: build_sketch_scene(st, true, false); return;
+      case app::TopScene::SketchParams: build_sketch_scene(st, false, true); return;
+      case app::TopScene::SketchCircle: build_circle_scene(st); return;
+      case app::TopScene::SketchDimension: sketch_dimension_scene(st); return;
       default: return;
     }
   }
   const auto* d = std::get_if<app::DesignScene>(&scene.value);
   if (!d) return;
-  if (d->kind == app::DesignScene::Kind::ScaleDrag) scale_drag_scene(app);
-  if (d->kind == app::DesignScene::Kind::Window && d->window == "sketch") build_sketch_scene(app, false, true);
+  if (d->kind == app::DesignScene::Kind::ScaleDrag) scale_drag_scene(st);
+  if (d->kind == app::DesignScene::Kind::Window && d->window == "sketch") build_sketch_scene(st, false, true);
 }
 
 }  // namespace client::windows

@@ -5,23 +5,24 @@
 // being scaled.
 
 namespace client::app {
-class TavroselApp;
 struct Scene;
 }  // namespace client::app
 
 namespace client::windows {
 
+struct Staging;
+
 // Stages the scene when it is one of these; anything else changes nothing.
-void stage_sketch_scene(app::TavroselApp& app, const app::Scene& scene);
+void stage_sketch_scene(Staging& st, const app::Scene& scene);
 // Whether the scene is one of these.
 bool stages_sketch_scene(const app::Scene& scene);
 
 // The hull outline the sketch scenes draw, with its constraints and five
 // dimensions; `changed` sets two of them anew, `parameters` drives two by
 // named parameters.
-void build_sketch_scene(app::TavroselApp& app, bool changed, bool parameters);
+void build_sketch_scene(Staging& st, bool changed, bool parameters);
 // A rounded corner: two lines and a quarter arc held by tangents, a circle,
 // a radius and a diameter.
-void build_circle_scene(app::TavroselApp& app);
+void build_circle_scene(Staging& st);
 
 }  // namespace client::windows

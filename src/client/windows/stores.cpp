@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/drawings/aftermath.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/units.hpp"
@@ -263,25 +263,25 @@ std::vector<RoundChoice> round_choices(const sim::Blueprint& d, const sim::Vehic
 
 // ---- Requests ------------------------------------------------------------------------
 
-void toggle_add(app::TavroselApp& app, StoreKind kind) {
-  workplace::Tools& t = app.tools;
+void toggle_add(Context& c, StoreKind kind) {
+  workplace::Tools& t = c.tools;
   const bool again = t.placing_store == kind;
   t.placing_store = again ? std::nullopt : std::optional(kind);
   t.placing_mount = t.placing_engine = false;
   t.mount_design.reset();
   t.placing_station.reset();
-  app.automation_panel.cancel();
+  c.own.automation_panel.cancel();
   t.clear_pending();
 }
 
-void toggle_medbay_tool(app::TavroselApp& app) {
-  workplace::Tools& t = app.tools;
+void toggle_medbay_tool(Context& c) {
+  workplace::Tools& t = c.tools;
   t.placing_mount = t.placing_engine = false;
   t.mount_design.reset();
   t.placing_store.reset();
   t.placing_station.reset();
-  app.automation_panel.cancel();
-  app.tool = app.tool == Tool::MedBay ? Tool::Select : Tool::MedBay;
+  c.own.automation_panel.cancel();
+  c.tool = c.tool == Tool::MedBay ? Tool::Select : Tool::MedBay;
 }
 
 std::optional<StorePlace> store_place(const sim::Blueprint& d, StoreKind kind, std::size_t i) {

@@ -31,8 +31,9 @@ class EditorState;
 namespace client::aftermath {
 struct Aftermath;
 }
-namespace client::app {
-class TavroselApp;
+
+namespace client::windows {
+struct Context;
 }
 
 namespace client::windows::stores {
@@ -114,9 +115,9 @@ std::vector<RoundChoice> round_choices(const sim::Blueprint& design, const sim::
 // The Add button of a store kind: flips that placement, ends a mount's or an
 // engine's, a crew station's and the automation tools', and drops the tools'
 // half-done input.
-void toggle_add(app::TavroselApp& app, StoreKind kind);
+void toggle_add(Context& c, StoreKind kind);
 // The med bay tool's button: the tool on, or back to Select.
-void toggle_medbay_tool(app::TavroselApp& app);
+void toggle_medbay_tool(Context& c);
 
 // A store's name and placement as the fields show them (hull frame, the
 // angle in degrees).
@@ -173,6 +174,6 @@ bool aftermath_row(aftermath::Aftermath& after);
 // Full tanks and racks, nothing burning, damage forgotten; the pause stays.
 void restock(std::string& status, aftermath::Aftermath& after);
 
-void stores_body(app::TavroselApp& app);
+void stores_body(Context& c);
 
 }  // namespace client::windows::stores

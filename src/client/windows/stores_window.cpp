@@ -10,7 +10,7 @@
 
 #include "client/rounds/ammo.hpp"
 #include "client/rounds/icon.hpp"
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/drawings/aftermath.hpp"
 #include "client/editor/costing.hpp"
@@ -47,15 +47,15 @@ bool stores_list_row(const StoreRow& row, int id) {
   return clicked;
 }
 
-void stores_rows(app::TavroselApp& app, StoreKind kind, int base) {
-  const auto rows = store_rows(app.editor, kind);
+void stores_rows(Context& c, StoreKind kind, int base) {
+  const auto rows = store_rows(c.editor, kind);
   static constexpr Picked::Kind picks[] = {Picked::Kind::Tank, Picked::Kind::Rack, Picked::Kind::MedBay,
                                            Picked::Kind::ScrapBin};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const bool row_clicked = stores_list_row(rows[i], base + static_cast<int>(i));
     if (row_clicked) {
-      app.editor.select_picked(Picked::of(picks[static_cast<std::size_t>(kind)], i));
-      app.tools.clear_pending();
+      c.editor.select_picked(Picked::of(picks[static_cast<std::size_t>(kind)], i));
+      c.tools.clear_pending();
     }
   }
 }
@@ -65,23 +65,23 @@ bool stores_selectable(const char* label, const char* id, bool selected) {
   return ImGui::Selectable(full.c_str(), selected, 0, ImVec2(ImGui::CalcTextSize(label).x, 0.0f));
 }
 
-void add_button(app::TavroselApp& app, StoreKind kind) {
-  const bool pending = app.tools.placing_store == kind;
+void add_button(Context& c, StoreKind kind) {
+  const bool pending = c.tools.placing_store == kind;
   const std::string label = pending ? std::string("Click the canvas...") : fmt::format("Add {}", store_word(kind));
   if (stores_selectable(label.c_str(), fmt::format("add{}", static_cast<int>(kind)).c_str(), pending))
-    toggle_add(app, kind);
+    toggle_add(c, kind);
   widgets::tooltip(fmt::format("Then click where the {} goes", store_word(kind)));
 }
 
-void delete_button(app::TavroselApp& app, StoreKind kind) {
+void delete_button(Context& c, StoreKind kind) {
   // Beside the item before it, or below it when the window is too narrow for both.
   const float width = ImGui::CalcTextSize("Delete").x + 2.0f * ImGui::GetStyle().FramePadding.x;
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right) ImGui::SameLine();
-  const bool picked = picked_store(app.editor, kind).has_value();
+  const bool picked = picked_store(c.editor, kind).has_value();
   ImGui::BeginDisabled(!picked);
   if (ImGui::Button(fmt::format("Delete##store{}", static_cast<int>(kind)).c_str()))
-    if (const auto s = delete_store(app.editor, kind)) app.status = *s;
+    if (const auto s = delete_store(c.editor, kind)) c.status = *s;
   ImGui::EndDisabled();
 }
 
@@ -113,16 +113,16 @@ bool place_fields(StorePlace& s, const char* id) {
 }
 
 // The grid of the picked store; its edit goes in, or its refusal to the status line.
-void store_grid(app::TavroselApp& app, StoreKind kind, std::size_t i) {
-  engines::size_panel_lines(app.editor);
-  auto place = store_place(app.editor.design, kind, i);
+void store_grid(Context& c, StoreKind kind, std::size_t i) {
+  engines::size_panel_lines(c.editor);
+  auto place = store_place(c.editor.design, kind, i);
   if (!place) return;
   if (place_fields(*place, fmt::format("##store_fields{}", static_cast<int>(kind)).c_str()))
-    if (const auto refusal = edit_store(app.editor, kind, i, *place)) app.status = *refusal;
+    if (const auto refusal = edit_store(c.editor, kind, i, *place)) c.status = *refusal;
 }
 
-void summary_section(app::TavroselApp& app) {
-  const EditorState& e = app.editor;
+void summary_section(Context& c) {
+  const EditorState& e = c.editor;
   const Summary s = summary(e.design, e.compiled.vehicle);
   if (ImGui::BeginTable("##stores_summary", 2)) {
     ImGui::TableSetupColumn("##k", ImGuiTableColumnFlags_WidthFixed, 84.0f);
@@ -175,19 +175,19 @@ void summary_section(app::TavroselApp& app) {
   ImGui::PopStyleVar();
 }
 
-void tank_section(app::TavroselApp& app) {
+void tank_section(Context& c) {
   ImGui::Dummy({0, 6});
-  widgets::strong_text("Fuel tanks", app.faces.strong);
-  stores_rows(app, StoreKind::Tank, 100);
-  add_button(app, StoreKind::Tank);
-  delete_button(app, StoreKind::Tank);
-  if (app.tools.placing_store == StoreKind::Tank)
+  widgets::strong_text("Fuel tanks", c.faces.strong);
+  stores_rows(c, StoreKind::Tank, 100);
+  add_button(c, StoreKind::Tank);
+  delete_button(c, StoreKind::Tank);
+  if (c.tools.placing_store == StoreKind::Tank)
     widgets::weak_text("Click on the canvas to place the tank (inside the hull, clear of armour and engines). Esc cancels.");
-  const auto i = picked_store(app.editor, StoreKind::Tank);
+  const auto i = picked_store(c.editor, StoreKind::Tank);
   if (!i) return;
-  store_grid(app, StoreKind::Tank, *i);
-  if (*i >= app.editor.design.tanks.size()) return;
-  const sim::FuelTank& t = app.editor.design.tanks[*i];
+  store_grid(c, StoreKind::Tank, *i);
+  if (*i >= c.editor.design.tanks.size()) return;
+  const sim::FuelTank& t = c.editor.design.tanks[*i];
   const double l = tank_litres(t.length, t.width);
   widgets::weak_text(fmt::format("Holds {} L of diesel. Mass {} empty, {} full.", sim::fixed(l, 0),
                                  units::mass_text(0.12 * l + 15.0), units::mass_text(0.84 * l + 0.12 * l + 15.0)));
@@ -260,12 +260,12 @@ void fill_bar(const EditorState& e, const RackFigures& f) {
   ImGui::Dummy({w, h});
 }
 
-void budget_line(app::TavroselApp& app, const sim::AmmoRack& rack) {
-  const auto budget = budget_of(cost_target(app));
+void budget_line(Context& c, const sim::AmmoRack& rack) {
+  const auto budget = budget_of(cost_target(c));
   if (!budget || rack.load.empty()) return;
-  const auto design = app.editor.design.resolve_design(rack.load.front().shell);
+  const auto design = c.editor.design.resolve_design(rack.load.front().shell);
   if (!design) return;
-  const double left = static_cast<double>(*budget) - std::round(app.price.total);
+  const double left = static_cast<double>(*budget) - std::round(c.price.total);
   const double each = ammo::round_price_of(*design, true).total;
   const std::string of = fmt::format("{} cr", sim::cost::thousands(static_cast<double>(*budget)));
   if (left < 0.0) widgets::coloured_text(fmt::format("{} over {}.", ammo::cr_text(-left), of), widgets::red);
@@ -274,13 +274,13 @@ void budget_line(app::TavroselApp& app, const sim::AmmoRack& rack) {
                                    ammo::cr_text(left), of, sim::fixed(std::floor(left / each), 0), design->name));
 }
 
-void loadout_editor(app::TavroselApp& app, std::size_t i) {
-  EditorState& e = app.editor;
+void loadout_editor(Context& c, std::size_t i) {
+  EditorState& e = c.editor;
   const auto figures = rack_figures(e.design, e.compiled.vehicle, i);
   if (!figures) return;
   const sim::AmmoRack rack = e.design.racks[i];
   const std::vector<RoundChoice> choices = round_choices(e.design, e.compiled.vehicle);
-  widgets::strong_text("Loadout", app.faces.strong);
+  widgets::strong_text("Loadout", c.faces.strong);
   if (figures->autoloader) {
     widgets::coloured_text("An autoloader rack: half the rounds of a hand-served rack this size: the mechanism that "
                            "presents the rounds takes the room.",
@@ -294,8 +294,8 @@ void loadout_editor(app::TavroselApp& app, std::size_t i) {
   const auto twin = ::client::stores::store_twin(e.design, StoreKind::Rack, i);
   if (e.symmetry && twin) widgets::weak_text("Symmetry: its mirror rack is loaded the same.");
   std::optional<LoadRequest> request;
-  const auto label_of = [](const RoundChoice& c) {
-    return c.fired ? c.name : fmt::format("{} (no gun fires it)", c.name);
+  const auto label_of = [](const RoundChoice& choice) {
+    return choice.fired ? choice.name : fmt::format("{} (no gun fires it)", choice.name);
   };
   // The rows' boxes line up: the round's as wide as the longest shortened
   // name needs (at least 90 points), the count's as the largest count.
@@ -368,12 +368,12 @@ void loadout_editor(app::TavroselApp& app, std::size_t i) {
     if (r.note) widgets::coloured_text(fmt::format("   {}", *r.note), fits ? widgets::amber : widgets::red);
     if (r.alone && *r.alone == 0) {
       // The offers known so far; the Problems window says when more are coming.
-      const KnownOffers known = app.fix_search.offers(e);
+      const KnownOffers known = c.own.fix_search.offers(e);
       const std::vector<RackFix> offers = line_fixes(e, known.fixes.get(), i, r.shell);
       if (!offers.empty()) {
         ImGui::Indent(12.0f);
         widgets::FlowRow row;
-        const bool applied = rack_fix_buttons(app, offers, row);
+        const bool applied = rack_fix_buttons(c, offers, row);
         ImGui::Unindent(12.0f);
         if (applied) {
           ImGui::PopID();
@@ -384,17 +384,17 @@ void loadout_editor(app::TavroselApp& app, std::size_t i) {
     ImGui::PopID();
   }
   if (figures->rows.empty()) widgets::coloured_text("Empty: add rounds, or fill it with one kind.", widgets::amber);
-  if (app.price.breakdown) {
-    if (const auto priced = costing::part_price(e, app.price.breakdown->items, Picked::of(Picked::Kind::Rack, i))) {
+  if (c.price.breakdown) {
+    if (const auto priced = costing::part_price(e, c.price.breakdown->items, Picked::of(Picked::Kind::Rack, i))) {
       widgets::wrapped_text(fmt::format("This rack: {} (shelving {}, rounds {})", ammo::cr_text(priced->second),
                                         ammo::cr_text(figures->shelving_price),
                                         ammo::cr_text(priced->second - figures->shelving_price)));
       double ammo_total = 0.0;
-      for (const sim::cost::PriceItem& item : app.price.breakdown->items)
+      for (const sim::cost::PriceItem& item : c.price.breakdown->items)
         if (item.group == sim::cost::Group::Ammunition) ammo_total += item.price;
       widgets::weak_text(fmt::format("Every round of the design: {} of its {} cr.", ammo::cr_text(ammo_total),
-                                     sim::cost::thousands(app.price.total)));
-      budget_line(app, rack);
+                                     sim::cost::thousands(c.price.total)));
+      budget_line(c, rack);
     }
   }
   if (figures->note) widgets::coloured_text(*figures->note, widgets::red);
@@ -434,42 +434,42 @@ void loadout_editor(app::TavroselApp& app, std::size_t i) {
     ImGui::EndPopup();
   }
   if (request)
-    if (const auto s = load_request(e, i, *request)) app.status = *s;
+    if (const auto s = load_request(e, i, *request)) c.status = *s;
 }
 
-void rack_list(app::TavroselApp& app) {
-  widgets::strong_text("Ammunition racks", app.faces.strong);
-  stores_rows(app, StoreKind::Rack, 200);
-  add_button(app, StoreKind::Rack);
-  delete_button(app, StoreKind::Rack);
-  if (app.tools.placing_store == StoreKind::Rack)
+void rack_list(Context& c) {
+  widgets::strong_text("Ammunition racks", c.faces.strong);
+  stores_rows(c, StoreKind::Rack, 200);
+  add_button(c, StoreKind::Rack);
+  delete_button(c, StoreKind::Rack);
+  if (c.tools.placing_store == StoreKind::Rack)
     widgets::weak_text("Click on the canvas to place the rack, then load it below. Esc cancels.");
-  const auto i = picked_store(app.editor, StoreKind::Rack);
+  const auto i = picked_store(c.editor, StoreKind::Rack);
   if (!i) return;
-  store_grid(app, StoreKind::Rack, *i);
-  crew_panel::carried_line(app, crew_panel::Carried::Rack, *i);
+  store_grid(c, StoreKind::Rack, *i);
+  crew_panel::carried_line(c.editor.design, crew_panel::Carried::Rack, *i);
   ImGui::Dummy({0, 4});
-  if (*i < app.editor.design.racks.size()) loadout_editor(app, *i);
+  if (*i < c.editor.design.racks.size()) loadout_editor(c, *i);
 }
 
-void medbay_section(app::TavroselApp& app) {
-  widgets::strong_text("Med bays", app.faces.strong);
-  stores_rows(app, StoreKind::MedBay, 300);
-  const bool held = app.tool == Tool::MedBay;
+void medbay_section(Context& c) {
+  widgets::strong_text("Med bays", c.faces.strong);
+  stores_rows(c, StoreKind::MedBay, 300);
+  const bool held = c.tool == Tool::MedBay;
   if (stores_selectable(held ? "Med bay tool: click the canvas..." : "Med bay tool (U)", "medbay_tool", held))
-    toggle_medbay_tool(app);
+    toggle_medbay_tool(c);
   widgets::tooltip("Click to place a med bay (with symmetry, a pair). The crew treat their wounded and bring back "
                    "their dead there; size and turn it in Fuel and ammunition.");
-  delete_button(app, StoreKind::MedBay);
-  const sim::Blueprint& d = app.editor.design;
+  delete_button(c, StoreKind::MedBay);
+  const sim::Blueprint& d = c.editor.design;
   if (d.medbays.empty())
     widgets::weak_text("Optional. Where the crew patch up their wounded and bring back their dead: a patient and "
                        "someone to attend him, a minute from nothing to full health.");
-  const auto i = picked_store(app.editor, StoreKind::MedBay);
+  const auto i = picked_store(c.editor, StoreKind::MedBay);
   if (!i) return;
-  store_grid(app, StoreKind::MedBay, *i);
-  if (*i >= app.editor.design.medbays.size()) return;
-  const sim::MedBay& m = app.editor.design.medbays[*i];
+  store_grid(c, StoreKind::MedBay, *i);
+  if (*i >= c.editor.design.medbays.size()) return;
+  const sim::MedBay& m = c.editor.design.medbays[*i];
   const double area = std::max(m.length, 0.0) * std::max(m.width, 0.0);
   widgets::weak_text(fmt::format("Mass {}. Price {}. Treats one patient at a time: with someone well attending, "
                                  "nothing to full health in 60 s; the dead are carried here and brought back.",
@@ -477,16 +477,16 @@ void medbay_section(app::TavroselApp& app) {
   widgets::weak_text("A shell can wreck it: it treats nobody until the crew repair it.");
 }
 
-void scrap_section(app::TavroselApp& app) {
+void scrap_section(Context& c) {
   ImGui::Dummy({0, 6});
-  widgets::strong_text("Scrap bins", app.faces.strong);
-  stores_rows(app, StoreKind::ScrapBin, 400);
-  add_button(app, StoreKind::ScrapBin);
-  delete_button(app, StoreKind::ScrapBin);
-  if (app.tools.placing_store == StoreKind::ScrapBin)
+  widgets::strong_text("Scrap bins", c.faces.strong);
+  stores_rows(c, StoreKind::ScrapBin, 400);
+  add_button(c, StoreKind::ScrapBin);
+  delete_button(c, StoreKind::ScrapBin);
+  if (c.tools.placing_store == StoreKind::ScrapBin)
     widgets::weak_text("Click on the canvas to place the bin (inside the hull, clear of armour, engines and other "
                        "stores). Esc cancels.");
-  EditorState& e = app.editor;
+  EditorState& e = c.editor;
   double held = 0.0;
   for (const sim::ScrapBin& b : e.design.scrap_bins) held += bin_capacity(b.length, b.width);
   const double limit = e.design.scrap_bins.empty() ? 2000.0 : std::min(held, 2000.0);
@@ -506,8 +506,8 @@ void scrap_section(app::TavroselApp& app) {
   if (!i) return;
   engines::size_panel_lines(e);
   if (!carried::bin_placed(e.design, *i)) return;
-  store_grid(app, StoreKind::ScrapBin, *i);
-  crew_panel::carried_line(app, crew_panel::Carried::ScrapBin, *i);
+  store_grid(c, StoreKind::ScrapBin, *i);
+  crew_panel::carried_line(c.editor.design, crew_panel::Carried::ScrapBin, *i);
   if (*i >= e.design.scrap_bins.size()) return;
   const sim::ScrapBin& b = e.design.scrap_bins[*i];
   const double area = std::max(b.length, 0.0) * std::max(b.width, 0.0);
@@ -534,16 +534,16 @@ void restock(std::string& status, aftermath::Aftermath& after) {
   status = "Tanks and racks restocked";
 }
 
-void stores_body(app::TavroselApp& app) {
+void stores_body(Context& c) {
   // A pending mount or engine placement wins over a pending store.
-  if (app.tools.placing_mount || app.tools.placing_engine) app.tools.placing_store.reset();
-  summary_section(app);
-  tank_section(app);
+  if (c.tools.placing_mount || c.tools.placing_engine) c.tools.placing_store.reset();
+  summary_section(c);
+  tank_section(c);
   ImGui::Dummy({0, 6});
-  rack_list(app);
+  rack_list(c);
   ImGui::Dummy({0, 6});
-  medbay_section(app);
-  scrap_section(app);
+  medbay_section(c);
+  scrap_section(c);
 }
 
 }  // namespace client::windows::stores

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/automation.hpp"
 #include "client/editor/costing.hpp"
@@ -133,10 +133,10 @@ void summary_cell(const SummaryRow& row) {
 
 }  // namespace
 
-void summary_body(app::TavroselApp& app) {
+void summary_body(Context& c) {
   std::optional<double> price;
-  if (app.price.breakdown) price = app.price.total;
-  const SummaryView view = summary_view(app.editor, price, budget_of(cost_target(app)));
+  if (c.price.breakdown) price = c.price.total;
+  const SummaryView view = summary_view(c.editor, price, budget_of(cost_target(c)));
   if (ImGui::BeginTable("summary_grid", 2)) {
     ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
     ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
@@ -147,9 +147,9 @@ void summary_body(app::TavroselApp& app) {
     ImGui::TextUnformatted("Crew");
     w::tooltip(crew_hover);
     ImGui::TableNextColumn();
-    int crew = static_cast<int>(std::min<std::uint32_t>(app.editor.design.crew, 40));
+    int crew = static_cast<int>(std::min<std::uint32_t>(c.editor.design.crew, 40));
     ImGui::SetNextItemWidth(-1.0f);
-    if (ImGui::DragInt("##crew", &crew, 0.1f, 0, 40, "%d", ImGuiSliderFlags_AlwaysClamp)) set_crew(app.editor, crew);
+    if (ImGui::DragInt("##crew", &crew, 0.1f, 0, 40, "%d", ImGuiSliderFlags_AlwaysClamp)) set_crew(c.editor, crew);
     w::tooltip(crew_hover);
 
     const std::string hover = scrap_hover(view);
@@ -158,12 +158,12 @@ void summary_body(app::TavroselApp& app) {
     ImGui::TextUnformatted("Scrap");
     w::tooltip(hover);
     ImGui::TableNextColumn();
-    double scrap = app.editor.design.scrap;
+    double scrap = c.editor.design.scrap;
     const double least = 0.0, most = scrap_limit(view);
     ImGui::SetNextItemWidth(-1.0f);
     if (ImGui::DragScalar("##scrap", ImGuiDataType_Double, &scrap, 1.0f, &least, &most, "%.0f kg",
                           ImGuiSliderFlags_AlwaysClamp))
-      set_scrap(app.editor, scrap);
+      set_scrap(c.editor, scrap);
     w::tooltip(hover);
 
     for (const SummaryRow& row : view.tail) summary_cell(row);

@@ -11,11 +11,10 @@
 namespace client {
 class EditorState;
 }
-namespace client::app {
-class TavroselApp;
-}
 
 namespace client::windows {
+
+struct Context;
 
 // One row of the grid: the label, its hover text (may be empty), the value
 // and whether the value is drawn red.
@@ -49,6 +48,6 @@ bool set_crew(EditorState& editor, int crew);
 bool set_scrap(EditorState& editor, double kg);
 
 // The window's body.
-void summary_body(app::TavroselApp& app);
+void summary_body(Context& c);
 
 }  // namespace client::windows

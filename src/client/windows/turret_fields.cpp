@@ -9,7 +9,7 @@
 #include <imgui_stdlib.h>
 
 #include "client/rounds/ammo.hpp"
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/services.hpp"
@@ -206,8 +206,8 @@ bool ends_at_breech(const sim::SupplyEstimate& s) {
   return arm && std::holds_alternative<sim::Spot::Breech>(arm->to.value);
 }
 
-void gun_lines(app::TavroselApp& app, std::size_t k, std::size_t slot, const sim::Gun& gun) {
-  const EditorState& e = app.editor;
+void gun_lines(Context& c, std::size_t k, std::size_t slot, const sim::Gun& gun) {
+  const EditorState& e = c.editor;
   const sim::Vehicle& v = e.compiled.vehicle;
   const LoadingLines lines = loading_lines(v, gun);
   ui::widgets::weak_text(lines.rate);
@@ -215,8 +215,8 @@ void gun_lines(app::TavroselApp& app, std::size_t k, std::size_t slot, const sim
   const sim::CompiledMount* m = compiled_of(e, k);
   if (!m || slot >= m->guns.size() || m->guns[slot] >= v.guns.size()) return;
   const std::size_t g = m->guns[slot];
-  const KeptLayouts kept{app.kept_crew.get(), app.kept_crew_revision, app.automation_panel.layout.get(),
-                         app.automation_panel.layout_revision};
+  const KeptLayouts kept{c.own.kept_crew.get(), c.own.kept_crew_revision, c.own.automation_panel.layout.get(),
+                         c.own.automation_panel.layout_revision};
   const LayoutLines l = layout_lines(v, g, kept, e.revision);
   if (l.walk) {
     ui::widgets::coloured_text(*l.walk, {255, 205, 120});
@@ -259,10 +259,10 @@ LayoutLines layout_lines(const sim::Vehicle& v, std::size_t g, const KeptLayouts
   return lines;
 }
 
-bool keep_layouts(app::TavroselApp& app, bool button_held) {
-  const EditorState& e = app.editor;
-  const bool crew_stale = !app.kept_crew || app.kept_crew_revision != e.revision;
-  const bool automation_stale = !app.automation_panel.layout || app.automation_panel.layout_revision != e.revision;
+bool keep_layouts(Context& c, bool button_held) {
+  const EditorState& e = c.editor;
+  const bool crew_stale = !c.own.kept_crew || c.own.kept_crew_revision != e.revision;
+  const bool automation_stale = !c.own.automation_panel.layout || c.own.automation_panel.layout_revision != e.revision;
   if (!crew_stale && !automation_stale) return true;
   if (e.drag_start || e.dragging() || button_held) return false;
   // Shared with the compiled vehicle's own caches: nothing is copied. The
@@ -270,25 +270,25 @@ bool keep_layouts(app::TavroselApp& app, bool button_held) {
   const sim::Vehicle& v = e.compiled.vehicle;
   if (!v.crew_layout_cache->ready() || !v.automation_cache->ready()) return false;
   if (crew_stale) {
-    app.kept_crew = std::shared_ptr<const sim::CrewLayout>(v.crew_layout_cache, &sim::crew::layout(v));
-    app.kept_crew_revision = e.revision;
+    c.own.kept_crew = std::shared_ptr<const sim::CrewLayout>(v.crew_layout_cache, &sim::crew::layout(v));
+    c.own.kept_crew_revision = e.revision;
   }
   if (automation_stale) {
-    app.automation_panel.layout =
+    c.own.automation_panel.layout =
         std::shared_ptr<const sim::AutomationLayout>(v.automation_cache, &sim::automation::layout(v));
-    app.automation_panel.layout_revision = e.revision;
+    c.own.automation_panel.layout_revision = e.revision;
   }
   return true;
 }
 
-void design_fields(app::TavroselApp& app, std::size_t k) {
-  EditorState& e = app.editor;
+void design_fields(Context& c, std::size_t k) {
+  EditorState& e = c.editor;
   if (!e.scope.turret || *e.scope.turret >= e.design.turrets.size() || k >= e.design.mounts.size()) return;
   const std::size_t t = *e.scope.turret;
   sim::Turret copy = e.design.turrets[t];
   bool changed = false;
   ImGui::Separator();
-  ui::widgets::strong_text("Turret design", app.faces.strong);
+  ui::widgets::strong_text("Turret design", c.faces.strong);
   if (turret_grid("##turret_design")) {
     ui::widgets::grid_label("Name");
     ImGui::SetNextItemWidth(140.0f);
@@ -362,7 +362,7 @@ void design_fields(app::TavroselApp& app, std::size_t k) {
       }
       ImGui::EndTable();
     }
-    gun_lines(app, k, *slot, s.gun);
+    gun_lines(c, k, *slot, s.gun);
     standard = ImGui::Button("Standard proportions");
     ui::widgets::tooltip("Barrel, breech and recoil typical for this calibre");
   }

@@ -22,8 +22,9 @@ struct Vehicle;
 namespace client {
 class EditorState;
 }
-namespace client::app {
-class TavroselApp;
+
+namespace client::windows {
+struct Context;
 }
 
 namespace client::windows::turret {
@@ -66,7 +67,7 @@ LayoutLines layout_lines(const sim::Vehicle& vehicle, std::size_t gun, const Kep
 // The frame's upkeep of the application's kept layouts: replaced by the
 // compiled vehicle's when the revision changed, but only while nothing is
 // dragged; false when it had to wait (the caller asks for another frame).
-bool keep_layouts(app::TavroselApp& app, bool button_held);
+bool keep_layouts(Context& c, bool button_held);
 
 // The motion figures of a mount: (label, value) rows, and the traverse
 // speed's hover text when it carries a load.
@@ -91,6 +92,6 @@ bool write_turret(EditorState& editor, std::size_t turret, const sim::Turret& co
 void remove_gun(EditorState& editor, std::size_t turret, std::size_t slot);
 
 // Draws the turret design's section of the mounts window.
-void design_fields(app::TavroselApp& app, std::size_t mount);
+void design_fields(Context& c, std::size_t mount);
 
 }  // namespace client::windows::turret

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/app/app.hpp"
+#include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/limits.hpp"
 #include "sim/core/format.hpp"
@@ -48,9 +48,9 @@ void view_check(const char* label, bool& value, std::string_view hover) {
 
 }  // namespace
 
-void view_body(app::TavroselApp& app) {
-  EditorState& e = app.editor;
-  ui::widgets::strong_text("Grid", app.faces.strong);
+void view_body(Context& c) {
+  EditorState& e = c.editor;
+  ui::widgets::strong_text("Grid", c.faces.strong);
   const auto steps = grid_steps(e.grid_step);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     if (i > 0) ImGui::SameLine();
@@ -61,28 +61,28 @@ void view_body(app::TavroselApp& app) {
   ImGui::Checkbox("Snap to grid", &e.grid_snap);
   ui::widgets::weak_text("Existing corners, crossings, arc centres and pivots always snap first. Alt while dragging: no snapping.");
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
-  ui::widgets::strong_text("A sense of scale", app.faces.strong);
-  view_check("Rulers along the edges", app.view_aids.rulers,
+  ui::widgets::strong_text("A sense of scale", c.faces.strong);
+  view_check("Rulers along the edges", c.own.view_aids.rulers,
              "Metres along the top and the left of the canvas; they follow the view");
-  view_check("Overall size of the design", app.view_aids.design_box,
+  view_check("Overall size of the design", c.own.view_aids.design_box,
              "The box around the hull and the tracks, with its length and width");
-  view_check(limit_label().c_str(), app.view_aids.limit_box,
+  view_check(limit_label().c_str(), c.own.view_aids.limit_box,
              "Servers refuse a design longer or wider than this, measured over the hull and the tracks");
-  view_check("Scale figures: a person, a small car, a medium tank", app.tools.figures_shown,
+  view_check("Scale figures: a person, a small car, a medium tank", c.tools.figures_shown,
              "At true size, drawn faintly beside the design");
-  const bool placing = app.tools.figure_placing;
+  const bool placing = c.tools.figure_placing;
   const char* place_label = placing ? "Click the canvas...##figures" : "Put the figures here...##figures";
   if (ImGui::Selectable(place_label, placing, 0,
                         ImVec2(ImGui::CalcTextSize(place_label, nullptr, true).x, 0.0f)))
-    app.tools.figure_placing = !placing;
+    c.tools.figure_placing = !placing;
   ui::widgets::tooltip("Then click where the row of figures starts (its top left)");
   ImGui::SameLine();
-  ImGui::BeginDisabled(!app.tools.figure_anchor);
-  if (ImGui::Button("Beside the design")) app.tools.figure_anchor.reset();
+  ImGui::BeginDisabled(!c.tools.figure_anchor);
+  if (ImGui::Button("Beside the design")) c.tools.figure_anchor.reset();
   ImGui::EndDisabled();
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
-  ui::widgets::strong_text("On the canvas", app.faces.strong);
-  ImGui::Checkbox("Dimensions and constraint icons", &app.view_aids.dimensions);
+  ui::widgets::strong_text("On the canvas", c.faces.strong);
+  ImGui::Checkbox("Dimensions and constraint icons", &c.own.view_aids.dimensions);
   if (const auto line = size_line(e.compiled.vehicle)) {
     if (line->over) {
       ui::widgets::coloured_text(line->text, ui::widgets::red);

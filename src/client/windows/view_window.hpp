@@ -10,9 +10,23 @@
 namespace sim {
 struct Vehicle;
 }
-namespace client::app {
-class TavroselApp;
-}
+
+namespace client::windows {
+
+struct Context;
+
+// The "Grid and view" switches the tool strip shares (the scale figures'
+// switch is the tools', whose placing turns it on).
+struct ViewAids {
+  bool rulers = true;
+  bool design_box = true;  // the design's overall size
+  bool limit_box = true;   // the largest design a multiplayer server accepts
+  bool crew_floor = true;       // the crew floor, while the crew are being fitted
+  bool turning_circle = false;  // the turning circle of a wheeled design, always
+  bool dimensions = true;       // the sketch's dimensions and constraint icons
+};
+
+}  // namespace client::windows
 
 namespace client::windows::view {
 
@@ -37,6 +51,6 @@ std::optional<SizeLine> size_line(const sim::Vehicle& vehicle);
 // "Largest allowed in multiplayer (20 x 20 m)".
 std::string limit_label();
 
-void view_body(app::TavroselApp& app);
+void view_body(Context& c);
 
 }  // namespace client::windows::view

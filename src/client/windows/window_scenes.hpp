@@ -5,13 +5,14 @@
 // design and over a rack that cannot hold its round.
 
 namespace client::app {
-class TavroselApp;
 struct Scene;
 }  // namespace client::app
 
 namespace client::windows {
 
+struct Staging;
+
 // Stages the scene when it is one of these; any other scene changes nothing.
-void stage_window_scene(app::TavroselApp& app, const app::Scene& scene);
+void stage_window_scene(Staging& st, const app::Scene& scene);
 
 }  // namespace client::windows

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -388,6 +389,14 @@ void Tools::clear_pending() {
   rect.press.reset();
   rect.text.clear();
   sketch.picks.clear();
+}
+
+void take_design(EditorState& editor, Tools& tools, sim::Blueprint next) {
+  editor.motion_drag.reset();
+  editor.commit(std::move(next));
+  editor.select_picked(std::nullopt);
+  tools.clear_pending();
+  tools.size_ui.cancel();
 }
 
 void dimension_click(Desk d, const std::optional<SketchPick>& hover, sim::Vec2 point) {

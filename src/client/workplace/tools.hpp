@@ -261,4 +261,9 @@ std::optional<std::string> scale_label(const EditorState& editor, const ScaleToo
 // while any still turns.
 bool turn_mounts(EditorState& editor, double dt);
 
+// Another whole design in place of the current one (New, Load, the samples,
+// a prepared scene): one undo step when it differs, the selection and the
+// tools' half-done input cleared. The caller fits the view and says so.
+void take_design(EditorState& editor, Tools& tools, sim::Blueprint next);
+
 }  // namespace client::workplace

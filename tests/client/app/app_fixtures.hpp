@@ -61,8 +61,8 @@ struct AppFrames {
     app.emplace(std::move(shot), folder.path);
     // The Problems window's offers and the design's layouts on the frame
     // that asks, as in a picture run; a test of their threads turns them on.
-    app->fix_search.synchronous = true;
-    app->layouts.synchronous = true;
+    app->designer.fix_search.synchronous = true;
+    app->designer.layouts.synchronous = true;
     if (!new_player) {
       client::tutorial::Tutorial& t = app->tutorial;
       t.open = t.save_pending = false;

@@ -224,7 +224,7 @@ TEST(App, PictureRunsWriteNoSettingsAndShowNoReadOut) {
   EXPECT_EQ(perf::MODE, perf::PerfMode::Off);
   EXPECT_FALSE(std::filesystem::exists(f.folder.path / settings_file::file_name));
   EXPECT_EQ(a.mp.saves(), 0u);
-  EXPECT_FALSE(a.windows.remember);
+  EXPECT_FALSE(a.designer.windows.remember);
 }
 
 TEST(App, TheScreenshotIsAskedForInTheThirtiethFrame) {
@@ -251,12 +251,12 @@ TEST(App, TheScreenshotIsAskedForInTheThirtiethFrame) {
 TEST(App, OrdinaryRunsRememberTheWindowsAndWriteTheSettings) {
   AppFrames f;
   TavroselApp& a = *f.app;
-  EXPECT_TRUE(a.windows.remember);
+  EXPECT_TRUE(a.designer.windows.remember);
   f.frame();
   // The standard windows drawn in the first frame remember where they stand.
   const std::size_t first = a.mp.saves();
   EXPECT_LE(first, 1u);
-  a.windows.show("crew");
+  a.designer.windows.show("crew");
   f.frame();
   EXPECT_EQ(a.mp.saves(), first + 1);
   const auto back = remembered::Remembered::load(f.folder.path / settings_file::file_name);
@@ -271,15 +271,15 @@ TEST(App, TheEditFindsItsWindow) {
   f.frame();
   a.tool = Tool::Paint;
   f.frame();
-  EXPECT_TRUE(a.windows.is_open("materials"));
-  EXPECT_EQ(a.windows.auto_opened, std::vector<std::string>{"materials"});
+  EXPECT_TRUE(a.designer.windows.is_open("materials"));
+  EXPECT_EQ(a.designer.windows.auto_opened, std::vector<std::string>{"materials"});
   a.tool = Tool::Select;
   f.frame();
-  EXPECT_FALSE(a.windows.is_open("materials"));  // opened for the edit, closed after it
+  EXPECT_FALSE(a.designer.windows.is_open("materials"));  // opened for the edit, closed after it
   a.tool = Tool::Door;
   f.frame();
-  a.windows.show("doors");  // the player takes it over
+  a.designer.windows.show("doors");  // the player takes it over
   a.tool = Tool::Select;
   f.frame();
-  EXPECT_TRUE(a.windows.is_open("doors"));
+  EXPECT_TRUE(a.designer.windows.is_open("doors"));
 }

@@ -328,7 +328,7 @@ TEST(CanvasTools, ADesignTooLongForMultiplayerTurnsItsBoxRed) {
   ASSERT_TRUE(c.editor().commit(long_one));
   c.app->fit_view_requested = true;
   // Only the canvas is looked at: the windows write their problems in red too.
-  for (const char* id : {"problems", "summary"}) c.app->windows.close(id);
+  for (const char* id : {"problems", "summary"}) c.app->designer.windows.close(id);
   const ImU32 red = IM_COL32(255, 100, 100, 255);
   const auto pass = c.shell.pass(c.time, Canvas::step, {}, [&](Shell& s) { c.app->ui(s); });
   EXPECT_TRUE(drawn_in(pass.draw_data, red));

@@ -32,18 +32,18 @@ ImGuiWindow* window_of(std::string_view id, bool body) {
 TEST(CostApp, TheKindTitlesStandInTheirColumnsAtTheFirstWidth) {
   app_test::AppFrames f;
   app::TavroselApp& a = *f.app;
-  a.windows.show("cost");
+  a.designer.windows.show("cost");
   f.frame();
   f.frame();
   // The sections stand at the foot of the window.
-  a.windows.scroll = app::DesignerWindows::Scroll{"cost", 100000.0f, 8};
+  a.designer.windows.scroll = client::windows::DesignerWindows::Scroll{"cost", 100000.0f, 8};
   for (int i = 0; i < 10; ++i) f.frame();
 
   const ImGuiWindow* outer = window_of("cost", false);
   ASSERT_NE(outer, nullptr);
-  const app::windows::Row* row = app::windows::row("cost");
+  const client::windows::Row* row = client::windows::row("cost");
   ASSERT_NE(row, nullptr);
-  const auto first = app::windows::default_geometry(a.windows.canvas, row->top, row->bottom, row->right);
+  const auto first = client::windows::default_geometry(a.designer.windows.canvas, row->top, row->bottom, row->right);
   EXPECT_EQ(outer->Size.x, std::max(first[2], 220.0f));
   const ImGuiWindow* body = window_of("cost", true);
   ASSERT_NE(body, nullptr);

@@ -42,12 +42,12 @@ struct Window {
   // other window closed, the turning circle asked for, the first arm picked.
   void show(Sample sample) {
     a().load_sample(sample);
-    for (const app::windows::Row& row : app::windows::table()) a().windows.close(row.id);
+    for (const client::windows::Row& row : client::windows::table()) a().designer.windows.close(row.id);
     for (const std::string_view id : {"crew", "automation"}) {
-      a().windows.show(id);
-      a().windows.layout.windows[std::string(id)].collapsed = true;
+      a().designer.windows.show(id);
+      a().designer.windows.layout.windows[std::string(id)].collapsed = true;
     }
-    a().view_aids.turning_circle = true;
+    a().designer.view_aids.turning_circle = true;
     if (!a().editor.design.arms.empty()) a().editor.part = std::pair{FittingKind::Arm, std::size_t{0}};
     a().fit_view_requested = true;
     perf::MODE = perf::PerfMode::Off;  // the frame-time read-out differs from run to run

@@ -11,7 +11,7 @@
 #include "client/app/status_bar.hpp"
 #include "client/app/summaries.hpp"
 #include "client/app/tool_strip.hpp"
-#include "client/app/windows.hpp"
+#include "client/windows/table.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/app/perf.hpp"
 #include "client/settings/settings_file.hpp"
@@ -24,10 +24,10 @@ using namespace client::app;
 TEST(DesignerWindows, TableDefaultsAndLayouts) {
   DesignerWindows w;
   std::vector<std::string_view> open;
-  for (const auto& s : app::windows::table())
+  for (const auto& s : client::windows::table())
     if (w.is_open(s.id)) open.push_back(s.id);
   EXPECT_EQ(open, (std::vector<std::string_view>{"inspector", "summary", "problems"}));
-  EXPECT_EQ(app::windows::row("Inspector"), nullptr);
+  EXPECT_EQ(client::windows::row("Inspector"), nullptr);
   EXPECT_FALSE(w.is_open("Inspector"));
 
   // "Drawing" on a canvas of 1000 by 800 points whose top left is at (100, 50).
@@ -44,7 +44,7 @@ TEST(DesignerWindows, TableDefaultsAndLayouts) {
   EXPECT_FLOAT_EQ(sketch[1] + sketch[3], 850 - 6);  // reaches the canvas's bottom less 6
   EXPECT_FALSE(w.is_open("summary"));
   EXPECT_EQ(w.generation, 1u);
-  EXPECT_FLOAT_EQ(app::windows::default_geometry(Rect{0, 0, 2000, 900}, 0, 1, false)[2], 350);
+  EXPECT_FLOAT_EQ(client::windows::default_geometry(Rect{0, 0, 2000, 900}, 0, 1, false)[2], 350);
 
   DesignerWindows unsized;
   unsized.apply_preset(2);
@@ -63,37 +63,37 @@ TEST(DesignerWindows, SmallMovesAreNotWrittenABiggerOneOnceAfterRelease) {
   w.saved = w.layout;
   mp.remembered.designer_windows = w.layout;
 
-  EXPECT_FALSE(remember_geometry(w.layout, "inspector", {11, 10, 300, 200}, false));
+  EXPECT_FALSE(client::windows::remember_geometry(w.layout, "inspector", {11, 10, 300, 200}, false));
   save_layout(w, mp, false);
   EXPECT_EQ(mp.saves(), 0u);
   // Dragged 3 points: nothing is remembered while the button is held.
   save_layout(w, mp, true);
-  EXPECT_TRUE(remember_geometry(w.layout, "inspector", {13, 10, 300, 200}, false));
+  EXPECT_TRUE(client::windows::remember_geometry(w.layout, "inspector", {13, 10, 300, 200}, false));
   save_layout(w, mp, true);
   EXPECT_EQ(mp.saves(), 0u);
   save_layout(w, mp, false);
   save_layout(w, mp, false);
   EXPECT_EQ(mp.saves(), 1u);
-  EXPECT_TRUE(remember_geometry(w.layout, "inspector", {40.4f, 30.6f, 300, 200}, true));
+  EXPECT_TRUE(client::windows::remember_geometry(w.layout, "inspector", {40.4f, 30.6f, 300, 200}, true));
   EXPECT_EQ(*w.layout.windows.at("inspector").rect, (std::array<float, 4>{13, 10, 300, 200}));  // folded: kept
 }
 
 TEST(DesignerWindows, TheBodyIsAsTallAsWhatItHoldsWithinItsRoom) {
   // Body heights of 300 and 100: at most 252, and never less than 80.
-  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(300, std::nullopt), 252);  // before its first drawing
-  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(300, 120.2f), 121);
-  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(300, 900), 252);
-  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(100, 900), 80);
-  EXPECT_FLOAT_EQ(app::windows::scroll_area_height(300, 0), 1);  // never 0, which would fill the window
+  EXPECT_FLOAT_EQ(client::windows::scroll_area_height(300, std::nullopt), 252);  // before its first drawing
+  EXPECT_FLOAT_EQ(client::windows::scroll_area_height(300, 120.2f), 121);
+  EXPECT_FLOAT_EQ(client::windows::scroll_area_height(300, 900), 252);
+  EXPECT_FLOAT_EQ(client::windows::scroll_area_height(100, 900), 80);
+  EXPECT_FLOAT_EQ(client::windows::scroll_area_height(300, 0), 1);  // never 0, which would fill the window
 
   // A window at (10, 50), 270 wide: what stands below its top and across it stops it.
   const std::array<float, 4> at{10, 50, 270, 200};
   using Places = std::vector<std::array<float, 4>>;
-  EXPECT_FALSE(app::windows::room_below(at, Places{}));
-  EXPECT_FALSE(app::windows::room_below(at, Places{{10, 50, 270, 300}}));   // the same place: stacked over it
-  EXPECT_FALSE(app::windows::room_below(at, Places{{400, 300, 270, 100}})); // beside it
-  EXPECT_FALSE(app::windows::room_below(at, Places{{10, 20, 270, 100}}));   // above it
-  EXPECT_EQ(app::windows::room_below(at, Places{{200, 400, 270, 100}, {10, 300, 270, 100}}),
+  EXPECT_FALSE(client::windows::room_below(at, Places{}));
+  EXPECT_FALSE(client::windows::room_below(at, Places{{10, 50, 270, 300}}));   // the same place: stacked over it
+  EXPECT_FALSE(client::windows::room_below(at, Places{{400, 300, 270, 100}})); // beside it
+  EXPECT_FALSE(client::windows::room_below(at, Places{{10, 20, 270, 100}}));   // above it
+  EXPECT_EQ(client::windows::room_below(at, Places{{200, 400, 270, 100}, {10, 300, 270, 100}}),
             std::optional<float>(244));
 }
 

@@ -138,7 +138,7 @@ TEST(SketchCanvas, TheValueBoxTabsThroughTheDimensions) {
   EXPECT_EQ(a.tools.sketch.editing->index, 0u);
 
   // With the labels hidden the box still shows, at its own place.
-  a.view_aids.dimensions = false;
+  a.designer.view_aids.dimensions = false;
   f.frame();
   f.frame();
   box = ImGui::FindWindowByName("##dimension_box");
@@ -153,7 +153,10 @@ TEST(SketchCanvas, TheValueBoxTabsThroughTheDimensions) {
 TEST(SketchCanvas, TheSketchScenesStageWhatTheySay) {
   app_test::AppFrames f;
   app::TavroselApp& a = *f.app;
-  client::windows::build_sketch_scene(a, false, false);
+  client::windows::Asked asked;
+  client::windows::Context c = a.designer_context(asked);
+  client::windows::Staging staging = a.designer_staging(c);
+  client::windows::build_sketch_scene(staging, false, false);
   const sim::Sketch& s = a.editor.design.sketch;
   EXPECT_EQ(s.constraints.size(), 4u);  // three symmetric pairs, one level side
   EXPECT_EQ(s.dimensions.size(), 5u);
@@ -163,19 +166,19 @@ TEST(SketchCanvas, TheSketchScenesStageWhatTheySay) {
   f.frame();
   EXPECT_EQ(a.sketch_layout.labels.size(), 5u);
 
-  client::windows::build_sketch_scene(a, true, false);
+  client::windows::build_sketch_scene(staging, true, false);
   const auto& lines = a.editor.design.lines;
   EXPECT_NEAR(sim::geom::length(lines[5].b - lines[5].a), 3.6, 1e-9);  // the beam
   EXPECT_NEAR(lines[2].a.x - lines[4].b.x, 7.0, 1e-9);                 // the overall length
   EXPECT_NEAR(lines[4].b.y, -lines[0].a.y, 1e-9);                      // still symmetric
 
-  client::windows::build_sketch_scene(a, false, true);
+  client::windows::build_sketch_scene(staging, false, true);
   ASSERT_EQ(a.editor.design.parameters.size(), 2u);
   EXPECT_EQ(a.editor.design.parameters[1], (sim::Parameter{"nose_width", "hull_width / 3"}));
   EXPECT_EQ(a.editor.design.sketch.dimensions[0].value, "hull_width");
   EXPECT_NEAR(sim::geom::length(a.editor.design.lines[2].b - a.editor.design.lines[2].a), 3.4 / 3, 1e-9);
 
-  client::windows::build_circle_scene(a);
+  client::windows::build_circle_scene(staging);
   ASSERT_EQ(a.editor.design.sketch.dimensions.size(), 2u);
   EXPECT_NEAR(a.editor.design.arcs[0].radius, 0.8, 1e-9);
 }

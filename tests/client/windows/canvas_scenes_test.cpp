@@ -70,7 +70,7 @@ TEST(CanvasScenes, EachLeavesItsToolMidWay) {
     EXPECT_NEAR(d.factors.x, 1.1, 1e-9);
     EXPECT_NEAR(d.factors.y, 1.1, 1e-9);
     EXPECT_NEAR(d.pivot.x, (d.box_min.x + d.box_max.x) / 2, 1e-9);  // about the centre
-    EXPECT_FALSE(f.app->windows.is_open("sketch"));
+    EXPECT_FALSE(f.app->designer.windows.is_open("sketch"));
   }
   {
     // A quarter larger from the far corner, proportions kept and not snapped.

@@ -18,7 +18,7 @@ namespace fitting_canvas_test {
 TEST(FittingCanvas, AClickWithTheWheelToolPlacesAPairUnderSymmetry) {
   app_test::AppFrames f;
   f.app->load_sample(Sample::BoxHull);
-  f.app->windows.show("engines");
+  f.app->designer.windows.show("engines");
   f.frame();
   f.app->editor.symmetry = true;
   const std::size_t before = f.app->editor.design.wheels.size();
@@ -30,7 +30,7 @@ TEST(FittingCanvas, AClickWithTheWheelToolPlacesAPairUnderSymmetry) {
 
 TEST(FittingCanvas, TheTraverseToolDragsAnEndOfTheSelectedMountsRange) {
   app_test::AppFrames f;
-  f.app->windows.show("mounts");
+  f.app->designer.windows.show("mounts");
   f.app->editor.select_picked(Picked::of(Picked::Kind::Mount, 0));
   f.run("0 tool Traverse\n0 mods\n");
   EditorState& e = f.app->editor;

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
-#include "client/app/windows.hpp"
+#include "client/windows/table.hpp"
 #include "sim/design/samples.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
@@ -28,8 +28,8 @@ TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
   TavroselApp& a = *f.app;
   a.load_sample(client::Sample::BoxHull);
   // Each window the player uses stands tall at the right, one at a time.
-  for (const char* id : {"mounts", "stores", "crew", "doors", "automation"}) a.windows.layout.windows[id].rect = {{1000, 40, 360, 770}};
-  a.windows.show("mounts");
+  for (const char* id : {"mounts", "stores", "crew", "doors", "automation"}) a.designer.windows.layout.windows[id].rect = {{1000, 40, 360, 770}};
+  a.designer.windows.show("mounts");
   f.frame();
   f.frame();
   std::size_t steps = a.editor.undo_stack.size();
@@ -51,8 +51,8 @@ TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
   ASSERT_TRUE(a.editor.scope.is_hull());
 
   // The fuel tank and the two racks, from the Fuel and ammunition window.
-  a.windows.layout.set_open("mounts", false);
-  a.windows.show("stores");
+  a.designer.windows.layout.set_open("mounts", false);
+  a.designer.windows.show("stores");
   f.frame();
   click_at(f, 1048, 211);
   ASSERT_EQ(a.tools.placing_store, client::StoreKind::Tank);
@@ -91,8 +91,8 @@ TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
   // A crew of three, from the Crew window: three people aboard, the
   // automatic stations made the design's own, and one more placed with the
   // station tool.
-  a.windows.layout.set_open("stores", false);
-  a.windows.show("crew");
+  a.designer.windows.layout.set_open("stores", false);
+  a.designer.windows.show("crew");
   f.frame();
   f.frame();
   // Ctrl+click types into the number field.
@@ -116,19 +116,19 @@ TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
 
   // A door in the side wall, from the Doors and hatches window's tool, and a
   // loader arm on the floor, from the Automation window.
-  a.windows.layout.set_open("crew", false);
-  a.windows.show("doors");
+  a.designer.windows.layout.set_open("crew", false);
+  a.designer.windows.show("doors");
   f.frame();
   ASSERT_TRUE(app_test::click_in_window(f, "doors", "Door tool (N)"));
   ASSERT_EQ(a.tool, client::Tool::Door);
   click_world(f, -1.0, 1.475);
   step("a door");
   ASSERT_EQ(a.editor.design.doors.size(), 1u);
-  a.windows.layout.set_open("doors", false);
-  a.windows.show("automation");
+  a.designer.windows.layout.set_open("doors", false);
+  a.designer.windows.show("automation");
   f.run("0 tool Select\n");
   ASSERT_TRUE(app_test::click_in_window(f, "automation", "Add loader arm##add_arm"));
-  ASSERT_TRUE(a.automation_panel.placing_arm);
+  ASSERT_TRUE(a.designer.automation_panel.placing_arm);
   click_world(f, -2.2, -0.6);
   step("a loader arm");
   ASSERT_EQ(a.editor.design.arms.size(), 1u);

@@ -85,7 +85,7 @@ TEST(InspectorModel, TheArcToolLeavesTheLastArcInTheNumbers) {
   };
   f.run("0 tool Arc\n" + click(0, 0.0, 0.0) + click(1, 1.0, 0.0) + click(2, 0.0, 1.0));
   ASSERT_EQ(f.app->editor.design.arcs.size(), 1u) << f.app->status;
-  const ArcNumbers& n = f.app->inspector.arc;
+  const ArcNumbers& n = f.app->designer.inspector.arc;
   EXPECT_NEAR(n.x, 0.0, 1e-9);
   EXPECT_NEAR(n.y, 0.0, 1e-9);
   EXPECT_NEAR(n.radius, 1.0, 1e-9);

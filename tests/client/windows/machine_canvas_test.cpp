@@ -37,9 +37,9 @@ TEST(MachineCanvas, TheWheelOverAWallStepsTheNewDoorsWidth) {
   app_test::AppFrames f;
   box_hull(f);
   app::TavroselApp& a = *f.app;
-  a.fitting_tools.door_width = 0.45;
+  a.designer.fitting_tools.door_width = 0.45;
   f.run("0 tool Door\n0 at 0 1.475\n1 mods\n");
-  ASSERT_TRUE(a.fitting_tools.door_preview_shown);
+  ASSERT_TRUE(a.designer.fitting_tools.door_preview_shown);
   const double ppm = a.view.ppm;
   struct Step {
     const char* scroll;
@@ -55,13 +55,13 @@ TEST(MachineCanvas, TheWheelOverAWallStepsTheNewDoorsWidth) {
   };
   for (const Step& s : steps) {
     f.run(s.scroll);
-    EXPECT_NEAR(a.fitting_tools.door_width, s.width, 1e-9) << s.scroll;
+    EXPECT_NEAR(a.designer.fitting_tools.door_width, s.width, 1e-9) << s.scroll;
     EXPECT_EQ(a.status, s.status) << s.scroll;
   }
   EXPECT_NE(a.view.ppm, ppm);  // only the Ctrl notch zoomed
-  a.fitting_tools.door_width = 2.0;
+  a.designer.fitting_tools.door_width = 2.0;
   f.run("0 wheel 3\n");
-  EXPECT_EQ(a.fitting_tools.door_width, 2.0);
+  EXPECT_EQ(a.designer.fitting_tools.door_width, 2.0);
 }
 
 TEST(MachineCanvas, AClickFitsADoorIntoTheWallAndItsTwinUnderSymmetry) {
@@ -69,7 +69,7 @@ TEST(MachineCanvas, AClickFitsADoorIntoTheWallAndItsTwinUnderSymmetry) {
   box_hull(f);
   app::TavroselApp& a = *f.app;
   a.editor.symmetry = true;
-  a.fitting_tools.door_width = 0.7;
+  a.designer.fitting_tools.door_width = 0.7;
   const std::size_t steps = a.editor.undo_stack.size();
   f.run("0 tool Door\n0 at 1 1.475\n1 press\n2 release\n3 mods\n");
   ASSERT_EQ(a.editor.design.doors.size(), 2u);
@@ -77,7 +77,7 @@ TEST(MachineCanvas, AClickFitsADoorIntoTheWallAndItsTwinUnderSymmetry) {
   EXPECT_NEAR(a.editor.design.doors[1].pos.y, -a.editor.design.doors[0].pos.y, 1e-9);
   EXPECT_EQ(a.status, fmt::format("Door '{}' placed (0.70 m): drag it along the wall, or its ends for its width",
                                   a.editor.design.doors[0].name));
-  EXPECT_TRUE(a.windows.is_open("doors"));  // opened the frame after
+  EXPECT_TRUE(a.designer.windows.is_open("doors"));  // opened the frame after
   // On the door itself: no preview, and a click says there is no wall.
   f.run("0 at 1 1.475\n1 press\n2 release\n");
   EXPECT_EQ(a.status, "No door: no wall here: point at painted armour");
@@ -116,7 +116,7 @@ TEST(MachineCanvas, ArmsPlacedWithTheirTwinAndTheirKnobsDragged) {
   EditorState& e = a.editor;
   e.symmetry = true;
   zoom_to(f, {0.5, -0.8}, {2.8, 0.8});
-  a.automation_panel.toggle_arm();
+  a.designer.automation_panel.toggle_arm();
   const std::size_t steps = e.undo_stack.size();
   f.run("0 at 1 0.5\n1 press\n2 release\n3 mods\n");
   ASSERT_EQ(e.design.arms.size(), 2u);
@@ -126,7 +126,7 @@ TEST(MachineCanvas, ArmsPlacedWithTheirTwinAndTheirKnobsDragged) {
   EXPECT_EQ(e.undo_stack.size(), steps + 1);
   EXPECT_EQ(e.part, std::pair(FittingKind::Arm, std::size_t{0}));
   EXPECT_EQ(a.status, "Loader arm 'arm 1' placed at (1.00, 0.50): drag the blue knob to set its reach");
-  EXPECT_FALSE(a.automation_panel.placing_arm);
+  EXPECT_FALSE(a.designer.automation_panel.placing_arm);
   // The reach knob, dragged 1.23 m from the pivot: 1.25 m on the grid, the twin's facing mirrored.
   f.run("0 at 2 0.5\n1 press\n2 at 2.1 0.6\n3 at 2.23 0.5\n4 release\n5 mods\n");
   EXPECT_NEAR(e.design.arms[0].reach, 1.25, 1e-9);
@@ -151,14 +151,14 @@ TEST(MachineCanvas, RailsDrawnPointByPointAndRefusedWhenTooShort) {
   app::TavroselApp& a = *f.app;
   EditorState& e = a.editor;
   e.symmetry = true;
-  a.automation_panel.toggle_rail();
+  a.designer.automation_panel.toggle_rail();
   f.run("0 at -1 0.5\n1 press\n2 release\n3 key Enter\n");
   EXPECT_EQ(a.status, "No rail: it needs two points and at least 0.3 m");
-  EXPECT_FALSE(a.automation_panel.rail_points);
+  EXPECT_FALSE(a.designer.automation_panel.rail_points);
   EXPECT_TRUE(e.design.rails.empty());
   // Two points, a third taken back with Backspace, then a double-click on the last.
   f.run("20 mods\n");  // a third of a second: the next click is no double-click with the last
-  a.automation_panel.toggle_rail();
+  a.designer.automation_panel.toggle_rail();
   const std::size_t steps = e.undo_stack.size();
   f.run("0 at -1 0.5\n1 press\n2 release\n3 at 1 0.5\n4 press\n5 release\n26 at 1.5 0.8\n27 press\n28 release\n"
         "29 key Backspace\n50 at 1 0.5\n51 press\n52 release\n53 press\n54 release\n");
@@ -177,7 +177,7 @@ TEST(MachineCanvas, FromTheBoxHullADoorAndALoaderArmThroughTheWindowsAndTools) {
   EditorState& e = a.editor;
   std::size_t steps = e.undo_stack.size();
   // The door: the Doors and hatches window's tool, then a click on the side wall.
-  a.windows.show("doors");
+  a.designer.windows.show("doors");
   f.frame();
   ASSERT_TRUE(app_test::click_in_window(f, "doors", "Door tool (N)"));
   EXPECT_EQ(a.tool, Tool::Door);
@@ -185,10 +185,10 @@ TEST(MachineCanvas, FromTheBoxHullADoorAndALoaderArmThroughTheWindowsAndTools) {
   ASSERT_EQ(e.design.doors.size(), 1u);
   EXPECT_EQ(e.undo_stack.size(), ++steps);
   // The arm: "Add loader arm" in the Automation window, then a click on the floor.
-  a.windows.show("automation");
+  a.designer.windows.show("automation");
   f.run("0 tool Select\n");
   ASSERT_TRUE(app_test::click_in_window(f, "automation", "Add loader arm##add_arm"));
-  EXPECT_TRUE(a.automation_panel.placing_arm);
+  EXPECT_TRUE(a.designer.automation_panel.placing_arm);
   f.run("0 at -1.5 -0.6\n1 press\n2 release\n3 mods\n");
   ASSERT_EQ(e.design.arms.size(), 1u);
   EXPECT_EQ(e.undo_stack.size(), ++steps);

@@ -66,7 +66,9 @@ TEST(MaterialsWindow, PickingAMaterialTakesThePaintTool) {
   app_test::AppFrames f;
   f.app->pick_tool(Tool::Select);
   f.app->tools.placing_engine = true;
-  materials::pick(*f.app, 3);
+  client::windows::Asked asked;
+  client::windows::Context c = f.app->designer_context(asked);
+  materials::pick(c, 3);
   EXPECT_EQ(f.app->tool, Tool::Paint);
   EXPECT_EQ(f.app->tools.paint_material.value, 3);
   EXPECT_FALSE(f.app->tools.placing_engine);
@@ -83,14 +85,14 @@ TEST(MaterialsWindow, TheComparisonWindowIsHostedInTheDesigner) {
   };
   f.frame();
   EXPECT_FALSE(shown());
-  f.app->materials_compare = true;
+  f.app->designer.materials_compare = true;
   f.frame();
   ASSERT_TRUE(shown());
 
   f.app->mode = client::app::Mode::Range;
   f.frame();
   EXPECT_FALSE(shown());
-  EXPECT_TRUE(f.app->materials_compare);  // waits for the designer
+  EXPECT_TRUE(f.app->designer.materials_compare);  // waits for the designer
   f.app->mode = client::app::Mode::Design;
   f.frame();
   ASSERT_TRUE(shown());
@@ -107,7 +109,7 @@ TEST(MaterialsWindow, TheComparisonWindowIsHostedInTheDesigner) {
   f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
   f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
   f.frame();
-  EXPECT_FALSE(f.app->materials_compare);
+  EXPECT_FALSE(f.app->designer.materials_compare);
   EXPECT_FALSE(shown());
 }
 

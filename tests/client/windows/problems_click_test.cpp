@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
-#include "client/app/windows.hpp"
+#include "client/windows/table.hpp"
 #include "client/editor/rack_fix.hpp"
 #include "client/windows/cost.hpp"
 #include "client/windows/problems.hpp"
@@ -30,7 +30,7 @@ sim::Blueprint overloaded_casemate() {
 TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
   app_test::AppFrames f;
   client::app::TavroselApp& a = *f.app;
-  a.fix_search.synchronous = false;  // Fix all on its thread, as the game runs it
+  a.designer.fix_search.synchronous = false;  // Fix all on its thread, as the game runs it
   a.replace_design(overloaded_casemate());
   f.frame();
   f.frame();
@@ -39,12 +39,12 @@ TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
   const std::size_t steps = a.editor.undo_stack.size();
 
   // "Fix all (2)" is the first line of the window's body, at its left.
-  const client::app::windows::Row* row = client::app::windows::row("problems");
+  const client::windows::Row* row = client::windows::row("problems");
   ASSERT_NE(row, nullptr);
-  const auto place = client::app::windows::default_geometry(a.windows.canvas, row->top, row->bottom, row->right);
+  const auto place = client::windows::default_geometry(a.designer.windows.canvas, row->top, row->bottom, row->right);
   f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", place[0] + 30.0f, place[1] + 38.0f));
   // Fix all works on the fix search's thread; the frames go on until it lands.
-  for (int i = 0; i < 5000 && a.fix_search.busy(); ++i) {
+  for (int i = 0; i < 5000 && a.designer.fix_search.busy(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     f.frame();
   }
@@ -60,25 +60,27 @@ namespace problems_click_test {
 TEST(ProblemsWindow, TheServersCheckAndTheBudgetThatApplies) {
   app_test::AppFrames f;
   client::app::TavroselApp& a = *f.app;
+  client::windows::Asked asked;
+  const client::windows::Context c = a.designer_context(asked);  // references: it follows the application
   // Longer than a server accepts, and nothing else wrong with it.
   a.replace_design(sim::samples::box_hull(22.0, 3.0, 0.05));
   f.frame();
   ASSERT_TRUE(a.editor.compiled.vehicle.issues.empty());
-  const std::optional<std::string> refusal = client::windows::server_refusal(a);
+  const std::optional<std::string> refusal = client::windows::server_refusal(c);
   ASSERT_TRUE(refusal);
   EXPECT_FALSE(refusal->empty());
   a.replace_design(sim::samples::casemate_tank());
   f.frame();
-  EXPECT_EQ(client::windows::server_refusal(a), std::nullopt);
+  EXPECT_EQ(client::windows::server_refusal(c), std::nullopt);
 
   // The player's own budget, then the career's while the designer checks against one.
   a.mp.remembered.design_budget = 20000;
-  EXPECT_EQ(client::windows::budget_of(client::windows::cost_target(a)), std::optional<std::uint32_t>(20000));
+  EXPECT_EQ(client::windows::budget_of(client::windows::cost_target(c)), std::optional<std::uint32_t>(20000));
   sim::Career career;
   career.name = "test career";
   a.career.current = career;
   a.career.checks = true;
-  const client::Target target = client::windows::cost_target(a);
+  const client::Target target = client::windows::cost_target(c);
   EXPECT_TRUE(std::holds_alternative<client::Target::Career>(target.value));
   EXPECT_EQ(client::windows::budget_of(target), std::optional<std::uint32_t>(sim::Research::from_bought({}).budget));
   f.frame();  // the window draws the career's rows
@@ -102,8 +104,8 @@ TEST(ProblemsWindow, EitherOkClearsEveryLoadNote) {
   ASSERT_EQ(a.editor.design.load_notes.size(), 2u);  // shown, not cleared, until clicked
   const std::size_t steps = a.editor.undo_stack.size();
   // Below "No problems" and the "Worth knowing" heading: the first note's "OK".
-  const client::app::windows::Row* row = client::app::windows::row("problems");
-  const auto place = client::app::windows::default_geometry(a.windows.canvas, row->top, row->bottom, row->right);
+  const client::windows::Row* row = client::windows::row("problems");
+  const auto place = client::windows::default_geometry(a.designer.windows.canvas, row->top, row->bottom, row->right);
   f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", place[0] + 18.0f, place[1] + 76.0f));
   EXPECT_TRUE(a.editor.design.load_notes.empty());
   EXPECT_EQ(a.editor.undo_stack.size(), steps);  // the notes are no edit

@@ -162,11 +162,11 @@ TEST(TurretFields, KeptLayoutsWaitForTheDragsEnd) {
   EditorState& e = f.app->editor;
   e.load_sample(Sample::CasemateTank);
   f.frame();
-  ASSERT_TRUE(f.app->kept_crew && f.app->automation_panel.layout);
+  ASSERT_TRUE(f.app->designer.kept_crew && f.app->designer.automation_panel.layout);
   const std::uint64_t before = e.revision;
-  EXPECT_EQ(f.app->kept_crew_revision, before);
-  EXPECT_EQ(f.app->automation_panel.layout_revision, before);
-  EXPECT_EQ(f.app->kept_crew.get(), &sim::crew::layout(e.compiled.vehicle));
+  EXPECT_EQ(f.app->designer.kept_crew_revision, before);
+  EXPECT_EQ(f.app->designer.automation_panel.layout_revision, before);
+  EXPECT_EQ(f.app->designer.kept_crew.get(), &sim::crew::layout(e.compiled.vehicle));
 
   e.drag_start = e.design;
   sim::Blueprint moved = e.design;
@@ -174,17 +174,19 @@ TEST(TurretFields, KeptLayoutsWaitForTheDragsEnd) {
   moved.stations[0].pos.x += 0.05;
   ASSERT_TRUE(e.apply_edit(moved));
   ASSERT_GT(e.revision, before);
-  EXPECT_FALSE(turret::keep_layouts(*f.app, false));
-  EXPECT_EQ(f.app->kept_crew_revision, before);
+  client::windows::Asked asked;
+  client::windows::Context c = f.app->designer_context(asked);
+  EXPECT_FALSE(turret::keep_layouts(c, false));
+  EXPECT_EQ(f.app->designer.kept_crew_revision, before);
   e.end_interaction();
-  EXPECT_FALSE(turret::keep_layouts(*f.app, true));  // a button still held
-  EXPECT_FALSE(turret::keep_layouts(*f.app, false));  // the new layouts not built yet
-  EXPECT_EQ(f.app->kept_crew_revision, before);
-  ASSERT_TRUE(f.app->layouts.ensure(e));  // the designer's layouts thread, here at once
-  EXPECT_TRUE(turret::keep_layouts(*f.app, false));
-  EXPECT_EQ(f.app->kept_crew_revision, e.revision);
-  EXPECT_EQ(f.app->automation_panel.layout_revision, e.revision);
-  EXPECT_EQ(f.app->kept_crew.get(), &sim::crew::layout(e.compiled.vehicle));
+  EXPECT_FALSE(turret::keep_layouts(c, true));  // a button still held
+  EXPECT_FALSE(turret::keep_layouts(c, false));  // the new layouts not built yet
+  EXPECT_EQ(f.app->designer.kept_crew_revision, before);
+  ASSERT_TRUE(f.app->designer.layouts.ensure(e));  // the designer's layouts thread, here at once
+  EXPECT_TRUE(turret::keep_layouts(c, false));
+  EXPECT_EQ(f.app->designer.kept_crew_revision, e.revision);
+  EXPECT_EQ(f.app->designer.automation_panel.layout_revision, e.revision);
+  EXPECT_EQ(f.app->designer.kept_crew.get(), &sim::crew::layout(e.compiled.vehicle));
 }
 
 }  // namespace turret_layout_test

@@ -3,15 +3,13 @@
 // window with its station tool, staged from the start-up state.
 
 namespace client::app {
+
 class TavroselApp;
 struct Scene;
-}  // namespace client::app
-
-namespace client::windows {
 
 // Stages the scene when it is one of these windows'; any other changes nothing.
-void stage_stores_scene(app::TavroselApp& app, const app::Scene& scene);
+void stage_stores_scene(TavroselApp& app, const Scene& scene);
 // Whether this file stages the scene whole.
-bool stages_stores_scene(const app::Scene& scene);
+bool stages_stores_scene(const Scene& scene);
 
-}  // namespace client::windows
+}  // namespace client::app

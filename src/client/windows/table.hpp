@@ -1,13 +1,12 @@
 #pragma once
 // The designer's floating windows over the canvas: their fixed table, the
-// three ready layouts, what the application keeps of them between frames
+// three ready layouts, what is kept of them between frames
 // (`DesignerWindows`), and the pure steps of the frame's windows pass (the
-// default places, remembering where the player put a window, saving the
-// layout). The pass itself and the Windows menu are the application's.
+// default places, remembering where the player put a window). The pass
+// itself, the Windows menu and saving the layout are the application's.
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -16,27 +15,13 @@
 #include <vector>
 
 #include "client/settings/window_layout.hpp"
+#include "client/ui/rect.hpp"
 
-namespace client {
-class Multiplayer;
-}  // namespace client
+namespace client::windows {
 
-namespace client::app {
+using ui::Rect;
 
-class TavroselApp;
-
-// A rectangle in screen points; the empty one has its minimum at +infinity.
-struct Rect {
-  float x0 = std::numeric_limits<float>::infinity(), y0 = std::numeric_limits<float>::infinity();
-  float x1 = -std::numeric_limits<float>::infinity(), y1 = -std::numeric_limits<float>::infinity();
-
-  bool proper() const { return x0 < x1 && y0 < y1; }
-  float width() const { return x1 - x0; }
-  float height() const { return y1 - y0; }
-  bool operator==(const Rect&) const = default;
-};
-
-namespace windows {
+struct Context;
 
 // One window's row. `body` fills it; a window whose body is not yet built
 // is never shown, though its memory and the layouts still count it.
@@ -46,7 +31,7 @@ struct Row {
   float top = 0, bottom = 1;  // fractions of the canvas height, when nothing is remembered
   bool right = false;         // stands at the canvas's right edge
   bool open_at_first = false;
-  void (*body)(TavroselApp&) = nullptr;
+  void (*body)(Context&) = nullptr;
 };
 
 // The thirteen rows in the order of the Windows menu and of drawing.
@@ -81,8 +66,6 @@ float scroll_area_height(float body, std::optional<float> content);
 // the nearest of the `others` that stands below its top and across its
 // width, keeping 6 points from it; none when nothing stands there.
 std::optional<float> room_below(const std::array<float, 4>& place, std::span<const std::array<float, 4>> others);
-
-}  // namespace windows
 
 struct DesignerWindows {
   std::optional<std::uint8_t> preset_pending;  // set by prepared scenes; applied once the canvas settles
@@ -126,9 +109,5 @@ struct DesignerWindows {
 bool remember_geometry(window_layout::WindowLayout& layout, std::string_view id, const std::array<float, 4>& rect,
                        bool collapsed);
 
-// The pass's last step: when the layout is remembered, no pointer button is
-// held and it differs from the copy last saved, that copy follows it, and so
-// does the remembered settings' layout, which is then written.
-void save_layout(DesignerWindows& windows, Multiplayer& mp, bool button_held);
 
-}  // namespace client::app
+}  // namespace client::windows

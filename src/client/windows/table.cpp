@@ -1,10 +1,9 @@
-#include "client/app/windows.hpp"
+#include "client/windows/table.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "client/multiplayer/multiplayer.hpp"
 #include "client/windows/automation.hpp"
 #include "client/windows/cost.hpp"
 #include "client/windows/crew.hpp"
@@ -19,8 +18,8 @@
 #include "client/windows/summary.hpp"
 #include "client/windows/view_window.hpp"
 
-namespace client::app {
-namespace windows {
+
+namespace client::windows {
 
 namespace {
 
@@ -28,19 +27,19 @@ namespace {
 constexpr float f40 = 0.40f, f44 = 0.44f, f66 = 0.66f;
 
 const std::array<Row, 13> rows{{
-    {"inspector", "Inspector", 0.0f, f40, false, true, client::windows::inspector_body},
-    {"summary", "Design summary", 0.0f, f44, true, true, client::windows::summary_body},
-    {"problems", "Problems", f44, f66, true, true, client::windows::problems_body},
-    {"materials", "Materials and paint", f40, 1.0f, false, false, ::client::windows::materials::materials_body},
-    {"sketch", "Sketch", f40, 1.0f, false, false, client::windows::sketch_body},
-    {"mounts", "Mounts and guns", f44, 1.0f, true, false, ::client::windows::mounts::mounts_body},
-    {"engines", "Engines and running gear", f44, 1.0f, true, false, ::client::windows::engines::engines_body},
-    {"doors", "Doors and hatches", f44, 1.0f, true, false, ::client::windows::doors_window::doors_body},
-    {"stores", "Fuel and ammunition", f44, 1.0f, true, false, ::client::windows::stores::stores_body},
-    {"crew", "Crew", f44, 1.0f, true, false, ::client::windows::crew::crew_body},
-    {"automation", "Automation", f44, 1.0f, true, false, ::client::windows::automation_window::automation_panel},
-    {"view", "Grid and view", f40, 1.0f, false, false, ::client::windows::view::view_body},
-    {"cost", "Cost", f40, 1.0f, false, false, client::windows::cost_body},
+    {"inspector", "Inspector", 0.0f, f40, false, true, inspector_body},
+    {"summary", "Design summary", 0.0f, f44, true, true, summary_body},
+    {"problems", "Problems", f44, f66, true, true, problems_body},
+    {"materials", "Materials and paint", f40, 1.0f, false, false, materials::materials_body},
+    {"sketch", "Sketch", f40, 1.0f, false, false, sketch_body},
+    {"mounts", "Mounts and guns", f44, 1.0f, true, false, mounts::mounts_body},
+    {"engines", "Engines and running gear", f44, 1.0f, true, false, engines::engines_body},
+    {"doors", "Doors and hatches", f44, 1.0f, true, false, doors_window::doors_body},
+    {"stores", "Fuel and ammunition", f44, 1.0f, true, false, stores::stores_body},
+    {"crew", "Crew", f44, 1.0f, true, false, crew::crew_body},
+    {"automation", "Automation", f44, 1.0f, true, false, automation_window::automation_panel},
+    {"view", "Grid and view", f40, 1.0f, false, false, view::view_body},
+    {"cost", "Cost", f40, 1.0f, false, false, cost_body},
 }};
 
 }  // namespace
@@ -101,12 +100,10 @@ std::optional<float> room_below(const std::array<float, 4>& place, std::span<con
   return room;
 }
 
-}  // namespace windows
-
 bool DesignerWindows::is_open(std::string_view id) const {
   const auto it = layout.windows.find(id);
   if (it != layout.windows.end()) return it->second.open;
-  const windows::Row* s = windows::row(id);
+  const Row* s = row(id);
   return s && s->open_at_first;
 }
 
@@ -126,7 +123,7 @@ namespace {
 
 void reset_to(DesignerWindows& w, auto is_open) {
   std::vector<std::pair<std::string, bool>> open;
-  for (const windows::Row& s : windows::table()) open.emplace_back(std::string(s.id), is_open(s.id));
+  for (const Row& s : table()) open.emplace_back(std::string(s.id), is_open(s.id));
   w.layout.reset(open);
   w.auto_opened.clear();
   ++w.generation;
@@ -135,14 +132,14 @@ void reset_to(DesignerWindows& w, auto is_open) {
 }  // namespace
 
 void DesignerWindows::apply_preset(std::size_t n) {
-  if (n >= windows::presets().size()) return;
-  const windows::Preset& preset = windows::presets()[n];
+  if (n >= presets().size()) return;
+  const Preset& preset = presets()[n];
   reset_to(*this, [&](std::string_view id) {
-    return std::ranges::any_of(preset.windows, [&](const windows::PresetWindow& p) { return p.id == id; });
+    return std::ranges::any_of(preset.windows, [&](const PresetWindow& p) { return p.id == id; });
   });
   if (!canvas.proper()) return;
-  for (const windows::PresetWindow& p : preset.windows) {
-    const auto rect = windows::default_geometry(canvas, p.top, p.bottom, p.right);
+  for (const PresetWindow& p : preset.windows) {
+    const auto rect = default_geometry(canvas, p.top, p.bottom, p.right);
     window_layout::WinMemory& m = layout.set_open(p.id, true);
     m.rect = rect;
     m.cap = rect[3];
@@ -151,7 +148,7 @@ void DesignerWindows::apply_preset(std::size_t n) {
 }
 
 void DesignerWindows::reset_layout() {
-  reset_to(*this, [](std::string_view id) { return windows::row(id)->open_at_first; });
+  reset_to(*this, [](std::string_view id) { return row(id)->open_at_first; });
 }
 
 bool remember_geometry(window_layout::WindowLayout& layout, std::string_view id, const std::array<float, 4>& rect,
@@ -174,12 +171,4 @@ bool remember_geometry(window_layout::WindowLayout& layout, std::string_view id,
   return true;
 }
 
-void save_layout(DesignerWindows& windows, Multiplayer& mp, bool button_held) {
-  if (!windows.remember || button_held || windows.layout == windows.saved) return;
-  windows.saved = windows.layout;
-  if (mp.remembered.designer_windows == windows.layout) return;
-  mp.remembered.designer_windows = windows.layout;
-  mp.save_remembered();
-}
-
-}  // namespace client::app
+}  // namespace client::windows

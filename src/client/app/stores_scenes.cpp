@@ -1,4 +1,4 @@
-#include "client/windows/stores_scenes.hpp"
+#include "client/app/stores_scenes.hpp"
 
 #include <fmt/format.h>
 
@@ -10,7 +10,7 @@
 #include "sim/design/samples.hpp"
 #include "sim/shell/shell_model.hpp"
 
-namespace client::windows {
+namespace client::app {
 
 using sim::Vec2;
 
@@ -22,8 +22,8 @@ void stores_fit(app::TavroselApp& app, Vec2 a, Vec2 b) {
 }
 
 void stores_scroll(app::TavroselApp& app, const char* id, float y) {
-  app.windows.show(id);
-  app.windows.scroll = app::DesignerWindows::Scroll{id, y, 8};
+  app.designer.windows.show(id);
+  app.designer.windows.scroll = client::windows::DesignerWindows::Scroll{id, y, 8};
 }
 
 void stores_tool(app::TavroselApp& app, Tool t) {
@@ -33,7 +33,7 @@ void stores_tool(app::TavroselApp& app, Tool t) {
 
 void select_store(app::TavroselApp& app, Picked::Kind kind, StoreKind store) {
   app.editor.select_picked(Picked::of(kind, 0));
-  app.status = stores::store_status_text(app.editor.design, store, 0);
+  app.status = client::windows::stores::store_status_text(app.editor.design, store, 0);
 }
 
 // A built design loaded as opening one would: one step, nothing picked,
@@ -79,7 +79,7 @@ bool stage_stores_top(app::TavroselApp& app, app::TopScene scene) {
     case T::StoresRack:
       if (!app.editor.design.racks.empty()) app.editor.select_picked(Picked::of(Picked::Kind::Rack, 0));
       stores_scroll(app, "stores", 272.0f);
-      app.status = stores::store_status_text(app.editor.design, StoreKind::Rack, 0);
+      app.status = client::windows::stores::store_status_text(app.editor.design, StoreKind::Rack, 0);
       return true;
     case T::StoresOld: {
       sim::Blueprint d = sim::samples::casemate_tank();
@@ -87,7 +87,7 @@ bool stage_stores_top(app::TavroselApp& app, app::TopScene scene) {
       d.racks.clear();
       d.name = "casemate tank (old file)";
       stores_load(app, std::move(d));
-      app.windows.show("stores");
+      app.designer.windows.show("stores");
       app.status = "Loaded a design from before fuel tanks and racks: it has unlimited fuel and ammunition for now";
       return true;
     }
@@ -128,7 +128,7 @@ bool stage_stores_design(app::TavroselApp& app, const app::DesignScene& scene) {
     return false;
   stores_tool(app, Tool::Select);
   if (!app.editor.design.racks.empty()) app.editor.select_picked(Picked::of(Picked::Kind::Rack, 0));
-  app.windows.show("stores");
+  app.designer.windows.show("stores");
   stores_fit(app, {-1.7, -0.2}, {2.1, 2.3});
   app.status = "Rack 'left rack' selected: drag a square to size it, click a number to type it";
   return true;
@@ -153,7 +153,7 @@ bool stage_stores_turret(app::TavroselApp& app, app::TurretScene scene) {
   const bool mounted = !e.design.mounts.empty();
   if (scene == T::ContentsTraverse) {
     turn_turret(app, 0.6981317007977318);
-    app.open_crew_window = true;
+    app.designer.open_crew_window = true;
     app.status = "The traverse test, the turret turned 40 degrees: its ready rack and its crew turn with it";
     return true;
   }
@@ -183,8 +183,8 @@ bool stage_stores_part(app::TavroselApp& app, app::PartScene scene) {
     case P::CrewZoomNear: hx = 1.2; hy = 0.68; break;
     default: return false;
   }
-  app.view_aids.crew_floor = true;
-  app.windows.show("crew");
+  app.designer.view_aids.crew_floor = true;
+  app.designer.windows.show("crew");
   stores_fit(app, {1.2 - hx, -hy}, {1.2 + hx, hy});
   app.status = "Crew stations at true size";
   return true;
@@ -195,34 +195,34 @@ bool stage_stores_crew(app::TavroselApp& app, app::CrewScene scene) {
   EditorState& e = app.editor;
   switch (scene) {
     case C::Design:
-      app.open_crew_window = true;
+      app.designer.open_crew_window = true;
       e.select_picked(Picked::of(Picked::Kind::Station, 2));
-      app.status = crew::station_status_text(e, 2);
+      app.status = client::windows::crew::station_status_text(e, 2);
       return true;
     case C::Auto:
       app.load_sample(Sample::WedgeTank);
-      app.open_crew_window = true;
+      app.designer.open_crew_window = true;
       app.status = "The wedge tank has no stations of its own: they are placed automatically";
       return true;
     case C::Walled:
       wall_off(app);
-      app.open_crew_window = true;
-      app.windows.scroll = app::DesignerWindows::Scroll{"crew", 260.0f, 8};
+      app.designer.open_crew_window = true;
+      app.designer.windows.scroll = client::windows::DesignerWindows::Scroll{"crew", 260.0f, 8};
       return true;
     case C::Problems:
       wall_off(app);
-      app.windows.show("problems");
+      app.designer.windows.show("problems");
       return true;
     case C::TurretDesign:
       stores_load(app, crew_scenes::walk_in_turret_tank());
-      app.open_crew_window = true;
+      app.designer.open_crew_window = true;
       e.select_picked(Picked::of(Picked::Kind::Station, 1));
-      app.status = crew::station_status_text(e, 1);
+      app.status = client::windows::crew::station_status_text(e, 1);
       stores_fit(app, {-3.4, -2.8}, {3.4, 2.8});
       return true;
     case C::TurretDesignTurned:
       stores_load(app, crew_scenes::walk_in_turret_tank());
-      app.open_crew_window = true;
+      app.designer.open_crew_window = true;
       turn_turret(app, 0.7853981633974483);
       app.status = "The turret turned 45 degrees: its floor and its crew turn with it";
       stores_fit(app, {-3.4, -2.8}, {3.4, 2.8});
@@ -263,4 +263,4 @@ void stage_stores_scene(app::TavroselApp& app, const app::Scene& scene) {
   else if (const auto* w = std::get_if<app::CrewScene>(&scene.value)) stage_stores_crew(app, *w);
 }
 
-}  // namespace client::windows
+}  // namespace client::app
