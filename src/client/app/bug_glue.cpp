@@ -23,6 +23,7 @@
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/journal.hpp"
+#include "client/platform/open_folder.hpp"
 #include "client/replays/auto_replay.hpp"
 #include "client/replays/drive_tape.hpp"
 #include "client/replays/replays_ui.hpp"
@@ -576,7 +577,7 @@ void TavroselApp::crash_notice_window(Shell& shell) {
       if (ec) shown = g.notice[i];
       const std::string text = net::report::path_text(shown);
       bug_report::path_line(text);
-      if (ImGui::SmallButton("Open folder")) bug_report::open_folder(shown);
+      if (ImGui::SmallButton("Open folder")) open_folder(shown);
       ImGui::SameLine();
       if (ImGui::SmallButton("Copy path")) shell.set_clipboard(text);
       ImGui::PopID();

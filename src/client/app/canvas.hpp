@@ -15,8 +15,8 @@
 namespace client::app::view {
 
 inline constexpr double min_ppm = 0.5, max_ppm = 200000.0;
-// The points of vertical scrolling one wheel notch makes.
-inline constexpr double points_per_notch = 40.0;
+// The input layer's wheel notch, in points.
+using client::points_per_notch;
 // Kept free round a fitted design, in points, on each side.
 inline constexpr double fit_margin = 60.0;
 // The rulers' breadth along the canvas's top and left edges, in points.

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "client/platform/version.hpp"
+
 namespace client::command_line {
 namespace {
 
@@ -135,7 +137,7 @@ bool settle_working_folder(const std::optional<std::filesystem::path>& executabl
 
 WindowValues window_values(const std::optional<app::Screenshot>& screenshot) {
   WindowValues v;
-  v.title = fmt::format("Tavrosel {}", version);
+  v.title = fmt::format("Tavrosel {}", program::version);
   if (screenshot && screenshot->size) {
     v.width = screenshot->size->first;
     v.height = screenshot->size->second;

@@ -9,9 +9,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/canvas.hpp"
 #include "client/app/canvas_paint.hpp"
-#include "client/app/shortcut_keys.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/bugreport/request.hpp"
 #include "client/drawings/crew_priorities_ui.hpp"
@@ -25,6 +23,7 @@
 #include "client/multiplayer/chat_ui.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/overlays.hpp"
+#include "client/platform/input.hpp"
 #include "client/platform/keys.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
@@ -32,6 +31,7 @@
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "sim/design/blueprint.hpp"
+#include "sim/design/design.hpp"
 #include "sim/design/price.hpp"
 #include "sim/world/world.hpp"
 
@@ -480,7 +480,7 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
 
   // 2. Zoom.
   if (hovered && pointer_known) {
-    const double factor = std::exp(0.003 * app::view::points_per_notch * io.MouseWheel);
+    const double factor = std::exp(0.003 * points_per_notch * io.MouseWheel);
     if (factor != 1.0) mp.zoom = std::clamp(std::isfinite(factor) && factor > 0.0 ? mp.zoom * factor : mp.zoom, 2.0, 120.0);
   }
   // 3.
@@ -505,8 +505,8 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   const bool change_key = pressed(keys::Action::ChangeTank) && !mp.chat.open;
   const bool hud_key = pressed(keys::Action::Hud) && !mp.chat.open;
   const std::span<const InputEvent> events = shell.input().events();
-  const bool escape = app::shortcuts::counted(events, Key::Escape) > 0;
-  const std::size_t enters = app::shortcuts::counted(events, Key::Enter);
+  const bool escape = counted(events, Key::Escape) > 0;
+  const std::size_t enters = counted(events, Key::Enter);
   const bool tab = k.held_by_position.contains(Key::Tab) || k.held_by_letter.contains(Key::Tab);
   const bool blocked_pointer = pointer_known && (turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y) ||
                                                  hit_preview::pointer_over(io.MousePos.x, io.MousePos.y));

@@ -12,10 +12,10 @@
 
 #include "client/app/options_ui.hpp"
 #include "client/ui/widgets.hpp"
-#include "client/bugreport/open_folder.hpp"
 #include "client/bugreport/request.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/fonts.hpp"
+#include "client/platform/open_folder.hpp"
 #include "client/platform/shell.hpp"
 #include "client/platform/spots.hpp"
 #include "client/replays/auto_replay.hpp"
@@ -174,7 +174,7 @@ void bug_reports(ReplaysUi& ui) {
       std::error_code ec;
       fs::path absolute = fs::absolute(r.path, ec);
       if (ec) absolute = r.path;
-      if (ImGui::SmallButton("Folder")) bug_report::open_folder(absolute);
+      if (ImGui::SmallButton("Folder")) open_folder(absolute);
       ui::widgets::tooltip(net::report::path_text(r.path));
       ImGui::PopID();
     }
