@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/app/options_ui.hpp"
+#include "client/settings/options.hpp"
 #include "client/editor/compiled.hpp"
 #include "client/platform/painter.hpp"
 #include "sim/crew/crew.hpp"
