@@ -502,12 +502,12 @@ void TavroselApp::bug_frame(Shell& shell) {
       --g.delayed_request.frames;
     } else {
       g.delayed_request.armed = false;
-      bug_report::REQUESTED = true;
+      ui::REPORT_REQUESTED = true;
     }
     shell.request_repaint();
   }
   // 9. A request.
-  const bool asked = bug_report::REQUESTED.exchange(false);
+  const bool asked = ui::REPORT_REQUESTED.exchange(false);
   const bool key = !ImGui::GetIO().WantTextInput && shortcuts::counted(shell.input().events(), Key::F8) > 0;
   if ((asked || key) && r.stage.idle()) {
     const ImGuiViewport& vp = *ImGui::GetMainViewport();
@@ -543,7 +543,7 @@ void TavroselApp::bug_frame(Shell& shell) {
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove)) {
       if (ImGui::Button("Report bug (F8)")) {
-        bug_report::REQUESTED = true;
+        ui::REPORT_REQUESTED = true;
         shell.request_repaint();
       }
       ui::widgets::tooltip(

@@ -22,7 +22,7 @@
 
 #include "client/app/app.hpp"
 #include "client/app/mp_scenes.hpp"
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
 #include "client/multiplayer/match_ui.hpp"

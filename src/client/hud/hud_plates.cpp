@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 #include "client/drawings/crew_ui.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/turret_modes.hpp"

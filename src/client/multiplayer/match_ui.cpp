@@ -11,7 +11,7 @@
 
 #include "client/app/canvas_paint.hpp"
 #include "client/ui/widgets.hpp"
-#include "client/bugreport/request.hpp"
+#include "client/ui/requests.hpp"
 #include "client/drawings/crew_priorities_ui.hpp"
 #include "client/drawings/draw.hpp"
 #include "client/drawings/turret_modes.hpp"
@@ -366,7 +366,7 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
     if (ImGui::Button("Report bug (F8)")) {
       // The glue begins the report later in this same frame.
       mp.menu_open = false;
-      bug_report::REQUESTED = true;
+      ui::REPORT_REQUESTED = true;
     }
     ui::widgets::tooltip("Save the replay, a screenshot and your description in a folder to send to the developer");
     ImGui::Dummy(ImVec2(0, 8));

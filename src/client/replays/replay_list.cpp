@@ -10,9 +10,9 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/options_ui.hpp"
+#include "client/ui/options_ui.hpp"
 #include "client/ui/widgets.hpp"
-#include "client/bugreport/request.hpp"
+#include "client/ui/requests.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/open_folder.hpp"
@@ -83,7 +83,7 @@ void top_bar(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   }
   bar_separator();
   // The bug-report glue, later in this frame, begins the report.
-  if (ImGui::Button("Report bug (F8)")) bug_report::REQUESTED = true;
+  if (ImGui::Button("Report bug (F8)")) ui::REPORT_REQUESTED = true;
   spots::note("Report bug (F8)");
   ui::widgets::tooltip("Something wrong in the replay or the replay player: save it with a screenshot and your description");
 }

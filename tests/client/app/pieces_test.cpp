@@ -13,7 +13,7 @@
 #include "client/app/tool_strip.hpp"
 #include "client/app/windows.hpp"
 #include "client/multiplayer/multiplayer.hpp"
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 #include "client/settings/settings_file.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/client/app/app_fixtures.hpp"

@@ -203,9 +203,9 @@ TEST(BugGlue, F8InADriveWritesAReportTheReplayerFollows) {
   auto& w = *std::get<bug_report::Stage::Writing>(r.stage.value).w;
   EXPECT_NE(w.texture, nullptr);
   // F8 again, and a request, while the window is open start nothing.
-  bug_report::REQUESTED = true;
+  ui::REPORT_REQUESTED = true;
   f.tap(client::Key::F8);
-  EXPECT_FALSE(bug_report::REQUESTED.load());
+  EXPECT_FALSE(ui::REPORT_REQUESTED.load());
   EXPECT_TRUE(f.shell.picture_requests.empty());
   // Two marks drawn with the pointer on the picture, and a description
   // typed into the box that took the keyboard.

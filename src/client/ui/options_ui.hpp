@@ -1,21 +1,24 @@
 #pragma once
 // What the player's options do away from their record (settings/options.hpp):
-// the copies read far from it, and the Options window.
+// the copies read far from it, which `publish` writes, and the retention row
+// the Options window and the Replays screen share.
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <tuple>
 
-#include "client/app/perf.hpp"
-#include "client/platform/keys.hpp"
 #include "client/settings/options.hpp"
 
 namespace client::remembered {
 struct ReplaySettings;
 }
+
+namespace client::hit_preview {
+
+// The current mode and pace, mirrored from the options.
+extern thread_local options_ui::HitPreviewMode MODE;
+extern thread_local options_ui::Pace PACE;
+
+}  // namespace client::hit_preview
 
 namespace client::options_ui {
 
@@ -33,17 +36,8 @@ BotNames bot_names();
 // handed over, and once when the application starts.
 void publish(const Options& options);
 
-// The Options window on working copies of the options and of the replay
-// settings; its close button clears `open`. What the caller hands on is its
-// business.
-void window(Options& options, remembered::ReplaySettings& replays, bool& open);
 // The retention row ("Keep the newest {} automatic recordings", "all of
 // them"), shared by the Options window and the Replays screen.
 void retention_field(remembered::ReplaySettings& replays);
-// The processors a benchmark may use: what the system reports, 1 to 32.
-std::uint32_t core_count();
-// Where reports go: a non-blank TAVROSEL_REPORTS_ADDR, else the option when
-// not blank, else this computer; ":7778" when no port is given.
-std::string report_receiver(std::string_view option);
 
 }  // namespace client::options_ui
