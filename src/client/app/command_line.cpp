@@ -68,7 +68,7 @@ std::optional<std::pair<float, float>> read_size(std::string_view text) {
 sim::Result<std::optional<app::Screenshot>> read_window_options(std::span<const std::string> args,
                                                                 const std::filesystem::path& start_folder) {
   std::optional<std::string> file;
-  std::optional<app::Scene> scene;
+  std::optional<scenes::Scene> scene;
   std::optional<std::pair<float, float>> size;
   std::optional<hud_layout::Density> hud;
   for (std::size_t i = 0; i < args.size(); i += 2) {
@@ -79,7 +79,7 @@ sim::Result<std::optional<app::Screenshot>> read_window_options(std::span<const 
       file = *value;
     } else if (name == "--scene") {
       if (!value) return std::unexpected(std::string("--scene needs a name"));
-      scene = app::Scene::parse(*value);
+      scene = scenes::Scene::parse(*value);
       if (!scene) return std::unexpected(fmt::format("unknown scene '{}'", *value));
     } else if (name == "--size") {
       if (!value) return std::unexpected(std::string("--size needs a size such as 1024x640"));

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "client/app/app.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/editor/rectangle.hpp"
 #include "client/editor/services.hpp"
 

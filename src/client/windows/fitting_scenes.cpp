@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/editor/services.hpp"
 #include "client/windows/canvas_scenes.hpp"
 

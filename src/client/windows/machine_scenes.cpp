@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/editor/services.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/design/samples.hpp"

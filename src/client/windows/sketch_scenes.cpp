@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/sketch/editing.hpp"
 
 namespace client::windows {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/app/app.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/workplace/tools.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/roster/designs.hpp"

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using app_test::AppFrames;
-using client::app::BugScene;
+using client::scenes::BugScene;
 
 std::string file_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -37,7 +37,7 @@ std::string file_text(const fs::path& p) {
 client::app::Screenshot scene_shot(BugScene scene) {
   client::app::Screenshot shot;
   shot.file = "/dev/null";
-  shot.scene = client::app::Scene{scene, std::nullopt};
+  shot.scene = client::scenes::Scene{scene, std::nullopt};
   return shot;
 }
 
