@@ -5,9 +5,13 @@
 // dragging or by typing its size), a gun's calibre dragged and a selection
 // scaled, each staged from the start-up state.
 
+namespace client::scenes {
+struct Scene;
+}
+
 namespace client::app {
 class TavroselApp;
-struct Scene;
+using scenes::Scene;
 }  // namespace client::app
 
 namespace client::windows {

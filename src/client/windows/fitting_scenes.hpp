@@ -2,9 +2,13 @@
 // The prepared scenes of the mounts, materials, engines and running gear,
 // and grid and view windows, staged from the start-up state.
 
+namespace client::scenes {
+struct Scene;
+}
+
 namespace client::app {
 class TavroselApp;
-struct Scene;
+using scenes::Scene;
 }  // namespace client::app
 
 namespace client::windows {

@@ -4,9 +4,13 @@
 // floor, an arm by a door, med bays, the recoil path through a bulkhead,
 // arms and rails picked and drawn, and the resize drags of the stores.
 
+namespace client::scenes {
+struct Scene;
+}
+
 namespace client::app {
 class TavroselApp;
-struct Scene;
+using scenes::Scene;
 }  // namespace client::app
 
 namespace client::windows {

@@ -4,9 +4,13 @@
 // tangents, a wall being dimensioned, the Sketch window, and a sketched hull
 // being scaled.
 
+namespace client::scenes {
+struct Scene;
+}
+
 namespace client::app {
 class TavroselApp;
-struct Scene;
+using scenes::Scene;
 }  // namespace client::app
 
 namespace client::windows {

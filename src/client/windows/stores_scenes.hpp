@@ -2,9 +2,13 @@
 // The prepared scenes of the fuel and ammunition window and of the crew
 // window with its station tool, staged from the start-up state.
 
+namespace client::scenes {
+struct Scene;
+}
+
 namespace client::app {
 class TavroselApp;
-struct Scene;
+using scenes::Scene;
 }  // namespace client::app
 
 namespace client::windows {

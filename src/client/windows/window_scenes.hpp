@@ -4,9 +4,13 @@
 // cost window against two budgets, and the Problems window over an old
 // design and over a rack that cannot hold its round.
 
+namespace client::scenes {
+struct Scene;
+}
+
 namespace client::app {
 class TavroselApp;
-struct Scene;
+using scenes::Scene;
 }  // namespace client::app
 
 namespace client::windows {
