@@ -13,7 +13,7 @@
 #include "client/app/hit_scenes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/hud/hud_frame.hpp"
-#include "client/hud/hud_layout.hpp"
+#include "client/ui/hud_layout.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "client/range/hit_piece.hpp"
 #include "client/range/hit_preview.hpp"

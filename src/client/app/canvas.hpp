@@ -10,6 +10,7 @@
 
 #include "client/app/app.hpp"
 #include "client/app/windows.hpp"
+#include "client/ui/scale_bar.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace client::app::view {
@@ -42,9 +43,8 @@ View fit(std::optional<std::pair<sim::Vec2, sim::Vec2>> box, const Rect& area);
 // 5, ... until it covers 8 points.
 double grid_step(double editor_step, double ppm);
 
-// The scale bar's length in metres: 1, 2 or 5 times a power of ten, the
-// longest within 140 points; and its label ("50 mm", "1.000 m", "100 m").
-double scale_bar_length(double ppm);
-std::string scale_bar_label(double length);
+// The scale bar's length and label are every top-down view's (ui/scale_bar.hpp).
+using ui::scale_bar_label;
+using ui::scale_bar_length;
 
 }  // namespace client::app::view

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "client/ui/scene.hpp"
-#include "client/hud/hud_layout.hpp"
+#include "client/ui/hud_layout.hpp"
 #include "client/platform/picture.hpp"
 
 namespace client::app {

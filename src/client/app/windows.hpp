@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "client/settings/window_layout.hpp"
+#include "client/ui/rect.hpp"
 
 namespace client {
 class Multiplayer;
@@ -25,16 +26,8 @@ namespace client::app {
 
 class TavroselApp;
 
-// A rectangle in screen points; the empty one has its minimum at +infinity.
-struct Rect {
-  float x0 = std::numeric_limits<float>::infinity(), y0 = std::numeric_limits<float>::infinity();
-  float x1 = -std::numeric_limits<float>::infinity(), y1 = -std::numeric_limits<float>::infinity();
-
-  bool proper() const { return x0 < x1 && y0 < y1; }
-  float width() const { return x1 - x0; }
-  float height() const { return y1 - y0; }
-  bool operator==(const Rect&) const = default;
-};
+// The screen rectangle of every screen (ui/rect.hpp), under app's old name.
+using Rect = ui::Rect;
 
 namespace windows {
 

@@ -9,7 +9,8 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/canvas_paint.hpp"
+#include "client/ui/rect.hpp"
+#include "client/ui/scale_bar.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/ui/requests.hpp"
 #include "client/drawings/crew_priorities_ui.hpp"
@@ -584,11 +585,11 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   // The world's names are set apart once the display stands: off its
   // pieces, the scale bar and the windows over the view.
   labels::Board board({panel.left, panel.top, panel.right, panel.bottom});
-  for (const labels::Box& b : app::paint::windows_over(app::Rect{panel.left, panel.top, panel.right, panel.bottom}))
+  for (const labels::Box& b : ui::windows_over(ui::Rect{panel.left, panel.top, panel.right, panel.bottom}))
     board.keep_clear(b);
   p.set_board(&board);
   drive_ui::draw_world(p, panel, {{mp.pan.x, mp.pan.y}, mp.zoom}, *view);
-  app::paint::scale_bar(draw, panel.left, panel.bottom, mp.zoom, &board);
+  ui::scale_bar(draw, panel.left, panel.bottom, mp.zoom, &board);
   const std::vector<MatchPlacedPiece> placed = mv_draw_match_hud(p, panel, *view, mp.remembered.hud, hud_pointer, std::move(pieces));
   for (const MatchPlacedPiece& piece : placed)
     board.keep_clear({piece.rect.left, piece.rect.top, piece.rect.right, piece.rect.bottom});

@@ -11,12 +11,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "client/app/canvas_paint.hpp"
+#include "client/ui/rect.hpp"
+#include "client/ui/scale_bar.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/drive/world_view.hpp"
 #include "client/hud/hud_frame.hpp"
-#include "client/hud/hud_plate.hpp"
+#include "client/ui/hud_plate.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/settings_lines.hpp"
 #include "client/platform/fonts.hpp"
@@ -327,11 +328,11 @@ void world_view(Shell& shell, ReplaysUi& ui, Playback& p, Multiplayer& mp, ImVec
   // The world's names are set apart once the display stands: off its
   // plates, the scale bar and the windows over the view.
   labels::Board board({rect.left, rect.top, rect.right, rect.bottom});
-  for (const labels::Box& b : app::paint::windows_over(app::Rect{rect.left, rect.top, rect.right, rect.bottom}))
+  for (const labels::Box& b : ui::windows_over(ui::Rect{rect.left, rect.top, rect.right, rect.bottom}))
     board.keep_clear(b);
   painter.set_board(&board);
   drive_ui::draw_world(painter, rect, {{ui.pan[0], ui.pan[1]}, ui.zoom}, *p.drive);
-  app::paint::scale_bar(draw, pos.x, pos.y + size.y, ui.zoom, &board);
+  ui::scale_bar(draw, pos.x, pos.y + size.y, ui.zoom, &board);
   hud::Hover hover{std::nullopt, mp.remembered.hud};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
   for (const hud_layout::Placed& plate :
