@@ -15,7 +15,7 @@
 #include "client/hud/hud_frame.hpp"
 #include "client/ui/hud_layout.hpp"
 #include "client/platform/recording_painter.hpp"
-#include "client/range/hit_piece.hpp"
+#include "client/hud/hit_piece.hpp"
 #include "client/range/hit_preview.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/world/world.hpp"

@@ -18,7 +18,7 @@
 #include "client/bench/state.hpp"
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
-#include "client/replays/auto_replay.hpp"
+#include "client/recordings/auto_replay.hpp"
 #include "client/replays/replay_scenes.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"

@@ -25,7 +25,7 @@
 #include "client/hud/hud_frame.hpp"
 #include "client/platform/keys.hpp"
 #include "client/platform/painter.hpp"
-#include "client/range/hit_piece.hpp"
+#include "client/hud/hit_piece.hpp"
 #include "client/range/hit_preview.hpp"
 #include "net/ops/ops.hpp"
 #include "sim/world/world.hpp"

@@ -27,7 +27,7 @@
 #include "client/multiplayer/battle_chooser.hpp"
 #include "client/multiplayer/match_ui.hpp"
 #include "client/multiplayer/screens.hpp"
-#include "client/replays/auto_replay.hpp"
+#include "client/recordings/auto_replay.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "sim/crew/sample_vehicles.hpp"

@@ -18,7 +18,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/hud/hud_frame.hpp"
 #include "client/platform/controls.hpp"
-#include "client/range/hit_piece.hpp"
+#include "client/hud/hit_piece.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/automation/state.hpp"

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "client/drive/drive_state.hpp"
-#include "client/replays/auto_replay.hpp"
+#include "client/recordings/auto_replay.hpp"
 #include "client/settings/settings_file.hpp"
 #include "client/ui/options_ui.hpp"
 #include "client/ui/perf.hpp"

@@ -18,7 +18,7 @@
 #include "client/platform/open_folder.hpp"
 #include "client/platform/shell.hpp"
 #include "client/platform/spots.hpp"
-#include "client/replays/auto_replay.hpp"
+#include "client/recordings/auto_replay.hpp"
 #include "client/replays/replay_colours.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"

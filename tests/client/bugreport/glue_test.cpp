@@ -10,7 +10,7 @@
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/platform/spots.hpp"
-#include "client/replays/drive_tape.hpp"
+#include "client/recordings/drive_tape.hpp"
 #include "client/replays/replay_scenes.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"

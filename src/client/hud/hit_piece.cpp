@@ -1,4 +1,4 @@
-#include "client/range/hit_piece.hpp"
+#include "client/hud/hit_piece.hpp"
 
 #include <algorithm>
 #include <memory>
