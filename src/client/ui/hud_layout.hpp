@@ -17,7 +17,8 @@
 
 namespace client::hud_layout {
 
-// The density (`Density`) is a stored choice: settings/options.hpp.
+// The density the player chooses (`Density`) is a stored choice:
+// settings/options.hpp.
 
 // The form a piece is shown in; a smaller number is a smaller form. A
 // piece is only ever painted in `Small`, `Medium` or `Full`.

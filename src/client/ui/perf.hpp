@@ -18,9 +18,8 @@
 
 namespace client::perf {
 
-// The mode (`PerfMode`) is a stored option: settings/options.hpp.
-// The current mode, mirrored from the options; read and written on the UI
-// thread only.
+// The current mode (`PerfMode`, a stored option: settings/options.hpp),
+// mirrored from the options; read and written on the UI thread only.
 extern PerfMode MODE;
 inline bool on() { return MODE != PerfMode::Off; }
 
