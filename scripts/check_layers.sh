@@ -13,14 +13,6 @@
 # disk, a leave to include across names a folder of another layer or goes
 # round a circle.
 #
-# While the layering is under way, scripts/layers-known.txt lists the
-# includes that still break the picture ("file header" a line, as the
-# failures name them); those are counted, not failed. A line of the list
-# that breaks the picture no more fails the check, so the list only shrinks:
-# whoever removes such an include takes its line off. To write the list
-# afresh from the tree (only while it does not exist):
-#   scripts/check_layers.sh | awk '$2 == "includes" { sub(/:[0-9]+:$/, "", $1); gsub(/[":]/, "", $3); print $1, $3 }' | sort -u
-#
 # Needs bash, grep and awk (any POSIX awk). Tests, benchmarks and fuzz
 # targets are not held to the picture: a test of the application builds the
 # application.
@@ -39,9 +31,6 @@ if [ -z "$picture" ]; then
 fi
 {
   printf '%s\n' "$picture" | awk '{ print "P\t" $0 }'
-  if [ -f scripts/layers-known.txt ]; then
-    awk '!/^#/ && NF == 2 { print "K\t" $1 "\t" $2 }' scripts/layers-known.txt
-  fi
   for part in sim net client; do
     for dir in "src/$part"/*/; do
       [ -d "$dir" ] || continue
@@ -54,10 +43,6 @@ fi
     awk '{ print "I\t" $0 }'
 } | LC_ALL=C awk -F'\t' '
 function fail(msg) { print msg; bad++ }
-function breaks(file, header, msg) {
-  if ((file, header) in known) { used[file, header] = 1; held++; heldin[file] = 1; return }
-  fail(msg)
-}
 function visit(p, f,    i, n, a) {
   if (state[p, f] == 1) { fail("layers: " p ": the leave to include across goes round a circle through " f); return }
   if (state[p, f] == 2) return
@@ -88,7 +73,6 @@ $1 == "P" {
   }
   next
 }
-$1 == "K" { known[$2, $3] = 1; next }
 $1 == "D" {
   ondisk[$2, $3] = 1
   if (!(($2, $3) in rank)) fail("layers: src/" $2 "/" $3 " is in no layer of the picture")
@@ -104,18 +88,18 @@ $1 == "I" {
   ns = split(file, s, "/"); p = s[2]; from = ns > 3 ? s[3] : "(top)"
   nd = split(header, d, "/"); q = d[1]; to = nd > 2 ? d[2] : "(top)"
   where = file ":" at ": includes \"" header "\": "
-  if (q != p) { if (partrank[q] > partrank[p]) breaks(file, header, where p " may not include " q " (a later part)"); next }
+  if (q != p) { if (partrank[q] > partrank[p]) fail(where p " may not include " q " (a later part)"); next }
   if (to == from) next
-  if (!((p, to) in rank)) { breaks(file, header, where "folder " to " is in no layer"); next }
+  if (!((p, to) in rank)) { fail(where "folder " to " is in no layer"); next }
   if (!((p, from) in rank)) {             # a folder in no layer is reported once, above
     if (from == "(top)" && !(p in toplost)) { toplost[p] = 1; fail("layers: src/" p " has files at its top, and its picture no layer (top)") }
     next
   }
   if (rank[p, to] < rank[p, from]) next
-  if (rank[p, to] > rank[p, from]) { breaks(file, header, where from " (layer " rank[p, from] ") includes " to " (layer " rank[p, to] "), a layer above it"); next }
+  if (rank[p, to] > rank[p, from]) { fail(where from " (layer " rank[p, from] ") includes " to " (layer " rank[p, to] "), a layer above it"); next }
   if (((p, from) in knot) && ((p, to) in knot)) next
   if (index("," across[p, from] ",", "," to ",")) next
-  breaks(file, header, where from " includes " to " of its own layer, which the picture does not allow")
+  fail(where from " includes " to " of its own layer, which the picture does not allow")
 }
 END {
   if (!("sim" in partrank) || !("net" in partrank) || !("client" in partrank)) fail("layers: the picture has no \"parts\" line naming sim, net and client")
@@ -126,13 +110,9 @@ END {
     for (i = 1; i <= n; i++)
       if (a[i] != "" && (!((s[1], a[i]) in rank) || rank[s[1], a[i]] != rank[k])) fail("layers: " s[1] ": " s[2] " has leave to include " a[i] ", which is not of its layer")
   }
-  for (k in known) if (!(k in used)) { split(k, s, SUBSEP); fail("layers: scripts/layers-known.txt lists " s[1] " " s[2] ", which breaks the picture no more: take it off the list") }
   nf = 0; for (f in files) nf++
-  nh = 0; for (f in heldin) nh++
   print "layers: read " lines + 0 " includes in " nf " files (" count["sim"] + 0 " of sim headers, " count["net"] + 0 " of net headers, " count["client"] + 0 " of client headers)"
   for (p in knots) print "layers: note: " p " keeps knots not yet in order:" knots[p]
-  if (held) print "layers: note: " held " includes in " nh " files still break the picture (scripts/layers-known.txt)"
   if (bad) { print "layers: failures: " bad; exit 1 }
-  if (held) print "layers: no include breaks the picture but those scripts/layers-known.txt lists"
-  else print "layers: every include of src/sim, src/net and src/client follows the picture"
+  print "layers: every include of src/sim, src/net and src/client follows the picture"
 }'

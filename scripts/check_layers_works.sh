@@ -5,17 +5,15 @@
 # application object at the end of the platform folder's input layer (up a
 # layer), an include across to a screen of the same layer without leave, an
 # include of the network library from the simulation (a later part), a
-# folder that no layer holds, and a line of the known list that breaks the
-# picture no more. The copy is a plain one (-L), so that a symbolic link in
+# folder that no layer holds. The copy is a plain one (-L), so that a symbolic link in
 # the way can never let it write into the real tree.
 # Usage: scripts/check_layers_works.sh [top of a checkout]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
-mkdir "$copy/docs" "$copy/scripts"
+mkdir "$copy/docs"
 cp -L "$root/docs/architecture.md" "$copy/docs/"
-if [ -f "$root/scripts/layers-known.txt" ]; then cp -L "$root/scripts/layers-known.txt" "$copy/scripts/"; fi
 cp -RL "$root/src" "$copy/"
 
 # plant FILE HEADER: appends the include to FILE and sets "at" to FILE:LINE.
@@ -32,8 +30,6 @@ plant src/sim/core/checksum.hpp net/wire/frame.hpp
 expected+=("$at: includes \"net/wire/frame.hpp\": sim may not include net (a later part)")
 mkdir "$copy/src/client/stray"
 expected+=("layers: src/client/stray is in no layer of the picture")
-echo "src/client/app/app.hpp client/platform/input.hpp" >>"$copy/scripts/layers-known.txt"
-expected+=("layers: scripts/layers-known.txt lists src/client/app/app.hpp client/platform/input.hpp, which breaks the picture no more")
 
 if out=$("$root/scripts/check_layers.sh" "$copy"); then
   printf '%s\n' "$out" >&2

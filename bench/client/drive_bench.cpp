@@ -17,7 +17,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/drive/fog_ui.hpp"
 #include "client/platform/recording_painter.hpp"
-#include "client/replays/drive_tape.hpp"
+#include "client/recordings/drive_tape.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/world/world.hpp"

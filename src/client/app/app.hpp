@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "client/ammo/ammo_ui.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/app/screenshot.hpp"
 #include "client/career/career_state.hpp"
 #include "client/drawings/aftermath.hpp"
@@ -78,6 +78,34 @@ namespace client::app {
 
 using ui::Rect;
 using windows::DesignerWindows;
+// The prepared scenes' names are the screens' too (ui/scene.hpp); the
+// application stages them under their short names.
+using scenes::MpScene;
+using scenes::ReplayScene;
+using scenes::FixScene;
+using scenes::TopScene;
+using scenes::PveScene;
+using scenes::CrewScene;
+using scenes::AutoScene;
+using scenes::PartScene;
+using scenes::DesignScene;
+using scenes::CostScene;
+using scenes::BenchScene;
+using scenes::HudScene;
+using scenes::HitScene;
+using scenes::ShellScene;
+using scenes::TurretScene;
+using scenes::PlayScene;
+using scenes::CareerScene;
+using scenes::BugScene;
+using scenes::Scene;
+using scenes::scene_names;
+using scenes::parse_mp_scene;
+using scenes::parse_fix_scene;
+using scenes::parse_design_scene;
+using scenes::parse_hit_scene;
+using scenes::parse_shell_scene;
+using scenes::read_hold;
 
 struct Panels;
 struct PanelRect;

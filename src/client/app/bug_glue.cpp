@@ -23,8 +23,9 @@
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/journal.hpp"
-#include "client/replays/auto_replay.hpp"
-#include "client/replays/drive_tape.hpp"
+#include "client/platform/open_folder.hpp"
+#include "client/recordings/auto_replay.hpp"
+#include "client/recordings/drive_tape.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
 #include "net/client/session.hpp"
@@ -501,12 +502,12 @@ void TavroselApp::bug_frame(Shell& shell) {
       --g.delayed_request.frames;
     } else {
       g.delayed_request.armed = false;
-      bug_report::REQUESTED = true;
+      ui::REPORT_REQUESTED = true;
     }
     shell.request_repaint();
   }
   // 9. A request.
-  const bool asked = bug_report::REQUESTED.exchange(false);
+  const bool asked = ui::REPORT_REQUESTED.exchange(false);
   const bool key = !ImGui::GetIO().WantTextInput && shortcuts::counted(shell.input().events(), Key::F8) > 0;
   if ((asked || key) && r.stage.idle()) {
     const ImGuiViewport& vp = *ImGui::GetMainViewport();
@@ -542,7 +543,7 @@ void TavroselApp::bug_frame(Shell& shell) {
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove)) {
       if (ImGui::Button("Report bug (F8)")) {
-        bug_report::REQUESTED = true;
+        ui::REPORT_REQUESTED = true;
         shell.request_repaint();
       }
       ui::widgets::tooltip(
@@ -576,7 +577,7 @@ void TavroselApp::crash_notice_window(Shell& shell) {
       if (ec) shown = g.notice[i];
       const std::string text = net::report::path_text(shown);
       bug_report::path_line(text);
-      if (ImGui::SmallButton("Open folder")) bug_report::open_folder(shown);
+      if (ImGui::SmallButton("Open folder")) open_folder(shown);
       ImGui::SameLine();
       if (ImGui::SmallButton("Copy path")) shell.set_clipboard(text);
       ImGui::PopID();

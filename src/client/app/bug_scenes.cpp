@@ -17,10 +17,10 @@
 
 #include "client/app/app.hpp"
 #include "client/app/mp_scenes.hpp"
-#include "client/app/options_ui.hpp"
+#include "client/app/options_window.hpp"
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
-#include "client/replays/drive_tape.hpp"
+#include "client/recordings/drive_tape.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
 #include "net/protocol/settings.hpp"

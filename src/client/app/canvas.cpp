@@ -68,20 +68,6 @@ double grid_step(double editor_step, double ppm) {
   return step;
 }
 
-double scale_bar_length(double ppm) {
-  const double target = 140.0 / ppm;
-  const double p = std::pow(10.0, std::floor(std::log10(target)));
-  if (5 * p <= target) return 5 * p;
-  if (2 * p <= target) return 2 * p;
-  return p;
-}
-
-std::string scale_bar_label(double length) {
-  if (length < 0.9995) return fmt::format("{} mm", std::llround(1000.0 * length));
-  if (length < 100.0) return fmt::format("{:.3f} m", length);
-  return fmt::format("{} m", std::llround(length));
-}
-
 }  // namespace view
 
 namespace {

@@ -9,13 +9,14 @@
 #include <utility>
 
 #include "client/app/app.hpp"
+#include "client/ui/scale_bar.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace client::app::view {
 
 inline constexpr double min_ppm = 0.5, max_ppm = 200000.0;
-// The points of vertical scrolling one wheel notch makes.
-inline constexpr double points_per_notch = 40.0;
+// The input layer's wheel notch, in points.
+using client::points_per_notch;
 // Kept free round a fitted design, in points, on each side.
 inline constexpr double fit_margin = 60.0;
 // The rulers' breadth along the canvas's top and left edges, in points.
@@ -41,9 +42,8 @@ View fit(std::optional<std::pair<sim::Vec2, sim::Vec2>> box, const Rect& area);
 // 5, ... until it covers 8 points.
 double grid_step(double editor_step, double ppm);
 
-// The scale bar's length in metres: 1, 2 or 5 times a power of ten, the
-// longest within 140 points; and its label ("50 mm", "1.000 m", "100 m").
-double scale_bar_length(double ppm);
-std::string scale_bar_label(double length);
+// The scale bar's length and label are every top-down view's (ui/scale_bar.hpp).
+using ui::scale_bar_label;
+using ui::scale_bar_length;
 
 }  // namespace client::app::view

@@ -78,37 +78,6 @@ void label(ImDrawList& draw, ImVec2 at, std::string_view text, ImU32 colour, flo
   draw.AddText(font, size, p, colour, begin, end);
 }
 
-void scale_bar(ImDrawList& draw, float left, float bottom, double ppm, labels::Board* board) {
-  const double length = view::scale_bar_length(ppm);
-  const float w = static_cast<float>(length * ppm);
-  const float x0 = left + 16, y = bottom - 16;
-  const ImU32 c = IM_COL32(220, 220, 220, 255);
-  draw.AddLine(ImVec2(x0, y), ImVec2(x0 + w, y), c, 2.0f);
-  draw.AddLine(ImVec2(x0, y - 5), ImVec2(x0, y + 1), c, 2.0f);
-  draw.AddLine(ImVec2(x0 + w, y - 5), ImVec2(x0 + w, y + 1), c, 2.0f);
-  const std::string text = view::scale_bar_label(length);
-  label(draw, ImVec2(x0 + w / 2, y - 7), text, c, 12.0f, Anchor::CentreBottom);
-  if (board) {
-    const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(12.0f, FLT_MAX, 0.0f, text.c_str());
-    const float half = std::max(w, extent.x) / 2;
-    board->keep_clear({x0 + w / 2 - half - 2, y - 7 - extent.y - 2, x0 + w / 2 + half + 2, y + 3});
-  }
-}
-
-std::vector<labels::Box> windows_over(const Rect& area) {
-  std::vector<labels::Box> out;
-  const ImGuiContext* g = ImGui::GetCurrentContext();
-  if (!g) return out;
-  for (const ImGuiWindow* w : g->Windows) {
-    // Last frame's place of those not yet drawn this frame.
-    if (!(w->Active || w->WasActive) || w->Hidden || w->IsFallbackWindow) continue;
-    if (w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoBringToFrontOnFocus)) continue;
-    const labels::Box b{w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
-    if (b.x0 < area.x1 && area.x0 < b.x1 && b.y0 < area.y1 && area.y0 < b.y1) out.push_back(b);
-  }
-  return out;
-}
-
 void drag_note(painter::Painter& p, std::string_view text, ImVec2 pointer, painter::Rgba colour) {
   if (text.empty()) return;
   labels::put(p, {.text = text_wrap::wrapped(*ImGui::GetFont(), 13.0f, text, 340.0f),

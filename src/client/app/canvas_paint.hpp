@@ -1,6 +1,6 @@
 #pragma once
 // The canvas's small drawing pieces shared by its parts: dashed lines,
-// labels anchored at a corner, the scale bar and the floating note.
+// labels anchored at a corner and the floating note.
 
 #include <span>
 #include <string_view>
@@ -10,6 +10,7 @@
 
 #include "client/platform/labels.hpp"
 #include "client/ui/rect.hpp"
+#include "client/ui/scale_bar.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace client::app {
@@ -34,14 +35,10 @@ enum class Anchor { LeftTop, LeftBottom, CentreTop, CentreBottom, CentreMiddle, 
 // The text (proportional font at `size`) placed with its anchor at `at`.
 void label(ImDrawList& draw, ImVec2 at, std::string_view text, ImU32 colour, float size, Anchor anchor);
 
-// The scale bar in the lower left corner: `left` and `bottom` are the
-// canvas's edges in points. With a board, the canvas's labels keep off it.
-void scale_bar(ImDrawList& draw, float left, float bottom, double ppm, labels::Board* board = nullptr);
-
-// The windows standing over the area as they were last drawn (the
-// designer's windows, the ammunition window, a tooltip), which the
-// canvas's labels keep off; not the fixed panels behind them.
-std::vector<labels::Box> windows_over(const Rect& area);
+// The scale bar and the windows over an area are every screen's
+// (ui/scale_bar.hpp, ui/rect.hpp).
+using ui::scale_bar;
+using ui::windows_over;
 
 // A note beside the pointer: 13-point text wrapped at 340 points, 14 points
 // right of the pointer with its bottom 12 above it, on a dark rounded box

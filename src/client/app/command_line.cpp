@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "client/platform/version.hpp"
+
 namespace client::command_line {
 namespace {
 
@@ -66,7 +68,7 @@ std::optional<std::pair<float, float>> read_size(std::string_view text) {
 sim::Result<std::optional<app::Screenshot>> read_window_options(std::span<const std::string> args,
                                                                 const std::filesystem::path& start_folder) {
   std::optional<std::string> file;
-  std::optional<app::Scene> scene;
+  std::optional<scenes::Scene> scene;
   std::optional<std::pair<float, float>> size;
   std::optional<hud_layout::Density> hud;
   for (std::size_t i = 0; i < args.size(); i += 2) {
@@ -77,7 +79,7 @@ sim::Result<std::optional<app::Screenshot>> read_window_options(std::span<const 
       file = *value;
     } else if (name == "--scene") {
       if (!value) return std::unexpected(std::string("--scene needs a name"));
-      scene = app::Scene::parse(*value);
+      scene = scenes::Scene::parse(*value);
       if (!scene) return std::unexpected(fmt::format("unknown scene '{}'", *value));
     } else if (name == "--size") {
       if (!value) return std::unexpected(std::string("--size needs a size such as 1024x640"));
@@ -135,7 +137,7 @@ bool settle_working_folder(const std::optional<std::filesystem::path>& executabl
 
 WindowValues window_values(const std::optional<app::Screenshot>& screenshot) {
   WindowValues v;
-  v.title = fmt::format("Tavrosel {}", version);
+  v.title = fmt::format("Tavrosel {}", program::version);
   if (screenshot && screenshot->size) {
     v.width = screenshot->size->first;
     v.height = screenshot->size->second;

@@ -1,7 +1,8 @@
 #pragma once
 // The program's command line: the mode chosen by the first argument, the
 // window options of a screenshot run, the usage text, the exit codes, the
-// working-folder rule and the window's values. Reading needs no window.
+// working-folder rule and the window's values (`WindowValues`, the
+// window shell's). Reading needs no window.
 
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "client/app/screenshot.hpp"
+#include "client/platform/glfw_shell.hpp"
 #include "sim/core/result.hpp"
 
 namespace client::command_line {
@@ -20,9 +22,6 @@ namespace client::command_line {
 inline constexpr int exit_ok = 0;
 inline constexpr int exit_shell_failed = 1;
 inline constexpr int exit_refused = 2;
-
-inline constexpr std::string_view application_name = "tavrosel";
-inline constexpr std::string_view version = "0.4.0";
 
 // `--bench-worker` first: the process is a benchmark worker.
 struct BenchWorker {};
@@ -63,11 +62,8 @@ std::string refusal_output(std::string_view message);
 bool settle_working_folder(const std::optional<std::filesystem::path>& executable);
 std::optional<std::filesystem::path> executable_path();
 
-struct WindowValues {
-  std::string title;  // "Tavrosel 0.4.0"
-  float width = 1360, height = 820;
-  float min_width = 900, min_height = 560;
-};
+// The title "Tavrosel 0.4.0"; a screenshot's size, with the smallest size
+// no larger than it.
 WindowValues window_values(const std::optional<app::Screenshot>& screenshot);
 
 }  // namespace client::command_line

@@ -16,7 +16,7 @@
 #include "client/app/app.hpp"
 #include "client/app/layout.hpp"
 #include "client/ui/widgets.hpp"
-#include "client/bugreport/request.hpp"
+#include "client/ui/requests.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/journal.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
@@ -56,7 +56,7 @@ void drive_lines(TavroselApp& app) {
   if (ImGui::GetContentRegionAvail().x < ImGui::CalcTextSize("Report bug (F8)").x + 2 * style.FramePadding.x)
     ImGui::NewLine();
   // The glue reads the request later in this same frame.
-  if (ImGui::Button("Report bug (F8)")) bug_report::REQUESTED = true;
+  if (ImGui::Button("Report bug (F8)")) ui::REPORT_REQUESTED = true;
   ui::widgets::tooltip("Save the replay of this drive, a screenshot, the design and your description in a folder to send");
   ImGui::PushTextWrapPos(0.0f);
   for (const GunStatus& g : d.guns()) {

@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "client/app/app.hpp"
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 #include "client/app/scene_designs.hpp"
 #include "client/drive/drive_state.hpp"
 #include "sim/automation/status.hpp"

@@ -25,7 +25,7 @@ std::uint64_t read_count(std::span<const std::string> args) {
 
 sim::Result<Request> read_arguments(std::span<const std::string> args) {
   if (args.empty()) return std::unexpected(fmt::format("{} needs a scene name\n", "--frame-times"));
-  auto scene = app::Scene::parse(args[0]);
+  auto scene = scenes::Scene::parse(args[0]);
   if (!scene) return std::unexpected(fmt::format("unknown scene '{}'\n", args[0]));
   return Request{std::move(*scene), args[0], read_count(args)};
 }

@@ -12,7 +12,7 @@
 
 #include <imgui.h>
 
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/platform/shell.hpp"
 #include "sim/core/result.hpp"
 
@@ -23,7 +23,7 @@ inline constexpr std::uint64_t warm_up = 30;
 inline constexpr float display_width = 1360, display_height = 820;
 
 struct Request {
-  app::Scene scene;
+  scenes::Scene scene;
   std::string name;  // as typed: the result line shows it
   std::uint64_t count = default_count;
 };

@@ -21,7 +21,7 @@
 #include "client/app/scene_designs.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/samples.hpp"
-#include "client/range/hit_piece.hpp"
+#include "client/hud/hit_piece.hpp"
 #include "client/range/hit_preview.hpp"
 #include "sim/core/json.hpp"
 #include "sim/crew/layout.hpp"

@@ -3,7 +3,7 @@
 // needs a fight behind it) stepped here as a hosting server steps them; the
 // application shows them as a view that is never stepped again.
 
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 
 namespace sim {
 struct World;
@@ -11,7 +11,7 @@ struct World;
 
 namespace client::app::pve_scenes {
 
-sim::World battle_world(PveScene scene);
+sim::World battle_world(scenes::PveScene scene);
 // The two "fog-rihour" scenes' world: the second stored map, thirteen
 // vehicles besides the player's, fog of war, tick 0.
 sim::World rihour_fog_world();

@@ -10,8 +10,8 @@
 #include <optional>
 #include <utility>
 
-#include "client/app/scene.hpp"
-#include "client/hud/hud_layout.hpp"
+#include "client/ui/scene.hpp"
+#include "client/ui/hud_layout.hpp"
 #include "client/platform/picture.hpp"
 
 namespace client::app {
@@ -20,7 +20,7 @@ struct Screenshot {
   // Where the picture goes: absolute against the folder the program was
   // started in (an empty path stays empty).
   std::filesystem::path file;
-  std::optional<Scene> scene;
+  std::optional<scenes::Scene> scene;
   // Set once the picture was written or failed to be; shared with the
   // picture's callback, which may run on another call path.
   std::shared_ptr<std::atomic<bool>> saved = std::make_shared<std::atomic<bool>>(false);

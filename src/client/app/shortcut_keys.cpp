@@ -2,15 +2,6 @@
 
 namespace client::app::shortcuts {
 
-bool no_modifiers(const Modifiers& m) { return !m.shift && !m.ctrl && !m.alt && !m.command; }
-
-std::size_t counted(std::span<const InputEvent> events, Key key) {
-  std::size_t n = 0;
-  for (const InputEvent& e : events)
-    if (const auto* k = std::get_if<KeyEvent>(&e); k && k->down && k->key == key) ++n;
-  return n;
-}
-
 StripKeys strip_keys(std::span<const InputEvent> events, const Modifiers& held) {
   StripKeys s;
   s.v = counted(events, Key::V) > 0 && no_modifiers(held);

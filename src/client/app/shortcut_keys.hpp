@@ -15,8 +15,9 @@
 
 namespace client::app::shortcuts {
 
-bool no_modifiers(const Modifiers& m);
-std::size_t counted(std::span<const InputEvent> events, Key key);
+// The input layer's own readings, under the names the workplace's code uses.
+using client::counted;
+using client::no_modifiers;
 
 // The tool strip's keys: V with no modifiers; Delete, or Backspace when
 // Delete was not pressed; the four arrows (any modifiers).

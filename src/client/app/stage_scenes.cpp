@@ -2,7 +2,7 @@
 // start-up state (the casemate tank, the Select tool): what the row of the
 // scene changes, and the status line it leaves.
 #include "client/app/app.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/windows/fitting_scenes.hpp"
 #include "client/app/stores_scenes.hpp"
 #include "client/windows/machine_scenes.hpp"

@@ -6,7 +6,7 @@
 
 #include "client/app/app.hpp"
 #include "client/ui/widgets.hpp"
-#include "client/hud/hud_plate.hpp"
+#include "client/ui/hud_plate.hpp"
 #include "client/platform/painter.hpp"
 
 namespace client::app {

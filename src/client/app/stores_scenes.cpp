@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/app/scene_designs.hpp"
 #include "client/windows/crew.hpp"
 #include "client/windows/stores.hpp"

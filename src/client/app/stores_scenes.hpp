@@ -2,10 +2,14 @@
 // The prepared scenes of the fuel and ammunition window and of the crew
 // window with its station tool, staged from the start-up state.
 
+namespace client::scenes {
+struct Scene;
+}
+
 namespace client::app {
 
 class TavroselApp;
-struct Scene;
+using scenes::Scene;
 
 // Stages the scene when it is one of these windows'; any other changes nothing.
 void stage_stores_scene(TavroselApp& app, const Scene& scene);

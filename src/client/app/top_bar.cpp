@@ -21,7 +21,7 @@
 #include "client/app/top_bar.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/bench/state.hpp"
-#include "client/bugreport/request.hpp"
+#include "client/ui/requests.hpp"
 #include "client/editor/journal.hpp"
 #include "client/platform/spots.hpp"
 #include "sim/roster/table.hpp"
@@ -347,7 +347,7 @@ bool TavroselApp::top_bar_item(const top_bar::Item& item) {
     if (ImGui::BeginPopup("bug_menu")) {
       // The glue, later in this frame, begins the report as F8 does.
       if (ImGui::Button("Report a bug... (F8)")) {
-        bug_report::REQUESTED = true;
+        ui::REPORT_REQUESTED = true;
         ImGui::CloseCurrentPopup();
       }
       ui::widgets::tooltip("Save a screenshot, the design and its history, what you did and your description in a folder to send");

@@ -1,7 +1,5 @@
 // The frame's link with the guided tutorial: the help request, the facts the
 // done tests read, the Help window and the progress written when it changed.
-#include "client/app/tutorial_hook.hpp"
-
 #include <algorithm>
 #include <cmath>
 
@@ -10,12 +8,9 @@
 #include "client/app/app.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
+#include "client/ui/requests.hpp"
 
 namespace client::app {
-
-namespace tutorial_hook {
-std::atomic<bool> HELP_REQUESTED{false};
-}
 
 tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
   tutorial::Snapshot s;
@@ -65,7 +60,7 @@ tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
 }
 
 void TavroselApp::tutorial_frame() {
-  if (tutorial_hook::HELP_REQUESTED.exchange(false)) tutorial.help();
+  if (ui::HELP_REQUESTED.exchange(false)) tutorial.help();
   if (tutorial.open) {
     tutorial.evaluate(tutorial_snapshot());
     const ImGuiViewport* screen = ImGui::GetMainViewport();

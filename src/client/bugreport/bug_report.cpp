@@ -1,7 +1,5 @@
 #include "client/bugreport/bug_report.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,8 +22,6 @@
 #include "net/report/upload.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/design/design.hpp"
-
-extern char** environ;
 
 namespace client::bug_report {
 
@@ -285,35 +281,6 @@ sim::Result<fs::path> write_report_full(const fs::path& base, const Capture& cap
   if (auto w = write(folder, "report.md", facts.markdown(), ignored); !w) return std::unexpected(w.error());
   if (auto w = write(folder, "report.json", *json, ignored); !w) return std::unexpected(w.error());
   return folder;
-}
-
-std::string& folder_opener() {
-  static std::string program = "xdg-open";
-  return program;
-}
-
-void open_folder(const fs::path& folder) {
-  // The folder is the child's one argument, never a line for a shell to
-  // read: a folder name cannot become a command. A relative name that
-  // begins with "-" would read as an option: the name is made absolute.
-  std::error_code ec;
-  fs::path target = fs::absolute(folder, ec);
-  if (ec) target = folder;
-  if (!target.is_absolute()) target = fs::path(".") / target;
-  const std::string program = folder_opener();
-  std::string arg = target.native();
-  char* argv[] = {const_cast<char*>(program.c_str()), arg.data(), nullptr};
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return;
-  // Only this child is reaped, by a thread of its own, so that no other
-  // child of the game (a benchmark worker) is collected by mistake.
-  try {
-    std::thread([pid] {
-      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-  }
 }
 
 }  // namespace client::bug_report

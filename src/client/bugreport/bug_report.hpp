@@ -128,11 +128,4 @@ sim::Result<std::filesystem::path> write_report_full(const std::filesystem::path
                                                      const std::optional<picture::Picture>& screenshot,
                                                      const Annotations& annotations);
 
-// Starts the system's file browser on the folder: a child process whose
-// only argument is the folder (never a shell), not waited for; a failure is
-// ignored.
-void open_folder(const std::filesystem::path& folder);
-// The program `open_folder` starts ("xdg-open"); tests point it elsewhere.
-std::string& folder_opener();
-
 }  // namespace client::bug_report

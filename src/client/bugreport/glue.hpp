@@ -16,7 +16,7 @@
 
 #include "client/bugreport/crash.hpp"
 #include "client/bugreport/reporter.hpp"
-#include "client/bugreport/request.hpp"
+#include "client/ui/requests.hpp"
 #include "net/report/report.hpp"
 
 namespace sim {

@@ -11,6 +11,7 @@
 
 #include "client/ui/widgets.hpp"
 #include "client/editor/journal.hpp"
+#include "client/platform/open_folder.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
 #include "client/platform/spots.hpp"

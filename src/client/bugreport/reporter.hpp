@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/app/options_ui.hpp"
+#include "client/settings/options.hpp"
 #include "client/bugreport/annotate.hpp"
 #include "client/bugreport/bug_report.hpp"
 #include "client/bugreport/report_send.hpp"

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "client/hud/hud_plate.hpp"
+#include "client/ui/hud_plate.hpp"
 #include "sim/ai/primitives.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/hud/hud_layout.hpp"
+#include "client/ui/hud_layout.hpp"
 #include "client/platform/painter.hpp"
 #include "sim/crew/crew.hpp"
 #include "sim/geom/geom.hpp"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/platform/painter.hpp"
+#include "client/ui/hud_plate.hpp"
 
 namespace sim {
 struct Unit;
@@ -20,17 +21,9 @@ struct Unit;
 
 namespace client::stores_ui {
 
-// How urgent an alarm is; lists of alarms are shown lowest level first, a
-// stable sort keeping the order of equal levels.
-enum class AlarmLevel : std::uint8_t { Fire, Critical, Notice };
-
-// One alarm line of the heads-up display.
-struct Alarm {
-  std::string title;
-  std::string text;
-  AlarmLevel level = AlarmLevel::Notice;
-  bool operator==(const Alarm&) const = default;
-};
+// The alarm lines the heads-up display lists are its plates' records.
+using hud_plate::Alarm;
+using hud_plate::AlarmLevel;
 
 // One status bar.
 struct StoreBar {

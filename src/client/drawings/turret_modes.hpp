@@ -17,8 +17,8 @@
 #include <variant>
 #include <vector>
 
-#include "client/hud/hud_layout.hpp"
-#include "client/hud/hud_plate.hpp"
+#include "client/ui/hud_layout.hpp"
+#include "client/ui/hud_plate.hpp"
 #include "client/platform/painter.hpp"
 #include "sim/core/function_ref.hpp"
 

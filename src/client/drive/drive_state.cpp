@@ -6,7 +6,7 @@
 
 #include "client/editor/compiled.hpp"
 #include "client/range/hit_preview.hpp"
-#include "client/replays/drive_tape.hpp"
+#include "client/recordings/drive_tape.hpp"
 #include "net/ops/ops.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/world/world.hpp"

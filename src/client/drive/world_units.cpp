@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/options_ui.hpp"
+#include "client/ui/options_ui.hpp"
 #include "client/drawings/automation_draw.hpp"
 #include "client/drawings/crew_draw.hpp"
 #include "client/drawings/doors_draw.hpp"

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 #include "client/drawings/stores_draw.hpp"
 #include "client/drive/fog_ui.hpp"
 #include "client/drive/world_frame.hpp"

@@ -15,7 +15,7 @@
 #include <span>
 
 #include "client/drawings/draw.hpp"
-#include "client/hud/hud_layout.hpp"
+#include "client/ui/hud_layout.hpp"
 
 namespace client {
 class DriveState;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 
 namespace client::hud {
 

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 #include "client/drawings/crew_ui.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/turret_modes.hpp"
@@ -18,7 +18,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/hud/hud_frame.hpp"
 #include "client/platform/controls.hpp"
-#include "client/range/hit_piece.hpp"
+#include "client/hud/hit_piece.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/automation/state.hpp"

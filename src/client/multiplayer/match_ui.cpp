@@ -9,11 +9,10 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/canvas.hpp"
-#include "client/app/canvas_paint.hpp"
-#include "client/app/shortcut_keys.hpp"
+#include "client/ui/rect.hpp"
+#include "client/ui/scale_bar.hpp"
 #include "client/ui/widgets.hpp"
-#include "client/bugreport/request.hpp"
+#include "client/ui/requests.hpp"
 #include "client/drawings/crew_priorities_ui.hpp"
 #include "client/drawings/draw.hpp"
 #include "client/drawings/turret_modes.hpp"
@@ -25,6 +24,7 @@
 #include "client/multiplayer/chat_ui.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/overlays.hpp"
+#include "client/platform/input.hpp"
 #include "client/platform/keys.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
@@ -32,6 +32,7 @@
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "sim/design/blueprint.hpp"
+#include "sim/design/design.hpp"
 #include "sim/design/price.hpp"
 #include "sim/world/world.hpp"
 
@@ -366,7 +367,7 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
     if (ImGui::Button("Report bug (F8)")) {
       // The glue begins the report later in this same frame.
       mp.menu_open = false;
-      bug_report::REQUESTED = true;
+      ui::REPORT_REQUESTED = true;
     }
     ui::widgets::tooltip("Save the replay, a screenshot and your description in a folder to send to the developer");
     ImGui::Dummy(ImVec2(0, 8));
@@ -480,7 +481,7 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
 
   // 2. Zoom.
   if (hovered && pointer_known) {
-    const double factor = std::exp(0.003 * app::view::points_per_notch * io.MouseWheel);
+    const double factor = std::exp(0.003 * points_per_notch * io.MouseWheel);
     if (factor != 1.0) mp.zoom = std::clamp(std::isfinite(factor) && factor > 0.0 ? mp.zoom * factor : mp.zoom, 2.0, 120.0);
   }
   // 3.
@@ -505,8 +506,8 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   const bool change_key = pressed(keys::Action::ChangeTank) && !mp.chat.open;
   const bool hud_key = pressed(keys::Action::Hud) && !mp.chat.open;
   const std::span<const InputEvent> events = shell.input().events();
-  const bool escape = app::shortcuts::counted(events, Key::Escape) > 0;
-  const std::size_t enters = app::shortcuts::counted(events, Key::Enter);
+  const bool escape = counted(events, Key::Escape) > 0;
+  const std::size_t enters = counted(events, Key::Enter);
   const bool tab = k.held_by_position.contains(Key::Tab) || k.held_by_letter.contains(Key::Tab);
   const bool blocked_pointer = pointer_known && (turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y) ||
                                                  hit_preview::pointer_over(io.MousePos.x, io.MousePos.y));
@@ -584,11 +585,11 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   // The world's names are set apart once the display stands: off its
   // pieces, the scale bar and the windows over the view.
   labels::Board board({panel.left, panel.top, panel.right, panel.bottom});
-  for (const labels::Box& b : app::paint::windows_over(app::Rect{panel.left, panel.top, panel.right, panel.bottom}))
+  for (const labels::Box& b : ui::windows_over(ui::Rect{panel.left, panel.top, panel.right, panel.bottom}))
     board.keep_clear(b);
   p.set_board(&board);
   drive_ui::draw_world(p, panel, {{mp.pan.x, mp.pan.y}, mp.zoom}, *view);
-  app::paint::scale_bar(draw, panel.left, panel.bottom, mp.zoom, &board);
+  ui::scale_bar(draw, panel.left, panel.bottom, mp.zoom, &board);
   const std::vector<MatchPlacedPiece> placed = mv_draw_match_hud(p, panel, *view, mp.remembered.hud, hud_pointer, std::move(pieces));
   for (const MatchPlacedPiece& piece : placed)
     board.keep_clear({piece.rect.left, piece.rect.top, piece.rect.right, piece.rect.bottom});

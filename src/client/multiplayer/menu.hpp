@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/app/options_ui.hpp"
+#include "client/settings/options.hpp"
 
 namespace client {
 

@@ -10,8 +10,10 @@
 #include <fmt/format.h>
 
 #include "client/drive/drive_state.hpp"
-#include "client/replays/auto_replay.hpp"
+#include "client/recordings/auto_replay.hpp"
 #include "client/settings/settings_file.hpp"
+#include "client/ui/options_ui.hpp"
+#include "client/ui/perf.hpp"
 #include "net/lobby/lobby.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/game/admission.hpp"

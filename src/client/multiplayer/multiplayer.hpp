@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/app/options_ui.hpp"
+#include "client/settings/options.hpp"
 #include "client/multiplayer/design_pick.hpp"
 #include "client/multiplayer/match_texts.hpp"
 #include "client/multiplayer/scene_folder.hpp"

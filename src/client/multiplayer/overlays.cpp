@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "client/hud/hud_plate.hpp"
+#include "client/ui/hud_plate.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "net/client/session.hpp"
 #include "sim/maps/builtin.hpp"

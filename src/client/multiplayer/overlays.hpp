@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/hud/hud_layout.hpp"
+#include "client/ui/hud_layout.hpp"
 #include "client/platform/painter.hpp"
 
 namespace client {

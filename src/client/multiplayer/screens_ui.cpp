@@ -11,9 +11,9 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/tutorial_hook.hpp"
+#include "client/ui/requests.hpp"
 #include "client/ui/widgets.hpp"
-#include "client/bugreport/request.hpp"
+#include "client/ui/requests.hpp"
 #include "client/editor/services.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
 #include "client/multiplayer/menu.hpp"
@@ -225,12 +225,12 @@ void top_bar(Multiplayer& mp) {
   ui::widgets::tooltip("Watch recorded matches again");
   ImGui::SameLine();
   // The application opens the Help window later in the frame.
-  if (ImGui::Button("Help")) app::tutorial_hook::HELP_REQUESTED.exchange(true);
+  if (ImGui::Button("Help")) ui::HELP_REQUESTED.exchange(true);
   spots::note("Help");
   ui::widgets::tooltip("The tutorial and the list of keys");
   ImGui::SameLine();
   // The bug-report glue, later in this frame, begins the report.
-  if (ImGui::Button("Report bug")) bug_report::REQUESTED = true;
+  if (ImGui::Button("Report bug")) ui::REPORT_REQUESTED = true;
   spots::note("Report bug");
   ui::widgets::tooltip("F8: save the replay, a screenshot and your description in a folder to send to the developer");
   if (!mp.client) return;

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "client/platform/painter.hpp"
+#include "client/platform/version.hpp"
 
 namespace client {
 namespace {
@@ -135,14 +136,14 @@ class GlTextures final : public painter::Textures {
 
 GlfwShell::GlfwShell() : input_([this](const Forward& f) { forward(f); }) {}
 
-sim::Result<std::unique_ptr<GlfwShell>> GlfwShell::open(const command_line::WindowValues& values) {
+sim::Result<std::unique_ptr<GlfwShell>> GlfwShell::open(const WindowValues& values) {
   if (!glfwInit()) return std::unexpected(fmt::format("cannot start the window system: {}", glfw_error()));
   std::unique_ptr<GlfwShell> shell(new GlfwShell());
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  const std::string app(command_line::application_name);
+  const std::string app(program::application_name);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, app.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, app.c_str());
   shell->window_ = glfwCreateWindow(static_cast<int>(values.width), static_cast<int>(values.height),

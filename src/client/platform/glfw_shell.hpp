@@ -10,7 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "client/app/command_line.hpp"
+#include <string>
+
 #include "client/platform/shell.hpp"
 #include "sim/core/result.hpp"
 
@@ -18,11 +19,18 @@ struct GLFWwindow;
 
 namespace client {
 
+// The window's title, its inner size and its smallest inner size, in points.
+struct WindowValues {
+  std::string title;  // "Tavrosel 0.4.0"
+  float width = 1360, height = 820;
+  float min_width = 900, min_height = 560;
+};
+
 class GlfwShell final : public Shell {
  public:
   // Opens the window with the title, inner size and smallest inner size; no
   // display or no OpenGL 3.3 is a failure with the shell's description.
-  static sim::Result<std::unique_ptr<GlfwShell>> open(const command_line::WindowValues& values);
+  static sim::Result<std::unique_ptr<GlfwShell>> open(const WindowValues& values);
   ~GlfwShell() override;
   GlfwShell(const GlfwShell&) = delete;
   GlfwShell& operator=(const GlfwShell&) = delete;

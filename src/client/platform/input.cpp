@@ -251,4 +251,13 @@ void InputLayer::hide_from_toolkit(const Typed& t) {
     queue.erase(queue.Data + from, queue.Data + from + n);
 }
 
+bool no_modifiers(const Modifiers& m) { return !m.shift && !m.ctrl && !m.alt && !m.command; }
+
+std::size_t counted(std::span<const InputEvent> events, Key key) {
+  std::size_t n = 0;
+  for (const InputEvent& e : events)
+    if (const auto* k = std::get_if<KeyEvent>(&e); k && k->down && k->key == key) ++n;
+  return n;
+}
+
 }  // namespace client

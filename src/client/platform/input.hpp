@@ -78,6 +78,9 @@ struct ButtonEvent {
   Modifiers mods;
   bool operator==(const ButtonEvent&) const = default;
 };
+// The points of vertical scrolling one wheel notch makes.
+inline constexpr double points_per_notch = 40.0;
+
 // Wheel or touchpad scrolling, in notches (positive: up, and right).
 struct WheelEvent {
   float dx = 0, dy = 0;
@@ -96,6 +99,12 @@ struct PointerLeft {
 
 using InputEvent =
     std::variant<KeyEvent, TextEvent, FocusEvent, PointerMove, ButtonEvent, WheelEvent, ModifiersEvent, PointerLeft>;
+
+// No modifier held in `m`: for a key read with the modifier state now, not
+// the event's.
+bool no_modifiers(const Modifiers& m);
+// The key-down events of `key` among the events, auto-repeats included.
+std::size_t counted(std::span<const InputEvent> events, Key key);
 
 // What the layer passes on to the toolkit's back end: a raw key with the
 // shell's own code (-1 when the shell has none), a character, focus, and the

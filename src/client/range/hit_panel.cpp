@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/drawings/draw.hpp"
-#include "client/hud/hud_plate.hpp"
+#include "client/ui/hud_plate.hpp"
 #include "client/platform/text_wrap.hpp"
 
 namespace client::hit_preview {

@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/app/options_ui.hpp"
+#include "client/ui/options_ui.hpp"
 #include "client/editor/compiled.hpp"
 #include "client/platform/painter.hpp"
 #include "sim/crew/crew.hpp"
@@ -37,9 +37,8 @@ namespace client::hit_preview {
 using options_ui::HitPreviewMode;
 using options_ui::Pace;
 
-// The current mode and pace, mirrored from the options.
-extern thread_local HitPreviewMode MODE;
-extern thread_local Pace PACE;
+// The current mode and pace, `MODE` and `PACE`, are the options' copies
+// (ui/options_ui.hpp).
 // A play time standing in for the real one (prepared scenes), s.
 extern thread_local std::optional<double> PLAYHEAD;
 // Where the hit-preview panel was drawn this frame; emptied by the heads-up

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "client/replays/auto_replay.hpp"
+#include "client/recordings/auto_replay.hpp"
 #include "net/replay/recording.hpp"
 #include "net/replay/skim.hpp"
 #include "net/report/report.hpp"

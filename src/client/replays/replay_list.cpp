@@ -10,15 +10,15 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "client/app/options_ui.hpp"
+#include "client/ui/options_ui.hpp"
 #include "client/ui/widgets.hpp"
-#include "client/bugreport/open_folder.hpp"
-#include "client/bugreport/request.hpp"
+#include "client/ui/requests.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/fonts.hpp"
+#include "client/platform/open_folder.hpp"
 #include "client/platform/shell.hpp"
 #include "client/platform/spots.hpp"
-#include "client/replays/auto_replay.hpp"
+#include "client/recordings/auto_replay.hpp"
 #include "client/replays/replay_colours.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"
@@ -83,7 +83,7 @@ void top_bar(ReplaysUi& ui, Multiplayer& mp, const fonts::Faces& faces) {
   }
   bar_separator();
   // The bug-report glue, later in this frame, begins the report.
-  if (ImGui::Button("Report bug (F8)")) bug_report::REQUESTED = true;
+  if (ImGui::Button("Report bug (F8)")) ui::REPORT_REQUESTED = true;
   spots::note("Report bug (F8)");
   ui::widgets::tooltip("Something wrong in the replay or the replay player: save it with a screenshot and your description");
 }
@@ -174,7 +174,7 @@ void bug_reports(ReplaysUi& ui) {
       std::error_code ec;
       fs::path absolute = fs::absolute(r.path, ec);
       if (ec) absolute = r.path;
-      if (ImGui::SmallButton("Folder")) bug_report::open_folder(absolute);
+      if (ImGui::SmallButton("Folder")) open_folder(absolute);
       ui::widgets::tooltip(net::report::path_text(r.path));
       ImGui::PopID();
     }

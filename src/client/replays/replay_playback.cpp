@@ -11,16 +11,17 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "client/app/canvas_paint.hpp"
-#include "client/app/shortcut_keys.hpp"
+#include "client/ui/rect.hpp"
+#include "client/ui/scale_bar.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/drive/world_view.hpp"
 #include "client/hud/hud_frame.hpp"
-#include "client/hud/hud_plate.hpp"
+#include "client/ui/hud_plate.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/settings_lines.hpp"
 #include "client/platform/fonts.hpp"
+#include "client/platform/input.hpp"
 #include "client/platform/keys.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
@@ -116,12 +117,12 @@ bool playback_keys(Shell& shell, ReplaysUi& ui, Multiplayer& mp) {
     break;
   }
   const auto events = input.events();
-  for (std::size_t i = app::shortcuts::counted(events, Key::F); i > 0; --i)
+  for (std::size_t i = counted(events, Key::F); i > 0; --i)
     p.camera = p.camera == CameraMode::Free ? CameraMode::Chosen : CameraMode::Free;
-  for (std::size_t i = app::shortcuts::counted(events, Key::A); i > 0; --i)
+  for (std::size_t i = counted(events, Key::A); i > 0; --i)
     p.camera = p.camera == CameraMode::Action ? CameraMode::Chosen : CameraMode::Action;
   if (had_fog(p)) {
-    for (std::size_t i = app::shortcuts::counted(events, Key::V); i > 0; --i) {
+    for (std::size_t i = counted(events, Key::V); i > 0; --i) {
       const auto teams = Playback::teams(p.replayer->world.units);
       if (!p.team_view) {
         if (!teams.empty()) p.team_view = teams.front();
@@ -132,10 +133,10 @@ bool playback_keys(Shell& shell, ReplaysUi& ui, Multiplayer& mp) {
       }
     }
   }
-  const std::size_t h = app::shortcuts::counted(events, Key::H);
+  const std::size_t h = counted(events, Key::H);
   for (std::size_t i = 0; i < h; ++i) mp.remembered.hud = hud::next_density(mp.remembered.hud);
   if (h > 0) mp.save_remembered();
-  if (app::shortcuts::counted(events, Key::Escape) > 0) {
+  if (counted(events, Key::Escape) > 0) {
     ui.close_playback();
     return false;
   }
@@ -327,11 +328,11 @@ void world_view(Shell& shell, ReplaysUi& ui, Playback& p, Multiplayer& mp, ImVec
   // The world's names are set apart once the display stands: off its
   // plates, the scale bar and the windows over the view.
   labels::Board board({rect.left, rect.top, rect.right, rect.bottom});
-  for (const labels::Box& b : app::paint::windows_over(app::Rect{rect.left, rect.top, rect.right, rect.bottom}))
+  for (const labels::Box& b : ui::windows_over(ui::Rect{rect.left, rect.top, rect.right, rect.bottom}))
     board.keep_clear(b);
   painter.set_board(&board);
   drive_ui::draw_world(painter, rect, {{ui.pan[0], ui.pan[1]}, ui.zoom}, *p.drive);
-  app::paint::scale_bar(draw, pos.x, pos.y + size.y, ui.zoom, &board);
+  ui::scale_bar(draw, pos.x, pos.y + size.y, ui.zoom, &board);
   hud::Hover hover{std::nullopt, mp.remembered.hud};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
   for (const hud_layout::Placed& plate :

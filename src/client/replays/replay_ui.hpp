@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "client/hud/hud_layout.hpp"
+#include "client/ui/hud_layout.hpp"
 
 namespace client {
 class Multiplayer;

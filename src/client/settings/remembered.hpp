@@ -17,8 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/hud/hud_layout.hpp"
-#include "client/app/options_ui.hpp"
+#include "client/settings/options.hpp"
 #include "client/settings/tutorial_progress.hpp"
 #include "client/settings/window_layout.hpp"
 #include "net/protocol/settings.hpp"

@@ -12,13 +12,13 @@ namespace client::shell_scenes {
 
 namespace {
 
-using Kind = app::ShellScene::Kind;
+using Kind = scenes::ShellScene::Kind;
 using K = shellboard::Value::Kind;
 
 sim::Body::Carrier* carrier_of(sim::ShellDesign& s) { return std::get_if<sim::Body::Carrier>(&s.body.value); }
 
 // The AP round made explosive with the scene's fuse.
-sim::ShellDesign made_explosive(app::ShellScene::Fuse fuse) {
+sim::ShellDesign made_explosive(scenes::ShellScene::Fuse fuse) {
   std::optional<sim::ShellDesign> found = sim::shell_model::stock_round("75 mm AP");
   if (!found) sim::panic("stock");
   sim::ShellDesign s = std::move(*found);
@@ -28,11 +28,11 @@ sim::ShellDesign made_explosive(app::ShellScene::Fuse fuse) {
   s.wall = 0.0145;
   s.cavity_length = 0.074;
   switch (fuse) {
-    case app::ShellScene::Fuse::Impact: s.fuse.value = sim::Fuse::Impact{}; break;
-    case app::ShellScene::Fuse::Delay: s.fuse.value = sim::Fuse::Delayed{0.0025, 0.015}; break;
-    case app::ShellScene::Fuse::Time: s.fuse.value = sim::Fuse::Timed{1.0, true, 0.0}; break;
-    case app::ShellScene::Fuse::Proximity: s.fuse.value = sim::Fuse::Proximity{3.0, 20.0, false}; break;
-    case app::ShellScene::Fuse::None: s.fuse.value = sim::Fuse::None{}; break;
+    case scenes::ShellScene::Fuse::Impact: s.fuse.value = sim::Fuse::Impact{}; break;
+    case scenes::ShellScene::Fuse::Delay: s.fuse.value = sim::Fuse::Delayed{0.0025, 0.015}; break;
+    case scenes::ShellScene::Fuse::Time: s.fuse.value = sim::Fuse::Timed{1.0, true, 0.0}; break;
+    case scenes::ShellScene::Fuse::Proximity: s.fuse.value = sim::Fuse::Proximity{3.0, 20.0, false}; break;
+    case scenes::ShellScene::Fuse::None: s.fuse.value = sim::Fuse::None{}; break;
   }
   return s;
 }
@@ -71,7 +71,7 @@ sim::ShellDesign stock(std::string_view name) {
   return std::move(*found);
 }
 
-Staged staged(const app::ShellScene& scene, std::optional<double> first_gun) {
+Staged staged(const scenes::ShellScene& scene, std::optional<double> first_gun) {
   Staged out;
   switch (scene.kind) {
     case Kind::Solid: out.round = stock("75 mm AP"); break;

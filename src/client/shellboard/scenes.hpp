@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/shellboard/board.hpp"
 #include "sim/career/career.hpp"
 
@@ -39,6 +39,6 @@ struct Staged {
 };
 
 // `first_gun`: the calibre of the first gun of the editor's compiled design, if any.
-Staged staged(const app::ShellScene& scene, std::optional<double> first_gun);
+Staged staged(const scenes::ShellScene& scene, std::optional<double> first_gun);
 
 }  // namespace client::shell_scenes

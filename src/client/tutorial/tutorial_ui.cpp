@@ -7,12 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "client/app/command_line.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/platform/controls.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/spots.hpp"
 #include "client/platform/text_wrap.hpp"
+#include "client/platform/version.hpp"
 
 namespace client::tutorial_ui {
 namespace {
@@ -363,7 +363,7 @@ void show(Tutorial& t, const fonts::Faces& faces) {
     ImGui::PopTextWrapPos();
   }
   ImGui::Separator();
-  dim_line(fmt::format("Tavrosel {}", command_line::version));
+  dim_line(fmt::format("Tavrosel {}", program::version));
 }
 
 }  // namespace client::tutorial_ui

@@ -1,12 +1,15 @@
 #pragma once
-// A rectangle in screen points, as the screens lay themselves out and
-// remember where their windows stood.
+// A rectangle in screen points, and the toolkit's windows standing over one:
+// what a screen's labels keep off.
 
 #include <limits>
+#include <vector>
+
+#include "client/platform/labels.hpp"
 
 namespace client::ui {
 
-// The empty rectangle has its minimum at +infinity.
+// A rectangle in screen points; the empty one has its minimum at +infinity.
 struct Rect {
   float x0 = std::numeric_limits<float>::infinity(), y0 = std::numeric_limits<float>::infinity();
   float x1 = -std::numeric_limits<float>::infinity(), y1 = -std::numeric_limits<float>::infinity();
@@ -16,5 +19,10 @@ struct Rect {
   float height() const { return y1 - y0; }
   bool operator==(const Rect&) const = default;
 };
+
+// The windows standing over the area as they were last drawn (the
+// designer's windows, the ammunition window, a tooltip), which the
+// canvas's labels keep off; not the fixed panels behind them.
+std::vector<labels::Box> windows_over(const Rect& area);
 
 }  // namespace client::ui

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "client/windows/staging.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/editor/rectangle.hpp"
 #include "client/editor/services.hpp"
 
@@ -16,8 +16,8 @@ using sim::Vec2;
 
 namespace {
 
-using CanvasSceneKind = app::DesignScene::Kind;
-using CanvasSceneResize = app::DesignScene::Resize;
+using CanvasSceneKind = scenes::DesignScene::Kind;
+using CanvasSceneResize = scenes::DesignScene::Resize;
 
 void canvas_scene_tool(Staging& st, Tool t, Tool previous) {
   pick_tool(st.c, t);
@@ -165,22 +165,22 @@ void canvas_symmetry_scene(Staging& st) {
 
 }  // namespace
 
-bool stages_canvas_scene(const app::Scene& scene) {
-  if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) {
+bool stages_canvas_scene(const scenes::Scene& scene) {
+  if (const auto* d = std::get_if<scenes::DesignScene>(&scene.value)) {
     if (d->kind == CanvasSceneKind::RectDrag || d->kind == CanvasSceneKind::RectTyped) return true;
     if (d->kind != CanvasSceneKind::Resize) return false;
     const CanvasSceneResize r = std::get<CanvasSceneResize>(d->choice);
     return r == CanvasSceneResize::Gun || r == CanvasSceneResize::Multi;
   }
-  if (const auto* t = std::get_if<app::TopScene>(&scene.value)) {
-    using T = app::TopScene;
+  if (const auto* t = std::get_if<scenes::TopScene>(&scene.value)) {
+    using T = scenes::TopScene;
     return *t == T::Mount || *t == T::Traverse || *t == T::MountTraverse || *t == T::Arc || *t == T::Symmetry;
   }
   return false;
 }
 
-void stage_canvas_scene(Staging& st, const app::Scene& scene) {
-  if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) {
+void stage_canvas_scene(Staging& st, const scenes::Scene& scene) {
+  if (const auto* d = std::get_if<scenes::DesignScene>(&scene.value)) {
     if (d->kind == CanvasSceneKind::RectDrag || d->kind == CanvasSceneKind::RectTyped) {
       canvas_rectangle_scene(st, d->kind == CanvasSceneKind::RectTyped);
     } else if (d->kind == CanvasSceneKind::Resize) {
@@ -190,10 +190,10 @@ void stage_canvas_scene(Staging& st, const app::Scene& scene) {
     }
     return;
   }
-  const auto* t = std::get_if<app::TopScene>(&scene.value);
+  const auto* t = std::get_if<scenes::TopScene>(&scene.value);
   if (!t) return;
   EditorState& e = st.c.editor;
-  using T = app::TopScene;
+  using T = scenes::TopScene;
   switch (*t) {
     case T::Mount:
       canvas_scene_tool(st, Tool::Line, Tool::Line);

@@ -5,17 +5,17 @@
 // dragging or by typing its size), a gun's calibre dragged and a selection
 // scaled, each staged from the start-up state.
 
-namespace client::app {
+namespace client::scenes {
 struct Scene;
-}  // namespace client::app
+}
 
 namespace client::windows {
 
 struct Staging;
 
 // Whether the scene is one of these.
-bool stages_canvas_scene(const app::Scene& scene);
+bool stages_canvas_scene(const scenes::Scene& scene);
 // Stages it when it is; any other scene changes nothing.
-void stage_canvas_scene(Staging& st, const app::Scene& scene);
+void stage_canvas_scene(Staging& st, const scenes::Scene& scene);
 
 }  // namespace client::windows

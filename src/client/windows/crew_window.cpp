@@ -13,7 +13,7 @@
 #include "client/editor/crew.hpp"
 #include "client/editor/crew_roles.hpp"
 #include "client/editor/editor_state.hpp"
-#include "client/hud/hud_plate.hpp"
+#include "client/ui/hud_plate.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/text_wrap.hpp"
 #include "client/windows/crew.hpp"

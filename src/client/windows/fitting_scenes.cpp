@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/windows/staging.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/editor/services.hpp"
 #include "client/windows/canvas_scenes.hpp"
 
@@ -16,8 +16,8 @@ using sim::Vec2;
 
 namespace {
 
-using SceneKind = app::DesignScene::Kind;
-using SceneResize = app::DesignScene::Resize;
+using SceneKind = scenes::DesignScene::Kind;
+using SceneResize = scenes::DesignScene::Resize;
 
 void fit_view(Staging& st, Vec2 a, Vec2 b) {
   st.scene_fit_box = std::pair{a, b};
@@ -56,7 +56,7 @@ void drag_size_handle(Staging& st, Handle handle, Vec2 by) {
   st.scene_pointer = at + by;
 }
 
-bool stage_design(Staging& st, const app::DesignScene& scene) {
+bool stage_design(Staging& st, const scenes::DesignScene& scene) {
   EditorState& e = st.c.editor;
   switch (scene.kind) {
     case SceneKind::Window:
@@ -72,7 +72,7 @@ bool stage_design(Staging& st, const app::DesignScene& scene) {
       }
       return true;
     case SceneKind::Layout:
-      st.c.own.windows.preset_pending = std::get<app::DesignScene::Preset>(scene.choice) == app::DesignScene::Preset::Drawing
+      st.c.own.windows.preset_pending = std::get<scenes::DesignScene::Preset>(scene.choice) == scenes::DesignScene::Preset::Drawing
                                        ? 1
                                        : 2;
       return true;
@@ -93,7 +93,7 @@ bool stage_design(Staging& st, const app::DesignScene& scene) {
       return true;
     }
     case SceneKind::Motion: {
-      const auto which = std::get<app::DesignScene::Motion>(scene.choice);
+      const auto which = std::get<scenes::DesignScene::Motion>(scene.choice);
       if (!e.design.mounts.empty()) e.select_picked(Picked::of(Picked::Kind::Mount, 0));
       pick_tool(st.c, Tool::Traverse);
       scroll_window(st, "mounts", 560.0f);
@@ -103,9 +103,9 @@ bool stage_design(Staging& st, const app::DesignScene& scene) {
         e.motion_drag = MotionDrag{0, MotionRange{std::clamp(t.room_neg + more, 0.0, turn),
                                                   std::clamp(t.room_pos + more, 0.0, turn)}};
       }
-      if (which == app::DesignScene::Motion::Arc) return true;
+      if (which == scenes::DesignScene::Motion::Arc) return true;
       st.c.tools.clearing_path = 0;
-      if (which == app::DesignScene::Motion::Cleared) {
+      if (which == scenes::DesignScene::Motion::Cleared) {
         e.clear_motion_path(0);
         st.c.tools.clearing_path.reset();
         if (!e.compiled.vehicle.mounts.empty())
@@ -152,9 +152,9 @@ bool stage_design(Staging& st, const app::DesignScene& scene) {
   }
 }
 
-bool stage_part(Staging& st, app::PartScene scene) {
+bool stage_part(Staging& st, scenes::PartScene scene) {
   EditorState& e = st.c.editor;
-  using P = app::PartScene;
+  using P = scenes::PartScene;
   switch (scene) {
     case P::WheelCar:
       load_sample(st, Sample::ArmouredCar);
@@ -190,9 +190,9 @@ void pick_mount(EditorState& e, std::size_t k) {
   e.scope = t < e.design.turrets.size() ? Scope::of_turret(t) : Scope::hull();
 }
 
-bool stage_top(Staging& st, app::TopScene scene) {
+bool stage_top(Staging& st, scenes::TopScene scene) {
   EditorState& e = st.c.editor;
-  using T = app::TopScene;
+  using T = scenes::TopScene;
   switch (scene) {
     case T::Materials:
       st.c.own.materials_compare = true;
@@ -235,9 +235,9 @@ bool stage_top(Staging& st, app::TopScene scene) {
 
 }  // namespace
 
-bool stages_fitting_scene(const app::Scene& scene) {
+bool stages_fitting_scene(const scenes::Scene& scene) {
   if (stages_canvas_scene(scene)) return true;
-  if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) {
+  if (const auto* d = std::get_if<scenes::DesignScene>(&scene.value)) {
     switch (d->kind) {
       case SceneKind::Layout: case SceneKind::ScaleAids: case SceneKind::TooBig: case SceneKind::Motion: return true;
       case SceneKind::Resize: {
@@ -247,23 +247,23 @@ bool stages_fitting_scene(const app::Scene& scene) {
       default: return false;
     }
   }
-  if (const auto* p = std::get_if<app::PartScene>(&scene.value))
-    return *p == app::PartScene::WheelCar || *p == app::PartScene::WheelPlace || *p == app::PartScene::HalfTrack;
-  if (const auto* t = std::get_if<app::TopScene>(&scene.value)) {
-    using T = app::TopScene;
+  if (const auto* p = std::get_if<scenes::PartScene>(&scene.value))
+    return *p == scenes::PartScene::WheelCar || *p == scenes::PartScene::WheelPlace || *p == scenes::PartScene::HalfTrack;
+  if (const auto* t = std::get_if<scenes::TopScene>(&scene.value)) {
+    using T = scenes::TopScene;
     return *t == T::Materials || *t == T::Turret || *t == T::Gizmo || *t == T::GizmoGun || *t == T::Feed;
   }
   return false;
 }
 
-void stage_fitting_scene(Staging& st, const app::Scene& scene) {
+void stage_fitting_scene(Staging& st, const scenes::Scene& scene) {
   if (stages_canvas_scene(scene)) {
     stage_canvas_scene(st, scene);
     return;
   }
-  if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) stage_design(st, *d);
-  else if (const auto* p = std::get_if<app::PartScene>(&scene.value)) stage_part(st, *p);
-  else if (const auto* t = std::get_if<app::TopScene>(&scene.value)) stage_top(st, *t);
+  if (const auto* d = std::get_if<scenes::DesignScene>(&scene.value)) stage_design(st, *d);
+  else if (const auto* p = std::get_if<scenes::PartScene>(&scene.value)) stage_part(st, *p);
+  else if (const auto* t = std::get_if<scenes::TopScene>(&scene.value)) stage_top(st, *t);
 }
 
 }  // namespace client::windows

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/windows/staging.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/editor/services.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/design/samples.hpp"
@@ -78,9 +78,9 @@ sim::Blueprint bulkhead_behind_a_breech() {
   return d;
 }
 
-void stage_machine_part(Staging& st, app::PartScene scene) {
+void stage_machine_part(Staging& st, scenes::PartScene scene) {
   EditorState& e = st.c.editor;
-  using P = app::PartScene;
+  using P = scenes::PartScene;
   switch (scene) {
     case P::DoorTool: {
       sim::Blueprint d = blueprint(Sample::CompartmentedCasemate);
@@ -143,9 +143,9 @@ void stage_machine_part(Staging& st, app::PartScene scene) {
   }
 }
 
-void stage_machine_auto(Staging& st, app::AutoScene scene) {
+void stage_machine_auto(Staging& st, scenes::AutoScene scene) {
   EditorState& e = st.c.editor;
-  using A = app::AutoScene;
+  using A = scenes::AutoScene;
   switch (scene) {
     case A::Design:
       load_sample(st, Sample::ArmLoadedCasemate);
@@ -186,9 +186,9 @@ void stage_machine_auto(Staging& st, app::AutoScene scene) {
   }
 }
 
-void stage_machine_resize(Staging& st, app::DesignScene::Resize which) {
+void stage_machine_resize(Staging& st, scenes::DesignScene::Resize which) {
   EditorState& e = st.c.editor;
-  using R = app::DesignScene::Resize;
+  using R = scenes::DesignScene::Resize;
   machine_tool(st, Tool::Select);
   if (which == R::Drag || which == R::Stop) {
     if (!e.design.tanks.empty()) e.select_picked(Picked::of(Picked::Kind::Tank, 0));
@@ -219,31 +219,31 @@ void stage_machine_resize(Staging& st, app::DesignScene::Resize which) {
 
 }  // namespace
 
-bool stages_machine_scene(const app::Scene& scene) {
-  if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) {
-    if (d->kind != app::DesignScene::Kind::Resize) return false;
-    const auto r = std::get<app::DesignScene::Resize>(d->choice);
-    using R = app::DesignScene::Resize;
+bool stages_machine_scene(const scenes::Scene& scene) {
+  if (const auto* d = std::get_if<scenes::DesignScene>(&scene.value)) {
+    if (d->kind != scenes::DesignScene::Kind::Resize) return false;
+    const auto r = std::get<scenes::DesignScene::Resize>(d->choice);
+    using R = scenes::DesignScene::Resize;
     return r == R::Drag || r == R::Stop || r == R::Turret;
   }
-  if (const auto* p = std::get_if<app::PartScene>(&scene.value)) {
-    using P = app::PartScene;
+  if (const auto* p = std::get_if<scenes::PartScene>(&scene.value)) {
+    using P = scenes::PartScene;
     return *p == P::DoorTool || *p == P::DoorFloor || *p == P::DoorArm || *p == P::MedbayDesign ||
            *p == P::MedbayTool || *p == P::RecoilFloor;
   }
-  if (const auto* a = std::get_if<app::AutoScene>(&scene.value)) {
-    using A = app::AutoScene;
+  if (const auto* a = std::get_if<scenes::AutoScene>(&scene.value)) {
+    using A = scenes::AutoScene;
     return *a == A::Design || *a == A::Rail || *a == A::Draw || *a == A::Gap;
   }
   return false;
 }
 
-void stage_machine_scene(Staging& st, const app::Scene& scene) {
+void stage_machine_scene(Staging& st, const scenes::Scene& scene) {
   if (!stages_machine_scene(scene)) return;
-  if (const auto* d = std::get_if<app::DesignScene>(&scene.value))
-    stage_machine_resize(st, std::get<app::DesignScene::Resize>(d->choice));
-  else if (const auto* p = std::get_if<app::PartScene>(&scene.value)) stage_machine_part(st, *p);
-  else if (const auto* a = std::get_if<app::AutoScene>(&scene.value)) stage_machine_auto(st, *a);
+  if (const auto* d = std::get_if<scenes::DesignScene>(&scene.value))
+    stage_machine_resize(st, std::get<scenes::DesignScene::Resize>(d->choice));
+  else if (const auto* p = std::get_if<scenes::PartScene>(&scene.value)) stage_machine_part(st, *p);
+  else if (const auto* a = std::get_if<scenes::AutoScene>(&scene.value)) stage_machine_auto(st, *a);
 }
 
 }  // namespace client::windows

@@ -4,17 +4,17 @@
 // floor, an arm by a door, med bays, the recoil path through a bulkhead,
 // arms and rails picked and drawn, and the resize drags of the stores.
 
-namespace client::app {
+namespace client::scenes {
 struct Scene;
-}  // namespace client::app
+}
 
 namespace client::windows {
 
 struct Staging;
 
 // Whether this file stages the scene whole.
-bool stages_machine_scene(const app::Scene& scene);
+bool stages_machine_scene(const scenes::Scene& scene);
 // Stages the scene when it is one of these; any other changes nothing.
-void stage_machine_scene(Staging& st, const app::Scene& scene);
+void stage_machine_scene(Staging& st, const scenes::Scene& scene);
 
 }  // namespace client::windows

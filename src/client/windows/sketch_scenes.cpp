@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/windows/staging.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/sketch/editing.hpp"
 
 namespace client::windows {
@@ -148,33 +148,33 @@ void build_circle_scene(Staging& st) {
   st.c.status = "The corner's radius set to 0.8 m: the arc still touches both lines";
 }
 
-bool stages_sketch_scene(const app::Scene& scene) {
-  if (const auto* top = std::get_if<app::TopScene>(&scene.value)) {
-    using T = app::TopScene;
+bool stages_sketch_scene(const scenes::Scene& scene) {
+  if (const auto* top = std::get_if<scenes::TopScene>(&scene.value)) {
+    using T = scenes::TopScene;
     return *top == T::Sketch || *top == T::SketchChanged || *top == T::SketchParams || *top == T::SketchCircle ||
            *top == T::SketchDimension;
   }
-  if (const auto* d = std::get_if<app::DesignScene>(&scene.value))
-    return d->kind == app::DesignScene::Kind::ScaleDrag ||
-           (d->kind == app::DesignScene::Kind::Window && d->window == "sketch");
+  if (const auto* d = std::get_if<scenes::DesignScene>(&scene.value))
+    return d->kind == scenes::DesignScene::Kind::ScaleDrag ||
+           (d->kind == scenes::DesignScene::Kind::Window && d->window == "sketch");
   return false;
 }
 
-void stage_sketch_scene(Staging& st, const app::Scene& scene) {
-  if (const auto* top = std::get_if<app::TopScene>(&scene.value)) {
+void stage_sketch_scene(Staging& st, const scenes::Scene& scene) {
+  if (const auto* top = std::get_if<scenes::TopScene>(&scene.value)) {
     switch (*top) {
-      case app::TopScene::Sketch: build_sketch_scene(st, false, false); return;
-      case app::TopScene::SketchChanged: build_sketch_scene(st, true, false); return;
-      case app::TopScene::SketchParams: build_sketch_scene(st, false, true); return;
-      case app::TopScene::SketchCircle: build_circle_scene(st); return;
-      case app::TopScene::SketchDimension: sketch_dimension_scene(st); return;
+      case scenes::TopScene::Sketch: build_sketch_scene(st, false, false); return;
+      case scenes::TopScene::SketchChanged: build_sketch_scene(st, true, false); return;
+      case scenes::TopScene::SketchParams: build_sketch_scene(st, false, true); return;
+      case scenes::TopScene::SketchCircle: build_circle_scene(st); return;
+      case scenes::TopScene::SketchDimension: sketch_dimension_scene(st); return;
       default: return;
     }
   }
-  const auto* d = std::get_if<app::DesignScene>(&scene.value);
+  const auto* d = std::get_if<scenes::DesignScene>(&scene.value);
   if (!d) return;
-  if (d->kind == app::DesignScene::Kind::ScaleDrag) scale_drag_scene(st);
-  if (d->kind == app::DesignScene::Kind::Window && d->window == "sketch") build_sketch_scene(st, false, true);
+  if (d->kind == scenes::DesignScene::Kind::ScaleDrag) scale_drag_scene(st);
+  if (d->kind == scenes::DesignScene::Kind::Window && d->window == "sketch") build_sketch_scene(st, false, true);
 }
 
 }  // namespace client::windows

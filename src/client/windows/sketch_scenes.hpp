@@ -4,18 +4,18 @@
 // tangents, a wall being dimensioned, the Sketch window, and a sketched hull
 // being scaled.
 
-namespace client::app {
+namespace client::scenes {
 struct Scene;
-}  // namespace client::app
+}
 
 namespace client::windows {
 
 struct Staging;
 
 // Stages the scene when it is one of these; anything else changes nothing.
-void stage_sketch_scene(Staging& st, const app::Scene& scene);
+void stage_sketch_scene(Staging& st, const scenes::Scene& scene);
 // Whether the scene is one of these.
-bool stages_sketch_scene(const app::Scene& scene);
+bool stages_sketch_scene(const scenes::Scene& scene);
 
 // The hull outline the sketch scenes draw, with its constraints and five
 // dimensions; `changed` sets two of them anew, `parameters` drives two by

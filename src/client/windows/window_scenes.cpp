@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/windows/staging.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/workplace/tools.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/roster/designs.hpp"
@@ -12,8 +12,8 @@ namespace client::windows {
 
 namespace {
 
-void stage_designer_scene(Staging& st, const app::DesignScene& scene) {
-  using K = app::DesignScene::Kind;
+void stage_designer_scene(Staging& st, const scenes::DesignScene& scene) {
+  using K = scenes::DesignScene::Kind;
   switch (scene.kind) {
     case K::Window:
       if (scene.window == "inspector") {
@@ -53,22 +53,22 @@ void stage_designer_scene(Staging& st, const app::DesignScene& scene) {
 
 }  // namespace
 
-void stage_window_scene(Staging& st, const app::Scene& scene) {
-  if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) {
+void stage_window_scene(Staging& st, const scenes::Scene& scene) {
+  if (const auto* d = std::get_if<scenes::DesignScene>(&scene.value)) {
     stage_designer_scene(st, *d);
     return;
   }
-  if (const auto* c = std::get_if<app::CostScene>(&scene.value)) {
-    if (*c == app::CostScene::Window) {
+  if (const auto* c = std::get_if<scenes::CostScene>(&scene.value)) {
+    if (*c == scenes::CostScene::Window) {
       st.c.own.windows.show("cost");
       st.c.status = "The Cost window: the total against the budget aimed at, what it is spent on, the dearest items";
-    } else if (*c == app::CostScene::Over) {
+    } else if (*c == scenes::CostScene::Over) {
       // A picture run never writes the settings file: the budget is set in memory only.
       st.c.design_budget = 20000;
       st.c.own.windows.show("cost");
       st.c.own.windows.show("problems");
       st.c.status = "Aiming at Light: the casemate is over it";
-    } else if (*c == app::CostScene::Hover) {
+    } else if (*c == scenes::CostScene::Hover) {
       st.c.tool = Tool::Select;
       st.last_tool = Tool::Select;
       // The pointer on the paint mark furthest forward (the last of equals).
@@ -82,9 +82,9 @@ void stage_window_scene(Staging& st, const app::Scene& scene) {
     }
     return;
   }
-  const auto* top = std::get_if<app::TopScene>(&scene.value);
+  const auto* top = std::get_if<scenes::TopScene>(&scene.value);
   if (!top) return;
-  if (*top == app::TopScene::StoresWarnings) {
+  if (*top == scenes::TopScene::StoresWarnings) {
     sim::Blueprint d = sim::samples::casemate_tank();
     d.tanks.clear();
     d.racks.clear();
@@ -92,7 +92,7 @@ void stage_window_scene(Staging& st, const app::Scene& scene) {
     replace_design(st, std::move(d));
     st.c.own.windows.show("problems");
     st.c.status = "Loaded a design from before fuel tanks and racks: it has unlimited fuel and ammunition for now";
-  } else if (*top == app::TopScene::StoresRackFix) {
+  } else if (*top == scenes::TopScene::StoresRackFix) {
     sim::Blueprint d = sim::samples::casemate_tank();
     if (d.racks.size() >= 2) {
       d.racks[0].load.push_back(sim::RackLoad("152 mm HE", 2));

@@ -4,15 +4,15 @@
 // cost window against two budgets, and the Problems window over an old
 // design and over a rack that cannot hold its round.
 
-namespace client::app {
+namespace client::scenes {
 struct Scene;
-}  // namespace client::app
+}
 
 namespace client::windows {
 
 struct Staging;
 
 // Stages the scene when it is one of these; any other scene changes nothing.
-void stage_window_scene(Staging& st, const app::Scene& scene);
+void stage_window_scene(Staging& st, const scenes::Scene& scene);
 
 }  // namespace client::windows

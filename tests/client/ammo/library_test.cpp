@@ -7,7 +7,7 @@
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ammo/fields.hpp"
 #include "client/app/app.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/range/range.hpp"
 #include "sim/design/design.hpp"
@@ -70,13 +70,13 @@ TEST(AmmoRepair, OnlyTheFirstCommandOfAFrame) {
 }
 
 TEST(AmmoRepair, FixSceneNamesInOrder) {
-  using client::app::FixScene;
-  EXPECT_EQ(client::app::parse_fix_scene("ammo-fix-filler"), FixScene::AmmoFixFiller);
-  EXPECT_EQ(client::app::parse_fix_scene("ammo-fix-cluster"), FixScene::AmmoFixCluster);
-  EXPECT_EQ(client::app::parse_fix_scene("ammo-fix-library"), FixScene::AmmoFixLibrary);
-  EXPECT_EQ(static_cast<int>(*client::app::parse_fix_scene("ammo-fields")), 6);
-  EXPECT_FALSE(client::app::parse_fix_scene("ammo-fix"));
-  EXPECT_FALSE(client::app::parse_fix_scene("Ammo-Fix-Done"));
+  using client::scenes::FixScene;
+  EXPECT_EQ(client::scenes::parse_fix_scene("ammo-fix-filler"), FixScene::AmmoFixFiller);
+  EXPECT_EQ(client::scenes::parse_fix_scene("ammo-fix-cluster"), FixScene::AmmoFixCluster);
+  EXPECT_EQ(client::scenes::parse_fix_scene("ammo-fix-library"), FixScene::AmmoFixLibrary);
+  EXPECT_EQ(static_cast<int>(*client::scenes::parse_fix_scene("ammo-fields")), 6);
+  EXPECT_FALSE(client::scenes::parse_fix_scene("ammo-fix"));
+  EXPECT_FALSE(client::scenes::parse_fix_scene("Ammo-Fix-Done"));
 }
 
 TEST(AmmoLibrary, CopyNames) {

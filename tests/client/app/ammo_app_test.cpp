@@ -298,7 +298,7 @@ TEST(AmmoApp, BuiltRoundScenes) {
 
   const auto staged = [](std::string_view name) {
     client::app::Screenshot shot;
-    shot.scene = client::app::Scene::parse(name);
+    shot.scene = client::scenes::Scene::parse(name);
     EXPECT_TRUE(shot.scene) << name;
     return shot;
   };
@@ -333,7 +333,7 @@ TEST(AmmoApp, BuiltRoundScenes) {
 TEST(AmmoApp, TheMenuSceneShowsTheOtherWaysOpen) {
   const auto staged = [](std::string_view name) {
     client::app::Screenshot shot;
-    shot.scene = client::app::Scene::parse(name);
+    shot.scene = client::scenes::Scene::parse(name);
     return shot;
   };
   {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "client/editor/journal.hpp"
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 #include "client/settings/settings_file.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 

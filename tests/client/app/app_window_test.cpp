@@ -33,7 +33,7 @@ TEST(AppWindow, ScreenshotOfTheDesignWorkplace) {
   const fs::path file = temp_file("design.png");
   app::Screenshot shot;
   shot.file = file;
-  shot.scene = app::Scene::parse("design");
+  shot.scene = scenes::Scene::parse("design");
   auto shell = GlfwShell::open(command_line::window_values(shot));
   ASSERT_TRUE(shell) << shell.error();
   app::TavroselApp a(shot);

@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 #include "client/app/top_bar.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/platform/spots.hpp"

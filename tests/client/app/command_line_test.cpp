@@ -132,7 +132,7 @@ TEST(CommandLine, ScreenshotRecord) {
                      "hud-full", "--hud", "off", "--hud", "full"});
   EXPECT_EQ(a.file, start / "shot.png");
   ASSERT_TRUE(a.scene);
-  EXPECT_EQ(*a.scene, *client::app::Scene::parse("hud-full"));
+  EXPECT_EQ(*a.scene, *client::scenes::Scene::parse("hud-full"));
   EXPECT_EQ(a.size, (std::pair{1280.0f, 720.0f}));
   EXPECT_EQ(a.hud, client::hud_layout::Density::Full);
   EXPECT_EQ(a.frames, 0u);

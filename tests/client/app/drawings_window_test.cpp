@@ -13,7 +13,7 @@
 #include <set>
 
 #include "client/app/app.hpp"
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 #include "client/editor/samples.hpp"
 #include "client/platform/glfw_shell.hpp"
 #include "client/platform/picture.hpp"

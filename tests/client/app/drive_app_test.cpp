@@ -22,7 +22,7 @@
 #include "client/drive/world_view.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/recording_painter.hpp"
-#include "client/replays/auto_replay.hpp"
+#include "client/recordings/auto_replay.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/world/world.hpp"

@@ -1,5 +1,5 @@
 // The options record and its stored form.
-#include "client/app/options_ui.hpp"
+#include "client/app/options_window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "client/platform/shell.hpp"
 #include "client/range/hit_preview.hpp"
 #include "client/settings/remembered.hpp"
+#include "client/ui/perf.hpp"
 #include "sim/core/json.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 

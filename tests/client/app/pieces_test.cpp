@@ -13,7 +13,7 @@
 #include "client/app/tool_strip.hpp"
 #include "client/windows/table.hpp"
 #include "client/multiplayer/multiplayer.hpp"
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 #include "client/settings/settings_file.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/client/app/app_fixtures.hpp"
@@ -97,7 +97,7 @@ TEST(DesignerWindows, TheBodyIsAsTallAsWhatItHoldsWithinItsRoom) {
             std::optional<float>(244));
 }
 
-TEST(View, FitZoomGridAndScaleBar) {
+TEST(View, FitZoomAndGrid) {
   const View fitted = view::fit(std::nullopt, Rect{0, 0, 1000, 800});
   EXPECT_DOUBLE_EQ(view::to_screen(fitted, {-5, 0}).x, 60);  // 60 points to spare on each side
   EXPECT_DOUBLE_EQ(view::to_screen(fitted, {5, 0}).x, 940);
@@ -115,11 +115,6 @@ TEST(View, FitZoomGridAndScaleBar) {
   EXPECT_NEAR(view::grid_step(0.1, 50), 0.2, 1e-12);
   EXPECT_NEAR(view::grid_step(0.1, 10), 1, 1e-12);
   EXPECT_NEAR(view::grid_step(0.1, 1), 10, 1e-12);
-
-  EXPECT_EQ(view::scale_bar_label(view::scale_bar_length(100)), "1.000 m");
-  EXPECT_EQ(view::scale_bar_label(view::scale_bar_length(10)), "10.000 m");
-  EXPECT_EQ(view::scale_bar_label(view::scale_bar_length(2000)), "50 mm");
-  EXPECT_EQ(view::scale_bar_label(view::scale_bar_length(1)), "100 m");
 
   // The standard windows take both sides of a 1000-point canvas.
   const DesignerWindows w;

@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 #include "client/multiplayer/match_texts.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/screens.hpp"

@@ -1,12 +1,12 @@
 // Scene names: every name of every family parses, names are exact, and
 // equality tells the scenes apart.
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-using client::app::Scene;
+using client::scenes::Scene;
 
 namespace {
 
@@ -112,7 +112,7 @@ TEST(Scene, FamiliesTakeTheirNames) {
 }
 
 TEST(Scene, TheRangeSceneTakesAHoldOfMilliseconds) {
-  using client::app::TopScene;
+  using client::scenes::TopScene;
   const auto most = Scene::parse("range@4294967295");
   ASSERT_TRUE(most);
   EXPECT_EQ(std::get<TopScene>(most->value), TopScene::Range);
@@ -138,7 +138,7 @@ TEST(Scene, TheListOfNamesHoldsEveryNameOnce) {
   std::vector<std::string> fixed;
   for (const auto& name : all_names)
     if (name.find('@') == std::string::npos) fixed.push_back(name);
-  std::vector<std::string> listed = client::app::scene_names();
+  std::vector<std::string> listed = client::scenes::scene_names();
   EXPECT_EQ(listed.size(), 276u);
   std::ranges::sort(fixed);
   std::ranges::sort(listed);

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/tutorial_hook.hpp"
+#include "client/ui/requests.hpp"
 #include "client/platform/spots.hpp"
 #include "client/settings/settings_file.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
@@ -80,10 +80,10 @@ TEST(TutorialHook, TheFirstStartWritesItsProgressAndTheHelpButtonsReopen) {
   EXPECT_NE(f.settings_text().find("\"dismissed\": false"), std::string::npos);
   f.app->tutorial.dismiss();
   f.frame();
-  tutorial_hook::HELP_REQUESTED = true;
+  ui::HELP_REQUESTED = true;
   f.frame();
   EXPECT_TRUE(f.app->tutorial.open);
-  EXPECT_FALSE(tutorial_hook::HELP_REQUESTED);
+  EXPECT_FALSE(ui::HELP_REQUESTED);
 }
 
 TEST(TutorialHook, APictureRunNeverWritesTheProgress) {

@@ -154,25 +154,6 @@ TEST(GameLog, KeepsTheLast400AndIsNeverWaitedFor) {
   EXPECT_NE(read_text(*folder / "log.txt").find("(the log was busy)"), std::string::npos);
 }
 
-TEST(OpenFolder, TheFolderIsTheChildsOnlyArgument) {
-  TempDir tmp;
-  // A folder whose name a shell would read as two commands.
-  const fs::path folder = tmp / "a; touch pwned";
-  fs::create_directories(folder);
-  const fs::path script = tmp / "opener.sh";
-  net::testing::write_file(script, fmt::format("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '{}'\n", (tmp / "args").string()));
-  fs::permissions(script, fs::perms::owner_all);
-  const std::string before = folder_opener();
-  folder_opener() = script.string();
-  open_folder(folder);
-  folder_opener() = before;
-  for (int i = 0; i < 200 && !fs::exists(tmp / "args"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(read_text(tmp / "args"), "1|" + folder.string());
-  EXPECT_FALSE(fs::exists(tmp / "pwned"));
-  EXPECT_FALSE(fs::exists("pwned"));
-}
-
 TEST(Destination, TheBuiltInReceiverIsNamed) {
   EXPECT_EQ(destination("127.0.0.1:7778"), "the developer's server (127.0.0.1:7778)");
   EXPECT_EQ(destination("reports.example:9000"), "reports.example:9000");

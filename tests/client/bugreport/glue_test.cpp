@@ -10,7 +10,7 @@
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/platform/spots.hpp"
-#include "client/replays/drive_tape.hpp"
+#include "client/recordings/drive_tape.hpp"
 #include "client/replays/replay_scenes.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using app_test::AppFrames;
-using client::app::BugScene;
+using client::scenes::BugScene;
 
 std::string file_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -37,7 +37,7 @@ std::string file_text(const fs::path& p) {
 client::app::Screenshot scene_shot(BugScene scene) {
   client::app::Screenshot shot;
   shot.file = "/dev/null";
-  shot.scene = client::app::Scene{scene, std::nullopt};
+  shot.scene = client::scenes::Scene{scene, std::nullopt};
   return shot;
 }
 
@@ -203,9 +203,9 @@ TEST(BugGlue, F8InADriveWritesAReportTheReplayerFollows) {
   auto& w = *std::get<bug_report::Stage::Writing>(r.stage.value).w;
   EXPECT_NE(w.texture, nullptr);
   // F8 again, and a request, while the window is open start nothing.
-  bug_report::REQUESTED = true;
+  ui::REPORT_REQUESTED = true;
   f.tap(client::Key::F8);
-  EXPECT_FALSE(bug_report::REQUESTED.load());
+  EXPECT_FALSE(ui::REPORT_REQUESTED.load());
   EXPECT_TRUE(f.shell.picture_requests.empty());
   // Two marks drawn with the pointer on the picture, and a description
   // typed into the box that took the keyboard.

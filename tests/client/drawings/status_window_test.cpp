@@ -44,7 +44,7 @@ bool holds(const picture::Picture& p, std::uint32_t x0, std::uint32_t y0, std::u
 }
 
 TEST(StatusWindow, TheRosterTurretPlateAndCrewWindowAreDrawnWhereTheyBelong) {
-  command_line::WindowValues values;
+  WindowValues values;
   values.title = "Tavrosel status texts";
   values.width = 1000;
   values.height = 620;

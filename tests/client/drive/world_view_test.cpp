@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/options_ui.hpp"
+#include "client/ui/options_ui.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/drive/fog_ui.hpp"
 #include "client/drive/world_view.hpp"

@@ -16,7 +16,7 @@
 #include "client/app/hit_scenes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/platform/recording_painter.hpp"
-#include "client/range/hit_piece.hpp"
+#include "client/hud/hit_piece.hpp"
 #include "client/range/hit_preview.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/crew/sample_vehicles.hpp"

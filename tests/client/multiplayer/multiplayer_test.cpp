@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "client/multiplayer/multiplayer.hpp"
-#include "client/replays/auto_replay.hpp"
+#include "client/recordings/auto_replay.hpp"
 #include "net/client/session.hpp"
 #include "net/ops/ops.hpp"
 #include "net/platform/file.hpp"

@@ -22,7 +22,7 @@ std::array<std::uint8_t, 4> pixel(const picture::Picture& p, std::uint32_t x, st
 }  // namespace
 
 TEST(ShellWindow, PictureOfAKnownFrame) {
-  command_line::WindowValues values;
+  WindowValues values;
   values.title = "Tavrosel window test";
   values.width = 320;
   values.height = 240;
@@ -71,7 +71,7 @@ TEST(ShellWindow, PictureOfAKnownFrame) {
 }
 
 TEST(ShellWindow, TexturesAreDrawnReplacedAndReleased) {
-  command_line::WindowValues values;
+  WindowValues values;
   values.title = "Tavrosel texture test";
   values.width = values.min_width = 320;
   values.height = values.min_height = 240;
@@ -120,7 +120,7 @@ TEST(ShellWindow, TexturesAreDrawnReplacedAndReleased) {
 // the shell draws them before it waits for input, and a layout that never
 // settles (a new table every frame) is drawn a few frames in a row at most.
 TEST(ShellWindow, AScreenJustOpenedIsDrawnUntilItsLayoutStands) {
-  command_line::WindowValues values;
+  WindowValues values;
   values.title = "Tavrosel settling test";
   values.width = values.min_width = 320;
   values.height = values.min_height = 240;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "client/app/options_ui.hpp"
+#include "client/ui/options_ui.hpp"
 #include "client/settings/remembered.hpp"
 #include <fmt/format.h>
 #include "sim/core/json.hpp"

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "sim/design/design.hpp"
 #include "tests/client/shellboard/board_fixture.hpp"
 
@@ -33,7 +33,7 @@ struct Staged {
 
 Staged stage(std::string_view name) {
   Staged s;
-  s.scene = scenes::staged(*client::app::parse_shell_scene(name), 0.075);
+  s.scene = scenes::staged(*client::scenes::parse_shell_scene(name), 0.075);
   s.board = std::make_unique<Board>(s.scene.round);
   Board& b = *s.board;
   b.ammo.path = s.scene.path;
@@ -116,11 +116,11 @@ TEST(ShellScenes, WhatEachSceneShows) {
 }
 
 TEST(ShellScenes, NamesAndStockLookup) {
-  EXPECT_FALSE(client::app::parse_shell_scene("shell-draw-fuse"));
-  EXPECT_FALSE(client::app::parse_shell_scene("Shell-draw-solid"));
+  EXPECT_FALSE(client::scenes::parse_shell_scene("shell-draw-fuse"));
+  EXPECT_FALSE(client::scenes::parse_shell_scene("Shell-draw-solid"));
   EXPECT_EQ(scenes::stock("75 MM ap").name, "75 mm AP");
-  const auto impact = *client::app::parse_shell_scene("shell-draw-fuse-impact");
-  const auto none = *client::app::parse_shell_scene("shell-draw-fuse-none");
+  const auto impact = *client::scenes::parse_shell_scene("shell-draw-fuse-impact");
+  const auto none = *client::scenes::parse_shell_scene("shell-draw-fuse-none");
   EXPECT_EQ(impact.kind, none.kind);
   EXPECT_FALSE(impact == none);
 }

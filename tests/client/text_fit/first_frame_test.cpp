@@ -39,7 +39,7 @@ Seen frame(app_test::AppFrames& f, const std::vector<InputEvent>& events = {}) {
 
 TEST(FirstFrame, APickedMissionsTablesStandWithinTheFramesTheShellDrawsUnasked) {
   app::Screenshot shot;
-  shot.scene = app::Scene::parse("career-list");
+  shot.scene = scenes::Scene::parse("career-list");
   app_test::AppFrames f(shot);
   f.app->career.page = Page::Missions;  // the career's Missions page, nothing picked yet
   for (int i = 0; i < 6; ++i) f.frame();

@@ -13,7 +13,7 @@
 
 #include <imgui_internal.h>
 
-#include "client/hud/hud_plate.hpp"
+#include "client/ui/hud_plate.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
 

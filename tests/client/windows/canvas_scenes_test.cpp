@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "client/app/app.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
 using namespace client;
@@ -20,7 +20,7 @@ struct SceneFrames : app_test::AppFrames {
   static app::Screenshot shot_of(std::string_view name) {
     app::Screenshot shot;
     shot.file = std::filesystem::temp_directory_path() / "tavrosel-canvas-scenes-unused.png";
-    shot.scene = app::Scene::parse(name);
+    shot.scene = scenes::Scene::parse(name);
     return shot;
   }
 };

@@ -13,7 +13,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 #include "sim/design/samples.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
@@ -29,7 +29,7 @@ struct SceneFrames : app_test::AppFrames {
   static app::Screenshot shot_of(std::string_view name) {
     app::Screenshot shot;
     shot.file = std::filesystem::temp_directory_path() / "tavrosel-designer-fit-unused.png";
-    shot.scene = app::Scene::parse(name);
+    shot.scene = scenes::Scene::parse(name);
     return shot;
   }
 };

@@ -14,13 +14,12 @@
 #include <string_view>
 #include <utility>
 
+#include "client/settings/options.hpp"
+
 namespace client::perf {
 
-enum class PerfMode : std::uint8_t { Off, Fps, Detailed };
-constexpr std::array<std::string_view, 3> names_of(PerfMode) { return {"off", "fps", "detailed"}; }
-
-// The current mode, mirrored from the options; read and written on the UI
-// thread only.
+// The current mode (`PerfMode`, a stored option: settings/options.hpp),
+// mirrored from the options; read and written on the UI thread only.
 extern PerfMode MODE;
 inline bool on() { return MODE != PerfMode::Off; }
 

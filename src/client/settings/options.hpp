@@ -1,20 +1,30 @@
 #pragma once
-// The player's options, stored in the settings file under "options".
+// The player's options, stored in the settings file under "options", with
+// the other stored choices the screens read: the performance read-out's
+// mode and the heads-up display's density. Plain records, no window: the
+// settings file reads and writes them, the screens only read them.
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "client/platform/keys.hpp"
-#include "client/app/perf.hpp"
 #include "sim/core/describe.hpp"
 
-namespace client::remembered {
-struct ReplaySettings;
-}
+namespace client::perf {
+
+enum class PerfMode : std::uint8_t { Off, Fps, Detailed };
+constexpr std::array<std::string_view, 3> names_of(PerfMode) { return {"off", "fps", "detailed"}; }
+
+}  // namespace client::perf
+
+namespace client::hud_layout {
+
+enum class Density : std::uint8_t { Compact, Full, Off };
+constexpr std::array<std::string_view, 3> names_of(Density) { return {"Compact", "Full", "Off"}; }
+
+}  // namespace client::hud_layout
 
 namespace client::options_ui {
 
@@ -61,33 +71,6 @@ struct Options {
   }
   bool operator==(const Options&) const = default;
 };
-
-// Which computer-driven vehicles the world view names, for code far from the
-// options; written with release ordering on the UI thread.
-extern std::atomic<std::uint8_t> BOT_NAMES;
-// While set, the options window keeps its end in view (a prepared scene's).
-inline std::atomic<bool> SHOW_END{false};
-BotNames bot_names();
-
-// Mirrors the options read far from the record: the layout into
-// `keys::LAYOUT`, the bot names into `BOT_NAMES`, the read-out into
-// `perf::MODE`, the hit preview's mode and pace into `hit_preview::MODE` and
-// `hit_preview::PACE`. Called on the UI thread whenever the options are
-// handed over, and once when the application starts.
-void publish(const Options& options);
-
-// The Options window on working copies of the options and of the replay
-// settings; its close button clears `open`. What the caller hands on is its
-// business.
-void window(Options& options, remembered::ReplaySettings& replays, bool& open);
-// The retention row ("Keep the newest {} automatic recordings", "all of
-// them"), shared by the Options window and the Replays screen.
-void retention_field(remembered::ReplaySettings& replays);
-// The processors a benchmark may use: what the system reports, 1 to 32.
-std::uint32_t core_count();
-// Where reports go: a non-blank TAVROSEL_REPORTS_ADDR, else the option when
-// not blank, else this computer; ":7778" when no port is given.
-std::string report_receiver(std::string_view option);
 
 }  // namespace client::options_ui
 

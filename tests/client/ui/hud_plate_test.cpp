@@ -1,4 +1,4 @@
-#include "client/hud/hud_plate.hpp"
+#include "client/ui/hud_plate.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/app/perf.hpp"
+#include "client/ui/perf.hpp"
 
 #include <cmath>
 

@@ -1,7 +1,8 @@
 #pragma once
 // The prepared scene named on the command line (`--scene`, `--frame-times`):
 // its value, the grammar of its names and its equality. Staging belongs to
-// the application object.
+// the screens and the application object (app/app.hpp brings these names
+// into `client::app`).
 //
 // Each family is a small enumeration whose enumerators follow the family's
 // names in order; three families carry more (the designer's window id, a hit
@@ -15,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-namespace client::app {
+namespace client::scenes {
 
 // The multiplayer scenes, values 0 to 23.
 enum class MpScene : std::uint8_t {
@@ -141,4 +142,4 @@ std::optional<ShellScene> parse_shell_scene(std::string_view name);
 // one leading "+" allowed; none for anything else (empty, "-", overflow).
 std::optional<std::uint32_t> read_hold(std::string_view text);
 
-}  // namespace client::app
+}  // namespace client::scenes

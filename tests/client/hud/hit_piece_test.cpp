@@ -1,7 +1,7 @@
 // The hit preview as a heads-up piece: the hits a drive reports reach the
 // drive's preview, and the piece's forms, fade, chips and clock, without a
 // window (the toolkit's input stood in for by `INPUT`).
-#include "client/range/hit_piece.hpp"
+#include "client/hud/hit_piece.hpp"
 
 #include <gtest/gtest.h>
 

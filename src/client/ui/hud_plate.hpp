@@ -12,8 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/drawings/stores_ui.hpp"
-#include "client/hud/hud_layout.hpp"
+#include "client/ui/hud_layout.hpp"
 #include "client/platform/painter.hpp"
 
 namespace client::hud_plate {
@@ -142,8 +141,17 @@ struct Lines {
   bool operator==(const Lines&) const = default;
 };
 
-using stores_ui::Alarm;
-using stores_ui::AlarmLevel;
+// How urgent an alarm is; lists of alarms are shown lowest level first, a
+// stable sort keeping the order of equal levels.
+enum class AlarmLevel : std::uint8_t { Fire, Critical, Notice };
+
+// One alarm line of the heads-up display.
+struct Alarm {
+  std::string title;
+  std::string text;
+  AlarmLevel level = AlarmLevel::Notice;
+  bool operator==(const Alarm&) const = default;
+};
 
 // Fire first, Notice last; equal levels keep their order.
 void sort_alarms(std::vector<Alarm>& alarms);

@@ -1,10 +1,10 @@
-#include "client/app/scene.hpp"
+#include "client/ui/scene.hpp"
 
 #include <array>
 #include <charconv>
 #include <span>
 
-namespace client::app {
+namespace client::scenes {
 namespace {
 
 template <class E, std::size_t N>
@@ -242,4 +242,4 @@ std::optional<Scene> Scene::parse(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace client::app
+}  // namespace client::scenes

@@ -1,4 +1,4 @@
-#include "client/hud/hud_layout.hpp"
+#include "client/ui/hud_layout.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include <fstream>
 
 #include "client/drive/drive_state.hpp"
-#include "client/replays/auto_replay.hpp"
-#include "client/replays/drive_tape.hpp"
+#include "client/recordings/auto_replay.hpp"
+#include "client/recordings/drive_tape.hpp"
 #include "net/ops/ops.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/design/samples.hpp"

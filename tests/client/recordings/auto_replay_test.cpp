@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-#include "client/replays/auto_replay.hpp"
+#include "client/recordings/auto_replay.hpp"
 
 namespace client {
 namespace auto_replay_test {

@@ -1,4 +1,4 @@
-#include "client/range/hit_piece.hpp"
+#include "client/hud/hit_piece.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -11,7 +11,7 @@
 
 #include "client/drawings/draw.hpp"
 #include "client/drive/drive_state.hpp"
-#include "client/hud/hud_plate.hpp"
+#include "client/ui/hud_plate.hpp"
 #include "client/range/hit_panel.hpp"
 #include "client/range/hit_preview.hpp"
 #include "sim/world/world.hpp"

@@ -13,10 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "client/settings/options.hpp"
+
 namespace client::hud_layout {
 
-enum class Density : std::uint8_t { Compact, Full, Off };
-constexpr std::array<std::string_view, 3> names_of(Density) { return {"Compact", "Full", "Off"}; }
+// The density the player chooses (`Density`) is a stored choice:
+// settings/options.hpp.
 
 // The form a piece is shown in; a smaller number is a smaller form. A
 // piece is only ever painted in `Small`, `Medium` or `Full`.

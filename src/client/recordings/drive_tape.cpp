@@ -1,4 +1,4 @@
-#include "client/replays/drive_tape.hpp"
+#include "client/recordings/drive_tape.hpp"
 
 #include <cstdio>
 #include <system_error>
@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/journal.hpp"
-#include "client/replays/auto_replay.hpp"
+#include "client/recordings/auto_replay.hpp"
 #include "net/ops/ops.hpp"
 #include "net/replay/records.hpp"
 #include "sim/world/world.hpp"

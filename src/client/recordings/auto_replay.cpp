@@ -1,4 +1,4 @@
-#include "client/replays/auto_replay.hpp"
+#include "client/recordings/auto_replay.hpp"
 
 #include <algorithm>
 #include <string>
