@@ -16,8 +16,7 @@ void restamp(std::vector<RackFix>& fixes, OfferedFor offered) {
 
 // The thread: Fix all first (the player asked for it), then the newest
 // offers job; older offers jobs waiting behind it are dropped unanswered.
-void serve(net::Receiver<Job> jobs, net::Sender<Answer> answers,
-           std::shared_ptr<const std::atomic<std::uint64_t>> wanted) {
+void serve(net::Receiver<Job>& jobs, net::Sender<Answer>& answers, const std::atomic<std::uint64_t>& wanted) {
   std::optional<OffersJob> offers;
   std::optional<FixAllJob> fix_all;
   auto take = [&](Job job) {
@@ -43,7 +42,7 @@ void serve(net::Receiver<Job> jobs, net::Sender<Answer> answers,
     const OffersJob job = std::move(*offers);
     offers.reset();
     bool gone = false;
-    auto stale = [&] { return gone || wanted->load(std::memory_order_relaxed) != job.generation; };
+    auto stale = [&] { return gone || wanted.load(std::memory_order_relaxed) != job.generation; };
     auto progress = [&](const RackFixes& so_far) {
       if (!answers.send(Offers{std::make_shared<const RackFixes>(so_far), job.offered, false})) gone = true;
     };
@@ -86,16 +85,19 @@ OfferedFor offered_for(const EditorState& editor) { return {editor.id.value(), e
 
 }  // namespace
 
-FixSearch::FixSearch() : wanted_(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
+FixSearch::FixSearch()
+    : wanted_(std::make_shared<std::atomic<std::uint64_t>>(0)),
+      worker_("fix search", [wanted = wanted_](net::Receiver<fs::Job>& jobs, net::Sender<fs::Answer>& answers) {
+        fs::serve(jobs, answers, *wanted);
+      }) {}
 
-FixSearch::~FixSearch() { stop_thread(); }
-
-void FixSearch::stop_thread() {
+FixSearch::~FixSearch() {
   // A running search stops at its next issue; a running Fix all finishes.
   wanted_->fetch_add(1, std::memory_order_relaxed);
-  jobs_.reset();     // the thread's wait ends
-  worker_ = {};      // joined
-  answers_.reset();
+  worker_.stop();
+}
+
+void FixSearch::forget() {
   asked_.reset();
   partial_.reset();
   finished_.reset();
@@ -104,34 +106,17 @@ void FixSearch::stop_thread() {
 }
 
 bool FixSearch::send(fs::Job job) {
-  if (!jobs_) {
-    auto [job_tx, job_rx] = net::channel<fs::Job>();
-    auto [answer_tx, answer_rx] = net::channel<fs::Answer>();
-    try {
-      // The thread's body is copied into a std::function: its ends go in a box.
-      auto ends = std::make_shared<std::pair<net::Receiver<fs::Job>, net::Sender<fs::Answer>>>(std::move(job_rx),
-                                                                                              std::move(answer_tx));
-      std::shared_ptr<const std::atomic<std::uint64_t>> wanted = wanted_;
-      worker_ = net::spawn("fix search", [ends, wanted] {
-        fs::serve(std::move(ends->first), std::move(ends->second), wanted);
-      });
-    } catch (const std::exception&) {
-      return false;
-    }
-    jobs_ = std::move(job_tx);
-    answers_ = std::move(answer_rx);
-  }
-  if (jobs_->send(std::move(job))) return true;
-  stop_thread();  // the thread is gone: started again on the next call
+  if (worker_.send(std::move(job))) return true;
+  forget();  // the thread is gone: started again on the next call
   return false;
 }
 
 void FixSearch::receive(std::optional<std::chrono::steady_clock::time_point> deadline) {
-  while (answers_) {
+  while (net::Receiver<fs::Answer>* answers = worker_.answers()) {
     std::variant<fs::Answer, net::RecvError> got = net::RecvError::Empty;
     const auto now = std::chrono::steady_clock::now();
-    if (deadline && asked_ && now < *deadline) got = answers_->recv_timeout(*deadline - now);
-    else got = answers_->try_recv();
+    if (deadline && asked_ && now < *deadline) got = answers->recv_timeout(*deadline - now);
+    else got = answers->try_recv();
     if (auto* answer = std::get_if<fs::Answer>(&got)) {
       if (auto* offers = std::get_if<fs::Offers>(answer)) {
         if (!asked_ || offers->offered != *asked_) continue;  // a revision no longer wanted
@@ -150,7 +135,10 @@ void FixSearch::receive(std::optional<std::chrono::steady_clock::time_point> dea
     }
     // Every sender gone: the thread ended by a failure, taking its work with
     // it; asked again, it starts anew.
-    if (std::get<net::RecvError>(got) == net::RecvError::Disconnected) stop_thread();
+    if (std::get<net::RecvError>(got) == net::RecvError::Disconnected) {
+      worker_.stop();
+      forget();
+    }
     return;
   }
 }

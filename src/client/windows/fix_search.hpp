@@ -29,8 +29,7 @@
 
 #include "client/editor/rack_fix.hpp"
 #include "client/windows/problems.hpp"
-#include "net/platform/channel.hpp"
-#include "net/platform/thread.hpp"
+#include "net/platform/worker.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/vehicle/issue.hpp"
 
@@ -119,15 +118,13 @@ class FixSearch {
 
  private:
   bool send(fix_search::Job job);
-  void stop_thread();
+  void forget();  // what was asked of a thread that has gone
   // Takes the thread's answers into the fields below, waiting until the
   // deadline for the finished offers asked for (none: not at all).
   void receive(std::optional<std::chrono::steady_clock::time_point> deadline);
 
-  std::optional<net::Sender<fix_search::Job>> jobs_;
-  std::optional<net::Receiver<fix_search::Answer>> answers_;
-  net::NamedThread worker_;
   std::shared_ptr<std::atomic<std::uint64_t>> wanted_;  // the generation of the newest offers job
+  net::Worker<fix_search::Job, fix_search::Answer> worker_;
   std::uint64_t generation_ = 0;
   std::optional<OfferedFor> asked_;        // the revision whose offers the thread works on
   std::optional<fix_search::Offers> partial_;  // what it has sent of them

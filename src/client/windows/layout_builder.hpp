@@ -16,8 +16,7 @@
 #include <optional>
 #include <utility>
 
-#include "net/platform/channel.hpp"
-#include "net/platform/thread.hpp"
+#include "net/platform/worker.hpp"
 
 namespace sim {
 struct Vehicle;
@@ -30,8 +29,7 @@ namespace client::windows {
 
 class LayoutBuilder {
  public:
-  LayoutBuilder() = default;
-  ~LayoutBuilder();
+  LayoutBuilder();
   LayoutBuilder(const LayoutBuilder&) = delete;
   LayoutBuilder& operator=(const LayoutBuilder&) = delete;
 
@@ -52,14 +50,10 @@ class LayoutBuilder {
     std::pair<std::uint64_t, std::uint64_t> of;
     std::shared_ptr<const sim::Vehicle> vehicle;
   };
-  bool send(Job job);
-  void stop_thread();
   // Takes the thread's answers, waiting until the deadline for the one asked for.
   void receive(std::optional<std::chrono::steady_clock::time_point> deadline);
 
-  std::optional<net::Sender<Job>> jobs_;
-  std::optional<net::Receiver<std::pair<std::uint64_t, std::uint64_t>>> built_;  // what was built
-  net::NamedThread worker_;
+  net::Worker<Job, std::pair<std::uint64_t, std::uint64_t>> worker_;  // answers what it built
   std::optional<std::pair<std::uint64_t, std::uint64_t>> asked_;  // being built
 };
 
