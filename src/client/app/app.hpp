@@ -307,7 +307,7 @@ class TavroselApp {
   void stage_career_scene(CareerScene scene);
   // The multiplayer scenes on a real server on 127.0.0.1 (mp_scenes.cpp).
   void stage_mp_scene(MpScene scene);
-  // The battle scenes: a world built here, shown and never stepped (pve_scenes.cpp).
+  // The battle scenes: a world built in drive/pve_scenes.cpp, shown and never stepped.
   void stage_pve_scene(PveScene scene);
   // The play scenes (mp_scenes.cpp), after the options they force: the
   // scene's own settings file, the sample name, the layout and bot names.

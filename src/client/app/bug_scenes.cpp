@@ -16,7 +16,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
-#include "client/app/mp_scenes.hpp"
+#include "client/multiplayer/mp_scenes.hpp"
 #include "client/app/options_window.hpp"
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"

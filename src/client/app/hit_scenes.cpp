@@ -18,7 +18,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
-#include "client/app/scene_designs.hpp"
+#include "client/drive/scene_designs.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/samples.hpp"
 #include "client/hud/hit_piece.hpp"

@@ -4,7 +4,7 @@
 
 #include "client/app/app.hpp"
 #include "client/ui/scene.hpp"
-#include "client/app/scene_designs.hpp"
+#include "client/drive/scene_designs.hpp"
 #include "client/windows/crew.hpp"
 #include "client/windows/stores.hpp"
 #include "sim/design/samples.hpp"

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "client/editor/editor_state.hpp"
-#include "client/app/scene_designs.hpp"
+#include "client/drive/scene_designs.hpp"
 #include "client/editor/samples.hpp"
 #include "client/windows/stores.hpp"
 #include "sim/design/samples.hpp"

@@ -9,11 +9,11 @@ namespace sim {
 struct World;
 }
 
-namespace client::app::pve_scenes {
+namespace client::pve_scenes {
 
 sim::World battle_world(scenes::PveScene scene);
 // The two "fog-rihour" scenes' world: the second stored map, thirteen
 // vehicles besides the player's, fog of war, tick 0.
 sim::World rihour_fog_world();
 
-}  // namespace client::app::pve_scenes
+}  // namespace client::pve_scenes

@@ -4,24 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include "client/app/pve_scenes.hpp"
+#include "client/drive/pve_scenes.hpp"
 #include "sim/state/checksums.hpp"
 #include "sim/world/world.hpp"
 
-namespace client::app {
+namespace client {
 namespace pve_scenes_test {
 
 TEST(PveScenes, SameWorldOnEveryRunAndWhatEachShows) {
   // A world fought for 25 s, built twice: the same world.
-  const sim::World attack = pve_scenes::battle_world(PveScene::PveAttack);
+  const sim::World attack = pve_scenes::battle_world(scenes::PveScene::PveAttack);
   EXPECT_EQ(sim::state::world_checksums(attack).world,
-            sim::state::world_checksums(pve_scenes::battle_world(PveScene::PveAttack)).world);
+            sim::state::world_checksums(pve_scenes::battle_world(scenes::PveScene::PveAttack)).world);
   ASSERT_TRUE(attack.scenario && attack.scenario->rules.attack_defence());
   EXPECT_EQ(attack.units[0].name, "You");
   EXPECT_EQ(attack.scenario->zone.capturing, 0);
   EXPECT_EQ(attack.scenario->zone.progress, 0.6);
 
-  const sim::World fog = pve_scenes::battle_world(PveScene::Fog);
+  const sim::World fog = pve_scenes::battle_world(scenes::PveScene::Fog);
   ASSERT_EQ(fog.units.size(), 5u);
   ASSERT_TRUE(fog.vision);
   EXPECT_EQ(fog.time, 6.0);
@@ -32,7 +32,7 @@ TEST(PveScenes, SameWorldOnEveryRunAndWhatEachShows) {
   EXPECT_EQ(ours->last_seen.back().pose.pos.x, -30.0);
   EXPECT_EQ(ours->last_seen.back().pose.pos.y, 50.0);
 
-  const sim::World won = pve_scenes::battle_world(PveScene::PveVictory);
+  const sim::World won = pve_scenes::battle_world(scenes::PveScene::PveVictory);
   ASSERT_TRUE(won.scenario && won.scenario->outcome);
   EXPECT_EQ(won.scenario->outcome->summary, "The defence held: all 10 waves beaten");
   EXPECT_EQ(won.scenario->outcome->winner, 0);
@@ -46,4 +46,4 @@ TEST(PveScenes, SameWorldOnEveryRunAndWhatEachShows) {
 }
 
 }  // namespace pve_scenes_test
-}  // namespace client::app
+}  // namespace client
