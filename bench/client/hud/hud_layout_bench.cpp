@@ -10,7 +10,7 @@
 
 #include <numbers>
 
-#include "client/app/hit_scenes.hpp"
+#include "client/hud/hit_scenes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/hud/hud_frame.hpp"
 #include "client/ui/hud_layout.hpp"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <numbers>
 
-#include "client/app/hit_scenes.hpp"
+#include "client/hud/hit_scenes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "client/range/hit_panel.hpp"

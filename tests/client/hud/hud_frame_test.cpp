@@ -13,7 +13,7 @@
 
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
-#include "client/app/hit_scenes.hpp"
+#include "client/hud/hit_scenes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "client/hud/hit_piece.hpp"

@@ -3,6 +3,7 @@
 // at points 22 m ahead, frame by frame, the drive's hit preview updated
 // after each frame.
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -13,6 +14,9 @@ class DriveState;
 }
 
 namespace client::hit_scenes {
+
+// The index of the first unit the player drives (0 when none is).
+std::size_t first_player_unit(const DriveState& drive);
 
 // Loads every gun with the preset round of that name (the guns keep what
 // they hold when there is none) and fires at (22, y) until the preview's
