@@ -17,6 +17,8 @@ namespace sim::benchmark {
 
 namespace {
 
+using geom::less_total;
+
 struct Candidate {
   double priority = 0.0;
   std::string text;
@@ -46,8 +48,6 @@ double share_over(const TankReport& r, Measure m, Keep keep) {
 double disabled_share(const TankReport& r) {
   return share_over(r, Measure::Disabled, [](const ResistCell&) { return true; });
 }
-
-bool less_total(double a, double b) { return std::strong_order(a, b) < 0; }
 
 // 1.
 void weak_damage_control(const TankReport& r, std::vector<Candidate>& out) {

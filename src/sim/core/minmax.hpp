@@ -6,6 +6,7 @@
 // a NaN operand is ignored (of two NaNs the second comes back), and on a
 // tie, -0 and +0 included, the first operand is kept.
 
+#include <compare>
 #include <limits>
 
 namespace sim {
@@ -22,5 +23,8 @@ constexpr double min_num(double a, double b) { return (b < a || a != a) ? b : a;
 constexpr double max_num(double a, double b) { return (b > a || a != a) ? b : a; }
 // v held within [0, 1]; a NaN becomes 0.
 constexpr double clamp_unit(double v) { return min_num(max_num(v, 0.0), 1.0); }
+// a before b in IEEE's total order (-0 before +0, NaNs at the ends), so that
+// sorts by figures that may be NaN or signed zeros have one order everywhere.
+inline bool less_total(double a, double b) { return std::strong_order(a, b) < 0; }
 
 }  // namespace sim::geom

@@ -20,9 +20,8 @@ namespace {
 using crew::Goal;
 using crew::Seat;
 using crew::Want;
-
-
-bool less_total(double a, double b) { return std::strong_order(a, b) < 0; }
+using crew::scrap_work;
+using geom::less_total;
 
 std::optional<Seat> own_seat(const Unit& u, const CrewMember& m) {
   if (std::holds_alternative<CrewRole::Driver>(m.role.value)) return Seat{Seat::Drive, 0};
@@ -59,13 +58,6 @@ std::pair<std::optional<Goal>, Task> seat_work(const Unit& u, const CrewLayout& 
 Goal fire_goal(const Fire& f) {
   if (const auto* t = std::get_if<Store::Tank>(&f.source.value)) return Goal{Goal::Near{Thing{Thing::Tank{t->index}}}};
   return Goal{Goal::Near{Thing{Thing::Rack{std::get<Store::Rack>(f.source.value).index}}}};
-}
-
-bool scrap_work(const Unit& u) {
-  if (u.available_scrap() > 0.0) return true;
-  for (const Component& bin : u.stores.scrap_bins)
-    if (bin.broken || bin.health < 1.0) return true;
-  return false;
 }
 
 std::size_t ceil_div(std::size_t a, std::size_t b) { return (a + b - 1) / b; }

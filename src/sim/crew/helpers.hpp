@@ -128,4 +128,12 @@ inline bool lies_at(const Unit& u, std::size_t p, std::size_t b) {
   return u.reach_of(u.crew_members[p], Thing{Thing::MedBay{b}}) <= 0.600001;
 }
 
+// Scrap to work with, or a scrap bin to mend (which needs none).
+inline bool scrap_work(const Unit& u) {
+  if (u.available_scrap() > 0.0) return true;
+  for (const Component& bin : u.stores.scrap_bins)
+    if (bin.broken || bin.health < 1.0) return true;
+  return false;
+}
+
 }  // namespace sim::crew

@@ -17,8 +17,7 @@ namespace {
 using crew::arrived;
 using crew::carried;
 using crew::lies_at;
-
-bool less_total(double a, double b) { return std::strong_order(a, b) < 0; }
+using geom::less_total;
 
 // One bay plan under way: the members taken so far and what they rest on.
 struct Planner {

@@ -16,6 +16,8 @@ namespace sim {
 
 namespace {
 
+using crew::scrap_work;
+
 bool gun_lost(const Unit& u, std::size_t g) { return g >= u.guns.size() || u.guns[g].broken; }
 
 // The vehicle has engines and none can run.
@@ -42,14 +44,6 @@ bool carries_for(const Unit& u, std::size_t g) {
 bool mount_has_main(const Vehicle& v, const CompiledMount& m) {
   for (std::size_t g : m.guns)
     if (g < v.guns.size() && v.guns[g].main) return true;
-  return false;
-}
-
-// Scrap to work with, or a scrap bin to mend (which needs none).
-bool scrap_work(const Unit& u) {
-  if (u.available_scrap() > 0.0) return true;
-  for (const Component& bin : u.stores.scrap_bins)
-    if (bin.broken || bin.health < 1.0) return true;
   return false;
 }
 

@@ -17,7 +17,7 @@ using geom::length;
 
 namespace {
 
-bool inside(Vec2 p, std::span<const Vec2> poly) {
+bool within(Vec2 p, std::span<const Vec2> poly) {
   bool in = false;
   for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
     const Vec2 a = poly[i], b = poly[j];
@@ -117,7 +117,7 @@ void CrewLayout::check(const Vehicle& v) {
       const std::size_t m = *s.turret;
       for (std::size_t g : v.mounts[m].guns) {
         auto z = TurretFloor::recoil_local(v.guns, g);
-        if (z && inside(s.local, *z)) {
+        if (z && within(s.local, *z)) {
           add(i, "the " + n + "'s station is where the breech of the " + v.gun_name(g) +
                      " recoils: he would be struck when it fires",
               s.pos, 52);
@@ -187,13 +187,13 @@ void CrewLayout::check(const Vehicle& v) {
     } else {
       std::string why = "it is too close to a wall or a part";
       const FaceId f = v.hull.arrangement.locate(s.pos);
-      if (!outline.empty() && !inside(s.pos, outline)) {
+      if (!outline.empty() && !within(s.pos, outline)) {
         why = "it is off the vehicle";
       } else if (f < v.hull.face_material.size() && v.hull.face_material[f] != 0) {
         why = "it is in the armour";
       } else {
         for (const auto& solid : crew::floor_solids(v, {}))
-          if (solid.size() >= 3 && inside(s.pos, solid)) {
+          if (solid.size() >= 3 && within(s.pos, solid)) {
             why = "it is inside a part";
             break;
           }
@@ -203,7 +203,7 @@ void CrewLayout::check(const Vehicle& v) {
     for (std::size_t g = 0; g < v.guns.size(); ++g) {
       if (crewed_floor(v.guns[g].mount)) continue;
       auto q = nav::recoil_path(v, g);
-      if (q && inside(s.pos, *q)) {
+      if (q && within(s.pos, *q)) {
         add(i, "the " + n + "'s station is where the breech of the " + v.gun_name(g) +
                    " recoils: he would be struck when it fires",
             s.pos, 52);

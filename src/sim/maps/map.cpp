@@ -24,7 +24,7 @@ constexpr MaterialId steel{4};
 
 // A text of the file quoted in a sentence: as given, but never a control
 // character, and never a paragraph.
-std::string quoted(std::string_view s) { return utf8::shown(s, 80); }
+std::string shown(std::string_view s) { return utf8::shown(s, 80); }
 
 Result<maps::Spawn> spawn_of(const maps::SpawnData& s, double h) {
   if (!(std::fabs(s.x) < h && std::fabs(s.y) < h && std::isfinite(s.facing)))
@@ -45,13 +45,13 @@ Result<Map> Map::from_json(std::string_view text) {
 
 Result<Map> Map::read(std::string_view file, std::string_view text) {
   auto map = from_json(text);
-  if (!map) return std::unexpected(fmt::format("the map file {} does not read: {}", quoted(file), map.error()));
+  if (!map) return std::unexpected(fmt::format("the map file {} does not read: {}", shown(file), map.error()));
   return map;
 }
 
 Result<Map> Map::from_file(const MapFile& file) {
   if (file.format != format_word)
-    return std::unexpected(fmt::format("not a map file (format '{}')", quoted(file.format)));
+    return std::unexpected(fmt::format("not a map file (format '{}')", shown(file.format)));
   if (file.version != 1 && file.version != newest_version)
     return std::unexpected(fmt::format("map file version {} is not supported (this program reads up to {})",
                                        file.version, newest_version));
@@ -76,7 +76,7 @@ Result<Map> Map::from_file(const MapFile& file) {
     const maps::ObstacleData& o = file.obstacles[i];
     const bool water = o.material == "water";
     if (!water && o.material != "concrete" && o.material != "steel")
-      return std::unexpected(fmt::format("obstacle {}: unknown material '{}'", i, quoted(o.material)));
+      return std::unexpected(fmt::format("obstacle {}: unknown material '{}'", i, shown(o.material)));
     if (o.outline.size() > maps::max_outline_corners)
       return std::unexpected(fmt::format("obstacle {} has more than {} corners", i, maps::max_outline_corners));
     points.clear();
