@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The whole file, or the system's sentence for why it cannot be read.
-sim::Result<std::string> read_whole(const fs::path& path) {
+sim::Result<std::string> read_career_file(const fs::path& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!in) return std::unexpected(std::string(std::strerror(errno)));
   std::string text;
@@ -47,7 +47,7 @@ sim::Result<std::string> read_whole(const fs::path& path) {
 
 Listed read_entry(const fs::path& path) {
   Listed entry{career_stem(path), std::unexpected(std::string()), path};
-  auto text = read_whole(path);
+  auto text = read_career_file(path);
   if (!text) {
     entry.career = std::unexpected(std::move(text.error()));
     return entry;
@@ -275,7 +275,7 @@ void CareerState::judge_designs(const fs::path& designs, std::string_view design
         old != texts.end() && old->second.modified_ns == modified && old->second.size == size) {
       text = old->second.text;
     } else {
-      auto read = read_whole(file);
+      auto read = read_career_file(file);
       ++reads;
       if (!read) continue;
       text = std::make_shared<const std::string>(std::move(*read));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "client/editor/snap.hpp"
 #include "client/sketch/scope.hpp"
 #include "sim/core/maths.hpp"
 
@@ -12,8 +13,6 @@ using sim::Pose;
 using sim::Vec2;
 
 namespace {
-
-constexpr double five_degrees = 0.08726646259971647;
 
 // The frame in which the part's anchor is kept: a gun slot's turret, else the hull.
 Scope own_scope(const sim::Blueprint& d, const Picked& p) {

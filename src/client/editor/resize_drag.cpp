@@ -22,7 +22,7 @@ namespace {
 
 using State = ResizeDrag::State;
 
-double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+using sim::geom::dot;
 Vec2 unit_of(double a) { return {sim::maths::cos(a), sim::maths::sin(a)}; }
 double round_half_away(double v) { return std::round(v); }  // std::round rounds halves away from zero
 double clamp_between(double v, double a, double b) { return std::clamp(v, sim::geom::min_num(a, b), sim::geom::max_num(a, b)); }

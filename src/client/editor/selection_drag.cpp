@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/editor/editor_state.hpp"
+#include "client/editor/snap.hpp"
 #include "client/selection/clean.hpp"
 #include "client/sketch/settling.hpp"
 #include "sim/core/maths.hpp"
@@ -14,8 +15,6 @@ namespace client {
 using sim::Vec2;
 
 namespace {
-
-constexpr double five_degrees = 0.08726646259971647;
 
 double on_grid(double v, double step) { return std::round(v / step) * step; }
 

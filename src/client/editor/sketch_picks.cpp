@@ -31,7 +31,7 @@ Vec2 unit(Vec2 v) {
 }
 
 double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+using sim::geom::dot;
 
 // The straight, horizontal or vertical measure of two points by where the
 // pointer stands: above or below a slanted pair its width, beside it its

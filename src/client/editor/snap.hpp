@@ -13,6 +13,9 @@
 
 namespace client {
 
+// The step of a turn while the snapping key is held.
+inline constexpr double five_degrees = 0.08726646259971647;
+
 // The vertices of a scope's arrangement that are snap points, in the order
 // given: every vertex when there are no arcs; otherwise a vertex is dropped
 // only when it is a point where an arc was cut into chords, with no line and

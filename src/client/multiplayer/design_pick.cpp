@@ -33,7 +33,7 @@ DesignPick DesignPick::make(std::optional<std::string> saved_name, std::string t
 
 namespace {
 
-net::IoResult<std::string> read_whole(const std::filesystem::path& path) {
+net::IoResult<std::string> read_design_file(const std::filesystem::path& path) {
   auto file = net::FileInput::open(path);
   if (!file) return std::unexpected(file.error());
   std::string text;
@@ -50,7 +50,7 @@ net::IoResult<std::string> read_whole(const std::filesystem::path& path) {
 
 DesignPick DesignPick::from_file(const std::filesystem::path& folder, std::string_view name) {
   const std::filesystem::path path = editor::design_path(folder, name);
-  auto text = read_whole(path);
+  auto text = read_design_file(path);
   if (!text) {
     DesignPick p;
     p.saved_name = std::string(name);

@@ -258,7 +258,7 @@ std::optional<std::size_t> nth_valid(const std::vector<T>& list, std::uint64_t n
   return std::nullopt;
 }
 
-bool finite(sim::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+using sim::geom::finite;
 
 // A rack or fuel tank the crew layout counts: finite, at least 5 cm each way.
 template <class Store>

@@ -34,7 +34,7 @@ namespace sim {
 
 namespace {
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+using geom::finite;
 
 }  // namespace
 

@@ -97,6 +97,8 @@ struct ToWorld {
 
 // a.x b.x + a.y b.y, each product rounded on its own.
 constexpr double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+// Both coordinates finite numbers.
+inline bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 // a.x b.y - a.y b.x
 constexpr double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 constexpr double length_sq(Vec2 a) { return a.x * a.x + a.y * a.y; }

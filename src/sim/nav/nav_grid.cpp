@@ -138,7 +138,7 @@ struct WallBuckets {
   }
 };
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+using geom::finite;
 
 }  // namespace
 

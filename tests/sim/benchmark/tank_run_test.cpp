@@ -35,8 +35,9 @@ Cancellable<std::vector<TankReport>> run_on(unsigned threads) {
 
 using namespace tank_run_test;
 
-// Three whole Quick runs: about 45 s with the sanitizers, 29 s of it on one
-// thread.
+// Two whole Quick runs, on one thread and on eight (more workers than the
+// test machine's cores, so that their shares interleave): about 40 s with
+// the sanitizers, most of it on one thread.
 TEST(TankRun, SameReportOnAnyThreadCount) {
   const Cancellable<std::vector<TankReport>> one = run_on(1);
   ASSERT_TRUE(one);
@@ -59,11 +60,9 @@ TEST(TankRun, SameReportOnAnyThreadCount) {
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(*back, r);
 
-  for (unsigned threads : {2u, 8u}) {
-    const Cancellable<std::vector<TankReport>> other = run_on(threads);
-    ASSERT_TRUE(other);
-    EXPECT_EQ(other->front().to_json(), json) << threads << " threads";
-  }
+  const Cancellable<std::vector<TankReport>> eight = run_on(8);
+  ASSERT_TRUE(eight);
+  EXPECT_EQ(eight->front().to_json(), json);
 }
 
 TEST(TankRun, HaltedBeforeItStarts) {
