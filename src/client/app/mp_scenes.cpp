@@ -360,13 +360,7 @@ void TavroselApp::stage_play_scene(PlayScene scene) {
       if (!own) return;
       mp.client = std::move(*own);
       mp.showing = true;
-      DesignPick pick = DesignPick::make(std::nullopt, design);
-      pick.judge(mp.client->lobby.settings.budget);
-      if (pick.is_accepted()) {
-        mp.client->submit_design(pick.text);
-        mp.verdict = ServerVerdict{ServerVerdict::Waiting{}};
-      }
-      mp.pick = std::move(pick);
+      mp.offer_design(design);
       mp.client->send_chat(fmt::format("{}? are you there?", ms::host_name));
       ms::wait(mp, 10, [&] {
         return mp.client && mp.client->lobby.host && *mp.client->lobby.host != mp.client->you &&

@@ -58,15 +58,8 @@ bool TavroselApp::multiplayer_shown() const { return mp.showing; }
 
 void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
   // 1. The design in the designer, offered once per pick.
-  if (mp.client && !mp.pick && std::holds_alternative<ServerVerdict::NotSent>(mp.verdict.value)) {
-    DesignPick pick = DesignPick::make(std::nullopt, editor.design.to_json());
-    pick.judge(mp.client->lobby.settings.budget);
-    if (pick.is_accepted()) {
-      mp.client->submit_design(pick.text);
-      mp.verdict = ServerVerdict{ServerVerdict::Waiting{}};
-    }
-    mp.pick = std::move(pick);
-  }
+  if (mp.client && !mp.pick && std::holds_alternative<ServerVerdict::NotSent>(mp.verdict.value))
+    mp.offer_design(editor.design.to_json());
 
   const PanelRect& top = panels.top;
   const float y0 = top.pos.y + top.size.y;

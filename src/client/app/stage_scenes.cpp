@@ -14,23 +14,24 @@ namespace client::app {
 using sim::Vec2;
 
 void TavroselApp::stage_design_scene(const Scene& scene) {
-  {
+  // The windows' scenes stage through the designer's context, which is made
+  // again after the stores' scenes, as those change the application itself.
+  const auto through_designer = [&](auto&& stage) {
     windows::Asked asked;
     windows::Context c = designer_context(asked);
     windows::Staging staging = designer_staging(c);
-    client::windows::stage_window_scene(staging, scene);
-    client::windows::stage_fitting_scene(staging, scene);
+    stage(staging);
     carry_out(c);
-  }
+  };
+  through_designer([&](windows::Staging& s) {
+    client::windows::stage_window_scene(s, scene);
+    client::windows::stage_fitting_scene(s, scene);
+  });
   stage_stores_scene(*this, scene);
-  {
-    windows::Asked asked;
-    windows::Context c = designer_context(asked);
-    windows::Staging staging = designer_staging(c);
-    client::windows::stage_machine_scene(staging, scene);
-    client::windows::stage_sketch_scene(staging, scene);
-    carry_out(c);
-  }
+  through_designer([&](windows::Staging& s) {
+    client::windows::stage_machine_scene(s, scene);
+    client::windows::stage_sketch_scene(s, scene);
+  });
   const auto* top = std::get_if<TopScene>(&scene.value);
   if (!top) return;
   switch (*top) {

@@ -177,13 +177,7 @@ std::optional<std::string> host(Multiplayer& mp, const std::string& design, cons
   mp.client = std::move(*joined);
   mp.server = std::move(*server);
   mp.showing = true;
-  DesignPick pick = DesignPick::make(std::nullopt, design);
-  pick.judge(mp.client->lobby.settings.budget);
-  if (pick.is_accepted()) {
-    mp.client->submit_design(pick.text);
-    mp.verdict = ServerVerdict{ServerVerdict::Waiting{}};
-  }
-  mp.pick = std::move(pick);
+  mp.offer_design(design);
   return address;
 }
 

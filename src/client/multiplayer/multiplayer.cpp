@@ -208,6 +208,16 @@ sim::Result<void> Multiplayer::start_skirmish(const remembered::SkirmishSetup& s
   return {};
 }
 
+void Multiplayer::offer_design(std::string design) {
+  DesignPick p = DesignPick::make(std::nullopt, std::move(design));
+  p.judge(client->lobby.settings.budget);
+  if (p.is_accepted()) {
+    client->submit_design(p.text);
+    verdict = ServerVerdict{ServerVerdict::Waiting{}};
+  }
+  pick = std::move(p);
+}
+
 void Multiplayer::leave() {
   if (client) {
     std::vector<net::Event> dropped;

@@ -194,6 +194,9 @@ class Multiplayer {
   // starts a loopback server and joins it on this thread; or the sentence
   // that says why not (nothing changes while the design is refused).
   sim::Result<void> start_skirmish(const remembered::SkirmishSetup& setup, std::string_view design);
+  // Offers a design to the lobby joined: picked, judged against the lobby's
+  // budget and, when accepted, sent, its verdict then awaited.
+  void offer_design(std::string design);
   // Ends the session: connection, server, attempt.
   void leave();
   // Clears what a session leaves behind, keeping the connection.
