@@ -172,7 +172,7 @@ Cut clear_path(const sim::Blueprint& d, const sim::clear_path::SweptHulls& swept
   Cut out{d, {}, 0.0};
   sim::Blueprint& copy = out.design;
   const std::size_t old_lines = copy.lines.size();
-  if (!kept.empty() && sim::blueprint::carve(copy.lines, copy.arcs, copy.paints, kept, uncut)) {
+  if (!kept.empty() && sim::blueprint::carve(copy.lines, copy.arcs, copy.paints, kept, uncut, sim::blueprint::CutAlong::Outline)) {
     out.carved = true;
     const sim::Hull carved = shape_of(copy);
     for (std::size_t k = old_lines; k < copy.lines.size();) {

@@ -123,6 +123,21 @@ Hull compile_shape(std::span<const StructLine> lines, std::span<const StructArc>
 // corner; two edges in line keep the second's moved start.
 std::vector<Vec2> inflated(std::span<const Vec2> polygon);
 
+// The edges of the polygons (three corners or more) that reach the outline
+// of the polygons together: an edge lying wholly inside the others (by the
+// even-odd rule, farther than a micrometre from their edges) is left out,
+// every other edge kept whole. Polygons that do not overlap keep them all.
+std::vector<StructLine> outline_lines(std::span<const std::vector<Vec2>> polygons);
+
+// What a carve cuts along: every edge of every grown opening, or only the
+// edges that reach the outline of the grown openings together
+// (outline_lines). The armour left is the same; the second leaves out the
+// edges one opening has wholly inside the others, which matters for many
+// openings that overlap (the shapes a turret sweeps along its turn, whose
+// edges cross thousands of times inside the cut, each crossing a vertex
+// and each piece a face to build).
+enum class CutAlong { EveryEdge, Outline };
+
 // Cuts openings out of a drawing's armour: each polygon of three or more
 // corners, grown by 0.5 mm, gets the cut lines that border armour (id 0,
 // after the existing lines, each 0.3 mm longer at both ends) and the paint
@@ -134,7 +149,7 @@ bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std:
 // The same, for lines, arcs and marks already compiled to `shape` (as
 // compile_shape makes it with the design's materials).
 bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
-           std::span<const std::vector<Vec2>> holes, const Hull& shape);
+           std::span<const std::vector<Vec2>> holes, const Hull& shape, CutAlong along = CutAlong::EveryEdge);
 
 // Paints the face holding `at`: every mark in that face is removed and, unless
 // the material is 0 (empty), one mark {at, material} appended. False, with

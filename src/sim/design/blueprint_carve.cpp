@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "sim/design/blueprint.hpp"
@@ -169,7 +170,84 @@ std::optional<Vec2> sample_point(const Arrangement& arr, FaceId face) {
   return geom::box_centre(quads.front());
 }
 
+// Whether p lies inside the polygon farther than a micrometre from its
+// edges: an edge that runs along another polygon's edge is not inside it,
+// so two polygons that share an edge both keep it.
+bool well_inside(Vec2 p, const std::vector<Vec2>& poly) {
+  if (!inside(p, poly)) return false;
+  for (std::size_t k = 0; k < poly.size(); ++k)
+    if (!(geom::point_segment_distance(p, poly[k], poly[(k + 1) % poly.size()]) > 1e-6)) return false;
+  return true;
+}
+
+// The stretches of the segment p + (q - p) t, 0 < t < 1, inside the
+// polygon, appended as (t0, t1): the segment is cut where it crosses the
+// polygon's edges and each piece is tried at its middle.
+void inside_stretches(Vec2 p, Vec2 q, const std::vector<Vec2>& poly, std::vector<double>& cuts,
+                      std::vector<std::pair<double, double>>& out) {
+  const Vec2 d = q - p;
+  cuts.assign({0.0, 1.0});
+  for (std::size_t k = 0; k < poly.size(); ++k) {
+    const Vec2 u = poly[k];
+    const Vec2 e = poly[(k + 1) % poly.size()] - u;
+    const double denom = geom::cross(d, e);
+    if (!(std::fabs(denom) > 1e-18)) continue;
+    const double t = geom::cross(u - p, e) / denom;
+    const double s = geom::cross(u - p, d) / denom;
+    if (t > 0.0 && t < 1.0 && s >= 0.0 && s <= 1.0) cuts.push_back(t);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+    if (cuts[k + 1] > cuts[k] && well_inside(p + d * ((cuts[k] + cuts[k + 1]) * 0.5), poly))
+      out.emplace_back(cuts[k], cuts[k + 1]);
+}
+
 }  // namespace
+
+std::vector<StructLine> outline_lines(std::span<const std::vector<Vec2>> polygons) {
+  struct Box {
+    Vec2 lo, hi;
+  };
+  const auto box_of = [](std::span<const Vec2> points) {
+    Box b{points.front(), points.front()};
+    for (const Vec2 p : points) {
+      b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y)};
+      b.hi = {std::max(b.hi.x, p.x), std::max(b.hi.y, p.y)};
+    }
+    return b;
+  };
+  const auto apart = [](const Box& a, const Box& b) {
+    return a.hi.x < b.lo.x || b.hi.x < a.lo.x || a.hi.y < b.lo.y || b.hi.y < a.lo.y;
+  };
+  std::vector<Box> boxes;
+  for (const std::vector<Vec2>& poly : polygons) boxes.push_back(poly.size() >= 3 ? box_of(poly) : Box{});
+  std::vector<StructLine> out;
+  std::vector<double> cuts;
+  std::vector<std::pair<double, double>> covered;
+  for (std::size_t a = 0; a < polygons.size(); ++a) {
+    const std::vector<Vec2>& poly = polygons[a];
+    if (poly.size() < 3) continue;
+    for (std::size_t k = 0; k < poly.size(); ++k) {
+      const Vec2 p = poly[k];
+      const Vec2 q = poly[(k + 1) % poly.size()];
+      const Vec2 corners[] = {p, q};
+      const Box edge = box_of(corners);
+      covered.clear();
+      for (std::size_t b = 0; b < polygons.size(); ++b)
+        if (b != a && polygons[b].size() >= 3 && !apart(edge, boxes[b]))
+          inside_stretches(p, q, polygons[b], cuts, covered);
+      // Whether the stretches together cover the whole edge.
+      std::sort(covered.begin(), covered.end());
+      double reach = 0.0;
+      for (const auto& [t0, t1] : covered) {
+        if (t0 > reach) break;
+        reach = std::max(reach, t1);
+      }
+      if (reach < 1.0) out.push_back({p, q, 0});
+    }
+  }
+  return out;
+}
 
 bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
            std::span<const std::vector<Vec2>> holes, const MaterialTable& materials) {
@@ -178,7 +256,7 @@ bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std:
 }
 
 bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
-           std::span<const std::vector<Vec2>> holes, const Hull& old) {
+           std::span<const std::vector<Vec2>> holes, const Hull& old, CutAlong along) {
   std::vector<std::vector<Vec2>> grown;
   for (const std::vector<Vec2>& h : holes)
     if (h.size() >= 3) grown.push_back(inflated(h));
@@ -187,8 +265,12 @@ bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std:
   const auto old_material = [&](Vec2 p) { return old.material_at(p).value; };
 
   std::vector<StructLine> hole_lines;
-  for (const std::vector<Vec2>& g : grown)
-    for (std::size_t i = 0; i < g.size(); ++i) hole_lines.push_back({g[i], g[(i + 1) % g.size()], 0});
+  if (along == CutAlong::Outline) {
+    hole_lines = outline_lines(grown);
+  } else {
+    for (const std::vector<Vec2>& g : grown)
+      for (std::size_t i = 0; i < g.size(); ++i) hole_lines.push_back({g[i], g[(i + 1) % g.size()], 0});
+  }
   std::vector<StructLine> trial = lines;
   trial.insert(trial.end(), hole_lines.begin(), hole_lines.end());
   const Arrangement first = build_arrangement(trial, arcs);

@@ -3,7 +3,8 @@
 // built once for the cut and once more for the parts in the way, each hull
 // sorted and chained afresh, every shape against every piece of armour, the hull
 // compiled afresh at every step, carved by the plain carving
-// (tests/sim/design/carve_reference.hpp) and the cut copy compiled even
+// (tests/sim/design/carve_reference.hpp) along the edges that reach the
+// outline of the shapes together, as the editor carves, and the cut copy compiled even
 // when nothing was cut. EditorState::clear_path_plan builds each swept shape
 // once, carves only where a shape reaches and reuses what the revision
 // compiled; the tests hold it to the same plan, bit for bit.
@@ -193,7 +194,8 @@ inline motion::Cut clear_path(const sim::Blueprint& d, std::size_t m, MotionRang
   motion::Cut out{d, {}, 0.0};
   sim::Blueprint& copy = out.design;
   const std::size_t old_lines = copy.lines.size();
-  if (!kept.empty() && sim::carve_reference::carve(copy.lines, copy.arcs, copy.paints, kept, copy.materials)) {
+  if (!kept.empty() && sim::carve_reference::carve(copy.lines, copy.arcs, copy.paints, kept, copy.materials,
+                                                    sim::blueprint::CutAlong::Outline)) {
     const sim::Hull carved = shape_of(copy);
     for (std::size_t k = old_lines; k < copy.lines.size();) {
       const sim::StructLine& l = copy.lines[k];

@@ -40,7 +40,8 @@ inline std::optional<Vec2> sample_point(const Arrangement& arr, FaceId face) {
 }
 
 inline bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
-                  std::span<const std::vector<Vec2>> holes, const MaterialTable& materials) {
+                  std::span<const std::vector<Vec2>> holes, const MaterialTable& materials,
+                  blueprint::CutAlong along = blueprint::CutAlong::EveryEdge) {
   std::vector<std::vector<Vec2>> grown;
   for (const std::vector<Vec2>& h : holes)
     if (h.size() >= 3) grown.push_back(blueprint::inflated(h));
@@ -50,8 +51,12 @@ inline bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arc
   const auto old_material = [&](Vec2 p) { return old.material_at(p).value; };
 
   std::vector<StructLine> hole_lines;
-  for (const std::vector<Vec2>& g : grown)
-    for (std::size_t i = 0; i < g.size(); ++i) hole_lines.push_back({g[i], g[(i + 1) % g.size()], 0});
+  if (along == blueprint::CutAlong::Outline) {
+    hole_lines = blueprint::outline_lines(grown);
+  } else {
+    for (const std::vector<Vec2>& g : grown)
+      for (std::size_t i = 0; i < g.size(); ++i) hole_lines.push_back({g[i], g[(i + 1) % g.size()], 0});
+  }
   std::vector<StructLine> trial = lines;
   trial.insert(trial.end(), hole_lines.begin(), hole_lines.end());
   const Arrangement first = blueprint::build_arrangement(trial, arcs);

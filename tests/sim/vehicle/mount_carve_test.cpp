@@ -67,6 +67,52 @@ TEST(Carve, AnOpeningInsideOneFaceAddsFourLongerLines) {
   for (const PaintMark& m : paints) EXPECT_FALSE(m.at.x > 1.0 && m.at.x < 2.0 && m.at.y > 0.5 && m.at.y < 1.5);
 }
 
+TEST(OutlineLines, LeavesOutOnlyTheEdgesWhollyInsideTheOthers) {
+  const auto count = [](std::vector<std::vector<Vec2>> polygons) { return blueprint::outline_lines(polygons).size(); };
+  EXPECT_EQ(count({square(0, 0, 1, 1), square(2, 0, 3, 1)}), 8u);  // apart
+  EXPECT_EQ(count({square(0, 0, 4, 4), square(1, 1, 2, 2)}), 4u);  // the small one inside
+  EXPECT_EQ(count({square(0, 0, 2, 2), square(1, 1, 3, 3)}), 8u);  // each edge reaches the outline in part
+  EXPECT_EQ(count({square(0, 0, 1, 1), square(0, 0, 1, 1)}), 8u);  // a repeat: on each other's edges, not inside
+  EXPECT_EQ(count({square(0, 0, 1, 1), {{0, 0}, {1, 0}}}), 4u);    // fewer than three corners
+  // Edges inside two others together but neither alone: the third
+  // square's bottom runs through the first and on into the second, and the
+  // first's and second's facing sides lie inside each other.
+  EXPECT_EQ(count({square(0, -1, 2, 1), square(1.5, -1, 4, 1), square(1, 0, 3, 0.5)}), 6u);
+}
+
+// Openings fanned round a point, each overlapping its neighbours, with a
+// smaller one inside each, as a turret's sweep cuts the parts it turns:
+// along the outline the carve leaves the same armour with fewer lines.
+TEST(Carve, AlongTheOutlineLeavesTheSameArmour) {
+  const MaterialTable table = MaterialTable::standard();
+  std::vector<StructLine> walls = rect(-2, -2, 2, 2);
+  const auto inner = rect(-1.8, -1.8, 1.8, 1.8);
+  walls.insert(walls.end(), inner.begin(), inner.end());
+  const std::vector<PaintMark> marks{{{1.9, 0.0}, MaterialId{1}}};
+  std::vector<std::vector<Vec2>> fan;
+  for (int k = 0; k < 16; ++k)
+    for (const std::vector<Vec2>& part : {square(1.0, -0.3, 1.95, 0.3), square(1.2, -0.15, 1.9, 0.15)}) {
+      std::vector<Vec2>& turned = fan.emplace_back();
+      for (const Vec2 p : part) turned.push_back(p.rotated(0.1 * k));
+    }
+  const Hull shape = blueprint::compile_shape(walls, {}, marks, table.materials);
+  std::vector<StructLine> every_lines = walls, outline_lines = walls;
+  std::vector<PaintMark> every_marks = marks, outline_marks = marks;
+  ASSERT_TRUE(blueprint::carve(every_lines, {}, every_marks, fan, shape));
+  ASSERT_TRUE(blueprint::carve(outline_lines, {}, outline_marks, fan, shape, blueprint::CutAlong::Outline));
+  EXPECT_LT(outline_lines.size(), every_lines.size());
+  const Hull every = blueprint::compile_shape(every_lines, {}, every_marks, table.materials);
+  const Hull outline = blueprint::compile_shape(outline_lines, {}, outline_marks, table.materials);
+  int cut = 0;
+  for (double x = -1.995; x < 2.0; x += 0.02)
+    for (double y = -1.995; y < 2.0; y += 0.02) {
+      const Vec2 p{x, y};
+      EXPECT_EQ(every.material_at(p).value, outline.material_at(p).value) << x << ", " << y;
+      if (shape.material_at(p).value != 0 && every.material_at(p).value == 0) ++cut;
+    }
+  EXPECT_GT(cut, 50);  // the fan reaches the walls over a quarter of a turn
+}
+
 // A turret 2 m square with 0.2 m walls of steel; its gun's barrel runs out
 // through the front wall and its recoil run back into the rear one.
 Turret walled_turret() {
