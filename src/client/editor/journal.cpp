@@ -1,7 +1,7 @@
 #include "client/editor/journal.hpp"
 
+#include <algorithm>
 #include <chrono>
-#include <deque>
 #include <mutex>
 #include <optional>
 
@@ -17,9 +17,14 @@ namespace {
 
 using sim::json::Value;
 
+// The last max_lines notes in a ring, note n (from 0) in slot n % max_lines:
+// a note replaces the oldest line in its slot, so a full journal takes and
+// gives back one line's memory a note (a deque took and gave back a block
+// every sixteen, in different notes, which libFuzzer counts as a possible
+// leak of the input that took it).
 struct Journal {
   std::mutex mutex;
-  std::deque<std::string> lines;
+  std::vector<std::string> lines = std::vector<std::string>(max_lines);
   std::uint64_t count = 0;
 };
 
@@ -123,9 +128,8 @@ std::string line(std::uint64_t number, std::int64_t unix_ms, std::string_view te
 void note(std::string_view text) {
   Journal& j = journal();
   std::lock_guard lock(j.mutex);
-  if (j.lines.size() >= max_lines) j.lines.pop_front();
+  j.lines[j.count % max_lines] = line(j.count + 1, now_unix_ms(), text);
   ++j.count;
-  j.lines.push_back(line(j.count, now_unix_ms(), text));
 }
 
 std::uint64_t position() {
@@ -139,8 +143,8 @@ std::string text() {
   std::unique_lock lock(j.mutex, std::try_to_lock);
   if (!lock.owns_lock()) return "(the journal was busy)\n";
   std::string out;
-  for (const std::string& l : j.lines) {
-    out += l;
+  for (std::uint64_t n = j.count - std::min<std::uint64_t>(j.count, max_lines); n < j.count; ++n) {
+    out += j.lines[n % max_lines];
     out += '\n';
   }
   return out;
