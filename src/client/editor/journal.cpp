@@ -4,9 +4,12 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include <fmt/format.h>
 
+#include "sim/core/describe.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
 #include "sim/shell/shell_model.hpp"
@@ -276,13 +279,59 @@ std::string change_text(const Value& old_value, const Value& new_value, std::str
   return out;
 }
 
-void note_change(std::string_view label, const Value& old_design, const Value& new_design) {
-  const std::string change = change_text(old_design, new_design, "no change to the design");
+namespace {
+
+void note_design_change(std::string_view label, const std::string& change) {
   note(label.empty() ? "set " + change : std::string(label) + ": " + change);
 }
 
+}  // namespace
+
+void note_change(std::string_view label, const Value& old_design, const Value& new_design) {
+  note_design_change(label, change_text(old_design, new_design, "no change to the design"));
+}
+
+namespace {
+
+// The two designs in their stored form, each holding only the members in
+// which they differ: equal members give no line of difference, and writing
+// every wall and rack of both designs for every note was most of what a
+// note cost.
+std::pair<Value, Value> differing_members(const sim::Blueprint& old_design, const sim::Blueprint& new_design) {
+  sim::json::ValueWriter old_out, new_out;
+  old_out.open_record(sim::Blueprint::type_name);
+  new_out.open_record(sim::Blueprint::type_name);
+  std::apply(
+      [&](const auto&... f) {
+        (
+            [&] {
+              const auto& was = old_design.*(f.member);
+              const auto& is = new_design.*(f.member);
+              if (was == is) return;
+              const auto write = [&](sim::json::ValueWriter& w, const auto& member) {
+                if (f.omit && f.omit(member)) return;
+                if (w.field(f.name)) sim::json::write_value(w, member);
+              };
+              write(old_out, was);
+              write(new_out, is);
+            }(),
+            ...);
+      },
+      sim::json::description<sim::Blueprint>);
+  old_out.close_record();
+  new_out.close_record();
+  return {old_out.take(), new_out.take()};
+}
+
+}  // namespace
+
+std::string change_text(const sim::Blueprint& old_design, const sim::Blueprint& new_design, std::string_view none) {
+  const auto [was, is] = differing_members(old_design, new_design);
+  return change_text(was, is, none);
+}
+
 void note_change(std::string_view label, const sim::Blueprint& old_design, const sim::Blueprint& new_design) {
-  note_change(label, old_design.to_value(), new_design.to_value());
+  note_design_change(label, change_text(old_design, new_design, "no change to the design"));
 }
 
 void note_shell_change(std::string_view verb, const sim::ShellDesign& old_round, const sim::ShellDesign& new_round) {

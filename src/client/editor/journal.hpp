@@ -57,6 +57,9 @@ void carried_by(const Path& path, const sim::json::Value* old_mount, const sim::
 // then "and N more change(s)"; `none` when nothing differs.
 std::string change_text(const sim::json::Value& old_value, const sim::json::Value& new_value,
                         std::string_view none);
+// The same text for two designs in their stored form, found from the
+// members that differ alone.
+std::string change_text(const sim::Blueprint& old_design, const sim::Blueprint& new_design, std::string_view none);
 
 // Notes a change between two designs given in their design-file JSON form
 // (a design that cannot be written counts as null): "{label}: {text}", or

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "client/editor/samples.hpp"
 #include "sim/design/design.hpp"
 #include "sim/shell/shell_model.hpp"
 
@@ -128,6 +131,27 @@ TEST(Journal, NotesSayWhatChanged) {
   round.name = "AP";
   note_shell_change("", round, round);
   EXPECT_TRUE(text().ends_with("  set shell 'AP': no change\n"));
+}
+
+// Two designs compared member by member say what their whole stored forms
+// compared say: a change of one member, of several, of a list that the
+// stored form leaves out when empty, and of a number with no JSON form.
+TEST(Journal, DesignsComparedByTheirDifferingMembersAlone) {
+  const sim::Blueprint casemate = client::blueprint(client::Sample::CasemateTank);
+  std::vector<sim::Blueprint> changed(6, casemate);
+  changed[0].crew += 1;
+  changed[1].lines.pop_back();
+  changed[1].racks[0].pos.x += 0.25;
+  changed[1].name = "other";
+  changed[2].arms.push_back(sim::LoaderArm{});
+  changed[3].scrap = std::nan("");
+  changed[4].steering = sim::SteeringKind::Steered;
+  changed[5].mounts.clear();
+  for (const sim::Blueprint& d : changed) {
+    EXPECT_EQ(change_text(casemate, d, "none"), change_text(casemate.to_value(), d.to_value(), "none"));
+    EXPECT_EQ(change_text(d, casemate, "none"), change_text(d.to_value(), casemate.to_value(), "none"));
+  }
+  EXPECT_EQ(change_text(casemate, casemate, "none"), "none");
 }
 
 }  // namespace
