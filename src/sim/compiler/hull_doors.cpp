@@ -3,6 +3,7 @@
 // Also whether two points share a compartment.
 
 #include <cmath>
+#include <optional>
 
 #include "sim/compiler/compiler.hpp"
 #include "sim/compiler/work.hpp"
@@ -145,9 +146,9 @@ void hull_and_doors(Work& w) {
     std::vector<std::vector<FaceId>> doorway(cuts.size());
     std::vector<Vec2> reference(faces);
     for (FaceId f = 1; f < faces; ++f) {
-      const std::vector<Quad> quads = cut_hull.arrangement.fill_quads(f);
-      if (quads.empty()) continue;
-      reference[f] = quad_mean(quads.front());
+      const std::optional<Quad> quad = cut_hull.arrangement.first_quad(f);
+      if (!quad) continue;
+      reference[f] = quad_mean(*quad);
       const MaterialId mat = first.material_at(reference[f]);
       if (mat.value == 0) continue;
       bool in_doorway = false;

@@ -165,9 +165,9 @@ bool inside(Vec2 p, const std::vector<Vec2>& poly) {
 
 // The mean of the corners of a face's first trapezoid; none without any.
 std::optional<Vec2> sample_point(const Arrangement& arr, FaceId face) {
-  const std::vector<Quad> quads = arr.fill_quads(face);
-  if (quads.empty()) return std::nullopt;
-  return geom::box_centre(quads.front());
+  const std::optional<Quad> first = arr.first_quad(face);
+  if (!first) return std::nullopt;
+  return geom::box_centre(*first);
 }
 
 // Whether p lies inside the polygon farther than a micrometre from its
@@ -283,10 +283,12 @@ bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std:
   const NearLines near_existing(lines);
   std::vector<StructLine> cuts;
   for (const Edge& e : first.edges) {
-    if (!near_hole.along_any(e.a, e.b) || near_existing.along_any(e.a, e.b)) continue;
+    // Most edges of a wide cut lie inside it, with no armour on either side:
+    // the cheap test first.
     const bool borders_armour = (e.left < armoured.size() && armoured[e.left]) ||
                                 (e.right < armoured.size() && armoured[e.right]);
     if (!borders_armour) continue;
+    if (!near_hole.along_any(e.a, e.b) || near_existing.along_any(e.a, e.b)) continue;
     const Vec2 v = e.b - e.a;
     const double len = geom::length(v);
     // Each cut overlaps its neighbours by 0.3 mm so the new faces close.

@@ -690,11 +690,13 @@ std::optional<RayHit> Arrangement::crossing(Vec2 origin, Vec2 direction, double 
   return hit;
 }
 
-std::vector<Quad> Arrangement::fill_quads(FaceId face) const {
-  std::vector<Quad> quads;
-  if (face == 0 || face >= faces.size() || faces[face].outer.empty()) return quads;
-  const Face& f = faces[face];
+namespace {
 
+// The trapezoids of a face in fill_quads' order, each handed to `take`
+// until it returns false: a caller that wants one trapezoid is spared the
+// slabs above it.
+template <class Take>
+void each_fill_quad(const Face& f, Take&& take) {
   // Non-horizontal ring edges, lower end first, and every corner height.
   struct Span {
     Vec2 lower;
@@ -710,6 +712,10 @@ std::vector<Quad> Arrangement::fill_quads(FaceId face) const {
       if (p.y != q.y) spans.push_back(p.y < q.y ? Span{p, q} : Span{q, p});
     }
   };
+  std::size_t corners = f.outer.size();
+  for (const auto& hole : f.holes) corners += hole.size();
+  heights.reserve(corners);
+  spans.reserve(corners);
   record(f.outer);
   for (const auto& hole : f.holes) record(hole);
   std::sort(heights.begin(), heights.end());
@@ -738,6 +744,8 @@ std::vector<Quad> Arrangement::fill_quads(FaceId face) const {
   std::size_t entered = 0;
   std::vector<std::uint32_t> active;
   std::vector<Crossing> row;
+  active.reserve(spans.size());
+  row.reserve(spans.size());
   for (std::size_t k = 0; k + 1 < heights.size(); ++k) {
     const double y0 = heights[k];
     const double y1 = heights[k + 1];
@@ -758,10 +766,31 @@ std::vector<Quad> Arrangement::fill_quads(FaceId face) const {
       const Span& right = spans[row[i + 1].span];
       const Quad q{Vec2{x_at(left, y0), y0}, Vec2{x_at(right, y0), y0}, Vec2{x_at(right, y1), y1},
                    Vec2{x_at(left, y1), y1}};
-      if (quad_area(q) > kMinArea) quads.push_back(q);
+      if (quad_area(q) > kMinArea && !take(q)) return;
     }
   }
+}
+
+}  // namespace
+
+std::vector<Quad> Arrangement::fill_quads(FaceId face) const {
+  std::vector<Quad> quads;
+  if (face == 0 || face >= faces.size() || faces[face].outer.empty()) return quads;
+  each_fill_quad(faces[face], [&](const Quad& q) {
+    quads.push_back(q);
+    return true;
+  });
   return quads;
+}
+
+std::optional<Quad> Arrangement::first_quad(FaceId face) const {
+  if (face == 0 || face >= faces.size() || faces[face].outer.empty()) return std::nullopt;
+  std::optional<Quad> first;
+  each_fill_quad(faces[face], [&](const Quad& q) {
+    first = q;
+    return false;
+  });
+  return first;
 }
 
 Vec2 Arrangement::face_centroid(FaceId face) const {

@@ -120,6 +120,8 @@ struct Arrangement {
   // right within a slab; holes excluded. Empty for face 0 and for a face
   // number at or beyond faces.size().
   std::vector<Quad> fill_quads(FaceId face) const;
+  // The first of them, worked out without the rest; none where there are none.
+  std::optional<Quad> first_quad(FaceId face) const;
 
   // Area-weighted mean of the corners of the face's trapezoids; (0, 0) for
   // face 0, for a face without trapezoids and for a face number out of range.
