@@ -135,7 +135,8 @@ std::vector<StructLine> outline_lines(std::span<const std::vector<Vec2>> polygon
 // edges one opening has wholly inside the others, which matters for many
 // openings that overlap (the shapes a turret sweeps along its turn, whose
 // edges cross thousands of times inside the cut, each crossing a vertex
-// and each piece a face to build).
+// and each piece a face to build). Outline also leaves out the edges that
+// pass farther than a millimetre from all armour, which cut nothing.
 enum class CutAlong { EveryEdge, Outline };
 
 // Cuts openings out of a drawing's armour: each polygon of three or more

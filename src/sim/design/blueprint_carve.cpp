@@ -202,6 +202,62 @@ void inside_stretches(Vec2 p, Vec2 q, const std::vector<Vec2>& poly, std::vector
       out.emplace_back(cuts[k], cuts[k + 1]);
 }
 
+// Whether segments pq and uv come within `reach` of each other: they
+// cross, or an end of one lies that near the other.
+bool segments_within(Vec2 p, Vec2 q, Vec2 u, Vec2 v, double reach) {
+  const double d1 = geom::cross(q - p, u - p), d2 = geom::cross(q - p, v - p);
+  const double d3 = geom::cross(v - u, p - u), d4 = geom::cross(v - u, q - u);
+  if (((d1 < 0.0 && d2 > 0.0) || (d1 > 0.0 && d2 < 0.0)) && ((d3 < 0.0 && d4 > 0.0) || (d3 > 0.0 && d4 < 0.0)))
+    return true;
+  return geom::point_segment_distance(p, u, v) <= reach || geom::point_segment_distance(q, u, v) <= reach ||
+         geom::point_segment_distance(u, p, q) <= reach || geom::point_segment_distance(v, p, q) <= reach;
+}
+
+// The lines that come within a millimetre of the old shape's armour, in
+// order. A line farther out runs through open space only: every edge it
+// makes there has open faces on both sides and borders no armour, and the
+// points where it crosses other lines lie out there too, so the edges the
+// cut is made of are the same without it; what it costs is the crossings.
+// A whole turn of a gun sweeps far more open space than wall. A line with a
+// corner that is not finite is kept.
+std::vector<StructLine> near_armour(std::vector<StructLine> lines, const Hull& old) {
+  constexpr double reach = 0.001;
+  struct Piece {
+    Quad quad;
+    Vec2 lo, hi;  // its box grown by the reach
+  };
+  std::vector<Piece> armour;
+  for (FaceId f = 1; f < old.arrangement.faces.size(); ++f) {
+    if (f >= old.face_material.size() || old.face_material[f].value == 0) continue;
+    for (const Quad& q : old.arrangement.fill_quads(f)) {
+      Piece piece{q, q[0], q[0]};
+      for (const Vec2 c : q) {
+        piece.lo = {std::min(piece.lo.x, c.x), std::min(piece.lo.y, c.y)};
+        piece.hi = {std::max(piece.hi.x, c.x), std::max(piece.hi.y, c.y)};
+      }
+      piece.lo = piece.lo - Vec2{reach, reach};
+      piece.hi = piece.hi + Vec2{reach, reach};
+      armour.push_back(piece);
+    }
+  }
+  const auto finite = [](Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  const auto near = [&](const StructLine& l) {
+    if (!finite(l.a) || !finite(l.b)) return true;
+    const Vec2 lo{std::min(l.a.x, l.b.x), std::min(l.a.y, l.b.y)};
+    const Vec2 hi{std::max(l.a.x, l.b.x), std::max(l.a.y, l.b.y)};
+    for (const Piece& piece : armour) {
+      if (hi.x < piece.lo.x || piece.hi.x < lo.x || hi.y < piece.lo.y || piece.hi.y < lo.y) continue;
+      const std::vector<Vec2> corners(piece.quad.begin(), piece.quad.end());
+      if (inside(l.a, corners)) return true;
+      for (std::size_t k = 0; k < 4; ++k)
+        if (segments_within(l.a, l.b, piece.quad[k], piece.quad[(k + 1) % 4], reach)) return true;
+    }
+    return false;
+  };
+  std::erase_if(lines, [&](const StructLine& l) { return !near(l); });
+  return lines;
+}
+
 }  // namespace
 
 std::vector<StructLine> outline_lines(std::span<const std::vector<Vec2>> polygons) {
@@ -266,7 +322,7 @@ bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std:
 
   std::vector<StructLine> hole_lines;
   if (along == CutAlong::Outline) {
-    hole_lines = outline_lines(grown);
+    hole_lines = near_armour(outline_lines(grown), old);
   } else {
     for (const std::vector<Vec2>& g : grown)
       for (std::size_t i = 0; i < g.size(); ++i) hole_lines.push_back({g[i], g[(i + 1) % g.size()], 0});
