@@ -213,54 +213,56 @@ bool segments_within(Vec2 p, Vec2 q, Vec2 u, Vec2 v, double reach) {
          geom::point_segment_distance(u, p, q) <= reach || geom::point_segment_distance(v, p, q) <= reach;
 }
 
-// The lines that come within a millimetre of the old shape's armour, in
-// order. A line farther out runs through open space only: every edge it
-// makes there has open faces on both sides and borders no armour, and the
-// points where it crosses other lines lie out there too, so the edges the
-// cut is made of are the same without it; what it costs is the crossings.
-// A whole turn of a gun sweeps far more open space than wall. A line with a
-// corner that is not finite is kept.
-std::vector<StructLine> near_armour(std::vector<StructLine> lines, const Hull& old) {
-  constexpr double reach = 0.001;
-  struct Piece {
-    Quad quad;
-    Vec2 lo, hi;  // its box grown by the reach
-  };
-  std::vector<Piece> armour;
-  for (FaceId f = 1; f < old.arrangement.faces.size(); ++f) {
-    if (f >= old.face_material.size() || old.face_material[f].value == 0) continue;
-    for (const Quad& q : old.arrangement.fill_quads(f)) {
-      Piece piece{q, q[0], q[0]};
-      for (const Vec2 c : q) {
-        piece.lo = {std::min(piece.lo.x, c.x), std::min(piece.lo.y, c.y)};
-        piece.hi = {std::max(piece.hi.x, c.x), std::max(piece.hi.y, c.y)};
+// The old shape's armour, as the trapezoids of its armoured faces, asked
+// whether a line comes within a millimetre of it. A line farther out runs
+// through open space only: every edge it makes there has open faces on both
+// sides and borders no armour, and the points where it crosses other lines
+// lie out there too, so the edges a cut is made of are the same without it;
+// what it costs is the crossings. A whole turn of a gun sweeps far more open
+// space than wall. A line with a corner that is not finite counts as near.
+class NearArmour {
+ public:
+  explicit NearArmour(const Hull& old) {
+    for (FaceId f = 1; f < old.arrangement.faces.size(); ++f) {
+      if (f >= old.face_material.size() || old.face_material[f].value == 0) continue;
+      for (const Quad& q : old.arrangement.fill_quads(f)) {
+        Piece piece{std::vector<Vec2>(q.begin(), q.end()), q[0], q[0]};
+        for (const Vec2 c : q) {
+          piece.lo = {std::min(piece.lo.x, c.x), std::min(piece.lo.y, c.y)};
+          piece.hi = {std::max(piece.hi.x, c.x), std::max(piece.hi.y, c.y)};
+        }
+        piece.lo = piece.lo - Vec2{reach, reach};
+        piece.hi = piece.hi + Vec2{reach, reach};
+        pieces_.push_back(std::move(piece));
       }
-      piece.lo = piece.lo - Vec2{reach, reach};
-      piece.hi = piece.hi + Vec2{reach, reach};
-      armour.push_back(piece);
     }
   }
-  const auto finite = [](Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); };
-  const auto near = [&](const StructLine& l) {
-    if (!finite(l.a) || !finite(l.b)) return true;
-    const Vec2 lo{std::min(l.a.x, l.b.x), std::min(l.a.y, l.b.y)};
-    const Vec2 hi{std::max(l.a.x, l.b.x), std::max(l.a.y, l.b.y)};
-    for (const Piece& piece : armour) {
+
+  bool near(Vec2 a, Vec2 b) const {
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return true;
+    const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
+    const Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+    for (const Piece& piece : pieces_) {
       if (hi.x < piece.lo.x || piece.hi.x < lo.x || hi.y < piece.lo.y || piece.hi.y < lo.y) continue;
-      const std::vector<Vec2> corners(piece.quad.begin(), piece.quad.end());
-      if (inside(l.a, corners)) return true;
+      if (inside(a, piece.corners)) return true;
       for (std::size_t k = 0; k < 4; ++k)
-        if (segments_within(l.a, l.b, piece.quad[k], piece.quad[(k + 1) % 4], reach)) return true;
+        if (segments_within(a, b, piece.corners[k], piece.corners[(k + 1) % 4], reach)) return true;
     }
     return false;
+  }
+
+ private:
+  static constexpr double reach = 0.001;
+  struct Piece {
+    std::vector<Vec2> corners;
+    Vec2 lo, hi;  // its box grown by the reach
   };
-  std::erase_if(lines, [&](const StructLine& l) { return !near(l); });
-  return lines;
-}
+  std::vector<Piece> pieces_;
+};
 
-}  // namespace
-
-std::vector<StructLine> outline_lines(std::span<const std::vector<Vec2>> polygons) {
+// outline_lines, trying only the edges `consider` keeps.
+template <class Consider>
+std::vector<StructLine> outline_lines_of(std::span<const std::vector<Vec2>> polygons, Consider&& consider) {
   struct Box {
     Vec2 lo, hi;
   };
@@ -286,6 +288,7 @@ std::vector<StructLine> outline_lines(std::span<const std::vector<Vec2>> polygon
     for (std::size_t k = 0; k < poly.size(); ++k) {
       const Vec2 p = poly[k];
       const Vec2 q = poly[(k + 1) % poly.size()];
+      if (!consider(p, q)) continue;
       const Vec2 corners[] = {p, q};
       const Box edge = box_of(corners);
       covered.clear();
@@ -305,6 +308,12 @@ std::vector<StructLine> outline_lines(std::span<const std::vector<Vec2>> polygon
   return out;
 }
 
+}  // namespace
+
+std::vector<StructLine> outline_lines(std::span<const std::vector<Vec2>> polygons) {
+  return outline_lines_of(polygons, [](Vec2, Vec2) { return true; });
+}
+
 bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std::vector<PaintMark>& paints,
            std::span<const std::vector<Vec2>> holes, const MaterialTable& materials) {
   if (std::ranges::none_of(holes, [](const std::vector<Vec2>& h) { return h.size() >= 3; })) return false;
@@ -322,7 +331,8 @@ bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std:
 
   std::vector<StructLine> hole_lines;
   if (along == CutAlong::Outline) {
-    hole_lines = near_armour(outline_lines(grown), old);
+    const NearArmour armour(old);
+    hole_lines = outline_lines_of(grown, [&](Vec2 p, Vec2 q) { return armour.near(p, q); });
   } else {
     for (const std::vector<Vec2>& g : grown)
       for (std::size_t i = 0; i < g.size(); ++i) hole_lines.push_back({g[i], g[(i + 1) % g.size()], 0});
