@@ -293,7 +293,7 @@ void draw_overlay(Context& c, painter::Painter& painter) {
     const auto label = [&](sim::Vec2 at, double room) {
       const painter::Point s = map.to_screen(at);
       draw::label(painter, {s.x + 10, s.y - 10}, {painter::Across::Left, painter::Down::Bottom},
-                  fmt::format("{}°", sim::shortest(room * motion_deg)), draw::Rgba{120, 200, 255, 255});
+                  fmt::format("{}°", sim::fixed(room * motion_deg, 0)), draw::Rgba{120, 200, 255, 255});
     };
     label((*ends)[0], range.cw);
     label((*ends)[1], range.ccw);
