@@ -290,13 +290,8 @@ void draw_overlay(Context& c, painter::Painter& painter) {
       painter.disc(at, 7.0f, hot == i ? painter::Rgba{255, 255, 255, 255} : blue);
       painter.circle(at, 7.0f, {1.5f, {20, 30, 40, 255}});
     }
-    const auto label = [&](sim::Vec2 at, double room) {
-      const painter::Point s = map.to_screen(at);
-      draw::label(painter, {s.x + 10, s.y - 10}, {painter::Across::Left, painter::Down::Bottom},
-                  fmt::format("{}°", sim::fixed(room * motion_deg, 0)), draw::Rgba{120, 200, 255, 255});
-    };
-    label((*ends)[0], range.cw);
-    label((*ends)[1], range.ccw);
+    motion_draw::angle_label(painter, map, (*ends)[0], range.cw);
+    motion_draw::angle_label(painter, map, (*ends)[1], range.ccw);
   }
 }
 

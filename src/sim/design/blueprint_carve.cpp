@@ -205,10 +205,7 @@ void inside_stretches(Vec2 p, Vec2 q, const std::vector<Vec2>& poly, std::vector
 // Whether segments pq and uv come within `reach` of each other: they
 // cross, or an end of one lies that near the other.
 bool segments_within(Vec2 p, Vec2 q, Vec2 u, Vec2 v, double reach) {
-  const double d1 = geom::cross(q - p, u - p), d2 = geom::cross(q - p, v - p);
-  const double d3 = geom::cross(v - u, p - u), d4 = geom::cross(v - u, q - u);
-  if (((d1 < 0.0 && d2 > 0.0) || (d1 > 0.0 && d2 < 0.0)) && ((d3 < 0.0 && d4 > 0.0) || (d3 > 0.0 && d4 < 0.0)))
-    return true;
+  if (geom::segment_segment(p, q, u, v)) return true;
   return geom::point_segment_distance(p, u, v) <= reach || geom::point_segment_distance(q, u, v) <= reach ||
          geom::point_segment_distance(u, p, q) <= reach || geom::point_segment_distance(v, p, q) <= reach;
 }
