@@ -1,6 +1,7 @@
 #include "sim/geom/arrangement.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -783,8 +784,83 @@ std::vector<Quad> Arrangement::fill_quads(FaceId face) const {
   return quads;
 }
 
+namespace {
+
+// The first trapezoid of a face when it lies in the face's lowest slab, as
+// each_fill_quad would find it, without its lists: a carve samples every
+// face of an arrangement of thousands, and nearly every face's first
+// trapezoid is in its lowest slab, crossed by two edges. Nullopt when the
+// lowest slab gives none or has more crossings than fit here; the caller
+// then asks each_fill_quad.
+std::optional<Quad> lowest_slab_quad(const Face& f) {
+  // The lowest height and the next one above it.
+  double y0 = std::numeric_limits<double>::infinity();
+  double y1 = y0;
+  const auto heights = [&](const std::vector<Vec2>& ring) {
+    for (const Vec2& p : ring) {
+      if (p.y < y0) {
+        y1 = y0;
+        y0 = p.y;
+      } else if (p.y > y0 && p.y < y1) {
+        y1 = p.y;
+      }
+    }
+  };
+  heights(f.outer);
+  for (const auto& hole : f.holes) heights(hole);
+  if (!(y1 < std::numeric_limits<double>::infinity())) return std::nullopt;
+
+  // The spans crossing the slab, numbered as each_fill_quad records them.
+  struct Crossing {
+    double x;
+    std::uint32_t span;
+    Vec2 lower;
+    Vec2 upper;
+  };
+  std::array<Crossing, 8> row;
+  std::size_t count = 0;
+  std::uint32_t span = 0;
+  bool overflow = false;
+  const double ym = (y0 + y1) * 0.5;
+  const auto x_at = [](Vec2 lower, Vec2 upper, double y) {
+    return lower.x + (upper.x - lower.x) * ((y - lower.y) / (upper.y - lower.y));
+  };
+  const auto crossings = [&](const std::vector<Vec2>& ring) {
+    for (std::size_t j = 0; j < ring.size(); ++j) {
+      const Vec2 p = ring[j];
+      const Vec2 q = ring[j + 1 < ring.size() ? j + 1 : 0];
+      if (p.y == q.y) continue;
+      const Vec2 lower = p.y < q.y ? p : q;
+      const Vec2 upper = p.y < q.y ? q : p;
+      if (lower.y <= y0 && upper.y >= y1) {
+        if (count == row.size()) overflow = true;
+        else row[count++] = {x_at(lower, upper, ym), span, lower, upper};
+      }
+      ++span;
+    }
+  };
+  crossings(f.outer);
+  for (const auto& hole : f.holes) crossings(hole);
+  if (overflow) return std::nullopt;
+  std::sort(row.begin(), row.begin() + count, [](const Crossing& l, const Crossing& r) {
+    if (l.x != r.x) return l.x < r.x;
+    return l.span < r.span;
+  });
+  for (std::size_t i = 0; i + 1 < count; i += 2) {
+    const Crossing& left = row[i];
+    const Crossing& right = row[i + 1];
+    const Quad q{Vec2{x_at(left.lower, left.upper, y0), y0}, Vec2{x_at(right.lower, right.upper, y0), y0},
+                 Vec2{x_at(right.lower, right.upper, y1), y1}, Vec2{x_at(left.lower, left.upper, y1), y1}};
+    if (quad_area(q) > kMinArea) return q;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Quad> Arrangement::first_quad(FaceId face) const {
   if (face == 0 || face >= faces.size() || faces[face].outer.empty()) return std::nullopt;
+  if (const auto quick = lowest_slab_quad(faces[face])) return quick;
   std::optional<Quad> first;
   each_fill_quad(faces[face], [&](const Quad& q) {
     first = q;

@@ -581,6 +581,20 @@ TEST(ArrangementFillQuads, TinyTrapezoidsAreDropped) {
   ASSERT_EQ(quads.size(), 1u);
   EXPECT_EQ(quads[0][0], (Vec2{0, 0}));
   EXPECT_DOUBLE_EQ(quads[0][2].y, 0.9999);
+  EXPECT_EQ(arr.first_quad(1), quads[0]);
+
+  // The needle upside down: the tip is the lowest slab, so the first
+  // trapezoid is the one above it.
+  Segments flipped = polygon({{0, 1}, {0.0001, 1}, {0, 0}});
+  flipped.push_back(seg(0, 0.0001, -1, 0.0001));
+  const Arrangement upside_down = Arrangement::build(flipped);
+  ASSERT_EQ(upside_down.faces.size(), 2u);
+  const std::vector<Quad> above = upside_down.fill_quads(1);
+  ASSERT_EQ(above.size(), 1u);
+  EXPECT_DOUBLE_EQ(above[0][0].y, 0.0001);
+  EXPECT_EQ(upside_down.first_quad(1), above[0]);
+  EXPECT_FALSE(upside_down.first_quad(0));
+  EXPECT_FALSE(upside_down.first_quad(2));
 }
 
 TEST(ArrangementFaceCentroid, MeanOfTrapezoidCorners) {
@@ -790,6 +804,12 @@ TEST(ArrangementRandom, AgreesWithLatticeFlood) {
     // Trapezoids cover each triangle of a face exactly once, and nothing else.
     std::vector<std::vector<Quad>> quads(arr.faces.size());
     for (FaceId f = 0; f < arr.faces.size(); ++f) quads[f] = arr.fill_quads(f);
+    // The first trapezoid alone is the first of them all.
+    for (FaceId f = 0; f < quads.size(); ++f) {
+      const std::optional<Quad> first = arr.first_quad(f);
+      ASSERT_EQ(first.has_value(), !quads[f].empty()) << "face " << f;
+      if (first) EXPECT_EQ(*first, quads[f].front()) << "face " << f;
+    }
     for (int t = 0; t < Lattice::kTriangles; ++t) {
       const auto [gx, gy] = Lattice::sample(t);
       const Vec2 p{gx * kUnit, gy * kUnit};
