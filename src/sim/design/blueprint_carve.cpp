@@ -289,9 +289,16 @@ std::vector<StructLine> outline_lines_of(std::span<const std::vector<Vec2>> poly
       const Vec2 corners[] = {p, q};
       const Box edge = box_of(corners);
       covered.clear();
-      for (std::size_t b = 0; b < polygons.size(); ++b)
-        if (b != a && polygons[b].size() >= 3 && !apart(edge, boxes[b]))
-          inside_stretches(p, q, polygons[b], cuts, covered);
+      // An edge wholly inside one other polygon (crossing none of its
+      // edges) is covered whatever the rest hold: in a sweep most inner
+      // edges lie inside the next hull.
+      bool inside_one = false;
+      for (std::size_t b = 0; b < polygons.size() && !inside_one; ++b) {
+        if (b == a || polygons[b].size() < 3 || apart(edge, boxes[b])) continue;
+        inside_stretches(p, q, polygons[b], cuts, covered);
+        inside_one = !covered.empty() && covered.back() == std::pair{0.0, 1.0};
+      }
+      if (inside_one) continue;
       // Whether the stretches together cover the whole edge.
       std::sort(covered.begin(), covered.end());
       double reach = 0.0;
