@@ -8,7 +8,14 @@
 # half their time or more. Over runs this short the plain schedule reached
 # about as much coverage, with two to seven times the inputs on those targets
 # (docs/architecture.md, "Fuzz targets").
+#
+# AddressSanitizer records each allocation's and free's stack four frames
+# deep instead of thirty: storing the deep stacks took a tenth of the editing
+# targets' time, and a failure's input is kept (libFuzzer's crash-*, leak-*
+# and timeout-* files in the working directory), to be replayed with the
+# whole stacks. ASAN_OPTIONS set by the caller come after, so they win.
 set -euo pipefail
+export ASAN_OPTIONS="malloc_context_size=4${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 dir=$1
 seconds=$2
 here=$(cd "$(dirname "$0")/.." && pwd)
