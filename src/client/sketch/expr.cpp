@@ -40,24 +40,17 @@ std::optional<double> unit_factor(std::string_view name) {
 }
 
 // One character of UTF-8 text: its code point and its bytes. A byte that
-// starts no valid sequence stands for itself as U+FFFD.
+// starts no valid sequence stands for itself as U+FFFD: an overlong form is
+// no character (C0 8A is not a line break), as the renaming and every other
+// reader of the text take it.
 struct Char {
   char32_t code = 0;
   std::size_t size = 1;
 };
 
 Char char_at(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return {b, 1};
-  std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-  if (n == 0 || i + n > s.size()) return {0xFFFD, 1};
-  char32_t c = b & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return {0xFFFD, 1};
-    c = (c << 6) | (t & 0x3F);
-  }
-  return {c, n};
+  if (const auto c = sim::utf8::next_code_point(s, i)) return {c->first, c->second};
+  return {0xFFFD, 1};
 }
 
 bool is_space(char32_t c) {

@@ -55,6 +55,9 @@ TEST(Formulas, ValuesAndRefusals) {
       {"1/0", 0, "division by zero"},
       {"0^-1", 0, "a power that has no value"},
       {"w + 1", 0, "unknown name 'w'"},
+      // An overlong form of a line break is no white space: the unit is not
+      // read past it (a renaming would not see one there).
+      {"2\xC0\x8A" "in", 0, "'\xC0' is not allowed here"},
   };
   for (const Case& c : cases) {
     const auto e = expr::parse(c.text);
