@@ -267,12 +267,26 @@ std::vector<SplitPoint> find_splits(const std::vector<Segment>& segs) {
 
 // Step 3: cut each segment at its split points; the pieces, ends in grid
 // order, sorted and without repeats (overlapping segments share pieces).
-std::vector<Piece> cut_pieces(std::vector<SplitPoint>& splits) {
-  std::sort(splits.begin(), splits.end(), [](const SplitPoint& l, const SplitPoint& r) {
-    if (l.segment != r.segment) return l.segment < r.segment;
-    if (l.key != r.key) return l.key < r.key;
-    return l.at < r.at;
-  });
+std::vector<Piece> cut_pieces(std::vector<SplitPoint>& splits, std::size_t segment_count) {
+  // In segment order by counting, then each segment's points by their key
+  // and place: the order of one sort by all three, in fewer comparisons
+  // (points equal in all three are equal points).
+  std::vector<std::size_t> begin(segment_count + 1, 0);
+  for (const SplitPoint& p : splits) ++begin[p.segment + 1];
+  for (std::size_t s = 0; s < segment_count; ++s) begin[s + 1] += begin[s];
+  std::vector<SplitPoint> by_segment(splits.size());
+  {
+    std::vector<std::size_t> next(begin.begin(), begin.end() - 1);
+    for (const SplitPoint& p : splits) by_segment[next[p.segment]++] = p;
+  }
+  for (std::size_t s = 0; s < segment_count; ++s)
+    std::sort(by_segment.begin() + static_cast<std::ptrdiff_t>(begin[s]),
+              by_segment.begin() + static_cast<std::ptrdiff_t>(begin[s + 1]),
+              [](const SplitPoint& l, const SplitPoint& r) {
+                if (l.key != r.key) return l.key < r.key;
+                return l.at < r.at;
+              });
+  splits = std::move(by_segment);
   std::vector<Piece> pieces;
   pieces.reserve(splits.size());
   for (std::size_t k = 1; k < splits.size(); ++k) {
@@ -425,19 +439,26 @@ Arrangement Arrangement::build(std::span<const std::pair<Vec2, Vec2>> segments) 
   if (segments.size() > kMaxSegments) panic("too many segments for one arrangement");
   const std::vector<Segment> segs = snap_segments(segments);
   std::vector<SplitPoint> splits = find_splits(segs);
-  const std::vector<Piece> pieces = cut_pieces(splits);
+  const std::vector<Piece> pieces = cut_pieces(splits, segs.size());
   if (pieces.empty()) return arr;
   if (pieces.size() > kMaxPieces) panic("too many pieces for one arrangement");
 
-  // Step 4: vertices in grid order.
+  // Step 4: vertices in grid order. The pieces are sorted by their first
+  // ends already, so only the second ends need sorting before the merge.
   std::vector<GridPt> grid;
-  grid.reserve(pieces.size() * 2);
-  for (const Piece& p : pieces) {
-    grid.push_back(p.a);
-    grid.push_back(p.b);
+  {
+    std::vector<GridPt> firsts, seconds;
+    firsts.reserve(pieces.size());
+    seconds.reserve(pieces.size());
+    for (const Piece& p : pieces) {
+      if (firsts.empty() || firsts.back() != p.a) firsts.push_back(p.a);
+      seconds.push_back(p.b);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    grid.resize(firsts.size() + seconds.size());
+    grid.erase(std::merge(firsts.begin(), firsts.end(), seconds.begin(), seconds.end(), grid.begin()), grid.end());
+    grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
   }
-  std::sort(grid.begin(), grid.end());
-  grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
   arr.vertices.reserve(grid.size());
   for (const GridPt& g : grid) arr.vertices.push_back(position(g));
 
@@ -446,9 +467,11 @@ Arrangement Arrangement::build(std::span<const std::pair<Vec2, Vec2>> segments) 
     return static_cast<std::uint32_t>(std::lower_bound(grid.begin(), grid.end(), g) - grid.begin());
   };
   std::vector<std::uint32_t> ends(pieces.size() * 2);
+  std::uint32_t first = 0;  // the first ends come in grid order: a walk finds them
   for (std::size_t k = 0; k < pieces.size(); ++k) {
+    while (grid[first] < pieces[k].a) ++first;
     ends[2 * k] = vertex_of(pieces[k].b);
-    ends[2 * k + 1] = vertex_of(pieces[k].a);
+    ends[2 * k + 1] = first;
   }
 
   const HalfEdges he = sort_around_vertices(grid, ends);
