@@ -716,6 +716,11 @@ std::optional<RayHit> Arrangement::crossing(Vec2 origin, Vec2 direction, double 
 
 namespace {
 
+// Where the ring edge from `lower` up to `upper` is at height y.
+double x_at(Vec2 lower, Vec2 upper, double y) {
+  return lower.x + (upper.x - lower.x) * ((y - lower.y) / (upper.y - lower.y));
+}
+
 // The trapezoids of a face in fill_quads' order, each handed to `take`
 // until it returns false: a caller that wants one trapezoid is spared the
 // slabs above it.
@@ -745,9 +750,7 @@ void each_fill_quad(const Face& f, Take&& take) {
   std::sort(heights.begin(), heights.end());
   heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
 
-  const auto x_at = [](const Span& s, double y) {
-    return s.lower.x + (s.upper.x - s.lower.x) * ((y - s.lower.y) / (s.upper.y - s.lower.y));
-  };
+  const auto span_x = [](const Span& s, double y) { return x_at(s.lower, s.upper, y); };
   // Spans crossing the slab with their x at mid-height; ordering by (x,
   // recorded index) is the stable order without a stable sort's buffer.
   struct Crossing {
@@ -779,7 +782,7 @@ void each_fill_quad(const Face& f, Take&& take) {
     std::erase_if(active, [&](std::uint32_t s) { return !(spans[s].upper.y >= y1); });
     row.clear();
     for (const std::uint32_t s : active) {
-      if (spans[s].lower.y <= y0 && spans[s].upper.y >= y1) row.push_back({x_at(spans[s], ym), s});
+      if (spans[s].lower.y <= y0 && spans[s].upper.y >= y1) row.push_back({span_x(spans[s], ym), s});
     }
     std::sort(row.begin(), row.end(), [](const Crossing& l, const Crossing& r) {
       if (l.x != r.x) return l.x < r.x;
@@ -788,8 +791,8 @@ void each_fill_quad(const Face& f, Take&& take) {
     for (std::size_t i = 0; i + 1 < row.size(); i += 2) {
       const Span& left = spans[row[i].span];
       const Span& right = spans[row[i + 1].span];
-      const Quad q{Vec2{x_at(left, y0), y0}, Vec2{x_at(right, y0), y0}, Vec2{x_at(right, y1), y1},
-                   Vec2{x_at(left, y1), y1}};
+      const Quad q{Vec2{span_x(left, y0), y0}, Vec2{span_x(right, y0), y0}, Vec2{span_x(right, y1), y1},
+                   Vec2{span_x(left, y1), y1}};
       if (quad_area(q) > kMinArea && !take(q)) return;
     }
   }
@@ -845,9 +848,6 @@ std::optional<Quad> lowest_slab_quad(const Face& f) {
   std::uint32_t span = 0;
   bool overflow = false;
   const double ym = (y0 + y1) * 0.5;
-  const auto x_at = [](Vec2 lower, Vec2 upper, double y) {
-    return lower.x + (upper.x - lower.x) * ((y - lower.y) / (upper.y - lower.y));
-  };
   const auto crossings = [&](const std::vector<Vec2>& ring) {
     for (std::size_t j = 0; j < ring.size(); ++j) {
       const Vec2 p = ring[j];
