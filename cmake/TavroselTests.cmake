@@ -30,7 +30,9 @@ function(tavrosel_test_program program prefix pch)
   cmake_parse_arguments(T "" "LABEL;COMMAND_PREFIX;ENVIRONMENT;RESOURCE_LOCK" "FILES;LIBS" ${ARGN})
   add_executable(${program} ${T_FILES})
   tavrosel_unity(${program})
-  target_link_libraries(${program} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # The simulation first, so that its copies of the inline functions it
+  # shares with the -O0 libraries are the ones kept (CMakeLists.txt).
+  target_link_libraries(${program} PRIVATE tavrosel_sim ${T_LIBS} GTest::gtest GTest::gtest_main)
   # Shared fixtures are included from the top: "tests/sim/compiler/compiler_fixtures.hpp".
   target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR})
   # The same flags as the precompiled header it reuses.
