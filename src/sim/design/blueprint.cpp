@@ -91,7 +91,9 @@ MaterialId Hull::material_at(Vec2 p) const {
 
 namespace blueprint {
 
-Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const StructArc> arcs) {
+namespace {
+
+std::vector<std::pair<Vec2, Vec2>> segments_of(std::span<const StructLine> lines, std::span<const StructArc> arcs) {
   std::vector<std::pair<Vec2, Vec2>> segments;
   segments.reserve(lines.size());
   for (const StructLine& l : lines) segments.emplace_back(l.a, l.b);
@@ -99,7 +101,18 @@ Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const
     const auto chords = a.segments();
     segments.insert(segments.end(), chords.begin(), chords.end());
   }
-  return Arrangement::build(segments);
+  return segments;
+}
+
+}  // namespace
+
+Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const StructArc> arcs) {
+  return Arrangement::build(segments_of(lines, arcs));
+}
+
+Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const StructArc> arcs,
+                              FunctionRef<bool(Vec2, Vec2)> keep) {
+  return Arrangement::build(segments_of(lines, arcs), keep);
 }
 
 Hull compile_shape(std::span<const StructLine> lines, std::span<const StructArc> arcs,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/core/describe.hpp"
+#include "sim/core/function_ref.hpp"
 #include "sim/design/material.hpp"
 #include "sim/geom/arrangement.hpp"
 #include "sim/geom/geom.hpp"
@@ -112,6 +113,9 @@ namespace blueprint {
 // The arrangement of every line (in order) followed by every arc's chords
 // (arc by arc).
 Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const StructArc> arcs);
+// The same with only the pieces `keep` takes (Arrangement::build).
+Arrangement build_arrangement(std::span<const StructLine> lines, std::span<const StructArc> arcs,
+                              FunctionRef<bool(Vec2, Vec2)> keep);
 
 // Builds the faces and paints them: each mark in order gives the face holding
 // its point its material, so the last mark in a face decides it; marks

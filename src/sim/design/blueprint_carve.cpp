@@ -334,16 +334,26 @@ bool carve(std::vector<StructLine>& lines, std::span<const StructArc> arcs, std:
   const auto old_material = [&](Vec2 p) { return old.material_at(p).value; };
 
   std::vector<StructLine> hole_lines;
+  std::optional<NearArmour> armour;
   if (along == CutAlong::Outline) {
-    const NearArmour armour(old);
-    hole_lines = outline_lines_of(grown, [&](Vec2 p, Vec2 q) { return armour.near(p, q); });
+    armour.emplace(old);
+    hole_lines = outline_lines_of(grown, [&](Vec2 p, Vec2 q) { return armour->near(p, q); });
   } else {
     for (const std::vector<Vec2>& g : grown)
       for (std::size_t i = 0; i < g.size(); ++i) hole_lines.push_back({g[i], g[(i + 1) % g.size()], 0});
   }
   std::vector<StructLine> trial = lines;
   trial.insert(trial.end(), hole_lines.begin(), hole_lines.end());
-  const Arrangement first = build_arrangement(trial, arcs);
+  // Along an outline the first arrangement keeps only the pieces near the
+  // armour, by the reasoning that keeps only the lines near it: a piece
+  // farther out has open faces on both sides, so every face it bounds is
+  // open and no cut is made of it or of them. The kept lines still cross one
+  // another out there (the edges of a whole turn's sweep, thousands of
+  // times), and each crossing is still found, so the pieces near the armour
+  // are cut exactly as before; what the pieces out there no longer cost is
+  // their faces and their sample points.
+  const Arrangement first = armour ? build_arrangement(trial, arcs, [&](Vec2 a, Vec2 b) { return armour->near(a, b); })
+                                   : build_arrangement(trial, arcs);
 
   std::vector<bool> armoured(first.faces.size(), false);
   for (FaceId f = 1; f < first.faces.size(); ++f)

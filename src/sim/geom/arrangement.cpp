@@ -433,13 +433,25 @@ EdgeBlocks edge_blocks(std::span<const Edge> edges, Vec2 lo, Vec2 hi) {
 }  // namespace
 
 Arrangement Arrangement::build(std::span<const std::pair<Vec2, Vec2>> segments) {
+  return build_kept(segments, nullptr);
+}
+
+Arrangement Arrangement::build(std::span<const std::pair<Vec2, Vec2>> segments, FunctionRef<bool(Vec2, Vec2)> keep) {
+  return build_kept(segments, &keep);
+}
+
+Arrangement Arrangement::build_kept(std::span<const std::pair<Vec2, Vec2>> segments,
+                                    const FunctionRef<bool(Vec2, Vec2)>* keep) {
   Arrangement arr;
   // Indices below are 32-bit. Crossings grow with the square of the segment
   // count, so the reader of a drawing bounds its size long before this.
   if (segments.size() > kMaxSegments) panic("too many segments for one arrangement");
   const std::vector<Segment> segs = snap_segments(segments);
   std::vector<SplitPoint> splits = find_splits(segs);
-  const std::vector<Piece> pieces = cut_pieces(splits, segs.size());
+  std::vector<Piece> pieces = cut_pieces(splits, segs.size());
+  // Left out only after the cuts, so that the kept pieces are cut as if
+  // none were; they stay in grid order.
+  if (keep) std::erase_if(pieces, [&](const Piece& p) { return !(*keep)(position(p.a), position(p.b)); });
   if (pieces.empty()) return arr;
   if (pieces.size() > kMaxPieces) panic("too many pieces for one arrangement");
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/core/function_ref.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {
@@ -91,6 +92,14 @@ struct Arrangement {
   // The subdivision of the plane by the segments (each a pair of end points,
   // in either order). Never fails; zero-length and repeated segments vanish.
   static Arrangement build(std::span<const std::pair<Vec2, Vec2>> segments);
+  // The same with only the pieces `keep` takes (it is given a piece's two
+  // ends). The segments are cut where they cross before any piece is left
+  // out, so every kept piece and its ends are as build makes them, and so is
+  // every face that only kept pieces bound; the pieces left out merge the
+  // faces beside them. A caller that needs the faces near some region alone
+  // leaves out the pieces far from it, and what they cost past their
+  // crossings.
+  static Arrangement build(std::span<const std::pair<Vec2, Vec2>> segments, FunctionRef<bool(Vec2, Vec2)> keep);
 
   // What build would spend on the segments, found without building: the
   // pairs it tests (those whose spans along x overlap) and the crossings it
@@ -128,6 +137,11 @@ struct Arrangement {
   Vec2 face_centroid(FaceId face) const;
 
   bool operator==(const Arrangement&) const = default;
+
+ private:
+  // Both builds; keep is null for the plain one.
+  static Arrangement build_kept(std::span<const std::pair<Vec2, Vec2>> segments,
+                                const FunctionRef<bool(Vec2, Vec2)>* keep);
 };
 
 }  // namespace sim

@@ -888,6 +888,65 @@ TEST(ArrangementRandom, AgreesWithLatticeFlood) {
 // Hostile drawings: collinear runs, overlaps, zero lengths, coordinates at
 // and beyond the supported range, infinities and NaN. Nothing may crash or
 // trip the sanitizers, and the invariants hold.
+// Leaving out the pieces far from a region: the kept pieces are the full
+// build's, in its order, and every face of the full build that only kept
+// pieces bound comes out with the same ring and area, its edges on the same
+// sides. Random segments across a square cross one another many times
+// inside and outside the region.
+TEST(ArrangementRandom, KeptPiecesBoundTheFacesTheyBoundInTheWholeBuild) {
+  SplitMix64 rng{0xc0ffee01};
+  std::size_t dropped = 0, compared = 0;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    Segments input;
+    const int count = 4 + rng.below(20);
+    for (int i = 0; i < count; ++i)
+      input.push_back(seg(rng.unit() * 10.0, rng.unit() * 10.0, rng.unit() * 10.0, rng.unit() * 10.0));
+    if (round % 3 == 0) add_square(input, 3.0, 3.0, 6.0, 5.0);  // the region's own outline among them
+    const Vec2 lo{2.0 + rng.unit(), 2.0 + rng.unit()}, hi{5.0 + rng.unit() * 2.0, 5.0 + rng.unit() * 2.0};
+    const auto near_region = [&](Vec2 a, Vec2 b) {
+      return std::max(a.x, b.x) >= lo.x && std::min(a.x, b.x) <= hi.x && std::max(a.y, b.y) >= lo.y &&
+             std::min(a.y, b.y) <= hi.y;
+    };
+    const Arrangement whole = Arrangement::build(input);
+    const Arrangement kept = Arrangement::build(input, near_region);
+    EXPECT_EQ(Arrangement::build(input, [](Vec2, Vec2) { return true; }), whole);
+
+    std::vector<std::size_t> kept_edges;  // in the whole build
+    for (std::size_t k = 0; k < whole.edges.size(); ++k)
+      if (near_region(whole.edges[k].a, whole.edges[k].b)) kept_edges.push_back(k);
+    ASSERT_EQ(kept.edges.size(), kept_edges.size());
+    std::vector<bool> bounded_by_kept(whole.faces.size(), true);
+    for (std::size_t k = 0; k < whole.edges.size(); ++k)
+      if (!near_region(whole.edges[k].a, whole.edges[k].b))
+        bounded_by_kept[whole.edges[k].left] = bounded_by_kept[whole.edges[k].right] = false;
+    std::vector<FaceId> same(whole.faces.size(), 0);  // the kept build's face for each such face
+    for (FaceId f = 1; f < whole.faces.size(); ++f) {
+      if (!bounded_by_kept[f]) continue;
+      for (FaceId g = 1; g < kept.faces.size(); ++g)
+        if (kept.faces[g].outer == whole.faces[f].outer && kept.faces[g].area == whole.faces[f].area) same[f] = g;
+      EXPECT_NE(same[f], 0u) << "face " << f;
+    }
+    for (std::size_t i = 0; i < kept_edges.size(); ++i) {
+      const Edge& w = whole.edges[kept_edges[i]];
+      const Edge& e = kept.edges[i];
+      EXPECT_EQ(e.a, w.a);
+      EXPECT_EQ(e.b, w.b);
+      if (same[w.left] != 0) {
+        EXPECT_EQ(e.left, same[w.left]);
+      }
+      if (same[w.right] != 0) {
+        EXPECT_EQ(e.right, same[w.right]);
+      }
+    }
+    dropped += whole.edges.size() - kept.edges.size();
+    compared += static_cast<std::size_t>(std::ranges::count_if(same, [](FaceId g) { return g != 0; }));
+  }
+  // The rounds left pieces out and compared faces.
+  EXPECT_GT(dropped, 1000u);
+  EXPECT_GT(compared, 300u);
+}
+
 TEST(ArrangementRandom, HostileInputKeepsInvariants) {
   const double palette[] = {0.0,     -0.0,   0.0001,  0.0002, 1.0,      -1.0,    0.5,     3.0,
                             1e-300,  5e-324, 4.6e14,  -4.6e14, 4.7e14,  -4.7e14, 1e18,   -1e18,
