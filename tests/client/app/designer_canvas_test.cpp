@@ -69,6 +69,51 @@ TEST(DesignerCanvas, DraggingAnEndOfTheRangeOfMotionSaysTheRange) {
   EXPECT_EQ(a.status, "Range of motion: 90\u00B0 left, 125\u00B0 right");
 }
 
+// A turret's range dragged wider than its armour lets it turn, then the path
+// cleared from the Mounts and guns window: the preview says what it cuts,
+// Apply cuts it in one step and the turret turns as far as was asked.
+TEST(DesignerCanvas, ClearingThePathOfADraggedRangeCutsTheArmourInTheWay) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  EditorState& e = a.editor;
+  ASSERT_TRUE(e.select_picked(Picked::of(Picked::Kind::Mount, 0)));
+  a.designer.windows.layout.windows["mounts"].rect = {{1000, 40, 360, 770}};
+  a.designer.windows.show("mounts");
+  const sim::Traverse free = e.compiled.vehicle.mounts[0].traverse;
+  ASSERT_FALSE(free.full_circle);
+  f.run("0 tool Traverse\n");
+  f.frame();
+  const auto ends = motion_draw::handles(e, 0, *e.motion_range(0));
+  ASSERT_TRUE(ends);
+  const sim::Mount& m = e.design.mounts[0];
+  const double r = sim::geom::length((*ends)[1] - m.pivot);
+  const double wanted = std::round(free.room_pos * 180.0 / std::numbers::pi) + 20.0;
+  const double t = m.rest_angle + wanted * std::numbers::pi / 180.0;
+  f.run(fmt::format("0 {}\n1 press\n2 {}\n3 release\n4 mods\n", at((*ends)[1]),
+                    at(m.pivot + Vec2{std::cos(t), std::sin(t)} * r)));
+  ASSERT_TRUE(a.status.starts_with(fmt::format("Range of motion: {}\u00B0 left", wanted))) << a.status;
+
+  // The range's section is at the foot of the window: the wheel over it scrolls down.
+  f.frame({client::PointerMove{1180.0f, 425.0f}});
+  f.frame({client::WheelEvent{0.0f, -30.0f, {}}});
+  f.frame();
+  ASSERT_TRUE(app_test::click_in_window(f, "mounts", "Clear the path for this range\u2026"));
+  EXPECT_EQ(a.tools.clearing_path, 0u);
+  // The preview opens below it.
+  f.frame({client::PointerMove{1180.0f, 425.0f}});
+  f.frame({client::WheelEvent{0.0f, -30.0f, {}}});
+  f.frame();
+  EXPECT_TRUE(drew("Cuts away ")) << "no preview of the cut";
+  const std::size_t steps = e.undo_stack.size();
+  ASSERT_TRUE(app_test::click_in_window(f, "mounts", "Apply"));
+  EXPECT_TRUE(a.status.starts_with("Path cleared: ") && a.status.ends_with(" m\u00B2 of armour cut away (Undo puts it back)"))
+      << a.status;
+  EXPECT_EQ(e.undo_stack.size(), steps + 1);
+  EXPECT_GE(e.compiled.vehicle.mounts[0].traverse.room_pos, (wanted - 0.5) * std::numbers::pi / 180.0);
+  f.frame();
+  EXPECT_TRUE(drew("Path cleared: "));
+}
+
 TEST(DesignerCanvas, TheNoteBesideADraggedSelectionSaysHowFarItWent) {
   app_test::AppFrames f;
   TavroselApp& a = *f.app;
