@@ -9,6 +9,8 @@
 #    determinism check and the golden match (the pinned hashes from the
 #    second compiler) and the scene runner, which photographs the prepared
 #    scenes under Xvfb.
+# 3. clang, syntax only: each library source on its own includes, beside
+#    the steps that follow the builds.
 # Then the tests, the bounded fuzz runs and the scenes; last, the time of
 # each step and the slowest compile units and tests.
 set -euo pipefail
@@ -41,6 +43,13 @@ pins_release() {
 }
 phase "clang sanitizer build (libraries, client, tests, fuzz targets)" build_test
 phase "gcc Release build (libraries, game, benchmarks, checks)" build_release
+# Each library source compiled on its own includes (the builds above batch
+# them, which hides a missing include). It costs about as much compiler time
+# as the Release build, so it runs beside the steps below at the lowest
+# priority, in the time their waits leave, and the command waits for it last.
+includes_began=$SECONDS
+nice -n 19 scripts/check_includes.sh build/includes "$jobs" >build/includes.log 2>&1 &
+includes_pid=$!
 
 # The pinned hashes from gcc's Release build; CTest checks clang's below.
 phase "determinism check and golden match, gcc Release" pins_release
@@ -65,6 +74,11 @@ rm -rf build/scenes
 phase "scenes (gcc Release, Xvfb, three runners)" with_display scripts/scenes.sh build/release/tests/client/scene_runner \
   build/scenes tests/client/scenes.txt 3 "${SCENE_BUDGET:-600}"
 
+includes_status=0
+wait "$includes_pid" || includes_status=$?
+times+=("$(printf '%6d s  %s' $((SECONDS - includes_began)) "each library source on its own includes (clang, beside the steps above)")")
+cat build/includes.log
+[ "$includes_status" -eq 0 ] || exit "$includes_status"
 echo "time of each step:"
 printf '%s\n' "${times[@]}"
 scripts/slowest.sh build/test build/release

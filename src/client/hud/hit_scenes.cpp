@@ -12,6 +12,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/hud/hit_piece.hpp"
 #include "client/range/hit_preview.hpp"
+#include "sim/core/json.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/world/world.hpp"
 

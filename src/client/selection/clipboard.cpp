@@ -8,6 +8,7 @@
 
 #include "client/selection/geometry.hpp"
 #include "client/selection/paint.hpp"
+#include "client/selection/selection.hpp"
 #include "client/sketch/scope.hpp"
 #include "client/sketch/settling.hpp"
 #include "sim/core/maths.hpp"
