@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 
 #include "client/editor/services.hpp"
+#include "net/platform/file.hpp"
 #include "sim/design/design.hpp"
 
 namespace client::app::design_files {
@@ -29,21 +30,8 @@ sim::Result<fs::path> save(const fs::path& folder, const sim::Blueprint& design)
   // A design's file name never starts with a dot, so the temporary one
   // cannot stand for another design, and the Load menu does not list it.
   const fs::path temp = parent / fmt::format(".{}.tmp", path.filename().string());
-  auto fail = [&](const std::string& why) -> sim::Result<fs::path> {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return std::unexpected(fmt::format("cannot write {}: {}", path.string(), why));
-  };
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(std::strerror(errno));
-    out.write(text->data(), static_cast<std::streamsize>(text->size()));
-    out.flush();
-    if (!out) return fail(std::strerror(errno));
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) return fail(ec.message());
+  auto written = net::write_whole(path, *text, temp, false);
+  if (!written) return std::unexpected(fmt::format("cannot write {}: {}", path.string(), written.error().error.message));
   return path;
 }
 

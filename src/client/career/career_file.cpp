@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "client/settings/settings_file.hpp"
+#include "net/platform/file.hpp"
 
 namespace client::career_file {
 
@@ -62,29 +63,10 @@ sim::Result<void> save(const Held& held) {
 }
 
 sim::Result<void> write_text(const fs::path& file, std::string_view text) {
-  auto failed = [&](std::string_view why) {
-    return std::unexpected(fmt::format("cannot write {}: {}", file.string(), why));
-  };
   fs::path temp = file;
   temp += ".tmp";
-  std::error_code ignored;
-  {
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out) return failed(std::strerror(errno));
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    const int write_error = errno;
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-      fs::remove(temp, ignored);
-      return failed(std::strerror(written ? errno : write_error));
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, file, ec);
-  if (ec) {
-    fs::remove(temp, ignored);
-    return failed(ec.message());
-  }
+  auto written = net::write_whole(file, text, temp, false);
+  if (!written) return std::unexpected(fmt::format("cannot write {}: {}", file.string(), written.error().error.message));
   return {};
 }
 

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "net/platform/file.hpp"
+
 namespace client::settings_file {
 namespace fs = std::filesystem;
 
@@ -62,25 +64,18 @@ sim::Result<fs::path> set_aside(const fs::path& path) {
 sim::Result<void> write(const fs::path& path, std::string_view text) {
   fs::path temp = path;
   temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return std::unexpected(fmt::format("cannot write {}: {}", temp.string(), std::strerror(errno)));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
+  auto written = net::write_whole(path, text, temp, false);
+  if (written) return {};
+  const net::WholeFileFailure& failure = written.error();
+  switch (failure.step) {
+    case net::WholeFileFailure::Step::Create:
+      return std::unexpected(fmt::format("cannot write {}: {}", temp.string(), failure.error.message));
+    case net::WholeFileFailure::Step::Write:
       return std::unexpected(fmt::format("cannot write {}", temp.string()));
-    }
+    case net::WholeFileFailure::Step::Replace:
+      break;
   }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return std::unexpected(fmt::format("cannot replace {}: {}", path.string(), ec.message()));
-  }
-  return {};
+  return std::unexpected(fmt::format("cannot replace {}: {}", path.string(), failure.error.message));
 }
 
 std::string describe_unreadable(const fs::path& path, std::string_view problem, const sim::Result<fs::path>& kept) {

@@ -73,4 +73,52 @@ IoResult<std::size_t> FileInput::read_some(std::span<std::uint8_t> into) {
   }
 }
 
+namespace {
+
+// Flushes a folder's entries (a rename in it) to the disk.
+int sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int code = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return code;
+}
+
+}  // namespace
+
+std::expected<void, WholeFileFailure> write_whole(const std::filesystem::path& path, std::string_view bytes,
+                                                  const std::filesystem::path& temp, bool exclusive) {
+  using Step = WholeFileFailure::Step;
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
+  const int fd = ::open(temp.c_str(), flags, 0666);
+  if (fd < 0) return std::unexpected(WholeFileFailure{Step::Create, IoError::from_errno(errno)});
+  const auto fail = [&](Step step, int code) {
+    ::unlink(temp.c_str());
+    return std::unexpected(WholeFileFailure{step, IoError::from_errno(code)});
+  };
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      return fail(Step::Write, code);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  // The bytes reach the disk before the name does: otherwise a power cut
+  // soon after the rename can leave the new name on an empty file.
+  if (::fsync(fd) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return fail(Step::Write, code);
+  }
+  if (::close(fd) != 0 && errno != EINTR) return fail(Step::Write, errno);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(Step::Replace, errno);
+  // The rename itself lasts only once the folder is flushed.
+  if (const int code = sync_folder(path.parent_path()); code != 0)
+    return std::unexpected(WholeFileFailure{Step::Replace, IoError::from_errno(code)});
+  return {};
+}
+
 }  // namespace net

@@ -1,9 +1,12 @@
 #pragma once
 // Files as byte streams: a file created new for writing (never one that is
-// there already), and a file opened for reading. Interrupted calls are
-// retried; every other failure is an `IoError`.
+// there already), and a file opened for reading; and a file written whole.
+// Interrupted calls are retried; every other failure is an `IoError`.
 
+#include <cstdint>
+#include <expected>
 #include <filesystem>
+#include <string_view>
 
 #include "net/platform/io.hpp"
 
@@ -39,5 +42,25 @@ class FileInput final : public Input {
   explicit FileInput(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+// Writes a file whole: the bytes go into `temp`, a temporary file beside
+// `path` in the same folder, which is flushed to the disk, renamed over
+// `path`, and the folder flushed after it. A reader never sees half of the
+// file, and neither a crash nor a power cut leaves it empty or half written:
+// either the old file stands or the new one does. When `exclusive`, `temp`
+// must not exist yet (a name only this writer uses); otherwise a stale one
+// left by a crash is replaced. No link at `temp` is followed. On a failure
+// before the rename the temporary file is removed and `path` is untouched.
+struct WholeFileFailure {
+  enum class Step : std::uint8_t {
+    Create,   // the temporary file could not be made
+    Write,    // writing or flushing its bytes failed
+    Replace,  // the rename over `path`, or flushing the folder after it, failed
+  };
+  Step step = Step::Create;
+  IoError error;
+};
+std::expected<void, WholeFileFailure> write_whole(const std::filesystem::path& path, std::string_view bytes,
+                                                  const std::filesystem::path& temp, bool exclusive);
 
 }  // namespace net

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "net/platform/file.hpp"
 #include "net/replay/recording.hpp"
 #include "net/report/report.hpp"
 #include "net/report/upload.hpp"
@@ -76,34 +75,11 @@ IoResult<fs::path> new_folder(const fs::path& root, std::string_view slug) {
 
 IoResult<void> write_whole(const fs::path& path, std::string_view bytes) {
   // A name of its own beside the target, made exclusively: two writers never
-  // share a temporary file, and no link of that name is followed.
+  // share a temporary file.
   const fs::path temp = path.parent_path() /
                         fmt::format(".{}.{}.tmp", path.filename().string(), replay::hex16(report_upload::fresh("write")));
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return std::unexpected(IoError::from_errno(errno));
-  const auto fail = [&](int code) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return std::unexpected(IoError::from_errno(code));
-  };
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::close(fd) != 0) {
-    const int code = errno;
-    ::unlink(temp.c_str());
-    return std::unexpected(IoError::from_errno(code));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int code = errno;
-    ::unlink(temp.c_str());
-    return std::unexpected(IoError::from_errno(code));
-  }
+  auto written = net::write_whole(path, bytes, temp, true);
+  if (!written) return std::unexpected(std::move(written.error().error));
   return {};
 }
 
