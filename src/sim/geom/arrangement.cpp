@@ -877,10 +877,17 @@ std::optional<Quad> lowest_slab_quad(const Face& f) {
   crossings(f.outer);
   for (const auto& hole : f.holes) crossings(hole);
   if (overflow) return std::nullopt;
-  std::sort(row.begin(), row.begin() + count, [](const Crossing& l, const Crossing& r) {
-    if (l.x != r.x) return l.x < r.x;
-    return l.span < r.span;
-  });
+  // At most eight, by x and then by span (no two share a span, so the order
+  // is total): an insertion sort, which also spares gcc's range analysis
+  // the sixteen-element step of std::sort that it takes for a read past
+  // the array.
+  const auto before = [](const Crossing& l, const Crossing& r) { return l.x != r.x ? l.x < r.x : l.span < r.span; };
+  for (std::size_t i = 1; i < count; ++i) {
+    const Crossing c = row[i];
+    std::size_t j = i;
+    for (; j > 0 && before(c, row[j - 1]); --j) row[j] = row[j - 1];
+    row[j] = c;
+  }
   for (std::size_t i = 0; i + 1 < count; i += 2) {
     const Crossing& left = row[i];
     const Crossing& right = row[i + 1];
