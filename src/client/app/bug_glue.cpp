@@ -29,6 +29,7 @@
 #include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
 #include "net/client/session.hpp"
+#include "net/game/admission.hpp"
 #include "net/platform/guarded.hpp"
 #include "net/protocol/results.hpp"
 #include "net/replay/recording.hpp"
@@ -203,9 +204,11 @@ Capture TavroselApp::bug_capture(const Rect& content) {
     c.facts.tick = world.tick;
     c.facts.match_time_s = world.time;
     bool has_slot = false;
+    // The design the player fights with, as the match's check named it.
+    const std::string design = mp.pick && mp.pick->accepted ? mp.pick->accepted->name : std::string();
     for (std::size_t i = 0; i < s.slots.size(); ++i)
       if (s.slots[i].player == client.you) {
-        c.facts.player_vehicle = bug_report::vehicle(world.units, i, "");
+        c.facts.player_vehicle = bug_report::vehicle(world.units, i, design);
         c.facts.camera_vehicle = c.facts.player_vehicle;
         has_slot = true;
         break;
@@ -214,7 +217,9 @@ Capture TavroselApp::bug_capture(const Rect& content) {
     if (career_mission) {
       const auto row = std::find_if(s.scoreboard.rows.begin(), s.scoreboard.rows.end(),
                                     [&](const net::ScoreRow& r) { return r.player == client.you; });
-      const bool lost = !has_slot || (row != s.scoreboard.rows.end() && (row->respawn_at || row->deaths > 0));
+      // Without a scoreboard yet, nothing tells that the vehicle is lost.
+      const bool lost = !s.scoreboard.rows.empty() &&
+                        (!has_slot || (row != s.scoreboard.rows.end() && (row->respawn_at || row->deaths > 0)));
       if (lost)
         if (const auto unit = mp.watched_unit()) {
           c.facts.camera_vehicle = bug_report::vehicle(world.units, *unit, "");
