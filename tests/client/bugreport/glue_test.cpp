@@ -133,6 +133,12 @@ TEST(BugScenes, CrashNoticeAndOpenedDesign) {
     EXPECT_EQ(o.index, o.chosen->second.size() - 2);
     EXPECT_EQ(o.chosen->second.back().filename(), "design.json");
     f.frame();
+    // The chosen folder's name heads its files, in bold.
+    std::optional<drawn_text::Run> name;
+    for (const drawn_text::Run& r : drawn_text::runs())
+      if (r.text == o.chosen->first.filename().string()) name = r;
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->font, ImGui::GetIO().Fonts->Fonts[1]);
   }
 }
 
@@ -513,6 +519,78 @@ TEST(BugGlue, ReportsFromTheReplaysScreenAndASkirmishPauseWhatRuns) {
 
 namespace client::bug_glue_test {
 namespace {
+
+// The Replays screen's list of reports follows what happens to them: a
+// report just saved is listed, the result of its sending shows, and so does
+// the answer given in the crash notice.
+TEST(BugGlue, TheReplaysScreensReportListIsReadAgain) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  bug_report::BugReporter& r = a.bug->reporter;
+  a.mp.remembered.options.report_address = "127.0.0.1:9";  // refused: nothing leaves this machine
+  // A crash folder of the last run, not yet noticed.
+  const fs::path crash_folder = f.folder.path / "bug-reports" / "2026-01-01T00-00-00Z-crash";
+  fs::create_directories(crash_folder);
+  {
+    net::ReportFacts facts("crash (designer)");
+    facts.upload.choice = net::UploadChoice::Ask;
+    std::ofstream(crash_folder / "report.json") << sim::json::to_string(facts);
+  }
+  f.frame();
+  ASSERT_EQ(a.bug->notice.size(), 1u);
+  a.replays_ui->show_list(a.mp.replays_dir());
+  ASSERT_EQ(a.replays_ui->reports.size(), 1u);
+  EXPECT_EQ(a.replays_ui->reports[0].facts.upload.choice, net::UploadChoice::Ask);
+  a.mp.remembered.options.report_sending = options_ui::ReportSending::Never;  // the notice's answer: keep it here
+  spots::record(true);
+  const auto click = [&](std::string_view label) {
+    f.frame();
+    const auto spot = spots::find(label);
+    ASSERT_TRUE(spot) << label;
+    const ImVec2 at = spot->centre();
+    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", at.x, at.y));
+  };
+  click("Close");
+  EXPECT_TRUE(a.bug->notice.empty());
+  ASSERT_EQ(a.replays_ui->reports.size(), 1u);
+  EXPECT_EQ(a.replays_ui->reports[0].facts.upload.choice, net::UploadChoice::Local);
+
+  a.mp.remembered.options.report_sending = options_ui::ReportSending::Ask;
+  ui::REPORT_REQUESTED = true;
+  f.frame();
+  f.frame();
+  ASSERT_TRUE(std::holds_alternative<bug_report::Stage::Writing>(r.stage.value));
+  click("Save and send");
+  ASSERT_NE(done_of(a), nullptr);
+  EXPECT_EQ(a.replays_ui->reports.size(), 2u);  // listed at once
+  r.uploader.wait_idle();
+  f.frame();
+  const auto saved = std::ranges::find_if(a.replays_ui->reports, [&](const net::ReportFolder& x) {
+    return x.path.filename() == done_of(a)->folder.filename();
+  });
+  ASSERT_NE(saved, a.replays_ui->reports.end());
+  EXPECT_TRUE(saved->facts.upload.error) << "the refusal is read back";
+  spots::record(false);
+  r.stage.value = bug_report::Stage::Idle{};
+}
+
+// A drive on the Drive workplace while the multiplayer state is in a lobby:
+// the floating report button is there, as in any drive.
+TEST(BugGlue, TheFloatingButtonShowsInADriveBesideALobby) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  auto out = net::channel<net::Bytes>();
+  auto in = net::channel<net::FromServer>();
+  a.mp.client.emplace(std::move(out.first), std::move(in.second), net::TcpStream());
+  a.mode = client::app::Mode::Drive;
+  a.enter_drive();
+  ASSERT_TRUE(a.drive);
+  spots::record(true);
+  f.frame();
+  f.frame();
+  EXPECT_TRUE(spots::find("Report bug (F8)"));
+  spots::record(false);
+}
 
 // A report taken in a match on someone else's server, over a connection
 // fed by hand: the player's vehicle fact names the design picked for the
