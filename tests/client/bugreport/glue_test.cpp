@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
@@ -133,6 +134,7 @@ TEST(BugScenes, CrashNoticeAndOpenedDesign) {
     EXPECT_EQ(o.index, o.chosen->second.size() - 2);
     EXPECT_EQ(o.chosen->second.back().filename(), "design.json");
     f.frame();
+    f.frame();  // the window measures itself on the frame it first shows
     // The chosen folder's name heads its files, in bold.
     std::optional<drawn_text::Run> name;
     for (const drawn_text::Run& r : drawn_text::runs())
@@ -377,6 +379,7 @@ TEST(BugGlue, APrefilledReportTakesTheKeysAndTheSavedWindowWaitsForTheFolder) {
   r.prefill = bug_report::Prefill{"The turret sticks", {}, false};
   f.run("0 down F8\n1 up F8\n");
   f.frame();
+  f.frame();  // the box takes the keyboard in the frame after it asked
   auto* writing = std::get_if<bug_report::Stage::Writing>(&r.stage.value);
   ASSERT_NE(writing, nullptr);
   EXPECT_EQ(writing->w->words, "The turret sticks");
@@ -563,8 +566,13 @@ TEST(BugGlue, TheReplaysScreensReportListIsReadAgain) {
   click("Save and send");
   ASSERT_NE(done_of(a), nullptr);
   EXPECT_EQ(a.replays_ui->reports.size(), 2u);  // listed at once
-  r.uploader.wait_idle();
-  f.frame();
+  // The glue drains the upload's result in a frame: frames until it has.
+  const fs::path folder = done_of(a)->folder;
+  for (int i = 0; i < 1000 && r.uploader.is_sending(folder); ++i) {
+    f.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(r.uploader.is_sending(folder));
   const auto saved = std::ranges::find_if(a.replays_ui->reports, [&](const net::ReportFolder& x) {
     return x.path.filename() == done_of(a)->folder.filename();
   });

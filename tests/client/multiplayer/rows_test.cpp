@@ -125,6 +125,7 @@ TEST(Rows, BotsDriveEntriesSayWhatTheBotsDrive) {
   ASSERT_TRUE(shown);
   pass({PointerMove{shown->centre_x(), (shown->y0 + shown->y1) / 2}, ButtonEvent{Button::Primary, true, {}}});
   pass({ButtonEvent{Button::Primary, false, {}}});
+  pass({});  // the list measures itself before it shows
   for (std::size_t i = 0; i < objective_settings::bot_vehicle_names.size(); ++i) {
     // The list's entry, drawn after the box that shows the current one.
     std::optional<drawn_text::Run> entry;
