@@ -98,6 +98,7 @@ std::string file_text(const fs::path& p) {
 TEST(CareerApp, TheAmmunitionWindowOpensResearchAtTheNode) {
   CareerFrames f;
   ASSERT_FALSE(f.app->career.current);
+  f.app->mode = Mode::Range;  // where the ammunition window is
   f.app->ammo.open_research = "heat_rounds";
   f.frame();
   EXPECT_TRUE(f.app->career.open);

@@ -123,7 +123,8 @@ TEST(Rows, BotsDriveEntriesSayWhatTheBotsDrive) {
   pass({});
   const std::optional<drawn_text::Run> shown = drawn_text::find("stock");
   ASSERT_TRUE(shown);
-  pass({PointerMove{shown->centre_x(), (shown->y0 + shown->y1) / 2}, ButtonEvent{Button::Primary, true, {}}});
+  // The row's label and the box's text read as one run: the box ends it.
+  pass({PointerMove{shown->x1 - 4, (shown->y0 + shown->y1) / 2}, ButtonEvent{Button::Primary, true, {}}});
   pass({ButtonEvent{Button::Primary, false, {}}});
   pass({});  // the list measures itself before it shows
   for (std::size_t i = 0; i < objective_settings::bot_vehicle_names.size(); ++i) {
