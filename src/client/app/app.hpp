@@ -359,6 +359,8 @@ class TavroselApp {
   // Pauses the drive while a report that may pause is written; resumes.
   void bug_pause();
   void crash_notice_window(Shell& shell);
+  // The Replays screen's list of reports read again, once it has a folder.
+  void reread_reports();
   void show_open_report();
   void open_report_window();
   // Loads a report's design file as one undo step, or says why not.

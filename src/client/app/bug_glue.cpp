@@ -24,11 +24,13 @@
 #include "client/drive/drive_state.hpp"
 #include "client/editor/journal.hpp"
 #include "client/platform/open_folder.hpp"
+#include "client/platform/spots.hpp"
 #include "client/recordings/auto_replay.hpp"
 #include "client/recordings/drive_tape.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
 #include "net/client/session.hpp"
+#include "net/game/admission.hpp"
 #include "net/platform/guarded.hpp"
 #include "net/protocol/results.hpp"
 #include "net/replay/recording.hpp"
@@ -203,9 +205,11 @@ Capture TavroselApp::bug_capture(const Rect& content) {
     c.facts.tick = world.tick;
     c.facts.match_time_s = world.time;
     bool has_slot = false;
+    // The design the player fights with, as the match's check named it.
+    const std::string design = mp.pick && mp.pick->accepted ? mp.pick->accepted->name : std::string();
     for (std::size_t i = 0; i < s.slots.size(); ++i)
       if (s.slots[i].player == client.you) {
-        c.facts.player_vehicle = bug_report::vehicle(world.units, i, "");
+        c.facts.player_vehicle = bug_report::vehicle(world.units, i, design);
         c.facts.camera_vehicle = c.facts.player_vehicle;
         has_slot = true;
         break;
@@ -214,7 +218,9 @@ Capture TavroselApp::bug_capture(const Rect& content) {
     if (career_mission) {
       const auto row = std::find_if(s.scoreboard.rows.begin(), s.scoreboard.rows.end(),
                                     [&](const net::ScoreRow& r) { return r.player == client.you; });
-      const bool lost = !has_slot || (row != s.scoreboard.rows.end() && (row->respawn_at || row->deaths > 0));
+      // Without a scoreboard yet, nothing tells that the vehicle is lost.
+      const bool lost = !s.scoreboard.rows.empty() &&
+                        (!has_slot || (row != s.scoreboard.rows.end() && (row->respawn_at || row->deaths > 0)));
       if (lost)
         if (const auto unit = mp.watched_unit()) {
           c.facts.camera_vehicle = bug_report::vehicle(world.units, *unit, "");
@@ -424,8 +430,10 @@ void TavroselApp::bug_frame(Shell& shell) {
   }
   // 3. The reports folder (a prepared scene keeps its own).
   if (!scene_bug_base) r.base = bug_base(mp.settings_path);
-  // 4. The sending queue's results.
-  for (const auto& [folder, outcome] : r.uploader.drain()) {
+  // 4. The sending queue's results; what they wrote into the folders
+  // shows in the Replays screen's list of reports.
+  const auto drained = r.uploader.drain();
+  for (const auto& [folder, outcome] : drained) {
     const std::string name = folder.filename().string();
     if (outcome) {
       bug_report::log(fmt::format("bug report {} sent: id {}{}", name, outcome->id,
@@ -435,6 +443,7 @@ void TavroselApp::bug_frame(Shell& shell) {
       bug_report::log(fmt::format("bug report {} not sent: {}", name, outcome.error()));
     }
   }
+  if (!drained.empty()) reread_reports();
   // 5. The Replays screen's table of reports sends through the same queue.
   if (replays_ui) {
     replays::ReplaysUi& ui = *replays_ui;
@@ -518,7 +527,10 @@ void TavroselApp::bug_frame(Shell& shell) {
   // 10 to 12. Pause, the dialog, resume.
   bug_pause();
   const bug_report::StepResult step = r.step(shell);
-  if (step.saved) status = fmt::format("Bug report saved in {}", net::report::path_text(*step.saved));
+  if (step.saved) {
+    status = fmt::format("Bug report saved in {}", net::report::path_text(*step.saved));
+    reread_reports();
+  }
   bug_pause();
   // While a report's window is up the playback's keys wait, so that the
   // Escape that ends the report does not close the playback as well.
@@ -528,11 +540,11 @@ void TavroselApp::bug_frame(Shell& shell) {
   // 14. The "Open a bug report" window.
   if (g.open_report_shown) open_report_window();
   // 15. The floating button.
-  const bool match = mp.client && mp.client->session;
+  const bool match = multiplayer_active(mp) && mp.client && mp.client->session;
   const bool driving = mode == Mode::Drive && drive && !career.open;
   const bool scene_allows =
       !screenshot || (screenshot->scene && std::holds_alternative<BugScene>(screenshot->scene->value));
-  if (!replays_ui->open && (match || (driving && !multiplayer_active(mp))) && r.stage.idle() && scene_allows) {
+  if (!replays_ui->open && (match || driving) && r.stage.idle() && scene_allows) {
     const ImGuiViewport& vp = *ImGui::GetMainViewport();
     const bool whole = multiplayer_active(mp) || !canvas_rect.proper();
     const float left = whole ? vp.WorkPos.x : canvas_rect.x0;
@@ -546,6 +558,7 @@ void TavroselApp::bug_frame(Shell& shell) {
         ui::REPORT_REQUESTED = true;
         shell.request_repaint();
       }
+      spots::note("Report bug (F8)");
       ui::widgets::tooltip(
           "Save a replay, a screenshot and your description of what went wrong, and send them to the developer if you "
           "agree");
@@ -602,6 +615,7 @@ void TavroselApp::crash_notice_window(Shell& shell) {
     bug_report::wrapped_line("Nothing has been sent yet. This notice shows once.");
     ImGui::PopStyleColor();
     close = ImGui::Button("Close");
+    spots::note("Close");
     ImGui::PopTextWrapPos();
   }
   ImGui::End();
@@ -626,6 +640,12 @@ void TavroselApp::crash_notice_window(Shell& shell) {
     }
     if (send) r.uploader.send(f, r.address);
   }
+  reread_reports();
+}
+
+void TavroselApp::reread_reports() {
+  // A screen never opened has no folder yet; it reads its list when it opens.
+  if (replays_ui && !replays_ui->library.dir.empty()) replays_ui->refresh_reports();
 }
 
 // ---- Opening a report's designs -------------------------------------------------------
@@ -707,8 +727,7 @@ void TavroselApp::open_report_window() {
     ImGui::EndChild();
     if (o.chosen) {
       ImGui::Separator();
-      const std::string name = o.chosen->first.filename().string();
-      ImGui::TextUnformatted(name.c_str());
+      ui::widgets::strong_text(o.chosen->first.filename().string(), faces.strong);
       const std::vector<fs::path>& files = o.chosen->second;
       ImGui::BeginDisabled(o.index == 0);
       if (ImGui::Button("< Older")) step = o.index - 1;

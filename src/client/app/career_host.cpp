@@ -206,7 +206,6 @@ void TavroselApp::follow_career_in_ammo() {
 
 void TavroselApp::open_research_page(std::string node) {
   open_career_screen();
-  if (!career.current) return;
   career.page = Page::Research;
   career.focus = std::move(node);
 }

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -67,14 +70,17 @@ void watch_input() {
 // flushed (standard output is written unbuffered) before the next.
 class LineWriter {
  public:
-  void write(std::string_view text) {
+  // The system's sentence when the line could not be written whole (a game
+  // that stopped reading, a full disk), else none.
+  std::optional<std::string> write(std::string_view text) {
     std::lock_guard lock(mutex_);
     std::string line;
     line.reserve(text.size() + 1);
     line.append(text);
     line.push_back('\n');
-    // A game that stopped reading only makes the write fail.
-    (void)write_all(STDOUT_FILENO, line);
+    errno = 0;
+    if (write_all(STDOUT_FILENO, line)) return std::nullopt;
+    return errno ? std::string(std::strerror(errno)) : std::string("the output took no more bytes");
   }
 
  private:
@@ -119,7 +125,7 @@ int worker_main() {
   try {
     std::thread(watch_input).detach();
   } catch (const std::exception& e) {
-    out.write(std::string("error could not watch the game's pipe: ") + e.what());
+    (void)out.write(std::string("error could not watch the game's pipe: ") + e.what());
     return exit_failed;
   }
   sim::benchmark::learn(std::move(request->tank_memory));
@@ -135,12 +141,14 @@ int worker_main() {
     sim::benchmark::Ticker ticker = sim::benchmark::Ticker::make(sim::benchmark::Halt{}, threads);
     ProgressLines progress;
     ticker.callback = [&](double fraction, std::string_view label) {
-      if (auto text = progress.line(fraction, label)) out.write(*text);
+      // A line the game did not take is lost; the run goes on until the
+      // game closes the pipe or the run ends.
+      if (auto text = progress.line(fraction, label)) (void)out.write(*text);
     };
-    ticker.live_sink = [&](const sim::benchmark::live::Event& event) { out.write("live " + event.to_json()); };
+    ticker.live_sink = [&](const sim::benchmark::live::Event& event) { (void)out.write("live " + event.to_json()); };
     outcome = run(std::move(request->subject), request->level, ticker);
   } catch (...) {
-    out.write("error " + panic_text(std::current_exception()));
+    (void)out.write("error " + panic_text(std::current_exception()));
     return exit_failed;
   }
   if (!outcome) return exit_closed;
@@ -148,7 +156,12 @@ int worker_main() {
   // null, and a report keeps its required figures finite.
   const Finished finished{std::move(*outcome), sim::benchmark::remembered(),
                           sim::benchmark::munition::remembered()};
-  out.write("done " + to_json(finished));
+  // A report the game never got is no success: the exit code says so
+  // even where the error line cannot be written either.
+  if (const std::optional<std::string> failed = out.write("done " + to_json(finished))) {
+    (void)out.write("error could not write the report: " + *failed);
+    return exit_failed;
+  }
   return exit_report;
 }
 

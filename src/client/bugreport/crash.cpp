@@ -495,7 +495,7 @@ sim::Result<fs::path> write_crash(const fs::path& base, std::string_view message
   }
   if (folder.empty()) return std::unexpected("no free folder name");
   CrashContext c = try_context().value_or(CrashContext{});
-  if (c.mode.empty()) c = CrashContext{"unknown mode", {}, std::nullopt, 0, 0, nullptr};
+  if (c.mode.empty()) c.mode = "unknown mode";
   net::ReportFacts facts = crash_facts(c, message);
   std::vector<std::string> files;
   (void)bug_report::write(folder, "crash.txt",

@@ -55,6 +55,14 @@ void report_spinner() {
   ImGui::Text("%c", frames[i]);
 }
 
+// A button whose label is `px` points high.
+bool report_sized_button(const char* label, float px) {
+  ImGui::SetWindowFontScale(px / ImGui::GetFontSize() * ImGui::GetCurrentWindow()->FontWindowScale);
+  const bool clicked = ImGui::Button(label);
+  ImGui::SetWindowFontScale(1.0f);
+  return clicked;
+}
+
 bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 
 }  // namespace
@@ -157,8 +165,6 @@ StepResult BugReporter::step(Shell& shell) {
       w->words = std::move(prefill->words);
       w->annotator.marks = std::move(prefill->marks);
       w->annotator.enlarged = prefill->enlarged;
-      // A description given in advance is not typed into at once.
-      w->focused = !w->words.empty();
       prefill.reset();
     }
     w->send = !never();
@@ -199,7 +205,7 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
     ImGui::SetNextWindowBgAlpha(1.0f);  // opaque over the screen it reports
     if (ImGui::Begin("Report a bug: the screenshot", nullptr,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
-      bool back = ImGui::Button("Done");
+      bool back = report_sized_button("Done", 15.0f);
       spots::note("Done");
       ui::widgets::tooltip("Back to the report (Esc)");
       ImGui::SameLine();
@@ -313,7 +319,7 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
       if (w->error) report_coloured(report_red, *w->error);
       ImGui::Dummy(ImVec2(0, 6));
       const bool sending = !never() && w->send;
-      save = ImGui::Button(sending ? "Save and send" : "Save");
+      save = report_sized_button(sending ? "Save and send" : "Save", 16.0f);
       spots::note(sending ? "Save and send" : "Save");
       ImGui::SameLine();
       cancel = ImGui::Button("Cancel");
@@ -391,20 +397,19 @@ bool BugReporter::done_window(Shell& shell, Stage::Done& done) {
         if (*r) sent_id = (*r)->id;
         else not_sent = r->error();
       } else {
-        auto opened = net::ReportFolder::open(done.folder);
-        if (!opened) {
-          // A folder that cannot be read tells nothing more: its reason is shown.
-          not_sent = opened.error();
-        } else {
+        // The folder's own record of the upload; until it says sent, or not
+        // sent with a reason (or while it cannot be read), it is looked at
+        // again as the sending goes on.
+        waiting = true;
+        if (auto opened = net::ReportFolder::open(done.folder)) {
           const net::UploadStatus status = opened->facts.upload.status();
-          if (const auto* d = std::get_if<net::UploadStatus::Delivered>(&status.value)) sent_id = d->id;
-          else if (const auto* u = std::get_if<net::UploadStatus::Undelivered>(&status.value); u && !u->error.empty())
+          if (const auto* d = std::get_if<net::UploadStatus::Delivered>(&status.value)) {
+            sent_id = d->id;
+            waiting = false;
+          } else if (const auto* u = std::get_if<net::UploadStatus::Undelivered>(&status.value); u && !u->error.empty()) {
             not_sent = u->error;
-          else
-            // Nothing sends it and nothing was recorded: the upload ended
-            // without a word (its thread stopped), which is said rather
-            // than waited for.
-            not_sent = "the upload stopped before it finished";
+            waiting = false;
+          }
         }
       }
       if (waiting) {

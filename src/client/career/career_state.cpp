@@ -53,7 +53,7 @@ Listed read_entry(const fs::path& path) {
     return entry;
   }
   if (!sim::utf8::valid(*text)) {
-    entry.career = std::unexpected(std::string("the file is not UTF-8 text"));
+    entry.career = std::unexpected(std::string("stream did not contain valid UTF-8"));
     return entry;
   }
   auto career = sim::Career::from_json(*text);

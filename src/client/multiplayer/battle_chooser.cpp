@@ -250,11 +250,13 @@ void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cos
       ImGui::PopID();
     }
     objective_settings::row("Bots drive");
-    constexpr const char* kinds[] = {"stock", "light", "mixed", "heavy", "by skill"};
+    const auto& kinds = objective_settings::bot_vehicle_names;
     const auto kind = static_cast<std::size_t>(setup.bot_vehicles);
-    if (ImGui::BeginCombo("##skirmish_bot_vehicles", kinds[kind < 5 ? kind : 0])) {
-      for (int i = 0; i < 5; ++i)
-        if (ImGui::Selectable(kinds[i], static_cast<int>(kind) == i)) setup.bot_vehicles = static_cast<net::BotVehicles>(i);
+    if (ImGui::BeginCombo("##skirmish_bot_vehicles", kinds[kind < kinds.size() ? kind : 0])) {
+      for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (ImGui::Selectable(kinds[i], kind == i)) setup.bot_vehicles = static_cast<net::BotVehicles>(i);
+        ui::widgets::tooltip(objective_settings::bot_vehicle_hints[i]);
+      }
       ImGui::EndCombo();
     }
     objective_settings::end_grid();

@@ -6,13 +6,15 @@
 
 namespace client::chat_ui {
 
+Row row_of(const ChatEntry& e) {
+  if (e.system) return Row{true, {}, system_text, e.text};
+  return Row{false, fmt::format("{}:", e.name), e.mine ? my_name : other_name, e.text};
+}
+
 std::vector<Row> panel_rows(const ChatLog& log) {
   std::vector<Row> out;
   out.reserve(log.entries.size());
-  for (const ChatEntry& e : log.entries) {
-    if (e.system) out.push_back(Row{true, {}, system_text, e.text});
-    else out.push_back(Row{false, fmt::format("{}:", e.name), e.mine ? my_name : other_name, e.text});
-  }
+  for (const ChatEntry& e : log.entries) out.push_back(row_of(e));
   return out;
 }
 

@@ -29,6 +29,8 @@ struct Row {
   std::string text;
   bool operator==(const Row&) const = default;
 };
+// The row of one entry; the system line's colour is in `name_colour`.
+Row row_of(const ChatEntry& entry);
 // Every entry in order; an empty log shows "Nothing said yet." instead.
 std::vector<Row> panel_rows(const ChatLog& log);
 inline constexpr const char* nothing_said = "Nothing said yet.";

@@ -24,6 +24,7 @@
 #include "client/multiplayer/chat_ui.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/overlays.hpp"
+#include "client/platform/fonts.hpp"
 #include "client/platform/input.hpp"
 #include "client/platform/keys.hpp"
 #include "client/platform/painter.hpp"
@@ -51,18 +52,29 @@ constexpr ImU32 mv_team[2] = {IM_COL32(110, 180, 245, 255), IM_COL32(245, 140, 1
 using hud_layout::Rect;
 
 // The shell's faces in the order the atlas holds them: body, strong,
-// heading, monospace; none when the atlas has no such font.
+// heading, monospace, italic; none when the atlas has no such font.
 ImFont* mv_face(int index) {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   return atlas && atlas->Fonts.Size > index ? atlas->Fonts[index] : nullptr;
 }
-constexpr int mv_strong = 1, mv_mono = 3;
+constexpr int mv_strong = 1, mv_mono = 3, mv_italic = 4;
 
 // Text in a face when the atlas has it.
 void mv_face_text(int face, const std::string& text) {
   ImFont* f = mv_face(face);
   if (f) ImGui::PushFont(f);
   ImGui::TextUnformatted(text.c_str());
+  if (f) ImGui::PopFont();
+}
+
+// Text `px` points high in a face (the body's when none) while `draw` runs.
+template <class F>
+void mv_sized(int face, float px, F&& draw) {
+  ImFont* f = face ? mv_face(face) : nullptr;
+  if (f) ImGui::PushFont(f);
+  ImGui::SetWindowFontScale(px / ImGui::GetFontSize() * ImGui::GetCurrentWindow()->FontWindowScale);
+  draw();
+  ImGui::SetWindowFontScale(1.0f);
   if (f) ImGui::PopFont();
 }
 
@@ -195,7 +207,7 @@ void mv_change_tank_window(Multiplayer& mp, const sim::Blueprint& designer, cons
     const DeployButton button = deploy_button(mp);
     ImGui::BeginDisabled(!button.enabled);
     ImGui::PushStyleColor(ImGuiCol_Text, mv_near_white);
-    deploy = ImGui::Button(button.label.c_str());
+    mv_sized(mv_strong, fonts::body_size, [&] { deploy = ImGui::Button(button.label.c_str()); });
     ImGui::PopStyleColor();
     ImGui::EndDisabled();
     ImGui::SameLine();
@@ -269,9 +281,7 @@ void open_change_tank(Multiplayer& mp, const sim::Blueprint& designer, const std
 void scoreboard(const Multiplayer& mp, const std::vector<BoardRow>& rows) {
   if (!mp.client || !mp.client->session) return;
   const net::Session& s = *mp.client->session;
-  ImGui::SetWindowFontScale(20.0f / ImGui::GetFontSize() * ImGui::GetCurrentWindow()->FontWindowScale);
-  ImGui::TextUnformatted("Scores");
-  ImGui::SetWindowFontScale(1.0f);
+  mv_sized(mv_strong, 20.0f, [] { ImGui::TextUnformatted("Scores"); });
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 2));
   if (ImGui::BeginTable("match_scores_grid", 6, ImGuiTableFlags_SizingFixedFit)) {
@@ -339,10 +349,12 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
   bool open = true;
   bool leave = false, end = false;
   if (ui::widgets::begin_over("Menu", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    if (ImGui::Button("Back to the game")) menu::back(mp);
+    bool back = false;
+    mv_sized(0, 16.0f, [&] { back = ImGui::Button("Back to the game"); });
+    if (back) menu::back(mp);
     ImGui::Dummy(ImVec2(0, 8));
     const std::string change = fmt::format("Change tank ({})", keys::label(keys::Action::ChangeTank, keys::current_layout()));
-    if (ImGui::Button(change.c_str())) change_tank = true;
+    mv_sized(0, 16.0f, [&] { change_tank = ImGui::Button(change.c_str()); });
     ui::widgets::tooltip("Pick one of your designs, or edit one in the designer, and deploy it");
     if (const std::optional<std::string> cost = menu::change_cost(mp)) {
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 380.0f);
@@ -414,15 +426,32 @@ void chat_line_input(Multiplayer& mp, float width) {
   }
 }
 
-void chat_line(const ChatEntry& entry) {
+namespace {
+
+// One row of the chat panel's list: a system line in italics, or the
+// author's name in bold beside the text.
+void mv_chat_row(const chat_ui::Row& row) {
+  if (row.system) {
+    ImFont* italic = mv_face(mv_italic);
+    if (italic) ImGui::PushFont(italic);
+    ImGui::PushStyleColor(ImGuiCol_Text, row.name_colour.to_imgui());
+    ui::widgets::text_wrapped(row.text);
+    ImGui::PopStyleColor();
+    if (italic) ImGui::PopFont();
+    return;
+  }
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, ImGui::GetStyle().ItemSpacing.y));
-  ImGui::PushStyleColor(ImGuiCol_Text, entry.mine ? mv_yellow : IM_COL32(160, 200, 255, 255));
-  mv_face_text(mv_strong, fmt::format("{}:", entry.name));
+  ImGui::PushStyleColor(ImGuiCol_Text, row.name_colour.to_imgui());
+  mv_face_text(mv_strong, row.name);
   ImGui::PopStyleColor();
   ImGui::SameLine();
-  ui::widgets::text_wrapped(entry.text);
+  ui::widgets::text_wrapped(row.text);
   ImGui::PopStyleVar();
 }
+
+}  // namespace
+
+void chat_line(const ChatEntry& entry) { mv_chat_row(chat_ui::row_of(entry)); }
 
 void chat_panel(Multiplayer& mp) {
   ImGui::Dummy(ImVec2(0, 4));
@@ -434,16 +463,9 @@ void chat_panel(Multiplayer& mp) {
   chat_ui::Stick stick{storage->GetBool(stick_id, true)};
   const int seen = storage->GetInt(count_id, 0);
   if (ImGui::BeginChild("##chat_list", ImVec2(0, height), false)) {
-    if (mp.chat.entries.empty()) ImGui::TextDisabled("%s", chat_ui::nothing_said);
-    for (const ChatEntry& e : mp.chat.entries) {
-      if (e.system) {
-        ImGui::PushStyleColor(ImGuiCol_Text, mv_grey);
-        ui::widgets::text_wrapped(e.text);
-        ImGui::PopStyleColor();
-      } else {
-        chat_line(e);
-      }
-    }
+    const std::vector<chat_ui::Row> rows = chat_ui::panel_rows(mp.chat);
+    if (rows.empty()) ImGui::TextDisabled("%s", chat_ui::nothing_said);
+    for (const chat_ui::Row& row : rows) mv_chat_row(row);
     const bool grew = static_cast<int>(mp.chat.entries.size()) != seen;
     if (stick.follow(ImGui::GetScrollY(), ImGui::GetScrollMaxY(), grew)) ImGui::SetScrollHereY(1.0f);
   }

@@ -29,6 +29,16 @@ inline constexpr std::array<net::Mode, 6> lobby_modes = {net::Mode::Teams,      
                                                          net::Mode::WaveDefence,   net::Mode::AttackDefence,
                                                          net::Mode::BossBattle,    net::Mode::Sandbox};
 
+// The entries of the lists of what the bots drive, in the order of
+// `net::BotVehicles`, and the hover text of each; the skirmish's list and the
+// lobby's are the same.
+inline constexpr std::array<const char*, 5> bot_vehicle_names = {"stock", "light", "mixed", "heavy", "by skill"};
+inline constexpr std::array<const char*, 5> bot_vehicle_hints = {
+    "The stock casemate tank and the twin gun carrier in turn",
+    "Scout cars, light tanks, gun carriers and tank destroyers (tiers 1 and 2)",
+    "One of each tier from 1 to 5 in turn", "Medium, multi-turret and heavy tanks (tiers 4 and 5)",
+    "Easy bots drive light vehicles, normal ones tiers 2 and 3, hard ones heavy"};
+
 // "Light", "Medium", "Heavy", "Unlimited", "Custom".
 std::string_view preset_name(net::BudgetPreset preset);
 // As the preset list writes it: "Light (20,000 cr)", ..., "Unlimited", "Custom".

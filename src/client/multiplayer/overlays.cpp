@@ -8,7 +8,6 @@
 #include "client/ui/hud_plate.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "net/client/session.hpp"
-#include "sim/maps/builtin.hpp"
 #include "sim/maps/map.hpp"
 #include "sim/world/world.hpp"
 
@@ -226,8 +225,8 @@ std::vector<MatchPiece> build(painter::Painter& p, const Multiplayer& mp, float 
   const net::Session& s = *c.session;
   const bool full = mp.remembered.hud == hud_layout::Density::Full;
 
-  if (const std::optional<sim::Map> map = sim::maps::by_name(s.settings.map); map && !map->attribution.empty())
-    out.push_back({"credit", 7, 15, 0, 3, MatchPiece::Credit{fmt::format("Map data {}", map->attribution)}});
+  if (!s.replica.map.attribution.empty())
+    out.push_back({"credit", 7, 15, 0, 3, MatchPiece::Credit{fmt::format("Map data {}", s.replica.map.attribution)}});
   out.push_back({"score", 2, 90, -10, 3, MatchPiece::Label{ov_score_line(c, s), 17.0f, near_white}});
   if (std::optional<MatchPiece::Label> o = ov_outcome(c)) out.push_back({"outcome", 2, 95, -9, 3, std::move(*o)});
   std::string ping = "ping -";

@@ -763,13 +763,8 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
     constexpr std::array<const char*, 3> skills = {"easy", "normal", "hard"};
     su_combo("##mp_skill", 80.0f, s.bot_skill, skills);
     objective_settings::beside_or_below(80.0f);
-    constexpr std::array<const char*, 5> vehicles = {"stock", "light", "mixed", "heavy", "by skill"};
-    constexpr std::array<const char*, 5> vehicle_hints = {
-        "The stock casemate tank and the twin gun carrier in turn",
-        "Scout cars, light tanks, gun carriers and tank destroyers (tiers 1 and 2)",
-        "One of each tier from 1 to 5 in turn", "Medium, multi-turret and heavy tanks (tiers 4 and 5)",
-        "Easy bots drive light vehicles, normal ones tiers 2 and 3, hard ones heavy"};
-    su_combo("##mp_bot_vehicles", 80.0f, s.bot_vehicles, vehicles, &vehicle_hints);
+    su_combo("##mp_bot_vehicles", 80.0f, s.bot_vehicles, objective_settings::bot_vehicle_names,
+             &objective_settings::bot_vehicle_hints);
     objective_settings::budget_row("mp_budget", s.budget);
     ImGui::EndTable();
   }

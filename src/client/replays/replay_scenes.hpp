@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/multiplayer/mp_scenes.hpp"
 #include "net/protocol/settings.hpp"
 
 namespace client {
@@ -21,8 +22,9 @@ struct ReplaysUi;
 
 namespace client::replay_scenes {
 
-// The human player of every made-up match.
-inline constexpr std::string_view host_name = "Robin";
+// The human player of every made-up match: the player the multiplayer
+// scenes show, so that every prepared scene has one host.
+inline constexpr std::string_view host_name = mp_scenes::host_name;
 
 // Stages scene 0 to 4: "replays", "replays-verify", "replay-playback",
 // "replay-fog", "replay-scores".

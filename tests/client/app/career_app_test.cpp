@@ -92,6 +92,21 @@ std::string file_text(const fs::path& p) {
   return s.str();
 }
 
+// The ammunition window asks for the research a round needs: the career
+// screen opens on the Research page at that node, with a career or without
+// one (its page is then empty below the top bar).
+TEST(CareerApp, TheAmmunitionWindowOpensResearchAtTheNode) {
+  CareerFrames f;
+  ASSERT_FALSE(f.app->career.current);
+  f.app->mode = Mode::Range;  // where the ammunition window is
+  f.app->ammo.open_research = "heat_rounds";
+  f.frame();
+  EXPECT_TRUE(f.app->career.open);
+  EXPECT_EQ(f.app->career.page, Page::Research);
+  EXPECT_EQ(f.app->career.focus, std::optional<std::string>("heat_rounds"));
+  EXPECT_FALSE(f.app->ammo.open_research);
+}
+
 TEST(CareerApp, ANewCareerWinsItsFirstMissionAndKeepsItsResearch) {
   CareerFrames f;
   f.frame();

@@ -46,7 +46,7 @@ TEST(ReplaysApp, ListWatchToTheEndSeekBackVerifyAndDelete) {
   s.mode = net::Mode::Teams;
   s.time_limit_s = 30;
   s.score_limit = 0;
-  const auto recorded = replay_scenes::record(app.mp.replays_dir(), s, {{"Robin", 0}, {"Bot 1", 1}}, 4, 1u << 30);
+  const auto recorded = replay_scenes::record(app.mp.replays_dir(), s, {{std::string(replay_scenes::host_name), 0}, {"Bot 1", 1}}, 4, 1u << 30);
   ASSERT_TRUE(recorded.has_value());
   const std::string name = recorded->filename().string();
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "client/bench/protocol.hpp"
@@ -225,6 +228,40 @@ TEST(Worker, MunitionRunAnsweredFromTheMemory) {
   EXPECT_EQ(report.references.size(), r.munition_memory.size() - 1);
   EXPECT_EQ(report.reference_note, "the stock 75 mm rounds, fired from the same gun, quick level");
   EXPECT_EQ(done->munition_memory, r.munition_memory);
+}
+
+// A worker whose answer cannot be written, its standard output a full disk
+// or a pipe nobody reads: the run is no success, whatever reached the game.
+TEST(Worker, AnAnswerThatCannotBeWrittenIsAFailure) {
+  const sim::ShellDesign round = stock_round("75 mm APHE");
+  const sim::Gun gun = sim::Gun::standard(0.075);
+  Request r = fixtures::munition_request(round, gun);
+  r.munition_memory = references_known(round);
+  r.munition_memory.emplace_back(smun::memory_key(round, smun::chosen_gun(round, gun), Level::Quick, 1),
+                                 fixtures::stand_in_round("75 mm APHE"));
+  const std::string request = to_json(r) + "\n";
+  for (const bool full_disk : {true, false}) {
+    int input[2], output[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(output), 0);
+    const int out = full_disk ? ::open("/dev/full", O_WRONLY) : output[1];
+    ASSERT_GE(out, 0);
+    ::close(output[0]);  // nobody reads the pipe
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::dup2(input[0], STDIN_FILENO);
+      ::dup2(out, STDOUT_FILENO);
+      ::execl(fixtures::program.c_str(), fixtures::program.c_str(), "--bench-worker", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(input[0]);
+    if (full_disk) ::close(out);
+    ::close(output[1]);
+    EXPECT_TRUE(write_all(input[1], request));
+    EXPECT_EQ(fixtures::exit_code(pid), exit_failed) << (full_disk ? "a full disk" : "a closed pipe");
+    ::close(input[1]);
+  }
 }
 
 // A whole Quick run of a small round with no stock round to compare with:

@@ -176,6 +176,28 @@ TEST(WriteCrash, ContextHeldAndTheGuardsRename) {
   EXPECT_TRUE(crash::crash_notice(base).empty());
 }
 
+// A context written without a mode keeps the rest of what it says: the
+// map, seed and tick, the recording and the design.
+TEST(WriteCrash, AContextWithoutAModeKeepsTheRest) {
+  TempDir tmp;
+  const fs::path base = tmp / "bug-reports";
+  {
+    std::ofstream(tmp / "session.tvr", std::ios::binary) << "recording";
+  }
+  crash::set_context({"", "Crossroads", tmp / "session.tvr", 11, 600, std::make_shared<const std::string>("{}")});
+  const fs::path folder = crash::write_crash(base, "boom", "d.cpp:7:8", "(bt)").value();
+  crash::set_context({});
+  const auto opened = net::ReportFolder::open(folder);
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  EXPECT_EQ(opened->facts.mode, "crash (unknown mode)");
+  EXPECT_EQ(opened->facts.map, "Crossroads");
+  EXPECT_EQ(opened->facts.seed, 11u);
+  EXPECT_EQ(opened->facts.tick, 600u);
+  EXPECT_EQ(slurp(folder / "replay.tvr"), "recording");
+  EXPECT_EQ(slurp(folder / "design.json"), "{}");
+  { crash::CrashGuard guard; }  // renamed, so that no later test's notice finds it
+}
+
 // A crash on one of the benchmark's worker threads names that worker in
 // full: the workers keep their whole names where the crash hook reads them.
 TEST(WriteCrash, ABenchmarkWorkerIsNamedInFull) {

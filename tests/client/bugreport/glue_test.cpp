@@ -6,17 +6,27 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
+#include "client/multiplayer/design_pick.hpp"
+#include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/spots.hpp"
 #include "client/recordings/drive_tape.hpp"
 #include "client/replays/replay_scenes.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
+#include "net/client/session.hpp"
+#include "net/game/admission.hpp"
+#include "net/platform/io.hpp"
 #include "net/platform/guarded.hpp"
 #include "net/replay/replay.hpp"
+#include "net/report/report.hpp"
 #include "net/server/host.hpp"
+#include "sim/core/json.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
@@ -124,6 +134,13 @@ TEST(BugScenes, CrashNoticeAndOpenedDesign) {
     EXPECT_EQ(o.index, o.chosen->second.size() - 2);
     EXPECT_EQ(o.chosen->second.back().filename(), "design.json");
     f.frame();
+    f.frame();  // the window measures itself on the frame it first shows
+    // The chosen folder's name heads its files, in bold.
+    std::optional<drawn_text::Run> name;
+    for (const drawn_text::Run& r : drawn_text::runs())
+      if (r.text == o.chosen->first.filename().string()) name = r;
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->font, ImGui::GetIO().Fonts->Fonts[1]);
   }
 }
 
@@ -349,6 +366,65 @@ TEST(BugGlue, OneEscapeEndsTheReportAndTheButtonsTakeClicks) {
   spots::record(false);
 }
 
+// A report begun with a description written in advance: the box takes the
+// keys all the same. The buttons' labels are drawn at their sizes. The
+// saved window of a report being sent keeps saying so, and looks again,
+// while its folder cannot be read or says neither sent nor why not.
+TEST(BugGlue, APrefilledReportTakesTheKeysAndTheSavedWindowWaitsForTheFolder) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  bug_report::BugReporter& r = a.bug->reporter;
+  a.mp.remembered.options.report_address = "127.0.0.1:9";  // nothing leaves this machine
+  f.frame();
+  r.prefill = bug_report::Prefill{"The turret sticks", {}, false};
+  f.run("0 down F8\n1 up F8\n");
+  f.frame();
+  f.frame();  // the box takes the keyboard in the frame after it asked
+  auto* writing = std::get_if<bug_report::Stage::Writing>(&r.stage.value);
+  ASSERT_NE(writing, nullptr);
+  EXPECT_EQ(writing->w->words, "The turret sticks");
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+  const auto save = drawn_text::find("Save and send");
+  ASSERT_TRUE(save);
+  EXPECT_NEAR(save->size, 16.0f, 0.01f);
+  const auto cancel = drawn_text::find("Cancel");
+  ASSERT_TRUE(cancel);
+  EXPECT_NEAR(cancel->size, 14.0f, 0.01f);
+
+  ASSERT_FALSE(f.shell.picture_requests.empty());
+  f.shell.picture_requests.back()(picture::Picture{64, 40, std::vector<std::uint8_t>(64 * 40 * 4, 40)});
+  f.shell.picture_requests.clear();
+  f.frame();
+  writing->w->annotator.enlarged = true;
+  f.frame();
+  f.frame();
+  const auto done_button = drawn_text::find("Done");
+  ASSERT_TRUE(done_button);
+  EXPECT_NEAR(done_button->size, 15.0f, 0.01f);
+  r.stage.value = bug_report::Stage::Idle{};
+
+  const fs::path folder = f.folder.path / "bug-reports" / "2026-01-01T00-00-00Z-waiting";
+  for (const bool readable : {false, true}) {
+    if (readable) {
+      // Facts that say the report is still to be sent, with no reason.
+      fs::create_directories(folder);
+      net::ReportFacts facts("designer");
+      facts.upload.choice = net::UploadChoice::Send;
+      std::ofstream(folder / "report.json") << sim::json::to_string(facts);
+      ASSERT_TRUE(net::ReportFolder::open(folder)) << net::ReportFolder::open(folder).error();
+    }
+    r.stage.value = bug_report::Stage::Done{folder, false, true};
+    f.shell.repaint_after.reset();
+    f.frame();
+    f.frame();
+    EXPECT_TRUE(drawn_text::find("Sending to ")) << readable;
+    EXPECT_FALSE(drawn_text::find("Not sent")) << readable;
+    ASSERT_TRUE(f.shell.repaint_after) << readable;
+    EXPECT_LE(*f.shell.repaint_after, std::chrono::milliseconds(100)) << readable;
+  }
+  r.stage.value = bug_report::Stage::Idle{};
+}
+
 // Sent from replay playback: the top bar's button, the playback paused
 // while the player writes and started again after, the recording copied
 // whole; Escape that ends the report leaves the playback open. Then the
@@ -360,7 +436,7 @@ TEST(BugGlue, ReportsFromTheReplaysScreenAndASkirmishPauseWhatRuns) {
   net::MatchSettings settings;
   settings.time_limit_s = 6;
   settings.score_limit = 0;
-  const auto recorded = replay_scenes::record(a.mp.replays_dir(), settings, {{"Robin", 0}, {"Bot 1", 1}}, 4, 1u << 30);
+  const auto recorded = replay_scenes::record(a.mp.replays_dir(), settings, {{std::string(replay_scenes::host_name), 0}, {"Bot 1", 1}}, 4, 1u << 30);
   ASSERT_TRUE(recorded.has_value());
   replays::ReplaysUi& ui = *a.replays_ui;
   ui.show_list(a.mp.replays_dir());
@@ -446,6 +522,131 @@ TEST(BugGlue, ReportsFromTheReplaysScreenAndASkirmishPauseWhatRuns) {
 
 namespace client::bug_glue_test {
 namespace {
+
+// The Replays screen's list of reports follows what happens to them: a
+// report just saved is listed, the result of its sending shows, and so does
+// the answer given in the crash notice.
+TEST(BugGlue, TheReplaysScreensReportListIsReadAgain) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  bug_report::BugReporter& r = a.bug->reporter;
+  a.mp.remembered.options.report_address = "127.0.0.1:9";  // refused: nothing leaves this machine
+  // A crash folder of the last run, not yet noticed.
+  const fs::path crash_folder = f.folder.path / "bug-reports" / "2026-01-01T00-00-00Z-crash";
+  fs::create_directories(crash_folder);
+  {
+    net::ReportFacts facts("crash (designer)");
+    facts.upload.choice = net::UploadChoice::Ask;
+    std::ofstream(crash_folder / "report.json") << sim::json::to_string(facts);
+  }
+  f.frame();
+  ASSERT_EQ(a.bug->notice.size(), 1u);
+  a.replays_ui->show_list(a.mp.replays_dir());
+  ASSERT_EQ(a.replays_ui->reports.size(), 1u);
+  EXPECT_EQ(a.replays_ui->reports[0].facts.upload.choice, net::UploadChoice::Ask);
+  a.mp.remembered.options.report_sending = options_ui::ReportSending::Never;  // the notice's answer: keep it here
+  spots::record(true);
+  const auto click = [&](std::string_view label) {
+    f.frame();
+    const auto spot = spots::find(label);
+    ASSERT_TRUE(spot) << label;
+    const ImVec2 at = spot->centre();
+    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", at.x, at.y));
+  };
+  click("Close");
+  EXPECT_TRUE(a.bug->notice.empty());
+  ASSERT_EQ(a.replays_ui->reports.size(), 1u);
+  EXPECT_EQ(a.replays_ui->reports[0].facts.upload.choice, net::UploadChoice::Local);
+
+  a.mp.remembered.options.report_sending = options_ui::ReportSending::Ask;
+  ui::REPORT_REQUESTED = true;
+  f.frame();
+  f.frame();
+  ASSERT_TRUE(std::holds_alternative<bug_report::Stage::Writing>(r.stage.value));
+  click("Save and send");
+  ASSERT_NE(done_of(a), nullptr);
+  EXPECT_EQ(a.replays_ui->reports.size(), 2u);  // listed at once
+  // The glue drains the upload's result in a frame: frames until it has.
+  const fs::path folder = done_of(a)->folder;
+  for (int i = 0; i < 1000 && r.uploader.is_sending(folder); ++i) {
+    f.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(r.uploader.is_sending(folder));
+  const auto saved = std::ranges::find_if(a.replays_ui->reports, [&](const net::ReportFolder& x) {
+    return x.path.filename() == done_of(a)->folder.filename();
+  });
+  ASSERT_NE(saved, a.replays_ui->reports.end());
+  EXPECT_TRUE(saved->facts.upload.error) << "the refusal is read back";
+  spots::record(false);
+  r.stage.value = bug_report::Stage::Idle{};
+}
+
+// A drive on the Drive workplace while the multiplayer state is in a lobby:
+// the floating report button is there, as in any drive.
+TEST(BugGlue, TheFloatingButtonShowsInADriveBesideALobby) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  auto out = net::channel<net::Bytes>();
+  auto in = net::channel<net::FromServer>();
+  a.mp.client.emplace(std::move(out.first), std::move(in.second), net::TcpStream());
+  a.mode = client::app::Mode::Drive;
+  a.enter_drive();
+  ASSERT_TRUE(a.drive);
+  spots::record(true);
+  f.frame();
+  f.frame();
+  EXPECT_TRUE(spots::find("Report bug (F8)"));
+  spots::record(false);
+}
+
+// A report taken in a match on someone else's server, over a connection
+// fed by hand: the player's vehicle fact names the design picked for the
+// match, and a career mission's lost-vehicle check waits for a scoreboard.
+TEST(BugGlue, AMatchCaptureNamesThePickedDesignAndWaitsForTheScores) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  auto out = net::channel<net::Bytes>();
+  auto in = net::channel<net::FromServer>();
+  a.mp.client.emplace(std::move(out.first), std::move(in.second), net::TcpStream());
+  a.mp.client->you = 1;
+  static const sim::Vehicle tank = sim::samples::casemate_tank().compile_vehicle();
+  auto session = std::make_unique<net::Session>();
+  for (std::uint32_t id : {1u, 2u}) {
+    session->replica.world.units.emplace_back(fmt::format("u{}", id), 0, sim::Brain{sim::Brain::Player{}}, tank,
+                                              sim::Pose{{10.0 * id, 0.0}, 0.0});
+    net::SlotInfo slot;
+    slot.player = id;
+    slot.name = fmt::format("P{}", id);
+    session->slots.push_back(slot);
+  }
+  a.mp.client->session = std::move(session);
+  a.mp.pick = DesignPick::make(std::nullopt, sim::samples::casemate_tank().to_json());
+  ASSERT_TRUE(a.mp.pick->accepted);
+  const std::string picked = a.mp.pick->accepted->name;
+  ASSERT_FALSE(picked.empty());
+  const client::app::Rect content{0, 0, 1360, 820};
+
+  bug_report::Capture c = a.bug_capture(content);
+  EXPECT_EQ(c.facts.mode, "match on someone else's server");
+  ASSERT_TRUE(c.facts.player_vehicle);
+  EXPECT_EQ(c.facts.player_vehicle->design, picked);
+  EXPECT_EQ(c.facts.player_vehicle->unit, 0u);
+
+  // A career mission the player joined late (no slot of theirs): with no
+  // scoreboard yet there is no lost vehicle to tell of; with one there is.
+  net::Session& s = *a.mp.client->session;
+  s.settings.career = net::CareerMatch{"m1"};
+  s.slots[0].player = 9;
+  const auto lost_note = [](const bug_report::Capture& c) {
+    return std::ranges::any_of(c.facts.notes, [](const std::string& n) { return n.starts_with("The player's vehicle was lost"); });
+  };
+  EXPECT_FALSE(lost_note(a.bug_capture(content)));
+  net::ScoreRow row;
+  row.player = 2;
+  s.scoreboard.rows.push_back(row);
+  EXPECT_TRUE(lost_note(a.bug_capture(content)));
+}
 
 TEST(SentLog, NeverHoldsTheHellosPassword) {
   net::ServerConfig config = net::ServerConfig::local_config();

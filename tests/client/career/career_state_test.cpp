@@ -120,6 +120,8 @@ TEST(CareerState, UnusableFilesSayWhy) {
       {"empty.json", career_text(""), "this career's name '' cannot be used as a file name"},
       {"dots.json", career_text(".."), "this career's name '..' cannot be used as a file name"},
       {"control.json", R"({"name": "a\u0007b"})", "this career's name 'a\ab' cannot be used as a file name"},
+      // Read as text, a file that is not UTF-8 gives the reader's sentence alone.
+      {"latin.json", "{\"name\": \"caf\xe9\"}", "stream did not contain valid UTF-8"},
   };
   for (const Case& c : cases) put(f.careers / c.file, c.text);
   CareerState s(f.careers);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 
 #include <fmt/format.h>
@@ -13,12 +14,14 @@
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/overlays.hpp"
 #include "client/platform/recording_painter.hpp"
+#include "client/platform/shell.hpp"
 #include "net/client/session.hpp"
 #include "net/platform/io.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/wire/frame.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/world/world.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace client {
 namespace match_view_test {
@@ -270,6 +273,73 @@ TEST(MatchOverlays, TextsAndPieces) {
   EXPECT_EQ(plate.bottom, "New vehicle when this wave is beaten");
   EXPECT_FALSE(find("give-up"));
   EXPECT_FALSE(find("outcome"));
+  EXPECT_FALSE(find("credit"));  // the match's map carries no credit line
+}
+
+// The credit line is the joined match's own map's, whatever map the settings
+// name: the world copy was built from it.
+TEST(MatchOverlays, CreditComesFromTheJoinedMatchsMap) {
+  painter::RecordingPainter p;
+  Match m;
+  m.session().settings.map = "Crossroads";
+  m.session().replica.map.attribution = "\u00a9 the surveyors";
+  const std::vector<overlays::MatchPiece> pieces = overlays::build(p, m.mp, 1000.0f, 0.0);
+  const auto credit = std::find_if(pieces.begin(), pieces.end(), [](const auto& x) { return x.name == "credit"; });
+  ASSERT_NE(credit, pieces.end());
+  EXPECT_EQ(std::get<overlays::MatchPiece::Credit>(credit->content).text, "Map data \u00a9 the surveyors");
+  EXPECT_EQ(credit->anchor, 7);
+}
+
+// What floats over a match, as drawn: the scoreboard's heading in bold at
+// 20 points, the menu's first two buttons at 16, the change-tank window's
+// Deploy in bold.
+TEST(MatchPanels, HeadingsAndButtonsInTheirFaces) {
+  HeadlessShell shell(1360, 820);
+  Match m;
+  const auto pass = [&](const std::function<void(Shell&)>& draw) {
+    shell.pass(1.0f / 60.0f, [&](Shell& sh) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1360, 820));
+      ImGui::Begin("match", nullptr, ImGuiWindowFlags_NoDecoration);
+      draw(sh);
+      ImGui::End();
+    });
+  };
+  const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
+  ASSERT_GE(fonts.Size, 2);
+
+  pass([&](Shell&) { mp_ui::scoreboard(m.mp, {}); });
+  const auto scores = drawn_text::find("Scores");
+  ASSERT_TRUE(scores);
+  EXPECT_EQ(scores->font, fonts[1]);
+  EXPECT_NEAR(scores->size, 20.0f, 0.01f);
+
+  m.mp.menu_open = true;
+  bool change = false;
+  for (int i = 0; i < 2; ++i) pass([&](Shell&) { mp_ui::menu_window(m.mp, change); });  // sized on the first
+  for (const std::string_view text : {"Back to the game", "Change tank ("}) {
+    const auto button = drawn_text::find(text);
+    ASSERT_TRUE(button) << text;
+    EXPECT_NEAR(button->size, 16.0f, 0.01f) << text;
+    EXPECT_EQ(button->font, fonts[0]) << text;
+  }
+  const auto options = drawn_text::find("Options");
+  ASSERT_TRUE(options);
+  EXPECT_NEAR(options->size, 14.0f, 0.01f);
+
+  m.mp.menu_open = false;
+  m.mp.redeploy.picks.push_back(DesignPick::make(std::nullopt, sim::samples::casemate_tank().to_json()));
+  m.mp.redeploy.selected = 0;
+  m.mp.redeploy.open = true;
+  const sim::Blueprint designer = sim::samples::casemate_tank();
+  for (int i = 0; i < 2; ++i) pass([&](Shell& sh) { mp_ui::match_view(sh, m.mp, {}, designer); });
+  const auto deploy = drawn_text::find("Deploy now");
+  ASSERT_TRUE(deploy);
+  EXPECT_EQ(deploy->font, fonts[1]);
+  EXPECT_NEAR(deploy->size, 14.0f, 0.01f);
+  const auto edit = drawn_text::find("Edit in the designer");
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->font, fonts[0]);
 }
 
 TEST(ChangeTank, DeployButtonWaitsAndRespawns) {

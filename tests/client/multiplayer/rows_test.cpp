@@ -10,6 +10,7 @@
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/objective_settings.hpp"
 #include "client/platform/shell.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace client {
 namespace rows_test {
@@ -98,6 +99,45 @@ TEST(Rows, BattleChooserDrawsEveryMode) {
   status = battle_chooser::start(mp, "not a design");
   EXPECT_TRUE(status.starts_with("This design cannot fight: ")) << status;
   EXPECT_FALSE(mp.client);
+}
+
+// The skirmish's "Bots drive" list tells what each entry puts the bots in,
+// as the lobby's list does.
+TEST(Rows, BotsDriveEntriesSayWhatTheBotsDrive) {
+  HeadlessShell shell(800, 900);
+  Multiplayer mp(remembered::Remembered{}, {}, true);
+  mp.skirmish_chosen = true;
+  std::string status;
+  double time = 0.0;
+  const auto pass = [&](std::vector<InputEvent> events) {
+    shell.pass(time, 1.0f / 60, events, [&](Shell&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(400, 800));
+      ImGui::Begin("rows");
+      mp_ui::battle_chooser(mp, nullptr, nullptr, "", status);
+      ImGui::End();
+    });
+    time += 1.0 / 60;
+  };
+  pass({});
+  pass({});
+  const std::optional<drawn_text::Run> shown = drawn_text::find("stock");
+  ASSERT_TRUE(shown);
+  // The row's label and the box's text read as one run: the box ends it.
+  pass({PointerMove{shown->x1 - 4, (shown->y0 + shown->y1) / 2}, ButtonEvent{Button::Primary, true, {}}});
+  pass({ButtonEvent{Button::Primary, false, {}}});
+  pass({});  // the list measures itself before it shows
+  for (std::size_t i = 0; i < objective_settings::bot_vehicle_names.size(); ++i) {
+    // The list's entry, drawn after the box that shows the current one.
+    std::optional<drawn_text::Run> entry;
+    for (const drawn_text::Run& r : drawn_text::runs())
+      if (r.text == objective_settings::bot_vehicle_names[i]) entry = r;
+    ASSERT_TRUE(entry) << i;
+    pass({PointerMove{entry->x0 + 2, (entry->y0 + entry->y1) / 2}});
+    pass({});
+    EXPECT_TRUE(drawn_text::find(objective_settings::bot_vehicle_hints[i])) << objective_settings::bot_vehicle_hints[i];
+  }
+  EXPECT_EQ(mp.remembered.skirmish.bot_vehicles, net::BotVehicles{});  // hovering chooses nothing
 }
 
 }  // namespace rows_test

@@ -295,6 +295,29 @@ TEST(PlayersPanel, TheNoteAndTheGridFitThePanel) {
 
 // In the middle panel of a small window the fog box's words wrap beside it
 // and the third of the bots' controls goes below the others.
+// The lobby's chat panel draws the rows the chat log gives: a notice in
+// grey italics, a player's name in bold in its colour beside the text.
+TEST(ChatPanel, NoticesInGreyItalicsNamesInBold) {
+  HeadlessShell shell(1280, 900);
+  Lobby l;
+  l.mp.chat.add(ChatEntry{"server", "Bo joined the game", 0, true, false});
+  l.mp.chat.add(ChatEntry{"Anna", "hello there", 0, false, true});
+  in_window(shell, [&] { mp_ui::chat_panel(l.mp); });
+  const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
+  ASSERT_GE(fonts.Size, 5);
+  const auto notice = drawn_text::find("Bo joined the game");
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->font, fonts[4]);  // the oblique face
+  EXPECT_EQ(notice->colour, chat_ui::system_text.to_imgui());
+  const auto name = drawn_text::find("Anna:");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->font, fonts[1]);  // bold
+  EXPECT_EQ(name->colour, chat_ui::my_name.to_imgui());
+  const auto text = drawn_text::find("hello there");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->font, fonts[0]);
+}
+
 TEST(SettingsEditor, TheRowsFitANarrowMatchPanel) {
   HeadlessShell shell(1280, 900);
   Lobby l;

@@ -23,6 +23,9 @@ namespace drawn_text {
 struct Run {
   std::string text;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the glyphs' extent, screen points
+  const ImFont* font = nullptr;          // the face it is drawn in
+  ImU32 colour = 0;                      // its first glyph's colour
+  float size = 0;                        // the height of the font as drawn, points
 
   float centre_x() const { return (x0 + x1) / 2; }
 };
@@ -88,8 +91,8 @@ inline std::vector<Run> runs(const ImDrawList& list, const std::map<detail::Corn
       const float gap = left - pen;
       if (space > 0 && gap > space / 2) out.back().text.append(static_cast<std::size_t>(std::lround(gap / space)), ' ');
     } else {
-      out.push_back(Run{{}, a.pos.x, a.pos.y, c.pos.x, c.pos.y});
       font = it->second.font;
+      out.push_back(Run{{}, a.pos.x, a.pos.y, c.pos.x, c.pos.y, font, a.col, font->FontSize * s});
       scale = s;
       baseline = top;
     }

@@ -14,11 +14,14 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "client/multiplayer/mp_scenes.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/shell.hpp"
 #include "client/replays/replay_ui.hpp"
+#include "client/replays/replay_scenes.hpp"
 #include "client/replays/replays_ui.hpp"
+#include "net/replay/replay.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 #include "tests/client/replays/replay_fixtures.hpp"
 
@@ -134,6 +137,25 @@ TEST(ReplaysUi, WatchingABugReportStartsTenSecondsBeforeIt) {
   ui.watch_report(early);
   EXPECT_EQ(ui.playback->tick(), 0u);
   EXPECT_FALSE(ui.playback->seek.has_value());
+}
+
+// The replay scenes' made-up matches are hosted by the player whom the
+// multiplayer scenes show, under the game name those scenes give it.
+TEST(ReplayScenes, TheHostIsTheMultiplayerScenesPlayer) {
+  UiFolder f;
+  net::MatchSettings s;
+  s.time_limit_s = 1;
+  s.score_limit = 0;
+  const auto recorded =
+      replay_scenes::record(f.dir, s, {{std::string(replay_scenes::host_name), 0}, {"Bot 1", 1}}, 4, 30);
+  ASSERT_TRUE(recorded.has_value());
+  const auto whole = net::replay::Replay::open(*recorded);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->header.server_name, fmt::format("{}'s game", mp_scenes::host_name));
+  ASSERT_EQ(whole->header.players.size(), 2u);
+  EXPECT_EQ(whole->header.players[0].name, mp_scenes::host_name);
+  EXPECT_FALSE(whole->header.players[0].bot);
+  EXPECT_TRUE(whole->header.players[1].bot);
 }
 
 TEST(ReplaysUi, ListTexts) {
