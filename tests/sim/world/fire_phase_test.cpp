@@ -179,6 +179,31 @@ TEST(FirePhase, DueCookOffsExplodeAsShotsAndKeepTheirGap) {
   EXPECT_GE(u.stores.cook_offs[0].delay, 0.15 - 1e-12);
 }
 
+TEST(FirePhase, AGunWhoseRoundRanOutUnfiredMovesOnToWhatIsLeft) {
+  // The chosen round's stock lost without a shot (a holed rack, say): the
+  // gun takes the first round it still has within reach.
+  Burning b;
+  Unit& u = b.unit();
+  ASSERT_TRUE(u.stores.ammo_limited);
+  const std::string gone = u.shells.at(0)->name;
+  for (std::size_t r = 0; r < u.vehicle.racks.size(); ++r)
+    for (std::size_t e = 0; e < u.vehicle.racks[r].rounds.size(); ++e)
+      if (u.vehicle.racks[r].rounds[e].first.name == gone) u.stores.rounds[r][e] = 0;
+  ASSERT_EQ(u.count_rounds(gone, true), 0u);
+  const std::vector<Shell> left = u.shell_choices(0);
+  ASSERT_FALSE(left.empty());
+  b.world.burn();
+  ASSERT_TRUE(u.shells[0]);
+  EXPECT_EQ(u.shells[0]->name, left.front().name);
+
+  // Without limited ammunition nothing runs out, and nothing is switched.
+  Burning free;
+  free.unit().stores.ammo_limited = false;
+  for (auto& rack : free.unit().stores.rounds) std::fill(rack.begin(), rack.end(), 0u);
+  free.world.burn();
+  EXPECT_EQ(free.unit().shells[0]->name, gone);
+}
+
 TEST(FirePhase, AClearedWreckIsPassedOver) {
   Burning b;
   b.unit().ignite(Store{Store::Tank{0}}, 0.5);
