@@ -14,6 +14,7 @@
 #include "net/replay/recorder.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/crew/layout.hpp"
 #include "sim/design/design.hpp"
 #include "sim/hit_report/report.hpp"
 #include "sim/maps/builtin.hpp"
@@ -22,6 +23,15 @@
 namespace net {
 
 namespace {
+
+// Working out the battleship's crew layout takes long: it is done while the
+// match starts, not in the tick in which the boss rolls in (the roster's
+// vehicle and every copy made of it share the result).
+void prepare_boss() {
+  const AcceptedDesign* battleship = roster_design(sim::StockDesign::Battleship);
+  if (!battleship) sim::panic("every stock design is in the roster");
+  (void)sim::crew::layout(battleship->vehicle);
+}
 
 sim::Vec2 goal_of(const sim::Map& m) { return m.objectives.empty() ? sim::Vec2{0.0, 0.0} : m.objectives[0].centre; }
 
@@ -216,6 +226,7 @@ sim::Result<Game> Game::start(MatchSettings settings, std::vector<Entrant> entra
   }
   for (const auto& [id, card] : careers) g.set_career(id, card.bought);
   g.build_scenario(g.mission());
+  if (g.settings.mode == Mode::BossBattle) prepare_boss();
   const bool budgeted = g.settings.budget.has_value() || g.settings.career.has_value();
   if (budgeted || g.world->scenario || g.settings.fog) {
     Op::Setup setup;
