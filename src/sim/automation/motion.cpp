@@ -66,7 +66,7 @@ DoorwayPlan plan_doorways(double at, double x, double share, std::span<const Rai
     const double lo = rd.from - door_margin;
     const double hi = rd.to + door_margin;
     const bool crosses = x > at ? (at <= lo && lo < x) : (x < hi && hi <= at);
-    const bool inside = lo < at && at < hi;
+    const bool inside = lo <= at && at <= hi;
     const double gap = at < x ? lo - at : at - hi;
     if (share > 0.0 && (inside || (crosses && gap <= door_ask)) &&
         std::find(plan.asked.begin(), plan.asked.end(), rd.door) == plan.asked.end())

@@ -295,6 +295,9 @@ TEST(Machinery, ACartHaltsShortOfAShutDoorway) {
   plan = automation::plan_doorways(1.845, 3.0, 1.0, doorways, shut);
   EXPECT_DOUBLE_EQ(plan.target, 1.845);
   EXPECT_EQ(plan.asked.size(), 1u);
+  // On either end of the widened stretch the cart is in it, and asks.
+  EXPECT_EQ(automation::plan_doorways(2.55, 3.0, 1.0, doorways, open).asked, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(automation::plan_doorways(1.85, 0.0, 1.0, doorways, open).asked, (std::vector<std::size_t>{0}));
   // A door without a state counts as shut.
   EXPECT_DOUBLE_EQ(automation::plan_doorways(0.9, 3.0, 1.0, doorways, {}).target, 1.845);
 }
