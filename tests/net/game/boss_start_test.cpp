@@ -6,6 +6,7 @@
 
 #include "net/game/game.hpp"
 #include "net/game/stock.hpp"
+#include "net/replay/recorder.hpp"
 #include "sim/crew/layout.hpp"
 
 namespace net::boss_start_test {
