@@ -81,7 +81,8 @@ std::vector<sim::Pose> boss_entries(const sim::Map& m) {
     const double facing = sim::maths::atan2(goal.y - p.y, goal.x - p.x);
     const double c = sim::maths::cos(facing), s = sim::maths::sin(facing);
     for (sim::Vec2 o : offsets) {
-      const sim::Vec2 q{p.x + o.x * c - o.y * s, p.y + o.x * s + o.y * c};
+      // The offset is turned first and then added, so every machine places the boss alike.
+      const sim::Vec2 q{p.x + (o.x * c - o.y * s), p.y + (o.x * s + o.y * c)};
       if (std::fabs(q.x) > m.half_size - 12.0 || std::fabs(q.y) > m.half_size - 12.0 || blocked_at(q)) continue;
       options.push_back(sim::Pose{q, facing});
       break;
