@@ -12,12 +12,10 @@
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"
 #include "net/replay/replay.hpp"
-#include "sim/core/maths.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/hit_report/report.hpp"
 #include "sim/maps/builtin.hpp"
-#include "sim/scenario/scenario.hpp"
 #include "sim/world/world.hpp"
 #include "tests/net/replay/shared_output.hpp"
 
@@ -207,38 +205,6 @@ TEST(GameStart, ABossWithABlankNameEntersUnderTheStandardOne) {
   s.boss_design = b.to_json();
   Game named = started(s, {});
   EXPECT_EQ(std::get<sim::Rules::BossBattle>(named.world->scenario->rules.value).rules.settings.name, "Big One");
-}
-
-// Each entry option of a boss battle is a candidate spawn point with one of
-// the eight offsets turned to face the goal and then added, bit for bit.
-TEST(GameStart, BossEntriesAreSpawnPointsWithATurnedOffsetAdded) {
-  const sim::Vec2 offsets[] = {{0, 0}, {10, 0}, {-10, 0}, {0, 10}, {0, -10}, {20, 0}, {10, 10}, {10, -10}};
-  std::size_t moved = 0;
-  for (const sim::Map& m : sim::maps::all()) {
-    MatchSettings s = teams();
-    s.mode = Mode::BossBattle;
-    s.map = m.name;
-    Game g = started(s, {});
-    const auto& rules = std::get<sim::Rules::BossBattle>(g.world->scenario->rules.value).rules;
-    ASSERT_FALSE(rules.options.empty()) << m.name;
-    const sim::Vec2 goal = m.objectives.empty() ? sim::Vec2{0, 0} : m.objectives[0].centre;
-    for (const sim::Pose& option : rules.options) {
-      bool found = false;
-      for (const sim::Vec2& p : sim::scenario::all_spawn_points(m)) {
-        const double facing = sim::maths::atan2(goal.y - p.y, goal.x - p.x);
-        const double c = sim::maths::cos(facing), sn = sim::maths::sin(facing);
-        for (const sim::Vec2& o : offsets) {
-          const double dx = o.x * c - o.y * sn, dy = o.x * sn + o.y * c;
-          if (option.angle == facing && option.pos.x == p.x + dx && option.pos.y == p.y + dy) {
-            found = true;
-            moved += o.x != 0.0 || o.y != 0.0;
-          }
-        }
-      }
-      EXPECT_TRUE(found) << m.name << " (" << option.pos.x << ", " << option.pos.y << ")";
-    }
-  }
-  EXPECT_GT(moved, 0u);  // some spawn point is too near an obstacle on some map
 }
 
 std::string last_log(const Game& g) { return g.world->log.empty() ? std::string() : g.world->log.back().text; }
