@@ -11,9 +11,9 @@
 #include <fmt/format.h>
 
 #include "client/bugreport/bug_report.hpp"
-#include "client/bugreport/report_send.hpp"
 #include "client/editor/samples.hpp"
 #include "net/report/receiver.hpp"
+#include "net/report/upload.hpp"
 #include "sim/design/design.hpp"
 
 namespace {
@@ -88,11 +88,11 @@ void BM_SendAtTheLimit(benchmark::State& state) {
     state.SkipWithError(receiver.error().message.c_str());
     return;
   }
-  // No report.json: the folder is sent with the client's packing alone,
-  // each round under a new key.
+  // No report.json: the folder is packed and sent as the game's upload
+  // does it, each round under a new key.
   int round = 0;
   for (auto _ : state) {
-    auto packed = client::report_send::pack(folder);
+    auto packed = net::report_upload::pack_folder(folder);
     if (!packed) {
       state.SkipWithError(packed.error().c_str());
       break;

@@ -1,8 +1,9 @@
 #pragma once
 // Sending saved report folders to a report receiver: the receiver's
 // address, the queue that sends one folder at a time on a thread of its own
-// ("tavrosel-report-send"), and `send_now`, the client's half of the upload,
-// which records every attempt and its result in the folder's report.json.
+// ("tavrosel-report-send"), and `send_now`, which packs and sends a folder
+// with the network library's upload and records every attempt and its
+// result in the folder's report.json.
 
 #include <chrono>
 #include <deque>
@@ -16,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "net/platform/socket.hpp"
 #include "net/platform/thread.hpp"
 #include "net/report/upload.hpp"
 #include "sim/core/result.hpp"
@@ -30,27 +30,8 @@ using Outcome = sim::Result<net::report_upload::SendOutcome>;
 // none), else the built-in receiver.
 std::string address(std::string_view option);
 
-// Lets the UI thread break off an upload under way: the connection is shut
-// down, so that the sending thread's read or write fails at once.
-class Cancel {
- public:
-  void stop();
-  bool stopped();
-  // Keeps a handle of the connection to shut down; false once stopped.
-  bool hold(const net::TcpStream& conn);
-  void release();
-
- private:
-  std::mutex mutex_;
-  bool stopped_ = false;
-  std::optional<net::TcpStream> conn_;
-};
-
-// The folder's files, listed and sorted, checked against the receiver's
-// limits from the sizes the file system gives (400 files, 25 MiB) before
-// anything is read, read no further than those sizes, packed and
-// compressed.
-sim::Result<net::report_upload::PackedReport> pack(const std::filesystem::path& folder);
+// Lets the UI thread break off an upload under way.
+using Cancel = net::report_upload::Cancel;
 
 // Sends one folder and records the attempt and its result in it.
 Outcome send_now(const std::filesystem::path& folder, std::string_view address,

@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <numbers>
 
 #include <fmt/format.h>
 
 #include "net/game/admission.hpp"
+#include "net/game/boss_entry.hpp"
 #include "net/game/sandbox.hpp"
 #include "net/game/stock.hpp"
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"
-#include "sim/core/maths.hpp"
-#include "sim/core/minmax.hpp"
+#include "sim/crew/layout.hpp"
 #include "sim/design/design.hpp"
 #include "sim/hit_report/report.hpp"
 #include "sim/maps/builtin.hpp"
@@ -23,7 +21,14 @@ namespace net {
 
 namespace {
 
-sim::Vec2 goal_of(const sim::Map& m) { return m.objectives.empty() ? sim::Vec2{0.0, 0.0} : m.objectives[0].centre; }
+// Working out the battleship's crew layout takes long: it is done while the
+// match starts, not in the tick in which the boss rolls in (the roster's
+// vehicle and every copy made of it share the result).
+void prepare_boss() {
+  const AcceptedDesign* battleship = roster_design(sim::StockDesign::Battleship);
+  if (!battleship) sim::panic("every stock design is in the roster");
+  (void)sim::crew::layout(battleship->vehicle);
+}
 
 sim::Zone zone_of(const sim::Map& m) {
   sim::Zone z;
@@ -35,62 +40,6 @@ sim::Zone zone_of(const sim::Map& m) {
     z.radius = m.objectives[0].radius;
   }
   return z;
-}
-
-// Where the boss may enter: away from team 0, on free ground, a clear lane ahead first.
-std::vector<sim::Pose> boss_entries(const sim::Map& m) {
-  auto nearest_home = [&](sim::Vec2 p) {
-    double d = std::numeric_limits<double>::infinity();
-    for (const auto& s : m.team_spawns[0]) d = sim::geom::min_num(d, sim::geom::length(sim::Vec2{p.x - s.pos.x, p.y - s.pos.y}));
-    return d;
-  };
-  auto farthest_first = [&](std::vector<sim::Vec2> list) {
-    std::stable_sort(list.begin(), list.end(), [&](sim::Vec2 a, sim::Vec2 b) { return nearest_home(a) > nearest_home(b); });
-    return list;
-  };
-  std::vector<sim::Vec2> team1;
-  for (const auto& s : m.team_spawns[1]) team1.push_back(s.pos);
-  std::vector<sim::Vec2> candidates = farthest_first(team1);
-  for (sim::Vec2 p : farthest_first(sim::scenario::all_spawn_points(m))) candidates.push_back(p);
-
-  const sim::Vec2 goal = goal_of(m);
-  auto blocked_at = [&](sim::Vec2 q) {
-    for (int k = 0; k < 16; ++k) {
-      const double a = k * 2.0 * std::numbers::pi / 16.0;
-      for (double r : {0.0, 5.5, 11.0}) {
-        const sim::Vec2 p{q.x + r * sim::maths::cos(a), q.y + r * sim::maths::sin(a)};
-        for (const sim::Obstacle& o : m.obstacles)
-          if (o.contains(p)) return true;
-      }
-    }
-    return false;
-  };
-  static constexpr std::array<sim::Vec2, 8> offsets = {{{0, 0}, {10, 0}, {-10, 0}, {0, 10}, {0, -10}, {20, 0}, {10, 10}, {10, -10}}};
-  std::vector<sim::Pose> options;
-  for (sim::Vec2 p : candidates) {
-    const double facing = sim::maths::atan2(goal.y - p.y, goal.x - p.x);
-    const double c = sim::maths::cos(facing), s = sim::maths::sin(facing);
-    for (sim::Vec2 o : offsets) {
-      const sim::Vec2 q{p.x + o.x * c - o.y * s, p.y + o.x * s + o.y * c};
-      if (std::fabs(q.x) > m.half_size - 12.0 || std::fabs(q.y) > m.half_size - 12.0 || blocked_at(q)) continue;
-      options.push_back(sim::Pose{q, facing});
-      break;
-    }
-  }
-  if (options.empty() && !candidates.empty())
-    options.push_back(sim::Pose{candidates[0], sim::maths::atan2(goal.y - candidates[0].y, goal.x - candidates[0].x)});
-
-  auto lane_clear = [&](const sim::Pose& o) {
-    const double c = sim::maths::cos(o.angle), s = sim::maths::sin(o.angle);
-    for (double side : {0.0, 3.5, -3.5}) {
-      const sim::Vec2 from{o.pos.x - side * s, o.pos.y + side * c};
-      const sim::Vec2 to{from.x + 35.0 * c, from.y + 35.0 * s};
-      if (sim::Map::sight_blocked(m.obstacles, from, to)) return false;
-    }
-    return true;
-  };
-  std::stable_partition(options.begin(), options.end(), lane_clear);
-  return options;
 }
 
 }  // namespace
@@ -161,7 +110,7 @@ void Game::build_scenario(const std::optional<sim::Mission>& mission) {
       rules.settings = sim::BossSettings{lives, double(settings.time_limit_s), skill, escorts, name};
       rules.phase.value = sim::BossPhase::BuildUp{world->time + 15.0};
       rules.lives = lives;
-      rules.options = boss_entries(map);
+      rules.options = boss::entry_options(map);
       if (!rules.options.empty()) rules.entry = rules.options[0];
       sim::Scenario s;
       s.rules.value = sim::Rules::BossBattle{rules};
@@ -216,6 +165,7 @@ sim::Result<Game> Game::start(MatchSettings settings, std::vector<Entrant> entra
   }
   for (const auto& [id, card] : careers) g.set_career(id, card.bought);
   g.build_scenario(g.mission());
+  if (g.settings.mode == Mode::BossBattle) prepare_boss();
   const bool budgeted = g.settings.budget.has_value() || g.settings.career.has_value();
   if (budgeted || g.world->scenario || g.settings.fog) {
     Op::Setup setup;

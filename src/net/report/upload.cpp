@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -237,9 +238,9 @@ sim::Result<PackedReport> pack_folder(const fs::path& folder) {
     return std::unexpected(
         fmt::format("the report has {} files, more than the {} the receiver takes", files.size(), file_limit));
 
-  // The receiver judges the unpacked stream, paths and lengths included, so
-  // a report whose files alone fit may still be too large for it: both are
-  // checked here, before anything is read or sent.
+  // The files' sizes alone are checked here, before anything is read or
+  // sent; the receiver judges the stream, paths and lengths included, and
+  // refuses one that is still too large as soon as it reads the header.
   std::uint64_t sum = 0, stream = 2;
   std::vector<std::uint64_t> admitted;
   admitted.reserve(files.size());
@@ -252,7 +253,6 @@ sim::Result<PackedReport> pack_folder(const fs::path& folder) {
     stream += 2 + std::min<std::size_t>(relative.size(), 65535) + 4 + length;
   }
   if (sum > size_limit) return std::unexpected(too_large(sum));
-  if (stream > size_limit) return std::unexpected(too_large(stream));
 
   Bytes unpacked;
   unpacked.reserve(static_cast<std::size_t>(stream));
@@ -369,9 +369,33 @@ sim::Result<SendOutcome> exchange(TcpStream& conn, std::string_view key, const P
 
 }  // namespace
 
+void Cancel::stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  if (conn_) (void)conn_->shutdown(Shutdown::Both);
+}
+
+bool Cancel::stopped() {
+  std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+bool Cancel::hold(const TcpStream& conn) {
+  std::lock_guard lock(mutex_);
+  if (stopped_) return false;
+  auto clone = conn.try_clone();
+  if (clone) conn_ = std::move(*clone);
+  return true;
+}
+
+void Cancel::release() {
+  std::lock_guard lock(mutex_);
+  conn_.reset();
+}
+
 sim::Result<SendOutcome> send_packed(std::string_view address, std::string_view key, const PackedReport& report,
                                      std::chrono::milliseconds connect_timeout,
-                                     std::chrono::milliseconds transfer_timeout) {
+                                     std::chrono::milliseconds transfer_timeout, Cancel* cancel) {
   const std::string target = with_reports_port(address);
   const auto host_port = split_host_port(target);
   if (!host_port) return std::unexpected(fmt::format("cannot find {}", target));
@@ -379,12 +403,15 @@ sim::Result<SendOutcome> send_packed(std::string_view address, std::string_view 
   if (!addrs) return std::unexpected(fmt::format("cannot find {}: {}", target, addrs.error().message));
   std::string pending = fmt::format("cannot find {}", target);
   for (const SocketAddr& a : *addrs) {
+    if (cancel && cancel->stopped()) return std::unexpected(std::string(cancelled));
     auto conn = TcpStream::connect(a, connect_timeout);
     if (!conn) {
       pending = fmt::format("cannot reach {}: {}", a.text(), conn.error().message);
       continue;
     }
+    if (cancel && !cancel->hold(*conn)) return std::unexpected(std::string(cancelled));
     auto outcome = exchange(*conn, key, report, transfer_timeout);
+    if (cancel) cancel->release();
     (void)conn->shutdown(Shutdown::Both);
     return outcome;
   }

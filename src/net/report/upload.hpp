@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "net/platform/io.hpp"
+#include "net/platform/socket.hpp"
 #include "sim/core/result.hpp"
 
 namespace net::report_upload {
@@ -128,10 +130,31 @@ struct SendOutcome {
   bool operator==(const SendOutcome&) const = default;
 };
 
+// Lets another thread break off a sending attempt: the connection is shut
+// down, so that a read or write under way fails at once, and no further
+// address is tried.
+class Cancel {
+ public:
+  void stop();
+  bool stopped();
+  // Keeps a handle of the connection to shut down; false once stopped.
+  bool hold(const TcpStream& conn);
+  void release();
+
+ private:
+  std::mutex mutex_;
+  bool stopped_ = false;
+  std::optional<TcpStream> conn_;
+};
+
+// The failure of an attempt broken off before it connected.
+inline constexpr std::string_view cancelled = "the game was closed before the report was sent";
+
 // Sends a packed report with its key to the receiver at `address` (a host
 // or host:port) and reads what became of it; one sentence when it failed.
+// `cancel`, when given, can break the attempt off from another thread.
 sim::Result<SendOutcome> send_packed(std::string_view address, std::string_view key, const PackedReport& report,
                                      std::chrono::milliseconds connect_timeout,
-                                     std::chrono::milliseconds transfer_timeout);
+                                     std::chrono::milliseconds transfer_timeout, Cancel* cancel = nullptr);
 
 }  // namespace net::report_upload

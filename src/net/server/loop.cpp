@@ -43,7 +43,8 @@ void Server::run(Server s, Receiver<Inbound> inbound, std::shared_ptr<std::atomi
       }
     }
     if (senders_gone) break;
-    if (!s.routes_pending()) s.tick();
+    if (s.routes_pending()) s.hold_tick();
+    else s.tick();
     deadline += period;
     const auto now = Clock::now();
     if (now > deadline + 250ms) deadline = now + period;
@@ -55,47 +56,59 @@ void Server::tick() {
   if (routes.joinable()) routes.join();
   advance_clock();
   check_host_away();
-  if (game && !paused->load()) {
-    bool failed = false;
-    try {
-      game->step();
-    } catch (const std::exception&) {
-      failed = true;
-    }
-    if (failed) {
-      log.line("the simulation failed: match ended");
-      try {
-        game->finish("the simulation failed");
-      } catch (const std::exception&) {
-        // The match's state is broken past closing: it ends with the
-        // results as they stood, and the lobby goes on.
-        std::optional<Results> r;
-        try {
-          r = game->results_now("the simulation failed");
-        } catch (const std::exception&) {
-        }
-        if (!r) {
-          r = Results{};
-          r->map = game->settings.map;
-          r->mode = game->settings.mode;
-          r->reason = "the simulation failed";
-        }
-        game->closed = std::move(r);
-      }
-    }
-    if (game->closed) {
-      end_match_if_over();
-    } else {
-      bool unsynced = false;
-      for (const Conn& c : conns) unsynced = unsynced || !c.synced;
-      const std::uint64_t every = config.send_every == 0 ? 1 : config.send_every;
-      if (unsynced || game->world->tick % every == 0) send_tick();
-    }
-  }
+  if (game && !paused->load()) step_match();
+  remove_lagging();
+}
+
+void Server::hold_tick() {
+  advance_clock();
+  check_host_away();
+  remove_lagging();
+}
+
+void Server::remove_lagging() {
   for (;;) {
     auto lagging = std::find_if(conns.begin(), conns.end(), [](const Conn& c) { return c.lagging; });
     if (lagging == conns.end()) break;
     remove(static_cast<std::size_t>(lagging - conns.begin()), "could not keep up with the server");
+  }
+}
+
+void Server::step_match() {
+  bool failed = false;
+  try {
+    game->step();
+  } catch (const std::exception&) {
+    failed = true;
+  }
+  if (failed) {
+    log.line("the simulation failed: match ended");
+    try {
+      game->finish("the simulation failed");
+    } catch (const std::exception&) {
+      // The match's state is broken past closing: it ends with the
+      // results as they stood, and the lobby goes on.
+      std::optional<Results> r;
+      try {
+        r = game->results_now("the simulation failed");
+      } catch (const std::exception&) {
+      }
+      if (!r) {
+        r = Results{};
+        r->map = game->settings.map;
+        r->mode = game->settings.mode;
+        r->reason = "the simulation failed";
+      }
+      game->closed = std::move(r);
+    }
+  }
+  if (game->closed) {
+    end_match_if_over();
+  } else {
+    bool unsynced = false;
+    for (const Conn& c : conns) unsynced = unsynced || !c.synced;
+    const std::uint64_t every = config.send_every == 0 ? 1 : config.send_every;
+    if (unsynced || game->world->tick % every == 0) send_tick();
   }
 }
 

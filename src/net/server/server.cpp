@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <fmt/format.h>
 
 #include "net/game/admission.hpp"
 #include "net/game/stock.hpp"
+#include "net/lobby/lobby.hpp"
 #include "net/ops/ops.hpp"
+#include "net/protocol/settings.hpp"
 #include "net/replay/recorder.hpp"
 #include "net/replay/recording.hpp"
 #include "net/server/threads.hpp"
@@ -46,11 +49,7 @@ std::chrono::nanoseconds tick_period(double speed) {
 
 }  // namespace server
 
-std::optional<std::string> maps_check(std::string_view name) {
-  auto map = sim::maps::by_name(name);
-  if (!map) return std::nullopt;
-  return map->name;
-}
+std::optional<std::string> maps_check(std::string_view name) { return sim::maps::name_of(name); }
 
 Server::Server(ServerConfig c, Lobby l)
     : config(std::move(c)),
@@ -60,21 +59,35 @@ Server::Server(ServerConfig c, Lobby l)
       paused(std::make_shared<std::atomic<bool>>(false)),
       log{config.local, config.log_copy} {}
 
+namespace {
+
+std::uint32_t saturating_sum(std::uint32_t a, std::uint32_t b) {
+  const std::uint64_t s = std::uint64_t{a} + b;
+  return s > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                       : static_cast<std::uint32_t>(s);
+}
+
+}  // namespace
+
 sim::Result<Server> Server::make(ServerConfig config) {
-  auto settings = lobby::check_settings(config.settings, 1);
-  if (!settings) return std::unexpected(std::move(settings.error()));
-  // The boss design is checked once, here on the owner's thread, not on the
-  // server thread at every boss.
+  const std::optional<std::string> map = maps_check(config.settings.map);
+  if (!map) return std::unexpected(fmt::format("there is no map called '{}'", config.settings.map));
+  MatchSettings settings = config.settings;
+  settings.map = *map;
+  if (settings.bot_split) settings.bots = saturating_sum((*settings.bot_split)[0], (*settings.bot_split)[1]);
+  if (settings.bots > lobby::max_bots) return std::unexpected(fmt::format("at most {} bots", lobby::max_bots));
+  if (auto budget = check_budget(settings.budget); !budget) return std::unexpected(std::move(budget.error()));
+  // A boss design is checked once, here on the owner's thread, rather than
+  // on the server thread in the tick the boss comes in. One that does not
+  // pass is no reason to refuse the server: the match checks it again when
+  // the boss comes, and the roster's battleship comes instead.
   std::optional<AcceptedDesign> boss;
-  if (settings->boss_design) {
-    auto checked = server::checked_design(*settings->boss_design);
-    if (!checked) return std::unexpected(fmt::format("the boss design cannot be used: {}", checked.error()));
-    boss = std::move(*checked);
-  }
+  if (settings.boss_design)
+    if (auto checked = server::checked_design(*settings.boss_design)) boss = std::move(*checked);
   // The stock design a player without one drives is admitted now, so that
   // the first player in never waits for it; the others on their first use.
   (void)stock_design();
-  Lobby lobby(*settings, config.password, config.max_players);
+  Lobby lobby(std::move(settings), config.password, config.max_players);
   lobby.away_limit_s = std::isfinite(config.host_away_s) ? std::max(config.host_away_s, 0.0) : 30.0;
   lobby.boss = std::move(boss);
   std::uint64_t seed = 1;
@@ -111,16 +124,21 @@ std::optional<std::pair<std::string, std::uint16_t>> split_bind(std::string_view
 }  // namespace
 
 sim::Result<ServerHandle> spawn_local(ServerConfig config) {
-  auto server = Server::make(std::move(config));
-  if (!server) return std::unexpected(std::move(server.error()));
-  const ServerConfig& c = server->config;
-  auto where = split_bind(c.bind);
-  if (!where) return std::unexpected(fmt::format("cannot listen on {}: {}", c.bind, "not an address with a port"));
+  // The map first, then the socket, then the rest of the settings; the
+  // listener closes again on any refusal after it is bound.
+  if (!maps_check(config.settings.map))
+    return std::unexpected(fmt::format("there is no map called '{}'", config.settings.map));
+  auto where = split_bind(config.bind);
+  if (!where)
+    return std::unexpected(fmt::format("cannot listen on {}: {}", config.bind, "not an address with a port"));
   auto listener = TcpListener::bind(where->first, where->second);
-  if (!listener) return std::unexpected(fmt::format("cannot listen on {}: {}", c.bind, listener.error().message));
+  if (!listener) return std::unexpected(fmt::format("cannot listen on {}: {}", config.bind, listener.error().message));
   auto addr = listener->local_addr();
   if (!addr) return std::unexpected(addr.error().message);
   if (auto nb = listener->set_nonblocking(true); !nb) return std::unexpected(nb.error().message);
+  auto server = Server::make(std::move(config));
+  if (!server) return std::unexpected(std::move(server.error()));
+  const ServerConfig& c = server->config;
 
   auto stop = std::make_shared<std::atomic<bool>>(false);
   auto [inbound_tx, inbound_rx] = channel<Inbound>();

@@ -125,7 +125,8 @@ class Server {
   std::map<std::string, std::pair<double, Clock::time_point>, std::less<>> password_strikes;
   // The running match's first route graphs, built on their own thread so the
   // server keeps answering its players while a big map's graphs are made;
-  // the loop holds the ticks until they are done, and `tick` waits for them.
+  // until they are done the loop runs `hold_tick` instead of `tick`, which
+  // waits for them.
   NamedThread routes;
   std::shared_ptr<std::atomic<bool>> routes_done = std::make_shared<std::atomic<bool>>(true);
 
@@ -140,6 +141,10 @@ class Server {
   void handle(Inbound item);
   // One tick of the loop.
   void tick();
+  // A tick while the match's first routes are still being built: the lobby
+  // clock, the host-away check and the removal of lagging players go on,
+  // the match waits.
+  void hold_tick();
   // Closes the match, says goodbye to everyone and drops every connection.
   void stop();
 
@@ -168,8 +173,11 @@ class Server {
   void design_result(Inbound::Design design);
   void answer_recording(Inbound::Recording recording);
   void match_message(std::size_t pos, const ClientMsg& msg);
+  // The match's step and what it sends, or its end.
+  void step_match();
   void send_tick();
   void end_match_if_over();
+  void remove_lagging();
   std::optional<std::size_t> position_of(std::uint64_t conn) const;
   std::optional<std::size_t> position_of_player(std::uint32_t player) const;
   sim::Result<void> password_check(const net::Hello& hello, const SocketAddr& peer);

@@ -66,7 +66,7 @@ DoorwayPlan plan_doorways(double at, double x, double share, std::span<const Rai
     const double lo = rd.from - door_margin;
     const double hi = rd.to + door_margin;
     const bool crosses = x > at ? (at <= lo && lo < x) : (x < hi && hi <= at);
-    const bool inside = lo < at && at < hi;
+    const bool inside = lo <= at && at <= hi;
     const double gap = at < x ? lo - at : at - hi;
     if (share > 0.0 && (inside || (crosses && gap <= door_ask)) &&
         std::find(plan.asked.begin(), plan.asked.end(), rd.door) == plan.asked.end())
@@ -104,7 +104,7 @@ double Unit::load_mass(const std::optional<Load>& load) const {
   return static_cast<double>(load->count) * round_mass(load->rack, load->entry);
 }
 
-bool Unit::accepts(const Spot& to, std::size_t gun, std::size_t a) const {
+bool Unit::accepts(const Spot& to, std::size_t gun) const {
   return std::visit(
       [&](const auto& spot) -> bool {
         using S = std::decay_t<decltype(spot)>;
@@ -117,16 +117,8 @@ bool Unit::accepts(const Spot& to, std::size_t gun, std::size_t a) const {
           const auto job = cart_job(spot.rail);
           return job && std::get<0>(*job) == gun && std::get<1>(*job) == spot.stop;
         } else if constexpr (std::is_same_v<S, Spot::Arm>) {
-          const std::size_t b = spot.arm;
-          if (b >= vehicle.arms.size() || b >= automation.arms.size() || automation.arms[b].holding) return false;
-          const auto job = arm_job(b);
-          if (!job || std::get<1>(*job) != gun || !(std::get<0>(*job) == Spot::arm(a))) return false;
-          const auto touch = vehicle.arm_touch(b, Spot::arm(a), mount_angles());
-          if (!touch) return false;
-          const LoaderArm& arm = vehicle.arms[b];
-          const double angle = automation.arms[b].angle;
-          if (full_circle(arm)) return std::abs(mount::wrap(touch->bearing - angle)) <= swing_slack;
-          return std::abs(mount::wrap(touch->bearing - arm.facing) - mount::wrap(angle - arm.facing)) <= swing_slack;
+          return spot.arm < vehicle.arms.size() && spot.arm < automation.arms.size() &&
+                 !automation.arms[spot.arm].holding;
         } else {
           const std::size_t g = spot.gun;
           return g == gun && g < vehicle.guns.size() && g < guns.size() && !guns[g].broken &&
@@ -204,8 +196,9 @@ void Unit::run_machinery(double power) {
 
     double swing = swing_to(fitted, arm.angle, touch->bearing);
     const bool swings = std::abs(swing) > swing_slack;
-    const double folded =
-        geom::max_num(geom::min_num(geom::min_num(rating.pedestal_half_width, arm.hand), touch->distance) - 0.002, 0.0);
+    // The boom sweeps folded in to its pedestal, or shorter when the hand
+    // works nearer than that.
+    const double folded = geom::max_num(geom::min_num(rating.pedestal_half_width, touch->distance) - 0.002, 0.0);
     if (swings) {
       const auto meets = [&](double sweep) {
         return automation::swing_meets(near.swing, fitted.pos, folded, arm.angle, sweep);
@@ -220,7 +213,9 @@ void Unit::run_machinery(double power) {
       }
     }
 
-    if (has_doors) {
+    // Only a swing needs the doors along the boom open; an arm at rest on
+    // its target works through whatever stands there.
+    if (swings && has_doors) {
       const auto dir = [](double angle) { return Vec2{maths::cos(angle), maths::sin(angle)}; };
       std::vector<std::size_t> needed = vehicle.doors_across(fitted.pos, fitted.pos + dir(arm.angle) * arm.hand);
       const auto add = [&needed](const std::vector<std::size_t>& more) {
@@ -228,7 +223,7 @@ void Unit::run_machinery(double power) {
           if (std::find(needed.begin(), needed.end(), d) == needed.end()) needed.push_back(d);
       };
       add(vehicle.doors_across(fitted.pos, fitted.pos + dir(touch->bearing) * touch->distance));
-      if (swings) add(vehicle.doors_in_pie(fitted.pos, folded, arm.angle, swing));
+      add(vehicle.doors_in_pie(fitted.pos, folded, arm.angle, swing));
       bool shut = false;
       for (std::size_t d : needed) {
         ask_door(*this, d, DoorUser{DoorUser::Arm{a}});
@@ -265,7 +260,7 @@ void Unit::run_machinery(double power) {
 
     if (left > 0.0) {
       if (arm.holding) {
-        if (!accepts(to, gun, a)) {
+        if (!accepts(to, gun)) {
           wait();
         } else {
           arm.busy += left;

@@ -225,8 +225,10 @@ void World::burn() {
       st.burnt_out = true;
       messages.emplace_back("burnt out");
     }
-    // [rounds switched when the chosen one ran out: joins with the crew's
-    // ammunition choice, which owns the switch]
+    // A round can run out without being fired (a holed rack, a cook-off, a
+    // fire): the gun moves on to what is left rather than staying silent.
+    if (st.ammo_limited)
+      for (std::size_t g = 0; g < u.vehicle.guns.size(); ++g) u.switch_if_empty(g);
     for (std::string& m : messages) log.push_back({time, u.name + ": " + m});
 
     // Cook-offs count down; those due go off after the last unit.

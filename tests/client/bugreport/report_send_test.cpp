@@ -71,6 +71,40 @@ TEST(SendNow, TheHeaderIsFiftyOneBytes) {
   EXPECT_TRUE(f.upload.sent_utc.has_value());
 }
 
+TEST(SendNow, AnswersThatAreNoAnswerFailTheConnection) {
+  // A peer that answers the header with something other than a receiver's
+  // answer, or with one too long to be one.
+  const std::vector<std::pair<net::Bytes, std::string>> cases = {
+      {net::Bytes(15, 'x'), "the connection failed: that is not a Tavrosel report receiver"},
+      {[] {
+         net::Bytes a = net::report_upload::answer(net::report_upload::accepted, "");
+         a[13] = 0x07;
+         a[14] = 0xd1;  // 2001 bytes announced
+         return a;
+       }(),
+       "the connection failed: the receiver's answer is too long"},
+  };
+  for (const auto& [reply, sentence] : cases) {
+    TempDir tmp;
+    const fs::path folder = report_folder(tmp, "odd");
+    auto listener = net::TcpListener::bind(net::SocketAddr::loopback(0));
+    ASSERT_TRUE(listener.has_value());
+    std::thread peer([&] {
+      auto conn = listener->accept();
+      ASSERT_TRUE(conn.has_value());
+      std::vector<std::uint8_t> head(51);
+      (void)net::read_exact(conn->first, head);
+      (void)conn->first.write_all(reply);
+      (void)conn->first.shutdown(net::Shutdown::Both);
+    });
+    auto outcome = report_send::send_now(folder, listener->local_addr()->text(), 5s, 10s);
+    peer.join();
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), sentence);
+    EXPECT_EQ(facts_of(folder).upload.error, sentence);
+  }
+}
+
 TEST(SendNow, LimitsBeforeAnyConnection) {
   TempDir tmp;
   const fs::path folder = report_folder(tmp, "many");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "net/client/client.hpp"
@@ -81,6 +83,28 @@ TEST(Spawn, ConfigurationChecks) {
   bad.bind = fmt::format("127.0.0.1:{}", r.port());
   const std::string taken = spawn_local(bad).error();
   EXPECT_TRUE(taken.starts_with(fmt::format("cannot listen on 127.0.0.1:{}: ", r.port()))) << taken;
+
+  // The socket is refused before the rest of the settings.
+  bad.settings.bot_split = std::array<std::uint32_t, 2>{7, 6};
+  EXPECT_TRUE(spawn_local(bad).error().starts_with("cannot listen on ")) << spawn_local(bad).error();
+  bad.settings.map = "Nowhere";
+  EXPECT_EQ(spawn_local(bad).error(), "there is no map called 'Nowhere'");
+
+  // The game's own configuration is not put through the host's settings
+  // check: limits it would refuse, and a boss design that does not pass,
+  // still start a server (the boss design is checked again when the boss comes).
+  for (const auto& edit : std::vector<std::function<void(MatchSettings&)>>{
+           [](MatchSettings& s) { s.score_limit = 5000; },
+           [](MatchSettings& s) { s.dummies = 20; },
+           [](MatchSettings& s) { s.waves = 100; },
+           [](MatchSettings& s) { s.mode = Mode::FreeForAll, s.time_limit_s = 0, s.score_limit = 0; },
+           [](MatchSettings& s) { s.boss_design = "not a design"; },
+       }) {
+    ServerConfig odd = quiet_config();
+    edit(odd.settings);
+    auto h = spawn_local(odd);
+    EXPECT_TRUE(h) << h.error();
+  }
 
   // A local server says nothing.
   ServerConfig local = ServerConfig::local_config();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "net/game/stock.hpp"
 #include "tests/net/server/server_fixtures.hpp"
 
@@ -401,6 +403,27 @@ TEST(Loop, PlayerWhoNeverReadsIsDropped) {
   EXPECT_TRUE(s.conns[1].lagging);
   s.tick();
   EXPECT_EQ(s.conns.size(), 1u);
+}
+
+TEST(Loop, WhileRoutesAreBuiltLaggingPlayersAreStillRemoved) {
+  Server s = make_server();
+  say_hello(s, 1, "Anna");
+  message(s, 1, ClientMsg{ClientMsg::Start{}});
+  ASSERT_TRUE(s.game);
+  say_hello(s, 2, "Big");
+  s.send_frame(1, std::make_shared<const Bytes>(Bytes(16777216, 0)));
+  ASSERT_TRUE(s.conns[1].lagging);
+  // Routes that never finish: the match waits, the rest of the tick goes on.
+  s.routes_done = std::make_shared<std::atomic<bool>>(false);
+  const std::shared_ptr<LogCopy> log = s.config.log_copy;
+  auto [tx, rx] = channel<Inbound>();  // tx kept: with no sender left the loop would stop
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::thread loop([s = std::move(s), rx = std::move(rx), stop]() mutable {
+    Server::run(std::move(s), std::move(rx), stop);
+  });
+  EXPECT_TRUE(wait_logged(log, "'Big' left: could not keep up with the server"));
+  stop->store(true);
+  loop.join();
 }
 
 TEST(Loop, PausedAndStopped) {

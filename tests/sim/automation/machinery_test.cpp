@@ -1,7 +1,7 @@
 // The loading machinery at work: the power share, swings at the class's
-// rate, hand-overs between arms, breeches that take a round only when ready,
-// carts that accelerate, brake and halt short of shut doorways, and the
-// status sentences of the arms.
+// rate, hand-overs between arms, doors and walls in a boom's way, breeches
+// that take a round only when ready, carts that accelerate, brake and halt
+// short of shut doorways, and the status sentences of the arms.
 
 #include <gtest/gtest.h>
 
@@ -137,23 +137,33 @@ TEST(Machinery, AFullCircleArmBlockedTheShortWaySwingsTheLongWay) {
       EXPECT_EQ(lift.angle, 0.0);
     }
   }
+  // The boom sweeps the pedestal's radius (0.12 m for a light arm), even
+  // when the hand was drawn in nearer than that before the swing.
+  Unit near = casemate();
+  const Vec2 pos = near.vehicle.arms[0].pos;
+  const Vec2 d{std::sqrt(0.5), -std::sqrt(0.5)};
+  walls_of(near, {{pos + d * 0.08, pos + d * 0.1}});
+  near.vehicle.arms[0].arc = 3.3;
+  near.automation.arms[0].hand = 0.05;
+  near.run_machinery(1e6);
+  EXPECT_EQ(near.automation.arms[0].phase, ArmPhase::waiting);
 }
 
 TEST(Machinery, ABreechTakesARoundOnlyWhenEmptyAndReloaded) {
   Unit u = casemate();
   u.gun_service[0].breech = Breech{Breech::Empty{}};
   u.reload[0] = 0.0;
-  EXPECT_TRUE(u.accepts(Spot::breech(0), 0, 1));
-  EXPECT_FALSE(u.accepts(Spot::breech(0), 1, 1));  // another gun's round
+  EXPECT_TRUE(u.accepts(Spot::breech(0), 0));
+  EXPECT_FALSE(u.accepts(Spot::breech(0), 1));  // another gun's round
   u.reload[0] = 0.01;
-  EXPECT_FALSE(u.accepts(Spot::breech(0), 0, 1));
+  EXPECT_FALSE(u.accepts(Spot::breech(0), 0));
   u.reload[0] = 0.0;
   u.gun_service[0].breech = Breech{Breech::Round{0, 0}};
-  EXPECT_FALSE(u.accepts(Spot::breech(0), 0, 1));
+  EXPECT_FALSE(u.accepts(Spot::breech(0), 0));
   u.gun_service[0].breech = Breech{Breech::Empty{}};
   u.guns[0].broken = true;
-  EXPECT_FALSE(u.accepts(Spot::breech(0), 0, 1));
-  EXPECT_FALSE(u.accepts(Spot::rack(0), 0, 1));  // nothing is ever put back into a rack
+  EXPECT_FALSE(u.accepts(Spot::breech(0), 0));
+  EXPECT_FALSE(u.accepts(Spot::rack(0), 0));  // nothing is ever put back into a rack
 }
 
 TEST(Machinery, ACartStopTakesALoadOnlyWhenTheCartWaitsThereEmpty) {
@@ -164,20 +174,20 @@ TEST(Machinery, ACartStopTakesALoadOnlyWhenTheCartWaitsThereEmpty) {
   const auto [gun, from, to] = *job;
   const Spot stop = Spot::stop(0, from);
   cart.at = u.vehicle.rails[0].stop_distances[from];
-  EXPECT_TRUE(u.accepts(stop, gun, 0));
+  EXPECT_TRUE(u.accepts(stop, gun));
   cart.speed = 1e-12;
-  EXPECT_FALSE(u.accepts(stop, gun, 0));
+  EXPECT_FALSE(u.accepts(stop, gun));
   cart.speed = 0.0;
   cart.at += 2e-6;
-  EXPECT_FALSE(u.accepts(stop, gun, 0));
+  EXPECT_FALSE(u.accepts(stop, gun));
   cart.at -= 2e-6;
   cart.load = Load{gun, 0, 0, 1};
-  EXPECT_FALSE(u.accepts(stop, gun, 0));
+  EXPECT_FALSE(u.accepts(stop, gun));
   cart.load.reset();
-  EXPECT_FALSE(u.accepts(Spot::stop(0, to), gun, 0));  // not where its job starts
+  EXPECT_FALSE(u.accepts(Spot::stop(0, to), gun));  // not where its job starts
 }
 
-TEST(Machinery, ArmsHandOverOnlyWhenTheReceiverPointsAtTheGiver) {
+TEST(Machinery, AnArmHandsOverToAnotherWhoseHandIsEmpty) {
   Unit u = casemate();
   // The lift next to the rammer, handing to it directly.
   u.vehicle.arms[0].pos = {0.7, -0.65};
@@ -189,14 +199,58 @@ TEST(Machinery, ArmsHandOverOnlyWhenTheReceiverPointsAtTheGiver) {
   const auto beta = u.vehicle.arm_touch(1, Spot::arm(0), u.mount_angles());
   ASSERT_TRUE(beta);
   ArmState& receiver = u.automation.arms[1];
-  for (const auto& [off, takes] : {std::pair{0.0, true}, std::pair{0.9e-4, true}, std::pair{-0.9e-4, true},
-                                   std::pair{1.1e-4, false}, std::pair{0.3, false}}) {
+  // Wherever the receiver's boom points, and whatever it is doing.
+  for (const double off : {0.0, 1.1e-4, 0.3, -2.0}) {
     receiver.angle = beta->bearing + off;
-    EXPECT_EQ(u.accepts(Spot::arm(1), 0, 0), takes) << off;
+    EXPECT_TRUE(u.accepts(Spot::arm(1), 0)) << off;
   }
-  receiver.angle = beta->bearing;
+  receiver.part.broken = true;
+  EXPECT_TRUE(u.accepts(Spot::arm(1), 0));
+  receiver.part.broken = false;
   receiver.holding = Load{0, 0, 0, 1};
-  EXPECT_FALSE(u.accepts(Spot::arm(1), 0, 0));  // its hand is full
+  EXPECT_FALSE(u.accepts(Spot::arm(1), 0));  // its hand is full
+  EXPECT_FALSE(u.accepts(Spot::arm(2), 0));  // no such arm
+}
+
+// A door whose shut leaf lies across the lift's boom on its way down to the rack.
+Unit doored_casemate() {
+  Unit u = casemate();
+  CompiledDoor door;
+  door.name = "rack door";
+  door.pos = u.vehicle.arms[0].pos + Vec2{0.0, -0.2};
+  door.dir = {1.0, 0.0};
+  door.width = 0.2;
+  door.thickness = 0.05;
+  door.quad = CompiledDoor::leaf_quad(door.pos, door.dir, door.width, door.thickness);
+  u.vehicle.doors.push_back(door);
+  u.doors.push_back(DoorState{});
+  return u;
+}
+
+TEST(Machinery, AnArmAsksForTheDoorsAcrossItsBoomOnlyWhileItSwings) {
+  // Turning from 0 to the rack below it, the lift asks for the shut door and waits.
+  Unit u = doored_casemate();
+  const auto touch = u.vehicle.arm_touch(0, Spot::rack(0), u.mount_angles());
+  ASSERT_TRUE(touch);
+  ASSERT_EQ(u.vehicle.doors_across(u.vehicle.arms[0].pos,
+                                   u.vehicle.arms[0].pos + Vec2::from_angle(touch->bearing) * touch->distance),
+            (std::vector<std::size_t>{0}));
+  u.run_machinery(1e6);
+  EXPECT_EQ(u.automation.arms[0].phase, ArmPhase::waiting);
+  EXPECT_EQ(u.automation.arms[0].angle, 0.0);
+  EXPECT_EQ(u.doors[0].wanted, (std::vector<DoorUser>{DoorUser{DoorUser::Arm{0}}}));
+  // Once the door is fully open it swings.
+  u.doors[0].open = 0.999999999;
+  u.run_machinery(1e6);
+  EXPECT_EQ(u.automation.arms[0].phase, ArmPhase::swinging);
+
+  // Already pointing at the rack, it picks up through the shut door and asks for nothing.
+  Unit still = doored_casemate();
+  still.automation.arms[0].angle = touch->bearing;
+  still.automation.arms[0].hand = touch->distance;
+  still.run_machinery(1e6);
+  EXPECT_EQ(still.automation.arms[0].phase, ArmPhase::picking);
+  EXPECT_TRUE(still.doors[0].wanted.empty());
 }
 
 TEST(Machinery, CartsAccelerateBrakeAndHaltOnTheStop) {
@@ -241,6 +295,9 @@ TEST(Machinery, ACartHaltsShortOfAShutDoorway) {
   plan = automation::plan_doorways(1.845, 3.0, 1.0, doorways, shut);
   EXPECT_DOUBLE_EQ(plan.target, 1.845);
   EXPECT_EQ(plan.asked.size(), 1u);
+  // On either end of the widened stretch the cart is in it, and asks.
+  EXPECT_EQ(automation::plan_doorways(2.55, 3.0, 1.0, doorways, open).asked, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(automation::plan_doorways(1.85, 0.0, 1.0, doorways, open).asked, (std::vector<std::size_t>{0}));
   // A door without a state counts as shut.
   EXPECT_DOUBLE_EQ(automation::plan_doorways(0.9, 3.0, 1.0, doorways, {}).target, 1.845);
 }

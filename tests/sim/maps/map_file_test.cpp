@@ -171,6 +171,14 @@ TEST(MapFile, BoundsAndNamedRefusals) {
   for (std::size_t i = 0; i <= maps::max_outline_corners; ++i) corners += std::string(i ? "," : "") + "[0,0]";
   t.obstacles = corners + "]}]";
   EXPECT_EQ(error_of(t), "obstacle 0 has more than 512 corners");
+  // The format word and a material are quoted cut to 80 characters, without
+  // their control characters.
+  t = Text{};
+  t.format = "\"tavrosel-map\\n" + std::string(200, 'x') + "\"";
+  EXPECT_EQ(error_of(t), "not a map file (format 'tavrosel-map" + std::string(68, 'x') + "')");
+  t = Text{};
+  t.obstacles = R"([{"material":"stone\u0007\r\nwall","outline":[]}])";
+  EXPECT_EQ(error_of(t), "obstacle 0: unknown material 'stonewall'");
   // A file name that is no plain text is shown without its control characters.
   auto odd = Map::read("a\nb.json", "{}");
   ASSERT_FALSE(odd.has_value());

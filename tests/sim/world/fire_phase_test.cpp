@@ -179,6 +179,39 @@ TEST(FirePhase, DueCookOffsExplodeAsShotsAndKeepTheirGap) {
   EXPECT_GE(u.stores.cook_offs[0].delay, 0.15 - 1e-12);
 }
 
+TEST(FirePhase, AGunWhoseRoundRanOutUnfiredMovesOnToWhatIsLeft) {
+  // The casemate's chosen round lost from its racks without a shot (holed
+  // racks, say) and none in its breech: the gun takes the first round it
+  // still has within reach.
+  const auto casemate = [](bool limited) {
+    World w = test::square();
+    w.add_unit(test::manned("casemate", 0, Brain{Brain::Player{}}, test::casemate(), Pose{}));
+    Unit& u = w.units[0];
+    u.stores.ammo_limited = limited;
+    u.gun_service.at(0).breech = Breech{Breech::Empty{}};
+    const std::string gone = u.shells.at(0)->name;
+    for (std::size_t r = 0; r < u.vehicle.racks.size(); ++r)
+      for (std::size_t e = 0; e < u.vehicle.racks[r].rounds.size(); ++e)
+        if (u.vehicle.racks[r].rounds[e].first.name == gone) u.stores.rounds[r][e] = 0;
+    return w;
+  };
+  World w = casemate(true);
+  Unit& u = w.units[0];
+  const std::string gone = u.shells[0]->name;
+  ASSERT_EQ(u.count_rounds(gone, true), 0u);
+  const std::vector<Shell> left = u.shell_choices(0);
+  ASSERT_FALSE(left.empty());
+  ASSERT_NE(left.front().name, gone);
+  w.burn();
+  ASSERT_TRUE(u.shells[0]);
+  EXPECT_EQ(u.shells[0]->name, left.front().name);
+
+  // Without limited ammunition nothing runs out, and nothing is switched.
+  World free = casemate(false);
+  free.burn();
+  EXPECT_EQ(free.units[0].shells[0]->name, gone);
+}
+
 TEST(FirePhase, AClearedWreckIsPassedOver) {
   Burning b;
   b.unit().ignite(Store{Store::Tank{0}}, 0.5);
