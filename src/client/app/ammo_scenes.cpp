@@ -33,34 +33,36 @@ sim::Warhead scene_shaped() { return sim::Warhead{sim::Warhead::ShapedCharge{3.0
 sim::Fuse scene_timed(double seconds) { return sim::Fuse{sim::Fuse::Timed{seconds, false, 0.0}}; }
 sim::Fuse scene_impact() { return sim::Fuse{sim::Fuse::Impact{}}; }
 
-// A record of the sub-munitions' common figures: thrown at 60 m/s, quality 0.4.
+// A record with the figures every scene shell shares: a ricochet angle of
+// 75 degrees (overmatch 3 and the empty round part are the record's own).
 sim::Shell scene_record(std::string name, double diameter, double mass, double velocity, double quality,
                         sim::Warhead warhead, sim::Fuse fuse) {
-  return sim::legacy_shell::record(std::move(name), diameter, mass, velocity, quality, 60.0, std::move(warhead),
+  return sim::legacy_shell::record(std::move(name), diameter, mass, velocity, quality, 75.0, std::move(warhead),
                                    std::move(fuse));
 }
 
+// A sub-munition: thrown at 60 m/s, quality 0.4.
 sim::Shell scene_sub(std::string name, double diameter, double mass, sim::Warhead warhead, sim::Fuse fuse) {
   return scene_record(std::move(name), diameter, mass, 60.0, 0.4, std::move(warhead), std::move(fuse));
 }
 
 }  // namespace
 
-sim::ShellDesign scene_deep_shell() {
+sim::Shell scene_deep_record() {
   const sim::Shell bomblet = scene_sub("bomblet", 0.012, 0.07, scene_shaped(), scene_impact());
   const sim::Shell burst = scene_sub("burst", 0.025, 0.2, scene_explosive(0.03), scene_impact());
   const sim::Shell slug = scene_sub("slug", 0.02, 0.3, sim::Warhead{}, sim::Fuse{});
   const sim::Shell sub_pod = scene_sub("sub-pod", 0.03, 0.6, scene_cluster({{5, bomblet, 360.0}}), scene_timed(0.01));
   const sim::Shell pod = scene_sub("pod", 0.06, 3.0, scene_cluster({{3, sub_pod, 90.0}}), scene_timed(0.02));
   const sim::Shell pod_b = scene_sub("pod B", 0.06, 3.0, scene_cluster({{4, bomblet, 120.0}}), scene_timed(0.0));
-  const sim::Shell rain =
+  sim::Shell rain =
       scene_record("Rain of fire", 0.152, 40.0, 450.0, 0.35,
                    scene_cluster({{4, pod, 60.0}, {2, pod_b, 60.0}, {20, burst, 360.0}, {10, slug, 30.0}}),
                    scene_timed(0.05));
-  return sim::legacy_shell::convert(rain, std::nullopt).design;
+  return rain;
 }
 
-sim::ShellDesign scene_preview_shell(bool bulk) {
+sim::Shell scene_preview_record(bool bulk) {
   const sim::Shell heat = scene_sub("HEAT", 0.025, 0.2, scene_shaped(), scene_impact());
   const sim::Shell he = scene_sub("HE", 0.03, 0.25, scene_explosive(0.05), scene_impact());
   const sim::Shell slug = scene_sub("slug", 0.02, 0.3, sim::Warhead{}, sim::Fuse{});
@@ -72,9 +74,14 @@ sim::ShellDesign scene_preview_shell(bool bulk) {
   payload.emplace_back(6, heat, 360.0);
   payload.emplace_back(2, pod, 360.0);
   payload.emplace_back(5, slug, 360.0);
-  const sim::Shell carrier = scene_sub(bulk ? "Bomblet storm" : "Mixed carrier", 0.155, 43.0,
-                                       scene_cluster(std::move(payload)), scene_timed(0.05));
-  return sim::legacy_shell::convert(carrier, std::nullopt).design;
+  return scene_sub(bulk ? "Bomblet storm" : "Mixed carrier", 0.155, 43.0, scene_cluster(std::move(payload)),
+                   scene_timed(0.05));
+}
+
+sim::ShellDesign scene_deep_shell() { return sim::legacy_shell::convert(scene_deep_record(), std::nullopt).design; }
+
+sim::ShellDesign scene_preview_shell(bool bulk) {
+  return sim::legacy_shell::convert(scene_preview_record(bulk), std::nullopt).design;
 }
 
 sim::ShellDesign broken_carrier() {
@@ -252,6 +259,7 @@ void TavroselApp::stage_ammo_scene(const Scene& scene) {
     ammo.draw.staged_drag = staged.drag;
     ammo.draw.staged_edit = staged.edit;
     ammo.draw.ground_tip = staged.tooltip;
+    ammo.draw.open_menu = staged.open_menu;
     if (staged.career) {
       // The career's rules apply on the range, as for a design opened from it.
       career.current = *staged.career;

@@ -169,6 +169,9 @@ sim::ShellDesign broken_carrier();
 // first batch is 5000 bomblets.
 sim::ShellDesign scene_deep_shell();
 sim::ShellDesign scene_preview_shell(bool bulk);
+// The older-style records they are converted from.
+sim::Shell scene_deep_record();
+sim::Shell scene_preview_record(bool bulk);
 
 class TavroselApp {
  public:

@@ -105,8 +105,6 @@ void TavroselApp::stage_bug_scene(BugScene scene) {
                                  editor.design.to_json(), *drive->world);
     if (tape) drive->tape = std::make_unique<DriveTape>(std::move(*tape));
     drive->run_script(seconds);
-    // A scene's drive stands still for its picture.
-    drive->paused = true;
   };
   const auto delayed = [&](std::uint32_t frames) {
     bug->delayed_request.armed = true;

@@ -5,6 +5,7 @@
 // same for the same design; a design that cannot be driven leaves the
 // refusal on the status line and only the zoom is set.
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -29,6 +30,19 @@ namespace {
 void scene_frame(DriveState& d) { d.advance(DriveState::tick_s); }
 
 std::size_t player_of(const DriveState& d) { return d.shown_unit(); }
+
+// A fragment of a cook-off still flying: a shot that no gun fired (the
+// record a cook-off leaves) whose trace runs on past the time since it went
+// off.
+bool cook_off_in_flight(const sim::World& w) {
+  for (const sim::Shot& s : w.shots) {
+    if (s.mount != std::numeric_limits<std::uint64_t>::max()) continue;
+    const double age = w.time - s.time;
+    for (const sim::TraceSegment& seg : s.result.segments)
+      if (seg.t1 > age) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -132,7 +146,10 @@ std::optional<std::string> stage(DriveState& d, app::TopScene scene) {
       break;
     case T::StoresCookoff: {
       u.ignite(sim::Store{Rack{0}}, 1.0);
-      for (int f = 0; f < 1800 && d.world->units[player_of(d)].stores.cook_offs.empty(); ++f) scene_frame(d);
+      const auto under_way = [&] {
+        return !d.world->units[player_of(d)].stores.cook_offs.empty() && cook_off_in_flight(*d.world);
+      };
+      for (int f = 0; f < 1800 && !under_way(); ++f) scene_frame(d);
       run(d, 0.05);
       break;
     }
@@ -518,6 +535,7 @@ void TavroselApp::stage_drive_scene(const Scene& scene) {
           const sim::BodyMass body = u.body();
           d->aim = u.pose.to_world(body.centre);
         }
+        break;
       }
     d->forward = true;
     d->left = !alarms;

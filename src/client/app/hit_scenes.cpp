@@ -175,8 +175,6 @@ void TavroselApp::stage_hit_scene(const HitScene& scene) {
   }
   for (int f = 0; f < 6; ++f) d.advance(DriveState::tick_s);
   d.paused = true;
-  // Far enough out to show the targets beside the shooter.
-  view.ppm = 14.0;
 }
 
 }  // namespace app

@@ -13,7 +13,7 @@ void TavroselApp::stage_pve_scene(PveScene scene) {
   sim::World world = pve_scenes::battle_world(scene);
   enter_drive();
   drive = std::make_unique<DriveState>(DriveState::remote(std::move(world), 0));
-  if (scene == P::FogRihourClose) drive->viewer = Viewer{Viewer::Follow{3}};
+  if (scene == P::FogRihourClose) drive->camera_unit = 3;
   const double zoom = scene == P::Fog                                   ? 3.0
                       : scene == P::FogRihour                           ? 3.2
                       : scene == P::FogRihourClose                      ? 9.0

@@ -4,8 +4,11 @@
 // broken, a crew member killed), the after-hit world then run on and paused.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <variant>
+
+#include "client/app/range_scenes.hpp"
 
 #include "client/app/app.hpp"
 #include "sim/automation/status.hpp"
@@ -24,28 +27,29 @@ std::size_t preset_index(std::string_view name) {
   return 0;
 }
 
-// How far the vehicle's armour and parts reach to its left (+y): the
-// largest lateral offset of any corner of any target's outline.
-double scene_side_of(const sim::Vehicle& v, std::span<const double> angles) {
-  double side = 0.0;
-  for (const sim::Target& t : v.targets_with_doors(sim::Pose{}, angles, {})) {
-    const double s = std::sin(t.pose.angle), c = std::cos(t.pose.angle);
-    for (const sim::Vec2 p : t.hull->arrangement.vertices) side = std::max(side, p.x * s + p.y * c + t.pose.pos.y);
-  }
-  return side;
-}
-
 }  // namespace
+
+double scene_side_of(const sim::Vehicle& v, std::span<const double> angles) {
+  std::optional<double> side;
+  for (const sim::Target& t : v.targets_with_doors(sim::Pose{}, angles, {})) {
+    if (!t.hull->arrangement.bounds) continue;
+    const auto& [lo, hi] = *t.hull->arrangement.bounds;
+    const double s = std::sin(t.pose.angle), c = std::cos(t.pose.angle);
+    for (const sim::Vec2 p : {lo, sim::Vec2{hi.x, lo.y}, hi, sim::Vec2{lo.x, hi.y}}) {
+      const double y = p.x * s + p.y * c + t.pose.pos.y;
+      side = side ? std::max(*side, y) : y;
+    }
+  }
+  return side.value_or(0.0);
+}
 
 void TavroselApp::stage_scene(const Scene& scene) {
   // (R) the Firing range, new shots shown complete; (P) a stock round; (G)
-  // the external gun placed and aimed.
-  // The after-hit world stands still in every range scene, so that a
-  // picture does not depend on how long the frames before it took.
+  // the external gun placed and aimed. The after-hit world plays on unless
+  // the scene pauses it.
   const auto on_range = [&] {
     mode = Mode::Range;
     range.replay = false;
-    aftermath.paused = true;
   };
   const auto preset = [&](std::string_view name) { range.select_preset(preset_index(name)); };
   const auto gun = [&](sim::Vec2 at, sim::Vec2 dir, double distance) {
@@ -85,8 +89,6 @@ void TavroselApp::stage_scene(const Scene& scene) {
         preset("75 mm APHE");
         gun({9, 0.3}, {-1, 0}, 6);
         fire();
-        if (scene.hold_ms && !range.shots.empty())
-          range.time = std::min(*scene.hold_ms / 1000.0, range.end());
         break;
       case TopScene::Ammo:
         on_range();

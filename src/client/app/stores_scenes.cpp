@@ -78,7 +78,7 @@ bool stage_stores_top(app::TavroselApp& app, app::TopScene scene) {
   switch (scene) {
     case T::StoresRack:
       if (!app.editor.design.racks.empty()) app.editor.select_picked(Picked::of(Picked::Kind::Rack, 0));
-      stores_scroll(app, "stores", 272.0f);
+      stores_scroll(app, "stores", 250.0f);
       app.status = client::windows::stores::store_status_text(app.editor.design, StoreKind::Rack, 0);
       return true;
     case T::StoresOld: {
@@ -100,11 +100,9 @@ bool stage_stores_top(app::TavroselApp& app, app::TopScene scene) {
 }
 
 bool stage_stores_cost(app::TavroselApp& app, app::CostScene scene) {
-  // A picture run never writes the settings file: the budget is set in memory only.
-  app.mp.remembered.design_budget = 40000;
   if (scene == app::CostScene::Rack) {
     if (!app.editor.design.racks.empty()) app.editor.select_picked(Picked::of(Picked::Kind::Rack, 0));
-    stores_scroll(app, "stores", 578.0f);
+    stores_scroll(app, "stores", 560.0f);
     app.status = "The left rack's loadout, priced row by row";
     return true;
   }

@@ -140,7 +140,7 @@ Staged staged(const scenes::ShellScene& scene, std::optional<double> first_gun) 
     case Kind::CareerMenu:
       out.career = scene_career({});
       out.round = stock("75 mm HE");
-      out.lock_menu = true;
+      out.open_menu = shellboard::Choice::Fuse;
       break;
     case Kind::CareerBonus: {
       static constexpr std::array<std::string_view, 10> keys{"ammo-he",     "ammo-aphe",   "ammo-heat", "calibre-57",

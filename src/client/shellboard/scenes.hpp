@@ -33,7 +33,9 @@ struct Staged {
   std::optional<shellboard::StagedDrag> drag;   // for the board's first frame
   std::optional<shellboard::Value> edit;        // a typed box to open on the first frame
   bool tooltip = false;                         // the Drawing's tooltip flag
-  bool lock_menu = false;                       // the menu of a career lock is open
+  // A choice menu held open on the Drawing: the fuse's, whose entries the
+  // career locks are marked on.
+  std::optional<shellboard::Choice> open_menu;
   std::optional<sim::Career> career;            // the scene career, points 120
   std::shared_ptr<const sim::Blueprint> design;  // the design to load first (one undo step); may be null
 };

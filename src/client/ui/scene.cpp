@@ -129,7 +129,7 @@ const std::array<DesignRow, 22>& design_rows() {
 template <class T>
 std::optional<Scene> wrap(std::optional<T> v) {
   if (!v) return std::nullopt;
-  return Scene{std::move(*v), std::nullopt};
+  return Scene{std::move(*v)};
 }
 
 }  // namespace
@@ -230,15 +230,10 @@ std::optional<Scene> Scene::parse(std::string_view name) {
   if (auto s = wrap(find<CareerScene>(career_names, name))) return s;
   if (auto s = wrap(find<BugScene>(bug_names, name))) return s;
   for (std::size_t i = 0; i < plain_top_count; ++i)
-    if (top_names[i] == name) return Scene{static_cast<TopScene>(i), std::nullopt};
-  if (constexpr std::string_view held = "range@"; name.starts_with(held)) {
-    const auto hold = read_hold(name.substr(held.size()));
-    if (!hold) return std::nullopt;
-    return Scene{TopScene::Range, hold};
-  }
+    if (top_names[i] == name) return Scene{static_cast<TopScene>(i)};
   if (auto s = wrap(find<PveScene>(pve_names, name))) return s;
   for (std::size_t i = plain_top_count; i < top_names.size(); ++i)
-    if (top_names[i] == name) return Scene{static_cast<TopScene>(i), std::nullopt};
+    if (top_names[i] == name) return Scene{static_cast<TopScene>(i)};
   return std::nullopt;
 }
 

@@ -115,13 +115,10 @@ struct Scene {
   std::variant<MpScene, ReplayScene, FixScene, TopScene, PveScene, CrewScene, AutoScene, PartScene, DesignScene,
                CostScene, BenchScene, HudScene, HitScene, ShellScene, TurretScene, PlayScene, CareerScene, BugScene>
       value;
-  // The firing range's "range" scene held this far into its shot: "range@"
-  // and milliseconds, as a hit scene takes its hold.
-  std::optional<std::uint32_t> hold_ms;
 
-  // The whole name must match, case included; only the hit scenes and
-  // "range" take a suffix ("@" and milliseconds, one leading "+" allowed)
-  // and only the designer scenes a pattern ("window-" and a window id).
+  // The whole name must match, case included; only the hit scenes take a
+  // suffix ("@" and milliseconds, one leading "+" allowed) and only the
+  // designer scenes a pattern ("window-" and a window id).
   static std::optional<Scene> parse(std::string_view name);
 
   bool operator==(const Scene&) const = default;

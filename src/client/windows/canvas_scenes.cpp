@@ -65,8 +65,6 @@ void canvas_rectangle_scene(Staging& st, bool typed) {
   canvas_scene_tool(st, Tool::Rectangle, Tool::Rectangle);
   st.c.tools.rect.first = Vec2{1.0, -1.0};
   st.scene_pointer = Vec2{2.3, 0.7};
-  // Room to the right of the hull for the label beside the pointer.
-  canvas_scene_view(st, {-3.3, -1.6}, {5.8, 1.6});
   if (typed) {
     st.c.tools.rect.text = "1.2 x 0.8";
     st.c.status = "Rectangle: type its size, then Enter";

@@ -168,7 +168,7 @@ bool stage_part(Staging& st, scenes::PartScene scene) {
       e.add_wheel({-2.0, 1.75}, 1.0, 0.3);
       take_tool(st, Tool::Wheel);
       st.scene_pointer = Vec2{2.0, 1.75};
-      scroll_window(st, "engines", 343.0f);
+      scroll_window(st, "engines", 330.0f);
       st.c.status = "Wheel tool: click where the wheel goes";
       return true;
     case P::HalfTrack:
@@ -208,7 +208,7 @@ bool stage_top(Staging& st, scenes::TopScene scene) {
         const std::size_t t = e.design.mounts[1].turret;
         if (t < e.design.turrets.size() && e.design.turrets[t].guns.size() >= 2) e.gun = 1;
       }
-      scroll_window(st, "mounts", 322.0f);
+      scroll_window(st, "mounts", 300.0f);
       st.c.status = "Editing the light turret through the right-hand (mirrored) mount";
       return true;
     case T::Gizmo:
@@ -217,7 +217,7 @@ bool stage_top(Staging& st, scenes::TopScene scene) {
     case T::GizmoGun:
       load_sample(st, Sample::TwinGunCarrier);
       e.select_picked(Picked::gun(1, 1));
-      scroll_window(st, "mounts", 322.0f);
+      scroll_window(st, "mounts", 300.0f);
       return true;
     case T::Feed:
       if (!e.design.mounts.empty()) {
@@ -227,7 +227,7 @@ bool stage_top(Staging& st, scenes::TopScene scene) {
       if (!e.design.turrets.empty() && !e.design.turrets[0].guns.empty())
         e.edit_turret(0, [](sim::Turret& t) { t.guns[0].gun.feed.value = sim::Feed::Clip{5}; });
       e.end_interaction();
-      scroll_window(st, "mounts", 454.0f);
+      scroll_window(st, "mounts", 420.0f);
       return true;
     default: return false;
   }

@@ -59,11 +59,13 @@ void stage_window_scene(Staging& st, const scenes::Scene& scene) {
     return;
   }
   if (const auto* c = std::get_if<scenes::CostScene>(&scene.value)) {
+    // Every cost scene aims at Medium unless it says otherwise. A picture
+    // run never writes the settings file: the budget is set in memory only.
+    st.c.design_budget = 40000;
     if (*c == scenes::CostScene::Window) {
       st.c.own.windows.show("cost");
       st.c.status = "The Cost window: the total against the budget aimed at, what it is spent on, the dearest items";
     } else if (*c == scenes::CostScene::Over) {
-      // A picture run never writes the settings file: the budget is set in memory only.
       st.c.design_budget = 20000;
       st.c.own.windows.show("cost");
       st.c.own.windows.show("problems");

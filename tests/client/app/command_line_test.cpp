@@ -93,6 +93,7 @@ TEST(CommandLine, RefusalsTable) {
       {{"--screenshot", "a.png", "--scene", "--size"}, "unknown scene '--size'"},
       {{"design"}, "unknown argument 'design'"},
       // the firing range's hold: 32 bits of milliseconds, digits only
+      {{"--screenshot", "a.png", "--scene", "range@3"}, "unknown scene 'range@3'"},
       {{"--screenshot", "a.png", "--scene", "range@4294967296"}, "unknown scene 'range@4294967296'"},
       {{"--screenshot", "a.png", "--scene", "range@"}, "unknown scene 'range@'"},
       {{"--screenshot", "a.png", "--scene", "range@-1"}, "unknown scene 'range@-1'"},

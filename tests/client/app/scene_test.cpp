@@ -111,17 +111,10 @@ TEST(Scene, FamiliesTakeTheirNames) {
   EXPECT_EQ(window.window, "crew");
 }
 
-TEST(Scene, TheRangeSceneTakesAHoldOfMilliseconds) {
-  using client::scenes::TopScene;
-  const auto most = Scene::parse("range@4294967295");
-  ASSERT_TRUE(most);
-  EXPECT_EQ(std::get<TopScene>(most->value), TopScene::Range);
-  EXPECT_EQ(most->hold_ms, 4294967295u);
-  EXPECT_EQ(Scene::parse("range@+250")->hold_ms, 250u);
-  EXPECT_FALSE(Scene::parse("range")->hold_ms);
-  EXPECT_FALSE(*Scene::parse("range") == *Scene::parse("range@0"));
-  EXPECT_EQ(*Scene::parse("range@7"), *Scene::parse("range@+7"));
-  for (const char* name : {"range@4294967296", "range@", "range@-1", "range@+", "range@++1", "range@1x", "ammo@1"})
+// Only the hit scenes take a hold: "range" with one is no scene.
+TEST(Scene, TheRangeSceneTakesNoHold) {
+  EXPECT_TRUE(Scene::parse("range"));
+  for (const char* name : {"range@0", "range@250", "range@+7", "range@4294967295", "range@", "ammo@1"})
     EXPECT_FALSE(Scene::parse(name)) << name;
 }
 

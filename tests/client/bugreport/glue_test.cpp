@@ -47,7 +47,7 @@ std::string file_text(const fs::path& p) {
 client::app::Screenshot scene_shot(BugScene scene) {
   client::app::Screenshot shot;
   shot.file = "/dev/null";
-  shot.scene = client::scenes::Scene{scene, std::nullopt};
+  shot.scene = client::scenes::Scene{scene};
   return shot;
 }
 

@@ -1,0 +1,203 @@
+// Prepared scenes staged by the application: each row's state as its
+// staging leaves it, read before or after the first frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string_view>
+#include <vector>
+
+#include "app_fixtures.hpp"
+#include "client/app/range_scenes.hpp"
+#include "client/drive/drive_state.hpp"
+#include "tests/client/platform/drawn_text.hpp"
+#include "sim/design/samples.hpp"
+#include "sim/world/world.hpp"
+
+using app_test::AppFrames;
+using client::app::Mode;
+
+namespace {
+
+client::app::Screenshot staged(std::string_view name) {
+  client::app::Screenshot shot;
+  shot.scene = client::scenes::Scene::parse(name);
+  EXPECT_TRUE(shot.scene) << name;
+  return shot;
+}
+
+bool reads(const std::vector<drawn_text::Run>& runs, std::string_view part) {
+  for (const drawn_text::Run& r : runs)
+    if (r.text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+// The firing range's scenes leave the after-hit world playing; only those
+// whose rows pause it (after running it on) stand still.
+TEST(StagedScenes, OnlyTheRowsThatSaySoPauseTheAfterHitWorld) {
+  for (const std::string_view name : {"range", "ammo", "fly-past", "tutorial-range"}) {
+    AppFrames f(staged(name));
+    EXPECT_EQ(f.app->mode, Mode::Range) << name;
+    EXPECT_FALSE(f.app->aftermath.paused) << name;
+  }
+  for (const std::string_view name : {"stores-range", "door-range-open"}) {
+    AppFrames f(staged(name));
+    EXPECT_TRUE(f.app->aftermath.paused) << name;
+  }
+}
+
+// A turret drawn as a diamond 2 m from its pivot to each corner, turned
+// 45 degrees: its corners then reach 2 sin 45° = 1.41 m to the side, but
+// its box (±2 m square) turned with it reaches 2√2 m, beyond the 1.5 m of
+// the hull.
+TEST(StagedScenes, TheSideOfAVehicleIsThatOfItsTargetsBoxes) {
+  sim::Blueprint b = sim::samples::box_hull(6.0, 3.0, 0.05);
+  sim::Turret diamond;
+  diamond.name = "diamond";
+  const std::vector<sim::Vec2> corners{{2, 0}, {0, 2}, {-2, 0}, {0, -2}};
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    diamond.lines.push_back(sim::StructLine{corners[i], corners[(i + 1) % corners.size()]});
+  diamond.paints.push_back(sim::PaintMark{{0, 0}, sim::MaterialId(1)});
+  b.mount_turret("diamond", 0.0, diamond);
+  const sim::Vehicle v = b.compile_vehicle();
+  ASSERT_EQ(v.mounts.size(), 1u);
+  const std::vector<double> turned{std::numbers::pi / 4};
+  EXPECT_NEAR(client::app::scene_side_of(v, turned), 2.0 * std::numbers::sqrt2, 1e-9);
+  const std::vector<double> square{0.0};
+  EXPECT_NEAR(client::app::scene_side_of(v, square), 2.0, 1e-9);
+  // The empty design has no box at all.
+  EXPECT_EQ(client::app::scene_side_of(sim::Blueprint("empty").compile_vehicle(), {}), 0.0);
+}
+
+// "stores-cookoff" stops stepping once a cook-off is pending and one that
+// went off still has fragments in flight; the picture is 3 frames later.
+TEST(StagedScenes, TheCookOffSceneWaitsForFragmentsInFlight) {
+  AppFrames f(staged("stores-cookoff"));
+  ASSERT_TRUE(f.app->drive);
+  const client::DriveState& d = *f.app->drive;
+  EXPECT_TRUE(d.paused);
+  EXPECT_LT(d.world->time, 30.0);  // caught before the 1800-step limit
+  const double stopped = d.world->time - 3.0 / 60.0;
+  bool flying = false;
+  for (const sim::Shot& s : d.world->shots) {
+    if (s.mount != std::numeric_limits<std::uint64_t>::max() || s.time > stopped) continue;
+    for (const sim::TraceSegment& seg : s.result.segments) flying = flying || seg.t1 > stopped - s.time;
+  }
+  EXPECT_TRUE(flying);
+}
+
+// "stores-hud" reverses, steers left and fires its main guns at the hulk's
+// centre of mass, and ends paused.
+TEST(StagedScenes, TheStoresHudSceneHoldsItsKeys) {
+  AppFrames f(staged("stores-hud"));
+  ASSERT_TRUE(f.app->drive);
+  const client::DriveState& d = *f.app->drive;
+  const sim::Unit* hulk = nullptr;
+  for (const sim::Unit& u : d.world->units)
+    if (u.name == "Target hulk" && !hulk) hulk = &u;
+  ASSERT_TRUE(hulk);
+  ASSERT_TRUE(d.aim);
+  EXPECT_EQ(*d.aim, hulk->com());
+  EXPECT_TRUE(d.back && d.left && d.fire);
+  EXPECT_FALSE(d.forward || d.right || d.fire_secondary);
+  EXPECT_TRUE(d.paused);
+}
+
+// The designer windows' scroll requests of the rows that scroll one.
+TEST(StagedScenes, ScrolledWindowsStartAtTheirRowsOffsets) {
+  struct Case {
+    std::string_view scene, window;
+    float y;
+  };
+  for (const Case& c : {Case{"turret", "mounts", 300}, Case{"gizmo-gun", "mounts", 300}, Case{"feed", "mounts", 420},
+                        Case{"stores-rack", "stores", 250}, Case{"stores-scrap", "stores", 330},
+                        Case{"wheel-place", "engines", 330}, Case{"wheel-car", "engines", 560},
+                        Case{"half-track", "engines", 330}, Case{"cost-rack", "stores", 560}}) {
+    AppFrames f(staged(c.scene));
+    const auto& scroll = f.app->designer.windows.scroll;
+    ASSERT_TRUE(scroll) << c.scene;
+    EXPECT_EQ(scroll->id, c.window) << c.scene;
+    EXPECT_EQ(scroll->y, c.y) << c.scene;
+  }
+}
+
+// Every shell of the built rounds' older-style records ricochets at 75
+// degrees with an overmatch of 3; the sub-munitions are thrown at 60 m/s.
+TEST(StagedScenes, TheBuiltRoundsShareTheirCommonFigures) {
+  const auto check = [](const sim::Shell& s, bool top, const auto& self) -> void {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(s.ricochet_angle_deg, 75.0);
+    EXPECT_EQ(s.overmatch_ratio, 3.0);
+    if (!top) EXPECT_EQ(s.muzzle_velocity, 60.0);
+    if (const auto* c = std::get_if<sim::Warhead::Cluster>(&s.warhead.value))
+      for (const sim::Submunition& sub : c->payload) self(sub.shell, false, self);
+  };
+  const sim::Shell rain = client::app::scene_deep_record();
+  EXPECT_EQ(rain.muzzle_velocity, 450.0);
+  check(rain, true, check);
+  check(client::app::scene_preview_record(false), false, check);
+  check(client::app::scene_preview_record(true), false, check);
+}
+
+// The rectangle scenes keep the view the design opens with.
+TEST(StagedScenes, TheRectangleScenesSetNoViewOfTheirOwn) {
+  for (const std::string_view name : {"rect-drag", "rect-typed"}) {
+    AppFrames f(staged(name));
+    EXPECT_FALSE(f.app->scene_fit_box) << name;
+    EXPECT_EQ(f.app->editor.design.name, "boxy hull") << name;
+  }
+}
+
+// A hit scene leaves the drive's view at the scale entering drive gave it.
+TEST(StagedScenes, AHitSceneKeepsTheDrivesViewScale) {
+  AppFrames f(staged("hit-pierce"));
+  ASSERT_TRUE(f.app->drive);
+  EXPECT_TRUE(f.app->drive->paused);
+  EXPECT_EQ(f.app->view.ppm, 22.0);
+}
+
+// The bug scenes' test drives go on running under the report window.
+TEST(StagedScenes, TheBugScenesDriveOn) {
+  AppFrames f(staged("bug-button"));
+  ASSERT_TRUE(f.app->drive);
+  EXPECT_FALSE(f.app->drive->paused);
+  const std::uint64_t tick = f.app->drive->world->tick;
+  f.frame();
+  f.frame();
+  EXPECT_GT(f.app->drive->world->tick, tick);
+}
+
+// Every cost scene aims at Medium; "cost-over" at Light, as its status says.
+TEST(StagedScenes, TheCostScenesAimAtTheirBudgets) {
+  for (const std::string_view name : {"cost-window", "cost-hover", "cost-ammo", "cost-rack"}) {
+    AppFrames f(staged(name));
+    EXPECT_EQ(f.app->mp.remembered.design_budget, 40000u) << name;
+  }
+  AppFrames f(staged("cost-over"));
+  EXPECT_EQ(f.app->mp.remembered.design_budget, 20000u);
+  EXPECT_EQ(f.app->status, "Aiming at Light: the casemate is over it");
+}
+
+// "shell-draw-career-menu" shows the Drawing's fuse menu open, its entries
+// the career has not researched marked with what lifts them.
+TEST(StagedScenes, TheCareerMenuSceneShowsItsLockMenuOpen) {
+  AppFrames f(staged("shell-draw-career-menu"));
+  for (int i = 0; i < 3; ++i) f.frame();
+  const std::vector<drawn_text::Run> runs = drawn_text::runs();
+  EXPECT_TRUE(reads(runs, "impact fuse (nose)"));
+  EXPECT_TRUE(reads(runs, "time fuse (nose) (research"));
+}
+
+// "fog-rihour-close" centres the camera on the third mate; the view still
+// belongs to the player's unit.
+TEST(StagedScenes, TheCloseFogSceneAimsTheCameraAtTheThirdMate) {
+  AppFrames f(staged("fog-rihour-close"));
+  ASSERT_TRUE(f.app->drive);
+  const client::DriveState& d = *f.app->drive;
+  EXPECT_EQ(d.camera_unit, 3u);
+  EXPECT_EQ(d.shown_unit(), 0u);
+  EXPECT_EQ(d.camera_focus(), d.world->units[3].com());
+}
