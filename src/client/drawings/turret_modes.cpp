@@ -290,8 +290,8 @@ std::optional<MountMode> mode_field(bool has_gun, MountMode mode) {
   for (const MountMode choice : {MountMode::Player, MountMode::Automatic}) {
     const char* label = choice == MountMode::Player ? "Player" : "Automatic";
     ImGui::SameLine();
-    if (ImGui::Selectable(label, mode == choice, 0, ImVec2(ImGui::CalcTextSize(label).x, 0.0f)) && mode != choice)
-      chosen = choice;
+    // The choice already in force is reported too: the window still says what it is.
+    if (ImGui::Selectable(label, mode == choice, 0, ImVec2(ImGui::CalcTextSize(label).x, 0.0f))) chosen = choice;
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
       ImGui::SetTooltip("%s", mode_sentence(choice).c_str());
   }

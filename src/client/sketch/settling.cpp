@@ -422,12 +422,12 @@ std::vector<std::vector<ChainStep>> chains(std::span<const ChainLine> lines) {
       taken[line] = true;
       const Vec2 end = chain.back().b;
       std::optional<std::pair<std::size_t, bool>> next;
-      // The first free line that joins, at its start or else at its end.
-      for (std::size_t i = 0; i < lines.size() && !next; ++i) {
-        if (taken[i]) continue;
-        if (meet(lines[i].a, end)) next = {i, false};
-        else if (meet(lines[i].b, end)) next = {i, true};
-      }
+      // The first free line whose start joins, taken forwards; only when
+      // there is none, the first whose end joins, taken backwards.
+      for (std::size_t i = 0; i < lines.size() && !next; ++i)
+        if (!taken[i] && meet(lines[i].a, end)) next = {i, false};
+      for (std::size_t i = 0; i < lines.size() && !next; ++i)
+        if (!taken[i] && meet(lines[i].b, end)) next = {i, true};
       if (!next) break;
       line = next->first;
       reversed = next->second;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "client/platform/painter.hpp"
 #include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/editor/costing.hpp"
@@ -36,8 +37,8 @@ void cost_budget_bar(double total, std::uint32_t budget, bool over) {
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   draw.AddRectFilled(at, ImVec2(at.x + width, at.y + 8.0f), IM_COL32(45, 45, 45, 255), 3.0f);
   const double share = budget == 0 ? 1.0 : std::clamp(total / budget, 0.0, 1.0);
-  // Premultiplied green at alpha 204.
-  const ImU32 fill = over ? IM_COL32(255, 100, 100, 255) : IM_COL32(70, 140, 83, 204);
+  // The green is given premultiplied at alpha 204; ImGui takes it straight.
+  const ImU32 fill = over ? IM_COL32(255, 100, 100, 255) : painter::Rgba{88, 176, 104, 204}.to_imgui();
   if (share > 0.0)
     draw.AddRectFilled(at, ImVec2(at.x + static_cast<float>(share) * width, at.y + 8.0f), fill, 3.0f);
 }
@@ -123,7 +124,10 @@ void cost_body(Context& c) {
   ImFont* big = c.faces.heading ? c.faces.heading : c.faces.strong;
   ImGui::PushStyleColor(ImGuiCol_Text, over ? IM_COL32(255, 100, 100, 255) : IM_COL32(255, 255, 255, 255));
   if (big) ImGui::PushFont(big);
+  // The total at 22 points: the bold face scaled from its own size.
+  ImGui::SetWindowFontScale(22.0f / ImGui::GetFont()->FontSize);
   ImGui::Text("%s cr", sim::cost::thousands(total).c_str());
+  ImGui::SetWindowFontScale(1.0f);
   if (big) ImGui::PopFont();
   ImGui::PopStyleColor();
   if (budget) {
@@ -227,7 +231,9 @@ void cost_body(Context& c) {
 
   if (!breakdown.notes.empty()) {
     ImGui::Dummy(ImVec2(0.0f, 4.0f));
+    ImGui::SetWindowFontScale(12.0f / ImGui::GetFontSize());
     for (const std::string& note : breakdown.notes) w::weak_text(fmt::format("Note: {}", note));
+    ImGui::SetWindowFontScale(1.0f);
   }
   w::weak_text("Hover over a part or a region of armour to see its own price.");
 }

@@ -176,13 +176,11 @@ std::string place_station(EditorState& e, const crew_draw::FloorView* view, cons
   e.scope = Scope::hull();
   e.station = first;
   if (!notes.empty()) e.pending_note = fmt::format("{}", fmt::join(notes, "; "));
-  const std::string words = sim::crew::describe(placed, v);
-  std::string where = turret ? fmt::format("The {} stands in turret '{}' at {} with it at rest, and turns with it",
-                                           words, *turret, two_places(p))
-                             : fmt::format("The {} stands at {}", words, two_places(p));
-  if (held_by)
-    where += fmt::format(": station {} is the {} already", *held_by + 1, sim::crew::describe(role, v));
-  return where;
+  // The role the player chose, even when the station went in as a spare.
+  const std::string words = sim::crew::describe(role, v);
+  return turret ? fmt::format("The {} stands in turret '{}' at {} with it at rest, and turns with it", words,
+                              *turret, two_places(p))
+                : fmt::format("The {} stands at {}", words, two_places(p));
 }
 
 std::optional<StationPreview> place_station_input(Context& c, const workplace::Pointer& p) {

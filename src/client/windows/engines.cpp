@@ -1,6 +1,7 @@
 #include "client/windows/engines.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
@@ -318,8 +319,10 @@ std::string fix_gear_issue(EditorState& e, std::size_t index) {
 
 namespace {
 
-ImVec4 gear_colour(Rgb c, float scale = 1.0f) {
-  return ImVec4(c.r / 255.0f * scale, c.g / 255.0f * scale, c.b / 255.0f * scale, scale);
+// A colour at an opacity: the load colours are given at full strength and
+// the bars at 0.7 of it, premultiplied; ImGui takes them straight.
+ImVec4 gear_colour(Rgb c, float opacity = 1.0f) {
+  return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, opacity);
 }
 
 void gear_weak(std::string_view text) { ui::widgets::weak_text(text); }
@@ -361,6 +364,25 @@ void gear_bar(double fill, Rgb colour, const std::string& text, float width) {
   ImGui::PushStyleColor(ImGuiCol_PlotHistogram, gear_colour(colour, 0.7f));
   ImGui::ProgressBar(static_cast<float>(fill), ImVec2(width, 0.0f), text.c_str());
   ImGui::PopStyleColor();
+}
+
+// A wheel's bar, a fixed 70 points: its figures are written small, and
+// smaller still when a heavy wheel's would not fit, never cut.
+void wheel_bar(double fill, Rgb colour, const std::string& text) {
+  constexpr float width = 70.0f, small = 11.0f;
+  const float pad = ImGui::GetStyle().ItemInnerSpacing.x;
+  ImGui::PushStyleColor(ImGuiCol_PlotHistogram, gear_colour(colour, 0.7f));
+  ImGui::ProgressBar(static_cast<float>(fill), ImVec2(width, 0.0f), "");
+  ImGui::PopStyleColor();
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  ImFont* font = ImGui::GetFont();
+  const float at_small = font->CalcTextSizeA(small, FLT_MAX, 0.0f, text.c_str()).x;
+  const float size = at_small + 2.0f * pad > width ? small * (width - 2.0f * pad) / at_small : small;
+  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
+  ImGui::GetWindowDrawList()->AddText(font, size,
+                                      ImVec2(std::floor((min.x + max.x - extent.x) / 2.0f),
+                                             std::floor((min.y + max.y - extent.y) / 2.0f)),
+                                      ImGui::GetColorU32(ImGuiCol_Text), text.c_str());
 }
 
 void engine_section(Context& c) {
@@ -520,16 +542,27 @@ void wheel_section(Context& c, const sim::RunningReport* report) {
   ui::widgets::heading_text("Wheels", c.faces.heading);
   const bool held = c.tool == Tool::Wheel;
   const char* tool_label = held ? "Wheel tool: click the canvas..." : "Wheel tool (W)";
+  // The tool and the size of the wheels it places, on one row, set close
+  // so that the window's first width holds it.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, ImGui::GetStyle().ItemSpacing.y));
+  ui::widgets::FlowRow tool_row;
+  tool_row.place(ImGui::CalcTextSize(tool_label).x);
   if (ImGui::Selectable(tool_label, held, 0, ImVec2(ImGui::CalcTextSize(tool_label).x, 0.0f)))
     pick_tool(c, held ? Tool::Select : Tool::Wheel);
   ui::widgets::tooltip(
       "Click to place a wheel (with symmetry, a pair). Its size is set in Engines and running gear; drag its handles "
       "once placed.");
-  ImGui::SetNextItemWidth(100.0f);
+  // Each field as wide as its longest figure, so that the row holds all three where it can.
+  const float pad = 2.0f * ImGui::GetStyle().FramePadding.x;
+  const float diameter_width = ImGui::CalcTextSize("⌀ 0.00 m").x + pad;
+  const float tyre_width = ImGui::CalcTextSize("tyre 0.00 m").x + pad;
+  tool_row.place(diameter_width);
+  ImGui::SetNextItemWidth(diameter_width);
   gear_drag("##new_wheel_d", c.tools.new_wheel_diameter, 0.01f, 0.2, 3.0, " m", 2, "⌀ ");
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(100.0f);
+  tool_row.place(tyre_width);
+  ImGui::SetNextItemWidth(tyre_width);
   gear_drag("##new_wheel_w", c.tools.new_wheel_width, 0.01f, 0.05, 1.5, " m", 2, "tyre ");
+  ImGui::PopStyleVar();
   gear_weak(new_wheel_line(c.tools.new_wheel_diameter, c.tools.new_wheel_width));
 
   const sim::SteeringKind steering = e.design.steering;
@@ -560,12 +593,10 @@ void wheel_section(Context& c, const sim::RunningReport* report) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (gear_list_row(rows[i].row, 2000 + static_cast<int>(i), rows[i].bar.has_value())) clicked = i;
       if (rows[i].bar) {
-        // 70 points, or wider when its text needs it.
-        const float width = std::max(70.0f, ImGui::CalcTextSize(rows[i].bar->text.c_str()).x + 8.0f);
         ui::widgets::FlowRow flow;
         flow.place(0.0f);
-        flow.place(width);
-        gear_bar(rows[i].bar->fill, rows[i].bar->colour, rows[i].bar->text, width);
+        flow.place(70.0f);
+        wheel_bar(rows[i].bar->fill, rows[i].bar->colour, rows[i].bar->text);
         ui::widgets::tooltip(rows[i].bar->hover);
       }
     }

@@ -261,7 +261,7 @@ std::optional<std::string> lock_fix(EditorState& editor, const sim::LockFix& fix
   sim::Blueprint copy = editor.design;
   if (!apply_lock_fix(copy, fix)) return std::nullopt;
   std::string label = fix.label();
-  if (!label.empty()) label[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(label[0])));
+  for (char& ch : label) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (!editor.commit(std::move(copy))) return std::nullopt;
   return fmt::format("Fixed for the career: {}", label);
 }

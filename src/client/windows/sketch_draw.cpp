@@ -111,8 +111,9 @@ void draw_dimension(painter::Painter& p, const workplace::View& view, const Edit
     const std::array<Point, 3> head{tip, at(8.0, 3.2), at(8.0, -3.2)};
     p.fill_convex(head, colour);
   }
+  // The colour at 0.6 of its strength, premultiplied as given (153 is 0.6 of 255).
   const auto channel = [&](std::uint8_t c) { return static_cast<std::uint8_t>(std::lround(c * 0.6)); };
-  const Rgba outline = Rgba::from_straight(channel(colour.r), channel(colour.g), channel(colour.b), 153);
+  const Rgba outline{channel(colour.r), channel(colour.g), channel(colour.b), 153};
   if (label.leader_from) {
     const Point a = *label.leader_from;
     p.line(a, {std::clamp(a.x, label.x0, label.x1), std::clamp(a.y, label.y0, label.y1)}, {1.0f, outline});

@@ -305,18 +305,9 @@ std::optional<StorePlace> store_place(const sim::Blueprint& d, StoreKind kind, s
   return std::nullopt;
 }
 
-std::optional<std::string> edit_store(EditorState& e, StoreKind kind, std::size_t i, const StorePlace& place) {
+bool edit_store(EditorState& e, StoreKind kind, std::size_t i, const StorePlace& place) {
   const auto before = store_place(e.design, kind, i);
-  if (!before || *before == place) return std::nullopt;
-  // Names must tell the stores of a kind apart: the problems and the
-  // status line name a store by it.
-  if (place.name != before->name && !place.name.empty()) {
-    const auto names = store_names(e.design, kind);
-    for (std::size_t k = 0; k < names.size(); ++k)
-      if (k != i && names[k] == place.name)
-        return fmt::format("Another {} is called '{}' already: give this one a name of its own", store_word(kind),
-                           place.name);
-  }
+  if (!before || *before == place) return false;
   if (!e.drag_start) e.drag_start = e.design;
   sim::Blueprint copy = e.design;
   const double angle = place.degrees * stores_radians;
@@ -344,13 +335,13 @@ std::optional<std::string> edit_store(EditorState& e, StoreKind kind, std::size_
   }
   if (content) {
     const sim::Content moved[] = {*content};
-    auto settled = e.settle(copy, moved);
-    // A store straddling a turret's edge cannot go there: the edit is refused and the field stays.
-    if (!settled) return std::move(settled.error());
-    if (!settled->empty()) e.pending_note = fmt::format("{}", fmt::join(*settled, "; "));
+    // A store left straddling a turret's edge stays with its carrier: the
+    // problem list says so and offers the fix, and the field the player is
+    // dragging follows the pointer rather than sticking at the edge.
+    const auto settled = e.settle(copy, moved);
+    if (settled && !settled->empty()) e.pending_note = fmt::format("{}", fmt::join(*settled, "; "));
   }
-  e.apply_edit(std::move(copy));
-  return std::nullopt;
+  return e.apply_edit(std::move(copy));
 }
 
 bool set_scrap(EditorState& e, double kg) {

@@ -131,11 +131,12 @@ struct StorePlace {
 // The fields of a store: the tank or med bay as stored, a rack or bin where
 // it stands with its turret at rest; none for an index past its list.
 std::optional<StorePlace> store_place(const sim::Blueprint& design, StoreKind kind, std::size_t index);
-// A field change, inside an interaction opened when none is. The refusal
-// sentence when it is refused (a name another store of its kind has, or a
-// rack or bin that would straddle a turret's edge); none when it went in or
-// changed nothing. The notes on who carries it go to the editor's note.
-std::optional<std::string> edit_store(EditorState& editor, StoreKind kind, std::size_t index, const StorePlace& place);
+// A field change, inside an interaction opened when none is; the name goes
+// in as typed. A rack or bin moved is handed to the turret that now holds
+// it, or to the hull; one that would straddle a turret's edge stays with its
+// carrier. The notes on who carries it go to the editor's note. Whether the
+// design changed.
+bool edit_store(EditorState& editor, StoreKind kind, std::size_t index, const StorePlace& place);
 // "Scrap aboard": held within 0 to 2000 kg, 0 for a number that is not finite.
 bool set_scrap(EditorState& editor, double kg);
 // Delete: the status sentence, or none when nothing of that kind is picked.

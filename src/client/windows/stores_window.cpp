@@ -112,13 +112,13 @@ bool place_fields(StorePlace& s, const char* id) {
   return changed;
 }
 
-// The grid of the picked store; its edit goes in, or its refusal to the status line.
+// The grid of the picked store; its edit goes in.
 void store_grid(Context& c, StoreKind kind, std::size_t i) {
   engines::size_panel_lines(c.editor);
   auto place = store_place(c.editor.design, kind, i);
   if (!place) return;
   if (place_fields(*place, fmt::format("##store_fields{}", static_cast<int>(kind)).c_str()))
-    if (const auto refusal = edit_store(c.editor, kind, i, *place)) c.status = *refusal;
+    edit_store(c.editor, kind, i, *place);
 }
 
 void summary_section(Context& c) {
@@ -267,7 +267,7 @@ void budget_line(Context& c, const sim::AmmoRack& rack) {
   if (!design) return;
   const double left = static_cast<double>(*budget) - std::round(c.price.total);
   const double each = ammo::round_price_of(*design, true).total;
-  const std::string of = fmt::format("{} cr", sim::cost::thousands(static_cast<double>(*budget)));
+  const std::string of = sim::cost::budget_text(*budget);
   if (left < 0.0) widgets::coloured_text(fmt::format("{} over {}.", ammo::cr_text(-left), of), widgets::red);
   else if (each > 0.0)
     widgets::weak_text(fmt::format("{} left under {}: room in the budget for {} more {} (if there is room in a rack).",
@@ -359,9 +359,11 @@ void loadout_editor(Context& c, std::size_t i) {
     if (design) {
       const double each = ammo::round_price_of(*design, true).total;
       ImGui::PushStyleColor(ImGuiCol_Text, stores_colour(stores_grey));
+      ImGui::SetWindowFontScale(12.0f / ImGui::GetFontSize());
       ImGui::TextUnformatted(fmt::format("      {} a round, {} for {}", ammo::cr_text(each),
                                          ammo::cr_text(each * r.count), r.count)
                                  .c_str());
+      ImGui::SetWindowFontScale(1.0f);
       ImGui::PopStyleColor();
     }
     const bool fits = r.alone && *r.alone != 0;

@@ -70,4 +70,63 @@ TEST(CostApp, TheKindTitlesStandInTheirColumnsAtTheFirstWidth) {
   }
 }
 
+// The colours of the draw list's vertices.
+bool draws_colour(const ImGuiWindow& w, ImU32 colour) {
+  for (const ImDrawVert& v : w.DrawList->VtxBuffer)
+    if (v.col == colour) return true;
+  return false;
+}
+
+TEST(CostApp, TheBudgetBarsGreenEntersTheDrawingOnceConverted) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  a.mp.remembered.design_budget = 10000000;
+  a.designer.windows.show("cost");
+  for (int i = 0; i < 4; ++i) f.frame();
+  const ImGuiWindow* body = window_of("cost", true);
+  ASSERT_NE(body, nullptr);
+  ASSERT_TRUE(a.price.breakdown);
+  // (88, 176, 104) premultiplied at 204 is (110, 220, 130) straight.
+  EXPECT_TRUE(draws_colour(*body, IM_COL32(110, 220, 130, 204)));
+  EXPECT_FALSE(draws_colour(*body, IM_COL32(70, 140, 83, 204)));
+  EXPECT_FALSE(draws_colour(*body, IM_COL32(88, 176, 104, 204)));
+}
+
+TEST(CostApp, NotesStandAt12Points) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  sim::Blueprint d = a.editor.design;
+  for (sim::Material& m : d.materials.materials) m.name = "unobtainium " + m.name;
+  a.replace_design(std::move(d));
+  a.designer.windows.show("cost");
+  a.designer.windows.scroll = client::windows::DesignerWindows::Scroll{"cost", 100000.0f, 8};
+  for (int i = 0; i < 10; ++i) f.frame();
+  ASSERT_TRUE(a.price.breakdown);
+  ASSERT_FALSE(a.price.breakdown->notes.empty());
+  const ImGuiWindow* body = window_of("cost", true);
+  ASSERT_NE(body, nullptr);
+  const std::vector<drawn_text::Glyph> glyphs = drawn_text::glyphs(*body->DrawList);
+  const auto note = drawn_text::find_glyphs(glyphs, "Note: '");
+  const auto hint = drawn_text::find_glyphs(glyphs, "Hover over a part");
+  ASSERT_TRUE(note && hint);
+  EXPECT_NEAR(drawn_text::size_of(*body->DrawList, note->front()).value_or(0.0f), 12.0f, 0.01f);
+  EXPECT_NEAR(drawn_text::size_of(*body->DrawList, hint->front()).value_or(0.0f), 14.0f, 0.01f);
+}
+
+TEST(CostApp, TheTotalStandsAt22Points) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  a.designer.windows.show("cost");
+  for (int i = 0; i < 4; ++i) f.frame();
+  ASSERT_TRUE(a.price.breakdown);
+  const ImGuiWindow* body = window_of("cost", true);
+  ASSERT_NE(body, nullptr);
+  const std::string total = fmt::format("{} cr", sim::cost::thousands(a.price.total));
+  const auto drawn = drawn_text::find_glyphs(drawn_text::glyphs(*body->DrawList), total);
+  ASSERT_TRUE(drawn) << total;
+  const std::optional<float> size = drawn_text::size_of(*body->DrawList, drawn->front());
+  ASSERT_TRUE(size);
+  EXPECT_NEAR(*size, 22.0f, 0.01f);
+}
+
 }  // namespace cost_app_test

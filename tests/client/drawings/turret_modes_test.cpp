@@ -182,16 +182,16 @@ TEST(TurretModes, TheFullPlateDrawsChipsAndRecordsTheirZones) {
   EXPECT_FALSE(clicked(rect.left + 5, 40));
 }
 
-TEST(TurretModes, TheModeFieldReportsTheOtherChoice) {
+TEST(TurretModes, TheModeFieldReportsTheClickedChoice) {
   HeadlessShell shell(600, 300);
   ImGui::SetCurrentContext(shell.context());
   std::optional<MountMode> chosen;
   ImVec2 automatic_min, automatic_max;
-  const auto frame = [&](bool has_gun) {
-    return [&, has_gun](Shell&) {
+  const auto frame = [&](bool has_gun, MountMode mode = MountMode::Player) {
+    return [&, has_gun, mode](Shell&) {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::Begin("mounts");
-      chosen = mode_field(has_gun, MountMode::Player);
+      chosen = mode_field(has_gun, mode);
       automatic_min = ImGui::GetItemRectMin();
       automatic_max = ImGui::GetItemRectMax();
       ImGui::End();
@@ -206,9 +206,13 @@ TEST(TurretModes, TheModeFieldReportsTheOtherChoice) {
   shell.pass(1.0 / 60, 1.0f / 60, press, frame(true));
   shell.pass(2.0 / 60, 1.0f / 60, release, frame(true));
   EXPECT_EQ(chosen, MountMode::Automatic);
+  // A click on the choice already in force is reported as well.
+  shell.pass(3.0 / 60, 1.0f / 60, press, frame(true, MountMode::Automatic));
+  shell.pass(4.0 / 60, 1.0f / 60, release, frame(true, MountMode::Automatic));
+  EXPECT_EQ(chosen, MountMode::Automatic);
   // Without a gun the choices are disabled.
-  shell.pass(3.0 / 60, 1.0f / 60, press, frame(false));
-  shell.pass(4.0 / 60, 1.0f / 60, release, frame(false));
+  shell.pass(5.0 / 60, 1.0f / 60, press, frame(false));
+  shell.pass(6.0 / 60, 1.0f / 60, release, frame(false));
   EXPECT_FALSE(chosen);
   EXPECT_EQ(mode_note(false, MountMode::Player), "no gun: nothing to lay");
   EXPECT_EQ(mode_note(true, MountMode::Automatic),

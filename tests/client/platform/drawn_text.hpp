@@ -159,6 +159,21 @@ inline std::vector<Glyph> glyphs(const ImDrawList& list) {
   return out;
 }
 
+// The size a drawn glyph's font stood at: the font's size times the scale
+// its quad was drawn with; none when the glyph is not one of the list's.
+inline std::optional<float> size_of(const ImDrawList& list, const Glyph& glyph) {
+  const auto by = detail::glyphs_by_corners();
+  const ImVector<ImDrawVert>& v = list.VtxBuffer;
+  for (int i = 0; i + 3 < v.Size; ++i) {
+    if (v[i].pos.x != glyph.x0 || v[i].pos.y != glyph.y0) continue;
+    const auto it = by.find(detail::Corners{v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
+    if (it == by.end() || !(it->second.glyph->X1 > it->second.glyph->X0)) continue;
+    const ImFontGlyph& g = *it->second.glyph;
+    return it->second.font->FontSize * (v[i + 2].pos.x - v[i].pos.x) / (g.X1 - g.X0);
+  }
+  return std::nullopt;
+}
+
 // The glyphs of every list the last frame drew.
 inline std::vector<Glyph> frame_glyphs() {
   std::vector<Glyph> out;

@@ -229,6 +229,16 @@ TEST(Settling, ChainsAndTheirOffsetCorners) {
   EXPECT_EQ(c[0][1].line, 1u);
   EXPECT_EQ(c[1].size(), 1u);
   EXPECT_EQ(c[1][0].line, 2u);
+  // At a junction a line that starts there goes on forwards before an
+  // earlier one that ends there is taken backwards.
+  const std::vector<ChainLine> fork{{{-1, 0}, {0, 0}, 1}, {{0, 1}, {0, 0}, 2}, {{0, 0}, {1, 0}, 3}};
+  const auto f = chains(fork);
+  ASSERT_EQ(f.size(), 2u);
+  ASSERT_EQ(f[0].size(), 2u);
+  EXPECT_EQ(f[0][1].line, 2u);
+  EXPECT_FALSE(f[0][1].reversed);
+  ASSERT_EQ(f[1].size(), 1u);
+  EXPECT_EQ(f[1][0].line, 1u);
 
   // A closed loop drawn with one line backwards: a second-pass walk.
   const std::vector<ChainLine> loop{{{0, 0}, {1, 0}, 1}, {{1, 1}, {1, 0}, 2}, {{1, 1}, {0, 0}, 3}};

@@ -227,4 +227,64 @@ TEST(DesignerFit, WindowsOverOthersAreOpaque) {
   }
 }
 
+TEST(DesignerFit, TheWheelToolRowAndTheWheelsBars) {
+  SceneFrames f("wheel-place");
+  // Up a little, to the tool's row above the wheels.
+  f.app->designer.windows.scroll = client::windows::DesignerWindows::Scroll{"engines", 150.0f, 8};
+  f.app->pick_tool(Tool::Select);
+  for (int i = 0; i < 10; ++i) f.frame();
+  const ImGuiWindow* body = window_of("engines", true);
+  ASSERT_NE(body, nullptr);
+  const auto glyphs = drawn_text::glyphs(*body->DrawList);
+  // The tool and the size of the wheels it places stand in one row.
+  const auto tool = drawn_text::find_glyphs(glyphs, "Wheel tool (W)");
+  const auto diameter = drawn_text::find_glyphs(glyphs, "\u2300 1 m");
+  const auto tyre = drawn_text::find_glyphs(glyphs, "tyre 0.3 m");
+  ASSERT_TRUE(tool && diameter && tyre);
+  const auto middle = [](const drawn_text::Glyph& g) { return (g.y0 + g.y1) / 2; };
+  EXPECT_NEAR(middle(tool->front()), middle(diameter->back()), 8.0f);  // a wrapped one stands a whole line lower
+  EXPECT_NEAR(middle(tool->front()), middle(tyre->back()), 8.0f);
+  EXPECT_LT(tool->back().x1, diameter->front().x0);
+  EXPECT_LT(diameter->back().x1, tyre->front().x0);
+
+  // Each wheel's bar: a frame 70 points wide behind its fill (a straight
+  // load colour at 0.7 opacity), starting where the fill starts.
+  const ImU32 frame = ImGui::GetColorU32(ImGuiCol_FrameBg);
+  const ImVector<ImDrawVert>& v = body->DrawList->VtxBuffer;
+  std::size_t bars = 0;
+  for (int i = 4; i + 3 < v.Size; ++i) {
+    const ImU32 c = v[i].col;
+    const bool load = c == IM_COL32(110, 220, 130, 179) || c == IM_COL32(235, 190, 90, 179) ||
+                      c == IM_COL32(255, 100, 100, 179);
+    if (!load || v[i - 4].col != frame) continue;
+    float x0 = v[i - 4].pos.x, x1 = x0;
+    for (int k = i - 4; k < i; ++k) x0 = std::min(x0, v[k].pos.x), x1 = std::max(x1, v[k].pos.x);
+    EXPECT_FLOAT_EQ(x0, v[i].pos.x);
+    EXPECT_FLOAT_EQ(x1 - x0, 70.0f);
+    ++bars;
+    i += 3;
+  }
+  EXPECT_GE(bars, 2u);
+}
+
+TEST(DesignerFit, TheLoadoutsPriceLinesAndBudgetLine) {
+  SceneFrames f("cost-rack");
+  const ImGuiWindow* body = window_of("stores", true);
+  ASSERT_NE(body, nullptr);
+  const auto glyphs = drawn_text::glyphs(*body->DrawList);
+  // A round's price line at 12 points, beside the 14 of the text around it.
+  const auto price = drawn_text::find_glyphs(glyphs, "a round,");
+  const auto mass = drawn_text::find_glyphs(glyphs, "Mass");
+  ASSERT_TRUE(price && mass);
+  EXPECT_NEAR(drawn_text::size_of(*body->DrawList, price->front()).value_or(0.0f), 12.0f, 0.01f);
+  EXPECT_NEAR(drawn_text::size_of(*body->DrawList, mass->front()).value_or(0.0f), 14.0f, 0.01f);
+  // The budget as the budget texts write it (the scene's is Medium).
+  const auto runs = drawn_text::runs(*body->DrawList);
+  const auto budget = std::ranges::find_if(runs, [](const drawn_text::Run& r) {
+    return r.text.find("under Medium") != std::string::npos || r.text.find("over Medium") != std::string::npos;
+  });
+  ASSERT_NE(budget, runs.end());
+  EXPECT_NE(budget->text.find("Medium (40,000 cr)"), std::string::npos) << budget->text;
+}
+
 }  // namespace designer_fit_test

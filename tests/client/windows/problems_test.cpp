@@ -106,6 +106,12 @@ TEST(ProblemsModel, EngineLockFixShares) {
   EditorState e(crew);
   EXPECT_EQ(lock_fix(e, sim::LockFix{sim::LockFix::Crew{2}}), "Fixed for the career: crew to 2");
   EXPECT_EQ(lock_fix(e, sim::LockFix{sim::LockFix::Crew{2}}), std::nullopt);
+
+  // The whole label is lower-cased, its unit too.
+  sim::Blueprint engines("engines");
+  engines.engines.push_back(sim::Engine{"a", {}, 0.0, 300000.0});
+  EditorState ee(engines);
+  EXPECT_EQ(lock_fix(ee, sim::LockFix{sim::LockFix::Engines{200}}), "Fixed for the career: engines down to 200 kw");
 }
 
 TEST(ProblemsModel, SolidShotReplacesRoundsThatNeedResearch) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/editor/editor_state.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "client/sketch/sketch_info.hpp"
@@ -101,6 +103,10 @@ TEST(SketchDrawing, ColoursLightsAndDimensions) {
   std::size_t heads = 0;
   for (const auto& prim : q.primitives) heads += prim.shape == Shape::FillConvex;
   EXPECT_EQ(heads, 1u);
+  // The box's outline: the colour at 0.6 of its strength, premultiplied once.
+  const auto outline = std::ranges::find_if(q.primitives, [](const auto& prim) { return prim.shape == Shape::Rect; });
+  ASSERT_NE(outline, q.primitives.end());
+  EXPECT_EQ(outline->colour, (painter::Rgba{72, 120, 153, 153}));
   EXPECT_EQ(q.primitives.back().shape, Shape::Text);
   EXPECT_EQ(q.primitives.back().text, "2 m");
 }

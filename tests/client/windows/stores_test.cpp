@@ -132,7 +132,7 @@ TEST(StoresWindow, SummaryOfFuelEnduranceAndRounds) {
   EXPECT_TRUE(s.guns.empty());  // without a rack no gun line
 }
 
-TEST(StoresWindow, NamesMustDifferAndAStraddlingStoreIsRefused) {
+TEST(StoresWindow, NamesGoInAsTypedAndAStraddlingStoreStillMoves) {
   EditorState e(sim::samples::casemate_tank());
   struct Case {
     StoreKind kind;
@@ -142,31 +142,33 @@ TEST(StoresWindow, NamesMustDifferAndAStraddlingStoreIsRefused) {
     auto place = stores::store_place(e.design, c.kind, 0);
     const auto taken = stores::store_place(e.design, c.kind, c.other);
     ASSERT_TRUE(place && taken);
-    const sim::Blueprint before = e.design;
+    // Another store's name goes in with the rest of the edit.
     place->name = taken->name;
-    const auto refusal = stores::edit_store(e, c.kind, 0, *place);
-    ASSERT_TRUE(refusal) << int(c.kind);
-    EXPECT_EQ(*refusal, fmt::format("Another {} is called '{}' already: give this one a name of its own",
-                                    stores::store_word(c.kind), taken->name));
-    EXPECT_EQ(e.design, before);
-    // A name of its own goes in, as typed.
+    place->length += 0.1;
+    EXPECT_TRUE(stores::edit_store(e, c.kind, 0, *place)) << int(c.kind);
+    EXPECT_EQ(stores::store_place(e.design, c.kind, 0)->name, taken->name);
+    EXPECT_EQ(stores::store_place(e.design, c.kind, 0)->length, place->length);
+    // As typed, spaces and all.
     place->name = " spare  store";
-    EXPECT_EQ(stores::edit_store(e, c.kind, 0, *place), std::nullopt);
+    EXPECT_TRUE(stores::edit_store(e, c.kind, 0, *place));
     EXPECT_EQ(stores::store_place(e.design, c.kind, 0)->name, " spare  store");
+    EXPECT_FALSE(stores::edit_store(e, c.kind, 0, *place));  // nothing more to change
     e.end_interaction();
   }
   // The hull rack of the walk-in turret tank moved onto its turret's ring
-  // cannot stay there: refused, the design as it was.
+  // cannot be carried by either: it moves all the same, still the hull's.
   EditorState t(turret_scenes::contents_tank());
   ASSERT_FALSE(t.design.mounts.empty());
   auto rack = stores::store_place(t.design, StoreKind::Rack, 0);
   ASSERT_TRUE(rack);
+  const auto carrier = t.design.racks[0].mount;
   rack->pos = t.design.mounts[0].pivot + sim::Vec2{1.125, 0.0};
-  const sim::Blueprint before = t.design;
-  const auto refusal = stores::edit_store(t, StoreKind::Rack, 0, *rack);
-  ASSERT_TRUE(refusal);
-  EXPECT_NE(refusal->find("cannot stay there: "), std::string::npos) << *refusal;
-  EXPECT_EQ(t.design, before);
+  EXPECT_TRUE(stores::edit_store(t, StoreKind::Rack, 0, *rack));
+  EXPECT_EQ(stores::store_place(t.design, StoreKind::Rack, 0)->pos, rack->pos);
+  EXPECT_EQ(t.design.racks[0].mount, carrier);
+  sim::Blueprint now = t.design;
+  const sim::Content moved[] = {sim::Content::rack(0)};
+  EXPECT_FALSE(t.settle(now, moved));  // it does straddle the ring
 }
 
 TEST(StoresWindow, LoadRequestsEachOneStepAndMirrored) {
