@@ -7,6 +7,7 @@
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ammo/fields.hpp"
 #include "client/ammo/window.hpp"
+#include "client/shellboard/drag.hpp"
 #include "client/app/app.hpp"
 #include "client/ui/scene.hpp"
 #include "client/editor/editor_state.hpp"
@@ -190,6 +191,15 @@ TEST(AmmoDrawing, TheSettingNamesTheAutoloadersReadyRacks) {
   EXPECT_EQ(labels(design_gun), with_ready);
   EXPECT_EQ(design_gun.racks[ready].second,
             std::max(v.racks[ready].rack.length, v.racks[ready].rack.width));
+  // A drag of the round's length is held where the ready rack stops taking it.
+  using client::shellboard::Value;
+  const client::shellboard::Handle length{{Value::Kind::Length},
+                                          {client::shellboard::Grab::Mode::Along, 20, 1, 0, 0}, {0, 0}, 9};
+  const auto drag = client::shellboard::Drag::begin(range.shell, {}, length, {0, 0}, design_gun, {});
+  ASSERT_TRUE(drag);
+  EXPECT_TRUE(std::ranges::any_of(drag->soft, [&](const client::shellboard::Limit& l) {
+    return l.text.starts_with(with_ready[ready] + " takes rounds up to ");
+  }));
   ui.draw.gun_pick.value = GunPick::Range{};  // found as the vehicle's gun equal to gun_for's
   EXPECT_EQ(labels(ammo::drawing_setting(ui, range, editor, drawn)), with_ready);
   ui.draw.gun_pick.value = GunPick::DesignGun{7};  // no such gun: gun_for's again
