@@ -1,6 +1,9 @@
 #include "client/ammo/library.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <variant>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -138,6 +141,49 @@ std::string origin_text(const range::RangeState& range, std::span<const sim::She
     return same ? "saved with this design" : "saved with this design, with changes";
   }
   return "not saved";
+}
+
+shellboard::Setting drawing_setting(const AmmoUi& ui, const range::RangeState& range, const EditorState& editor,
+                                    const NamedGun& drawn) {
+  const sim::Vehicle& vehicle = editor.compiled.vehicle;
+  shellboard::Setting setting;
+  // The vehicle's gun the round is judged against, when it is one.
+  std::optional<std::size_t> chosen;
+  if (std::holds_alternative<shellboard::GunPick::Standard>(ui.draw.gun_pick.value)) {
+    setting = shellboard::Setting::standard(range.shell.caliber);
+  } else {
+    setting.name = drawn.name;
+    setting.gun = drawn.gun;
+    setting.bound = true;
+    if (const auto* pick = std::get_if<shellboard::GunPick::DesignGun>(&ui.draw.gun_pick.value);
+        pick && pick->gun < vehicle.guns.size() &&
+        std::abs(vehicle.guns[pick->gun].gun.caliber - range.shell.caliber) <= 0.0005) {
+      setting.gun = vehicle.guns[pick->gun].gun;
+      setting.name = vehicle.gun_name(pick->gun);
+      chosen = pick->gun;
+    } else {
+      // Twin guns are equal: the one of the drawn gun's name, else the first.
+      for (std::size_t g = 0; g < vehicle.guns.size(); ++g)
+        if (vehicle.guns[g].gun == drawn.gun && (!chosen || vehicle.gun_name(g) == drawn.name)) {
+          chosen = g;
+          if (vehicle.gun_name(g) == drawn.name) break;
+        }
+    }
+  }
+  std::span<const std::size_t> ready;
+  if (chosen && std::holds_alternative<sim::Feed::Autoloader>(vehicle.guns[*chosen].gun.feed.value) &&
+      *chosen < vehicle.ready_racks.size())
+    ready = vehicle.ready_racks[*chosen];
+  setting.guns = guns_of(vehicle);
+  for (std::size_t r = 0; r < vehicle.racks.size(); ++r) {
+    const sim::AmmoRack& rack = vehicle.racks[r].rack;
+    const bool is_ready = std::find(ready.begin(), ready.end(), r) != ready.end();
+    setting.racks.push_back({is_ready ? fmt::format("ready rack '{}' (all the autoloader of {} loads from)", rack.name,
+                                                    setting.name)
+                                      : fmt::format("rack '{}'", rack.name),
+                             std::max(rack.length, rack.width)});
+  }
+  return setting;
 }
 
 void fix_saved_shells(range::RangeState& range, EditorState& editor, std::string& status) {

@@ -28,6 +28,9 @@ class EditorState;
 namespace client::range {
 struct RangeState;
 }
+namespace client::shellboard {
+struct Setting;
+}
 
 namespace client::ammo {
 
@@ -61,6 +64,14 @@ std::string origin_text(const range::RangeState& range, std::span<const sim::She
 // "Fix them all": every saved shell that cannot be fired, repaired and saved
 // back (one undo step each); the open round follows when it is one of them.
 void fix_saved_shells(range::RangeState& range, EditorState& editor, std::string& status);
+
+// The drawing board's setting for the round: the gun the board's gun pick
+// chooses (`drawn` is `gun_for`'s answer), the design's guns and every
+// compiled rack with the longest round it takes. The racks an autoloaded
+// gun of the design draws from are named as its ready racks, so that a
+// drag held by one says whose rack it is.
+shellboard::Setting drawing_setting(const AmmoUi& ui, const range::RangeState& range, const EditorState& editor,
+                                    const NamedGun& drawn);
 
 // One edit of the carrier tree, on the node at `path`.
 struct Action {

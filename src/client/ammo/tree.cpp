@@ -77,11 +77,10 @@ std::vector<TreeButton> tree_buttons(const sim::ShellDesign& round, const Path& 
   };
 }
 
-float tree_pane_height(std::size_t rows, float pitch, float spacing, float most) {
+float tree_pane_height(std::size_t rows, float pitch, float spacing, float most, float available) {
   const float need = static_cast<float>(rows) * pitch;
   if (need - spacing <= most + 0.5f) return std::min(need + 4.0f, most);
-  const float whole = std::max(std::floor((most + spacing) / pitch), 1.0f);
-  return whole * pitch - spacing;
+  return std::max(std::min(most, available), std::min(most, 100.0f));
 }
 
 float tree_scroll_to(std::size_t row, std::size_t rows, std::size_t shown, float pitch) {

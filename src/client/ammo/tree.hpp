@@ -54,9 +54,10 @@ std::vector<TreeButton> tree_buttons(const sim::ShellDesign& round, const Path& 
 
 // The pane of the tree rows, each `pitch` points from the last and `pitch`
 // less `spacing` high: as high as `rows` rows need, and at most `most`
-// points, cut down to whole rows, so that no row shows cut at the pane's
-// bottom edge.
-float tree_pane_height(std::size_t rows, float pitch, float spacing, float most);
+// points. A pane that scrolls is `most` high where the window has the room
+// (`available`), and never lower than 100 points (or `most`, when lower):
+// the row cut at its bottom edge shows there is more below.
+float tree_pane_height(std::size_t rows, float pitch, float spacing, float most, float available);
 // The scroll that brings row `row` of `rows` into view in a pane showing
 // `shown` whole rows: in the middle where it can be, at a row's top edge.
 float tree_scroll_to(std::size_t row, std::size_t rows, std::size_t shown, float pitch);

@@ -281,13 +281,13 @@ void problem_row(AmmoUi& ui, const sim::ShellDesign& round, const Issue& issue, 
   ImGui::PushID(static_cast<int>(index));
   const Rgba colour = advice ? advice_amber : problem_red;
   const sim::ShellDesign* at = shell_at(round, issue.problem.path);
-  // A sub-munition's sentence names its shell already.
   const std::string name = at ? at->name : "?";
-  const std::string_view said = issue.problem.text;
-  const std::string_view sentence = said.starts_with(name + ": ") ? said.substr(name.size() + 2) : said;
+  const std::string& sentence = issue.problem.text;
   const std::string text = advice ? fmt::format("Heads up, {}: {}", name, sentence) : fmt::format("{}: {}", name, sentence);
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
+  ImGui::SetWindowFontScale(12.0f / 14.0f);
   ui::widgets::wrapped_text(text);
+  ImGui::SetWindowFontScale(1.0f);
   ImGui::PopStyleColor();
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   ui::widgets::long_tooltip("Select where this is");
@@ -437,8 +437,11 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
       loading.push_back(vehicle.gun_name(g));
   }
   ImGui::Dummy({0, 4});
-  if (!loading.empty()) ui::widgets::wrapped_text(fmt::format("Loads in: {}", fmt::join(loading, ", ")));
-  else
+  if (!loading.empty()) {
+    ImGui::SetWindowFontScale(12.5f / 14.0f);
+    ui::widgets::wrapped_text(fmt::format("Loads in: {}", fmt::join(loading, ", ")));
+    ImGui::SetWindowFontScale(1.0f);
+  } else
     aw_weak(fmt::format("No gun of this design loads it (a {} mm gun with a chamber of at least {:.2f} calibres).",
                         aw_mm(round.caliber), round.charge_calibres));
   ImGui::Separator();
@@ -465,31 +468,6 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
   if (!ui.path.empty())
     aw_weak(fmt::format("{}: {} each as carried (no cartridge).", node->name, cr_text(round_price_of(*node, false).total)));
   aw_weak(fmt::format("100 rounds: {}.", cr_text(100.0 * price.total)));
-}
-
-// The drawing board's setting for the round: the gun it is drawn in, the
-// design's guns and racks.
-shellboard::Setting drawing_setting(const AmmoUi& ui, const range::RangeState& range, const EditorState& editor,
-                                    const NamedGun& drawn) {
-  const sim::Vehicle& vehicle = editor.compiled.vehicle;
-  shellboard::Setting setting;
-  if (std::holds_alternative<shellboard::GunPick::Standard>(ui.draw.gun_pick.value)) {
-    setting = shellboard::Setting::standard(range.shell.caliber);
-  } else {
-    setting.name = drawn.name;
-    setting.gun = drawn.gun;
-    setting.bound = true;
-    if (const auto* pick = std::get_if<shellboard::GunPick::DesignGun>(&ui.draw.gun_pick.value);
-        pick && pick->gun < vehicle.guns.size() &&
-        std::abs(vehicle.guns[pick->gun].gun.caliber - range.shell.caliber) <= 0.0005) {
-      setting.gun = vehicle.guns[pick->gun].gun;
-      setting.name = vehicle.gun_name(pick->gun);
-    }
-  }
-  setting.guns = guns_of(vehicle);
-  for (const sim::AmmoRack& rack : editor.design.racks)
-    setting.racks.push_back({fmt::format("rack '{}'", rack.name), std::max(rack.length, rack.width)});
-  return setting;
 }
 
 // One row per rack resize button; a press of an enabled one queues its resizes.
@@ -653,7 +631,12 @@ void editing_area(WindowFrame& f) {
 
   // The problems list.
   if (!problems.empty() || !advice.empty()) {
-    const float tall = ui.fields_tab ? 150.0f : std::clamp(ImGui::GetIO().DisplaySize.y / 8.0f, 60.0f, 150.0f);
+    // At most that high, and no higher than its rows were on the last frame:
+    // a single problem leaves the room below it to the tree and the tab.
+    const float most = ui.fields_tab ? 150.0f : std::clamp(ImGui::GetIO().DisplaySize.y / 8.0f, 60.0f, 150.0f);
+    ImGuiStorage& kept = *ImGui::GetStateStorage();
+    const ImGuiID rows_height = ImGui::GetID("ammo_problems_rows");
+    const float tall = std::min(most, kept.GetFloat(rows_height, most));
     ImGui::BeginChild("ammo_problems", {0, tall});
     bool ways = ui.fix_menu;
     for (std::size_t i = 0; i < problems.size(); ++i) {
@@ -662,17 +645,20 @@ void editing_area(WindowFrame& f) {
       problem_row(ui, round, problems[i], false, i, mine, commands);
     }
     for (std::size_t i = 0; i < advice.size(); ++i) problem_row(ui, round, advice[i], true, i, false, commands);
+    const float used = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
     ImGui::EndChild();
+    kept.SetFloat(rows_height, std::max(used, 20.0f));
   }
   ImGui::Separator();
   std::vector<Action> actions;
   tree_toolbar(ui, round, f.faces, actions);
   {
-    // At most 150 points (96 on the Drawing tab), in whole rows; as high as
-    // the rows need below that.
+    // At most 150 points (96 on the Drawing tab); as high as the rows need
+    // below that.
     const float most = ui.fields_tab ? 150.0f : 96.0f;
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    ImGui::BeginChild("ammo_tree", {0, tree_pane_height(rows(round, ui.folded).size(), 24.0f + spacing, spacing, most)});
+    ImGui::BeginChild("ammo_tree", {0, tree_pane_height(rows(round, ui.folded).size(), 24.0f + spacing, spacing, most,
+                                                        ImGui::GetContentRegionAvail().y)});
     tree_rows(ui, round, first_problems, actions);
     ImGui::EndChild();
   }
@@ -695,6 +681,8 @@ void editing_area(WindowFrame& f) {
     const ImGuiContext& g = *ImGui::GetCurrentContext();
     const bool held = g.ActiveId != 0 && g.ActiveIdWindow == ImGui::GetCurrentWindow();
     ImGui::EndChild();
+    ImGui::SameLine();
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
     if (!held && ui.fields_before) {
       if (*ui.fields_before != round) {
         ui.history.remember(*ui.fields_before, ui.path);
@@ -732,10 +720,11 @@ void editing_area(WindowFrame& f) {
       ImGui::BeginChild("shell_draw_column", {W, hc});
       shellboard::drawing_column(board, hc);
       ImGui::EndChild();
+      // The line 4 points below the column, the view from 8 points below it.
       const ImVec2 at = ImGui::GetCursorScreenPos();
-      ImGui::GetWindowDrawList()->AddLine({at.x, at.y - ImGui::GetStyle().ItemSpacing.y + 4.0f},
-                                          {at.x + W, at.y - ImGui::GetStyle().ItemSpacing.y + 4.0f}, stroke);
-      ImGui::Dummy({0, 4});
+      const float bottom = at.y - ImGui::GetStyle().ItemSpacing.y;
+      ImGui::GetWindowDrawList()->AddLine({at.x, bottom + 4.0f}, {at.x + W, bottom + 4.0f}, stroke);
+      ImGui::SetCursorScreenPos({at.x, bottom + 8.0f});
       ImGui::BeginChild("shell_draw_narrow", {W, std::max(hD - hc - 8.0f, 40.0f)});
       shellboard::summary(ui.session(), range.shell, f.editor, setting, f.faces.strong);
       ImGui::EndChild();
@@ -752,10 +741,13 @@ void resize_racks(AmmoUi& ui, EditorState& editor, std::string& status) {
   ui.draw.pending_resizes.reset();
   sim::Blueprint copy = editor.design;
   std::vector<std::string> names;
-  for (const RackResize& z : resizes)
-    if (RackFix{RackFix::Resize{z}, {}}.apply(copy)) names.push_back(fmt::format("'{}'", copy.racks[z.rack].name));
-  if (names.empty()) return;
-  editor.commit(std::move(copy));
+  bool changed = false;
+  for (const RackResize& z : resizes) {
+    if (z.rack >= copy.racks.size()) continue;
+    names.push_back(fmt::format("'{}'", copy.racks[z.rack].name));
+    changed = RackFix{RackFix::Resize{z}, {}}.apply(copy) || changed;
+  }
+  if (!changed || !editor.commit(std::move(copy))) return;
   status = fmt::format("Resized {} {} to take the round", names.size() == 1 ? "rack" : "racks", fmt::join(names, ", "));
 }
 

@@ -24,8 +24,9 @@ struct AmmoUi;
 void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std::string& status,
                  const fonts::Faces& faces);
 // Applies the rack resizes the drawing board or a rack row chose (taking
-// them, leaving none) to the design as one undo step, and says which racks
-// were resized; nothing when none are pending.
+// them, leaving none) to the design as one undo step, and names on the
+// status line every rack of the design they resize; nothing when none are
+// pending, when they change no rack or when the editor refuses the design.
 void resize_racks(AmmoUi& ui, EditorState& editor, std::string& status);
 // Notes where the last item was drawn under that label, for event scripts.
 void note_item(AmmoUi& ui, std::string_view label);

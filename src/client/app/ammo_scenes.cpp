@@ -190,6 +190,8 @@ void TavroselApp::stage_ammo_scene(const Scene& scene) {
         copy.shells = {fix_scene_stock(range, "75 mm AP-cluster"), round, hot, broken_carrier()};
         copy.shell_notes = {"75 mm APFSDS: velocity 5000 → 790 m/s from its 75 mm gun (a full chamber is not enough)",
                             "75 mm APFSDS: mass 6.80 → 6.79 kg"};
+        // A new design, as far as a range handle held on the old one goes.
+        editor.motion_drag.reset();
         editor.commit(std::move(copy));
         break;
       }

@@ -109,6 +109,10 @@ struct Groups {
 
 bool jammed(const sim::DoorState& state) { return state.part.broken && state.open <= sim::door::shut_limit; }
 
+bool passable(const sim::DoorState& state) {
+  return state.open >= sim::door::fully_open || (!state.part.broken && state.mode != sim::DoorMode::KeepClosed);
+}
+
 // Whether the stretch of rail between two of its stops passes the door.
 bool rail_run_through(const sim::Vehicle& v, const sim::AutomationLayout& layout, const sim::Link::Rail& run,
                       std::size_t door) {
@@ -184,6 +188,7 @@ std::vector<stores_ui::Alarm> door_alarms(const sim::Unit& unit) {
   using stores_ui::Alarm;
   using stores_ui::AlarmLevel;
   std::vector<Alarm> out;
+  if (unit.is_knocked_out()) return out;
   const sim::Vehicle& v = unit.vehicle;
   const std::size_t doors = std::min(v.doors.size(), unit.doors.size());
   std::vector<std::size_t> jams;
@@ -191,17 +196,19 @@ std::vector<stores_ui::Alarm> door_alarms(const sim::Unit& unit) {
     if (jammed(unit.doors[d])) jams.push_back(d);
   if (jams.empty()) return out;
 
-  // The rooms joined into groups through every door that is not jammed.
+  // The rooms joined into groups through every door the crew can pass: one
+  // standing open, or one that opens for them (whole, and not kept shut).
+  // A door without a state of its own yet passes nobody.
   const sim::NavGrid& grid = sim::crew::layout(v).hull;
   const std::uint32_t rooms = grid.room.empty() ? grid.piece_count : grid.room_count;
   Groups groups;
   groups.parent.resize(rooms);
   for (std::uint32_t r = 0; r < rooms; ++r) groups.parent[r] = r;
-  for (std::size_t d = 0; d < grid.door_rooms.size(); ++d) {
-    if (d < doors && jammed(unit.doors[d])) continue;
+  for (std::size_t d = 0; d < grid.door_rooms.size() && d < unit.doors.size(); ++d) {
+    if (!passable(unit.doors[d])) continue;
     const auto& list = grid.door_rooms[d];
-    for (std::size_t j = 0; j + 1 < list.size(); ++j)
-      if (list[j] < rooms && list[j + 1] < rooms) groups.join(list[j], list[j + 1]);
+    for (std::size_t j = 1; j < list.size(); ++j)
+      if (list.front() < rooms && list[j] < rooms) groups.join(list.front(), list[j]);
   }
   const auto group_at = [&](sim::Vec2 p) -> std::optional<std::uint32_t> {
     const std::size_t c = cell_of(grid, p);
@@ -243,8 +250,8 @@ std::vector<stores_ui::Alarm> door_alarms(const sim::Unit& unit) {
       }
     }
     if (cut_off) continue;
-    for (const std::size_t g : guns_fed_through(v, d))
-      out.push_back({label, fmt::format("the machines cannot pass it: the {} is loaded by hand", v.gun_name(g)),
+    if (const std::vector<std::size_t> fed = guns_fed_through(v, d); !fed.empty())
+      out.push_back({label, fmt::format("the machines cannot pass it: the {} is loaded by hand", v.gun_name(fed.front())),
                      AlarmLevel::Notice});
   }
   return out;

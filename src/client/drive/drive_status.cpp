@@ -57,12 +57,6 @@ std::string clock_text(double seconds) {
   return fmt::format("{}:{:02}", s / 60, s % 60);
 }
 
-std::string format_length(double metres) {
-  if (std::fabs(metres) < 0.9995) return fmt::format("{:.0f} mm", 1000.0 * metres);
-  if (std::fabs(metres) < 100.0) return fmt::format("{:.3f} m", metres);
-  return fmt::format("{:.0f} m", metres);
-}
-
 std::string calibre_text(double mm) {
   if (std::fabs(mm - std::round(mm)) <= 0.05) return fmt::format("{:.0f}", mm);
   return fmt::format("{:.1f}", mm);

@@ -119,8 +119,6 @@ double effect_of(double health, bool broken, double volume_lost);
 
 // Seconds as "{} s" below a minute, else "{}:{:02}" ("-" when not finite).
 std::string clock_text(double seconds);
-// Metres as "{:.0} mm" below 0.9995 m, "{:.3} m" below 100, else "{:.0} m".
-std::string format_length(double metres);
 // The calibre of a gun in a text: no decimals within 0.05 mm of a whole number, else one.
 std::string calibre_text(double mm);
 // A gun as the drive panel lists it: "{} {} mm: {}{}  ({} button)" with its

@@ -48,9 +48,9 @@ std::string metres(double v) {
 }
 
 std::string format_length(double v) {
-  if (v < 0.9995) return fmt::format("{} mm", std::llround(1000.0 * v));
-  if (v < 100.0) return fixed_no_negative_zero(v, 3) + " m";
-  return fmt::format("{} m", std::llround(v));
+  if (std::fabs(v) < 0.9995) return fixed_no_negative_zero(1000.0 * v, 0) + " mm";
+  if (std::fabs(v) < 100.0) return fixed_no_negative_zero(v, 3) + " m";
+  return fixed_no_negative_zero(v, 0) + " m";
 }
 
 double engine_size(double watts) {

@@ -21,9 +21,9 @@ std::string mass_text(double kg);
 // "{} m" with two decimals when the value is a whole number of centimetres
 // (within 1e-6 m), else with three.
 std::string metres(double metres);
-// A length as the tools report it: below 0.9995 m whole millimetres
-// ("750 mm"), below 100 m metres with three decimals ("1.500 m"), else
-// whole metres ("120 m").
+// A length as the tools and the drive report it, by its magnitude: below
+// 0.9995 m whole millimetres ("750 mm", "-20 mm"), below 100 m metres with
+// three decimals ("1.500 m"), else whole metres ("120 m").
 std::string format_length(double metres);
 
 // An engine's length along its axis for its power: the floor it takes is

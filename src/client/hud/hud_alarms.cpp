@@ -292,14 +292,16 @@ void automation_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
     const std::string gun = v.gun_name(g);
     const sim::Chain* live = g < u.automation.chains.size() && u.automation.chains[g] ? &*u.automation.chains[g] : nullptr;
     if (live && chain_reaches_breech(*live)) {
-      for (const sim::Link& link : live->links) {
+      // Any arm of the chain that stands for want of power stops the gun's
+      // loading, not only the first one.
+      const bool stalled = std::any_of(live->links.begin(), live->links.end(), [&](const sim::Link& link) {
         const auto* arm = std::get_if<sim::Link::Arm>(&link.value);
-        if (!arm || arm->arm >= u.automation.arms.size()) continue;
-        if (u.automation.arms[arm->arm].phase == sim::ArmPhase::stalled)
-          out.push_back({"NO POWER", fmt::format("the loader arms have stopped: nothing loads the {}", gun),
-                         AlarmLevel::Critical});
-        break;
-      }
+        return arm && arm->arm < u.automation.arms.size() &&
+               u.automation.arms[arm->arm].phase == sim::ArmPhase::stalled;
+      });
+      if (stalled)
+        out.push_back({"NO POWER", fmt::format("the loader arms have stopped: nothing loads the {}", gun),
+                       AlarmLevel::Critical});
       continue;
     }
     std::string title;

@@ -386,15 +386,16 @@ std::optional<Piece> guns_plate(Painter& painter, const Rect& screen, const Driv
 
 std::optional<Piece> crew_piece(Painter& painter, const Rect& screen, const sim::Unit& u) {
   if (u.crew_members.empty()) return std::nullopt;
+  // One dot per roster line, in the colour the roster gives its role.
   const std::vector<crew_ui::RosterLine> roster = crew_ui::roster(u);
   Row::Dots dots{"Crew", {}, "", muted};
   std::size_t alive = 0, hurt = 0;
-  for (const sim::CrewMember& m : u.crew_members) {
-    const bool dead = !(m.health > 0);
-    const bool wounded = !dead && m.health < 1;
+  for (const crew_ui::RosterLine& line : roster) {
+    const bool dead = !(line.health > 0);
+    const bool wounded = !dead && line.health < 1;
     alive += dead ? 0 : 1;
     hurt += wounded ? 1 : 0;
-    dots.dots.push_back({crew_ui::role_colour(m.role), dead, wounded});
+    dots.dots.push_back({crew_ui::role_colour(line.role), dead, wounded});
   }
   const std::size_t n = u.crew_members.size();
   dots.text = fmt::format("{} of {}", alive, n) + (hurt > 0 ? fmt::format(", {} hurt", hurt) : std::string());
@@ -429,8 +430,10 @@ std::optional<Piece> parts_plate(Painter& painter, const Rect& screen, const Dri
     list.push_back({a.name, a.health, a.broken ? 0.0 : 1.0, std::nullopt, a.broken, PartStatus::Arm});
   for (const sim::CartStatus& c : u.cart_statuses())
     list.push_back({c.rail, c.health, c.broken ? 0.0 : 1.0, std::nullopt, c.broken, PartStatus::Arm});
+  // A wheel's row works as far as its tyre holds air: a flat tyre on a whole
+  // wheel is damage.
   for (const stores_ui::StoreBar& w : wheels_ui::part_bars(u))
-    list.push_back({w.label, w.value, w.broken ? 0.0 : 1.0, std::nullopt, w.broken, PartStatus::Wheel});
+    list.push_back({w.label, w.value, w.fill, std::nullopt, w.broken, PartStatus::Wheel});
   const std::vector<sim::DoorStatus> doors = sim::door::statuses(u.doors, u.vehicle.doors, sim::DoorUserNames{});
   for (std::size_t d = 0; d < doors.size(); ++d) {
     if (!doors[d].broken && doors[d].health >= 0.9995) continue;

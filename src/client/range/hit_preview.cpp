@@ -170,6 +170,12 @@ Shown::Shown(sim::HitReport r, std::uint32_t n) : report(std::move(r)), number(n
   for (const sim::hit_report::PartDamage& d : h.parts)
     t->parts.push_back(d.time && !inconsistent ? progress(*d.time) : fallback);
   for (const sim::hit_report::CrewHarm& c : h.crew) {
+    // A report whose times do not match its pieces says nothing of when a
+    // piece passed anyone: its harms take the default, as its parts do.
+    if (inconsistent) {
+      t->crew.push_back(fallback);
+      continue;
+    }
     std::optional<double> best;
     const auto test = [&](sim::Vec2 a, sim::Vec2 b, double s0, double s1) {
       const sim::Vec2 ab = b - a;

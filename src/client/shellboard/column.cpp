@@ -29,6 +29,21 @@ void hover(std::string_view text, ImGuiHoveredFlags flags = 0) {
   }
 }
 
+// The explanation of the last item, open without the pointer on it: beside
+// the item on its right, or on its left where the screen has no room, and
+// level with it. In place of the item's hover text, which would open a
+// second one over it.
+void ground_pop_up(std::string_view text) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  const float wide = 30.0f * ImGui::GetFontSize() + 2.0f * ImGui::GetStyle().WindowPadding.x;
+  const bool right = b.x + 8.0f + wide <= ImGui::GetIO().DisplaySize.x;
+  ImGui::SetNextWindowPos({right ? b.x + 8.0f : a.x - 8.0f, (a.y + b.y) / 2}, ImGuiCond_Always,
+                          {right ? 0.0f : 1.0f, 0.5f});
+  ImGui::BeginTooltip();
+  ui::widgets::tooltip_paragraph(text);
+  ImGui::EndTooltip();
+}
+
 void tooltip_at_pointer(const std::string& text) {
   ImGui::BeginTooltip();
   ui::widgets::tooltip_paragraph(text);
@@ -355,14 +370,8 @@ void drawing_column(Board& b, float height) {
       row.place(checkbox_width("over the ground"));
       if (ImGui::Checkbox("over the ground", &batch.over_ground))
         sentence = fmt::format("Batch {}: {}", i + 1, batch.over_ground ? "aimed over the ground" : "thrown from the carrier");
-      hover(help_text(42));
-      if (i == 0 && ui.ground_tip) {
-        row.place(ImGui::CalcTextSize("(?)").x);
-        ImGui::TextDisabled("(?)");
-        ImGui::BeginTooltip();
-        ui::widgets::tooltip_paragraph(help_text(42));
-        ImGui::EndTooltip();
-      }
+      if (i == 0 && ui.ground_tip) ground_pop_up(help_text(42));
+      else hover(help_text(42));
       ImGui::PopID();
     }
   }

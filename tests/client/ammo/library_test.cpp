@@ -6,11 +6,15 @@
 
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ammo/fields.hpp"
+#include "client/ammo/window.hpp"
+#include "client/shellboard/drag.hpp"
 #include "client/app/app.hpp"
 #include "client/ui/scene.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/range/range.hpp"
 #include "sim/design/design.hpp"
+#include "sim/roster/designs.hpp"
+#include "sim/vehicle/vehicle.hpp"
 
 namespace ammo_library_test {
 
@@ -151,6 +155,98 @@ TEST(AmmoLibrary, RenameFollowsRacksAndDeleteNotes) {
     EXPECT_EQ(s.status, "Shell removed from the design: Mine long. Still loaded in rack '" +
                             s.editor.design.racks.front().name + "': see Problems");
   }
+}
+
+// The drawing board's setting names the racks an autoloaded gun of the
+// design draws from as its ready racks, whichever way the board's gun pick
+// finds that gun; a standard gun has none, and every other rack is a plain
+// one. The racks are the compiled vehicle's, each with the longest round it
+// takes.
+TEST(AmmoDrawing, TheSettingNamesTheAutoloadersReadyRacks) {
+  client::EditorState editor{sim::roster::medium_tank()};
+  const sim::Vehicle& v = editor.compiled.vehicle;
+  ASSERT_FALSE(v.guns.empty());
+  ASSERT_TRUE(std::holds_alternative<sim::Feed::Autoloader>(v.guns[0].gun.feed.value));
+  ASSERT_EQ(v.ready_racks.size(), v.guns.size());
+  ASSERT_EQ(v.ready_racks[0].size(), 1u);
+  const std::size_t ready = v.ready_racks[0][0];
+  RangeState range;
+  range.shell = stock("75 mm AP");
+  const std::string gun = v.gun_name(0);
+  const auto labels = [&](const client::shellboard::Setting& s) {
+    std::vector<std::string> out;
+    for (const auto& [label, longest] : s.racks) out.push_back(label);
+    return out;
+  };
+  std::vector<std::string> plain;
+  for (const sim::CompiledRack& r : v.racks) plain.push_back("rack '" + r.rack.name + "'");
+  std::vector<std::string> with_ready = plain;
+  with_ready[ready] = "ready rack '" + v.racks[ready].rack.name + "' (all the autoloader of " + gun + " loads from)";
+
+  ammo::AmmoUi ui;
+  using client::shellboard::GunPick;
+  const ammo::NamedGun drawn = ammo::gun_for(v, range.shell.caliber, std::nullopt);
+  ui.draw.gun_pick.value = GunPick::DesignGun{0};
+  const client::shellboard::Setting design_gun = ammo::drawing_setting(ui, range, editor, drawn);
+  EXPECT_EQ(labels(design_gun), with_ready);
+  EXPECT_EQ(design_gun.racks[ready].second,
+            std::max(v.racks[ready].rack.length, v.racks[ready].rack.width));
+  // A drag of the round's length is held where the ready rack stops taking it.
+  using client::shellboard::Value;
+  const client::shellboard::Handle length{{Value::Kind::Length},
+                                          {client::shellboard::Grab::Mode::Along, 20, 1, 0, 0}, {0, 0}, 9};
+  const auto drag = client::shellboard::Drag::begin(range.shell, {}, length, {0, 0}, design_gun, {});
+  ASSERT_TRUE(drag);
+  EXPECT_TRUE(std::ranges::any_of(drag->soft, [&](const client::shellboard::Limit& l) {
+    return l.text.starts_with(with_ready[ready] + " takes rounds up to ");
+  }));
+  ui.draw.gun_pick.value = GunPick::Range{};  // found as the vehicle's gun equal to gun_for's
+  EXPECT_EQ(labels(ammo::drawing_setting(ui, range, editor, drawn)), with_ready);
+  ui.draw.gun_pick.value = GunPick::DesignGun{7};  // no such gun: gun_for's again
+  EXPECT_EQ(labels(ammo::drawing_setting(ui, range, editor, drawn)), with_ready);
+  ui.draw.gun_pick.value = GunPick::Standard{};
+  EXPECT_EQ(labels(ammo::drawing_setting(ui, range, editor, drawn)), plain);
+}
+
+// A rack resize reports every rack of the design it names, and only once
+// the editor took the resized design.
+TEST(AmmoRacks, TheResizeSaysWhatTheCommitDid) {
+  client::EditorState editor{sim::Blueprint{}};
+  editor.load_sample(client::Sample::CasemateTank);
+  ASSERT_GE(editor.design.racks.size(), 2u);
+  const sim::AmmoRack& a = editor.design.racks[0];
+  const sim::AmmoRack& b = editor.design.racks[1];
+  const auto resize = [](const sim::AmmoRack& rack, std::size_t index, double length) {
+    client::RackResize z;
+    z.shell = "75 mm AP";
+    z.rack = index;
+    z.length = rack.length;
+    z.width = rack.width;
+    z.new_length = length;
+    z.new_width = rack.width;
+    z.new_pos = rack.pos;
+    return z;
+  };
+  ammo::AmmoUi ui;
+  std::string status = "before";
+  // The second rack is already that size: it is named all the same.
+  ui.draw.pending_resizes = std::vector<client::RackResize>{resize(a, 0, a.length + 0.2), resize(b, 1, b.length),
+                                                            resize(b, 9, 1.0)};
+  const std::uint64_t revision = editor.revision;
+  ammo::resize_racks(ui, editor, status);
+  EXPECT_FALSE(ui.draw.pending_resizes);
+  EXPECT_NE(editor.revision, revision);
+  EXPECT_EQ(status, "Resized racks '" + editor.design.racks[0].name + "', '" + editor.design.racks[1].name +
+                        "' to take the round");
+
+  // A resize the editor refuses (a length that is not a number) changes
+  // nothing and says nothing.
+  status = "before";
+  const sim::Blueprint kept = editor.design;
+  ui.draw.pending_resizes = std::vector<client::RackResize>{resize(editor.design.racks[0], 0, std::nan(""))};
+  ammo::resize_racks(ui, editor, status);
+  EXPECT_EQ(status, "before");
+  EXPECT_EQ(editor.design, kept);
 }
 
 TEST(AmmoTree, ActionsAndTheirUndoStep) {

@@ -78,29 +78,29 @@ TEST(ShellTree, ToolbarFollowsTheSelection) {
   EXPECT_EQ(tree_buttons(carrier, {1})[3].action, (Action{Action::Kind::Move, {1}, -1}));
 }
 
-// Rows 24 points high, 28 apart: a pane never shows a row cut at its
-// bottom, and bringing a row into view stops at a row's top edge.
-TEST(ShellTree, PaneShowsWholeRows) {
+// Rows 24 points high, 28 apart: a pane is as high as its rows need, up to
+// its most; one that scrolls is its most high where there is room, and never
+// lower than 100 points (or its most); bringing a row into view stops at a
+// row's top edge.
+TEST(ShellTree, PaneHeightAndItsFloorWhenItScrolls) {
   struct Case {
     std::size_t rows;
-    float most, height;
+    float most, available, height;
   };
   const std::vector<Case> cases{
-      {1, 96, 32},    // as high as the rows need, with 4 points to spare
-      {3, 96, 88},
-      {4, 96, 80},    // 3.4 rows would fit: 3 whole ones show
-      {9, 96, 80},
-      {5, 150, 144},
-      {6, 150, 136},  // 5 whole rows
+      {1, 96, 500, 32},    // as high as the rows need, with 4 points to spare
+      {3, 96, 500, 88},
+      {4, 96, 500, 96},    // 3.4 rows show: the cut one says there is more
+      {9, 96, 500, 96},
+      {9, 96, 40, 96},     // short of room, the Drawing tab's pane keeps its 96
+      {5, 150, 500, 144},
+      {6, 150, 500, 150},
+      {9, 150, 120, 120},  // short of room, the Fields tab's pane shrinks...
+      {9, 150, 60, 100},   // ...but not below 100
   };
-  for (const Case& c : cases) {
-    const float h = tree_pane_height(c.rows, 28, 4, c.most);
-    EXPECT_FLOAT_EQ(h, c.height) << c.rows << " rows, at most " << c.most;
-    EXPECT_LE(h, c.most);
-    // The bottom edge falls in the gap after a row, never inside one.
-    const float into_row = std::fmod(h, 28.0f);
-    EXPECT_TRUE(into_row == 0.0f || into_row >= 24.0f || h >= c.rows * 28.0f - 4.0f) << h;
-  }
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(tree_pane_height(c.rows, 28, 4, c.most, c.available), c.height)
+        << c.rows << " rows, at most " << c.most << ", " << c.available << " available";
   EXPECT_EQ(tree_scroll_to(0, 9, 3, 28), 0.0f);
   EXPECT_EQ(tree_scroll_to(4, 9, 3, 28), 3 * 28.0f);  // row 4 in the middle
   EXPECT_EQ(tree_scroll_to(8, 9, 3, 28), 6 * 28.0f);  // the last rows, not past them

@@ -364,4 +364,122 @@ TEST(AmmoApp, TheMenuSceneShowsTheOtherWaysOpen) {
   }
 }
 
+// The size in points a run of glyphs was drawn at, from its first letter's
+// height against the body font's own.
+float drawn_size(const std::vector<drawn_text::Glyph>& glyphs) {
+  const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+  const ImFontGlyph* g = font->FindGlyph(static_cast<ImWchar>(glyphs.front().c));
+  return (glyphs.front().y1 - glyphs.front().y0) / (g->Y1 - g->Y0) * font->FontSize;
+}
+
+AppFrames staged(std::string_view name) {
+  client::app::Screenshot shot;
+  shot.scene = client::scenes::Scene::parse(name);
+  return AppFrames(std::move(shot));
+}
+
+// The design's loading guns are named at 12.5 points.
+TEST(AmmoApp, TheLoadingGunsLineIsSmall) {
+  AppFrames f;
+  open_window(f);
+  f.frame();
+  const auto line = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Loads in: ");
+  ASSERT_TRUE(line);
+  EXPECT_NEAR(drawn_size(*line), 12.5f, 0.1f);
+}
+
+// A problem's row is a 12-point link naming the shell it is in, then the
+// checker's sentence as it stands: a sub-munition's sentence names the
+// sub-munitions it lies in, the pod's own name among them.
+TEST(AmmoApp, AProblemRowNamesItsShellBeforeTheSentence) {
+  AppFrames f = staged("ammo-fix-cluster");
+  for (int i = 0; i < 3; ++i) f.frame();
+  const auto problems = f.app->range.shell.problems_for({});
+  const auto in_pod = std::find_if(problems.begin(), problems.end(), [](const sim::Problem& p) {
+    return p.path == std::vector<std::size_t>{1};
+  });
+  ASSERT_NE(in_pod, problems.end());
+  ASSERT_EQ(in_pod->text.rfind("pod: ", 0), 0u) << in_pod->text;
+  const auto row = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "pod: " + in_pod->text);
+  ASSERT_TRUE(row) << in_pod->text;
+  EXPECT_NEAR(drawn_size(*row), 12.0f, 0.1f);
+}
+
+// With the pop-up asked for, the explanation of "over the ground" stands
+// open beside its check box, without a "(?)" mark.
+TEST(AmmoApp, TheOverTheGroundExplanationOpensBesideItsBox) {
+  AppFrames f = staged("shell-draw-tooltip");
+  for (int i = 0; i < 4; ++i) f.frame();
+  ASSERT_TRUE(f.app->ammo.draw.ground_tip);
+  const std::vector<drawn_text::Run> all = drawn_text::runs();
+  EXPECT_FALSE(drawn_text::find(all, "(?)"));
+  const auto box = std::find_if(all.begin(), all.end(), [](const drawn_text::Run& r) {
+    return r.text == "over the ground";  // the check box's own label
+  });
+  const auto first = drawn_text::find(all, "Aim the throw over the ground");
+  const auto last = drawn_text::find(all, "degrees ahead.");
+  ASSERT_NE(box, all.end());
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(last);
+  // Beside it on its right (the screen has room there), and level with it:
+  // its lines reach above and below the box.
+  const float box_mid = (box->y0 + box->y1) / 2;
+  EXPECT_GT(first->x0, box->x1);
+  EXPECT_LT(first->x0, box->x1 + 40.0f);
+  EXPECT_LT(first->y0, box_mid);
+  EXPECT_GT(last->y1, box_mid);
+}
+
+// Staging "ammo-fix-library" gives the editor a new design the way a new
+// design is made: a mount's range handle held on the old one is let go.
+TEST(AmmoApp, TheLibrarySceneLetsGoOfAHeldRangeHandle) {
+  AppFrames f;
+  f.frame();
+  ASSERT_FALSE(f.app->editor.design.mounts.empty());
+  f.app->editor.motion_drag = client::MotionDrag{0, {0.5, 0.5}};
+  const auto scene = client::scenes::Scene::parse("ammo-fix-library");
+  ASSERT_TRUE(scene);
+  f.app->stage_ammo_scene(*scene);
+  EXPECT_FALSE(f.app->editor.motion_drag);
+  EXPECT_EQ(f.app->editor.design.shells.size(), 4u);
+}
+
+// The Fields tab's body and fuse choices are drop-down menus: the closed
+// box shows the current choice, the entries show only once it is opened.
+TEST(AmmoApp, TheBodyAndFuseChoicesAreMenus) {
+  AppFrames f;
+  open_window(f);
+  for (const char* menu : {"body", "fuse"}) {
+    EXPECT_TRUE(item(f, menu)) << menu;
+    EXPECT_FALSE(item_starting(f, std::string(menu) + ":")) << menu;
+  }
+  EXPECT_TRUE(drawn_text::find("Solid shot"));
+  EXPECT_FALSE(drawn_text::find("Shaped charge"));
+  click(f, "body");
+  EXPECT_TRUE(item(f, "body:Shaped charge"));
+  EXPECT_TRUE(drawn_text::find("Shaped charge"));
+}
+
+// Undo after a fix and a field edit takes back the field edit first: the
+// fix stays, and Redo brings the edit back.
+TEST(AmmoApp, UndoTakesBackAFieldEditMadeAfterAFix) {
+  AppFrames f = staged("ammo-fix-filler");
+  for (int i = 0; i < 3; ++i) f.frame();
+  sim::ShellDesign& round = f.app->range.shell;
+  ASSERT_TRUE(f.app->ammo.fields_tab);
+  const auto fix = item_starting(f, "Fix: ");
+  ASSERT_TRUE(fix);
+  click(f, *fix);
+  const sim::ShellDesign fixed = round;
+  ASSERT_NE(fixed.wall, 0.04);
+  click(f, "nose");
+  click(f, "nose:blunt");
+  ASSERT_EQ(round.nose, sim::Nose::Blunt);
+  click(f, "Undo");
+  EXPECT_EQ(round, fixed);
+  click(f, "Redo");
+  EXPECT_EQ(round.nose, sim::Nose::Blunt);
+  EXPECT_EQ(round.wall, fixed.wall);
+}
+
 }  // namespace ammo_app_test

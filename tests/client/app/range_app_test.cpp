@@ -66,6 +66,28 @@ TEST(RangeApp, AimFirePlayAndComeBack) {
   EXPECT_EQ(range.shots.size(), 1u);
 }
 
+// Space fires, even while a shot plays back: it never pauses. P plays
+// and pauses.
+TEST(RangeApp, SpaceFiresAndPPlaysAndPauses) {
+  AppFrames f;
+  f.frame();
+  f.run("0 move 110 18\n1 press\n2 release\n3 move 600 400\n");
+  ASSERT_EQ(f.app->mode, Mode::Range);
+  client::range::RangeState& range = f.app->range;
+  range.keep_shots = true;
+  f.run("0 key Space\n");
+  f.frame();
+  ASSERT_EQ(range.shots.size(), 1u);
+  ASSERT_TRUE(range.playing);
+  f.run("0 key Space\n");
+  f.frame();
+  EXPECT_EQ(range.shots.size(), 2u);
+  EXPECT_TRUE(range.playing);
+  f.run("0 key P\n");
+  EXPECT_FALSE(range.playing);
+  EXPECT_EQ(range.shots.size(), 2u);
+}
+
 TEST(RangeApp, AChangedDesignDropsTheShotsAndARefusalFiresNothing) {
   AppFrames f;
   f.app->mode = Mode::Range;

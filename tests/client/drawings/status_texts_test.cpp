@@ -141,6 +141,65 @@ TEST(DoorAlarms, AJammedHatchOnTheRailLeavesTheGunToBeLoadedByHand) {
                                                            AlarmLevel::Notice}}));
 }
 
+// The crew pass a door that stands fully open or that opens for them (whole
+// and not kept shut); a door without a state yet passes nobody. Bulkhead
+// door 1 stands between two rooms, and bulkhead door 2 is the only other way
+// out of the one behind it.
+TEST(DoorAlarms, OnlyDoorsTheCrewCanPassJoinTheRooms) {
+  sim::Unit u = unit_of(behemoth());
+  u.doors[0].part.broken = true;  // "bulkhead door 1", shut, between rooms 6 and 7
+  const std::vector<Alarm> joined{{"DOOR 'BULKHEAD DOOR 1' JAMMED SHUT",
+                                   "a gunner, a loader, the commander and a spare cut off from a gunner, the driver, "
+                                   "a loader and a spare",
+                                   AlarmLevel::Critical}};
+  const std::vector<Alarm> alone{{"DOOR 'BULKHEAD DOOR 1' JAMMED SHUT",
+                                  "a gunner, the driver, a loader and a spare cut off from a spare",
+                                  AlarmLevel::Critical}};
+  EXPECT_EQ(doors_ui::door_alarms(u), joined);
+  // Kept shut, bulkhead door 2 leaves the room behind door 1 on its own...
+  u.doors[1].mode = sim::DoorMode::KeepClosed;
+  EXPECT_EQ(doors_ui::door_alarms(u), alone);
+  // ...unless it stands fully open.
+  u.doors[1].open = 1.0;
+  EXPECT_EQ(doors_ui::door_alarms(u), joined);
+  // A door the unit has no state for yet joins nothing.
+  sim::Unit fresh = unit_of(behemoth());
+  fresh.doors[0].part.broken = true;
+  fresh.doors.resize(1);
+  EXPECT_EQ(doors_ui::door_alarms(fresh), alone);
+}
+
+// A knocked-out unit's doors raise nothing.
+TEST(DoorAlarms, NoneForAKnockedOutUnit) {
+  sim::Unit u = unit_of(behemoth());
+  u.doors[0].part.broken = true;
+  ASSERT_FALSE(doors_ui::door_alarms(u).empty());
+  u.stores.burnt_out = true;
+  ASSERT_TRUE(u.is_knocked_out());
+  EXPECT_TRUE(doors_ui::door_alarms(u).empty());
+}
+
+// Two guns in the bow turret, both fed along the rail through the rail
+// hatch (the second gun stands where the first does; the design's problems
+// with that play no part here): the jammed hatch is one notice, naming the
+// first of them.
+TEST(DoorAlarms, OneNoticePerDoorNamingItsFirstGun) {
+  static const sim::Vehicle twin = [] {
+    sim::Blueprint d = sim::roster::boss::battleship();
+    d.racks.erase(d.racks.begin());
+    sim::Turret& bow = d.turrets[d.mounts[0].turret];
+    bow.guns.push_back(bow.guns.front());
+    return d.compile_vehicle();
+  }();
+  ASSERT_EQ(doors_ui::guns_fed_through(twin, 5), (std::vector<std::size_t>{0, 1}));
+  sim::Unit u = unit_of(twin);
+  u.doors[5].part.broken = true;
+  EXPECT_EQ(doors_ui::door_alarms(u),
+            (std::vector<Alarm>{{"Hatch 'rail hatch' jammed shut",
+                                 "the machines cannot pass it: the " + twin.gun_name(0) + " is loaded by hand",
+                                 AlarmLevel::Notice}}));
+}
+
 TEST(EngineOut, OnlyWhileTheEngineIsBackWithinAMinute) {
   sim::Unit u = unit_of(light_tank());
   EXPECT_FALSE(scrap_ui::engine_out_alarm(u));  // it runs

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "client/drive/drive_state.hpp"
+#include "client/editor/units.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/world/world.hpp"
 
@@ -22,9 +23,13 @@ TEST(DriveStatus, NumbersInTexts) {
   const std::pair<double, const char*> clocks[] = {
       {59.4, "59 s"}, {59.5, "1:00"}, {61.4, "1:01"}, {3599.6, "60:00"}, {-5.0, "0 s"}, {inf, "-"}};
   for (const auto& [s, text] : clocks) EXPECT_EQ(drive::clock_text(s), text) << s;
+  // One length text for the drive and the tools, by the length's magnitude:
+  // a negative length of metres is not written in millimetres, and a half
+  // millimetre that is exact in binary rounds to even.
   const std::pair<double, const char*> lengths[] = {
-      {0.5, "500 mm"}, {1.5, "1.500 m"}, {100.0, "100 m"}, {-0.02, "-20 mm"}, {0.9995, "1.000 m"}};
-  for (const auto& [m, text] : lengths) EXPECT_EQ(drive::format_length(m), text) << m;
+      {0.5, "500 mm"}, {1.5, "1.500 m"},   {100.0, "100 m"}, {-0.02, "-20 mm"}, {0.9995, "1.000 m"},
+      {-5.0, "-5.000 m"}, {-150.0, "-150 m"}, {0.0125, "12 mm"}, {-0.0001, "0 mm"}};
+  for (const auto& [m, text] : lengths) EXPECT_EQ(units::format_length(m), text) << m;
   EXPECT_EQ(drive::calibre_text(75.0), "75");
   EXPECT_EQ(drive::calibre_text(12.7), "12.7");
   EXPECT_EQ(drive::calibre_text(20.04), "20");

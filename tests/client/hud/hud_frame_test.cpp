@@ -19,6 +19,7 @@
 #include "client/hud/hit_piece.hpp"
 #include "client/range/hit_preview.hpp"
 #include "sim/core/utf8.hpp"
+#include "sim/automation/automation.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/fittings/running.hpp"
@@ -226,6 +227,35 @@ TEST(HudFrame, ABrokenArmOfTheLoadingChainIsAnAlarm) {
   ASSERT_FALSE(chain.empty());
   EXPECT_EQ(chain[0]->colour, hud_plate::amber);
   for (const auto* t : chain) EXPECT_LE(sim::utf8::count(t->text), 40u) << t->text;
+}
+
+// The rail casemate's gun is fed by the lift, the rail and the rammer: the
+// rammer standing for want of power stops the loading, though the lift
+// before it in the chain works.
+TEST(HudFrame, AnyArmOfTheChainStandingForWantOfPowerIsAnAlarm) {
+  static const sim::Vehicle rail = sim::samples::rail_casemate().compile_vehicle();
+  DriveState drive = DriveState::test_drive(rail, std::nullopt);
+  drive.quieten();
+  for (int i = 0; i < 30; ++i) drive.tick();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  ASSERT_FALSE(u.automation.chains.empty());
+  ASSERT_TRUE(u.automation.chains[0]);
+  std::vector<std::size_t> arms;
+  for (const sim::Link& l : u.automation.chains[0]->links)
+    if (const auto* a = std::get_if<sim::Link::Arm>(&l.value)) arms.push_back(a->arm);
+  ASSERT_EQ(arms, (std::vector<std::size_t>{0, 1}));
+  const auto no_power = [&] {
+    const std::vector<hud_plate::Alarm> alarms = collect_alarms(drive);
+    return std::count_if(alarms.begin(), alarms.end(), [&](const hud_plate::Alarm& a) {
+      return a.title == "NO POWER" &&
+             a.text == "the loader arms have stopped: nothing loads the " + rail.gun_name(0) &&
+             a.level == hud_plate::AlarmLevel::Critical;
+    });
+  };
+  EXPECT_EQ(no_power(), 0);
+  u.automation.arms[0].phase = sim::ArmPhase::picking;
+  u.automation.arms[1].phase = sim::ArmPhase::stalled;
+  EXPECT_EQ(no_power(), 1);
 }
 
 TEST(HudFrame, ObjectivePiecesOfABattleWithRules) {
@@ -482,6 +512,22 @@ TEST(HudFrame, RunningGearAlarmWeighsTheLoadAgainstWhatTheWheelsBear) {
   EXPECT_NE(flat->text.find(fmt::format("the wheels are overloaded: {:.1f} t on {:.1f} t", load / 1000, limit / 1000)),
             std::string::npos)
       << flat->text;
+}
+
+// A wheel's row works as far as its tyre holds air: a flat tyre on a whole
+// wheel reads by its air and is damage, so the Compact display lists it.
+TEST(HudFrame, AFlatTyreOnAWholeWheelIsDamage) {
+  const sim::Vehicle car = sim::samples::armoured_car().compile_vehicle();
+  DriveState drive = DriveState::test_drive(car, std::nullopt);
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  EXPECT_FALSE(any_contains(painted_texts(drive, Density::Compact), "Damage"));
+  u.wheels[0].pressure = 0.0;
+  u.wheels[0].holes = 0.01;
+  u.wheels[0].punctures = 1;
+  ASSERT_EQ(u.wheels[0].part.health, 1.0);
+  const std::vector<std::string> texts = painted_texts(drive, Density::Compact);
+  EXPECT_TRUE(any_contains(texts, "Damage"));
+  EXPECT_TRUE(any_contains(texts, "100% - 0% air"));
 }
 
 TEST(HudFrame, HolesOutOfTheCrewsReach) {

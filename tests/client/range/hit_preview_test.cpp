@@ -244,6 +244,31 @@ hp::Sight sight_of(const sim::World& w) {
   return s;
 }
 
+// A crew harm's progress is when a piece first passes near him; a report
+// whose pieces and piece times differ in number says nothing of when, and
+// its harms take the default, as its part damages do.
+TEST(HitPreviewModel, CrewHarmsOfAnInconsistentReportTakeTheDefault) {
+  sim::HitReport r = report(1.0);
+  hr::HitPath path;
+  path.pieces = {{{0, 0}, {2, 0}, false}, {{2, 0}, {4, 0}, true}};
+  path.times = {{1.0, 1.1}, {1.1, 1.3}};
+  path.stages = {hr::Stage{}};
+  path.stages.front().time = 1.0;
+  r.paths = {path};
+  hr::CrewHarm harm;
+  harm.pos = {3, 0.2};  // half way along the second piece
+  r.crew = {harm};
+  r.parts = {hr::PartDamage{}};
+  const hp::Shown timed(r, 1);
+  ASSERT_EQ(timed.timeline->crew.size(), 1u);
+  EXPECT_NEAR(timed.timeline->crew[0], 2.0 / 3.0, 1e-9);  // from 1/3 to 1, half way
+
+  r.paths[0].times.pop_back();
+  const hp::Shown inconsistent(r, 1);
+  EXPECT_EQ(inconsistent.timeline->parts, std::vector<double>{0.5});
+  EXPECT_EQ(inconsistent.timeline->crew, std::vector<double>{0.5});
+}
+
 TEST(HitPreviewModel, HitsCloseTogetherJoinOnePicture) {
   sim::World w = battle();
   Reports add{w};
