@@ -151,7 +151,7 @@ void TavroselApp::new_design() {
 
 void TavroselApp::load_sample(Sample sample) {
   replace_design(blueprint(sample));
-  status = fmt::format("Loaded sample: {}", label(sample));
+  status = fmt::format("Loaded sample: {}", sample_name(sample));
 }
 
 void TavroselApp::pick_tool(Tool t) {

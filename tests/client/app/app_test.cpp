@@ -83,7 +83,9 @@ TEST(App, TheMenuEndsWithTheStockVehicles) {
   const std::vector<Sample> menu = menu_samples();
   ASSERT_GT(menu.size(), plain_samples.size());
   a.load_sample(menu[plain_samples.size()]);
-  EXPECT_EQ(a.status, "Loaded sample: Enemy: Wasp scout car (tier 1)");
+  // The menu's label carries "Enemy:" and the tier; the status line names the vehicle alone.
+  EXPECT_EQ(label(menu[plain_samples.size()]), "Enemy: Wasp scout car (tier 1)");
+  EXPECT_EQ(a.status, "Loaded sample: Wasp scout car");
   EXPECT_EQ(a.editor.undo_stack.size(), 2u);
   EXPECT_FALSE(a.editor.design.mounts.empty());
   f.frame();  // the canvas draws the stock vehicle
