@@ -389,6 +389,8 @@ void TavroselApp::save_design() {
     status = fmt::format("Save failed: {}", saved.error());
     return;
   }
+  // The Career screen looks at the saved designs again at once.
+  career.needs_judging = true;
   status = fmt::format("Saved {}", saved->string());
 }
 
