@@ -170,7 +170,9 @@ std::string TavroselApp::part_status_text(Picked::Kind kind, std::size_t index) 
   return windows::part_status_text(editor.design, kind, index);
 }
 
-std::optional<std::string_view> TavroselApp::context_window() const { return windows::context_window(editor, tool); }
+std::optional<std::string_view> TavroselApp::context_window() const {
+  return windows::context_window(editor, tool, tools, designer.automation_panel);
+}
 
 windows::Context TavroselApp::designer_context(windows::Asked& asked) {
   return windows::Context{
