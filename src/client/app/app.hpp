@@ -410,12 +410,14 @@ class TavroselApp {
   void top_bar();
   // The widths of the top bar's groups of controls, left to right, as this
   // frame draws them, and the rows they take across the window.
-  std::vector<float> top_bar_groups() const;
-  std::size_t top_bar_rows() const;
+  std::vector<float> top_bar_groups();
+  std::size_t top_bar_rows();
   top_bar::Facts top_bar_facts() const;
   // The top bar's problems and cost summaries.
-  summaries::Text problems_summary() const;
-  summaries::Text cost_summary() const;
+  summaries::Text problems_summary();
+  // The budget the design is priced against: the career's, the player's own or the lobby's.
+  Target cost_target();
+  summaries::Text cost_summary();
   // One of the bar's first controls drawn (and the Bug menu's drop-down);
   // whether it was clicked. What a click does.
   bool top_bar_item(const top_bar::Item& item);
