@@ -67,6 +67,7 @@ void drive_lines(TavroselApp& app) {
   for (const std::string& w : d.warnings()) ui::widgets::text_wrapped(w);
   ImGui::PopStyleColor();
   ImGui::PopTextWrapPos();
+  ImGui::Separator();
   ImGui::Text("World time %.1f s", d.world->time);
   if (ImGui::Button("Back to design")) app.mode = Mode::Design;
 }
@@ -108,8 +109,8 @@ PanelRect TavroselApp::drive_panels(const Panels& panels) {
   const float y0 = top.pos.y + top.size.y;
   const float y1 = std::max(y0, panels.status.pos.y);
   if (begin_panel("##drive_side", {{x0, y0}, {side_width, y1 - y0}})) {
-    mp_ui::battle_chooser(mp, &editor.compiled.vehicle, price.breakdown.get(),
-                          editor.design.to_json(), status);
+    mp_ui::battle_chooser(mp, &editor.compiled.vehicle, price.breakdown.get(), editor.design.to_json(), status,
+                          faces.heading);
     // The rest scrolls, with a scroll bar when it is taller than the panel.
     if (ImGui::BeginChild("##drive_body", ImVec2(0, 0), false)) drive_panel();
     ImGui::EndChild();
