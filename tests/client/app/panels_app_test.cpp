@@ -1,8 +1,9 @@
 // The workplace panels and the designer windows as a player reads them,
-// from what whole frames of the application drew: the drive panel's order
-// and its line above the clock, the battle choice's heading and button, the
-// after-hit readout before and after a hit, the window that opens by itself
-// for a placement waiting for its click, and the doubled roles' Fix.
+// from what whole frames of the application drew: the drive panel's line
+// above the clock and its one scroll area, the battle choice's heading and
+// button, the mount sliders' ends, the after-hit readout before and after a
+// hit, the window that opens by itself for a placement waiting for its
+// click, and the doubled roles' Fix.
 #include "tests/client/app/app_fixtures.hpp"
 
 #include <algorithm>
@@ -155,6 +156,25 @@ TEST(FiringRangePanel, TheMountSliderSpansTheRoomOnEitherSide) {
     EXPECT_NEAR(angle, end, 1e-3);
     EXPECT_TRUE(t.contains(angle));
   }
+}
+
+// The Drive workplace's side panel is one scroll area: in a small window a
+// skirmish's start button, below its settings, is scrolled to.
+TEST(DrivePanel, TheBattleChoiceScrollsWithThePanel) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(a.mode, Mode::Drive);
+  a.mp.skirmish_chosen = true;
+  f.frame();
+  f.frame();
+  ASSERT_FALSE(exactly("Start the skirmish")) << "below the bottom at first";
+  a.side_scroll = 300.0f;
+  f.frame();
+  f.frame();
+  EXPECT_TRUE(exactly("Start the skirmish"));
 }
 
 // Before any hit the after-hit readout is its hint alone; after one it
