@@ -26,6 +26,8 @@
 #include "client/platform/spots.hpp"
 #include "client/windows/cost.hpp"
 #include "client/windows/problems_window.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/crew/layout.hpp"
 #include "sim/roster/table.hpp"
 
 namespace client::app {
