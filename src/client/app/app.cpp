@@ -3,6 +3,7 @@
 #include "client/ammo/window.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -109,7 +110,6 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     if (const auto* b = std::get_if<PveScene>(&screenshot->scene->value)) stage_pve_scene(*b);
     if (const auto* p = std::get_if<PlayScene>(&screenshot->scene->value)) stage_play_scene(*p);
   }
-  seen_revision = editor.revision;
   shown_mode = mode;
 }
 
@@ -151,7 +151,7 @@ void TavroselApp::new_design() {
 
 void TavroselApp::load_sample(Sample sample) {
   replace_design(blueprint(sample));
-  status = fmt::format("Loaded sample: {}", label(sample));
+  status = fmt::format("Loaded sample: {}", sample_name(sample));
 }
 
 void TavroselApp::pick_tool(Tool t) {
@@ -170,7 +170,9 @@ std::string TavroselApp::part_status_text(Picked::Kind kind, std::size_t index) 
   return windows::part_status_text(editor.design, kind, index);
 }
 
-std::optional<std::string_view> TavroselApp::context_window() const { return windows::context_window(editor, tool); }
+std::optional<std::string_view> TavroselApp::context_window() const {
+  return windows::context_window(editor, tool, tools, designer.automation_panel);
+}
 
 windows::Context TavroselApp::designer_context(windows::Asked& asked) {
   return windows::Context{
@@ -220,6 +222,15 @@ void TavroselApp::carry_out(windows::Context& c) {
   c.design_shown = mode == Mode::Design;
 }
 
+void TavroselApp::follow_design_change() {
+  if (editor.revision == seen_revision) return;
+  seen_revision = editor.revision;
+  range.clear();
+  range.wounds.clear();
+  range.armour.clear();
+  aftermath.reset();
+}
+
 void TavroselApp::refresh_price() {
   price.refresh(editor, editor.drag_start.has_value() || editor.dragging().has_value());
 }
@@ -243,35 +254,37 @@ void TavroselApp::ui(Shell& shell) {
   // screen is shown; a long frame advances it by a tenth of a second only.
   (void)mp.update(std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1));
   bench_step(shell);
-  // The career's card and mission follow the connection; the Career screen,
-  // while open, is the frame's one screen.
+  // What the multiplayer screens asked for: the designer ("Edit in the
+  // designer" of the change-tank window), the Replays list, a recording to
+  // watch.
+  if (std::exchange(mp.design_request, false) && mode != Mode::Design) mode = Mode::Design;
+  if (std::exchange(mp.replays_request, false)) replays_ui->show_list(mp.replays_dir());
+  if (mp.watch_request) replays_ui->watch(*std::exchange(mp.watch_request, std::nullopt));
+  // The career's card and mission follow the connection; its screen opens
+  // when another screen asks for it.
   career_upkeep(shell);
+  // The oldest automatic recordings go once per run (never in a picture
+  // run, which leaves the player's files as they are).
+  if (!std::exchange(pruned, true) && !screenshot)
+    auto_replay::prune(mp.replays_dir(), mp.remembered.replays.effective());
+  // One screen fills the window, first match wins: the Replays screen, the
+  // Career screen, the multiplayer screen; otherwise the workplace.
+  if (replays_frame(shell)) return;
   if (career.open) {
     career_screen(shell);
     options_frame(shell);
     run_screenshot(shell);
     return;
   }
-  // The oldest automatic recordings go once per run (never in a picture
-  // run, which leaves the player's files as they are).
-  if (!std::exchange(pruned, true) && !screenshot)
-    auto_replay::prune(mp.replays_dir(), mp.remembered.replays.effective());
-  if (replays_frame(shell)) return;
-  // "Edit in the designer" of the change-tank window.
-  if (std::exchange(mp.design_request, false) && mode != Mode::Design) mode = Mode::Design;
-  const bool multiplayer = multiplayer_shown();
-
-  const bool typing = ImGui::GetIO().WantTextInput;
-  // The match reads its own keys.
-  if (!typing && !multiplayer) handle_shortcuts(shell);
-  // A changed design never shows an old shot or keeps old damage.
-  if (editor.revision != seen_revision) {
-    seen_revision = editor.revision;
-    range.clear();
-    range.wounds.clear();
-    range.armour.clear();
-    aftermath.reset();
+  if (multiplayer_shown()) {
+    multiplayer_frame(shell);
+    return;
   }
+  // Lobby and match traffic shows without input while connected.
+  if (mp.client) shell.request_repaint_after(std::chrono::milliseconds(100));
+
+  if (!ImGui::GetIO().WantTextInput) handle_shortcuts(shell);
+  follow_design_change();
   if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value);
       m && m->gun >= editor.compiled.vehicle.guns.size())
     range.gun = {};
@@ -292,22 +305,9 @@ void TavroselApp::ui(Shell& shell) {
   if (price.revision != editor.revision) shell.request_repaint();  // the price follows the drag's end
 
   // The top bar takes a second row where one cannot hold it.
-  const Panels panels = layout_panels(multiplayer ? 1 : top_bar_rows());
-  if (begin_panel("##top_bar", panels.top)) {
-    if (multiplayer) mp_ui::top_bar(mp);
-    else top_bar();
-  }
+  const Panels panels = layout_panels(top_bar_rows());
+  if (begin_panel("##top_bar", panels.top)) top_bar();
   ImGui::End();
-  if (multiplayer) {
-    // A click on the window's bar that leaves it (back to the designer, the
-    // Replays screen) has handed the vehicle neutral controls: the match
-    // view, which would drive it with this frame's keys again, waits.
-    if (mp.showing && !mp.replays_request) multiplayer_screen(shell, panels);
-    bench_windows(shell);
-    options_frame(shell);
-    run_screenshot(shell);
-    return;
-  }
   // Leaving the Drive workplace ends the drive; a return starts a new one.
   if (shown_mode == Mode::Drive && mode != Mode::Drive) {
     drive.reset();
@@ -362,11 +362,20 @@ void TavroselApp::ui(Shell& shell) {
   run_screenshot(shell);
 }
 
+void TavroselApp::multiplayer_frame(Shell& shell) {
+  const Panels panels = layout_panels(1);
+  if (begin_panel("##top_bar", panels.top)) mp_ui::top_bar(mp);
+  ImGui::End();
+  // A click on the window's bar that leaves it (back to the designer, the
+  // Replays screen) has handed the vehicle neutral controls: the match
+  // view, which would drive it with this frame's keys again, waits.
+  if (mp.showing && !mp.replays_request) multiplayer_screen(shell, panels);
+  bench_windows(shell);
+  options_frame(shell);
+  run_screenshot(shell);
+}
+
 bool TavroselApp::replays_frame(Shell& shell) {
-  // A Replays button asked for the list; a recording the results window
-  // asked to watch opens the screen on it.
-  if (std::exchange(mp.replays_request, false)) replays_ui->show_list(mp.replays_dir());
-  if (mp.watch_request) replays_ui->watch(*std::exchange(mp.watch_request, std::nullopt));
   if (!replays_ui->open) return false;
   replay_ui::show(shell, *replays_ui, mp, faces);
   options_frame(shell);

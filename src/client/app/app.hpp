@@ -212,6 +212,9 @@ class TavroselApp {
   std::optional<sim::Vec2> scene_pointer;
   bool scene_holds_drag = false;
   std::uint64_t seen_revision = 0;       // the design revision the frame last reacted to
+  // A design changed since `seen_revision` drops the range's shots, its kept
+  // damage and the after-hit world, which belong to the design before.
+  void follow_design_change();
   bool mount_states_live = false;        // the Traverse tool turned the mounts; put back when it ends
   workplace::Tools tools;        // the canvas tools' half-done input and the placement requests
   std::vector<SizeChip> chips;   // the selected part's size labels, laid out this frame
@@ -320,8 +323,7 @@ class TavroselApp {
   // ---- The Replays screen (src/client/replays) ----
   std::unique_ptr<replays::ReplaysUi> replays_ui;  // never null
   bool pruned = false;  // the first frame pruned the automatic recordings
-  // The Replays screen's frame while it is open: the requests of other
-  // screens first; true when it drew the frame.
+  // The Replays screen's frame while it is open; true when it drew the frame.
   bool replays_frame(Shell& shell);
 
   // ---- The benchmark (bench_frame.cpp) ----
@@ -374,6 +376,8 @@ class TavroselApp {
   void ui(Shell& shell);
   // The multiplayer screen takes the window from the workplaces (mp_screen.cpp).
   bool multiplayer_shown() const;
+  // The frame while it does: the multiplayer header, the screen, the end of the frame.
+  void multiplayer_frame(Shell& shell);
   void multiplayer_screen(Shell& shell, const Panels& panels);
 
   // ---- What the controls do ----
@@ -415,12 +419,14 @@ class TavroselApp {
   void top_bar();
   // The widths of the top bar's groups of controls, left to right, as this
   // frame draws them, and the rows they take across the window.
-  std::vector<float> top_bar_groups() const;
-  std::size_t top_bar_rows() const;
+  std::vector<float> top_bar_groups();
+  std::size_t top_bar_rows();
   top_bar::Facts top_bar_facts() const;
   // The top bar's problems and cost summaries.
-  summaries::Text problems_summary() const;
-  summaries::Text cost_summary() const;
+  summaries::Text problems_summary();
+  // The budget the design is priced against: the career's, the player's own or the lobby's.
+  Target cost_target();
+  summaries::Text cost_summary();
   // One of the bar's first controls drawn (and the Bug menu's drop-down);
   // whether it was clicked. What a click does.
   bool top_bar_item(const top_bar::Item& item);

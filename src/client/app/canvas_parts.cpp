@@ -349,9 +349,12 @@ void TavroselApp::draw_parts(Painter& p, const PartsFrame& frame) {
 bool TavroselApp::crew_floor_shown() const {
   const EditorState& e = editor;
   if (mode != Mode::Design || !e.scope.is_hull() || !designer.view_aids.crew_floor) return false;
-  const bool station = e.station && *e.station < e.design.stations.size() && !e.part && !e.mount;
-  const bool door = e.part && e.part->first == FittingKind::Door;
-  return designer.windows.is_open("crew") || designer.open_crew_window || station || door || tools.placing_station.has_value();
+  // Any fitting waiting for the click that places it: where it may stand
+  // depends on where the crew walk.
+  const bool placing = tools.placing_station || tools.placing_store || tools.placing_engine || tools.placing_mount ||
+                       designer.automation_panel.placing_arm;
+  return designer.crew_window_shown || designer.open_crew_window || e.selected_station() || placing ||
+         e.selected_door();
 }
 
 void TavroselApp::refresh_floor_view(Shell& shell) {

@@ -48,12 +48,15 @@ void TavroselApp::career_upkeep(Shell& shell) {
   mp.career_card = career.card();
 
   // The mission in play: taken from a lobby's running match that plays one,
-  // forgotten without a connection, paid when the results arrive.
+  // forgotten without a connection, paid when the results arrive. On the
+  // private server of a mission played alone (the session the multiplayer
+  // state leaves with its screen) it is left again when the mission ends,
+  // also after "Play again".
   if (!career.playing && career.current && mp.client && mp.client->session && !mp.results) {
     if (const auto& named = mp.client->lobby.settings.career)
       if (auto mission = sim::career::missions::mission(named->mission)) {
         career.playing = std::move(*mission);
-        career.playing_alone = false;
+        career.playing_alone = mp.skirmish;
       }
   }
   if (career.playing) {

@@ -67,6 +67,7 @@ void drive_lines(TavroselApp& app) {
   for (const std::string& w : d.warnings()) ui::widgets::text_wrapped(w);
   ImGui::PopStyleColor();
   ImGui::PopTextWrapPos();
+  ImGui::Separator();
   ImGui::Text("World time %.1f s", d.world->time);
   if (ImGui::Button("Back to design")) app.mode = Mode::Design;
 }
@@ -108,10 +109,15 @@ PanelRect TavroselApp::drive_panels(const Panels& panels) {
   const float y0 = top.pos.y + top.size.y;
   const float y1 = std::max(y0, panels.status.pos.y);
   if (begin_panel("##drive_side", {{x0, y0}, {side_width, y1 - y0}})) {
-    mp_ui::battle_chooser(mp, &editor.compiled.vehicle, price.breakdown.get(),
-                          editor.design.to_json(), status);
-    // The rest scrolls, with a scroll bar when it is taller than the panel.
-    if (ImGui::BeginChild("##drive_body", ImVec2(0, 0), false)) drive_panel();
+    // One scroll area, with a scroll bar when it is taller than the panel:
+    // a skirmish's settings and its start button stay within reach in a
+    // small window.
+    if (ImGui::BeginChild("##drive_body", ImVec2(0, 0), false)) {
+      if (side_scroll) ImGui::SetScrollY(*side_scroll);
+      mp_ui::battle_chooser(mp, &editor.compiled.vehicle, price.breakdown.get(), editor.design.to_json(), status,
+                            faces.heading);
+      drive_panel();
+    }
     ImGui::EndChild();
   }
   ImGui::End();

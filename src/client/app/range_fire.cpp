@@ -79,6 +79,10 @@ void note_casualties(aftermath::Aftermath& after, const std::vector<double>& bef
 }  // namespace
 
 void TavroselApp::fire() {
+  // A shot fired right after a change of the design (a prepared scene
+  // loads its design, then fires) is of the new design: what the old one
+  // left goes first, not with the shot at the next frame.
+  follow_design_change();
   const sim::Vehicle& vehicle = editor.compiled.vehicle;
   const std::vector<double> angles = shown_mount_angles(editor);
   const sim::ShellDesign& round = range.shell;

@@ -20,10 +20,12 @@
 #include "client/drawings/doors_ui.hpp"
 #include "client/drawings/stores_ui.hpp"
 #include "client/drawings/wheels_ui.hpp"
+#include "client/drive/drive_status.hpp"
 #include "client/ammo/library.hpp"
 #include "client/ammo/rows.hpp"
 #include "client/rounds/ammo.hpp"
 #include "sim/automation/status.hpp"
+#include "sim/fittings/door_status.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
@@ -303,7 +305,6 @@ void TavroselApp::aftermath_panel() {
   if (!aftermath.world || aftermath.world->units.empty()) {
     hint("Hits on fuel tanks and racks play out here after each shot: leaks, fires the crew fight, rounds going "
          "off. The shell fired need not be in a rack.");
-    if (::client::windows::stores::aftermath_row(aftermath)) ::client::windows::stores::restock(status, aftermath);
     return;
   }
   const sim::World& world = *aftermath.world;
@@ -378,23 +379,27 @@ void TavroselApp::aftermath_panel() {
     else if (c.health < 0.995)
       coloured(Rgba::opaque(235, 190, 90), fmt::format("Rail '{}' damaged: {}%", c.rail, percent(c.health)));
   }
-  for (std::size_t d = 0; d < u.doors.size() && d < u.vehicle.doors.size(); ++d) {
-    const sim::DoorState& door = u.doors[d];
-    const std::string kind = doors_ui::capital(u.vehicle.doors[d].crew_fit ? "door" : "hatch");
-    const std::string& name = u.vehicle.doors[d].name;
-    if (door.part.broken)
-      coloured(Rgba::opaque(255, 100, 100),
-               fmt::format("{} '{}' jammed {}", kind, name, door.open >= 0.5 ? "open" : "shut"));
-    else if (door.part.health < 0.995)
-      coloured(Rgba::opaque(235, 190, 90), fmt::format("{} '{}' damaged: {}%", kind, name, percent(door.part.health)));
+  const std::vector<sim::DoorStatus> doors = sim::door::statuses(u.doors, u.vehicle.doors, sim::DoorUserNames{});
+  for (std::size_t d = 0; d < doors.size(); ++d) {
+    const sim::DoorStatus& door = doors[d];
+    const bool wall = d < u.vehicle.doors.size() && u.vehicle.doors[d].crew_fit;
+    const std::string kind = doors_ui::capital(wall ? "door" : "hatch");
+    // Jammed anywhere short of shut, it stands open.
+    if (door.broken)
+      coloured(Rgba::opaque(255, 100, 100), fmt::format("{} '{}' jammed {}", kind, door.name,
+                                                        door.look == sim::DoorLook::JammedOpen ? "open" : "shut"));
+    else if (door.health < 0.995)
+      coloured(Rgba::opaque(235, 190, 90), fmt::format("{} '{}' damaged: {}%", kind, door.name, percent(door.health)));
   }
-  for (const stores_ui::StoreBar& bar : wheels_ui::part_bars(u)) {
-    if (bar.kind == 3 || bar.kind == 4) continue;  // the arms and doors are told above
-    const std::string text =
-        bar.broken ? "broken" : fmt::format("{}% health, {}% intact", percent(bar.value), percent(bar.fill));
-    if (bar.broken) coloured(Rgba::opaque(255, 100, 100), fmt::format("{}: {}", doors_ui::capital(bar.label), text));
-    else if (bar.value < 0.995 || bar.fill < 0.995)
-      coloured(Rgba::opaque(235, 190, 90), fmt::format("{}: {}", doors_ui::capital(bar.label), text));
+  // The guns, engines and tracks, then the wheels with the air left in
+  // their tyres as what they still give.
+  std::vector<PartStatus> parts = drive::part_statuses(u);
+  for (const stores_ui::StoreBar& w : wheels_ui::part_bars(u))
+    parts.push_back({w.label, w.value, w.fill, std::nullopt, w.broken, PartStatus::Wheel});
+  for (const PartStatus& p : parts) {
+    const std::string line = fmt::format("{}: {}", doors_ui::capital(p.name), p.text());
+    if (p.broken) coloured(Rgba::opaque(255, 100, 100), line);
+    else if (p.health < 0.995 || p.effect < 0.995) coloured(Rgba::opaque(235, 190, 90), line);
   }
   const std::size_t from = aftermath.log.size() > 8 ? aftermath.log.size() - 8 : 0;
   for (std::size_t i = from; i < aftermath.log.size(); ++i) {

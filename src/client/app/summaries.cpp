@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -40,9 +41,10 @@ Text cost_label(double price, std::optional<std::uint32_t> budget) {
   return {fmt::format("{} cr", sim::cost::thousands(price)), over ? red : painter::Rgba::opaque(225, 215, 170)};
 }
 
-std::string cost_tooltip(double price, std::optional<std::uint32_t> budget) {
+std::string cost_tooltip(double price, const Target& target) {
+  const std::optional<std::uint32_t> budget = std::visit([](const auto& t) { return t.budget; }, target.value);
   if (!budget) return "What the design costs. Opens the Cost window.";
-  return fmt::format("What the design costs, against {}: {}. Opens the Cost window.", sim::cost::budget_text(budget),
+  return fmt::format("What the design costs, against {}: {}. Opens the Cost window.", target.text(),
                      standing(price, budget).text);
 }
 

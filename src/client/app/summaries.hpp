@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "client/editor/costing.hpp"
 #include "client/platform/painter.hpp"
 
 namespace client::app::summaries {
@@ -28,9 +29,10 @@ struct Standing {
 };
 Standing standing(double price, std::optional<std::uint32_t> budget);
 
-// The player's own budget as the target (no career, no lobby yet): the
-// label "{} cr" (red when over) and its tooltip.
+// The label "{} cr", red when over the budget, and its tooltip naming the
+// target ("{}, the lobby's budget", the player's own budget, "{}, the
+// career's budget") with the standing against it.
 Text cost_label(double price, std::optional<std::uint32_t> budget);
-std::string cost_tooltip(double price, std::optional<std::uint32_t> budget);
+std::string cost_tooltip(double price, const Target& target);
 
 }  // namespace client::app::summaries

@@ -24,6 +24,10 @@
 #include "client/ui/requests.hpp"
 #include "client/editor/journal.hpp"
 #include "client/platform/spots.hpp"
+#include "client/windows/cost.hpp"
+#include "client/windows/problems_window.hpp"
+#include "sim/automation/automation.hpp"
+#include "sim/crew/layout.hpp"
 #include "sim/roster/table.hpp"
 
 namespace client::app {
@@ -53,7 +57,7 @@ float name_field_width(std::string_view name) {
 
 }  // namespace
 
-std::vector<float> TavroselApp::top_bar_groups() const {
+std::vector<float> TavroselApp::top_bar_groups() {
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImFont* plain = ImGui::GetFont();
   const ImFont* strong = faces.strong ? faces.strong : plain;
@@ -88,7 +92,7 @@ std::vector<float> TavroselApp::top_bar_groups() const {
   return groups;
 }
 
-std::size_t TavroselApp::top_bar_rows() const {
+std::size_t TavroselApp::top_bar_rows() {
   // A separator is a line between two items' spacings.
   return top_bar::row_starts(top_bar_groups(), 2.0f * ImGui::GetStyle().ItemSpacing.x, row_width()).size();
 }
@@ -103,15 +107,28 @@ top_bar::Facts TavroselApp::top_bar_facts() const {
   return facts;
 }
 
-summaries::Text TavroselApp::problems_summary() const {
-  // Problems and notes of the server's admission, a career, the crew layout
-  // and the automation join these counts with their parts.
+summaries::Text TavroselApp::problems_summary() {
+  windows::Asked asked;
+  const windows::Context c = designer_context(asked);
   const auto& vehicle = editor.compiled.vehicle;
-  return summaries::problems(vehicle.issues.size() + career_locks().size(), vehicle.warnings.size());
+  // What a server would refuse, and what the career under its checks does
+  // not allow, are problems like the design's own.
+  const std::size_t problems =
+      vehicle.issues.size() + (windows::server_refusal(c) ? 1 : 0) + career_locks().size();
+  // The "Worth knowing" list of the Problems window, less the file's load notes.
+  std::size_t notes = vehicle.warnings.size() + editor.doubled_role_notes().size();
+  if (floor_view && floor_view->layout) notes += floor_view->layout->warnings.size();
+  if (designer.automation_panel.layout) notes += designer.automation_panel.layout->warnings.size();
+  return summaries::problems(problems, notes);
 }
 
-summaries::Text TavroselApp::cost_summary() const {
-  return summaries::cost_label(price.total, mp.remembered.design_budget);
+Target TavroselApp::cost_target() {
+  windows::Asked asked;
+  return windows::cost_target(designer_context(asked));
+}
+
+summaries::Text TavroselApp::cost_summary() {
+  return summaries::cost_label(price.total, windows::budget_of(cost_target()));
 }
 
 void TavroselApp::top_bar() {
@@ -247,7 +264,7 @@ void TavroselApp::top_bar() {
   if (price.breakdown) {
     ImGui::SameLine();
     const double total = price.total;
-    const std::optional<std::uint32_t> budget = mp.remembered.design_budget;
+    const Target target = cost_target();
     const summaries::Text cost = cost_summary();
     if (faces.strong) ImGui::PushFont(faces.strong);
     ImGui::PushStyleColor(ImGuiCol_Text, cost.colour.to_imgui());
@@ -255,7 +272,7 @@ void TavroselApp::top_bar() {
     spots::note("Cost summary");
     ImGui::PopStyleColor();
     if (faces.strong) ImGui::PopFont();
-    ui::widgets::tooltip(summaries::cost_tooltip(total, budget).c_str());
+    ui::widgets::tooltip(summaries::cost_tooltip(total, target).c_str());
     if (open_cost) designer.windows.show("cost");
   }
 }
@@ -389,6 +406,8 @@ void TavroselApp::save_design() {
     status = fmt::format("Save failed: {}", saved.error());
     return;
   }
+  // The Career screen looks at the saved designs again at once.
+  career.needs_judging = true;
   status = fmt::format("Saved {}", saved->string());
 }
 

@@ -18,8 +18,9 @@ tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
   if (driving) {
     const sim::Vec2 focus = drive->camera_focus();
     s.drive_position = tutorial::Point{focus.x, focus.y};
+    // The round of the first gun that has one ("-" marks a gun without).
     for (const GunStatus& gun : drive->guns())
-      if (gun.main) {
+      if (gun.round != "-") {
         s.loaded_round = gun.round;
         break;
       }

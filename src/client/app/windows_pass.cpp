@@ -26,16 +26,9 @@ bool listed(const std::vector<std::string>& ids, std::string_view id) {
 bool TavroselApp::windows_pass(bool button_held) {
   DesignerWindows& windows = designer.windows;
   // The windows' one-shot requests to show another window.
-  if (designer.automation_panel.open_window) {
-    windows.show("automation");
-    designer.automation_panel.open_window = false;
-  }
-  if (designer.open_crew_window) {
-    windows.show("crew");
-    designer.open_crew_window = false;
-  }
+  if (std::exchange(designer.open_crew_window, false)) windows.show("crew");
+  if (std::exchange(designer.automation_panel.open_window, false)) windows.show("automation");
   if (std::exchange(designer.fitting_tools.door_placed, false)) windows.show("doors");
-  designer.automation_panel.window_shown = windows.showing("automation");
   // The Automation window's copy of the layout, taken again after a change
   // once no drag is under way (finding a layout is slow; a drag never waits).
   if (!designer.automation_panel.layout || designer.automation_panel.layout_revision != editor.revision) {
@@ -185,6 +178,9 @@ bool TavroselApp::windows_pass(bool button_held) {
     if (!button_held) client::windows::remember_geometry(windows.layout, row.id, rect, collapsed);
   }
   windows.raise.clear();
+  // Read by the canvas and the panels of the next frame.
+  designer.crew_window_shown = windows.showing("crew");
+  designer.automation_panel.window_shown = windows.showing("automation");
   save_layout(windows, mp, button_held);
   return settling || designer.fix_search.busy();
 }

@@ -144,24 +144,27 @@ std::vector<GunStatus> DriveState::guns() const {
   return out;
 }
 
-std::vector<PartStatus> DriveState::part_bars() const {
+std::vector<PartStatus> drive::part_statuses(const sim::Unit& u) {
   std::vector<PartStatus> out;
-  const sim::Unit* u = shown();
-  if (!u) return out;
-  const sim::Vehicle& v = u->vehicle;
+  const sim::Vehicle& v = u.vehicle;
   auto row = [&](std::string name, const sim::Component& c, const sim::Part& part, std::uint8_t kind) {
-    out.push_back({std::move(name), c.health, drive::effect_of(c.health, c.broken, u->volume_lost(part)),
-                   u->holes_note(part), c.broken, kind});
+    out.push_back({std::move(name), c.health, drive::effect_of(c.health, c.broken, u.volume_lost(part)),
+                   u.holes_note(part), c.broken, kind});
   };
-  for (std::size_t g = 0; g < v.guns.size() && g < u->guns.size(); ++g)
-    row(v.gun_name(g), u->guns[g], sim::Part{sim::Part::Gun{static_cast<std::uint32_t>(g)}}, PartStatus::Gun);
-  for (std::size_t e = 0; e < v.engines.size() && e < u->engines.size(); ++e)
-    row(v.engines[e].name, u->engines[e], sim::Part{sim::Part::Engine{static_cast<std::uint32_t>(e)}},
+  for (std::size_t g = 0; g < v.guns.size() && g < u.guns.size(); ++g)
+    row(v.gun_name(g), u.guns[g], sim::Part{sim::Part::Gun{static_cast<std::uint32_t>(g)}}, PartStatus::Gun);
+  for (std::size_t e = 0; e < v.engines.size() && e < u.engines.size(); ++e)
+    row(v.engines[e].name, u.engines[e], sim::Part{sim::Part::Engine{static_cast<std::uint32_t>(e)}},
         PartStatus::Engine);
-  for (std::size_t t = 0; t < u->tracks.size(); ++t)
-    row(fmt::format("track {}", t + 1), u->tracks[t], sim::Part{sim::Part::Track{static_cast<std::uint32_t>(t)}},
+  for (std::size_t t = 0; t < u.tracks.size(); ++t)
+    row(fmt::format("track {}", t + 1), u.tracks[t], sim::Part{sim::Part::Track{static_cast<std::uint32_t>(t)}},
         PartStatus::Track);
   return out;
+}
+
+std::vector<PartStatus> DriveState::part_bars() const {
+  const sim::Unit* u = shown();
+  return u ? drive::part_statuses(*u) : std::vector<PartStatus>{};
 }
 
 std::vector<std::string> DriveState::warnings() const {

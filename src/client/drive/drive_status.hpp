@@ -16,8 +16,9 @@
 #include "sim/geom/geom.hpp"
 
 namespace sim {
+struct Unit;
 struct Vehicle;
-}
+}  // namespace sim
 
 namespace client {
 
@@ -125,6 +126,9 @@ std::string calibre_text(double mm);
 // mount, calibre, round, ", {}/{} in clip" for a clip of more than one
 // round, and "left" or "right".
 std::string gun_line(const GunStatus& gun);
+// The unit's guns, engines and tracks, each with its health and what it
+// still gives, in that order.
+std::vector<PartStatus> part_statuses(const sim::Unit& unit);
 
 }  // namespace drive
 }  // namespace client

@@ -177,6 +177,11 @@ std::string label(Sample sample) {
   return fmt::format("Enemy: {} (tier {})", e.name, e.tier);
 }
 
+std::string sample_name(Sample sample) {
+  if (const auto* plain = std::get_if<Sample::Plain>(&sample.value)) return std::string(plain_label(*plain));
+  return std::string(sim::roster::entry(std::get<sim::StockDesign>(sample.value)).name);
+}
+
 Blueprint blueprint(Sample sample) {
   if (const auto* plain = std::get_if<Sample::Plain>(&sample.value)) return plain_blueprint(*plain);
   return sim::roster::blueprint(std::get<sim::StockDesign>(sample.value));

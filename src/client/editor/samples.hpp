@@ -69,6 +69,9 @@ std::vector<Sample> menu_samples();
 
 // What the menu shows: "Plate (100 mm steel)", ..., "Enemy: {} (tier {})".
 std::string label(Sample sample);
+// What the status line names once it is loaded: a plain sample's label, a
+// stock design's display name alone.
+std::string sample_name(Sample sample);
 // The design of the sample, number for number the same on every call.
 sim::Blueprint blueprint(Sample sample);
 

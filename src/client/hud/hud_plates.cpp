@@ -102,11 +102,19 @@ Piece perf_piece(Painter& painter) {
                          s.hud_time, s.interface);
     piece.want.offer(Form::Full, {std::max(w1, hud_plate::text_width(painter, second, 11)) + 20, 44});
   }
-  piece.paint = [line, second, colour](Painter& p, const Rect& r, Form form) {
-    p.fill_rect({r.left, r.top}, {r.right, r.bottom}, 4, hud_plate::plate_fill);
-    p.text({r.left + 10, r.top + 4}, {}, 11, colour, hud_plate::clip_text(p, line, r.width() - 20, 11));
-    if (form == Form::Full && !second.empty())
-      p.text({r.left + 10, r.top + 24}, {}, 11, muted, hud_plate::clip_text(p, second, r.width() - 20, 11));
+  // A line on a plate of its own, as the corner read-out draws it: the
+  // text centred and cut 8 points short of either edge.
+  const auto plate = [](Painter& p, float top, float bottom, const Rect& r, Rgba tint, const std::string& text) {
+    p.fill_rect({r.left, top}, {r.right, bottom}, 5, hud_plate::plate_fill);
+    using painter::Across, painter::Down;
+    p.text({(r.left + r.right) / 2, (top + bottom) / 2}, {Across::Centre, Down::Centre}, 11, tint,
+           hud_plate::clip_text(p, text, r.width() - 16, 11));
+  };
+  piece.paint = [line, second, colour, plate](Painter& p, const Rect& r, Form form) {
+    if (form != Form::Full || second.empty()) return plate(p, r.top, r.bottom, r, colour, line);
+    const float middle = (r.top + r.bottom) / 2;
+    plate(p, r.top, middle, r, colour, line);
+    plate(p, middle, r.bottom, r, muted, second);
   };
   return piece;
 }

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/objective_settings.hpp"
@@ -214,8 +215,8 @@ void map_preview(const sim::Map& map, net::Mode mode, float side) {
 }
 
 void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cost::PriceBreakdown* price,
-                    const std::string& design_json, std::string& status) {
-  ImGui::TextUnformatted("Battle");
+                    const std::string& design_json, std::string& status, ImFont* heading) {
+  ui::widgets::heading_text("Battle", heading);
   if (ImGui::Selectable("Proving ground", !mp.skirmish_chosen, 0, ImGui::CalcTextSize("Proving ground")))
     mp.skirmish_chosen = false;
   ui::widgets::tooltip("Targets, test plates and one enemy gun");
@@ -281,7 +282,12 @@ void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cos
   ui::widgets::text_wrapped(about);
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
-  if (ImGui::Button("Start the skirmish")) status = battle_chooser::start(mp, design_json);
+  // The one button of the section, its text 16 points high.
+  const float scale = ImGui::GetCurrentWindow()->FontWindowScale;
+  ImGui::SetWindowFontScale(16.0f / ImGui::GetFontSize() * scale);
+  const bool start = ImGui::Button("Start the skirmish");
+  ImGui::SetWindowFontScale(scale);
+  if (start) status = battle_chooser::start(mp, design_json);
 }
 
 }  // namespace mp_ui

@@ -66,9 +66,9 @@ void paint(painter::Painter& p, painter::Point at, const sim::Map& map, net::Mod
 namespace mp_ui {
 
 // Draws the section (the Drive panel calls it every frame); `status` takes
-// the start's outcome.
+// the start's outcome. Its heading is in the `heading` face when given.
 void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cost::PriceBreakdown* price,
-                    const std::string& design_json, std::string& status);
+                    const std::string& design_json, std::string& status, ImFont* heading = nullptr);
 // The picture of a map taken from the layout, then its attribution line.
 void map_preview(const sim::Map& map, net::Mode mode, float side);
 // Before an entry of a map list: the map's place as a heading when it

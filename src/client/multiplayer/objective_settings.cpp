@@ -202,7 +202,8 @@ void waves_rows(std::uint32_t& waves, sim::Difficulty& difficulty) {
   row("Waves");
   if (waves > 0) {
     count_field("##waves", waves, 1, 99);
-    ImGui::SameLine();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    beside_or_below(ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize("endless").x);
   }
   bool endless = waves == 0;
   if (ImGui::Checkbox("endless", &endless)) waves = endless_waves(endless);

@@ -29,7 +29,7 @@ struct Point {
 struct Snapshot {
   std::optional<Point> drive_position;  // the drive camera's focus, in a running drive only
   std::string range_shell;              // the firing range's round
-  std::string loaded_round;             // in a drive: the first main gun's round ("-": none)
+  std::string loaded_round;             // in a drive: the round of the first gun that has one; empty when none has
   std::uint64_t lines = 0;              // lines and arcs of the drawing
   std::uint64_t regions = 0;            // closed regions
   std::uint64_t painted = 0;

@@ -74,7 +74,20 @@ std::string part_status_text(const sim::Blueprint& d, Picked::Kind kind, std::si
   return {};
 }
 
-std::optional<std::string_view> context_window(const EditorState& editor, Tool tool) {
+std::optional<std::string_view> context_window(const EditorState& editor, Tool tool, const workplace::Tools& tools,
+                                               const AutomationPanel& automation) {
+  // A placement waiting for its click, or the Automation window's input,
+  // comes before what is picked.
+  if (tools.placing_station) return "crew";
+  if (!automation.idle()) return "automation";
+  if (tools.placing_store) return "stores";
+  if (const auto picked = editor.picked(); picked && picked->kind == Picked::Kind::ScrapBin) return "stores";
+  if (tools.placing_engine) return "engines";
+  if (tools.placing_mount) return "mounts";
+  return picked_window(editor, tool);
+}
+
+std::optional<std::string_view> picked_window(const EditorState& editor, Tool tool) {
   if (const auto picked = editor.picked()) {
     using K = Picked::Kind;
     switch (picked->kind) {

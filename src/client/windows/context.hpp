@@ -62,6 +62,7 @@ struct DesignerState {
   std::shared_ptr<const sim::CrewLayout> kept_crew;
   std::uint64_t kept_crew_revision = 0;
   bool open_crew_window = false;  // a one-shot request: the frame opens the Crew window
+  bool crew_window_shown = false;  // set by the frame after the windows: the Crew window is showing
   // The crew station tool's preview of this frame: the role waiting and where it would stand.
   std::optional<crew::StationPreview> station_preview;
   std::optional<ServerCheck> server_check;
@@ -118,7 +119,13 @@ void pick_tool(Context& c, Tool t);
 void show_subject(Context& c, const sim::Subject& subject, std::optional<sim::Vec2> at);
 // The status line of a picked door or wheel; empty for anything else.
 std::string part_status_text(const sim::Blueprint& design, Picked::Kind kind, std::size_t index);
-// The designer window that fits what is being edited, if any.
-std::optional<std::string_view> context_window(const EditorState& editor, Tool tool);
+// The designer window that fits what is being edited, if any: the one of
+// a placement waiting for its click or of the Automation window's input,
+// else `picked_window`.
+std::optional<std::string_view> context_window(const EditorState& editor, Tool tool, const workplace::Tools& tools,
+                                               const AutomationPanel& automation);
+// The window that holds the fields of what is picked, else the one of the
+// active tool ("inspector" for a live selection).
+std::optional<std::string_view> picked_window(const EditorState& editor, Tool tool);
 
 }  // namespace client::windows

@@ -173,7 +173,7 @@ void rectangle_contents(Context& c) {
 
 std::string window_hint(const Context& c) {
   const std::string status = workplace::selection_status(c.editor);
-  if (const std::optional<std::string_view> id = context_window(c.editor, c.tool))
+  if (const std::optional<std::string_view> id = picked_window(c.editor, c.tool))
     if (const client::windows::Row* row = client::windows::row(*id))
       return fmt::format("{}: its fields are in the {} window", status, row->title);
   return status;

@@ -9,6 +9,7 @@
 
 #include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
+#include "client/editor/crew_roles.hpp"
 #include "client/editor/rack_fix.hpp"
 #include "client/windows/fix_search.hpp"
 #include "client/windows/problems.hpp"
@@ -399,10 +400,8 @@ void warnings_list(Context& c) {
   for (std::size_t k = 0; k < doubled.size(); ++k) {
     ImGui::PushID(static_cast<int>(3000 + k));
     w::FlowRow row;
-    if (row.button("Fix", "doubled_fix", "Make the extra stations spares (one undo step)")) {
-      const std::size_t made = e.make_spares();
-      if (made > 0) c.status = fmt::format("Fixed: {} station{} made spare", made, made == 1 ? "" : "s");
-    }
+    if (row.button("Fix", "doubled_fix", "Make the extra stations spares (one undo step)"))
+      c.status = crew_roles::spares_text(e.make_spares());
     row.text(fmt::format("- Crew: {}", doubled[k]), w::amber);
     ImGui::PopID();
   }

@@ -11,7 +11,7 @@ void replace_design(Staging& s, sim::Blueprint next) {
 
 void load_sample(Staging& s, Sample sample) {
   replace_design(s, blueprint(sample));
-  s.c.status = fmt::format("Loaded sample: {}", label(sample));
+  s.c.status = fmt::format("Loaded sample: {}", sample_name(sample));
 }
 
 }  // namespace client::windows

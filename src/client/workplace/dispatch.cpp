@@ -397,6 +397,11 @@ void take_design(EditorState& editor, Tools& tools, sim::Blueprint next) {
   editor.select_picked(std::nullopt);
   tools.clear_pending();
   tools.size_ui.cancel();
+  // "Mount again" would place another mount of a turret the old design had.
+  if (tools.mount_design) {
+    tools.placing_mount = false;
+    tools.mount_design.reset();
+  }
 }
 
 void dimension_click(Desk d, const std::optional<SketchPick>& hover, sim::Vec2 point) {

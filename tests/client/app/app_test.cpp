@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "client/editor/journal.hpp"
 #include "client/ui/perf.hpp"
@@ -83,7 +84,9 @@ TEST(App, TheMenuEndsWithTheStockVehicles) {
   const std::vector<Sample> menu = menu_samples();
   ASSERT_GT(menu.size(), plain_samples.size());
   a.load_sample(menu[plain_samples.size()]);
-  EXPECT_EQ(a.status, "Loaded sample: Enemy: Wasp scout car (tier 1)");
+  // The menu's label carries "Enemy:" and the tier; the status line names the vehicle alone.
+  EXPECT_EQ(label(menu[plain_samples.size()]), "Enemy: Wasp scout car (tier 1)");
+  EXPECT_EQ(a.status, "Loaded sample: Wasp scout car");
   EXPECT_EQ(a.editor.undo_stack.size(), 2u);
   EXPECT_FALSE(a.editor.design.mounts.empty());
   f.frame();  // the canvas draws the stock vehicle
@@ -121,6 +124,50 @@ TEST(App, SavingAndLoadingThroughTheStatusLine) {
   EXPECT_EQ(a.editor.design.name, name);
   a.load_design({"gone", "gone.json"});
   EXPECT_EQ(a.status.rfind("Load failed: cannot read ", 0), 0u) << a.status;
+}
+
+// A saved design is one more for the Career screen to judge at once; a
+// save that failed is not.
+TEST(App, ASaveAsksTheCareerToJudgeTheDesignsAgain) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  a.career.needs_judging = false;
+  a.save_design();
+  ASSERT_EQ(a.status.rfind("Saved ", 0), 0u) << a.status;
+  EXPECT_TRUE(a.career.needs_judging);
+  a.career.needs_judging = false;
+  { std::ofstream(f.folder.path / "not a folder") << "x"; }
+  a.designs_dir = f.folder.path / "not a folder" / "designs";
+  a.save_design();
+  ASSERT_EQ(a.status.rfind("Save failed: ", 0), 0u) << a.status;
+  EXPECT_FALSE(a.career.needs_judging);
+}
+
+// New, Load and the samples replace the design: a pending "Mount again",
+// which would place another mount of one of the old design's turrets, ends
+// with it; a new mount waiting to be placed stays.
+TEST(App, ReplacingTheDesignEndsAMountAgain) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  a.save_design();
+  const auto entries = editor::list_designs(a.designs_dir);
+  ASSERT_EQ(entries.size(), 1u);
+  const std::vector<std::pair<std::string_view, std::function<void()>>> replacements{
+      {"New", [&] { a.new_design(); }},
+      {"Load", [&] { a.load_design(entries[0]); }},
+      {"Samples", [&] { a.load_sample(Sample::WedgeTank); }},
+  };
+  for (const auto& [name, replace] : replacements) {
+    a.tools.placing_mount = true;
+    a.tools.mount_design = 0;
+    replace();
+    EXPECT_FALSE(a.tools.placing_mount) << name;
+    EXPECT_FALSE(a.tools.mount_design) << name;
+    a.tools.placing_mount = true;
+    replace();
+    EXPECT_TRUE(a.tools.placing_mount) << name << ": a new mount";
+    a.tools.placing_mount = false;
+  }
 }
 
 TEST(App, NamesAreNeverFormatStrings) {

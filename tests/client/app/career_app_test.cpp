@@ -188,5 +188,36 @@ TEST(CareerApp, ANewCareerWinsItsFirstMissionAndKeepsItsResearch) {
   EXPECT_EQ(f.app->career.page, Page::Missions);
 }
 
+// A mission taken from the running match of the game's own private server
+// (as after "Play again" there) is one played alone: the server is left
+// when it ends, as it is after the first.
+TEST(CareerApp, AMissionOnTheOwnPrivateServerIsLeftWhenItEnds) {
+  CareerFrames f;
+  f.frame();
+  f.click("Career");
+  const ImVec2 field = f.at("new career name");
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 text Ace\n4 key Enter\n5 mods\n", field.x, field.y));
+  ASSERT_TRUE(f.app->career.current);
+  for (int i = 0; i < 5 && f.app->career.choices.empty(); ++i) f.frame();
+  ASSERT_NE(f.app->career.chosen_fit(), nullptr);
+  f.click("Play alone");
+  ASSERT_TRUE(f.app->mp.client) << f.app->career.message.value_or("");
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (!f.app->mp.client->session && Clock::now() < deadline) {
+    f.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(f.app->mp.client->session) << match_state(*f.app);
+
+  // The mission in play forgotten, as between two matches: the next frame
+  // takes it from the lobby again.
+  f.app->career.playing.reset();
+  f.app->career.playing_alone = false;
+  f.frame();
+  ASSERT_TRUE(f.app->career.playing);
+  EXPECT_EQ(f.app->career.playing->id, "m01");
+  EXPECT_TRUE(f.app->career.playing_alone);
+}
+
 }  // namespace career_app_test
 }  // namespace client::app

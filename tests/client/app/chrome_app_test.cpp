@@ -18,7 +18,9 @@
 #include "client/drive/drive_state.hpp"
 #include "client/platform/spots.hpp"
 #include "client/replays/replays_ui.hpp"
+#include "sim/career/career.hpp"
 #include "tests/client/app/drive_steps.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace client::app {
 namespace chrome_app_test {
@@ -258,6 +260,111 @@ TEST(PerfMeter, DriveShowsTheTickFigure) {
   for (int i = 0; i < 62; ++i) f.frame();
   EXPECT_FALSE(perf::snapshot(perf::meter()).sim);
   EXPECT_EQ(perf::snapshot(perf::meter()).line().find("sim"), std::string::npos);
+}
+
+// The text of the top bar's problems summary as the frame drew it: what
+// follows the Windows menu on its line.
+std::string problems_text() {
+  const ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
+  if (!bar) return {};
+  for (const drawn_text::Run& r : drawn_text::runs(*bar->DrawList)) {
+    const std::size_t at = r.text.find("Windows");
+    if (r.text.find("problem") == std::string::npos || at == std::string::npos) continue;
+    const std::size_t from = r.text.find_first_not_of(' ', at + std::string_view("Windows").size());
+    return from == std::string::npos ? std::string() : r.text.substr(from);
+  }
+  return {};
+}
+
+// The problems count takes in what a server would refuse; the notes, the
+// stations that double a role. Both as the top bar shows them.
+TEST(TopBar, TheSummaryCountsTheServersRefusalAndTheDoubledRoles) {
+  ChromeFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  f.frame();
+  ASSERT_EQ(problems_text(), "No problems");
+
+  // Two drivers: only one can drive, the other stands by.
+  sim::Blueprint doubled = a.editor.design;
+  ASSERT_GE(doubled.stations.size(), 2u);
+  doubled.stations[0].role = sim::CrewRole{sim::CrewRole::Driver{}};
+  doubled.stations[1].role = sim::CrewRole{sim::CrewRole::Driver{}};
+  a.editor.commit(doubled);
+  ASSERT_EQ(a.editor.doubled_role_notes().size(), 1u);
+  f.frame();
+  f.frame();
+  EXPECT_EQ(problems_text(), "No problems, 1 note");
+
+  // A paint of a material no server knows: the design is sound, a match
+  // would refuse it.
+  sim::Blueprint homemade = a.editor.design;
+  ASSERT_FALSE(homemade.paints.empty());
+  const std::size_t used = homemade.paints.front().material.value;
+  ASSERT_GT(used, 0u);
+  homemade.materials.materials[used].name = "Homemade steel";
+  a.editor.commit(homemade);
+  f.frame();
+  f.frame();
+  ASSERT_TRUE(a.editor.compiled.vehicle.issues.empty());
+  EXPECT_EQ(problems_text(), "1 problem, 1 note");
+}
+
+// Under a career whose checks are on, the cost is measured against the
+// career's budget, and the pointer on it says so.
+TEST(TopBar, TheCostStandsAgainstTheCareersBudget) {
+  ChromeFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  const std::string own = f.tip_over("Cost summary");
+  EXPECT_TRUE(own.starts_with("What the design costs, against Medium (40,000 cr): ")) << own;
+  sim::Career career;
+  career.name = "Ace";
+  a.career.current = career;
+  a.career.checks = true;
+  const std::string tip = f.tip_over("Cost summary");
+  EXPECT_TRUE(tip.starts_with("What the design costs, against ")) << tip;
+  EXPECT_NE(tip.find(", the career's budget: "), std::string::npos) << tip;
+}
+
+// The crew floor is shaded, and its button lit, while the Crew window
+// shows (not while it lies collapsed) and while any fitting waits to be
+// placed.
+TEST(ToolStrip, TheCrewFloorFollowsTheCrewWindowAndEveryPlacement) {
+  ChromeFrames f;
+  TavroselApp& a = *f.app;
+  a.designer.view_aids.crew_floor = true;
+  f.frame();
+  ASSERT_FALSE(a.crew_floor_shown());
+  a.designer.windows.show("crew");
+  f.frame();
+  f.frame();
+  EXPECT_TRUE(a.crew_floor_shown());
+  // A click on the arrow at the left of its title bar folds the window up.
+  const ImGuiWindow* crew = nullptr;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find("##designer_window_crew_") != std::string_view::npos &&
+        std::string_view(w->Name).find("/##body") == std::string_view::npos)
+      crew = w;
+  ASSERT_NE(crew, nullptr);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float x = crew->Pos.x + style.FramePadding.x + ImGui::GetFontSize() * 0.5f;
+  const float y = crew->Pos.y + crew->TitleBarHeight() * 0.5f;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", x, y));
+  f.frame();
+  ASSERT_TRUE(a.designer.windows.is_open("crew"));
+  ASSERT_FALSE(a.designer.windows.showing("crew"));
+  EXPECT_FALSE(a.crew_floor_shown()) << "folded up, the window shows nothing of the crew";
+  a.designer.windows.close("crew");
+  f.frame();
+  ASSERT_FALSE(a.crew_floor_shown());
+  a.tools.placing_store = StoreKind::Rack;
+  f.frame();
+  EXPECT_TRUE(a.crew_floor_shown()) << "a rack waiting to be placed";
+  a.tools.placing_store.reset();
+  a.tools.placing_engine = true;
+  f.frame();
+  EXPECT_TRUE(a.crew_floor_shown()) << "an engine waiting to be placed";
 }
 
 }  // namespace chrome_app_test

@@ -38,8 +38,9 @@ struct Window {
   app::TavroselApp& a() { return *frames.app; }
 
   // The sample with every fitting overlay on: the crew and automation
-  // windows open but folded (they turn the floor and the reach on), every
-  // other window closed, the turning circle asked for, the first arm picked.
+  // windows open but folded, every other window closed, a crew station
+  // waiting to be placed (it turns the floor on), the turning circle asked
+  // for, the first arm picked.
   void show(Sample sample) {
     a().load_sample(sample);
     for (const client::windows::Row& row : client::windows::table()) a().designer.windows.close(row.id);
@@ -47,6 +48,7 @@ struct Window {
       a().designer.windows.show(id);
       a().designer.windows.layout.windows[std::string(id)].collapsed = true;
     }
+    a().tools.placing_station = sim::CrewRole{sim::CrewRole::Spare{}};
     a().designer.view_aids.turning_circle = true;
     if (!a().editor.design.arms.empty()) a().editor.part = std::pair{FittingKind::Arm, std::size_t{0}};
     a().fit_view_requested = true;

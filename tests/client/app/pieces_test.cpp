@@ -157,9 +157,16 @@ TEST(Summaries, ProblemsAndCost) {
   EXPECT_EQ(summaries::cost_label(41234.6, 40000u).text, "41,235 cr");
   EXPECT_EQ(summaries::cost_label(41234.6, 40000u).colour, painter::Rgba::opaque(255, 100, 100));
   EXPECT_EQ(summaries::cost_label(100, std::nullopt).colour, painter::Rgba::opaque(225, 215, 170));
-  EXPECT_EQ(summaries::cost_tooltip(100, std::nullopt), "What the design costs. Opens the Cost window.");
-  EXPECT_EQ(summaries::cost_tooltip(41234.6, 40000u),
+  EXPECT_EQ(summaries::cost_tooltip(100, Target{Target::Own{}}), "What the design costs. Opens the Cost window.");
+  EXPECT_EQ(summaries::cost_tooltip(100, Target{Target::Lobby{}}), "What the design costs. Opens the Cost window.");
+  EXPECT_EQ(summaries::cost_tooltip(41234.6, Target{Target::Own{40000u}}),
             "What the design costs, against Medium (40,000 cr): 1,235 cr over. Opens the Cost window.");
+  EXPECT_EQ(summaries::cost_tooltip(41234.6, Target{Target::Lobby{40000u}}),
+            "What the design costs, against Medium (40,000 cr), the lobby's budget: 1,235 cr over. Opens the Cost "
+            "window.");
+  EXPECT_EQ(summaries::cost_tooltip(30000, Target{Target::Career{45000u}}),
+            "What the design costs, against 45,000 cr, the career's budget: 15,000 cr left (67 % used). Opens the "
+            "Cost window.");
 }
 
 TEST(Meter, ColoursOfTheReadOut) {

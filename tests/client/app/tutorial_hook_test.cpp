@@ -3,12 +3,16 @@
 // headless shell, each step's test turning true as the player does it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
+#include "client/drive/drive_state.hpp"
 #include "client/ui/requests.hpp"
 #include "client/platform/spots.hpp"
 #include "client/settings/settings_file.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
+#include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
 using namespace client;
@@ -158,4 +162,32 @@ TEST(TutorialHook, ANewPlayerFollowsTheFirstTwoChapters) {
   EXPECT_EQ(tutorial_ui::chapter_mark(f.app->tutorial, 1), tutorial_ui::Mark::Done);
   // Every step was written as it was done.
   EXPECT_NE(f.settings_text().find("\"current\": \"to_design\""), std::string::npos);
+}
+
+// In a drive the tutorial reads the round of the first gun that has one,
+// whichever button fires it: with the main guns' rounds taken away, the
+// machine gun's round is the one read.
+TEST(TutorialHook, TheDriveRoundIsTheFirstGunThatHasOne) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  a.load_sample(Sample::TwinGunCarrier);
+  f.frame();
+  a.enter_drive();
+  ASSERT_TRUE(a.drive);
+  f.frame();
+  DriveState& d = *a.drive;
+  sim::Unit& u = d.world->units[d.shown_unit()];
+  const std::vector<GunStatus> before = d.guns();
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(a.tutorial_snapshot().loaded_round, before.front().round);
+  for (const GunStatus& g : before)
+    if (g.main) u.shells[g.gun].reset();
+  const std::vector<GunStatus> guns = d.guns();
+  const auto first = std::ranges::find_if(guns, [](const GunStatus& g) { return g.round != "-"; });
+  ASSERT_NE(first, guns.end()) << "the carrier's machine guns keep their rounds";
+  ASSERT_FALSE(first->main);
+  EXPECT_EQ(a.tutorial_snapshot().loaded_round, first->round);
+  // No gun with a round: nothing is read.
+  for (const GunStatus& g : guns) u.shells[g.gun].reset();
+  EXPECT_EQ(a.tutorial_snapshot().loaded_round, "");
 }

@@ -18,6 +18,7 @@
 #include "client/platform/recording_painter.hpp"
 #include "client/hud/hit_piece.hpp"
 #include "client/range/hit_preview.hpp"
+#include "client/ui/perf.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/crew/sample_vehicles.hpp"
@@ -627,6 +628,56 @@ TEST(HudFrame, ThePointerOpensAShrunkPieceAndLeavingClosesIt) {
   EXPECT_EQ(OPENED, std::optional<std::string>("guns"));  // stays open under the pointer
   draw_hud_with(p, screen, drive, {std::nullopt, Density::Compact});
   EXPECT_FALSE(OPENED);
+}
+
+// The performance read-out as a piece of the display: in its two-line form
+// each line on a plate of its own, the upper and the lower half, both
+// rounded by 5 and dark, the texts centred on them; in its one-line form
+// one such plate.
+TEST(HudFrame, ThePerfPieceDrawsAPlateForEachLine) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  const perf::PerfMode mode = perf::MODE;
+  perf::MODE = perf::PerfMode::Detailed;
+  RecordingPainter measure;
+  std::vector<Piece> pieces = hud_pieces(measure, screen, drive, Density::Full);
+  perf::MODE = mode;
+  const auto perf_piece = std::ranges::find_if(pieces, [](const Piece& p) { return p.want.name == "perf"; });
+  ASSERT_NE(perf_piece, pieces.end());
+  const Rect r{1000, 700, 1240, 744};
+  const float middle = (r.top + r.bottom) / 2;
+  {
+    RecordingPainter p;
+    perf_piece->paint(p, r, Form::Full);
+    const auto plates = p.of(Shape::FillRect);
+    ASSERT_EQ(plates.size(), 2u);
+    const auto texts = p.of(Shape::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    const float halves[2][2] = {{r.top, middle}, {middle, r.bottom}};
+    for (std::size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(texts[i]->text);
+      EXPECT_EQ(plates[i]->points[0], (painter::Point{r.left, halves[i][0]}));
+      EXPECT_EQ(plates[i]->points[1], (painter::Point{r.right, halves[i][1]}));
+      EXPECT_EQ(plates[i]->radius, 5.0f);
+      EXPECT_EQ(plates[i]->colour, (painter::Rgba{0, 0, 0, 150}));
+      EXPECT_EQ(texts[i]->anchor, (painter::Anchor{painter::Across::Centre, painter::Down::Centre}));
+      EXPECT_EQ(texts[i]->points[0], (painter::Point{(r.left + r.right) / 2, (halves[i][0] + halves[i][1]) / 2}));
+      EXPECT_EQ(texts[i]->size, 11.0f);
+    }
+    EXPECT_EQ(texts[1]->colour, hud_plate::muted);
+    EXPECT_TRUE(texts[1]->text.starts_with("world ")) << texts[1]->text;
+  }
+  {
+    RecordingPainter p;
+    const Rect small{1000, 700, 1240, 721};
+    perf_piece->paint(p, small, Form::Small);
+    const auto plates = p.of(Shape::FillRect);
+    ASSERT_EQ(plates.size(), 1u);
+    EXPECT_EQ(plates[0]->points[0], (painter::Point{small.left, small.top}));
+    EXPECT_EQ(plates[0]->points[1], (painter::Point{small.right, small.bottom}));
+    EXPECT_EQ(plates[0]->radius, 5.0f);
+    ASSERT_EQ(p.of(Shape::Text).size(), 1u);
+    EXPECT_EQ(p.of(Shape::Text)[0]->points[0], (painter::Point{1120, 710.5f}));
+  }
 }
 
 }  // namespace

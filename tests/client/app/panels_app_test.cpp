@@ -1,0 +1,273 @@
+// The workplace panels and the designer windows as a player reads them,
+// from what whole frames of the application drew: the drive panel's line
+// above the clock and its one scroll area, the battle choice's heading and
+// button, the mount sliders' ends, the after-hit readout before and after a
+// hit, the window that opens by itself for a placement waiting for its
+// click, and the doubled roles' Fix.
+#include "tests/client/app/app_fixtures.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <imgui_internal.h>
+
+#include "client/drive/drive_state.hpp"
+#include "sim/vehicle/mount.hpp"
+#include "sim/vehicle/vehicle.hpp"
+#include "sim/world/world.hpp"
+#include "tests/client/app/drive_steps.hpp"
+#include "tests/client/platform/drawn_text.hpp"
+
+namespace client::app {
+namespace panels_app_test {
+
+std::optional<drawn_text::Run> run_of(std::string_view text) { return drawn_text::find(text); }
+// Every text of the frame, for a failure's message.
+std::string all_text() {
+  std::string out;
+  for (const drawn_text::Run& r : drawn_text::runs()) out += r.text + " | ";
+  return out;
+}
+// The run that reads exactly so.
+std::optional<drawn_text::Run> exactly(std::string_view text) {
+  for (const drawn_text::Run& r : drawn_text::runs())
+    if (r.text == text) return r;
+  return std::nullopt;
+}
+
+// Whether a separator line of the frame runs between the two heights.
+bool separator_between(float top, float bottom) {
+  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Separator);
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l) {
+    const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+    for (int i = 0; i + 3 < v.Size; i += 1)
+      if (v[i].col == colour && v[i + 1].col == colour && v[i].pos.y > top && v[i].pos.y < bottom &&
+          std::abs(v[i + 1].pos.x - v[i].pos.x) > 100.0f)
+        return true;
+  }
+  return false;
+}
+
+// The drive panel: a line between the guns and the world's clock.
+TEST(DrivePanel, ALineStandsAboveTheClock) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_TRUE(a.drive);
+  a.drive->paused = true;
+  f.frame();
+  f.frame();
+  const auto restart = run_of("Restart");
+  const auto clock = run_of("World time");
+  const auto back = exactly("Back to design");
+  ASSERT_TRUE(restart && clock && back) << all_text();
+  EXPECT_LT(clock->y0, back->y0);
+  // Below the last line above the clock, the guns' and the warnings'.
+  float above = restart->y1;
+  for (const drawn_text::Run& r : drawn_text::runs())
+    if (r.x0 < clock->x1 && r.y0 > restart->y1 && r.y1 < clock->y0) above = std::max(above, r.y1);
+  EXPECT_TRUE(separator_between(above, clock->y0));
+}
+
+// "Battle" is the section's heading; "Start the skirmish" is written 16
+// points high.
+TEST(BattleChoice, AHeadingAndTheStartButtonsLargerText) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(a.mode, Mode::Drive);
+  a.mp.skirmish_chosen = true;
+  f.frame();
+  f.frame();
+  const ImFont* body = f.shell.faces().body;
+  const ImFont* heading = f.shell.faces().heading;
+  ASSERT_TRUE(body && heading);
+  const auto width = [](const ImFont* font, float size, const char* text) {
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text).x;
+  };
+  const auto battle = exactly("Battle");
+  ASSERT_TRUE(battle);
+  const float drawn = battle->x1 - battle->x0;
+  EXPECT_LT(std::abs(drawn - width(heading, heading->FontSize, "Battle")),
+            std::abs(drawn - width(body, body->FontSize, "Battle")));
+  const auto start = exactly("Start the skirmish");
+  ASSERT_TRUE(start);
+  const float button = start->x1 - start->x0;
+  EXPECT_NEAR(button, width(body, 16.0f, "Start the skirmish"), 3.0f);
+  EXPECT_GT(button, width(body, body->FontSize, "Start the skirmish") + 6.0f);
+}
+
+// A mount's slider on the firing range runs from as far as the mount turns
+// clockwise to as far as it turns anticlockwise: both ends are angles the
+// mount reaches, whichever side has more room.
+TEST(FiringRangePanel, TheMountSliderSpansTheRoomOnEitherSide) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  // A sample with a mount that has more room one way than the other.
+  std::optional<std::pair<Sample, std::size_t>> found;
+  for (const Sample s : plain_samples) {
+    const sim::Vehicle v = blueprint(s).compile_vehicle();
+    for (std::size_t m = 0; m < v.mounts.size() && !found; ++m) {
+      const sim::Traverse& t = v.mounts[m].traverse;
+      if (!t.full_circle && !t.blocked && std::abs(t.room_neg - t.room_pos) > 0.1) found = {s, m};
+    }
+    if (found) break;
+  }
+  ASSERT_TRUE(found) << "no sample mount with more room one way";
+  a.load_sample(found->first);
+  a.mode = Mode::Range;
+  f.frame();
+  f.frame();
+  const std::size_t m = found->second;
+  const sim::Traverse t = a.editor.compiled.vehicle.mounts[m].traverse;
+  const std::string shown = fmt::format("{:.1f}°", t.centre * 57.29577951308232);
+  // The slider's value at rest; dragged all the way left, then right.
+  for (const double end : {t.centre - t.room_neg, t.centre + t.room_pos}) {
+    a.editor.reset_mount_states();
+    f.frame();
+    f.frame();
+    // On the line of the mount's name.
+    const std::vector<drawn_text::Run> runs = drawn_text::runs();
+    const std::string& name = a.editor.compiled.vehicle.mounts[m].name;
+    // The last such text: the gun choices above may name it too.
+    const auto label = std::ranges::find_if(runs.rbegin(), runs.rend(), [&](const drawn_text::Run& r) {
+      return r.text == name;
+    });
+    ASSERT_NE(label, runs.rend()) << name;
+    std::optional<drawn_text::Run> value;
+    for (const drawn_text::Run& r : runs)
+      if (r.text == shown && r.y1 > label->y0 && r.y0 < label->y1) value = r;
+    ASSERT_TRUE(value) << shown;
+    const float x = value->centre_x(), y = (value->y0 + value->y1) / 2;
+    const float to = end < t.centre ? 0.0f : 1360.0f;
+    f.run(fmt::format("0 move {} {}\n1 press\n2 move {} {}\n3 move {} {}\n4 release\n5 mods\n", x, y, (x + to) / 2,
+                      y, to, y));
+    ASSERT_LT(m, a.editor.mount_states.size());
+    const double angle = a.editor.mount_states[m].angle;
+    EXPECT_NEAR(angle, end, 1e-3);
+    EXPECT_TRUE(t.contains(angle));
+  }
+}
+
+// The Drive workplace's side panel is one scroll area: in a small window a
+// skirmish's start button, below its settings, is scrolled to.
+TEST(DrivePanel, TheBattleChoiceScrollsWithThePanel) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(a.mode, Mode::Drive);
+  a.mp.skirmish_chosen = true;
+  f.frame();
+  f.frame();
+  ASSERT_FALSE(exactly("Start the skirmish")) << "below the bottom at first";
+  a.side_scroll = 300.0f;
+  f.frame();
+  f.frame();
+  EXPECT_TRUE(exactly("Start the skirmish"));
+}
+
+// Before any hit the after-hit readout is its hint alone; after one it
+// tells a door jammed part way open as open, and every damaged gun,
+// engine and track with its status.
+TEST(AfterHitReadout, TheHintAloneThenEveryDamagedPart) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  // Tall enough for the whole side panel.
+  ImGui::GetIO().DisplaySize = ImVec2(1360, 1800);
+  a.load_sample(Sample::CompartmentedCasemate);
+  a.mode = Mode::Range;
+  f.frame();
+  f.frame();
+  EXPECT_TRUE(run_of("Hits on fuel tanks and racks play out here"));
+  EXPECT_FALSE(run_of("after the first hit")) << "no control row before a hit";
+  EXPECT_FALSE(run_of("Restock"));
+
+  a.fire();
+  ASSERT_TRUE(a.aftermath.world) << a.status;
+  ASSERT_FALSE(a.aftermath.world->units.empty());
+  a.aftermath.paused = true;
+  sim::Unit& u = a.aftermath.world->units.front();
+  ASSERT_FALSE(u.doors.empty());
+  ASSERT_FALSE(u.engines.empty());
+  ASSERT_FALSE(u.guns.empty());
+  u.doors[0].part.broken = true;
+  u.doors[0].open = 0.2;
+  u.engines[0] = sim::Component{};
+  u.engines[0].health = 0.5;
+  u.guns[0].broken = true;
+  f.frame();
+  f.frame();
+  EXPECT_TRUE(run_of("jammed open")) << "a fifth open is not shut: " << all_text();
+  const auto engine = run_of(": 50% - ");
+  ASSERT_TRUE(engine) << u.vehicle.engines[0].name << ": " << all_text();
+  EXPECT_NE(engine->text.find(" power"), std::string::npos) << engine->text;
+  EXPECT_TRUE(run_of(": BROKEN")) << u.vehicle.gun_name(0);
+}
+
+// A placement waiting for its click opens the window it came from, and
+// that window closes again once the placement is over.
+TEST(DesignerWindows, APendingPlacementOpensItsWindow) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  struct Case {
+    std::string_view window;
+    std::function<void(bool)> pending;
+  };
+  const std::vector<Case> cases{
+      {"crew",
+       [&](bool on) {
+         a.tools.placing_station =
+             on ? std::optional<sim::CrewRole>(sim::CrewRole{sim::CrewRole::Spare{}}) : std::nullopt;
+       }},
+      {"automation", [&](bool on) { a.designer.automation_panel.placing_arm = on; }},
+      {"stores", [&](bool on) { a.tools.placing_store = on ? std::optional(StoreKind::Tank) : std::nullopt; }},
+      {"engines", [&](bool on) { a.tools.placing_engine = on; }},
+      {"mounts", [&](bool on) { a.tools.placing_mount = on; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    ASSERT_FALSE(a.designer.windows.is_open(c.window));
+    c.pending(true);
+    f.frame();
+    EXPECT_TRUE(a.designer.windows.is_open(c.window));
+    c.pending(false);
+    f.frame();
+    EXPECT_FALSE(a.designer.windows.is_open(c.window));
+  }
+}
+
+// Fix on a doubled role says how many stations became spares.
+TEST(DesignerWindows, TheDoubledRolesFixSaysHowManyStationsBecameSpares) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  sim::Blueprint doubled = a.editor.design;
+  ASSERT_GE(doubled.stations.size(), 2u);
+  doubled.stations[0].role = sim::CrewRole{sim::CrewRole::Driver{}};
+  doubled.stations[1].role = sim::CrewRole{sim::CrewRole::Driver{}};
+  a.editor.commit(doubled);
+  a.designer.windows.show("problems");
+  f.frame();
+  f.frame();
+  // The Fix before the note.
+  const auto fix = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Fix - Crew: Stations");
+  ASSERT_TRUE(fix) << all_text();
+  const float x = ((*fix)[0].x0 + (*fix)[2].x1) / 2, y = ((*fix)[0].y0 + (*fix)[0].y1) / 2;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", x, y));
+  EXPECT_EQ(a.status, "1 crew station made spare");
+  EXPECT_TRUE(a.editor.doubled_role_notes().empty());
+}
+
+}  // namespace panels_app_test
+}  // namespace client::app
