@@ -284,6 +284,7 @@ bool EditorState::delete_selection() {
 
   const bool changed = commit(std::move(copy));
   selection = Selection{selection.scope, {}, {}, {}, {}};
+  sel_drag.reset();
   fix_scope();
   return changed;
 }
