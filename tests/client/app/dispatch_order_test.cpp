@@ -295,14 +295,19 @@ TEST(DispatchOrder, TheAutomaticStationsAreTakenOnlyWhereNothingElseIsUnderThePo
   ASSERT_NE(ghost, ghosts.end());
   const Vec2 at = ghost->pos;
   d.editor().select_picked(std::nullopt);
-  const auto tank = d.editor().add_store(StoreKind::Tank, at);
-  ASSERT_TRUE(tank);
-  d.frame();
+  // A short line of armour under the pointer, which leaves the floor as it was.
+  ASSERT_TRUE(d.editor().add_line(at - Vec2{0.05, 0.0}, at + Vec2{0.05, 0.0}));
+  d.editor().select_picked(std::nullopt);
+  for (int i = 0; i < 3; ++i) d.frame();
+  ASSERT_TRUE(d.app->floor_view && d.app->floor_view->layout);
+  ASSERT_TRUE(std::ranges::any_of(d.app->floor_view->layout->stations, [&](const sim::LayoutStation& s) {
+    return s.automatic && sim::geom::length(s.pos - at) < 0.01;
+  }));
   d.run(Desk::click(at));
   EXPECT_TRUE(d.editor().design.stations.empty());
-  EXPECT_EQ(d.editor().part, std::pair(FittingKind::Tank, *tank));
-  // With the tank gone, the press takes the stations over.
-  ASSERT_TRUE(d.editor().remove_tank(*tank));
+  EXPECT_TRUE(d.app->status.starts_with("Selected: ")) << d.app->status;
+  // With the line gone, the press takes the stations over.
+  ASSERT_TRUE(d.editor().undo());
   d.editor().select_picked(std::nullopt);
   d.frame();
   d.run(Desk::click(at));
