@@ -511,7 +511,7 @@ void supply_section(Context& c, const sim::AutomationLayout* layout, bool fresh)
 }  // namespace
 
 void automation_panel(Context& c) {
-  if (c.tools.placing_mount || c.tools.placing_engine || c.tools.placing_store) c.own.automation_panel.cancel();
+  if (c.tools.placing()) c.own.automation_panel.cancel();
   automation_body(c);
 }
 

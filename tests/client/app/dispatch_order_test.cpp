@@ -325,6 +325,11 @@ TEST(DispatchOrder, AddingALoaderArmEndsAStationWaiting) {
   ASSERT_TRUE(app_test::click_in_window(d, "automation", "Add loader arm##add_arm"));
   EXPECT_TRUE(d.app->designer.automation_panel.placing_arm);
   EXPECT_FALSE(d.app->tools.placing_station);
+  // And the other way round: a station asked for ends the arm waiting.
+  d.app->tools.placing_station = sim::CrewRole{sim::CrewRole::Driver{}};
+  d.frame();
+  EXPECT_FALSE(d.app->designer.automation_panel.placing_arm);
+  EXPECT_TRUE(d.app->tools.placing_station);
 }
 
 TEST(DispatchOrder, AFittedViewHoldsTheDimensionLabelsAndTheFreeGun) {
