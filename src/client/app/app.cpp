@@ -417,12 +417,11 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   // size's letters and digits are no shortcuts.
   if (tool == Tool::Rectangle && tools.rect.first) {
     keys.escape = shortcuts::counted(input.events(), Key::Escape) > 0;
-    tool = workplace::design_keys({editor, status, tool, tools}, keys);
+    tool = workplace::design_keys({editor, status, tool, tools}, keys).tool;
     return;
   }
   const shortcuts::Keys k = shortcuts::read(input);
   keys.escape = k.escape;
-  if (k.escape) designer.automation_panel.cancel();
   keys.select_tool = k.strip.v;
   keys.del = k.strip.del;
   keys.left = k.strip.left;
@@ -432,23 +431,24 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   keys.undo = k.undo;
   keys.redo = k.redo;
   keys.symmetry = k.symmetry;
-  keys.select_all = input.consume_key(Key::A, Modifiers{false, true, false, false});
-  const bool placing = tools.placing_store || tools.placing_engine || tools.placing_mount;
-  if (tool == Tool::Select && !placing) {
-    constexpr Modifiers command{false, true, false, false};
-    keys.copy = input.consume_key(Key::C, command);
-    keys.cut = input.consume_key(Key::X, command);
-    keys.paste = input.consume_key(Key::V, command);
-    keys.duplicate = input.consume_key(Key::D, command);
+  const windows::AutomationPanel& automation = designer.automation_panel;
+  keys.automation_pending = automation.placing_arm || automation.rail_points.has_value();
+  // The Select keys are read only while they may act: with the Select tool
+  // (V in this frame picks it first) and nothing waiting on the canvas.
+  const Tool keyed = k.strip.v ? Tool::Select : tool;
+  if (keyed == Tool::Select && !tools.placing() && !keys.automation_pending) {
+    const shortcuts::SelectionKeys s = shortcuts::selection_keys(input);
+    keys.turn = s.turn;
+    keys.select_all = s.select_all;
+    keys.duplicate = s.duplicate;
+    keys.copy = s.copy;
+    keys.cut = s.cut;
+    keys.paste = s.paste;
     keys.pointer = scene_pointer ? scene_pointer : pointer;
     if (shortcuts::no_modifiers(input.current_modifiers()))
       keys.constrain = workplace::constraint_key([&](Key key) { return shortcuts::counted(input.events(), key) > 0; });
   }
   const Modifiers held = input.current_modifiers();
-  if (shortcuts::counted(input.events(), Key::R) > 0) {
-    if (shortcuts::no_modifiers(held)) keys.turn = 90.0;
-    else if (held == Modifiers{true, false, false, false}) keys.turn = -90.0;
-  }
   if (shortcuts::counted(input.events(), Key::G) > 0 && shortcuts::no_modifiers(held)) {
     windows::Asked asked;
     windows::Context context = designer_context(asked);
@@ -458,9 +458,12 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   if (picked) keys.tool = picked->tool;
   if (k.undo || k.redo) editor.end_interaction();
   const Tool before = tool;
-  tool = workplace::design_keys({editor, status, tool, tools}, keys);
+  const workplace::KeysDone done = workplace::design_keys({editor, status, tool, tools}, keys);
+  tool = done.tool;
+  if (done.input_cleared) designer.automation_panel.cancel();
   if (tools.system_clipboard) shell.set_clipboard(*std::exchange(tools.system_clipboard, std::nullopt));
-  if (tool != before) pick_tool(tool);
+  // A tool key ends a placement even when it names the tool in use.
+  if (keys.select_tool || keys.tool || tool != before) pick_tool(tool);
   if (picked && !picked->status.empty()) status = picked->status;
   if (k.fit) fit_view_requested = true;
 }

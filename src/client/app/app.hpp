@@ -363,6 +363,8 @@ class TavroselApp {
   void bug_frame(Shell& shell);
   // Pauses the drive while a report that may pause is written; resumes.
   void bug_pause();
+  // The bug-report dialog stands open (a canvas drag waits under it).
+  bool bug_dialog_open() const;
   void crash_notice_window(Shell& shell);
   // The Replays screen's list of reports read again, once it has a folder.
   void reread_reports();
@@ -459,10 +461,15 @@ class TavroselApp {
   void draw_fitting_overlays(painter::Painter& p, const PartsFrame& frame);
   void size_box(Shell& shell);
   // The sketch on the canvas (canvas_sketch.cpp): its labels and markers
-  // laid out with the ones under the pointer (a click on a value box opens
-  // it for typing: true when it took the click), the overlay, and the box a
-  // dimension's value is typed in.
-  bool sketch_frame(bool hovered);
+  // laid out with the ones under the pointer; the press on a value box,
+  // which the dispatch offers after the placements (a click opens it for
+  // typing, a drag moves it: true when it took the pointer); the overlay,
+  // and the box a dimension's value is typed in.
+  void sketch_frame(bool hovered);
+  bool sketch_label_input(bool hovered);
+  // The box a fitted view holds: the design, the sketch's dimension labels
+  // while they show, the range's free gun.
+  std::pair<sim::Vec2, sim::Vec2> fit_box() const;
   void draw_sketch_overlay(painter::Painter& p);
   void dimension_box();
   void draw_view_aids(ImDrawList& draw, const Rect& area);

@@ -398,6 +398,8 @@ std::vector<net::WindowFact> visible_windows() {
 
 }  // namespace
 
+bool TavroselApp::bug_dialog_open() const { return bug && !bug->reporter.stage.idle(); }
+
 void TavroselApp::bug_frame(Shell& shell) {
   if (!bug) return;
   BugGlue& g = *bug;

@@ -207,7 +207,7 @@ void TavroselApp::canvas(Shell& shell) {
   } detach{canvas_labels};
 
   if (fit_view_requested && r.width() > 20 && r.height() > 20) {
-    view = view::fit(scene_fit_box ? scene_fit_box : editor.bounds(),
+    view = view::fit(scene_fit_box ? *scene_fit_box : fit_box(),
                      view::available_area(r, designer.windows, mode == Mode::Design));
     fit_view_requested = false;
   }
@@ -232,8 +232,12 @@ void TavroselApp::canvas(Shell& shell) {
   if (hovered && pointer_known && io.MouseWheel != 0.0f && !door_wheel)
     view = view::zoom_at(view, mouse, std::exp(0.003 * view::points_per_notch * io.MouseWheel));
   pointer = hovered && pointer_known ? std::optional(view::to_world(view, mouse)) : std::nullopt;
-  if (mode == Mode::Design && !sketch_frame(hovered)) canvas_input(shell, r, hovered);
-  else if (mode == Mode::Range) range_pointer(r, hovered);
+  if (mode == Mode::Design) {
+    sketch_frame(hovered);
+    canvas_input(shell, r, hovered);
+  } else if (mode == Mode::Range) {
+    range_pointer(r, hovered);
+  }
   // Mounts with an aim turn toward it at their traverse speed.
   if (workplace::turn_mounts(editor, std::min(io.DeltaTime, 0.1f))) shell.request_repaint();
   refresh_floor_view(shell);

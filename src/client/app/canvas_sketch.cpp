@@ -24,7 +24,21 @@ bool sketch_marks_shown(const TavroselApp& app) { return app.designer.view_aids.
 
 }  // namespace
 
-bool TavroselApp::sketch_frame(bool hovered) {
+std::pair<sim::Vec2, sim::Vec2> TavroselApp::fit_box() const {
+  auto [lo, hi] = editor.bounds().value_or(std::pair{sim::Vec2{-5, -3}, sim::Vec2{5, 3}});
+  const auto grow = [&](sim::Vec2 a, sim::Vec2 b) {
+    lo = {std::min(lo.x, a.x), std::min(lo.y, a.y)};
+    hi = {std::max(hi.x, b.x), std::max(hi.y, b.y)};
+  };
+  if (mode == Mode::Design && sketch_marks_shown(*this))
+    for (const sim::Vec2& a : sketch_draw::label_anchors(editor, view.ppm))
+      grow(a - sim::Vec2{0.2, 0.1}, a + sim::Vec2{0.2, 0.1});
+  if (mode == Mode::Range && std::holds_alternative<range::GunSource::External>(range.gun.value))
+    grow(range.gun_at, range.gun_at);
+  return {lo, hi};
+}
+
+void TavroselApp::sketch_frame(bool hovered) {
   SketchUi& ui = tools.sketch;
   if (ui.editing && (!(ui.editing->scope == editor.scope) || ui.editing->index >= editor.scope_sketch().dimensions.size()))
     ui.editing.reset();
@@ -34,7 +48,7 @@ bool TavroselApp::sketch_frame(bool hovered) {
     ui.hovered_constraint.reset();
     ui.hovered_dimension.reset();
   }
-  if (!sketch_marks_shown(*this)) return false;
+  if (!sketch_marks_shown(*this)) return;
   const ImGuiIO& io = ImGui::GetIO();
   std::optional<painter::Point> at;
   if (hovered && ImGui::IsMousePosValid()) at = painter::Point{io.MousePos.x, io.MousePos.y};
@@ -44,10 +58,17 @@ bool TavroselApp::sketch_frame(bool hovered) {
   sketch_layout = canvas_labels ? sketch_draw::layout_sketch(measure, view, editor, at, canvas_labels->area(),
                                                              canvas_labels->kept_clear())
                                 : sketch_draw::layout_sketch(measure, view, editor, at);
+}
+
+bool TavroselApp::sketch_label_input(bool hovered) {
+  SketchUi& ui = tools.sketch;
+  if (!sketch_marks_shown(*this)) return false;
+  const ImGuiIO& io = ImGui::GetIO();
+  std::optional<painter::Point> at;
+  if (hovered && ImGui::IsMousePosValid()) at = painter::Point{io.MousePos.x, io.MousePos.y};
   // A press on a value box: a click opens it for typing, a drag moves it
   // (the whole drag one undo step).
-  if (sketch_layout.label_under && at && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-      (tool == Tool::Select || tool == Tool::Dimension)) {
+  if (sketch_layout.label_under && at && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
     ui.label_press = std::pair{*sketch_layout.label_under, sim::Vec2{at->x, at->y}};
     ui.label_dragged = false;
     return true;

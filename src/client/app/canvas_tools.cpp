@@ -73,6 +73,42 @@ std::string length_pair(const EditorState& e, double a, double b) {
   return fmt::format("{:.0f} mm x {:.0f} mm", a * 1000.0, b * 1000.0);
 }
 
+// The designer windows' handlers at their places in the canvas's dispatch.
+class DesignerInput final : public workplace::WindowInput {
+ public:
+  DesignerInput(windows::Context& c, sim::FunctionRef<bool()> labels) : c_(c), labels_(labels) {}
+
+  bool placements(const workplace::Pointer& p, const workplace::Typing& typing) override {
+    namespace w = ::client::windows;
+    w::FittingTools& ft = c_.own.fitting_tools;
+    const windows::AutomationPanel& ap = c_.own.automation_panel;
+    if (c_.tools.placing_station) c_.own.station_preview = w::crew::place_station_input(c_, p);
+    else if (ap.placing_arm) ft.arm_preview = w::place_arm_input(c_, p);
+    else if (ap.rail_points) ft.rail_next = w::draw_rail_input(c_, p, typing);
+    else return false;
+    return true;
+  }
+  bool labels(const workplace::Pointer&) override { return labels_(); }
+  bool handles(const workplace::Pointer& p) override {
+    return ::client::windows::machine_handle_input(c_, p) || ::client::windows::part_handle_input(c_, p);
+  }
+  bool motion_handles(const workplace::Pointer& p) override { return ::client::windows::motion::handle_input(c_, p); }
+  void door_tool(const workplace::Pointer& p) override {
+    c_.own.fitting_tools.door_preview = ::client::windows::door_tool_input(c_, p);
+  }
+  bool erase(Vec2 at, double radius) override {
+    return ::client::windows::crew::erase_station_at(c_.editor, c_.status, at, radius) ||
+           ::client::windows::erase_machine_at(c_, at, radius);
+  }
+  bool ghost_station(Vec2 at, double radius) override {
+    return c_.tool == Tool::Select && !c_.editor.dragging() && ::client::windows::crew::take_ghost_station(c_, at, radius);
+  }
+
+ private:
+  windows::Context& c_;
+  sim::FunctionRef<bool()> labels_;
+};
+
 }  // namespace
 
 void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
@@ -109,13 +145,13 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   p.alt = held.alt;
   p.shift = held.shift;
   p.command = held.ctrl || held.command;
+  p.dialog_open = bug_dialog_open();
 
   // The size labels of the selected part, laid out before any handler asks
   // which one the pointer is on.
   chips.clear();
   std::optional<SizeDim> label;
-  const bool placing = tools.placing_store || tools.placing_engine || tools.placing_mount;
-  if (tool == Tool::Select && !placing) {
+  if (tool == Tool::Select && !tools.placing()) {
     if (const auto handles = editor.size_handles(view.ppm)) {
       ImFont* font = ImGui::GetFont();
       std::vector<labels::Want> wants;
@@ -156,14 +192,16 @@ void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
   const bool keys_free = !io.WantTextInput;
   const auto consume = [&](Key k) { return keys_free && input.consume_key(k, Modifiers{}); };
   const workplace::Typing typing{keys_free ? input.events() : std::span<const InputEvent>{}, consume};
-  // The Traverse tool drags the ends of the selected mount's range first.
-  // Then the crew station tool with the station parts of the erase and select
-  // tools, then the doors', arms' and rails' handles and tools.
+  // The windows' placements, handles and tools take their turns in the
+  // workplace's dispatch; what they leave for the drawing is this frame's.
   windows::Asked asked;
   windows::Context context = designer_context(asked);
-  if (!::client::windows::motion::handle_input(context, p) && !::client::windows::crew::station_input(context, p) &&
-      !::client::windows::fittings_input(context, p, typing))
-    workplace::design_pointer({editor, status, tool, tools}, p, typing, label);
+  designer.station_preview.reset();
+  designer.fitting_tools.clear_frame();
+  if (tool != Tool::Traverse) tools.motion_end.reset();
+  const auto value_boxes = [&] { return sketch_label_input(hovered); };
+  DesignerInput windows_input(context, value_boxes);
+  workplace::design_pointer({editor, status, tool, tools}, p, typing, label, &windows_input);
   if (tools.drawn_arc) designer.inspector.arc = ::client::windows::numbers_of(*std::exchange(tools.drawn_arc, std::nullopt));
   // The price of what lies under the pointer, or under a prepared scene's
   // (a picture run never follows the display's own pointer).

@@ -98,15 +98,17 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
     d.back = !typing && held.held(keys::Action::Back);
     d.left = !typing && held.held(keys::Action::Left);
     d.right = !typing && held.held(keys::Action::Right);
-    if (!hovered) {
+    // Without a pointer position the aim and the triggers stay as they were;
+    // a pointer off the canvas lets go of the triggers.
+    if (pointer_known && !hovered) {
       d.fire = d.fire_secondary = false;
-    } else {
+    } else if (pointer_known) {
       // A click on a turret plate or on the hit preview never fires; on a
       // turret plate the guns stay laid where they were, so that switching
       // a mount's mode does not swing them round to the plate.
-      const bool on_plate = pointer_known && turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y);
-      const bool on_preview = pointer_known && hit_preview::pointer_over(io.MousePos.x, io.MousePos.y);
-      if (pointer_known && !on_plate) d.aim = view::to_world(view, {io.MousePos.x, io.MousePos.y});
+      const bool on_plate = turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y);
+      const bool on_preview = hit_preview::pointer_over(io.MousePos.x, io.MousePos.y);
+      if (!on_plate) d.aim = view::to_world(view, {io.MousePos.x, io.MousePos.y});
       d.fire = io.MouseDown[0] && !on_plate && !on_preview;
       d.fire_secondary = io.MouseDown[1] && !on_plate && !on_preview;
     }
@@ -132,8 +134,10 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   p.set_board(&board);
   drive_ui::draw_world(p, {r.x0, r.y0, r.x1, r.y1}, {{view.ox, view.oy}, view.ppm}, d);
   paint::scale_bar(*ImGui::GetWindowDrawList(), r.x0, r.y1, view.ppm, &board);
+  // A held button is aiming or firing, not pointing at the display.
   hud::Hover hover{std::nullopt, mp.remembered.hud};
-  if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
+  if (hovered && pointer_known && !io.MouseDown[0] && !io.MouseDown[1])
+    hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
   for (const hud_layout::Placed& plate : hud::draw_hud_with(p, {r.x0, r.y0, r.x1, r.y1}, d, hover))
     if (plate.form != hud_layout::Form::Hidden)
       board.keep_clear({plate.rect.left, plate.rect.top, plate.rect.right, plate.rect.bottom});
@@ -147,9 +151,11 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
     if (const auto cmd = turret_modes::clicked(io.MouseClickedPos[0].x, io.MouseClickedPos[0].y))
       if (const auto said = turret_modes::local_cmds(turrets, std::span(&*cmd, 1), act)) status = *said;
 
-  // The crew priorities of the followed unit (a remote view) or the player's own.
-  const std::size_t unit_index = d.shown_unit();
-  const sim::Unit* unit = unit_index < d.world->units.size() ? &d.world->units[unit_index] : nullptr;
+  // The crew priorities of the followed unit (a remote view) or the player's
+  // own; none without a player unit.
+  const std::optional<std::size_t> ordered = d.ordered_unit();
+  const std::size_t unit_index = ordered.value_or(0);
+  const sim::Unit* unit = ordered && *ordered < d.world->units.size() ? &d.world->units[*ordered] : nullptr;
   sim::CrewPriorities order = mp.remembered.crew_priorities;
   const crew_priorities_ui::Outcome outcome =
       crew_priorities_ui::frame(*ImGui::GetCurrentContext(), r.x0, r.y1, unit, order, typing);

@@ -44,7 +44,11 @@ double limit_of(const range::RangeState& range, std::size_t i) {
 
 void TavroselApp::range_pointer(const Rect& area, bool hovered) {
   (void)area;
+  // The design tools rest on the range: a mount waiting to be placed goes
+  // with their half-done input.
   tools.clear_pending();
+  tools.placing_mount = false;
+  tools.mount_design.reset();
   const ImGuiIO& io = ImGui::GetIO();
   const std::optional<sim::Vec2> at = scene_pointer ? scene_pointer : pointer;
   const bool pressed = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);

@@ -29,6 +29,33 @@ Keys read(InputLayer& input) {
   return k;
 }
 
+SelectionKeys selection_keys(InputLayer& input) {
+  SelectionKeys s;
+  const Modifiers held = input.current_modifiers();
+  if (counted(input.events(), Key::R) > 0 && !held.ctrl && !held.command && !held.alt)
+    s.turn = held.shift ? -90.0 : 90.0;
+  // The platform's commands, as the editing keys of every program on the
+  // desktop have them beside Command+C, X and V.
+  bool copy = false, cut = false, paste = false;
+  for (const InputEvent& e : input.events()) {
+    const auto* k = std::get_if<KeyEvent>(&e);
+    if (!k || !k->down) continue;
+    const Modifiers& m = k->mods;
+    const bool only_shift = m == Modifiers{true, false, false, false};
+    const bool only_command = m == Modifiers{false, true, false, false} || m == Modifiers{false, false, false, true};
+    if (k->key == Key::Insert && only_command) copy = true;
+    if (k->key == Key::Insert && only_shift) paste = true;
+    if (k->key == Key::Delete && only_shift) cut = true;
+  }
+  constexpr Modifiers command{false, true, false, false};
+  s.select_all = input.consume_key(Key::A, command);
+  s.duplicate = input.consume_key(Key::D, command);
+  s.copy = input.consume_key(Key::C, command) || copy;
+  s.cut = input.consume_key(Key::X, command) || cut;
+  s.paste = input.consume_key(Key::V, command) || paste;
+  return s;
+}
+
 std::optional<ToolPick> tool_pick(std::span<const InputEvent> events, const Modifiers& held,
                                   const keys::KeyInput& keys) {
   std::optional<ToolPick> pick;

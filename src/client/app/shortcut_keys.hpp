@@ -38,6 +38,17 @@ struct Keys {
 };
 Keys read(InputLayer& input);
 
+// The Select tool's keys, read only while they may act: R turns (+90
+// degrees, -90 with Shift; not with Command or Alt); Command+A, D, C, X and
+// V are consumed whenever this runs. Copy, cut and paste are also the
+// platform's own commands: Ctrl+Insert copies, Shift+Delete cuts and
+// Shift+Insert pastes, noted before anything is consumed.
+struct SelectionKeys {
+  std::optional<double> turn;  // degrees, anticlockwise
+  bool select_all = false, duplicate = false, copy = false, cut = false, paste = false;
+};
+SelectionKeys selection_keys(InputLayer& input);
+
 // The tool a key picks, the last of the frame's in the table's order: D, C,
 // B with no modifiers, Shift+S; then, with no modifier held, the door, wheel
 // and med bay tools by their bindings, with their status lines.

@@ -138,6 +138,11 @@ std::size_t DriveState::shown_unit() const {
       viewer.value);
 }
 
+std::optional<std::size_t> DriveState::ordered_unit() const {
+  if (!viewer.own()) return shown_unit();
+  return first_player(*world);
+}
+
 const sim::Unit* DriveState::shown() const {
   const std::size_t i = shown_unit();
   return i < world->units.size() ? &world->units[i] : nullptr;

@@ -125,6 +125,9 @@ class DriveState {
   std::size_t shown_unit() const;
   // The shown unit, or none when its index is past the world's units.
   const sim::Unit* shown() const;
+  // The unit whose crew the player orders: a view's followed unit, else the
+  // player's own; none without one.
+  std::optional<std::size_t> ordered_unit() const;
   // The team whose sight limits what is drawn: `Team`'s team, none for a
   // `Team` without one (everything is seen), else the shown unit's team
   // (team 0 when the shown index names no unit).

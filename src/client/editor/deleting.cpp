@@ -3,6 +3,7 @@
 
 #include "client/editor/crew.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/selection/clean.hpp"
 #include "client/selection/paint.hpp"
 #include "client/sketch/scope.hpp"
 
@@ -174,15 +175,6 @@ namespace {
 
 bool near(Vec2 a, Vec2 b) { return sim::geom::length(a - b) <= 1e-4; }
 
-Vec2 arc_end(const sim::StructArc& a, bool start) {
-  const double angle = start ? a.start : a.start + std::min(a.sweep, two_pi);
-  return a.center + Vec2::from_angle(angle) * a.radius;
-}
-
-bool contains(const std::vector<std::size_t>& list, std::size_t i) {
-  return std::find(list.begin(), list.end(), i) != list.end();
-}
-
 void sort_unique(std::vector<std::size_t>& list) {
   std::sort(list.begin(), list.end());
   list.erase(std::unique(list.begin(), list.end()), list.end());
@@ -221,7 +213,7 @@ bool EditorState::delete_selection() {
   for (const Vec2& p : points) {
     std::vector<std::size_t> touching;
     for (std::size_t i = 0; i < lines.size(); ++i)
-      if (!contains(gone_lines, i) && (near(lines[i].a, p) || near(lines[i].b, p))) touching.push_back(i);
+      if (select::line_touched(gone_lines, lines, i, p)) touching.push_back(i);
     if (touching.size() == 2) {
       const auto far_end = [&](const sim::StructLine& l) {
         return sim::geom::length(l.a - p) > 1e-4 ? l.a : l.b;
@@ -236,7 +228,7 @@ bool EditorState::delete_selection() {
         joins.push_back({a, b, 0});
     }
     for (std::size_t i = 0; i < arcs.size(); ++i)
-      if (!contains(gone_arcs, i) && arcs[i].sweep < full_turn && (near(arc_end(arcs[i], true), p) || near(arc_end(arcs[i], false), p)))
+      if (select::arc_touched(gone_arcs, arcs, i, p))
         gone_arcs.push_back(i);
     gone_lines.insert(gone_lines.end(), touching.begin(), touching.end());
   }
@@ -284,6 +276,7 @@ bool EditorState::delete_selection() {
 
   const bool changed = commit(std::move(copy));
   selection = Selection{selection.scope, {}, {}, {}, {}};
+  sel_drag.reset();
   fix_scope();
   return changed;
 }

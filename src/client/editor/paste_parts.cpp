@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "client/editor/crew.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/names.hpp"
 #include "client/selection/geometry.hpp"
@@ -61,30 +62,6 @@ bool role_held(const sim::Blueprint& d, const sim::CrewRole& role) {
     }
     return true;
   });
-}
-
-// The role of a station's mirror twin: a gunner or loader moves to the
-// mount that mirrors theirs; a spare stays spare; others have none.
-std::optional<sim::CrewRole> twin_role(std::span<const sim::Mount> mounts, const sim::CrewRole& role) {
-  using R = sim::CrewRole;
-  if (std::holds_alternative<R::Spare>(role.value)) return role;
-  std::optional<std::uint32_t> m;
-  if (const auto* g = std::get_if<R::Gunner>(&role.value)) m = g->mount;
-  if (const auto* l = std::get_if<R::Loader>(&role.value)) m = l->mount;
-  if (!m || *m >= mounts.size() || std::fabs(mounts[*m].pivot.y) < 0.0005) return std::nullopt;
-  const sim::Mount& own = mounts[*m];
-  for (std::size_t i = 0; i < mounts.size(); ++i) {
-    if (i == *m || mounts[i].turret != own.turret || mounts[i].mirrored == own.mirrored) continue;
-    if (!select::within(mounts[i].pivot, {own.pivot.x, -own.pivot.y}, 1e-6)) continue;
-    sim::CrewRole out = role;
-    std::visit(
-        [&](auto& r) {
-          if constexpr (requires { r.mount; }) r.mount = static_cast<std::uint32_t>(i);
-        },
-        out.value);
-    return out;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -156,7 +133,7 @@ void EditorState::paste_parts(sim::Blueprint& work, const Clipboard& clip, std::
       st.pos = t.apply(st.pos);
       if (twin) {
         if (!twin_free(work.stations, st.pos, at)) continue;
-        const auto role = twin_role(work.mounts, st.role);
+        const auto role = crew::mirror_role(st.role, work.mounts);
         if (!role) continue;
         st.role = *role;
       }

@@ -511,7 +511,7 @@ void supply_section(Context& c, const sim::AutomationLayout* layout, bool fresh)
 }  // namespace
 
 void automation_panel(Context& c) {
-  if (c.tools.placing_mount || c.tools.placing_engine || c.tools.placing_store) c.own.automation_panel.cancel();
+  if (c.tools.placing()) c.own.automation_panel.cancel();
   automation_body(c);
 }
 
@@ -543,6 +543,7 @@ void automation_body(Context& c) {
   // The buttons that place an arm or draw a rail, and Delete.
   const auto end_other_input = [&] {
     c.tools.placing_store.reset();
+    c.tools.placing_station.reset();
     c.tools.placing_engine = c.tools.placing_mount = c.tools.figure_placing = false;
     c.tools.mount_design.reset();
     c.tools.clear_pending();

@@ -235,21 +235,6 @@ bool take_ghost_station(Context& c, Vec2 at, double radius) {
   return true;
 }
 
-bool station_input(Context& c, const workplace::Pointer& p) {
-  if (c.tools.placing_station) {
-    c.own.station_preview = place_station_input(c, p);
-    return true;
-  }
-  c.own.station_preview.reset();
-  if (!p.hover) return false;
-  EditorState& e = c.editor;
-  if (c.tool == Tool::Erase && p.clicked && !e.pick_near(*p.hover, p.pick_radius()) && !e.pick_part(*p.hover))
-    return erase_station_at(e, c.status, *p.hover, p.pick_radius());
-  if (c.tool == Tool::Select && p.pressed && p.hovered && !e.dragging())
-    return take_ghost_station(c, *p.hover, p.pick_radius());
-  return false;
-}
-
 std::string station_status_text(const EditorState& e, std::size_t i) {
   if (i >= e.design.stations.size()) return {};
   return fmt::format("Crew station {} ({}) selected: drag it, or change its role in the Crew window", i + 1,

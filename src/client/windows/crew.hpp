@@ -86,9 +86,6 @@ bool erase_station_at(EditorState& editor, std::string& status, sim::Vec2 at, do
 // A press on an automatic station while the floor shows: the stations become
 // the design's own and the press drags the one pressed; whether it did.
 bool take_ghost_station(Context& c, sim::Vec2 at, double radius);
-// The canvas's station input before the tools: placing, erasing, taking the
-// automatic stations over; true when it took the pointer this frame.
-bool station_input(Context& c, const workplace::Pointer& pointer);
 // "Crew station {} ({}) selected: drag it, or change its role in the Crew
 // window"; empty past the stations.
 std::string station_status_text(const EditorState& editor, std::size_t index);

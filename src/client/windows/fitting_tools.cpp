@@ -50,6 +50,7 @@ double rounded_to(double v, double step) { return std::round(v / step) * step; }
 }  // namespace
 
 void FittingTools::clear_frame() {
+  door_preview_shown = false;
   door_preview.reset();
   hot_door_end.reset();
   hot_knob.reset();
@@ -65,45 +66,6 @@ std::string door_width_words(double width) {
 std::pair<Vec2, Vec2> arm_knobs(const sim::LoaderArm& arm) {
   const double g = arm.arc < fit_full_turn - 1e-9 ? arm.facing + arm.arc / 2 : arm.facing + fit_full_turn / 2;
   return {arm.pos + fit_along(arm.facing) * arm.reach, arm.pos + fit_along(g) * arm.reach};
-}
-
-// ---- The dispatch -------------------------------------------------------------------
-
-bool fittings_input(Context& c, const workplace::Pointer& p, const workplace::Typing& typing) {
-  FittingTools& ft = c.own.fitting_tools;
-  ft.clear_frame();
-  workplace::Tools& t = c.tools;
-  if (t.placing_store || t.figure_placing) return false;
-  AutomationPanel& ap = c.own.automation_panel;
-  if (ap.placing_arm) {
-    t.clear_frame();
-    ft.arm_preview = place_arm_input(c, p);
-    return true;
-  }
-  if (ap.rail_points) {
-    t.clear_frame();
-    ft.rail_next = draw_rail_input(c, p, typing);
-    return true;
-  }
-  if (t.placing_engine || t.placing_mount) return false;
-  if (part_handle_input(c, p)) {
-    t.clear_frame();
-    return true;
-  }
-  if (c.tool == Tool::Select && machine_handle_input(c, p)) {
-    t.clear_frame();
-    return true;
-  }
-  if (c.tool == Tool::Door) {
-    t.clear_frame();
-    ft.door_preview = door_tool_input(c, p);
-    return true;
-  }
-  if (c.tool == Tool::Erase && p.clicked && p.hover && erase_machine_at(c, *p.hover, p.pick_radius())) {
-    t.clear_frame();
-    return true;
-  }
-  return false;
 }
 
 // ---- The door tool ------------------------------------------------------------------------

@@ -4,9 +4,8 @@
 // the width of new doors), the end handles of the focused door, placing a
 // loader arm, drawing and finishing a rail, the knobs of the focused arm
 // and the points of the focused rail, erasing an arm or a rail, and what
-// the canvas draws of all this. The frame hands the pointer to
-// `fittings_input` before the workplace's tools; whatever it takes, no
-// other handler sees.
+// the canvas draws of all this. The workplace's dispatch offers each its
+// turn; whatever one takes, no other handler sees.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,10 +73,6 @@ struct FittingTools {
 
   void clear_frame();
 };
-
-// The pointer to the placements, handles and tools of these windows, in
-// their order; true when one took it.
-bool fittings_input(Context& c, const workplace::Pointer& pointer, const workplace::Typing& typing);
 
 // ---- The door tool and the door's handles ----------------------------------------
 

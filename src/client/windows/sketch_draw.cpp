@@ -177,6 +177,15 @@ bool inside(Point p, float x0, float y0, float x1, float y1) { return p.x >= x0 
 
 }  // namespace
 
+std::vector<Vec2> label_anchors(const EditorState& editor, double ppm) {
+  std::vector<Vec2> out;
+  const sketch::ScopePieces pieces = scope_pieces(editor);
+  for (const sim::Dimension& d : editor.scope_sketch().dimensions)
+    if (const auto shape = sketch::view::dimension_shape(pieces, d, 1.0 / ppm))
+      out.push_back(editor.scope_to_hull(shape->label_at));
+  return out;
+}
+
 SketchLayout layout_sketch(painter::Painter& p, const workplace::View& view, const EditorState& editor,
                            std::optional<Point> pointer, std::optional<labels::Box> area,
                            std::span<const labels::Box> clear) {

@@ -80,6 +80,9 @@ struct SketchLayout {
   std::vector<Marker> markers;
   std::optional<std::size_t> label_under, marker_under;
 };
+// Where the scope's dimension labels stand at that zoom (hull frame): what
+// fitting the view keeps in sight.
+std::vector<sim::Vec2> label_anchors(const EditorState& editor, double ppm);
 // With an area, the value boxes are set apart by the canvas's label rule:
 // inside it, off each other and off the boxes kept clear (the windows over
 // the canvas); one with no room stays where its shape puts it.

@@ -19,7 +19,7 @@ namespace client::workplace {
 
 using sim::Vec2;
 
-void select_tool(Desk desk, const Pointer& p);  // select_tool.cpp
+void select_tool(Desk desk, const Pointer& p, WindowInput& windows);  // select_tool.cpp
 
 namespace {
 
@@ -112,11 +112,12 @@ void arc_click(Desk d, Vec2 at) {
       d.status = "Arc: that click makes no arc (too close to the centre, or no angle covered)";
       return;
     case ArcClick::Kind::Done: {
+      // The arc window's numbers take the arc whether or not it is added.
+      d.tools.drawn_arc = c.arc;
       if (!d.editor.add_arc(c.arc)) {
         d.status = "Arc not added: it is already there or too small";
         return;
       }
-      d.tools.drawn_arc = c.arc;
       const std::string what = c.arc.sweep >= two_pi - 1e-9
                                    ? std::string("Circle")
                                    : fmt::format("Arc of {:.0f}\u00B0", c.arc.sweep * 57.29577951308232);
@@ -147,7 +148,7 @@ void arc_tool(Desk d, const Pointer& p) {
   }
 }
 
-void erase_tool(Desk d, const Pointer& p) {
+void erase_tool(Desk d, const Pointer& p, WindowInput& windows) {
   if (!p.hover) return;
   EditorState& e = d.editor;
   const double r = p.pick_radius();
@@ -158,8 +159,9 @@ void erase_tool(Desk d, const Pointer& p) {
     if (e.erase_near(*p.hover, r)) d.status = near->kind == LineOrArc::Kind::Arc ? "Arc erased" : "Line erased";
     return;
   }
+  // A crew station, an arm or a rail goes before the part under it.
   const auto part = e.pick_part(*p.hover);
-  if (!part) return;
+  if (windows.erase(*p.hover, r) || !part) return;
   switch (part->first) {
     case FittingKind::Engine:
       if (e.remove_engine(part->second)) d.status = "Engine erased";
@@ -216,9 +218,10 @@ void track_tool(Desk d, const Pointer& p) {
   }
 }
 
-void traverse_tool(Desk d, const Pointer& p) {
-  // The range-of-motion handles come with that overlay; without one the
-  // mounts follow the pointer.
+void traverse_tool(Desk d, const Pointer& p, WindowInput& windows) {
+  // The selected mount's range-of-motion ends first; else the mounts follow
+  // the pointer.
+  if (windows.motion_handles(p)) return;
   if (p.hover) d.editor.aim_mounts_at(*p.hover);
 }
 
@@ -486,7 +489,10 @@ bool size_label_input(Desk d, const Pointer& p, std::optional<SizeDim> label) {
 
 }  // namespace
 
-void design_pointer(Desk d, const Pointer& p, const Typing& typing, std::optional<SizeDim> label) {
+void design_pointer(Desk d, const Pointer& p, const Typing& typing, std::optional<SizeDim> label,
+                    WindowInput* windows) {
+  WindowInput none;
+  WindowInput& w = windows ? *windows : none;
   Tools& t = d.tools;
   t.clear_frame();
   if (t.figure_placing) {
@@ -498,7 +504,16 @@ void design_pointer(Desk d, const Pointer& p, const Typing& typing, std::optiona
     }
     return;
   }
-  if (t.placing_store || t.placing_engine || t.placing_mount) {
+  // The windows' requests, in their order, before any tool.
+  if (t.placing_store) {
+    placing(d, p);
+    return;
+  }
+  if (w.placements(p, typing)) {
+    t.clear_pending();
+    return;
+  }
+  if (t.placing_engine || t.placing_mount) {
     placing(d, p);
     return;
   }
@@ -509,6 +524,8 @@ void design_pointer(Desk d, const Pointer& p, const Typing& typing, std::optiona
   } else {
     t.clear_pending();
   }
+  // Then the labels and handles, before the tool itself.
+  if ((tool == Tool::Select || tool == Tool::Dimension) && w.labels(p)) return;
   if (tool == Tool::Select) {
     if (!d.editor.dragging() && size_label_input(d, p, label)) return;
     if (label) {
@@ -517,39 +534,44 @@ void design_pointer(Desk d, const Pointer& p, const Typing& typing, std::optiona
         for (const auto& l : h->labels)
           if (l.dim == *label) t.tooltip = fmt::format("Its {}: click to type it.", l.name);
     }
+    if (w.handles(p)) {
+      t.clear_frame();
+      return;
+    }
   }
   switch (tool) {
-    case Tool::Select: select_tool(d, p); return;
+    case Tool::Select: select_tool(d, p, w); return;
     case Tool::Scale:
-      if (!scale_input(d, p)) select_tool(d, p);
+      if (!scale_input(d, p)) select_tool(d, p, w);
       return;
     case Tool::Line: line_tool(d, p); return;
     case Tool::Circle: circle_tool(d, p); return;
     case Tool::Arc: arc_tool(d, p); return;
-    case Tool::Erase: erase_tool(d, p); return;
+    case Tool::Erase: erase_tool(d, p, w); return;
     case Tool::Paint: paint_tool(d, p); return;
     case Tool::Track: track_tool(d, p); return;
-    case Tool::Traverse: traverse_tool(d, p); return;
+    case Tool::Traverse: traverse_tool(d, p, w); return;
     case Tool::Rectangle: rectangle_tool(d, p, typing); return;
     case Tool::MedBay: medbay_tool(d, p); return;
     case Tool::Wheel: wheel_tool(d, p); return;
     case Tool::Dimension: dimension_tool(d, p); return;
-    case Tool::Door: return;  // its input comes with the door window
+    case Tool::Door: w.door_tool(p); return;
   }
 }
 
 // ---- Keys ------------------------------------------------------------------------------------
 
 std::optional<ConstraintKind> constraint_key(sim::FunctionRef<bool(Key)> pressed) {
-  std::optional<ConstraintKind> kind;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+  // Tested in this order; the first letter pressed wins.
+  constexpr std::string_view letters = "HIPLEOTSAK";
+  for (const char letter : letters) {
     const auto of = kind_of_letter(letter);
-    if (of && pressed(static_cast<Key>(static_cast<int>(Key::A) + (letter - 'A')))) kind = of;
+    if (of && pressed(static_cast<Key>(static_cast<int>(Key::A) + (letter - 'A')))) return of;
   }
-  return kind;
+  return std::nullopt;
 }
 
-Tool design_keys(Desk d, const DesignKeys& k) {
+KeysDone design_keys(Desk d, const DesignKeys& k) {
   Tools& t = d.tools;
   EditorState& e = d.editor;
   Tool tool = d.tool;
@@ -558,7 +580,7 @@ Tool design_keys(Desk d, const DesignKeys& k) {
       t.clear_pending();
       d.status = "Rectangle dropped";
     }
-    return tool;
+    return {tool};
   }
   bool escape_used = false;
   if (k.escape && cancel_scale_drag(e, t)) {
@@ -573,13 +595,13 @@ Tool design_keys(Desk d, const DesignKeys& k) {
     t.size_ui.cancel();
   }
   if (k.select_tool) tool = Tool::Select;
-  const bool placing = t.placing_store || t.placing_engine || t.placing_mount;
-  if (tool == Tool::Select && !placing) {
+  if (tool == Tool::Select && !t.placing() && !k.automation_pending) {
     if (k.escape && !escape_used && !e.dragging() && (e.selection_live() || e.picked())) {
       e.select_picked(std::nullopt);
       d.status = "Nothing selected";
     }
-    if (k.del) {
+    // A cut deletes what it copies: a Delete in its frame asks nothing more.
+    if (k.del && !k.cut) {
       const auto summary = e.selection_summary();
       if (e.delete_picked()) d.status = summary ? fmt::format("Deleted: {}", *summary) : "Part deleted";
     }
@@ -610,22 +632,25 @@ Tool design_keys(Desk d, const DesignKeys& k) {
     t.clear_pending();
     t.scale.drag.reset();
   }
+  KeysDone done{tool};
   if (k.escape && !escape_used && !e.dragging()) {
     if (tool == Tool::Arc && !std::holds_alternative<ArcSketch::Idle>(t.arc_sketch.state)) {
       if (const auto* s = std::get_if<ArcSketch::Sweeping>(&t.arc_sketch.state))
         t.arc_sketch.state = ArcSketch::Centre{s->centre};
       else
         t.arc_sketch.state = ArcSketch::Idle{};
+    } else if (t.sketch.cancel()) {
+      d.status = "Dimension dropped";
     } else {
-      if (t.sketch.cancel()) d.status = "Dimension dropped";
       t.clear_pending();
       t.placing_store.reset();
       t.placing_station.reset();
       t.placing_engine = t.placing_mount = t.figure_placing = false;
       t.mount_design.reset();
+      done.input_cleared = true;
     }
   }
-  return tool;
+  return done;
 }
 
 void turn_selection(EditorState& e, std::string& status, double degrees) {

@@ -153,10 +153,13 @@ void HeadlessDesign::pass(std::span<const ScriptEvent> script_events) {
       keys.pointer = to_world(view, mouse_);
   }
   const Tool before = tool;
-  tool = design_keys({editor, status, tool, tools}, keys);
-  if (tool != before) {
-    cancel_scale_drag(editor, tools);
-    tools.clear_pending();
+  tool = design_keys({editor, status, tool, tools}, keys).tool;
+  // A tool key ends a placement even when its tool is the one in use.
+  if (keys.select_tool || keys.tool || tool != before) {
+    if (tool != before) {
+      cancel_scale_drag(editor, tools);
+      tools.clear_pending();
+    }
     tools.placing_store.reset();
     tools.placing_station.reset();
     tools.placing_engine = tools.placing_mount = tools.figure_placing = false;
@@ -182,8 +185,7 @@ void HeadlessDesign::pass(std::span<const ScriptEvent> script_events) {
   p.command = mods_.ctrl || mods_.command;
 
   std::optional<SizeDim> label;
-  const bool placing = tools.placing_store || tools.placing_engine || tools.placing_mount;
-  if (tool == Tool::Select && !placing && hovered)
+  if (tool == Tool::Select && !tools.placing() && hovered)
     if (const auto handles = editor.size_handles(view.ppm))
       for (const SizeHandles::Label& l : handles->labels) {
         const auto text = size_label_text(editor, l);

@@ -50,7 +50,9 @@ bool scale_input(Desk d, const Pointer& p) {
   // are not the ones held now) until the player takes it with the button.
   const bool held_by_scene = p.scene_holds_drag && !p.down && !p.released;
   if (p.world && !held_by_scene) e.drag_scale(*drag, *p.world, p.command, p.alt, e.grid_snap && !p.shift);
-  if ((p.down && !p.released) || p.scene_holds_drag) {
+  // The bug-report dialog takes the button while it stands open: the drag
+  // waits under it.
+  if ((p.down && !p.released) || p.scene_holds_drag || p.dialog_open) {
     t.scale.drag = std::move(drag);
     return true;
   }

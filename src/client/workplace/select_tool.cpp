@@ -126,7 +126,7 @@ ResizeCursor cursor_of(const SizeHandles& hs, const SizeHandle& h) {
   return ResizeCursor::DiagonalUp;
 }
 
-void select_tool(Desk d, const Pointer& p) {
+void select_tool(Desk d, const Pointer& p, WindowInput& windows) {
   Tools& t = d.tools;
   EditorState& e = d.editor;
   const double r = p.pick_radius();
@@ -222,7 +222,7 @@ void select_tool(Desk d, const Pointer& p) {
       if (d.tool == Tool::Select) e.begin_move(Handle::of(Handle::Kind::Centre), at);
       d.status = picked_status(e, *part);
     }
-  } else {
+  } else if (!windows.ghost_station(at, r)) {
     t.box_select = std::pair{at, p.shift};
   }
 }

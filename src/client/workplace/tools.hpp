@@ -54,6 +54,7 @@ struct Pointer {
   bool alt = false, shift = false, command = false;
   bool scene_pointer = false;      // a prepared scene stands in for the pointer
   bool scene_holds_drag = false;   // a prepared scene holds a drag open
+  bool dialog_open = false;        // the bug-report dialog stands over the canvas
 
   double pick_radius() const { return pick_points / ppm; }
 };
@@ -163,6 +164,9 @@ struct Tools {
   std::optional<sim::Measure> proposal;
   std::optional<sim::Vec2> dimension_point;
 
+  // Whether a window's request waits for the next click: a store, a crew
+  // station, an engine or a mount (the scale figures do not count).
+  bool placing() const { return placing_store || placing_station || placing_engine || placing_mount; }
   // Drops the drawing tools' pending points (and the rectangle's typing).
   void clear_pending();
   // Drops what the last frame left for the drawing.
@@ -190,9 +194,37 @@ struct Typing {
 // " .*×_+-/()" (units, the sign between the sizes, expressions).
 bool size_character(char32_t c, bool first);
 
+// The designer windows' side of the canvas, offered the pointer at their
+// places in the dispatch; each says whether it took the pointer. The
+// application's windows derive from it; the headless shell has none, and
+// these defaults take nothing.
+class WindowInput {
+ public:
+  virtual ~WindowInput() = default;
+  // A crew station, a loader arm or a rail waiting on the canvas, in that
+  // order: after a store, before an engine or a mount.
+  virtual bool placements(const Pointer&, const Typing&) { return false; }
+  // The sketch's dimension value labels (Select and Dimension tools).
+  virtual bool labels(const Pointer&) { return false; }
+  // The handles of the focused loader arm or rail, then the focused door's
+  // end handles (Select tool).
+  virtual bool handles(const Pointer&) { return false; }
+  // The Traverse tool's range-of-motion ends of the selected mount.
+  virtual bool motion_handles(const Pointer&) { return false; }
+  // The Door tool.
+  virtual void door_tool(const Pointer&) {}
+  // The Erase tool's click where no line or arc is near, before the parts:
+  // a crew station, else a loader arm or a rail.
+  virtual bool erase(sim::Vec2, double) { return false; }
+  // The Select tool's press on nothing: the automatic crew stations taken
+  // over, the press going on as a drag of one.
+  virtual bool ghost_station(sim::Vec2, double) { return false; }
+};
+
 // The frame's pointer to one handler (the Design workplace). `label` is
 // the size label of the selected part under the pointer, if any.
-void design_pointer(Desk desk, const Pointer& p, const Typing& typing, std::optional<SizeDim> label);
+void design_pointer(Desk desk, const Pointer& p, const Typing& typing, std::optional<SizeDim> label,
+                    WindowInput* windows = nullptr);
 
 // The Dimension tool's click at the point (hull frame) with the piece under
 // it: a new pick, or the dimension the picks propose placed there and its
@@ -220,19 +252,29 @@ struct DesignKeys {
   bool escape = false, del = false, select_tool = false;
   bool left = false, right = false, up = false, down = false;
   bool undo = false, redo = false, symmetry = false, select_all = false;
+  // The automation window's arm or rail input waits on the canvas: the
+  // Select keys keep still as for a placement.
+  bool automation_pending = false;
   std::optional<double> turn;  // R: degrees, anticlockwise
   std::optional<Tool> tool;  // a tool key
   // Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D: with the Select tool and nothing waiting to be placed.
   bool copy = false, cut = false, paste = false, duplicate = false;
   std::optional<sim::Vec2> pointer;  // the canvas pointer (hull frame), where Ctrl+V pastes
-  // A constraint letter (H, I, P, L, E, O, T, K, S, A) pressed alone; it
+  // A constraint letter (H, I, P, L, E, O, T, S, A, K) pressed alone; it
   // constrains a live selection under the Select tool.
   std::optional<ConstraintKind> constrain;
 };
-// Returns the tool to use from now on. Undo and Redo drop the tools' half-done input.
-Tool design_keys(Desk desk, const DesignKeys& keys);
+// What the keys did beyond the design: the tool to use from now on, and
+// whether Escape cleared the tools' input (the caller cancels the windows'
+// pending input with it).
+struct KeysDone {
+  Tool tool = Tool::Select;
+  bool input_cleared = false;
+};
+// Undo and Redo drop the tools' half-done input.
+KeysDone design_keys(Desk desk, const DesignKeys& keys);
 // The constraint of a constraint letter `pressed` says was pressed this
-// frame (the last in the letters' order when several were), or none.
+// frame, the first in the order H I P L E O T S A K when several were, or none.
 std::optional<ConstraintKind> constraint_key(sim::FunctionRef<bool(Key)> pressed);
 // Turns the selection as one edit: "Turned {}°", or why it cannot.
 void turn_selection(EditorState& editor, std::string& status, double degrees);

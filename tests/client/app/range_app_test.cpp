@@ -2,6 +2,7 @@
 // canvas, Space, P, the Last shot panel, and back to Design and again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "client/app/canvas.hpp"
@@ -25,8 +26,10 @@ TEST(RangeApp, AimFirePlayAndComeBack) {
   // where the press was and points at where the drag ended.
   f.run("0 at -3.5 1.2\n1 press\n2 at -2 0.8\n3 at -0.5 0.6\n4 release\n");
   const client::range::RangeState& range = f.app->range;
-  EXPECT_NEAR(range.gun_at.x, -3.5, 0.02);
-  EXPECT_NEAR(range.gun_at.y, 1.2, 0.02);
+  // Within a screen point of the press (the fitted view holds the gun too).
+  const double point = std::max(0.02, 1.0 / f.app->view.ppm);
+  EXPECT_NEAR(range.gun_at.x, -3.5, point);
+  EXPECT_NEAR(range.gun_at.y, 1.2, point);
   EXPECT_GT(range.gun_dir.x, 0.97);
   EXPECT_LT(range.gun_dir.y, 0.0);
   EXPECT_NEAR(range.fuse_distance, std::hypot(3.0, 0.6), 0.05);

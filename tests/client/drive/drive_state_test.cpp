@@ -147,6 +147,18 @@ TEST(DriveState, WithoutAPlayerTheWorldStillSteps) {
   EXPECT_EQ(d.world->units[0].controls.throttle, 0.0);
 }
 
+TEST(DriveState, TheCrewOrdersGoToThePlayersUnitOrAViewsFollowedOne) {
+  DriveState d = drive();
+  EXPECT_EQ(d.ordered_unit(), std::optional<std::size_t>(0));
+  const std::size_t last = d.world->units.size() - 1;
+  const DriveState view = DriveState::remote(*d.world, last);
+  EXPECT_EQ(view.ordered_unit(), std::optional<std::size_t>(last));
+  // Without a unit of the player's there is no one to order, though unit 0 is shown.
+  d.world->units[0].brain = sim::Brain{sim::Brain::Dummy{}};
+  EXPECT_EQ(d.shown_unit(), 0u);
+  EXPECT_EQ(d.ordered_unit(), std::nullopt);
+}
+
 TEST(DriveState, CameraAndScripts) {
   DriveState d = drive();
   EXPECT_EQ(d.camera_focus(), d.world->units[0].com());

@@ -26,6 +26,16 @@ TEST(DeleteSelection, ACornerOfTwoLinesBecomesOneLine) {
   EXPECT_EQ(e.undo_stack.size(), 1u);
 }
 
+TEST(DeleteSelection, ADragOfTheSelectionEndsWithIt) {
+  EditorState e(test::square());
+  e.selection = Selection{Scope::hull(), {}, {0}, {}, {}};
+  const Vec2 on = (e.design.lines[0].a + e.design.lines[0].b) * 0.5;
+  ASSERT_TRUE(e.grab_selection(on));
+  ASSERT_TRUE(e.sel_drag);
+  ASSERT_TRUE(e.delete_picked());
+  EXPECT_FALSE(e.sel_drag);
+}
+
 TEST(DeleteSelection, ACornerOfThreeLinesLosesThemAll) {
   Blueprint d = test::square();
   d.lines.push_back({{1.0, 1.0}, {0.0, 0.0}, 0});

@@ -186,6 +186,13 @@ TEST(DesignKeys, AConstraintLetterConstrainsTheSelection) {
       {Key::S, K::Symmetric},  {Key::A, K::OnAxis},   {Key::M, std::nullopt},     {Key::D, std::nullopt}};
   for (const auto& [key, kind] : letters)
     EXPECT_EQ(constraint_key([key = key](Key k) { return k == key; }), kind) << static_cast<int>(key);
+  // Two letters in one frame: the first in the order H I P L E O T S A K.
+  const std::vector<std::pair<std::pair<Key, Key>, K>> pairs{
+      {{Key::H, Key::I}, K::Horizontal}, {{Key::A, Key::K}, K::OnAxis}, {{Key::E, Key::L}, K::Perpendicular},
+      {{Key::T, Key::O}, K::Coincident}, {{Key::S, Key::P}, K::Parallel}};
+  for (const auto& [keys, kind] : pairs)
+    EXPECT_EQ(constraint_key([keys = keys](Key k) { return k == keys.first || k == keys.second; }), kind)
+        << static_cast<int>(keys.first) << " " << static_cast<int>(keys.second);
 
   sim::Blueprint d("two lines");
   d.lines = {{{0, 0}, {2, 0.1}, 1}, {{0, 1}, {2, 1.2}, 2}};
