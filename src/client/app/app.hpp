@@ -454,6 +454,9 @@ class TavroselApp {
   // damage, the drawing, the turrets and the problems' markers
   // (canvas_layers.cpp).
   void draw_design_layers(ImDrawList& draw, painter::Painter& p, const Rect& area);
+  // The selected mount's range of motion, over the design's layers and
+  // under the sketch overlay.
+  void draw_motion_overlay(painter::Painter& p);
   bool crew_floor_shown() const;
   void refresh_floor_view(Shell& shell);
   void draw_fitting_overlays(painter::Painter& p, const PartsFrame& frame);

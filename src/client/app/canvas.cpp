@@ -190,6 +190,7 @@ void TavroselApp::canvas(Shell& shell) {
   draw_design_layers(draw, parts, r);
 
   if (mode == Mode::Design) {
+    draw_motion_overlay(parts);
     draw_sketch_overlay(parts);
     draw_tool_overlays(draw, r);
     if (tools.price_label) paint::price_label(parts, tools.price_label->first, point(screen(tools.price_label->second)));

@@ -17,6 +17,7 @@
 #include "client/app/canvas_paint.hpp"
 #include "client/drawings/draw.hpp"
 #include "client/platform/painter.hpp"
+#include "client/windows/motion.hpp"
 #include "client/windows/sketch_draw.hpp"
 
 namespace client::app {
@@ -243,6 +244,12 @@ void TavroselApp::draw_design_layers(ImDrawList& draw, painter::Painter& p, cons
     p.circle(c, 9.0f, {1.5f, white});
     p.text(c, {painter::Across::Centre, painter::Down::Centre}, 14.0f, white, "!");
   }
+}
+
+void TavroselApp::draw_motion_overlay(painter::Painter& p) {
+  windows::Asked asked;
+  windows::Context context = designer_context(asked);
+  windows::motion::draw_overlay(context, p);
 }
 
 }  // namespace client::app

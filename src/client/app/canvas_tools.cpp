@@ -268,7 +268,6 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
     draw_fitting_overlays(fittings, parts_frame());
     windows::Asked asked;
     windows::Context context = designer_context(asked);
-    ::client::windows::motion::draw_overlay(context, fittings);
     ::client::windows::draw_fitting_tools(context, fittings);
   }
 

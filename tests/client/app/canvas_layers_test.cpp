@@ -130,6 +130,30 @@ TEST(CanvasLayers, OnTheRangeAGunStandsAtItsMountsAngle) {
       << "the barrel stays at rest while its turret turns";
 }
 
+TEST(CanvasLayers, TheRangeOfMotionLiesUnderTheDesignersOverlays) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  close_windows(a);
+  f.frame();
+  ASSERT_TRUE(a.editor.select_picked(Picked::of(Picked::Kind::Mount, 0)));
+  f.run("0 tool Traverse\n");
+  ASSERT_TRUE(a.editor.compiled.centre);
+  const ImDrawData* data = frame_data(f);
+  // The handles' dark edge and the centre of mass's marker, in one list.
+  // (Picking the mount edits its turret: the marker is dimmed.)
+  const ImU32 handle = Rgba{20, 30, 40, 255}.to_imgui();
+  const ImU32 mass = (a.editor.scope.is_hull() ? Rgba{255, 200, 60, 255} : Rgba{97, 80, 36, 255}).to_imgui();
+  bool found = false;
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    const ImVector<ImDrawVert>& v = data->CmdLists[i]->VtxBuffer;
+    const auto at = [&](ImU32 c) { return std::find_if(v.begin(), v.end(), [&](const ImDrawVert& x) { return x.col == c; }); };
+    if (at(handle) == v.end() || at(mass) == v.end()) continue;
+    found = true;
+    EXPECT_LT(at(handle), at(mass));
+  }
+  EXPECT_TRUE(found) << "no range of motion with the centre of mass";
+}
+
 // ---- The hit vehicle's stores ---------------------------------------------------
 
 TEST(CanvasLayers, AfterAHitTheStoresShowHowTheyStand) {
