@@ -41,6 +41,7 @@
 #include "client/windows/table.hpp"
 #include "client/workplace/tools.hpp"
 #include "client/workplace/view.hpp"
+#include "sim/world/unit_status.hpp"
 
 namespace sim {
 struct AutomationLayout;
@@ -144,6 +145,12 @@ struct PartsFrame {
   const sim::AutomationLayout* automation = nullptr;
   double scrap_fill = 0.0;                                   // the share of every scrap bin filled
   std::vector<std::optional<std::size_t>> compiled_bins;     // per design bin
+  // On the range after a hit: the hit vehicle's stores as they stand, and
+  // the after-hit world's clock (0 without them).
+  std::optional<sim::StoreStatus> stores;
+  double clock = 0.0;
+  std::vector<std::optional<std::size_t>> valid_tanks;       // per design tank: its place among the sound ones
+  std::vector<std::optional<std::size_t>> valid_racks;       // per design rack
   std::vector<std::optional<std::size_t>> valid_rails;       // per design rail: its place among the valid ones
   std::vector<std::optional<std::size_t>> valid_arms;        // per design arm
   bool floor_shown = false;
@@ -456,6 +463,13 @@ class TavroselApp {
   void draw_part(painter::Painter& p, const PartsFrame& frame, PartLayer layer, std::size_t index);
   std::size_t part_count(PartLayer layer) const;
   void draw_parts(painter::Painter& p, const PartsFrame& frame);
+  // The design's layers over the grid: fills, parts, mounts, the range's
+  // damage, the drawing, the turrets and the problems' markers
+  // (canvas_layers.cpp).
+  void draw_design_layers(ImDrawList& draw, painter::Painter& p, const Rect& area);
+  // The selected mount's range of motion, over the design's layers and
+  // under the sketch overlay.
+  void draw_motion_overlay(painter::Painter& p);
   bool crew_floor_shown() const;
   void refresh_floor_view(Shell& shell);
   void draw_fitting_overlays(painter::Painter& p, const PartsFrame& frame);

@@ -4,6 +4,7 @@
 // the turning circle and the doors with their handles.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <variant>
 
 #include "client/app/app.hpp"
@@ -16,10 +17,14 @@
 #include "client/editor/automation.hpp"
 #include "client/editor/carried.hpp"
 #include "client/editor/crew.hpp"
+#include "client/selection/part_kind.hpp"
+#include "client/windows/fitting_tools.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/fittings/rack.hpp"
+#include "sim/fittings/wheel.hpp"
+#include "sim/world/world.hpp"
 
 namespace client::app {
 
@@ -91,13 +96,27 @@ PartsFrame TavroselApp::parts_frame() const {
   PartsFrame f;
   f.shown = shown_angles();
   const std::vector<double> rest = v.rest_angles();
+  // On the range, and under the Traverse tool, the mounts stand where they
+  // have turned; elsewhere at rest.
+  const bool live = mode != Mode::Design || tool == Tool::Traverse;
   for (std::size_t i = 0; i < v.mounts.size(); ++i)
-    f.mount_angles.push_back(tool == Tool::Traverse && i < e.mount_states.size() ? e.mount_states[i].angle
-                             : i < rest.size()                                    ? rest[i]
-                                                                                  : 0.0);
+    f.mount_angles.push_back(live && i < e.mount_states.size() ? e.mount_states[i].angle
+                             : i < rest.size()                 ? rest[i]
+                                                               : 0.0);
   f.floor_shown = crew_floor_shown() && floor_view;
   f.layout = f.floor_shown ? floor_view->layout.get() : crew_layout_of(e);
   f.automation = automation_of(e);
+
+  if (mode == Mode::Range && aftermath.world && !aftermath.world->units.empty()) {
+    f.stores = aftermath.world->units.front().store_status();
+    f.clock = aftermath.world->time;
+  }
+  std::size_t tanks = 0;
+  for (const sim::FuelTank& t : d.tanks)
+    f.valid_tanks.push_back(stored_shape_ok(t.pos, t.angle, t.length, t.width) ? std::optional(tanks++) : std::nullopt);
+  std::size_t racks = 0;
+  for (const sim::AmmoRack& r : d.racks)
+    f.valid_racks.push_back(stored_shape_ok(r.pos, r.angle, r.length, r.width) ? std::optional(racks++) : std::nullopt);
 
   double capacity_total = 0;
   for (const sim::ScrapBin& b : v.scrap_bins)
@@ -153,6 +172,12 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
   auto look = [&](FittingKind kind, bool flagged) {
     return stores_draw::StoreLook{.selected = selected(kind), .flagged = flagged, .greyed = greyed, .labelled = true};
   };
+  // The k-th sound store of its kind takes the k-th running status.
+  auto status_of = [&](const auto& statuses, const std::vector<std::optional<std::size_t>>& valid) {
+    using Status = std::remove_cvref_t<decltype(statuses.front())>;
+    const std::optional<std::size_t> k = i < valid.size() ? valid[i] : std::nullopt;
+    return frame.stores && k && *k < statuses.size() ? &statuses[*k] : static_cast<const Status*>(nullptr);
+  };
 
   switch (layer) {
     case PartLayer::Track:
@@ -173,9 +198,15 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
 
     case PartLayer::Tank: {
       const sim::FuelTank& t = d.tanks[i];
-      const double litres = std::max(t.length, 0.0) * std::max(t.width, 0.0) * 0.8 * 0.95 * 1000.0;
-      stores_draw::draw_tank(p, map, t, {}, 1.0, litres,
-                             look(FittingKind::Tank, names<sim::Subject::Tank>(v.issues, i)), 0.0);
+      const sim::TankStatus* status =
+          frame.stores ? status_of(frame.stores->tanks, frame.valid_tanks) : static_cast<const sim::TankStatus*>(nullptr);
+      const double fill = status && status->capacity > 0 ? status->litres / status->capacity : 1.0;
+      const double litres = status ? status->litres
+                                   : std::max(t.length, 0.0) * std::max(t.width, 0.0) * 0.8 * 0.95 * 1000.0;
+      stores_draw::StoreLook tank_look = look(FittingKind::Tank, names<sim::Subject::Tank>(v.issues, i));
+      tank_look.destroyed = status && status->broken;
+      tank_look.leaking = status && status->leak > 0;
+      stores_draw::draw_tank(p, map, t, {}, fill, litres, tank_look, frame.clock);
       return;
     }
 
@@ -183,20 +214,24 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
       const std::optional<sim::AmmoRack> placed = carried::rack_placed(d, i, frame.shown);
       if (!placed) return;
       const sim::AmmoRack& rack = d.racks[i];
-      const sim::CompiledRack* compiled = nullptr;
-      if (stored_shape_ok(rack.pos, rack.angle, rack.length, rack.width))
-        for (const sim::CompiledRack& c : v.racks)
-          if (c.index == i) compiled = &c;
-      // The rounds as the compiler resolved them, or the design's own entries.
+      const sim::RackStatus* status =
+          frame.stores ? status_of(frame.stores->racks, frame.valid_racks) : static_cast<const sim::RackStatus*>(nullptr);
+      const std::optional<std::size_t> k = i < frame.valid_racks.size() ? frame.valid_racks[i] : std::nullopt;
+      const sim::CompiledRack* compiled = k && *k < v.racks.size() ? &v.racks[*k] : nullptr;
+      // The rounds as they stand after a hit, or as the design loads them.
       std::vector<std::pair<sim::Shell, std::uint32_t>> rounds;
-      if (compiled) {
-        rounds = compiled->rounds;
-      } else {
-        for (const sim::RackLoad& load : rack.load)
-          if (auto shell = d.resolve_shell(load.shell)) rounds.emplace_back(std::move(*shell), load.count);
-      }
       std::uint32_t total = 0;
-      for (const sim::RackLoad& load : rack.load) total += load.count;
+      if (status && compiled) {
+        for (std::size_t n = 0; n < status->loads.size() && n < compiled->rounds.size(); ++n) {
+          rounds.emplace_back(compiled->rounds[n].first, status->loads[n].total);
+          total += status->loads[n].total;
+        }
+      } else {
+        for (const sim::RackLoad& load : rack.load) {
+          if (auto shell = d.resolve_shell(load.shell)) rounds.emplace_back(std::move(*shell), load.count);
+          total += load.count;
+        }
+      }
       std::vector<stores_draw::RackShare> shares;
       const bool autoloader = compiled && compiled->autoloader_rack;
       for (const auto& [shell, count] : rounds) {
@@ -205,8 +240,10 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
         const double share = capacity == 0 ? (count > 0 ? 1.0 : 0.0) : static_cast<double>(count) / capacity;
         shares.push_back({&shell, share});
       }
-      stores_draw::draw_rack(p, map, *placed, {}, shares, total,
-                             look(FittingKind::Rack, names<sim::Subject::Rack>(v.issues, i)), 0.0);
+      stores_draw::StoreLook rack_look = look(FittingKind::Rack, names<sim::Subject::Rack>(v.issues, i));
+      rack_look.destroyed = status && status->broken;
+      rack_look.warning = status && status->cooking_off;
+      stores_draw::draw_rack(p, map, *placed, {}, shares, total, rack_look, frame.clock);
       stores_draw::turret_mark(p, rack.mount, e.mount,
                                corners_of(map, placed->pos, placed->angle, rack.length, rack.width));
       return;
@@ -222,7 +259,7 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
       const std::optional<sim::ScrapBin> placed = placed_at(d, bin, frame.shown);
       if (!placed) return;
       stores_draw::draw_scrap_bin(p, map, *placed, {}, kg,
-                                  look(FittingKind::ScrapBin, names<sim::Subject::ScrapBin>(v.issues, i)), 0.0);
+                                  look(FittingKind::ScrapBin, names<sim::Subject::ScrapBin>(v.issues, i)), frame.clock);
       stores_draw::turret_mark(p, bin.mount, e.mount,
                                corners_of(map, placed->pos, placed->angle, bin.length, bin.width));
       return;
@@ -334,16 +371,18 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
       if (fitted != v.doors.end())
         doors_draw::draw_compiled_door(p, map, v.hull.table, *fitted, door_look);
       else
-        doors_draw::draw_unfitted_door(p, map, d.doors[i], is_selected);
+        doors_draw::draw_unfitted_door(p, map, d.doors[i], door_look);
       return;
     }
   }
 }
 
 void TavroselApp::draw_parts(Painter& p, const PartsFrame& frame) {
-  for (const PartLayer layer :
-       {PartLayer::Track, PartLayer::Engine, PartLayer::Tank, PartLayer::Rack, PartLayer::ScrapBin, PartLayer::MedBay})
+  for (const PartLayer layer : {PartLayer::Track, PartLayer::Engine, PartLayer::Tank, PartLayer::Rack, PartLayer::ScrapBin})
     for (std::size_t i = 0; i < part_count(layer); ++i) draw_part(p, frame, layer, i);
+  // What burns in the hit vehicle, over its stores.
+  if (frame.stores) stores_draw::draw_fires(p, map_of(view), frame.stores->fires, {}, frame.clock);
+  for (std::size_t i = 0; i < part_count(PartLayer::MedBay); ++i) draw_part(p, frame, PartLayer::MedBay, i);
 }
 
 bool TavroselApp::crew_floor_shown() const {
@@ -455,13 +494,12 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
     if (!shown_selected(FittingKind::Arm, i) || i >= frame.valid_arms.size() || !frame.valid_arms[i]) continue;
     const std::size_t place = *frame.valid_arms[i];
     const sim::LoaderArm& arm = d.arms[i];
-    if (automation && place < automation->reach.size()) {
-      const sim::ArmReach& reach = automation->reach[place];
-      const std::vector<automation::Touch> touches = automation::live_touches(v, place);
-      std::vector<automation_draw::TurretTouch> turret;
-      for (const sim::BreechCover& b : reach.breeches) turret.push_back({b.gun, b.from, b.to});
-      automation_draw::draw_arm_touches(p, map, e, i, touches, turret);
-    }
+    // What it reaches as the design stands; the breeches it meets as its
+    // turret turns once the layout is at hand.
+    std::vector<automation_draw::TurretTouch> turret;
+    if (automation && place < automation->reach.size())
+      for (const sim::BreechCover& b : automation->reach[place].breeches) turret.push_back({b.gun, b.from, b.to});
+    automation_draw::draw_arm_touches(p, map, e, i, automation::live_touches(v, place), turret);
     // The reach knob and the arc knob.
     const double g = arm.arc < sim::two_pi ? arm.facing + arm.arc / 2 : arm.facing + sim::two_pi / 2;
     const draw::Point pivot = map.to_screen(arm.pos);
@@ -484,8 +522,44 @@ void TavroselApp::draw_fitting_overlays(Painter& p, const PartsFrame& frame) {
     knob(arc_knob, Rgba{255, 200, 90, 255}, 1);
   }
 
-  // Wheels and the turning circle.
+  // The arm tool's arm and the rail being drawn, with their twins.
+  const ::client::windows::FittingTools& ft = designer.fitting_tools;
+  if (ft.arm_preview) {
+    sim::LoaderArm arm;
+    arm.pos = *ft.arm_preview;
+    arm.reach = 1.0;
+    automation_draw::draw_design_arm(p, map, arm, {.strength = 0.8f, .preview = true});
+    if (e.symmetry && std::fabs(arm.pos.y) >= axis_tolerance) {
+      arm.pos.y = -arm.pos.y;
+      automation_draw::draw_design_arm(p, map, arm, {.strength = 0.8f, .preview = true});
+    }
+  }
+  if (const auto& points = designer.automation_panel.rail_points) {
+    const Rgba preview{110, 200, 255, 255};
+    automation_draw::draw_rail_draft(p, map, *points, ft.rail_next, preview);
+    if (e.symmetry)
+      automation_draw::draw_rail_draft(p, map, ::client::automation::flipped(*points),
+                                       ft.rail_next ? std::optional(Vec2{ft.rail_next->x, -ft.rail_next->y}) : std::nullopt,
+                                       preview.faded(0.5f));
+  }
+
+  // Wheels, the Wheel tool's wheel with its twin, and the turning circle.
   all(PartLayer::Wheel);
+  if (tool == Tool::Wheel && tools.ghost && tools.ghost->kind == workplace::Ghost::Kind::Wheel) {
+    // A new wheel: driven, not steered, its lock 35 degrees.
+    sim::Wheel wheel;
+    wheel.pos = tools.ghost->at;
+    wheel.diameter = tools.new_wheel_diameter;
+    wheel.width = tools.new_wheel_width;
+    const bool steering = v.steering == sim::SteeringKind::Steered;
+    if (wheel.validate()) {
+      wheels_draw::draw_design_wheel(p, map, wheel, steering, {.pressure = 1.0, .fade = 0.6f});
+      if (e.symmetry && std::fabs(wheel.pos.y) >= axis_tolerance) {
+        wheel.pos.y = -wheel.pos.y;
+        wheels_draw::draw_design_wheel(p, map, wheel, steering, {.pressure = 1.0, .fade = 0.35f});
+      }
+    }
+  }
   bool wheel_selected = false;
   for (std::size_t i = 0; i < d.wheels.size(); ++i) wheel_selected = wheel_selected || shown_selected(FittingKind::Wheel, i);
   if (!d.wheels.empty() && (wheel_selected || designer.view_aids.turning_circle || tool == Tool::Wheel))

@@ -306,7 +306,6 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
     draw_fitting_overlays(fittings, parts_frame());
     windows::Asked asked;
     windows::Context context = designer_context(asked);
-    ::client::windows::motion::draw_overlay(context, fittings);
     ::client::windows::draw_fitting_tools(context, fittings);
   }
 
@@ -435,7 +434,7 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
         case workplace::Ghost::Kind::Tank: box(0.9, 0.3); return;
         case workplace::Ghost::Kind::Rack: box(0.7, 0.6); return;
         case workplace::Ghost::Kind::MedBay: box(1.8, 0.6); return;
-        case workplace::Ghost::Kind::Wheel: box(t.new_wheel_diameter, t.new_wheel_width); return;
+        case workplace::Ghost::Kind::Wheel: return;  // the wheel itself, with the fittings
         case workplace::Ghost::Kind::ScrapBin: box(0.5, 0.5); return;
         case workplace::Ghost::Kind::Engine: {
           const sim::Engine engine{"", at, 0.0, 150000.0};
@@ -466,14 +465,6 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
   const auto draw_arc = [&](const sim::StructArc& a, ImU32 colour, float width) {
     polyline(arc_points(a.center, a.radius, a.start, a.sweep, false), a.sweep >= full_turn, colour, width);
   };
-
-  if (tool == Tool::Erase && t.erase_hover) {
-    const ImU32 red = IM_COL32(255, 110, 110, 255);
-    if (t.erase_hover->kind == LineOrArc::Kind::Line && t.erase_hover->index < lines.size())
-      draw.AddLine(scoped(lines[t.erase_hover->index].a), scoped(lines[t.erase_hover->index].b), red, 3.0f);
-    else if (t.erase_hover->kind == LineOrArc::Kind::Arc && t.erase_hover->index < arcs.size())
-      draw_arc(arcs[t.erase_hover->index], red, 3.0f);
-  }
 
   if ((tool != Tool::Select && tool != Tool::Scale) || placing) return;
 

@@ -1,7 +1,8 @@
 // The Firing range on the canvas: the pointer places and aims the external
-// gun or turns the chosen gun's mount; the shots' damage lies on the design,
-// the hit vehicle of the after-hit world (or the design's own machinery,
-// doors and crew) over it, then the traces and the gun with its line of fire.
+// gun or turns the chosen gun's mount; the shots' damage and the wounds kept
+// lie on the design, the hit vehicle of the after-hit world (or the design's
+// own machinery, doors and crew) over it, then the traces and the gun with
+// its line of fire.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "client/drawings/doors_draw.hpp"
 #include "client/drawings/stores_draw.hpp"
 #include "client/drawings/wheels_draw.hpp"
+#include "client/drawings/wheels_ui.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/world/world.hpp"
 
@@ -90,6 +92,17 @@ void TavroselApp::draw_range_damage(painter::Painter& p) {
     };
     draw::draw_shot_damage(p, map, shot.result, pose_of, limit_of(range, i), {18, 20, 24}, 1.0f);
   }
+  // The wounds the range keeps on the vehicle, on each part where it stands.
+  if (!range.keep_damage) return;
+  const sim::Vehicle& v = editor.compiled.vehicle;
+  const std::vector<double> angles = EditorState::mount_angles(editor.mount_states);
+  std::vector<range::WoundMark> placed;
+  for (std::size_t t = 0; t < range.wounds.size() && t < v.parts.size(); ++t)
+    if (!range.wounds[t].empty()) range::place_wounds(placed, t, v.part_pose(v.parts[t], sim::Pose{}, angles), range.wounds[t]);
+  std::vector<draw::WoundMark> marks;
+  marks.reserve(placed.size());
+  for (const range::WoundMark& w : placed) marks.push_back({.a = w.a, .b = w.b, .radius = w.radius});
+  draw::draw_wounds(p, map, marks);
 }
 
 void TavroselApp::draw_burst_mark(painter::Painter& p, sim::Vec2 gun, sim::Vec2 dir) {
@@ -126,13 +139,13 @@ void TavroselApp::draw_range_layers(painter::Painter& p, const Rect& area) {
       if (age < 0.7) stores_draw::draw_flash(p, map, s.origin, age);
     }
   }
-  if (unit) stores_draw::draw_fires(p, map, unit->stores.fires, unit->pose, world->time);
+  // The unit's fires are drawn with its stores, under the machinery.
 
   // The hit vehicle's machinery, wheels, doors and crew, or the design's.
   if (unit) {
     automation_draw::draw_unit_rails(p, map, *unit, 1.0f);
     automation_draw::draw_unit_arms(p, map, *unit, 1.0f);
-    wheels_draw::draw_unit_wheels(p, map, *unit, {}, 1.0f);
+    wheels_draw::draw_unit_wheels(p, map, *unit, wheels_ui::live_statuses(*unit), 1.0f);
     doors_draw::draw_unit_doors(p, map, *unit, 1.0f);
     crew_draw::draw_unit_crew(p, map, *unit, 1.0f, false, world->time);
   } else {
@@ -144,29 +157,25 @@ void TavroselApp::draw_range_layers(painter::Painter& p, const Rect& area) {
     for (std::size_t i = 0; i < v.doors.size(); ++i) {
       const sim::CompiledDoor& d = v.doors[i];
       const double o = std::clamp(openings[i], 0.0, 1.0);
-      const Rgba colour = !d.crew_fit ? Rgba{255, 190, 80, 255} : Rgba{110, 220, 170, 255};
-      const sim::Vec2 shift = d.dir * (o * d.width);
-      std::array<draw::Point, 4> leaf;
-      for (std::size_t k = 0; k < 4; ++k) leaf[k] = map.to_screen(d.quad[k] + shift);
-      if (o > 0.0) {
-        std::array<draw::Point, 4> way;
-        for (std::size_t k = 0; k < 4; ++k) way[k] = map.to_screen(d.quad[k]);
-        p.fill_convex(way, Rgba{0, 0, 0, 140});
-        p.polyline(way, true, Stroke{1.0f, draw::times(colour, 0.6f)});
-      }
-      const std::size_t m = d.material.value < v.hull.table.materials.size() ? d.material.value : 0;
-      if (!v.hull.table.materials.empty()) {
-        const auto& rgb = v.hull.table.materials[m].color;
-        p.fill_convex(leaf, Rgba::opaque(rgb[0], rgb[1], rgb[2]));
-      }
-      p.polyline(leaf, true, Stroke{1.3f, colour});
+      const Rgba colour = doors_draw::tint(d);
+      // The doorway and the leaf keep 5 points across the wall at any zoom.
+      if (o > 0.0) doors_draw::draw_leaf(p, map, {}, d.quad, Rgba{0, 0, 0, 140}, Stroke{1.0f, draw::times(colour, 0.6f)});
+      std::array<sim::Vec2, 4> leaf = d.quad;
+      for (sim::Vec2& corner : leaf) corner = corner + d.dir * (o * d.width);
+      const auto& materials = v.hull.table.materials;
+      const std::size_t m = d.material.value < materials.size() ? d.material.value : 0;
+      const Rgba fill = materials.empty() ? Rgba{0, 0, 0, 0}
+                                          : Rgba::opaque(materials[m].color[0], materials[m].color[1], materials[m].color[2]);
+      doors_draw::draw_leaf(p, map, {}, leaf, fill, Stroke{1.3f, colour});
       if (map.scale >= 30.0) {
         const sim::Vec2 side{d.dir.y, -d.dir.x};
         const draw::Point at = map.to_screen(d.pos + side * (d.thickness * 0.5 + 0.1));
         p.text(at, painter::Anchor{painter::Across::Centre, painter::Down::Centre}, 11.0f, colour, o > 0.0 ? "open" : "shut");
       }
     }
-    if (const sim::CrewLayout* layout = v.crew_layout_cache->ready()) {
+    // The crew stand where the floor view's layout mans them, when the
+    // designer has built one.
+    if (const sim::CrewLayout* layout = floor_view ? floor_view->layout.get() : nullptr) {
       // Member i mans the i-th station of the manning order, the rest stand
       // at the spare places in turn.
       const float size = static_cast<float>(std::max(0.2125 * map.scale, 3.0));

@@ -513,12 +513,14 @@ void TavroselApp::last_shot_panel() {
 
 void TavroselApp::range_frame(Shell& shell) {
   const double dt = std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1);
-  if (range.playing && range.time < range.end()) {
+  const auto playing = [this] { return range.playing && range.time < range.end(); };
+  if (playing()) {
     range.advance(dt);
     shell.request_repaint();
-  } else if (::client::windows::stores::tick_aftermath(aftermath, dt)) {
-    shell.request_repaint();
   }
+  // The after-hit world waits for the last shot's playback, and goes on in
+  // the frame that playback reaches its end.
+  if (!playing() && ::client::windows::stores::tick_aftermath(aftermath, dt)) shell.request_repaint();
 }
 
 void TavroselApp::range_keys(InputLayer& input) {

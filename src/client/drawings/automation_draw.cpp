@@ -191,6 +191,7 @@ void draw_design_arm(Painter& painter, const ScreenMap& map, const sim::LoaderAr
     fill = invalid_look(fill);
     plain = invalid_look(plain);
   }
+  if (look.preview) boom = plain = Rgba::opaque(110, 200, 255);
   const sim::Vec2 tip = arm.pos + sim::Vec2{std::cos(arm.facing), std::sin(arm.facing)} * ((hw + arm.reach) / 2);
   draw_boom(painter, map, {}, arm.pos, tip, boom, look.invalid);
   const Stroke edge = look.flagged    ? draw::flagged_edge
@@ -198,7 +199,7 @@ void draw_design_arm(Painter& painter, const ScreenMap& map, const sim::LoaderAr
                       : look.hovered  ? Stroke{2.0f, Rgba{217, 217, 217, 217}}
                                       : Stroke{1.2f, plain};
   draw_pedestal(painter, map, arm, {}, fill, edge);
-  if (!look.invalid && map.scale >= 40) {
+  if (!look.invalid && !look.preview && map.scale >= 40) {
     const Point p = map.to_screen(arm.pos);
     const Point foot{p.x, p.y + static_cast<float>(hw * map.scale)};
     labels::put(painter, {.text = arm.name,

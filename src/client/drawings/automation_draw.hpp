@@ -40,6 +40,7 @@ struct ArmLook {
   bool flagged = false;
   bool greyed = false;
   bool invalid = false;  // fails its check
+  bool preview = false;  // the arm the arm tool would place: boom and edge in the tools' preview blue, no name
   bool operator==(const ArmLook&) const = default;
 };
 

@@ -21,12 +21,6 @@ namespace {
 
 sim::Vec2 normal_of(sim::Vec2 along) { return {-along.y, along.x}; }
 
-// The tint of a door by what passes it: machines only, or the crew too.
-Rgba tint(const sim::CompiledDoor& door) {
-  if (!door.crew_fit) return Rgba::opaque(255, 120, 90);
-  return Rgba::opaque(110, 220, 170);
-}
-
 Rgba material_colour(const sim::MaterialTable& table, sim::MaterialId id) {
   if (table.materials.empty()) return Rgba::opaque(128, 128, 128);
   const std::size_t i = id.value < table.materials.size() ? id.value : 0;
@@ -43,6 +37,14 @@ std::array<sim::Vec2, 4> along_box(sim::Vec2 centre, sim::Vec2 along, double fro
 constexpr draw::Anchor centred{painter::Across::Centre, painter::Down::Centre};
 
 }  // namespace
+
+// A door too narrow for the crew is a hatch for machines: that one flag
+// decides between the machines' tint and the crew door's, so the hatch tint
+// of its own (255, 190, 80) never comes into play.
+Rgba tint(const sim::CompiledDoor& door) {
+  if (!door.crew_fit) return Rgba::opaque(255, 120, 90);
+  return Rgba::opaque(110, 220, 170);
+}
 
 std::vector<Point> quad_points(const ScreenMap& map, const sim::Pose& pose, std::span<const sim::Vec2> points) {
   return draw::place_all(map, pose, points);
@@ -146,10 +148,14 @@ void draw_compiled_door(Painter& painter, const ScreenMap& map, const sim::Mater
                           .priority = labels::priority::name});
 }
 
-void draw_unfitted_door(Painter& painter, const ScreenMap& map, const sim::Door& door, bool selected) {
+void draw_unfitted_door(Painter& painter, const ScreenMap& map, const sim::Door& door, DesignLook look) {
   const sim::Vec2 u{std::cos(door.angle), std::sin(door.angle)};
   const auto box = draw::thickened(along_box(door.pos, u, -door.width / 2, door.width / 2, 0.025), map.scale);
-  const Rgba colour = selected ? Rgba{255, 235, 120, 255} : Rgba{255, 60, 60, 255};
+  // Red says it does not fit; being named by a problem (as such a door
+  // always is) keeps that red out of the grey of another scope.
+  const Rgba colour = look.selected  ? draw::selected_edge.colour
+                      : look.hovered ? draw::hovered_edge.colour
+                                     : draw::greyed_if(Rgba{255, 60, 60, 255}, look.greyed && !look.flagged);
   painter.dashed(quad_points(map, {}, box), true, {2.0f, colour}, {4, 3});
   if (map.scale >= 45)
     labels::put(painter, {.text = door.name,

@@ -46,6 +46,10 @@ using DoorPreview = doors::DoorPreview;
 // (crew need 0.45 m)", "0.90 m: does not fit".
 std::string preview_text(const DoorPreview& preview);
 
+// A door's tint: (255, 120, 90) for a hatch that only machines pass,
+// (110, 220, 170) for a door the crew pass.
+Rgba tint(const sim::CompiledDoor& door);
+
 // Each point turned by the pose, moved, and shown through the map.
 std::vector<Point> quad_points(const ScreenMap& map, const sim::Pose& pose, std::span<const sim::Vec2> points);
 // A leaf from four corners (c1, c4 across the wall at one end, c2, c3 at
@@ -58,7 +62,9 @@ void arrow(Painter& painter, Point from, Point to, Stroke stroke);
 void draw_unit_doors(Painter& painter, const ScreenMap& map, const sim::Unit& unit, float fade);
 void draw_compiled_door(Painter& painter, const ScreenMap& map, const sim::MaterialTable& materials,
                         const sim::CompiledDoor& door, DesignLook look);
-void draw_unfitted_door(Painter& painter, const ScreenMap& map, const sim::Door& door, bool selected);
+// A design door that fits no wall: a dashed red outline, yellow when it is
+// selected and white under the pointer, with its name.
+void draw_unfitted_door(Painter& painter, const ScreenMap& map, const sim::Door& door, DesignLook look);
 void draw_door_preview(Painter& painter, const ScreenMap& map, const DoorPreview& preview, float fade);
 // The reach of a valid arm's boom on every ray with the doors shut and
 // open, before the arm itself; nothing at strength 0 or with fewer than 2 rays.

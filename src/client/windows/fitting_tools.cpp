@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "client/windows/context.hpp"
-#include "client/drawings/automation_draw.hpp"
 #include "client/drawings/doors_draw.hpp"
 #include "client/editor/automation.hpp"
 #include "client/editor/editor_state.hpp"
@@ -467,30 +466,10 @@ void draw_fitting_tools(const Context& c, painter::Painter& p) {
   const FittingTools& ft = c.own.fitting_tools;
   const EditorState& e = c.editor;
   const draw::ScreenMap map{{c.view.ox, c.view.oy}, c.view.ppm};
-  const painter::Rgba preview{110, 200, 255, 255};
   if (ft.door_preview) {
     doors_draw::draw_door_preview(p, map, *ft.door_preview, 1.0f);
     if (e.symmetry)
       if (const auto twin = doors::twin_preview(*ft.door_preview)) doors_draw::draw_door_preview(p, map, *twin, 0.5f);
-  }
-  if (ft.arm_preview) {
-    sim::LoaderArm arm;
-    arm.pos = *ft.arm_preview;
-    arm.reach = 1.0;
-    automation_draw::draw_design_arm(p, map, arm, {.strength = 0.8f});
-    if (e.symmetry && std::fabs(arm.pos.y) >= axis_tolerance) {
-      arm.pos = fit_mirror(arm.pos);
-      automation_draw::draw_design_arm(p, map, arm, {.strength = 0.8f});
-    }
-  }
-  if (const auto& points = c.own.automation_panel.rail_points) {
-    automation_draw::draw_rail_draft(p, map, *points, ft.rail_next, preview);
-    if (e.symmetry) {
-      const std::vector<Vec2> mirrored = automation::flipped(*points);
-      automation_draw::draw_rail_draft(p, map, mirrored,
-                                       ft.rail_next ? std::optional(fit_mirror(*ft.rail_next)) : std::nullopt,
-                                       preview.faded(0.5f));
-    }
   }
 }
 

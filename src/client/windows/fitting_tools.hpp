@@ -103,8 +103,8 @@ std::string machine_status_text(const Context& c, FittingKind kind, std::size_t 
 // Where the knobs of an arm stand: the reach knob, then the arc knob.
 std::pair<sim::Vec2, sim::Vec2> arm_knobs(const sim::LoaderArm& arm);
 
-// The previews of these tools over the canvas: the door tool's door (and
-// its twin), the arm being placed, the rail being drawn.
+// The door tool's preview over the canvas, with its twin; the arm being
+// placed and the rail being drawn come with the canvas's machinery.
 void draw_fitting_tools(const Context& c, painter::Painter& painter);
 
 }  // namespace client::windows

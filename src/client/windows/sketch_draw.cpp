@@ -292,17 +292,6 @@ void draw_overlay(painter::Painter& p, const workplace::View& view, const Editor
   const sim::Sketch& s = editor.scope_sketch();
   const auto info = editor.sketch_info();
   const sketch::ScopePieces pieces = scope_pieces(editor);
-  // The pieces the analysis colours, over the drawing's own.
-  if (const auto colours = piece_colors(editor)) {
-    for (std::size_t i = 0; i < colours->lines.size(); ++i)
-      if (const auto c = colours->lines[i])
-        p.line(on_screen(view, editor, pieces.lines[i].a), on_screen(view, editor, pieces.lines[i].b), {1.5f, *c});
-    for (std::size_t i = 0; i < colours->arcs.size(); ++i)
-      if (colours->arcs[i]) {
-        const std::uint32_t id = pieces.arcs[i].id;
-        light_up(p, view, editor, std::span(&id, 1), {}, *colours->arcs[i]);
-      }
-  }
   const SketchUi* ui = in.ui;
   // What the panel's rows or the pointer on the canvas point at.
   const std::optional<std::size_t> pointed_constraint =

@@ -448,9 +448,8 @@ std::string store_status_text(const sim::Blueprint& d, StoreKind kind, std::size
 
 bool tick_aftermath(aftermath::Aftermath& after, double dt) { return after.advance(std::min(dt, 0.1)); }
 
-std::optional<sim::Pose> shot_pose(const std::vector<sim::Pose>& poses, std::size_t frame) {
-  if (frame < poses.size()) return poses[frame];
-  return std::nullopt;
+sim::Pose shot_pose(const std::vector<sim::Pose>& poses, std::size_t frame) {
+  return frame < poses.size() ? poses[frame] : sim::Pose{};
 }
 
 }  // namespace client::windows::stores

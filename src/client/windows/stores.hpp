@@ -165,9 +165,10 @@ std::string store_status_text(const sim::Blueprint& design, StoreKind kind, std:
 // The frame's step of the after-hit world: the frame's interval, at most
 // 0.1 s; whether it wants another frame.
 bool tick_aftermath(aftermath::Aftermath& after, double dt);
-// The pose of a recorded shot's frame n; none when the record holds no such
-// frame (its marks are then not drawn).
-std::optional<sim::Pose> shot_pose(const std::vector<sim::Pose>& poses, std::size_t frame);
+// The pose of a recorded shot's frame n; the zero pose when the record holds
+// no such frame, so that its marks still show, as if that frame stood at the
+// origin.
+sim::Pose shot_pose(const std::vector<sim::Pose>& poses, std::size_t frame);
 // The after-hit row: the time since the first hit, Pause or Resume (which
 // flips the pause), Restock; true when Restock was clicked, which the caller
 // carries out with `restock` once it no longer reads the world.

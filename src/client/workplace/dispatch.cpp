@@ -669,21 +669,20 @@ void turn_selection(EditorState& e, std::string& status, double degrees) {
 }
 
 bool turn_mounts(EditorState& e, double dt) {
-  bool turning = false;
   const auto& mounts = e.compiled.vehicle.mounts;
+  bool moving = false;
   for (std::size_t k = 0; k < mounts.size() && k < e.mount_states.size() && k < e.mount_aims.size(); ++k) {
-    if (!e.mount_aims[k]) continue;
-    const sim::Traverse& tr = mounts[k].traverse;
-    double& angle = e.mount_states[k].angle;
-    const double target = tr.full_circle ? *e.mount_aims[k] : tr.clamp(*e.mount_aims[k]);
-    const double next = tr.blocked ? angle : tr.step(angle, target, mounts[k].speed * dt);
-    // Met, or held where it cannot turn on (a wall of its arc, no drive).
-    const bool met = std::fabs(wrap_angle(next - target)) < 1e-9 || (dt > 0.0 && next == angle);
-    angle = next;
-    if (met) e.mount_aims[k].reset();
-    else turning = true;
+    sim::MountState& state = e.mount_states[k];
+    if (e.mount_aims[k] && dt > 0.0) {
+      const auto [angle, speed] =
+          mounts[k].traverse.drive(state.angle, state.velocity, *e.mount_aims[k], mounts[k].speed, mounts[k].accel, dt);
+      // Stopped where it stands: on its aim, at a wall of its arc, or without a drive.
+      if (speed == 0.0 && std::fabs(angle - state.angle) < 1e-12) e.mount_aims[k].reset();
+      state = {angle, speed};
+    }
+    moving = moving || e.mount_aims[k] || state.velocity != 0.0;
   }
-  return turning;
+  return moving;
 }
 
 bool size_character(char32_t c, bool first) {

@@ -299,8 +299,8 @@ bool cancel_scale_drag(EditorState& editor, Tools& tools);
 // The text beside the scale box: its size, after the factors while a drag runs.
 std::optional<std::string> scale_label(const EditorState& editor, const ScaleTool& scale);
 
-// The mounts that have an aim turn toward it at their traverse speed; true
-// while any still turns.
+// The mounts that have an aim turn toward it, speeding up and braking as
+// their drives allow; true while any has an aim or is still moving.
 bool turn_mounts(EditorState& editor, double dt);
 
 // Another whole design in place of the current one (New, Load, the samples,

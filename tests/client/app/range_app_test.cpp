@@ -6,6 +6,8 @@
 #include <string>
 
 #include "client/app/canvas.hpp"
+#include "client/editor/samples.hpp"
+#include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
 namespace range_app_test {
@@ -89,6 +91,34 @@ TEST(RangeApp, SpaceFiresAndPPlaysAndPauses) {
   f.run("0 key P\n");
   EXPECT_FALSE(range.playing);
   EXPECT_EQ(range.shots.size(), 2u);
+}
+
+TEST(RangeApp, TheAfterHitWorldGoesOnInTheFrameThePlaybackEnds) {
+  AppFrames f;
+  f.app->load_sample(client::Sample::CasemateTank);
+  f.app->mode = Mode::Range;
+  f.frame();
+  f.app->fire();
+  ASSERT_EQ(f.app->range.shots.size(), 1u);
+  ASSERT_TRUE(f.app->aftermath.world);
+  sim::World& world = *f.app->aftermath.world;
+  ASSERT_FALSE(world.units.empty());
+  const sim::Vehicle& v = f.app->editor.compiled.vehicle;
+  ASSERT_FALSE(v.tanks.empty());
+  // A fire keeps the world playing out.
+  world.units.front().stores.fires.push_back(sim::Fire{sim::Store{sim::Store::Tank{0}}, v.tanks[0].pos, 1.0});
+  client::range::RangeState& range = f.app->range;
+  // While the playback runs the world waits.
+  range.time = 0.0;
+  range.playing = true;
+  const double before = world.time;
+  f.frame();
+  EXPECT_EQ(world.time, before);
+  // The frame it ends in steps the world.
+  range.time = range.end() - 1e-9;
+  f.frame();
+  EXPECT_FALSE(range.playing);
+  EXPECT_GT(world.time, before);
 }
 
 TEST(RangeApp, AChangedDesignDropsTheShotsAndARefusalFiresNothing) {

@@ -160,6 +160,16 @@ TEST(AutomationDraw, AnInvalidArmIsFaintDashedAndNameless) {
   EXPECT_EQ(edge.colour.a, 255);
 }
 
+TEST(AutomationDraw, TheArmToolsPreviewIsBlueAndNameless) {
+  RecordingPainter p;
+  automation_draw::draw_design_arm(p, {{0, 0}, 100}, arm_of(6.283185307179586), {.strength = 0.8f, .preview = true});
+  constexpr Rgba blue{110, 200, 255, 255};
+  EXPECT_EQ(p.of(Shape::Line).front()->colour, blue);          // the boom
+  EXPECT_EQ(p.of(Shape::Polyline).front()->colour, blue);      // the pedestal's edge
+  EXPECT_NE(p.of(Shape::FillConvex).front()->colour, blue);    // its body stays the pedestal's
+  EXPECT_TRUE(p.texts().empty());
+}
+
 TEST(AutomationDraw, ACarriedRound) {
   sim::Shell shell;
   shell.diameter = 0.075;

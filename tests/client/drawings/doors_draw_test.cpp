@@ -170,14 +170,27 @@ TEST(DoorsDraw, ADesignDoorWithABadMaterialTakesTheFirstMaterialsColour) {
   EXPECT_EQ(hatch.of(Shape::Polyline)[0]->colour, Rgba::opaque(255, 120, 90));
 }
 
-TEST(DoorsDraw, AnUnfittedDoorIsDashedRed) {
+TEST(DoorsDraw, AnUnfittedDoorIsDashedRedAndShowsTheDesignersHighlight) {
   const sim::Door door{"Side", {1, 0}, 0.0, 0.6};
-  RecordingPainter p, picked;
-  doors_draw::draw_unfitted_door(p, {{0, 0}, 100}, door, false);
-  ASSERT_EQ(p.count(Shape::Dashed), 1u);
-  EXPECT_EQ(p.of(Shape::Dashed)[0]->colour, (Rgba{255, 60, 60, 255}));
-  doors_draw::draw_unfitted_door(picked, {{0, 0}, 100}, door, true);
-  EXPECT_EQ(picked.of(Shape::Dashed)[0]->colour, (Rgba{255, 235, 120, 255}));
+  using Look = doors_draw::DesignLook;
+  const struct {
+    Look look;
+    Rgba colour;
+    const char* why;
+  } cases[] = {
+      {{}, {255, 60, 60, 255}, "it does not fit"},
+      {{.flagged = true}, {255, 60, 60, 255}, "the problem that names it is the same red"},
+      {{.selected = true, .flagged = true}, {255, 235, 120, 255}, "selected over its red"},
+      {{.hovered = true, .flagged = true}, {255, 255, 255, 255}, "under the pointer"},
+      {{.flagged = true, .greyed = true}, {255, 60, 60, 255}, "a problem's red is never greyed"},
+      {{.greyed = true}, draw::greyed({255, 60, 60, 255}), "another scope"},
+  };
+  for (const auto& c : cases) {
+    RecordingPainter p;
+    doors_draw::draw_unfitted_door(p, {{0, 0}, 100}, door, c.look);
+    ASSERT_EQ(p.count(Shape::Dashed), 1u) << c.why;
+    EXPECT_EQ(p.of(Shape::Dashed)[0]->colour, c.colour) << c.why;
+  }
 }
 
 std::vector<sim::BoomRay> rays_of(std::size_t n, double span, double to_wall, double to_door) {

@@ -216,10 +216,10 @@ TEST(StoresWindow, StatusTextsAndTheAfterHitPoseLookup) {
   EXPECT_EQ(stores::store_status_text(d, StoreKind::MedBay, 0), "Med bay '?' selected");
   EXPECT_EQ(stores::store_status_text(d, StoreKind::ScrapBin, 1), "Scrap bin 'right scrap bin' selected");
   const std::vector<sim::Pose> poses{{{1.0, 2.0}, 0.5}};
-  EXPECT_EQ(stores::shot_pose(poses, 0), std::optional<sim::Pose>(poses[0]));
-  // A frame the record does not hold draws no marks (rather than marks at the origin).
-  EXPECT_EQ(stores::shot_pose(poses, 1), std::nullopt);
-  EXPECT_EQ(stores::shot_pose({}, 0), std::nullopt);
+  EXPECT_EQ(stores::shot_pose(poses, 0), poses[0]);
+  // A frame the record does not hold stands at the origin with angle 0.
+  EXPECT_EQ(stores::shot_pose(poses, 1), sim::Pose{});
+  EXPECT_EQ(stores::shot_pose({}, 0), sim::Pose{});
 }
 
 }  // namespace stores_window_test
