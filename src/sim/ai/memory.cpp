@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t most_spots = 8;
 constexpr double remembered = 20.0;  // s after the last hit booked on a spot
-constexpr double near_spot = 0.8;    // m: hits this close share a spot
+constexpr double near_spot = 0.8;    // m: hits nearer than this share a spot
 constexpr double near_aim = 1.6;     // m: hits this close to the aim point are booked on it
 
 bool counts(const ai::Spot& s) { return s.failed >= 2 || s.pierced; }
@@ -90,7 +90,7 @@ void AimMemory::note(std::size_t target, Vec2 point, std::optional<Vec2> dir, bo
     if (miss < near_aim) point = choice->local;
   }
   auto spot = std::find_if(spots.begin(), spots.end(), [&](const ai::Spot& s) {
-    return s.target == target && geom::length(s.at - point) <= near_spot;
+    return s.target == target && geom::length(s.at - point) < near_spot;
   });
   if (spot == spots.end()) {
     if (spots.size() >= most_spots) spots.erase(spots.begin());

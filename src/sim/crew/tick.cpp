@@ -322,8 +322,9 @@ MemberState state_of(const Unit& u, const CrewMember& m) {
     if (m.carrying) return MemberState::carrying;
     return MemberState::walking;
   }
-  bool scrap = u.available_scrap() > 0.0;
-  for (const Component& bin : u.stores.scrap_bins) scrap = scrap || bin.broken || bin.health < 1.0;
+  // A damaged bin is work for the member mending it, not scrap for the
+  // others: they wait until there is scrap to work with.
+  const bool scrap = u.available_scrap() > 0.0;
   return std::visit(
       [&](const auto& t) -> MemberState {
         using T = std::decay_t<decltype(t)>;

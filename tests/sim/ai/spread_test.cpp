@@ -138,6 +138,20 @@ TEST(Spread, TheMemoryKeepsEightSpotsForTwentySecondsAfterTheirLastHit) {
   EXPECT_EQ(on_aim.spots.at(0).at, choice.local);
 }
 
+TEST(Spread, AHitSharesASpotOnlyWhenNearerThanEightTenths) {
+  // A hit 0.8 m from a spot is a spot of its own, so no two spots of one
+  // target lie nearer than that; a hit a hair nearer shares the spot.
+  AimMemory m;
+  m.note(1, Vec2{0, 0}, std::nullopt, false, false, std::nullopt, 0.0);
+  m.note(1, Vec2{0.8, 0}, std::nullopt, false, false, std::nullopt, 0.0);
+  ASSERT_EQ(m.spots.size(), 2u);
+  EXPECT_EQ(m.spots[0].failed, 1);
+  EXPECT_EQ(m.spots[1].failed, 1);
+  m.note(1, Vec2{0.799, 0}, std::nullopt, false, false, std::nullopt, 0.0);
+  ASSERT_EQ(m.spots.size(), 2u);
+  EXPECT_EQ(m.spots[0].failed, 2);
+}
+
 // A shot of unit 0 that struck unit 1's hull plate of 100 mm along the path
 // and stopped that deep in it.
 Shot stopped_shot(const World& w, double depth) {

@@ -173,6 +173,27 @@ TEST(CrewWork, AnEngineIsRepairedIn6000StepsFor60KgOfScrap) {
   EXPECT_EQ(said, std::vector<std::string>{"engine 'diesel' repaired"});
 }
 
+// A mechanic whose last scrap went into the engine waits for more, even
+// while a scrap bin stands damaged: a bin to mend is work for a member
+// repairing that bin, not scrap for the engine.
+TEST(CrewWork, AMechanicWithoutScrapWaitsWhileABinIsDamaged) {
+  Unit u = unit_of(casemate());
+  u.crew = 1;
+  u.crew_priorities = first(Job::Repair);
+  u.engines[0] = Component{0.0, true};
+  u.crew_tick();
+  u.crew_members[0].pos = test::at_reach(u.vehicle, Thing{Thing::Engine{0}}, 0.3, {-0.5, 0.0});
+  u.crew_members[0].path.clear();
+  ASSERT_EQ(u.stores.scrap_bins.size(), 2u);
+  u.scrap = 0.0;
+  u.stores.scrap = {0.001, 0.0};
+  u.stores.scrap_bins[1].health = 0.5;
+  u.crew_tick();
+  ASSERT_EQ(u.crew_members[0].task, (Task{Task::Repair{Part{Part::Engine{0}}}}));
+  EXPECT_EQ(u.available_scrap(), 0.0);
+  EXPECT_EQ(u.crew_members[0].state, MemberState::waiting);
+}
+
 TEST(CrewWork, RevivalTakesAMinuteAndLessWithMedicine) {
   for (const auto& [medicine, expected] : {std::pair{0, 3600}, std::pair{2, 3000}}) {
     Unit u = unit_of(test::casemate_with_bay());
