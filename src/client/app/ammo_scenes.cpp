@@ -84,6 +84,10 @@ sim::ShellDesign scene_preview_shell(bool bulk) {
   return sim::legacy_shell::convert(scene_preview_record(bulk), std::nullopt).design;
 }
 
+namespace {
+
+// The faulty carrier of the ammunition-fix scenes: sixty shaped-charge
+// bomblets and two pods of balls that cannot all fit.
 sim::ShellDesign broken_carrier() {
   sim::ShellDesign ball;
   ball.name = "ball";
@@ -116,8 +120,6 @@ sim::ShellDesign broken_carrier() {
   round.fuse.value = sim::Fuse::Timed{0.01, false, 0.0};
   return round;
 }
-
-namespace {
 
 // The broken carrier's problems have one fix each, so it has no menu of
 // other fixes to show. This one is the broken carrier with its pod's fuse

@@ -167,9 +167,6 @@ struct SizeChip {
   bool moved = false;  // set apart from what it would lie on: drawn with a leader
 };
 
-// The faulty carrier of the ammunition-fix scenes: sixty shaped-charge
-// bomblets and two pods of balls that cannot all fit.
-sim::ShellDesign broken_carrier();
 // The built rounds of the ammunition scenes, each an older-style record
 // converted as an old design file's would be: "Rain of fire", four levels of
 // carriers deep, and "Mixed carrier" or, with `bulk`, "Bomblet storm" whose

@@ -117,7 +117,7 @@ Cancellable<std::optional<Blast>> blast(const Shell& at_muzzle, const Shell& at_
 
   // 3. Crater and fragments on a plate half as thick again as its limit.
   {
-    const PlateSpec thick{geom::max_num(1.5 * L, 0.05), 0.0, steel};
+    const PlateDescription thick{geom::max_num(1.5 * L, 0.05), 0.0, steel};
     const std::uint64_t salt = blast_salt(seed, 200);
     std::vector<double> craters, fragments;
     for (std::uint32_t j = 0; j < n; ++j) {

@@ -27,11 +27,11 @@ LaidPlate test_plate(double distance, double thickness, double angle, MaterialId
   return LaidPlate{plate(distance, thickness, angle, material, width), thickness, width};
 }
 
-std::vector<LaidPlate> lay_plates(std::span<const PlateSpec> plates) {
+std::vector<LaidPlate> lay_plates(std::span<const PlateDescription> plates) {
   std::vector<LaidPlate> out;
   out.reserve(plates.size());
   double d = 0.0;
-  for (const PlateSpec& p : plates) {
+  for (const PlateDescription& p : plates) {
     const double inside = path_through(p.thickness, p.angle);
     out.push_back(test_plate(d, p.thickness, p.angle, p.material, 4.0 * inside + 8.0));
     d = d + inside + 0.5;
@@ -59,7 +59,7 @@ ShotResult fire_at(const Shell& shell, std::span<const LaidPlate> plates, std::u
                                Vec2{1.0, 0.0}, config);
 }
 
-ShotResult plate_shot(const Shell& shell, const PlateSpec& plate, std::uint64_t seed) {
+ShotResult plate_shot(const Shell& shell, const PlateDescription& plate, std::uint64_t seed) {
   const std::vector<LaidPlate> laid = lay_plates(std::span(&plate, 1));
   return fire_at(shell, laid, seed);
 }
@@ -78,13 +78,13 @@ bool got_through(const ShotResult& shot, const LaidPlate& plate, std::size_t k) 
   return false;
 }
 
-bool through_plates(const Shell& shell, const PlateSpec& plate, std::uint64_t seed) {
+bool through_plates(const Shell& shell, const PlateDescription& plate, std::uint64_t seed) {
   const std::vector<LaidPlate> laid = lay_plates(std::span(&plate, 1));
   return got_through(fire_at(shell, laid, seed), laid[0], 0);
 }
 
 bool glances_off(const Shell& shell, double thickness, std::uint64_t seed, double angle_deg) {
-  const PlateSpec p{thickness, angle_deg * std::numbers::pi / 180.0, steel};
+  const PlateDescription p{thickness, angle_deg * std::numbers::pi / 180.0, steel};
   const ShotResult shot = plate_shot(shell, p, seed);
   for (const Event& e : shot.events)
     if (e.target == std::size_t{0} && e.projectile == 0 && std::holds_alternative<EventKind::Ricochet>(e.event.value))
@@ -93,7 +93,7 @@ bool glances_off(const Shell& shell, double thickness, std::uint64_t seed, doubl
 }
 
 bool spaced_through(const Shell& shell, std::uint64_t seed, double t) {
-  const PlateSpec layout[] = {{0.01, 0.0, steel}, {t, 0.0, steel}};
+  const PlateDescription layout[] = {{0.01, 0.0, steel}, {t, 0.0, steel}};
   const std::vector<LaidPlate> laid = lay_plates(layout);
   return got_through(fire_at(shell, laid, seed), laid[1], 1);
 }

@@ -20,8 +20,9 @@ namespace sim::benchmark::munition {
 
 inline constexpr MaterialId steel{1};
 
-// A plate as the measurements name it.
-struct PlateSpec {
+// A plate as a measurement asks for it, before it is laid on the line of
+// fire: how thick, turned how far from square on, and of what.
+struct PlateDescription {
   double thickness = 0.0;  // m
   double angle = 0.0;      // rad of attack, 0 square on
   MaterialId material = steel;
@@ -44,21 +45,21 @@ LaidPlate test_plate(double distance, double thickness, double angle, MaterialId
 
 // The plates in order: each 4 t / max(cos a, 0.05) + 8 m wide, the next one
 // standing 0.5 m behind where the line of fire leaves it.
-std::vector<LaidPlate> lay_plates(std::span<const PlateSpec> plates);
+std::vector<LaidPlate> lay_plates(std::span<const PlateDescription> plates);
 
 // Fires a copy of the round along +x at the plates, from 0.6 m in front of
 // the nearest point a tilted plate reaches back to, with a battle shot's
 // settings but the seed and a path of at most 60 m.
 ShotResult fire_at(const Shell& shell, std::span<const LaidPlate> plates, std::uint64_t seed);
 // fire_at of one plate.
-ShotResult plate_shot(const Shell& shell, const PlateSpec& plate, std::uint64_t seed);
+ShotResult plate_shot(const Shell& shell, const PlateDescription& plate, std::uint64_t seed);
 
 // Whether plate k of the shot was got through: a perforation of it by the
 // round, its jet or a submunition past its middle, or a crater reaching its
 // back face. Fragments and spall do not count.
 bool got_through(const ShotResult& shot, const LaidPlate& plate, std::size_t k);
 // Whether the round got through one plate.
-bool through_plates(const Shell& shell, const PlateSpec& plate, std::uint64_t seed);
+bool through_plates(const Shell& shell, const PlateDescription& plate, std::uint64_t seed);
 // Whether the round itself glances off a steel plate of that thickness at
 // that angle of attack (degrees).
 bool glances_off(const Shell& shell, double thickness, std::uint64_t seed, double angle_deg);

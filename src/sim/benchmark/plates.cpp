@@ -95,7 +95,7 @@ Cancellable<Plates> measure_plates(const Prepared& entry, const Halt& halt) {
       if (striking) {
         const std::uint64_t s = shot_seed(seed, range_measure + i, j);
         values.push_back(limit(
-            [&](double t) { return counted(through_plates(*striking, PlateSpec{t, 0.0, steel}, s)); }, row.nominal));
+            [&](double t) { return counted(through_plates(*striking, PlateDescription{t, 0.0, steel}, s)); }, row.nominal));
       }
       if (!ticker.tick(1.0)) return cancelled;
     }
@@ -123,7 +123,7 @@ Cancellable<Plates> measure_plates(const Prepared& entry, const Halt& halt) {
     std::vector<double> values;
     for (std::uint32_t j = 0; j < shots; ++j) {
       const std::uint64_t s = shot_seed(seed, angle_measure + i, j);
-      values.push_back(limit([&](double t) { return counted(through_plates(at_100, PlateSpec{t, rad, steel}, s)); }, guess));
+      values.push_back(limit([&](double t) { return counted(through_plates(at_100, PlateDescription{t, rad, steel}, s)); }, guess));
       if (!ticker.tick(1.0)) return cancelled;
     }
     AnglePen row;
@@ -154,7 +154,7 @@ Cancellable<Plates> measure_plates(const Prepared& entry, const Halt& halt) {
     std::vector<double> values;
     for (std::uint32_t j = 0; j < shots; ++j) {
       const std::uint64_t s = shot_seed(seed, material_measure + i, j);
-      values.push_back(limit([&](double t) { return counted(through_plates(at_100, PlateSpec{t, 0.0, id}, s)); },
+      values.push_back(limit([&](double t) { return counted(through_plates(at_100, PlateDescription{t, 0.0, id}, s)); },
                              geom::min_num(row.nominal, 20.0)));
       if (!ticker.tick(1.0)) return cancelled;
     }

@@ -94,38 +94,39 @@ double litres(const Unit& u, std::size_t part) {
 // ---- Level values ------------------------------------------------------------
 
 LevelValues LevelValues::of(Level level) {
-  LevelValues v;
-  Sampling& s = v.sampling;
   switch (level) {
     case Level::Quick:
-      v.bearings = 8;
-      s = {0.5, 6, 12, 1, 24, 0.15, 2, 12, 1.0, 0.2, 24};
-      v.mount_fire_s = 60.0;
-      v.repair_limit_s = 300.0;
-      v.early_tries = 2;
-      v.runs_batch = 2;
-      v.shots_per_run = 12;
-      break;
+      return {.bearings = 8,
+              .sampling = {.spacing = 0.5, .min_strips = 6, .max_strips = 12, .min_passes = 1, .max_tries = 24,
+                           .target = 0.15, .runs_min = 2, .runs_max = 12, .survive_target = 1.0,
+                           .survive_rel = 0.2, .survive_shots = 24},
+              .mount_fire_s = 60.0,
+              .repair_limit_s = 300.0,
+              .early_tries = 2,
+              .runs_batch = 2,
+              .shots_per_run = 12};
     case Level::Full:
-      v.bearings = 24;
-      s = {0.2, 10, 0, 1, 160, 0.1, 4, 40, 0.5, 0.1, 120};
-      v.mount_fire_s = 120.0;
-      v.repair_limit_s = 600.0;
-      v.early_tries = 3;
-      v.runs_batch = 4;
-      v.shots_per_run = 20;
-      break;
+      return {.bearings = 24,
+              .sampling = {.spacing = 0.2, .min_strips = 10, .max_strips = 0, .min_passes = 1, .max_tries = 160,
+                           .target = 0.1, .runs_min = 4, .runs_max = 40, .survive_target = 0.5,
+                           .survive_rel = 0.1, .survive_shots = 120},
+              .mount_fire_s = 120.0,
+              .repair_limit_s = 600.0,
+              .early_tries = 3,
+              .runs_batch = 4,
+              .shots_per_run = 20};
     case Level::Thorough:
-      v.bearings = 36;
-      s = {0.15, 12, 0, 2, 600, 0.07, 8, 100, 0.3, 0.05, 400};
-      v.mount_fire_s = 120.0;
-      v.repair_limit_s = 600.0;
-      v.early_tries = 4;
-      v.runs_batch = 8;
-      v.shots_per_run = 25;
-      break;
+      return {.bearings = 36,
+              .sampling = {.spacing = 0.15, .min_strips = 12, .max_strips = 0, .min_passes = 2, .max_tries = 600,
+                           .target = 0.07, .runs_min = 8, .runs_max = 100, .survive_target = 0.3,
+                           .survive_rel = 0.05, .survive_shots = 400},
+              .mount_fire_s = 120.0,
+              .repair_limit_s = 600.0,
+              .early_tries = 4,
+              .runs_batch = 8,
+              .shots_per_run = 25};
   }
-  return v;
+  return {};
 }
 
 // ---- The steps of preparation ------------------------------------------------

@@ -53,17 +53,22 @@ struct BossSettings {
   bool operator==(const BossSettings&) const = default;
 };
 
+// The time before a battle's fight begins, until `until`: before the first
+// wave of a wave defence, before the boss of a boss battle comes. One record
+// for both phases, stored as {"BuildUp": {"until": 20}} in each.
+struct BuildUp {
+  double until = 0.0;
+  static constexpr std::string_view type_name = "BuildUp";
+  template <class J = json::Describe> static constexpr auto fields() {
+    return J::list(J::field("until", &BuildUp::until));
+  }
+  bool operator==(const BuildUp&) const = default;
+};
+
 // Stored as {"BuildUp": {"until": 20}} or {"Fight": {"started": 20}}.
 struct BossPhase {
   // The boss has not come yet; it comes at `until`.
-  struct BuildUp {
-    double until = 0.0;
-    static constexpr std::string_view type_name = "BuildUp";
-    template <class J = json::Describe> static constexpr auto fields() {
-      return J::list(J::field("until", &BuildUp::until));
-    }
-    bool operator==(const BuildUp&) const = default;
-  };
+  using BuildUp = sim::BuildUp;
   // The boss came at `started`.
   struct Fight {
     double started = 0.0;

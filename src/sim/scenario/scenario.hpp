@@ -119,15 +119,8 @@ struct WaveSettings {
 
 // Where a wave defence stands between waves. Stored as {"Wave": {"started": 30}}.
 struct WavePhase {
-  // Before the first wave, which comes at `until`.
-  struct BuildUp {
-    double until = 0.0;
-    static constexpr std::string_view type_name = "BuildUp";
-    template <class J = json::Describe> static constexpr auto fields() {
-      return J::list(J::field("until", &BuildUp::until));
-    }
-    bool operator==(const BuildUp&) const = default;
-  };
+  // Before the first wave, which comes at `until` (boss.hpp).
+  using BuildUp = sim::BuildUp;
   // A wave released at `started` is under way.
   struct Wave {
     double started = 0.0;

@@ -51,13 +51,9 @@ struct FixReport;
 // What fills a designed shell. The one-line text names an alternative by its
 // own name ("ShapedCharge") where JSON has "shaped_charge".
 struct Body {
-  struct Solid {
-    static constexpr std::string_view type_name = "solid";
-    static constexpr std::string_view text_name = "Solid";
-    template <class J = json::Describe>
-    static constexpr auto fields() { return J::list(); }
-    bool operator==(const Solid&) const = default;
-  };
+  // Steel all through: the record of the fired shell's solid warhead, which
+  // is what it becomes when fired.
+  using Solid = Warhead::Solid;
   struct Explosive {
     static constexpr std::string_view type_name = "explosive";
     static constexpr std::string_view text_name = "Explosive";

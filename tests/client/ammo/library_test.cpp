@@ -8,13 +8,13 @@
 #include "client/ammo/fields.hpp"
 #include "client/ammo/window.hpp"
 #include "client/shellboard/drag.hpp"
-#include "client/app/app.hpp"
 #include "client/ui/scene.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/range/range.hpp"
 #include "sim/design/design.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/client/ammo/ammo_fixtures.hpp"
 
 namespace ammo_library_test {
 
@@ -36,7 +36,7 @@ TEST(AmmoRepair, FixEverythingSentences) {
   EXPECT_TRUE(thick.problems_for({}).empty());
   EXPECT_EQ(one->find("Fixed everything"), std::string::npos) << *one;
 
-  sim::ShellDesign broken = client::app::broken_carrier();
+  sim::ShellDesign broken = client::test::broken_carrier();
   ASSERT_FALSE(broken.problems_for({}).empty());
   const auto many = ammo::fix_everything(broken, {});
   ASSERT_TRUE(many);

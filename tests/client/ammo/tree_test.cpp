@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "client/app/app.hpp"
 #include "sim/shell/shell_model.hpp"
+#include "tests/client/ammo/ammo_fixtures.hpp"
 
 namespace ammo_tree_test {
 
@@ -34,7 +34,7 @@ TEST(ShellTree, RowsLaidOut) {
   EXPECT_FALSE(plain.badge);
   EXPECT_EQ(plain.hover, summary(ap));
 
-  const sim::ShellDesign carrier = client::app::broken_carrier();
+  const sim::ShellDesign carrier = client::test::broken_carrier();
   const std::vector<Row> open = rows(carrier, {});
   ASSERT_GE(open.size(), 3u);
   const TreeRowLook top = tree_row_look(carrier, open[0], false, std::nullopt, 400, tree_measure);
@@ -64,7 +64,7 @@ TEST(ShellTree, RowsLaidOut) {
 }
 
 TEST(ShellTree, ToolbarFollowsTheSelection) {
-  const sim::ShellDesign carrier = client::app::broken_carrier();  // two batches
+  const sim::ShellDesign carrier = client::test::broken_carrier();  // two batches
   const auto enabled = [&](const Path& p) {
     std::vector<bool> out;
     for (const TreeButton& b : tree_buttons(carrier, p)) out.push_back(b.enabled);

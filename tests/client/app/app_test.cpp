@@ -53,13 +53,13 @@ TEST(App, UndoAndRedoLeaveTwoJournalLines) {
 TEST(App, RenamingIsNoStepAndUndoKeepsTheName) {
   AppFrames f;
   TavroselApp& a = *f.app;
-  a.editor.set_name("Tiger");  // what the Name field does with its text
+  a.editor.set_name("Warden");  // what the Name field does with its text
   EXPECT_EQ(a.editor.undo_stack.size(), 1u);
   sim::Blueprint changed = a.editor.design;
   changed.mounts.clear();
   ASSERT_TRUE(a.editor.commit(changed));
   a.undo();
-  EXPECT_EQ(a.editor.design.name, "Tiger");
+  EXPECT_EQ(a.editor.design.name, "Warden");
   EXPECT_FALSE(a.editor.design.mounts.empty());  // the casemate is back
 }
 
@@ -95,9 +95,9 @@ TEST(App, TheMenuEndsWithTheStockVehicles) {
 TEST(App, SavingAndLoadingThroughTheStatusLine) {
   AppFrames f;
   TavroselApp& a = *f.app;
-  a.editor.set_name("  Tiger/II: final.  ");
+  a.editor.set_name("  Bastion/II: final.  ");
   a.save_design();
-  const auto saved = f.folder.path / "designs" / "Tiger_II_ final.json";
+  const auto saved = f.folder.path / "designs" / "Bastion_II_ final.json";
   EXPECT_EQ(a.status, "Saved " + saved.string());
   EXPECT_TRUE(std::filesystem::exists(saved));
   // Only the design stands in the folder: the temporary file was renamed.
@@ -113,7 +113,7 @@ TEST(App, SavingAndLoadingThroughTheStatusLine) {
   a.load_sample(Sample::Plate);
   a.load_design(entries[0]);
   EXPECT_EQ(a.status, "Loaded " + saved.string());
-  EXPECT_EQ(a.editor.design.name, "  Tiger/II: final.  ");
+  EXPECT_EQ(a.editor.design.name, "  Bastion/II: final.  ");
 
   // A file that is no design leaves the design as it was.
   { std::ofstream(f.folder.path / "designs" / "broken.json") << "{"; }

@@ -253,9 +253,9 @@ TEST(DesignFiles, TheListedFileIsTheOneOpened) {
 TEST(DesignFiles, SaveNames) {
   app_test::Folder folder("save");
   const auto designs = folder.path / "designs";
-  const auto tiger = design_files::save(designs, sim::Blueprint("  Tiger/II: final.  "));
-  ASSERT_TRUE(tiger) << tiger.error();
-  EXPECT_EQ(*tiger, designs / "Tiger_II_ final.json");
+  const auto bastion = design_files::save(designs, sim::Blueprint("  Bastion/II: final.  "));
+  ASSERT_TRUE(bastion) << bastion.error();
+  EXPECT_EQ(*bastion, designs / "Bastion_II_ final.json");
   EXPECT_EQ(*design_files::save(designs, sim::Blueprint("...")), designs / "untitled.json");
   EXPECT_EQ(*design_files::save(designs, sim::Blueprint("")), designs / "untitled.json");
   // A folder in the way of the file cannot be written over.

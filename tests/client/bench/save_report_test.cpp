@@ -33,7 +33,7 @@ TEST(SaveReport, Slugs) {
       {"Mk. II Heavy (test)", "mk-ii-heavy-test"},
       {"Mk II Heavy test", "mk-ii-heavy-test"},
       {"  --Warden 2--  ", "warden-2"},
-      {"\xd0\xa2\xd0\xb8\xd0\xb3\xd1\x80", ""},                      // "Тигр": no ASCII letter
+      {"\xd0\x9e\xd1\x81\xd0\xb0", ""},                              // "Оса": no ASCII letter
       {"T\xc3\xa9l\xc3\xa9phone 3", "t-l-phone-3"},                  // accents are not letters here
   };
   for (const auto& [name, want] : cases) EXPECT_EQ(slug(name), want) << name;
@@ -62,10 +62,9 @@ TEST(SaveReport, SameSlugOtherNameTakesANumberSameReportIsReplaced) {
   ASSERT_TRUE(other_again);
   EXPECT_EQ(*other_again, *other);
 
-  const auto tiger = save_report(dir / "designs", "\xd0\xa2\xd0\xb8\xd0\xb3\xd1\x80",
-                                 text_of("\xd0\xa2\xd0\xb8\xd0\xb3\xd1\x80", "tiger"));
-  ASSERT_TRUE(tiger);
-  EXPECT_EQ(tiger->filename(), "design-benchmark.md");
+  const auto wasp = save_report(dir / "designs", "\xd0\x9e\xd1\x81\xd0\xb0", text_of("\xd0\x9e\xd1\x81\xd0\xb0", "wasp"));
+  ASSERT_TRUE(wasp);
+  EXPECT_EQ(wasp->filename(), "design-benchmark.md");
 
   // A folder that cannot be made is one sentence, nothing written.
   std::ofstream(dir / "plain") << "x";

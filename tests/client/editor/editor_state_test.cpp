@@ -121,13 +121,13 @@ TEST(EditorUndo, TheNameIsNeverUndone) {
   const Blueprint start = e.design;
   ASSERT_TRUE(e.commit(moved_line(start, 0.1)));
   const std::uint64_t rev = e.revision;
-  e.set_name("Tiger");
+  e.set_name("Warden");
   EXPECT_EQ(e.revision, rev);
   ASSERT_TRUE(e.undo());
-  EXPECT_EQ(e.design.name, "Tiger");
+  EXPECT_EQ(e.design.name, "Warden");
   EXPECT_EQ(e.design.lines[0].a.x, start.lines[0].a.x);
   ASSERT_TRUE(e.redo());
-  EXPECT_EQ(e.design.name, "Tiger");
+  EXPECT_EQ(e.design.name, "Warden");
 }
 
 TEST(EditorUndo, NewDesignAndSamplesAreUndoable) {

@@ -21,15 +21,15 @@ TEST(DesignPath, NamesAreCleaned) {
     const char* name;
     const char* file;
   } cases[] = {
-      {"Tiger: Ausf. E", "Tiger_ Ausf. E.json"},
+      {"Warden: Mk. E", "Warden_ Mk. E.json"},
       {"a/b\\c", "a_b_c.json"},
-      {" . Panzer . ", "Panzer.json"},
+      {" . Jackal . ", "Jackal.json"},
       {"...", "untitled.json"},
       {"", "untitled.json"},
-      {"\t Char B1 bis\n", "Char B1 bis.json"},
-      {"Škoda T-21 № 3", "Škoda T-21 _ 3.json"},
-      {"Т-34 ИС-2", "Т-34 ИС-2.json"},
-      {"九七式", "九七式.json"},
+      {"\t Ram Mk 2\n", "Ram Mk 2.json"},
+      {"Šakal L-21 № 3", "Šakal L-21 _ 3.json"},
+      {"Оса-2 Бастион", "Оса-2 Бастион.json"},
+      {"九頭竜", "九頭竜.json"},
   };
   for (const auto& c : cases) EXPECT_EQ(editor::design_path(folder, c.name), folder / c.file) << c.name;
 }

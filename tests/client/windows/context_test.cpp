@@ -9,6 +9,7 @@
 #include "client/settings/settings_file.hpp"
 #include "client/windows/context.hpp"
 #include "client/windows/cost.hpp"
+#include "tests/client/ammo/ammo_fixtures.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
 namespace context_test {
@@ -54,12 +55,12 @@ TEST(DesignerContext, OpeningARoundTakesTheWorkplaceToTheRange) {
   ASSERT_TRUE(c.design_shown);
   const std::uint64_t opened = a.range.opened;
 
-  asked.open_round = client::app::broken_carrier();
+  asked.open_round = client::test::broken_carrier();
   EXPECT_EQ(a.mode, client::app::Mode::Design);  // nothing happens until the application answers
   a.carry_out(c);
   EXPECT_EQ(a.mode, client::app::Mode::Range);
   EXPECT_FALSE(c.design_shown);  // the windows drawn after it see the change
-  EXPECT_EQ(a.range.shell.name, client::app::broken_carrier().name);
+  EXPECT_EQ(a.range.shell.name, client::test::broken_carrier().name);
   EXPECT_EQ(a.range.preset, client::range::RangeState::design_marker);
   EXPECT_EQ(a.range.opened, opened + 1);
   EXPECT_TRUE(a.ammo.open);

@@ -46,8 +46,9 @@ struct Scripted {
 using namespace plate_shots_test;
 
 TEST(PlateShots, PlatesAreLaidAlongTheLineOfFire) {
-  const PlateSpec specs[] = {{0.05, 0.0, steel}, {0.02, pi / 2.0, steel}, {0.01, pi / 3.0, MaterialId{3}}};
-  const std::vector<LaidPlate> laid = lay_plates(specs);
+  const PlateDescription descriptions[] = {
+      {0.05, 0.0, steel}, {0.02, pi / 2.0, steel}, {0.01, pi / 3.0, MaterialId{3}}};
+  const std::vector<LaidPlate> laid = lay_plates(descriptions);
   ASSERT_EQ(laid.size(), 3u);
   EXPECT_DOUBLE_EQ(laid[0].width, 8.2);
   EXPECT_DOUBLE_EQ(laid[0].plate.centre.x, 0.025);
@@ -155,7 +156,7 @@ TEST(PlateShots, ShotsWithTheSimulator) {
   EXPECT_LT(found, 0.13);
 
   // A plate tilted back reaches behind x = 0: the shot starts 0.6 m before its edge.
-  const PlateSpec tilted{0.05, pi / 3.0, steel};
+  const PlateDescription tilted{0.05, pi / 3.0, steel};
   const LaidPlate laid = lay_plates(std::span(&tilted, 1))[0];
   const double standoff = std::sin(pi / 3.0) * laid.width / 2.0 - laid.plate.centre.x;
   ASSERT_GT(standoff, 0.0);

@@ -159,10 +159,10 @@ TEST(DesignFile, OptionalKeysAppearOnlyWhenTheyHoldSomething) {
 }
 
 TEST(DesignFile, NumbersAndNames) {
-  Blueprint d("say \"hi\"\nБТ-7");
+  Blueprint d("say \"hi\"\nОса-7");
   d.scrap = -0.0;
   const std::string text = d.to_compact_json();
-  EXPECT_NE(text.find(R"("name":"say \"hi\"\nБТ-7")"), std::string::npos);
+  EXPECT_NE(text.find(R"("name":"say \"hi\"\nОса-7")"), std::string::npos);
   EXPECT_NE(text.find(R"("scrap":-0.0)"), std::string::npos);
   d.scrap = std::numeric_limits<double>::quiet_NaN();
   EXPECT_NE(d.to_compact_json().find(R"("scrap":null)"), std::string::npos);
@@ -435,22 +435,22 @@ TEST(DesignFile, PeerDesignsAreBounded) {
 
 TEST(DesignFile, FileNamesStayInsideTheDesignsFolder) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Tiger II", "Tiger II.json"},
+      {"Bastion II", "Bastion II.json"},
       {"../../etc/passwd", "_.._etc_passwd.json"},  // leading dots go, slashes become _
       {"..", "untitled.json"},
       {"  . ", "untitled.json"},
       {"", "untitled.json"},
       {"a/b\\c:d*e", "a_b_c_d_e.json"},
-      {"Т-34-85 v1.2_final", "Т-34-85 v1.2_final.json"},
+      {"Бастион-2 v1.2_final", "Бастион-2 v1.2_final.json"},
       {"tank\xFF", "tank_.json"},
       {"tank€", "tank_.json"},
       // Letters and digits of every script stay; signs and emoji do not.
-      {"Mark Ⅳ", "Mark Ⅳ.json"},
-      {"ვეფხვი", "ვეფხვი.json"},
+      {"Warden Ⅳ", "Warden Ⅳ.json"},
+      {"ლევიათანი", "ლევიათანი.json"},
       {"Արջ", "Արջ.json"},
       {"टैंक ५", "टैंक ५.json"},
       {"รถถัง", "รถถัง.json"},
-      {"T-٣٤", "T-٣٤.json"},
+      {"Ram-٣", "Ram-٣.json"},
       {"9÷3×2", "9_3_2.json"},
       {"tank 🛡", "tank _.json"},
   };
