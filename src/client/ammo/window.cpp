@@ -280,10 +280,7 @@ void problem_row(AmmoUi& ui, const sim::ShellDesign& round, const Issue& issue, 
   ImGui::PushID(advice ? 1 : 0);
   ImGui::PushID(static_cast<int>(index));
   const Rgba colour = advice ? advice_amber : problem_red;
-  const sim::ShellDesign* at = shell_at(round, issue.problem.path);
-  const std::string name = at ? at->name : "?";
-  const std::string& sentence = issue.problem.text;
-  const std::string text = advice ? fmt::format("Heads up, {}: {}", name, sentence) : fmt::format("{}: {}", name, sentence);
+  const std::string text = issue_text(round, issue, advice);
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
   ImGui::SetWindowFontScale(12.0f / 14.0f);
   ui::widgets::wrapped_text(text);

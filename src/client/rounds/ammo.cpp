@@ -83,6 +83,13 @@ sim::ShellDesign* shell_at(sim::ShellDesign& round, std::span<const std::size_t>
   return const_cast<sim::ShellDesign*>(shell_at(std::as_const(round), path));
 }
 
+std::string issue_text(const sim::ShellDesign& round, const Issue& issue, bool advice) {
+  const sim::ShellDesign* at = shell_at(round, issue.problem.path);
+  const std::string_view name = at ? std::string_view(at->name) : std::string_view("?");
+  const std::string& sentence = issue.problem.own_text;
+  return advice ? fmt::format("Heads up, {}: {}", name, sentence) : fmt::format("{}: {}", name, sentence);
+}
+
 const sim::Batch* batch(const sim::ShellDesign& round, std::span<const std::size_t> path) {
   if (path.empty()) return nullptr;
   const sim::ShellDesign* parent = shell_at(round, path.first(path.size() - 1));
