@@ -351,7 +351,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
-  if (const auto* carrier = std::get_if<sim::Body::Carrier>(&node->body.value)) {
+  if (std::holds_alternative<sim::Body::Carrier>(node->body.value)) {
     const double room = (d.cavity_volume - d.fuse_volume) * 1000.0;
     const double tnt = d.throwing_tnt_kg / 1650.0 * 1000.0;
     const double subs = d.used_volume * 1000.0 - tnt;
@@ -387,7 +387,6 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     aw_weak(fmt::format("Carries {} sub-munitions, {} {} deep. The TNT throws each batch and its share of the casing "
                         "(the casing's pieces fly at the throw speed).", node->submunition_count(), nesting,
                         nesting == 1 ? "level" : "levels"));
-    (void)carrier;
   }
   ImGui::Separator();
   aw_strong(f.faces, fmt::format("The round: {}", round.name));

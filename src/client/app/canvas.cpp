@@ -232,8 +232,8 @@ void TavroselApp::canvas(Shell& shell) {
   if (hovered && pointer_known && io.MouseWheel != 0.0f && !door_wheel)
     view = view::zoom_at(view, mouse, std::exp(0.003 * view::points_per_notch * io.MouseWheel));
   pointer = hovered && pointer_known ? std::optional(view::to_world(view, mouse)) : std::nullopt;
-  if (mode == Mode::Design && !sketch_frame(hovered)) canvas_input(shell, r, hovered);
-  else if (mode == Mode::Range) range_pointer(r, hovered);
+  if (mode == Mode::Design && !sketch_frame(hovered)) canvas_input(shell, hovered);
+  else if (mode == Mode::Range) range_pointer(hovered);
   // Mounts with an aim turn toward it at their traverse speed.
   if (workplace::turn_mounts(editor, std::min(io.DeltaTime, 0.1f))) shell.request_repaint();
   refresh_floor_view(shell);
@@ -373,7 +373,7 @@ void TavroselApp::canvas(Shell& shell) {
   board.paint(parts, label_pointer);
   draw.PopClipRect();
   if (mode == Mode::Design) {
-    size_box(shell);
+    size_box();
     dimension_box();
   }
 }

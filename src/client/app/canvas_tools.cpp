@@ -75,8 +75,7 @@ std::string length_pair(const EditorState& e, double a, double b) {
 
 }  // namespace
 
-void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
-  (void)area;
+void TavroselApp::canvas_input(Shell& shell, bool hovered) {
   const ImGuiIO& io = ImGui::GetIO();
   InputLayer& input = shell.input();
   const bool known = ImGui::IsMousePosValid();
@@ -204,7 +203,6 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
   };
   const bool placing = t.placing_store || t.placing_engine || t.placing_mount;
   const bool mirrored = e.symmetry;
-  const float ppm = static_cast<float>(v.ppm);
   // The labels go to the canvas's board, to be set apart at its end.
   painter::ImGuiPainter lp(draw);
   lp.set_board(canvas_labels);
@@ -609,11 +607,9 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
                             : (rv->stop_note || rv->past_note) ? IM_COL32(235, 190, 90, 255)
                                                                : light;
   paint::drag_note(lp, workplace::note_text(*rv), at, rgba(note_colour));
-  (void)ppm;
 }
 
-void TavroselApp::size_box(Shell& shell) {
-  (void)shell;
+void TavroselApp::size_box() {
   workplace::SizeUi& ui = tools.size_ui;
   std::vector<SizeDim> dims;
   for (const SizeChip& c : chips) dims.push_back(c.dim);

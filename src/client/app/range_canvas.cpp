@@ -42,8 +42,7 @@ double limit_of(const range::RangeState& range, std::size_t i) {
 
 }  // namespace
 
-void TavroselApp::range_pointer(const Rect& area, bool hovered) {
-  (void)area;
+void TavroselApp::range_pointer(bool hovered) {
   tools.clear_pending();
   const ImGuiIO& io = ImGui::GetIO();
   const std::optional<sim::Vec2> at = scene_pointer ? scene_pointer : pointer;

@@ -321,7 +321,6 @@ void draw_unit_crew(Painter& painter, const ScreenMap& map, const sim::Unit& uni
     const auto treated = unit.treatment(n);
     if (!treated) continue;
     const auto [patient, value, attendant] = *treated;
-    (void)attendant;
     const sim::MedBay& bay = v.medbays[n];
     const float ring = std::clamp(0.35f * static_cast<float>(bay.width) * scale, 6.0f, 26.0f);
     const Point corner = draw::place(map, unit.pose.then(sim::Pose{bay.pos, bay.angle}), {-bay.length / 2, bay.width / 2});

@@ -117,7 +117,6 @@ std::optional<RackFix> EditorState::rack_on_free_floor(std::span<const std::pair
     return sim::AmmoRack::capacity_as(l, w, s.round.stowed.length, s.diameter, false);
   };
   for (const auto& [gun, round] : pairs) {
-    (void)gun;
     if (holds(length, width, round) != 0) continue;
     sim::AmmoRack empty;
     empty.length = length;
@@ -130,7 +129,6 @@ std::optional<RackFix> EditorState::rack_on_free_floor(std::span<const std::pair
   sim::AmmoRack rack;
   const auto k = static_cast<std::uint32_t>(std::min<std::size_t>(pairs.size(), 4294967295u));
   for (const auto& [gun, round] : pairs) {
-    (void)gun;
     rack.load.emplace_back(round.name, std::max<std::uint32_t>(1, holds(length, width, round) / k));
   }
   rack.name = names::fresh_in<sim::AmmoRack>(design.racks, "rack");

@@ -113,7 +113,6 @@ std::vector<SizeFigure> EditorState::size_figures(const Picked& p) const {
       for (const sim::CompiledRack& cr : v.racks) {
         if (cr.index != p.index) continue;
         for (const auto& [shell, count] : cr.rounds) {
-          (void)count;
           const std::uint32_t n = sim::AmmoRack::capacity_as(l, w, shell.round.stowed.length, shell.diameter,
                                                              cr.autoloader_rack);
           out.push_back({fmt::format("rounds of '{}'", shell.name),

@@ -273,14 +273,12 @@ std::vector<LoadLine> loading_lines(const sim::Unit& u, std::size_t g) {
         out.push_back({"clearing the breech", 0});
       } else if (ramming || (limited && breech_empty && remaining <= 0)) {
         bool rammer = false;
-        const std::optional<sim::Vec2> breech = u.breech_point(g);
         for (const sim::CrewMember& m : u.crew_members) {
           const auto* load = std::get_if<sim::Task::Load>(&m.task.value);
           if (alive(m) && load && load->gun == g && m.path.empty() && m.legs.empty() && !m.carrying &&
               u.reach_of(m, sim::Thing{sim::Thing::Breech{g}}) <= 0.600000001)
             rammer = true;
         }
-        (void)breech;
         if (rammer && (!limited || svc.staged != 0)) out.push_back({fmt::format("{} ramming the round", name), 1});
         else if (carrier) out.push_back({fmt::format("round on its way: {} m to go", carrier_walk()), 1});
         else if (fetch_rack)

@@ -156,16 +156,4 @@ bool clean(sim::Blueprint& design, Scope scope, Selection& selection) {
   return true;
 }
 
-bool line_touched(std::span<const std::size_t> gone, std::span<const sim::StructLine> lines, std::size_t index,
-                  Vec2 p) {
-  if (index >= lines.size() || std::find(gone.begin(), gone.end(), index) != gone.end()) return false;
-  return within(lines[index].a, p, 0.0001) || within(lines[index].b, p, 0.0001);
-}
-
-bool arc_touched(std::span<const std::size_t> gone, std::span<const sim::StructArc> arcs, std::size_t index, Vec2 p) {
-  if (index >= arcs.size() || std::find(gone.begin(), gone.end(), index) != gone.end()) return false;
-  if (is_full(arcs[index])) return false;
-  return within(arc_start(arcs[index]), p, 0.0001) || within(arc_end(arcs[index]), p, 0.0001);
-}
-
 }  // namespace client::select

@@ -33,11 +33,4 @@ bool clean(sim::Blueprint& design, Scope scope, Selection& selection);
 // rewritten through the pairs (from, to): the first pair naming an id wins.
 void rename_ids(sim::Sketch& sketch, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ids);
 
-// Line `index` ends within 0.1 mm of p and is not already in `gone`.
-bool line_touched(std::span<const std::size_t> gone, std::span<const sim::StructLine> lines, std::size_t index,
-                  sim::Vec2 p);
-// Arc `index` is not a full circle, ends within 0.1 mm of p and is not in `gone`.
-bool arc_touched(std::span<const std::size_t> gone, std::span<const sim::StructArc> arcs, std::size_t index,
-                 sim::Vec2 p);
-
 }  // namespace client::select
