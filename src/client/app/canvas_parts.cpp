@@ -100,8 +100,7 @@ PartsFrame TavroselApp::parts_frame() const {
   f.automation = automation_of(e);
 
   double capacity_total = 0;
-  for (const sim::ScrapBin& b : v.scrap_bins)
-    capacity_total += std::max(b.length, 0.0) * std::max(b.width, 0.0) * 0.8 * 1500.0;
+  for (const sim::ScrapBin& b : v.scrap_bins) capacity_total += b.scrap_capacity();
   f.scrap_fill =
       capacity_total > 0 && std::isfinite(v.scrap) ? std::min(std::max(v.scrap, 0.0) / capacity_total, 1.0) : 0.0;
   std::size_t bins = 0;
@@ -173,7 +172,7 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
 
     case PartLayer::Tank: {
       const sim::FuelTank& t = d.tanks[i];
-      const double litres = std::max(t.length, 0.0) * std::max(t.width, 0.0) * 0.8 * 0.95 * 1000.0;
+      const double litres = t.fuel_capacity();
       stores_draw::draw_tank(p, map, t, {}, 1.0, litres,
                              look(FittingKind::Tank, names<sim::Subject::Tank>(v.issues, i)), 0.0);
       return;
@@ -217,7 +216,7 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
       double kg = 0;
       if (i < frame.compiled_bins.size() && frame.compiled_bins[i]) {
         const sim::ScrapBin& c = v.scrap_bins[*frame.compiled_bins[i]];
-        kg = std::max(c.length, 0.0) * std::max(c.width, 0.0) * 0.8 * 1500.0 * frame.scrap_fill;
+        kg = c.scrap_capacity() * frame.scrap_fill;
       }
       const std::optional<sim::ScrapBin> placed = placed_at(d, bin, frame.shown);
       if (!placed) return;

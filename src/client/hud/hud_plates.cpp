@@ -558,7 +558,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   const sim::Vehicle& v = u.vehicle;
   const sim::StoreStatus s = u.store_status();
   double C = 0;
-  for (const sim::FuelTank& t : v.tanks) C += std::max(0.0, std::max(t.length, 0.0) * std::max(t.width, 0.0) * 0.8 * 0.95 * 1000);
+  for (const sim::FuelTank& t : v.tanks) C += t.fuel_capacity();
   const double F = plate_fuel(u);
   const bool limited = u.stores.fuel_limited;
   const double fill = limited && C > 0 ? std::clamp(F / C, 0.0, 1.0) : 1.0;

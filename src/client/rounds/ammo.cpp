@@ -15,6 +15,7 @@
 #include "sim/design/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace client::ammo {
 
@@ -168,7 +169,7 @@ Fired fired_from(const sim::ShellDesign& round, const sim::Gun& gun) {
   if (std::holds_alternative<sim::Body::ShapedCharge>(round.body.value)) {
     f.penetration = derived.jet_calibres * round.caliber;
   } else {
-    const double p = f.energy * derived.quality / (4.5e9 * std::numbers::pi / 4.0 * round.caliber * round.caliber);
+    const double p = f.energy * derived.quality / (4.5e9 * sim::cross_section(round.caliber));
     f.penetration = std::isfinite(p) ? p : 0.0;
   }
   return f;

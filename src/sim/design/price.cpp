@@ -193,7 +193,7 @@ cost::PriceBreakdown Vehicle::price() const {
 
   for (std::size_t k = 0; k < v.tanks.size(); ++k) {
     const FuelTank& t = v.tanks[k];
-    const double litres = pos(((pos(t.width) * pos(t.length)) * 0.8) * 0.95 * 1000.0);
+    const double litres = pos(t.fuel_capacity());
     out.items.push_back({Part{Part::Tank{static_cast<std::uint32_t>(k)}}, fmt::format("fuel tank '{}'", t.name),
                          fmt::format("{} L, full", shortest(litres)), litres * 0.7 + 100.0, Group::FuelAndTanks});
   }
