@@ -10,6 +10,7 @@
 
 #include "client/app/canvas_paint.hpp"
 #include "client/platform/painter.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::app {
 
@@ -150,7 +151,7 @@ void draw_arc(ImDrawList& draw, const sim::StructArc& arc, auto place, ImU32 col
   for (const sim::Vec2& p : points) screen.push_back(point(place(p)));
   if (screen.size() >= 2)
     draw.AddPolyline(screen.data(), static_cast<int>(screen.size()), colour,
-                     arc.sweep >= 6.283185306179586 ? ImDrawFlags_Closed : ImDrawFlags_None, width);
+                     arc.sweep >= sim::whole_circle_from ? ImDrawFlags_Closed : ImDrawFlags_None, width);
 }
 
 bool names_mount(const sim::Issue& issue, std::size_t mount) {

@@ -20,6 +20,7 @@
 #include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/fittings/rack.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::app {
 

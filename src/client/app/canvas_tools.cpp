@@ -20,6 +20,7 @@
 #include "client/windows/crew.hpp"
 #include "client/windows/motion.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::app {
 

@@ -9,6 +9,7 @@
 #include "sim/core/result.hpp"
 #include "sim/crew/member.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::crew_draw {
 
@@ -333,7 +334,7 @@ void draw_unit_crew(Painter& painter, const ScreenMap& map, const sim::Unit& uni
       std::vector<Point> fan{c};
       std::vector<std::uint32_t> triangles;
       for (int k = 0; k <= steps; ++k) {
-        const double phi = -1.5707963267948966 + 6.283185307179586 * progress * k / steps;
+        const double phi = -sim::half_pi + sim::two_pi * progress * k / steps;
         fan.push_back({c.x + (ring - 1.5f) * static_cast<float>(std::cos(phi)),
                        c.y + (ring - 1.5f) * static_cast<float>(std::sin(phi))});
         if (k > 0) triangles.insert(triangles.end(), {0u, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k + 1)});

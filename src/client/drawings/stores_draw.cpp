@@ -9,6 +9,7 @@
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/unit_stores.hpp"
 #include "sim/shell/shell.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::stores_draw {
 

@@ -5,6 +5,7 @@
 #include "client/editor/editor_state.hpp"
 #include "client/selection/paint.hpp"
 #include "client/sketch/scope.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 

@@ -11,6 +11,7 @@
 #include "client/editor/rack_fix.hpp"
 #include "sim/design/design.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 
@@ -83,7 +84,7 @@ std::vector<FreeSpot> EditorState::free_spots(double length, double width, Vec2 
       if (!open_and_enclosed(hull, at)) continue;
       if (std::ranges::any_of(crew, [&](Vec2 c) { return !(sim::geom::length(c - at) > crew_room); })) continue;
       const double distance = sim::geom::length(at - target);
-      for (const double angle : {0.0, 1.5707963267948966}) {
+      for (const double angle : {0.0, sim::half_pi}) {
         const Corners outline = sim::stores::box_outline(at, angle, length, width);
         const bool corners_free =
             std::ranges::all_of(outline, [&](Vec2 c) { return open_and_enclosed(hull, c); });

@@ -6,6 +6,7 @@
 
 #include "client/sketch/sketch.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::sketch {
 
@@ -515,7 +516,7 @@ std::optional<std::vector<double>> step(std::span<const Row> rows, std::span<con
 
 namespace {
 
-constexpr double turn = 6.283185307179586;
+constexpr double turn = sim::two_pi;
 
 double plain_length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 

@@ -14,12 +14,13 @@
 #include "sim/design/design.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::windows::stores {
 
 namespace {
 
-constexpr double stores_degrees = 57.29577951308232, stores_radians = 0.017453292519943295;
+constexpr double stores_degrees = sim::degrees_per_radian, stores_radians = sim::degree;
 
 bool same_bore(double a, double b) { return std::fabs(a - b) < 0.0005; }
 

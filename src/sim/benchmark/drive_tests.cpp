@@ -4,6 +4,7 @@
 
 #include "sim/core/minmax.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim::benchmark {
 

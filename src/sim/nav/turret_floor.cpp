@@ -7,6 +7,7 @@
 #include <cmath>
 #include <compare>
 #include <limits>
+#include <numbers>
 
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
@@ -374,7 +375,7 @@ RoomRaster RoomRaster::make(const TurretFloor& floor) {
           floor.room_at({static_cast<double>(c) * 0.02 + r.origin.x, static_cast<double>(row) * 0.02 + r.origin.y});
   // A point rounds to a node at most half a diagonal away, and the clearance
   // changes by no more than the distance moved.
-  const double a = r.step * 0.7071067811865476 + 1e-9;
+  const double a = r.step * (std::numbers::sqrt2 / 2.0) + 1e-9;
   r.classes.resize(r.values.size());
   for (std::size_t i = 0; i < r.values.size(); ++i) {
     const double v = r.values[i];
