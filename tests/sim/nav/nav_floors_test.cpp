@@ -39,10 +39,10 @@ struct Fixture {
 // under a box takes the least clearance class of the floors within reach.
 // The masking the game runs (a reach circle round each pivot, a scratch of
 // what it learned) ends with the same floor cells and tiers.
-NavGrid masked_box_by_box(const NavGrid& hull, std::span<const nav::PosedFloor> posed) {
+NavGrid masked_box_by_box(const NavGrid& hull, std::span<const PosedFloor> posed) {
   NavGrid out = hull;
   std::vector<std::pair<Vec2, Vec2>> boxes;
-  for (const nav::PosedFloor& p : posed) {
+  for (const PosedFloor& p : posed) {
     const SolidBuckets& sb = p.floor->solids;
     const double s = maths::sin(p.pose.angle), c = maths::cos(p.pose.angle);
     for (std::size_t r = 0; r < sb.rows; ++r)
@@ -72,7 +72,7 @@ NavGrid masked_box_by_box(const NavGrid& hull, std::span<const nav::PosedFloor> 
         seen[g] = true;
         const Vec2 centre = out.centre(g);
         double q = inf;
-        for (const nav::PosedFloor& p : posed) {
+        for (const PosedFloor& p : posed) {
           if (geom::length(centre - p.pose.pos) > p.floor->radius + 0.155 + 0.05) continue;
           const double s = maths::sin(-p.pose.angle), c = maths::cos(-p.pose.angle);
           const Vec2 d = centre - p.pose.pos;
