@@ -60,6 +60,7 @@ NavGrid masked_box_by_box(const NavGrid& hull, std::span<const PosedFloor> posed
       }
   }
   std::vector<bool> seen(out.size(), false);
+  bool changed = false;
   for (const auto& [lo, hi] : boxes) {
     const auto first = [&](double v, double o) { return static_cast<std::ptrdiff_t>(std::max(std::floor((v - o) / out.cell), 0.0)); };
     const auto last = [&](double v, double o, std::size_t n) {
@@ -82,7 +83,13 @@ NavGrid masked_box_by_box(const NavGrid& hull, std::span<const PosedFloor> posed
         if (q >= 0.155) continue;
         if (q < 0.08) out.piece[g] = nav::NONE;
         else out.tier[g] = std::max<std::uint8_t>(out.tier[g], q >= nav::CLOSE_FROM ? 1 : 2);
+        changed = true;
       }
+  }
+  if (changed) {
+    const std::size_t doors = out.door_rooms.size();
+    out.door_rooms.clear();
+    out.label(out.floor_mask(), doors);
   }
   return out;
 }
