@@ -565,7 +565,8 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
       draw.AddPolyline(q, 4, is_hot ? hot_colour : outline, ImDrawFlags_Closed, 1.5f);
     }
   }
-  const std::optional<SizeDim> typed = t.size_ui.edit ? std::optional(t.size_ui.edit->dim) : std::nullopt;
+  // The figure being typed is drawn by its field, not as a chip.
+  const SizeDim* typed = t.size_ui.edit ? &t.size_ui.edit->dim : nullptr;
   const ImGuiIO& io = ImGui::GetIO();
   const ImVec2 mouse = io.MousePos;
   ImFont* font = ImGui::GetFont();
