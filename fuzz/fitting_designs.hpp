@@ -21,13 +21,14 @@
 #include "sim/design/design.hpp"
 #include "sim/design/material.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/core/angles.hpp"
 
 namespace fuzz::fitting_designs {
 
 using sim::Vec2;
 
 inline constexpr sim::MaterialId steel{1};
-inline constexpr double quarter_turn = 1.5707963267948966;
+inline constexpr double quarter_turn = sim::half_pi;
 
 // The lines of a closed chain of corners.
 inline void chain(std::vector<sim::StructLine>& lines, std::initializer_list<Vec2> corners) {

@@ -29,6 +29,7 @@
 #include "fuzz/editor_fixture.hpp"
 #include "fuzz/fuzz_target.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/core/angles.hpp"
 
 namespace fuzz_selection {
 
@@ -39,7 +40,7 @@ using sim::Vec2;
 
 constexpr std::size_t max_ops = 3;
 constexpr sim::MaterialId steel{1};
-constexpr double quarter_turn = 1.5707963267948966;
+constexpr double quarter_turn = sim::half_pi;
 
 // A hull `length` x `width` with walls 5 cm thick, painted steel, the
 // outer front corners cut straight or rounded (8 cm: an arc of few pieces).

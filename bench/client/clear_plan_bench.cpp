@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <numbers>
 
 #include "client/editor/clear_plan.hpp"
 #include "client/editor/editor_state.hpp"
@@ -24,7 +25,7 @@ void plans(benchmark::State& state, Sample sample, bool whole_turn) {
     pieces = blocking = 0;
     for (std::size_t m = 0; m < e.design.mounts.size(); ++m) {
       e.motion_drag.reset();
-      if (whole_turn) e.motion_drag = MotionDrag{m, MotionRange{3.141592653589793, 3.141592653589793}};
+      if (whole_turn) e.motion_drag = MotionDrag{m, MotionRange{std::numbers::pi, std::numbers::pi}};
       e.plan_cache = {};
       const auto plan = e.clear_path_plan(m);
       if (!plan) continue;

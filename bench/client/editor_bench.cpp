@@ -15,6 +15,7 @@
 #include "sim/design/design.hpp"
 #include "sim/design/design_file.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/design/admission_designs.hpp"
 
 namespace {
@@ -157,7 +158,7 @@ Blueprint arc_field() {
   Blueprint d = sim::samples::box_hull(40.0, 40.0, 0.05);
   for (int i = 0; i < 1024; ++i) {
     const Vec2 c{-18.0 + 36.0 * (i % 32) / 32.0, -18.0 + 36.0 * (i / 32) / 32.0};
-    d.arcs.push_back({c, 0.3, 0.0, 6.283185307179586, 0});
+    d.arcs.push_back({c, 0.3, 0.0, sim::two_pi, 0});
     d.lines.push_back({c - Vec2{0.5, 0.0}, c + Vec2{0.5, 0.0}, 0});
   }
   return d;

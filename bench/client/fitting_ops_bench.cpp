@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <numbers>
 
 #include "client/editor/clear_plan.hpp"
 #include "client/editor/editor_state.hpp"
@@ -86,7 +87,7 @@ sim::Blueprint boxed_in() {
   d.turrets.push_back(test::small_turret("turret 1", 1));
   d.mounts.push_back({"mount 1", {0.0, 0.0}, 0.0, 0, false, sim::MountMode::Player});
   for (int k = 0; k < 8; ++k) {
-    const double a = k * 0.7853981633974483 + 0.3;
+    const double a = k * (std::numbers::pi / 4.0) + 0.3;
     sim::AmmoRack rack;
     rack.name = "rack " + std::to_string(k + 1);
     rack.pos = Vec2{std::cos(a), std::sin(a)} * 1.2;
@@ -104,7 +105,7 @@ sim::Blueprint boxed_in() {
 
 void clear_path_plan(benchmark::State& state) {
   EditorState e(boxed_in());
-  e.motion_drag = MotionDrag{0, MotionRange{3.141592653589793, 3.141592653589793}};
+  e.motion_drag = MotionDrag{0, MotionRange{std::numbers::pi, std::numbers::pi}};
   std::size_t blocking = 0, pieces = 0;
   for (auto _ : state) {
     e.plan_cache = {};  // worked out afresh, as after every change of the design or the range

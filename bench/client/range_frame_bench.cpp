@@ -24,6 +24,7 @@
 #include "client/range/hit_preview.hpp"
 #include "client/range/range.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace {
 
@@ -48,7 +49,7 @@ sim::ShotResult cluster_shot(std::uint32_t fragments) {
   burst_event.event = sim::EventKind{sim::EventKind::Spent{}};
   r.events.push_back(burst_event);
   for (std::uint32_t i = 1; i <= fragments; ++i) {
-    const double angle = 6.283185307179586 * i / fragments;
+    const double angle = sim::two_pi * i / fragments;
     const sim::Vec2 dir{std::cos(angle), std::sin(angle)};
     const double reach = 1.5 + 2.5 * ((i * 2654435761u) % 1000) / 1000.0;
     const double speed = 900.0 + (i % 300);

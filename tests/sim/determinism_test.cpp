@@ -22,6 +22,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include <numbers>
 
 #include "sim/core/checksum.hpp"
 #include "sim/core/maths.hpp"
@@ -38,6 +39,7 @@
 #include "sim/state/checksums.hpp"
 #include "sim/vehicle/mount.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/world/duel_fixture.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 #include "tests/sim/scenario/golden_battles.hpp"
@@ -236,7 +238,7 @@ void geometry_results() {
   // A convex hexagon, turned, and a star (not convex) for the outline test.
   std::vector<Vec2> hexagon;
   std::vector<Vec2> star;
-  for (int i = 0; i < 6; i++) hexagon.push_back(Vec2{3.0, 0.0}.rotated(0.3 + i * (2.0 * 3.141592653589793 / 6.0)));
+  for (int i = 0; i < 6; i++) hexagon.push_back(Vec2{3.0, 0.0}.rotated(0.3 + i * (2.0 * std::numbers::pi / 6.0)));
   for (int i = 0; i < 10; i++) star.push_back(Vec2{i % 2 == 0 ? 4.0 : 1.5, 0.0}.rotated(i * 0.6283185307179586));
 
   {
@@ -298,8 +300,8 @@ void geometry_results() {
         {{-5, -5}, {5, 5}},  {{-5, 5}, {5, -5}},  {{-7, 0.3}, {7, 0.31}}, {{0.0, 6.0}, {0.0, 8.0}},
     };
     for (int i = 0; i < 4; i++) {
-      segs.push_back({Vec2{2.0, 0.0}.rotated(0.4 + i * 1.5707963267948966) + Vec2{1.0, 2.0},
-                      Vec2{2.0, 0.0}.rotated(0.4 + (i + 1) * 1.5707963267948966) + Vec2{1.0, 2.0}});
+      segs.push_back({Vec2{2.0, 0.0}.rotated(0.4 + i * sim::half_pi) + Vec2{1.0, 2.0},
+                      Vec2{2.0, 0.0}.rotated(0.4 + (i + 1) * sim::half_pi) + Vec2{1.0, 2.0}});
     }
     for (int i = 0; i < 12; i++) segs.push_back({point(d, 6.0), point(d, 6.0)});
     const Arrangement arr = Arrangement::build(segs);

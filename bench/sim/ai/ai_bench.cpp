@@ -20,6 +20,7 @@
 #include <chrono>
 #include <string>
 #include <vector>
+#include <numbers>
 
 #include "sim/ai/driver.hpp"
 #include "sim/ai/facing.hpp"
@@ -44,7 +45,7 @@ World sixteen(AiSkill skill, Mind mind) {
     const double x = side == 0 ? -100.0 : 100.0;
     const double y = -70.0 + 20.0 * (k / 2);
     Unit u = test::hunter("hunter " + std::to_string(k), static_cast<std::uint8_t>(side), skill, *designs[k % 4],
-                          Pose{{x, y}, side == 0 ? 0.0 : 3.141592653589793});
+                          Pose{{x, y}, side == 0 ? 0.0 : std::numbers::pi});
     u.ai.mind = mind;
     w.add_unit(std::move(u));
   }

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <vector>
+#include <numbers>
 
 #include "sim/geom/contact.hpp"
 
@@ -18,8 +19,8 @@ const std::vector<Vec2> footprint{{-2.5, -1}, {2.5, -1}, {2.5, 2}, {-2.5, 2}};
 // A 4 m by 2 m footprint sunk 0.2 m flat into the octagon's top: two points.
 const sim::geom::Box sunk{{{-2, 1.8}, {2, 1.8}, {2, 3.8}, {-2, 3.8}}};
 // The same footprint turned 45 degrees, one corner 0.2 m into the top: one point.
-const sim::geom::Box corner{{{0, 1.8}, {1.4142135623730951, 3.2142135623730952},
-                             {0.7071067811865476, 3.9213203435596424}, {-0.7071067811865476, 2.5071067811865476}}};
+const sim::geom::Box corner{{{0, 1.8}, {std::numbers::sqrt2, 3.2142135623730952},
+                             {(std::numbers::sqrt2 / 2.0), 3.9213203435596424}, {-(std::numbers::sqrt2 / 2.0), 2.5071067811865476}}};
 // Near but apart: the first axis already shows the gap.
 const sim::geom::Box apart{{{-2, 2.5}, {2, 2.5}, {2, 4.5}, {-2, 4.5}}};
 

@@ -16,6 +16,7 @@
 #include "sim/design/samples.hpp"
 #include "sim/hit_report/build.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/angles.hpp"
 
 namespace {
 
@@ -80,7 +81,7 @@ World battle() {
     std::string name = "unit ";
     name += std::to_string(k);
     Unit u(name, team, Brain{Brain::Gunner{}}, designs()[k / 2],
-           Pose{{x, team == 0 ? -52.0 : -28.0}, team == 0 ? 1.5707963267948966 : -1.5707963267948966});
+           Pose{{x, team == 0 ? -52.0 : -28.0}, team == 0 ? sim::half_pi : -sim::half_pi});
     man(u);
     u.stores.ammo_limited = false;
     w.add_unit(std::move(u));
@@ -260,7 +261,7 @@ World crowd(int n) {
   World w;
   w.half_size = 150.0;
   for (int i = 0; i < n; ++i) {
-    const double a = 6.283185307179586 * i / n;
+    const double a = sim::two_pi * i / n;
     std::string name = "u";
     name += std::to_string(i);
     w.add_unit(Unit(name, static_cast<std::uint8_t>(i % 2), Brain{Brain::Player{}},
@@ -289,7 +290,7 @@ void BM_TargetsPosedOnce(benchmark::State& state) {
     const PosedUnits posed(w);
     for (int s = 0; s < shells; ++s) {
       // A shell's stretch of one step, somewhere in the ring.
-      const double a = 6.283185307179586 * s / shells;
+      const double a = sim::two_pi * s / shells;
       const Vec2 from{30 * std::cos(a), 30 * std::sin(a)};
       HitTargets t = posed.near(from, from + Vec2{10.0 * std::cos(a + 1), 10.0 * std::sin(a + 1)}, 0.6, std::nullopt, none);
       benchmark::DoNotOptimize(t.targets.data());

@@ -283,8 +283,7 @@ void shell_fields(AmmoUi& ui, sim::ShellDesign& s, std::size_t depth, double cal
   }
 
   fields_label("Fuse", 17);
-  const bool fusable = !ball && !std::holds_alternative<sim::Body::Solid>(s.body.value);
-  (void)solid;
+  const bool fusable = !ball && !solid;
   std::optional<std::array<FieldsMark, 5>> fuse_marks;
   if (depth == 0 && ui.career) {
     fuse_marks.emplace();

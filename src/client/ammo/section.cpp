@@ -43,8 +43,8 @@ constexpr Rgba sec_black = Rgba::opaque(30, 30, 30);
 constexpr Rgba sec_liner = Rgba::opaque(80, 220, 255);
 
 // The carrier's batches packed in its cavity from x = w to e (metres), h high each side.
-void sec_pack(painter::Painter& p, const SectionView& view, const sim::ShellDesign& round,
-              const sim::Body::Carrier& carrier, double w, double e, double h, std::size_t depth) {
+void sec_pack(painter::Painter& p, const SectionView& view, const sim::Body::Carrier& carrier, double w, double e,
+              double h, std::size_t depth) {
   struct Packed {
     const sim::Batch* batch;
     std::uint64_t n;
@@ -129,7 +129,6 @@ void sec_pack(painter::Painter& p, const SectionView& view, const sim::ShellDesi
     }
     start += length;
   }
-  (void)round;
 }
 
 }  // namespace
@@ -187,7 +186,7 @@ void paint_section(painter::Painter& p, const SectionView& view, const sim::Shel
         p.polyline(liner, true, Stroke{top ? 2.0f : 1.0f, sec_liner});
       } else if (const auto* carrier = std::get_if<sim::Body::Carrier>(&round.body.value)) {
         p.fill_rect(at(w, -h), at(e, h), corner, sec_black);
-        sec_pack(p, view, round, *carrier, w, e, h, depth);
+        sec_pack(p, view, *carrier, w, e, h, depth);
       }
     }
   }

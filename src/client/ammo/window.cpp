@@ -280,10 +280,7 @@ void problem_row(AmmoUi& ui, const sim::ShellDesign& round, const Issue& issue, 
   ImGui::PushID(advice ? 1 : 0);
   ImGui::PushID(static_cast<int>(index));
   const Rgba colour = advice ? advice_amber : problem_red;
-  const sim::ShellDesign* at = shell_at(round, issue.problem.path);
-  const std::string name = at ? at->name : "?";
-  const std::string& sentence = issue.problem.text;
-  const std::string text = advice ? fmt::format("Heads up, {}: {}", name, sentence) : fmt::format("{}: {}", name, sentence);
+  const std::string text = issue_text(round, issue, advice);
   ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui());
   ImGui::SetWindowFontScale(12.0f / 14.0f);
   ui::widgets::wrapped_text(text);
@@ -354,7 +351,7 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
-  if (const auto* carrier = std::get_if<sim::Body::Carrier>(&node->body.value)) {
+  if (std::holds_alternative<sim::Body::Carrier>(node->body.value)) {
     const double room = (d.cavity_volume - d.fuse_volume) * 1000.0;
     const double tnt = d.throwing_tnt_kg / 1650.0 * 1000.0;
     const double subs = d.used_volume * 1000.0 - tnt;
@@ -390,7 +387,6 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
     aw_weak(fmt::format("Carries {} sub-munitions, {} {} deep. The TNT throws each batch and its share of the casing "
                         "(the casing's pieces fly at the throw speed).", node->submunition_count(), nesting,
                         nesting == 1 ? "level" : "levels"));
-    (void)carrier;
   }
   ImGui::Separator();
   aw_strong(f.faces, fmt::format("The round: {}", round.name));

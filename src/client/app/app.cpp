@@ -33,13 +33,10 @@ namespace client::app {
 
 namespace {
 
+// A picture run leaves an unreadable settings file where it stands, as it
+// leaves every other file of the player's.
 remembered::Remembered read_settings(const std::filesystem::path& path, bool picture_run) {
-  // A picture run leaves an unreadable file where it stands, as it leaves
-  // every other file of the player's.
-  auto loaded = settings_file::load<remembered::Remembered>(path, !picture_run);
-  if (loaded.note) std::fprintf(stderr, "note: %s\n", loaded.note->c_str());
-  loaded.value.correct();
-  return std::move(loaded.value);
+  return remembered::Remembered::load(path, !picture_run);
 }
 
 }  // namespace

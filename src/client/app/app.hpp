@@ -264,7 +264,7 @@ class TavroselApp {
   // The range canvas (range_canvas.cpp): the pointer aims, the shots'
   // damage under the design's parts, the hit vehicle, traces and the gun
   // over them.
-  void range_pointer(const Rect& area, bool hovered);
+  void range_pointer(bool hovered);
   void draw_range_damage(painter::Painter& p);
   void draw_range_layers(painter::Painter& p, const Rect& area);
   void draw_burst_mark(painter::Painter& p, sim::Vec2 gun, sim::Vec2 dir);
@@ -444,7 +444,7 @@ class TavroselApp {
   // The canvas's parts (canvas_tools.cpp, view_aids.cpp): the pointer to
   // the tools, the tools' previews and the selection's overlays, the typed
   // size box, and the rulers, figures and size boxes.
-  void canvas_input(Shell& shell, const Rect& area, bool hovered);
+  void canvas_input(Shell& shell, bool hovered);
   void draw_tool_overlays(ImDrawList& draw, const Rect& area);
   // The selection and what goes along, the part under the pointer, a box
   // selection's band and the Scale tool's box (canvas_selection.cpp).
@@ -470,7 +470,7 @@ class TavroselApp {
   bool crew_floor_shown() const;
   void refresh_floor_view(Shell& shell);
   void draw_fitting_overlays(painter::Painter& p, const PartsFrame& frame);
-  void size_box(Shell& shell);
+  void size_box();
   // The sketch on the canvas (canvas_sketch.cpp): its labels and markers
   // laid out with the ones under the pointer; the press on a value box,
   // which the dispatch offers after the placements (a click opens it for

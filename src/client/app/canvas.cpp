@@ -10,6 +10,7 @@
 
 #include "client/app/canvas_paint.hpp"
 #include "client/platform/painter.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::app {
 
@@ -175,9 +176,9 @@ void TavroselApp::canvas(Shell& shell) {
   pointer = hovered && pointer_known ? std::optional(view::to_world(view, mouse)) : std::nullopt;
   if (mode == Mode::Design) {
     sketch_frame(hovered);
-    canvas_input(shell, r, hovered);
+    canvas_input(shell, hovered);
   } else if (mode == Mode::Range) {
-    range_pointer(r, hovered);
+    range_pointer(hovered);
   }
   // Mounts with an aim turn toward it at their traverse speed.
   if (workplace::turn_mounts(editor, std::min(io.DeltaTime, 0.1f))) shell.request_repaint();
@@ -206,7 +207,7 @@ void TavroselApp::canvas(Shell& shell) {
   board.paint(parts, label_pointer);
   draw.PopClipRect();
   if (mode == Mode::Design) {
-    size_box(shell);
+    size_box();
     dimension_box();
   }
 }

@@ -25,6 +25,7 @@
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/wheel.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::app {
 
@@ -119,8 +120,7 @@ PartsFrame TavroselApp::parts_frame() const {
     f.valid_racks.push_back(stored_shape_ok(r.pos, r.angle, r.length, r.width) ? std::optional(racks++) : std::nullopt);
 
   double capacity_total = 0;
-  for (const sim::ScrapBin& b : v.scrap_bins)
-    capacity_total += std::max(b.length, 0.0) * std::max(b.width, 0.0) * 0.8 * 1500.0;
+  for (const sim::ScrapBin& b : v.scrap_bins) capacity_total += b.scrap_capacity();
   f.scrap_fill =
       capacity_total > 0 && std::isfinite(v.scrap) ? std::min(std::max(v.scrap, 0.0) / capacity_total, 1.0) : 0.0;
   std::size_t bins = 0;
@@ -201,8 +201,7 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
       const sim::TankStatus* status =
           frame.stores ? status_of(frame.stores->tanks, frame.valid_tanks) : static_cast<const sim::TankStatus*>(nullptr);
       const double fill = status && status->capacity > 0 ? status->litres / status->capacity : 1.0;
-      const double litres = status ? status->litres
-                                   : std::max(t.length, 0.0) * std::max(t.width, 0.0) * 0.8 * 0.95 * 1000.0;
+      const double litres = status ? status->litres : t.fuel_capacity();
       stores_draw::StoreLook tank_look = look(FittingKind::Tank, names<sim::Subject::Tank>(v.issues, i));
       tank_look.destroyed = status && status->broken;
       tank_look.leaking = status && status->leak > 0;
@@ -254,7 +253,7 @@ void TavroselApp::draw_part(Painter& p, const PartsFrame& frame, PartLayer layer
       double kg = 0;
       if (i < frame.compiled_bins.size() && frame.compiled_bins[i]) {
         const sim::ScrapBin& c = v.scrap_bins[*frame.compiled_bins[i]];
-        kg = std::max(c.length, 0.0) * std::max(c.width, 0.0) * 0.8 * 1500.0 * frame.scrap_fill;
+        kg = c.scrap_capacity() * frame.scrap_fill;
       }
       const std::optional<sim::ScrapBin> placed = placed_at(d, bin, frame.shown);
       if (!placed) return;

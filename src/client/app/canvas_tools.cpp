@@ -20,6 +20,7 @@
 #include "client/windows/crew.hpp"
 #include "client/windows/motion.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::app {
 
@@ -111,8 +112,7 @@ class DesignerInput final : public workplace::WindowInput {
 
 }  // namespace
 
-void TavroselApp::canvas_input(Shell& shell, const Rect& area, bool hovered) {
-  (void)area;
+void TavroselApp::canvas_input(Shell& shell, bool hovered) {
   const ImGuiIO& io = ImGui::GetIO();
   InputLayer& input = shell.input();
   const bool known = ImGui::IsMousePosValid();
@@ -242,7 +242,6 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
   };
   const bool placing = t.placing_store || t.placing_engine || t.placing_mount;
   const bool mirrored = e.symmetry;
-  const float ppm = static_cast<float>(v.ppm);
   // The labels go to the canvas's board, to be set apart at its end.
   painter::ImGuiPainter lp(draw);
   lp.set_board(canvas_labels);
@@ -595,7 +594,8 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
       draw.AddPolyline(q, 4, is_hot ? hot_colour : outline, ImDrawFlags_Closed, 1.5f);
     }
   }
-  const std::optional<SizeDim> typed = t.size_ui.edit ? std::optional(t.size_ui.edit->dim) : std::nullopt;
+  // The figure being typed is drawn by its field, not as a chip.
+  const SizeDim* typed = t.size_ui.edit ? &t.size_ui.edit->dim : nullptr;
   const ImGuiIO& io = ImGui::GetIO();
   const ImVec2 mouse = io.MousePos;
   ImFont* font = ImGui::GetFont();
@@ -638,11 +638,9 @@ void TavroselApp::draw_tool_overlays(ImDrawList& draw, const Rect& area) {
                             : (rv->stop_note || rv->past_note) ? IM_COL32(235, 190, 90, 255)
                                                                : light;
   paint::drag_note(lp, workplace::note_text(*rv), at, rgba(note_colour));
-  (void)ppm;
 }
 
-void TavroselApp::size_box(Shell& shell) {
-  (void)shell;
+void TavroselApp::size_box() {
   workplace::SizeUi& ui = tools.size_ui;
   std::vector<SizeDim> dims;
   for (const SizeChip& c : chips) dims.push_back(c.dim);

@@ -44,8 +44,7 @@ double limit_of(const range::RangeState& range, std::size_t i) {
 
 }  // namespace
 
-void TavroselApp::range_pointer(const Rect& area, bool hovered) {
-  (void)area;
+void TavroselApp::range_pointer(bool hovered) {
   // The design tools rest on the range: a mount waiting to be placed goes
   // with their half-done input.
   tools.clear_pending();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "client/app/app.hpp"
 #include "client/drawings/crew_ui.hpp"
@@ -158,7 +159,7 @@ void TavroselApp::fire() {
     for (const sim::Hole& h : result.holes) {
       if (h.projectile != 0 || h.diameter < 0.015) continue;
       const double length = std::hypot(h.exit.x - h.entry.x, h.exit.y - h.entry.y);
-      if (3.141592653589793 * h.diameter * h.diameter / 4.0 * length < 2e-5) continue;
+      if (std::numbers::pi * h.diameter * h.diameter / 4.0 * length < 2e-5) continue;
       sim::Vec2 exit = h.exit;
       if (!h.through && length > 0.0) exit = exit - (h.exit - h.entry) * (std::min(h.diameter / 2, length) / length);
       if (h.target < range.wounds.size()) range.wounds[h.target].push_back({h.entry, exit, h.diameter / 2});

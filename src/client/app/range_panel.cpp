@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <numbers>
 
 #include "client/app/app.hpp"
 #include "client/windows/stores.hpp"
@@ -29,6 +30,7 @@
 #include "sim/shell/shell_fix.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::app {
 
@@ -36,8 +38,8 @@ namespace {
 
 using painter::Rgba;
 
-constexpr double to_deg = 57.29577951308232;
-constexpr double to_rad = 0.017453292519943295;
+constexpr double to_deg = sim::degrees_per_radian;
+constexpr double to_rad = sim::degree;
 
 // A coloured line, wrapped to the panel.
 void coloured(Rgba c, const std::string& text) {
@@ -260,8 +262,8 @@ void TavroselApp::mount_sliders() {
       const double rest = t.centre;
       double lo = (rest - t.room_neg) * to_deg, hi = (rest + t.room_pos) * to_deg;
       if (t.full_circle) {
-        lo = (rest - 3.141592653589793) * to_deg;
-        hi = (rest + 3.141592653589793) * to_deg;
+        lo = (rest - std::numbers::pi) * to_deg;
+        hi = (rest + std::numbers::pi) * to_deg;
       }
       double value = (i < editor.mount_states.size() ? editor.mount_states[i].angle : rest) * to_deg;
       ImGui::SetNextItemWidth(-1);

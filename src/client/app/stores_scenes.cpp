@@ -1,6 +1,7 @@
 #include "client/app/stores_scenes.hpp"
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "client/app/app.hpp"
 #include "client/ui/scene.hpp"
@@ -221,7 +222,7 @@ bool stage_stores_crew(app::TavroselApp& app, app::CrewScene scene) {
     case C::TurretDesignTurned:
       stores_load(app, crew_scenes::walk_in_turret_tank());
       app.designer.open_crew_window = true;
-      turn_turret(app, 0.7853981633974483);
+      turn_turret(app, (std::numbers::pi / 4.0));
       app.status = "The turret turned 45 degrees: its floor and its crew turn with it";
       stores_fit(app, {-3.4, -2.8}, {3.4, 2.8});
       return true;

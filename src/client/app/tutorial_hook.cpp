@@ -9,6 +9,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
 #include "client/ui/requests.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::app {
 
@@ -45,7 +46,7 @@ tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
   const std::vector<double> rest = editor.compiled.vehicle.rest_angles();
   const std::vector<double> angles = EditorState::mount_angles(editor.mount_states);
   for (std::size_t i = 0; i < std::min(rest.size(), angles.size()); ++i)
-    s.turn = std::max(s.turn, std::abs(angles[i] - rest[i]) * 57.29577951308232);
+    s.turn = std::max(s.turn, std::abs(angles[i] - rest[i]) * sim::degrees_per_radian);
   s.view = {view.ppm, view.ox, view.oy};
   s.range_gun = {range.gun_at.x, range.gun_at.y, range.gun_dir.x, range.gun_dir.y};
   s.shots_fired = tutorial.shots_fired;

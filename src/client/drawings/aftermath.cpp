@@ -24,7 +24,7 @@ bool tank_leaks(const sim::Unit& u, std::size_t i) {
   double leak = i < s.holes.size() ? s.holes[i] : 0.0;
   if (s.tanks[i].broken) leak += 0.02;
   leak = std::min(leak, 0.02);
-  const double capacity = std::max(tank.length, 0.0) * std::max(tank.width, 0.0) * 0.8 * 0.95 * 1000.0;
+  const double capacity = tank.fuel_capacity();
   const double fuel = s.fuel[i];
   return leak > 0.0 && capacity > 0.0 && fuel > 0.0 && 0.2 * 1000.0 * leak * std::sqrt(std::min(1.0, fuel / capacity)) > 0.0;
 }

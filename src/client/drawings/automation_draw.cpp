@@ -14,6 +14,7 @@
 #include "sim/automation/status.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::automation_draw {
 
@@ -166,12 +167,12 @@ void draw_design_arm(Painter& painter, const ScreenMap& map, const sim::LoaderAr
     const Rgba a = look.greyed ? Rgba::opaque(52, 77, 101) : Rgba::opaque(120, 190, 255);
     const Rgba fill = times(a, 0.07f * s), line = times(a, 0.85f * s);
     const Point pivot = map.to_screen(arm.pos);
-    if (arm.arc >= 6.283185307179586 - 1e-9) {
+    if (arm.arc >= sim::two_pi - 1e-9) {
       painter.disc(pivot, static_cast<float>(arm.reach * map.scale), fill);
-      painter.dashed(arc_points(map, {}, arm.pos, 0.0, 6.283185307179586, 96, arm.reach), false, {1.3f, line}, {6, 4});
+      painter.dashed(arc_points(map, {}, arm.pos, 0.0, sim::two_pi, 96, arm.reach), false, {1.3f, line}, {6, 4});
     } else {
       const std::size_t n =
-          std::max(static_cast<std::size_t>(std::ceil(std::fabs(arm.arc) / 6.283185307179586 * 96.0)), std::size_t{2});
+          std::max(static_cast<std::size_t>(std::ceil(std::fabs(arm.arc) / sim::two_pi * 96.0)), std::size_t{2});
       const std::vector<Point> rim = arc_points(map, {}, arm.pos, arm.facing - arm.arc / 2, arm.arc, n, arm.reach);
       std::vector<Point> fan{pivot};
       fan.insert(fan.end(), rim.begin(), rim.end());

@@ -9,6 +9,7 @@
 #include "sim/core/result.hpp"
 #include "sim/crew/member.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::crew_draw {
 
@@ -321,7 +322,6 @@ void draw_unit_crew(Painter& painter, const ScreenMap& map, const sim::Unit& uni
     const auto treated = unit.treatment(n);
     if (!treated) continue;
     const auto [patient, value, attendant] = *treated;
-    (void)attendant;
     const sim::MedBay& bay = v.medbays[n];
     const float ring = std::clamp(0.35f * static_cast<float>(bay.width) * scale, 6.0f, 26.0f);
     const Point corner = draw::place(map, unit.pose.then(sim::Pose{bay.pos, bay.angle}), {-bay.length / 2, bay.width / 2});
@@ -334,7 +334,7 @@ void draw_unit_crew(Painter& painter, const ScreenMap& map, const sim::Unit& uni
       std::vector<Point> fan{c};
       std::vector<std::uint32_t> triangles;
       for (int k = 0; k <= steps; ++k) {
-        const double phi = -1.5707963267948966 + 6.283185307179586 * progress * k / steps;
+        const double phi = -sim::half_pi + sim::two_pi * progress * k / steps;
         fan.push_back({c.x + (ring - 1.5f) * static_cast<float>(std::cos(phi)),
                        c.y + (ring - 1.5f) * static_cast<float>(std::sin(phi))});
         if (k > 0) triangles.insert(triangles.end(), {0u, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k + 1)});

@@ -11,6 +11,7 @@
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/door_status.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::doors_draw {
 
@@ -237,7 +238,7 @@ void draw_reach_profile(Painter& painter, const ScreenMap& map, const sim::Loade
   line.clear();
   for (const sim::BoomRay& r : rays) line.push_back(at(r.bearing, arm.reach));
   painter.dashed(line, false, {1.0f, times(b, 0.6f * s)}, {3, 4});
-  if (arm.arc < 6.283185307179586 - 1e-9) {
+  if (arm.arc < sim::two_pi - 1e-9) {
     const Stroke edge{1.0f, times(a, 0.7f * s)};
     painter.line(pivot, at(rays.front().bearing, shut(rays.front())), edge);
     painter.line(pivot, at(rays.back().bearing, shut(rays.back())), edge);

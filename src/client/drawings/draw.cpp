@@ -14,6 +14,7 @@
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/vehicle/mount.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::draw {
 
@@ -133,7 +134,7 @@ void draw_arc(Painter& painter, const ScreenMap& map, const sim::StructArc& arc,
               Stroke stroke) {
   if (!stroke.visible()) return;
   std::vector<Point> points = place_all(map, pose, arc.points());
-  if (arc.sweep >= 6.283185306179586 && !points.empty()) points.push_back(points.front());
+  if (arc.sweep >= sim::whole_circle_from && !points.empty()) points.push_back(points.front());
   if (points.size() < 2) return;
   painter.polyline(points, false, stroke);
 }

@@ -12,6 +12,7 @@
 #include "sim/nav/floors.hpp"
 #include "sim/vehicle/thing.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::crew_draw {
 
@@ -281,7 +282,7 @@ void dashed_ring(Painter& painter, Point c, float r, std::size_t steps, Stroke s
   std::vector<Point> ring;
   ring.reserve(steps + 1);
   for (std::size_t i = 0; i <= steps; ++i) {
-    const double a = 6.283185307179586 * static_cast<double>(i % steps) / static_cast<double>(steps);
+    const double a = sim::two_pi * static_cast<double>(i % steps) / static_cast<double>(steps);
     ring.push_back({c.x + r * static_cast<float>(std::cos(a)), c.y + r * static_cast<float>(std::sin(a))});
   }
   painter.dashed(ring, false, stroke, dash);

@@ -9,6 +9,7 @@
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/unit_stores.hpp"
 #include "sim/shell/shell.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::stores_draw {
 
@@ -122,7 +123,7 @@ void draw_scrap_bin(Painter& painter, const ScreenMap& map, const sim::ScrapBin&
   const sim::Pose at = own_pose(pose, bin.pos, bin.angle);
   const double hl = bin.length / 2, hw = bin.width / 2;
   body(painter, map, at, hl, hw, greyed_if(look.destroyed ? fade(96, 34, 28, look.fade) : fade(52, 50, 48, look.fade), look.greyed));
-  const double capacity = std::max(bin.width, 0.0) * std::max(bin.length, 0.0) * 0.8 * 1500.0;
+  const double capacity = bin.scrap_capacity();
   if (capacity > 0) {
     const Rgba inside = look.destroyed ? times(Rgba{77, 58, 41, 140}, look.fade) : times(Rgba{140, 105, 75, 255}, look.fade);
     const double f = kg / capacity;

@@ -10,6 +10,7 @@
 #include "sim/fittings/wheel.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::wheels_draw {
 
@@ -27,7 +28,6 @@ std::array<sim::Vec2, 4> footprint(sim::Vec2 pos, double angle, double hl, doubl
   return draw::box(pos, angle, hl, hw);
 }
 
-constexpr double two_pi = 6.283185307179586;
 
 }  // namespace
 
@@ -105,7 +105,7 @@ void draw_unit_wheels(Painter& painter, const ScreenMap& map, const sim::Unit& u
       const double share = s.pressure == s.pressure ? std::clamp(s.pressure, 0.0, 1.0) : 0.0;
       std::array<Point, 33> arc;
       for (std::size_t k = 0; k < arc.size(); ++k) {
-        const double a = -1.5707963267948966 + two_pi * share * static_cast<double>(k) / 32.0;
+        const double a = -sim::half_pi + sim::two_pi * share * static_cast<double>(k) / 32.0;
         arc[k] = {c.x + (big + 3) * static_cast<float>(std::cos(a)), c.y + (big + 3) * static_cast<float>(std::sin(a))};
       }
       painter.polyline(arc, false, {3.0f, colour});
@@ -138,7 +138,7 @@ void draw_design_wheel(Painter& painter, const ScreenMap& map, const sim::Wheel&
                                                (wheel.diameter / 2 + 0.12)),
                  {painter::Across::Centre, painter::Down::Centre}, 10.0f,
                  pick(look.greyed, Rgba::opaque(150, 200, 255), Rgba::opaque(62, 80, 101)),
-                 fmt::format("{:.0f}°", wheel.lock * 57.29577951308232));
+                 fmt::format("{:.0f}°", wheel.lock * sim::degrees_per_radian));
 }
 
 void draw_turning_circle(Painter& painter, const ScreenMap& map, const sim::Turning& turning) {
@@ -151,7 +151,7 @@ void draw_turning_circle(Painter& painter, const ScreenMap& map, const sim::Turn
   auto ring = [&](double radius) {
     std::array<Point, 97> points;
     for (std::size_t i = 0; i < points.size(); ++i) {
-      const double a = two_pi * static_cast<double>(i) / 96.0;
+      const double a = sim::two_pi * static_cast<double>(i) / 96.0;
       points[i] = map.to_screen(c + sim::Vec2{std::cos(a), std::sin(a)} * radius);
     }
     return points;

@@ -10,6 +10,7 @@
 #include "net/ops/ops.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 

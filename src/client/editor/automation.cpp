@@ -11,6 +11,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/vehicle/thing.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 
@@ -140,7 +141,6 @@ std::optional<std::size_t> arm_twin(std::span<const sim::LoaderArm> arms, std::s
   return std::nullopt;
 }
 
-constexpr double degree = 0.017453292519943295;
 
 }  // namespace
 
@@ -152,7 +152,7 @@ std::size_t EditorState::add_arm(Vec2 point) {
   arm.pos = point;
   arm.reach = 1.0;
   arm.facing = 0.0;
-  arm.arc = 6.283185307179586;
+  arm.arc = sim::two_pi;
   arm.class_ = sim::ArmClass::light;
   copy.arms.push_back(arm);
   if (symmetry && std::fabs(point.y) >= axis_tolerance) {
@@ -213,10 +213,10 @@ std::optional<std::string> EditorState::set_arm_class(std::size_t index, sim::Ar
 void EditorState::set_arm_arc(std::size_t index, double facing_degrees, bool limited, double arc_degrees) {
   if (index >= design.arms.size()) return;
   const auto twin = arm_twin(design.arms, index, symmetry);
-  const double facing = wrap_angle(facing_degrees * degree);
-  double arc = 6.283185307179586;
-  if (limited) arc = design.arms[index].arc >= full_turn ? pi : arc_degrees * degree;
-  if (arc >= 6.283184307179586) arc = 6.283185307179586;
+  const double facing = wrap_angle(facing_degrees * sim::degree);
+  double arc = sim::two_pi;
+  if (limited) arc = design.arms[index].arc >= full_turn ? pi : arc_degrees * sim::degree;
+  if (arc >= (sim::two_pi - 1e-6)) arc = sim::two_pi;
   else arc = sim::geom::max_num(arc, 0.001);
   sim::Blueprint copy = design;
   copy.arms[index].facing = facing;

@@ -6,6 +6,7 @@
 #include "client/selection/clean.hpp"
 #include "client/selection/paint.hpp"
 #include "client/sketch/scope.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 

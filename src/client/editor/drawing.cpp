@@ -7,6 +7,7 @@
 #include "client/selection/paint.hpp"
 #include "client/sketch/scope.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 

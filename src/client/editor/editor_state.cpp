@@ -72,8 +72,6 @@ void EditorState::push_undo(sim::Blueprint old) {
   redo_stack.clear();
 }
 
-void EditorState::invalidate() { rebuild(); }
-
 template <class From, class To>
 bool EditorState::step_history(From& from, To& to, std::string_view label) {
   end_interaction();

@@ -182,8 +182,6 @@ class EditorState {
   // Closes the open interaction: one undo step when it changed more than the name.
   void end_interaction();
   void push_undo(sim::Blueprint old);
-  // Rebuilds what is derived from the design, with no comparison and no step.
-  void invalidate();
   // Undo and Redo: close the interaction, empty the selection, then step back
   // (forward) one design, keeping the current name. False when there was
   // nothing to step to.

@@ -11,6 +11,7 @@
 #include "client/editor/rack_fix.hpp"
 #include "sim/design/design.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 
@@ -83,7 +84,7 @@ std::vector<FreeSpot> EditorState::free_spots(double length, double width, Vec2 
       if (!open_and_enclosed(hull, at)) continue;
       if (std::ranges::any_of(crew, [&](Vec2 c) { return !(sim::geom::length(c - at) > crew_room); })) continue;
       const double distance = sim::geom::length(at - target);
-      for (const double angle : {0.0, 1.5707963267948966}) {
+      for (const double angle : {0.0, sim::half_pi}) {
         const Corners outline = sim::stores::box_outline(at, angle, length, width);
         const bool corners_free =
             std::ranges::all_of(outline, [&](Vec2 c) { return open_and_enclosed(hull, c); });
@@ -117,7 +118,6 @@ std::optional<RackFix> EditorState::rack_on_free_floor(std::span<const std::pair
     return sim::AmmoRack::capacity_as(l, w, s.round.stowed.length, s.diameter, false);
   };
   for (const auto& [gun, round] : pairs) {
-    (void)gun;
     if (holds(length, width, round) != 0) continue;
     sim::AmmoRack empty;
     empty.length = length;
@@ -130,7 +130,6 @@ std::optional<RackFix> EditorState::rack_on_free_floor(std::span<const std::pair
   sim::AmmoRack rack;
   const auto k = static_cast<std::uint32_t>(std::min<std::size_t>(pairs.size(), 4294967295u));
   for (const auto& [gun, round] : pairs) {
-    (void)gun;
     rack.load.emplace_back(round.name, std::max<std::uint32_t>(1, holds(length, width, round) / k));
   }
   rack.name = names::fresh_in<sim::AmmoRack>(design.racks, "rack");

@@ -4,6 +4,7 @@
 
 #include "client/editor/editor_state.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 
@@ -84,7 +85,7 @@ bool EditorState::turn_selected(double degrees) {
   // A drag grabbed just right of the anchor: its start bearing is 0.
   const auto d = start_drag(Handle::of(Handle::Kind::Ring), *c + Vec2{1.0, 0.0});
   if (!d) return false;
-  const double angle = wrap_angle(d->angle + d->sign * (degrees * 0.017453292519943295));
+  const double angle = wrap_angle(d->angle + d->sign * (degrees * sim::degree));
   if (!drag_start) drag_start = design;
   const bool changed = one_step(*d, std::nullopt, true, angle);
   settle_drag(*d);

@@ -16,6 +16,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/design/clear_path.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 
@@ -271,10 +272,10 @@ std::vector<Blocking> blocking_parts(const sim::Blueprint& d, const sim::Vehicle
 
 namespace {
 
-constexpr double whole_turn_less = 6.283185306179586;
+constexpr double whole_turn_less = sim::whole_circle_from;
 
 double whole_degrees(double radians) {
-  return std::round(radians * 57.29577951308232) * 0.017453292519943295;
+  return std::round(radians * sim::degrees_per_radian) * sim::degree;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "client/editor/snap.hpp"
 #include "client/sketch/scope.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 

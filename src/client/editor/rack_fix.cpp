@@ -368,7 +368,6 @@ std::vector<RackFix> EditorState::misfit_fixes(std::size_t r, const sim::Issue& 
         others.emplace_back(sim::geom::length(rest_position(design, i) - here), i);
     sort_by_distance(others);
     for (const auto& [distance, i] : others) {
-      (void)distance;
       const std::uint32_t h = held_of(design.racks[i], name);
       const std::uint32_t m =
           rack_fix::most_that_fit(design, design.racks[i], *round,
@@ -423,7 +422,6 @@ std::vector<RackFix> EditorState::stow_search(std::size_t m, const sim::Issue& i
       order.emplace_back(sim::geom::length(rest_position(design, i) - target), i);
     sort_by_distance(order);
     for (const auto& [distance, i] : order) {
-      (void)distance;
       const AmmoRack& rack = design.racks[i];
       const bool autoloader = serves_autoloader(v, i);
       const std::uint32_t c = capacity_for(rack.length, rack.width, *round, autoloader);

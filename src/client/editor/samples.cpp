@@ -10,6 +10,7 @@
 #include "sim/roster/designs.hpp"
 #include "sim/roster/table.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 
@@ -19,8 +20,8 @@ using sim::Blueprint;
 using sim::Vec2;
 
 constexpr sim::MaterialId steel{1};
-constexpr double quarter_turn = 1.5707963267948966;
-constexpr double full_turn_arc = 6.283185307179586;
+constexpr double quarter_turn = sim::half_pi;
+constexpr double full_turn_arc = sim::two_pi;
 constexpr double lock_35 = 0.6108652381980153;
 
 Blueprint plate() {

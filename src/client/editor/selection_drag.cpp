@@ -9,6 +9,7 @@
 #include "client/sketch/settling.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 
@@ -131,7 +132,7 @@ bool EditorState::turn_selection_by(double degrees) {
   const auto anchor = anchor_of(selection);
   if (!anchor) return false;
   const Vec2 c = scope_to_hull(*anchor);
-  return move_selection_once(motion_in_scope(Affine::turn_about(c, degrees * 0.017453292519943295)));
+  return move_selection_once(motion_in_scope(Affine::turn_about(c, degrees * sim::degree)));
 }
 
 bool EditorState::nudge_selection(std::int32_t dx, std::int32_t dy) {

@@ -11,6 +11,7 @@
 #include "client/sketch/scope.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 

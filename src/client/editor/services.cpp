@@ -9,6 +9,7 @@
 #include "sim/design/design_file.hpp"
 #include "sim/design/design_fixes.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 
@@ -115,7 +116,7 @@ std::vector<DesignEntry> list_designs(const std::filesystem::path& folder) {
 std::string describe_traverse(const sim::Traverse& t) {
   if (t.blocked) return "blocked at rest";
   if (t.full_circle) return "full circle";
-  constexpr double degrees = 57.29577951308232;
+  constexpr double degrees = sim::degrees_per_radian;
   return fmt::format("{:.0f}° left / {:.0f}° right ({:.0f}° total)", t.room_pos * degrees, t.room_neg * degrees,
                      (t.room_pos + t.room_neg) * degrees);
 }

@@ -101,7 +101,7 @@ std::vector<SizeFigure> EditorState::size_figures(const Picked& p) const {
     case Picked::Kind::Tank: {
       const auto* t = entry(d.tanks, p.index);
       if (!t) return out;
-      const double f = positive(positive(t->length) * positive(t->width) * 0.8 * 0.95 * 1000.0);
+      const double f = t->fuel_capacity();
       out.push_back({"fuel", fmt::format("{:.0f} L", f), f});
       mass_and_price(out, 0.84 * f + 0.12 * f + 15.0, 0.7 * f + 100.0, "{} full");
       return out;
@@ -113,7 +113,6 @@ std::vector<SizeFigure> EditorState::size_figures(const Picked& p) const {
       for (const sim::CompiledRack& cr : v.racks) {
         if (cr.index != p.index) continue;
         for (const auto& [shell, count] : cr.rounds) {
-          (void)count;
           const std::uint32_t n = sim::AmmoRack::capacity_as(l, w, shell.round.stowed.length, shell.diameter,
                                                              cr.autoloader_rack);
           out.push_back({fmt::format("rounds of '{}'", shell.name),
@@ -129,7 +128,7 @@ std::vector<SizeFigure> EditorState::size_figures(const Picked& p) const {
       const auto* b = entry(d.scrap_bins, p.index);
       if (!b) return out;
       const double l = positive(b->length), w = positive(b->width);
-      const double scrap = positive(l * w * 0.8 * 1500.0);
+      const double scrap = b->scrap_capacity();
       out.push_back({"scrap", fmt::format("holds {} of scrap", mass_text(scrap)), scrap});
       mass_and_price(out, 30.0 * l * w + 10.0, 100.0 * l * w + 40.0, "{} empty");
       return out;

@@ -18,6 +18,7 @@
 #include "client/sketch/view.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/utf8.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 
@@ -26,7 +27,7 @@ using sim::Vec2;
 
 namespace {
 
-constexpr double to_degrees = 57.29577951308232;
+constexpr double to_degrees = sim::degrees_per_radian;
 
 sketch::ScopePieces pieces_in(const sim::Blueprint& d, Scope scope) {
   const auto drawing = drawing_in(d, scope);

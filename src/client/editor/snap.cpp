@@ -6,6 +6,7 @@
 
 #include "client/editor/editor_state.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 

@@ -7,6 +7,7 @@
 
 #include <span>
 #include <vector>
+#include <numbers>
 
 #include "sim/design/blueprint.hpp"
 #include "sim/geom/geom.hpp"
@@ -14,7 +15,7 @@
 namespace client {
 
 // The step of a turn while the snapping key is held.
-inline constexpr double five_degrees = 0.08726646259971647;
+inline constexpr double five_degrees = std::numbers::pi / 36.0;
 
 // The vertices of a scope's arrangement that are snap points, in the order
 // given: every vertex when there are no arcs; otherwise a vertex is dropped

@@ -12,6 +12,7 @@
 #include "client/editor/names.hpp"
 #include "sim/design/design.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 

@@ -273,14 +273,12 @@ std::vector<LoadLine> loading_lines(const sim::Unit& u, std::size_t g) {
         out.push_back({"clearing the breech", 0});
       } else if (ramming || (limited && breech_empty && remaining <= 0)) {
         bool rammer = false;
-        const std::optional<sim::Vec2> breech = u.breech_point(g);
         for (const sim::CrewMember& m : u.crew_members) {
           const auto* load = std::get_if<sim::Task::Load>(&m.task.value);
           if (alive(m) && load && load->gun == g && m.path.empty() && m.legs.empty() && !m.carrying &&
               u.reach_of(m, sim::Thing{sim::Thing::Breech{g}}) <= 0.600000001)
             rammer = true;
         }
-        (void)breech;
         if (rammer && (!limited || svc.staged != 0)) out.push_back({fmt::format("{} ramming the round", name), 1});
         else if (carrier) out.push_back({fmt::format("round on its way: {} m to go", carrier_walk()), 1});
         else if (fetch_rack)
@@ -560,7 +558,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   const sim::Vehicle& v = u.vehicle;
   const sim::StoreStatus s = u.store_status();
   double C = 0;
-  for (const sim::FuelTank& t : v.tanks) C += std::max(0.0, std::max(t.length, 0.0) * std::max(t.width, 0.0) * 0.8 * 0.95 * 1000);
+  for (const sim::FuelTank& t : v.tanks) C += t.fuel_capacity();
   const double F = plate_fuel(u);
   const bool limited = u.stores.fuel_limited;
   const double fill = limited && C > 0 ? std::clamp(F / C, 0.0, 1.0) : 1.0;

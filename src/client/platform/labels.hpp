@@ -58,7 +58,7 @@ Box bounds(std::span<const Point> points);
 // The dark rounded plate under a label's text.
 struct Plate {
   Rgba fill{0, 0, 0, 190};
-  std::optional<Stroke> edge;
+  std::optional<Stroke> edge{};
   float margin = 3.0f;  // points round the text
   float rounding = 3.0f;
   bool operator==(const Plate&) const = default;
@@ -83,8 +83,8 @@ struct Label {
   Point at;      // where it is asked to stand: its text's `side` point here
   Anchor side;
   int priority = 0;  // higher takes its room first; ties keep the order given
-  std::optional<Plate> plate;
-  std::optional<Box> room;  // the part it is written in: it stays within
+  std::optional<Plate> plate{};
+  std::optional<Box> room{};  // the part it is written in: it stays within
 };
 
 // What the rule is given of a label: its box as asked (text and plate).

@@ -9,6 +9,7 @@
 #include "client/drawings/crew_draw.hpp"
 #include "client/drawings/draw.hpp"
 #include "client/drawings/medbay_draw.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::hit_preview {
 
@@ -179,7 +180,7 @@ void draw_picture(painter::Painter& painter, Rect rect, const Picture& picture, 
 
   // 5. Med bays: drawn in the vehicle's frame turned a quarter, which is the picture's mapping.
   const draw::ScreenMap bay_map{{map.mid.x + s * map.centre.y, map.mid.y + s * map.centre.x}, s};
-  const sim::Pose quarter{{0.0, 0.0}, 1.5707963267948966};
+  const sim::Pose quarter{{0.0, 0.0}, sim::half_pi};
   for (std::size_t i = 0; i < geo.medbays.size(); ++i) {
     const std::optional<bool> hit = damage_of(sim::Part{sim::Part::MedBay{static_cast<std::uint32_t>(i)}});
     if (hit) medbay_draw::draw_medbay(painter, bay_map, geo.medbays[i], quarter, draw::PartLook{alpha, false, false, *hit});

@@ -5,9 +5,11 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "sim/core/minmax.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::hit_preview {
 
@@ -359,9 +361,9 @@ bool fits(const Picture& p, double t) {
 }
 
 double wrapped_difference(double a, double b) {
-  double d = std::fmod(a - b, 6.283185307179586);
-  if (d > 3.141592653589793) d -= 6.283185307179586;
-  if (d <= -3.141592653589793) d += 6.283185307179586;
+  double d = std::fmod(a - b, sim::two_pi);
+  if (d > std::numbers::pi) d -= sim::two_pi;
+  if (d <= -std::numbers::pi) d += sim::two_pi;
   return d;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "sim/design/material.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -255,7 +256,7 @@ double armour_litres(std::span<const std::vector<sim::Wound>> wounds, const std:
     for (const sim::Wound& w : wounds[i]) {
       const double r = w.radius;
       const double length = std::hypot(w.b.x - w.a.x, w.b.y - w.a.y);
-      litres += (4.1887902047863905 * r * r * r + length * 3.141592653589793 * r * r) * 1000.0;
+      litres += (4.1887902047863905 * r * r * r + length * std::numbers::pi * r * r) * 1000.0;
     }
   }
   return litres;

@@ -67,8 +67,6 @@ class DriveTape {
   const std::string& design_name() const { return design_name_; }
   const std::string& design_json() const { return design_json_; }
   const remembered::Retention& retention() const { return retention_; }
-  std::uint64_t start_tick() const { return start_tick_; }
-  std::optional<std::uint64_t> last_check() const { return last_check_; }
   // The change journal's position when the drive started.
   std::uint64_t journal_position() const { return journal_position_; }
 

@@ -72,7 +72,6 @@ void Library::refresh() {
     // The same filter as pruning: regular files by their own metadata (a
     // symbolic link is not followed), ".tvr" in any letter case.
     for (auto& [path, time] : auto_replay::recordings_in(folder)) {
-      (void)time;
       Listing l;
       l.path = std::move(path);
       l.kept = kept;

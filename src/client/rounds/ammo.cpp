@@ -15,6 +15,7 @@
 #include "sim/design/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace client::ammo {
 
@@ -81,6 +82,13 @@ const sim::ShellDesign* shell_at(const sim::ShellDesign& round, std::span<const 
 
 sim::ShellDesign* shell_at(sim::ShellDesign& round, std::span<const std::size_t> path) {
   return const_cast<sim::ShellDesign*>(shell_at(std::as_const(round), path));
+}
+
+std::string issue_text(const sim::ShellDesign& round, const Issue& issue, bool advice) {
+  const sim::ShellDesign* at = shell_at(round, issue.problem.path);
+  const std::string_view name = at ? std::string_view(at->name) : std::string_view("?");
+  const std::string& sentence = issue.problem.own_text;
+  return advice ? fmt::format("Heads up, {}: {}", name, sentence) : fmt::format("{}: {}", name, sentence);
 }
 
 const sim::Batch* batch(const sim::ShellDesign& round, std::span<const std::size_t> path) {
@@ -161,7 +169,7 @@ Fired fired_from(const sim::ShellDesign& round, const sim::Gun& gun) {
   if (std::holds_alternative<sim::Body::ShapedCharge>(round.body.value)) {
     f.penetration = derived.jet_calibres * round.caliber;
   } else {
-    const double p = f.energy * derived.quality / (4.5e9 * std::numbers::pi / 4.0 * round.caliber * round.caliber);
+    const double p = f.energy * derived.quality / (4.5e9 * sim::cross_section(round.caliber));
     f.penetration = std::isfinite(p) ? p : 0.0;
   }
   return f;

@@ -78,6 +78,11 @@ const sim::Batch* batch(const sim::ShellDesign& round, std::span<const std::size
 // The longest prefix of the path that names existing batches.
 Path clamp_path(const sim::ShellDesign& round, std::span<const std::size_t> path);
 Issue to_issue(const sim::Problem& problem);
+// An issue's row: "{}: {}" ("Heads up, {}: {}" for advice) with the name of the
+// shell at its path ("?" when none) and the rule's own sentence. The sentence
+// goes without its sub-munition prefixes: the name in front already says which
+// shell it is, and the whole text would repeat it ("pod: pod: ...").
+std::string issue_text(const sim::ShellDesign& round, const Issue& issue, bool advice);
 std::vector<Issue> to_issues(std::span<const sim::Problem> problems);
 // For each row of the unfolded tree that has an issue, the first issue's text.
 std::vector<std::pair<Path, std::string>> problems(const sim::ShellDesign& round, std::span<const Issue> issues);

@@ -12,6 +12,7 @@
 #include "client/selection/part_kind.hpp"
 #include "sim/design/blueprint.hpp"
 #include "sim/geom/geom.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::select {
 

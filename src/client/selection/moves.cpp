@@ -15,6 +15,7 @@
 #include "client/sketch/sketch.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 

@@ -6,6 +6,7 @@
 #include "client/selection/moves.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 

@@ -16,11 +16,13 @@
 #include <span>
 #include <utility>
 #include <vector>
+#include <numbers>
 
 #include "client/selection/picked.hpp"
 #include "client/sketch/scope.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/geom/geom.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 struct Blueprint;
@@ -28,10 +30,10 @@ struct Blueprint;
 
 namespace client {
 
-inline constexpr double pi = 3.141592653589793;
+inline constexpr double pi = std::numbers::pi;
 using sim::two_pi;
 // An arc or arm sector this wide or wider is a whole turn.
-inline constexpr double full_turn = 6.283185306179586;
+inline constexpr double full_turn = sim::whole_circle_from;
 // A part or point nearer the centre line than this lies on it.
 inline constexpr double axis_tolerance = 0.0005;
 

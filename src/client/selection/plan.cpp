@@ -34,11 +34,6 @@ bool is_identity(const Affine& m, double tolerance) {
          sim::geom::length(m.y_axis - Vec2{0.0, 1.0}) <= tolerance && sim::geom::length(m.offset) <= tolerance;
 }
 
-Affine compose(const Affine& outer, const Affine& inner) {
-  const auto linear = [&](Vec2 v) { return outer.x_axis * v.x + outer.y_axis * v.y; };
-  return {linear(inner.x_axis), linear(inner.y_axis), linear(inner.offset) + outer.offset};
-}
-
 Affine scope_frame(const sim::Blueprint& design, Scope scope, std::optional<std::size_t> mount) {
   if (scope.is_hull() || !mount || *mount >= design.mounts.size()) return Affine::identity();
   const sim::Mount& m = design.mounts[*mount];

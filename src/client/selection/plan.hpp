@@ -92,8 +92,6 @@ namespace select {
 Affine mirror_of(const Affine& map);
 // Both axes within `tolerance` of the identity's, and the offset within it of 0.
 bool is_identity(const Affine& map, double tolerance);
-// `outer` after `inner`.
-Affine compose(const Affine& outer, const Affine& inner);
 // The map from the scope's frame to the hull's: the turret frame of mount
 // `mount` (turned by its rest angle, mirrored when it is, moved to its
 // pivot); the identity in the hull, or without a mount that exists.

@@ -15,6 +15,7 @@
 #include "client/sketch/settling.hpp"
 #include "client/sketch/sketch.hpp"
 #include "sim/design/design.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 
@@ -155,7 +156,7 @@ std::pair<std::size_t, std::size_t> rescale_dimensions(sim::Blueprint& design, S
     const auto now = sketch::measure(at, d.measure);
     if (!now) continue;
     if (std::holds_alternative<sim::Measure::Angle>(d.measure.value))
-      d.value = expr::format_number(*now * 57.29577951308232, 3);
+      d.value = expr::format_number(*now * sim::degrees_per_radian, 3);
     else if (!scope.is_hull())
       d.value = fmt::format("{} mm", expr::format_number(*now * 1000.0, 2));
     else

@@ -1,5 +1,6 @@
 #include "client/settings/remembered.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "client/settings/settings_file.hpp"
@@ -50,6 +51,7 @@ void Remembered::correct() {
 
 Remembered Remembered::load(const std::filesystem::path& path, bool keep_unreadable) {
   auto loaded = settings_file::load<Remembered>(path, keep_unreadable);
+  if (loaded.note) std::fprintf(stderr, "note: %s\n", loaded.note->c_str());
   loaded.value.correct();
   return std::move(loaded.value);
 }

@@ -140,7 +140,8 @@ struct Remembered {
 
   // The file at `path`, or the defaults (see the top of this file). With
   // `keep_unreadable` off an unreadable file is left where it stands: runs
-  // that must not touch the player's files read with it off.
+  // that must not touch the player's files read with it off. What became of
+  // an unreadable file ("note: ...") goes to the standard error.
   static Remembered load(const std::filesystem::path& path, bool keep_unreadable = true);
   // The two repairs every reading ends with: the crew jobs in the order an
   // older game wrote by default become today's default order, and a blank

@@ -11,12 +11,12 @@
 #include "sim/core/maths.hpp"
 #include "sim/design/price.hpp"
 #include "sim/fittings/rack.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace client::shellboard {
 
 namespace {
 
-using std::numbers::pi;
 using K = Value::Kind;
 
 double clamped(double x, double hi) { return std::isfinite(x) ? std::clamp(x, 0.0, hi) : 0.0; }
@@ -89,20 +89,20 @@ Figures figures(const sim::ShellDesign& root, std::span<const std::size_t> path,
   const double full = 800.0 * g * g * g * chamber;
   f.chamber_share = full > 0.0 ? f.gunpowder_kg / full : 0.0;
   const double chamber_volume = g * g * g * chamber;
-  const double r = chamber_volume > 0.0 ? 1.0 + (pi / 4.0) * g * g * barrel / chamber_volume : 1.0;
+  const double r = chamber_volume > 0.0 ? 1.0 + sim::cross_section(g) * barrel / chamber_volume : 1.0;
   f.efficiency = (1.0 - sim::maths::pow(r, -0.25)) * 0.875;
   const double m = rd.mass;
   const double v = f.velocity;
   f.energy_j = 0.5 * m * v * v;
 
-  const double k = -0.18 * (pi / 4.0 * fired.diameter * fired.diameter) / std::max(fired.mass, 1e-9);
+  const double k = -0.18 * sim::cross_section(fired.diameter) / std::max(fired.mass, 1e-9);
   if (std::holds_alternative<sim::Body::ShapedCharge>(root.body.value)) {
     f.penetration_mm.fill(rd.jet_calibres * D * 1000.0);
   } else {
     const double distances[3] = {0.0, 500.0, 1000.0};
     for (int i = 0; i < 3; ++i) {
       const double vx = v * sim::maths::exp(k * distances[i]);
-      const double p = rd.quality * 0.5 * fired.mass * vx * vx / ((pi / 4.0) * D * D * 4.5e9) * 1000.0;
+      const double p = rd.quality * 0.5 * fired.mass * vx * vx / (sim::cross_section(D) * 4.5e9) * 1000.0;
       f.penetration_mm[i] = std::isfinite(p) ? p : 0.0;
     }
   }

@@ -6,9 +6,11 @@
 #include <optional>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "sim/core/utf8.hpp"
 #include "sim/design/sketch.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::expr {
 
@@ -21,8 +23,8 @@ std::unexpected<std::string> refuse(std::string sentence) { return std::unexpect
 constexpr std::string_view function_list = "sqrt, abs, sin, cos, tan, asin, acos, atan, min, max, round, floor, ceil";
 constexpr std::string_view functions[] = {"sqrt", "abs",  "sin", "cos", "tan",   "asin", "acos",
                                           "atan", "min",  "max", "round", "floor", "ceil"};
-constexpr double to_radians = 0.017453292519943295;
-constexpr double to_degrees = 57.29577951308232;
+constexpr double to_radians = sim::degree;
+constexpr double to_degrees = sim::degrees_per_radian;
 
 bool is_function(std::string_view name) {
   for (const std::string_view f : functions)
@@ -259,7 +261,7 @@ struct Parser {
           return refuse(fmt::format("{} takes {} value{}", name, many ? "one or more" : "one", many ? "s" : ""));
         return call;
       }
-      if (name == "pi") return num(3.141592653589793);
+      if (name == "pi") return num(std::numbers::pi);
       return Expr{Expr::Kind::Var, 0.0, name, 0, {}};
     }
     if (t->op == '(') {

@@ -15,6 +15,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/design/design.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::sketching {
 
@@ -22,9 +23,9 @@ using sim::Vec2;
 
 namespace {
 
-constexpr double full_turn_angle = 6.283185307179586;
-constexpr double radians_per_degree = 0.017453292519943295;
-constexpr double degrees_per_radian = 57.29577951308232;
+constexpr double full_turn_angle = sim::two_pi;
+constexpr double radians_per_degree = sim::degree;
+constexpr double degrees_per_radian = sim::degrees_per_radian;
 
 // One scope's drawing and sketch within a design; none for a turret it lacks.
 template <class Design>

@@ -6,6 +6,7 @@
 
 #include "client/sketch/sketch.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::sketch {
 
@@ -397,6 +398,10 @@ double evaluate(const Component& c, std::span<const Equation> equations, std::sp
   return largest(w.r);
 }
 
+// Solves one component in place in X, pulling towards T, then polishes
+// without the pull; true when it ends satisfied within 1e-9. `settle` hands
+// every component the same workspace, so a scope of many components takes
+// its buffers once.
 bool solve_in(const Component& c, std::span<const Equation> equations, std::span<double> x, std::span<const double> t,
               std::span<const double> inverse, Work& w) {
   const std::size_t k = c.unknowns.size();
@@ -505,20 +510,13 @@ std::optional<std::vector<double>> step(std::span<const Row> rows, std::span<con
   return delta;
 }
 
-bool solve_component(const Component& component, std::span<const Equation> equations, std::span<double> x,
-                     std::span<const double> target, std::span<const double> inverse_weights) {
-  Work w;
-  w.local.assign(x.size(), no_index);
-  return solve_in(component, equations, x, target, inverse_weights, w);
-}
-
 }  // namespace solve
 
 // ---- settle -----------------------------------------------------------------------------------
 
 namespace {
 
-constexpr double turn = 6.283185307179586;
+constexpr double turn = sim::two_pi;
 
 double plain_length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 

@@ -87,11 +87,6 @@ struct Row {
 std::optional<std::vector<double>> step(std::span<const Row> rows, std::span<const double> residuals,
                                         std::span<const double> deviation, std::span<const double> inverse_weights);
 
-// Solves one component in place in X, pulling towards T, then polishes
-// without the pull; true when it ends satisfied within 1e-9.
-bool solve_component(const Component& component, std::span<const Equation> equations, std::span<double> x,
-                     std::span<const double> target, std::span<const double> inverse_weights);
-
 }  // namespace solve
 
 }  // namespace client::sketch

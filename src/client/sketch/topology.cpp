@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "sim/core/result.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::sketch {
 
@@ -12,7 +13,7 @@ using sim::Vec2;
 
 namespace {
 
-constexpr double whole_turn = 6.283185307179586;
+constexpr double whole_turn = sim::two_pi;
 constexpr double cell_size = 0.0002;
 constexpr double weld_distance = 0.0001;
 constexpr std::uint32_t none = 0xFFFFFFFFu;

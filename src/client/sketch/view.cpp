@@ -1,7 +1,9 @@
 #include "client/sketch/view.hpp"
+#include "sim/core/angles.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace client::sketch::view {
 
@@ -13,8 +15,8 @@ using sim::geom::length;
 
 namespace {
 
-constexpr double full_turn_sweep = 6.283185306179586;
-constexpr double turn = 6.283185307179586;
+constexpr double full_turn_sweep = sim::whole_circle_from;
+constexpr double turn = sim::two_pi;
 
 Vec2 unit_or(Vec2 v, Vec2 fallback) {
   const double n = length(v);
@@ -119,7 +121,7 @@ std::optional<DimShape> angle_shape(ScopePieces pieces, const Measure& m, const 
 
 DimShape round_shape(const sim::StructArc& arc, bool diameter, Vec2 label, double px) {
   DimShape s;
-  Vec2 u = length(label) > 1e-12 ? label * (1.0 / length(label)) : Vec2{0.7071067811865476, 0.7071067811865475};
+  Vec2 u = length(label) > 1e-12 ? label * (1.0 / length(label)) : Vec2{(std::numbers::sqrt2 / 2.0), 0.7071067811865475};
   if (arc.sweep < full_turn_sweep) {
     double a = std::fmod(std::atan2(u.y, u.x) - arc.start, turn);
     if (a < 0.0) a += turn;

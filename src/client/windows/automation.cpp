@@ -17,6 +17,7 @@
 #include "sim/automation/cycle.hpp"
 #include "sim/core/format.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::windows::automation_window {
 
@@ -24,8 +25,8 @@ namespace {
 
 using sim::Vec2;
 
-constexpr double auto_full_turn = 6.283185307179586;
-constexpr double auto_to_degrees = 57.29577951308232;
+constexpr double auto_full_turn = sim::two_pi;
+constexpr double auto_to_degrees = sim::degrees_per_radian;
 constexpr ui::widgets::Colour quiet_grey{150, 156, 166};
 
 template <class S>

@@ -20,6 +20,7 @@
 #include "sim/core/format.hpp"
 #include "sim/design/design_fixes.hpp"
 #include "sim/fittings/running.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::windows::engines {
 
@@ -274,7 +275,7 @@ bool edit_wheel(EditorState& e, std::size_t i, const WheelEdit& edit) {
   sim::Wheel& w = copy.wheels[i];
   sim::Wheel* t = twin ? &copy.wheels[*twin] : nullptr;
   bool own_step = false;
-  constexpr double min_lock = 0.017453292519943295, max_lock = 1.0471975511965976;
+  constexpr double min_lock = sim::degree, max_lock = std::numbers::pi / 3.0;
   if (const auto* s = std::get_if<WheelEdit::Size>(&edit.value)) {
     w.diameter = std::clamp(s->diameter, 0.2, 3.0);
     w.width = std::clamp(s->width, 0.05, 1.5);
@@ -422,10 +423,10 @@ void engine_section(Context& c) {
     changed |= gear_drag("##engine_x", copy.pos.x, 0.01f, 0, 0, " m", 3);
     ui::widgets::grid_label("Position y");
     changed |= gear_drag("##engine_y", copy.pos.y, 0.01f, 0, 0, " m", 3);
-    double degrees = copy.angle * 57.29577951308232;
+    double degrees = copy.angle * sim::degrees_per_radian;
     ui::widgets::grid_label("Angle");
     if (gear_drag("##engine_angle", degrees, 0.5f, 0, 0, "°", 2)) {
-      copy.angle = degrees * 0.017453292519943295;
+      copy.angle = degrees * sim::degree;
       changed = true;
     }
     double kw = copy.power / 1000.0;

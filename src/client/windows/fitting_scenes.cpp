@@ -4,11 +4,13 @@
 #include <cstdio>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "client/windows/staging.hpp"
 #include "client/ui/scene.hpp"
 #include "client/editor/services.hpp"
 #include "client/windows/canvas_scenes.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::windows {
 
@@ -99,7 +101,7 @@ bool stage_design(Staging& st, const scenes::DesignScene& scene) {
       scroll_window(st, "mounts", 560.0f);
       if (!e.design.mounts.empty() && !e.compiled.vehicle.mounts.empty()) {
         const sim::Traverse& t = e.compiled.vehicle.mounts[0].traverse;
-        constexpr double more = 0.3490658503988659, turn = 6.283185307179586;
+        constexpr double more = (std::numbers::pi / 9.0), turn = sim::two_pi;
         e.motion_drag = MotionDrag{0, MotionRange{std::clamp(t.room_neg + more, 0.0, turn),
                                                   std::clamp(t.room_pos + more, 0.0, turn)}};
       }

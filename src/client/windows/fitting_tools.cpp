@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "client/windows/context.hpp"
 #include "client/drawings/doors_draw.hpp"
@@ -16,6 +17,7 @@
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/fittings/door.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::windows {
 
@@ -23,8 +25,8 @@ using sim::Vec2;
 
 namespace {
 
-constexpr double fit_full_turn = 6.283185307179586;
-constexpr double fit_degree = 0.017453292519943295;
+constexpr double fit_full_turn = sim::two_pi;
+constexpr double fit_degree = sim::degree;
 
 Vec2 fit_mirror(Vec2 p) { return {p.x, -p.y}; }
 Vec2 fit_along(double angle) { return {sim::maths::cos(angle), sim::maths::sin(angle)}; }
@@ -323,7 +325,7 @@ void machine_edit(EditorState& e, const FittingTools::MachineHold& h, Vec2 p, bo
       double s = std::fabs(wrap_angle(bearing - arm.facing));
       if (!free) s = rounded_to(s, 5.0 * fit_degree);
       const double w = 2.0 * s;
-      arm.arc = w >= 6.1086523819801535 ? fit_full_turn : std::max(w, 0.17453292519943295);
+      arm.arc = w >= 6.1086523819801535 ? fit_full_turn : std::max(w, (std::numbers::pi / 18.0));
       if (twin) twin->arc = arm.arc;
     }
   }
@@ -416,7 +418,7 @@ bool machine_handle_input(Context& c, const workplace::Pointer& p) {
     const sim::LoaderArm& arm = e.design.arms[hold.part];
     c.status = fmt::format("Arm '{}': reach {} m{}", arm.name, sim::fixed(arm.reach, 2),
                              arm.arc < fit_full_turn - 1e-9
-                                 ? fmt::format(", arc {}\u00B0", sim::fixed(arm.arc * 57.29577951308232, 0))
+                                 ? fmt::format(", arc {}\u00B0", sim::fixed(arm.arc * sim::degrees_per_radian, 0))
                                  : std::string());
   } else {
     c.status.clear();

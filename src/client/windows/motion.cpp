@@ -18,6 +18,7 @@
 #include "sim/core/format.hpp"
 #include "sim/design/clear_path.hpp"
 #include "sim/design/price.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::windows::motion {
 
@@ -25,8 +26,8 @@ namespace {
 
 using std::numbers::pi;
 constexpr double motion_two_pi = 2.0 * pi;
-constexpr double motion_whole_turn = 6.283185306179586;  // 2π less 1e-9
-constexpr double motion_deg = 57.29577951308232;
+constexpr double motion_whole_turn = sim::whole_circle_from;  // 2π less 1e-9
+constexpr double motion_deg = sim::degrees_per_radian;
 
 MotionRange range_of_traverse(const sim::Traverse& t) {
   if (t.full_circle) return {pi, pi};
@@ -49,7 +50,7 @@ std::optional<MotionRange> shown_range(const EditorState& e, std::size_t k) {
 
 MotionRange range_of(double left_degrees, double right_degrees, bool full) {
   if (full || left_degrees + right_degrees >= 360.0) return {pi, pi};
-  const double r = 0.017453292519943295;
+  const double r = sim::degree;
   return {std::clamp(right_degrees * r, 0.0, motion_two_pi), std::clamp(left_degrees * r, 0.0, motion_two_pi)};
 }
 

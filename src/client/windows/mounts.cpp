@@ -15,13 +15,14 @@
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::windows::mounts {
 
 namespace {
 
-constexpr double mounts_deg_per_rad = 57.29577951308232;
-constexpr double mounts_rad_per_deg = 0.017453292519943295;
+constexpr double mounts_deg_per_rad = sim::degrees_per_radian;
+constexpr double mounts_rad_per_deg = sim::degree;
 
 // The compiled mount of design mount k; the compiler keeps the design's order.
 const sim::CompiledMount* compiled_mount(const EditorState& e, std::size_t k) {

@@ -20,6 +20,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/design/design_fixes.hpp"
 #include "sim/design/price.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::windows {
 
@@ -269,7 +270,7 @@ bool counted_store(const Store& s) {
 
 bool valid_arm(const sim::LoaderArm& a) {
   return finite(a.pos) && std::isfinite(a.reach) && std::isfinite(a.facing) && std::isfinite(a.arc) &&
-         a.reach >= 0.4 && a.reach <= 3.0 && a.arc > 0.0 && a.arc <= 6.283185308179586;
+         a.reach >= 0.4 && a.reach <= 3.0 && a.arc > 0.0 && a.arc <= sim::widest_arc;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "client/editor/editor_state.hpp"
 #include "client/sketch/editing.hpp"
@@ -14,6 +15,7 @@
 #include "client/sketch/settling.hpp"
 #include "client/sketch/sketch.hpp"
 #include "client/workplace/sketch_ui.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::windows::sketch_draw {
 
@@ -264,7 +266,7 @@ void draw_marker(painter::Painter& p, const Marker& m, Rgba colour) {
       p.fill_rect({x - 4, y - 0.5f}, {x + 4, y + 5}, 1.0f, colour);
       std::vector<Point> shackle;
       for (int k = 0; k <= 8; ++k) {
-        const double a = 3.141592653589793 * k / 8;
+        const double a = std::numbers::pi * k / 8;
         shackle.push_back({static_cast<float>(x + 2.5 * std::cos(a)), static_cast<float>(y - 0.5 - 3.5 * std::sin(a))});
       }
       p.polyline(shackle, false, s);
@@ -282,7 +284,7 @@ std::string proposal_text(const EditorState& editor, const sim::Measure& measure
   const auto v = sketch::measure(scope_pieces(editor), measure);
   if (!v) return "?";
   if (std::holds_alternative<sim::Measure::Angle>(measure.value))
-    return fmt::format("{}\u00B0", expr::format_number(*v * 57.29577951308232, 2));
+    return fmt::format("{}\u00B0", expr::format_number(*v * sim::degrees_per_radian, 2));
   if (!editor.scope.is_hull()) return fmt::format("{} mm", expr::format_number(*v * 1000.0, 1));
   return fmt::format("{} m", expr::format_number(*v, 3));
 }

@@ -40,7 +40,7 @@ struct Label {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   // Set apart from where the shape puts it (off a window over the canvas):
   // the point a leader runs back to.
-  std::optional<painter::Point> leader_from;
+  std::optional<painter::Point> leader_from{};
 };
 
 // One optional colour per line and per arc of the scope; none when the

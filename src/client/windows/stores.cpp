@@ -14,12 +14,13 @@
 #include "sim/design/design.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::windows::stores {
 
 namespace {
 
-constexpr double stores_degrees = 57.29577951308232, stores_radians = 0.017453292519943295;
+constexpr double stores_degrees = sim::degrees_per_radian, stores_radians = sim::degree;
 
 bool same_bore(double a, double b) { return std::fabs(a - b) < 0.0005; }
 
@@ -89,18 +90,10 @@ std::string_view store_word(StoreKind kind) {
   return "store";
 }
 
-double tank_litres(double length, double width) {
-  return std::max(std::max(length, 0.0) * std::max(width, 0.0) * 0.8 * 0.95 * 1000.0, 0.0);
-}
-
-double bin_capacity(double length, double width) {
-  return std::max(std::max(length, 0.0) * std::max(width, 0.0) * 0.8 * 1500.0, 0.0);
-}
-
 Summary summary(const sim::Blueprint& d, const sim::Vehicle& v) {
   Summary s;
   double litres = 0.0;
-  for (const sim::FuelTank& t : v.tanks) litres += tank_litres(t.length, t.width);
+  for (const sim::FuelTank& t : v.tanks) litres += t.fuel_capacity();
   double power = 0.0;
   for (const sim::Engine& g : v.engines) power += g.power;
   const double burn = power / 3600000.0 * 6.5;
@@ -156,7 +149,7 @@ std::vector<StoreRow> store_rows(const EditorState& e, StoreKind kind) {
     case StoreKind::Tank:
       for (std::size_t i = 0; i < d.tanks.size(); ++i)
         out.push_back({fmt::format("{}  ({} L)", d.tanks[i].name,
-                                   sim::fixed(tank_litres(d.tanks[i].length, d.tanks[i].width), 0)),
+                                   sim::fixed(d.tanks[i].fuel_capacity(), 0)),
                        picked(i), store_named<sim::Subject::Tank>(v, i)});
       break;
     case StoreKind::Rack:
@@ -176,7 +169,7 @@ std::vector<StoreRow> store_rows(const EditorState& e, StoreKind kind) {
     case StoreKind::ScrapBin:
       for (std::size_t i = 0; i < d.scrap_bins.size(); ++i)
         out.push_back({fmt::format("{}  (holds {} kg)", d.scrap_bins[i].name,
-                                   sim::fixed(bin_capacity(d.scrap_bins[i].length, d.scrap_bins[i].width), 0)),
+                                   sim::fixed(d.scrap_bins[i].scrap_capacity(), 0)),
                        picked(i), store_named<sim::Subject::ScrapBin>(v, i)});
       break;
   }

@@ -40,10 +40,6 @@ namespace client::windows::stores {
 
 // "fuel tank", "rack", "med bay", "scrap bin".
 std::string_view store_word(StoreKind kind);
-// Litres of a tank of that size: 0.8 of its box is diesel, 95 % filled.
-double tank_litres(double length, double width);
-// Kilograms of scrap a bin of that size holds: 0.8 m deep at 1500 kg/m³.
-double bin_capacity(double length, double width);
 
 // The summary at the top of the window.
 struct Summary {

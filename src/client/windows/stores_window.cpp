@@ -188,7 +188,7 @@ void tank_section(Context& c) {
   store_grid(c, StoreKind::Tank, *i);
   if (*i >= c.editor.design.tanks.size()) return;
   const sim::FuelTank& t = c.editor.design.tanks[*i];
-  const double l = tank_litres(t.length, t.width);
+  const double l = t.fuel_capacity();
   widgets::weak_text(fmt::format("Holds {} L of diesel. Mass {} empty, {} full.", sim::fixed(l, 0),
                                  units::mass_text(0.12 * l + 15.0), units::mass_text(0.84 * l + 0.12 * l + 15.0)));
   widgets::weak_text("Burns if a hit sets it alight; leaks through its holes until repaired.");
@@ -490,7 +490,7 @@ void scrap_section(Context& c) {
                        "stores). Esc cancels.");
   EditorState& e = c.editor;
   double held = 0.0;
-  for (const sim::ScrapBin& b : e.design.scrap_bins) held += bin_capacity(b.length, b.width);
+  for (const sim::ScrapBin& b : e.design.scrap_bins) held += b.scrap_capacity();
   const double limit = e.design.scrap_bins.empty() ? 2000.0 : std::min(held, 2000.0);
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Scrap aboard");
@@ -513,7 +513,7 @@ void scrap_section(Context& c) {
   if (*i >= e.design.scrap_bins.size()) return;
   const sim::ScrapBin& b = e.design.scrap_bins[*i];
   const double area = std::max(b.length, 0.0) * std::max(b.width, 0.0);
-  widgets::weak_text(fmt::format("Holds {} kg of scrap. Mass {} empty. Price {}.", sim::fixed(bin_capacity(b.length, b.width), 0),
+  widgets::weak_text(fmt::format("Holds {} kg of scrap. Mass {} empty. Price {}.", sim::fixed(b.scrap_capacity(), 0),
                                  units::mass_text(30.0 * area + 10.0), ammo::cr_text(100.0 * area + 40.0)));
   widgets::weak_text("A hit scatters some of what it holds; a wrecked bin's scrap cannot be reached until it is "
                      "repaired, which needs no scrap.");

@@ -76,7 +76,7 @@ SummaryView summary_view(const EditorState& editor, std::optional<double> price,
   if (v.tracks.empty() && v.wheels.empty()) view.cannot_move.emplace_back("cannot move: no tracks");
 
   for (const sim::ScrapBin& bin : editor.design.scrap_bins)
-    view.scrap_capacity += std::max(0.8 * 1500.0 * std::max(bin.length, 0.0) * std::max(bin.width, 0.0), 0.0);
+    view.scrap_capacity += bin.scrap_capacity();
   view.has_bins = !editor.design.scrap_bins.empty();
   return view;
 }

@@ -22,13 +22,14 @@
 #include "sim/crew/layout.hpp"
 #include "sim/vehicle/thing.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::windows::turret {
 
 namespace {
 
 using std::numbers::pi;
-constexpr double turret_deg = 57.29577951308232;
+constexpr double turret_deg = sim::degrees_per_radian;
 
 const sim::CompiledMount* compiled_of(const EditorState& e, std::size_t k) {
   const auto& mounts = e.compiled.vehicle.mounts;
@@ -338,7 +339,7 @@ void design_fields(Context& c, std::size_t k) {
       double degrees = s.angle * turret_deg;
       ui::widgets::grid_label("Angle");
       if (ui::widgets::drag_number("##gun_angle", degrees, 0.1f, -180.0, 180.0, "°", 2)) {
-        s.angle = degrees * 0.017453292519943295;
+        s.angle = degrees * sim::degree;
         changed = true;
       }
       ui::widgets::grid_label("Loading");

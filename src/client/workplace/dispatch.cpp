@@ -14,6 +14,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::workplace {
 
@@ -120,7 +121,7 @@ void arc_click(Desk d, Vec2 at) {
       }
       const std::string what = c.arc.sweep >= two_pi - 1e-9
                                    ? std::string("Circle")
-                                   : fmt::format("Arc of {:.0f}\u00B0", c.arc.sweep * 57.29577951308232);
+                                   : fmt::format("Arc of {:.0f}\u00B0", c.arc.sweep * sim::degrees_per_radian);
       d.status = fmt::format("{} added (radius {})", what, units::format_length(c.arc.radius));
       return;
     }

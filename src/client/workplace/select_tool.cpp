@@ -7,6 +7,7 @@
 #include "client/editor/units.hpp"
 #include "client/workplace/tools.hpp"
 #include "sim/fittings/wheel.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::workplace {
 
@@ -116,7 +117,7 @@ std::string handle_tip(Picked::Kind kind, const SizeHandle& h) {
 ResizeCursor cursor_of(const SizeHandles& hs, const SizeHandle& h) {
   Vec2 d = h.kind == SizeHandle::Kind::Box ? hs.axis_u * h.sx + hs.axis_v * h.sy
                                            : (h.k == 5 ? hs.axis_v : hs.axis_u);
-  double degrees = std::atan2(-d.y, d.x) * 57.29577951308232;  // screen y runs down
+  double degrees = std::atan2(-d.y, d.x) * sim::degrees_per_radian;  // screen y runs down
   degrees = std::fmod(degrees, 180.0);
   if (degrees < 0.0) degrees += 180.0;
   if (degrees < 22.5 || degrees >= 157.5) return ResizeCursor::Horizontal;

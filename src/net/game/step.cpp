@@ -121,7 +121,6 @@ void Game::step() {
   start.units = world->units.size();
   start.out.resize(start.units);
   for (std::size_t i = 0; i < start.units; ++i) start.out[i] = out_of_fight(i);
-  const std::size_t first_shot = world->shots.size();
 
   world->step();
   if (world->tick % replay::check_every == 0 && recorder) recorder->check(*world);
@@ -131,7 +130,6 @@ void Game::step() {
   // stamped at or after its start.
   std::size_t new_shots = world->shots.size();
   while (new_shots > 0 && world->shots[new_shots - 1].time >= start.time) --new_shots;
-  (void)first_shot;
   for (std::size_t s = new_shots; s < world->shots.size(); ++s) {
     const sim::Shot& shot = world->shots[s];
     outputs.shots.push_back(shot);

@@ -182,7 +182,7 @@ void move_with_target(Drive& d, const std::vector<Candidate>& enemies) {
   if (s.goal && s.goal->flank && s.goal->flank->target == *s.target) {
     const orders::Flank& flank = *s.goal->flank;
     const Vec2 q = target.vehicle.full_mass.centre;
-    for (const double a : {flank.angle, flank.angle + 0.3490658503988659, flank.angle - 0.3490658503988659,
+    for (const double a : {flank.angle, flank.angle + (std::numbers::pi / 9.0), flank.angle - (std::numbers::pi / 9.0),
                            flank.angle + 0.6981317007977318, flank.angle - 0.6981317007977318}) {
       const Vec2 spot = target.pose.to_world({q.x + flank.distance * maths::cos(a), q.y + flank.distance * maths::sin(a)});
       if (!orders::spot_is_clear(w, spot, clearance) || w.sight_blocked(spot, t)) continue;

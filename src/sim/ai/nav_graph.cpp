@@ -85,8 +85,7 @@ std::vector<ConvexPiece> obstacle_blocks(std::span<const Obstacle> obstacles, do
 NavGraph NavGraph::build(std::span<const Obstacle> obstacles, double half_size, double clearance) {
   NavGraph g;
   g.cores = nav_graph::obstacle_parts(obstacles);
-  g.pieces.reserve(g.cores.size());
-  for (const ConvexPiece& core : g.cores) g.pieces.push_back(core.grown(clearance));
+  g.pieces = nav_graph::obstacle_blocks(obstacles, clearance);
   std::vector<Aabb> boxes;
   boxes.reserve(g.pieces.size());
   for (const ConvexPiece& p : g.pieces) boxes.push_back({p.min, p.max});

@@ -11,6 +11,7 @@
 #include "sim/core/minmax.hpp"
 #include "sim/design/material.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace sim::aim {
 
@@ -122,7 +123,7 @@ double capacity(const Shell& s, double hardness, double range) {
   if (!(hardness > 0.0)) return inf;
   if (const auto* jet = std::get_if<Warhead::ShapedCharge>(&s.warhead.value))
     return s.diameter * jet->penetration_calibers * steel_reference / hardness;
-  const double area = std::numbers::pi * s.diameter * s.diameter / 4.0;
+  const double area = cross_section(s.diameter);
   const double energy = 0.5 * s.mass * s.muzzle_velocity * s.muzzle_velocity * s.penetrator_quality;
   return energy / (hardness * area) * maths::exp(-0.36 * area / geom::max_num(s.mass, 1e-9) * range);
 }

@@ -11,6 +11,7 @@
 #include "sim/core/rng.hpp"
 #include "sim/vehicle/mount.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim::ai {
 

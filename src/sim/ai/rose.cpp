@@ -9,6 +9,7 @@
 #include "sim/ai/spread.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim::rose {
 

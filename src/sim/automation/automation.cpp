@@ -11,6 +11,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 
@@ -54,7 +55,7 @@ Result<void> LoaderArm::validate() const {
   constexpr double least = 0.4, most = 3.0;
   if (reach < least || reach > most)
     return std::unexpected(fmt::format("an arm's reach must be between {} m and {} m", shortest(least), shortest(most)));
-  if (arc <= 0.0 || arc > 6.283185308179586)
+  if (arc <= 0.0 || arc > sim::widest_arc)
     return std::unexpected("an arm's arc must be more than nothing and at most a full turn");
   return {};
 }
@@ -74,7 +75,7 @@ std::array<Vec2, 8> LoaderArm::pedestal_outline() const {
   const double radius = rating().pedestal_half_width / 0.9238795325112867;
   std::array<Vec2, 8> corners;
   for (std::size_t i = 0; i < corners.size(); ++i) {
-    const double theta = static_cast<double>(i) * two_pi * 0.125 + 0.39269908169872414;
+    const double theta = static_cast<double>(i) * two_pi * 0.125 + (std::numbers::pi / 8.0);
     corners[i] = Vec2{pos.x + radius * maths::cos(theta), pos.y + radius * maths::sin(theta)};
   }
   return corners;

@@ -22,6 +22,7 @@
 #include "sim/core/result.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/vehicle/issue.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 
@@ -53,7 +54,7 @@ namespace automation {
 const ArmRating& rating(ArmClass c);
 
 // An arc at least this wide is a full circle.
-inline constexpr double full_circle = 6.283185306179586;
+inline constexpr double full_circle = sim::whole_circle_from;
 
 }  // namespace automation
 
@@ -63,7 +64,7 @@ struct LoaderArm {
   double reach = 0.0;                   // boom length from pivot to hand, m
   ArmClass class_ = ArmClass::light;    // stored under "class"
   double facing = 0.0;                  // bearing of the middle of the working sector
-  double arc = 6.283185307179586;       // width of the working sector, centred on `facing`
+  double arc = sim::two_pi;       // width of the working sector, centred on `facing`
 
   static constexpr std::string_view type_name = "LoaderArm";
   template <class J = json::Describe>

@@ -15,6 +15,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/nav/door_rules.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim::automation {
 
@@ -359,7 +360,7 @@ HandPasses hand_passes(const Vehicle& v, const CrewLayout& crew, std::size_t gun
           const std::size_t side2 = static_cast<std::size_t>(nr) * grid.cols + static_cast<std::size_t>(col);
           if (!pass[side1] || !pass[side2]) continue;
         }
-        double step = diagonal ? grid.cell * 1.4142135623730951 : grid.cell;
+        double step = diagonal ? grid.cell * std::numbers::sqrt2 : grid.cell;
         if (next < grid.tier.size() && grid.tier[next] == 1) step /= 0.4;
         const std::uint16_t into = grid.door_of(next);
         if (into != nav::NO_DOOR && into != grid.door_of(c)) {

@@ -26,14 +26,13 @@ const LoaderArm* arm_of(const Vehicle& v, const AutomationLayout& layout, const 
   return &v.arms[a->arm];
 }
 
-std::optional<double> bearing_of(const ArmReach& reach, const Spot& spot, std::size_t gun) {
+std::optional<double> bearing_of(const ArmReach& reach, const Spot& spot) {
   if (std::holds_alternative<Spot::Breech>(spot.value)) {
     const std::size_t g = std::get<Spot::Breech>(spot.value).gun;
     for (const BreechCover& c : reach.breeches)
       if (c.gun == g) return c.bearing;
     return std::nullopt;
   }
-  (void)gun;
   for (const ArmReach::Touch& t : reach.touches)
     if (t.spot == spot) return t.bearing;
   return std::nullopt;
@@ -102,7 +101,7 @@ std::pair<double, std::vector<double>> chain_cycle(const AutomationLayout& layou
       if (a->arm >= v.arms.size() || a->arm >= layout.reach.size()) return {inf, {}};
       const LoaderArm& arm = v.arms[a->arm];
       const ArmReach& reach = layout.reach[a->arm];
-      const auto from = bearing_of(reach, a->from, chain.gun), to = bearing_of(reach, a->to, chain.gun);
+      const auto from = bearing_of(reach, a->from), to = bearing_of(reach, a->to);
       if (!from || !to) return {inf, {}};
       const ArmRating& s = arm.rating();
       double pick = handling(s, s.pick_time, m);

@@ -14,6 +14,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/fittings/door.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 
@@ -531,13 +532,13 @@ bool swing_meets(const SwingWalls& walls, Vec2 centre, double radius, double sta
   // half side radius + 1e-6 round the centre; a wall whose middle lies
   // further than sqrt 2 times that and its half length from the centre
   // has such a box (as turned, within 1e-9).
-  const double reach = (radius + 1e-6) * 1.4142135623730951 * (1.0 + 1e-9) + 1e-8;
+  const double reach = (radius + 1e-6) * std::numbers::sqrt2 * (1.0 + 1e-9) + 1e-8;
   for (const TurnedWalls& m : walls.turned) {
     const Vec2 r = centre - m.pivot;
     const Vec2 c{r.x * m.c + r.y * m.s, r.y * m.c - r.x * m.s};
     for (std::size_t i = 0; i < m.walls.size(); ++i) {
       const MountWallBound& n = m.bounds[i];
-      const double far = reach + n.half * 1.4142135623730951 * (1.0 + 1e-9);
+      const double far = reach + n.half * std::numbers::sqrt2 * (1.0 + 1e-9);
       if (geom::length_sq(n.mid - c) > far * far * (1.0 + 1e-9)) continue;
       const Vec2 a = door::pose_point(m.walls[i].first, m.pivot, m.c, m.s);
       const Vec2 b = door::pose_point(m.walls[i].second, m.pivot, m.c, m.s);

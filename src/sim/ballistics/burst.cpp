@@ -7,6 +7,7 @@
 #include "sim/ballistics/finite.hpp"
 #include "sim/ballistics/sim.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 
@@ -174,7 +175,7 @@ ShotResult explode(std::span<const Target> targets, std::span<const std::span<co
   charge.mass = total;
   charge.diameter = maths::cbrt(6.0 * total / 24661.502330679876);
   charge.penetrator_quality = 0.3;
-  charge.ricochet_angle = 80.0 * 0.017453292519943295;
+  charge.ricochet_angle = 80.0 * sim::degree;
   charge.overmatch_ratio = 3.0;
   Warhead explosive;
   explosive.value = Warhead::Explosive{filler_kg};

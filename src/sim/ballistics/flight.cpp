@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "sim/ballistics/finite.hpp"
 #include "sim/ballistics/sim.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 
@@ -18,7 +20,6 @@ namespace {
 
 using ballistics::material_of;
 
-constexpr double half_pi = 1.5707963267948966;
 constexpr double max_critical_angle = 1.5533430342749532;  // 89°
 
 // Which body's solid holds a lane point; no target and material 0 in the open.
@@ -232,7 +233,7 @@ void Flight::run() {
       if (t < config.armour_factors.size() && config.armour_factors[t] != 1.0) s *= config.armour_factors[t];
       resistance += s;
     }
-    const double loss = (resistance * (((d * 3.141592653589793) * d) * 0.25)) / (p_.penetrator_quality * lanes);
+    const double loss = (resistance * (((d * std::numbers::pi) * d) * 0.25)) / (p_.penetrator_quality * lanes);
 
     double boundary = inf;
     for (std::size_t i = 0; i < n_; ++i) {
@@ -415,7 +416,7 @@ Next Flight::impact(const WorldHit* hit, Vec2 x, std::size_t t, MaterialId m) {
   const PosedBodies bodies = sim_.posed();
   const double normal_thickness = ballistics::world_solid_depth(bodies, skip_, at, -normal);
   const double los_thickness = ballistics::world_solid_depth(bodies, skip_, at, p_.dir);
-  const double angle_deg = angle * 57.29577951308232;
+  const double angle_deg = angle * sim::degrees_per_radian;
   sim_.event(p_, t, EventKind{EventKind::Impact{m, angle_deg, normal_thickness, los_thickness}});
 
   // Ricochet: never for an overmatched projectile.

@@ -5,16 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "sim/ballistics/sim.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 
 namespace {
 
-constexpr double degree = 0.017453292519943295;
 
 // A fragment of the parent: a burst fragment or a casing piece.
 Projectile fragment_of(const Projectile& parent, Vec2 velocity, double mass, double free_depth) {
@@ -25,7 +26,7 @@ Projectile fragment_of(const Projectile& parent, Vec2 velocity, double mass, dou
   f.time = parent.time;
   f.travelled = parent.travelled;
   f.penetrator_quality = 0.6;
-  f.ricochet_angle = 1.0471975511965976;
+  f.ricochet_angle = std::numbers::pi / 3.0;
   f.overmatch_ratio = 3.0;
   f.lanes = 1;
   f.speed = geom::length(velocity);
@@ -94,7 +95,7 @@ void Sim::release(const Projectile& p, std::optional<std::size_t> target) {
   std::uint32_t submunitions = 0;
   for (const Submunition& batch : payload) {
     const double spread = geom::min_num(geom::max_num(batch.spread_deg, 0.0), 360.0) * degree;
-    const bool full = spread >= 6.283185306179586;
+    const bool full = spread >= sim::whole_circle_from;
     double base = full ? rng.unit() * two_pi : -spread / 2.0;
     base = base + batch.direction_deg * degree;
     const double m = std::max<std::uint32_t>(batch.count, 1);

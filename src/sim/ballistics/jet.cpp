@@ -3,6 +3,7 @@
 // loses speed quickly in open air.
 
 #include "sim/ballistics/sim.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 
@@ -24,7 +25,7 @@ void Sim::form_jet(const Projectile& p, std::optional<std::size_t> target, doubl
   jet.diameter = dj;
   jet.mass = (energy + energy) / 25000000.0;
   jet.penetrator_quality = 1.0;
-  jet.ricochet_angle = 1.5707963267948966;
+  jet.ricochet_angle = sim::half_pi;
   jet.overmatch_ratio = 0.0;
   jet.decay_length = 2.0;
   jet.lanes = 1;

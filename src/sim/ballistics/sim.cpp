@@ -9,6 +9,7 @@
 #include "sim/ballistics/finite.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/shell/shell_fix.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 
@@ -109,7 +110,7 @@ Projectile fired_shell(const Shell& shell, Vec2 muzzle, Vec2 direction) {
   p.mass = shell.mass;
   p.diameter = shell.diameter;
   p.penetrator_quality = shell.penetrator_quality;
-  p.ricochet_angle = shell.ricochet_angle_deg * 0.017453292519943295;
+  p.ricochet_angle = shell.ricochet_angle_deg * sim::degree;
   p.overmatch_ratio = shell.overmatch_ratio;
   p.lanes = 5;
   return p;

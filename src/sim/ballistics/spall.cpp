@@ -2,6 +2,7 @@
 // projectile, each traced as a projectile of its own.
 
 #include <cmath>
+#include <numbers>
 
 #include "sim/ballistics/sim.hpp"
 #include "sim/core/maths.hpp"
@@ -10,7 +11,7 @@ namespace sim {
 
 void Sim::spall(const Projectile& p, const Material& material, double depth) {
   if (p.kind == ProjectileKind::Spall || !(p.generation < config->max_generation) || p.speed < 80.0) return;
-  constexpr double pi = 3.141592653589793;
+  constexpr double pi = std::numbers::pi;
   const double d = p.diameter;
   const double v = p.speed;
   const double rho = material.density;
@@ -41,7 +42,7 @@ void Sim::spall(const Projectile& p, const Material& material, double depth) {
     piece.mass = mass;
     piece.diameter = maths::cbrt((mass * 6.0) / (rho * pi));
     piece.penetrator_quality = 0.5;
-    piece.ricochet_angle = 1.0471975511965976;
+    piece.ricochet_angle = std::numbers::pi / 3.0;
     piece.overmatch_ratio = 3.0;
     piece.lanes = 1;
     piece.time = p.time;

@@ -4,6 +4,7 @@
 
 #include "sim/core/minmax.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim::benchmark {
 
@@ -48,8 +49,7 @@ Cancellable<Mobility> forward(const Vehicle& vehicle, std::uint64_t seed, const 
   const Unit& u = w.units[0];
   if (u.stores.fuel_limited) {
     double litres = 0.0;
-    for (const FuelTank& t : vehicle.tanks)
-      litres += geom::max_num(t.length, 0.0) * geom::max_num(t.width, 0.0) * 0.8 * 0.95 * 1000.0;
+    for (const FuelTank& t : vehicle.tanks) litres += t.fuel_capacity();
     m.fuel_litres = litres;
     m.burn_rate = u.stores.burn_rate;
     if (u.stores.burn_rate > 0.0) {

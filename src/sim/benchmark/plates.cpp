@@ -14,6 +14,7 @@
 #include "sim/core/minmax.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/design/material.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace sim::benchmark::munition {
 
@@ -62,7 +63,7 @@ double nominal_penetration(const Shell& striking, const Material& material) {
   if (const auto* jet = std::get_if<Warhead::ShapedCharge>(&striking.warhead.value))
     return jet->penetration_calibers * d * 4.5e9 / e;
   const double v = striking.muzzle_velocity;
-  return (0.5 * striking.mass * v * v) * striking.penetrator_quality / ((std::numbers::pi * d * d / 4.0) * e);
+  return (0.5 * striking.mass * v * v) * striking.penetrator_quality / (cross_section(d) * e);
 }
 
 Cancellable<Plates> measure_plates(const Prepared& entry, const Halt& halt) {

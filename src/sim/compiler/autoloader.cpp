@@ -9,6 +9,7 @@
 #include "sim/compiler/work.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim::compiler {
 
@@ -17,7 +18,7 @@ namespace {
 constexpr double reach = 1.500000001;
 
 bool fixed_mount(const CompiledMount& m) {
-  return !m.traverse.full_circle && m.traverse.room_neg + m.traverse.room_pos < 0.017453292519943295;
+  return !m.traverse.full_circle && m.traverse.room_neg + m.traverse.room_pos < sim::degree;
 }
 
 Vec2 breech_point(const Vehicle& v, const CompiledGun& g) {

@@ -82,7 +82,7 @@ void mass(Work& w) {
   double capacity = 0.0;
   std::vector<double> caps;
   for (const ScrapBin& b : v.scrap_bins) {
-    caps.push_back(pos_part(area_lw(b.length, b.width) * 0.8 * 1500.0));
+    caps.push_back(b.scrap_capacity());
     capacity += caps.back();
   }
   const double fill = capacity > 0.0 ? geom::min_num(asked / capacity, 1.0) : 0.0;
@@ -109,8 +109,7 @@ void mass(Work& w) {
   for (const Engine& e : v.engines) add_box(pieces, e.outline(), 200.0 + 4.5 * pos_part(e.power) / 1000.0);
   for (const Track& t : v.tracks) add_box(pieces, t.outline(), 550.0 * geom::length(t.b - t.a) * pos_part(t.width));
   for (const Wheel& wh : v.wheels) add_box(pieces, wh.outline(0.0), 450.0 * pos_part(wh.diameter) * pos_part(wh.width));
-  for (const FuelTank& t : v.tanks)
-    add_box(pieces, t.outline(), 15.0 + 0.12 * pos_part(area_lw(t.length, t.width) * 0.8 * 0.95 * 1000.0));
+  for (const FuelTank& t : v.tanks) add_box(pieces, t.outline(), t.empty_mass());
   for (const CompiledRack& r : v.racks)
     add_box(pieces, r.rack.outline(), 5.0 + 40.0 * area_lw(r.rack.length, r.rack.width));
   for (std::size_t i = 0; i < v.scrap_bins.size(); ++i) {
@@ -157,8 +156,7 @@ void mass(Work& w) {
   add_point(pieces, (v.outline[0] + v.outline[2]) * 0.5, 90.0 * static_cast<double>(v.crew) + loose_scrap, 0.0);
   v.empty_mass = aggregate(pieces);
 
-  for (const FuelTank& t : v.tanks)
-    add_box(pieces, t.outline(), 0.84 * pos_part(area_lw(t.length, t.width) * 0.8 * 0.95 * 1000.0));
+  for (const FuelTank& t : v.tanks) add_box(pieces, t.outline(), 0.84 * t.fuel_capacity());
   for (const CompiledRack& r : v.racks) add_box(pieces, r.rack.outline(), rounds_mass(r));
   v.full_mass = aggregate(pieces);
 

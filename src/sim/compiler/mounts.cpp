@@ -9,6 +9,7 @@
 #include "sim/compiler/work.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim::compiler {
 
@@ -43,7 +44,7 @@ std::vector<geom::Box> mount_obstacles(const Work& w) {
 bool arm_valid_here(const LoaderArm& a) {
   const bool finite = std::isfinite(a.pos.x) && std::isfinite(a.pos.y) && std::isfinite(a.reach) &&
                       std::isfinite(a.facing) && std::isfinite(a.arc);
-  return finite && a.reach >= 0.4 && a.reach <= 3.0 && a.arc > 0.0 && a.arc <= 6.283185308179586;
+  return finite && a.reach >= 0.4 && a.reach <= 3.0 && a.arc > 0.0 && a.arc <= sim::widest_arc;
 }
 
 double pedestal_half_width(ArmClass c) {

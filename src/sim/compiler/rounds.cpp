@@ -239,8 +239,7 @@ void racks_and_scrap(Work& w) {
   }
 
   double capacity = 0.0;
-  for (const ScrapBin& b : v.scrap_bins)
-    capacity += geom::max_num(geom::max_num(b.length, 0.0) * geom::max_num(b.width, 0.0) * 0.8 * 1500.0, 0.0);
+  for (const ScrapBin& b : v.scrap_bins) capacity += b.scrap_capacity();
   const double asked = w.asked_scrap;
   if ((!v.guns.empty() || !d.engines.empty()) && v.scrap_bins.empty() && asked > 0.0)
     w.warning("no scrap bin: its " + fixed(asked, 0) + " kg of scrap are free for now, and in a match with a budget it "

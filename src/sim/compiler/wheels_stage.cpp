@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "sim/compiler/work.hpp"
 #include "sim/core/format.hpp"
@@ -119,7 +120,7 @@ void wheels_finish(Work& w) {
       if (!wh.steered) continue;
       const double dx = std::fabs(wh.pos.x - turning.pivot_x);
       if (dx < 0.05) continue;
-      const double t = maths::tan(geom::min_num(geom::max_num(wh.lock, 0.0), 1.0471975511965976));
+      const double t = maths::tan(geom::min_num(geom::max_num(wh.lock, 0.0), (std::numbers::pi / 3.0)));
       curvature = geom::min_num(curvature, t / (std::fabs(wh.pos.y - turning.centre_y) * t + dx));
       wheelbase = geom::max_num(wheelbase, dx);
     }

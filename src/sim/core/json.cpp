@@ -263,7 +263,6 @@ void tree_deallocate(void* p, std::size_t bytes) noexcept {
     if (!cache.owned) {
       // The first block kept: its thread now gives its blocks back at its end.
       thread_local BlockCacheOwner owner;
-      (void)owner;
       cache.owned = true;
     }
     FreeStack& f = cache.free[c];

@@ -12,8 +12,6 @@
 namespace sim {
 
 inline constexpr double inf = std::numeric_limits<double>::infinity();
-// A whole turn in radians (exactly twice the double nearest pi).
-inline constexpr double two_pi = 6.283185307179586;
 
 }  // namespace sim
 

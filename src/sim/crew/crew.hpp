@@ -1,7 +1,7 @@
 #pragma once
-// The crew stations a compiled vehicle keeps. So far only the records; the
-// layout of the crew (who stands where, reaches and tends what) comes with
-// the crew layout itself.
+// The crew stations a compiled vehicle keeps: the records of the stations
+// and their roles. Who stands where and what each reaches and tends is the
+// crew layout's (layout.hpp).
 
 #include <cstdint>
 #include <optional>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "sim/crew/layout.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -128,7 +129,7 @@ const TurretFloor* CrewLayout::crewed_floor(std::size_t mount) const {
 }
 
 bool CrewLayout::swept_by_turret(const Vehicle& v, Vec2 p) const {
-  constexpr double pi = 3.141592653589793, step = 0.08726646259971647;  // 5 degrees
+  constexpr double pi = std::numbers::pi, step = std::numbers::pi / 36.0;  // 5 degrees
   for (const TurretFloor& f : floors) {
     if (!f.crewed) continue;
     const CompiledMount& m = v.mounts[f.mount];

@@ -1,6 +1,7 @@
 #include "sim/crew/sample_vehicles.hpp"
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/samples.hpp"
@@ -77,7 +78,7 @@ Blueprint armoured_car() {
   d.tanks.push_back(FuelTank{"fuel tank", {-1.4, 0.7}, 0.0, 0.8, 0.25});
   d.racks.push_back(rack("37 mm rack", {0.3, 0.7}, 0.3, 0.3, {{"37 mm AP", 50}}));
   d.racks.push_back(rack("belt box", {0.3, -0.7}, 0.2, 0.2, {{"7.92 mm ball", 1500}}));
-  d.scrap_bins.push_back(bin({-1.4, -0.85}, 3.141592653589793 / 2.0, 0.5, d.scrap));
+  d.scrap_bins.push_back(bin({-1.4, -0.85}, std::numbers::pi / 2.0, 0.5, d.scrap));
   d.stations.push_back(station(gunner(0), {1.4, 0.5}));
   d.stations.push_back(station(driver(), {1.4, -0.5}));
   d.stations.push_back(station(commander(), {-0.3, 0.0}));

@@ -5,6 +5,7 @@
 #include <map>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "sim/crew/layout.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -109,7 +110,7 @@ Blueprint crewed_turrets(Blueprint design, bool every_turret) {
     bool any_floor = false;
     for (std::size_t m = 0; m < v.mounts.size(); ++m) {
       const Traverse& t = v.mounts[m].traverse;
-      qualifies.push_back(every_turret || t.full_circle || t.room_neg + t.room_pos >= 3.141592653589793 - 1e-9);
+      qualifies.push_back(every_turret || t.full_circle || t.room_neg + t.room_pos >= std::numbers::pi - 1e-9);
       if (qualifies.back() && TurretFloor::build(v, m)) any_floor = true;
     }
     if (!any_floor) return design;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
@@ -49,7 +50,7 @@ bool ray_open(const Vehicle& v, Vec2 p, Vec2 d) {
 
 // "the front", "the front, left and rear", "any side"; empty when closed all round.
 std::string open_sides(const Vehicle& v, Vec2 c) {
-  constexpr double deg = 3.141592653589793 / 180.0;
+  constexpr double deg = std::numbers::pi / 180.0;
   const char* words[4] = {"front", "left", "rear", "right"};
   const double dirs[4] = {0.0, 90.0, 180.0, -90.0};
   std::vector<std::string> open;
@@ -90,7 +91,7 @@ std::uint32_t turret_group(const Joint& j, std::size_t m, std::uint32_t piece) {
 
 // Degrees off rest, wrapped into [-180, 180).
 double wrapped_degrees(double a) {
-  constexpr double pi = 3.141592653589793;
+  constexpr double pi = std::numbers::pi;
   double w = std::fmod(a + pi, 2.0 * pi);
   if (w < 0.0) w += 2.0 * pi;
   return (w - pi) * 180.0 / pi;
@@ -154,7 +155,7 @@ void CrewLayout::check(const Vehicle& v) {
       }
       if (hint_mount && *hint_mount < v.mounts.size()) {
         const CompiledMount& m = v.mounts[*hint_mount];
-        const bool turns = m.traverse.full_circle || m.traverse.room_neg + m.traverse.room_pos >= 3.141592652589793;
+        const bool turns = m.traverse.full_circle || m.traverse.room_neg + m.traverse.room_pos >= std::numbers::pi - 1e-9;
         const bool has_floor = std::any_of(floors.begin(), floors.end(),
                                            [&](const TurretFloor& f) { return f.mount == *hint_mount; });
         if (turns && has_floor) {
@@ -381,7 +382,7 @@ void CrewLayout::check_turrets(const Vehicle& v) {
     };
     const double rest = mount.traverse.centre;
     if (walkable(rest)) continue;
-    constexpr double pi = 3.141592653589793, ten = 0.17453292519943295;
+    constexpr double pi = std::numbers::pi, ten = std::numbers::pi / 18.0;
     double lo = rest - mount.traverse.room_neg, hi = rest + mount.traverse.room_pos;
     if (mount.traverse.full_circle) lo = -pi, hi = pi;
     double steps = std::ceil((hi - lo) / ten);

@@ -4,24 +4,26 @@
 #include <cmath>
 #include <cstddef>
 #include <set>
+#include <numbers>
 
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 
 namespace {
 
-constexpr double whole_turn = 6.283185307179586;
+constexpr double whole_turn = sim::two_pi;
 // A whole turn less about 1e-9: a sweep this large closes the circle.
-constexpr double full_circle_sweep = 6.283185306179586;
-constexpr double max_piece_angle = 0.39269908169872414;  // pi / 8
+constexpr double full_circle_sweep = sim::whole_circle_from;
+constexpr double max_piece_angle = std::numbers::pi / 8.0;
 constexpr double max_pieces = 4096.0;
 
 // The angle a chord may span with a sagitta of 1e-4 m; a third of a turn for
 // arcs so small that no chord could keep to that.
 double chord_step(double radius) {
   if (radius > 1e-4) return 2.0 * maths::acos(1.0 + (-1e-4 / radius));
-  return 2.0943951023931953;
+  return (2.0 * std::numbers::pi / 3.0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "sim/design/material.hpp"
 #include "sim/geom/arrangement.hpp"
 #include "sim/geom/geom.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 
@@ -44,7 +45,7 @@ struct StructArc {
   Vec2 center;           // metres
   double radius = 0.0;   // metres; only a positive finite radius gives a shape
   double start = 0.0;    // radians, angle of the first end
-  double sweep = 0.0;    // radians; positive finite to give a shape, a full circle from 6.283185306179586 up
+  double sweep = 0.0;    // radians; positive finite to give a shape, a full circle from 2π less 1e-9 up (`whole_circle_from`)
   std::uint32_t id = 0;  // from the same series as the lines' ids; 0 when not numbered
 
   static constexpr std::string_view type_name = "StructArc";

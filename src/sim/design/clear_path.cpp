@@ -9,6 +9,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim::clear_path {
 
@@ -73,7 +74,7 @@ SweptHulls sweep_hulls(const Blueprint& design, std::size_t m, double a, double 
 
   const double r0 = mount.rest_angle;
   double s, e;
-  if (a + b >= 6.283185306179586) {
+  if (a + b >= sim::whole_circle_from) {
     s = r0 - pi;
     e = r0 + pi;
   } else {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "sim/core/format.hpp"
 
@@ -139,7 +140,7 @@ cost::PriceBreakdown Vehicle::price() const {
     const Gun& g = v.guns[k].gun;
     const double d = g.caliber;
     const double m = ((d * 3.0) * (d * 3.0) * g.breech_length * 0.6 * 7850.0) +
-                     (((d * 1.6) * (d * 1.6) - d * d) * 0.7853981633974483 * g.barrel_length * 7850.0);
+                     (((d * 1.6) * (d * 1.6) - d * d) * (std::numbers::pi / 4.0) * g.barrel_length * 7850.0);
     const double b = m * 8.0 + 200.0;
     std::string feed;
     double price = b;
@@ -193,7 +194,7 @@ cost::PriceBreakdown Vehicle::price() const {
 
   for (std::size_t k = 0; k < v.tanks.size(); ++k) {
     const FuelTank& t = v.tanks[k];
-    const double litres = pos(((pos(t.width) * pos(t.length)) * 0.8) * 0.95 * 1000.0);
+    const double litres = pos(t.fuel_capacity());
     out.items.push_back({Part{Part::Tank{static_cast<std::uint32_t>(k)}}, fmt::format("fuel tank '{}'", t.name),
                          fmt::format("{} L, full", shortest(litres)), litres * 0.7 + 100.0, Group::FuelAndTanks});
   }

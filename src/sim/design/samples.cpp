@@ -5,14 +5,16 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim::samples {
 
 namespace {
 
-constexpr double whole_turn = 6.283185307179586;
+constexpr double whole_turn = sim::two_pi;
 constexpr MaterialId steel{1};
 
 Vec2 polar(double r, double angle) { return {r * maths::cos(angle), r * maths::sin(angle)}; }
@@ -174,7 +176,7 @@ Blueprint casemate_tank() {
   d.stations.push_back(station(gunner(0), {1.3, 0.25}));
   d.stations.push_back(station(loader(0, 0), {1.3, -0.35}));
   d.stations.push_back(station(commander(), {0.8, 0.5}));
-  stow_scrap_pair(d, -2.75, 1.15, 0.3, 3.141592653589793 / 2.0);
+  stow_scrap_pair(d, -2.75, 1.15, 0.3, std::numbers::pi / 2.0);
   return d;
 }
 

@@ -9,12 +9,13 @@
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 
 namespace {
 
-constexpr double full_turn = 6.283185307178586;  // a sweep of 2π less 1e-12 is the whole disc
+constexpr double full_turn = sim::two_pi - 1e-12;  // a sweep of 2π less 1e-12 is the whole disc
 constexpr double tick = 1.0 / 60.0;
 
 bool solid(const Hull& hull, FaceId face) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <tuple>
 #include <vector>
+#include <numbers>
 
 #include "sim/core/describe.hpp"
 #include "sim/core/result.hpp"
@@ -52,7 +53,7 @@ struct Wheel {
                    J::field("lock", &Wheel::lock).default_());
   }
 
-  static constexpr double max_lock = 1.0471975521965977;  // 60 degrees and 1e-9
+  static constexpr double max_lock = std::numbers::pi / 3.0 + 1e-9;  // 60 degrees and 1e-9
 
   // max(diameter, 0) × max(width, 0), m²
   double size() const;

@@ -291,8 +291,8 @@ std::vector<std::pair<Part, double>> strike_times(const ShotResult& result, std:
   return out;
 }
 
-Lists compare(const World& world, const Before& b, const Unit& unit, const ShotResult& result,
-              std::span<const Owner> owners) {
+Lists compare(const Before& b, const Unit& unit, const ShotResult& result,
+             std::span<const Owner> owners) {
   Lists out;
   const std::vector<PartCondition> after = part_health(unit);
   std::vector<std::pair<Part, double>> times;
@@ -344,7 +344,6 @@ Lists compare(const World& world, const Before& b, const Unit& unit, const ShotR
     std::string line = world::store_name(unit.vehicle, Store{Store::Rack{c.rack}}) + " cooking off";
     if (std::find(out.fires.begin(), out.fires.end(), line) == out.fires.end()) out.fires.push_back(std::move(line));
   }
-  (void)world;
   return out;
 }
 
@@ -441,7 +440,7 @@ std::vector<HitReport> Draft::finish(const World& world, const ShotResult& resul
     if (b.unit >= world.units.size()) continue;
     const Unit& unit = world.units[b.unit];
     const bool hit = struck(result, owners, b.unit);
-    Lists lists = compare(world, b, unit, result, owners);
+    Lists lists = compare(b, unit, result, owners);
     bool knocked = false;
     if (b.was_out) {
       if (!hit && !lists.any()) continue;

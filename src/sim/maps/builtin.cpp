@@ -16,13 +16,13 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/maps/stored_maps.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim::maps {
 
 namespace {
 
 using std::numbers::pi;
-constexpr double degree = pi / 180.0;
 constexpr MaterialId concrete{3};
 constexpr MaterialId steel{4};
 constexpr std::string_view crossroads_name = "Crossroads";

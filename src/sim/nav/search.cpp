@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <numbers>
 
 #include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
@@ -214,7 +215,7 @@ std::optional<std::vector<std::size_t>> NavGrid::search_tiers(std::size_t start,
     if (diagonal && (!passes(static_cast<std::size_t>(fr) * cols + static_cast<std::size_t>(tc)) ||
                      !passes(static_cast<std::size_t>(tr) * cols + static_cast<std::size_t>(fc))))
       return std::nullopt;
-    double step = diagonal ? 1.4142135623730951 * cell : cell;
+    double step = diagonal ? std::numbers::sqrt2 * cell : cell;
     if (tiers_of[to] != 0) step = step / 0.4;
     double fresh = step + d;
     const std::uint16_t dn = door_of(to);
@@ -453,7 +454,7 @@ std::optional<JointRoute> nav::route_across(const Floors& fs, std::size_t floor,
     for (std::size_t k = 0; k < count; ++k) {
       const NavGrid& g = grid(k);
       FloorView& v = views[k];
-      v = {&g, offsets[k], g.cell, 1.4142135623730951 * g.cell, g.cell / 0.4, (1.4142135623730951 * g.cell) / 0.4, {}};
+      v = {&g, offsets[k], g.cell, std::numbers::sqrt2 * g.cell, g.cell / 0.4, (std::numbers::sqrt2 * g.cell) / 0.4, {}};
       for (int s = 0; s < 8; ++s)
         v.offset[s] = static_cast<std::ptrdiff_t>(nav::NEIGHBOUR_DY[s]) * static_cast<std::ptrdiff_t>(g.cols) +
                       nav::NEIGHBOUR_DX[s];

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <compare>
 #include <limits>
+#include <numbers>
 
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
@@ -374,7 +375,7 @@ RoomRaster RoomRaster::make(const TurretFloor& floor) {
           floor.room_at({static_cast<double>(c) * 0.02 + r.origin.x, static_cast<double>(row) * 0.02 + r.origin.y});
   // A point rounds to a node at most half a diagonal away, and the clearance
   // changes by no more than the distance moved.
-  const double a = r.step * 0.7071067811865476 + 1e-9;
+  const double a = r.step * (std::numbers::sqrt2 / 2.0) + 1e-9;
   r.classes.resize(r.values.size());
   for (std::size_t i = 0; i < r.values.size(); ++i) {
     const double v = r.values[i];
@@ -470,26 +471,6 @@ double TurretFloor::room_up_to(Vec2 p, double most, double enough) const {
 
 // Below 0.08 m the class is decided, whatever the shapes left.
 double TurretFloor::room_class_measured(Vec2 p) const { return room_up_to(p, 0.155, 0.08); }
-
-std::vector<Box2> TurretFloor::mask_areas(const Pose& pose) const {
-  std::vector<Box2> out;
-  const SolidBuckets& sb = solids;
-  const double s = maths::sin(pose.angle), c = maths::cos(pose.angle);
-  for (std::size_t r = 0; r < sb.rows; ++r)
-    for (std::size_t col = 0; col < sb.cols; ++col) {
-      if (sb.cells[r * sb.cols + col].empty()) continue;
-      const double x0 = sb.origin.x + static_cast<double>(col) * sb.size, y0 = sb.origin.y + static_cast<double>(r) * sb.size;
-      const Vec2 corners[4] = {{x0, y0}, {x0 + sb.size, y0}, {x0 + sb.size, y0 + sb.size}, {x0, y0 + sb.size}};
-      Vec2 lo{inf, inf}, hi{-inf, -inf};
-      for (const Vec2 q : corners) {
-        const Vec2 w = pose.pos + Vec2{(q.x * c) - (q.y * s), (q.y * c) + (q.x * s)};
-        lo = {geom::min_num(lo.x, w.x), geom::min_num(lo.y, w.y)};
-        hi = {geom::max_num(hi.x, w.x), geom::max_num(hi.y, w.y)};
-      }
-      out.push_back({lo - Vec2{1e-6, 1e-6}, hi + Vec2{1e-6, 1e-6}});
-    }
-  return out;
-}
 
 std::optional<Vec2> TurretFloor::claims(std::span<const CompiledMount> mounts, Vec2 p) const {
   if (mount >= mounts.size() || outline.empty()) return std::nullopt;

@@ -93,10 +93,9 @@ struct TurretFloor {
   // ---- clearance around the turret's parts (turret frame) ----
   // Exact distance to the nearest shape, +inf when none is near.
   double room_at(Vec2 p) const;
-  // A value of the same clearance class as room_at, read from the raster where it decides.
-  double room_class_fast(Vec2 p) const { return room_class_in(raster(), p); }
-  // The same with this floor's raster fetched already: the raster's own
-  // class is read here, anything else is worked out out of line.
+  // A value of the same clearance class as room_at, read from the floor's
+  // raster (fetched by the caller) where it decides: the raster's own class
+  // is read here, anything else is worked out out of line.
   double room_class_in(const RoomRaster& r, Vec2 p) const {
     if (!r.values.empty()) {
       const double cx = nav::round_half_away((p.x - r.origin.x) / r.step);
@@ -129,8 +128,6 @@ struct TurretFloor {
   // cache of facts about the shapes is kept under (holding it, no other
   // floor's shapes can come to stand under the same key).
   std::shared_ptr<const void> shapes_key() const { return raster_; }
-  // Boxes in the hull frame the shapes can touch at a pose.
-  std::vector<Box2> mask_areas(const Pose& pose) const;
   // The point in the turret frame when this floor claims the hull-frame point.
   std::optional<Vec2> claims(std::span<const CompiledMount> mounts, Vec2 p) const;
 

@@ -18,6 +18,7 @@
 #include "sim/roster/builders.hpp"
 #include "sim/roster/parts.hpp"
 #include "sim/roster/rounds.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim::roster::boss {
 
@@ -60,7 +61,7 @@ Vec2 rest_line_crossing(Vec2 pivot, double rest_deg, std::size_t i) {
 
 // A quarter turret rests facing out through its edge: the edge's outward
 // normal (u.y, -u.x), in degrees.
-double outward_deg(const Edge& e) { return maths::atan2(-e.u.x, e.u.y) * 57.29577951308232; }
+double outward_deg(const Edge& e) { return maths::atan2(-e.u.x, e.u.y) * sim::degrees_per_radian; }
 
 struct Layout {
   std::vector<Port> ports;

@@ -14,6 +14,7 @@
 #include "sim/scenario/scenario.hpp"
 #include "sim/vision/vision.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 

@@ -9,6 +9,7 @@
 // and shown by their own names ("Delayed") in the one-line text.
 
 #include <cstdint>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@
 #include "sim/shell/stowed.hpp"
 
 namespace sim {
+
+// The area a round of this diameter shows square on, m²: π d² / 4.
+inline double cross_section(double diameter) { return std::numbers::pi * diameter * diameter / 4.0; }
 
 struct Submunition;
 

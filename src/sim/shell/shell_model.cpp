@@ -12,6 +12,7 @@
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace sim {
 namespace {
@@ -133,7 +134,7 @@ R fold(const ShellDesign& root, Visit&& visit) {
 Derived derive_one(const ShellDesign& s, std::span<const Node> kids) {
   Derived out;
   const double d = limit(s.caliber, 10.0);
-  const double area = (pi / 4.0 * d) * d;
+  const double area = cross_section(d);
   const NoseShape nose = shape_of(s.nose);
   const bool ball = s.nose == Nose::Ball;
   const double n = nose.length_calibres * d;
@@ -162,7 +163,7 @@ Derived derive_one(const ShellDesign& s, std::span<const Node> kids) {
     } else {
       out.cavity = geom::min_num(geom::max_num(*s.cavity_length, 0.0), out.max_cavity);
     }
-    out.cavity_volume = ((pi / 4.0 * out.bore) * out.bore) * out.cavity;
+    out.cavity_volume = cross_section(out.bore) * out.cavity;
     out.fuse_volume = fuse_volume_of(s.fuse, d);
   }
 
@@ -179,7 +180,7 @@ Derived derive_one(const ShellDesign& s, std::span<const Node> kids) {
       out.tnt_kg = tnt_density * out.used_volume;
     } else if (const auto* sc = std::get_if<Body::ShapedCharge>(&s.body.value)) {
       const double standoff = limit(sc->standoff_calibres, 10.0);
-      const double standoff_volume = ((pi / 4.0 * out.bore) * out.bore) * (d * standoff);
+      const double standoff_volume = cross_section(out.bore) * (d * standoff);
       const double charge = geom::max_num(free - standoff_volume, 0.0);
       out.used_volume = geom::min_num(standoff_volume + charge, geom::max_num(free, 0.0));
       out.tnt_kg = (0.9 * charge) * tnt_density;
@@ -539,7 +540,7 @@ double muzzle_velocity(const Gun& gun, double shell_mass, double powder_kg) {
   const double chamber = chamber_calibres(gun.caliber, gun.breech_length);
   const double chamber_volume = (g * g * g) * chamber;
   // Expansion ratio: the bore's volume over the chamber's, plus one.
-  const double ratio = chamber_volume <= 0.0 ? 1.0 : (((pi / 4.0 * g) * g) * barrel) / chamber_volume + 1.0;
+  const double ratio = chamber_volume <= 0.0 ? 1.0 : (cross_section(g) * barrel) / chamber_volume + 1.0;
   const double u = maths::pow(ratio, -0.25);
   // The shell and a third of the powder are driven.
   const double v2 = ((((1.0 - u) * 0.875) * 8e6) * powder) / (powder * 0.3333333333333333 + mass);

@@ -7,6 +7,7 @@
 
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 
@@ -36,7 +37,7 @@ Gun Gun::standard(double caliber) {
 }
 
 double Gun::mass() const {
-  constexpr double quarter_pi = 0.7853981633974483;
+  constexpr double quarter_pi = std::numbers::pi / 4.0;
   constexpr double steel = 7850.0;
   const double outer = 1.6 * caliber;
   const double tube = (((outer * outer - caliber * caliber) * quarter_pi) * barrel_length) * steel;

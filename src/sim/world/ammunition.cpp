@@ -88,7 +88,7 @@ std::uint32_t Unit::count_rounds(std::string_view name, bool intact_only) const 
   for (const CrewMember& m : crew_members)
     if (m.carrying && entry_named(vehicle, m.carrying->rack, m.carrying->entry, name))
       total = saturating_add(total, m.carrying->count);
-  for (const TransitRound& t : automation.loads(vehicle))
+  for (const TransitRound& t : automation_loads())
     if (entry_named(vehicle, t.load.rack, t.load.entry, name)) total = saturating_add(total, t.load.count);
   for (std::size_t r = 0; r < vehicle.racks.size() && r < stores.rounds.size(); ++r) {
     if (intact_only && (r >= stores.racks.size() || stores.racks[r].broken)) continue;

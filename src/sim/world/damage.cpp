@@ -16,6 +16,7 @@
 #include "sim/core/format.hpp"
 #include "sim/fittings/running.hpp"
 #include "sim/world/world.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace sim {
 
@@ -33,7 +34,7 @@ bool damage(Component& c, double d) {
   return !was && c.broken;
 }
 
-double hole_area(const Hole& h) { return std::numbers::pi * h.diameter * h.diameter / 4.0; }
+double hole_area(const Hole& h) { return cross_section(h.diameter); }
 double hole_litres(const Hole& h) { return 1000.0 * hole_area(h) * geom::length(h.exit - h.entry); }
 double crater_area(const Crater& c) { return std::numbers::pi * c.radius * c.radius; }
 double crater_litres(const Crater& c) { return 1000.0 * 0.3 * crater_area(c); }

@@ -9,6 +9,7 @@
 
 #include "sim/core/maths.hpp"
 #include "sim/world/world.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace sim {
 
@@ -55,7 +56,7 @@ bool laid(const Unit& u, std::size_t m) {
 double flight_time(const Shell& round, double distance) {
   const double range = geom::min_num(geom::max_num(distance, 0.0), 600.0);
   double v = geom::max_num(round.muzzle_velocity, 1e-9);
-  const double k = -0.18 * (std::numbers::pi * round.diameter * round.diameter / 4.0) / geom::max_num(round.mass, 1e-9);
+  const double k = -0.18 * cross_section(round.diameter) / geom::max_num(round.mass, 1e-9);
   double t = 0.0;
   if (v <= 1.0 || range <= v / 60.0) {
     t = range / v;

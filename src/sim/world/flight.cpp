@@ -10,6 +10,7 @@
 
 #include "sim/core/maths.hpp"
 #include "sim/world/world.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace sim {
 
@@ -31,7 +32,7 @@ namespace world {
 
 double drag_factor(const Shell& shell, double metres) {
   const double d = shell.diameter;
-  return maths::exp(-0.18 * (std::numbers::pi * d * d / 4.0) / shell.mass * metres);
+  return maths::exp(-0.18 * cross_section(d) / shell.mass * metres);
 }
 
 const ObstacleIndex& index_for(const World& w, std::optional<ObstacleIndex>& scratch) {

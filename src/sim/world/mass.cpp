@@ -219,7 +219,7 @@ BodyMass Unit::body() const {
   }
   for (const CrewMember& m : crew_members)
     if (m.carrying) take({m.pos, round_mass(m.carrying->rack, m.carrying->entry) * m.carrying->count});
-  for (const TransitRound& t : automation.loads(vehicle))
+  for (const TransitRound& t : automation_loads())
     take({t.pos, round_mass(t.load.rack, t.load.entry) * t.load.count});
 
   if (!(total > 0.0)) return {};

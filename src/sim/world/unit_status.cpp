@@ -22,8 +22,6 @@ bool able(const CrewMember& m) { return m.health > 0.0; }
 
 bool armour(const Part& p) { return std::holds_alternative<Part::Hull>(p.value) || std::holds_alternative<Part::MountArmour>(p.value); }
 
-double tank_capacity(const FuelTank& t) { return geom::max_num(geom::max_num(t.length, 0.0) * geom::max_num(t.width, 0.0) * 0.8 * 0.95 * 1000.0, 0.0); }
-
 bool burns(const UnitStores& s, const Store& where) {
   return std::any_of(s.fires.begin(), s.fires.end(), [&](const Fire& f) { return f.source == where; });
 }
@@ -129,7 +127,7 @@ StoreStatus Unit::store_status() const {
     ts.name = t.name;
     ts.position = t.pos;
     ts.litres = i < stores.fuel.size() ? stores.fuel[i] : 0.0;
-    ts.capacity = tank_capacity(t);
+    ts.capacity = t.fuel_capacity();
     if (i < stores.tanks.size()) {
       ts.health = stores.tanks[i].health;
       ts.broken = stores.tanks[i].broken;

@@ -15,6 +15,7 @@
 #include "sim/core/format.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 

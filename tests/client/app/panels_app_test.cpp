@@ -21,6 +21,7 @@
 #include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/world.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/client/app/drive_steps.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
@@ -129,7 +130,7 @@ TEST(FiringRangePanel, TheMountSliderSpansTheRoomOnEitherSide) {
   f.frame();
   const std::size_t m = found->second;
   const sim::Traverse t = a.editor.compiled.vehicle.mounts[m].traverse;
-  const std::string shown = fmt::format("{:.1f}°", t.centre * 57.29577951308232);
+  const std::string shown = fmt::format("{:.1f}°", t.centre * sim::degrees_per_radian);
   // The slider's value at rest; dragged all the way left, then right.
   for (const double end : {t.centre - t.room_neg, t.centre + t.room_pos}) {
     a.editor.reset_mount_states();

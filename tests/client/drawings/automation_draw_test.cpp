@@ -10,6 +10,7 @@
 #include "sim/automation/automation.hpp"
 #include "sim/automation/reach.hpp"
 #include "sim/shell/shell.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::automation_draw_test {
 
@@ -132,7 +133,7 @@ sim::LoaderArm arm_of(double arc) {
 
 TEST(AutomationDraw, AnArmsReachIsADiscOrAFan) {
   RecordingPainter full, sector, narrow;
-  automation_draw::draw_design_arm(full, {{0, 0}, 100}, arm_of(6.283185307179586), {.strength = 1.0f});
+  automation_draw::draw_design_arm(full, {{0, 0}, 100}, arm_of(sim::two_pi), {.strength = 1.0f});
   EXPECT_EQ(full.count(Shape::FillMesh), 0u);
   EXPECT_EQ(full.count(Shape::Disc), 2u);  // the reach and the boom's hub
   EXPECT_EQ(full.count(Shape::Dashed), 1u);
@@ -147,14 +148,14 @@ TEST(AutomationDraw, AnArmsReachIsADiscOrAFan) {
 
 TEST(AutomationDraw, AnInvalidArmIsFaintDashedAndNameless) {
   RecordingPainter p, picked;
-  automation_draw::draw_design_arm(p, {{0, 0}, 100}, arm_of(6.283185307179586), {.invalid = true});
+  automation_draw::draw_design_arm(p, {{0, 0}, 100}, arm_of(sim::two_pi), {.invalid = true});
   EXPECT_EQ(p.count(Shape::Dashed), 1u);  // the boom
   EXPECT_TRUE(p.texts().empty());
   const Primitive& pedestal = *p.of(Shape::FillConvex).front();
   EXPECT_EQ(pedestal.colour, (Rgba{38, 43, 52, 153}));
   EXPECT_EQ(p.of(Shape::Dashed)[0]->colour, (Rgba{118, 124, 133, 153}));
   // Selected, its edge keeps the selection's full yellow.
-  automation_draw::draw_design_arm(picked, {{0, 0}, 100}, arm_of(6.283185307179586), {.selected = true, .invalid = true});
+  automation_draw::draw_design_arm(picked, {{0, 0}, 100}, arm_of(sim::two_pi), {.selected = true, .invalid = true});
   const Primitive& edge = *picked.of(Shape::Polyline).front();
   EXPECT_EQ(edge.width, 2.5f);
   EXPECT_EQ(edge.colour.a, 255);
@@ -162,7 +163,7 @@ TEST(AutomationDraw, AnInvalidArmIsFaintDashedAndNameless) {
 
 TEST(AutomationDraw, TheArmToolsPreviewIsBlueAndNameless) {
   RecordingPainter p;
-  automation_draw::draw_design_arm(p, {{0, 0}, 100}, arm_of(6.283185307179586), {.strength = 0.8f, .preview = true});
+  automation_draw::draw_design_arm(p, {{0, 0}, 100}, arm_of(sim::two_pi), {.strength = 0.8f, .preview = true});
   constexpr Rgba blue{110, 200, 255, 255};
   EXPECT_EQ(p.of(Shape::Line).front()->colour, blue);          // the boom
   EXPECT_EQ(p.of(Shape::Polyline).front()->colour, blue);      // the pedestal's edge

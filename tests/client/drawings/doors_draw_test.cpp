@@ -12,6 +12,7 @@
 #include "sim/design/material.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/world/unit.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::doors_draw_test {
 
@@ -203,9 +204,9 @@ std::vector<sim::BoomRay> rays_of(std::size_t n, double span, double to_wall, do
 TEST(DoorsDraw, TheReachProfile) {
   sim::LoaderArm arm;
   arm.reach = 1.5;
-  arm.arc = 6.283185307179586;
+  arm.arc = sim::two_pi;
   // A full circle whose reach no door changes: no dashed open line, no doorway band, no edges.
-  const auto plain = rays_of(9, 6.283185307179586, 1.0, 1.0);
+  const auto plain = rays_of(9, sim::two_pi, 1.0, 1.0);
   RecordingPainter full;
   doors_draw::draw_reach_profile(full, {{0, 0}, 100}, arm, plain, 1.0f, false);
   EXPECT_EQ(full.count(Shape::FillMesh), 2u);  // reached, and blocked beyond the walls

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <optional>
+#include <numbers>
 
 #include "client/editor/editor_state.hpp"
 #include "client/platform/recording_painter.hpp"
@@ -12,6 +13,7 @@
 #include "sim/design/design.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/mount.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::draw_test {
 
@@ -57,8 +59,8 @@ TEST(Draw, LabelSitsOnItsPlate) {
 TEST(Draw, FullCirclesClose) {
   const ScreenMap map{{100, 100}, 50};
   RecordingPainter p;
-  sim::StructArc full{{0, 0}, 1.0, 0.0, 6.283185307179586, 0};
-  sim::StructArc half{{0, 0}, 1.0, 0.0, 3.141592653589793, 0};
+  sim::StructArc full{{0, 0}, 1.0, 0.0, sim::two_pi, 0};
+  sim::StructArc half{{0, 0}, 1.0, 0.0, std::numbers::pi, 0};
   draw::draw_arc(p, map, full, {}, {1.5f, Rgba::opaque(255, 255, 255)});
   draw::draw_arc(p, map, half, {}, {1.5f, Rgba::opaque(255, 255, 255)});
   ASSERT_EQ(p.primitives.size(), 2u);
@@ -66,7 +68,7 @@ TEST(Draw, FullCirclesClose) {
   EXPECT_NE(p.primitives[1].points.front(), p.primitives[1].points.back());
   EXPECT_EQ(p.primitives[1].points.back(), (Point{50, 100}));
   // The arc points map y upward.
-  const auto pts = draw::arc_points(map, {0, 0}, 1.0, 0.0, 3.141592653589793 / 2, 2);
+  const auto pts = draw::arc_points(map, {0, 0}, 1.0, 0.0, std::numbers::pi / 2, 2);
   ASSERT_EQ(pts.size(), 3u);
   EXPECT_EQ(pts[0], (Point{150, 100}));
   EXPECT_NEAR(pts[2].y, 50, 1e-4);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/samples.hpp"
@@ -17,7 +18,7 @@ using motion_draw::MotionRange;
 using painter::RecordingPainter;
 using sim::Vec2;
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 
 struct MotionDraw : ::testing::Test {
   EditorState e{blueprint(sim::StockDesign::LightTank)};

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <vector>
+#include <numbers>
 
 #include "client/drive/drive_state.hpp"
 #include "client/drive/fog_ui.hpp"
@@ -102,7 +103,7 @@ TEST(FogUi, RasterCoversByArea) {
   r.cells.assign(22 * 40, 0.0f);
   std::vector<std::array<float, 2>> circle;
   for (int j = 0; j < 48; ++j) {
-    const double a = 2.0 * 3.141592653589793 * j / 48.0;
+    const double a = 2.0 * std::numbers::pi * j / 48.0;
     circle.push_back({static_cast<float>(0.3 + 10.0 * std::cos(a)), static_cast<float>(20.0 + 10.0 * std::sin(a))});
   }
   r.polygon(circle);

@@ -11,6 +11,7 @@
 #include "client/selection/part_kind.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/design/design.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 
 namespace client {

@@ -26,6 +26,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/design/clear_path.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/design/carve_reference.hpp"
 
 namespace client::plan_reference {
@@ -84,7 +85,7 @@ inline std::vector<Polygon> sweep_shapes(const sim::Blueprint& design, std::size
 
   const double r0 = mount.rest_angle;
   double s, e;
-  if (a + b >= 6.283185306179586) {
+  if (a + b >= sim::whole_circle_from) {
     s = r0 - pi;
     e = r0 + pi;
   } else {
@@ -277,7 +278,7 @@ inline std::vector<Blocking> blocking_parts(const sim::Blueprint& d, const sim::
 
 // The plan of mount `mount` for the editor's range, or none where the editor has none.
 inline std::shared_ptr<const ClearPlan> plan(const EditorState& e, std::size_t mount) {
-  constexpr double whole_turn_less = 6.283185306179586;
+  constexpr double whole_turn_less = sim::whole_circle_from;
   const auto range = e.motion_range(mount);
   if (!range || mount >= e.design.mounts.size()) return nullptr;
   motion::Cut cut = clear_path(e.design, mount, *range);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "client/editor/clear_plan.hpp"
 #include "client/editor/editor_state.hpp"
@@ -51,7 +52,7 @@ struct Range {
   const char* name;
   std::optional<MotionRange> range;
 };
-constexpr double half_turn = 3.141592653589793;
+constexpr double half_turn = std::numbers::pi;
 const Range ranges[] = {{"as it stands", std::nullopt},
                         {"whole turn", MotionRange{half_turn, half_turn}},
                         {"0.6 cw 1.1 ccw", MotionRange{0.6, 1.1}},

@@ -3,12 +3,14 @@
 // copies, what a scope leaves out, and the roles and names of pasted parts.
 
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "client/editor/editor_state.hpp"
 #include "client/selection/clipboard.hpp"
 #include "client/selection/paste.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 #include "tests/client/sketch/sketch_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 namespace {
@@ -112,10 +114,10 @@ TEST(Paste, ShortLinesAndArcsAreSkipped) {
   EXPECT_EQ(e.design.lines[0].b, (Vec2{0.00006, 0}));
   // A full circle where a half circle is: pasted.
   Blueprint half("half");
-  half.arcs = {arc({0, 0}, 1.0, 0.0, 3.141592653589793, 1)};
+  half.arcs = {arc({0, 0}, 1.0, 0.0, std::numbers::pi, 1)};
   EditorState h(half);
   Clipboard circle;
-  circle.arcs = {arc({0, 0}, 1.0, 0.0, 6.283185307179586, 7)};
+  circle.arcs = {arc({0, 0}, 1.0, 0.0, sim::two_pi, 7)};
   EXPECT_EQ(h.paste_clip(circle, {})->pieces, 1u);
   EXPECT_FALSE(h.paste_clip(circle, {}));  // a second time it repeats
 }
@@ -137,13 +139,13 @@ TEST(Paste, TheMirrorCopyIsNeitherSelectedNorCounted) {
   EXPECT_EQ(e.design.lines.size(), 3u);
   // An arc's mirror runs counter-clockwise from its mirrored end.
   Clipboard bend;
-  bend.arcs = {arc({0, 1}, 1.0, 0.0, 1.5707963267948966, 1)};
+  bend.arcs = {arc({0, 1}, 1.0, 0.0, sim::half_pi, 1)};
   EditorState f(Blueprint("empty"));
   f.symmetry = true;
   ASSERT_TRUE(f.paste_clip(bend, {}));
   ASSERT_EQ(f.design.arcs.size(), 2u);
   EXPECT_NEAR(f.design.arcs[1].center.y, -1.0, 1e-12);
-  EXPECT_NEAR(f.design.arcs[1].start, -1.5707963267948966, 1e-12);
+  EXPECT_NEAR(f.design.arcs[1].start, -sim::half_pi, 1e-12);
 }
 
 TEST(Paste, ConstraintsComeAlongOnlyWithAllTheirPieces) {

@@ -10,6 +10,7 @@
 #include "client/editor/resize.hpp"
 #include "client/editor/stores.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 namespace {

@@ -10,6 +10,7 @@
 #include "client/editor/clear_plan.hpp"
 #include "client/selection/part_kind.hpp"
 #include "sim/design/design.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 
 namespace client {

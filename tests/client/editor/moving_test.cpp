@@ -4,6 +4,7 @@
 
 #include "client/editor/editor_state.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 using sim::Blueprint;
 using sim::Vec2;
 
-constexpr double degree = 0.017453292519943295;
+constexpr double degree = sim::degree;
 
 Blueprint with_engine(Vec2 at) {
   Blueprint d = test::square(3.0);

@@ -8,6 +8,7 @@
 #include "client/selection/rescale.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 #include "tests/client/sketch/sketch_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 namespace {
@@ -82,7 +83,7 @@ TEST(TypedScale, AcrossAndUpAndNothingRewritten) {
 
 TEST(TypedScale, AWholeCircleScalesOnlyTheSameBothWays) {
   Blueprint d = test::square(1.0);
-  d.arcs.push_back(arc({3, 0}, 0.5, 0.0, 6.283185307179586, 9));
+  d.arcs.push_back(arc({3, 0}, 0.5, 0.0, sim::two_pi, 9));
   EditorState e(d);
   e.set_selection({Scope::hull(), {}, {}, {0}, {}});
   const auto handles = e.scale_handles();

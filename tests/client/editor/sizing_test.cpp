@@ -8,6 +8,7 @@
 #include "client/editor/editor_state.hpp"
 #include "client/editor/units.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 namespace {
@@ -86,7 +87,7 @@ TEST(SizeHandles, ASmallTankStandsOnAnEnlargedBox) {
 }
 
 TEST(SizeHandles, LabelsOfAnUprightBoxSitOnItsSide) {
-  for (const double angle : {1.5707963267948966, -1.5707963267948966}) {
+  for (const double angle : {sim::half_pi, -sim::half_pi}) {
     Blueprint d = stores();
     d.tanks[1].angle = angle;
     const EditorState e = selecting(d, Picked::of(Picked::Kind::Tank, 1));

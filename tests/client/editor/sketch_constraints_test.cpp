@@ -7,6 +7,7 @@
 #include "client/editor/editor_state.hpp"
 #include "client/sketch/editing.hpp"
 #include "tests/client/sketch/sketch_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 namespace sketch_constraints_test {
@@ -24,7 +25,7 @@ using K = ConstraintKind;
 Blueprint pieces() {
   Blueprint d("pieces");
   d.lines = {{{0, 0}, {2, 0}, 1}, {{2, 0}, {2, 1}, 2}, {{0, 1}, {2, 1.5}, 3}, {{2, -1.5}, {0, -1}, 4}};
-  d.arcs = {{{5, 0}, 1, 0, 6.283185307179586, 5}, {{5, 3}, 1, 0, 1, 6}, {{5, -3}, 1, 0, 6.283185307179586, 7}};
+  d.arcs = {{{5, 0}, 1, 0, sim::two_pi, 5}, {{5, 3}, 1, 0, 1, 6}, {{5, -3}, 1, 0, sim::two_pi, 7}};
   return d;
 }
 

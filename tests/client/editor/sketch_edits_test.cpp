@@ -8,6 +8,7 @@
 #include "client/sketch/settling.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 #include "tests/client/sketch/sketch_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 namespace {
@@ -68,7 +69,7 @@ TEST(SketchEdits, TheSelectionFollowsTheEnds) {
   // A partial arc's ends are followed too; a full circle is skipped.
   Blueprint round = before;
   round.arcs.push_back(arc({3, 0}, 1.0, 0.0, 1.5, 9));
-  round.arcs.push_back(arc({3, 5}, 1.0, 0.0, 6.283185307179586, 10));
+  round.arcs.push_back(arc({3, 5}, 1.0, 0.0, sim::two_pi, 10));
   Blueprint shifted = round;
   shifted.arcs[0].center = {4, 0};
   shifted.arcs[1].center = {4, 5};

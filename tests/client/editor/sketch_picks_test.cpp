@@ -5,6 +5,7 @@
 
 #include "client/editor/editor_state.hpp"
 #include "client/sketch/editing.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 namespace sketch_picks_test {
@@ -22,7 +23,7 @@ Blueprint drawing() {
   Blueprint d("picks");
   d.lines = {{{0, 0}, {2, 1}, 1},     {{0, 5}, {3, 5}, 2},   {{6, 0}, {6, 3}, 3},
              {{10, 0}, {12, 0}, 4},   {{10, 0}, {10, 2}, 5}};
-  d.arcs = {{{20, 0}, 1, 0, 6.283185307179586, 6}, {{20, 5}, 1, 0, 1, 7}};
+  d.arcs = {{{20, 0}, 1, 0, sim::two_pi, 6}, {{20, 5}, 1, 0, 1, 7}};
   return d;
 }
 

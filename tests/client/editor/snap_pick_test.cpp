@@ -8,6 +8,7 @@
 #include "client/editor/editor_state.hpp"
 #include "client/editor/snap.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 namespace {
@@ -106,7 +107,7 @@ TEST(SnapPoints, KeepsWhatATestOfEveryVertexAgainstEveryLineKeeps) {
 }
 
 TEST(SnapPoints, AFullCircleHasNoEnds) {
-  const std::vector<StructArc> arcs{{{0, 0}, 1.0, 0.0, 6.283185307179586, 0}};
+  const std::vector<StructArc> arcs{{{0, 0}, 1.0, 0.0, sim::two_pi, 0}};
   const auto v = vertices_of({}, arcs);
   EXPECT_TRUE(snap_points(v, {}, arcs).empty());
 }
@@ -241,7 +242,7 @@ TEST(Pick, MirrorTwins) {
   d.lines.push_back({{1.0, -2.0}, {0.0, -1.0}, 0});  // the reversed mirror image
   d.lines.push_back({{0.0, 0.0}, {1.0, 0.0}, 0});    // on the axis
   d.arcs.push_back({{1.0, 1.0}, 0.5, 0.2, 1.0, 0});
-  d.arcs.push_back({{1.0, -1.0}, 0.5, -1.2 + 6.283185307179586, 1.0, 0});
+  d.arcs.push_back({{1.0, -1.0}, 0.5, -1.2 + sim::two_pi, 1.0, 0});
   EditorState e(d);
   EXPECT_EQ(e.mirror_of_pick({LineOrArc::Kind::Line, 0}), (LineOrArc{LineOrArc::Kind::Line, 1}));
   EXPECT_FALSE(e.mirror_of_pick({LineOrArc::Kind::Line, 2}));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -189,7 +190,7 @@ TEST(RangeWounds, PlacedByThePoseAndCountedAsArmour) {
   EXPECT_NEAR(marks[0].b.y, 2.0, 1e-12);
   EXPECT_EQ(marks[0].part, 3u);
   const std::vector<std::vector<sim::Wound>> kept{wounds, wounds, wounds};
-  const double one = (4.1887902047863905 * 1e-6 + 3.141592653589793 * 1e-4) * 1000.0;
+  const double one = (4.1887902047863905 * 1e-6 + std::numbers::pi * 1e-4) * 1000.0;
   EXPECT_DOUBLE_EQ(client::range::armour_litres(kept, {true, false}), one);
   EXPECT_EQ(client::range::armour_litres(kept, {}), 0.0);
 }

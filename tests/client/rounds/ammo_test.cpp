@@ -1,5 +1,7 @@
 #include "client/rounds/ammo.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "client/rounds/fixes.hpp"
@@ -70,6 +72,25 @@ TEST(AmmoIssues, PathsAndFirstTextPerRow) {
   const auto marked = ammo::problems(round, issues);
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_EQ(marked[0].second, "one");
+}
+
+TEST(AmmoIssues, RowTextNamesTheShellOnce) {
+  // A sub-munition's problem, as the rule checker words it, names its shell in
+  // front of the sentence; the row gives that name once.
+  sim::ShellDesign pod = stock("75 mm HE");
+  pod.name = "pod";
+  pod.wall = 0.04;
+  const sim::ShellDesign round = carrier_of({pod});
+  const std::vector<sim::Problem> found = round.find_all({});
+  const auto inner = std::ranges::find_if(found, [](const sim::Problem& p) { return p.path == Path{0}; });
+  ASSERT_NE(inner, found.end());
+  ASSERT_TRUE(inner->text.starts_with("pod: "));
+  const ammo::Issue issue = ammo::to_issue(*inner);
+  EXPECT_EQ(ammo::issue_text(round, issue, false), "pod: " + inner->own_text);
+  EXPECT_EQ(ammo::issue_text(round, issue, true), "Heads up, pod: " + inner->own_text);
+  sim::ShellDesign gone = round;
+  gone.body.value = sim::Body::Carrier{};
+  EXPECT_EQ(ammo::issue_text(gone, issue, false), "?: " + inner->own_text);
 }
 
 TEST(AmmoTexts, TableOfCases) {

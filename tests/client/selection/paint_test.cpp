@@ -7,6 +7,7 @@
 #include "client/selection/plan.hpp"
 #include "client/sketch/sketch.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 namespace {
@@ -76,7 +77,7 @@ TEST(TransferPaint, PaintedSourcesWinEqualCover) {
 
 TEST(SketchPrune, InvalidAndRepeatedItemsGo) {
   const std::vector<sim::StructLine> lines{{{0, 0}, {1, 0}, 1}, {{1, 0}, {1, 1}, 2}};
-  const std::vector<sim::StructArc> arcs{{{0, 0}, 1.0, 0.0, 6.283185307179586, 3}, {{0, 0}, 1.0, 0.0, 6.28318530, 4}};
+  const std::vector<sim::StructArc> arcs{{{0, 0}, 1.0, 0.0, sim::two_pi, 3}, {{0, 0}, 1.0, 0.0, 6.28318530, 4}};
   const sketch::ScopePieces s{lines, arcs};
   using sim::Constraint;
   using sim::LineRef;

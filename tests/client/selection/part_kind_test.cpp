@@ -5,6 +5,7 @@
 #include "client/editor/editor_state.hpp"
 #include "client/selection/part_kind.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 namespace {

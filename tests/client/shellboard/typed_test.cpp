@@ -1,6 +1,7 @@
 #include "client/shellboard/typed.hpp"
 
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "client/shellboard/drag.hpp"
 #include "client/shellboard/figures.hpp"
@@ -43,7 +44,7 @@ TEST(TypedValues, BatchesAnglesAndCounts) {
   const sim::ShellDesign c = stock("75 mm AP-cluster");
   EXPECT_DOUBLE_EQ(typed(c, {K::Direction, 0}, "30 right"), -30);
   EXPECT_DOUBLE_EQ(typed(c, {K::Direction, 0}, "30 left"), 30);
-  EXPECT_NEAR(typed(c, {K::Direction, 0}, "0.5 rad"), 0.5 * 180 / 3.141592653589793, 1e-9);
+  EXPECT_NEAR(typed(c, {K::Direction, 0}, "0.5 rad"), 0.5 * 180 / std::numbers::pi, 1e-9);
   EXPECT_DOUBLE_EQ(typed(c, {K::Count, 0}, "12"), 12);
   EXPECT_EQ(refused(c, {K::Count, 0}, "12.5"), "a whole number");
   EXPECT_EQ(refused(c, {K::Count, 0}, "25000"), "a batch holds at most 20000");

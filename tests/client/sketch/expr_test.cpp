@@ -8,6 +8,7 @@
 
 #include "client/sketch/expr.hpp"
 #include "sim/design/sketch.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client {
 namespace {
@@ -28,7 +29,7 @@ TEST(Formulas, ValuesAndRefusals) {
       {"150 mm", 0.15, ""},
       {"150mm", 0.15, ""},
       {"30\u00B0", 30, ""},
-      {"1 rad", 57.29577951308232, ""},
+      {"1 rad", sim::degrees_per_radian, ""},
       {"2 in", 0.0508, ""},
       {"3 mm^2", 0.000009, ""},
       {"1e-3", 0.001, ""},

@@ -5,6 +5,7 @@
 
 #include "client/sketch/topology.hpp"
 #include "tests/client/sketch/sketch_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::sketch {
 namespace {
@@ -55,7 +56,7 @@ TEST(SketchTopology, TheFirstPointInScanOrderWinsAndPointsNeverMove) {
 }
 
 TEST(SketchTopology, FullCirclesHaveNoEnds) {
-  const std::vector<sim::StructArc> arcs{arc({0, 0}, 1.0, 0.0, 6.283185306179586, 1),
+  const std::vector<sim::StructArc> arcs{arc({0, 0}, 1.0, 0.0, sim::whole_circle_from, 1),
                                          arc({5, 0}, 1.0, 0.0, 6.2831853, 2)};
   sim::Sketch named;
   named.dimensions.push_back(dimension({Measure::Radius{1}}, "1"));

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "client/sketch/view.hpp"
 #include "tests/client/sketch/sketch_fixtures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::sketch {
 namespace view_test {
@@ -50,7 +52,7 @@ TEST(DimensionShapes, LinearDimensions) {
 
 TEST(DimensionShapes, AnglesAndRadii) {
   const auto at_angle = [](double degrees) {
-    const double a = degrees * 3.141592653589793 / 180.0;
+    const double a = degrees * std::numbers::pi / 180.0;
     return Scene{{line({0, 0}, {1, 0}, 1), line({0, 0}, {std::cos(a), std::sin(a)}, 2)}, {}};
   };
   for (const auto& [degrees, pieces] : std::vector<std::pair<double, std::size_t>>{{90, 24}, {179, 48}, {15, 4}, {3, 4}}) {
@@ -67,13 +69,13 @@ TEST(DimensionShapes, AnglesAndRadii) {
   EXPECT_TRUE(flat->segments.empty() && flat->arrows.empty() && flat->polylines.empty());
   EXPECT_EQ(flat->label_at, (Vec2{1.1, 0.5}));
 
-  const Scene round{{}, {arc({0, 0}, 1, 0, 6.283185307179586, 1), arc({5, 0}, 1, 0, 1.5707963267948966, 2)}};
+  const Scene round{{}, {arc({0, 0}, 1, 0, sim::two_pi, 1), arc({5, 0}, 1, 0, sim::half_pi, 2)}};
   // A label dragged inside the circle still stands 24 points outside it.
   const auto inside = view::dimension_shape(round.pieces(), {{Measure::Radius{1}}, "", {0.1, 0}}, px);
   EXPECT_NEAR(inside->label_at.x, 1.24, 1e-12);
   // Outside a partial arc's span: the arc's middle direction.
   const auto middle = view::dimension_shape(round.pieces(), {{Measure::Diameter{2}}, "", {-2, 0}}, px);
-  EXPECT_NEAR(middle->arrows.back().direction.x, std::cos(0.7853981633974483), 1e-12);
+  EXPECT_NEAR(middle->arrows.back().direction.x, std::cos((std::numbers::pi / 4.0)), 1e-12);
   EXPECT_EQ(middle->arrows.size(), 2u);
 }
 

@@ -8,6 +8,7 @@
 #include "client/editor/samples.hpp"
 #include "client/windows/motion.hpp"
 #include "client/workplace/tools.hpp"
+#include "sim/core/angles.hpp"
 
 using namespace client;
 namespace motion = client::windows::motion;
@@ -20,7 +21,7 @@ TEST(MotionWindow, TheFieldsMakeTheRange) {
   EXPECT_EQ(motion::range_of(10, 20, true), (MotionRange{pi, pi}));
   const MotionRange r = motion::range_of(10, 0, false);
   EXPECT_EQ(r.cw, 0.0);
-  EXPECT_DOUBLE_EQ(r.ccw, 10 * 0.017453292519943295);
+  EXPECT_DOUBLE_EQ(r.ccw, 10 * sim::degree);
 }
 
 TEST(MotionWindow, ClearingThePathCutsInOneStepThatUndoTakesBack) {

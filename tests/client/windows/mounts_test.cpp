@@ -5,6 +5,7 @@
 #include "client/editor/samples.hpp"
 #include "client/windows/mounts.hpp"
 #include "client/workplace/tools.hpp"
+#include "sim/core/angles.hpp"
 
 using namespace client;
 namespace mounts = client::windows::mounts;
@@ -143,7 +144,7 @@ TEST(MountsWindow, ModeMirroringFieldsAndDesignChoiceEachMakeTheirChange) {
 }
 
 TEST(MountsWindow, TraverseWordsShowTheLoadFromHalfAKilogram) {
-  const double r = 0.017453292519943295;
+  const double r = sim::degree;
   EXPECT_EQ(mounts::traverse_words(20 * r, 25 * r, 0.4), "traverse 20.0 °/s");
   EXPECT_EQ(mounts::traverse_words(20 * r, 25 * r, 0.5), "traverse 20.0 °/s loaded (25.0 empty); carries 0 kg");
   EXPECT_EQ(mounts::traverse_words(12.34 * r, 15 * r, 312.4), "traverse 12.3 °/s loaded (15.0 empty); carries 312 kg");

@@ -12,6 +12,7 @@
 #include "client/windows/sketch_draw.hpp"
 #include "client/windows/sketch_panel.hpp"
 #include "client/workplace/sketch_ui.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::windows {
 namespace sketch_panel_test {
@@ -24,7 +25,7 @@ using sim::PointRef;
 sim::Blueprint two_lines() {
   sim::Blueprint d("two lines");
   d.lines = {{{0, 0}, {2, 0}, 1}, {{0, 1}, {2, 1}, 2}};
-  d.arcs = {{{5, 0}, 1, 0, 6.283185307179586, 3}, {{5, 5}, 1, 0, 1, 4}};
+  d.arcs = {{{5, 0}, 1, 0, sim::two_pi, 3}, {{5, 5}, 1, 0, 1, 4}};
   return d;
 }
 

@@ -7,6 +7,7 @@
 #include "client/workplace/headless.hpp"
 #include "client/workplace/script.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/core/angles.hpp"
 
 using namespace client;
 using namespace client::workplace;
@@ -123,7 +124,7 @@ TEST(HeadlessDesign, SelectsMovesAndTypesARectangle) {
   const double angle = w.editor.design.tanks[0].angle;
   run(w, "0 key R\n");
   EXPECT_EQ(w.status, "Turned 90\u00B0");
-  EXPECT_NEAR(w.editor.design.tanks[0].angle, angle + 1.5707963267948966, 1e-9);
+  EXPECT_NEAR(w.editor.design.tanks[0].angle, angle + sim::half_pi, 1e-9);
   run(w, "0 mods shift\n0 key R shift\n1 mods\n");
   EXPECT_EQ(w.status, "Turned -90\u00B0");
   EXPECT_NEAR(w.editor.design.tanks[0].angle, angle, 1e-9);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <numbers>
 
 #include "net/game/admission.hpp"
 #include "net/ops/ops.hpp"
@@ -81,7 +82,7 @@ TEST(Op, EveryOperationReadsBackFieldForField) {
   setup.scenario = sim::Scenario::wave_defence(*sim::maps::by_name("Crossroads"), sim::WaveSettings{10, sim::Difficulty::Hard, 3}, 0.0);
   const Op all[] = {
       Op{Op::Spawn{7, "Ann \"the\" tank", 255, sim::Brain{sim::Brain::Hunter{sim::AiSkill::Hard}}, 3,
-                   sim::Pose{{std::nextafter(1.0, 2.0), -0.0}, 3.141592653589793}}},
+                   sim::Pose{{std::nextafter(1.0, 2.0), -0.0}, std::numbers::pi}}},
       Op{Op::Controls{1, c}},
       Op{Op::Brain{2, sim::Brain{sim::Brain::Gunner{}}}},
       Op{Op::CycleShell{3}},

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <numbers>
 
 #include "sim/core/result.hpp"
 #include "sim/world/world.hpp"
@@ -65,7 +66,7 @@ inline World pinned_battle() {
     for (int k = 0; k < 4; ++k) {
       const double x = side == 0 ? -90.0 : 90.0;
       const double y = -45.0 + 30.0 * k;
-      const double heading = side == 0 ? 0.0 : 3.141592653589793;
+      const double heading = side == 0 ? 0.0 : std::numbers::pi;
       const AiSkill skill = side == 0 ? AiSkill::Normal : AiSkill::Hard;
       Unit u = hunter((side == 0 ? "west " : "east ") + std::to_string(k + 1), static_cast<std::uint8_t>(side), skill,
                       *designs[(k + side) % 4], Pose{{x, y}, heading});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <numbers>
 
 #include "sim/ai/ai_state.hpp"
 #include "sim/ai/nav_cache.hpp"
@@ -105,7 +106,7 @@ TEST(AiState, AStateFullOfValuesReadsBackAndHashesAsItWrites) {
   AiState s;
   s.target = 3;
   s.path = {{1, 2}, {3, 4}};
-  s.armour_facing = 0.39269908169872414;
+  s.armour_facing = std::numbers::pi / 8.0;
   s.blocked_since = 2.5;
   s.goal = orders::Goal{{10, 20}, 30, {11, 21}, true, false, orders::Flank{2, 1.5, 12.0}};
   s.shuffle_forward = true;

@@ -12,6 +12,7 @@
 #include "sim/ai/gunnery.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/ai/primitives.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 
 namespace sim {
@@ -199,7 +200,7 @@ TEST(Gunnery, LineOfFireFindsAFriendWhereverItsRectangleMeetsTheLine) {
   int friends = 0;
   for (const double along : {-6.0, 10.0, 40.0, 105.0, 113.0})
     for (const double across : {-7.0, -4.5, -3.2, -1.0, 0.0, 2.1, 3.6, 5.0})
-      for (const double heading : {0.0, 0.5, 1.5707963267948966, 2.4, -0.9}) {
+      for (const double heading : {0.0, 0.5, sim::half_pi, 2.4, -0.9}) {
         w.units[1].pose = Pose{muzzle->first + muzzle->second * along + Vec2{-muzzle->second.y, muzzle->second.x} * across,
                                heading};
         const ConvexPiece rect = ai::outline_rect(w.units[1], margin);

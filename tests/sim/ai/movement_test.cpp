@@ -2,6 +2,7 @@
 // flanking, sidestepping and advancing, backing off, and holding ground.
 
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "sim/ai/driver.hpp"
 #include "sim/core/maths.hpp"
@@ -87,8 +88,8 @@ TEST(Movement, PatrolHeadsForTheMiddleFromFarOutAndWandersOnARingInside) {
   later.vision = Vision{};
   later.time = 40.0;
   ai::drive(later, 0, AiSkill::Normal);
-  EXPECT_LE(geom::length(later.units[0].ai.path_goal - Vec2{0.45 * half * maths::cos(0.7853981633974483),
-                                                             0.45 * half * maths::sin(0.7853981633974483)}),
+  EXPECT_LE(geom::length(later.units[0].ai.path_goal - Vec2{0.45 * half * maths::cos((std::numbers::pi / 4.0)),
+                                                             0.45 * half * maths::sin((std::numbers::pi / 4.0))}),
             25.0);
 }
 
@@ -108,7 +109,7 @@ TEST(Movement, AFlankSpotInsideAnObstacleGivesWayToTheNextAngle) {
   w.units[0].ai = AiState{};
   w.units[0].ai.goal = orders::Goal{{0, 0}, 10.0, {0, 0}, true, false, orders::Flank{1, 0.0, 30.0}};
   ai::drive(w, 0, AiSkill::Normal);
-  EXPECT_EQ(w.units[0].ai.path_goal, spot(0.3490658503988659));
+  EXPECT_EQ(w.units[0].ai.path_goal, spot((std::numbers::pi / 9.0)));
   EXPECT_TRUE(w.units[0].ai.moving);
 }
 

@@ -14,6 +14,7 @@
 #include "sim/ai/orders.hpp"
 #include "sim/ai/primitives.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 #include "tests/sim/numbers.hpp"
 
@@ -304,7 +305,7 @@ TEST(Primitives, TheOutlineRectanglesBoxIsTheRectanglesOwn) {
     Pose pose;
     double margin;
   } cases[] = {{{{0, 0}, 0.0}, 0.0},          {{{12.5, -3.25}, 0.7}, 0.6},   {{{-140, 88}, -2.9}, 1.96},
-               {{{3, 4}, 3.141592653589793}, 0.6}, {{{0.1, 0.2}, -1.5707963267948966}, 0.0}, {{{55, -70}, 1e-9}, 2.5},
+               {{{3, 4}, std::numbers::pi}, 0.6}, {{{0.1, 0.2}, -sim::half_pi}, 0.0}, {{{55, -70}, 1e-9}, 2.5},
                {{{-0.0, 0.0}, 7.0}, 0.75},    {{{1e3, -1e3}, -31.4}, 0.6}};
   for (const Vehicle* v : {&light_tank(), &armoured_car()}) {
     for (const auto& c : cases) {

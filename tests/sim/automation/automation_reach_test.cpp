@@ -7,6 +7,7 @@
 #include "sim/automation/automation.hpp"
 #include "sim/automation/reach.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/numbers.hpp"
 
 namespace sim {
@@ -14,7 +15,7 @@ namespace {
 
 using Walls = std::vector<WallSegment>;
 
-LoaderArm arm_at(Vec2 pos, double reach, ArmClass c = ArmClass::light, double arc = 6.283185307179586,
+LoaderArm arm_at(Vec2 pos, double reach, ArmClass c = ArmClass::light, double arc = sim::two_pi,
                  double facing = 0.0) {
   LoaderArm a;
   a.name = "A";
@@ -57,7 +58,7 @@ TEST(ArmReach, PointTestBounds) {
   EXPECT_FALSE(at_point(sector, {0, 0.5}));
   EXPECT_TRUE(at_point(sector, {0.5, 0.49}));
   // Exactly the full circle less 1e-9 swings everywhere.
-  EXPECT_TRUE(at_point(arm_at({0, 0}, 1.0, ArmClass::light, 6.283185306179586, 0.0), {-0.5, 0}));
+  EXPECT_TRUE(at_point(arm_at({0, 0}, 1.0, ArmClass::light, sim::whole_circle_from, 0.0), {-0.5, 0}));
 }
 
 TEST(ArmReach, WallsStopTwoMillimetresShort) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/core/json.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/numbers.hpp"
 
 // A namespace of its own: test files are compiled together in batches.
@@ -22,7 +23,7 @@ std::string message_of(std::string_view text) {
   return e;
 }
 
-LoaderArm arm(ArmClass c, double reach, double arc = 6.283185307179586, double facing = 0.0) {
+LoaderArm arm(ArmClass c, double reach, double arc = sim::two_pi, double facing = 0.0) {
   LoaderArm a;
   a.name = "A";
   a.reach = reach;
@@ -63,7 +64,7 @@ TEST(LoaderArm, JsonFormsAndDefaults) {
   const auto least = json::from_str<LoaderArm>(R"({"reach":1,"pos":[0,0],"name":"x","other":[{}]})").value();
   EXPECT_EQ(least.class_, ArmClass::light);
   EXPECT_EQ(least.facing, 0.0);
-  EXPECT_EQ(least.arc, 6.283185307179586);
+  EXPECT_EQ(least.arc, sim::two_pi);
   EXPECT_TRUE(least.validate());
   EXPECT_EQ(json::from_str<LoaderArm>(R"(["x",{"x":0,"y":0},1])").value(), least);
   EXPECT_EQ(json::from_str<LoaderArm>(R"(["A",[1,2],1.5,{"heavy":null},-0.5,3.141592653589793])").value(), a);
@@ -102,8 +103,8 @@ TEST(LoaderArm, Validation) {
       {arm(ArmClass::light, nan), bad_number},
       {arm(ArmClass::light, 1, 1, inf), bad_number},
       {bad_pos, bad_number},
-      {arm(ArmClass::light, 1, 6.283185307179586), "(sound)"},
-      {arm(ArmClass::light, 1, 6.283185308179586), "(sound)"},
+      {arm(ArmClass::light, 1, sim::two_pi), "(sound)"},
+      {arm(ArmClass::light, 1, sim::widest_arc), "(sound)"},
       {arm(ArmClass::light, 1, 0), bad_arc},
       {arm(ArmClass::light, 1, -1), bad_arc},
       {arm(ArmClass::light, 1, 6.3), bad_arc},

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "sim/core/maths.hpp"
 #include "tests/sim/ballistics/ballistics_fixture.hpp"
@@ -17,7 +18,7 @@ using testing::ap_shot;
 using testing::he_shell;
 using testing::Scene;
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 
 // Draws taken from the shot's generator since it started at `seed`.
 std::uint64_t draws(const Sim& sim, std::uint64_t seed) {

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/ballistics/ballistics_fixture.hpp"
 
 namespace sim {
@@ -176,7 +178,7 @@ TEST(FireFrom, StopsInAThickPlate) {
   ASSERT_EQ(stopped.size(), 1u);
   const double depth = std::get<EventKind::Stopped>(stopped[0]->event.value).depth;
   // 2.176 MJ against 4.5e9 J/m³ over a 0.075 m disc: about 0.109 m.
-  EXPECT_NEAR(depth, 2.176e6 / (4.5e9 * 3.141592653589793 * 0.075 * 0.075 / 4), 1e-6);
+  EXPECT_NEAR(depth, 2.176e6 / (4.5e9 * std::numbers::pi * 0.075 * 0.075 / 4), 1e-6);
   ASSERT_EQ(r.holes.size(), 1u);
   EXPECT_FALSE(r.holes[0].through);
   EXPECT_EQ(r.projectiles, 1u);
@@ -205,7 +207,7 @@ TEST(FireFrom, ImpactFusedShellStoppedInArmourBurstsBuried) {
 TEST(FireFrom, RicochetAndOvermatch) {
   // A plate turned so that the shell meets it 80° from its normal.
   Scene s;
-  s.add(testing::plate(-1.0, 0.0, 1.0, 0.05), Pose{{5.0, 0.0}, 10.0 * 0.017453292519943295});
+  s.add(testing::plate(-1.0, 0.0, 1.0, 0.05), Pose{{5.0, 0.0}, 10.0 * sim::degree});
   Shell glancing = ap_shot(0.03);
   const ShotResult r = fire(s, glancing, {1, 0}, {}, {0, -0.05});
   const auto ricochets = events_of<EventKind::Ricochet>(r);
@@ -381,7 +383,7 @@ double loss_per_metre(const TraceSegment& x) {
 }
 
 TEST(FireFrom, EnergyLossIsAveragedOverTheLanes) {
-  const double area = 3.141592653589793 * 0.1 * 0.1 / 4;
+  const double area = std::numbers::pi * 0.1 * 0.1 / 4;
   const auto first_in_armour = [](const ShotResult& r) {
     return *std::find_if(r.segments.begin(), r.segments.end(),
                          [](const TraceSegment& x) { return x.medium != MaterialId{}; });

@@ -14,6 +14,7 @@
 
 #include "sim/core/maths.hpp"
 #include "sim/core/rng.hpp"
+#include "sim/core/angles.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include <numbers>
 
 #ifndef TAVROSEL_MUSL_REF
 #error "TAVROSEL_MUSL_REF must name the musl reference program"
@@ -767,7 +769,7 @@ TEST(MathsRemPio2, EqualsMuslQuadrantAndRemainder) {
     const double* r = &ref[3 * i];
     const bool ok = static_cast<double>(n) == r[0] && same(y[0], r[1]) && same(y[1], r[2]);
     diff.check(ok, &args[i], 1, y[0], r[1]);
-    if (std::fabs(args[i]) >= 0x1p20 * 1.5707963267948966 && std::isfinite(args[i])) large++;
+    if (std::fabs(args[i]) >= 0x1p20 * sim::half_pi && std::isfinite(args[i])) large++;
   }
   EXPECT_EQ(diff.failed(), 0u) << diff.report();
   // The multi-word path for large arguments is well exercised.
@@ -1085,20 +1087,20 @@ const Known kKnown[] = {
     {"tan", maths::tan, kNaN, kNaN},
     {"tan", maths::tan, 1.0, 1.5574077246549023},
     {"tan", maths::tan, -1.0, -1.5574077246549023},
-    {"acos", maths::acos, 0.0, 1.5707963267948966},
-    {"acos", maths::acos, -0.0, 1.5707963267948966},
+    {"acos", maths::acos, 0.0, sim::half_pi},
+    {"acos", maths::acos, -0.0, sim::half_pi},
     {"acos", maths::acos, kInf, kNaN},
     {"acos", maths::acos, -kInf, kNaN},
     {"acos", maths::acos, kNaN, kNaN},
     {"acos", maths::acos, 1.0, 0.0},
-    {"acos", maths::acos, -1.0, 3.141592653589793},
+    {"acos", maths::acos, -1.0, std::numbers::pi},
     {"asin", maths::asin, 0.0, 0.0},
     {"asin", maths::asin, -0.0, -0.0},
     {"asin", maths::asin, kInf, kNaN},
     {"asin", maths::asin, -kInf, kNaN},
     {"asin", maths::asin, kNaN, kNaN},
-    {"asin", maths::asin, 1.0, 1.5707963267948966},
-    {"asin", maths::asin, -1.0, -1.5707963267948966},
+    {"asin", maths::asin, 1.0, sim::half_pi},
+    {"asin", maths::asin, -1.0, -sim::half_pi},
     // Edges.
     {"exp", maths::exp, 709.782712893384, 1.7976931348622732e308},  // the largest finite result
     {"exp", maths::exp, 709.7827128933841, kInf},

@@ -7,6 +7,7 @@
 
 #include "sim/crew/layout.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/compiler/compiler_fixtures.hpp"
 
 namespace sim {
@@ -136,7 +137,7 @@ TEST(CrewLayout, AutoPlaceTakesOverTheAutomaticStations) {
   EXPECT_EQ(d.crew, 4u);
 
   d.stations[0].mount = 0u;
-  d.mounts[0].rest_angle = 1.5707963267948966;
+  d.mounts[0].rest_angle = sim::half_pi;
   crew::move_station(d, 0, {0.3, 1.0});
   EXPECT_NEAR(d.stations[0].pos.x, 1.0, 1e-12);
   EXPECT_NEAR(d.stations[0].pos.y, 0.0, 1e-12);

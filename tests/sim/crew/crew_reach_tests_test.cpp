@@ -19,6 +19,7 @@
 #include "sim/core/rng.hpp"
 #include "sim/crew/reach_tests.hpp"
 #include "sim/crew/sample_vehicles.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/crew/crew_fixtures.hpp"
 
 // A namespace of its own: test files are compiled together in batches.
@@ -30,7 +31,7 @@ using crew::Goal;
 const Vehicle& doored(bool crewed) {
   static const auto make = [](bool with_crew) {
     Blueprint d = samples::light_tank();
-    d.doors.push_back(Door("rear door", {-2.485, 0.0}, 1.5707963267948966, 0.6));
+    d.doors.push_back(Door("rear door", {-2.485, 0.0}, sim::half_pi, 0.6));
     if (with_crew) d = contents::crewed_turrets(std::move(d), true);
     return d.compile_vehicle();
   };

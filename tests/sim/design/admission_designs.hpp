@@ -17,6 +17,7 @@
 #include "sim/design/design.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim::admission_designs {
 
@@ -73,7 +74,7 @@ inline Blueprint circles(std::size_t n, double radius) {
   Blueprint d("circles");
   for (std::size_t i = 0; i < n; ++i)
     d.arcs.push_back({{static_cast<double>(i) * 0.37, static_cast<double>(i) * 0.11}, radius, 0.0,
-                      6.283185307179586, 0});
+                      sim::two_pi, 0});
   d.paints.push_back({{0.0, 0.0}, steel});
   return d;
 }
@@ -203,19 +204,19 @@ inline Blueprint tight_ring(double gap, std::size_t turret_pieces = 0) {
   Blueprint d = box(6.0, 3.4);
   d.name = "tight ring";
   const Vec2 pivot{1.0, 0.0};
-  d.arcs.push_back({pivot, 1.0 + gap, 0.0, 6.283185307179586, 0});
-  d.arcs.push_back({pivot, 1.15, 0.0, 6.283185307179586, 0});
+  d.arcs.push_back({pivot, 1.0 + gap, 0.0, sim::two_pi, 0});
+  d.arcs.push_back({pivot, 1.15, 0.0, sim::two_pi, 0});
   d.paints.push_back({{pivot.x + 1.0 + gap + 0.05, 0.0}, steel});
   Turret t;
   t.name = "round";
   if (turret_pieces == 0) {
-    t.arcs.push_back({{0.0, 0.0}, 1.0, 0.0, 6.283185307179586, 0});
-    t.arcs.push_back({{0.0, 0.0}, 0.95, 0.0, 6.283185307179586, 0});
+    t.arcs.push_back({{0.0, 0.0}, 1.0, 0.0, sim::two_pi, 0});
+    t.arcs.push_back({{0.0, 0.0}, 0.95, 0.0, sim::two_pi, 0});
   } else {
     for (const double r : {1.0, 0.95})
       for (std::size_t k = 0; k < turret_pieces; ++k) {
-        const double a0 = 6.283185307179586 * static_cast<double>(k) / static_cast<double>(turret_pieces);
-        const double a1 = 6.283185307179586 * static_cast<double>(k + 1) / static_cast<double>(turret_pieces);
+        const double a0 = sim::two_pi * static_cast<double>(k) / static_cast<double>(turret_pieces);
+        const double a1 = sim::two_pi * static_cast<double>(k + 1) / static_cast<double>(turret_pieces);
         t.lines.push_back({{r * maths::cos(a0), r * maths::sin(a0)}, {r * maths::cos(a1), r * maths::sin(a1)}, 0});
       }
   }

@@ -14,6 +14,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/design/design_file.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/design/admission_designs.hpp"
 
 namespace sim {
@@ -147,7 +148,7 @@ TEST(Admission, OutlinesThatCrossOrCrowd) {
       {"2000 long lines side by side with the chords of large circles",
        [] {
          Blueprint d = ad::parallel_lines(2000, 400.0);
-         for (int i = 0; i < 7; ++i) d.arcs.push_back({{0.0, 341.0 + 0.01 * i}, 340.0, 0.0, 6.283185307179586, 0});
+         for (int i = 0; i < 7; ++i) d.arcs.push_back({{0.0, 341.0 + 0.01 * i}, 340.0, 0.0, sim::two_pi, 0});
          return compact(d);
        },
        Expect::Refused, "the lines of the hull lie side by side too much"},

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include <numbers>
 
 #include "sim/design/price.hpp"
 
@@ -167,7 +168,7 @@ TEST(VehiclePrice, FeedsWheelsAndUnlistedMaterials) {
   EXPECT_EQ(p.items[0].price, 15700.0);
   EXPECT_TRUE(p.notes.empty());
   const double m = ((0.075 * 3.0) * (0.075 * 3.0) * 1.0 * 0.6 * 7850.0) +
-                   (((0.075 * 1.6) * (0.075 * 1.6) - 0.075 * 0.075) * 0.7853981633974483 * 3.6 * 7850.0);
+                   (((0.075 * 1.6) * (0.075 * 1.6) - 0.075 * 0.075) * (std::numbers::pi / 4.0) * 3.6 * 7850.0);
   const double b = m * 8.0 + 200.0;
   EXPECT_EQ(p.items[1].price, b + b * 0.15);
   EXPECT_NE(p.items[1].detail.find(", clips of 5"), std::string::npos);

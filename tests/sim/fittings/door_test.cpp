@@ -7,6 +7,7 @@
 
 #include "sim/core/json.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/numbers.hpp"
 
 namespace sim {
@@ -27,7 +28,7 @@ TEST(DoorValidate, NumbersThenWidth) {
 }
 
 TEST(DoorJson, AutoModeIsLeftOut) {
-  Door d("hatch", {0.4, -0.6}, 1.5707963267948966, 0.5);
+  Door d("hatch", {0.4, -0.6}, sim::half_pi, 0.5);
   EXPECT_EQ(json::to_string(d), R"({"name":"hatch","pos":{"x":0.4,"y":-0.6},"angle":1.5707963267948966,"width":0.5})");
   d.mode = DoorMode::KeepOpen;
   EXPECT_EQ(json::to_string(d),

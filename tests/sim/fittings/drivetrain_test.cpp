@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "sim/core/json.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/numbers.hpp"
 
 namespace sim {
@@ -21,7 +22,7 @@ TEST(EngineOutline, BlockGrowsWithPower) {
     EXPECT_NEAR(dist(o[0], o[1]), c.length, 1e-4) << c.power;
     EXPECT_NEAR(dist(o[1], o[2]), c.width, 1e-4) << c.power;
   }
-  const auto turned = Engine{"e", {1.0, 0.0}, 1.5707963267948966, 100000.0}.outline();
+  const auto turned = Engine{"e", {1.0, 0.0}, sim::half_pi, 100000.0}.outline();
   EXPECT_NEAR(turned[0].x, 1.3953, 1e-4);
   EXPECT_NEAR(turned[0].y, -0.6325, 1e-4);
   EXPECT_NEAR(turned[1].x, 1.3953, 1e-4);

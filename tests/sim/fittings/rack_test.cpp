@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "sim/core/json.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/numbers.hpp"
 
 namespace sim {
@@ -46,7 +47,7 @@ TEST(RackOutline, CornersTurnWithTheRack) {
   EXPECT_EQ(c[1], (Vec2{1.5, 1.75}));
   EXPECT_EQ(c[2], (Vec2{1.5, 2.25}));
   EXPECT_EQ(c[3], (Vec2{0.5, 2.25}));
-  r.angle = 1.5707963267948966;
+  r.angle = sim::half_pi;
   const auto t = r.outline();
   EXPECT_NEAR(t[0].x, 1.25, 1e-12);
   EXPECT_NEAR(t[0].y, 1.5, 1e-12);

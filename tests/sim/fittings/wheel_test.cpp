@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <numbers>
 
 #include "sim/core/json.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/numbers.hpp"
 
 namespace sim {
@@ -32,11 +34,11 @@ TEST(WheelValidate, FirstBrokenRule) {
       {with([](Wheel& w) { w.diameter = 3.00001; }), "a wheel must be 0.2 m to 3 m across"},
       {with([](Wheel& w) { w.width = 1.6; }), "a tyre must be 50 mm to 1.5 m wide"},
       {with([](Wheel& w) { w.lock = 0.0; }), ""},
-      {with([](Wheel& w) { w.lock = 1.5707963267948966; }), ""},
+      {with([](Wheel& w) { w.lock = sim::half_pi; }), ""},
       {with([](Wheel& w) { w.lock = 0.0; w.steered = true; }),
        "a steered wheel's lock must be more than 0 and at most 60 degrees"},
-      {with([](Wheel& w) { w.lock = 1.0471975511965976; w.steered = true; }), ""},
-      {with([](Wheel& w) { w.lock = 1.0471975521965977; w.steered = true; }), ""},
+      {with([](Wheel& w) { w.lock = std::numbers::pi / 3.0; w.steered = true; }), ""},
+      {with([](Wheel& w) { w.lock = std::numbers::pi / 3.0 + 1e-9; w.steered = true; }), ""},
       {with([](Wheel& w) { w.lock = 1.0471975531965977; w.steered = true; }),
        "a steered wheel's lock must be more than 0 and at most 60 degrees"},
       {with([](Wheel& w) { w.lock = nan; }), "wheel geometry is not a number"},

@@ -15,6 +15,7 @@
 
 #include "sim/core/rng.hpp"
 #include "sim/geom/geom.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/numbers.hpp"
 
 namespace sim::geom {
@@ -235,13 +236,13 @@ TEST(ConvexMtv, PreparedAxesGiveTheSameBits) {
   sim::SplitMix64 draw{20261219};
   int overlapping = 0, apart = 0;
   for (int i = 0; i < 4000; ++i) {
-    const double angle = draw.unit() * 6.283185307179586;
+    const double angle = draw.unit() * sim::two_pi;
     const double reach = (i % 4 == 0) ? 6.2 + draw.unit() * 0.4 : draw.unit() * 8.0;
-    const Vec2 at = Vec2::from_angle(draw.unit() * 6.283185307179586) * reach + Vec2{400.0, -250.0};
+    const Vec2 at = Vec2::from_angle(draw.unit() * sim::two_pi) * reach + Vec2{400.0, -250.0};
     const Box box = box_at(at, angle, 3.0 + draw.unit(), 1.5 + draw.unit());
     const std::vector<Vec2> placed = shifted(hexagon, {400.0, -250.0});
     const Box other = box_at(Vec2{400.0, -250.0} + Vec2{draw.unit() - 0.5, draw.unit() - 0.5} * 9.0,
-                             draw.unit() * 6.283185307179586, 3.0, 1.6);
+                             draw.unit() * sim::two_pi, 3.0, 1.6);
     const std::optional<Vec2> with_hexagon = convex_mtv(box, placed);
     ASSERT_EQ(bits(prepared(box, placed)), bits(with_hexagon)) << i;
     ASSERT_EQ(bits(prepared(box, other)), bits(convex_mtv(box, other))) << i;

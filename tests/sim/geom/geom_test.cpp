@@ -12,11 +12,11 @@
 
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
+#include "sim/core/angles.hpp"
 
 namespace sim {
 namespace {
 
-constexpr double half_pi = 1.5707963267948966;  // the binary64 nearest pi/2
 
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 

@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <vector>
+#include <numbers>
 
 #include "sim/core/maths.hpp"
 #include "sim/crew/layout.hpp"
@@ -222,7 +223,7 @@ TEST(NavClimbTargets, CrossingsLandWhereEachCentreRounds) {
       const double shifts[] = {0.0, 0.25 * hull->cell, half, std::nextafter(half, 0.0), std::nextafter(half, 1.0), -half};
       for (const double dx : shifts)
         for (const double dy : {0.0, half, -std::nextafter(half, 0.0)})
-          for (const double angle : {0.0, 0.3, -1.1, 2.5, 3.141592653589793, 1e-13}) {
+          for (const double angle : {0.0, 0.3, -1.1, 2.5, std::numbers::pi, 1e-13}) {
             const Pose pose{pivot + Vec2{dx, dy}, angle};
             std::vector<std::pair<std::size_t, std::size_t>> want;
             for (const std::size_t g : tf.open_cells) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "sim/core/json.hpp"
+#include "sim/core/maths.hpp"
 #include "sim/nav/floors.hpp"
 #include "sim/nav/joint.hpp"
 #include "sim/vehicle/vehicle.hpp"
@@ -31,6 +33,83 @@ struct Fixture {
     floors[0].crewed = true;
   }
 };
+
+// The masking as it is described box by box: every bucket of the turret's
+// solids turned to the pose gives a box (grown by 1e-6), every floor cell
+// under a box takes the least clearance class of the floors within reach.
+// The masking the game runs (a reach circle round each pivot, a scratch of
+// what it learned) ends with the same floor cells and tiers.
+NavGrid masked_box_by_box(const NavGrid& hull, std::span<const PosedFloor> posed) {
+  NavGrid out = hull;
+  std::vector<std::pair<Vec2, Vec2>> boxes;
+  for (const PosedFloor& p : posed) {
+    const SolidBuckets& sb = p.floor->solids;
+    const double s = maths::sin(p.pose.angle), c = maths::cos(p.pose.angle);
+    for (std::size_t r = 0; r < sb.rows; ++r)
+      for (std::size_t col = 0; col < sb.cols; ++col) {
+        if (sb.cells[r * sb.cols + col].empty()) continue;
+        const double x0 = sb.origin.x + static_cast<double>(col) * sb.size;
+        const double y0 = sb.origin.y + static_cast<double>(r) * sb.size;
+        Vec2 lo{inf, inf}, hi{-inf, -inf};
+        for (const Vec2 q : {Vec2{x0, y0}, Vec2{x0 + sb.size, y0}, Vec2{x0 + sb.size, y0 + sb.size}, Vec2{x0, y0 + sb.size}}) {
+          const Vec2 w = p.pose.pos + Vec2{(q.x * c) - (q.y * s), (q.y * c) + (q.x * s)};
+          lo = {std::min(lo.x, w.x), std::min(lo.y, w.y)};
+          hi = {std::max(hi.x, w.x), std::max(hi.y, w.y)};
+        }
+        boxes.push_back({lo - Vec2{1e-6, 1e-6}, hi + Vec2{1e-6, 1e-6}});
+      }
+  }
+  std::vector<bool> seen(out.size(), false);
+  bool changed = false;
+  for (const auto& [lo, hi] : boxes) {
+    const auto first = [&](double v, double o) { return static_cast<std::ptrdiff_t>(std::max(std::floor((v - o) / out.cell), 0.0)); };
+    const auto last = [&](double v, double o, std::size_t n) {
+      return std::min(static_cast<std::ptrdiff_t>(std::ceil((v - o) / out.cell)), static_cast<std::ptrdiff_t>(n) - 1);
+    };
+    for (std::ptrdiff_t row = first(lo.y, out.origin.y); row <= last(hi.y, out.origin.y, out.rows); ++row)
+      for (std::ptrdiff_t col = first(lo.x, out.origin.x); col <= last(hi.x, out.origin.x, out.cols); ++col) {
+        const std::size_t g = static_cast<std::size_t>(row) * out.cols + static_cast<std::size_t>(col);
+        if (!out.is_floor(g) || seen[g]) continue;
+        seen[g] = true;
+        const Vec2 centre = out.centre(g);
+        double q = inf;
+        for (const PosedFloor& p : posed) {
+          if (geom::length(centre - p.pose.pos) > p.floor->radius + 0.155 + 0.05) continue;
+          const double s = maths::sin(-p.pose.angle), c = maths::cos(-p.pose.angle);
+          const Vec2 d = centre - p.pose.pos;
+          const double h = p.floor->room_class_in(p.floor->raster(), {(d.x * c) - (d.y * s), (d.y * c) + (d.x * s)});
+          if (h == h) q = std::min(q, h);
+        }
+        if (q >= 0.155) continue;
+        if (q < 0.08) out.piece[g] = nav::NONE;
+        else out.tier[g] = std::max<std::uint8_t>(out.tier[g], q >= nav::CLOSE_FROM ? 1 : 2);
+        changed = true;
+      }
+  }
+  if (changed) {
+    const std::size_t doors = out.door_rooms.size();
+    out.door_rooms.clear();
+    out.label(out.floor_mask(), doors);
+  }
+  return out;
+}
+
+TEST(NavFloors, MaskingIsTheBoxByBoxMasking) {
+  for (const double barrel : {0.2, 2.0}) {
+    const Fixture f(barrel);
+    for (const double angle : {0.0, 0.3, std::numbers::pi / 4, 2.0, -2.9}) {
+      const double angles[] = {angle};
+      const auto posed = nav::turret_poses(f.floors, f.v, angles);
+      const NavGrid game = nav::masked_hull(f.hull, posed);
+      const NavGrid reference = masked_box_by_box(f.hull, posed);
+      ASSERT_EQ(game.size(), reference.size());
+      for (std::size_t g = 0; g < game.size(); ++g) {
+        ASSERT_EQ(game.is_floor(g), reference.is_floor(g)) << barrel << " " << angle << " cell " << g;
+        if (game.is_floor(g)) ASSERT_EQ(game.tier[g], reference.tier[g]) << barrel << " " << angle << " cell " << g;
+      }
+    }
+  }
+}
 
 TEST(NavFloors, MaskingAndLinks) {
   const Fixture f;

@@ -18,6 +18,7 @@
 #include "sim/nav/floors.hpp"
 #include "sim/nav/search.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/nav/nav_fixtures.hpp"
 
 // A namespace of its own: test files are compiled together in batches.
@@ -111,7 +112,7 @@ std::vector<std::array<double, 2>> courses() {
   std::vector<std::array<double, 2>> out;
   for (int i = 0; i < 30; ++i) out.push_back({0.4 + 0.0003 * i, -2.0 - 0.0007 * i});
   for (int i = 0; i < 30; ++i) out.push_back({0.41 + 0.01 * i, -2.02 + 0.013 * i});
-  for (const double a : {3.0, -1.2, 2.2, 0.0, 1.5707963267948966})
+  for (const double a : {3.0, -1.2, 2.2, 0.0, sim::half_pi})
     out.push_back({a, 1.0 - a});
   out.push_back({std::numeric_limits<double>::quiet_NaN(), 0.5});
   return out;

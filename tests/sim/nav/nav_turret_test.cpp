@@ -77,18 +77,14 @@ TEST(TurretFloor, Clearance) {
   ASSERT_TRUE(f);
   // Deep inside the breech: 0, class blocked.
   EXPECT_EQ(f->room_at({0.3, 0.0}), 0.0);
-  EXPECT_EQ(f->room_class_fast({0.3, 0.0}), 0.0);
+  EXPECT_EQ(f->room_class_in(f->raster(), {0.3, 0.0}), 0.0);
   // Far from every shape box: +inf exactly, clear class.
   EXPECT_EQ(f->room_at({9.0, 9.0}), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(f->room_class_fast({9.0, 9.0}), 0.155);
+  EXPECT_EQ(f->room_class_in(f->raster(), {9.0, 9.0}), 0.155);
   // Sampled over the turret, the fast class always equals the exact one.
   const auto cls = [](double d) { return (d >= 0.08) + (d >= nav::CLOSE_FROM) + (d >= 0.155); };
   for (double x = -1.2; x <= 1.2; x += 0.013)
-    for (double y = -1.2; y <= 1.2; y += 0.017) ASSERT_EQ(cls(f->room_class_fast({x, y})), cls(f->room_at({x, y}))) << x << " " << y;
-  // Mask boxes at a quarter turn grow by 1e-6 past the turned buckets.
-  const auto boxes = f->mask_areas(Pose{{2.0, 0.0}, std::numbers::pi / 4});
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_NEAR(boxes[0].second.x - boxes[0].first.x, 0.25 * std::sqrt(2.0) + 2e-6, 1e-9);
+    for (double y = -1.2; y <= 1.2; y += 0.017) ASSERT_EQ(cls(f->room_class_in(f->raster(), {x, y})), cls(f->room_at({x, y}))) << x << " " << y;
 }
 
 // The class with a margin has the exact class, and so has every point

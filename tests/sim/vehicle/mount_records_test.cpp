@@ -4,6 +4,7 @@
 
 #include "sim/core/json.hpp"
 #include "sim/vehicle/mount.hpp"
+#include "sim/core/angles.hpp"
 
 // A namespace of its own: test files are compiled together in batches.
 namespace sim::mount_records_test {
@@ -143,7 +144,7 @@ TEST(GunSlotOutlines, BarrelBreechAndRecoil) {
   EXPECT_EQ(recoiling.recoil_outline()[0], (Vec2{-0.75, -h}));
 
   // A slot turned a quarter round at (1, 2): the barrel runs up the y axis.
-  const GunSlot up{slot.gun, {1.0, 2.0}, 1.5707963267948966};
+  const GunSlot up{slot.gun, {1.0, 2.0}, sim::half_pi};
   const geom::Box b = up.barrel_outline();
   EXPECT_NEAR(b[1].x, 1.0 + w, 1e-12);
   EXPECT_NEAR(b[1].y, 6.0, 1e-12);
@@ -162,7 +163,7 @@ TEST(TurretMirror, NegatesAcrossTheXAxisAndTwiceGivesBackTheDesign) {
   EXPECT_EQ(m.lines[0], (StructLine{{0.0, -0.5}, {1.0, 0.25}, 7}));
   EXPECT_EQ(m.arcs[0].center, (Vec2{0.5, -0.25}));
   EXPECT_EQ(m.arcs[0].start, -(0.3 + 1.0));
-  EXPECT_EQ(m.arcs[1].start, -(0.5 + 6.283185307179586));  // a sweep past a full turn counts as one turn
+  EXPECT_EQ(m.arcs[1].start, -(0.5 + sim::two_pi));  // a sweep past a full turn counts as one turn
   EXPECT_EQ(m.guns[0].angle, -0.3);
   EXPECT_EQ(m.guns[0].offset, (Vec2{0.2, -0.3}));
   EXPECT_EQ(m.drive, t.drive);

@@ -8,8 +8,10 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include <numbers>
 
 #include "sim/core/rng.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
 namespace sim {
@@ -150,7 +152,7 @@ TEST(Collisions, PileUpsEndWhereThePlainPassesPutThem) {
   const auto ring = [&] {
     World w = test::square();
     for (int k = 0; k < 6; ++k) {
-      const double a = k * 1.0471975511965976;
+      const double a = k * (std::numbers::pi / 3.0);
       w.add_unit(Unit("r" + std::to_string(k), static_cast<std::uint8_t>(k % 2), Brain{}, v,
                       Pose{Vec2::from_angle(a) * (0.45 * length), a + 0.3}));
       w.units.back().velocity = Vec2::from_angle(a + 3.14159) * 0.8;
@@ -232,7 +234,7 @@ TEST(Collisions, PairsMetAlongXAreThePairsOfTheFullScan) {
       const double x = (k % 4 == 3) ? w.units.back().pose.pos.x : (draw.unit() - 0.5) * side;
       const double y = (draw.unit() - 0.5) * side;
       w.add_unit(Unit("u" + std::to_string(k), static_cast<std::uint8_t>(k % 2), Brain{}, v,
-                      Pose{{x, y}, draw.unit() * 6.283185307179586}));
+                      Pose{{x, y}, draw.unit() * sim::two_pi}));
       w.units.back().velocity = Vec2{draw.unit() - 0.5, draw.unit() - 0.5} * 3.0;
       if (with_wrecks && k % 5 == 1) w.units.back().stores.burnt_out = true;
       if (with_wrecks && k == 7) w.units.back().cleared = true;

@@ -6,6 +6,7 @@
 // and mend what breaks, so a result takes a minute or two.
 
 #include <cstdint>
+#include <numbers>
 
 #include "tests/sim/world/world_fixtures.hpp"
 
@@ -18,7 +19,7 @@ inline World duel(std::uint64_t seed) {
   w.seed = seed;
   w.obstacles = std::move(ground.obstacles);
   w.add_unit(manned("west", 0, Brain{Brain::Gunner{}}, light_tank(), Pose{{-60.0, -40.0}, 0.0}));
-  w.add_unit(manned("east", 1, Brain{Brain::Gunner{}}, light_tank(), Pose{{-10.0, -40.0}, 3.141592653589793}));
+  w.add_unit(manned("east", 1, Brain{Brain::Gunner{}}, light_tank(), Pose{{-10.0, -40.0}, std::numbers::pi}));
   for (Unit& u : w.units) u.stores.ammo_limited = false;
   return w;
 }

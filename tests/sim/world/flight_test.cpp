@@ -2,6 +2,7 @@
 // their points, the shooter's own unit, and what a strike leaves behind.
 
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "tests/sim/world/weapons_fixtures.hpp"
 
@@ -56,7 +57,7 @@ TEST(Flight, AirSlowsAShellByItsSectionAndMass) {
   w.fly_shells();
   ASSERT_EQ(w.flying.size(), 1u);
   const double d = f.shell.diameter;
-  EXPECT_NEAR(w.flying[0].speed, 600.0 * std::exp(-0.18 * (3.141592653589793 * d * d / 4.0) / f.shell.mass * 10.0),
+  EXPECT_NEAR(w.flying[0].speed, 600.0 * std::exp(-0.18 * (std::numbers::pi * d * d / 4.0) / f.shell.mass * 10.0),
               1e-9);
   EXPECT_EQ(w.flying[0].pos, (Vec2{10.0, 0.0}));
 }

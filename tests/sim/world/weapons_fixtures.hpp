@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/core/json.hpp"
+#include "sim/core/angles.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
 namespace sim::test {
@@ -15,7 +16,7 @@ namespace sim::test {
 inline const Vehicle& doored_tank() {
   static const Vehicle v = [] {
     Blueprint d = samples::light_tank();
-    d.doors.push_back(Door("rear door", {-2.485, 0.0}, 1.5707963267948966, 0.6));
+    d.doors.push_back(Door("rear door", {-2.485, 0.0}, sim::half_pi, 0.6));
     return d.compile_vehicle();
   }();
   return v;

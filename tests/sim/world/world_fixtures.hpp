@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+#include <numbers>
 
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
@@ -55,7 +56,7 @@ inline World four_unit_square() {
   World w = square();
   const Vehicle* designs[4] = {&light_tank(), &armoured_car(), &casemate(), &light_tank()};
   const Vec2 corners[4] = {{-12, -12}, {12, -12}, {12, 12}, {-12, 12}};
-  const double headings[4] = {0.7853981633974483, 2.356194490192345, -2.356194490192345, -0.7853981633974483};
+  const double headings[4] = {(std::numbers::pi / 4.0), 2.356194490192345, -2.356194490192345, -(std::numbers::pi / 4.0)};
   for (int i = 0; i < 4; ++i) {
     Unit u = manned("unit " + std::to_string(i), static_cast<std::uint8_t>(i % 2), Brain{Brain::Player{}},
                     *designs[i], Pose{corners[i], headings[i]});

@@ -161,11 +161,6 @@ void share(const sb::Share& s) {
   hover(c.hover);
 }
 
-void share_good(std::uint32_t yes, std::uint32_t n) {
-  const ShareCell c = share_cell_good(yes, n);
-  coloured(c.text, c.colour);
-}
-
 void kv(std::string_view key, std::string_view value) {
   cell();
   label(key);

@@ -64,7 +64,6 @@ void cell();  // the next column of the row
 
 // A share as a coloured cell with its hover text.
 void share(const sb::Share& share);
-void share_good(std::uint32_t yes, std::uint32_t n);
 // One row of a key/value grid: the key plain, the value strong.
 void kv(std::string_view key, std::string_view value);
 
