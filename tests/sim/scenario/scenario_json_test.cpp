@@ -140,6 +140,7 @@ TEST(ScenarioJson, BossBattleLeavesOutItsEmptyOptions) {
             b);
   EXPECT_FALSE(json::from_str<BossSettings>(R"({"lives":3,"time_limit":600,"skill":"Hard"})").has_value());
   EXPECT_FALSE(json::from_str<BossPhase>(R"({"Fight":12.5})").has_value());
+  EXPECT_FALSE(json::from_str<BossPhase>(R"("Fight")").has_value());
   EXPECT_FALSE(json::from_str<BossPhase>(R"({"Wave":{"started":1}})").has_value());
   EXPECT_EQ(std::get<BossPhase::Fight>(json::from_str<BossPhase>(R"({"Fight":{"started":12.5}})").value().value).started,
             12.5);
@@ -161,6 +162,10 @@ TEST(ScenarioJson, StockDesignNamesAreExact) {
   EXPECT_FALSE(json::from_str<career::missions::PricedWaves>(
                    R"({"budget":1,"growth":0,"skill":"Easy","max_count":1})")
                    .has_value());
+  EXPECT_EQ(json::from_str<career::missions::PricedWaves>(
+                R"({"budget":1,"growth":0.5,"skill":"Easy","max_count":2,"max_each":0,"later":[1,{"a":2}]})")
+                .value(),
+            (career::missions::PricedWaves{1, 0.5, AiSkill::Easy, 2, 0}));
 }
 
 // Scenario records come from peers inside recordings: nesting deeper than
