@@ -1,7 +1,7 @@
 #pragma once
 // State replication: the server describes its world and each unit as JSON
-// objects and sends, at every send, only what changed, a changed record as
-// its changed members (`Encoder`, `diff` in delta.hpp); each game merges those deltas into its own copies and
+// objects and sends, at every send, only the top-level keys that changed
+// (`Encoder`); each game merges those deltas into its own copies and
 // rebuilds its `World` and units from them (`Replica`). A replica never
 // steps its world.
 

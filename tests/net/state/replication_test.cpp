@@ -100,7 +100,7 @@ TEST(Replica, FollowsTheServerUnitForUnitAndKeepsVehiclesWhileUpgradesStay) {
   EXPECT_EQ(r.world.units[1].upgrades.tuning, 2);
 }
 
-TEST(Encoder, ADrivingUnitSendsOnlyWhatChangedInItsRecords) {
+TEST(Encoder, ADrivingUnitSendsItsChangedRecordsWhole) {
   Battle b;
   Encoder e;
   e.delta(b.world);
@@ -111,13 +111,10 @@ TEST(Encoder, ADrivingUnitSendsOnlyWhatChangedInItsRecords) {
   ASSERT_EQ(d.units[0].first, 0u);
   const Object whole = unit_object(b.world.units[0]);
   const Object& sent = d.units[0].second;
-  // The stores change as the fuel drains: the few members that moved go,
-  // not the whole record.
+  // The stores change as the fuel drains: the whole record travels, as a
+  // peer of this protocol takes it.
   ASSERT_TRUE(sent.contains("stores"));
-  const std::string sent_stores = sim::json::to_string(sent.at("stores"));
-  const std::string whole_stores = sim::json::to_string(whole.at("stores"));
-  EXPECT_LT(sent_stores.size() * 2, whole_stores.size()) << sent_stores;
-  EXPECT_LT(sim::json::to_string(Value(sent)).size() * 2, sim::json::to_string(Value(whole)).size());
+  EXPECT_EQ(sim::json::to_string(sent.at("stores")), sim::json::to_string(whole.at("stores")));
   // Merged, the copy is the server's unit again.
   for (const auto& [i, delta] : d.units) ASSERT_TRUE(r.apply_unit(i, delta).has_value());
   EXPECT_EQ(sim::state::world_checksums(r.world).units, sim::state::world_checksums(b.world).units);
