@@ -158,10 +158,15 @@ TEST(Replica, UnitsArriveInOrderAndOnlyWithADesign) {
   // ...and a unit past the next one is refused before anything changes.
   EXPECT_EQ(r.apply_unit(3, e.unit_objects[2]).error(), "unit 3 arrived before unit 2");
   EXPECT_EQ(r.unit_objects.size(), 2u);
-  // A design for an index far past the units grows nothing.
+  // A design for a unit further on is recorded for it; one past the most
+  // units a match holds grows nothing.
+  ASSERT_TRUE(r.set_unit_design(5, 3).has_value());
+  EXPECT_EQ(r.unit_designs.size(), 6u);
+  EXPECT_EQ(r.unit_designs[5], 3u);
+  EXPECT_EQ(r.set_unit_design(4096, 3).error(), "unit 4096 is past the 4096 units a match can hold");
   EXPECT_EQ(r.set_unit_design(18446744073709551615ull, 3).error(),
-            "unit 18446744073709551615 was given a design before unit 2 arrived");
-  EXPECT_EQ(r.unit_designs.size(), 2u);
+            "unit 18446744073709551615 is past the 4096 units a match can hold");
+  EXPECT_EQ(r.unit_designs.size(), 6u);
   // Replacing the design of a unit on the field gives it the new vehicle.
   sim::Vehicle marked = tank();
   marked.engines.at(0).power = 1.0;
