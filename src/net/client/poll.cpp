@@ -127,44 +127,16 @@ void Client::apply_tick(const TickUpdate& tick, ArrivedVehicles vehicles, std::v
   for (const DesignPair& d : tick.designs) s.designs.push_back(d);
   for (const DesignPair& d : tick.designs)
     if (!r.vehicles.contains(d.first)) return lose_track(fmt::format("design {} could not be built", d.first), out);
-  // A slot stands for a unit: one past the units the match has, with those
-  // this tick brings, is the furthest a new slot can be.
-  std::uint64_t units = r.unit_objects.size();
-  for (const auto& [index, delta] : tick.units) units = std::max(units, index + 1);
-  // The design of a slot whose unit comes later in this tick is given just
-  // before that unit: a tick may bring several new units, and the replica
-  // takes a design only for a unit it has or the next one.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> later;
+  // Every slot is named before the units of the tick, so the new units
+  // this tick brings find their designs recorded.
   for (const auto& [index, slot] : tick.slots) {
-    if (index > units) return lose_track(fmt::format("slot {} is past the units of the match", index), out);
-    if (index > r.unit_objects.size()) {
-      later.emplace_back(index, slot.design);
-    } else if (auto e = r.set_unit_design(index, slot.design); !e) {
-      return lose_track(e.error(), out);
-    }
+    if (auto e = r.set_unit_design(index, slot.design); !e) return lose_track(e.error(), out);
     if (s.slots.size() < index + 1) s.slots.resize(index + 1, SlotInfo{std::nullopt, "", false, slot.design});
     s.slots[index] = slot;
   }
-  auto give_later = [&](std::uint64_t index) -> bool {
-    for (auto it = later.begin(); it != later.end();)
-      if (it->first == index) {
-        if (auto e = r.set_unit_design(it->first, it->second); !e) {
-          lose_track(e.error(), out);
-          return false;
-        }
-        it = later.erase(it);
-      } else {
-        ++it;
-      }
-    return true;
-  };
   if (auto e = r.apply_world(tick.world.object); !e) s.problem(e.error());
-  for (const auto& [index, delta] : tick.units) {
-    if (!give_later(index)) return;
+  for (const auto& [index, delta] : tick.units)
     if (auto e = r.apply_unit(index, delta.object); !e) s.problem(e.error());
-  }
-  for (const auto& [index, design] : later)
-    if (auto e = r.set_unit_design(index, design); !e) s.problem(e.error());
   auto [shots, shot_problem] = client::decode_shots(r.world, tick.shots);
   for (sim::Shot& shot : shots) r.world.shots.push_back(std::move(shot));
   if (shot_problem) s.problem(std::move(*shot_problem));

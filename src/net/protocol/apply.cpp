@@ -6,6 +6,8 @@
 
 namespace net {
 
+static_assert(state::most_unit_index == most_units, "a replica takes the unit indexes a match's messages can list");
+
 namespace {
 
 void note(std::vector<std::string>& problems, const sim::Result<void>& r) {

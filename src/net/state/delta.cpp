@@ -82,10 +82,6 @@ Object diff(Object& stored, const Object& now) {
     } else {
       if (identical(s->second, n->second)) {
         kept.emplace_back(std::move(s->first), std::move(s->second));
-      } else if (Object* inner = s->second.as_object(); inner && n->second.as_object()) {
-        // A record that changed: only its changed members travel.
-        delta.emplace_back(n->first, Value(diff(*inner, *n->second.as_object())));
-        kept.emplace_back(std::move(s->first), std::move(s->second));
       } else {
         delta.emplace_back(n->first, n->second);
         kept.emplace_back(n->first, n->second);
@@ -100,15 +96,8 @@ Object diff(Object& stored, const Object& now) {
 
 void merge(Object& target, const Object& delta) {
   for (const auto& [key, value] : delta) {
-    if (value.is_null()) {
-      target.erase(key);
-    } else if (const Object* inner = value.as_object()) {
-      auto at = target.find(key);
-      if (at == target.end() || !at->second.as_object()) at = target.insert_or_assign(key, Value(Object())).first;
-      merge(*at->second.as_object(), *inner);
-    } else {
-      target.insert_or_assign(key, value);
-    }
+    if (value.is_null()) target.erase(key);
+    else target.insert_or_assign(key, value);
   }
 }
 

@@ -122,12 +122,10 @@ sim::Result<void> Replica::set_unit_design(std::uint64_t index, std::uint64_t de
   const auto found = vehicles.find(design);
   if (found == vehicles.end())
     return std::unexpected(fmt::format("unit {} uses design {}, which never arrived", index, design));
-  // Units arrive in order, so a design can only be for a unit already
-  // there or the next one; a larger index would size the list by what a
-  // peer says.
-  if (index > unit_objects.size())
-    return std::unexpected(
-        fmt::format("unit {} was given a design before unit {} arrived", index, unit_objects.size()));
+  // The list grows to the index: a peer's number sizes it only within the
+  // most units a match holds.
+  if (index >= most_unit_index)
+    return std::unexpected(fmt::format("unit {} is past the {} units a match can hold", index, most_unit_index));
   if (unit_designs.size() <= index) unit_designs.resize(index + 1);
   unit_designs[index] = design;
   if (index < world.units.size()) {

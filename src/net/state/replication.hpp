@@ -1,7 +1,7 @@
 #pragma once
 // State replication: the server describes its world and each unit as JSON
-// objects and sends, at every send, only what changed, a changed record as
-// its changed members (`Encoder`, `diff` in delta.hpp); each game merges those deltas into its own copies and
+// objects and sends, at every send, only the top-level keys that changed
+// (`Encoder`); each game merges those deltas into its own copies and
 // rebuilds its `World` and units from them (`Replica`). A replica never
 // steps its world.
 
@@ -43,6 +43,10 @@ sim::json::Object world_object(sim::World& world);
 // A unit's stored form as an object; empty when it is not one.
 sim::json::Object unit_object(const sim::Unit& unit);
 
+// No match holds more units than this (the same bound as the lists of a
+// match's messages), so no unit index past it is taken from a peer.
+inline constexpr std::uint64_t most_unit_index = 4096;
+
 // A game's copy of the match world, on the thread that polls the connection.
 struct Replica {
   sim::World world;                               // rebuilt from the merged objects
@@ -57,6 +61,9 @@ struct Replica {
 
   sim::Result<void> apply_world(const sim::json::Object& delta);
   sim::Result<void> apply_unit(std::uint64_t index, const sim::json::Object& delta);
+  // Records the design of unit `index`, which may arrive later (a tick
+  // names every new unit's slot before the units it brings), and gives a
+  // unit already there the design's vehicle.
   sim::Result<void> set_unit_design(std::uint64_t index, std::uint64_t design);
 };
 

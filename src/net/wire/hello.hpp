@@ -72,11 +72,8 @@ struct HelloError {
 namespace hello {
 
 inline constexpr std::string_view magic = "TAVROSEL";
-// Peers of any other version are refused, with the version sentence. 21: a
-// changed record inside a replicated object travels as the delta of its
-// members, which a version-20 peer would take for the whole record
-// (net/state/delta.hpp).
-inline constexpr std::uint32_t protocol_version = 21;
+// Peers of any other version are refused, with the version sentence.
+inline constexpr std::uint32_t protocol_version = 20;
 
 // The game's version text, "0.4.0".
 std::string version_text();

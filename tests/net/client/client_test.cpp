@@ -224,7 +224,26 @@ TEST(Poll, SessionSlotsAndEvents) {
   EXPECT_EQ(s.decided->second, 2.0);
   EXPECT_EQ(events.size(), 2u);
 
-  // A slot far past the units is refused before anything grows.
+  // A slot named ahead of its unit is recorded; the unit, when it comes in
+  // a later tick, is built with that slot's design.
+  ASSERT_EQ(l.client.session->replica.unit_objects.size(), 6u);
+  TickUpdate ahead;
+  ahead.slots.emplace_back(8, SlotInfo{std::nullopt, "Later", true, ms.slots[0].design});
+  (void)l.inbox.send(FromServer{FromServer::Message{ServerMsg{ServerMsg::Tick{ahead}}, {}}});
+  (void)l.client.poll();
+  ASSERT_FALSE(l.client.closed) << *l.client.closed;
+  ASSERT_EQ(l.client.session->slots.size(), 9u);
+  EXPECT_EQ(l.client.session->slots[7].design, ms.slots[0].design);
+  TickUpdate arrive;
+  for (std::uint64_t i = 6; i <= 7; ++i)
+    arrive.slots.emplace_back(i, SlotInfo{std::nullopt, "Unit", true, ms.slots[0].design});
+  for (std::uint64_t i = 6; i <= 8; ++i) arrive.units.emplace_back(i, ms.units[0]);
+  (void)l.inbox.send(FromServer{FromServer::Message{ServerMsg{ServerMsg::Tick{arrive}}, {}}});
+  (void)l.client.poll();
+  ASSERT_FALSE(l.client.closed) << *l.client.closed;
+  EXPECT_EQ(l.client.session->replica.world.units.size(), 9u);
+
+  // A slot past the most units a match holds is refused before anything grows.
   TickUpdate far;
   far.slots.emplace_back(std::uint64_t{1} << 40, SlotInfo{});
   (void)l.inbox.send(FromServer{FromServer::Message{ServerMsg{ServerMsg::Tick{far}}, {}}});
@@ -232,7 +251,7 @@ TEST(Poll, SessionSlotsAndEvents) {
   events = l.client.poll();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].get<Event::Closed>()->reason,
-            "lost track of the match: slot 1099511627776 is past the units of the match");
+            "lost track of the match: unit 1099511627776 is past the 4096 units a match can hold");
   EXPECT_FALSE(l.client.session);
 }
 

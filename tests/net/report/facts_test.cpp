@@ -23,7 +23,7 @@ constexpr std::string_view new_designer_report = R"({
   "map": "",
   "seed": 0,
   "game_version": "0.4.0",
-  "protocol_version": 21,
+  "protocol_version": 20,
   "blueprint_format": 16,
   "os": "linux x86_64",
   "player_vehicle": null,

@@ -23,7 +23,7 @@ TEST(Markdown, ANewReport) {
             "- **mode**: designer\n"
             "\n## Versions\n\n"
             "- **game**: 0.4.0\n"
-            "- **protocol**: 21\n"
+            "- **protocol**: 20\n"
             "- **blueprint format**: 16\n"
             "- **system**: linux x86_64\n"
             "\n## Files\n\n");
@@ -68,7 +68,7 @@ TEST(Markdown, EveryPiece) {
             "- **designer journal position**: 4\n"
             "\n## Versions\n\n"
             "- **game**: 0.4.0\n"
-            "- **protocol**: 21\n"
+            "- **protocol**: 20\n"
             "- **blueprint format**: 16\n"
             "- **simulation fingerprint**: 0123456789abcdef\n"
             "- **system**: linux x86_64\n"

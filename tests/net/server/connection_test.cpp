@@ -123,12 +123,12 @@ TEST(Hello, RefusalsAndDrops) {
   const std::string who = "127.0.0.1:";
 
   // Another protocol version: the exact refusal, then the end.
-  RawPeer v20 = RawPeer::connect_to(r.port());
-  v20.send(plain_frame(hello_payload("TAVROSEL", 20, R"({"name":"Anna","password":null})")));
+  RawPeer v19 = RawPeer::connect_to(r.port());
+  v19.send(plain_frame(hello_payload("TAVROSEL", 19, R"({"name":"Anna","password":null})")));
   const Bytes expected = hello::reply_frame(std::string_view(
-      "this server runs protocol version 21 (Tavrosel 0.4.0) and your game speaks version 20: everyone needs the same build of the game"));
-  EXPECT_EQ(v20.receive(expected.size() + 1), RawBytes(expected.begin(), expected.end()));
-  EXPECT_TRUE(v20.sees_end());
+      "this server runs protocol version 20 (Tavrosel 0.4.0) and your game speaks version 19: everyone needs the same build of the game"));
+  EXPECT_EQ(v19.receive(expected.size() + 1), RawBytes(expected.begin(), expected.end()));
+  EXPECT_TRUE(v19.sees_end());
 
   // Too short to be a hello of this game: no reply at all.
   RawPeer short_one = RawPeer::connect_to(r.port());

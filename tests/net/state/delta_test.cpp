@@ -28,20 +28,18 @@ TEST(Delta, TheFirstDiffSendsEveryKey) {
   EXPECT_TRUE(state::diff(stored, unit).empty());
 }
 
-TEST(Delta, AChangedRecordCarriesOnlyItsChangedMembers) {
+TEST(Delta, OnlyChangedTopLevelKeysTravelWhole) {
   Object stored = object(R"({"a":1,"b":{"deep":[1,2,3],"x":0},"c":"same","gone":true,"nulled":5})");
   const Object now = object(R"({"a":1,"b":{"deep":[1,2,4],"x":0},"c":"same","nulled":null,"new":[]})");
-  // The record under "b" sends its changed list whole, not the record.
-  EXPECT_EQ(text(state::diff(stored, now)), R"({"b":{"deep":[1,2,4]},"gone":null,"new":[],"nulled":null})");
+  // One number deep inside "b" changed: the whole record under "b" goes.
+  EXPECT_EQ(text(state::diff(stored, now)), R"({"b":{"deep":[1,2,4],"x":0},"gone":null,"new":[],"nulled":null})");
   EXPECT_EQ(stored, now);  // a key whose value is null stays remembered
   EXPECT_TRUE(state::diff(stored, now).empty());
 
-  // Down any depth, members gone and new inside; a record that becomes
-  // something else, or something else that becomes a record, goes whole.
-  Object unit = object(R"({"stores":{"fuel":{"now":90.5,"max":100},"ammo":[3,4]},"pose":{"x":1},"kind":{"A":1},"n":[]})");
-  const Object later = object(R"({"stores":{"fuel":{"now":90.25,"max":100},"ammo":[3,4],"water":1},"pose":[1],"kind":{"B":2},"n":{"m":0}})");
-  EXPECT_EQ(text(state::diff(unit, later)),
-            R"({"kind":{"A":null,"B":2},"n":{"m":0},"pose":[1],"stores":{"fuel":{"now":90.25},"water":1}})");
+  // Down any depth the unit of comparison stays the top-level key.
+  Object unit = object(R"({"stores":{"fuel":{"now":90.5,"max":100},"ammo":[3,4]},"kind":{"A":1}})");
+  const Object later = object(R"({"stores":{"fuel":{"now":90.25,"max":100},"ammo":[3,4]},"kind":{"A":1}})");
+  EXPECT_EQ(text(state::diff(unit, later)), R"({"stores":{"ammo":[3,4],"fuel":{"max":100,"now":90.25}}})");
   EXPECT_EQ(unit, later);
 }
 
@@ -78,11 +76,11 @@ TEST(Delta, NumbersCompareByTheirFloatBitsWhenEitherIsAFloat) {
   EXPECT_EQ(text(state::diff(stored, object(R"({"speed":-0.0,"count":5.0})"))), R"({"speed":-0.0})");
 }
 
-TEST(Delta, MergingRemovesNullsMergesRecordsAndReplacesOtherValues) {
-  Object target = object(R"({"a":{"x":1,"y":2},"b":3,"c":4,"e":5,"f":{"g":{"h":1,"i":2}}})");
-  state::merge(target, object(R"({"a":{"x":9},"b":null,"missing":null,"d":[1],"e":{"z":{"q":1,"r":null}},"f":{"g":{"i":null}}})"));
-  // A record merged into a key without one starts from an empty record.
-  EXPECT_EQ(text(target), R"({"a":{"x":9,"y":2},"c":4,"d":[1],"e":{"z":{"q":1}},"f":{"g":{"h":1}}})");
+TEST(Delta, MergingRemovesNullsAndReplacesWholeValues) {
+  Object target = object(R"({"a":{"x":1,"y":2},"b":3,"c":4,"f":{"g":{"h":1,"i":2}}})");
+  state::merge(target, object(R"({"a":{"x":9},"b":null,"missing":null,"d":[1],"f":{"g":{"i":null}}})"));
+  // A record that arrives replaces the key's record; nulls inside it stay.
+  EXPECT_EQ(text(target), R"({"a":{"x":9},"c":4,"d":[1],"f":{"g":{"i":null}}})");
 
   // A diff merged into a copy of the old object gives the new one.
   Object server = object(R"({"k1":1,"k2":[2],"k3":"three","k5":{"s":{"t":1,"u":[1]},"v":2}})");

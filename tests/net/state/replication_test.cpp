@@ -100,7 +100,7 @@ TEST(Replica, FollowsTheServerUnitForUnitAndKeepsVehiclesWhileUpgradesStay) {
   EXPECT_EQ(r.world.units[1].upgrades.tuning, 2);
 }
 
-TEST(Encoder, ADrivingUnitSendsOnlyWhatChangedInItsRecords) {
+TEST(Encoder, ADrivingUnitSendsItsChangedRecordsWhole) {
   Battle b;
   Encoder e;
   e.delta(b.world);
@@ -111,13 +111,10 @@ TEST(Encoder, ADrivingUnitSendsOnlyWhatChangedInItsRecords) {
   ASSERT_EQ(d.units[0].first, 0u);
   const Object whole = unit_object(b.world.units[0]);
   const Object& sent = d.units[0].second;
-  // The stores change as the fuel drains: the few members that moved go,
-  // not the whole record.
+  // The stores change as the fuel drains: the whole record travels, as a
+  // peer of this protocol takes it.
   ASSERT_TRUE(sent.contains("stores"));
-  const std::string sent_stores = sim::json::to_string(sent.at("stores"));
-  const std::string whole_stores = sim::json::to_string(whole.at("stores"));
-  EXPECT_LT(sent_stores.size() * 2, whole_stores.size()) << sent_stores;
-  EXPECT_LT(sim::json::to_string(Value(sent)).size() * 2, sim::json::to_string(Value(whole)).size());
+  EXPECT_EQ(sim::json::to_string(sent.at("stores")), sim::json::to_string(whole.at("stores")));
   // Merged, the copy is the server's unit again.
   for (const auto& [i, delta] : d.units) ASSERT_TRUE(r.apply_unit(i, delta).has_value());
   EXPECT_EQ(sim::state::world_checksums(r.world).units, sim::state::world_checksums(b.world).units);
@@ -161,10 +158,15 @@ TEST(Replica, UnitsArriveInOrderAndOnlyWithADesign) {
   // ...and a unit past the next one is refused before anything changes.
   EXPECT_EQ(r.apply_unit(3, e.unit_objects[2]).error(), "unit 3 arrived before unit 2");
   EXPECT_EQ(r.unit_objects.size(), 2u);
-  // A design for an index far past the units grows nothing.
+  // A design for a unit further on is recorded for it; one past the most
+  // units a match holds grows nothing.
+  ASSERT_TRUE(r.set_unit_design(5, 3).has_value());
+  EXPECT_EQ(r.unit_designs.size(), 6u);
+  EXPECT_EQ(r.unit_designs[5], 3u);
+  EXPECT_EQ(r.set_unit_design(4096, 3).error(), "unit 4096 is past the 4096 units a match can hold");
   EXPECT_EQ(r.set_unit_design(18446744073709551615ull, 3).error(),
-            "unit 18446744073709551615 was given a design before unit 2 arrived");
-  EXPECT_EQ(r.unit_designs.size(), 2u);
+            "unit 18446744073709551615 is past the 4096 units a match can hold");
+  EXPECT_EQ(r.unit_designs.size(), 6u);
   // Replacing the design of a unit on the field gives it the new vehicle.
   sim::Vehicle marked = tank();
   marked.engines.at(0).power = 1.0;
