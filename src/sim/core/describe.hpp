@@ -790,9 +790,10 @@ constexpr bool only_object_form() {
   else return false;
 }
 
-// A record that only its object form stands for (a struct variant whose
-// array form the stored format refuses): an array is refused as the type
-// found, once read past so the failure stands where the array ends.
+// A record that only its object form stands for (a struct variant, or a
+// document, whose array form the stored format refuses): an array is
+// refused as the type found, once read past so the failure stands where the
+// array ends.
 template <class S, class T>
 Status read_fields_object(S& s, T& out, std::string_view expected) {
   auto form = s.begin_struct(expected);
@@ -987,7 +988,8 @@ Status read_value(S& s, T& out) {
   } else if constexpr (Newtype<T>) {
     return read_value(s, out.*(std::get<0>(description<T>).member));
   } else if constexpr (Record<T>) {
-    return detail::read_fields(s, out, detail::struct_expected<T>());
+    if constexpr (detail::only_object_form<T>()) return detail::read_fields_object(s, out, detail::struct_expected<T>());
+    else return detail::read_fields(s, out, detail::struct_expected<T>());
   } else {
     static_assert(sizeof(T) == 0, "this type has no description");
   }

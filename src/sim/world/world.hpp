@@ -112,6 +112,8 @@ struct World {
   std::vector<HitReport> reports;               // what the strikes of the last second did, oldest first
 
   static constexpr std::string_view type_name = "World";
+  // The document is an object; it has no positional form.
+  static constexpr bool object_only = true;
   template <class J = json::Describe> static constexpr auto fields() {
     using W = World;
     return J::list(J::field("units", &W::units), J::field("flying", &W::flying), J::field("shots", &W::shots),

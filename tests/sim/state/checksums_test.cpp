@@ -51,6 +51,14 @@ TEST(WorldChecksums, HasherFoldsAsItsTagsSay) {
   EXPECT_EQ(checksum::hash_of(Warhead{}), fold({0x15, 0x07, 5, 0, 0, 0, 0, 0, 0, 0, 's', 'o', 'l', 'i', 'd', 0xFF, 1, 0,
                                                 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(checksum::hash_of(std::string()), fold({0x07, 0, 0, 0, 0, 0, 0, 0, 0}));
+  // The scenario's worked folds: a plain variant by index, a variant of one
+  // named field, and a tracked unit whose quiet fields are all left out.
+  EXPECT_EQ(checksum::hash_of(StockDesign::Jackal), fold({0x0D, 4, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(checksum::hash_of(WavePhase{WavePhase::Wave{12.5}}),
+            fold({0x16, 1, 0, 0, 0, 0, 0, 0, 0, 0x04, 0, 0, 0, 0, 0, 0, 0x29, 0x40, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0}));
+  Tracked tracked;
+  tracked.team = 1;
+  EXPECT_EQ(checksum::hash_of(tracked), fold({0x15, 0x03, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0}));
   // Lists nest, each with its end mark and count.
   EXPECT_EQ(checksum::hash_of(std::vector<std::vector<double>>{{1.0}, {}}),
             folds({{0x10, 0}, {0x10, 0}, {0x04, bits(1.0)}, {0xFF, 1}, {0x10, 0}, {0xFF, 0}, {0xFF, 2}}));

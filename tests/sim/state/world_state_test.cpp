@@ -72,6 +72,14 @@ TEST(WorldState, ReaderRequiresTheKeysAndTheirKinds) {
   EXPECT_EQ(read_error(document("time", "3")), "read");
   // Rules that do not read refuse the whole state.
   EXPECT_NE(read_error(document("scenario", "{\"zone\":{}}")), "read");
+  // A world is read from its object only: an array is no document, however long.
+  EXPECT_EQ(read_error("[]"), "invalid type: sequence, expected struct World");
+  EXPECT_EQ(read_error("[[],[],[],[],0.0,0,0,0,10.0,{}]"), "invalid type: sequence, expected struct World");
+  EXPECT_EQ(read_error("null"), "invalid type: null, expected struct World");
+  // Keys are read in byte order, so "flying" fails before "units".
+  std::string both = document("units", "1");
+  both.replace(both.find("\"flying\":[]"), 11, "\"flying\":1");
+  EXPECT_EQ(read_error(both), "invalid type: integer `1`, expected a sequence");
 }
 
 TEST(WorldState, NegativeHalfSizeIsRefused) {
