@@ -180,6 +180,7 @@ bool TavroselApp::windows_pass(bool button_held) {
   windows.raise.clear();
   // Read by the canvas and the panels of the next frame.
   designer.crew_window_shown = windows.showing("crew");
+  designer.automation_panel.window_shown = windows.showing("automation");
   save_layout(windows, mp, button_held);
   return settling || designer.fix_search.busy();
 }

@@ -27,6 +27,7 @@ struct AutomationPanel {
   std::optional<std::vector<sim::Vec2>> rail_points;
   std::shared_ptr<const sim::AutomationLayout> layout;  // copied from the compiled vehicle
   std::uint64_t layout_revision = 0;                     // the editor revision `layout` was copied at
+  bool window_shown = false;  // set by the frame: the Automation window is showing
   bool open_window = false;   // the frame opens the Automation window at its next pass
   bool placing_arm = false;   // the next canvas click places a loader arm's pivot
 
