@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/wait_until.hpp"
+
 namespace net::testing {
 
 using RawBytes = std::vector<std::uint8_t>;
@@ -114,12 +116,14 @@ class RawPeer {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
   }
-  // Writes the bytes one at a time, pausing between them, so the reader sees
-  // each byte arrive on its own.
-  void send_slowly(const RawBytes& bytes, std::chrono::microseconds pause = std::chrono::microseconds(200)) {
+  // Writes the bytes one at a time, each once `ready()` holds (say, once
+  // the reader is blocked waiting for more), so that the reader sees the
+  // bytes arrive one by one.
+  template <class Ready>
+  void send_one_by_one(const RawBytes& bytes, Ready&& ready) {
     for (std::uint8_t b : bytes) {
+      (void)waiting::wait_until(ready);
       send(RawBytes{b});
-      std::this_thread::sleep_for(pause);
     }
   }
   // Writes the bytes `times` times over, as fast as the connection takes them.

@@ -55,6 +55,9 @@ RawPeer admitted(std::uint16_t port, std::string_view name) {
   return p;
 }
 
+// The address a raw peer's lines start with in the server log.
+std::string who(const RawPeer& p, std::string_view ip = "127.0.0.1") { return fmt::format("{}:{}", ip, p.local_port()); }
+
 std::uint16_t free_port() {
   auto l = TcpListener::bind("127.0.0.1", 0);
   return l->local_addr()->port();
@@ -68,10 +71,10 @@ TEST(Spawn, ConfigurationChecks) {
   EXPECT_EQ(r.handle.last_recording(), std::nullopt);
   auto client = Client::connect(fmt::format("127.0.0.1:{}", r.port()), "Anna", std::nullopt);
   ASSERT_TRUE(client) << client.error();
-  for (int i = 0; i < 200 && client->lobby.players.empty(); ++i) {
+  EXPECT_TRUE(wait_until([&] {
     (void)client->poll();
-    std::this_thread::sleep_for(5ms);
-  }
+    return !client->lobby.players.empty();
+  }));
   EXPECT_EQ(client->lobby.settings.map, "Crossroads");
 
   const std::uint16_t port = free_port();
@@ -131,7 +134,6 @@ TEST(Spawn, ConfigurationChecks) {
 
 TEST(Hello, RefusalsAndDrops) {
   Running r = start();
-  const std::string who = "127.0.0.1:";
 
   // Another protocol version: the exact refusal, then the end.
   RawPeer v20 = RawPeer::connect_to(r.port());
@@ -150,16 +152,8 @@ TEST(Hello, RefusalsAndDrops) {
   RawPeer big = RawPeer::connect_to(r.port());
   big.send(frame_bytes(16386, 0));
   EXPECT_TRUE(big.receive(1).empty());
-  bool found = false;
-  for (int i = 0; i < 500 && !found; ++i) {
-    auto l = r.log->lock();
-    for (const std::string& line : **l)
-      found = found || (line.find(": no proper hello (frame of 16386 bytes is over the limit of 16384), dropped") !=
-                            std::string::npos &&
-                        line.find(" 127.0.0.1:") != std::string::npos);
-    if (!found) std::this_thread::sleep_for(5ms);
-  }
-  EXPECT_TRUE(found);
+  EXPECT_TRUE(wait_logged(r.log, fmt::format("{}: no proper hello (frame of 16386 bytes is over the limit of 16384), dropped",
+                                             who(big))));
 }
 
 TEST(Hello, TricklingPeerMeetsTheDeadline) {
@@ -170,22 +164,21 @@ TEST(Hello, TricklingPeerMeetsTheDeadline) {
   const auto began = std::chrono::steady_clock::now();
   const RawBytes hello = hello_frame_bytes("Anna");
   // Every byte comes well within any read's time-out, but the whole never does.
-  for (std::size_t i = 0; i < hello.size() && !slow.sees_end(0ms); ++i) {
+  // A byte whenever 150 ms pass without the end.
+  bool ended = false;
+  for (std::size_t i = 0; i < hello.size() && !ended; ++i) {
     try {
       slow.send(RawBytes{hello[i]});
     } catch (const std::exception&) {
       break;
     }
-    std::this_thread::sleep_for(150ms);
+    ended = slow.ends_within(150ms);
   }
-  EXPECT_TRUE(slow.sees_end());
+  EXPECT_TRUE(ended || slow.sees_end());
   const auto took = std::chrono::steady_clock::now() - began;
   EXPECT_LT(took, 3s);
   EXPECT_GE(took, 500ms);
 }
-
-// The address a raw peer's lines start with in the server log.
-std::string who(const RawPeer& p, std::string_view ip = "127.0.0.1") { return fmt::format("{}:{}", ip, p.local_port()); }
 
 // Waits up to `within` for a log line (without its time of day) that passes the test.
 bool wait_line(const std::shared_ptr<LogCopy>& log, const std::function<bool(std::string_view)>& test,
@@ -390,22 +383,23 @@ TEST(Connection, SilenceDesignsAndGoodbye) {
   ASSERT_TRUE(client);
   for (int i = 0; i < 6; ++i) client->send(ClientMsg{ClientMsg::SubmitDesign{"not a design"}});
   std::vector<std::string> reasons;
-  for (int i = 0; i < 1000 && reasons.size() < 6; ++i) {
+  (void)wait_until([&] {
     for (const Event& e : client->poll())
       if (const auto* rd = e.get<Event::DesignRefused>()) reasons.push_back(rd->reason);
-    std::this_thread::sleep_for(5ms);
-  }
+    return reasons.size() >= 6;
+  });
   ASSERT_EQ(reasons.size(), 6u);
   for (int i = 0; i < 5; ++i) EXPECT_NE(reasons[i], "designs are coming too fast: wait a moment");
   EXPECT_EQ(reasons[5], "designs are coming too fast: wait a moment");
+  // The allowance grows with the reader's own clock: this waits for time itself.
   std::this_thread::sleep_for(1100ms);
   client->send(ClientMsg{ClientMsg::SubmitDesign{"not a design"}});
   std::optional<std::string> seventh;
-  for (int i = 0; i < 1000 && !seventh; ++i) {
+  (void)wait_until([&] {
     for (const Event& e : client->poll())
       if (const auto* rd = e.get<Event::DesignRefused>()) seventh = rd->reason;
-    std::this_thread::sleep_for(5ms);
-  }
+    return seventh.has_value();
+  });
   ASSERT_TRUE(seventh);
   EXPECT_NE(*seventh, "designs are coming too fast: wait a moment");
 
