@@ -239,11 +239,13 @@ TEST(BenchmarkEngine, StartsNoThreadForOneAndExactlyTheCountForMore) {
 TEST(BenchmarkEngine, RunTasksKeepsListOrder) {
   Ticker t = Ticker::make(Halt{}, 4);
   std::vector<Task<int>> tasks;
+  std::atomic<bool> last_done{false};
   for (int i = 0; i < 4; ++i) {
     Task<int> x = task(i);
-    // The last of the list comes back first.
-    x.job = [i](const Halt&) -> Cancellable<int> {
-      std::this_thread::sleep_for(std::chrono::milliseconds(i == 3 ? 0 : 40));
+    // The last of the list comes back first: the others wait for it.
+    x.job = [i, &last_done](const Halt&) -> Cancellable<int> {
+      if (i == 3) last_done = true;
+      else (void)waiting::wait_until([&] { return last_done.load(); }, 2000ms);
       return i * 10;
     };
     tasks.push_back(std::move(x));
@@ -283,10 +285,12 @@ TEST(BenchmarkEngine, HaltStopsAThreadedRunSoon) {
   Ticker t = Ticker::make(Halt{flag}, 4);
   Recorder planner;
   std::vector<Task<int>> tasks;
+  std::atomic<int> running{0};
   for (int i = 0; i < 16; ++i) {
     Task<int> x = task(i);
     // Jobs that only end when told to stop, as a long simulation would.
-    x.job = [](const Halt& halt) -> Cancellable<int> {
+    x.job = [&running](const Halt& halt) -> Cancellable<int> {
+      ++running;
       (void)waiting::wait_until([&] { return halt.is_set(); }, std::chrono::minutes(1));
       return cancelled;
     };
@@ -294,7 +298,8 @@ TEST(BenchmarkEngine, HaltStopsAThreadedRunSoon) {
   }
   std::chrono::steady_clock::time_point set_at;
   std::thread stopper([&] {
-    std::this_thread::sleep_for(50ms);
+    // Told to stop once the four threads are all at work.
+    (void)waiting::wait_until([&] { return running.load() >= 4; });
     set_at = std::chrono::steady_clock::now();
     flag->store(true);
   });
