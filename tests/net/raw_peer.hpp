@@ -71,10 +71,13 @@ class RawPeer {
   // Connects to 127.0.0.1 at the port.
   static RawPeer connect_to(std::uint16_t port) { return connect_from(port, "127.0.0.1"); }
   // Connects to 127.0.0.1 at the port from another loopback address (any
-  // of 127.0.0.0/8), so that a server sees peers of several addresses.
-  static RawPeer connect_from(std::uint16_t port, const char* source) {
+  // of 127.0.0.0/8), so that a server sees peers of several addresses. A
+  // `receive_buffer` above 0 is set before connecting, so that the window
+  // the other side sees is small from the start.
+  static RawPeer connect_from(std::uint16_t port, const char* source, int receive_buffer = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error("raw peer: socket failed");
+    if (receive_buffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in from{};
     from.sin_family = AF_INET;
     if (::inet_pton(AF_INET, source, &from.sin_addr) != 1 || (ntohl(from.sin_addr.s_addr) >> 24) != 127 ||

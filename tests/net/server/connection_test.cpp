@@ -296,6 +296,21 @@ TEST(Hostile, EachIsClosedWithItsSentence) {
   }
 }
 
+// A player who never reads: its frames pile up in the sockets and then in
+// its queue, which holds at most 600 frames and 16 MiB; when that is full the
+// player is removed.
+TEST(Hostile, APlayerWhoNeverReadsIsRemoved) {
+  ServerConfig c = quiet_config();
+  c.speed = 1000.0;  // ticks back to back
+  c.send_every = 1;
+  Running r = start(c);
+  RawPeer stuck = RawPeer::connect_from(r.port(), "127.0.0.1", 4096);
+  stuck.send(hello_frame_bytes("Stuck"));
+  const Bytes start_frame = frame::encode_msg(ClientMsg{ClientMsg::Start{}}, false);
+  stuck.send(RawBytes(start_frame.begin(), start_frame.end()));
+  EXPECT_TRUE(wait_logged(r.log, "'Stuck' left: could not keep up with the server", 30000ms));
+}
+
 // After its hello, a frame that has begun arrives whole within the read
 // time-out: a byte now and then does not keep the connection open.
 TEST(Hostile, TricklingFrameMeetsTheReadTimeout) {
