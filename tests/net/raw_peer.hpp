@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/wait_until.hpp"
+
 namespace net::testing {
 
 using RawBytes = std::vector<std::uint8_t>;
@@ -67,9 +69,22 @@ class RawPeer {
   ~RawPeer() { close(); }
 
   // Connects to 127.0.0.1 at the port.
-  static RawPeer connect_to(std::uint16_t port) {
+  static RawPeer connect_to(std::uint16_t port) { return connect_from(port, "127.0.0.1"); }
+  // Connects to 127.0.0.1 at the port from another loopback address (any
+  // of 127.0.0.0/8), so that a server sees peers of several addresses. A
+  // `receive_buffer` above 0 is set before connecting, so that the window
+  // the other side sees is small from the start.
+  static RawPeer connect_from(std::uint16_t port, const char* source, int receive_buffer = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error("raw peer: socket failed");
+    if (receive_buffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, source, &from.sin_addr) != 1 || (ntohl(from.sin_addr.s_addr) >> 24) != 127 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) < 0) {
+      ::close(fd);
+      throw std::runtime_error("raw peer: cannot bind to that loopback address");
+    }
     sockaddr_in in{};
     in.sin_family = AF_INET;
     in.sin_port = htons(port);
@@ -84,6 +99,13 @@ class RawPeer {
   }
 
   int fd() const { return fd_; }
+  // The port this end was given, which the server's log lines show.
+  std::uint16_t local_port() const {
+    sockaddr_in in{};
+    socklen_t len = sizeof in;
+    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&in), &len) < 0) return 0;
+    return ntohs(in.sin_port);
+  }
 
   // Writes every byte (blocking).
   void send(const RawBytes& bytes) { send(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())); }
@@ -97,12 +119,14 @@ class RawPeer {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
   }
-  // Writes the bytes one at a time, pausing between them, so the reader sees
-  // each byte arrive on its own.
-  void send_slowly(const RawBytes& bytes, std::chrono::microseconds pause = std::chrono::microseconds(200)) {
+  // Writes the bytes one at a time, each once `ready()` holds (say, once
+  // the reader is blocked waiting for more), so that the reader sees the
+  // bytes arrive one by one.
+  template <class Ready>
+  void send_one_by_one(const RawBytes& bytes, Ready&& ready) {
     for (std::uint8_t b : bytes) {
+      (void)waiting::wait_until(ready);
       send(RawBytes{b});
-      std::this_thread::sleep_for(pause);
     }
   }
   // Writes the bytes `times` times over, as fast as the connection takes them.
@@ -138,6 +162,20 @@ class RawPeer {
     if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return false;
     std::uint8_t b;
     return ::recv(fd_, &b, 1, MSG_PEEK) == 0;
+  }
+
+  // Whether the other side closes within `timeout`, whatever it sends
+  // before: what comes is read and thrown away. A reset counts as closing.
+  bool ends_within(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0) return false;
+      std::uint8_t buffer[65536];
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return true;
+    }
   }
 
   // Shrinks the receive buffer, so that a writer that is never read from

@@ -164,6 +164,10 @@ std::uint32_t Lobby::add_member(std::string name) {
   m.last_active = now;
   members.push_back(std::move(m));
   settle_host();
+  // Nobody waited for a host who was alone: its time away counts from the
+  // arrival of the first player who does.
+  if (members.size() == 2 && host)
+    if (Member* h = member(*host)) h->last_active = std::max(h->last_active, now);
   (void)check_designs();
   return id;
 }

@@ -170,10 +170,12 @@ void Server::admit(Inbound::Hello h) {
   Frame welcome = frame_of(hello::reply_frame(Welcome{id, name, config.name}));
   queued->fetch_add(welcome->size());
   if (!queue_tx.try_send(welcome)) queued->fetch_sub(welcome->size());
+  std::shared_ptr<Sender<Frame>> pong_queue;
+  if (h.stream) pong_queue = std::make_shared<Sender<Frame>>(queue_tx);
   Conn c{std::move(queue_tx), name, Clock::now(), queued, std::move(h.stream), h.conn, 5.0, id, false, false,
-         5.0, Clock::now(), h.peer, std::move(unsent)};
+         5.0, Clock::now(), h.peer, std::move(unsent), pong_queue};
   conns.push_back(std::move(c));
-  if (h.verdict) (void)h.verdict->try_send(true);
+  if (h.verdict) (void)h.verdict->try_send(PongLine{pong_queue, queued});
   if (game) {
     const Member* m = lobby.member(id);
     std::optional<AcceptedDesign> stock = stock_design_for(game->settings);
@@ -263,6 +265,8 @@ void Server::dispatch(Inbound::Message in) {
     broadcast_lobby();
     notice(fmt::format("{} made {} the host", conns[*pos].name, new_name));
   } else if (const auto* m = msg.get<ClientMsg::Ping>()) {
+    // A connection's reader answers its pings itself; this answers those
+    // of players fed without a socket.
     send(*pos, ServerMsg{ServerMsg::Pong{m->number}});
   } else if (const auto* m = msg.get<ClientMsg::Career>()) {
     std::optional<sim::CareerCard> card = m->card;

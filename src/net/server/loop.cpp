@@ -10,6 +10,7 @@
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"
 #include "net/server/server.hpp"
+#include "net/server/threads.hpp"
 #include "net/state/wire_shot.hpp"
 #include "net/wire/frame.hpp"
 #include "sim/hit_report/report.hpp"
@@ -20,8 +21,7 @@ namespace net {
 namespace {
 
 using namespace std::chrono_literals;
-
-inline constexpr std::uint64_t max_queued_bytes = 16777216;
+using server::max_queued_bytes;
 
 }  // namespace
 
@@ -189,9 +189,7 @@ void Server::send_frame(std::size_t pos, const Frame& f) {
   }
   c.queued_bytes->fetch_add(n);
   if (!c.queue.try_send(f)) {
-    std::uint64_t now = c.queued_bytes->load();
-    while (!c.queued_bytes->compare_exchange_weak(now, now > n ? now - n : 0)) {
-    }
+    server::take_back(*c.queued_bytes, n);
     c.lagging = true;
   }
 }

@@ -39,6 +39,16 @@ namespace net {
 using Frame = std::shared_ptr<const Bytes>;
 inline Frame frame_of(Bytes bytes) { return std::make_shared<const Bytes>(std::move(bytes)); }
 
+// How a connection's reader answers its player's pings itself, so that the
+// player keeps hearing from the server while the server thread is held up
+// (a slow step, a slow disk, a machine with every core busy): a second
+// sender of the player's frame queue, which lives only as long as the
+// player's `Conn`, and the queue's byte count.
+struct PongLine {
+  std::weak_ptr<Sender<Frame>> queue;
+  std::shared_ptr<std::atomic<std::uint64_t>> queued_bytes;
+};
+
 // What reaches the server thread. Every item from a connection carries the
 // connection's id, given by the accept thread in turn from 1.
 struct Inbound {
@@ -48,8 +58,9 @@ struct Inbound {
     std::uint64_t conn = 0;
     SocketAddr peer;
     // The reader reads nothing more until the server has judged the hello:
-    // true once the player is admitted; a dropped sender is a refusal.
-    std::optional<Sender<bool>> verdict;
+    // a line for answering pings once the player is admitted; a dropped
+    // sender is a refusal.
+    std::optional<Sender<PongLine>> verdict;
   };
   struct Message {
     ClientMsg msg;  // never `SubmitDesign`
@@ -106,6 +117,8 @@ struct Conn {
   SocketAddr peer;
   // Without a socket nobody writes the frames; they wait here.
   std::optional<Receiver<Frame>> unsent;
+  // The reader's way into `queue` for the pongs (`PongLine`); none without a socket.
+  std::shared_ptr<Sender<Frame>> pong_queue;
 };
 
 class Server {

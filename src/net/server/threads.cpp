@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <list>
 #include <mutex>
 #include <thread>
 
@@ -18,57 +19,87 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Connections whose hello has not been judged yet, in all and by address
-// bucket. The accept thread takes a place; the reader gives it back as soon
-// as its hello has been read and judged, or has failed.
+// Connections whose hello has not been judged yet, oldest first. The accept
+// thread takes a place for each; the reader gives it back as soon as its
+// hello has been read and judged, or has failed. When the table is full, in
+// all or for one address bucket, the oldest connection (of that bucket) is
+// shut down and gives its place to the newcomer: connections that never say
+// hello can fill the table, but they cannot keep a player out.
 struct Waiting {
+  struct Entry {
+    std::uint64_t id = 0;
+    std::string bucket;
+    std::string peer;   // the address, for the log line
+    TcpStream handle;   // a second handle of the socket, to shut it down
+  };
   std::mutex mutex;
-  std::size_t count = 0;
-  std::map<std::string, std::size_t, std::less<>> by_address;
+  std::list<Entry> entries;
 };
 
 class WaitingPlace {
  public:
-  WaitingPlace(std::shared_ptr<Waiting> w, std::string bucket) : waiting_(std::move(w)), bucket_(std::move(bucket)) {}
+  WaitingPlace(std::shared_ptr<Waiting> w, std::uint64_t id) : waiting_(std::move(w)), id_(id) {}
   WaitingPlace(WaitingPlace&&) noexcept = default;
   WaitingPlace& operator=(WaitingPlace&&) = delete;
   ~WaitingPlace() { release(); }
   void release() {
     if (!waiting_) return;
     std::lock_guard lock(waiting_->mutex);
-    --waiting_->count;
-    auto it = waiting_->by_address.find(bucket_);
-    if (it != waiting_->by_address.end() && --it->second == 0) waiting_->by_address.erase(it);
+    std::erase_if(waiting_->entries, [&](const Waiting::Entry& e) { return e.id == id_; });
     waiting_.reset();
+  }
+  // Whether a newer connection took this one's place (and shut it down).
+  bool given_up() const {
+    if (!waiting_) return false;
+    std::lock_guard lock(waiting_->mutex);
+    return std::none_of(waiting_->entries.begin(), waiting_->entries.end(),
+                        [&](const Waiting::Entry& e) { return e.id == id_; });
   }
 
  private:
   std::shared_ptr<Waiting> waiting_;
-  std::string bucket_;
+  std::uint64_t id_;
 };
 
 std::chrono::milliseconds at_least_1ms(std::chrono::nanoseconds d) {
   return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(d), 1ms);
 }
 
-// Reads from the socket, but never past one deadline: each read waits at
-// most the time left, so a peer trickling bytes cannot stretch the hello.
+// Reads from the socket, but never past a deadline: each read waits at most
+// the time left, so a peer trickling bytes cannot stretch what it sends. The
+// hello's deadline runs from the connection's start (`start_now`); a frame's
+// from its first byte (`start_at_next_byte`), and until that byte comes the
+// read waits the whole time-out.
 class DeadlineInput final : public Input {
  public:
-  DeadlineInput(TcpStream& s, Clock::time_point deadline) : stream_(s), deadline_(deadline) {}
+  DeadlineInput(TcpStream& s, std::chrono::nanoseconds limit, std::string_view late)
+      : stream_(s), limit_(limit), late_(late) {}
+  void start_now() { deadline_ = Clock::now() + limit_; }
+  void start_at_next_byte() { deadline_.reset(); }
+
   IoResult<std::size_t> read_some(std::span<std::uint8_t> into) override {
-    const auto left = deadline_ - Clock::now();
-    if (left <= 0ns) return std::unexpected(IoError{IoKind::TimedOut, "the hello did not arrive in time"});
-    if (auto r = stream_.set_read_timeout(at_least_1ms(left)); !r) return std::unexpected(r.error());
+    std::chrono::nanoseconds wait = limit_;
+    if (deadline_) {
+      wait = *deadline_ - Clock::now();
+      if (wait <= 0ns) return std::unexpected(IoError{IoKind::TimedOut, std::string(late_)});
+    }
+    const std::chrono::milliseconds timeout = at_least_1ms(wait);
+    if (timeout != set_) {
+      if (auto r = stream_.set_read_timeout(timeout); !r) return std::unexpected(r.error());
+      set_ = timeout;
+    }
     auto n = stream_.read_some(into);
-    if (!n && n.error().kind == IoKind::TimedOut)
-      return std::unexpected(IoError{IoKind::TimedOut, "the hello did not arrive in time"});
+    if (!n && n.error().kind == IoKind::TimedOut) return std::unexpected(IoError{IoKind::TimedOut, std::string(late_)});
+    if (n && *n > 0 && !deadline_) deadline_ = Clock::now() + limit_;
     return n;
   }
 
  private:
   TcpStream& stream_;
-  Clock::time_point deadline_;
+  std::chrono::nanoseconds limit_;
+  std::string_view late_;
+  std::optional<Clock::time_point> deadline_;
+  std::chrono::milliseconds set_{-1};
 };
 
 void close_stream(TcpStream& s) {
@@ -102,6 +133,20 @@ struct Bucket {
   }
 };
 
+// A ping answered on the reader thread, into the player's queue, as the
+// server thread would queue it; dropped when the queue is full or past its
+// bytes (the server thread then finds the player lagging itself) or when the
+// player has been removed.
+void answer_ping(const PongLine& line, std::uint64_t number) {
+  const std::shared_ptr<Sender<Frame>> queue = line.queue.lock();
+  if (!queue) return;
+  Frame f = frame_of(frame::encode_msg(ServerMsg{ServerMsg::Pong{number}}, true));
+  const std::uint64_t n = f->size();
+  if (line.queued_bytes->load() + n > max_queued_bytes) return;
+  line.queued_bytes->fetch_add(n);
+  if (!queue->try_send(std::move(f))) take_back(*line.queued_bytes, n);
+}
+
 std::string gone_reason(const IoError& e) {
   switch (e.kind) {
     case IoKind::ConnectionReset:
@@ -132,10 +177,13 @@ void read_hello_and_frames(ReaderArgs a, WaitingPlace place) {
   }
 
   // The hello.
-  DeadlineInput in(a.stream, Clock::now() + hello_time);
-  auto payload = frame::read(in, frame::hello_limit);
+  DeadlineInput hello_in(a.stream, hello_time, "the hello did not arrive in time");
+  hello_in.start_now();
+  auto payload = frame::read(hello_in, frame::hello_limit);
   if (!payload) {
-    log.line(fmt::format("{}: no proper hello ({}), dropped", who, log_text(payload.error().message)));
+    // One that gave its place to a newer connection was logged then.
+    if (!place.given_up())
+      log.line(fmt::format("{}: no proper hello ({}), dropped", who, log_text(payload.error().message)));
     close_stream(a.stream);
     return;
   }
@@ -159,27 +207,30 @@ void read_hello_and_frames(ReaderArgs a, WaitingPlace place) {
     close_stream(a.stream);
     return;
   }
-  auto [verdict_tx, verdict_rx] = bounded_channel<bool>(1);
+  auto [verdict_tx, verdict_rx] = bounded_channel<PongLine>(1);
   if (!a.inbound.send(Inbound{Inbound::Hello{std::move(*hello), std::move(*second), a.id, a.peer, std::move(verdict_tx)}})) {
     a.stream = TcpStream();
     return;
   }
   // Nothing of what the peer sends is read, let alone checked, before the
   // server has let the player in.
-  const std::optional<bool> admitted = verdict_rx.recv();
-  if (!admitted || !*admitted) {
+  const std::optional<PongLine> admitted = verdict_rx.recv();
+  if (!admitted) {
     // The writer thread still has the refusal to write; closing this
     // handle alone leaves the connection to it.
     a.stream = TcpStream();
     return;
   }
 
-  // The frames.
+  // The frames: the read time-out for the first byte of each, and the same
+  // time from that byte for the whole frame.
+  DeadlineInput frames(a.stream, a.settings.read_timeout, "a message did not arrive whole in time");
   Bucket designs;
   std::optional<std::pair<std::string, sim::Result<AcceptedDesign>>> last_boss;
   std::string reason;
   for (;;) {
-    auto frame_payload = frame::read(a.stream, frame::client_limit);
+    frames.start_at_next_byte();
+    auto frame_payload = frame::read(frames, frame::client_limit);
     if (!frame_payload) {
       reason = gone_reason(frame_payload.error());
       break;
@@ -190,6 +241,10 @@ void read_hello_and_frames(ReaderArgs a, WaitingPlace place) {
       break;
     }
     bool sent;
+    if (const auto* ping = msg->get<ClientMsg::Ping>()) {
+      answer_ping(*admitted, ping->number);
+      continue;
+    }
     if (const auto* d = msg->get<ClientMsg::SubmitDesign>()) {
       sim::Result<AcceptedDesign> result = designs.take(5.0)
                                                ? checked_design(d->json)
@@ -238,27 +293,34 @@ void accept_loop(TcpListener listener, Sender<Inbound> inbound, std::shared_ptr<
       continue;
     }
     auto& [stream, peer] = *accepted;
-    const std::string bucket = report_upload::Peer::of(peer).bucket;
-    bool too_many = false, too_many_here = false;
-    {
-      std::lock_guard lock(waiting->mutex);
-      too_many = waiting->count >= settings.max_waiting;
-      too_many_here = !too_many && waiting->by_address[bucket] >= settings.max_waiting_per_address;
-      if (!too_many && !too_many_here) {
-        ++waiting->count;
-        ++waiting->by_address[bucket];
-      } else if (waiting->by_address[bucket] == 0) {
-        waiting->by_address.erase(bucket);
-      }
-    }
-    if (too_many || too_many_here) {
-      settings.log.line(too_many ? fmt::format("{}: too many connections waiting, refused", peer.text())
-                                 : fmt::format("{}: too many connections waiting from this address, refused", peer.text()));
+    auto handle = stream.try_clone();
+    if (!handle) {
       close_stream(stream);
       continue;
     }
-    WaitingPlace place(waiting, bucket);
     const std::uint64_t id = next_id++;
+    std::optional<std::string> gave_way;
+    {
+      std::lock_guard lock(waiting->mutex);
+      std::string bucket = report_upload::Peer::of(peer).bucket;
+      auto& entries = waiting->entries;
+      const auto here = static_cast<std::size_t>(std::count_if(
+          entries.begin(), entries.end(), [&](const Waiting::Entry& e) { return e.bucket == bucket; }));
+      auto oldest = entries.end();
+      if (here >= settings.max_waiting_per_address)
+        oldest = std::find_if(entries.begin(), entries.end(), [&](const Waiting::Entry& e) { return e.bucket == bucket; });
+      else if (entries.size() >= settings.max_waiting)
+        oldest = entries.begin();
+      if (oldest != entries.end()) {
+        // Its reader, blocked in the hello, finds the end and closes.
+        (void)oldest->handle.shutdown(Shutdown::Both);
+        gave_way = std::move(oldest->peer);
+        entries.erase(oldest);
+      }
+      entries.push_back(Waiting::Entry{id, std::move(bucket), peer.text(), std::move(*handle)});
+    }
+    if (gave_way) settings.log.line(fmt::format("{}: too many connections waiting, dropped for a newer one", *gave_way));
+    WaitingPlace place(waiting, id);
     ReaderArgs args{std::move(stream), peer, inbound, id, settings};
     try {
       NamedThread t = spawn(fmt::format("tavrosel-read-{}", id),
@@ -328,6 +390,12 @@ sim::Result<AcceptedDesign> checked_design(std::string_view text) {
   }
 }
 
+void take_back(std::atomic<std::uint64_t>& queued_bytes, std::uint64_t n) {
+  std::uint64_t now = queued_bytes.load();
+  while (!queued_bytes.compare_exchange_weak(now, now > n ? now - n : 0)) {
+  }
+}
+
 IoResult<NamedThread> start_accept(TcpListener listener, Sender<Inbound> inbound,
                                    std::shared_ptr<std::atomic<bool>> stop, AcceptSettings settings) {
   try {
@@ -350,10 +418,7 @@ bool start_writer(std::uint64_t id, TcpStream stream, Receiver<Frame> queue,
                             (void)stream->set_write_timeout(10000ms);
                             while (std::optional<Frame> f = queue->recv()) {
                               const bool ok = stream->write_all(**f).has_value();
-                              const std::uint64_t n = (*f)->size();
-                              std::uint64_t now = queued_bytes->load();
-                              while (!queued_bytes->compare_exchange_weak(now, now > n ? now - n : 0)) {
-                              }
+                              take_back(*queued_bytes, (*f)->size());
                               if (!ok) break;
                             }
                             close_stream(*stream);

@@ -24,6 +24,14 @@ struct AcceptSettings {
   Log log;
 };
 
+// The most bytes a player's queue may hold before the player counts as
+// lagging.
+inline constexpr std::uint64_t max_queued_bytes = 16777216;
+
+// Takes a written (or refused) frame's length back off a queue's byte
+// count, never below 0.
+void take_back(std::atomic<std::uint64_t>& queued_bytes, std::uint64_t n);
+
 // Starts "tavrosel-accept"; the system's error when it cannot be started.
 IoResult<NamedThread> start_accept(TcpListener listener, Sender<Inbound> inbound,
                                    std::shared_ptr<std::atomic<bool>> stop, AcceptSettings settings);

@@ -17,6 +17,7 @@
 #include "net/client/session.hpp"
 #include "sim/career/research.hpp"
 #include "sim/world/world.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client::app {
 namespace career_app_test {
@@ -144,14 +145,13 @@ TEST(CareerApp, ANewCareerWinsItsFirstMissionAndKeepsItsResearch) {
 
   // About a minute on a quiet machine; a loaded one runs the server and the
   // frames slower, so the bound is generous.
-  const auto deadline = Clock::now() + std::chrono::seconds(600);
-  while (!f.app->career.outcome && Clock::now() < deadline) {
+  (void)waiting::wait_until([&] {
     // The match view sends the frame's controls; the test's go through it
     // as a prepared scene's do.
     if (f.app->mp.client) f.app->mp.scripted_controls = attack(*f.app->mp.client);
     f.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    return f.app->career.outcome.has_value();
+  }, std::chrono::seconds(600));
   ASSERT_TRUE(f.app->career.outcome) << "the match did not end in time: " << match_state(*f.app);
   const Outcome& o = *f.app->career.outcome;
   EXPECT_TRUE(o.won) << o.summary << " / " << o.reason;

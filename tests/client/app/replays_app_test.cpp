@@ -18,6 +18,7 @@
 #include "net/replay/replay.hpp"
 #include "sim/state/checksums.hpp"
 #include "sim/world/world.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client::app {
 namespace replays_app_test {
@@ -96,10 +97,10 @@ TEST(ReplaysApp, ListWatchToTheEndSeekBackVerifyAndDelete) {
   EXPECT_FALSE(ui.playback.has_value());
   f.click("Verify " + name);
   ASSERT_EQ(ui.verifications.size(), 1u);
-  for (int i = 0; i < 2000 && !ui.verifications[0].verdict; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  (void)waiting::wait_until([&] {
     f.frame();
-  }
+    return ui.verifications[0].verdict.has_value();
+  }, std::chrono::seconds(20));
   ASSERT_TRUE(ui.verifications[0].verdict.has_value());
   const std::string said = ui.verifications[0].verdict->text();
   EXPECT_EQ(said, fmt::format("OK: re-simulated {} ({} ticks), all {} checksums agree", replays::match_time(last), last,

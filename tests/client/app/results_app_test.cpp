@@ -21,6 +21,7 @@
 #include "client/replays/replays_ui.hpp"
 #include "net/client/session.hpp"
 #include "net/server/host.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client::app {
 namespace results_app_test {
@@ -34,13 +35,11 @@ struct MatchFrames : app_test::AppFrames {
   // Frames until the condition holds (at most 20 s of wall time).
   template <class F>
   bool until(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
+    return waiting::wait_until([&] {
+      if (done()) return true;
       frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+      return static_cast<bool>(done());
+    }, std::chrono::seconds(20));
   }
   std::optional<spots::Spot> spot(std::string_view label) {
     frame();

@@ -21,6 +21,7 @@
 #include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/app/drive_steps.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client::skirmish_app_test {
 
@@ -28,13 +29,11 @@ namespace fs = std::filesystem;
 
 // Frames until the condition holds (at most 20 s of wall time); whether it did.
 template <class F> bool frames_until(app_test::AppFrames& f, F done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+  return waiting::wait_until([&] {
+    if (done()) return true;
     f.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+    return static_cast<bool>(done());
+  }, std::chrono::seconds(20));
 }
 
 // The match recordings of the folder (the test drive behind the

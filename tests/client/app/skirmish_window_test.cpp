@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include <array>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/app/drive_steps.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client::skirmish_window_test {
 
@@ -60,17 +62,31 @@ TEST(SkirmishWindow, AMatchOnCrossroadsWithItsScores) {
   a.mp.remembered.skirmish.map = "Crossroads";
   f.frame();
   ASSERT_EQ(battle_chooser::start(a.mp, a.editor.design.to_json()), "Skirmish started");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!a.mp.view && std::chrono::steady_clock::now() < deadline) {
+  (void)waiting::wait_until([&] {
     f.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+    return a.mp.view != nullptr;
+  }, std::chrono::seconds(20));
   ASSERT_TRUE(a.mp.view);
-  f.frame({PointerMove{1000.0f, 300.0f}, app_test::press(Key::W, {}, Key::W)});
-  for (int i = 0; i < 90; ++i) {
+  // Where the player's tank stands; none while it is not in the world copy yet.
+  const auto position = [&]() -> std::optional<sim::Vec2> {
+    if (!a.mp.client || !a.mp.client->session) return std::nullopt;
+    const sim::World& w = a.mp.client->session->replica.world;
+    const std::optional<std::size_t> mine = a.mp.client->my_unit();
+    if (!mine || *mine >= w.units.size()) return std::nullopt;
+    return w.units[*mine].pose.pos;
+  };
+  ASSERT_TRUE(waiting::wait_until([&] {
     f.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    return position().has_value();
+  }, std::chrono::seconds(20)));
+  const sim::Vec2 from = *position();
+  f.frame({PointerMove{1000.0f, 300.0f}, app_test::press(Key::W, {}, Key::W)});
+  // Frames until the tank has driven a metre.
+  EXPECT_TRUE(waiting::wait_until([&] {
+    f.frame();
+    const std::optional<sim::Vec2> now = position();
+    return now && std::hypot(now->x - from.x, now->y - from.y) >= 1.0;
+  }, std::chrono::seconds(20)));
   f.frame({app_test::release(Key::W, {}, Key::W), ButtonEvent{Button::Primary, true, {}}});
   for (int i = 0; i < 20; ++i) f.frame();
   f.frame({ButtonEvent{Button::Primary, false, {}}});

@@ -29,6 +29,7 @@
 #include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client::bug_glue_test {
 namespace {
@@ -568,10 +569,10 @@ TEST(BugGlue, TheReplaysScreensReportListIsReadAgain) {
   EXPECT_EQ(a.replays_ui->reports.size(), 2u);  // listed at once
   // The glue drains the upload's result in a frame: frames until it has.
   const fs::path folder = done_of(a)->folder;
-  for (int i = 0; i < 1000 && r.uploader.is_sending(folder); ++i) {
+  (void)waiting::wait_until([&] {
     f.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    return !r.uploader.is_sending(folder);
+  });
   ASSERT_FALSE(r.uploader.is_sending(folder));
   const auto saved = std::ranges::find_if(a.replays_ui->reports, [&](const net::ReportFolder& x) {
     return x.path.filename() == done_of(a)->folder.filename();

@@ -18,6 +18,7 @@
 #include "net/platform/file.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/design/samples.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client {
 namespace multiplayer_test {
@@ -143,19 +144,18 @@ TEST(Host, ServesUnderTheTrimmedNameAndJoinsIt) {
   ASSERT_TRUE(mp.connecting);
   EXPECT_EQ(mp.connecting->label, fmt::format("Connecting to 127.0.0.1:{} ...", port));
   EXPECT_EQ(mp.saves(), 1u);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!mp.client && mp.connecting && std::chrono::steady_clock::now() < deadline) {
-    mp.update(0.01);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  (void)waiting::wait_until([&] {
+    mp.update(0.002);
+    return mp.client || !mp.connecting;
+  }, std::chrono::seconds(10));
   ASSERT_TRUE(mp.client) << mp.error.value_or("");
   EXPECT_TRUE(mp.showing);
   EXPECT_EQ(mp.client->name, "Anna");
   EXPECT_EQ(mp.client->server_name, "Anna's game");
-  while (mp.client && mp.client->lobby.players.empty() && std::chrono::steady_clock::now() < deadline) {
-    mp.update(0.01);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  (void)waiting::wait_until([&] {
+    mp.update(0.002);
+    return !mp.client || !mp.client->lobby.players.empty();
+  }, std::chrono::seconds(10));
   EXPECT_EQ(mp.client->lobby.host, mp.client->you);
 
   // The password is kept nowhere the game writes or a bug report copies.
@@ -207,12 +207,11 @@ TEST(Skirmish, StartsPlaysAndLeaves) {
   ASSERT_TRUE(mp.client);
   EXPECT_EQ(mp.client->name, "You");
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   bool started = false;
-  while (!(mp.client && mp.client->session && mp.client->my_unit()) && std::chrono::steady_clock::now() < deadline) {
-    for (const net::Event& e : mp.update(0.01)) started = started || e.get<net::Event::MatchStarted>();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  (void)waiting::wait_until([&] {
+    for (const net::Event& e : mp.update(0.002)) started = started || e.get<net::Event::MatchStarted>();
+    return mp.client && mp.client->session && mp.client->my_unit();
+  }, std::chrono::seconds(20));
   ASSERT_TRUE(mp.client && mp.client->session) << mp.error.value_or("");
   EXPECT_TRUE(started);
   EXPECT_TRUE(std::holds_alternative<ServerVerdict::Accepted>(mp.verdict.value));

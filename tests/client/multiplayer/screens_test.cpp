@@ -26,6 +26,7 @@
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
 #include "tests/client/platform/drawn_text.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client {
 namespace screens_test {
@@ -556,13 +557,12 @@ struct Game {
 
 template <class F>
 bool frames_until(std::vector<Game*> games, F done, std::chrono::seconds limit = std::chrono::seconds(10)) {
-  const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    for (Game* g : games) (void)g->mp.update(0.02);
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  // A frame whenever the condition is asked: a millisecond or so apart,
+  // each moving the games' clocks by twice that, as before.
+  return waiting::wait_until([&] {
+    for (Game* g : games) (void)g->mp.update(0.002);
+    return done();
+  }, std::chrono::duration_cast<std::chrono::milliseconds>(limit));
 }
 
 TEST(ScreensOverLoopback, HostJoinWrongPasswordAndRefusal) {

@@ -25,6 +25,7 @@
 #include "net/wire/hello.hpp"
 #include "sim/state/checksums.hpp"
 #include "tests/net/raw_peer.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client {
 namespace two_games_test {
@@ -77,13 +78,11 @@ struct Game {
 
 template <class F>
 bool frames_until(std::vector<Game*> games, F done, std::chrono::seconds limit = std::chrono::seconds(15)) {
-  const auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
+  return waiting::wait_until([&] {
+    if (done()) return true;
     for (Game* g : games) g->frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+    return done();
+  }, std::chrono::duration_cast<std::chrono::milliseconds>(limit));
 }
 
 TEST(TwoGames, SameMatchAndTheHostJoinsFirst) {

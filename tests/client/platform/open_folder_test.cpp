@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "tests/net/report/report_fixtures.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client::open_folder_test {
 namespace {
@@ -36,9 +37,10 @@ TEST(OpenFolder, TheFolderIsTheChildsOnlyArgument) {
   folder_opener() = script.string();
   open_folder(folder);
   folder_opener() = before;
-  for (int i = 0; i < 200 && !fs::exists(tmp / "args"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(read_text(tmp / "args"), "1|" + folder.string());
+  // The child writes its arguments in its own time.
+  const std::string expected = "1|" + folder.string();
+  (void)waiting::wait_until([&] { return read_text(tmp / "args") == expected; });
+  EXPECT_EQ(read_text(tmp / "args"), expected);
   EXPECT_FALSE(fs::exists(tmp / "pwned"));
   EXPECT_FALSE(fs::exists("pwned"));
 }

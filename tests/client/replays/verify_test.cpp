@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 #include "client/replays/verify.hpp"
 #include "tests/client/replays/replay_fixtures.hpp"
+#include "tests/wait_until.hpp"
 
 namespace client {
 namespace verify_test {
@@ -22,7 +24,7 @@ using replays::Verdict;
 using replays::Verify;
 
 const Verdict& waited(Verify& v) {
-  while (!v.poll()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!waiting::wait_until([&] { return v.poll(); }, std::chrono::minutes(2))) throw std::runtime_error("no verdict");
   return *v.verdict;
 }
 
@@ -67,7 +69,7 @@ TEST(Verify, UnreadableStoppedAndReplaced) {
   {
     // Dropped while it runs: told to stop and waited for.
     Verify dropped = Verify::start(longer);
-    while (dropped.done->load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waiting::wait_until([&] { return dropped.done->load() != 0; }, std::chrono::minutes(1)));
   }
   std::vector<Verify> list;
   list.push_back(Verify::start(longer));

@@ -13,6 +13,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/wait_until.hpp"
 
 namespace layout_builder_test {
 
@@ -32,9 +33,7 @@ TEST(LayoutBuilder, BuildsTheEditorsOwnLayoutsOnItsThreadAndNoneDuringADrag) {
   EXPECT_FALSE(builder.busy());
   e.drag_start.reset();
 
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!builder.ensure(e) && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  (void)waiting::wait_until([&] { return builder.ensure(e); }, std::chrono::minutes(1));
   ASSERT_NE(v.crew_layout_cache->ready(), nullptr);
   ASSERT_NE(v.automation_cache->ready(), nullptr);
   EXPECT_FALSE(builder.busy());

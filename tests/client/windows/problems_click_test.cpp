@@ -16,6 +16,7 @@
 #include "sim/career/research.hpp"
 #include "sim/design/samples.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/wait_until.hpp"
 
 namespace problems_click_test {
 
@@ -44,10 +45,10 @@ TEST(ProblemsWindow, FixAllClickedOnTheScreenIsOneStep) {
   const auto place = client::windows::default_geometry(a.designer.windows.canvas, row->top, row->bottom, row->right);
   f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", place[0] + 30.0f, place[1] + 38.0f));
   // Fix all works on the fix search's thread; the frames go on until it lands.
-  for (int i = 0; i < 5000 && a.designer.fix_search.busy(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  (void)waiting::wait_until([&] {
     f.frame();
-  }
+    return !a.designer.fix_search.busy();
+  });
   EXPECT_EQ(a.status.rfind("Fixed: ", 0), 0u) << a.status;
   EXPECT_EQ(a.editor.undo_stack.size(), steps + 1);
   EXPECT_EQ(client::windows::fixable_count(a.editor.design, a.editor.compiled.vehicle, *a.editor.rack_fixes()), 0u);

@@ -19,6 +19,7 @@
 #include "sim/design/samples.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
+#include "tests/wait_until.hpp"
 
 using namespace client;
 using namespace client::windows;
@@ -187,11 +188,11 @@ TEST(ProblemsModel, AutomationWarningsNameTheDesignsArms) {
 // so, for at most a minute of the thread's work.
 template <class Done>
 void frames_until(FixSearch& search, EditorState& e, std::optional<std::string>& status, Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!done() && std::chrono::steady_clock::now() < end) {
+  (void)waiting::wait_until([&] {
+    if (done()) return true;
     if (std::optional<std::string> s = search.poll(e)) status = std::move(s);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+    return static_cast<bool>(done());
+  }, std::chrono::minutes(1));
 }
 
 TEST(FixSearch, TheThreadsOffersAreTheEditorsOwnAndComeAnIssueAtATime) {

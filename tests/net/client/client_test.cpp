@@ -47,7 +47,7 @@ TEST(Connect, ServersThatDoNotAnswerProperly) {
       RawPeer p = odd.accept();
       (void)p.receive(20, 1000ms);
       p.send(answer);
-      std::this_thread::sleep_for(200ms);
+      (void)p.ends_within(2000ms);  // open until the client has read it and gone
     });
     EXPECT_EQ(Client::connect(fmt::format("127.0.0.1:{}", odd.port()), "Anna", std::nullopt).error(),
               "that is not a Tavrosel server (it answered something else)");
@@ -92,10 +92,10 @@ TEST(Connect, ServerThatStopsAnsweringWhilePingsGoOut) {
   ASSERT_TRUE(c) << c.error();
   EXPECT_EQ(c->server_name, "Quiet");
   std::vector<Event> events;
-  for (int i = 0; i < 400 && !c->closed; ++i) {
+  (void)wait_until([&] {
     for (Event& e : c->poll()) events.push_back(std::move(e));
-    std::this_thread::sleep_for(5ms);
-  }
+    return c->closed.has_value();
+  });
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].get<Event::Closed>()->reason, "the server stopped answering");
   t.join();
@@ -268,18 +268,20 @@ TEST(Sending, ControlsOnlyWhenTheyChange) {
     return n;
   };
   const sim::Controls a{0.5, 0, std::nullopt, false, false}, b{0.25, 0, std::nullopt, true, false};
+  // The 15 ms count from the client's making: as if they had gone by.
+  l.client.controls_sent_at -= 20ms;
   l.client.send_controls(a);
   l.client.send_controls(b);  // within 15 ms: held back
   EXPECT_EQ(controls_sent(), 1u);
   l.client.send_controls(a);  // back to what was sent: nothing more
-  std::this_thread::sleep_for(20ms);
+  l.client.controls_sent_at -= 20ms;  // as if 20 ms had gone by
   (void)l.client.poll();
   EXPECT_EQ(controls_sent(), 1u);
   l.client.send_controls(b);
   EXPECT_EQ(controls_sent(), 2u);
   // A new match: the first controls go out even when equal to the last.
   (void)l.inbox.send(FromServer{FromServer::Message{start, vehicles}});
-  std::this_thread::sleep_for(20ms);
+  l.client.controls_sent_at -= 20ms;
   (void)l.client.poll();
   l.client.send_controls(b);
   EXPECT_EQ(controls_sent(), 3u);
@@ -332,25 +334,25 @@ TEST(EndToEnd, ChatAndMatchOverLoopback) {
   a->send_chat("hello");
   a->send(ClientMsg{ClientMsg::Start{}});
   bool chat = false, started = false;
-  for (int i = 0; i < 2000 && !(chat && started && a->last_tick > 0); ++i) {
+  (void)wait_until([&] {
     for (const Event& e : a->poll()) {
       if (const auto* ch = e.get<Event::Chat>()) chat = chat || ch->line.text == "hello";
       started = started || e.get<Event::MatchStarted>();
     }
     a->send_controls(sim::Controls{1.0, 0.0, std::nullopt, false, false});
-    std::this_thread::sleep_for(5ms);
-  }
+    return chat && started && a->last_tick > 0;
+  }, 10000ms);
   EXPECT_TRUE(chat);
   EXPECT_TRUE(started);
   EXPECT_TRUE(a->my_unit());
   EXPECT_TRUE(a->round_trip);
   h->shut_down();
   std::optional<std::string> why;
-  for (int i = 0; i < 400 && !why; ++i) {
+  (void)wait_until([&] {
     for (const Event& e : a->poll())
       if (const auto* cl = e.get<Event::Closed>()) why = cl->reason;
-    std::this_thread::sleep_for(5ms);
-  }
+    return why.has_value();
+  });
   EXPECT_EQ(why, "the server is shutting down");
 }
 

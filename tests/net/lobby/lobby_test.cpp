@@ -147,6 +147,30 @@ TEST(Lobby, HostAway) {
   EXPECT_EQ(l.make_host(2, 9).error(), "that player is not here");
 }
 
+// A host who waited alone is not away the moment someone arrives: the time
+// counts from the arrival of the first player to wait for it.
+TEST(Lobby, HostWaitingAloneIsNotAwayWhenAGuestArrives) {
+  Lobby l = lobby_of(1);
+  l.now = 801.0;
+  const std::uint32_t guest = l.add_member("P2");
+  EXPECT_FALSE(l.host_away());
+  EXPECT_EQ(l.state().host_away_s, std::nullopt);
+  EXPECT_EQ(l.take_host(guest).error(), "P1 is not away: only a host who has been away for 30 s can be taken over");
+  l.now = 831.0;
+  EXPECT_FALSE(l.host_away());
+  l.now = 831.5;
+  EXPECT_EQ(l.state().host_away_s, 30.5);
+  // A third arrival does not start the host's time again.
+  l.add_member("P3");
+  EXPECT_EQ(l.state().host_away_s, 30.5);
+  // Alone again, then joined again: the time starts anew.
+  l.remove_member(guest);
+  l.remove_member(3);
+  l.now = 2000.0;
+  l.add_member("P4");
+  EXPECT_FALSE(l.host_away());
+}
+
 TEST(Lobby, Careers) {
   Lobby l = lobby_of(1);
   sim::CareerCard card{"Åsa's career", {"no-such-key"}};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/platform/channel.hpp"
+#include "tests/wait_until.hpp"
 
 namespace net {
 namespace {
@@ -65,8 +66,10 @@ TEST(Channel, ReceivingWithATimeOutWaitsAtMostThatLong) {
   auto [tx, rx] = channel<int>();
   EXPECT_EQ(std::get<RecvError>(rx.try_recv()), RecvError::Empty);
   EXPECT_EQ(std::get<RecvError>(rx.recv_timeout(10ms)), RecvError::Timeout);
-  std::thread t([tx = std::move(tx)]() mutable {
-    std::this_thread::sleep_for(5ms);
+  // Sent once the receiver waits.
+  const pid_t receiver = waiting::this_thread_id();
+  std::thread t([tx = std::move(tx), receiver]() mutable {
+    (void)waiting::wait_until([&] { return waiting::blocked(receiver); });
     (void)tx.send(42);
   });
   auto got = rx.recv_timeout(10s);

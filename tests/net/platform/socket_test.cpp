@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "net/platform/socket.hpp"
+#include "tests/wait_until.hpp"
 #include "tests/net/raw_link.hpp"
 
 namespace net {
@@ -128,11 +129,10 @@ TEST(Socket, NonBlockingAcceptSaysWhenNobodyWaits) {
   EXPECT_EQ(none.error().kind, IoKind::WouldBlock);
   RawPeer peer = RawPeer::connect_to(listener.local_addr()->port());
   std::optional<TcpStream> got;
-  for (int i = 0; i < 500 && !got; ++i) {
-    auto a = listener.accept();
-    if (a) got = std::move(a->first);
-    else std::this_thread::sleep_for(2ms);
-  }
+  (void)waiting::wait_until([&] {
+    if (auto a = listener.accept()) got = std::move(a->first);
+    return got.has_value();
+  });
   ASSERT_TRUE(got.has_value());
   // The accepted stream blocks (with its time-out) whatever the listener does.
   ASSERT_TRUE(got->set_read_timeout(20ms));
@@ -147,12 +147,14 @@ TEST(Socket, ShutdownWakesAReaderBlockedOnAnotherDescriptor) {
   auto reader = p.server.try_clone();
   ASSERT_TRUE(reader.has_value());
   std::atomic<bool> ended{false};
+  std::atomic<pid_t> id{0};
   std::thread t([&] {
+    id = waiting::this_thread_id();
     std::uint8_t b[16];
     auto r = reader->read_some(b);
     ended = r.has_value() && *r == 0;
   });
-  std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(waiting::wait_until([&] { return id != 0 && waiting::blocked(id); }));
   ASSERT_TRUE(p.server.shutdown(Shutdown::Both));
   t.join();
   EXPECT_TRUE(ended);
@@ -170,14 +172,17 @@ TEST(Socket, ShutdownReleasesAWriterThatAPeerNeverReads) {
   auto writer = s.try_clone();
   ASSERT_TRUE(writer.has_value());
   std::atomic<bool> failed{false};
+  std::atomic<pid_t> id{0};
   std::thread t([&] {
     const std::vector<std::uint8_t> block(1 << 20, 'x');
+    id = waiting::this_thread_id();
     IoResult<void> w;
     while (w) w = writer->write_all(block);
     failed = true;
   });
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(failed);  // blocked in a send the peer does not take
+  // Blocked in a send the peer does not take.
+  EXPECT_TRUE(waiting::wait_until([&] { return id != 0 && waiting::blocked(id); }));
+  EXPECT_FALSE(failed);
   ASSERT_TRUE(s.shutdown(Shutdown::Both));
   t.join();
   EXPECT_TRUE(failed);

@@ -325,10 +325,7 @@ TEST_F(Receiver, AFourthConnectionFromOneAddressIsClosedAtOnce) {
   start();
   std::vector<RawPeer> three;
   for (int i = 0; i < 3; ++i) three.push_back(RawPeer::connect_to(port()));
-  for (int i = 0; i < 200; ++i) {
-    if ((*receiver->shared->state.lock())->open == 3) break;
-    std::this_thread::sleep_for(5ms);
-  }
+  EXPECT_TRUE(waiting::wait_until([&] { return (*receiver->shared->state.lock())->open == 3; }));
   RawPeer fourth = RawPeer::connect_to(port());
   EXPECT_TRUE(fourth.sees_end(1000ms));
   EXPECT_TRUE(logged(*receiver, "refused 127.0.0.1: too many connections at once"));
@@ -356,9 +353,11 @@ TEST_F(Receiver, StalledSenders) {
   MemoryInput first(first_bytes);
     ASSERT_EQ(ru::read_answer(first), (ru::Answer{ru::Answer::GoOn{}}));
     std::thread dribble([&] {
+      // A byte whenever 60 ms pass without the receiver's answer.
       for (std::uint8_t b : u.block) {
         if (::send(peer.fd(), &b, 1, MSG_NOSIGNAL) != 1) return;
-        std::this_thread::sleep_for(60ms);
+        pollfd answer{peer.fd(), POLLIN, 0};
+        if (::poll(&answer, 1, 60) != 0) return;
       }
     });
     const RawBytes in_bytes = peer.receive(100, 3000ms);
@@ -396,7 +395,7 @@ TEST_F(Receiver, APoisonedStateIsAnsweredBusy) {
   start();
   {
     RawPeer admitted = RawPeer::connect_to(port());
-    for (int i = 0; i < 200 && (*receiver->shared->state.lock())->open == 0; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(waiting::wait_until([&] { return (*receiver->shared->state.lock())->open > 0; }));
     try {
       auto state = receiver->shared->state.lock();
       throw std::runtime_error("a broken invariant while the state is held");
@@ -412,9 +411,11 @@ TEST_F(Receiver, APoisonedStateIsAnsweredBusy) {
   RawPeer peer = RawPeer::connect_to(port());
   EXPECT_TRUE(peer.sees_end(1000ms));
   EXPECT_TRUE(logged(*receiver, "refused 127.0.0.1: too many connections at once"));
+  auto shared = receiver->shared;
   receiver.reset();
-  // The refused connection's thread ends once its peer has gone.
-  std::this_thread::sleep_for(300ms);
+  // The busy connection's thread, detached, ends once its peer has gone
+  // and lets its share of the state go.
+  EXPECT_TRUE(waiting::wait_until([&] { return shared.use_count() == 1; }));
 }
 
 TEST_F(Receiver, DroppingTheHandleLetsAServedConnectionFinish) {
@@ -435,7 +436,7 @@ TEST_F(Receiver, DroppingTheHandleLetsAServedConnectionFinish) {
   const RawBytes second_bytes = peer.receive(15 + 8);
   MemoryInput second(second_bytes);
   EXPECT_TRUE(std::holds_alternative<ru::Answer::Accepted>(ru::read_answer(second)->value));
-  for (int i = 0; i < 300 && (*shared->state.lock())->open > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(waiting::wait_until([&] { return (*shared->state.lock())->open == 0; }, 3000ms));
   EXPECT_EQ(stored(store).size(), 1u);
 }
 

@@ -18,6 +18,7 @@
 
 #include "net/report/receiver.hpp"
 #include "net/report/report.hpp"
+#include "tests/wait_until.hpp"
 
 namespace net::testing {
 
@@ -85,10 +86,11 @@ inline ReceiverHandle start_receiver(const ReceiverConfig& config) {
 
 // Waits (a few seconds at most) until the receiver serves no connection.
 inline void wait_idle(ReceiverHandle& receiver) {
-  for (int i = 0; i < 500; ++i) {
-    if (auto state = receiver.shared->state.lock(); state && (*state)->open == 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  if (waiting::wait_until([&] {
+        auto state = receiver.shared->state.lock();
+        return state && (*state)->open == 0;
+      }))
+    return;
   ADD_FAILURE() << "the receiver still serves a connection";
 }
 
@@ -102,12 +104,11 @@ inline std::vector<std::string> log_texts(ReceiverHandle& receiver) {
 // Whether a line of the log (without its stamp) equals `text`; waits a
 // little, since a connection's thread logs after it answered.
 inline bool logged(ReceiverHandle& receiver, std::string_view text) {
-  for (int i = 0; i < 300; ++i) {
+  return waiting::wait_until([&] {
     for (const std::string& line : log_texts(receiver))
       if (line == text) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+    return false;
+  }, std::chrono::milliseconds(3000));
 }
 
 }  // namespace net::testing

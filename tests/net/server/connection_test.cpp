@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include <fmt/format.h>
 
@@ -44,6 +46,18 @@ std::optional<RawBytes> next_payload(RawPeer& p, std::chrono::milliseconds withi
   return body;
 }
 
+// A raw peer admitted as a player: its hello, then the welcome read.
+RawPeer admitted(std::uint16_t port, std::string_view name) {
+  RawPeer p = RawPeer::connect_to(port);
+  p.send(hello_frame_bytes(name));
+  auto welcome = next_payload(p);
+  if (!welcome || (*welcome)[0] != 0 || (*welcome)[13] != 0) throw std::runtime_error("not welcomed");
+  return p;
+}
+
+// The address a raw peer's lines start with in the server log.
+std::string who(const RawPeer& p, std::string_view ip = "127.0.0.1") { return fmt::format("{}:{}", ip, p.local_port()); }
+
 std::uint16_t free_port() {
   auto l = TcpListener::bind("127.0.0.1", 0);
   return l->local_addr()->port();
@@ -57,10 +71,10 @@ TEST(Spawn, ConfigurationChecks) {
   EXPECT_EQ(r.handle.last_recording(), std::nullopt);
   auto client = Client::connect(fmt::format("127.0.0.1:{}", r.port()), "Anna", std::nullopt);
   ASSERT_TRUE(client) << client.error();
-  for (int i = 0; i < 200 && client->lobby.players.empty(); ++i) {
+  EXPECT_TRUE(wait_until([&] {
     (void)client->poll();
-    std::this_thread::sleep_for(5ms);
-  }
+    return !client->lobby.players.empty();
+  }));
   EXPECT_EQ(client->lobby.settings.map, "Crossroads");
 
   const std::uint16_t port = free_port();
@@ -120,7 +134,6 @@ TEST(Spawn, ConfigurationChecks) {
 
 TEST(Hello, RefusalsAndDrops) {
   Running r = start();
-  const std::string who = "127.0.0.1:";
 
   // Another protocol version: the exact refusal, then the end.
   RawPeer v19 = RawPeer::connect_to(r.port());
@@ -139,16 +152,8 @@ TEST(Hello, RefusalsAndDrops) {
   RawPeer big = RawPeer::connect_to(r.port());
   big.send(frame_bytes(16386, 0));
   EXPECT_TRUE(big.receive(1).empty());
-  bool found = false;
-  for (int i = 0; i < 500 && !found; ++i) {
-    auto l = r.log->lock();
-    for (const std::string& line : **l)
-      found = found || (line.find(": no proper hello (frame of 16386 bytes is over the limit of 16384), dropped") !=
-                            std::string::npos &&
-                        line.find(" 127.0.0.1:") != std::string::npos);
-    if (!found) std::this_thread::sleep_for(5ms);
-  }
-  EXPECT_TRUE(found);
+  EXPECT_TRUE(wait_logged(r.log, fmt::format("{}: no proper hello (frame of 16386 bytes is over the limit of 16384), dropped",
+                                             who(big))));
 }
 
 TEST(Hello, TricklingPeerMeetsTheDeadline) {
@@ -159,55 +164,224 @@ TEST(Hello, TricklingPeerMeetsTheDeadline) {
   const auto began = std::chrono::steady_clock::now();
   const RawBytes hello = hello_frame_bytes("Anna");
   // Every byte comes well within any read's time-out, but the whole never does.
-  for (std::size_t i = 0; i < hello.size() && !slow.sees_end(0ms); ++i) {
+  // A byte whenever 150 ms pass without the end.
+  bool ended = false;
+  for (std::size_t i = 0; i < hello.size() && !ended; ++i) {
     try {
       slow.send(RawBytes{hello[i]});
     } catch (const std::exception&) {
       break;
     }
-    std::this_thread::sleep_for(150ms);
+    ended = slow.ends_within(150ms);
   }
-  EXPECT_TRUE(slow.sees_end());
+  EXPECT_TRUE(ended || slow.sees_end());
   const auto took = std::chrono::steady_clock::now() - began;
   EXPECT_LT(took, 3s);
   EXPECT_GE(took, 500ms);
 }
 
-TEST(Hello, WaitingConnectionsAreCapped) {
-  ServerConfig c = quiet_config();
-  c.max_waiting_per_address = 1000;
-  Running r = start(c);
-  std::vector<RawPeer> waiting;
-  for (int i = 0; i < 64; ++i) waiting.push_back(RawPeer::connect_to(r.port()));
-  // Let the accept thread take all 64 before the 65th comes.
-  std::this_thread::sleep_for(300ms);
-  RawPeer extra = RawPeer::connect_to(r.port());
-  EXPECT_TRUE(extra.sees_end());
-  bool found = false;
-  for (int i = 0; i < 200 && !found; ++i) {
-    auto l = r.log->lock();
-    for (const std::string& line : **l) found = found || line.ends_with(": too many connections waiting, refused");
-    if (!found) std::this_thread::sleep_for(5ms);
-  }
-  EXPECT_TRUE(found);
-  EXPECT_FALSE(waiting[63].sees_end(50ms));
+// Waits up to `within` for a log line (without its time of day) that passes the test.
+bool wait_line(const std::shared_ptr<LogCopy>& log, const std::function<bool(std::string_view)>& test,
+               std::chrono::milliseconds within = 5000ms) {
+  return wait_until([&] {
+    auto l = log->lock();
+    return std::any_of((*l)->begin(), (*l)->end(), [&](const std::string& line) { return line.size() > 9 && test(std::string_view(line).substr(9)); });
+  }, within);
+}
 
+bool welcomed(RawPeer& p) {
+  auto welcome = next_payload(p);
+  return welcome && (*welcome)[0] == 0 && (*welcome)[13] == 0;
+}
+
+TEST(Hello, FullWaitingTableGivesWayToANewcomer) {
+  // Sixteen silent connections from one address fill that address's share:
+  // the seventeenth from there, a real player, takes the oldest one's place.
+  {
+    Running r = start();
+    std::vector<RawPeer> silent;
+    for (int i = 0; i < 16; ++i) silent.push_back(RawPeer::connect_to(r.port()));
+    // Connected after them, so accepted after them.
+    RawPeer player = RawPeer::connect_to(r.port());
+    player.send(hello_frame_bytes("Anna"));
+    EXPECT_TRUE(welcomed(player));
+    EXPECT_TRUE(silent[0].sees_end());
+    EXPECT_TRUE(wait_logged(r.log, fmt::format("{}: too many connections waiting, dropped for a newer one", who(silent[0]))));
+    for (std::size_t i = 1; i < silent.size(); ++i) EXPECT_FALSE(silent[i].sees_end(0ms)) << i;
+  }
+  // Sixty-four from four addresses fill the whole table: a player from a
+  // fifth takes the place of the oldest of all.
+  {
+    Running r = start();
+    std::vector<RawPeer> silent;
+    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
+      for (int i = 0; i < 16; ++i) silent.push_back(RawPeer::connect_from(r.port(), from));
+    RawPeer player = RawPeer::connect_from(r.port(), "127.0.0.6");
+    player.send(hello_frame_bytes("Anna"));
+    EXPECT_TRUE(welcomed(player));
+    EXPECT_TRUE(silent[0].sees_end());
+    EXPECT_TRUE(wait_logged(r.log, fmt::format("{}: too many connections waiting, dropped for a newer one",
+                                               who(silent[0], "127.0.0.2"))));
+    for (std::size_t i = 1; i < silent.size(); ++i) EXPECT_FALSE(silent[i].sees_end(0ms)) << i;
+    // A second newcomer from one of the four pushes out the oldest of its own address.
+    RawPeer second = RawPeer::connect_from(r.port(), "127.0.0.4");
+    second.send(hello_frame_bytes("Bo"));
+    EXPECT_TRUE(welcomed(second));
+    EXPECT_TRUE(silent[32].sees_end());
+    EXPECT_FALSE(silent[1].sees_end(0ms));
+  }
+  // A small share per address.
   ServerConfig per = quiet_config();
   per.max_waiting_per_address = 2;
   Running q = start(per);
   RawPeer a = RawPeer::connect_to(q.port()), b = RawPeer::connect_to(q.port());
-  std::this_thread::sleep_for(100ms);
   RawPeer third = RawPeer::connect_to(q.port());
-  EXPECT_TRUE(third.sees_end());
+  EXPECT_TRUE(a.sees_end());
+  EXPECT_FALSE(b.sees_end(0ms));
+  EXPECT_FALSE(third.sees_end(0ms));
 }
 
-// A raw peer admitted as a player: its hello, then the welcome read.
-RawPeer admitted(std::uint16_t port, std::string_view name) {
-  RawPeer p = RawPeer::connect_to(port);
-  p.send(hello_frame_bytes(name));
-  auto welcome = next_payload(p);
-  if (!welcome || (*welcome)[0] != 0 || (*welcome)[13] != 0) throw std::runtime_error("not welcomed");
-  return p;
+RawBytes random_bytes(std::uint32_t seed, std::size_t n) {
+  std::mt19937 gen(seed);
+  RawBytes out(n);
+  for (std::uint8_t& b : out) b = static_cast<std::uint8_t>(gen());
+  return out;
+}
+
+// Peers that break the rules, before and after their hello: each is closed,
+// with its own line in the log, and none gets the server to hold more than
+// one frame's limit for it.
+TEST(Hostile, EachIsClosedWithItsSentence) {
+  ServerConfig c = quiet_config();
+  c.read_timeout = 600ms;
+  Running r = start(c);
+  RawBytes noise = random_bytes(93, 64);
+  noise[0] = 0x7F;  // a length past any limit, whatever the rest
+
+  struct Case {
+    std::string name;  // empty: nothing before it, not even a hello
+    RawBytes bytes;
+    std::function<bool(std::string_view line, const std::string& who)> line;
+  };
+  const std::vector<Case> cases{
+      {"", noise,
+       [](std::string_view l, const std::string& w) {
+         return l.starts_with(w + ": no proper hello (frame of ") && l.ends_with(" bytes is over the limit of 16384), dropped");
+       }},
+      {"", frame_bytes(0xFFFFFFFF, 0),
+       [](std::string_view l, const std::string& w) {
+         return l == w + ": no proper hello (frame of 4294967295 bytes is over the limit of 16384), dropped";
+       }},
+      {"Huge", frame_bytes(0xFFFFFFFF, 0),
+       [](std::string_view l, const std::string&) { return l == "'Huge' left: frame of 4294967295 bytes is over the limit of 786432"; }},
+      {"Garbage", plain_frame("this is no message"),
+       [](std::string_view l, const std::string&) { return l.starts_with("'Garbage' left: sent something unreadable ("); }},
+      {"Noise", noise,
+       [](std::string_view l, const std::string&) { return l.starts_with("'Noise' left: frame of ") && l.ends_with(" bytes is over the limit of 786432"); }},
+      // The whole frame's header at the limit, half its payload, then nothing.
+      {"Stalled", [] {
+         RawBytes b = frame_bytes(786433, 0);
+         b.resize(b.size() + 393216, 'x');
+         return b;
+       }(),
+       [](std::string_view l, const std::string&) { return l == "'Stalled' left: silent for too long"; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name.empty() ? "before the hello" : k.name);
+    RawPeer p = k.name.empty() ? RawPeer::connect_to(r.port()) : admitted(r.port(), k.name);
+    p.send(k.bytes);
+    EXPECT_TRUE(p.ends_within(3000ms));
+    const std::string w = who(p);
+    EXPECT_TRUE(wait_line(r.log, [&](std::string_view l) { return k.line(l, w); }));
+  }
+}
+
+// A player who never reads: its frames pile up in the sockets and then in
+// its queue, which holds at most 600 frames and 16 MiB; when that is full the
+// player is removed.
+TEST(Hostile, APlayerWhoNeverReadsIsRemoved) {
+  ServerConfig c = quiet_config();
+  c.speed = 1000.0;  // ticks back to back
+  c.send_every = 1;
+  Running r = start(c);
+  RawPeer stuck = RawPeer::connect_from(r.port(), "127.0.0.1", 4096);
+  stuck.send(hello_frame_bytes("Stuck"));
+  const Bytes start_frame = frame::encode_msg(ClientMsg{ClientMsg::Start{}}, false);
+  stuck.send(RawBytes(start_frame.begin(), start_frame.end()));
+  EXPECT_TRUE(wait_logged(r.log, "'Stuck' left: could not keep up with the server", 30000ms));
+}
+
+// After its hello, a frame that has begun arrives whole within the read
+// time-out: a byte now and then does not keep the connection open.
+TEST(Hostile, TricklingFrameMeetsTheReadTimeout) {
+  ServerConfig c = quiet_config();
+  c.read_timeout = 500ms;
+  Running r = start(c);
+  RawPeer slow = admitted(r.port(), "Trickle");
+  slow.send(frame_bytes(101, 0));  // a hundred bytes to come
+  const auto began = std::chrono::steady_clock::now();
+  bool ended = false;
+  // A byte whenever 100 ms pass without the end: each comes well within the
+  // time-out, but the hundred never would.
+  for (int i = 0; i < 40 && !ended; ++i) {
+    ended = slow.ends_within(100ms);
+    if (ended) break;
+    try {
+      slow.send(RawBytes{'x'});
+    } catch (const std::exception&) {
+      ended = true;
+    }
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 3000ms);
+  EXPECT_TRUE(wait_logged(r.log, "'Trickle' left: silent for too long"));
+}
+
+// The next server message a raw peer receives, whole.
+std::optional<ServerMsg> next_msg(RawPeer& p, std::chrono::milliseconds within) {
+  RawBytes head = p.receive(4, within);
+  if (head.size() < 4) return std::nullopt;
+  const std::uint32_t n = (std::uint32_t{head[0]} << 24) | (std::uint32_t{head[1]} << 16) | (std::uint32_t{head[2]} << 8) | head[3];
+  RawBytes body = p.receive(n, within);
+  if (body.size() < n) return std::nullopt;
+  Bytes frame(head.begin(), head.end());
+  frame.insert(frame.end(), body.begin(), body.end());
+  return msg_of(frame);
+}
+
+// Sends a ping and waits for its pong, passing over everything else.
+bool answered(RawPeer& p, std::uint64_t number, std::chrono::milliseconds within = 3000ms) {
+  const Bytes ping = frame::encode_msg(ClientMsg{ClientMsg::Ping{number}}, false);
+  p.send(RawBytes(ping.begin(), ping.end()));
+  const auto end = std::chrono::steady_clock::now() + within;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left <= 0ms) return false;
+    std::optional<ServerMsg> m = next_msg(p, left);
+    if (!m) return false;
+    if (const auto* pong = m->get<ServerMsg::Pong>(); pong && pong->number == number) return true;
+  }
+}
+
+// A server thread held up (a slow step, a terminal that takes no more of
+// its log, a machine with every core busy) still has its players' pings
+// answered, so that none of them takes it for gone.
+TEST(Connection, PingsAreAnsweredWhileTheServerThreadIsHeldUp) {
+  Running r = start();
+  RawPeer anna = admitted(r.port(), "Anna");
+  ASSERT_TRUE(answered(anna, 1));
+  RawPeer bo = RawPeer::connect_to(r.port());
+  {
+    // The server thread stops at its next log line: Bo's admission.
+    auto held = r.log->lock();
+    bo.send(hello_frame_bytes("Bo"));
+    // Held indeed: Bo's welcome, which follows the line, does not come (and
+    // meanwhile his hello reaches the server thread).
+    EXPECT_TRUE(bo.receive(1, 300ms).empty());
+    for (std::uint64_t n = 2; n < 8; ++n) ASSERT_TRUE(answered(anna, n)) << n;
+  }
+  EXPECT_TRUE(welcomed(bo));
+  EXPECT_TRUE(answered(anna, 8));
 }
 
 TEST(Connection, SilenceDesignsAndGoodbye) {
@@ -224,22 +398,23 @@ TEST(Connection, SilenceDesignsAndGoodbye) {
   ASSERT_TRUE(client);
   for (int i = 0; i < 6; ++i) client->send(ClientMsg{ClientMsg::SubmitDesign{"not a design"}});
   std::vector<std::string> reasons;
-  for (int i = 0; i < 1000 && reasons.size() < 6; ++i) {
+  (void)wait_until([&] {
     for (const Event& e : client->poll())
       if (const auto* rd = e.get<Event::DesignRefused>()) reasons.push_back(rd->reason);
-    std::this_thread::sleep_for(5ms);
-  }
+    return reasons.size() >= 6;
+  });
   ASSERT_EQ(reasons.size(), 6u);
   for (int i = 0; i < 5; ++i) EXPECT_NE(reasons[i], "designs are coming too fast: wait a moment");
   EXPECT_EQ(reasons[5], "designs are coming too fast: wait a moment");
+  // The allowance grows with the reader's own clock: this waits for time itself.
   std::this_thread::sleep_for(1100ms);
   client->send(ClientMsg{ClientMsg::SubmitDesign{"not a design"}});
   std::optional<std::string> seventh;
-  for (int i = 0; i < 1000 && !seventh; ++i) {
+  (void)wait_until([&] {
     for (const Event& e : client->poll())
       if (const auto* rd = e.get<Event::DesignRefused>()) seventh = rd->reason;
-    std::this_thread::sleep_for(5ms);
-  }
+    return seventh.has_value();
+  });
   ASSERT_TRUE(seventh);
   EXPECT_NE(*seventh, "designs are coming too fast: wait a moment");
 

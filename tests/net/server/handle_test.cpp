@@ -208,7 +208,8 @@ TEST(Messages, HostAwayIsToldOnce) {
   say_hello(s, 1, "Anna");
   say_hello(s, 2, "Bo");
   (void)take_frames(s, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  // The lobby clock counts from `started`: moving that back is 80 ms gone by.
+  s.started -= std::chrono::milliseconds(80);
   s.tick();
   s.tick();
   auto lobbies = [&] {
@@ -225,7 +226,7 @@ TEST(Messages, HostAwayIsToldOnce) {
   EXPECT_EQ(lobbies(), 1u);
   EXPECT_FALSE(s.host_away_shown);
   // Pings are no activity.
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  s.started -= std::chrono::milliseconds(80);
   message(s, 1, ClientMsg{ClientMsg::Ping{1}});
   s.tick();
   EXPECT_TRUE(s.host_away_shown);

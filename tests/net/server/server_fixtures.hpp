@@ -10,8 +10,11 @@
 #include "net/server/server.hpp"
 #include "net/wire/frame.hpp"
 #include "net/wire/hello.hpp"
+#include "tests/wait_until.hpp"
 
 namespace net::testing {
+
+using waiting::wait_until;
 
 inline ServerConfig quiet_config() {
   ServerConfig c = ServerConfig::local_config();
@@ -106,12 +109,7 @@ inline bool logged(const std::shared_ptr<LogCopy>& copy, std::string_view text) 
 // Waits up to `within` for the line.
 inline bool wait_logged(const std::shared_ptr<LogCopy>& copy, std::string_view text,
                         std::chrono::milliseconds within = std::chrono::seconds(5)) {
-  const auto end = std::chrono::steady_clock::now() + within;
-  while (std::chrono::steady_clock::now() < end) {
-    if (logged(copy, text)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return logged(copy, text);
+  return wait_until([&] { return logged(copy, text); }, within);
 }
 
 }  // namespace net::testing

@@ -197,8 +197,10 @@ TEST(Frame, ReadingFromALoopbackConnection) {
   ASSERT_TRUE(s.set_read_timeout(5000ms));
 
   // One byte at a time.
-  peer.send_slowly(plain_frame("slow"), 100us);
+  const pid_t reader = waiting::this_thread_id();
+  std::thread slowly([&] { peer.send_one_by_one(plain_frame("slow"), [&] { return waiting::blocked(reader); }); });
   auto slow = frame::read(s, frame::hello_limit);
+  slowly.join();
   ASSERT_TRUE(slow.has_value()) << slow.error().message;
   EXPECT_EQ(text_of(*slow), "slow");
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <numbers>
@@ -15,6 +16,7 @@
 #include "sim/ai/rose.hpp"
 #include "sim/ai/rose_cache.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
+#include "tests/wait_until.hpp"
 
 namespace sim {
 namespace {
@@ -199,15 +201,26 @@ TEST(Rose, ASteeredDesignTurnsAtOneAndAHalfOverItsRadius) {
 TEST(Rose, ConcurrentFirstCallersWaitForTheOneBuilder) {
   rose::SharedCache cache;
   std::atomic<int> builds{0};
+  constexpr int callers = 8;
+  std::array<std::atomic<pid_t>, callers> ids{};
+  // The one builder goes on once every other caller waits for it.
   const auto build = [&]() -> rose::SharedCache::Value {
     ++builds;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const pid_t me = waiting::this_thread_id();
+    (void)waiting::wait_until([&] {
+      int others = 0;
+      for (const auto& id : ids) others += id != 0 && id != me && waiting::blocked(id) ? 1 : 0;
+      return others == callers - 1;
+    });
     return std::make_shared<const int>(7);
   };
-  constexpr int callers = 8;
   std::vector<rose::SharedCache::Value> got(callers);
   std::vector<std::thread> threads;
-  for (int k = 0; k < callers; ++k) threads.emplace_back([&, k] { got[k] = cache.get({1, 2, 3}, build); });
+  for (int k = 0; k < callers; ++k)
+    threads.emplace_back([&, k] {
+      ids[k] = waiting::this_thread_id();
+      got[k] = cache.get({1, 2, 3}, build);
+    });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(builds.load(), 1);
   for (const auto& v : got) EXPECT_EQ(v, got[0]);
@@ -223,12 +236,14 @@ TEST(Rose, ABuildThatFailsMarksItsKeyAndIsNotKept) {
   rose::SharedCache cache;
   std::atomic<int> builds{0};
   std::atomic<bool> started{false};
+  const pid_t second = waiting::this_thread_id();
   std::thread first([&] {
     EXPECT_THROW(cache.get({9, 9, 9},
                            [&]() -> rose::SharedCache::Value {
                              ++builds;
                              started = true;
-                             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                             // Fails once the second caller waits for it.
+                             (void)waiting::wait_until([&] { return waiting::blocked(second); });
                              throw std::runtime_error("broken design");
                            }),
                  std::runtime_error);

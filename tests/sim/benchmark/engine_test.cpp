@@ -15,6 +15,7 @@
 
 #include "sim/benchmark/engine.hpp"
 #include "sim/core/thread_name.hpp"
+#include "tests/wait_until.hpp"
 
 namespace sim::benchmark {
 namespace engine_test {
@@ -203,7 +204,7 @@ TEST(BenchmarkEngine, StartsNoThreadForOneAndExactlyTheCountForMore) {
   Task<int> count = task(0);
   count.job = [](const Halt&) -> Cancellable<int> {
     int seen = 0;
-    for (int tries = 0; tries < 200 && (seen = named_workers()) < 5; ++tries) std::this_thread::sleep_for(5ms);
+    (void)waiting::wait_until([&] { return (seen = named_workers()) >= 5; }, 1000ms);
     return seen;
   };
   tasks.push_back(std::move(count));
@@ -221,7 +222,7 @@ TEST(BenchmarkEngine, StartsNoThreadForOneAndExactlyTheCountForMore) {
     Task<int> x = task(i);
     x.job = [&](const Halt&) -> Cancellable<int> {
       ++arrived;
-      for (int tries = 0; tries < 400 && arrived < 5; ++tries) std::this_thread::sleep_for(5ms);
+      (void)waiting::wait_until([&] { return arrived >= 5; }, 2000ms);
       std::lock_guard lock(m);
       names.insert(thread_name::current());
       return 0;
@@ -238,11 +239,13 @@ TEST(BenchmarkEngine, StartsNoThreadForOneAndExactlyTheCountForMore) {
 TEST(BenchmarkEngine, RunTasksKeepsListOrder) {
   Ticker t = Ticker::make(Halt{}, 4);
   std::vector<Task<int>> tasks;
+  std::atomic<bool> last_done{false};
   for (int i = 0; i < 4; ++i) {
     Task<int> x = task(i);
-    // The last of the list comes back first.
-    x.job = [i](const Halt&) -> Cancellable<int> {
-      std::this_thread::sleep_for(std::chrono::milliseconds(i == 3 ? 0 : 40));
+    // The last of the list comes back first: the others wait for it.
+    x.job = [i, &last_done](const Halt&) -> Cancellable<int> {
+      if (i == 3) last_done = true;
+      else (void)waiting::wait_until([&] { return last_done.load(); }, 2000ms);
       return i * 10;
     };
     tasks.push_back(std::move(x));
@@ -263,13 +266,13 @@ TEST(BenchmarkEngine, ParMapThreads) {
   EXPECT_EQ(par_map(one, 8, [](int) { return std::this_thread::get_id(); })[0], caller);
 
   // Eight threads, three items: three threads, all running at once.
-  std::atomic<int> waiting{0};
+  std::atomic<int> running{0};
   const auto ids = par_map(items, 8, [&](int) {
-    ++waiting;
-    for (int i = 0; i < 400 && waiting.load() < 3; ++i) std::this_thread::sleep_for(5ms);
+    ++running;
+    (void)waiting::wait_until([&] { return running.load() >= 3; }, 2000ms);
     return std::this_thread::get_id();
   });
-  EXPECT_EQ(waiting.load(), 3);
+  EXPECT_EQ(running.load(), 3);
   EXPECT_EQ(std::set(ids.begin(), ids.end()).size(), 3u);
   EXPECT_EQ(std::count(ids.begin(), ids.end(), caller), 0);
   EXPECT_EQ(par_map(items, 8, [](int x) { return x * x; }), (std::vector<int>{1, 4, 9}));
@@ -282,18 +285,21 @@ TEST(BenchmarkEngine, HaltStopsAThreadedRunSoon) {
   Ticker t = Ticker::make(Halt{flag}, 4);
   Recorder planner;
   std::vector<Task<int>> tasks;
+  std::atomic<int> running{0};
   for (int i = 0; i < 16; ++i) {
     Task<int> x = task(i);
     // Jobs that only end when told to stop, as a long simulation would.
-    x.job = [](const Halt& halt) -> Cancellable<int> {
-      while (!halt.is_set()) std::this_thread::sleep_for(1ms);
+    x.job = [&running](const Halt& halt) -> Cancellable<int> {
+      ++running;
+      (void)waiting::wait_until([&] { return halt.is_set(); }, std::chrono::minutes(1));
       return cancelled;
     };
     tasks.push_back(std::move(x));
   }
   std::chrono::steady_clock::time_point set_at;
   std::thread stopper([&] {
-    std::this_thread::sleep_for(50ms);
+    // Told to stop once the four threads are all at work.
+    (void)waiting::wait_until([&] { return running.load() >= 4; });
     set_at = std::chrono::steady_clock::now();
     flag->store(true);
   });
