@@ -151,7 +151,9 @@ TEST(CrewWork, TwoCrewPutOutAFireInAQuarterMinute) {
   EXPECT_EQ(said, std::vector<std::string>{"fire in rack 'left rack' put out"});
 }
 
-TEST(CrewWork, AnEngineIsRepairedIn6000StepsFor60KgOfScrap) {
+// The casemate's one crew member, a mechanic, at the reach of its broken
+// engine.
+Unit mechanic_at_broken_engine() {
   Unit u = unit_of(casemate());
   u.crew = 1;
   u.crew_priorities = first(Job::Repair);
@@ -159,6 +161,11 @@ TEST(CrewWork, AnEngineIsRepairedIn6000StepsFor60KgOfScrap) {
   u.crew_tick();
   u.crew_members[0].pos = test::at_reach(u.vehicle, Thing{Thing::Engine{0}}, 0.3, {-0.5, 0.0});
   u.crew_members[0].path.clear();
+  return u;
+}
+
+TEST(CrewWork, AnEngineIsRepairedIn6000StepsFor60KgOfScrap) {
+  Unit u = mechanic_at_broken_engine();
   const double scrap = u.available_scrap();
   ASSERT_GE(scrap, 60.0);
   std::vector<std::string> said;
@@ -177,13 +184,7 @@ TEST(CrewWork, AnEngineIsRepairedIn6000StepsFor60KgOfScrap) {
 // while a scrap bin stands damaged: a bin to mend is work for a member
 // repairing that bin, not scrap for the engine.
 TEST(CrewWork, AMechanicWithoutScrapWaitsWhileABinIsDamaged) {
-  Unit u = unit_of(casemate());
-  u.crew = 1;
-  u.crew_priorities = first(Job::Repair);
-  u.engines[0] = Component{0.0, true};
-  u.crew_tick();
-  u.crew_members[0].pos = test::at_reach(u.vehicle, Thing{Thing::Engine{0}}, 0.3, {-0.5, 0.0});
-  u.crew_members[0].path.clear();
+  Unit u = mechanic_at_broken_engine();
   ASSERT_EQ(u.stores.scrap_bins.size(), 2u);
   u.scrap = 0.0;
   u.stores.scrap = {0.001, 0.0};
