@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "client/ammo/library.hpp"
@@ -389,8 +390,8 @@ TEST(AmmoApp, TheLoadingGunsLineIsSmall) {
 }
 
 // A problem's row is a 12-point link naming the shell it is in, then the
-// checker's sentence as it stands: a sub-munition's sentence names the
-// sub-munitions it lies in, the pod's own name among them.
+// rule's own sentence: the checker's sentence of a sub-munition's problem
+// already starts with the pod's name, which the row gives once.
 TEST(AmmoApp, AProblemRowNamesItsShellBeforeTheSentence) {
   AppFrames f = staged("ammo-fix-cluster");
   for (int i = 0; i < 3; ++i) f.frame();
@@ -400,9 +401,19 @@ TEST(AmmoApp, AProblemRowNamesItsShellBeforeTheSentence) {
   });
   ASSERT_NE(in_pod, problems.end());
   ASSERT_EQ(in_pod->text.rfind("pod: ", 0), 0u) << in_pod->text;
-  const auto row = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "pod: " + in_pod->text);
-  ASSERT_TRUE(row) << in_pod->text;
-  EXPECT_NEAR(drawn_size(*row), 12.0f, 0.1f);
+  // The same words stand in the tree's own list of problems at the window's
+  // size; the row is the 12-point one.
+  std::vector<drawn_text::Glyph> rest = drawn_text::frame_glyphs();
+  bool small_row = false;
+  while (const auto found = drawn_text::find_glyphs(rest, "pod: " + in_pod->own_text)) {
+    small_row = small_row || std::fabs(drawn_size(*found) - 12.0f) < 0.1f;
+    const auto at = std::find_if(rest.begin(), rest.end(), [&](const drawn_text::Glyph& g) {
+      return g.x0 == found->front().x0 && g.y0 == found->front().y0 && g.c == found->front().c;
+    });
+    rest.erase(rest.begin(), at + 1);
+  }
+  EXPECT_TRUE(small_row) << in_pod->own_text;
+  EXPECT_FALSE(drawn_text::find_glyphs(drawn_text::frame_glyphs(), "pod: " + in_pod->text));
 }
 
 // With the pop-up asked for, the explanation of "over the ground" stands

@@ -322,6 +322,11 @@ TEST(DispatchOrder, AddingALoaderArmEndsAStationWaiting) {
   d.frame();
   d.frame();
   d.app->tools.placing_station = sim::CrewRole{sim::CrewRole::Driver{}};
+  // The waiting station brings the Crew window up; the player brings the
+  // Automation window back over it to press its button.
+  d.frame();
+  d.app->designer.windows.show("automation");
+  d.frame();
   ASSERT_TRUE(app_test::click_in_window(d, "automation", "Add loader arm##add_arm"));
   EXPECT_TRUE(d.app->designer.automation_panel.placing_arm);
   EXPECT_FALSE(d.app->tools.placing_station);
