@@ -138,6 +138,7 @@ void TavroselApp::redo() {
 
 void TavroselApp::replace_design(sim::Blueprint next) {
   workplace::take_design(editor, tools, std::move(next));
+  range.follow_new_design(editor.design.shells);
   fit_view_requested = true;
 }
 

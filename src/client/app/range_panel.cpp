@@ -324,7 +324,7 @@ void TavroselApp::aftermath_panel() {
     for (const std::string& p : fires->places) places += (places.empty() ? "" : ", ") + p;
     words.push_back(fmt::format("burning: {}; {}", places, fires->crew_text()));
   }
-  if (s.fuel_limited && s.leak_rate > 0.0) words.push_back(fmt::format("leaking {:.1f} L/s", s.leak_rate));
+  if (s.fuel_limited && s.leak_rate > 0.0) words.push_back(fmt::format("leaking {}", stores_ui::leak_rate_text(s.leak_rate)));
   std::string line;
   for (const std::string& w : words) line += (line.empty() ? "" : "; ") + w;
   if (line.empty()) line = aftermath.log.empty() ? "the stores were not touched" : "all quiet";
@@ -336,7 +336,7 @@ void TavroselApp::aftermath_panel() {
   const bool restock = ::client::windows::stores::aftermath_row(aftermath);
 
   if (s.fuel_limited) {
-    std::string leak = s.leak_rate > 0.0 ? fmt::format(", leaking {:.1f} L/s", s.leak_rate) : "";
+    std::string leak = s.leak_rate > 0.0 ? fmt::format(", leaking {}", stores_ui::leak_rate_text(s.leak_rate)) : "";
     coloured(Rgba::opaque(214, 168, 48),
              fmt::format("Fuel {:.0f} / {:.0f} L{}", std::floor(s.fuel), std::floor(s.capacity), leak));
   }

@@ -11,6 +11,7 @@
 
 #include "client/platform/keys.hpp"
 #include "client/platform/painter.hpp"
+#include "client/platform/text_wrap.hpp"
 #include "sim/ai/primitives.hpp"
 #include "sim/world/unit.hpp"
 
@@ -46,10 +47,9 @@ void hook_once(ImGuiContext* context) {
 
 void text(std::string_view s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
 
+// Wrapped at a word, never between a figure and its unit ("20 s").
 void wrapped(std::string_view s, float width) {
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-  text(s);
-  ImGui::PopTextWrapPos();
+  text(text_wrap::wrapped(*ImGui::GetFont(), ImGui::GetFontSize(), s, width));
 }
 
 // The window's rows for the copy of the order it edits.

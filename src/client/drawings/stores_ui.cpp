@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -47,19 +49,26 @@ std::optional<GunRounds> gun_rounds(const sim::Unit& unit, std::size_t gun) {
   if (gun >= v.guns.size() || !unit.stores.ammo_limited) return std::nullopt;
   GunRounds out;
   if (gun < unit.shells.size() && unit.shells[gun]) out.name = unit.shells[gun]->name;
-  out.of_name = unit.count_rounds(out.name, false);
+  out.of_name = unit.count_rounds(out.name, true);
   const double calibre = v.guns[gun].gun.caliber;
   // Summed wide: counts from a peer's design may overflow 32 bits together.
+  // Each round name of the calibre is counted once, wherever it lies.
   std::uint64_t total = 0;
-  for (std::size_t r = 0; r < v.racks.size(); ++r) {
-    if (r < unit.stores.racks.size() && unit.stores.racks[r].broken) continue;
-    if (r >= unit.stores.rounds.size()) continue;
-    const auto& entries = v.racks[r].rounds;
-    for (std::size_t e = 0; e < entries.size() && e < unit.stores.rounds[r].size(); ++e)
-      if (std::fabs(entries[e].first.diameter - calibre) < 0.0005) total += unit.stores.rounds[r][e];
-  }
+  std::vector<std::string_view> counted;
+  for (const sim::CompiledRack& rack : v.racks)
+    for (const auto& entry : rack.rounds) {
+      if (!(std::fabs(entry.first.diameter - calibre) < 0.0005)) continue;
+      if (std::find(counted.begin(), counted.end(), entry.first.name) != counted.end()) continue;
+      counted.push_back(entry.first.name);
+      total += unit.count_rounds(entry.first.name, true);
+    }
   out.of_calibre = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, std::numeric_limits<std::uint32_t>::max()));
   return out;
+}
+
+std::string leak_rate_text(double litres_per_s) {
+  if (litres_per_s < 0.05) return "under 0.1 L/s";
+  return fmt::format("{:.1f} L/s", litres_per_s);
 }
 
 std::optional<painter::Rgba> log_color(std::string_view line) {

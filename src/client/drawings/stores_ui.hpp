@@ -54,8 +54,11 @@ struct FireReport {
 // The rounds a gun has to fire.
 struct GunRounds {
   std::string name = "-";        // the round it has selected, or "-"
-  std::uint32_t of_name = 0;     // rounds of that name the unit holds, everywhere
-  std::uint32_t of_calibre = 0;  // rounds of the gun's calibre in racks that are not broken
+  // Both count the rounds that can still be fired: in racks that are not
+  // wrecked, and those already on their way to a gun or in its breech, so
+  // that the selected round's count never exceeds the calibre's.
+  std::uint32_t of_name = 0;     // rounds of that name
+  std::uint32_t of_calibre = 0;  // rounds of the gun's calibre
   bool operator==(const GunRounds&) const = default;
 };
 
@@ -64,6 +67,10 @@ std::optional<FireReport> fire_report(const sim::Unit& unit);
 
 // None for a gun the vehicle has not, or when the unit's rounds are not counted.
 std::optional<GunRounds> gun_rounds(const sim::Unit& unit, std::size_t gun);
+
+// A leak's rate for the display: "{:.1f} L/s", or "under 0.1 L/s" for a
+// leak too slow to show at one decimal (never "0.0 L/s").
+std::string leak_rate_text(double litres_per_s);
 
 // The colour of a battle-log line: orange for fire, green for fires put
 // out, amber for fuel and racks; none for the caller's default colour.

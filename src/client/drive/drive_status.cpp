@@ -139,6 +139,13 @@ std::vector<GunStatus> DriveState::guns() const {
     s.holes = u->holes_note(part);
     s.rounds = reload > 0.0 && clip >= s.clip ? 0 : static_cast<std::int32_t>(clip);
     s.main = gun.main;
+    // Gunners lay only when asked to: a still unit's idle gunner is no alarm.
+    const bool wanted = u->controls.aim || u->controls.fire || u->controls.fire_secondary;
+    s.unmanned = wanted && u->crew > 0 &&
+                 std::none_of(u->crew_members.begin(), u->crew_members.end(), [&](const sim::CrewMember& m) {
+                   const auto* lay = std::get_if<sim::Task::Lay>(&m.task.value);
+                   return lay && lay->mount == gun.mount && m.health > 0.0;
+                 });
     out.push_back(std::move(s));
   }
   return out;
@@ -185,7 +192,10 @@ std::optional<MendReport> DriveState::mend_report() const {
   r.litres = status->litres;
   r.holes = status->holes;
   r.work_left_s = status->eta;
-  r.scrap_needed_kg = status->scrap_needed;
+  // The scrap the crew still need in all, parts and holes together: the
+  // same need the scrap meter and the repairs plate's first row give for
+  // the same scrap.
+  r.scrap_needed_kg = status->scrap_needed + std::max(u->repair_scrap_needed(), 0.0);
   r.scrap_have_kg = u->available_scrap();
   r.crew = u->crew;
   r.waiting = status->nobody_mending;

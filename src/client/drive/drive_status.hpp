@@ -38,6 +38,10 @@ struct GunStatus {
   std::uint32_t clip = 1;
   bool main = false;     // fired with the left button
   bool working = false;  // not broken
+  // The unit's controls aim or fire and nobody lays the gun's mount, nor is
+  // on his way to it: the gun can neither turn nor fire, however ready its
+  // breech ("NOBODY ON THE GUN").
+  bool unmanned = false;
   bool operator==(const GunStatus&) const = default;
 };
 
@@ -63,7 +67,7 @@ struct MendReport {
   double litres = 0.0;
   std::uint32_t holes = 0;
   double work_left_s = 0.0;
-  double scrap_needed_kg = 0.0;
+  double scrap_needed_kg = 0.0;  // for the holes and the parts together
   double scrap_have_kg = 0.0;
   std::uint32_t crew = 0;  // the unit's crew able to work
   bool waiting = false;    // nobody mends yet

@@ -82,7 +82,14 @@ void store_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
     if (empty.size() == u.vehicle.guns.size()) {
       const bool wrecked = std::any_of(s.rounds.begin(), s.rounds.end(),
                                        [](const sim::RoundCount& c) { return c.total > c.usable; });
-      out.push_back({"OUT OF AMMUNITION", wrecked ? "the rounds left are in wrecked racks" : "every round has been fired",
+      // Rounds still aboard that no gun takes (a rack stocked for another
+      // calibre) have not been fired.
+      const bool misfit = std::any_of(s.rounds.begin(), s.rounds.end(),
+                                      [](const sim::RoundCount& c) { return c.usable > 0; });
+      out.push_back({"OUT OF AMMUNITION",
+                     wrecked  ? "the rounds left are in wrecked racks"
+                     : misfit ? "the rounds aboard fit none of the guns"
+                              : "every round has been fired",
                      AlarmLevel::Critical});
     } else {
       for (std::size_t g : empty)
@@ -90,7 +97,7 @@ void store_alarms(const sim::Unit& u, std::vector<Alarm>& out) {
     }
   }
   if (u.stores.leak_rate > 0 && u.stores.fuel_limited && !u.stores.fuel.empty() && fuel_sum(u) > 0)
-    out.push_back({fmt::format("Fuel leaking {:.1f} L/s", u.stores.leak_rate), "until the tank is repaired",
+    out.push_back({fmt::format("Fuel leaking {}", stores_ui::leak_rate_text(u.stores.leak_rate)), "until the tank is repaired",
                    AlarmLevel::Notice});
 }
 

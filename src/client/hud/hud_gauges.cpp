@@ -36,6 +36,8 @@ Row gun_bar(const GunStatus& gun, const std::optional<stores_ui::GunRounds>& rou
     text = "BROKEN", colour = hud_plate::red;
   } else if (rounds && rounds->of_calibre == 0) {
     text = "NO ROUND", colour = hud_plate::red;
+  } else if (gun.reload_left_s <= 0 && gun.unmanned) {
+    text = prefix + "no gunner", colour = hud_plate::red;
   } else if (gun.reload_left_s <= 0) {
     text = prefix + "ready", colour = health_colour(gun.health);
   } else {

@@ -573,7 +573,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
   if (limited) {
     std::string text = fmt::format("{:.0f} L", std::max(F, 0.0));
     if (empty) text = "empty";
-    else if (u.stores.leak_rate > 0) text += fmt::format(", leaking {:.1f} L/s", u.stores.leak_rate);
+    else if (u.stores.leak_rate > 0) text += fmt::format(", leaking {}", stores_ui::leak_rate_text(u.stores.leak_rate));
     else if (minutes >= 1 && minutes < 600) text += fmt::format(", {:.0f} min", minutes);
     medium.push_back({Row::Meter{"Fuel", std::move(text), fill, 52, fuel_c}});
   }
@@ -611,7 +611,7 @@ std::optional<Piece> stores_plate(Painter& painter, const Rect& screen, const Dr
                               muted));
     else full.push_back(text_row("engines idle", muted));
     std::vector<std::string> notes;
-    if (u.stores.leak_rate > 0) notes.push_back(fmt::format("leaking {:.1f} L/s", u.stores.leak_rate));
+    if (u.stores.leak_rate > 0) notes.push_back(fmt::format("leaking {}", stores_ui::leak_rate_text(u.stores.leak_rate)));
     if (tank_burning) notes.push_back("a tank is burning");
     if (!notes.empty()) full.push_back(text_row(fmt::format("{}", fmt::join(notes, ", ")), red));
   } else {

@@ -118,6 +118,18 @@ void RangeState::open(sim::ShellDesign round, std::size_t source) {
   ++opened;
 }
 
+void RangeState::follow_new_design(std::span<const sim::ShellDesign> shells) {
+  if (preset != design_marker) return;
+  const auto same = std::find_if(shells.begin(), shells.end(),
+                                 [&](const sim::ShellDesign& s) { return s.name == shell.name; });
+  if (same != shells.end()) {
+    open(*same, design_marker);
+    return;
+  }
+  const RangeState first;
+  open(first.shell, first.preset);
+}
+
 double RangeState::end() const { return shots.empty() ? 0.0 : shots.back().duration; }
 
 void RangeState::toggle_play() {

@@ -133,6 +133,11 @@ struct RangeState {
   void select_preset(std::size_t index);
   // Opens another round from `source` (a stock index or a marker).
   void open(sim::ShellDesign round, std::size_t source);
+  // Another design took the edited one's place: a round saved with the old
+  // design becomes the new design's round of that name, or, when it has
+  // none, the first round again ("75 mm AP"), so that the range never
+  // offers a round the design does not carry.
+  void follow_new_design(std::span<const sim::ShellDesign> shells);
   void toggle_play();
   // To the next (previous) event mark of the last shot, pausing.
   void step_event(bool forward);

@@ -69,8 +69,18 @@ std::string_view kind_text(ProjectileKind k) {
   return "projectile";
 }
 
-// A length shown in whole millimetres.
-std::string mm(double metres) { return fixed(metres * 1000.0, 0) + " mm"; }
+// A length shown in whole millimetres; a length that is there but would
+// round to none (a fragment clipping a plate's corner) keeps one decimal,
+// so that no perforation reads "0 mm".
+std::string mm(double metres) {
+  const double millimetres = metres * 1000.0;
+  std::string whole = fixed(millimetres, 0);
+  if (millimetres > 0.0 && whole == "0") {
+    whole = fixed(millimetres, 1);
+    if (whole == "0.0") return "under 0.1 mm";
+  }
+  return whole + " mm";
+}
 
 struct Texts {
   std::span<const Material> materials;

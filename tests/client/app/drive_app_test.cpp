@@ -16,6 +16,7 @@
 
 #include "client/app/app.hpp"
 #include "client/app/canvas.hpp"
+#include "client/drawings/crew_priorities_ui.hpp"
 #include "client/drawings/turret_modes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/drive/drive_status.hpp"
@@ -28,6 +29,7 @@
 #include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/app/drive_steps.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 using namespace client;
 using namespace client::app;
@@ -151,6 +153,23 @@ TEST(DriveApp, OverATurretPlateTheAimStaysWhereItWas) {
   EXPECT_TRUE(turret_modes::PLATE.empty());
   f.run("0 mods\n");
   EXPECT_GT(sim::geom::length(*a.drive->aim - aimed), 1.0);
+}
+
+// The crew priorities window's explanation wraps at words, and never
+// between a figure and its unit ("within 20" / "s.").
+TEST(DriveApp, TheCrewPrioritiesTextKeepsAFigureWithItsUnit) {
+  AppFrames f;
+  f.frame();
+  steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(f.app->mode, Mode::Drive);
+  crew_priorities_ui::set_open(true);
+  f.frame();
+  f.frame();
+  const std::vector<drawn_text::Run> runs = drawn_text::runs();
+  crew_priorities_ui::set_open(false);
+  ASSERT_TRUE(drawn_text::find(runs, "Most important first."));
+  EXPECT_TRUE(drawn_text::find(runs, "20 s."));
+  for (const drawn_text::Run& r : runs) EXPECT_FALSE(r.text.ends_with(" 20") || r.text.starts_with("s. ")) << r.text;
 }
 
 TEST(DriveApp, APictureRunRecordsNothing) {

@@ -151,6 +151,46 @@ TEST(RangeApp, AChangedDesignDropsTheShotsAndARefusalFiresNothing) {
   EXPECT_EQ(f.app->range.seed, seed);
 }
 
+// A round saved with the design goes with it: after a sample takes the
+// design's place the range offers the first stock round again, and a design
+// that saves a round of the same name offers its own.
+TEST(RangeApp, ARoundSavedWithTheDesignGoesWhenAnotherDesignTakesItsPlace) {
+  AppFrames f;
+  f.app->mode = Mode::Range;
+  f.frame();
+  using client::range::RangeState;
+  const RangeState fresh;
+  sim::ShellDesign own = fresh.shell;
+  own.name = "long AP";
+  own.charge_calibres += 0.5;
+  sim::Blueprint carrying = f.app->editor.design;
+  carrying.shells.push_back(own);
+  f.app->replace_design(carrying);
+  f.app->range.open(own, RangeState::design_marker);
+  f.frame();
+
+  f.app->load_sample(client::Sample::WedgeTank);
+  f.frame();
+  EXPECT_EQ(f.app->range.preset, fresh.preset);
+  EXPECT_EQ(f.app->range.shell, fresh.shell);
+
+  sim::ShellDesign other = own;
+  other.charge_calibres += 0.25;
+  carrying.shells.back() = other;
+  f.app->range.open(own, RangeState::design_marker);
+  f.app->replace_design(carrying);
+  f.frame();
+  EXPECT_EQ(f.app->range.preset, RangeState::design_marker);
+  EXPECT_EQ(f.app->range.shell, other);
+
+  // A stock round stays whatever design comes.
+  f.app->range.select_preset(0);
+  const sim::ShellDesign stock = f.app->range.shell;
+  f.app->load_sample(client::Sample::CasemateTank);
+  EXPECT_EQ(f.app->range.preset, 0u);
+  EXPECT_EQ(f.app->range.shell, stock);
+}
+
 TEST(RangeApp, TheSameShotTwiceWithoutNewSeedsOrKeptDamage) {
   AppFrames f;
   f.app->mode = Mode::Range;

@@ -377,6 +377,100 @@ TEST(HudFrame, TheScrapMeterSaysResupplyingOnlyAloneInTheOwnZone) {
   }
 }
 
+// What the display says of the fuel, the rounds, the guns and the scrap
+// agrees with itself: no leak of "0.0 L/s", no "every round has been fired"
+// while rounds are aboard, no "ready" gun that nobody lays, one scrap need.
+TEST(HudFrame, TheStoresGunsAndScrapTextsAgreeWithEachOther) {
+  const auto fresh = [] {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    drive.quieten();
+    for (int i = 0; i < 5 * 60; ++i) drive.tick();
+    return drive;
+  };
+  {
+    DriveState drive = fresh();
+    sim::Unit& u = drive.world->units[drive.shown_unit()];
+    ASSERT_TRUE(u.stores.fuel_limited);
+    u.stores.leak_rate = 0.02;
+    for (const Density d : {Density::Full, Density::Compact}) {
+      const auto texts = painted_texts(drive, d);
+      EXPECT_TRUE(any_contains(texts, "leaking under 0.1 L/s"));
+      EXPECT_FALSE(any_contains(texts, "0.0 L/s"));
+    }
+    EXPECT_TRUE(any_contains(painted_texts(drive, Density::Full), "Fuel leaking under 0.1 L/s"));
+  }
+  {
+    // Racks stocked for another calibre than the gun's.
+    DriveState drive = fresh();
+    sim::Unit& u = drive.world->units[drive.shown_unit()];
+    for (sim::CompiledGun& g : u.vehicle.guns) g.gun.caliber += 0.01;
+    const auto texts = painted_texts(drive, Density::Full);
+    EXPECT_TRUE(any_contains(texts, "the rounds aboard fit none of the guns"));
+    EXPECT_FALSE(any_contains(texts, "every round has been fired"));
+  }
+  {
+    // The racks empty, the last round at the gun: it still has a round to
+    // fire, and its count of the round never exceeds its count in all.
+    DriveState drive = fresh();
+    sim::Unit& u = drive.world->units[drive.shown_unit()];
+    // The first round (the one every gun starts with) fired, and the next
+    // one taken from a rack into the breech.
+    drive.aim = u.com() + sim::Vec2{40, 0};
+    drive.fire = true;
+    for (int i = 0; i < 10 * 60 && drive.world->shots_fired == 0; ++i) drive.tick();
+    drive.fire = false;
+    ASSERT_GT(drive.world->shots_fired, 0u);
+    for (int i = 0; i < 30 * 60 && !std::holds_alternative<sim::Breech::Round>(u.gun_service[0].breech.value); ++i)
+      drive.tick();
+    for (auto& rack : u.stores.rounds)
+      for (std::uint32_t& n : rack) n = 0;
+    const auto rounds = stores_ui::gun_rounds(u, 0);
+    ASSERT_TRUE(rounds);
+    ASSERT_GT(rounds->of_name, 0u) << "the gun was not loaded from a rack";
+    EXPECT_EQ(rounds->of_calibre, rounds->of_name);
+    EXPECT_FALSE(any_contains(painted_texts(drive, Density::Full), "OUT OF AMMUNITION"));
+  }
+  {
+    // The gunner dead while the player aims: the gun is not "ready".
+    DriveState drive = fresh();
+    sim::Unit& u = drive.world->units[drive.shown_unit()];
+    // Aiming with the gunner at his post: ready.
+    drive.aim = u.com() + sim::Vec2{40, 0};
+    for (int i = 0; i < 3 * 60; ++i) drive.tick();
+    ASSERT_FALSE(drive.guns()[0].unmanned);
+    EXPECT_TRUE(std::get<Row::Bar>(gun_bar(drive.guns()[0], stores_ui::gun_rounds(u, 0), 92, true).value)
+                    .text.ends_with("ready"));
+    for (std::size_t k = 0; k < u.crew_members.size(); ++k)
+      if (std::holds_alternative<sim::CrewRole::Gunner>(u.crew_members[k].role.value)) u.hurt_member(k, 2.0);
+    const GunStatus gun = drive.guns()[0];
+    EXPECT_TRUE(gun.unmanned);
+    const auto bar = std::get<Row::Bar>(gun_bar(gun, stores_ui::gun_rounds(u, 0), 92, true).value);
+    EXPECT_TRUE(bar.text.ends_with("no gunner")) << bar.text;
+    EXPECT_EQ(bar.colour, hud_plate::red);
+    const auto texts = painted_texts(drive, Density::Full);
+    EXPECT_TRUE(any_contains(texts, "NOBODY ON THE GUN"));
+    EXPECT_FALSE(any_contains(texts, "ready"));
+  }
+  {
+    // A damaged engine and holes to mend, short of scrap: the mending's
+    // line, the repairs plate and the scrap meter name one need.
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    drive.stage_mending();
+    sim::Unit& u = drive.world->units[drive.shown_unit()];
+    ASSERT_FALSE(u.engines.empty());
+    u.engines[0].health = 0.3;
+    u.set_scrap(0.5);
+    const auto mend = u.mend_status();
+    ASSERT_TRUE(mend && mend->short_of_scrap);
+    ASSERT_GE(u.repair_scrap_needed(), 0.5);
+    const double need = mend->scrap_needed + u.repair_scrap_needed();
+    const auto report = drive.mend_report();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->detail().starts_with(fmt::format("not enough scrap: needs {:.1f} kg", need))) << report->detail();
+    EXPECT_TRUE(any_contains(painted_texts(drive, Density::Compact), fmt::format("needs {:.0f}", need)));
+  }
+}
+
 TEST(HudFrame, TheHitPreviewKeepsItsTextsInsideItsPieceInEveryDensity) {
   DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
   drive.quieten();

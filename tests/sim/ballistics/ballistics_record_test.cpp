@@ -172,6 +172,13 @@ TEST(ShotEvents, Texts) {
        "0.5000 s  fragment #0  ricochet at 80°, leaving at 612 m/s"},
       {EventKind{EventKind::Perforation{0.0406, 700.0}}, ProjectileKind::Spall,
        "0.5000 s  spall #0  perforated 41 mm, leaving at 700 m/s"},
+      // A path through the corner of a plate, too short for a whole millimetre.
+      {EventKind{EventKind::Perforation{0.00032, 1028.0}}, ProjectileKind::Fragment,
+       "0.5000 s  fragment #0  perforated 0.3 mm, leaving at 1028 m/s"},
+      {EventKind{EventKind::Perforation{0.00002, 1028.0}}, ProjectileKind::Fragment,
+       "0.5000 s  fragment #0  perforated under 0.1 mm, leaving at 1028 m/s"},
+      {EventKind{EventKind::Perforation{0.0005, 900.0}}, ProjectileKind::Fragment,
+       "0.5000 s  fragment #0  perforated 0.5 mm, leaving at 900 m/s"},
       {EventKind{EventKind::FuseArmed{}}, ProjectileKind::Shell, "0.5000 s  shell #0  fuse armed"},
       // In the open the crater is not shown, however large.
       {EventKind{EventKind::Detonation{BurstSite::Air, 12, 0.5}}, ProjectileKind::Shell,

@@ -62,5 +62,23 @@ TEST(ProvingGround, TheGunnerNeverTakesTheHulkAndTheHulkNeverMoves) {
   EXPECT_EQ(w.units[1].pose, hulk);
 }
 
+// The enemy casemate shoots back, but only at a vehicle within its reach:
+// the player who stays at the start is never fired at, one who drives up
+// to it is.
+TEST(ProvingGround, TheCasemateFiresOnlyAtAVehicleThatComesClose) {
+  World still = World::proving_ground(test::light_tank(), 1);
+  for (int i = 0; i < 90 * 60; ++i) still.step();
+  EXPECT_EQ(still.shots_fired, 0u);
+
+  World near = World::proving_ground(test::light_tank(), 1);
+  near.units[0].pose.pos = {60, 12};
+  int fired_at = -1;
+  for (int i = 0; i < 30 * 60 && fired_at < 0; ++i) {
+    near.step();
+    if (near.shots_fired > 0) fired_at = i;
+  }
+  EXPECT_GE(fired_at, 0) << "the casemate never fired at a vehicle 60 m in front of it";
+}
+
 }  // namespace
 }  // namespace sim
