@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <numbers>
 
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ammo/window.hpp"
@@ -178,10 +179,10 @@ void batch_fields(sim::ShellDesign& round, std::span<const std::size_t> path, co
     sentence += ".";
     if (s && *s > 0) {
       // Drawing only: the direction's sine and cosine never reach the world.
-      const double r = b.direction_deg * 3.14159265358979323846 / 180.0;
+      const double r = b.direction_deg * std::numbers::pi / 180.0;
       const sim::Vec2 v = sim::ballistics::throw_(*s, {std::cos(r), std::sin(r)}, b.throw_speed, b.over_ground);
       const double vx = *s + v.x, speed = std::hypot(vx, v.y);
-      const double angle = std::atan2(v.y, vx) * 180.0 / 3.14159265358979323846;
+      const double angle = std::atan2(v.y, vx) * 180.0 / std::numbers::pi6;
       const char* side = angle >= 0 ? "left" : "right";
       if (b.over_ground && std::abs(angle - b.direction_deg) < 0.5)
         sentence += fmt::format(" Aimed over the ground: the throw first cancels the carrier's {:.0f} m/s across that "

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
+#include <numbers>
 
 #include "client/platform/spots.hpp"
 #include "sim/core/utf8.hpp"
@@ -188,7 +189,7 @@ std::vector<Point> ellipse_points(Point centre, Point radii) {
   std::vector<Point> out;
   out.reserve(73);
   for (int i = 0; i <= 72; ++i) {
-    const float a = static_cast<float>(i) / 72.0f * 2.0f * 3.14159265358979f;
+    const float a = static_cast<float>(i) / 72.0f * 2.0f * std::numbers::pi_v<float>;
     out.push_back({centre[0] + radii[0] * std::cos(a), centre[1] + radii[1] * std::sin(a)});
   }
   return out;

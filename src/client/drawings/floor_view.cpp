@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <numbers>
 
 #include "client/drawings/crew_draw.hpp"
 #include "sim/core/result.hpp"
@@ -264,7 +265,7 @@ void figure(Painter& painter, float x, float y, float dx, float dy, float r, Rgb
   const float nx = -dy, ny = dx;
   std::array<Point, 18> body;
   for (int i = 0; i < 18; ++i) {
-    const float t = static_cast<float>(i) * 20.0f * 0.017453292519943295f;
+    const float t = static_cast<float>(i) * 20.0f * (std::numbers::pi_v<float> / 180.0f);
     const float along = 0.6f * r * std::sin(t), across = r * std::cos(t);
     body[static_cast<std::size_t>(i)] = {x + dx * along + nx * across, y + dy * along + ny * across};
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
@@ -235,7 +236,7 @@ void draw_fires(Painter& painter, const ScreenMap& map, std::span<const sim::Fir
                 double time) {
   const float t = static_cast<float>(time);
   const float scale = static_cast<float>(map.scale);
-  constexpr float two_pi = 6.28318530718f;
+  constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
   for (std::size_t k = 0; k < fires.size(); ++k) {
     const float s = static_cast<float>(std::min(fires[k].strength, 1.0));
     if (!(s > 0)) continue;

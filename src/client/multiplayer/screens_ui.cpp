@@ -10,6 +10,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
+#include <numbers>
 
 #include "client/ui/requests.hpp"
 #include "client/ui/widgets.hpp"
@@ -140,7 +141,7 @@ void su_spinner(float radius) {
   ImGui::Dummy(ImVec2(2 * radius, 2 * radius));
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 centre(at.x + radius, at.y + radius);
-  const float start = static_cast<float>(std::fmod(ImGui::GetTime() * 6.0, 2.0 * 3.14159265358979));
+  const float start = static_cast<float>(std::fmod(ImGui::GetTime() * 6.0, 2.0 * std::numbers::pi));
   list->PathArcTo(centre, radius - 1.5f, start, start + 4.2f, 16);
   list->PathStroke(ImGui::GetColorU32(ImGuiCol_Text), 0, 2.5f);
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <numbers>
 
 #include "sim/core/format.hpp"
 
@@ -83,7 +84,7 @@ std::vector<Figure> reference_figures(sim::Vec2 anchor) {
   const Vec2 c = anchor + Vec2{0.25, -0.3};
   std::vector<Vec2> body;
   for (int k = 0; k < 20; ++k) {
-    const double theta = k * 18.0 * 3.14159265358979323846 / 180.0;
+    const double theta = k * 18.0 * std::numbers::pi / 180.0;
     body.push_back(c + Vec2{0.13 * std::cos(theta), 0.23 * std::sin(theta)});
   }
   above.outlines.push_back(std::move(body));
