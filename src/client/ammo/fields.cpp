@@ -182,7 +182,7 @@ void batch_fields(sim::ShellDesign& round, std::span<const std::size_t> path, co
       const double r = b.direction_deg * std::numbers::pi / 180.0;
       const sim::Vec2 v = sim::ballistics::throw_(*s, {std::cos(r), std::sin(r)}, b.throw_speed, b.over_ground);
       const double vx = *s + v.x, speed = std::hypot(vx, v.y);
-      const double angle = std::atan2(v.y, vx) * 180.0 / std::numbers::pi6;
+      const double angle = std::atan2(v.y, vx) * 180.0 / std::numbers::pi;
       const char* side = angle >= 0 ? "left" : "right";
       if (b.over_ground && std::abs(angle - b.direction_deg) < 0.5)
         sentence += fmt::format(" Aimed over the ground: the throw first cancels the carrier's {:.0f} m/s across that "

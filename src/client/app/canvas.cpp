@@ -140,7 +140,11 @@ void TavroselApp::canvas(Shell& shell) {
   // The labels gather while the canvas is drawn and are set apart at its
   // end, off the rulers and the windows standing over the canvas.
   const float ruler = mode == Mode::Design && designer.view_aids.rulers ? view::ruler_thickness : 0.0f;
-  labels::Board board({r.x0 + ruler, r.y0 + ruler, r.x1, r.y1});
+  // Within what is shown: the window clips a few points inside the canvas's
+  // rectangle, and a label pulled in only as far as the rectangle is cut.
+  const ImVec2 shown_min = draw.GetClipRectMin(), shown_max = draw.GetClipRectMax();
+  labels::Board board({std::max(r.x0, shown_min.x) + ruler, std::max(r.y0, shown_min.y) + ruler,
+                       std::min(r.x1, shown_max.x), std::min(r.y1, shown_max.y)});
   for (const labels::Box& b : paint::windows_over(r)) board.keep_clear(b);
   canvas_labels = &board;
   struct Detach {
