@@ -258,6 +258,13 @@ void TavroselApp::ui(Shell& shell) {
   if (std::exchange(mp.design_request, false) && mode != Mode::Design) mode = Mode::Design;
   if (std::exchange(mp.replays_request, false)) replays_ui->show_list(mp.replays_dir());
   if (mp.watch_request) replays_ui->watch(*std::exchange(mp.watch_request, std::nullopt));
+  // A skirmish started from the Drive workplace leaves the test drive: its
+  // recording ends now, as a finished one, rather than wait open (and listed
+  // as unfinished) behind the match; the workplace falls back to Design.
+  if (mode == Mode::Drive && drive && mp.skirmish && mp.client) {
+    drive.reset();
+    mode = Mode::Design;
+  }
   // The career's card and mission follow the connection; its screen opens
   // when another screen asks for it.
   career_upkeep(shell);

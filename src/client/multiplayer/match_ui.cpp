@@ -354,8 +354,10 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
     if (back) menu::back(mp);
     ImGui::Dummy(ImVec2(0, 8));
     const std::string change = fmt::format("Change tank ({})", keys::label(keys::Action::ChangeTank, keys::current_layout()));
-    mv_sized(0, 16.0f, [&] { change_tank = ImGui::Button(change.c_str()); });
-    ui::widgets::tooltip("Pick one of your designs, or edit one in the designer, and deploy it");
+    if (menu::offers_change(mp)) {
+      mv_sized(0, 16.0f, [&] { change_tank = ImGui::Button(change.c_str()); });
+      ui::widgets::tooltip("Pick one of your designs, or edit one in the designer, and deploy it");
+    }
     if (const std::optional<std::string> cost = menu::change_cost(mp)) {
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 380.0f);
       ImGui::TextDisabled("%s", cost->c_str());
@@ -525,7 +527,7 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   input.restart = pressed(keys::Action::Restart);
   input.auto_turrets = pressed(keys::Action::AutoTurrets);
   input.hold_fire = pressed(keys::Action::HoldFire);
-  const bool change_key = pressed(keys::Action::ChangeTank) && !mp.chat.open;
+  const bool change_key = pressed(keys::Action::ChangeTank) && !mp.chat.open && menu::offers_change(mp);
   const bool hud_key = pressed(keys::Action::Hud) && !mp.chat.open;
   const std::span<const InputEvent> events = shell.input().events();
   const bool escape = counted(events, Key::Escape) > 0;

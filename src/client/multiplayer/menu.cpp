@@ -8,8 +8,20 @@
 
 namespace client::menu {
 
+namespace {
+
+bool in_career_mission(const Multiplayer& mp) {
+  return mp.client && mp.client->session && mp.client->session->settings.career.has_value();
+}
+
+}  // namespace
+
+bool offers_change(const Multiplayer& mp) { return !in_career_mission(mp); }
+
 std::optional<std::string> change_cost(const Multiplayer& mp) {
   if (!mp.client || !mp.client->session) return std::nullopt;
+  // The server refuses every change there: the vehicle is the only one.
+  if (in_career_mission(mp)) return "One life: one vehicle each, never replaced.";
   switch (mp.client->session->settings.mode) {
     case net::Mode::FreeForAll:
     case net::Mode::Teams:
@@ -37,6 +49,9 @@ std::optional<std::string> end_label(const Multiplayer& mp) {
 }
 
 std::string leave_label(const Multiplayer& mp) {
+  // A mission played alone runs on a private server as a skirmish does,
+  // but the player is in the career, not in a skirmish.
+  if (mp.skirmish && in_career_mission(mp)) return "Leave the mission";
   if (mp.skirmish) return "Leave the skirmish";
   return mp.server ? "Disconnect (stops your server)" : "Disconnect";
 }

@@ -16,13 +16,17 @@ class Multiplayer;
 
 namespace menu {
 
-// What a change of vehicle costs in the running match; none without a
-// connection or a match.
+// Whether the running match lets the player change vehicle: a career
+// mission gives one vehicle and no other.
+bool offers_change(const Multiplayer& mp);
+// What a change of vehicle costs in the running match (in a career mission,
+// that there is none); none without a connection or a match.
 std::optional<std::string> change_cost(const Multiplayer& mp);
 // The end button's label, or none when this player may not end the match:
 // anyone may end a sandbox, otherwise only the host.
 std::optional<std::string> end_label(const Multiplayer& mp);
-// "Leave the skirmish", "Disconnect (stops your server)" or "Disconnect".
+// "Leave the skirmish", "Leave the mission" (a career mission played
+// alone), "Disconnect (stops your server)" or "Disconnect".
 std::string leave_label(const Multiplayer& mp);
 // "always", "only on my side", "never".
 const char* bot_names_label(options_ui::BotNames names);

@@ -245,6 +245,7 @@ void Multiplayer::reset_session() {
   pick.reset();
   verdict = ServerVerdict{};
   accepted_notes.clear();
+  refused_under.reset();
   draft_settings.reset();
   seen_settings.reset();
   feed = KillFeed{};

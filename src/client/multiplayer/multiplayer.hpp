@@ -138,6 +138,7 @@ class Multiplayer {
   std::optional<DesignPick> pick;
   ServerVerdict verdict;
   std::vector<std::string> accepted_notes;
+  std::optional<net::MatchSettings> refused_under;   // the lobby's settings when the server refused the design
   std::optional<net::MatchSettings> draft_settings;  // the host's working copy
   std::optional<net::MatchSettings> seen_settings;   // the lobby's settings at the last update
   bool was_host = false;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "client/multiplayer/multiplayer.hpp"
+#include "net/career/career.hpp"
 #include "net/lobby/lobby.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "sim/core/utf8.hpp"
@@ -240,6 +241,19 @@ void choose_pick(Multiplayer& mp, DesignPick pick) {
   mp.pick = std::move(pick);
 }
 
+namespace {
+
+// In a career mission the server judges the design against the player's
+// career as well: the same judgement here, so the picker never calls a
+// design fit that the server is bound to refuse.
+std::optional<std::string> sc_career_problem(const Multiplayer& mp) {
+  if (!mp.pick || !mp.pick->accepted || !mp.pick->is_accepted() || !mp.client || !mp.client->lobby.settings.career)
+    return std::nullopt;
+  return net::career_refusal(*mp.pick->accepted, mp.career_card);
+}
+
+}  // namespace
+
 std::vector<Line> verdict_lines(const Multiplayer& mp) {
   std::vector<Line> lines;
   if (!mp.pick) return lines;
@@ -247,11 +261,12 @@ std::vector<Line> verdict_lines(const Multiplayer& mp) {
   std::optional<std::string> cost = pick.price_text();
   if (cost && mp.client && mp.client->lobby.settings.budget)
     cost = fmt::format("{} of {}", *cost, sim::cost::budget_text(mp.client->lobby.settings.budget));
-  if (const auto* a = std::get_if<DesignPick::Accepted>(&pick.judgement)) {
+  const std::optional<std::string> career = sc_career_problem(mp);
+  if (const auto* a = std::get_if<DesignPick::Accepted>(&pick.judgement); a && !career) {
     lines.push_back({fmt::format("'{}' can fight: {}.", a->name, cost.value_or("")), good, false});
     return lines;
   }
-  const std::string reason = pick.refused() ? *pick.refused() : std::string();
+  const std::string reason = career ? *career : pick.refused() ? *pick.refused() : std::string();
   if (cost) lines.push_back({fmt::format("Costs {}.", *cost), bad, false});
   lines.push_back({fmt::format("Cannot fight here: {}", reason), bad, false});
   if (sc_contains(reason, "which cannot be fired"))
@@ -267,7 +282,8 @@ std::vector<Line> verdict_lines(const Multiplayer& mp) {
 }
 
 bool can_use_pick(const Multiplayer& mp) {
-  return mp.pick && mp.pick->is_accepted() && !std::holds_alternative<ServerVerdict::Waiting>(mp.verdict.value);
+  return mp.pick && mp.pick->is_accepted() && !sc_career_problem(mp) &&
+         !std::holds_alternative<ServerVerdict::Waiting>(mp.verdict.value);
 }
 
 bool use_pick(Multiplayer& mp) {

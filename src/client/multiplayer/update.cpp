@@ -83,6 +83,7 @@ void Multiplayer::on_event(const net::Event& event, std::uint32_t me) {
     }
   } else if (const auto* d = event.get<net::Event::DesignRefused>()) {
     verdict = ServerVerdict{ServerVerdict::Refused{d->reason}};
+    refused_under = client ? std::optional(client->lobby.settings) : std::nullopt;
     if (redeploy.sent) {
       redeploy.sent = false;
       redeploy.status = fmt::format("The server refused the design: {}", d->reason);
@@ -153,6 +154,18 @@ void Multiplayer::settings_changed() {
   if (seen_settings && *seen_settings == now) return;
   seen_settings = now;
   draft_settings = now;
+  // A refusal under other settings (a career mission's, say) no longer
+  // holds: the lobby says what the server keeps for the player now, its
+  // own design or the stock one.
+  if (std::holds_alternative<ServerVerdict::Refused>(verdict.value) && refused_under && *refused_under != now) {
+    const net::LobbyPlayer* mine = nullptr;
+    for (const net::LobbyPlayer& p : client->lobby.players)
+      if (p.id == client->you) mine = &p;
+    accepted_notes.clear();
+    if (mine && mine->design) verdict = ServerVerdict{ServerVerdict::Accepted{*mine->design}};
+    else verdict = ServerVerdict{ServerVerdict::NotSent{}};
+    refused_under.reset();
+  }
   if (pick) pick->judge(now.budget);
   for (DesignPick& p : redeploy.picks) p.judge(now.budget);
 }

@@ -144,13 +144,26 @@ std::string mode_text(const net::MatchSettings& s) {
   return fmt::format("{}{}", name, s.fog ? ", fog" : "");
 }
 
+namespace {
+
+// A player who left and joined again is listed by the match twice, under
+// two ids and one name: the lists name each player once.
+bool named_before(const std::vector<net::replay::PlayerEntry>& players, std::size_t i) {
+  for (std::size_t j = 0; j < i; ++j)
+    if (!players[j].bot && !players[i].bot && players[j].name == players[i].name) return true;
+  return false;
+}
+
+}  // namespace
+
 std::string players_text(const std::vector<net::replay::PlayerEntry>& players) {
   std::string humans;
   std::size_t bots = 0;
-  for (const auto& p : players) {
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const auto& p = players[i];
     if (p.bot) {
       ++bots;
-    } else {
+    } else if (!named_before(players, i)) {
       if (!humans.empty()) humans += ", ";
       humans += p.name;
     }
@@ -164,7 +177,9 @@ std::string players_text(const std::vector<net::replay::PlayerEntry>& players) {
 
 std::string players_tip(const std::vector<net::replay::PlayerEntry>& players) {
   std::string out;
-  for (const auto& p : players) {
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const auto& p = players[i];
+    if (named_before(players, i)) continue;
     if (!out.empty()) out += "\n";
     out += p.bot ? fmt::format("{} (bot)", p.name) : p.name;
   }

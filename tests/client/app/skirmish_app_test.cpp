@@ -16,6 +16,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
 #include "client/multiplayer/menu.hpp"
+#include "client/replays/library.hpp"
 #include "net/client/session.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/world/world.hpp"
@@ -44,6 +45,37 @@ std::vector<fs::path> recordings(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir, ec))
     if (e.path().extension() == ".tvr" && e.path().stem().string().ends_with("-crossroads")) out.push_back(e.path());
   return out;
+}
+
+// A drive left for a skirmish is a finished recording: it ends with its end
+// record when the skirmish starts, and the list does not call it unfinished.
+TEST(SkirmishApp, DriveLeftForASkirmishIsFinished) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(a.mode, app::Mode::Drive);
+  ASSERT_TRUE(a.drive);
+  // Long enough (over 3 s) for the drive's recording to be kept.
+  ASSERT_TRUE(frames_until(f, [&] { return a.drive && a.drive->world->tick >= 240; }));
+  a.mp.remembered.skirmish.map = "Crossroads";
+  a.mp.remembered.skirmish.mode = net::Mode::Teams;
+  a.status = battle_chooser::start(a.mp, a.editor.design.to_json());
+  ASSERT_EQ(a.status, "Skirmish started");
+  f.frame();
+  EXPECT_FALSE(a.drive);
+
+  std::vector<fs::path> drives;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(a.mp.replays_dir(), ec))
+    if (e.path().extension() == ".tvr" && e.path().stem().string().ends_with("-proving-ground")) drives.push_back(e.path());
+  ASSERT_EQ(drives.size(), 1u);
+  const auto summary = replays::summarise(drives[0]);
+  const auto* s = std::get_if<replays::Summary>(&summary);
+  ASSERT_TRUE(s) << std::get<std::string>(summary);
+  EXPECT_TRUE(s->finished);
+  EXPECT_EQ(s->outcome, "left the drive");
+  a.mp.leave();
 }
 
 TEST(SkirmishApp, StartDriveFireScoresAndLeave) {

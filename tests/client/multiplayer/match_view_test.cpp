@@ -13,6 +13,7 @@
 #include "client/multiplayer/match_ui.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/overlays.hpp"
+#include "client/platform/keys.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "client/platform/shell.hpp"
 #include "net/client/session.hpp"
@@ -340,6 +341,42 @@ TEST(MatchPanels, HeadingsAndButtonsInTheirFaces) {
   const auto edit = drawn_text::find("Edit in the designer");
   ASSERT_TRUE(edit);
   EXPECT_EQ(edit->font, fonts[0]);
+}
+
+// A career mission gives one vehicle: its menu offers no change of tank
+// (the server would refuse it), and a mission played alone on the game's
+// own server is left as a mission, not as a skirmish.
+TEST(MatchPanels, CareerMissionMenuOffersNoChangeOfTank) {
+  HeadlessShell shell(1360, 820);
+  Match m(true);
+  m.mp.skirmish = true;
+  m.mp.menu_open = true;
+  bool change = false;
+  for (int i = 0; i < 2; ++i)
+    shell.pass(1.0f / 60.0f, [&](Shell&) { mp_ui::menu_window(m.mp, change); });
+  EXPECT_FALSE(drawn_text::find("Change tank ("));
+  EXPECT_TRUE(drawn_text::find("One life: one vehicle each, never replaced."));
+  EXPECT_TRUE(drawn_text::find("Leave the mission"));
+  EXPECT_FALSE(drawn_text::find("Leave the skirmish"));
+  EXPECT_FALSE(change);
+
+  // Nor does the change-tank key open the window in the match view.
+  m.mp.menu_open = false;
+  const sim::Blueprint designer = sim::samples::casemate_tank();
+  const std::vector<InputEvent> press{KeyEvent{Key::C, std::nullopt, true, false, {}}, KeyEvent{Key::C, std::nullopt, false, false, {}}};
+  shell.pass(1.0, 1.0f / 60.0f, press, [&](Shell& sh) {
+    (void)keys::read_frame(sh.input().events());
+    mp_ui::match_view(sh, m.mp, {}, designer);
+  });
+  EXPECT_FALSE(m.mp.redeploy.open);
+
+  // Outside a mission the same key opens it.
+  Match plain;
+  shell.pass(2.0, 1.0f / 60.0f, press, [&](Shell& sh) {
+    (void)keys::read_frame(sh.input().events());
+    mp_ui::match_view(sh, plain.mp, {}, designer);
+  });
+  EXPECT_TRUE(plain.mp.redeploy.open);
 }
 
 TEST(ChangeTank, DeployButtonWaitsAndRespawns) {

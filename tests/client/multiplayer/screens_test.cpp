@@ -372,6 +372,27 @@ TEST(DesignPicker, VerdictsHintsAndSending) {
   EXPECT_FALSE(screens::can_use_pick(l.mp));
 }
 
+// In a career lobby the picker judges as the server does, with the career
+// the player brings: a design the career does not allow is not called fit.
+TEST(DesignPicker, CareerLobbyJudgesWithTheCareer) {
+  Lobby l;
+  l.lobby().settings.career = net::CareerMatch{"m01"};
+  screens::choose_pick(l.mp, DesignPick::make(std::nullopt, sim::samples::casemate_tank().to_json()));
+  auto lines = screens::verdict_lines(l.mp);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().text,
+            "Cannot fight here: this is a career mission: choose one of your careers (Career screen) to take part");
+  for (const screens::Line& line : lines) EXPECT_EQ(line.text.find("can fight"), std::string::npos) << line.text;
+  EXPECT_FALSE(screens::can_use_pick(l.mp));
+
+  // Back to ordinary matches: the same design can fight again.
+  l.lobby().settings.career.reset();
+  lines = screens::verdict_lines(l.mp);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].text.find("can fight"), std::string::npos) << lines[0].text;
+  EXPECT_TRUE(screens::can_use_pick(l.mp));
+}
+
 // ---- Settings editor and match panel ----
 
 TEST(SettingsEditor, MinuteFieldsSendWholeMinutes) {

@@ -64,6 +64,45 @@ net::ServerMsg lobby(std::optional<std::uint32_t> host, std::vector<std::pair<st
   return net::ServerMsg{net::ServerMsg::Lobby{s}};
 }
 
+// A refusal given under a career mission's settings says nothing once the
+// host goes back to ordinary matches: the line then says what the server
+// keeps for the player. A refusal that comes with the new settings stays.
+TEST(Update, RefusalUnderOtherSettingsGivesWay) {
+  const auto career_lobby = [](std::optional<std::string> my_design) {
+    net::ServerMsg m = lobby(1, {{1, "Me"}, {2, "Guest"}});
+    auto& state = std::get<net::ServerMsg::Lobby>(m.value).state;
+    state.settings.career = net::CareerMatch{"m01"};
+    state.players[0].design = std::move(my_design);
+    return m;
+  };
+  const auto plain_lobby = [](std::optional<std::string> my_design) {
+    net::ServerMsg m = lobby(1, {{1, "Me"}, {2, "Guest"}});
+    std::get<net::ServerMsg::Lobby>(m.value).state.players[0].design = std::move(my_design);
+    return m;
+  };
+  const net::ServerMsg refusal{net::ServerMsg::DesignRefused{"this is a career mission: choose one of your careers"}};
+
+  for (const std::optional<std::string>& kept : {std::optional<std::string>(), std::optional<std::string>("old tank")}) {
+    Fed f;
+    f.feed(career_lobby(kept));
+    f.feed(refusal);
+    ASSERT_TRUE(std::holds_alternative<ServerVerdict::Refused>(f.mp.verdict.value));
+    f.feed(career_lobby(kept));  // the same settings: the refusal stands
+    EXPECT_TRUE(std::holds_alternative<ServerVerdict::Refused>(f.mp.verdict.value));
+    f.feed(plain_lobby(kept));
+    if (kept) EXPECT_EQ(f.mp.verdict, ServerVerdict{ServerVerdict::Accepted{"old tank"}});
+    else EXPECT_EQ(f.mp.verdict, ServerVerdict{ServerVerdict::NotSent{}});
+  }
+
+  // The refusal and the new settings in one update: the refusal is the new
+  // settings' own.
+  Fed f;
+  f.feed(plain_lobby(std::nullopt));
+  (void)f.inbox.send(net::FromServer{net::FromServer::Message{refusal, {}}});
+  f.feed(career_lobby(std::nullopt));
+  EXPECT_TRUE(std::holds_alternative<ServerVerdict::Refused>(f.mp.verdict.value));
+}
+
 TEST(Update, ClockTakesOnlyPositiveTimes) {
   Multiplayer mp(remembered::Remembered{}, {}, true);
   mp.update(0.25);

@@ -163,6 +163,10 @@ TEST(ReplaysUi, ListTexts) {
   EXPECT_EQ(replays::players_text({}), "nobody");
   EXPECT_EQ(replays::players_text({P{1, "Ann", 0, false}, P{2, "Bot 1", 1, true}}), "Ann + 1 bot");
   EXPECT_EQ(replays::players_text({P{1, "B1", 0, true}, P{2, "B2", 1, true}}), "2 bots");
+  // A player who left and joined again (a new id, the same name) is named once.
+  const std::vector<P> rejoined{P{1, "Player", 0, false}, P{2, "Joiner", 1, false}, P{3, "Joiner", 1, false}};
+  EXPECT_EQ(replays::players_text(rejoined), "Player, Joiner");
+  EXPECT_EQ(replays::players_tip(rejoined), "Player\nJoiner");
   EXPECT_EQ(replays::players_tip({P{1, "Ann", 0, false}, P{2, "B", 1, true}}), "Ann\nB (bot)");
   EXPECT_EQ(replays::length_text(59.2), "1:00");
   EXPECT_EQ(replays::length_text(0.0), "0:00");
