@@ -331,12 +331,19 @@ class TavroselApp {
   // A tank benchmark of the design as it is now, its report window opened;
   // or the status line saying why not.
   void start_tank_benchmark(sim::benchmark::Level level);
+  // The run the status line announced ("Benchmarking …") and the line: when
+  // that run ends, the line gives way to the benchmark's own ending sentence.
+  std::optional<std::pair<std::uint64_t, std::string>> bench_announced;
+  void settle_bench_status();
   // The automatic benchmark's step, early in the frame; the report and
   // pinned-shot windows with what they ask, late in it.
   void bench_step(Shell& shell);
   void bench_windows(Shell& shell);
   // The top bar's Benchmark button and indicator.
   void bench_button();
+  // The indicator's one width: its longest text in a button, so that the
+  // controls after it stay put while its text changes.
+  static float bench_indicator_width();
   // The benchmark's prepared scenes (bench_scenes.cpp).
   void stage_bench_scene(const Scene& scene);
   void stage_munition_scene(bench::BenchState& b, bool penetration);
