@@ -34,6 +34,7 @@
 #include "client/range/range.hpp"
 #include "client/range/shot_log.hpp"
 #include "client/tutorial/tutorial.hpp"
+#include "client/tutorial/tutorial_ui.hpp"
 #include "client/ui/rect.hpp"
 #include "client/windows/context.hpp"
 #include "client/windows/sketch_draw.hpp"
@@ -356,6 +357,16 @@ class TavroselApp {
   // test while the Help window is open, the window, and the progress
   // written when it changed (never in a picture run).
   void tutorial_frame();
+  // Where the Help window was last left clear of the windows around it,
+  // and for which step; `by_hand` once the player moved it, which holds it
+  // where the player put it until the next step.
+  struct HelpPlace {
+    std::size_t step = 0;
+    tutorial_ui::Spot at;
+    bool by_hand = false;
+  };
+  std::optional<HelpPlace> help_place;
+  void place_help();
 
   // ---- Bug reports (bug_glue.cpp, bug_scenes.cpp) ----
   std::unique_ptr<bug_report::BugGlue> bug;
