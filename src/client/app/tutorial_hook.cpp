@@ -67,7 +67,7 @@ tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
 namespace {
 
 // The windows the Help window keeps clear of: every window shown this
-// frame or the last but the canvas, the bars at the top and bottom and
+// frame or the last, the top bar's controls among them, but the canvas and
 // itself (child windows, pop-ups and hover texts go with their own).
 std::vector<tutorial_ui::Box> windows_around_help() {
   std::vector<tutorial_ui::Box> out;
@@ -75,8 +75,7 @@ std::vector<tutorial_ui::Box> windows_around_help() {
     if (!(w->Active || w->WasActive) || w->Size.x <= 0 || w->Size.y <= 0) continue;
     if (w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_Popup)) continue;
     const std::string_view name = w->Name;
-    if (name == "Help" || name == "##canvas" || name == "##top_bar" || name == "##status_bar" ||
-        name.starts_with("Debug##"))
+    if (name == "Help" || name == "##canvas" || name.starts_with("Debug##"))
       continue;
     out.push_back({w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y});
   }
@@ -97,10 +96,12 @@ void TavroselApp::place_help() {
   const ImGuiViewport* screen = ImGui::GetMainViewport();
   const tutorial_ui::Box room{screen->WorkPos.x, screen->WorkPos.y, screen->WorkPos.x + screen->WorkSize.x,
                               screen->WorkPos.y + screen->WorkSize.y};
-  // Where it is, unless it covers a window there; then the nearest place
-  // covering least, on whole points as the toolkit puts it.
+  // Its own place, 16 points from the right and 44 below the top, unless it
+  // covers a window there; then the place nearest to it covering least, on
+  // whole points as the toolkit puts it.
   const tutorial_ui::Spot here{help->Pos.x, help->Pos.y};
-  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, windows_around_help(), here);
+  const tutorial_ui::Spot own{room.x1 - 16.0f - help->Size.x, room.y0 + 44.0f};
+  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, windows_around_help(), own);
   at = {std::floor(at.x), std::floor(at.y)};
   if (at.x != here.x || at.y != here.y) ImGui::SetWindowPos(ImVec2(at.x, at.y));
   help_place = HelpPlace{step, at, false};

@@ -226,7 +226,8 @@ TEST(TutorialHook, TheHelpWindowStandsClearOfWhatItsStepPointsAt) {
   TourFrames f;
   f.app->tutorial.stage("paint", tutorial::Page::Tutorial);
   for (int i = 0; i < 4; ++i) f.frame();
-  expect_clear({"Design summary##designer_window_summary_0", "Problems##designer_window_problems_0"}, "in Design");
+  expect_clear({"##top_bar", "Design summary##designer_window_summary_0", "Problems##designer_window_problems_0"},
+               "in Design");
 
   f.app->tutorial.stage("read_shot", tutorial::Page::Tutorial);
   f.click("Firing range");
