@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "client/bench/report/draw.hpp"
+#include "client/bench/report/munition_view.hpp"
 #include "client/bench/report/tabs.hpp"
 #include "client/bench/report/window.hpp"
 #include "client/platform/shell.hpp"
