@@ -34,6 +34,7 @@
 #include "client/range/range.hpp"
 #include "client/range/shot_log.hpp"
 #include "client/tutorial/tutorial.hpp"
+#include "client/tutorial/tutorial_ui.hpp"
 #include "client/ui/rect.hpp"
 #include "client/windows/context.hpp"
 #include "client/windows/sketch_draw.hpp"
@@ -335,12 +336,19 @@ class TavroselApp {
   // A tank benchmark of the design as it is now, its report window opened;
   // or the status line saying why not.
   void start_tank_benchmark(sim::benchmark::Level level);
+  // The run the status line announced ("Benchmarking …") and the line: when
+  // that run ends, the line gives way to the benchmark's own ending sentence.
+  std::optional<std::pair<std::uint64_t, std::string>> bench_announced;
+  void settle_bench_status();
   // The automatic benchmark's step, early in the frame; the report and
   // pinned-shot windows with what they ask, late in it.
   void bench_step(Shell& shell);
   void bench_windows(Shell& shell);
   // The top bar's Benchmark button and indicator.
   void bench_button();
+  // The indicator's one width: its longest text in a button, so that the
+  // controls after it stay put while its text changes.
+  static float bench_indicator_width();
   // The benchmark's prepared scenes (bench_scenes.cpp).
   void stage_bench_scene(const Scene& scene);
   void stage_munition_scene(bench::BenchState& b, bool penetration);
@@ -353,6 +361,16 @@ class TavroselApp {
   // test while the Help window is open, the window, and the progress
   // written when it changed (never in a picture run).
   void tutorial_frame();
+  // Where the Help window was last left clear of the windows around it,
+  // and for which step; `by_hand` once the player moved it, which holds it
+  // where the player put it until the next step.
+  struct HelpPlace {
+    std::size_t step = 0;
+    tutorial_ui::Spot at;
+    bool by_hand = false;
+  };
+  std::optional<HelpPlace> help_place;
+  void place_help();
 
   // ---- Bug reports (bug_glue.cpp, bug_scenes.cpp) ----
   std::unique_ptr<bug_report::BugGlue> bug;

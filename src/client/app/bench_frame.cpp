@@ -2,13 +2,16 @@
 // report and pinned-shot windows late in it (with the munition run the
 // ammunition window asked for), and the top bar's Benchmark button with its
 // indicator.
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <utility>
 
 #include <fmt/format.h>
 #include <imgui.h>
 
 #include "client/app/app.hpp"
+#include "client/platform/spots.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/bench/report/figures.hpp"
 #include "client/bench/report/window.hpp"
@@ -43,6 +46,15 @@ void TavroselApp::start_tank_benchmark(sim::benchmark::Level level) {
   bench->launch(bench::Subject{bench::Subject::Tank{editor.design}}, level, false);
   bench->window_open = true;
   status = fmt::format("Benchmarking {} ({} run)", editor.design.name, bench::level_word(level));
+  // A run that could not start is told by the report window; this line stays.
+  if (bench->job) bench_announced.emplace(bench->job->run, status);
+}
+
+void TavroselApp::settle_bench_status() {
+  if (!bench_announced || (bench->job && bench->job->run == bench_announced->first)) return;
+  // Unless something else has written the line since.
+  if (status == bench_announced->second) status = bench->status;
+  bench_announced.reset();
 }
 
 void TavroselApp::bench_step(Shell& shell) {
@@ -52,12 +64,12 @@ void TavroselApp::bench_step(Shell& shell) {
                                       editor.compiled.vehicle.issues.empty(), mp.client && mp.client->session},
                     repaint);
   if (repaint.within) shell.request_repaint_after(std::chrono::duration<double>(*repaint.within));
+  settle_bench_status();
 }
 
 void TavroselApp::bench_windows(Shell& shell) {
   // "Benchmark this round" in the ammunition window, drawn before this.
   if (std::optional<std::pair<sim::ShellDesign, sim::Gun>> round = std::exchange(ammo.bench_request, std::nullopt)) {
-    status = fmt::format("Benchmarking {} (quick run)", round->first.name);
     bench->launch(bench::Subject{bench::Subject::Munition{std::move(*round)}}, sim::benchmark::Level::Quick, false);
     bench->window_open = true;
   }
@@ -74,7 +86,17 @@ void TavroselApp::bench_windows(Shell& shell) {
     bench->auto_ = *request.set_auto || bench->auto_forced;
   }
   if (request.start_tank) start_tank_benchmark(*request.start_tank);
+  settle_bench_status();
   if (bench->window_open && shown_run(*bench) != noted) ImGui::SetWindowFocus("Benchmark");
+}
+
+float TavroselApp::bench_indicator_width() {
+  float widest = 0.0f;
+  for (const bench::Indicator& i : bench::Indicator::longest()) {
+    const std::string text = i.text();
+    widest = std::max(widest, ImGui::CalcTextSize(text.data(), text.data() + text.size()).x);
+  }
+  return widest + 2.0f * ImGui::GetStyle().FramePadding.x;
 }
 
 void TavroselApp::bench_button() {
@@ -85,7 +107,8 @@ void TavroselApp::bench_button() {
   if (!indicator) return;
   ImGui::SameLine();
   ImGui::PushStyleColor(ImGuiCol_Text, indicator_colour(indicator->kind).to_imgui());
-  const bool open = ui::widgets::text_button(indicator->text(), "bench_indicator");
+  const bool open = ui::widgets::text_button(indicator->text(), "bench_indicator", bench_indicator_width());
+  spots::note("Benchmark indicator");
   ImGui::PopStyleColor();
   ui::widgets::tooltip("Whether the benchmark's figures are of the design as it is now. Click for the report.");
   if (open) bench->window_open = true;

@@ -78,8 +78,7 @@ std::vector<float> TavroselApp::top_bar_groups() {
   groups.push_back(first);
   float design = text_width(plain, "Name") + gap + name_field_width(editor.design.name);
   for (const char* b : {"New", "Save", "Load", "Benchmark"}) design += gap + button(b);
-  if (const std::optional<bench::Indicator> indicator = bench->indicator())
-    design += gap + framed(plain, indicator->text());
+  if (bench->indicator()) design += gap + bench_indicator_width();
   design += gap + button("Samples");
   groups.push_back(design);
   groups.push_back(button("Undo") + gap + button("Redo"));

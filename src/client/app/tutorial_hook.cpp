@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string_view>
+#include <vector>
 
 #include "client/app/app.hpp"
 #include "client/drive/drive_state.hpp"
@@ -61,6 +65,49 @@ tutorial::Snapshot TavroselApp::tutorial_snapshot() const {
   return s;
 }
 
+namespace {
+
+// The windows the Help window keeps clear of: every window shown this
+// frame or the last, the top bar's controls among them, but the canvas and
+// itself (child windows, pop-ups and hover texts go with their own).
+std::vector<tutorial_ui::Box> windows_around_help() {
+  std::vector<tutorial_ui::Box> out;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if (!(w->Active || w->WasActive) || w->Size.x <= 0 || w->Size.y <= 0) continue;
+    if (w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_Popup)) continue;
+    const std::string_view name = w->Name;
+    if (name == "Help" || name == "##canvas" || name.starts_with("Debug##"))
+      continue;
+    out.push_back({w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y});
+  }
+  return out;
+}
+
+}  // namespace
+
+void TavroselApp::place_help() {
+  // Within the window, before its content: it stands in its place this frame.
+  const ImGuiWindow* help = ImGui::GetCurrentWindow();
+  const std::size_t step = tutorial.current_index();
+  if (help_place && help_place->step != step) help_place.reset();  // a new step is placed afresh
+  // Not before it has been drawn at its own size, where it first stands.
+  if (help->Hidden || help->AutoFitFramesX > 0 || help->AutoFitFramesY > 0) return;
+  if (help_place && (help->Pos.x != help_place->at.x || help->Pos.y != help_place->at.y)) help_place->by_hand = true;
+  if (help_place && help_place->by_hand) return;
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  const tutorial_ui::Box room{screen->WorkPos.x, screen->WorkPos.y, screen->WorkPos.x + screen->WorkSize.x,
+                              screen->WorkPos.y + screen->WorkSize.y};
+  // Its own place, 16 points from the right and 44 below the top, unless it
+  // covers a window there; then the place nearest to it covering least, on
+  // whole points as the toolkit puts it.
+  const tutorial_ui::Spot here{help->Pos.x, help->Pos.y};
+  const tutorial_ui::Spot own{room.x1 - 16.0f - help->Size.x, room.y0 + 44.0f};
+  tutorial_ui::Spot at = tutorial_ui::clear_spot(room, help->Size.x, help->Size.y, windows_around_help(), own);
+  at = {std::floor(at.x), std::floor(at.y)};
+  if (at.x != here.x || at.y != here.y) ImGui::SetWindowPos(ImVec2(at.x, at.y));
+  help_place = HelpPlace{step, at, false};
+}
+
 void TavroselApp::tutorial_frame() {
   if (ui::HELP_REQUESTED.exchange(false)) tutorial.help();
   if (tutorial.open) {
@@ -73,8 +120,10 @@ void TavroselApp::tutorial_frame() {
     // Opaque: it stands over every workplace, whose texts must not read
     // through its own.
     ImGui::SetNextWindowBgAlpha(1.0f);
-    if (ImGui::Begin("Help", &shown, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse))
+    if (ImGui::Begin("Help", &shown, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
+      place_help();
       tutorial_ui::show(tutorial, faces);
+    }
     ImGui::End();
     if (!shown) tutorial.dismiss();
   }

@@ -70,6 +70,14 @@ std::string Indicator::text() const {
   return {};
 }
 
+std::vector<Indicator> Indicator::longest() {
+  using K = Kind;
+  std::vector<Indicator> out;
+  for (const K k : {K::Running, K::UpToDate, K::OutOfDate, K::Starting, K::Paused, K::FixFirst})
+    out.push_back(Indicator{k, 1.0, k == K::Running || k == K::UpToDate});
+  return out;
+}
+
 std::uint64_t BenchState::next_run() {
   last_run = std::max(report_run, last_run) + 1;
   return last_run;

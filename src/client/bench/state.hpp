@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "client/bench/previews.hpp"
 #include "client/bench/process.hpp"
@@ -83,6 +84,9 @@ struct Indicator {
   bool full = false;      // Running and UpToDate: the level concerned is Full
 
   std::string text() const;
+  // One indicator of each kind at its longest (a run at 100 % of a full
+  // one): the texts a place that keeps one width for the indicator must fit.
+  static std::vector<Indicator> longest();
   bool operator==(const Indicator&) const = default;
 };
 
@@ -161,6 +165,9 @@ class BenchState {
   std::optional<std::size_t> round_filter;
   std::optional<std::size_t> held_row;
   std::optional<float> scroll_to;  // a tab's scroll position, set by prepared scenes
+  // The height the running row took, kept as blank room once a run has
+  // shown in the open window, so that the tabs below stay put when it ends.
+  std::optional<float> running_room;
 
   // Starts a run, tearing down any run under way.
   void launch(Subject subject, Level level, bool automatic);

@@ -79,7 +79,7 @@ constexpr std::array<Step, 6> range_steps{{
      "P plays and pauses, the arrow keys step from event to event.", done_shot_fired},
     {"read_shot", "Read what happened",
      "The list on the right says, event by event, what the shell hit and what it did. Traces are coloured by kind: the shell itself, fragments, spall (splinters thrown inside by an impact) and jets of shaped charges. Markers: diamond = ricochet, circle = went through, cross = stopped, star = went off.",
-     "The colour key is at the bottom of the left panel.", nullptr},
+     "The colour key is at the bottom of the left panel: scroll the panel down to it.", nullptr},
     {"other_shell", "Try a different shell",
      "Open the Shell list at the top of the left panel and pick another, such as 75 mm HE (explodes on impact) or 105 mm HEAT (a shaped charge that burns through with a jet), then fire again. Shells behave very differently against the same armour.",
      "AP = solid armour piercing; HE = explosive; HEAT = shaped charge.", done_other_shell_fired},

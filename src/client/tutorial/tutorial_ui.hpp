@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/tutorial/tutorial.hpp"
 
@@ -59,5 +60,23 @@ std::string chapter_count(const tutorial::Tutorial& t, std::size_t chapter);
 void show(tutorial::Tutorial& t, const fonts::Faces& faces);
 // The content width of a page, points.
 float content_width(tutorial::Page page);
+
+// Where the Help window stands clear of what the step points at: a
+// rectangle, left, top, right and bottom, in screen points.
+struct Box {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool operator==(const Box&) const = default;
+};
+// The top-left corner for a window of `width` by `height` inside `screen`
+// that covers least of the `clear` boxes: `preferred` itself, the screen's
+// corners (16 points from its sides, 44 from its top and bottom; it keeps
+// within those 44) or beside
+// one of the boxes, 8 points off it; of equal choices the nearest to
+// `preferred`, so a window that covers nothing stays where it is.
+struct Spot {
+  float x = 0, y = 0;
+  double covered = 0;  // of the boxes, square points, where clear_spot chose it
+};
+Spot clear_spot(const Box& screen, float width, float height, const std::vector<Box>& clear, Spot preferred);
 
 }  // namespace client::tutorial_ui

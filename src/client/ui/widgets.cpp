@@ -48,12 +48,12 @@ bool list_row(std::string_view text, bool selected, bool flagged, int id) {
   return clicked;
 }
 
-bool text_button(std::string_view text, const char* id) {
+bool text_button(std::string_view text, const char* id, float width) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 size = text_size(text);
   ImGui::PushID(id);
-  const bool clicked =
-      ImGui::Button("##button", ImVec2(size.x + 2 * style.FramePadding.x, size.y + 2 * style.FramePadding.y));
+  const bool clicked = ImGui::Button(
+      "##button", ImVec2(std::max(width, size.x + 2 * style.FramePadding.x), size.y + 2 * style.FramePadding.y));
   const ImVec2 min = ImGui::GetItemRectMin();
   ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + style.FramePadding.x, min.y + style.FramePadding.y),
                                       ImGui::GetColorU32(ImGuiCol_Text), text.data(), text.data() + text.size());

@@ -18,8 +18,10 @@ bool text_item(std::string_view text, int id);
 // A selectable row of a list showing `text` as it stands, wrapped at the
 // window's edge, red when `flagged`; true when clicked.
 bool list_row(std::string_view text, bool selected, bool flagged, int id);
-// A button showing `text` as it stands, under the id `id`.
-bool text_button(std::string_view text, const char* id);
+// A button showing `text` as it stands, under the id `id`; at least
+// `width` wide (its text at the left), so that a text that changes can
+// keep the button one size.
+bool text_button(std::string_view text, const char* id, float width = 0.0f);
 // What a typed-value row saw this frame.
 struct TypedRow {
   bool lost = false;   // the field gave up the keyboard

@@ -9,11 +9,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "client/bench/report/window.hpp"
+#include "client/bench/bench_scenes.hpp"
 #include "client/bench/state.hpp"
+#include "client/platform/spots.hpp"
 #include "sim/benchmark/memory.hpp"
 #include "sim/benchmark/text.hpp"
 #include "tests/client/app/app_fixtures.hpp"
@@ -115,6 +118,97 @@ TEST(BenchFrame, ANewPlayersFirstBenchmark) {
   a.bench->job.reset();
   f.frame();
   EXPECT_FALSE(a.bench->running());
+}
+
+}  // namespace client::bench_frame_test
+
+namespace client::bench_frame_test {
+
+// The top bar's controls after the indicator stay where they are while its
+// text changes, so a click meant for Windows lands on Windows.
+TEST(BenchFrame, TheIndicatorKeepsOneWidthWhileItChanges) {
+  spots::record(true);
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  bench::BenchState& b = *a.bench;
+  const auto windows_at = [&] {
+    f.frame();
+    const auto indicator = spots::find("Benchmark indicator");
+    const auto windows = spots::find("Windows");
+    EXPECT_TRUE(indicator && windows);
+    return indicator && windows ? std::pair(indicator->max.x - indicator->min.x, windows->min.x)
+                                : std::pair(0.0f, 0.0f);
+  };
+  using K = bench::Indicator::Kind;
+  std::vector<std::pair<K, std::pair<float, float>>> seen;
+  auto staged = std::make_shared<sim::benchmark::TankReport>();
+  staged->name = a.editor.design.name;
+  b.staged_report = staged;
+  for (const double fraction : {0.01, 0.24, 1.0}) {
+    b.staged_fraction = fraction;
+    seen.emplace_back(K::Running, windows_at());
+  }
+  b.staged_report.reset();
+  b.report_design = a.editor.design;
+  b.tank_report = *staged;
+  seen.emplace_back(K::UpToDate, windows_at());
+  b.auto_forced = true;
+  b.design_ok = false;
+  seen.emplace_back(K::FixFirst, windows_at());
+  ASSERT_EQ(b.indicator()->kind, K::FixFirst);
+  spots::record(false);
+  for (const auto& [kind, at] : seen) {
+    EXPECT_EQ(at.first, seen.front().second.first) << "the indicator's width, kind " << static_cast<int>(kind);
+    EXPECT_EQ(at.second, seen.front().second.second) << "where Windows stands, kind " << static_cast<int>(kind);
+  }
+}
+
+}  // namespace client::bench_frame_test
+
+namespace client::bench_frame_test {
+
+// The status line that announced a run gives way to the run's ending when
+// it ends; it no longer says "Benchmarking …" long after.
+TEST(BenchFrame, TheStatusLineTellsTheRunHasEnded) {
+  sim::benchmark::learn(bench::fixtures::stand_in_memory());
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  a.bench->worker_program = bench::fixtures::program;
+  f.frame();
+  a.start_tank_benchmark(sim::benchmark::Level::Quick);
+  ASSERT_TRUE(a.bench->job);
+  EXPECT_EQ(a.status, "Benchmarking casemate tank (quick run)");
+  f.frame();
+  // Stopped from outside the window: the worker killed after its halt.
+  a.bench->job->halt->store(true);
+  a.bench->job->child->kill_and_wait();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (a.bench->job && std::chrono::steady_clock::now() < give_up) {
+    f.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(a.bench->job);
+  EXPECT_FALSE(a.bench->status.empty());
+  EXPECT_EQ(a.status, a.bench->status);
+
+  // A line written since the run started stays.
+  a.start_tank_benchmark(sim::benchmark::Level::Quick);
+  ASSERT_TRUE(a.bench->job);
+  a.status = "Saved designs/casemate-tank.json";
+  a.bench->job.reset();
+  f.frame();
+  EXPECT_EQ(a.status, "Saved designs/casemate-tank.json");
+
+  // The ammunition window's round benchmark opens the report window, where
+  // its run shows; the status line is not made to announce it.
+  a.bench->worker_program = "/nonexistent/tavrosel";
+  a.ammo.bench_request.emplace(bench_scenes::scene_round(), sim::Gun::standard(0.075));
+  f.frame();
+  EXPECT_TRUE(a.bench->window_open);
+  EXPECT_TRUE(a.bench->shows_munition);
+  EXPECT_EQ(a.status, "Saved designs/casemate-tank.json");
+  a.bench->job.reset();
 }
 
 }  // namespace client::bench_frame_test

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <fmt/format.h>
 
@@ -190,4 +194,72 @@ TEST(TutorialHook, TheDriveRoundIsTheFirstGunThatHasOne) {
   // No gun with a round: nothing is read.
   for (const GunStatus& g : guns) u.shells[g.gun].reset();
   EXPECT_EQ(a.tutorial_snapshot().loaded_round, "");
+}
+
+namespace {
+
+// Whether two windows' rectangles share any point.
+bool overlap(const ImGuiWindow& a, const ImGuiWindow& b) {
+  return a.Pos.x < b.Pos.x + b.Size.x && b.Pos.x < a.Pos.x + a.Size.x && a.Pos.y < b.Pos.y + b.Size.y &&
+         b.Pos.y < a.Pos.y + a.Size.y;
+}
+
+void expect_clear(std::initializer_list<const char*> names, std::string_view where) {
+  const ImGuiWindow* help = ImGui::FindWindowByName("Help");
+  ASSERT_TRUE(help) << where;
+  for (const char* name : names) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
+    ASSERT_TRUE(w && w->Active) << name << " " << where;
+    EXPECT_FALSE(overlap(*help, *w)) << "the Help window covers " << name << " " << where << ": help at "
+                                     << help->Pos.x << "," << help->Pos.y << " " << help->Size.x << "x"
+                                     << help->Size.y << ", it at " << w->Pos.x << "," << w->Pos.y << " "
+                                     << w->Size.x << "x" << w->Size.y;
+  }
+}
+
+}  // namespace
+
+// The Help window stands clear of what its step points at: the Design
+// summary and Problems windows, the range's panels with the Last shot list;
+// moved by the player, it stays where the player put it.
+TEST(TutorialHook, TheHelpWindowStandsClearOfWhatItsStepPointsAt) {
+  TourFrames f;
+  f.app->tutorial.stage("paint", tutorial::Page::Tutorial);
+  for (int i = 0; i < 4; ++i) f.frame();
+  expect_clear({"##top_bar", "Design summary##designer_window_summary_0", "Problems##designer_window_problems_0"},
+               "in Design");
+
+  f.app->tutorial.stage("read_shot", tutorial::Page::Tutorial);
+  f.click("Firing range");
+  ASSERT_EQ(f.app->mode, Mode::Range);
+  for (int i = 0; i < 4; ++i) f.frame();
+  expect_clear({"##last_shot", "##range_side"}, "on the range");
+
+  // Moved by the player, even over the Last shot list, it stays where the
+  // player put it.
+  const ImGuiWindow* help = ImGui::FindWindowByName("Help");
+  const ImGuiWindow* list = ImGui::FindWindowByName("##last_shot");
+  ASSERT_TRUE(help && list);
+  const ImVec2 title(help->Pos.x + 40.0f, help->Pos.y + 8.0f);
+  const float by = list->Pos.x + 20.0f - help->Pos.x;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 move {} {}\n3 move {} {}\n4 release\n", title.x, title.y,
+                    title.x + by / 2, title.y, title.x + by, title.y));
+  const ImVec2 dragged = help->Pos;
+  EXPECT_GT(dragged.x + help->Size.x, list->Pos.x) << "over the list";
+  for (int i = 0; i < 3; ++i) f.frame();
+  EXPECT_EQ(help->Pos.x, dragged.x);
+  EXPECT_EQ(help->Pos.y, dragged.y);
+}
+
+// Step 7 sends the player to the colour key at the bottom of the range's
+// left panel, which at 1360 by 820 is below its fold: the hint says so.
+TEST(TutorialHook, TheColourKeysHintSaysToScrollWhereThePanelOverflows) {
+  TourFrames f;
+  f.app->tutorial.stage("read_shot", tutorial::Page::Tutorial);
+  f.click("Firing range");
+  for (int i = 0; i < 3; ++i) f.frame();
+  const ImGuiWindow* side = ImGui::FindWindowByName("##range_side");
+  ASSERT_TRUE(side);
+  ASSERT_GT(side->ScrollMax.y, 0.0f) << "the panel overflows";
+  EXPECT_NE(f.app->tutorial.current_step().hint.find("scroll the panel down"), std::string_view::npos);
 }

@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "client/bench/report/draw.hpp"
+#include "client/bench/report/munition_view.hpp"
 #include "client/bench/report/tabs.hpp"
 #include "client/bench/report/window.hpp"
 #include "client/platform/shell.hpp"
@@ -137,6 +139,62 @@ TEST(ReportDraw, AnExplanationBreaksBeforeAFigureNotInsideIt) {
   ASSERT_TRUE(drawn_text::find(runs, "quickly."));
   for (const drawn_text::Run& r : runs) EXPECT_FALSE(r.text.ends_with("95")) << r.text;
   ASSERT_TRUE(drawn_text::find(runs, "95 %"));
+}
+
+TEST(MunitionTabs, TheVehiclesTableScrollsToItsLastColumnWhole) {
+  // "cr / knock-out" was cut to "cr / knock-o" at the tab's right edge.
+  MunitionReport r;
+  r.round = "75 mm APHE";
+  sim::benchmark::TargetCell cell;
+  cell.vehicle = "Bastion heavy tank";
+  cell.aspect = "front";
+  cell.range = 300.0;
+  cell.hits = {3, 3};
+  cell.one_shot = {1, 3};
+  cell.cap = 12;
+  cell.price_per_ko = 12345.0;
+  r.targets = {cell, cell};
+  Frames f;
+  for (int i = 0; i < 3; ++i) f.in_tab(640, [&] { targets(r); });
+  EXPECT_GT(f.tab->ScrollMax.x, 0.0f) << "the tab scrolls sideways to the columns";
+  for (int i = 0; i < 2; ++i) f.in_tab(640, [&] { targets(r); }, 10000.0f);
+  const ImGuiWindow& scrolled = *f.tab;
+  for (const char* text : {"cr / knock-out", "12,345 cr"}) {
+    const auto run = drawn_text::find(text);
+    ASSERT_TRUE(run) << text;
+    EXPECT_LE(run->x1, scrolled.InnerClipRect.Max.x) << text;
+  }
+}
+
+TEST(ReportWindow, TheTabRowStaysPutWhenTheRunEnds) {
+  // The tab row jumped up as the progress bar went and a click meant for a
+  // tab landed on a table row.
+  const std::filesystem::path designs = std::filesystem::temp_directory_path() / "tavrosel-report-layout";
+  Frames f;
+  BenchState state;
+  state.window_open = true;
+  auto report = std::make_shared<TankReport>();
+  report->name = "Warden medium tank";
+  state.staged_report = report;
+  state.staged_fraction = 0.4;
+  const auto tab_row = [&] {
+    for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell); });
+    const auto run = drawn_text::find("Resistance rose");
+    EXPECT_TRUE(run);
+    return run ? run->y0 : 0.0f;
+  };
+  const float running = tab_row();
+  const auto bar = drawn_text::find("40 % - resistance from every side - 0 s");
+  const auto name = drawn_text::find("Benchmarking Warden medium tank (quick)");
+  ASSERT_TRUE(bar && name);
+  EXPECT_LT(name->y0, bar->y1) << "the label, the bar and Cancel on one row";
+  EXPECT_LT(bar->y0, name->y1);
+  state.staged_report.reset();
+  state.tank_report = *report;
+  state.status = "Quick run finished in 12 s.";
+  EXPECT_EQ(tab_row(), running) << "after the run, its ending line shown";
+  state.status.clear();
+  EXPECT_EQ(tab_row(), running) << "with no status line";
 }
 
 TEST(ReportWindow, StandsWhollyOnTheScreenAndOpaqueOverTheDesigner) {

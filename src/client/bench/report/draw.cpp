@@ -131,18 +131,16 @@ void row_separator(Row& row) {
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
 }
 
-bool begin_grid(const char* id, int columns, float spacing_x, float spacing_y, bool fit_columns) {
+bool begin_grid(const char* id, int columns, float spacing_x, float spacing_y) {
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(spacing_x / 2, spacing_y / 2));
   // Padded at its outer edges too, so that a first or last cell's glyphs
   // that reach past their pen (the hook of a "J") keep inside its column.
-  const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_PadOuterX |
-                                (fit_columns ? ImGuiTableFlags_NoHostExtendX : ImGuiTableFlags_None);
+  const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_PadOuterX;
   // As wide as the window, or as its columns when they need more (the tab
   // then scrolls sideways): the widths they took on the frame before.
   float width = 0.0f;
-  if (!fit_columns)
-    if (const ImGuiTable* before = ImGui::TableFindByID(ImGui::GetID(id)))
-      width = std::max(ImGui::GetContentRegionAvail().x, before->ColumnsAutoFitWidth);
+  if (const ImGuiTable* before = ImGui::TableFindByID(ImGui::GetID(id)))
+    width = std::max(ImGui::GetContentRegionAvail().x, before->ColumnsAutoFitWidth);
   const bool open = ImGui::BeginTable(id, columns, flags, ImVec2(width, 0.0f));
   if (!open) ImGui::PopStyleVar();
   return open;

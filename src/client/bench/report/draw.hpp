@@ -54,11 +54,10 @@ bool choice(Row& row, std::string_view text, const char* id, bool selected);
 void row_label(Row& row, std::string_view text, Rgba colour);
 void row_separator(Row& row);
 
-// A striped grid: BeginTable with these columns and cell spacing. A grid
-// that fits its columns is as wide as they are; otherwise it is as wide as
-// the window. Either is wider than the window when its columns need it
-// (its tab then scrolls sideways): no column is cut.
-bool begin_grid(const char* id, int columns, float spacing_x, float spacing_y, bool fit_columns = false);
+// A striped grid: BeginTable with these columns and cell spacing, as wide
+// as the window, or wider when its columns need it (its tab then scrolls
+// sideways): no column is cut.
+bool begin_grid(const char* id, int columns, float spacing_x, float spacing_y);
 void end_grid();
 void cell();  // the next column of the row
 

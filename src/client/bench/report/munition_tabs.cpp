@@ -31,8 +31,8 @@ void mun_text_table(const char* id, std::span<const char* const> headers, float 
 
 // The same with cells that may carry their colour.
 void mun_cell_table(const char* id, std::span<const char* const> headers, float sx, float sy,
-                    const std::vector<MunRow>& rows, bool fit_columns = false) {
-  if (!draw::begin_grid(id, static_cast<int>(headers.size()), sx, sy, fit_columns)) return;
+                    const std::vector<MunRow>& rows) {
+  if (!draw::begin_grid(id, static_cast<int>(headers.size()), sx, sy)) return;
   for (const char* h : headers) {
     draw::cell();
     draw::strong(h);
@@ -121,8 +121,9 @@ void targets(const MunitionReport& r) {
   constexpr const char* headers[] = {"Vehicle",    "Aspect",       "Range",     "Hit",
                                      "Perforate",  "Out in one",   "Shots to out", "Parts/hit",
                                      "Crew/hit",   "Fires/hit",    "Cook-offs/hit", "cr / knock-out"};
-  // Twelve columns: wider than a small window, so the tab scrolls sideways.
-  mun_cell_table("mun_targets", headers, 10, 3, target_rows(r), true);
+  // Twelve columns: wider than a small window, so the tab scrolls sideways
+  // to the last of them.
+  mun_cell_table("mun_targets", headers, 10, 3, target_rows(r));
 }
 
 void handling(const MunitionReport& r) {

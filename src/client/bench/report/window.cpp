@@ -34,12 +34,14 @@ Rgba indicator_colour(Indicator::Kind k) {
 }
 
 void progress_bar(double fraction, std::string_view text) {
+  ImGui::SameLine();
   const float width = std::max(ImGui::GetContentRegionAvail().x - 80.0f, 40.0f);
   const std::string overlay(text);
   ImGui::ProgressBar(static_cast<float>(std::clamp(fraction, 0.0, 1.0)), ImVec2(width, 0), overlay.c_str());
 }
 
 void running_row(BenchState& state, const Running& r) {
+  ImGui::AlignTextToFramePadding();
   draw::label(fmt::format("Benchmarking {} ({}{})", r.name, level_word(r.level), r.automatic ? ", automatic" : ""));
   draw::hover(r.in_process ? "In a process of its own, at a low priority" : "On a thread of the game");
   const std::string shots =
@@ -60,6 +62,7 @@ void running_row(BenchState& state, const Running& r) {
 }
 
 void staged_row(const BenchState& state) {
+  ImGui::AlignTextToFramePadding();
   draw::label(fmt::format("Benchmarking {} (quick)", state.staged_report->name));
   progress_bar(state.staged_fraction,
                fmt::format("{:.0f} % - resistance from every side - 0 s", 100 * std::clamp(state.staged_fraction, 0.0, 1.0)));
@@ -188,14 +191,23 @@ void body(BenchState& state, const std::filesystem::path& designs, Shell& shell,
     if (const std::optional<Indicator> ind = state.indicator()) draw::row_label(row, ind->text(), indicator_colour(ind->kind));
   }
   const std::optional<Running> running = state.running();
+  const float row_top = ImGui::GetCursorPosY();
   if (running) running_row(state, *running);
   if (state.staged_report) staged_row(state);
+  if (running || state.staged_report) {
+    state.running_room = ImGui::GetCursorPosY() - row_top;
+  } else if (state.running_room) {
+    // The run has ended: its row's room stays, so that a click meant for a
+    // tab or a button does not land on what moved up into its place.
+    ImGui::Dummy(ImVec2(1.0f, std::max(*state.running_room - ImGui::GetStyle().ItemSpacing.y, 0.0f)));
+  }
 
   const auto [live_run, live] = state.live_report();
   const bool has_tank = state.tank_report || live;
   const bool idle = !state.running() && !state.staged_report;
   button_row(state, designs, shell, idle, has_tank, live.get(), request);
   if (!state.status.empty()) draw::coloured(state.status, grey);
+  else if (state.running_room) ImGui::Dummy(ImVec2(1.0f, ImGui::GetTextLineHeight()));  // the run's ending line comes here
 
   if (state.shows_munition) {
     if (state.munition_report) {
@@ -271,7 +283,10 @@ void save_shown_report(BenchState& state, const std::filesystem::path& designs) 
 
 WindowRequest window(BenchState& state, const std::filesystem::path& designs, Shell& shell) {
   WindowRequest request;
-  if (!state.window_open) return request;
+  if (!state.window_open) {
+    state.running_room.reset();
+    return request;
+  }
   draw::FACES = &shell.faces();
   const ImGuiViewport& screen = *ImGui::GetMainViewport();
   const FirstPlace first = first_place(screen.WorkPos.x, screen.WorkPos.y, screen.WorkSize.x, screen.WorkSize.y);
