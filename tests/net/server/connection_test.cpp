@@ -303,12 +303,15 @@ TEST(Hostile, APlayerWhoNeverReadsIsRemoved) {
   ServerConfig c = quiet_config();
   c.speed = 1000.0;  // ticks back to back
   c.send_every = 1;
+  // A silent player is removed too, after the read time-out: long enough
+  // here that a slow build's 600 ticks fill the queue first.
+  c.read_timeout = 120s;
   Running r = start(c);
   RawPeer stuck = RawPeer::connect_from(r.port(), "127.0.0.1", 4096);
   stuck.send(hello_frame_bytes("Stuck"));
   const Bytes start_frame = frame::encode_msg(ClientMsg{ClientMsg::Start{}}, false);
   stuck.send(RawBytes(start_frame.begin(), start_frame.end()));
-  EXPECT_TRUE(wait_logged(r.log, "'Stuck' left: could not keep up with the server", 30000ms));
+  EXPECT_TRUE(wait_logged(r.log, "'Stuck' left: could not keep up with the server", 110s));
 }
 
 // After its hello, a frame that has begun arrives whole within the read
