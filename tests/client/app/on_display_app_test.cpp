@@ -1,0 +1,172 @@
+// Every window the player sees stands inside the display, on every screen,
+// when the game starts on a small display and when the display shrinks
+// under it; when the display grows again each window stands where and as
+// large as it stood before.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <imgui_internal.h>
+
+#include "app_fixtures.hpp"
+
+using app_test::AppFrames;
+
+namespace {
+
+client::app::Screenshot shown_scene(std::string_view name) {
+  client::app::Screenshot shot;
+  shot.scene = client::scenes::Scene::parse(name);
+  EXPECT_TRUE(shot.scene) << name;
+  return shot;
+}
+
+struct Edges {
+  float x0, y0, x1, y1;
+};
+
+// The windows drawn in the last frame that the player sees: every one but
+// the child areas inside them and the toolkit's own stand-in.
+std::map<std::string, Edges> seen_windows() {
+  std::map<std::string, Edges> out;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if (!w->Active || w->Hidden || w->IsFallbackWindow || (w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
+    out[w->Name] = {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+  }
+  return out;
+}
+
+void set_display(AppFrames& f, float width, float height) {
+  ImGui::SetCurrentContext(f.shell.context());
+  ImGui::GetIO().DisplaySize = ImVec2(width, height);
+}
+
+void draw_frames(AppFrames& f, int count) {
+  for (int i = 0; i < count; ++i) f.frame();
+}
+
+// Each window's edges within the display (a point of rounding allowed).
+void all_inside(std::string_view screen, float width, float height) {
+  for (const auto& [name, b] : seen_windows()) {
+    const std::string where = fmt::format("{} at {}x{}: window \"{}\" at ({}, {}) to ({}, {})", screen, width, height,
+                                          name, b.x0, b.y0, b.x1, b.y1);
+    EXPECT_GE(b.x0, -1.0f) << where;
+    EXPECT_GE(b.y0, -1.0f) << where;
+    EXPECT_LE(b.x1, width + 1.0f) << where;
+    EXPECT_LE(b.y1, height + 1.0f) << where;
+  }
+}
+
+// The screens reachable in the headless shell, each staged as its picture
+// is; a new player's rows keep the Help window open.
+struct Screen {
+  std::string_view scene;
+  bool new_player = false;
+  bool notice = false;  // with the keyboard layout's notice showing
+};
+constexpr Screen screens[] = {
+    {"design"},          // the designer's three standard windows
+    {"layout-fitting"},  // five windows down both sides
+    {"windows-menu"},
+    {"cost-window"},
+    {"tutorial", true},  // the Help window over the designer
+    {"controls", true},  // the Help window's key list
+    {"tutorial-range", true},
+    {"range"},
+    {"ammo-library"},  // the ammunition window
+    {"drive", false, true},
+    {"crew-drive"},
+    {"options"},
+    {"bug-window"},
+    {"bench-tank"},
+    {"replays"},
+    {"replay-playback", true},
+    {"career-list"},
+    {"mp-lobby", false, true},
+    {"mp-menu"},  // the match's Esc menu
+    {"mp-change-tank"},
+};
+
+}  // namespace
+
+TEST(OnDisplay, EveryWindowStandsInsideASmallDisplay) {
+  for (const Screen& row : screens) {
+    const std::string_view screen = row.scene;
+    AppFrames f(shown_scene(screen), row.new_player);
+    if (row.notice) f.app->mp.layout_note = client::LayoutNote{"The keys follow the AZERTY layout now", 0.0};
+    set_display(f, 1024, 640);
+    draw_frames(f, 40);
+    all_inside(screen, 1024, 640);
+  }
+}
+
+TEST(OnDisplay, AShrinkKeepsEveryWindowInsideAndGrowingPutsItBack) {
+  for (const Screen& row : screens) {
+    const std::string_view screen = row.scene;
+    AppFrames f(shown_scene(screen), row.new_player);
+    if (row.notice) f.app->mp.layout_note = client::LayoutNote{"The keys follow the AZERTY layout now", 0.0};
+    draw_frames(f, 40);
+    const std::map<std::string, Edges> before = seen_windows();
+    const client::window_layout::WindowLayout remembered = f.app->designer.windows.layout;
+    set_display(f, 1024, 640);
+    draw_frames(f, 10);
+    all_inside(screen, 1024, 640);
+    set_display(f, 1360, 820);
+    draw_frames(f, 10);
+    all_inside(screen, 1360, 820);
+    for (const auto& [name, b] : seen_windows()) {
+      const auto was = before.find(name);
+      if (was == before.end()) continue;
+      const Edges& a = was->second;
+      const std::string what = fmt::format("{}: window \"{}\"", screen, name);
+      EXPECT_NEAR(b.x0, a.x0, 1.0f) << what;
+      EXPECT_NEAR(b.y0, a.y0, 1.0f) << what;
+      EXPECT_NEAR(b.x1, a.x1, 1.0f) << what;
+      EXPECT_NEAR(b.y1, a.y1, 1.0f) << what;
+    }
+    // The designer's windows remember where the player had them, never
+    // where the small display held them.
+    EXPECT_EQ(f.app->designer.windows.layout, remembered) << screen;
+  }
+}
+
+// A window the player moved into the display's bottom right corner and made
+// wide: a shrink moves it in and narrows it, and growing gives it back its
+// place and its width; the layout remembers the player's place throughout.
+TEST(OnDisplay, APlayersWindowComesBackWhereThePlayerPutIt) {
+  AppFrames f;
+  draw_frames(f, 5);
+  const auto summary = [] {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(w->Name).starts_with("Design summary##")) return w;
+    return static_cast<ImGuiWindow*>(nullptr);
+  };
+  ASSERT_NE(summary(), nullptr);
+  ImGui::SetWindowPos(summary(), ImVec2(900, 380));
+  ImGui::SetWindowSize(summary(), ImVec2(420, summary()->SizeFull.y));
+  draw_frames(f, 5);
+  const ImVec2 at = summary()->Pos, size = summary()->Size;
+  const auto memory = f.app->designer.windows.layout.windows.at("summary");
+  ASSERT_TRUE(memory.rect);
+  EXPECT_NEAR((*memory.rect)[0], 900.0f, 1.0f);
+
+  set_display(f, 1024, 640);
+  draw_frames(f, 5);
+  EXPECT_LE(summary()->Pos.x + summary()->Size.x, 1024.0f);
+  EXPECT_LE(summary()->Pos.y + summary()->Size.y, 640.0f);
+  set_display(f, 400, 300);
+  draw_frames(f, 5);
+  EXPECT_LE(summary()->Size.x, 400.0f);
+  EXPECT_GE(summary()->Pos.x, 0.0f);
+  EXPECT_EQ(f.app->designer.windows.layout.windows.at("summary"), memory);
+
+  set_display(f, 1360, 820);
+  draw_frames(f, 5);
+  EXPECT_NEAR(summary()->Pos.x, at.x, 1.0f);
+  EXPECT_NEAR(summary()->Pos.y, at.y, 1.0f);
+  EXPECT_NEAR(summary()->Size.x, size.x, 1.0f);
+  EXPECT_EQ(f.app->designer.windows.layout.windows.at("summary"), memory);
+}
