@@ -170,3 +170,18 @@ TEST(OnDisplay, APlayersWindowComesBackWhereThePlayerPutIt) {
   EXPECT_NEAR(summary()->Size.x, size.x, 1.0f);
   EXPECT_EQ(f.app->designer.windows.layout.windows.at("summary"), memory);
 }
+
+// Every button of the tool strip shows without scrolling, on a small
+// display as on a large one.
+TEST(OnDisplay, TheToolStripShowsEveryButton) {
+  for (const ImVec2 size : {ImVec2(1360, 820), ImVec2(1024, 640)}) {
+    AppFrames f;
+    set_display(f, size.x, size.y);
+    draw_frames(f, 5);
+    const ImGuiWindow* strip = ImGui::FindWindowByName("##tool_strip");
+    ASSERT_NE(strip, nullptr);
+    const float bottom = strip->DC.CursorMaxPos.y + strip->WindowPadding.y;
+    EXPECT_LE(bottom, strip->Pos.y + strip->Size.y) << size.x << "x" << size.y;
+    EXPECT_EQ(strip->Scroll.y, 0.0f);
+  }
+}
