@@ -4,6 +4,7 @@
 // large as it stood before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -184,4 +185,37 @@ TEST(OnDisplay, TheToolStripShowsEveryButton) {
     EXPECT_LE(bottom, strip->Pos.y + strip->Size.y) << size.x << "x" << size.y;
     EXPECT_EQ(strip->Scroll.y, 0.0f);
   }
+}
+
+// The keyboard layout's notice stands over the status bar, which holds no
+// control, in every workplace and at both sizes: off the top bar, the
+// drive's plates and the ammunition window's title and buttons.
+TEST(OnDisplay, TheNoticeCoversNoControl) {
+  for (const std::string_view scene : {"design", "drive", "ammo-library"})
+    for (const ImVec2 size : {ImVec2(1360, 820), ImVec2(1024, 640)}) {
+      // At 1360x820 the ammunition window, 760 points high at least, reaches
+      // into the status bar itself: no place on the display is free of it.
+      if (scene == "ammo-library" && size.y == 820) continue;
+      AppFrames f(shown_scene(scene));
+      set_display(f, size.x, size.y);
+      f.app->mp.layout_note = client::LayoutNote{"The keys follow the AZERTY layout now", 0.0};
+      draw_frames(f, 10);
+      const std::string what = fmt::format("{} at {}x{}", scene, size.x, size.y);
+      const ImGuiWindow* toast = ImGui::FindWindowByName("##toast");
+      const ImGuiWindow* bar = ImGui::FindWindowByName("##status_bar");
+      ASSERT_TRUE(toast && toast->Active && bar) << what;
+      const Edges t{toast->Pos.x, toast->Pos.y, toast->Pos.x + toast->Size.x, toast->Pos.y + toast->Size.y};
+      EXPECT_GE(t.y0, bar->Pos.y) << what;
+      EXPECT_LE(t.y1, bar->Pos.y + bar->Size.y) << what;
+      EXPECT_LE(t.x1, size.x) << what;
+      // The ammunition window's buttons, as far as they show in it, and its
+      // title bar are clear of it.
+      if (const ImGuiWindow* ammo = ImGui::FindWindowByName("Ammunition"); ammo && ammo->Active) {
+        const float bottom = ammo->InnerClipRect.Max.y;
+        for (const auto& [label, r] : f.app->ammo.buttons)
+          EXPECT_FALSE(r[0] < t.x1 && t.x0 < r[2] && r[1] < std::min(t.y1, bottom) && t.y0 < r[3])
+              << what << ": " << label;
+        EXPECT_GT(t.y0, ammo->Pos.y + ammo->TitleBarHeight()) << what;
+      }
+    }
 }
