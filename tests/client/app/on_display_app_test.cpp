@@ -219,3 +219,39 @@ TEST(OnDisplay, TheNoticeCoversNoControl) {
       }
     }
 }
+
+// A top bar that takes a third row (a long design name at 1024x640) pushes
+// the canvas down, and the designer's windows with it: none stands over the
+// bar's last row; with the name short again they go back up.
+TEST(OnDisplay, TheDesignersWindowsStayBelowATallerTopBar) {
+  AppFrames f;
+  set_display(f, 1024, 640);
+  draw_frames(f, 5);
+  const ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
+  ASSERT_NE(bar, nullptr);
+  const float two_rows = bar->Size.y;
+  const auto below_bar = [&](std::string_view when) {
+    for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (w->Active && std::string_view(w->Name).find("##designer_window_") != std::string_view::npos &&
+          !(w->Flags & ImGuiWindowFlags_ChildWindow))
+        EXPECT_GE(w->Pos.y, bar->Pos.y + bar->Size.y) << when << ": " << w->Name;
+  };
+  const std::string name = f.app->editor.design.name;
+  f.app->editor.set_name("a casemate tank with a long name to show whole in the bar");
+  draw_frames(f, 5);
+  ASSERT_GT(bar->Size.y, two_rows);
+  below_bar("three rows");
+  const float inspector_top = [&] {
+    for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(w->Name).starts_with("Inspector##") && !(w->Flags & ImGuiWindowFlags_ChildWindow))
+        return w->Pos.y;
+    return 0.0f;
+  }();
+  f.app->editor.set_name(name);
+  draw_frames(f, 5);
+  EXPECT_EQ(bar->Size.y, two_rows);
+  below_bar("two rows");
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).starts_with("Inspector##") && !(w->Flags & ImGuiWindowFlags_ChildWindow))
+      EXPECT_LT(w->Pos.y, inspector_top);
+}
