@@ -758,12 +758,15 @@ void ammo_window(AmmoUi& ui, range::RangeState& range, EditorState& editor, std:
   ui.follow(range.opened);
   ui.buttons.clear();
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
-  const ImVec2 size{std::clamp(screen.x - 320.0f, 1120.0f, 1500.0f), std::clamp(screen.y - 70.0f, 760.0f, 960.0f)};
+  // Never larger than the display it is opened on, which may be smaller
+  // than the window's least size.
+  const ImVec2 size{std::min(std::clamp(screen.x - 320.0f, 1120.0f, 1500.0f), screen.x),
+                    std::min(std::clamp(screen.y - 70.0f, 760.0f, 960.0f), screen.y)};
   // At (298, 44), moved left and up as far as needed to show it whole.
   ImGui::SetNextWindowPos({std::max(0.0f, std::min(298.0f, screen.x - size.x)), std::max(0.0f, std::min(44.0f, screen.y - size.y))},
                           ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSizeConstraints({880, 760}, {100000, 100000});
+  ImGui::SetNextWindowSizeConstraints({std::min(880.0f, screen.x), std::min(760.0f, screen.y)}, {100000, 100000});
   bool open = true;
   // The window stands over the range: nothing behind it reads through it,
   // nor through its menus and hover texts.

@@ -238,6 +238,9 @@ void TavroselApp::refresh_price() {
 void TavroselApp::ui(Shell& shell) {
   if (perf::on()) perf::FRAME_START = std::chrono::steady_clock::now();
   faces = shell.faces();
+  // Before any window is drawn: a display that shrank or grew since the
+  // frame before moves the windows in, or back to their own places.
+  on_display.keep();
 
   // Keys, and the keyboard layout they show.
   const keys::KeyInput keys = keys::read_frame(shell.input().events());

@@ -35,6 +35,7 @@
 #include "client/range/shot_log.hpp"
 #include "client/tutorial/tutorial.hpp"
 #include "client/tutorial/tutorial_ui.hpp"
+#include "client/ui/on_display.hpp"
 #include "client/ui/rect.hpp"
 #include "client/windows/context.hpp"
 #include "client/windows/sketch_draw.hpp"
@@ -211,6 +212,7 @@ class TavroselApp {
   bool fit_view_requested = true;  // the canvas fits the design at its next frame
   View view;
   Rect canvas_rect;                      // where the canvas was drawn last frame
+  ui::OnDisplay on_display;              // keeps the windows inside the display
   std::optional<sim::Vec2> pointer;      // the world point under the pointer, while over the canvas
   // Set by prepared scenes: a world point standing in for the real pointer,
   // and a drag held open as if the button were down.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <imgui_internal.h>
+
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
@@ -43,9 +45,21 @@ void toast(Shell& shell, Multiplayer& mp) {
     return;
   }
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x * 0.5f, vp.WorkPos.y + 44.0f), ImGuiCond_Always,
-                          ImVec2(0.5f, 0.0f));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
+  // In a workplace the notice stands over the right end of the status bar,
+  // which holds no control: at the top it lay on the top bar's second row,
+  // the ammunition window's buttons and the drive's plates. The screens
+  // without a status bar show it at the top.
+  const ImGuiWindow* bar = ImGui::FindWindowByName("##status_bar");
+  const bool over_bar = bar && bar->Active;
+  if (over_bar)
+    // Low in the bar: the ammunition window reaches a little way into it.
+    ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x - 8.0f, bar->Pos.y + bar->Size.y - 2.0f),
+                            ImGuiCond_Always, ImVec2(1.0f, 1.0f));
+  else
+    ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x * 0.5f, vp.WorkPos.y + 44.0f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.0f));
+  // Within the bar's height there.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, over_bar ? ImVec2(8, 1) : ImVec2(8, 8));
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                      ImGuiWindowFlags_NoMove;

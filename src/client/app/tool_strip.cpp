@@ -273,9 +273,18 @@ painter::Rgba premultiplied(const ImVec4& c) {
 
 }  // namespace
 
-bool icon_button(std::uint8_t icon, bool lit, std::string_view label, std::string_view tip) {
+float fitting_side(float height, float spacing, float frame_height) {
+  // The fourteen tools and five switches, the grid step's button and the
+  // separator between them, each but the last followed by the spacing.
+  constexpr float squares = 19.0f;
+  const float rest = height - frame_height - 1.0f - (squares + 1.0f) * spacing;
+  return std::clamp(std::floor(rest / squares), 20.0f, button_size);
+}
+
+bool icon_button(std::uint8_t icon, bool lit, std::string_view label, std::string_view tip, float side) {
   ImGui::PushID(icon);
-  const bool clicked = ImGui::InvisibleButton("##icon", ImVec2(button_size, button_size));
+  if (side < button_size) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor((button_size - side) / 2.0f));
+  const bool clicked = ImGui::InvisibleButton("##icon", ImVec2(side, side));
   const bool hovered = ImGui::IsItemHovered();
   ImGui::PopID();
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
@@ -288,7 +297,8 @@ bool icon_button(std::uint8_t icon, bool lit, std::string_view label, std::strin
   } else if (hovered) {
     draw.AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_ButtonHovered), 4.0f);
   }
-  paint_icon(draw, ImVec2(min.x + icon_inset, min.y + icon_inset), button_size - 2 * icon_inset, icon, ink, nullptr);
+  const float inset = icon_inset * side / button_size;
+  paint_icon(draw, ImVec2(min.x + inset, min.y + inset), side - 2 * inset, icon, ink, nullptr);
   if (hovered) {
     ImGui::SetTooltip("%.*s", static_cast<int>(tip.size()), tip.data());
     spots::tip(tip);
@@ -303,19 +313,23 @@ bool icon_button(std::uint8_t icon, bool lit, std::string_view label, std::strin
 
 void TavroselApp::tool_strip() {
   using namespace tool_strip;
+  // A strip too short for every button at full size shows them smaller:
+  // the last must be reachable too.
+  const float side =
+      fitting_side(ImGui::GetContentRegionAvail().y, ImGui::GetStyle().ItemSpacing.y, ImGui::GetFrameHeight());
   for (const ToolRow& row : tool_strip::tools()) {
-    if (icon_button(static_cast<std::uint8_t>(row.tool), tool == row.tool, row.label, tooltip(row)))
+    if (icon_button(static_cast<std::uint8_t>(row.tool), tool == row.tool, row.label, tooltip(row), side))
       pick_tool(row.tool);
   }
   ImGui::Separator();
   const std::string symmetry_tip =
       fmt::format("Symmetry (M): everything you add, move or erase is mirrored across {}",
                   editor.scope.is_hull() ? "the hull's X axis" : "the turret's own X axis");
-  if (icon_button(symmetry_icon, editor.symmetry, "Symmetry", symmetry_tip)) editor.symmetry = !editor.symmetry;
+  if (icon_button(symmetry_icon, editor.symmetry, "Symmetry", symmetry_tip, side)) editor.symmetry = !editor.symmetry;
   const std::string step = sim::shortest(editor.grid_step);
   const std::string snap_tip = fmt::format(
       "Snap to the grid ({} m). Existing corners and centres always snap. Alt while dragging: no snapping.", step);
-  if (icon_button(snap_icon, editor.grid_snap, "Snap to the grid", snap_tip)) editor.grid_snap = !editor.grid_snap;
+  if (icon_button(snap_icon, editor.grid_snap, "Snap to the grid", snap_tip, side)) editor.grid_snap = !editor.grid_snap;
   // The grid step: its number on a menu button.
   if (ImGui::Button(fmt::format("{}##grid_step", step).c_str(), ImVec2(button_size, 0)))
     ImGui::OpenPopup("grid_step_menu");
@@ -331,16 +345,16 @@ void TavroselApp::tool_strip() {
     ImGui::EndPopup();
   }
   if (icon_button(crew_floor_icon, crew_floor_shown(), "Crew floor",
-                  "Where the crew can walk (G): the floor shaded on the canvas")) {
+                  "Where the crew can walk (G): the floor shaded on the canvas", side)) {
     windows::Asked asked;
     windows::Context context = designer_context(asked);
     ::client::windows::crew::toggle_floor(context);
   }
   if (icon_button(figures_icon, tools.figures_shown, "Scale figures",
-                  "Scale figures: a person, a small car and a medium tank at true size beside the design"))
+                  "Scale figures: a person, a small car and a medium tank at true size beside the design", side))
     tools.figures_shown = !tools.figures_shown;
   if (icon_button(size_limit_icon, designer.view_aids.limit_box, "Size limit",
-                  "The largest design a multiplayer server accepts (20 m either way), and the design's overall size"))
+                  "The largest design a multiplayer server accepts (20 m either way), and the design's overall size", side))
     designer.view_aids.limit_box = !designer.view_aids.limit_box;
 }
 

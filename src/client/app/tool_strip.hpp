@@ -37,8 +37,13 @@ inline constexpr float button_size = 34.0f, icon_inset = 6.0f;
 
 // Paints icon `icon` into the square from `min`, `size` points wide, in `ink`.
 void paint_icon(ImDrawList& draw, ImVec2 min, float size, std::uint8_t icon, painter::Rgba ink, ImFont* font);
-// A 34 by 34 button with the icon, lit or not, its label as its name and the
-// tooltip on hover; true on a click.
-bool icon_button(std::uint8_t icon, bool lit, std::string_view label, std::string_view tooltip);
+// A square button (34 by 34 points unless `side` is smaller, centred in
+// the strip's column) with the icon, lit or not, its label as its name and
+// the tooltip on hover; true on a click.
+bool icon_button(std::uint8_t icon, bool lit, std::string_view label, std::string_view tooltip,
+                 float side = button_size);
+// The side of the strip's buttons that shows every one of them in a strip
+// `height` points high (34 where they fit, never below 20).
+float fitting_side(float height, float spacing, float frame_height);
 
 }  // namespace client::app::tool_strip

@@ -116,8 +116,11 @@ bool TavroselApp::windows_pass(bool button_held) {
     // under it in its column.
     const float frame = ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().WindowPadding.y;
     const std::optional<float> room = windows::room_below(place, others);
+    // Never taller than the canvas it floats over (a smaller display than
+    // the one a layout was chosen on).
+    const float tallest = std::max(windows.canvas.height() - frame, 80.0f);
     const auto area_for = [&](std::optional<float> content) {
-      const float area = windows::scroll_area_height(body, content);
+      const float area = std::min(windows::scroll_area_height(body, content), tallest);
       return room ? std::min(area, std::max(*room - frame, 80.0f)) : area;
     };
     const auto seen = windows.body_content.find(row.id);
@@ -166,7 +169,10 @@ bool TavroselApp::windows_pass(bool button_held) {
     clicked_into = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows) &&
                    (ImGui::IsMouseClicked(0) || ImGui::IsMouseClicked(1) || ImGui::IsMouseClicked(2));
     collapsed = ImGui::IsWindowCollapsed();
-    rect = {ImGui::GetWindowPos().x, ImGui::GetWindowPos().y, ImGui::GetWindowWidth(), ImGui::GetWindowHeight()};
+    on_display.within(*ImGui::GetCurrentWindow(), {windows.canvas.x0, windows.canvas.y0},
+                      {windows.canvas.x1, windows.canvas.y1});
+    // Remembered where the player put it, not where a small display holds it.
+    rect = on_display.own(*ImGui::GetCurrentWindow());
     ImGui::End();
     if (!open) {
       windows.layout.set_open(row.id, false);
