@@ -2,7 +2,7 @@
 // is chosen once, by the name the program is started as (the link
 // `<name>_fuzz`), and every input goes to it. A few programs rather than one
 // per target, so that a unity build parses the headers the targets share
-// once a batch (see docs/architecture.md, "Compile cost").
+// once a batch (see docs/architecture/build.md, "Compile cost").
 #include "fuzz/fuzz_target.hpp"
 
 #include <algorithm>

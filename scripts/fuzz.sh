@@ -7,7 +7,7 @@
 # designs (tens of thousands of features an input) that bookkeeping took
 # half their time or more. Over runs this short the plain schedule reached
 # about as much coverage, with two to seven times the inputs on those targets
-# (docs/architecture.md, "Fuzz targets").
+# (docs/architecture/build.md, "Fuzz targets").
 #
 # AddressSanitizer records each allocation's and free's stack four frames
 # deep instead of thirty: storing the deep stacks took a tenth of the editing
