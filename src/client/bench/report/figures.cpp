@@ -153,7 +153,9 @@ CrewCount crew_count(const sb::ResistCell& cell, sb::ShareBasis view) {
     ++c.hits;
     c.killed += k;
     c.harm += harm_in(t, view);
-    if (!c.worst_try || k > c.worst) {
+    // Among hits that killed as many, the one of the smallest shot number:
+    // the tries need not stand in the order of their numbers.
+    if (!c.worst_try || k > c.worst || (k == c.worst && t.k < cell.tries[*c.worst_try].k)) {
       c.worst = k;
       c.worst_try = i;
     }
