@@ -10,6 +10,7 @@
 #include "client/windows/table.hpp"
 #include "sim/design/samples.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace fitting_out_test {
 
@@ -23,15 +24,40 @@ void click_world(app_test::AppFrames& f, double x, double y) {
   f.run(fmt::format("0 at {} {}\n1 press\n2 release\n3 mods\n", x, y));
 }
 
+// Clicks the "Fill with..." list's button of that round, wherever the list
+// opened (above or below its button, by the room the window leaves).
+void click_fill(app_test::AppFrames& f, std::string_view round) {
+  const auto bare = [](std::string_view text) {
+    std::string out;
+    for (const char c : text)
+      if (c != ' ') out += c;
+    return out;
+  };
+  const std::string want = bare(round) + "(+";
+  for (const drawn_text::Run& r : drawn_text::runs())
+    if (bare(r.text).starts_with(want)) {
+      click_at(f, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+      return;
+    }
+  ADD_FAILURE() << "no button to fill with " << round;
+}
+
 TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
   app_test::AppFrames f;
   TavroselApp& a = *f.app;
   a.load_sample(client::Sample::BoxHull);
-  // Each window the player uses stands tall at the right, one at a time.
-  for (const char* id : {"mounts", "stores", "crew", "doors", "automation"}) a.designer.windows.layout.windows[id].rect = {{1000, 40, 360, 770}};
+  f.frame();
+  // Each window the player uses stands tall at the right of the canvas, one
+  // at a time; the points clicked below are where its controls stand when
+  // its top is at 40.
+  const client::ui::Rect canvas = a.designer.windows.canvas;
+  const float dy = canvas.y0 - 40.0f;
+  for (const char* id : {"mounts", "stores", "crew", "doors", "automation"})
+    a.designer.windows.layout.windows[id].rect = {{1000, canvas.y0, 360, canvas.y1 - canvas.y0}};
   a.designer.windows.show("mounts");
   f.frame();
   f.frame();
+  const auto click_at = [&](app_test::AppFrames& frames, float x, float y) { fitting_out_test::click_at(frames, x, y + dy); };
   std::size_t steps = a.editor.undo_stack.size();
   const auto step = [&](const char* what) {
     EXPECT_EQ(a.editor.undo_stack.size(), ++steps) << what << ": " << a.status;
@@ -72,7 +98,7 @@ TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
   f.frame();
   // Its loadout: "Fill with..." and the first round of the list.
   click_at(f, 1120, 671);
-  click_at(f, 1185, 631);
+  click_fill(f, "75 mm AP");
   step("the second rack's loadout");
   ASSERT_EQ(a.editor.design.racks[1].load.size(), 1u);
   EXPECT_EQ(a.editor.design.racks[1].load[0].shell, "75 mm AP");
@@ -83,7 +109,7 @@ TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
   f.frame();
   f.frame();
   click_at(f, 1120, 657);
-  click_at(f, 1185, 679);
+  click_fill(f, "75 mm HE");
   step("the first rack's loadout");
   ASSERT_EQ(a.editor.design.racks[0].load.size(), 1u);
   EXPECT_EQ(a.editor.design.racks[0].load[0].shell, "75 mm HE");
@@ -96,7 +122,7 @@ TEST(FittingOut, ABoxHullFittedThroughTheWindowsAndTools) {
   f.frame();
   f.frame();
   // Ctrl+click types into the number field.
-  f.run("0 move 1153 78\n1 mods ctrl\n1 press\n2 release\n3 mods\n4 key A ctrl\n5 text 3\n6 key Enter\n7 mods\n");
+  f.run(fmt::format("0 move 1153 {}\n1 mods ctrl\n1 press\n2 release\n3 mods\n4 key A ctrl\n5 text 3\n6 key Enter\n7 mods\n", 78 + dy));
   f.frame();
   step("three people aboard");
   EXPECT_EQ(a.editor.design.crew, 3u);
