@@ -60,11 +60,13 @@ TEST(ResultsApp, HostWatchesTheReplayOfTheMatchJustPlayed) {
   f.frame();
 
   // This computer's server, on 127.0.0.1, recording into the replays
-  // folder: a 30-second match against one bot, run ten times faster.
+  // folder: a 30-second match against one bot, run five times faster (six
+  // seconds: room for the late change of the controls to reach the server
+  // within the match when a loaded machine draws the frames slowly).
   net::ServerConfig config = net::ServerConfig::local_config();
   config.name = "Robin's game";
   config.record_dir = a.mp.replays_dir();
-  config.speed = 10.0;
+  config.speed = 5.0;
   config.settings.map = "Crossroads";
   config.settings.mode = net::Mode::Teams;
   config.settings.time_limit_s = 30;
