@@ -69,7 +69,9 @@ TAVROSEL_FUZZ_TARGET(replica) {
     auto r = replica_from_start(base(), vehicles_for(base().designs), problems);
     if (!r || !problems.empty()) __builtin_trap();  // the real battle applies cleanly
     apply_tick(*r, tick->tick, vehicles_for(tick->tick.designs), problems);
-    if (r->world.units.size() > r->unit_objects.size() || r->unit_designs.size() > r->unit_objects.size() + 1)
+    // A design may be recorded ahead of its unit, never past the most units
+    // a match can hold.
+    if (r->world.units.size() > r->unit_objects.size() || r->unit_designs.size() > net::state::most_unit_index)
       __builtin_trap();
   }
   return 0;
