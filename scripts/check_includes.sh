@@ -9,11 +9,27 @@
 # alone (-fsyntax-only: the parse and the templates, no code), which is what
 # can fail in the default build, at about a quarter of a full compile's cost.
 #
-# Usage: scripts/check_includes.sh <build folder> [jobs]
+# Checking all of them costs about as much compiler time as a Release build,
+# so by default only the sources that can have changed their answer are
+# checked: those changed since the commit named in scripts/includes_checked
+# (the last commit whose whole check passed) and those including, at any
+# depth, a header changed since then. Anything else that could change an
+# answer (a build file, this script, a commit that is not an ancestor, no
+# history at all) checks every source.
+#
+# Usage: scripts/check_includes.sh [--all | --record] <build folder> [jobs]
+#   --all     checks every source.
+#   --record  checks every source and, when all pass on a tree without
+#             changes, writes the commit into scripts/includes_checked.
 # Fails naming each source that does not compile alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:?usage: scripts/check_includes.sh <build folder> [jobs]}
+mode=changed
+case ${1:-} in
+  --all) mode=all; shift ;;
+  --record) mode=record; shift ;;
+esac
+out=${1:?usage: scripts/check_includes.sh [--all | --record] <build folder> [jobs]}
 jobs=${2:-$(nproc)}
 CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
   -DTAVROSEL_UNITY=OFF -DTAVROSEL_TESTS=OFF -DTAVROSEL_BENCH=OFF -DCMAKE_CXX_COMPILER_LAUNCHER= >/dev/null
@@ -23,13 +39,76 @@ commands=$(ninja -C "$out" -t commands tavrosel_sim tavrosel_net tavrosel_editor
   grep -E " -c $root/src/[^ ]+\.cpp$" |
   sed -E 's/^[^ ]*ccache //; s/ -o [^ ]+//; s/ -c / -fsyntax-only -Wno-everything /' | sort -u)
 count=$(printf '%s\n' "$commands" | wc -l)
+
+# The files changed since the recorded commit, committed or not, relative to
+# the top; empty output with status 0 means nothing changed, status 1 that
+# every source must be checked.
+changed_files() {
+  local base
+  [ "$mode" = changed ] || return 1
+  base=$(tr -d '[:space:]' <"$root/scripts/includes_checked" 2>/dev/null) || return 1
+  [ -n "$base" ] || return 1
+  git -C "$root" merge-base --is-ancestor "$base" HEAD 2>/dev/null || return 1
+  {
+    git -C "$root" diff --name-only "$base" --
+    git -C "$root" ls-files --others --exclude-standard
+  } | sort -u
+}
+
+selected=$commands
+if changed=$(changed_files); then
+  if printf '%s\n' "$changed" | grep -qE '(^|/)CMakeLists\.txt$|\.cmake$|^scripts/check_includes\.sh$|^scripts/deps\.sh$'; then
+    echo "includes: a build file changed since the recorded commit; checking every source"
+  else
+    # Sources to check: the changed ones and every source reaching a changed
+    # header through its includes (every include of the libraries is
+    # written from src/, "sim/...", "net/...", "client/...").
+    wanted=$(cd "$root/src" && {
+      printf '%s\n' "$changed" | sed -n 's|^src/||p' | awk '{ print "C\t" $0 }'
+      grep -rnoE --include='*.cpp' --include='*.hpp' --include='*.h' --include='*.inl' \
+        '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' sim net client |
+        sed -E 's/^([^:]+):[0-9]+:.*"([^"]+)"$/I\t\1\t\2/'
+    } | awk -F'\t' '
+      $1 == "C" { hit[$2] = 1; next }
+      { n++; from[n] = $2; to[n] = $3 }
+      END {
+        # Walk the includes backwards from the changed files until no file
+        # is added: a file is hit when it includes a hit file.
+        do {
+          more = 0
+          for (i = 1; i <= n; i++) if (hit[to[i]] && !hit[from[i]]) { hit[from[i]] = 1; more = 1 }
+        } while (more)
+        for (f in hit) if (f ~ /\.cpp$/) print "src/" f
+      }')
+    selected=$(printf '%s\n' "$commands" | while IFS= read -r c; do
+      src=${c##* -fsyntax-only -Wno-everything }
+      src=${src%% *}
+      printf '%s\n' "$wanted" | grep -qxF "${src#"$root/"}" && printf '%s\n' "$c"
+    done || true)
+    if [ -z "$selected" ]; then
+      echo "includes: no library source changed its includes since the recorded commit ($count sources)"
+      exit 0
+    fi
+    echo "includes: checking the $(printf '%s\n' "$selected" | wc -l) of $count sources that changed or include a changed header"
+  fi
+fi
+checked=$(printf '%s\n' "$selected" | wc -l)
+
 failed=$(mktemp)
 trap 'rm -f "$failed"' EXIT
 # ninja writes commands to run from the build folder.
-printf '%s\n' "$commands" | (cd "$out" && xargs -d '\n' -P "$jobs" -I{} sh -c '{} || echo "{}" >>'"$failed")
+printf '%s\n' "$selected" | (cd "$out" && xargs -d '\n' -P "$jobs" -I{} sh -c '{} || echo "{}" >>'"$failed")
 if [ -s "$failed" ]; then
-  echo "includes: $(wc -l <"$failed") of $count sources do not compile on their own includes:" >&2
+  echo "includes: $(wc -l <"$failed") of $checked sources do not compile on their own includes:" >&2
   sed -E 's/.* -fsyntax-only -Wno-everything ([^ ]+).*/  \1/' "$failed" >&2
   exit 1
 fi
-echo "includes: each of the $count library sources compiles on its own includes"
+echo "includes: each of the $checked library sources checked compiles on its own includes"
+if [ "$mode" = record ]; then
+  if [ -n "$(git -C "$root" status --porcelain -- src CMakeLists.txt cmake scripts)" ]; then
+    echo "includes: the tree has changes; nothing recorded" >&2
+    exit 1
+  fi
+  git -C "$root" rev-parse HEAD >"$root/scripts/includes_checked"
+  echo "includes: recorded $(cat "$root/scripts/includes_checked") in scripts/includes_checked; commit it"
+fi
