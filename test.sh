@@ -9,8 +9,10 @@
 #    determinism check and the golden match (the pinned hashes from the
 #    second compiler) and the scene runner, which photographs the prepared
 #    scenes under Xvfb.
-# 3. clang, syntax only: each library source on its own includes, beside
-#    the steps that follow the builds.
+# 3. clang, syntax only: each library source on its own includes (those
+#    changed, or reaching a changed header, since the last commit whose
+#    whole check passed: scripts/includes_checked), beside the steps that
+#    follow the builds.
 # Then the tests, the bounded fuzz runs and the scenes; last, the time of
 # each step and the slowest compile units and tests.
 set -euo pipefail
@@ -44,9 +46,11 @@ pins_release() {
 phase "clang sanitizer build (libraries, client, tests, fuzz targets)" build_test
 phase "gcc Release build (libraries, game, benchmarks, checks)" build_release
 # Each library source compiled on its own includes (the builds above batch
-# them, which hides a missing include). It costs about as much compiler time
-# as the Release build, so it runs beside the steps below at the lowest
-# priority, in the time their waits leave, and the command waits for it last.
+# them, which hides a missing include). The whole check costs about as much
+# compiler time as the Release build; the sources whose answer cannot have
+# changed since the recorded commit are skipped. It runs beside the steps
+# below at the lowest priority, in the time their waits leave, and the
+# command waits for it last.
 includes_began=$SECONDS
 nice -n 19 scripts/check_includes.sh build/includes "$jobs" >build/includes.log 2>&1 &
 includes_pid=$!
