@@ -70,7 +70,8 @@ for part in sim net client; do
     exit 1
   fi
   header="$part/$top/$(first_header "$part" "$top")"
-  plant "src/$part/$low/$(first_header "$part" "$low")" "$header"
+  file="src/$part/$low/$(first_header "$part" "$low")"
+  plant "$file" "$header"
   expected+=("$at: includes \"$header\": $low (layer 1) includes $top (layer $high), a layer above it")
 done
 
@@ -89,7 +90,8 @@ if [ -z "$holder" ]; then
   exit 1
 fi
 header="$cpart/$holder/$(first_header "$cpart" "$holder")"
-plant "src/$cpart/$other/$(first_header "$cpart" "$other")" "$header"
+file="src/$cpart/$other/$(first_header "$cpart" "$other")"
+plant "$file" "$header"
 expected+=("$at: includes \"$header\": $other includes $holder of its own layer, which the picture does not allow")
 
 plant src/client/tutorial/tutorial.cpp client/career/career_state.hpp
