@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_target.hpp"
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 
 namespace fuzz_check_design {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_target.hpp"
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/game/stock.hpp"
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"

@@ -17,7 +17,7 @@
 
 #include "bench/net/bench_folder.hpp"
 #include "bench/net/replay_pair.hpp"
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/game/game.hpp"
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "bench/net/tick_payload.hpp"
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/ops/ops.hpp"
 #include "net/platform/deflate.hpp"
 #include "net/platform/socket.hpp"

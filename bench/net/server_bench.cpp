@@ -16,8 +16,8 @@
 
 #include <fmt/format.h>
 
+#include "net/admission/admission.hpp"
 #include "net/client/session.hpp"
-#include "net/game/admission.hpp"
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"
 #include "net/server/server.hpp"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/crew/layout.hpp"
 

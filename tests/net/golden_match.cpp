@@ -15,7 +15,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/game/game.hpp"
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"

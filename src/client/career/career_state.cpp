@@ -14,8 +14,8 @@
 #include <fmt/format.h>
 
 #include "client/career/career_file.hpp"
+#include "net/admission/admission.hpp"
 #include "net/career/career.hpp"
-#include "net/game/admission.hpp"
 #include "net/protocol/results.hpp"
 #include "sim/career/gate.hpp"
 #include "sim/career/research.hpp"

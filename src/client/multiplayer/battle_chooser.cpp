@@ -9,7 +9,7 @@
 
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/objective_settings.hpp"
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/price.hpp"
 #include "sim/maps/builtin.hpp"

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/services.hpp"
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/platform/file.hpp"
 #include "sim/design/price.hpp"
 

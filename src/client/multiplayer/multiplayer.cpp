@@ -14,9 +14,9 @@
 #include "client/settings/settings_file.hpp"
 #include "client/ui/options_ui.hpp"
 #include "client/ui/perf.hpp"
+#include "net/admission/admission.hpp"
 #include "net/lobby/lobby.hpp"
 #include "net/protocol/client_msg.hpp"
-#include "net/game/admission.hpp"
 #include "net/replay/replay.hpp"
 
 namespace client {

@@ -9,7 +9,7 @@
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/rack_fix.hpp"
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "sim/career/gate.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/design_fixes.hpp"

@@ -13,7 +13,7 @@
 #include "client/editor/rack_fix.hpp"
 #include "client/windows/fix_search.hpp"
 #include "client/windows/problems.hpp"
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/career/gate.hpp"

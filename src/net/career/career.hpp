@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/protocol/settings.hpp"
 #include "sim/career/career.hpp"
 #include "sim/career/missions.hpp"

@@ -31,7 +31,7 @@
 // Every part of the server and of the game's own hosting includes this
 // header, so the match's large members are held through pointers to types
 // declared elsewhere: the world (sim/world/world.hpp), the recorder
-// (net/replay/recorder.hpp) and the designs (net/game/admission.hpp). A
+// (net/replay/recorder.hpp) and the designs (net/admission/admission.hpp). A
 // source that builds, moves or destroys a `Game`, or reads those members,
 // includes their headers; game.cpp defines the special members.
 namespace sim {

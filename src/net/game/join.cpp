@@ -1,4 +1,4 @@
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/game/game.hpp"
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"

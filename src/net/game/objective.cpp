@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/game/stock.hpp"
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"
 #include "sim/core/maths.hpp"

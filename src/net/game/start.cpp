@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/game/boss_entry.hpp"
 #include "net/game/sandbox.hpp"
 #include "net/game/stock.hpp"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/protocol/settings.hpp"
 #include "sim/roster/stock_design.hpp"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/protocol/lobby.hpp"
 #include "net/protocol/results.hpp"
 #include "net/protocol/settings.hpp"

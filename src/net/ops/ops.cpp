@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/json_scan.hpp"
 #include "sim/world/world.hpp"

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/platform/io.hpp"
 #include "net/replay/records.hpp"
 #include "sim/core/result.hpp"

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"
 #include "net/server/server.hpp"

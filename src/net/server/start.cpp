@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "net/admission/admission.hpp"
 #include "net/career/career.hpp"
-#include "net/game/admission.hpp"
 #include "net/game/stock.hpp"
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"

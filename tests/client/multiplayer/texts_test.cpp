@@ -19,7 +19,7 @@
 #include "client/multiplayer/objective_settings.hpp"
 #include "client/multiplayer/settings_lines.hpp"
 #include "client/platform/recording_painter.hpp"
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "sim/design/price.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/maps/builtin.hpp"

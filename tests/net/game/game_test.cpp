@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/game/game.hpp"
 #include "net/game/sandbox.hpp"
 #include "net/ops/ops.hpp"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/game/stock.hpp"
 #include "sim/roster/table.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <numbers>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "net/ops/ops.hpp"
 #include "sim/core/json.hpp"
 #include "sim/design/samples.hpp"

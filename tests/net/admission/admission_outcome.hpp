@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/design/design_file.hpp"

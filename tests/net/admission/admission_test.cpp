@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
 

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/net/game/admission_outcome.hpp"
+#include "tests/net/admission/admission_outcome.hpp"
 
 namespace net {
 namespace {

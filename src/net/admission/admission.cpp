@@ -1,4 +1,4 @@
-#include "net/game/admission.hpp"
+#include "net/admission/admission.hpp"
 
 #include <cmath>
 #include <exception>
