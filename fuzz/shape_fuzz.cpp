@@ -14,8 +14,8 @@
 #include "sim/design/blueprint.hpp"
 #include "sim/design/material.hpp"
 #include "sim/fittings/drivetrain.hpp"
-#include "sim/geom/broadphase.hpp"
 #include "sim/geom/obstacle.hpp"
+#include "sim/obstacles/obstacle_index.hpp"
 
 namespace fuzz_shape {
 
