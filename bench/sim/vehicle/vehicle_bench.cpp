@@ -8,8 +8,8 @@
 
 #include "sim/design/blueprint.hpp"
 #include "sim/design/material.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/fittings/drivetrain.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "sim/design/blueprint.hpp"
 #include "sim/design/contents.hpp"
 #include "sim/design/material.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
@@ -31,7 +32,6 @@
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/wheel.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 

@@ -6,7 +6,7 @@
 
 #include "sim/design/blueprint.hpp"
 #include "sim/design/material.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 
 namespace sim {
 namespace {
