@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.hpp"
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/geom/obstacle.hpp"
 #include "sim/obstacles/obstacle_index.hpp"

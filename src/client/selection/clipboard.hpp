@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/crew/crew.hpp"
-#include "sim/design/blueprint.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/fittings/door.hpp"

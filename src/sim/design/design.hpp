@@ -15,14 +15,14 @@
 #include <tuple>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/result.hpp"
 #include "sim/crew/crew.hpp"
-#include "sim/design/blueprint.hpp"
 #include "sim/design/contents.hpp"
-#include "sim/design/material.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/fittings/door.hpp"

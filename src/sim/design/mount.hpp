@@ -16,9 +16,9 @@
 #include <variant>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/result.hpp"
-#include "sim/design/blueprint.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/shell/gun.hpp"

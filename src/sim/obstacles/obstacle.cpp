@@ -5,9 +5,9 @@
 #include <limits>
 #include <utility>
 
+#include "sim/armour/blueprint.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
-#include "sim/design/blueprint.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/fittings.hpp"
 #include "sim/geom/obstacle.hpp"

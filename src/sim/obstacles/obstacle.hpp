@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {

@@ -25,11 +25,11 @@
 #include <variant>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/special_members.hpp"
 #include "sim/crew/crew.hpp"
-#include "sim/design/blueprint.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"

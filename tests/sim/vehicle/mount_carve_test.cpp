@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/design/mount.hpp"
 
 namespace sim {

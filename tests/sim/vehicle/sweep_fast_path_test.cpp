@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/design_file.hpp"
 #include "sim/design/mount.hpp"
