@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "client/editor/samples.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/core/angles.hpp"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.hpp"
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/fittings/drivetrain.hpp"
-#include "sim/geom/broadphase.hpp"
 #include "sim/geom/obstacle.hpp"
+#include "sim/obstacles/obstacle_index.hpp"
 
 namespace fuzz_shape {
 

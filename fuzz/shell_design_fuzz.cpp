@@ -15,10 +15,10 @@
 
 #include "fuzz/fuzz_target.hpp"
 #include "sim/core/json.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace fuzz_shell_design {
 

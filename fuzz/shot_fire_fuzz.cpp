@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/ballistics/sim.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
-#include "sim/design/blueprint.hpp"
 
 namespace fuzz_shot_fire {
 

@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_target.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace fuzz_vehicle {

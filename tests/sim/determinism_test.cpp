@@ -37,7 +37,7 @@
 #include "sim/shell/shell_fix.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/state/checksums.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
 #include "tests/sim/world/duel_fixture.hpp"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "sim/armour/blueprint.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/crew/sample_vehicles.hpp"
-#include "sim/design/blueprint.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sim/core/rng.hpp"
-#include "sim/geom/broadphase.hpp"
+#include "sim/obstacles/obstacle_index.hpp"
 
 namespace {
 

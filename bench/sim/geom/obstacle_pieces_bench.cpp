@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "sim/geom/obstacle.hpp"
+#include "sim/obstacles/obstacle.hpp"
 #include "tests/sim/geom/long_outlines.hpp"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/fittings/drivetrain.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/crew/wants.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/world/unit.hpp"
 
 namespace client::crew_ui {

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "sim/automation/automation.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/door_status.hpp"
 #include "sim/world/unit.hpp"

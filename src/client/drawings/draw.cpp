@@ -13,7 +13,7 @@
 #include "sim/design/design.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/shell/shell.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::draw {

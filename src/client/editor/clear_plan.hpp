@@ -14,7 +14,7 @@
 #include "client/selection/picked.hpp"
 #include "sim/design/clear_path.hpp"
 #include "sim/design/design.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 
 namespace sim {
 struct Vehicle;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/geom/arrangement.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

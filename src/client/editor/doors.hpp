@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "sim/design/material.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace client {

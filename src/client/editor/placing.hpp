@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 
 namespace client::editor {
 

@@ -9,7 +9,7 @@
 #include <vector>
 #include <numbers>
 
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace client {

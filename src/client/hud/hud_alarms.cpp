@@ -21,7 +21,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/nav/nav_grid.hpp"
 #include "sim/fittings/running.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/world/unit.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"

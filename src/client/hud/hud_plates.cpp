@@ -25,7 +25,7 @@
 #include "sim/automation/status.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/scenario/scenario.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/fittings/door_status.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/world/unit.hpp"

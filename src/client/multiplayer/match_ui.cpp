@@ -32,7 +32,7 @@
 #include "client/range/hit_preview.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/price.hpp"
 #include "sim/world/world.hpp"

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <numbers>
 
-#include "sim/design/material.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::range {

@@ -20,9 +20,9 @@
 
 #include "client/drawings/draw.hpp"
 #include "sim/ballistics/shot.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/part.hpp"
 
 namespace sim {

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 struct Vehicle;

@@ -13,7 +13,7 @@
 
 #include "client/selection/selection.hpp"
 #include "client/sketch/scope.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/geom/geom.hpp"
 

@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/crew/crew.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
@@ -21,7 +22,6 @@
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/wheel.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 struct Blueprint;

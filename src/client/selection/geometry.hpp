@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/selection/part_kind.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/core/angles.hpp"
 

@@ -13,7 +13,7 @@
 #include "client/selection/part_kind.hpp"
 #include "client/selection/plan.hpp"
 #include "client/selection/selection.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 
 namespace sim {
 struct Blueprint;

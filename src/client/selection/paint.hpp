@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
 #include "sim/core/function_ref.hpp"
-#include "sim/design/blueprint.hpp"
 #include "sim/geom/arrangement.hpp"
 
 namespace client::select {

@@ -19,7 +19,7 @@
 #include "client/selection/part_kind.hpp"
 #include "client/selection/selection.hpp"
 #include "client/sketch/scope.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/design/contents.hpp"
 
 namespace sim {

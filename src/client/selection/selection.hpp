@@ -20,7 +20,7 @@
 #include "client/selection/part_kind.hpp"
 #include "client/selection/picked.hpp"
 #include "client/sketch/scope.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace client {

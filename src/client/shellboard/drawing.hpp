@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace client::shellboard {
 

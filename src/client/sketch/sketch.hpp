@@ -13,7 +13,7 @@
 #include <span>
 #include <utility>
 
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/geom/arrangement.hpp"
 

@@ -30,7 +30,7 @@
 #include "client/editor/rack_fix.hpp"
 #include "client/windows/problems.hpp"
 #include "net/platform/worker.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/vehicle/issue.hpp"
 
 namespace client {

@@ -14,7 +14,7 @@
 #include "client/selection/clipboard.hpp"
 #include "client/selection/plan.hpp"
 #include "client/workplace/tools.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 
 namespace client::windows {
 

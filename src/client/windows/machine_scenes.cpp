@@ -7,7 +7,7 @@
 #include "client/windows/staging.hpp"
 #include "client/ui/scene.hpp"
 #include "client/editor/services.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/roster/designs.hpp"
 

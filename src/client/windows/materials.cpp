@@ -8,9 +8,9 @@
 
 #include "client/windows/context.hpp"
 #include "client/ui/widgets.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
-#include "sim/design/material.hpp"
 #include "sim/design/price.hpp"
 
 namespace client::windows::materials {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "sim/design/contents.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/geom/geom.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 struct Blueprint;

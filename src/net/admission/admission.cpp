@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "sim/armour/material.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/design_file.hpp"
-#include "sim/design/material.hpp"
 
 namespace net {
 

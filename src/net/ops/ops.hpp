@@ -19,9 +19,9 @@
 #include "sim/core/describe.hpp"
 #include "sim/core/result.hpp"
 #include "sim/crew/priorities.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/scenario/scenario.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/vision/vision.hpp"
 #include "sim/world/records.hpp"
 

@@ -17,7 +17,7 @@
 #include "sim/career/career.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/crew/priorities.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/world/records.hpp"
 
 namespace net {

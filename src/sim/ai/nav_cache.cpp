@@ -12,7 +12,7 @@
 #include "sim/ai/nav_graph.hpp"
 #include "sim/ai/primitives.hpp"
 #include "sim/core/json.hpp"
-#include "sim/geom/broadphase.hpp"
+#include "sim/obstacles/obstacle_index.hpp"
 #include "sim/world/still.hpp"
 #include "sim/world/world.hpp"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sim/core/describe.hpp"
-#include "sim/geom/obstacle.hpp"
+#include "sim/obstacles/obstacle.hpp"
 
 namespace sim {
 

@@ -26,6 +26,7 @@
 #include "sim/geom/broadphase.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/geom/obstacle.hpp"
+#include "sim/obstacles/obstacle.hpp"
 
 namespace sim {
 

@@ -9,7 +9,7 @@
 #include "sim/ai/gunnery.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/world/unit.hpp"
 #include "sim/shell/shell.hpp"
 

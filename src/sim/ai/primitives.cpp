@@ -9,7 +9,7 @@
 #include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
 #include "sim/core/rng.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
 

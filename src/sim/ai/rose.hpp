@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 
 namespace sim {
 

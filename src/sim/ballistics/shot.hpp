@@ -19,9 +19,9 @@
 #include <variant>
 #include <vector>
 
+#include "sim/armour/material.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/result.hpp"
-#include "sim/design/material.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {

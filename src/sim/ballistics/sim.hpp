@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
 #include "sim/ballistics/shot.hpp"
 #include "sim/core/rng.hpp"
-#include "sim/design/blueprint.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/shell/shell.hpp"
 

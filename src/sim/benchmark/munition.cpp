@@ -12,8 +12,8 @@
 #include "sim/benchmark/panel.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/json.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim::benchmark::munition {
 

@@ -8,10 +8,10 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/core/rng.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/design/price.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim::benchmark::munition {
 

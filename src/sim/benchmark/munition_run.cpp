@@ -11,8 +11,8 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/world.hpp"
 

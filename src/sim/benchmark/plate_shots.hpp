@@ -10,10 +10,10 @@
 #include <span>
 #include <vector>
 
+#include "sim/armour/material.hpp"
 #include "sim/ballistics/shot.hpp"
 #include "sim/benchmark/stand.hpp"
 #include "sim/core/function_ref.hpp"
-#include "sim/design/material.hpp"
 #include "sim/shell/shell.hpp"
 
 namespace sim::benchmark::munition {

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <variant>
 
+#include "sim/armour/material.hpp"
 #include "sim/benchmark/behind_armour.hpp"
 #include "sim/benchmark/blast.hpp"
 #include "sim/benchmark/munition_prepare.hpp"
@@ -13,7 +14,6 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/core/rng.hpp"
-#include "sim/design/material.hpp"
 #include "sim/shell/shell.hpp"
 
 namespace sim::benchmark::munition {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/shell/shell.hpp"
 

@@ -6,8 +6,8 @@
 
 #include "sim/core/format.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/nav/floors.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/world/unit.hpp"
 
 namespace sim::crew {

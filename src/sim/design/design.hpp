@@ -15,14 +15,15 @@
 #include <tuple>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/result.hpp"
 #include "sim/crew/crew.hpp"
-#include "sim/design/blueprint.hpp"
 #include "sim/design/contents.hpp"
-#include "sim/design/material.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
@@ -31,7 +32,6 @@
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/wheel.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
+#include "sim/armour/blueprint.hpp"
 #include "sim/compiler/autoloader.hpp"
 #include "sim/crew/turret_seats.hpp"
-#include "sim/design/blueprint.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim::legacy_shell {
 

@@ -15,10 +15,10 @@
 #include <variant>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/result.hpp"
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
 #include "sim/fittings/component.hpp"
 #include "sim/geom/arrangement.hpp"
 #include "sim/geom/geom.hpp"

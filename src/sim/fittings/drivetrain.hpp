@@ -9,10 +9,10 @@
 #include <string_view>
 #include <tuple>
 
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/result.hpp"
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {

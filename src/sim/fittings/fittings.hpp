@@ -2,7 +2,7 @@
 // Fittings: what shots meet inside a vehicle besides armour, and the one
 // material table those parts and the map's obstacles are made of.
 
-#include "sim/design/material.hpp"
+#include "sim/armour/material.hpp"
 
 namespace sim::fittings {
 

@@ -17,9 +17,9 @@
 
 #include "sim/core/describe.hpp"
 #include "sim/geom/geom.hpp"
+#include "sim/shell/gun.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 

@@ -24,7 +24,7 @@
 #include "sim/core/describe.hpp"
 #include "sim/core/result.hpp"
 #include "sim/geom/geom.hpp"
-#include "sim/geom/obstacle.hpp"
+#include "sim/obstacles/obstacle.hpp"
 
 namespace sim {
 

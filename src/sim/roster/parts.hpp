@@ -8,8 +8,8 @@
 
 #include "sim/automation/automation.hpp"
 #include "sim/crew/crew.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/design/samples.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim::roster {
 

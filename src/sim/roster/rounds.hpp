@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim::roster {
 

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "sim/core/json.hpp"
+#include "sim/shell/gun.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 

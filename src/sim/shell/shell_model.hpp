@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "sim/core/describe.hpp"
+#include "sim/shell/gun.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/stowed.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 

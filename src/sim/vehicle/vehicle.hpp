@@ -25,11 +25,12 @@
 #include <variant>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
 #include "sim/automation/automation.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/special_members.hpp"
 #include "sim/crew/crew.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/medbay.hpp"
@@ -41,7 +42,6 @@
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/issue.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/part.hpp"
 
 namespace sim {

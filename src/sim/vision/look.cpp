@@ -12,7 +12,7 @@
 #include <array>
 #include <limits>
 
-#include "sim/geom/broadphase.hpp"
+#include "sim/obstacles/obstacle_index.hpp"
 #include "sim/world/world.hpp"
 
 namespace sim {

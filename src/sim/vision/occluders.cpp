@@ -11,7 +11,7 @@
 #include <numbers>
 
 #include "sim/core/maths.hpp"
-#include "sim/geom/obstacle.hpp"
+#include "sim/obstacles/obstacle.hpp"
 
 namespace sim {
 

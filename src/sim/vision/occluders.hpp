@@ -13,6 +13,7 @@
 
 #include "sim/geom/broadphase.hpp"
 #include "sim/geom/geom.hpp"
+#include "sim/obstacles/obstacle.hpp"
 
 namespace sim {
 

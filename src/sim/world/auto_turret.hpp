@@ -14,8 +14,8 @@
 
 #include "sim/ai/aim.hpp"
 #include "sim/core/describe.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/geom/geom.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 

@@ -15,7 +15,7 @@
 #include "client/app/canvas.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/platform/fonts.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 

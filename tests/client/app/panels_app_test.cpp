@@ -18,7 +18,7 @@
 #include <imgui_internal.h>
 
 #include "client/drive/drive_state.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"

@@ -9,7 +9,7 @@
 
 #include "client/platform/recording_painter.hpp"
 #include "sim/automation/automation.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/world/unit.hpp"
 #include "sim/core/angles.hpp"

@@ -12,7 +12,7 @@
 #include "sim/ballistics/shot.hpp"
 #include "sim/design/design.hpp"
 #include "sim/fittings/drivetrain.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::draw_test {

@@ -17,7 +17,7 @@
 #include "client/platform/glfw_shell.hpp"
 #include "client/platform/keys.hpp"
 #include "client/platform/painter.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "tests/client/drawings/drawings_fixtures.hpp"
 #include "tests/client/platform/png_read.hpp"
 

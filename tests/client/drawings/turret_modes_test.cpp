@@ -9,7 +9,7 @@
 #include "client/platform/recording_painter.hpp"
 #include "client/platform/shell.hpp"
 #include "net/ops/ops.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "tests/client/drawings/drawings_fixtures.hpp"
 
 namespace client::turret_modes_test {

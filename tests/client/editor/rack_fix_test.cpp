@@ -13,8 +13,8 @@
 #include "client/editor/samples.hpp"
 #include "sim/compiler/autoloader.hpp"
 #include "sim/design/design.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client {

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/design/samples.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 

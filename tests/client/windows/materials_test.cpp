@@ -6,7 +6,7 @@
 
 #include "client/app/app.hpp"
 #include "client/windows/materials.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/material.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
 using namespace client;

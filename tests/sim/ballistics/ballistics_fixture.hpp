@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/ballistics/sim.hpp"
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
 
 namespace sim::testing {
 

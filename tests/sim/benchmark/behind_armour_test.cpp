@@ -9,8 +9,8 @@
 
 #include "sim/benchmark/behind_armour.hpp"
 #include "sim/benchmark/stand.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim::benchmark::munition {
 namespace behind_armour_test {

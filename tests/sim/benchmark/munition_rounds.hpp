@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "sim/benchmark/munition_memory.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim::benchmark::munition_fixtures {
 

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "sim/benchmark/panel.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/sim/benchmark/munition_rounds.hpp"
 

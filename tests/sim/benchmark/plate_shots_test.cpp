@@ -10,8 +10,8 @@
 
 #include "sim/benchmark/plate_shots.hpp"
 #include "sim/benchmark/stand.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "tests/sim/benchmark/munition_rounds.hpp"
 
 namespace sim::benchmark::munition {

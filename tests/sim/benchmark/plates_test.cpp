@@ -10,10 +10,10 @@
 #include <memory>
 #include <numbers>
 
+#include "sim/armour/material.hpp"
 #include "sim/benchmark/munition_prepare.hpp"
 #include "sim/benchmark/plates.hpp"
 #include "sim/core/rng.hpp"
-#include "sim/design/material.hpp"
 #include "sim/shell/shell_model.hpp"
 
 namespace sim::benchmark::munition {

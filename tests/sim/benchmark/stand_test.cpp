@@ -7,11 +7,11 @@
 #include <memory>
 #include <numbers>
 
+#include "sim/armour/material.hpp"
 #include "sim/benchmark/prepare.hpp"
 #include "sim/benchmark/reported_shot.hpp"
 #include "sim/benchmark/stand.hpp"
 #include "sim/core/rng.hpp"
-#include "sim/design/material.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/world.hpp"

@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/core/json.hpp"
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
 #include "sim/geom/geom.hpp"
 
 // A namespace of its own: test files are compiled together in batches.

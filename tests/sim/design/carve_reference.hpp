@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 
 namespace sim::carve_reference {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/fittings.hpp"
 #include "tests/sim/numbers.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/armour/material.hpp"
 #include "sim/core/json.hpp"
-#include "sim/design/material.hpp"
 #include "sim/fittings/fittings.hpp"
 
 namespace sim {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/geom/broadphase.hpp"
+#include "sim/obstacles/obstacle_index.hpp"
 #include "tests/sim/numbers.hpp"
 
 namespace sim {

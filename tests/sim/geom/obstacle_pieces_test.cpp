@@ -15,6 +15,7 @@
 
 #include "sim/core/rng.hpp"
 #include "sim/geom/obstacle.hpp"
+#include "sim/obstacles/obstacle.hpp"
 #include "tests/sim/geom/long_outlines.hpp"
 #include "tests/sim/geom/obstacle_reference.hpp"
 

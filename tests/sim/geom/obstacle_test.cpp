@@ -11,6 +11,7 @@
 #include "sim/core/result.hpp"
 #include "sim/fittings/fittings.hpp"
 #include "sim/geom/obstacle.hpp"
+#include "sim/obstacles/obstacle.hpp"
 
 namespace sim {
 namespace {

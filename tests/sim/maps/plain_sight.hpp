@@ -7,7 +7,7 @@
 #include <span>
 
 #include "sim/geom/geom.hpp"
-#include "sim/geom/obstacle.hpp"
+#include "sim/obstacles/obstacle.hpp"
 
 namespace sim::test {
 

@@ -5,9 +5,9 @@
 
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/mount.hpp"
 
 namespace sim {
 namespace {

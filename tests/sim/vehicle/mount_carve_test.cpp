@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
-#include "sim/design/material.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/armour/blueprint.hpp"
+#include "sim/armour/material.hpp"
+#include "sim/design/mount.hpp"
 
 namespace sim {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "sim/core/json.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/core/angles.hpp"
 
 // A namespace of its own: test files are compiled together in batches.

@@ -1,4 +1,4 @@
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 
 #include <gtest/gtest.h>
 

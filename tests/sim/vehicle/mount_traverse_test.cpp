@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sim/core/result.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "tests/sim/numbers.hpp"
 
 namespace sim {

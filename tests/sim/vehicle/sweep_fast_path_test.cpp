@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/design_file.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/roster/stock_design.hpp"
-#include "sim/vehicle/mount.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/sim/design/admission_designs.hpp"
 #include "tests/sim/vehicle/sweep_reference.hpp"

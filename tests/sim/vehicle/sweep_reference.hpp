@@ -14,7 +14,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/geom/geom.hpp"
-#include "sim/vehicle/mount.hpp"
+#include "sim/design/mount.hpp"
 #include "sim/core/angles.hpp"
 
 namespace sim::sweep_reference {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "sim/geom/obstacle.hpp"
+#include "sim/obstacles/obstacle.hpp"
 #include "sim/vision/occluders.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 

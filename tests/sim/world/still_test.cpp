@@ -14,7 +14,7 @@
 
 #include "sim/core/checksum.hpp"
 #include "sim/core/result.hpp"
-#include "sim/geom/broadphase.hpp"
+#include "sim/obstacles/obstacle_index.hpp"
 #include "sim/world/still.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 #include "tests/sim/world/world_fixtures.hpp"

@@ -1,4 +1,4 @@
-#include "sim/design/material.hpp"
+#include "sim/armour/material.hpp"
 
 namespace sim {
 

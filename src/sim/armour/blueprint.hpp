@@ -13,7 +13,7 @@
 
 #include "sim/core/describe.hpp"
 #include "sim/core/function_ref.hpp"
-#include "sim/design/material.hpp"
+#include "sim/armour/material.hpp"
 #include "sim/geom/arrangement.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/core/angles.hpp"

@@ -1,6 +1,6 @@
 #pragma once
-// The weapon model of a design: guns and how they are fed, the gun slots of a
-// turret design, the turret designs themselves and the mounts that place them
+// The weapon model of a design: the gun slots of a turret design (the gun
+// itself and its feed are the shell's, gun.hpp), the turret designs themselves and the mounts that place them
 // on the hull (with the older stored mount that carried its turret inline);
 // the outlines of a gun in its turret; the arc a mount may turn through and
 // the sweep that finds it; and the rule of thumb for loading a round by hand.
@@ -16,72 +16,14 @@
 #include <variant>
 #include <vector>
 
+#include "sim/armour/blueprint.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/result.hpp"
-#include "sim/design/blueprint.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/geom/geom.hpp"
+#include "sim/shell/gun.hpp"
 
 namespace sim {
-
-// How rounds reach a gun's breech.
-struct Feed {
-  struct Manual {
-    static constexpr std::string_view type_name = "manual";
-    template <class J = json::Describe>
-    static constexpr auto fields() { return J::list(); }
-    bool operator==(const Manual&) const = default;
-  };
-  struct Clip {
-    std::uint32_t rounds = 0;  // rounds per clip; a usable clip holds 2 to 60 (Gun::validate)
-    static constexpr std::string_view type_name = "clip";
-    template <class J = json::Describe>
-    static constexpr auto fields() { return J::list(J::field("rounds", &Clip::rounds)); }
-    bool operator==(const Clip&) const = default;
-  };
-  struct Autoloader {
-    static constexpr std::string_view type_name = "autoloader";
-    template <class J = json::Describe>
-    static constexpr auto fields() { return J::list(); }
-    bool operator==(const Autoloader&) const = default;
-  };
-
-  std::variant<Manual, Clip, Autoloader> value = Manual{};
-
-  static constexpr std::string_view type_name = "Feed";
-  static constexpr json::Tagging tagging = json::Tagging::internal("type");
-  bool operator==(const Feed&) const = default;
-};
-
-// A gun as a turret design holds it. Lengths are kept in metres, not calibres,
-// so that changing the calibre does not silently stretch the barrel.
-struct Gun {
-  double caliber = 0.0;        // bore diameter, m
-  double barrel_length = 0.0;  // barrel in front of the slot's offset, m
-  double breech_length = 0.0;  // breech behind the slot's offset, m; holds the chamber
-  double recoil_length = 0.0;  // how far the breech runs back on firing, m
-  Feed feed;                   // manual when a stored gun names none
-
-  static constexpr std::string_view type_name = "Gun";
-  template <class J = json::Describe>
-  static constexpr auto fields() {
-    return J::list(J::field("caliber", &Gun::caliber), J::field("barrel_length", &Gun::barrel_length),
-                   J::field("breech_length", &Gun::breech_length),
-                   J::field("recoil_length", &Gun::recoil_length), J::field("feed", &Gun::feed).default_());
-  }
-
-  // The hand-fed gun used wherever a round must be fired and no gun of the
-  // design takes it: a barrel of 48 calibres, a breech of 6, a recoil of 4.5.
-  static Gun standard(double caliber);
-
-  // Barrel tube and breech block in steel, plus the feed's machinery, kg.
-  // The recoil length plays no part.
-  double mass() const;
-  // The first of the gun's numbers that cannot work, as a sentence for the player.
-  Result<void> validate() const;
-
-  bool operator==(const Gun&) const = default;
-};
 
 // Who works a mount's guns.
 enum class MountMode : std::uint8_t { Player, Automatic };
@@ -374,10 +316,6 @@ struct Sweep {
 
 namespace mount {
 
-// Seconds to load one round of this calibre (m) and mass (kg) by hand.
-// A NaN calibre or mass counts as 0, as does a negative one.
-double loading_time(double caliber, double round_mass);
-
 // An angle difference brought into [-π, π), with the platform's remainder.
 double wrap(double x);
 
@@ -389,8 +327,6 @@ std::vector<Mount> from_files(std::vector<Turret>& turrets, std::vector<MountFil
 
 }  // namespace mount
 
-TAVROSEL_JSON_DECLARE(Feed);
-TAVROSEL_JSON_DECLARE(Gun);
 TAVROSEL_JSON_DECLARE(GunSlot);
 TAVROSEL_JSON_DECLARE(Drive);
 TAVROSEL_JSON_DECLARE(Turret);

@@ -1,4 +1,4 @@
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/design/blueprint.hpp"
+#include "sim/armour/blueprint.hpp"
 
 namespace sim::blueprint {
 
