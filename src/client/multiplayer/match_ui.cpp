@@ -500,6 +500,10 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
                              ImGuiButtonFlags_MouseButtonMiddle);
   const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  // The triggers are the view's only while a press that began on it is
+  // held: a press on a notice or a window that went away under the held
+  // button stays that control's, and fires nothing from the view shown again.
+  const bool pressed_here = ImGui::IsItemActive();
   const bool pointer_known = ImGui::IsMousePosValid();
   shell.request_repaint();
 
@@ -535,8 +539,8 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   const bool tab = k.held_by_position.contains(Key::Tab) || k.held_by_letter.contains(Key::Tab);
   const bool blocked_pointer = pointer_known && (turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y) ||
                                                  hit_preview::pointer_over(io.MousePos.x, io.MousePos.y));
-  input.fire = hovered && io.MouseDown[0] && !blocked_pointer;
-  input.fire_secondary = hovered && io.MouseDown[1] && !blocked_pointer;
+  input.fire = hovered && pressed_here && io.MouseDown[0] && !blocked_pointer;
+  input.fire_secondary = hovered && pressed_here && io.MouseDown[1] && !blocked_pointer;
 
   // 5. Escape, then Enter.
   if (escape) {

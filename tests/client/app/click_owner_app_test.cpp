@@ -2,11 +2,13 @@
 // canvas belongs to that control alone: the canvas under it never takes it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string_view>
 
 #include <imgui_internal.h>
 
 #include "app_fixtures.hpp"
+#include "client/multiplayer/battle_chooser.hpp"
 #include "client/drive/drive_state.hpp"
 #include "drive_steps.hpp"
 #include "sim/world/world.hpp"
@@ -113,4 +115,61 @@ TEST(ClickOwner, AQuickClickOnTheNoticeWhileDrivingFiresNothing) {
   }
   EXPECT_FALSE(a.mp.layout_note);
   EXPECT_FALSE(fired);
+}
+
+namespace {
+
+// Frames until the condition holds (at most 20 s of wall time); whether it did.
+template <class F> bool frames_until(AppFrames& f, F done) {
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       std::chrono::steady_clock::now() < until;) {
+    if (done()) return true;
+    f.frame();
+  }
+  return static_cast<bool>(done());
+}
+
+}  // namespace
+
+// In a skirmish the notice stands over the match's view. A press on its OK
+// in the very frame the notice runs out of time, held a moment as a click
+// is, belongs to the notice: the view under it that shows again fires
+// nothing while the button is still down.
+TEST(ClickOwner, APressOnTheNoticeAsItGoesFiresNothingInAMatch) {
+  AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  f.frame();
+  drive_steps::click_top_bar(f, "Drive");
+  ASSERT_EQ(a.mode, Mode::Drive);
+  a.mp.skirmish_chosen = true;
+  a.mp.remembered.skirmish.map = "Crossroads";
+  f.frame();
+  a.status = client::battle_chooser::start(a.mp, a.editor.design.to_json());
+  ASSERT_EQ(a.status, "Skirmish started");
+  ASSERT_TRUE(frames_until(f, [&] { return a.mp.view != nullptr; })) << a.mp.error.value_or("");
+  show_notice(f);
+  ASSERT_TRUE(point_at(f, "##toast", "OK"));
+  // The notice's nine seconds end with this frame: the press comes in the
+  // next, on the notice the player saw, which is no longer drawn.
+  a.mp.layout_note->at = ImGui::GetTime() - 9.0 + 0.5 * AppFrames::step;
+  bool fired = false;
+  const auto watch = [&] { fired = fired || a.mp.sent_controls.fire; };
+  f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
+  watch();
+  EXPECT_FALSE(a.mp.layout_note);
+  for (int i = 0; i < 6; ++i) {
+    f.frame();
+    watch();
+  }
+  f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
+  watch();
+  EXPECT_FALSE(fired);
+  // A press on the view itself still fires.
+  f.frame({client::PointerMove{700.0f, 500.0f}});
+  f.frame({client::ButtonEvent{client::Button::Primary, true, {}}});
+  f.frame();
+  EXPECT_TRUE(a.mp.sent_controls.fire);
+  f.frame({client::ButtonEvent{client::Button::Primary, false, {}}});
+  a.mp.leave();
+  f.frame();
 }
