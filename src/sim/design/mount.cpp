@@ -160,11 +160,7 @@ std::pair<double, double> Traverse::drive(double angle, double velocity, double 
 
 namespace {
 
-double signed_area(std::span<const Vec2> p) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i < p.size(); ++i) sum += geom::cross(p[i], p[(i + 1) % p.size()]);
-  return sum * 0.5;
-}
+using geom::signed_area;
 
 double farthest_corner(std::span<const Vec2> quad) {
   double far = 0.0;

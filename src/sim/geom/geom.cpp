@@ -254,4 +254,13 @@ std::optional<Vec2> convex_mtv(const Box& box, std::span<const EdgeAxis> box_axe
   return axis * best_depth;
 }
 
+double signed_area(std::span<const Vec2> p) {
+  const std::size_t n = p.size();
+  if (n == 0) return 0.0;
+  double a = 0.0;
+  for (std::size_t i = 0; i + 1 < n; ++i) a += cross(p[i], p[i + 1]);
+  a += cross(p[n - 1], p[0]);
+  return 0.5 * a;
+}
+
 }  // namespace sim::geom

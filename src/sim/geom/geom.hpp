@@ -146,6 +146,10 @@ Vec2 box_centre(const Box& box);
 // The mean of the corners, (0, 0) for none.
 Vec2 polygon_centre(std::span<const Vec2> polygon);
 
+// Half the sum of cross(p(i), p(i + 1)), the closing term last: positive
+// when the points run anticlockwise, 0 for no points.
+double signed_area(std::span<const Vec2> p);
+
 // The shortest translation that moves the box out of the convex polygon,
 // pointing from the polygon's centre towards the box's; none when they
 // overlap by 1e-9 m or less on some axis.

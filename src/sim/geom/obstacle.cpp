@@ -18,16 +18,7 @@ using geom::length;
 using geom::max_num;
 using geom::min_num;
 
-
-// Half the sum of cross(p(i), p(i + 1)), the closing term last.
-double signed_area(std::span<const Vec2> p) {
-  const std::size_t n = p.size();
-  if (n == 0) return 0.0;
-  double a = 0.0;
-  for (std::size_t i = 0; i + 1 < n; ++i) a += cross(p[i], p[i + 1]);
-  a += cross(p[n - 1], p[0]);
-  return 0.5 * a;
-}
+using geom::signed_area;
 
 }  // namespace
 
