@@ -375,60 +375,105 @@ void fill_kinds(const NavGrid& g, std::uint8_t* out) {
   }
 }
 
-}  // namespace
+// The nodes of a walk across floors: each floor's cells numbered after
+// those of the floors before it, the hull's first.
+struct FloorNodes {
+  std::size_t count;                 // floors, the hull's among them
+  std::vector<std::size_t> offsets;  // per floor, its first node; then the number of nodes
 
-std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cell, std::span<const GoalTest> tiers,
-                                              const NavGrid::DoorCost& door_cost, bool hull_serves) const {
-  return nav::route_across(*this, floor, cell, tiers, door_cost, hull_serves, true);
-}
+  explicit FloorNodes(const Floors& fs) : count(fs.floors.size() + 1), offsets(count + 1, 0) {
+    for (std::size_t k = 0; k < count; ++k) offsets[k + 1] = offsets[k] + fs.grid(k).size();
+  }
 
-std::optional<JointRoute> nav::route_across(const Floors& fs, std::size_t floor, std::size_t cell,
-                                            std::span<const Floors::GoalTest> tiers, const NavGrid::DoorCost& door_cost,
-                                            bool hull_serves, bool aimed) {
-  const auto grid = [&fs](std::size_t k) -> const NavGrid& { return fs.grid(k); };
-  const std::vector<PosedFloor>& floors = fs.floors;
-  const std::vector<FloorLink>& links = fs.links;
-  const std::size_t count = floors.size() + 1;
-  if (floor >= count || tiers.empty() || !grid(floor).is_floor(cell)) return std::nullopt;
-  std::vector<std::size_t> offsets(count + 1, 0);
-  for (std::size_t k = 0; k < count; ++k) offsets[k + 1] = offsets[k] + grid(k).size();
-  const auto split = [&](std::size_t node) {
+  // The floor and cell of a node.
+  std::pair<std::size_t, std::size_t> split(std::size_t node) const {
     // Most nodes are the hull's, the first floor.
     if (node < offsets[1]) return std::pair{std::size_t{0}, node};
     const std::size_t k = static_cast<std::size_t>(std::upper_bound(offsets.begin(), offsets.begin() + count, node) -
                                                    offsets.begin()) - 1;
     return std::pair{k, node - offsets[k]};
-  };
-  std::vector<std::pair<std::size_t, std::size_t>> path;
-  const std::size_t start = offsets[floor] + cell;
-  if (tiers[0](floor, grid(floor).centre(cell))) {
-    path.emplace_back(floor, cell);
-  } else {
-    // The search's tables are kept by the thread between searches: a node's
-    // distance and way back count only once its byte says this search met
-    // it, so nothing is cleared or allocated per search. The floor, pass,
-    // tier and door tests read the same byte, gathered from the grids per
-    // search.
-    // The tables are the thread's, so no goal test or door cost may search
-    // across floors itself.
-    struct RouteNode {
-      double dist;
-      std::uint32_t prev;
-    };
-    struct Exit {  // a hull cell a link starts from, and its cheapest link
-      double col, row, cost;
-    };
-    struct RouteScratch {
-      std::vector<RouteNode> nodes;
-      std::vector<std::uint32_t> linked;  // per node: this search's stamp when a link starts there
-      std::vector<std::uint8_t> kinds;    // per node: its CELL_ bits
-      std::vector<std::size_t> found;
-      std::vector<Exit> exits;
-      nav::MinHeap heap;
-      std::uint32_t stamp = 0;
-    };
-    thread_local RouteScratch scratch;
-    const std::size_t n = offsets[count];
+  }
+};
+
+// The search's tables are kept by the thread between searches: a node's
+// distance and way back count only once its byte says this search met it,
+// so nothing is cleared or allocated per search. The floor, pass, tier and
+// door tests read the same byte, gathered from the grids per search. The
+// tables are the thread's, so no goal test or door cost may search across
+// floors itself.
+struct RouteNode {
+  double dist;
+  std::uint32_t prev;
+};
+struct Exit {  // a hull cell a link starts from, and its cheapest link
+  double col, row, cost;
+};
+struct RouteScratch {
+  std::vector<RouteNode> nodes;
+  std::vector<std::uint32_t> linked;  // per node: this search's stamp when a link starts there
+  std::vector<std::uint8_t> kinds;    // per node: its CELL_ bits
+  std::vector<std::size_t> found;
+  std::vector<Exit> exits;
+  nav::MinHeap heap;
+  std::uint32_t stamp = 0;
+};
+
+// Per floor: its grid, where its nodes begin, and the four step costs
+// (straight or diagonal, into a clear cell or a cramped one), the same
+// numbers the steps worked out one by one.
+struct FloorView {
+  const NavGrid* grid;
+  std::size_t base;
+  double straight, diagonal, straight_cramped, diagonal_cramped;
+  std::ptrdiff_t offset[8];  // per neighbour, its cell less this one's
+};
+
+// A link between floors, from the node on one end to the node on the other.
+struct EdgeTo {
+  std::size_t from, to;
+  double cost;
+};
+
+// What a search across floors came to: a walk, none, or a walk the aimed
+// search cannot promise is the plain search's, to be searched again plainly.
+enum class Searched { Walk, None, Again };
+
+// One search across floors from the start node for the first tier met,
+// the best tier first.
+struct CrossSearch {
+  const Floors& fs;
+  const FloorNodes& numbers;
+  std::span<const Floors::GoalTest> tiers;
+  const NavGrid::DoorCost& door_cost;
+  const bool hull_serves;
+  const bool aimed;
+  const std::size_t floor, cell, start;
+
+  RouteScratch& scratch;
+  std::uint8_t* kinds = nullptr;
+  RouteNode* nodes = nullptr;
+  std::uint32_t* linked = nullptr;
+  std::uint32_t stamp = 0;
+  std::vector<FloorView> views{};
+  std::vector<EdgeTo> edges{};  // both directions of every link, by (from, to)
+  // When no hull cell serves, a hull cell met after every hull cell a link
+  // starts from is settled can lead only to other hull cells: none passes a
+  // tier, none is a way onto a turret floor, none lies on the walk. The
+  // search then leaves the hull.
+  std::size_t hull_links = 0, hull_links_settled = 0;
+  bool hull_closed = false;
+  bool aim = false;        // hull nodes are keyed by their distance and a bound on the rest
+  double hull_cell = 0.0;
+  // A door of negative cost would break the bound's promise: the walk is
+  // then searched again plainly.
+  bool unsure = false;
+
+  const NavGrid& grid(std::size_t k) const { return fs.grid(k); }
+
+  // Each node's byte gathered afresh, and the distances and ways back
+  // (re)made when the tables are too small or the stamps have run out.
+  void gather_tables() {
+    const std::size_t n = numbers.offsets[numbers.count];
     if (n >= nav::NONE) panic("a walk across floors has more cells than its search can number");
     if (scratch.nodes.size() < n || scratch.stamp == std::numeric_limits<std::uint32_t>::max()) {
       scratch.nodes.assign(std::max(n, scratch.nodes.size()), RouteNode{inf, nav::NONE});
@@ -436,38 +481,33 @@ std::optional<JointRoute> nav::route_across(const Floors& fs, std::size_t floor,
       scratch.stamp = 0;
     }
     if (scratch.kinds.size() < n) scratch.kinds.resize(n);
-    std::uint8_t* const kinds = scratch.kinds.data();
-    for (std::size_t k = 0; k < count; ++k) fill_kinds(grid(k), kinds + offsets[k]);
-    const std::uint32_t stamp = ++scratch.stamp;
-    RouteNode* const nodes = scratch.nodes.data();
+    kinds = scratch.kinds.data();
+    for (std::size_t k = 0; k < numbers.count; ++k) fill_kinds(grid(k), kinds + numbers.offsets[k]);
+    stamp = ++scratch.stamp;
+    nodes = scratch.nodes.data();
+  }
 
-    // Per floor: its grid, where its nodes begin, and the four step costs
-    // (straight or diagonal, into a clear cell or a cramped one), the same
-    // numbers the steps worked out one by one.
-    struct FloorView {
-      const NavGrid* grid;
-      std::size_t base;
-      double straight, diagonal, straight_cramped, diagonal_cramped;
-      std::ptrdiff_t offset[8];  // per neighbour, its cell less this one's
-    };
-    std::vector<FloorView> views(count);
-    for (std::size_t k = 0; k < count; ++k) {
+  void view_floors() {
+    views.resize(numbers.count);
+    for (std::size_t k = 0; k < numbers.count; ++k) {
       const NavGrid& g = grid(k);
       FloorView& v = views[k];
-      v = {&g, offsets[k], g.cell, std::numbers::sqrt2 * g.cell, g.cell / 0.4, (std::numbers::sqrt2 * g.cell) / 0.4, {}};
+      v = {&g, numbers.offsets[k], g.cell, std::numbers::sqrt2 * g.cell, g.cell / 0.4,
+           (std::numbers::sqrt2 * g.cell) / 0.4, {}};
       for (int s = 0; s < 8; ++s)
         v.offset[s] = static_cast<std::ptrdiff_t>(nav::NEIGHBOUR_DY[s]) * static_cast<std::ptrdiff_t>(g.cols) +
                       nav::NEIGHBOUR_DX[s];
     }
+  }
 
-    struct EdgeTo {
-      std::size_t from, to;
-      double cost;
-    };
-    std::vector<EdgeTo> edges;
+  // The links between floors that stand on cells of their floors, both
+  // ways, and the nodes they start from stamped.
+  void join_links() {
+    const std::vector<FloorLink>& links = fs.links;
+    const std::vector<std::size_t>& offsets = numbers.offsets;
     edges.reserve(2 * links.size());
     for (const FloorLink& l : links) {
-      if (l.from_floor >= count || l.to_floor >= count || l.from_cell >= grid(l.from_floor).size() ||
+      if (l.from_floor >= numbers.count || l.to_floor >= numbers.count || l.from_cell >= grid(l.from_floor).size() ||
           l.to_cell >= grid(l.to_floor).size())
         continue;
       const std::size_t a = offsets[l.from_floor] + l.from_cell, b = offsets[l.to_floor] + l.to_cell;
@@ -476,33 +516,28 @@ std::optional<JointRoute> nav::route_across(const Floors& fs, std::size_t floor,
     }
     std::stable_sort(edges.begin(), edges.end(),
                      [](const EdgeTo& x, const EdgeTo& y) { return std::pair{x.from, x.to} < std::pair{y.from, y.to}; });
-    std::uint32_t* const linked = scratch.linked.data();
+    linked = scratch.linked.data();
     for (const EdgeTo& e : edges) linked[e.from] = stamp;
-    // When no hull cell serves, a hull cell met after every hull cell a
-    // link starts from is settled can lead only to other hull cells: none
-    // passes a tier, none is a way onto a turret floor, none lies on the
-    // walk. The search then leaves the hull.
-    std::size_t hull_links = 0, hull_links_settled = 0;
     for (std::size_t e = 0; e < edges.size(); ++e)
       if (edges[e].from < offsets[1] && (e == 0 || edges[e - 1].from != edges[e].from)) ++hull_links;
-    bool hull_closed = false;
-    // Aimed: a hull node's key in the open list is its distance plus a
-    // bound under the rest of the way off the hull, 0.999 of the least
-    // over the hull cells a link starts from of the eight-way distance
-    // there (whole steps cost a cell, diagonals 1.41421356 of one, both at
-    // most what a step costs) and the cheapest link from there; other
-    // floors' nodes keep their distance as key. Along any step or link
-    // the bound falls by at most 0.999 of what the step costs, every cost
-    // being at least a cell or 1e-6 (a link of less is searched plainly),
-    // far above the rounding of the sums, so a node's key lies strictly
-    // below the keys of the nodes after it on any cheapest walk. Then every node is settled at its final distance
-    // (the one the plain search gives, the least over walks of the rounded
-    // sums), in the order of (key, index); the goals, on other floors,
-    // settle in the plain order of (distance, index), so the walk ends at
-    // the same cell. Each cell of the walk is reached again the way the
-    // plain search first reached it: the neighbour of least (distance,
-    // index) whose step gives its distance, all such being settled before
-    // it.
+  }
+
+  // Aimed: a hull node's key in the open list is its distance plus a bound
+  // under the rest of the way off the hull, 0.999 of the least over the
+  // hull cells a link starts from of the eight-way distance there (whole
+  // steps cost a cell, diagonals 1.41421356 of one, both at most what a
+  // step costs) and the cheapest link from there; other floors' nodes keep
+  // their distance as key. Along any step or link the bound falls by at
+  // most 0.999 of what the step costs, every cost being at least a cell or
+  // 1e-6 (a link of less is searched plainly), far above the rounding of
+  // the sums, so a node's key lies strictly below the keys of the nodes
+  // after it on any cheapest walk. Then every node is settled at its final
+  // distance (the one the plain search gives, the least over walks of the
+  // rounded sums), in the order of (key, index); the goals, on other
+  // floors, settle in the plain order of (distance, index), so the walk
+  // ends at the same cell. Each cell of the walk is reached again the way
+  // the plain search first reached it (`plain_way_back`).
+  void aim_at_exits() {
     std::vector<Exit>& exits = scratch.exits;
     exits.clear();
     // Links of no cost, or of none that is a number, would leave no room
@@ -510,7 +545,7 @@ std::optional<JointRoute> nav::route_across(const Floors& fs, std::size_t floor,
     const bool links_fit =
         std::all_of(edges.begin(), edges.end(), [](const EdgeTo& e) { return e.cost >= 1e-6 && e.cost < inf; });
     if (aimed && !hull_serves && links_fit)
-      for (std::size_t e = 0; e < edges.size() && edges[e].from < offsets[1]; ++e) {
+      for (std::size_t e = 0; e < edges.size() && edges[e].from < numbers.offsets[1]; ++e) {
         const std::size_t at = edges[e].from;
         if (e > 0 && edges[e - 1].from == at) {
           if (edges[e].cost < exits.back().cost) exits.back().cost = edges[e].cost;
@@ -518,217 +553,275 @@ std::optional<JointRoute> nav::route_across(const Floors& fs, std::size_t floor,
         }
         exits.push_back({static_cast<double>(at % grid(0).cols), static_cast<double>(at / grid(0).cols), edges[e].cost});
       }
-    const bool aim = !exits.empty();
-    const double hull_cell = grid(0).cell;
-    const auto bound = [&](std::ptrdiff_t col, std::ptrdiff_t row) {
-      double least = inf;
-      for (const Exit& x : exits) {
-        const double dx = std::fabs(static_cast<double>(col) - x.col), dy = std::fabs(static_cast<double>(row) - x.row);
-        const double b = ((dx < dy ? dy : dx) + 0.41421356 * (dx < dy ? dx : dy)) * hull_cell + x.cost;
-        if (b < least) least = b;
-      }
-      return 0.999 * least;
-    };
-    // A door of negative cost would break the bound's promise: the walk is
-    // then searched again plainly.
-    bool unsure = false;
+    aim = !exits.empty();
+    hull_cell = grid(0).cell;
+  }
+
+  // The bound under the rest of the way off the hull from a hull cell.
+  double bound(std::ptrdiff_t col, std::ptrdiff_t row) const {
+    double least = inf;
+    for (const Exit& x : scratch.exits) {
+      const double dx = std::fabs(static_cast<double>(col) - x.col), dy = std::fabs(static_cast<double>(row) - x.row);
+      const double b = ((dx < dy ? dy : dx) + 0.41421356 * (dx < dy ? dx : dy)) * hull_cell + x.cost;
+      if (b < least) least = b;
+    }
+    return 0.999 * least;
+  }
+
+  // A node not met yet in this search (its byte, already read for the
+  // step, says so; its distance is not read then), or met at a greater
+  // distance, takes this one.
+  [[gnu::always_inline]] bool improves(std::size_t to, std::uint8_t kind, double fresh, std::size_t from) {
+    RouteNode& t = nodes[to];
+    if ((kind & CELL_MET) && !(t.dist > fresh)) return false;
+    t = {fresh, static_cast<std::uint32_t>(from)};
+    kinds[to] = kind | CELL_MET;
+    return true;
+  }
+
+  void close_hull() {
+    scratch.heap.drop_below(numbers.offsets[1]);
+    hull_closed = true;
+  }
+
+  // Asks every tier not met yet whether the settled node meets it; true
+  // once the best tier is met.
+  bool meets_tiers(std::size_t node, std::size_t k, std::size_t c) {
     std::vector<std::size_t>& found = scratch.found;
-    found.assign(tiers.size(), nav::NO_CELL);
+    const Vec2 here_centre = views[k].grid->centre(c);
+    for (std::size_t t = 0; t < tiers.size(); ++t)
+      if (found[t] == nav::NO_CELL && tiers[t](k, here_centre)) found[t] = node;
+    return found[0] != nav::NO_CELL;
+  }
+
+  // The settled node (floor k, cell c, its byte `here`, at distance d)
+  // steps on to its eight neighbours.
+  void step_to_neighbours(std::size_t node, std::size_t k, std::size_t c, std::uint8_t here, double d) {
+    const FloorView& v = views[k];
+    const NavGrid& g = *v.grid;
+    const std::uint16_t here_door = here & CELL_DOOR ? g.door_of(c) : nav::NO_DOOR;
+    const bool aim_here = aim && k == 0;
+    const std::ptrdiff_t col = (here & CELL_EDGE) || aim_here ? static_cast<std::ptrdiff_t>(c % g.cols) : 0;
+    const std::ptrdiff_t row = (here & CELL_EDGE) || aim_here ? static_cast<std::ptrdiff_t>(c / g.cols) : 0;
+    // One neighbour: `s` is a constant in the unrolled loops below, so
+    // its offset's sign and whether it is diagonal are known there.
+    const auto step_to = [&](int s) __attribute__((always_inline)) {
+      const std::size_t nb = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(node) + v.offset[s]);
+      const std::uint8_t there = kinds[nb];
+      if (!(there & CELL_FLOOR)) return;
+      const bool diagonal = s >= 4;
+      // The side cells: this row in the neighbour's column, and the neighbour's row in this column.
+      if (diagonal && (!(kinds[static_cast<std::ptrdiff_t>(node) + nav::NEIGHBOUR_DX[s]] & CELL_PASSES) ||
+                       !(kinds[static_cast<std::ptrdiff_t>(node) + v.offset[s] - nav::NEIGHBOUR_DX[s]] & CELL_PASSES)))
+        return;
+      const double step = there & CELL_CRAMPED ? (diagonal ? v.diagonal_cramped : v.straight_cramped)
+                                               : (diagonal ? v.diagonal : v.straight);
+      double fresh = step + d;
+      if (there & CELL_DOOR) {
+        const std::uint16_t dn = g.door_of(nb - v.base);
+        if (here_door != dn) {
+          if (k != 0) return;  // turret doorways are entered only from their own doorway
+          const std::optional<double> cost = door_cost(dn);
+          if (!cost) return;
+          if (!(*cost >= 0.0)) unsure = true;
+          fresh = fresh + *cost;
+        }
+      }
+      if (improves(nb, there, fresh, node))
+        scratch.heap.push(aim_here ? fresh + bound(col + nav::NEIGHBOUR_DX[s], row + nav::NEIGHBOUR_DY[s]) : fresh, nb);
+    };
+    if (!(here & CELL_EDGE)) {
+#pragma GCC unroll 8
+      for (int s = 0; s < 8; ++s) step_to(s);
+    } else {
+      // Off the grid's edge a neighbour may be off the grid.
+      for (int s = 0; s < 8; ++s) {
+        const std::ptrdiff_t nc = col + nav::NEIGHBOUR_DX[s], nr = row + nav::NEIGHBOUR_DY[s];
+        if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(g.cols) || nr >= static_cast<std::ptrdiff_t>(g.rows))
+          continue;
+        step_to(s);
+      }
+    }
+  }
+
+  // The settled node, at distance d, steps along the links that start there.
+  void follow_links(std::size_t node, double d) {
+    auto it = std::partition_point(edges.begin(), edges.end(), [&](const EdgeTo& e) { return e.from < node; });
+    for (; it != edges.end() && it->from == node; ++it) {
+      if (!(kinds[it->to] & CELL_PASSES)) continue;
+      const double fresh = it->cost + d;
+      if (!improves(it->to, kinds[it->to], fresh, node)) continue;
+      const std::size_t cols = grid(0).cols;
+      scratch.heap.push(aim && it->to < numbers.offsets[1] ? fresh + bound(static_cast<std::ptrdiff_t>(it->to % cols),
+                                                                           static_cast<std::ptrdiff_t>(it->to / cols))
+                                                           : fresh,
+                        it->to);
+    }
+  }
+
+  // The search proper: nodes settled in the order of their keys, each
+  // asked for the tiers and stepping on, until the best tier is met or the
+  // open list runs dry. Gives the node that met the best tier, or NO_CELL.
+  std::size_t settle_nodes() {
+    scratch.found.assign(tiers.size(), nav::NO_CELL);
     nav::MinHeap& heap = scratch.heap;
     heap.clear();
-    const auto close_hull = [&] {
-      heap.drop_below(offsets[1]);
-      hull_closed = true;
-    };
     nodes[start] = {0.0, nav::NONE};
     kinds[start] |= CELL_MET;
     heap.push(0.0, start);
-    // A node not met yet in this search (its byte, already read for the
-    // step, says so; its distance is not read then), or met at a greater
-    // distance, takes this one.
-    const auto improves = [&](std::size_t to, std::uint8_t kind, double fresh, std::size_t from) __attribute__((always_inline)) {
-      RouteNode& t = nodes[to];
-      if ((kind & CELL_MET) && !(t.dist > fresh)) return false;
-      t = {fresh, static_cast<std::uint32_t>(from)};
-      kinds[to] = kind | CELL_MET;
-      return true;
-    };
-    std::size_t end = nav::NO_CELL;
     while (!heap.empty()) {
       const std::size_t node = heap.pop();
       // Every node in the open list was met; the first time it comes off
       // the list its distance is final, and any later time is stale.
       if (kinds[node] & CELL_DONE) continue;
-      const auto [k, c] = split(node);
+      const auto [k, c] = numbers.split(node);
       if (hull_closed && k == 0) continue;
       kinds[node] |= CELL_DONE;
       const double d = nodes[node].dist;
       const bool closes_hull = !hull_serves && k == 0 && linked[node] == stamp && ++hull_links_settled == hull_links;
-      const FloorView& v = views[k];
-      const NavGrid& g = *v.grid;
       const std::uint8_t here = kinds[node];
       if (node != start) {
         // A hull cell that serves no tier is not asked: most of a search
         // for a goal aboard is spent on the hull.
-        if (hull_serves || k != 0) {
-          const Vec2 here_centre = g.centre(c);
-          for (std::size_t t = 0; t < tiers.size(); ++t)
-            if (found[t] == nav::NO_CELL && tiers[t](k, here_centre)) found[t] = node;
-          if (found[0] != nav::NO_CELL) {
-            end = found[0];
-            break;
-          }
-        }
+        if ((hull_serves || k != 0) && meets_tiers(node, k, c)) return scratch.found[0];
         if (!(here & CELL_PASSES)) {
           if (closes_hull) close_hull();
           continue;
         }
       }
-      const std::uint16_t here_door = here & CELL_DOOR ? g.door_of(c) : nav::NO_DOOR;
-      const bool aim_here = aim && k == 0;
-      const std::ptrdiff_t col = (here & CELL_EDGE) || aim_here ? static_cast<std::ptrdiff_t>(c % g.cols) : 0;
-      const std::ptrdiff_t row = (here & CELL_EDGE) || aim_here ? static_cast<std::ptrdiff_t>(c / g.cols) : 0;
-      // One neighbour: `s` is a constant in the unrolled loops below, so
-      // its offset's sign and whether it is diagonal are known there.
-      const auto step_to = [&](int s) __attribute__((always_inline)) {
-        const std::size_t nb = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(node) + v.offset[s]);
-        const std::uint8_t there = kinds[nb];
-        if (!(there & CELL_FLOOR)) return;
-        const bool diagonal = s >= 4;
-        // The side cells: this row in the neighbour's column, and the neighbour's row in this column.
-        if (diagonal && (!(kinds[static_cast<std::ptrdiff_t>(node) + nav::NEIGHBOUR_DX[s]] & CELL_PASSES) ||
-                         !(kinds[static_cast<std::ptrdiff_t>(node) + v.offset[s] - nav::NEIGHBOUR_DX[s]] & CELL_PASSES)))
-          return;
-        const double step = there & CELL_CRAMPED ? (diagonal ? v.diagonal_cramped : v.straight_cramped)
-                                                 : (diagonal ? v.diagonal : v.straight);
-        double fresh = step + d;
-        if (there & CELL_DOOR) {
-          const std::uint16_t dn = g.door_of(nb - v.base);
-          if (here_door != dn) {
-            if (k != 0) return;  // turret doorways are entered only from their own doorway
-            const std::optional<double> cost = door_cost(dn);
-            if (!cost) return;
-            if (!(*cost >= 0.0)) unsure = true;
-            fresh = fresh + *cost;
-          }
-        }
-        if (improves(nb, there, fresh, node))
-          heap.push(aim_here ? fresh + bound(col + nav::NEIGHBOUR_DX[s], row + nav::NEIGHBOUR_DY[s]) : fresh, nb);
-      };
-      if (!(here & CELL_EDGE)) {
-#pragma GCC unroll 8
-        for (int s = 0; s < 8; ++s) step_to(s);
-      } else {
-        // Off the grid's edge a neighbour may be off the grid.
-        for (int s = 0; s < 8; ++s) {
-          const std::ptrdiff_t nc = col + nav::NEIGHBOUR_DX[s], nr = row + nav::NEIGHBOUR_DY[s];
-          if (nc < 0 || nr < 0 || nc >= static_cast<std::ptrdiff_t>(g.cols) || nr >= static_cast<std::ptrdiff_t>(g.rows))
-            continue;
-          step_to(s);
-        }
-      }
-      if (linked[node] != stamp) continue;
-      auto it = std::partition_point(edges.begin(), edges.end(), [&](const EdgeTo& e) { return e.from < node; });
-      for (; it != edges.end() && it->from == node; ++it) {
-        if (!(kinds[it->to] & CELL_PASSES)) continue;
-        const double fresh = it->cost + d;
-        if (!improves(it->to, kinds[it->to], fresh, node)) continue;
-        const std::size_t cols = grid(0).cols;
-        heap.push(aim && it->to < offsets[1] ? fresh + bound(static_cast<std::ptrdiff_t>(it->to % cols),
-                                                             static_cast<std::ptrdiff_t>(it->to / cols))
-                                             : fresh,
-                  it->to);
-      }
+      step_to_neighbours(node, k, c, here, d);
+      if (linked[node] == stamp) follow_links(node, d);
       if (closes_hull) close_hull();
     }
-    if (unsure) return route_across(fs, floor, cell, tiers, door_cost, hull_serves, false);
+    return nav::NO_CELL;
+  }
+
+  // The best tier met nowhere: the first lower tier met, at the start or
+  // at the node that met it; NO_CELL when none was.
+  std::size_t lower_tier_end() const {
+    if (tiers.size() == 1) return nav::NO_CELL;
+    std::size_t end = nav::NO_CELL;
+    for (std::size_t t = 1; t < tiers.size() && end == nav::NO_CELL; ++t) {
+      if (tiers[t](floor, grid(floor).centre(cell))) end = start;
+      else if (scratch.found[t] != nav::NO_CELL) end = scratch.found[t];
+    }
+    return end;
+  }
+
+  // The way back from a node of the walk as the plain search leaves it:
+  // of the nodes this one stepped on from (settled, and passing on or the
+  // start), those whose step gives this one's distance, the least in
+  // (distance, index). All such were settled before it. NONE when there is
+  // no such node.
+  std::size_t plain_way_back(std::size_t at) const {
+    const auto [k, c] = numbers.split(at);
+    const FloorView& v = views[k];
+    const NavGrid& g = *v.grid;
+    const std::uint8_t there = kinds[at];
+    const double want = nodes[at].dist;
+    const std::uint16_t dn = there & CELL_DOOR ? g.door_of(c) : nav::NO_DOOR;
+    std::size_t best = nav::NONE;
+    const auto offer = [&](std::size_t from, double fresh) {
+      if (fresh != want || !(kinds[from] & CELL_DONE) || (from != start && !(kinds[from] & CELL_PASSES))) return;
+      if (best == nav::NONE || nodes[from].dist < nodes[best].dist ||
+          (nodes[from].dist == nodes[best].dist && from < best))
+        best = from;
+    };
+    const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c % g.cols), row = static_cast<std::ptrdiff_t>(c / g.cols);
+    for (int s = 0; s < 8; ++s) {
+      // The node whose neighbour s this one is.
+      const std::ptrdiff_t fc = col - nav::NEIGHBOUR_DX[s], fr = row - nav::NEIGHBOUR_DY[s];
+      if (fc < 0 || fr < 0 || fc >= static_cast<std::ptrdiff_t>(g.cols) || fr >= static_cast<std::ptrdiff_t>(g.rows)) continue;
+      const std::size_t from = v.base + static_cast<std::size_t>(fr) * g.cols + static_cast<std::size_t>(fc);
+      if (!(kinds[from] & CELL_DONE)) continue;
+      const bool diagonal = s >= 4;
+      if (diagonal && (!(kinds[static_cast<std::ptrdiff_t>(from) + nav::NEIGHBOUR_DX[s]] & CELL_PASSES) ||
+                       !(kinds[static_cast<std::ptrdiff_t>(at) - nav::NEIGHBOUR_DX[s]] & CELL_PASSES)))
+        continue;
+      const double step = there & CELL_CRAMPED ? (diagonal ? v.diagonal_cramped : v.straight_cramped)
+                                               : (diagonal ? v.diagonal : v.straight);
+      double fresh = step + nodes[from].dist;
+      if (there & CELL_DOOR) {
+        const std::uint16_t from_door = kinds[from] & CELL_DOOR ? g.door_of(from - v.base) : nav::NO_DOOR;
+        if (from_door != dn) {
+          if (k != 0) continue;
+          const std::optional<double> cost = door_cost(dn);
+          if (!cost) continue;
+          fresh = fresh + *cost;
+        }
+      }
+      offer(from, fresh);
+    }
+    // Links come in both directions at the same cost.
+    if (linked[at] == stamp && (there & CELL_PASSES)) {
+      auto it = std::partition_point(edges.begin(), edges.end(), [&](const EdgeTo& e) { return e.from < at; });
+      for (; it != edges.end() && it->from == at; ++it) offer(it->to, it->cost + nodes[it->to].dist);
+    }
+    return best;
+  }
+
+  // The aimed search's walk laid again as the plain search leaves it;
+  // false where a node of the walk has no such way back.
+  bool retrace_plainly(std::size_t end) {
+    for (std::size_t at = end; at != start;) {
+      const std::size_t best = plain_way_back(at);
+      if (best == nav::NONE) return false;
+      nodes[at].prev = static_cast<std::uint32_t>(best);
+      at = best;
+    }
+    return true;
+  }
+
+  // The search, then the walk to the node it ended at as (floor, cell)
+  // pairs from the start.
+  Searched walk(std::vector<std::pair<std::size_t, std::size_t>>& path) {
+    gather_tables();
+    view_floors();
+    join_links();
+    aim_at_exits();
+    std::size_t end = settle_nodes();
+    if (unsure) return Searched::Again;
     if (end == nav::NO_CELL) {
-      if (tiers.size() == 1) return std::nullopt;
-      for (std::size_t t = 1; t < tiers.size() && end == nav::NO_CELL; ++t) {
-        if (tiers[t](floor, grid(floor).centre(cell))) end = start;
-        else if (found[t] != nav::NO_CELL) end = found[t];
-      }
-      if (end == nav::NO_CELL) return std::nullopt;
+      end = lower_tier_end();
+      if (end == nav::NO_CELL) return Searched::None;
     }
-    if (aim) {
-      // The way back as the plain search leaves it: from the nodes this
-      // one stepped on from (settled, and passing on or the start), those
-      // whose step gives this one's distance, the least in (distance, index).
-      for (std::size_t at = end; at != start;) {
-        const auto [k, c] = split(at);
-        const FloorView& v = views[k];
-        const NavGrid& g = *v.grid;
-        const std::uint8_t there = kinds[at];
-        const double want = nodes[at].dist;
-        const std::uint16_t dn = there & CELL_DOOR ? g.door_of(c) : nav::NO_DOOR;
-        std::size_t best = nav::NONE;
-        const auto offer = [&](std::size_t from, double fresh) {
-          if (fresh != want || !(kinds[from] & CELL_DONE) || (from != start && !(kinds[from] & CELL_PASSES))) return;
-          if (best == nav::NONE || nodes[from].dist < nodes[best].dist ||
-              (nodes[from].dist == nodes[best].dist && from < best))
-            best = from;
-        };
-        const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(c % g.cols), row = static_cast<std::ptrdiff_t>(c / g.cols);
-        for (int s = 0; s < 8; ++s) {
-          // The node whose neighbour s this one is.
-          const std::ptrdiff_t fc = col - nav::NEIGHBOUR_DX[s], fr = row - nav::NEIGHBOUR_DY[s];
-          if (fc < 0 || fr < 0 || fc >= static_cast<std::ptrdiff_t>(g.cols) || fr >= static_cast<std::ptrdiff_t>(g.rows)) continue;
-          const std::size_t from = v.base + static_cast<std::size_t>(fr) * g.cols + static_cast<std::size_t>(fc);
-          if (!(kinds[from] & CELL_DONE)) continue;
-          const bool diagonal = s >= 4;
-          if (diagonal && (!(kinds[static_cast<std::ptrdiff_t>(from) + nav::NEIGHBOUR_DX[s]] & CELL_PASSES) ||
-                           !(kinds[static_cast<std::ptrdiff_t>(at) - nav::NEIGHBOUR_DX[s]] & CELL_PASSES)))
-            continue;
-          const double step = there & CELL_CRAMPED ? (diagonal ? v.diagonal_cramped : v.straight_cramped)
-                                                   : (diagonal ? v.diagonal : v.straight);
-          double fresh = step + nodes[from].dist;
-          if (there & CELL_DOOR) {
-            const std::uint16_t from_door = kinds[from] & CELL_DOOR ? g.door_of(from - v.base) : nav::NO_DOOR;
-            if (from_door != dn) {
-              if (k != 0) continue;
-              const std::optional<double> cost = door_cost(dn);
-              if (!cost) continue;
-              fresh = fresh + *cost;
-            }
-          }
-          offer(from, fresh);
-        }
-        // Links come in both directions at the same cost.
-        if (linked[at] == stamp && (there & CELL_PASSES)) {
-          auto it = std::partition_point(edges.begin(), edges.end(), [&](const EdgeTo& e) { return e.from < at; });
-          for (; it != edges.end() && it->from == at; ++it) offer(it->to, it->cost + nodes[it->to].dist);
-        }
-        if (best == nav::NONE) return route_across(fs, floor, cell, tiers, door_cost, hull_serves, false);
-        nodes[at].prev = static_cast<std::uint32_t>(best);
-        at = best;
-      }
-    }
+    if (aim && !retrace_plainly(end)) return Searched::Again;
     for (std::size_t at = end; at != nav::NONE; at = nodes[at].prev) {
-      path.push_back(split(at));
+      path.push_back(numbers.split(at));
       if (at == start) break;
     }
     std::reverse(path.begin(), path.end());
+    return Searched::Walk;
   }
+};
 
-  // Legs at every change of floor.
+RouteScratch& route_scratch() {
+  thread_local RouteScratch scratch;
+  return scratch;
+}
+
+// The walk as legs, one at every change of floor: each leg's path
+// straightened, the hull's doors the walk passes, and whether the walk
+// climbs onto the leg.
+JointRoute legs_of(const Floors& fs, const std::vector<std::pair<std::size_t, std::size_t>>& path) {
   JointRoute route;
   for (std::size_t i = 0; i < path.size();) {
     std::size_t j = i;
     std::vector<std::size_t> cells;
     while (j < path.size() && path[j].first == path[i].first) cells.push_back(path[j++].second);
     const std::size_t k = path[i].first;
-    const NavGrid& g = grid(k);
+    const NavGrid& g = fs.grid(k);
     if (k == 0)
       for (const std::size_t d : g.doors_on(cells))
         if (std::find(route.doors.begin(), route.doors.end(), d) == route.doors.end()) route.doors.push_back(d);
     JointRoute::Leg leg;
     leg.floor = k;
-    if (k != 0) leg.mount = floors[k - 1].floor->mount;
+    if (k != 0) leg.mount = fs.floors[k - 1].floor->mount;
     leg.path = g.straighten(cells);
     bool climb = false;
     if (i > 0) {
       const auto a = path[i - 1], b = path[i];
-      for (const FloorLink& l : links) {
+      for (const FloorLink& l : fs.links) {
         if (!l.climb) continue;
         const std::pair from{l.from_floor, l.from_cell}, to{l.to_floor, l.to_cell};
         if ((from == a && to == b) || (from == b && to == a)) climb = true;
@@ -739,6 +832,33 @@ std::optional<JointRoute> nav::route_across(const Floors& fs, std::size_t floor,
     i = j;
   }
   return route;
+}
+
+}  // namespace
+
+std::optional<JointRoute> Floors::route_tiers(std::size_t floor, std::size_t cell, std::span<const GoalTest> tiers,
+                                              const NavGrid::DoorCost& door_cost, bool hull_serves) const {
+  return nav::route_across(*this, floor, cell, tiers, door_cost, hull_serves, true);
+}
+
+std::optional<JointRoute> nav::route_across(const Floors& fs, std::size_t floor, std::size_t cell,
+                                            std::span<const Floors::GoalTest> tiers, const NavGrid::DoorCost& door_cost,
+                                            bool hull_serves, bool aimed) {
+  if (floor >= fs.floors.size() + 1 || tiers.empty() || !fs.grid(floor).is_floor(cell)) return std::nullopt;
+  const FloorNodes numbers(fs);
+  std::vector<std::pair<std::size_t, std::size_t>> path;
+  if (tiers[0](floor, fs.grid(floor).centre(cell))) {
+    path.emplace_back(floor, cell);
+  } else {
+    CrossSearch search{fs, numbers, tiers, door_cost, hull_serves, aimed, floor, cell, numbers.offsets[floor] + cell,
+                       route_scratch()};
+    switch (search.walk(path)) {
+      case Searched::Walk: break;
+      case Searched::None: return std::nullopt;
+      case Searched::Again: return route_across(fs, floor, cell, tiers, door_cost, hull_serves, false);
+    }
+  }
+  return legs_of(fs, path);
 }
 
 }  // namespace sim

@@ -193,25 +193,21 @@ double distribute(GearLists& lists, double p, double f_want, double m_want, doub
   return 0.8 * regained;
 }
 
-}  // namespace
 
-std::vector<std::string> Unit::run_gear(double power, double throttle, double steer, bool knocked_out) {
-#ifndef NDEBUG
-  if (knocked_out != is_knocked_out()) panic("Unit::run_gear: " + name + " is not as knocked out as it was told");
-#endif
-  std::vector<std::string> log;
-  const Vehicle& v = vehicle;
-  const bool wheeled = !v.wheels.empty();
-  const bool steered = v.steering == SteeringKind::Steered;
-
-  // 1. Wheel list.
-  while (wheels.size() < v.wheels.size()) wheels.emplace_back();
-  const std::size_t nw = std::min(v.wheels.size(), wheels.size());
+// 1. Wheel list: a state for every wheel of the vehicle. Gives how many
+// wheels the steps run over.
+std::size_t list_wheels(Unit& u) {
+  while (u.wheels.size() < u.vehicle.wheels.size()) u.wheels.emplace_back();
+  const std::size_t nw = std::min(u.vehicle.wheels.size(), u.wheels.size());
   // Filled by the contacts (8) for the wear (13): the steering stands from 2 on.
-  std::vector<Vec2>& wheel_dirs = gear_lists().wheel_dirs;
-  wheel_dirs.clear();
+  gear_lists().wheel_dirs.clear();
+  return nw;
+}
 
-  // 2. Steering: each wheel turns toward its target at 0.7 rad/s.
+// 2. Steering: each wheel turns toward its target at 0.7 rad/s.
+void steer_wheels(Unit& u, std::size_t nw, double steer) {
+  const Vehicle& v = u.vehicle;
+  const bool steered = v.steering == SteeringKind::Steered;
   const double curve = clampd(steer, -1.0, 1.0) * v.turning.curvature;
   for (std::size_t i = 0; i < nw; ++i) {
     const Wheel& wheel = v.wheels[i];
@@ -222,116 +218,159 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       else if (target < -std::numbers::pi / 2) target += std::numbers::pi;
       target = clampd(target, -wheel.lock, wheel.lock);
     }
-    wheels[i].steer += clampd(target - wheels[i].steer, -steer_rate, steer_rate);
+    u.wheels[i].steer += clampd(target - u.wheels[i].steer, -steer_rate, steer_rate);
   }
+}
 
-  // 3. Air escapes through holes, faster the fuller the tyre.
+// 3. Air escapes through holes, faster the fuller the tyre.
+void leak_air(Unit& u, std::size_t nw) {
   for (std::size_t i = 0; i < nw; ++i) {
-    WheelState& s = wheels[i];
+    WheelState& s = u.wheels[i];
     if (s.part.broken) {
       s.pressure = 0.0;
       continue;
     }
     if (s.holes > 0.0 && s.pressure > 0.0) {
-      const double volume = max_num(v.wheels[i].air_volume(), 1e-6);
+      const double volume = max_num(u.vehicle.wheels[i].air_volume(), 1e-6);
       s.pressure = max_num(s.pressure + std::sqrt(s.pressure) * (-80.0 * s.holes / volume) * dt, 0.0);
       if (s.pressure < 0.0001) s.pressure = 0.0;
     }
   }
+}
 
-  // 4. The pump refills sound tyres from the power left.
-  double pump = 0.0;
-  if (power > 0.0) {
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < nw; ++i)
-      k += !wheels[i].part.broken && wheels[i].holes <= 0.0 && wheels[i].pressure < 1.0;
-    if (k > 0) {
-      const double f = min_num(power / 5000.0, 1.0);
-      for (std::size_t i = 0; i < nw; ++i) {
-        WheelState& s = wheels[i];
-        if (s.part.broken || s.holes > 0.0 || !(s.pressure < 1.0)) continue;
-        const double volume = max_num(v.wheels[i].air_volume(), 1e-6);
-        s.pressure = min_num(s.pressure + (f * 0.005 / static_cast<double>(k)) / volume * dt, 1.0);
-      }
-      pump = f * 5000.0;
-    }
+// 4. The pump refills sound tyres from the power left. Gives the power it draws.
+double pump_air(Unit& u, std::size_t nw, double power) {
+  if (!(power > 0.0)) return 0.0;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < nw; ++i)
+    k += !u.wheels[i].part.broken && u.wheels[i].holes <= 0.0 && u.wheels[i].pressure < 1.0;
+  if (k == 0) return 0.0;
+  const double f = min_num(power / 5000.0, 1.0);
+  for (std::size_t i = 0; i < nw; ++i) {
+    WheelState& s = u.wheels[i];
+    if (s.part.broken || s.holes > 0.0 || !(s.pressure < 1.0)) continue;
+    const double volume = max_num(u.vehicle.wheels[i].air_volume(), 1e-6);
+    s.pressure = min_num(s.pressure + (f * 0.005 / static_cast<double>(k)) / volume * dt, 1.0);
   }
-  const double drive_power = max_num(power - pump, 0.0);
+  return f * 5000.0;
+}
 
-  const BodyMass mass = body();
-  const Vec2 c = mass.centre;
+// What the driver asks of the contacts (9): the mean rolling speed of the
+// driven ones, the force and the turning moment wanted.
+struct DriverAsks {
+  double mean = 0.0;
+  double f_want = 0.0;
+  double m_want = 0.0;
+};
+
+// The running gear's motion from the steps on the ground (5 to 13): the
+// unit, its body as it stands after the pump, the loads shared out over
+// the wheels, the body's motion in its own frame and the turns of its
+// heading.
+struct GearRun {
+  Unit& u;
+  const Vehicle& v;
+  const std::size_t nw;
+  const bool wheeled;
+  const bool steered;
+  const BodyMass mass;
+  const Vec2 c;
   // The loads shared out over the wheels in 8, and whether they were: the
   // stiffness they were shared out with stays in the thread's lists.
   RunningLoads shared_out;
   bool shared = false;
-  const double theta = pose.angle;
+  const double theta;
   // The turn of the hull's heading, kept for whatever the heading turns
   // next: the new heading's once the hull has turned.
-  Turn facing(theta);
-  const Turn heading = facing;
-  const Vec2 local = heading.back(velocity, theta);
-  Motion mo{local.x, local.y, angular_velocity, mass.mass, mass.inertia};
+  Turn facing;
+  const Turn heading;
+  Motion mo;
+
+  GearRun(Unit& unit, std::size_t wheels, BodyMass body)
+      : u(unit),
+        v(unit.vehicle),
+        nw(wheels),
+        wheeled(!unit.vehicle.wheels.empty()),
+        steered(unit.vehicle.steering == SteeringKind::Steered),
+        mass(body),
+        c(body.centre),
+        theta(unit.pose.angle),
+        facing(theta),
+        heading(facing),
+        mo{0.0, 0.0, 0.0, 0.0, 0.0} {
+    const Vec2 local = heading.back(u.velocity, theta);
+    mo = Motion{local.x, local.y, u.angular_velocity, mass.mass, mass.inertia};
+  }
+
+  // Something to stand on, and a mass to move.
+  bool on_the_ground() const {
+    return !((v.tracks.empty() && !wheeled) || !(mass.mass > 0.0) || !(mass.inertia > 0.0));
+  }
 
   // The hull turns about its centre of mass. Each angle's sine and cosine
   // is taken once for the vectors it turns.
-  const auto integrate = [&] {
+  void integrate() {
     const double turned = theta + mo.w * dt;
     const Turn& before = heading;
     const Turn after(turned);
     const Vec2 own{mo.vf, mo.vl};
-    pose.pos = pose.pos + before.of(c) + before.of(own) * dt - after.of(c);
-    pose.angle = turned;
-    velocity = after.of(own);
-    angular_velocity = mo.w;
+    u.pose.pos = u.pose.pos + before.of(c) + before.of(own) * dt - after.of(c);
+    u.pose.angle = turned;
+    u.velocity = after.of(own);
+    u.angular_velocity = mo.w;
     facing = after;
-  };
+  }
 
-  if (knocked_out) {
-    // 5. A wreck coasts to a stop.
-    drive_power_used = 0.0;
-    const double speed = geom::length(velocity);
+  // 5. A wreck coasts to a stop.
+  void coast() {
+    u.drive_power_used = 0.0;
+    const double speed = geom::length(u.velocity);
     if (speed > 0.0) {
       const double slower = max_num(speed - 1.0 / 12.0, 0.0);
-      velocity = velocity * (slower / speed);
+      u.velocity = u.velocity * (slower / speed);
     }
-    if (angular_velocity != 0.0) {
-      const double slower = max_num(std::abs(angular_velocity) - 0.01, 0.0);
-      angular_velocity = angular_velocity > 0.0 ? slower : -slower;
+    if (u.angular_velocity != 0.0) {
+      const double slower = max_num(std::abs(u.angular_velocity) - 0.01, 0.0);
+      u.angular_velocity = u.angular_velocity > 0.0 ? slower : -slower;
     }
-    if (velocity.x != 0.0 || velocity.y != 0.0 || angular_velocity != 0.0) {
-      const Vec2 l = heading.back(velocity, theta);
+    if (u.velocity.x != 0.0 || u.velocity.y != 0.0 || u.angular_velocity != 0.0) {
+      const Vec2 l = heading.back(u.velocity, theta);
       mo.vf = l.x;
       mo.vl = l.y;
-      mo.w = angular_velocity;
+      mo.w = u.angular_velocity;
       integrate();
     }
-  } else if ((v.tracks.empty() && !wheeled) || !(mass.mass > 0.0) || !(mass.inertia > 0.0)) {
-    // 6. Nothing to stand on, or no mass: it stands.
-    velocity = {};
-    angular_velocity = 0.0;
-    drive_power_used = 0.0;
-  } else {
-    // 7. Frame and limits.
-    const double vmax = v.rated_top_speed();
-    const double t = clampd(throttle, -1.0, 1.0);
-    const double s = clampd(steer, -1.0, 1.0);
-    const bool freewheel = shoved && t == 0.0 && s == 0.0;
+  }
 
-    // 8. Contacts.
-    GearLists& lists = gear_lists();
+  // 6. Nothing to stand on, or no mass: it stands.
+  void stand() {
+    u.velocity = {};
+    u.angular_velocity = 0.0;
+    u.drive_power_used = 0.0;
+  }
+
+  // 8. Contacts: one per track, its load by its area unless wheels share
+  // it out, and one per wheel.
+  void lay_contacts(GearLists& lists) {
     RunningLoads& loads = shared_out;
     if (wheeled) {
       std::vector<double>& stiffness = lists.shared_stiffness;
       stiffness.clear();
-      for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(wheels[i].stiffness());
+      for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(u.wheels[i].stiffness());
       loads = running::running_loads(v, mass, stiffness);
       shared = true;
     }
     std::vector<GroundContact>& cs = lists.cs;
     cs.clear();
-    const std::size_t nt = std::min(v.tracks.size(), tracks.size());
+    lay_track_contacts(cs, loads);
+    lay_wheel_contacts(cs, loads, lists.wheel_dirs);
+  }
+
+  void lay_track_contacts(std::vector<GroundContact>& cs, const RunningLoads& loads) const {
+    const std::size_t nt = std::min(v.tracks.size(), u.tracks.size());
     // Without a wound anywhere no part has lost any of its volume.
-    const bool unwounded = std::all_of(wounds.begin(), wounds.end(), [](const std::vector<Wound>& w) { return w.empty(); });
+    const bool unwounded =
+        std::all_of(u.wounds.begin(), u.wounds.end(), [](const std::vector<Wound>& w) { return w.empty(); });
     double total_area = 0.0;
     for (const Track& tr : v.tracks) total_area += max_num(tr.width, 0.0) * tr.length();
     for (std::size_t i = 0; i < nt; ++i) {
@@ -347,20 +386,24 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       else if (total_area > 0.0) k.load = mass.mass * g * area / total_area;
       else k.load = mass.mass * g / static_cast<double>(v.tracks.size());
       k.rolling = area > 0.0 ? 0.04 * (1.0 + (k.load / area) / 80000.0) : 1.0;
-      if (tracks[i].broken) k.rolling += 0.6;
-      const double lost = unwounded ? 0.0 : volume_lost(Part{Part::Track{static_cast<std::uint32_t>(i)}});
-      k.efficiency = condition(&tracks[i]) * max_num(1.0 - 4.0 * lost, 0.2);
+      if (u.tracks[i].broken) k.rolling += 0.6;
+      const double lost = unwounded ? 0.0 : u.volume_lost(Part{Part::Track{static_cast<std::uint32_t>(i)}});
+      k.efficiency = Unit::condition(&u.tracks[i]) * max_num(1.0 - 4.0 * lost, 0.2);
       k.grip_drive = k.grip_brake = 0.8;
       k.grip_side = 0.5;
       k.slide_factor = 0.7;
       k.peak_slip = 0.15;
-      k.driven = !tracks[i].broken;
+      k.driven = !u.tracks[i].broken;
       k.differential = true;
       cs.push_back(k);
     }
+  }
+
+  void lay_wheel_contacts(std::vector<GroundContact>& cs, const RunningLoads& loads,
+                          std::vector<Vec2>& wheel_dirs) const {
     for (std::size_t i = 0; i < nw; ++i) {
       const Wheel& wheel = v.wheels[i];
-      const WheelState& st = wheels[i];
+      const WheelState& st = u.wheels[i];
       GroundContact k;
       k.dir = Vec2::from_angle(wheel.angle + st.steer);
       wheel_dirs.push_back(k.dir);
@@ -373,15 +416,38 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       k.slide_factor = 0.7;
       k.peak_slip = 0.12;
       k.load = i < loads.on_wheels.size() ? loads.on_wheels[i] : 0.0;
-      k.efficiency = condition(&st.part);
+      k.efficiency = Unit::condition(&st.part);
       k.rolling = wheel_rolling(wheel, st, k.load);
       k.driven = wheel.driven && !st.part.broken;
       k.differential = !steered;
       k.free_rolling = !wheel.driven;
       cs.push_back(k);
     }
+  }
 
-    // 9. What the driver asks for.
+  // The turning rate the steered wheels ask for at the mean speed: the mean
+  // over them of the tangent of each one's angle over its lever.
+  double steered_turn(double mean) const {
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < nw; ++i) {
+      const Wheel& wheel = v.wheels[i];
+      if (!wheel.steered || std::abs(wheel.pos.x - v.turning.pivot_x) < 0.05) continue;
+      const double tau = maths::tan(u.wheels[i].steer);
+      const double q = (wheel.pos.x - v.turning.pivot_x) + (wheel.pos.y - v.turning.centre_y) * tau;
+      if (std::abs(q) > 1e-6) {
+        sum += tau / q;
+        ++count;
+      }
+    }
+    return (count > 0 ? sum / static_cast<double>(count) : 0.0) * mean;
+  }
+
+  // 9. What the driver asks for: the driven contacts' speeds now, and the
+  // force and turning moment that bring the speed and the turn to the
+  // throttle's and the steering's.
+  DriverAsks driver_asks(GearLists& lists, double vmax, double t, double s) const {
+    const std::vector<GroundContact>& cs = lists.cs;
     std::vector<double>& speeds = lists.speeds;
     speeds.assign(cs.size(), 0.0);
     double mean = 0.0;
@@ -395,44 +461,41 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
     if (nd > 0) mean /= static_cast<double>(nd);
     double w_want = 0.0;
     if (steered) {
-      double sum = 0.0;
-      std::size_t count = 0;
-      for (std::size_t i = 0; i < nw; ++i) {
-        const Wheel& wheel = v.wheels[i];
-        if (!wheel.steered || std::abs(wheel.pos.x - v.turning.pivot_x) < 0.05) continue;
-        const double tau = maths::tan(wheels[i].steer);
-        const double q = (wheel.pos.x - v.turning.pivot_x) + (wheel.pos.y - v.turning.centre_y) * tau;
-        if (std::abs(q) > 1e-6) {
-          sum += tau / q;
-          ++count;
-        }
-      }
-      w_want = (count > 0 ? sum / static_cast<double>(count) : 0.0) * mean;
+      w_want = steered_turn(mean);
     } else {
       const double a = v.tracks.empty() ? 7.0632 : 7.848;
       w_want = s * min_num(a / max_num(std::abs(mean), 0.1), 1.5);
     }
     const double f_want = (vmax * t - mean) * mo.m / 0.3;
     const double m_want = (w_want - mo.w) * mo.inertia / 0.3;
+    return {mean, f_want, m_want};
+  }
 
-    // 10. The drive, shared out twice: braking power regained in the first
-    // pass adds to the budget of the second.
+  // 10. The drive, shared out twice: braking power regained in the first
+  // pass adds to the budget of the second. Gives how hard the free-rolling
+  // wheels brake.
+  double share_drive(GearLists& lists, const DriverAsks& ask, double drive_power, double t, bool freewheel) {
+    const std::vector<GroundContact>& cs = lists.cs;
+    const std::vector<double>& speeds = lists.speeds;
     std::vector<double>& forces = lists.forces;
     forces.assign(cs.size(), 0.0);
-    const double regained = distribute(lists, drive_power, f_want, m_want, t, freewheel);
-    const double regained2 = distribute(lists, drive_power + regained, f_want, m_want, t, freewheel);
+    const double regained = distribute(lists, drive_power, ask.f_want, ask.m_want, t, freewheel);
+    const double regained2 = distribute(lists, drive_power + regained, ask.f_want, ask.m_want, t, freewheel);
     double work = 0.0;
     for (std::size_t j = 0; j < cs.size(); ++j) {
       if (!cs[j].driven) continue;
       mo.push(cs[j], forces[j] * dt);
       if (forces[j] * speeds[j] > 0.0) work += forces[j] * speeds[j];
     }
-    drive_power_used = min_num(max_num(work - regained2, 0.0), drive_power);
-    const double braking = mean * f_want < 0.0 && !freewheel ? min_num(std::abs(f_want) / (mo.m * g * 0.55), 1.0) : 0.0;
+    u.drive_power_used = min_num(max_num(work - regained2, 0.0), drive_power);
+    return ask.mean * ask.f_want < 0.0 && !freewheel ? min_num(std::abs(ask.f_want) / (mo.m * g * 0.55), 1.0) : 0.0;
+  }
 
-    // 11. Rolling resistance and side grip, four sweeps. The mass and the
-    // inertia stay as they are through the sweeps, and so does every
-    // sample's place and the mass it meets: those are worked out once.
+  // 11. Rolling resistance and side grip, four sweeps. The mass and the
+  // inertia stay as they are through the sweeps, and so does every
+  // sample's place and the mass it meets: those are worked out once.
+  void roll_and_grip(GearLists& lists, double braking) {
+    const std::vector<GroundContact>& cs = lists.cs;
     std::size_t ns = 0;
     for (const GroundContact& k : cs) ns += k.samples.size();
     const double nc = static_cast<double>(cs.size());
@@ -469,23 +532,40 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
         for (const Sample& sm : k.samples) {
           const SweepSpot& spot = spots[at++];
           const Vec2 p = spot.p;
-          const double u = (mo.w * p.x + mo.vl) * k.dir.x - (mo.vf - mo.w * p.y) * k.dir.y;
-          const double ratio = (std::abs(u) / max_num(std::abs(along), 1.0)) / k.peak_slip;
+          const double side = (mo.w * p.x + mo.vl) * k.dir.x - (mo.vf - mo.w * p.y) * k.dir.y;
+          const double ratio = (std::abs(side) / max_num(std::abs(along), 1.0)) / k.peak_slip;
           double grip = ratio;
           if (ratio > 1.0) {
-            const double g5 = k.speed_scale > 0.0 ? min_num(std::abs(u) / 5.0, 1.0) : 1.0;
+            const double g5 = k.speed_scale > 0.0 ? min_num(std::abs(side) / 5.0, 1.0) : 1.0;
             grip = 1.0 - (1.0 - k.slide_factor) * g5 * min_num((ratio - 1.0) / 2.0, 1.0);
           }
           const double limit = grip * k.grip_side * k.load * sm.weight * dt / 4.0;
           const double e = spot.e;
-          const double j = clampd(-u / spot.mass / static_cast<double>(ns), -limit, limit);
+          const double j = clampd(-side / spot.mass / static_cast<double>(ns), -limit, limit);
           mo.vl += k.dir.x * j / mo.m;
           mo.vf -= k.dir.y * j / mo.m;
           mo.w += e * j / mo.inertia;
         }
       }
     }
+  }
 
+  // 7 to 12: the vehicle on the ground drives.
+  void drive(double drive_power, double throttle, double steer) {
+    // 7. Frame and limits.
+    const double vmax = v.rated_top_speed();
+    const double t = clampd(throttle, -1.0, 1.0);
+    const double s = clampd(steer, -1.0, 1.0);
+    const bool freewheel = u.shoved && t == 0.0 && s == 0.0;
+    // 8. Contacts.
+    GearLists& lists = gear_lists();
+    lay_contacts(lists);
+    // 9. What the driver asks for.
+    const DriverAsks ask = driver_asks(lists, vmax, t, s);
+    // 10. The drive, shared out twice.
+    const double braking = share_drive(lists, ask, drive_power, t, freewheel);
+    // 11. Rolling resistance and side grip, four sweeps.
+    roll_and_grip(lists, braking);
     // 12. Rest, then integration.
     const double speed = std::sqrt(mo.vf * mo.vf + mo.vl * mo.vl);
     if (t == 0.0 && (s == 0.0 || steered) && speed < 0.005 && std::abs(mo.w) < 0.005) mo.vf = mo.vl = mo.w = 0.0;
@@ -494,17 +574,19 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
 
   // 13. Wheels wear running flat, scrubbing sideways and overloaded. The
   // loads shared out in 8 stand while the tyres are as they were then.
-  if (wheeled && mass.mass > 0.0) {
+  void wear_wheels(std::vector<std::string>& log) {
+    if (!(wheeled && mass.mass > 0.0)) return;
     std::vector<double>& stiffness = gear_lists().stiffness;
     stiffness.clear();
-    for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(wheels[i].stiffness());
+    for (std::size_t i = 0; i < nw; ++i) stiffness.push_back(u.wheels[i].stiffness());
     if (!shared || !same_bits(gear_lists().shared_stiffness, stiffness))
       shared_out = running::running_loads(v, mass, stiffness);
     const RunningLoads& loads = shared_out;
-    const Vec2 l = facing.back(velocity, pose.angle);
-    const double w = angular_velocity;
+    const std::vector<Vec2>& wheel_dirs = gear_lists().wheel_dirs;
+    const Vec2 l = facing.back(u.velocity, u.pose.angle);
+    const double w = u.angular_velocity;
     for (std::size_t i = 0; i < nw; ++i) {
-      WheelState& st = wheels[i];
+      WheelState& st = u.wheels[i];
       if (st.part.broken) continue;
       const Wheel& wheel = v.wheels[i];
       const Vec2 wv{l.x - (wheel.pos.y - c.y) * w, l.y + (wheel.pos.x - c.x) * w};
@@ -527,9 +609,41 @@ std::vector<std::string> Unit::run_gear(double power, double throttle, double st
       }
     }
   }
+};
 
+}  // namespace
+
+std::vector<std::string> Unit::run_gear(double power, double throttle, double steer, bool knocked_out) {
+#ifndef NDEBUG
+  if (knocked_out != is_knocked_out()) panic("Unit::run_gear: " + name + " is not as knocked out as it was told");
+#endif
+  std::vector<std::string> log;
+  // 1. Wheel list.
+  const std::size_t nw = list_wheels(*this);
+  // 2. Steering: each wheel turns toward its target at 0.7 rad/s.
+  steer_wheels(*this, nw, steer);
+  // 3. Air escapes through holes, faster the fuller the tyre.
+  leak_air(*this, nw);
+  // 4. The pump refills sound tyres from the power left.
+  const double pump = pump_air(*this, nw, power);
+  const double drive_power = max_num(power - pump, 0.0);
+
+  GearRun run(*this, nw, body());
+  if (knocked_out) {
+    // 5. A wreck coasts to a stop.
+    run.coast();
+  } else if (!run.on_the_ground()) {
+    // 6. Nothing to stand on, or no mass: it stands.
+    run.stand();
+  } else {
+    // 7 to 12. It drives: frame and limits, contacts, what the driver asks
+    // for, the drive, rolling resistance and side grip, rest and integration.
+    run.drive(drive_power, throttle, steer);
+  }
+  // 13. Wheels wear running flat, scrubbing sideways and overloaded.
+  run.wear_wheels(log);
   // 14. The pump's draw counts as driving.
-  if (wheeled) drive_power_used += pump;
+  if (run.wheeled) drive_power_used += pump;
   return log;
 }
 
