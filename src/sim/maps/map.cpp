@@ -10,7 +10,6 @@
 #include "sim/core/json.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/geom/broadphase.hpp"
-#include "sim/world/world.hpp"
 
 namespace sim {
 
@@ -182,16 +181,6 @@ bool Map::sight_blocked(std::span<const Obstacle> obstacles, Vec2 from, Vec2 to)
     if (o.contains(to)) return true;
   }
   return false;
-}
-
-// ---- Worlds on maps -----------------------------------------------------------------
-
-World World::from_map(const Map& map, std::uint64_t seed) {
-  World w;
-  w.obstacles = map.obstacles;
-  w.half_size = map.half_size;
-  w.seed = seed;
-  return w;
 }
 
 TAVROSEL_JSON_DEFINE(MapFile);
