@@ -27,7 +27,7 @@
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/unit_stores.hpp"
 #include "sim/shell/shell.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace {
 

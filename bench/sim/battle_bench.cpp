@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/ai/nav_cache.hpp"
+#include "sim/world/nav_cache.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/career/forces.hpp"
 #include "sim/core/checksum.hpp"

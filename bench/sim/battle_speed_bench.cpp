@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "sim/ai/nav_cache.hpp"
+#include "sim/world/nav_cache.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/core/checksum.hpp"
 #include "tests/sim/scenario/battle_fixture.hpp"

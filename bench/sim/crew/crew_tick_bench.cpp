@@ -13,7 +13,7 @@
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/samples.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace {
 

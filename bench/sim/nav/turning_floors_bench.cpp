@@ -14,7 +14,7 @@
 #include "sim/nav/joint.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/vehicle/vehicle.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim {
 namespace {

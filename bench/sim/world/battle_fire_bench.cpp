@@ -173,7 +173,7 @@ struct Recorded {
     const Flying f = ap_shell();
     after.strike(f, 1.5);
     shot = after.shots.back();
-    draft.befores.push_back(hit_report::Before::of(before, 1));
+    draft.befores.push_back(hit_report::Before::of(before.units, 1));
   }
 };
 
@@ -197,7 +197,7 @@ void BM_HitReport(benchmark::State& state) {
   for (auto _ : state) {
     hit_report::Draft d = r.draft;
     std::vector<HitReport> made =
-        std::move(d).finish(r.after, r.shot.result, r.shot.owners, r.shot.segment_units, fired, 0, 0);
+        std::move(d).finish({r.after.units, r.after.reports, r.after.tick, r.after.time}, r.shot.result, r.shot.owners, r.shot.segment_units, fired, 0, 0);
     benchmark::DoNotOptimize(made.data());
     if (bytes == 0 && !made.empty()) {
       std::string text;

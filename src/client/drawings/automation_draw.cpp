@@ -13,7 +13,7 @@
 #include "sim/automation/reach.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/shell/shell.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::automation_draw {

@@ -8,7 +8,7 @@
 #include "client/drawings/crew_draw.hpp"
 #include "sim/core/result.hpp"
 #include "sim/crew/member.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::crew_draw {

@@ -13,7 +13,7 @@
 #include "client/platform/painter.hpp"
 #include "client/platform/text_wrap.hpp"
 #include "sim/ai/primitives.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace client::crew_priorities_ui {
 

@@ -16,7 +16,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/crew/wants.hpp"
 #include "sim/design/mount.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace client::crew_ui {
 

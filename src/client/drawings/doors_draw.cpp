@@ -10,7 +10,7 @@
 #include "sim/armour/material.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/door_status.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::doors_draw {

@@ -17,7 +17,7 @@
 #include "sim/core/utf8.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/nav/nav_grid.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace client::doors_ui {
 

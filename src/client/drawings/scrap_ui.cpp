@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "sim/core/format.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace client::scrap_ui {
 

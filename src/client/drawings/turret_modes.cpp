@@ -8,7 +8,7 @@
 
 #include "client/platform/controls.hpp"
 #include "net/ops/ops.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace client::turret_modes {
 

@@ -9,7 +9,7 @@
 #include "sim/fittings/running.hpp"
 #include "sim/fittings/wheel.hpp"
 #include "sim/vehicle/vehicle.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::wheels_draw {

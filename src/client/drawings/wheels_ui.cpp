@@ -7,7 +7,7 @@
 
 #include "sim/core/minmax.hpp"
 #include "sim/fittings/running.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace client::wheels_ui {
 

@@ -14,7 +14,7 @@
 #include "client/drawings/stores_draw.hpp"
 #include "client/drive/fog_ui.hpp"
 #include "client/drive/world_frame.hpp"
-#include "sim/world/auto_turret.hpp"
+#include "sim/unit/auto_turret.hpp"
 
 namespace client::drive_ui {
 

@@ -22,7 +22,7 @@
 #include "sim/nav/nav_grid.hpp"
 #include "sim/fittings/running.hpp"
 #include "sim/design/mount.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
 

@@ -12,9 +12,9 @@
 
 #include "client/drive/drive_state.hpp"
 #include "client/hud/hud_frame.hpp"
-#include "sim/scenario/scenario.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/vehicle/vehicle.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::hud {

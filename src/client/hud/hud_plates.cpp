@@ -24,11 +24,11 @@
 #include "sim/automation/state.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/core/utf8.hpp"
-#include "sim/scenario/scenario.hpp"
 #include "sim/design/mount.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/fittings/door_status.hpp"
 #include "sim/shell/shell.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
 

@@ -16,7 +16,7 @@
 
 #include "client/settings/remembered.hpp"
 #include "net/protocol/settings.hpp"
-#include "sim/ai/skill.hpp"
+#include "sim/unit/skill.hpp"
 
 namespace sim {
 struct Vec2;

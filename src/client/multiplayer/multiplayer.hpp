@@ -31,7 +31,7 @@
 #include "net/client/client.hpp"
 #include "net/server/host.hpp"
 #include "sim/career/career.hpp"
-#include "sim/world/controls.hpp"
+#include "sim/unit/controls.hpp"
 
 namespace client {
 

@@ -19,7 +19,7 @@
 #include "client/settings/remembered.hpp"
 #include "net/replay/recorder.hpp"
 #include "sim/core/result.hpp"
-#include "sim/world/controls.hpp"
+#include "sim/unit/controls.hpp"
 
 namespace sim {
 struct World;

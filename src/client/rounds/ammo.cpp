@@ -14,7 +14,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/design/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/shell/shell.hpp"
 
 namespace client::ammo {

@@ -16,7 +16,7 @@
 #include "client/windows/shared.hpp"
 #include "sim/automation/cycle.hpp"
 #include "sim/core/format.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::windows::automation_window {

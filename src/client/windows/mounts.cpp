@@ -14,7 +14,7 @@
 #include "client/windows/turret_fields.hpp"
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::windows::mounts {

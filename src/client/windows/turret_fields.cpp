@@ -21,7 +21,7 @@
 #include "sim/core/format.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/vehicle/thing.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::windows::turret {

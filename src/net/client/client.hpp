@@ -30,7 +30,7 @@
 #include "net/protocol/events.hpp"
 #include "net/protocol/lobby.hpp"
 #include "sim/core/result.hpp"
-#include "sim/world/controls.hpp"
+#include "sim/unit/controls.hpp"
 
 namespace net {
 

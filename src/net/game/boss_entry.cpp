@@ -8,7 +8,7 @@
 
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
-#include "sim/scenario/scenario.hpp"
+#include "sim/rules/scenario.hpp"
 
 namespace net::boss {
 

@@ -7,7 +7,7 @@
 #include "net/replay/recorder.hpp"
 #include "sim/ai/primitives.hpp"
 #include "sim/hit_report/report.hpp"
-#include "sim/scenario/scenario.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/world/world.hpp"
 
 namespace net {

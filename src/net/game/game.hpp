@@ -26,7 +26,7 @@
 #include "sim/geom/geom.hpp"
 #include "sim/maps/map.hpp"
 #include "sim/roster/stock_design.hpp"
-#include "sim/world/controls.hpp"
+#include "sim/unit/controls.hpp"
 
 // Every part of the server and of the game's own hosting includes this
 // header, so the match's large members are held through pointers to types

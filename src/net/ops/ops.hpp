@@ -15,15 +15,16 @@
 #include <variant>
 #include <vector>
 
-#include "sim/career/upgrades.hpp"
+#include "sim/unit/upgrades.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/result.hpp"
 #include "sim/crew/priorities.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/geom/geom.hpp"
-#include "sim/scenario/scenario.hpp"
+#include "sim/design/mount.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/vision/vision.hpp"
-#include "sim/world/records.hpp"
+#include "sim/unit/records.hpp"
 
 namespace sim {
 struct Unit;

@@ -18,7 +18,7 @@
 #include "sim/core/describe.hpp"
 #include "sim/crew/priorities.hpp"
 #include "sim/design/mount.hpp"
-#include "sim/world/records.hpp"
+#include "sim/unit/records.hpp"
 
 namespace net {
 

@@ -17,7 +17,7 @@
 #include "net/protocol/settings.hpp"
 #include "sim/core/json.hpp"
 #include "sim/hit_report/report.hpp"
-#include "sim/world/records.hpp"
+#include "sim/unit/records.hpp"
 
 namespace net {
 

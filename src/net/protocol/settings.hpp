@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "sim/ai/skill.hpp"
+#include "sim/unit/skill.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/result.hpp"
-#include "sim/scenario/difficulty.hpp"
+#include "sim/rules/difficulty.hpp"
 
 namespace net {
 

@@ -11,7 +11,7 @@
 #include "net/ops/ops.hpp"
 #include "net/replay/recorder.hpp"
 #include "net/server/server.hpp"
-#include "sim/ai/nav_cache.hpp"
+#include "sim/world/nav_cache.hpp"
 #include "sim/career/forces.hpp"
 #include "sim/career/missions.hpp"
 #include "sim/hit_report/report.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sim/ballistics/shot.hpp"
-#include "sim/world/records.hpp"
+#include "sim/unit/records.hpp"
 
 namespace net::state {
 

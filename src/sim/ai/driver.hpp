@@ -9,10 +9,10 @@
 
 #include <cstddef>
 
-#include "sim/ai/ai_state.hpp"
-#include "sim/ai/skill.hpp"
+#include "sim/unit/ai_state.hpp"
+#include "sim/unit/skill.hpp"
 #include "sim/geom/geom.hpp"
-#include "sim/world/records.hpp"
+#include "sim/unit/records.hpp"
 
 namespace sim {
 

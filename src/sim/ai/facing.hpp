@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "sim/ai/skill.hpp"
+#include "sim/unit/skill.hpp"
 #include "sim/shell/shell.hpp"
 
 namespace sim {

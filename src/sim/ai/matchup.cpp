@@ -5,7 +5,7 @@
 #include "sim/ai/facing.hpp"
 #include "sim/ai/spread.hpp"
 #include "sim/ai/weak_spot.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim::matchup {
 

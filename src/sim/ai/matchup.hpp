@@ -9,7 +9,7 @@
 #include <span>
 #include <utility>
 
-#include "sim/ai/skill.hpp"
+#include "sim/unit/skill.hpp"
 
 namespace sim {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "sim/ai/aim.hpp"
+#include "sim/unit/aim.hpp"
 #include "sim/ai/passage.hpp"
 #include "sim/world/world.hpp"
 

@@ -1,4 +1,4 @@
-#include "sim/ai/nav_cache.hpp"
+#include "sim/world/nav_cache.hpp"
 
 #include <algorithm>
 #include <bit>

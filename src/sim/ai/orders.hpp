@@ -1,52 +1,18 @@
 #pragma once
-// The orders a battle's rules give a computer commander (an area to hold, a
-// spot to wait at, and whom to flank), and the tests of places on the map
-// that the commanders and the battle's rules share.
+// The tests of places on the map that the computer commanders and the
+// battle's rules share, with the orders the rules give a commander.
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
-#include <tuple>
 #include <vector>
 
-#include "sim/core/describe.hpp"
 #include "sim/geom/geom.hpp"
+#include "sim/unit/orders.hpp"
 
 namespace sim {
 struct World;
 }  // namespace sim
 
 namespace sim::orders {
-
-struct Flank {
-  std::uint64_t target = 0;  // the enemy unit to flank, while it is the commander's target
-  double angle = 0.0;        // bearing of the wanted position in the flanked unit's frame, rad
-  double distance = 0.0;     // from the flanked vehicle's unloaded centre of mass, m
-
-  static constexpr std::string_view type_name = "Flank";
-  template <class J = json::Describe> static constexpr auto fields() {
-    return J::list(J::field("target", &Flank::target), J::field("angle", &Flank::angle),
-                   J::field("distance", &Flank::distance));
-  }
-  bool operator==(const Flank&) const = default;
-};
-
-struct Goal {
-  Vec2 pos;                    // centre of the area to hold
-  double radius = 0.0;         // of that area, m
-  Vec2 spot;                   // where to drive when not engaging
-  bool hunt = false;           // engage anything anywhere
-  bool press = false;          // keep heading for `spot` while the target is outside the area
-  std::optional<Flank> flank;
-
-  static constexpr std::string_view type_name = "Goal";
-  template <class J = json::Describe> static constexpr auto fields() {
-    return J::list(J::field("pos", &Goal::pos), J::field("radius", &Goal::radius), J::field("spot", &Goal::spot),
-                   J::field("hunt", &Goal::hunt).default_(), J::field("press", &Goal::press).default_(),
-                   J::field("flank", &Goal::flank).omit_none());
-  }
-  bool operator==(const Goal&) const = default;
-};
 
 // Whether a vehicle of that radius (m) fits at p: inside the battlefield by
 // its radius and 1 m more, and neither p nor the eight points of the circle
@@ -60,8 +26,3 @@ bool spot_is_clear(const World& world, Vec2 p, double radius);
 std::vector<Vec2> spots_room(const World& world, Vec2 centre, double radius, std::uint64_t first, double clearance);
 
 }  // namespace sim::orders
-
-namespace sim {
-TAVROSEL_JSON_DECLARE(orders::Flank);
-TAVROSEL_JSON_DECLARE(orders::Goal);
-}  // namespace sim

@@ -22,11 +22,6 @@ constexpr double replan_after = 3.0;  // s
 
 }  // namespace
 
-double track_offset(const Vehicle& v, std::size_t k) {
-  const Track& t = v.tracks[k];
-  return (t.a.y + t.b.y) * 0.5 - v.full_mass.centre.y;
-}
-
 double working_engine_power(const Unit& u) {
   double total = 0.0;
   for (std::size_t j = 0; j < u.vehicle.engines.size(); ++j) {
@@ -82,25 +77,6 @@ double clearance(const Vehicle& v) {
   double half = 0.0;
   for (const Vec2& corner : v.outline) half = geom::max_num(half, std::fabs(corner.y - v.empty_mass.centre.y));
   return half + 1.0 + (turns_on_spot(v) ? 0.0 : 0.5);
-}
-
-bool tracks_ready(const Unit& u) {
-  const Vehicle& v = u.vehicle;
-  const std::size_t n = std::min(v.tracks.size(), u.tracks.size());
-  bool left = false, left_whole = false, right = false, right_whole = false;
-  for (std::size_t k = 0; k < n; ++k) {
-    const double offset = track_offset(v, k);
-    const bool broken = u.tracks[k].broken;
-    if (std::fabs(offset) < 0.05 && broken) return false;
-    if (offset > 0.0) {
-      left = true;
-      left_whole = left_whole || !broken;
-    } else if (offset < 0.0) {
-      right = true;
-      right_whole = right_whole || !broken;
-    }
-  }
-  return (!left || left_whole) && (!right || right_whole);
 }
 
 bool can_move(const Unit& u) {

@@ -13,6 +13,7 @@
 
 #include "sim/geom/geom.hpp"
 #include "sim/geom/obstacle.hpp"
+#include "sim/unit/tracks.hpp"
 
 namespace sim {
 
@@ -32,12 +33,6 @@ bool turns_on_spot(const Vehicle& vehicle);
 double clearance(const Vehicle& vehicle);
 // The engines' power as damage and wounds leave it, W.
 double working_engine_power(const Unit& unit);
-// How far track k's middle lies to the left of the vehicle's centre line
-// (negative on the right), m.
-double track_offset(const Vehicle& vehicle, std::size_t k);
-// Every side of the centre line that has tracks keeps one whole, and no
-// track along the centre line is broken.
-bool tracks_ready(const Unit& unit);
 // Running gear, speed, fuel, engine power and fit tracks and wheels; a unit
 // whose wheels could be mended reports that it cannot, so it stands for it.
 bool can_move(const Unit& unit);

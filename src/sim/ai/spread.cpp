@@ -5,11 +5,11 @@
 #include <limits>
 #include <numbers>
 
-#include "sim/ai/aim.hpp"
+#include "sim/unit/aim.hpp"
 #include "sim/ai/passage.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/crew/layout.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim::aim {
 

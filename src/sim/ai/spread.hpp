@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "sim/ai/skill.hpp"
+#include "sim/unit/skill.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/shell/shell.hpp"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "sim/ai/ai_state.hpp"
+#include "sim/unit/ai_state.hpp"
 #include "sim/ai/gunnery.hpp"
 #include "sim/ai/passage.hpp"
 #include "sim/ai/spread.hpp"
@@ -483,7 +483,5 @@ void lay_and_fire(World& world, std::size_t i, AiSkill skill, AiState& state) {
 }
 
 }  // namespace turrets
-
-TAVROSEL_JSON_DEFINE(TurretGunner);
 
 }  // namespace sim

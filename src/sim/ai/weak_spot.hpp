@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-#include "sim/ai/aim.hpp"
+#include "sim/unit/aim.hpp"
 #include "sim/ai/passage.hpp"
 #include "sim/geom/geom.hpp"
 

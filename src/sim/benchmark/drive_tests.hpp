@@ -9,7 +9,7 @@
 
 #include "sim/benchmark/engine.hpp"
 #include "sim/benchmark/tank_report.hpp"
-#include "sim/world/records.hpp"
+#include "sim/unit/records.hpp"
 
 namespace sim {
 struct Vehicle;

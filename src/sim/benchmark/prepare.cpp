@@ -14,7 +14,7 @@
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/part.hpp"
 #include "sim/vehicle/vehicle.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim::benchmark {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/ai/skill.hpp"
+#include "sim/unit/skill.hpp"
 #include "sim/roster/stock_design.hpp"
 
 namespace sim {

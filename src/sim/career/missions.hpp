@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "sim/ai/skill.hpp"
+#include "sim/unit/skill.hpp"
 
 namespace sim {
 

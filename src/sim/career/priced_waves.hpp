@@ -8,7 +8,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "sim/ai/skill.hpp"
+#include "sim/unit/skill.hpp"
 #include "sim/core/describe.hpp"
 
 namespace sim::career::missions {

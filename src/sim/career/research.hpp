@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "sim/career/upgrades.hpp"
+#include "sim/unit/upgrades.hpp"
 
 namespace sim {
 

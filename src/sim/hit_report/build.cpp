@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "sim/core/maths.hpp"
-#include "sim/world/world.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim::hit_report {
 
@@ -152,8 +152,8 @@ bool counts_out(const Unit& u) {
   return !back || *back > 60.0;
 }
 
-Before Before::of(const World& world, std::size_t unit) {
-  const Unit& u = world.units[unit];
+Before Before::of(std::span<const Unit> units, std::size_t unit) {
+  const Unit& u = units[unit];
   Before b;
   b.parts = part_health(u);
   b.crew.reserve(u.crew_members.size());
@@ -423,7 +423,7 @@ bool struck(const ShotResult& result, std::span<const Owner> owners, std::size_t
 
 }  // namespace
 
-std::vector<HitReport> Draft::finish(const World& world, const ShotResult& result, std::span<const Owner> owners,
+std::vector<HitReport> Draft::finish(const Battle& world, const ShotResult& result, std::span<const Owner> owners,
                                      std::span<const std::optional<std::uint64_t>> segment_units, const Shell& fired,
                                      std::uint64_t shooter, std::uint64_t gun) && {
   std::vector<HitReport> reports;

@@ -19,11 +19,10 @@
 #include "sim/fittings/unit_stores.hpp"
 #include "sim/hit_report/report.hpp"
 #include "sim/shell/shell.hpp"
-#include "sim/world/records.hpp"
+#include "sim/unit/records.hpp"
 
 namespace sim {
 struct Unit;
-struct World;
 }  // namespace sim
 
 namespace sim::hit_report {
@@ -58,8 +57,8 @@ struct Before {
   Pose pose;
   bool was_out = false;
 
-  // The snapshot of world.units[unit].
-  static Before of(const World& world, std::size_t unit);
+  // The snapshot of units[unit].
+  static Before of(std::span<const Unit> units, std::size_t unit);
 };
 
 // A crater on a touched unit, its centre in the unit's own frame.
@@ -77,6 +76,15 @@ struct MaterialNote {
   double resistance = 0.0;  // specific energy, J/m³
 };
 
+// What the builder reads of the battle it reports on: its units, the
+// reports of its recent strikes and its clock.
+struct Battle {
+  std::span<const Unit> units;
+  std::span<const HitReport> reports;
+  std::uint64_t tick = 0;
+  double time = 0.0;
+};
+
 struct Draft {
   std::vector<Before> befores;                              // ascending unit index
   std::vector<CraterMark> craters;                          // in crater order
@@ -85,7 +93,7 @@ struct Draft {
 
   // The reports of the strike, one per affected unit in ascending unit
   // index; `segment_units` holds the unit each segment lies in.
-  std::vector<HitReport> finish(const World& world, const ShotResult& result, std::span<const Owner> owners,
+  std::vector<HitReport> finish(const Battle& world, const ShotResult& result, std::span<const Owner> owners,
                                 std::span<const std::optional<std::uint64_t>> segment_units, const Shell& fired,
                                 std::uint64_t shooter, std::uint64_t gun) &&;
 };

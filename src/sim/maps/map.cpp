@@ -11,7 +11,6 @@
 #include "sim/core/utf8.hpp"
 #include "sim/geom/broadphase.hpp"
 #include "sim/obstacles/obstacle.hpp"
-#include "sim/world/world.hpp"
 
 namespace sim {
 
@@ -183,16 +182,6 @@ bool Map::sight_blocked(std::span<const Obstacle> obstacles, Vec2 from, Vec2 to)
     if (o.contains(to)) return true;
   }
   return false;
-}
-
-// ---- Worlds on maps -----------------------------------------------------------------
-
-World World::from_map(const Map& map, std::uint64_t seed) {
-  World w;
-  w.obstacles = map.obstacles;
-  w.half_size = map.half_size;
-  w.seed = seed;
-  return w;
 }
 
 TAVROSEL_JSON_DEFINE(MapFile);

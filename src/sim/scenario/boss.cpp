@@ -2,11 +2,11 @@
 // boss's condition as the players' side sees it, and the records' stored
 // forms.
 
-#include "sim/scenario/boss.hpp"
+#include "sim/rules/boss.hpp"
 
 #include <array>
 
-#include "sim/ai/nav_cache.hpp"
+#include "sim/world/nav_cache.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/ai/orders.hpp"
 #include "sim/ai/primitives.hpp"

@@ -11,7 +11,7 @@
 #include "sim/ai/orders.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/roster/table.hpp"
-#include "sim/scenario/scenario.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/vision/vision.hpp"
 #include "sim/world/world.hpp"
 

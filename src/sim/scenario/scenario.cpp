@@ -1,6 +1,6 @@
 // The scenario records' stored forms and the rule-set accessors.
 
-#include "sim/scenario/scenario.hpp"
+#include "sim/rules/scenario.hpp"
 
 #include <cmath>
 

@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "sim/ai/nav_cache.hpp"
+#include "sim/world/nav_cache.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/ai/orders.hpp"
 #include "sim/ai/primitives.hpp"
@@ -22,8 +22,8 @@
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/roster/table.hpp"
-#include "sim/scenario/boss.hpp"
-#include "sim/scenario/scenario.hpp"
+#include "sim/rules/boss.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/vision/vision.hpp"
 #include "sim/world/world.hpp"
 

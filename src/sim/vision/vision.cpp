@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sim/core/json.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim {
 

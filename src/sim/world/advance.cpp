@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "sim/core/maths.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim {
 

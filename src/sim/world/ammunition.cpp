@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "sim/core/rng.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim::world {
 

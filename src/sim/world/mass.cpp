@@ -11,7 +11,7 @@
 
 #include "sim/core/result.hpp"
 #include "sim/vehicle/thing.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim {
 

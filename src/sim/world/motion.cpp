@@ -17,7 +17,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/result.hpp"
 #include "sim/fittings/running.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim {
 

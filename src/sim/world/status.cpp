@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "sim/crew/helpers.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/aboard/helpers.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim {
 

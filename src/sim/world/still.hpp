@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sim/world/centre_pin.hpp"
+#include "sim/unit/centre_pin.hpp"
 
 namespace sim {
 

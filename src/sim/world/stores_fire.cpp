@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim {
 

@@ -177,7 +177,7 @@ void World::strike(Flying f, double reach, const PosedUnits* posed) {
     draft.harmful.emplace_back(up->unit, h.projectile);
   }
   draft.befores.reserve(touched.size());
-  for (std::size_t i : touched) draft.befores.push_back(hit_report::Before::of(*this, i));
+  for (std::size_t i : touched) draft.befores.push_back(hit_report::Before::of(units, i));
 
   // 9. The unit each event happened to or in.
   std::vector<std::optional<std::uint64_t>> event_units;
@@ -202,7 +202,7 @@ void World::strike(Flying f, double reach, const PosedUnits* posed) {
 
   // 13. The hit reports.
   std::vector<HitReport> made =
-      std::move(draft).finish(*this, result, owners, segment_units, round, f.shooter, f.mount);
+      std::move(draft).finish({units, reports, tick, time}, result, owners, segment_units, round, f.shooter, f.mount);
   reports.insert(reports.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
 
   // 14. The shot record.

@@ -10,7 +10,7 @@
 #include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/crew/wants.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim {
 

@@ -20,7 +20,7 @@
 #include <tuple>
 #include <vector>
 
-#include "sim/ai/nav_cache.hpp"
+#include "sim/world/nav_cache.hpp"
 #include "sim/core/special_members.hpp"
 #include "sim/crew/bursts.hpp"
 #include "sim/ballistics/sim.hpp"
@@ -28,10 +28,10 @@
 #include "sim/obstacles/obstacle.hpp"
 #include "sim/obstacles/obstacle_index.hpp"
 #include "sim/hit_report/report.hpp"
-#include "sim/scenario/scenario.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/vision/vision.hpp"
-#include "sim/world/records.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/records.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim {
 
@@ -129,12 +129,12 @@ struct World {
   // negative or not finite is refused with a sentence.
   static Result<World> make(double half_size, std::uint64_t seed);
   // A fresh battle on the map: its obstacles and half size, the seed, and
-  // everything else empty (maps/map.cpp).
+  // everything else empty (world.cpp).
   static World from_map(const Map& map, std::uint64_t seed);
   // The fixed practice battle in which the player drives a design.
   static World proving_ground(Vehicle vehicle, std::uint64_t seed);
 
-  // Appends the unit; its index is the former length.
+  // Appends the unit; its index is the former length (ai/brains.cpp).
   void add_unit(Unit unit);
 
   // Advances the battle by one step of 1/60 s; never fails.
@@ -156,7 +156,7 @@ struct World {
   // of those seen now (a j that names no unit is not seen).
   bool sees(std::uint8_t team, std::size_t j) const;
 
-  // ---- Fog of war (vision/look.cpp) ----
+  // ---- Fog of war (look.cpp) ----
   // Switches fog of war on with these settings and a fresh view of every team.
   void enable_fog(const FogSettings& settings);
   // Refreshes what the teams see: every team when forced, else the teams
@@ -192,8 +192,8 @@ struct World {
   void rebuild_obstacle_index();  // 1
   void run_scenario();            // 2
   // 3: look(false)
-  void run_brains();              // 4
-  void update_auto_turrets();     // 5 (auto_turret.cpp)
+  void run_brains();              // 4 (ai/brains.cpp)
+  void update_auto_turrets();     // 5 (ai/auto_turret.cpp)
   void update_threat_flags();     // 6
   void advance_units();           // 7
   void burn();                    // 8 (fire_phase.cpp)

@@ -12,7 +12,7 @@
 #include "client/platform/recording_painter.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/crew/member.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace client::crew_draw_test {
 

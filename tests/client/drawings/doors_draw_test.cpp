@@ -11,7 +11,7 @@
 #include "sim/automation/automation.hpp"
 #include "sim/armour/material.hpp"
 #include "sim/fittings/door.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::doors_draw_test {

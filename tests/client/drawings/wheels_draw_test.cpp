@@ -11,7 +11,7 @@
 #include "sim/fittings/running.hpp"
 #include "sim/fittings/wheel.hpp"
 #include "sim/vehicle/vehicle.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace client::wheels_draw_test {
 

@@ -24,8 +24,8 @@
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/fittings/running.hpp"
-#include "sim/scenario/scenario.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/rules/scenario.hpp"
+#include "sim/unit/unit.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
 

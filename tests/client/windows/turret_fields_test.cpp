@@ -14,7 +14,7 @@
 #include "tests/client/app/app_fixtures.hpp"
 #include "sim/core/format.hpp"
 #include "sim/vehicle/vehicle.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 using namespace client;
 namespace turret = client::windows::turret;

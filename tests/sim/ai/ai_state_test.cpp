@@ -7,8 +7,8 @@
 #include <string>
 #include <numbers>
 
-#include "sim/ai/ai_state.hpp"
-#include "sim/ai/nav_cache.hpp"
+#include "sim/unit/ai_state.hpp"
+#include "sim/world/nav_cache.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"

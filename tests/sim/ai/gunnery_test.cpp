@@ -7,7 +7,7 @@
 #include <limits>
 #include <numbers>
 
-#include "sim/ai/aim.hpp"
+#include "sim/unit/aim.hpp"
 #include "sim/ai/cover.hpp"
 #include "sim/ai/gunnery.hpp"
 #include "sim/ai/nav_graph.hpp"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <thread>
 
-#include "sim/ai/nav_cache.hpp"
+#include "sim/world/nav_cache.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/ai/primitives.hpp"
 #include "sim/world/world.hpp"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/ai/aim.hpp"
+#include "sim/unit/aim.hpp"
 #include "sim/ai/spread.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 

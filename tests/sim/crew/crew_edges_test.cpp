@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/crew/helpers.hpp"
+#include "sim/aboard/helpers.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/nav/floors.hpp"
 #include "tests/sim/crew/crew_fixtures.hpp"

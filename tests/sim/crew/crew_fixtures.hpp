@@ -8,7 +8,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/samples.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim::test {
 

@@ -8,7 +8,7 @@
 
 #include <limits>
 
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 #include "tests/sim/crew/crew_fixtures.hpp"
 
 // A namespace of its own: test files are compiled together in batches.

@@ -10,8 +10,8 @@
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
-#include "sim/crew/helpers.hpp"
-#include "sim/crew/steps.hpp"
+#include "sim/aboard/helpers.hpp"
+#include "sim/aboard/steps.hpp"
 #include "tests/sim/crew/crew_fixtures.hpp"
 
 namespace sim {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/crew/helpers.hpp"
+#include "sim/aboard/helpers.hpp"
 #include "tests/sim/crew/crew_fixtures.hpp"
 
 namespace sim {

@@ -80,12 +80,12 @@ struct Strike {
   }
   Draft draft() const {
     Draft d;
-    d.befores.push_back(Before::of(world, 1));
+    d.befores.push_back(Before::of(world.units, 1));
     return d;
   }
   std::vector<HitReport> finish(Draft d, const ShotResult& r, std::vector<std::optional<std::uint64_t>> units = {}) {
     if (units.empty()) units.assign(r.segments.size(), std::nullopt);
-    return std::move(d).finish(world, r, owners, units, fired, 0, 0);
+    return std::move(d).finish({world.units, world.reports, world.tick, world.time}, r, owners, units, fired, 0, 0);
   }
 };
 
@@ -265,7 +265,7 @@ TEST(HitReportPaths, DetonationsBesideInAndThroughTheArmour) {
   r.projectiles = 1;
   // Nothing reached the unit and nothing changed in it: it gets no report.
   EXPECT_TRUE(s.finish(s.draft(), r).empty());
-  const Before before = Before::of(s.world, 1);
+  const Before before = Before::of(s.world.units, 1);
   const Book book(r, s.fired);
   const PathSubject subject{&before, LocalFrame(before.pose), s.owners, {}, corner + 1.5,
                             test::light_tank().outline};

@@ -21,7 +21,7 @@
 #include "sim/roster/designs.hpp"
 #include "sim/roster/table.hpp"
 #include "sim/scenario/defenders.hpp"
-#include "sim/scenario/scenario.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/world/world.hpp"
 
 namespace sim::test {

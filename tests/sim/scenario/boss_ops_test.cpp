@@ -5,8 +5,8 @@
 
 #include <numbers>
 
-#include "sim/ai/nav_cache.hpp"
-#include "sim/scenario/boss.hpp"
+#include "sim/world/nav_cache.hpp"
+#include "sim/rules/boss.hpp"
 #include "tests/sim/scenario/battle_fixture.hpp"
 
 namespace sim {

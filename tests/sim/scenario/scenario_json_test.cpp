@@ -9,7 +9,7 @@
 
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
-#include "sim/scenario/scenario.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/world/world.hpp"
 #include "tests/sim/numbers.hpp"
 

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "sim/maps/builtin.hpp"
-#include "sim/scenario/scenario.hpp"
+#include "sim/rules/scenario.hpp"
 
 namespace sim {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "sim/career/forces.hpp"
 #include "sim/roster/table.hpp"
-#include "sim/scenario/scenario.hpp"
+#include "sim/rules/scenario.hpp"
 #include "sim/world/world.hpp"
 
 namespace sim {

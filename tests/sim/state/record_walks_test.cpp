@@ -7,7 +7,7 @@
 
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
-#include "sim/world/unit.hpp"
+#include "sim/unit/unit.hpp"
 
 namespace sim {
 namespace {

@@ -1,5 +1,0 @@
-#include "sim/career/upgrades.hpp"
-
-#include "sim/core/json.hpp"
-
-TAVROSEL_JSON_DEFINE(sim::Upgrades);
