@@ -25,6 +25,8 @@ using bench_scenes::broken;
 
 }  // namespace
 
+namespace {
+
 // The munition scenes leave the edited design as it is: the round is fired
 // from its first gun, or from the standard 75 mm gun when it has none.
 void stage_munition_scene(TavroselApp& app, BenchState& b, bool penetration) {
@@ -36,6 +38,8 @@ void stage_munition_scene(TavroselApp& app, BenchState& b, bool penetration) {
   b.munition_tab = penetration ? bench::MunitionTab::Penetration : bench::MunitionTab::Summary;
   app.status = fmt::format("The munition benchmark of the {}", round.name);
 }
+
+}  // namespace
 
 void stage_bench_scene(TavroselApp& app, const Scene& scene) {
   const auto* s = std::get_if<BenchScene>(&scene.value);

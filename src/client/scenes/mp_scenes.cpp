@@ -265,6 +265,10 @@ void stage_mp_scene(TavroselApp& app, MpScene scene) {
   }
 }
 
+namespace {
+
+// The options a play scene forces: the scene's own settings file, the sample
+// name, the layout and bot names.
 void scene_options(TavroselApp& app, keys::Layout layout, options_ui::BotNames bot_names) {
   if (!mp_scenes::begin(app.mp)) return;
   options_ui::Options o;
@@ -282,6 +286,8 @@ void scene_options(TavroselApp& app, keys::Layout layout, options_ui::BotNames b
   app.mp.remembered.options = o;
   app.mp.set_options(o);
 }
+
+}  // namespace
 
 void stage_play_scene(TavroselApp& app, PlayScene scene) {
   using P = PlayScene;
