@@ -65,3 +65,17 @@ TEST(SceneFiles, AStoresFireWithoutAFuelTankIsRefused) {
   TavroselApp whole(scene_shot("stores-fire"), player.path, client::scenes::stage);
   EXPECT_FALSE(whole.scene_failure);
 }
+
+TEST(SceneFiles, ASceneWithoutAStagingIsRefused) {
+  // The application stages nothing of its own: a program that hands it no
+  // staging refuses the scene rather than show the start-up state under
+  // the scene's name.
+  app_test::Folder player("scene-unstaged");
+  TavroselApp app(scene_shot("drive"), player.path);
+  ASSERT_TRUE(app.scene_failure);
+  EXPECT_EQ(*app.scene_failure, "this program stages no prepared scenes");
+  EXPECT_EQ(app.mode, Mode::Design);
+  TavroselApp staged(scene_shot("drive"), player.path, client::scenes::stage);
+  EXPECT_FALSE(staged.scene_failure);
+  EXPECT_EQ(staged.mode, Mode::Drive);
+}

@@ -1,4 +1,4 @@
-// Prepared scenes staged by the application: each row's state as its
+// Prepared scenes staged into the application: each row's state as its
 // staging leaves it, read before or after the first frame.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app_fixtures.hpp"
+#include "tests/client/app/app_fixtures.hpp"
 #include "client/scenes/ammo_scenes.hpp"
 #include "client/scenes/range_scenes.hpp"
 #include "client/drive/drive_state.hpp"
