@@ -436,7 +436,8 @@ void stage_crew_alarm(TavroselApp& app) {
 }
 
 // Firing at the hulk with the second rack's first round gone, until a
-// loader walks a round more than 0.35 m while a gun reloads.
+// member carrying a round has more than 0.35 m still to walk while a gun
+// reloads.
 void crew_reloading(TavroselApp&, DriveState& d, std::size_t unit, CrewScene) {
   d.quieten();
   crew_scenes::shoot_at_hulk(d);
