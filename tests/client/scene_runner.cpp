@@ -43,6 +43,7 @@
 
 #include "client/app/app.hpp"
 #include "client/app/command_line.hpp"
+#include "client/scenes/staging.hpp"
 #include "client/platform/glfw_shell.hpp"
 #include "tests/client/text_fit/text_fit.hpp"
 
@@ -112,7 +113,7 @@ SceneOutcome run_scene(const SceneLine& line, const fs::path& out) {
   // windows, and Mesa's software renderer drawing all thirty frames was most
   // of the runner's time.
   (*shell)->set_pictures_only(true);
-  app::TavroselApp app(window->screenshot);
+  app::TavroselApp app(window->screenshot, {}, scenes::stage);
   if (app.scene_failure) return {K::Refused, *app.scene_failure};
   SceneOutcome shot;
   bool checked = false;

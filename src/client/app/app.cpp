@@ -20,7 +20,6 @@
 #include "client/bugreport/glue.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/recordings/auto_replay.hpp"
-#include "client/replays/replay_scenes.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "client/multiplayer/screens_ui.hpp"
@@ -41,7 +40,7 @@ remembered::Remembered read_settings(const std::filesystem::path& path, bool pic
 
 }  // namespace
 
-TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::path& folder)
+TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::path& folder, SceneStaging staging)
     : screenshot(std::move(shot)),
       editor(sim::Blueprint("untitled")),
       designs_dir(folder / "designs"),
@@ -73,10 +72,6 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   }
   tutorial.progress = mp.remembered.tutorial;
   tutorial.start_up(screenshot.has_value());
-  // The firing range's scenes are staged by stage_scene, the drive's by
-  // stage_drive_scene, the hit scenes by stage_hit_scene, the selection's
-  // by stage_design_scene, the career's by stage_career_scene, and
-  // "design" changes nothing.
   // A picture run starts no worker process (an automatic run due before
   // the picture goes on a thread of the game): the program taking the
   // picture need not be the game, as with the scene runner.
@@ -93,19 +88,8 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
     }
   }
   if (screenshot && screenshot->scene && !scene_failure) {
-    stage_scene(*screenshot->scene);
-    stage_ammo_scene(*screenshot->scene);
-    stage_drive_scene(*screenshot->scene);
-    stage_design_scene(*screenshot->scene);
-    stage_bench_scene(*screenshot->scene);
-    if (const auto* c = std::get_if<CareerScene>(&screenshot->scene->value)) stage_career_scene(*c);
-    if (const auto* b = std::get_if<BugScene>(&screenshot->scene->value)) stage_bug_scene(*b);
-    if (const auto* r = std::get_if<ReplayScene>(&screenshot->scene->value))
-      replay_scenes::stage(static_cast<std::uint8_t>(*r), *replays_ui, mp);
-    if (const auto* h = std::get_if<HitScene>(&screenshot->scene->value)) stage_hit_scene(*h);
-    if (const auto* m = std::get_if<MpScene>(&screenshot->scene->value)) stage_mp_scene(*m);
-    if (const auto* b = std::get_if<PveScene>(&screenshot->scene->value)) stage_pve_scene(*b);
-    if (const auto* p = std::get_if<PlayScene>(&screenshot->scene->value)) stage_play_scene(*p);
+    if (staging) staging(*this, *screenshot->scene);
+    else scene_failure = "this program stages no prepared scenes";
   }
   shown_mode = mode;
 }

@@ -20,6 +20,7 @@
 
 #include "client/ammo/ammo_ui.hpp"
 #include "client/ui/scene.hpp"
+#include "client/app/scene_staging.hpp"
 #include "client/app/screenshot.hpp"
 #include "client/career/career_state.hpp"
 #include "client/drawings/aftermath.hpp"
@@ -169,23 +170,15 @@ struct SizeChip {
   bool moved = false;  // set apart from what it would lie on: drawn with a leader
 };
 
-// The built rounds of the ammunition scenes, each an older-style record
-// converted as an old design file's would be: "Rain of fire", four levels of
-// carriers deep, and "Mixed carrier" or, with `bulk`, "Bomblet storm" whose
-// first batch is 5000 bomblets.
-sim::ShellDesign scene_deep_shell();
-sim::ShellDesign scene_preview_shell(bool bulk);
-// The older-style records they are converted from.
-sim::Shell scene_deep_record();
-sim::Shell scene_preview_record(bool bulk);
-
 class TavroselApp {
  public:
   // `folder` holds the designs folder and the settings file (the working
   // folder when empty). A `Screenshot` makes a picture run: the settings
   // file is read but never written, and the designer window memory is
-  // neither read nor written.
-  explicit TavroselApp(std::optional<Screenshot> screenshot, const std::filesystem::path& folder = {});
+  // neither read nor written. Its scene, if any, is staged by `staging`;
+  // a scene without a staging is refused (`scene_failure`).
+  explicit TavroselApp(std::optional<Screenshot> screenshot, const std::filesystem::path& folder = {},
+                       SceneStaging staging = nullptr);
   ~TavroselApp();
 
   std::optional<Screenshot> screenshot;
@@ -273,11 +266,6 @@ class TavroselApp {
   void draw_burst_mark(painter::Painter& p, sim::Vec2 gun, sim::Vec2 dir);
   // Set by prepared scenes: the box the view fits instead of the design's.
   std::optional<std::pair<sim::Vec2, sim::Vec2>> scene_fit_box;
-  // The prepared scene of the command line, staged before the first frame
-  // (range_scenes.cpp stages the firing range's).
-  void stage_scene(const Scene& scene);
-  // The ammunition window's prepared scenes (ammo_scenes.cpp).
-  void stage_ammo_scene(const Scene& scene);
   // ---- Drive mode (drive_*.cpp) ----
   std::unique_ptr<DriveState> drive;  // while the Drive workplace is in use
   sim::Vec2 drive_lean;               // points the drive camera looks ahead toward the pointer
@@ -290,12 +278,6 @@ class TavroselApp {
   // The drive on the canvas: the camera, the controls, the ticks, the world.
   void drive_canvas(Shell& shell, const Rect& area, bool hovered);
   void drive_keys(Shell& shell);
-  // The prepared scene of the command line that shows a drive, staged
-  // before the first frame (drive_staging.cpp).
-  void stage_drive_scene(const Scene& scene);
-  // A hit scene: a round fired at a target until the hit preview shows it,
-  // the drive paused (hit_scenes.cpp).
-  void stage_hit_scene(const HitScene& scene);
   // ---- The career (career_host.cpp) ----
   CareerState career;
   // Every frame: the card the server hears, the career mission in play (paid
@@ -317,15 +299,6 @@ class TavroselApp {
   void follow_career_in_ammo();
   // The Career screen on its Research page at that node.
   void open_research_page(std::string node);
-  void stage_career_scene(CareerScene scene);
-  // The multiplayer scenes on a real server on 127.0.0.1 (mp_scenes.cpp).
-  void stage_mp_scene(MpScene scene);
-  // The battle scenes: a world built in drive/pve_scenes.cpp, shown and never stepped.
-  void stage_pve_scene(PveScene scene);
-  // The play scenes (mp_scenes.cpp), after the options they force: the
-  // scene's own settings file, the sample name, the layout and bot names.
-  void scene_options(keys::Layout layout, options_ui::BotNames bot_names);
-  void stage_play_scene(PlayScene scene);
 
   // ---- The Replays screen (src/client/replays) ----
   std::unique_ptr<replays::ReplaysUi> replays_ui;  // never null
@@ -351,9 +324,6 @@ class TavroselApp {
   // The indicator's one width: its longest text in a button, so that the
   // controls after it stay put while its text changes.
   static float bench_indicator_width();
-  // The benchmark's prepared scenes (bench_scenes.cpp).
-  void stage_bench_scene(const Scene& scene);
-  void stage_munition_scene(bench::BenchState& b, bool penetration);
 
   // ---- The guided tutorial (tutorial_hook.cpp) ----
   tutorial::Tutorial tutorial;
@@ -374,7 +344,7 @@ class TavroselApp {
   std::optional<HelpPlace> help_place;
   void place_help();
 
-  // ---- Bug reports (bug_glue.cpp, bug_scenes.cpp) ----
+  // ---- Bug reports (bug_glue.cpp; their scenes in src/client/scenes) ----
   std::unique_ptr<bug_report::BugGlue> bug;
   bool scene_bug_base = false;  // a prepared scene chose the reports folder
   std::filesystem::path bug_scene_dir;  // a bug scene's private folder, removed with the application
@@ -396,7 +366,6 @@ class TavroselApp {
   void open_report_window();
   // Loads a report's design file as one undo step, or says why not.
   sim::Result<void> load_report_design(const std::filesystem::path& path);
-  void stage_bug_scene(BugScene scene);
 
   // The frame, once per frame on the UI thread.
   void ui(Shell& shell);
@@ -437,9 +406,6 @@ class TavroselApp {
   // Works the price out again when the design changed, unless held (a drag
   // is in progress) and a price exists.
   void refresh_price();
-  // The selection's prepared scenes, staged from the start-up state
-  // (stage_scenes.cpp); other scenes change nothing here.
-  void stage_design_scene(const Scene& scene);
 
   // ---- The frame's parts (each file of this folder draws one) ----
   void top_bar();

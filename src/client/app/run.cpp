@@ -22,7 +22,7 @@ bool refuse_unstaged(const TavroselApp& app) {
   return true;
 }
 
-int window_main(std::optional<Screenshot> screenshot) {
+int window_main(std::optional<Screenshot> screenshot, SceneStaging staging) {
   command_line::settle_working_folder(command_line::executable_path());
   auto shell = GlfwShell::open(command_line::window_values(screenshot));
   if (!shell) {
@@ -30,7 +30,7 @@ int window_main(std::optional<Screenshot> screenshot) {
     std::fputs(line.c_str(), stderr);
     return command_line::exit_shell_failed;
   }
-  TavroselApp app(std::move(screenshot));
+  TavroselApp app(std::move(screenshot), {}, staging);
   if (refuse_unstaged(app)) return command_line::exit_refused;
   (*shell)->run([&](Shell& s) { app.ui(s); });
   // A picture that could not be written is a failed run.
@@ -40,7 +40,7 @@ int window_main(std::optional<Screenshot> screenshot) {
 
 }  // namespace
 
-int frame_times_main(std::span<const std::string> args) {
+int frame_times_main(std::span<const std::string> args, SceneStaging staging) {
   auto request = frame_times::read_arguments(args);
   if (!request) {
     std::fputs(request.error().c_str(), stderr);
@@ -53,7 +53,7 @@ int frame_times_main(std::span<const std::string> args) {
   std::error_code ec;
   shot.file = std::filesystem::temp_directory_path(ec) / "tavrosel-frame-times.png";
   shot.scene = request->scene;
-  TavroselApp app(std::move(shot));
+  TavroselApp app(std::move(shot), {}, staging);
   if (refuse_unstaged(app)) return command_line::exit_refused;
   const frame_times::Figures figures =
       frame_times::measure(shell, request->count, [&](Shell& s) { app.ui(s); });
@@ -63,18 +63,18 @@ int frame_times_main(std::span<const std::string> args) {
   return command_line::exit_ok;
 }
 
-int run(std::span<const std::string> args) {
+int run(std::span<const std::string> args, SceneStaging staging) {
   std::error_code ec;
   const std::filesystem::path start = std::filesystem::current_path(ec);
   const command_line::Launch launch = command_line::read(args, start);
   if (std::holds_alternative<command_line::BenchWorker>(launch)) return bench::worker_main();
-  if (const auto* timing = std::get_if<command_line::FrameTimes>(&launch)) return frame_times_main(timing->args);
+  if (const auto* timing = std::get_if<command_line::FrameTimes>(&launch)) return frame_times_main(timing->args, staging);
   if (const auto* refused = std::get_if<command_line::Refused>(&launch)) {
     const std::string text = command_line::refusal_output(refused->message);
     std::fputs(text.c_str(), stderr);
     return command_line::exit_refused;
   }
-  return window_main(std::get<command_line::Window>(launch).screenshot);
+  return window_main(std::get<command_line::Window>(launch).screenshot, staging);
 }
 
 }  // namespace client::app

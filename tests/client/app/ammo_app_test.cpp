@@ -11,6 +11,8 @@
 #include <string>
 
 #include "client/ammo/library.hpp"
+#include "client/scenes/ammo_scenes.hpp"
+#include "client/scenes/families.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
@@ -274,7 +276,7 @@ TEST(AmmoApp, TheProximityFusesEntriesSayWhatEachDoes) {
 
 // The built rounds of the ammunition scenes and what the scenes stage.
 TEST(AmmoApp, BuiltRoundScenes) {
-  const sim::ShellDesign rain = client::app::scene_deep_shell();
+  const sim::ShellDesign rain = client::scenes::scene_deep_shell();
   EXPECT_EQ(rain.name, "Rain of fire");
   const std::vector<std::size_t> deep{0, 0, 0};
   const sim::ShellDesign* bomblet = client::ammo::shell_at(rain, deep);
@@ -286,8 +288,8 @@ TEST(AmmoApp, BuiltRoundScenes) {
   ASSERT_TRUE(carrier && carrier->batches.size() == 4);
   EXPECT_EQ(carrier->batches[1].shell.name, "pod B");
 
-  sim::ShellDesign mixed = client::app::scene_preview_shell(false);
-  const sim::ShellDesign storm = client::app::scene_preview_shell(true);
+  sim::ShellDesign mixed = client::scenes::scene_preview_shell(false);
+  const sim::ShellDesign storm = client::scenes::scene_preview_shell(true);
   EXPECT_EQ(mixed.name, "Mixed carrier");
   EXPECT_EQ(storm.name, "Bomblet storm");
   const auto* a = std::get_if<sim::Body::Carrier>(&mixed.body.value);
@@ -450,7 +452,7 @@ TEST(AmmoApp, TheLibrarySceneLetsGoOfAHeldRangeHandle) {
   f.app->editor.motion_drag = client::MotionDrag{0, {0.5, 0.5}};
   const auto scene = client::scenes::Scene::parse("ammo-fix-library");
   ASSERT_TRUE(scene);
-  f.app->stage_ammo_scene(*scene);
+  client::scenes::stage_ammo_scene(*f.app, *scene);
   EXPECT_FALSE(f.app->editor.motion_drag);
   EXPECT_EQ(f.app->editor.design.shells.size(), 4u);
 }

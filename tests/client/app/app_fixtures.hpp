@@ -13,6 +13,7 @@
 #include <imgui_internal.h>
 
 #include "client/app/app.hpp"
+#include "client/scenes/staging.hpp"
 #include "client/platform/shell.hpp"
 #include "client/workplace/script.hpp"
 
@@ -58,7 +59,7 @@ struct AppFrames {
   // its window stays shut and nothing of it is written.
   explicit AppFrames(std::optional<client::app::Screenshot> shot = {}, bool new_player = false) {
     ImGui::SetCurrentContext(shell.context());
-    app.emplace(std::move(shot), folder.path);
+    app.emplace(std::move(shot), folder.path, client::scenes::stage);
     // The Problems window's offers and the design's layouts on the frame
     // that asks, as in a picture run; a test of their threads turns them on.
     app->designer.fix_search.synchronous = true;

@@ -1,6 +1,7 @@
 // The game's window in a screenshot run: the picture's size and what its
 // pixels show, the line it prints, and a picture that cannot be written.
 #include "client/app/run.hpp"
+#include "client/scenes/staging.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(AppWindow, ScreenshotOfTheDesignWorkplace) {
   shot.scene = scenes::Scene::parse("design");
   auto shell = GlfwShell::open(command_line::window_values(shot));
   ASSERT_TRUE(shell) << shell.error();
-  app::TavroselApp a(shot);
+  app::TavroselApp a(shot, {}, scenes::stage);
   testing::internal::CaptureStdout();
   (*shell)->run([&](Shell& s) { a.ui(s); });
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "screenshot saved to " + file.string() + "\n");
@@ -87,7 +88,7 @@ TEST(AppWindow, ScreenshotOfTheDesignWorkplace) {
 TEST(AppWindow, SizeAndAPictureThatCannotBeWritten) {
   const fs::path small = temp_file("small.png");
   testing::internal::CaptureStdout();
-  EXPECT_EQ(app::run(std::vector<std::string>{"--screenshot", small.string(), "--size", "1024x640"}), 0);
+  EXPECT_EQ(app::run(std::vector<std::string>{"--screenshot", small.string(), "--size", "1024x640"}, scenes::stage), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "screenshot saved to " + small.string() + "\n");
   const auto p = read_png(small);
   ASSERT_TRUE(p);
@@ -97,7 +98,7 @@ TEST(AppWindow, SizeAndAPictureThatCannotBeWritten) {
 
   const fs::path jpg = temp_file("picture.jpg");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(app::run(std::vector<std::string>{"--screenshot", jpg.string()}), 1);
+  EXPECT_EQ(app::run(std::vector<std::string>{"--screenshot", jpg.string()}, scenes::stage), 1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(err.starts_with("error: cannot save screenshot to " + jpg.string() + ": ")) << err;
   EXPECT_FALSE(fs::exists(jpg));

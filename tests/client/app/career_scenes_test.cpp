@@ -61,7 +61,7 @@ TEST(CareerScenes, TheMissionsPageHasTheSteppePatrolAndALightTankChosen) {
     std::ofstream out(f.folder.path / "designs" / "light tank.json", std::ios::binary);
     out << sim::starter::recruit().to_json();
   }
-  f.app.emplace(SceneFrames::shot_of("career-missions"), f.folder.path);
+  f.app.emplace(SceneFrames::shot_of("career-missions"), f.folder.path, client::scenes::stage);
   f.frame();
   ASSERT_NE(f.app->career.chosen_fit(), nullptr);
   EXPECT_EQ(f.app->career.chosen_fit()->name, "light tank");

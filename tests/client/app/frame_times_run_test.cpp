@@ -1,5 +1,6 @@
 // The frame timing run over the application object.
 #include "client/app/run.hpp"
+#include "client/scenes/staging.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ TEST(FrameTimesRun, DesignPrintsOneStableLineAndNoPicture) {
   std::string lines[2];
   for (std::string& line : lines) {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(app::frame_times_main(args), 0);
+    EXPECT_EQ(app::frame_times_main(args, scenes::stage), 0);
     line = testing::internal::GetCapturedStdout();
   }
   for (const std::string& line : lines) {
@@ -29,9 +30,9 @@ TEST(FrameTimesRun, DesignPrintsOneStableLineAndNoPicture) {
 
 TEST(FrameTimesRun, RefusalsExitWithTwo) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(app::frame_times_main(std::vector<std::string>{"nowhere"}), 2);
+  EXPECT_EQ(app::frame_times_main(std::vector<std::string>{"nowhere"}, scenes::stage), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "unknown scene 'nowhere'\n");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(app::run(std::vector<std::string>{"--help"}), 2);
+  EXPECT_EQ(app::run(std::vector<std::string>{"--help"}, scenes::stage), 2);
   EXPECT_TRUE(testing::internal::GetCapturedStderr().starts_with("error: unknown argument '--help'\n\n"));
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "client/app/app.hpp"
+#include "client/scenes/families.hpp"
+#include "client/scenes/staging.hpp"
 #include "client/editor/samples.hpp"
 #include "client/settings/settings_file.hpp"
 #include "sim/design/design.hpp"
@@ -32,7 +34,7 @@ TEST(SceneFiles, EveryFamilySavesIntoAPrivateFolderOfTheRun) {
   for (const std::string_view name : {"design", "tutorial", "drive", "hit-pierce", "stores-warnings"}) {
     fs::path own;
     {
-      TavroselApp app(scene_shot(name), player.path);
+      TavroselApp app(scene_shot(name), player.path, client::scenes::stage);
       ASSERT_TRUE(app.scene_files) << name;
       EXPECT_FALSE(app.scene_failure) << name;
       own = app.scene_files->path();
@@ -52,14 +54,28 @@ TEST(SceneFiles, EveryFamilySavesIntoAPrivateFolderOfTheRun) {
 
 TEST(SceneFiles, AStoresFireWithoutAFuelTankIsRefused) {
   app_test::Folder player("scene-tankless");
-  TavroselApp app(scene_shot("design"), player.path);
+  TavroselApp app(scene_shot("design"), player.path, client::scenes::stage);
   sim::Blueprint tankless = blueprint(Sample::CasemateTank);
   tankless.tanks.clear();
   app.replace_design(std::move(tankless));
-  app.stage_drive_scene(*Scene::parse("stores-fire"));
+  client::scenes::stage_drive_scene(app, *Scene::parse("stores-fire"));
   ASSERT_TRUE(app.scene_failure);
   EXPECT_EQ(*app.scene_failure, "the scene 'stores-fire' needs a fuel tank on the player's vehicle");
   // With its tank the same staging goes through.
-  TavroselApp whole(scene_shot("stores-fire"), player.path);
+  TavroselApp whole(scene_shot("stores-fire"), player.path, client::scenes::stage);
   EXPECT_FALSE(whole.scene_failure);
+}
+
+TEST(SceneFiles, ASceneWithoutAStagingIsRefused) {
+  // The application stages nothing of its own: a program that hands it no
+  // staging refuses the scene rather than show the start-up state under
+  // the scene's name.
+  app_test::Folder player("scene-unstaged");
+  TavroselApp app(scene_shot("drive"), player.path);
+  ASSERT_TRUE(app.scene_failure);
+  EXPECT_EQ(*app.scene_failure, "this program stages no prepared scenes");
+  EXPECT_EQ(app.mode, Mode::Design);
+  TavroselApp staged(scene_shot("drive"), player.path, client::scenes::stage);
+  EXPECT_FALSE(staged.scene_failure);
+  EXPECT_EQ(staged.mode, Mode::Drive);
 }

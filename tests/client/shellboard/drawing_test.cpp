@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/app/app.hpp"
+#include "client/scenes/ammo_scenes.hpp"
 #include "client/shellboard/place.hpp"
 #include "client/shellboard/screen.hpp"
 #include "tests/client/shellboard/board_fixture.hpp"
@@ -91,7 +92,7 @@ TEST(ShellDrawing, ScreenQueriesAndRosePlan) {
 // need rather than 236 points past the rose, so that the long round and its
 // count labels keep the room.
 TEST(ShellDrawing, RoseColumnAsWideAsItsTexts) {
-  const sim::ShellDesign round = client::app::scene_preview_shell(false);
+  const sim::ShellDesign round = client::scenes::scene_preview_shell(false);
   const Setting setting = Setting::standard(round.caliber);
   const Drawing d = *Drawing::build(round, {}, setting.gun.caliber, setting.gun.breech_length);
   const Rect area{0, 0, 550, 350};

@@ -8,7 +8,7 @@ namespace sim {
 struct Vehicle;
 }
 
-namespace client::app {
+namespace client::scenes {
 
 // How far the vehicle reaches to its left (+y) with these mount angles and
 // every door shut: the largest lateral coordinate of a corner of a target's
@@ -16,4 +16,4 @@ namespace client::app {
 // 0 when no target has one. "fly-past" stands its gun beyond this.
 double scene_side_of(const sim::Vehicle& vehicle, std::span<const double> angles);
 
-}  // namespace client::app
+}  // namespace client::scenes

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
+#include "client/scenes/families.hpp"
 #include "client/drive/scene_designs.hpp"
 #include "client/drive/drive_state.hpp"
 #include "client/editor/samples.hpp"
@@ -28,7 +29,7 @@
 
 namespace client {
 
-namespace app {
+namespace scenes {
 
 namespace {
 
@@ -101,12 +102,12 @@ HitTarget hit_target(HitKind k) {
 
 }  // namespace
 
-void TavroselApp::stage_hit_scene(const HitScene& scene) {
+void stage_hit_scene(TavroselApp& app, const HitScene& scene) {
   hit_preview::PLAYHEAD = scene.hold_ms ? static_cast<double>(*scene.hold_ms) / 1000.0 : 1'000'000.0;
-  replace_design(blueprint(Sample::CasemateTank));
-  enter_drive();
-  if (!drive) return;
-  DriveState& d = *drive;
+  app.replace_design(blueprint(Sample::CasemateTank));
+  app.enter_drive();
+  if (!app.drive) return;
+  DriveState& d = *app.drive;
   d.quieten();
   const std::size_t player = hit_scenes::first_player_unit(d);
   d.world->units[player].pose = {{0.0, 0.0}, 0.0};
@@ -177,5 +178,5 @@ void TavroselApp::stage_hit_scene(const HitScene& scene) {
   d.paused = true;
 }
 
-}  // namespace app
+}  // namespace scenes
 }  // namespace client

@@ -7,13 +7,14 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
+#include "client/scenes/families.hpp"
 #include "client/bench/bench_scenes.hpp"
 #include "client/bench/state.hpp"
 #include "sim/benchmark/prepare.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
-namespace client::app {
+namespace client::scenes {
 
 namespace {
 
@@ -24,39 +25,43 @@ using bench_scenes::broken;
 
 }  // namespace
 
+namespace {
+
 // The munition scenes leave the edited design as it is: the round is fired
 // from its first gun, or from the standard 75 mm gun when it has none.
-void TavroselApp::stage_munition_scene(BenchState& b, bool penetration) {
+void stage_munition_scene(TavroselApp& app, BenchState& b, bool penetration) {
   const sim::ShellDesign round = bench_scenes::scene_round();
   const sim::Gun gun =
-      editor.compiled.vehicle.guns.empty() ? sim::Gun::standard(0.075) : editor.compiled.vehicle.guns.front().gun;
+      app.editor.compiled.vehicle.guns.empty() ? sim::Gun::standard(0.075) : app.editor.compiled.vehicle.guns.front().gun;
   b.run_now(bench::Subject{bench::Subject::Munition{{round, gun}}}, sb::Level::Quick);
   if (!b.munition_report) broken("the scene's munition report");
   b.munition_tab = penetration ? bench::MunitionTab::Penetration : bench::MunitionTab::Summary;
-  status = fmt::format("The munition benchmark of the {}", round.name);
+  app.status = fmt::format("The munition benchmark of the {}", round.name);
 }
 
-void TavroselApp::stage_bench_scene(const Scene& scene) {
+}  // namespace
+
+void stage_bench_scene(TavroselApp& app, const Scene& scene) {
   const auto* s = std::get_if<BenchScene>(&scene.value);
   if (!s) return;
-  BenchState& b = *bench;
+  BenchState& b = *app.bench;
   if (*s == B::Munition || *s == B::Penetration) {
-    stage_munition_scene(b, *s == B::Penetration);
+    stage_munition_scene(app, b, *s == B::Penetration);
     return;
   }
 
   const bool casemate = *s == B::WeakSpots || *s == B::Aftermath || *s == B::DamageControl || *s == B::ShotAftermath;
-  replace_design(blueprint(Sample(casemate ? sim::StockDesign::CasemateTank : sim::StockDesign::MediumTank)));
+  app.replace_design(blueprint(Sample(casemate ? sim::StockDesign::CasemateTank : sim::StockDesign::MediumTank)));
   b.previews.synchronous = true;
-  b.run_now(bench::Subject{bench::Subject::Tank{editor.design}},
+  b.run_now(bench::Subject{bench::Subject::Tank{app.editor.design}},
             *s == B::WeakSpots ? sb::Level::Full : sb::Level::Quick);
   const bool checked = *s != B::RoseQuarter && *s != B::RoseHalf && *s != B::WeakSpots && *s != B::CrewRose &&
                        *s != B::CrewWorst;
   if (checked && !b.tank_report) broken("the scene's report");
 
-  std::string line = bench_scenes::stage_report(b, *s, editor.design);
-  if (*s == B::Auto) editor.set_name(fmt::format("{} (thicker glacis)", editor.design.name));
-  status = std::move(line);
+  std::string line = bench_scenes::stage_report(b, *s, app.editor.design);
+  if (*s == B::Auto) app.editor.set_name(fmt::format("{} (thicker glacis)", app.editor.design.name));
+  app.status = std::move(line);
 }
 
-}  // namespace client::app
+}  // namespace client::scenes

@@ -1,4 +1,4 @@
-// Prepared scenes staged by the application: each row's state as its
+// Prepared scenes staged into the application: each row's state as its
 // staging leaves it, read before or after the first frame.
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app_fixtures.hpp"
-#include "client/app/range_scenes.hpp"
+#include "tests/client/app/app_fixtures.hpp"
+#include "client/scenes/ammo_scenes.hpp"
+#include "client/scenes/range_scenes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 #include "sim/design/samples.hpp"
@@ -65,11 +66,11 @@ TEST(StagedScenes, TheSideOfAVehicleIsThatOfItsTargetsBoxes) {
   const sim::Vehicle v = b.compile_vehicle();
   ASSERT_EQ(v.mounts.size(), 1u);
   const std::vector<double> turned{std::numbers::pi / 4};
-  EXPECT_NEAR(client::app::scene_side_of(v, turned), 2.0 * std::numbers::sqrt2, 1e-9);
+  EXPECT_NEAR(client::scenes::scene_side_of(v, turned), 2.0 * std::numbers::sqrt2, 1e-9);
   const std::vector<double> square{0.0};
-  EXPECT_NEAR(client::app::scene_side_of(v, square), 2.0, 1e-9);
+  EXPECT_NEAR(client::scenes::scene_side_of(v, square), 2.0, 1e-9);
   // The empty design has no box at all.
-  EXPECT_EQ(client::app::scene_side_of(sim::Blueprint("empty").compile_vehicle(), {}), 0.0);
+  EXPECT_EQ(client::scenes::scene_side_of(sim::Blueprint("empty").compile_vehicle(), {}), 0.0);
 }
 
 // "stores-cookoff" stops stepping once a cook-off is pending and one that
@@ -135,11 +136,11 @@ TEST(StagedScenes, TheBuiltRoundsShareTheirCommonFigures) {
     if (const auto* c = std::get_if<sim::Warhead::Cluster>(&s.warhead.value))
       for (const sim::Submunition& sub : c->payload) self(sub.shell, false, self);
   };
-  const sim::Shell rain = client::app::scene_deep_record();
+  const sim::Shell rain = client::scenes::scene_deep_record();
   EXPECT_EQ(rain.muzzle_velocity, 450.0);
   check(rain, true, check);
-  check(client::app::scene_preview_record(false), false, check);
-  check(client::app::scene_preview_record(true), false, check);
+  check(client::scenes::scene_preview_record(false), false, check);
+  check(client::scenes::scene_preview_record(true), false, check);
 }
 
 // The rectangle scenes keep the view the design opens with.

@@ -1,9 +1,10 @@
-#include "client/app/stores_scenes.hpp"
+#include "client/scenes/stores_scenes.hpp"
 
 #include <fmt/format.h>
 #include <numbers>
 
 #include "client/app/app.hpp"
+#include "client/scenes/families.hpp"
 #include "client/ui/scene.hpp"
 #include "client/drive/scene_designs.hpp"
 #include "client/windows/crew.hpp"
@@ -11,41 +12,41 @@
 #include "sim/design/samples.hpp"
 #include "sim/shell/shell_model.hpp"
 
-namespace client::app {
+namespace client::scenes {
 
 using sim::Vec2;
 
 namespace {
 
-void stores_fit(app::TavroselApp& app, Vec2 a, Vec2 b) {
+void stores_fit(TavroselApp& app, Vec2 a, Vec2 b) {
   app.scene_fit_box = std::pair{a, b};
   app.fit_view_requested = true;
 }
 
-void stores_scroll(app::TavroselApp& app, const char* id, float y) {
+void stores_scroll(TavroselApp& app, const char* id, float y) {
   app.designer.windows.show(id);
   app.designer.windows.scroll = client::windows::DesignerWindows::Scroll{id, y, 8};
 }
 
-void stores_tool(app::TavroselApp& app, Tool t) {
+void stores_tool(TavroselApp& app, Tool t) {
   app.pick_tool(t);
   app.last_tool = t;
 }
 
-void select_store(app::TavroselApp& app, Picked::Kind kind, StoreKind store) {
+void select_store(TavroselApp& app, Picked::Kind kind, StoreKind store) {
   app.editor.select_picked(Picked::of(kind, 0));
   app.status = client::windows::stores::store_status_text(app.editor.design, store, 0);
 }
 
 // A built design loaded as opening one would: one step, nothing picked,
 // the view fitted.
-void stores_load(app::TavroselApp& app, sim::Blueprint design) {
+void stores_load(TavroselApp& app, sim::Blueprint design) {
   app.replace_design(std::move(design));
   app.editor.select_picked(std::nullopt);
 }
 
 // Mount k's turret turned through the Traverse tool, so the frame keeps the angle.
-void turn_turret(app::TavroselApp& app, double angle) {
+void turn_turret(TavroselApp& app, double angle) {
   app.tool = Tool::Traverse;
   app.mount_states_live = true;
   if (!app.editor.design.mounts.empty()) app.editor.set_mount_angle(0, angle);
@@ -53,7 +54,7 @@ void turn_turret(app::TavroselApp& app, double angle) {
 
 // A bulkhead across the casemate behind the fighting compartment, with the
 // commander's station on its far side.
-void wall_off(app::TavroselApp& app) {
+void wall_off(TavroselApp& app) {
   EditorState& e = app.editor;
   e.add_line({-0.55, -1.45}, {-0.55, 1.45});
   e.add_line({-0.5, -1.45}, {-0.5, 1.45});
@@ -74,8 +75,8 @@ std::size_t preset_named(std::string_view name) {
   return 0;
 }
 
-bool stage_stores_top(app::TavroselApp& app, app::TopScene scene) {
-  using T = app::TopScene;
+bool stage_stores_top(TavroselApp& app, TopScene scene) {
+  using T = TopScene;
   switch (scene) {
     case T::StoresRack:
       if (!app.editor.design.racks.empty()) app.editor.select_picked(Picked::of(Picked::Kind::Rack, 0));
@@ -100,15 +101,15 @@ bool stage_stores_top(app::TavroselApp& app, app::TopScene scene) {
   }
 }
 
-bool stage_stores_cost(app::TavroselApp& app, app::CostScene scene) {
-  if (scene == app::CostScene::Rack) {
+bool stage_stores_cost(TavroselApp& app, CostScene scene) {
+  if (scene == CostScene::Rack) {
     if (!app.editor.design.racks.empty()) app.editor.select_picked(Picked::of(Picked::Kind::Rack, 0));
     stores_scroll(app, "stores", 560.0f);
     app.status = "The left rack's loadout, priced row by row";
     return true;
   }
-  if (scene == app::CostScene::Ammo) {
-    app.mode = app::Mode::Range;
+  if (scene == CostScene::Ammo) {
+    app.mode = Mode::Range;
     app.range.replay = false;
     app.range.select_preset(preset_named("75 mm AP-cluster"));
     app.ammo.open = true;
@@ -121,9 +122,9 @@ bool stage_stores_cost(app::TavroselApp& app, app::CostScene scene) {
   return false;
 }
 
-bool stage_stores_design(app::TavroselApp& app, const app::DesignScene& scene) {
-  using K = app::DesignScene::Kind;
-  if (scene.kind != K::Resize || std::get<app::DesignScene::Resize>(scene.choice) != app::DesignScene::Resize::Rack)
+bool stage_stores_design(TavroselApp& app, const DesignScene& scene) {
+  using K = DesignScene::Kind;
+  if (scene.kind != K::Resize || std::get<DesignScene::Resize>(scene.choice) != DesignScene::Resize::Rack)
     return false;
   stores_tool(app, Tool::Select);
   if (!app.editor.design.racks.empty()) app.editor.select_picked(Picked::of(Picked::Kind::Rack, 0));
@@ -133,8 +134,8 @@ bool stage_stores_design(app::TavroselApp& app, const app::DesignScene& scene) {
   return true;
 }
 
-bool stage_stores_turret(app::TavroselApp& app, app::TurretScene scene) {
-  using T = app::TurretScene;
+bool stage_stores_turret(TavroselApp& app, TurretScene scene) {
+  using T = TurretScene;
   EditorState& e = app.editor;
   if (scene == T::Inspector) {
     stores_load(app, turret_scenes::auto_carrier());
@@ -173,8 +174,8 @@ bool stage_stores_turret(app::TavroselApp& app, app::TurretScene scene) {
   return true;
 }
 
-bool stage_stores_part(app::TavroselApp& app, app::PartScene scene) {
-  using P = app::PartScene;
+bool stage_stores_part(TavroselApp& app, PartScene scene) {
+  using P = PartScene;
   double hx = 0, hy = 0;
   switch (scene) {
     case P::CrewZoomFar: hx = 14; hy = 8; break;
@@ -189,8 +190,8 @@ bool stage_stores_part(app::TavroselApp& app, app::PartScene scene) {
   return true;
 }
 
-bool stage_stores_crew(app::TavroselApp& app, app::CrewScene scene) {
-  using C = app::CrewScene;
+bool stage_stores_crew(TavroselApp& app, CrewScene scene) {
+  using C = CrewScene;
   EditorState& e = app.editor;
   switch (scene) {
     case C::Design:
@@ -232,34 +233,34 @@ bool stage_stores_crew(app::TavroselApp& app, app::CrewScene scene) {
 
 }  // namespace
 
-bool stages_stores_scene(const app::Scene& scene) {
-  if (const auto* t = std::get_if<app::TopScene>(&scene.value))
-    return *t == app::TopScene::StoresRack || *t == app::TopScene::StoresOld || *t == app::TopScene::StoresScrap;
-  if (const auto* c = std::get_if<app::CostScene>(&scene.value))
-    return *c == app::CostScene::Rack || *c == app::CostScene::Ammo;
-  if (const auto* d = std::get_if<app::DesignScene>(&scene.value))
-    return d->kind == app::DesignScene::Kind::Resize &&
-           std::get<app::DesignScene::Resize>(d->choice) == app::DesignScene::Resize::Rack;
-  if (const auto* t = std::get_if<app::TurretScene>(&scene.value))
-    return *t == app::TurretScene::Inspector || *t == app::TurretScene::Contents ||
-           *t == app::TurretScene::ContentsMoved || *t == app::TurretScene::ContentsTraverse;
-  if (const auto* p = std::get_if<app::PartScene>(&scene.value))
-    return *p == app::PartScene::CrewZoomFar || *p == app::PartScene::CrewZoomMid ||
-           *p == app::PartScene::CrewZoomNear;
-  if (const auto* c = std::get_if<app::CrewScene>(&scene.value))
-    return *c == app::CrewScene::Design || *c == app::CrewScene::Auto || *c == app::CrewScene::Walled ||
-           *c == app::CrewScene::Problems || *c == app::CrewScene::TurretDesign ||
-           *c == app::CrewScene::TurretDesignTurned;
+bool stages_stores_scene(const Scene& scene) {
+  if (const auto* t = std::get_if<TopScene>(&scene.value))
+    return *t == TopScene::StoresRack || *t == TopScene::StoresOld || *t == TopScene::StoresScrap;
+  if (const auto* c = std::get_if<CostScene>(&scene.value))
+    return *c == CostScene::Rack || *c == CostScene::Ammo;
+  if (const auto* d = std::get_if<DesignScene>(&scene.value))
+    return d->kind == DesignScene::Kind::Resize &&
+           std::get<DesignScene::Resize>(d->choice) == DesignScene::Resize::Rack;
+  if (const auto* t = std::get_if<TurretScene>(&scene.value))
+    return *t == TurretScene::Inspector || *t == TurretScene::Contents ||
+           *t == TurretScene::ContentsMoved || *t == TurretScene::ContentsTraverse;
+  if (const auto* p = std::get_if<PartScene>(&scene.value))
+    return *p == PartScene::CrewZoomFar || *p == PartScene::CrewZoomMid ||
+           *p == PartScene::CrewZoomNear;
+  if (const auto* c = std::get_if<CrewScene>(&scene.value))
+    return *c == CrewScene::Design || *c == CrewScene::Auto || *c == CrewScene::Walled ||
+           *c == CrewScene::Problems || *c == CrewScene::TurretDesign ||
+           *c == CrewScene::TurretDesignTurned;
   return false;
 }
 
-void stage_stores_scene(app::TavroselApp& app, const app::Scene& scene) {
-  if (const auto* t = std::get_if<app::TopScene>(&scene.value)) stage_stores_top(app, *t);
-  else if (const auto* c = std::get_if<app::CostScene>(&scene.value)) stage_stores_cost(app, *c);
-  else if (const auto* d = std::get_if<app::DesignScene>(&scene.value)) stage_stores_design(app, *d);
-  else if (const auto* u = std::get_if<app::TurretScene>(&scene.value)) stage_stores_turret(app, *u);
-  else if (const auto* p = std::get_if<app::PartScene>(&scene.value)) stage_stores_part(app, *p);
-  else if (const auto* w = std::get_if<app::CrewScene>(&scene.value)) stage_stores_crew(app, *w);
+void stage_stores_scene(TavroselApp& app, const Scene& scene) {
+  if (const auto* t = std::get_if<TopScene>(&scene.value)) stage_stores_top(app, *t);
+  else if (const auto* c = std::get_if<CostScene>(&scene.value)) stage_stores_cost(app, *c);
+  else if (const auto* d = std::get_if<DesignScene>(&scene.value)) stage_stores_design(app, *d);
+  else if (const auto* u = std::get_if<TurretScene>(&scene.value)) stage_stores_turret(app, *u);
+  else if (const auto* p = std::get_if<PartScene>(&scene.value)) stage_stores_part(app, *p);
+  else if (const auto* w = std::get_if<CrewScene>(&scene.value)) stage_stores_crew(app, *w);
 }
 
-}  // namespace client::app
+}  // namespace client::scenes

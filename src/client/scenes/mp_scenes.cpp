@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
+#include "client/scenes/families.hpp"
 #include "client/multiplayer/mp_scenes.hpp"
 #include "client/ui/perf.hpp"
 #include "client/drive/drive_state.hpp"
@@ -34,40 +35,40 @@
 #include "sim/design/samples.hpp"
 #include "sim/world/world.hpp"
 
-namespace client::app {
+namespace client::scenes {
 
-void TavroselApp::stage_mp_scene(MpScene scene) {
+void stage_mp_scene(TavroselApp& app, MpScene scene) {
   using S = MpScene;
   using net::Mode;
   using sim::AiSkill;
   namespace ms = mp_scenes;
-  if (!ms::begin(mp)) return;
-  const std::string design = editor.design.to_json();
+  if (!ms::begin(app.mp)) return;
+  const std::string design = app.editor.design.to_json();
 
   switch (scene) {
     case S::Connect:
-      mp.showing = true;
-      mp.remembered.address = std::string(ms::sample_host);
+      app.mp.showing = true;
+      app.mp.remembered.address = std::string(ms::sample_host);
       return;
 
     case S::Lobby: {
       const auto address =
-          ms::host(mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), 1.0);
+          ms::host(app.mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), 1.0);
       if (!address) return;
-      mp.host_note = host_note(std::string(ms::private_address), net::client::default_port);
-      ms::extra(mp, *address, ms::second_name, 1, ms::twin_gun());
-      ms::extra(mp, *address, ms::third_name, 0, ms::casemate_of_third(false));
-      ms::wait(mp, 10, [&] { return ms::designed_players(mp) == 3; });
-      if (!mp.extra_clients.empty()) {
-        mp.extra_clients[0].set_ready(true);
-        mp.extra_clients[0].send_chat("hi all! twin guns this time");
+      app.mp.host_note = host_note(std::string(ms::private_address), net::client::default_port);
+      ms::extra(app.mp, *address, ms::second_name, 1, ms::twin_gun());
+      ms::extra(app.mp, *address, ms::third_name, 0, ms::casemate_of_third(false));
+      ms::wait(app.mp, 10, [&] { return ms::designed_players(app.mp) == 3; });
+      if (!app.mp.extra_clients.empty()) {
+        app.mp.extra_clients[0].set_ready(true);
+        app.mp.extra_clients[0].send_chat("hi all! twin guns this time");
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (mp.extra_clients.size() > 1) mp.extra_clients[1].send_chat("give me a minute, I'm moving my engine");
+      if (app.mp.extra_clients.size() > 1) app.mp.extra_clients[1].send_chat("give me a minute, I'm moving my engine");
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (mp.client) mp.client->send_chat("no hurry. Crossroads, two bots, ten minutes?");
-      ms::wait(mp, 10, [&] {
-        return ms::player_lines(mp) >= 3 && mp.client && !screens::my_ready(mp.client->lobby, mp.client->you) && ms::ready_players(mp) > 0;
+      if (app.mp.client) app.mp.client->send_chat("no hurry. Crossroads, two bots, ten minutes?");
+      ms::wait(app.mp, 10, [&] {
+        return ms::player_lines(app.mp) >= 3 && app.mp.client && !screens::my_ready(app.mp.client->lobby, app.mp.client->you) && ms::ready_players(app.mp) > 0;
       });
       return;
     }
@@ -77,63 +78,63 @@ void TavroselApp::stage_mp_scene(MpScene scene) {
       const net::MatchSettings match =
           steppe ? ms::settings("Steppe", Mode::FreeForAll, 600, 20, 3, false, AiSkill::Hard, std::nullopt)
                  : ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt);
-      if (!ms::with_second_player(mp, design, match, ms::scene_speed)) return;
-      if (steppe) ms::play(mp, 30.0, {0.0, 0.0});
-      else ms::play(mp, 40.0, {-125.0, 80.0});
-      mp.zoom = 7.0;
-      if (scene == S::Scores) mp.scene_scoreboard = true;
-      if (scene == S::Menu) mp.menu_open = true;
+      if (!ms::with_second_player(app.mp, design, match, ms::scene_speed)) return;
+      if (steppe) ms::play(app.mp, 30.0, {0.0, 0.0});
+      else ms::play(app.mp, 40.0, {-125.0, 80.0});
+      app.mp.zoom = 7.0;
+      if (scene == S::Scores) app.mp.scene_scoreboard = true;
+      if (scene == S::Menu) app.mp.menu_open = true;
       if (scene == S::Out) {
         MatchInput give_up;
         give_up.restart = true;
-        (void)mp.drive(give_up);
-        (void)mp.update(0.1);
-        (void)mp.drive(give_up);
-        if (!mp.extra_clients.empty()) mp.extra_clients.front().send_chat("where did you go?");
-        ms::wait(mp, 5, [&] {
-          if (!mp.client || !mp.client->session) return false;
-          const net::Session& s = *mp.client->session;
+        (void)app.mp.drive(give_up);
+        (void)app.mp.update(0.1);
+        (void)app.mp.drive(give_up);
+        if (!app.mp.extra_clients.empty()) app.mp.extra_clients.front().send_chat("where did you go?");
+        ms::wait(app.mp, 5, [&] {
+          if (!app.mp.client || !app.mp.client->session) return false;
+          const net::Session& s = *app.mp.client->session;
           for (const net::ScoreRow& row : s.scoreboard.rows)
-            if (row.player == mp.client->you && row.respawn_at)
-              return std::max(*row.respawn_at - s.replica.world.time, 0.0) < 4.0 && ms::player_lines(mp) > 0;
+            if (row.player == app.mp.client->you && row.respawn_at)
+              return std::max(*row.respawn_at - s.replica.world.time, 0.0) < 4.0 && ms::player_lines(app.mp) > 0;
           return false;
         });
-        mp.chat.open = true;
-        mp.chat.focus = true;
-        mp.chat.draft = "stuck on the wall, back in a moment";
+        app.mp.chat.open = true;
+        app.mp.chat.focus = true;
+        app.mp.chat.draft = "stuck on the wall, back in a moment";
       }
-      ms::freeze(mp);
+      ms::freeze(app.mp);
       return;
     }
 
     case S::Results: {
-      if (!ms::with_second_player(mp, design,
+      if (!ms::with_second_player(app.mp, design,
                                   ms::settings("Steppe", Mode::FreeForAll, 75, 20, 4, false, AiSkill::Hard, std::nullopt), ms::scene_speed))
         return;
-      ms::play(mp, 200.0, {0.0, 0.0});
-      ms::wait(mp, 20, [&] { return mp.results.has_value(); });
-      mp.scripted_controls.reset();
+      ms::play(app.mp, 200.0, {0.0, 0.0});
+      ms::wait(app.mp, 20, [&] { return app.mp.results.has_value(); });
+      app.mp.scripted_controls.reset();
       return;
     }
 
     case S::ResultDelay: {
-      if (!ms::with_second_player(mp, design,
+      if (!ms::with_second_player(app.mp, design,
                                   ms::settings("Crossroads", Mode::Teams, 12, 20, 2, false, AiSkill::Normal, std::nullopt), ms::scene_speed))
         return;
-      ms::play(mp, 11.5, {-125.0, 80.0});
+      ms::play(app.mp, 11.5, {-125.0, 80.0});
       // The match decided, its results held by the match copy: the server
       // shows the end a moment before it closes the match.
-      ms::wait(mp, 10, [&] { return mp.client && mp.client->session && mp.client->session->decided.has_value(); });
-      ms::freeze(mp);
-      mp.scripted_controls.reset();
-      mp.zoom = 7.0;
+      ms::wait(app.mp, 10, [&] { return app.mp.client && app.mp.client->session && app.mp.client->session->decided.has_value(); });
+      ms::freeze(app.mp);
+      app.mp.scripted_controls.reset();
+      app.mp.zoom = 7.0;
       return;
     }
 
     case S::BattleChooser: case S::BattleChooserRihour: case S::BattleChooserWaves: case S::BattleChooserBudget: {
-      enter_drive();
-      mp.skirmish_chosen = true;
-      mp.remembered.skirmish =
+      app.enter_drive();
+      app.mp.skirmish_chosen = true;
+      app.mp.remembered.skirmish =
           scene == S::BattleChooser         ? ms::setup("Steppe", Mode::Teams, 3, 1, false, AiSkill::Hard, std::nullopt)
           : scene == S::BattleChooserRihour ? ms::setup("Rihour", Mode::Teams, 3, 1, false, AiSkill::Normal, std::nullopt)
           : scene == S::BattleChooserWaves  ? ms::setup("Crossroads", Mode::WaveDefence, 2, 2, true, AiSkill::Normal, std::nullopt)
@@ -158,29 +159,29 @@ void TavroselApp::stage_mp_scene(MpScene scene) {
           : scene == S::SkirmishAttack
               ? Row{ms::setup("Steppe", Mode::AttackDefence, 3, 2, false, AiSkill::Normal, std::nullopt), 40.0, {-25, -10}, 3.2}
               : Row{ms::setup("Crossroads", Mode::BossBattle, 2, 2, false, AiSkill::Normal, std::nullopt), 55.0, {-40, -10}, 1.7};
-      mp.skirmish_speed = ms::scene_speed;
-      if (auto started = mp.start_skirmish(row.setup, design); !started) {
+      app.mp.skirmish_speed = ms::scene_speed;
+      if (auto started = app.mp.start_skirmish(row.setup, design); !started) {
         ms::say(started.error());
         return;
       }
-      ms::wait(mp, 10, [&] { return ms::holds_slot(mp); });
-      ms::play(mp, row.until, row.target);
-      ms::freeze(mp);
-      mp.zoom = row.zoom;
+      ms::wait(app.mp, 10, [&] { return ms::holds_slot(app.mp); });
+      ms::play(app.mp, row.until, row.target);
+      ms::freeze(app.mp);
+      app.mp.zoom = row.zoom;
       return;
     }
 
     case S::SkirmishWavesStart: case S::SkirmishWavesStartSteppe: {
       const std::string map = scene == S::SkirmishWavesStart ? "Crossroads" : "Steppe";
-      if (auto started = mp.start_skirmish(ms::setup(map, Mode::WaveDefence, 2, 3, false, AiSkill::Normal, std::nullopt), design);
+      if (auto started = app.mp.start_skirmish(ms::setup(map, Mode::WaveDefence, 2, 3, false, AiSkill::Normal, std::nullopt), design);
           !started) {
         ms::say(started.error());
         return;
       }
-      ms::wait(mp, 10, [&] { return ms::holds_slot(mp); });
-      ms::wait(mp, 5, [&] { return mp.client && mp.client->session && ms::match_time(mp) > 0.3; });
-      ms::freeze(mp);
-      mp.zoom = 8.0;
+      ms::wait(app.mp, 10, [&] { return ms::holds_slot(app.mp); });
+      ms::wait(app.mp, 5, [&] { return app.mp.client && app.mp.client->session && ms::match_time(app.mp) > 0.3; });
+      ms::freeze(app.mp);
+      app.mp.zoom = 8.0;
       return;
     }
 
@@ -188,51 +189,51 @@ void TavroselApp::stage_mp_scene(MpScene scene) {
       const bool waves = scene == S::LobbyWaves;
       const Mode mode = waves ? Mode::WaveDefence : Mode::BossBattle;
       const auto address =
-          ms::host(mp, design, ms::settings("Crossroads", mode, 0, 0, 2, waves, AiSkill::Normal, std::nullopt), 1.0);
+          ms::host(app.mp, design, ms::settings("Crossroads", mode, 0, 0, 2, waves, AiSkill::Normal, std::nullopt), 1.0);
       if (!address) return;
-      ms::extra(mp, *address, ms::second_name, 0, ms::twin_gun());
-      ms::wait(mp, 10, [&] {
-        return mp.client && mp.client->lobby.players.size() == 2 && mp.client->lobby.settings.mode == mode;
+      ms::extra(app.mp, *address, ms::second_name, 0, ms::twin_gun());
+      ms::wait(app.mp, 10, [&] {
+        return app.mp.client && app.mp.client->lobby.players.size() == 2 && app.mp.client->lobby.settings.mode == mode;
       });
-      if (!mp.extra_clients.empty()) {
-        mp.extra_clients[0].set_ready(true);
-        mp.extra_clients[0].send_chat(waves ? "ten waves with fog? I'll take the left flank" : "get round it and work on one end?");
+      if (!app.mp.extra_clients.empty()) {
+        app.mp.extra_clients[0].set_ready(true);
+        app.mp.extra_clients[0].send_chat(waves ? "ten waves with fog? I'll take the left flank" : "get round it and work on one end?");
       }
-      ms::wait(mp, 10, [&] { return ms::player_lines(mp) > 0 && mp.client && ms::ready_players(mp) > 0; });
+      ms::wait(app.mp, 10, [&] { return ms::player_lines(app.mp) > 0 && app.mp.client && ms::ready_players(app.mp) > 0; });
       return;
     }
 
     case S::LobbyBudget: {
       const net::MatchSettings match = ms::settings("Crossroads", Mode::Teams, 600, 20, 0, false, AiSkill::Normal, 60000u);
-      const auto address = ms::host(mp, design, match, 1.0);
+      const auto address = ms::host(app.mp, design, match, 1.0);
       if (!address) return;
       const std::string hard = ms::casemate_of_third(true);
-      ms::extra(mp, *address, ms::second_name, 1, ms::twin_gun());
-      ms::extra(mp, *address, ms::third_name, 0, hard);
-      ms::wait(mp, 10, [&] { return ms::designed_players(mp) == 3; });
-      for (net::Client& c : mp.extra_clients) c.set_ready(true);
-      ms::wait(mp, 10, [&] { return ms::ready_players(mp) == 2; });
-      if (mp.extra_clients.size() > 1) mp.extra_clients[1].send_chat("hardened steel all round, 51k");
-      if (mp.client) {
+      ms::extra(app.mp, *address, ms::second_name, 1, ms::twin_gun());
+      ms::extra(app.mp, *address, ms::third_name, 0, hard);
+      ms::wait(app.mp, 10, [&] { return ms::designed_players(app.mp) == 3; });
+      for (net::Client& c : app.mp.extra_clients) c.set_ready(true);
+      ms::wait(app.mp, 10, [&] { return ms::ready_players(app.mp) == 2; });
+      if (app.mp.extra_clients.size() > 1) app.mp.extra_clients[1].send_chat("hardened steel all round, 51k");
+      if (app.mp.client) {
         net::MatchSettings lower = match;
         lower.budget = 40000;
-        mp.client->set_settings(lower);
+        app.mp.client->set_settings(lower);
       }
-      ms::wait(mp, 10, [&] {
-        return mp.client && std::any_of(mp.client->lobby.players.begin(), mp.client->lobby.players.end(),
+      ms::wait(app.mp, 10, [&] {
+        return app.mp.client && std::any_of(app.mp.client->lobby.players.begin(), app.mp.client->lobby.players.end(),
                                         [](const net::LobbyPlayer& p) { return p.problem.has_value(); });
       });
       DesignPick pick = DesignPick::make(fmt::format("{}'s hard casemate", ms::third_name), hard);
-      if (mp.client) pick.judge(mp.client->lobby.settings.budget);
-      mp.pick = std::move(pick);
-      ms::wait(mp, 2, [&] { return mp.chat.entries.size() > 1; });
+      if (app.mp.client) pick.judge(app.mp.client->lobby.settings.budget);
+      app.mp.pick = std::move(pick);
+      ms::wait(app.mp, 2, [&] { return app.mp.chat.entries.size() > 1; });
       return;
     }
 
     case S::BossResults: {
-      if (!ms::host(mp, design, ms::settings("Crossroads", Mode::BossBattle, 0, 0, 0, false, AiSkill::Normal, std::nullopt), 1.0))
+      if (!ms::host(app.mp, design, ms::settings("Crossroads", Mode::BossBattle, 0, 0, 0, false, AiSkill::Normal, std::nullopt), 1.0))
         return;
-      const std::uint32_t me = mp.client ? mp.client->you : 1;
+      const std::uint32_t me = app.mp.client ? app.mp.client->you : 1;
       net::Results r;
       r.map = "Crossroads";
       r.mode = Mode::BossBattle;
@@ -258,14 +259,18 @@ void TavroselApp::stage_mp_scene(MpScene scene) {
       r.scoreboard.rows = {row(me, ms::host_name, false, 3, 1, 41, 820.0, 5),
                            row(me + 1, ms::second_name, false, 4, 2, 63, 1410.0, 9),
                            row(me + 2, "Bot 1", true, 1, 0, 12, 190.0, 2)};
-      mp.results = std::move(r);
+      app.mp.results = std::move(r);
       return;
     }
   }
 }
 
-void TavroselApp::scene_options(keys::Layout layout, options_ui::BotNames bot_names) {
-  if (!mp_scenes::begin(mp)) return;
+namespace {
+
+// The options a play scene forces: the scene's own settings file, the sample
+// name, the layout and bot names.
+void scene_options(TavroselApp& app, keys::Layout layout, options_ui::BotNames bot_names) {
+  if (!mp_scenes::begin(app.mp)) return;
   options_ui::Options o;
   o.report_address.clear();
   o.camera_lean = 1.0 / 3.0;
@@ -278,70 +283,72 @@ void TavroselApp::scene_options(keys::Layout layout, options_ui::BotNames bot_na
   o.hit_preview = options_ui::HitPreviewMode::WhatWasHit;
   o.hit_anim = options_ui::Pace::Slow;
   o.report_sending = options_ui::ReportSending::Ask;
-  mp.remembered.options = o;
-  mp.set_options(o);
+  app.mp.remembered.options = o;
+  app.mp.set_options(o);
 }
 
-void TavroselApp::stage_play_scene(PlayScene scene) {
+}  // namespace
+
+void stage_play_scene(TavroselApp& app, PlayScene scene) {
   using P = PlayScene;
   using net::Mode;
   using sim::AiSkill;
   namespace ms = mp_scenes;
-  scene_options(keys::Layout::Azerty, options_ui::BotNames::Always);
-  if (!mp.scene_folder) return;
-  const std::string design = editor.design.to_json();
+  scene_options(app, keys::Layout::Azerty, options_ui::BotNames::Always);
+  if (!app.mp.scene_folder) return;
+  const std::string design = app.editor.design.to_json();
   switch (scene) {
     case P::KeysAzerty: case P::KeysQwerty:
       // The Controls page over a drive, its keys named for the layout.
-      if (scene == P::KeysQwerty) scene_options(keys::Layout::Qwerty, options_ui::BotNames::Always);
-      enter_drive();
-      if (drive) {
-        drive->quieten();
-        drive->run_script(2.0);
+      if (scene == P::KeysQwerty) scene_options(app, keys::Layout::Qwerty, options_ui::BotNames::Always);
+      app.enter_drive();
+      if (app.drive) {
+        app.drive->quieten();
+        app.drive->run_script(2.0);
       }
-      tutorial.stage("welcome", tutorial::Page::Controls);
+      app.tutorial.stage("welcome", tutorial::Page::Controls);
       return;
     case P::Lean: case P::LeanFurther: case P::MpChangeTank: {
       if (!ms::with_second_player(
-              mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), ms::scene_speed, 1))
+              app.mp, design, ms::settings("Crossroads", Mode::Teams, 600, 20, 2, false, AiSkill::Normal, std::nullopt), ms::scene_speed, 1))
         return;
-      ms::play(mp, 30.0, {-125.0, 80.0});
-      ms::freeze(mp);
-      mp.zoom = 9.0;
-      mp.scripted_controls.reset();
+      ms::play(app.mp, 30.0, {-125.0, 80.0});
+      ms::freeze(app.mp);
+      app.mp.zoom = 9.0;
+      app.mp.scripted_controls.reset();
       if (scene == P::MpChangeTank) {
-        mp_ui::open_change_tank(mp, editor.design, designs_dir);
+        mp_ui::open_change_tank(app.mp, app.editor.design, app.designs_dir);
       } else {
-        mp.scene_pointer = sim::Vec2{1180.0, 210.0};
-        mp.scene_look_further = scene == P::LeanFurther;
+        app.mp.scene_pointer = sim::Vec2{1180.0, 210.0};
+        app.mp.scene_look_further = scene == P::LeanFurther;
       }
       return;
     }
-    case P::Options: mp.options_open = true; return;
+    case P::Options: app.mp.options_open = true; return;
     case P::MpLobbySandbox: {
       net::MatchSettings sandbox = ms::settings("Crossroads", Mode::Sandbox, 0, 0, 0, false, AiSkill::Normal, std::nullopt);
       sandbox.dummies = 4;
-      const auto address = ms::host(mp, design, sandbox, 1.0);
+      const auto address = ms::host(app.mp, design, sandbox, 1.0);
       if (!address) return;
-      ms::extra(mp, *address, ms::second_name, 1, ms::twin_gun());
-      ms::wait(mp, 10, [&] { return mp.client && !mp.client->lobby.players.empty(); });
-      if (!mp.extra_clients.empty()) {
-        mp.extra_clients[0].set_ready(true);
-        mp.extra_clients[0].send_chat("sandbox! I want to try my new turret");
+      ms::extra(app.mp, *address, ms::second_name, 1, ms::twin_gun());
+      ms::wait(app.mp, 10, [&] { return app.mp.client && !app.mp.client->lobby.players.empty(); });
+      if (!app.mp.extra_clients.empty()) {
+        app.mp.extra_clients[0].set_ready(true);
+        app.mp.extra_clients[0].send_chat("sandbox! I want to try my new turret");
       }
-      ms::wait(mp, 10, [&] { return ms::player_lines(mp) > 0 && ms::ready_players(mp) > 0; });
+      ms::wait(app.mp, 10, [&] { return ms::player_lines(app.mp) > 0 && ms::ready_players(app.mp) > 0; });
       return;
     }
     case P::BattleChooserSandbox:
-      enter_drive();
-      mp.skirmish_chosen = true;
-      mp.remembered.skirmish = ms::setup("Steppe", Mode::Sandbox, 2, 0, false, AiSkill::Normal, std::nullopt, 4);
+      app.enter_drive();
+      app.mp.skirmish_chosen = true;
+      app.mp.remembered.skirmish = ms::setup("Steppe", Mode::Sandbox, 2, 0, false, AiSkill::Normal, std::nullopt, 4);
       return;
     case P::MpLobbyAway: {
       net::ServerConfig config = net::ServerConfig::local_config();
       config.name = fmt::format("{}'s game", ms::host_name);
       config.speed = 1.0;
-      config.record_dir = mp.replays_dir();
+      config.record_dir = app.mp.replays_dir();
       // The server offers the host's role a second after the host went
       // quiet rather than after half a minute, so that the picture can show
       // the notice without waiting that long.
@@ -352,42 +359,42 @@ void TavroselApp::stage_play_scene(PlayScene scene) {
         return;
       }
       const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
-      mp.server = std::move(*server);
-      ms::extra(mp, address, ms::host_name, 0, sim::samples::casemate_tank().to_json());
-      ms::wait(mp, 5, [&] { return !mp.extra_clients.empty() && !mp.extra_clients[0].lobby.players.empty(); });
-      mp.remembered.name = std::string(ms::third_name);
+      app.mp.server = std::move(*server);
+      ms::extra(app.mp, address, ms::host_name, 0, sim::samples::casemate_tank().to_json());
+      ms::wait(app.mp, 5, [&] { return !app.mp.extra_clients.empty() && !app.mp.extra_clients[0].lobby.players.empty(); });
+      app.mp.remembered.name = std::string(ms::third_name);
       auto own = net::Client::connect(address, ms::third_name, std::nullopt);
       if (!own) return;
-      mp.client = std::move(*own);
-      mp.showing = true;
-      mp.offer_design(design);
-      mp.client->send_chat(fmt::format("{}? are you there?", ms::host_name));
-      ms::wait(mp, 10, [&] {
-        return mp.client && mp.client->lobby.host && *mp.client->lobby.host != mp.client->you &&
-               mp.client->lobby.host_away_s.has_value();
+      app.mp.client = std::move(*own);
+      app.mp.showing = true;
+      app.mp.offer_design(design);
+      app.mp.client->send_chat(fmt::format("{}? are you there?", ms::host_name));
+      ms::wait(app.mp, 10, [&] {
+        return app.mp.client && app.mp.client->lobby.host && *app.mp.client->lobby.host != app.mp.client->you &&
+               app.mp.client->lobby.host_away_s.has_value();
       });
-      (void)mp.update(14.0);
+      (void)app.mp.update(14.0);
       return;
     }
     case P::SkirmishWavesNames: {
-      scene_options(keys::Layout::Azerty, options_ui::BotNames::MySide);
-      mp.skirmish_speed = ms::scene_speed;
+      scene_options(app, keys::Layout::Azerty, options_ui::BotNames::MySide);
+      app.mp.skirmish_speed = ms::scene_speed;
       if (auto started =
-              mp.start_skirmish(ms::setup("Crossroads", Mode::WaveDefence, 2, 2, false, AiSkill::Normal, std::nullopt), design);
+              app.mp.start_skirmish(ms::setup("Crossroads", Mode::WaveDefence, 2, 2, false, AiSkill::Normal, std::nullopt), design);
           !started) {
         ms::say(started.error());
         return;
       }
-      ms::wait(mp, 10, [&] { return ms::holds_slot(mp); });
-      ms::play(mp, 52.0, {-25.0, -5.0});
-      ms::freeze(mp);
-      mp.zoom = 5.0;
-      mp.scripted_controls.reset();
-      mp.scene_pointer = sim::Vec2{1300.0, 420.0};
-      mp.scene_look_further = true;
+      ms::wait(app.mp, 10, [&] { return ms::holds_slot(app.mp); });
+      ms::play(app.mp, 52.0, {-25.0, -5.0});
+      ms::freeze(app.mp);
+      app.mp.zoom = 5.0;
+      app.mp.scripted_controls.reset();
+      app.mp.scene_pointer = sim::Vec2{1300.0, 420.0};
+      app.mp.scene_look_further = true;
       return;
     }
   }
 }
 
-}  // namespace client::app
+}  // namespace client::scenes

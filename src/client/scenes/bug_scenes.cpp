@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
+#include "client/scenes/families.hpp"
 #include "client/multiplayer/mp_scenes.hpp"
 #include "client/app/options_window.hpp"
 #include "client/bugreport/glue.hpp"
@@ -30,7 +31,7 @@
 #include "sim/geom/geom.hpp"
 #include "sim/shell/shell_model.hpp"
 
-namespace client::app {
+namespace client::scenes {
 
 namespace fs = std::filesystem;
 using net::report::Mark;
@@ -52,7 +53,7 @@ bug_report::Prefill gunner_report(bool enlarged) {
   return p;
 }
 
-const Rect bug_scene_rect{0, 0, 1360, 820};
+const ui::Rect bug_scene_rect{0, 0, 1360, 820};
 
 // Crossroads, teams, ten minutes or 20 points, two bots: the match a report
 // is written over.
@@ -79,39 +80,39 @@ static std::optional<fs::path> bug_scene_folder() {
   return fs::path(pattern);
 }
 
-void TavroselApp::stage_bug_scene(BugScene scene) {
+void stage_bug_scene(TavroselApp& app, BugScene scene) {
   const auto folder = bug_scene_folder();
   if (!folder) return;
-  bug_scene_dir = *folder;
-  mp.settings_path = *folder / "tavrosel-settings.json";
-  mp.remembered.name = "Ada";
-  bug_report::BugReporter& r = bug->reporter;
+  app.bug_scene_dir = *folder;
+  app.mp.settings_path = *folder / "tavrosel-settings.json";
+  app.mp.remembered.name = "Ada";
+  bug_report::BugReporter& r = app.bug->reporter;
   r.base = *folder / "bug-reports";
-  scene_bug_base = true;
+  app.scene_bug_base = true;
 
   const auto edited_design = [&] {
-    if (!editor.design.engines.empty()) {
-      (void)editor.select_picked(Picked::of(Picked::Kind::Engine, 0));
-      (void)editor.nudge(1, 0);
-      (void)editor.nudge(1, 0);
+    if (!app.editor.design.engines.empty()) {
+      (void)app.editor.select_picked(Picked::of(Picked::Kind::Engine, 0));
+      (void)app.editor.nudge(1, 0);
+      (void)app.editor.nudge(1, 0);
     }
-    (void)editor.select_picked(std::nullopt);
-    pick_tool(Tool::Select);
+    (void)app.editor.select_picked(std::nullopt);
+    app.pick_tool(Tool::Select);
   };
   const auto drive_for = [&](double seconds) {
-    enter_drive();
-    if (!drive) return;
-    auto tape = DriveTape::start(mp.replays_dir(), remembered::Retention::newest(50), editor.design.name,
-                                 editor.design.to_json(), *drive->world);
-    if (tape) drive->tape = std::make_unique<DriveTape>(std::move(*tape));
-    drive->run_script(seconds);
+    app.enter_drive();
+    if (!app.drive) return;
+    auto tape = DriveTape::start(app.mp.replays_dir(), remembered::Retention::newest(50), app.editor.design.name,
+                                 app.editor.design.to_json(), *app.drive->world);
+    if (tape) app.drive->tape = std::make_unique<DriveTape>(std::move(*tape));
+    app.drive->run_script(seconds);
   };
   const auto delayed = [&](std::uint32_t frames) {
-    bug->delayed_request.armed = true;
-    bug->delayed_request.frames = frames;
+    app.bug->delayed_request.armed = true;
+    app.bug->delayed_request.frames = frames;
   };
   const auto write_now = [&](std::string_view words, bool send) -> std::optional<fs::path> {
-    bug_report::Capture c = bug_capture(bug_scene_rect);
+    bug_report::Capture c = app.bug_capture(bug_scene_rect);
     auto written = bug_report::write_report_full(r.base, c, words, std::nullopt, bug_report::Annotations{{}, send});
     if (!written) return std::nullopt;
     return *written;
@@ -157,8 +158,8 @@ void TavroselApp::stage_bug_scene(BugScene scene) {
     edited_design();
     drive_for(12.0);
     const auto first = write_now("The gunner got stuck: the turret cannot move after the engine was hit", false);
-    mode = Mode::Design;
-    drive.reset();
+    app.mode = Mode::Design;
+    app.drive.reset();
     (void)write_now("Moving the engine twice leaves a gap in the hull", false);
     return first;
   };
@@ -190,13 +191,13 @@ void TavroselApp::stage_bug_scene(BugScene scene) {
       break;
     }
     case BugScene::Window: {
-      mode = Mode::Range;
-      range.replay = false;
+      app.mode = Mode::Range;
+      app.range.replay = false;
       const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
       const auto it = std::find_if(stock.begin(), stock.end(), [](const auto& s) { return s.name == "75 mm AP-cluster"; });
-      range.select_preset(it == stock.end() ? 0 : static_cast<std::size_t>(it - stock.begin()));
-      ammo.open = true;
-      ammo.path = {0};
+      app.range.select_preset(it == stock.end() ? 0 : static_cast<std::size_t>(it - stock.begin()));
+      app.ammo.open = true;
+      app.ammo.path = {0};
       delayed(12);
       bug_report::Prefill p;
       p.words = "The bomblet batch shows 0 rounds after I changed the fuse";
@@ -216,14 +217,14 @@ void TavroselApp::stage_bug_scene(BugScene scene) {
       break;
     case BugScene::OpenDesign: {
       (void)two_reports();
-      show_open_report();
-      bug_report::OpenReport& o = bug->open_report;
+      app.show_open_report();
+      bug_report::OpenReport& o = app.bug->open_report;
       for (const net::ReportFolder& f : o.folders) {
         if (f.facts.mode != "designer") continue;
         std::vector<fs::path> files = bug_report::report_design_files(f.path);
         const std::size_t index = files.size() >= 2 ? files.size() - 2 : 0;
         if (index < files.size())
-          if (auto loaded = load_report_design(files[index]); !loaded) o.error = loaded.error();
+          if (auto loaded = app.load_report_design(files[index]); !loaded) o.error = loaded.error();
         o.chosen = std::pair{f.path, std::move(files)};
         o.index = index;
         break;
@@ -231,43 +232,43 @@ void TavroselApp::stage_bug_scene(BugScene scene) {
       break;
     }
     case BugScene::Crash:
-      if (auto written = crash_values()) bug->notice = {*written};
+      if (auto written = crash_values()) app.bug->notice = {*written};
       break;
     case BugScene::Options:
-      mp.options_open = true;
+      app.mp.options_open = true;
       options_ui::SHOW_END = true;
       break;
     case BugScene::List:
       (void)two_reports();
       (void)sent_report(true, "Shells pass through the wreck");
       (void)sent_report(false, "The loader stops after a reload");
-      mode = Mode::Design;
-      drive.reset();
+      app.mode = Mode::Design;
+      app.drive.reset();
       (void)crash_values();
-      replays_ui->show_list(mp.replays_dir());
+      app.replays_ui->show_list(app.mp.replays_dir());
       break;
     case BugScene::Open: {
       const auto first = two_reports();
-      replays_ui->show_list(mp.replays_dir());
+      app.replays_ui->show_list(app.mp.replays_dir());
       if (!first) break;
-      replays_ui->watch_report(*first);
-      if (replays::Playback* p = replays_ui->playback ? &*replays_ui->playback : nullptr) {
+      app.replays_ui->watch_report(*first);
+      if (replays::Playback* p = app.replays_ui->playback ? &*app.replays_ui->playback : nullptr) {
         // The seek to ten seconds before the report, done before the first
         // frame.
         for (int slices = 0; p->seek && slices < 1000; ++slices) p->update(0.0, 100'000'000);
       }
-      replays_ui->zoom = 9.0;
+      app.replays_ui->zoom = 9.0;
       break;
     }
     case BugScene::Match: {
       const net::MatchSettings match = bug_scene_match();
-      if (!mp_scenes::with_second_player(mp, editor.design.to_json(), match, 3.0, 0)) break;
-      mp_scenes::play(mp, 20.0, {-125.0, 80.0});
-      mp.zoom = 9.0;
-      mp.scripted_controls.reset();
+      if (!mp_scenes::with_second_player(app.mp, app.editor.design.to_json(), match, 3.0, 0)) break;
+      mp_scenes::play(app.mp, 20.0, {-125.0, 80.0});
+      app.mp.zoom = 9.0;
+      app.mp.scripted_controls.reset();
       delayed(8);
       bug_report::Prefill p;
-      const std::string guest = mp.extra_clients.empty() ? std::string("Ugo") : mp.extra_clients.front().name;
+      const std::string guest = app.mp.extra_clients.empty() ? std::string("Ugo") : app.mp.extra_clients.front().name;
       p.words = guest + "'s shell went through the wall by the crossroads";
       r.prefill = std::move(p);
       break;
@@ -275,4 +276,4 @@ void TavroselApp::stage_bug_scene(BugScene scene) {
   }
 }
 
-}  // namespace client::app
+}  // namespace client::scenes

@@ -6,11 +6,13 @@
 
 #include "client/rounds/fixes.hpp"
 #include "client/app/app.hpp"
+#include "client/scenes/families.hpp"
+#include "client/scenes/ammo_scenes.hpp"
 #include "client/shellboard/scenes.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/legacy_shell.hpp"
 
-namespace client::app {
+namespace client::scenes {
 
 namespace {
 
@@ -139,35 +141,35 @@ sim::ShellDesign crowded_carrier() {
 
 }  // namespace
 
-void TavroselApp::stage_ammo_scene(const Scene& scene) {
+void stage_ammo_scene(TavroselApp& app, const Scene& scene) {
   const auto on_range = [&] {
-    mode = Mode::Range;
-    range.replay = false;
+    app.mode = Mode::Range;
+    app.range.replay = false;
   };
   const auto open_window = [&](ammo::Path path) {
-    ammo.open = true;
-    ammo.follow(range.opened);
-    ammo.select(std::move(path));
+    app.ammo.open = true;
+    app.ammo.follow(app.range.opened);
+    app.ammo.select(std::move(path));
   };
   if (const auto* fix = std::get_if<FixScene>(&scene.value)) {
     on_range();
-    ammo.fields_tab = true;
-    ammo.fix_menu = false;
+    app.ammo.fields_tab = true;
+    app.ammo.fix_menu = false;
     sim::ShellDesign round;
     ammo::Path path;
     switch (*fix) {
       case FixScene::AmmoFields:
-        round = fix_scene_stock(range, "75 mm APHE");
+        round = fix_scene_stock(app.range, "75 mm APHE");
         round.name = "75 mm APHE long";
         round.length_calibres = 4;
         break;
       case FixScene::AmmoFixFiller:
-        round = fix_scene_stock(range, "75 mm HE");
+        round = fix_scene_stock(app.range, "75 mm HE");
         round.name = "75 mm HE thick";
         round.wall = 0.04;
         break;
       case FixScene::AmmoFixAdvice:
-        round = fix_scene_stock(range, "75 mm HE");
+        round = fix_scene_stock(app.range, "75 mm HE");
         round.name = "75 mm HE thin";
         round.wall = 0.004;
         break;
@@ -181,31 +183,31 @@ void TavroselApp::stage_ammo_scene(const Scene& scene) {
         path = {0};
         break;
       case FixScene::AmmoFixLibrary: {
-        round = fix_scene_stock(range, "75 mm canister");
+        round = fix_scene_stock(app.range, "75 mm canister");
         round.name = "Old canister";
         if (auto* c = std::get_if<sim::Body::Carrier>(&round.body.value); c && !c->batches.empty())
           c->batches.front().count = 60;
-        sim::ShellDesign hot = fix_scene_stock(range, "75 mm AP");
+        sim::ShellDesign hot = fix_scene_stock(app.range, "75 mm AP");
         hot.name = "75 mm hot AP";
         hot.charge_calibres = 6;
-        sim::Blueprint copy = editor.design;
-        copy.shells = {fix_scene_stock(range, "75 mm AP-cluster"), round, hot, broken_carrier()};
+        sim::Blueprint copy = app.editor.design;
+        copy.shells = {fix_scene_stock(app.range, "75 mm AP-cluster"), round, hot, broken_carrier()};
         copy.shell_notes = {"75 mm APFSDS: velocity 5000 → 790 m/s from its 75 mm gun (a full chamber is not enough)",
                             "75 mm APFSDS: mass 6.80 → 6.79 kg"};
         // A new design, as far as a range handle held on the old one goes.
-        editor.motion_drag.reset();
-        editor.commit(std::move(copy));
+        app.editor.motion_drag.reset();
+        app.editor.commit(std::move(copy));
         break;
       }
     }
-    range.open(std::move(round), range::RangeState::design_marker);
+    app.range.open(std::move(round), range::RangeState::design_marker);
     open_window(path);
-    if (*fix == FixScene::AmmoFixMenu) ammo.fix_menu = true;
+    if (*fix == FixScene::AmmoFixMenu) app.ammo.fix_menu = true;
     if (*fix == FixScene::AmmoFixDone) {
-      const sim::ShellDesign before = range.shell;
-      if (std::optional<std::string> text = ammo::fix_everything(range.shell, {}); text && range.shell != before) {
-        ammo.history.remember(before, ammo.path);
-        status = std::move(*text);
+      const sim::ShellDesign before = app.range.shell;
+      if (std::optional<std::string> text = ammo::fix_everything(app.range.shell, {}); text && app.range.shell != before) {
+        app.ammo.history.remember(before, app.ammo.path);
+        app.status = std::move(*text);
       }
     }
     return;
@@ -215,7 +217,7 @@ void TavroselApp::stage_ammo_scene(const Scene& scene) {
       const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
       std::size_t i = 0;
       while (i < stock.size() && stock[i].name != name) ++i;
-      range.select_preset(i < stock.size() ? i : 0);
+      app.range.select_preset(i < stock.size() ? i : 0);
     };
     if (*top == TopScene::AmmoTree || *top == TopScene::AmmoAimed) {
       on_range();
@@ -223,55 +225,55 @@ void TavroselApp::stage_ammo_scene(const Scene& scene) {
       open_window({0});
     } else if (*top == TopScene::AmmoDeep) {
       on_range();
-      range.open(scene_deep_shell(), range::RangeState::design_marker);
+      app.range.open(scene_deep_shell(), range::RangeState::design_marker);
       open_window({0, 0, 0});
     } else if (*top == TopScene::AmmoPreview || *top == TopScene::AmmoBulk) {
       on_range();
-      range.open(scene_preview_shell(*top == TopScene::AmmoBulk), range::RangeState::design_marker);
+      app.range.open(scene_preview_shell(*top == TopScene::AmmoBulk), range::RangeState::design_marker);
       open_window({});
     } else if (*top == TopScene::AmmoLibrary) {
       on_range();
       sim::ShellDesign bomblets = sim::shell_model::stock_round("75 mm AP-cluster").value_or(scene_deep_shell());
       bomblets.name = "75 mm bomblets";
-      editor.save_shell(bomblets);
+      app.editor.save_shell(bomblets);
       sim::ShellDesign rain = scene_deep_shell();
       if (auto* c = std::get_if<sim::Body::Carrier>(&rain.body.value); c && c->batches.size() >= 2)
         c->batches[1].shell.fuse.value = sim::Fuse::Timed{0.02, false, 0.0};
-      editor.save_shell(rain);
-      range.open(std::move(rain), range::RangeState::design_marker);
-      ammo.open = true;
-      ammo.follow(range.opened);
+      app.editor.save_shell(rain);
+      app.range.open(std::move(rain), range::RangeState::design_marker);
+      app.ammo.open = true;
+      app.ammo.follow(app.range.opened);
     }
     return;
   }
   if (const auto* shell = std::get_if<ShellScene>(&scene.value)) {
     std::optional<double> first_gun;
-    if (!editor.compiled.vehicle.guns.empty()) first_gun = editor.compiled.vehicle.guns.front().gun.caliber;
+    if (!app.editor.compiled.vehicle.guns.empty()) first_gun = app.editor.compiled.vehicle.guns.front().gun.caliber;
     shell_scenes::Staged staged = shell_scenes::staged(*shell, first_gun);
     if (staged.design) {
-      editor.commit(*staged.design);
-      editor.select_picked(std::nullopt);
-      fit_view_requested = true;
+      app.editor.commit(*staged.design);
+      app.editor.select_picked(std::nullopt);
+      app.fit_view_requested = true;
     }
     on_range();
-    range.open(std::move(staged.round), range::RangeState::design_marker);
-    ammo.fields_tab = false;
+    app.range.open(std::move(staged.round), range::RangeState::design_marker);
+    app.ammo.fields_tab = false;
     open_window({});
-    ammo.select(std::move(staged.path));
-    if (staged.range_gun) ammo.draw.gun_pick.value = shellboard::GunPick::Range{};
-    else ammo.draw.gun_pick.value = shellboard::GunPick::DesignGun{};
-    ammo.draw.staged_drag = staged.drag;
-    ammo.draw.staged_edit = staged.edit;
-    ammo.draw.ground_tip = staged.tooltip;
-    ammo.draw.open_menu = staged.open_menu;
+    app.ammo.select(std::move(staged.path));
+    if (staged.range_gun) app.ammo.draw.gun_pick.value = shellboard::GunPick::Range{};
+    else app.ammo.draw.gun_pick.value = shellboard::GunPick::DesignGun{};
+    app.ammo.draw.staged_drag = staged.drag;
+    app.ammo.draw.staged_edit = staged.edit;
+    app.ammo.draw.ground_tip = staged.tooltip;
+    app.ammo.draw.open_menu = staged.open_menu;
     if (staged.career) {
       // The career's rules apply on the range, as for a design opened from it.
-      career.current = *staged.career;
-      career.checks = true;
-      follow_career_in_ammo();
+      app.career.current = *staged.career;
+      app.career.checks = true;
+      app.follow_career_in_ammo();
     }
-    status = "The ammunition editor's drawing";
+    app.status = "The ammunition editor's drawing";
   }
 }
 
-}  // namespace client::app
+}  // namespace client::scenes

@@ -8,14 +8,15 @@
 #include <string_view>
 #include <variant>
 
-#include "client/app/range_scenes.hpp"
+#include "client/scenes/range_scenes.hpp"
 
 #include "client/app/app.hpp"
+#include "client/scenes/families.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
 
-namespace client::app {
+namespace client::scenes {
 
 namespace {
 
@@ -43,43 +44,43 @@ double scene_side_of(const sim::Vehicle& v, std::span<const double> angles) {
   return side.value_or(0.0);
 }
 
-void TavroselApp::stage_scene(const Scene& scene) {
+void stage_range_scene(TavroselApp& app, const Scene& scene) {
   // (R) the Firing range, new shots shown complete; (P) a stock round; (G)
   // the external gun placed and aimed. The after-hit world plays on unless
   // the scene pauses it.
   const auto on_range = [&] {
-    mode = Mode::Range;
-    range.replay = false;
+    app.mode = Mode::Range;
+    app.range.replay = false;
   };
-  const auto preset = [&](std::string_view name) { range.select_preset(preset_index(name)); };
+  const auto preset = [&](std::string_view name) { app.range.select_preset(preset_index(name)); };
   const auto gun = [&](sim::Vec2 at, sim::Vec2 dir, double distance) {
-    range.gun = {};
-    range.gun_at = at;
-    range.gun_dir = dir;
-    range.fuse_distance = distance;
+    app.range.gun = {};
+    app.range.gun_at = at;
+    app.range.gun_dir = dir;
+    app.range.fuse_distance = distance;
   };
   // The range options the seed-trying scenes share: the same seed each
   // shot as set, no damage kept, no slow motion.
   const auto plain_shots = [&] {
     on_range();
-    range.new_seed = false;
-    range.keep_damage = false;
+    app.range.new_seed = false;
+    app.range.keep_damage = false;
   };
   // Seeds 1 to 39 until `done` holds after a shot; the 39th shot stays when none does.
   const auto try_seeds = [&](auto done) {
     for (std::uint64_t seed = 1; seed <= 39; ++seed) {
-      range.seed = seed;
-      aftermath.reset();
-      fire();
+      app.range.seed = seed;
+      app.aftermath.reset();
+      app.fire();
       if (done()) return;
     }
   };
   const auto target = [&]() -> const sim::Unit* {
-    return aftermath.world && !aftermath.world->units.empty() ? &aftermath.world->units.front() : nullptr;
+    return app.aftermath.world && !app.aftermath.world->units.empty() ? &app.aftermath.world->units.front() : nullptr;
   };
   const auto settle = [&](double seconds) {
-    aftermath.fast_forward(seconds);
-    aftermath.paused = true;
+    app.aftermath.fast_forward(seconds);
+    app.aftermath.paused = true;
   };
 
   if (const auto* top = std::get_if<TopScene>(&scene.value)) {
@@ -88,22 +89,22 @@ void TavroselApp::stage_scene(const Scene& scene) {
         on_range();
         preset("75 mm APHE");
         gun({9, 0.3}, {-1, 0}, 6);
-        fire();
+        app.fire();
         break;
       case TopScene::Ammo:
         on_range();
         preset("75 mm AP-cluster");
         gun({-1, 5}, {0, -1}, 4);
-        fire();
+        app.fire();
         break;
       case TopScene::FlyPast: {
         on_range();
         preset("75 mm fly-past");
-        const std::vector<double> angles = editor.compiled.vehicle.rest_angles();
-        const double s = scene_side_of(editor.compiled.vehicle, angles) + 2.5;
+        const std::vector<double> angles = app.editor.compiled.vehicle.rest_angles();
+        const double s = scene_side_of(app.editor.compiled.vehicle, angles) + 2.5;
         gun({-40, s}, {1, 0}, 40);
-        fire();
-        scene_fit_box = {{-6, -(s + 1)}, {6, s + 1}};
+        app.fire();
+        app.scene_fit_box = {{-6, -(s + 1)}, {6, s + 1}};
         break;
       }
       case TopScene::StoresRange:
@@ -116,13 +117,13 @@ void TavroselApp::stage_scene(const Scene& scene) {
         });
         settle(3.0);
         break;
-      case TopScene::Tutorial: tutorial.stage("welcome", tutorial::Page::Tutorial); break;
-      case TopScene::Controls: tutorial.stage("welcome", tutorial::Page::Controls); break;
+      case TopScene::Tutorial: app.tutorial.stage("welcome", tutorial::Page::Tutorial); break;
+      case TopScene::Controls: app.tutorial.stage("welcome", tutorial::Page::Controls); break;
       case TopScene::TutorialRange:
         // The range's own round and gun, as a new player finds them.
         on_range();
-        fire();
-        tutorial.stage("read_shot", tutorial::Page::Tutorial);
+        app.fire();
+        app.tutorial.stage("read_shot", tutorial::Page::Tutorial);
         break;
       default:
         break;
@@ -131,10 +132,10 @@ void TavroselApp::stage_scene(const Scene& scene) {
   }
   if (const auto* part = std::get_if<PartScene>(&scene.value);
       part && (*part == PartScene::DoorRangeShut || *part == PartScene::DoorRangeOpen)) {
-    load_sample(Sample::CompartmentedCasemate);
+    app.load_sample(Sample::CompartmentedCasemate);
     plain_shots();
     preset("7.92 mm ball");
-    const sim::Vehicle& v = editor.compiled.vehicle;
+    const sim::Vehicle& v = app.editor.compiled.vehicle;
     std::size_t door = 0;
     for (std::size_t i = 0; i < v.doors.size(); ++i)
       if (v.doors[i].crew_fit) {
@@ -145,23 +146,23 @@ void TavroselApp::stage_scene(const Scene& scene) {
       const sim::Vec2 c = v.doors[door].pos, d = v.doors[door].dir;
       const double side = d.y > 0 ? 1.0 : -1.0;
       const sim::Vec2 g = c + sim::Vec2{-d.y, d.x} * (side * 1.4);
-      range.gun = {};
-      range.gun_at = g;
+      app.range.gun = {};
+      app.range.gun_at = g;
       const double distance = std::hypot(c.x - g.x, c.y - g.y);
       if (distance >= 1e-6) {
-        range.gun_dir = (c - g) * (1.0 / distance);
-        range.fuse_distance = distance;
+        app.range.gun_dir = (c - g) * (1.0 / distance);
+        app.range.fuse_distance = distance;
       }
-      range.set_door(door, *part == PartScene::DoorRangeOpen);
+      app.range.set_door(door, *part == PartScene::DoorRangeOpen);
     }
-    aftermath.reset();
-    fire();
-    aftermath.paused = true;
-    scene_fit_box = {{-2.6, -1.8}, {3.4, 2.0}};
+    app.aftermath.reset();
+    app.fire();
+    app.aftermath.paused = true;
+    app.scene_fit_box = {{-2.6, -1.8}, {3.4, 2.0}};
     return;
   }
   if (const auto* autos = std::get_if<AutoScene>(&scene.value); autos && *autos == AutoScene::Range) {
-    load_sample(Sample::RailCasemate);
+    app.load_sample(Sample::RailCasemate);
     plain_shots();
     preset("75 mm APHE");
     gun({1.55, -7.0}, {0, 1}, 7.0);
@@ -174,7 +175,7 @@ void TavroselApp::stage_scene(const Scene& scene) {
       return std::ranges::any_of(carts, [](const sim::CartStatus& c) { return c.broken; });
     });
     settle(1.0);
-    scene_fit_box = {{-3, -3}, {4, 3}};
+    app.scene_fit_box = {{-3, -3}, {4, 3}};
     return;
   }
   if (const auto* crew = std::get_if<CrewScene>(&scene.value); crew && *crew == CrewScene::Range) {
@@ -182,11 +183,11 @@ void TavroselApp::stage_scene(const Scene& scene) {
     preset("75 mm APHE");
     gun({1.25, -7.0}, {0, 1}, 7.0);
     try_seeds([&] {
-      return std::ranges::any_of(aftermath.casualties, [](const crew_ui::Casualty& c) { return c.dead; });
+      return std::ranges::any_of(app.aftermath.casualties, [](const crew_ui::Casualty& c) { return c.dead; });
     });
     settle(2.0);
-    scene_fit_box = {{-3.5, -3.0}, {3.5, 3.0}};
+    app.scene_fit_box = {{-3.5, -3.0}, {3.5, 3.0}};
   }
 }
 
-}  // namespace client::app
+}  // namespace client::scenes
