@@ -11,12 +11,11 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
-#include "client/scenes/families.hpp"
 #include "client/career/career_scenes.hpp"
 #include "client/career/career_ui.hpp"
 #include "client/scenes/families.hpp"
+#include "net/admission/admission.hpp"
 #include "net/career/career.hpp"
-#include "net/game/admission.hpp"
 #include "net/lobby/lobby.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/server/host.hpp"
