@@ -10,6 +10,7 @@
 #include "sim/core/json.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/geom/broadphase.hpp"
+#include "sim/geom/obstacle.hpp"
 #include "sim/obstacles/obstacle.hpp"
 
 namespace sim {
