@@ -51,8 +51,15 @@ phase "gcc Release build (libraries, game, benchmarks, checks)" build_release
 # changed since the recorded commit are skipped. It runs beside the steps
 # below at the lowest priority, in the time their waits leave, and the
 # command waits for it last.
-includes_began=$SECONDS
-nice -n 19 scripts/check_includes.sh build/includes "$jobs" >build/includes.log 2>&1 &
+# The check writes its own time last, since the command waits for it only
+# after the scenes.
+(
+  began=$SECONDS
+  status=0
+  nice -n 19 scripts/check_includes.sh build/includes "$jobs" || status=$?
+  echo "includes: $((SECONDS - began)) s"
+  exit "$status"
+) >build/includes.log 2>&1 &
 includes_pid=$!
 
 # The pinned hashes from gcc's Release build; CTest checks clang's below.
@@ -80,7 +87,8 @@ phase "scenes (gcc Release, Xvfb, three runners)" with_display scripts/scenes.sh
 
 includes_status=0
 wait "$includes_pid" || includes_status=$?
-times+=("$(printf '%6d s  %s' $((SECONDS - includes_began)) "each library source on its own includes (clang, beside the steps above)")")
+includes_seconds=$(sed -n 's/^includes: \([0-9]*\) s$/\1/p' build/includes.log)
+times+=("$(printf '%6d s  %s' "${includes_seconds:-0}" "each library source on its own includes (clang, beside the steps above)")")
 cat build/includes.log
 [ "$includes_status" -eq 0 ] || exit "$includes_status"
 echo "time of each step:"
