@@ -11,7 +11,7 @@
 #include "sim/compiler/autoloader.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/design_file.hpp"
+#include "sim/intake/design_file.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace fuzz_compile {

@@ -9,7 +9,7 @@
 #include "fuzz/fuzz_target.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/crew/layout.hpp"
-#include "sim/design/design_file.hpp"
+#include "sim/intake/design_file.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace fuzz_design {

@@ -14,7 +14,7 @@
 #include "fuzz/editor_fixture.hpp"
 #include "fuzz/fuzz_target.hpp"
 #include "sim/core/rng.hpp"
-#include "sim/design/design_file.hpp"
+#include "sim/intake/design_file.hpp"
 
 namespace fuzz_editor {
 

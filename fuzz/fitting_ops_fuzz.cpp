@@ -45,7 +45,7 @@
 #include "sim/core/json.hpp"
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/shell/shell_model.hpp"
 

@@ -18,7 +18,7 @@
 #include "sim/fittings/medbay.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
-#include "sim/fittings/unit_stores.hpp"
+#include "sim/vehicle/unit_stores.hpp"
 #include "sim/fittings/wheel.hpp"
 
 namespace fuzz_fittings {

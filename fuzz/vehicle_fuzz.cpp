@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.hpp"
+#include "sim/compiler/compiler.hpp"
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
 #include "sim/design/mount.hpp"
@@ -67,7 +68,7 @@ TAVROSEL_FUZZ_TARGET(vehicle) {
     // A unit's mount angles posed on a vehicle that may have fewer mounts.
     std::vector<double> angles;
     for (const sim::MountState& s : states) angles.push_back(s.angle);
-    const sim::Vehicle v = sim::Vehicle::default_();
+    const sim::Vehicle v = sim::compiler::empty_vehicle();
     (void)v.part_pose(sim::Part{sim::Part::Gun{0}}, sim::Pose{}, angles);
     const sim::Traverse arc{0.0, 0.5, 1.0, false, false};
     for (const sim::MountState& s : states) (void)arc.drive(s.angle, s.velocity, 0.0, 2.0, 10.0, 1.0 / 60.0);

@@ -6,32 +6,44 @@
 # libstdc++ 12 wants for <expected>) a file that includes only that header,
 # and a file that includes only the standard and fmt headers the header pulls
 # in (every outside header that one of the project's headers includes, read
-# from clang's -H list). Each is compiled a few times and the fastest run
-# kept; the ratio of the two is what the project's headers add.
+# from clang's -H list). Each is compiled a few times and the least processor
+# time kept; the ratio of the two is what the project's headers add.
 #
-# Usage: scripts/header_cost.sh [-n runs] <header>...   (e.g. sim/vehicle/vehicle.hpp)
+# With -i each file is compiled once under callgrind and the figure is the
+# count of instructions it took: slow (a minute a file) but the same on a
+# busy machine as on a quiet one.
+#
+# Usage: scripts/header_cost.sh [-n runs | -i] <header>...   (e.g. sim/vehicle/vehicle.hpp)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=5
+count=
 if [ "${1:-}" = "-n" ]; then runs=$2; shift 2; fi
-[ $# -gt 0 ] || { echo "usage: scripts/header_cost.sh [-n runs] <header>..." >&2; exit 2; }
+if [ "${1:-}" = "-i" ]; then count=1; shift; fi
+[ $# -gt 0 ] || { echo "usage: scripts/header_cost.sh [-n runs | -i] <header>..." >&2; exit 2; }
 cxx=${CXX_FOR_COST:-clang++-16}
 flags=(-std=c++2b -fsyntax-only -Wno-builtin-macro-redefined -U__cpp_concepts -D__cpp_concepts=202002L
        -DFMT_SHARED -I"$root/src")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The fastest of $runs compiles of a file, in milliseconds.
+# The least processor time (user and system) of $runs compiles of a file, in
+# milliseconds: processor time, not the clock's, so that other work on the
+# machine moves the figure less.
 fastest() {
-  local best= t0 t1 ms i
+  local best= ms i
   for ((i = 0; i < runs; i++)); do
-    t0=$(date +%s%N)
-    "$cxx" "${flags[@]}" "$1"
-    t1=$(date +%s%N)
-    ms=$(((t1 - t0) / 1000000))
+    /usr/bin/time -f '%U %S' -o "$work/time" "$cxx" "${flags[@]}" "$1"
+    ms=$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/time")
     if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
   done
   echo "$best"
+}
+
+# Millions of instructions one compile of a file takes, counted by callgrind.
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$cxx" "${flags[@]}" "$1" 2>&1 |
+    awk '/Collected :/ { printf "%d", $NF / 1e6 }'
 }
 
 for header in "$@"; do
@@ -48,8 +60,14 @@ for header in "$@"; do
       if (!own[depth] && (depth == 1 || own[depth - 1])) print path
     }' "$work/tree" | sort -u >"$work/outside"
   sed 's/.*/#include "&"/' "$work/outside" >"$work/outside.cpp"
-  alone=$(fastest "$work/alone.cpp")
-  base=$(fastest "$work/outside.cpp")
-  awk -v h="$header" -v a="$alone" -v b="$base" -v n="$(wc -l <"$work/outside")" \
-    'BEGIN { printf "%s: %d ms alone, %d ms for its %d standard and fmt headers: %.2f times\n", h, a, b, n, a / b }'
+  if [ -n "$count" ]; then
+    instructions "$work/alone.cpp" >"$work/a" &
+    instructions "$work/outside.cpp" >"$work/b"
+    wait
+    alone=$(cat "$work/a") base=$(cat "$work/b") unit="million instructions"
+  else
+    alone=$(fastest "$work/alone.cpp") base=$(fastest "$work/outside.cpp") unit=ms
+  fi
+  awk -v h="$header" -v a="$alone" -v b="$base" -v u="$unit" -v n="$(wc -l <"$work/outside")" \
+    'BEGIN { printf "%s: %d %s alone, %d for its %d standard and fmt headers: %.2f times\n", h, a, u, b, n, a / b }'
 done

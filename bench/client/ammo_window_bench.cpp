@@ -13,7 +13,7 @@
 #include "client/rounds/ammo.hpp"
 #include "client/app/app.hpp"
 #include "client/platform/shell.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "client/platform/shell.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/fittings/rack.hpp"
-#include "sim/fittings/unit_stores.hpp"
+#include "sim/vehicle/unit_stores.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/unit/unit.hpp"
 

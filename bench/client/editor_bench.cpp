@@ -13,7 +13,7 @@
 #include "client/editor/editor_state.hpp"
 #include "client/editor/snap.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/design_file.hpp"
+#include "sim/intake/design_file.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/core/angles.hpp"
 #include "tests/sim/design/admission_designs.hpp"

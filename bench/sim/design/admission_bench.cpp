@@ -16,7 +16,7 @@
 
 #include "sim/automation/build.hpp"
 #include "sim/crew/layout.hpp"
-#include "sim/design/design_file.hpp"
+#include "sim/intake/design_file.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/sim/design/admission_designs.hpp"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "sim/core/rng.hpp"
-#include "sim/design/design_file.hpp"
-#include "sim/design/price.hpp"
+#include "sim/intake/design_file.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/design/samples.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "sim/core/rng.hpp"
 #include "sim/fittings/door.hpp"
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 
 namespace {
 

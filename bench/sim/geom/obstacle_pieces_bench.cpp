@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sim/obstacles/obstacle.hpp"
-#include "tests/sim/geom/long_outlines.hpp"
+#include "tests/sim/obstacles/long_outlines.hpp"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "bench/heap_count.hpp"
 #include "bench/sim/world/battles.hpp"
+#include "sim/compiler/compiler.hpp"
 #include "sim/state/world_state.hpp"
 
 namespace {
@@ -27,7 +28,7 @@ const std::string& world_text() {
 
 template <class F>
 void measure(benchmark::State& state, F&& read) {
-  (void)Vehicle::default_();  // the process-wide default vehicle is built once, outside the count
+  (void)compiler::empty_vehicle();  // the process-wide default vehicle is built once, outside the count
   double extra = 0;
   for (auto _ : state) extra = static_cast<double>(heap_count::peak_of(read));
   state.counters["peak_kB"] = extra / 1e3;

@@ -11,7 +11,7 @@
 #include "client/ui/widgets.hpp"
 #include "client/platform/spots.hpp"
 #include "client/range/range.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::ammo {

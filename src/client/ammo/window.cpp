@@ -28,7 +28,7 @@
 #include "client/shellboard/column.hpp"
 #include "client/shellboard/summary.hpp"
 #include "client/editor/rack_fix.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::ammo {

@@ -22,7 +22,7 @@
 #include "client/drawings/wheels_draw.hpp"
 #include "client/drawings/wheels_ui.hpp"
 #include "sim/crew/layout.hpp"
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::app {

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client::app::summaries {
 

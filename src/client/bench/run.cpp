@@ -12,7 +12,7 @@
 #include "sim/benchmark/prepare.hpp"
 #include "sim/benchmark/tank_run.hpp"
 #include "sim/core/result.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/roster/table.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

@@ -22,7 +22,7 @@
 #include "sim/career/starter.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client {
 

@@ -12,7 +12,7 @@
 #include "client/career/career_widgets.hpp"
 #include "sim/career/research.hpp"
 #include "sim/core/utf8.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client::career_ui {
 

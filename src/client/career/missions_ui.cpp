@@ -10,7 +10,7 @@
 #include "client/career/career_ui.hpp"
 #include "client/career/career_widgets.hpp"
 #include "sim/career/forces.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/roster/table.hpp"
 
 namespace client::career_ui {

@@ -17,7 +17,7 @@
 
 #include "client/ui/hud_layout.hpp"
 #include "client/platform/painter.hpp"
-#include "sim/crew/crew.hpp"
+#include "sim/fittings/station.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {

@@ -8,7 +8,7 @@
 
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
-#include "sim/fittings/unit_stores.hpp"
+#include "sim/vehicle/unit_stores.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/core/angles.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 #include "sim/fittings/wheel.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/unit/unit.hpp"

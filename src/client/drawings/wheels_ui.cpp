@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "sim/core/minmax.hpp"
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace client::wheels_ui {

@@ -8,6 +8,7 @@
 #include "client/range/hit_preview.hpp"
 #include "client/recordings/drive_tape.hpp"
 #include "net/ops/ops.hpp"
+#include "sim/compiler/compiler.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
@@ -119,7 +120,7 @@ DriveState DriveState::test_drive(sim::Vehicle driven, std::optional<TapeSetup> 
 
 DriveState DriveState::remote(sim::World w, std::size_t unit) {
   DriveState d;
-  d.vehicle = std::make_shared<const sim::Vehicle>(sim::Vehicle::default_());
+  d.vehicle = std::make_shared<const sim::Vehicle>(sim::compiler::empty_vehicle());
   d.seed = w.seed;
   d.world = std::make_unique<sim::World>(std::move(w));
   d.build_art();

@@ -17,7 +17,7 @@
 #include "client/drawings/stores_draw.hpp"
 #include "client/drawings/wheels_draw.hpp"
 #include "client/drive/world_frame.hpp"
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 #include "sim/world/unit_status.hpp"
 
 namespace client::drive_ui {

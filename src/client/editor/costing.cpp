@@ -9,7 +9,7 @@
 #include "client/editor/editor_state.hpp"
 #include "client/editor/wheels.hpp"
 #include "sim/crew/layout.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/crew/crew.hpp"
+#include "sim/fittings/station.hpp"
 
 namespace client::crew_roles {
 

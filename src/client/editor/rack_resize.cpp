@@ -11,7 +11,7 @@
 #include "client/editor/rack_fix.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/thing.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

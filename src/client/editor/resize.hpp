@@ -16,7 +16,7 @@
 #include "client/selection/part_kind.hpp"
 #include "client/selection/picked.hpp"
 #include "sim/design/design.hpp"
-#include "sim/vehicle/issue.hpp"
+#include "sim/fittings/issue.hpp"
 
 namespace client {
 

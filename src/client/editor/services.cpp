@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "client/editor/editor_state.hpp"
-#include "sim/design/design_file.hpp"
-#include "sim/design/design_fixes.hpp"
+#include "sim/intake/design_file.hpp"
+#include "sim/intake/design_fixes.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/angles.hpp"
 

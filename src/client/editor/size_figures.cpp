@@ -8,7 +8,7 @@
 #include "client/editor/units.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client {

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client::units {
 

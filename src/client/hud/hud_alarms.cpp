@@ -20,7 +20,7 @@
 #include "sim/automation/state.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/nav/nav_grid.hpp"
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/world/unit_status.hpp"

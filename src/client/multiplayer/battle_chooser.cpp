@@ -11,7 +11,7 @@
 #include "client/multiplayer/objective_settings.hpp"
 #include "net/admission/admission.hpp"
 #include "sim/core/format.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/maps/map.hpp"
 #include "sim/vehicle/vehicle.hpp"

@@ -9,7 +9,7 @@
 #include "client/editor/services.hpp"
 #include "net/admission/admission.hpp"
 #include "net/platform/file.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client {
 

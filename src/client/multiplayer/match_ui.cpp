@@ -34,7 +34,7 @@
 #include "net/protocol/client_msg.hpp"
 #include "sim/armour/blueprint.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::mp_ui {

@@ -8,7 +8,7 @@
 
 #include "client/ui/widgets.hpp"
 
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client::objective_settings {
 

@@ -12,7 +12,7 @@
 #include "net/lobby/lobby.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "sim/core/utf8.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client::screens {
 

@@ -4,7 +4,7 @@
 
 #include "net/protocol/settings.hpp"
 #include "sim/career/missions.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client::mp {
 

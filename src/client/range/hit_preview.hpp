@@ -22,7 +22,7 @@
 #include "client/ui/options_ui.hpp"
 #include "client/editor/compiled.hpp"
 #include "client/platform/painter.hpp"
-#include "sim/crew/crew.hpp"
+#include "sim/fittings/station.hpp"
 #include "sim/fittings/medbay.hpp"
 #include "sim/hit_report/report.hpp"
 

@@ -12,7 +12,7 @@
 #include "sim/ballistics/sim.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/shell/shell.hpp"

@@ -22,7 +22,7 @@
 #include "sim/design/design.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/fittings/door_status.hpp"
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {
@@ -362,8 +362,8 @@ std::size_t harm_for_part_scene(sim::Unit& u, PartScene part) {
 bool part_scene_caught(const sim::Unit& now, PartScene part, std::size_t hurt) {
   switch (part) {
     case PartScene::DoorDrive: {
-      for (const sim::DoorStatus& s :
-           sim::door::statuses(now.doors, now.vehicle.doors, sim::door::names_for(now.vehicle)))
+      const sim::DoorUserNames names = sim::door::names_for(now.vehicle.arms, now.vehicle.rails);
+      for (const sim::DoorStatus& s : sim::door::statuses(now.doors, now.vehicle.doors, names))
         if (s.look == sim::DoorLook::Opening && s.open > 0.25)
           for (const sim::DoorUser& w : s.wanted)
             if (std::holds_alternative<sim::DoorUser::Crew>(w.value)) return true;

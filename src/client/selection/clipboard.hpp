@@ -13,7 +13,7 @@
 
 #include "sim/armour/blueprint.hpp"
 #include "sim/automation/automation.hpp"
-#include "sim/crew/crew.hpp"
+#include "sim/fittings/station.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/fittings/door.hpp"

@@ -9,7 +9,7 @@
 #include "client/rounds/ammo.hpp"
 #include "client/shellboard/drag.hpp"
 #include "sim/core/maths.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/shell/shell.hpp"
 

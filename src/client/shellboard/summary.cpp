@@ -14,7 +14,7 @@
 #include "client/editor/editor_state.hpp"
 #include "client/shellboard/drag.hpp"
 #include "client/shellboard/drawing.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::shellboard {

@@ -8,7 +8,7 @@
 #include "client/editor/wheels.hpp"
 #include "client/windows/shared.hpp"
 #include "sim/fittings/door.hpp"
-#include "sim/vehicle/issue.hpp"
+#include "sim/fittings/issue.hpp"
 
 namespace client::windows {
 

@@ -13,7 +13,7 @@
 #include "client/editor/wheels.hpp"
 #include "net/protocol/settings.hpp"
 #include "sim/career/research.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client::windows {
 

@@ -12,7 +12,7 @@
 #include "client/editor/costing.hpp"
 #include "client/windows/cost.hpp"
 #include "net/protocol/settings.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client::windows {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/crew/crew.hpp"
+#include "sim/fittings/station.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {

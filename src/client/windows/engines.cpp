@@ -18,8 +18,8 @@
 #include "client/workplace/overlays.hpp"
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
-#include "sim/design/design_fixes.hpp"
-#include "sim/fittings/running.hpp"
+#include "sim/intake/design_fixes.hpp"
+#include "sim/vehicle/running.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::windows::engines {

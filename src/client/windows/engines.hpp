@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "sim/geom/geom.hpp"
-#include "sim/vehicle/issue.hpp"
+#include "sim/fittings/issue.hpp"
 
 namespace sim {
 struct Blueprint;

@@ -31,7 +31,7 @@
 #include "client/windows/problems.hpp"
 #include "net/platform/worker.hpp"
 #include "sim/armour/blueprint.hpp"
-#include "sim/vehicle/issue.hpp"
+#include "sim/fittings/issue.hpp"
 
 namespace client {
 class EditorState;

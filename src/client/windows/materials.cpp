@@ -11,7 +11,7 @@
 #include "sim/armour/material.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client::windows::materials {
 

@@ -17,7 +17,7 @@
 #include "client/workplace/tools.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/clear_path.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::windows::motion {

@@ -12,8 +12,8 @@
 #include "net/admission/admission.hpp"
 #include "sim/career/gate.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/design_fixes.hpp"
-#include "sim/design/price.hpp"
+#include "sim/intake/design_fixes.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/shell/shell_fix.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

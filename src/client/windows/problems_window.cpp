@@ -18,8 +18,8 @@
 #include "sim/automation/build.hpp"
 #include "sim/career/gate.hpp"
 #include "sim/crew/layout.hpp"
-#include "sim/design/design_fixes.hpp"
-#include "sim/design/price.hpp"
+#include "sim/intake/design_fixes.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/core/angles.hpp"
 
 namespace client::windows {

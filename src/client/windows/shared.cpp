@@ -9,7 +9,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/design/design.hpp"
 #include "sim/fittings/door.hpp"
-#include "sim/vehicle/issue.hpp"
+#include "sim/fittings/issue.hpp"
 
 namespace client::crew_panel {
 

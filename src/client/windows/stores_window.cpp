@@ -25,7 +25,7 @@
 #include "client/windows/stores.hpp"
 #include "sim/core/format.hpp"
 #include "sim/world/world.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::windows::stores {

@@ -13,7 +13,7 @@
 #include "client/editor/editor_state.hpp"
 #include "client/editor/units.hpp"
 #include "client/windows/cost.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client::windows {
 

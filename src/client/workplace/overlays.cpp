@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "client/editor/editor_state.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::workplace {

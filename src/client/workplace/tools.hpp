@@ -26,7 +26,7 @@
 #include "client/platform/input.hpp"
 #include "client/workplace/sketch_ui.hpp"
 #include "sim/core/function_ref.hpp"
-#include "sim/crew/crew.hpp"
+#include "sim/fittings/station.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace client::workplace {

@@ -9,7 +9,7 @@
 #include "sim/armour/material.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/design_file.hpp"
+#include "sim/intake/design_file.hpp"
 
 namespace net {
 

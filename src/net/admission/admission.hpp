@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "sim/core/result.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace net {

@@ -11,7 +11,7 @@
 #include "sim/career/research.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/utf8.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/maps/builtin.hpp"
 
 namespace net {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "sim/core/json.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 TAVROSEL_JSON_DEFINE(net::Mode);
 TAVROSEL_JSON_DEFINE(net::BotVehicles);

@@ -16,7 +16,7 @@
 #include "net/server/server.hpp"
 #include "net/server/threads.hpp"
 #include "net/wire/frame.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/hit_report/report.hpp"
 #include "sim/world/world.hpp"
 

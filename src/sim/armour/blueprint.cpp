@@ -28,6 +28,17 @@ double chord_step(double radius) {
 
 }  // namespace
 
+std::vector<std::pair<Quad, MaterialId>> solid_quads(const Hull& hull) {
+  std::vector<std::pair<Quad, MaterialId>> out;
+  const auto& faces = hull.arrangement.faces;
+  for (std::size_t i = 1; i < faces.size(); ++i) {
+    const MaterialId material = i < hull.face_material.size() ? hull.face_material[i] : MaterialId{};
+    if (material.value == 0) continue;
+    for (const Quad& q : hull.arrangement.fill_quads(i)) out.emplace_back(q, material);
+  }
+  return out;
+}
+
 bool StructArc::is_full_circle() const { return sweep >= full_circle_sweep; }
 
 std::size_t StructArc::piece_count() const {

@@ -102,6 +102,9 @@ struct Hull {
   bool operator==(const Hull&) const = default;
 };
 
+// Each armoured face's trapezoids with its material, faces in order.
+std::vector<std::pair<Quad, MaterialId>> solid_quads(const Hull& hull);
+
 // One armour shape placed in the world, as the shot simulator meets it: a
 // vehicle's parts, a map's obstacles. Borrows the hull, which outlives it.
 struct Target {

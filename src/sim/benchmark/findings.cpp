@@ -10,7 +10,7 @@
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim::benchmark {

@@ -8,7 +8,7 @@
 
 #include "sim/benchmark/tank_report.hpp"
 #include "sim/core/minmax.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace sim::benchmark {
 

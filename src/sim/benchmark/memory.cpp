@@ -5,7 +5,7 @@
 #include "sim/benchmark/engine.hpp"
 #include "sim/core/json.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

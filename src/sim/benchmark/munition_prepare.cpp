@@ -9,7 +9,7 @@
 #include "sim/core/minmax.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/design/mount.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/shell/shell_model.hpp"
 

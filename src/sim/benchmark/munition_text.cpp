@@ -11,7 +11,7 @@
 #include "sim/benchmark/munition_report.hpp"
 #include "sim/benchmark/text.hpp"
 #include "sim/core/format.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace sim::benchmark::text {
 

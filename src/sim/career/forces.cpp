@@ -5,7 +5,7 @@
 
 #include "sim/career/missions.hpp"
 #include "sim/core/rng.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/roster/table.hpp"
 #include "sim/vehicle/vehicle.hpp"

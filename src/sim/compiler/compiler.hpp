@@ -16,6 +16,11 @@ namespace compiler {
 // Never fails: every problem of the design becomes an issue or a warning.
 Vehicle compile_vehicle(const Blueprint& design);
 
+// A copy of the vehicle a new, empty design compiles to (no armour, nothing
+// to hit but the hull, nothing to move it; its four crew and 200 kg of loose
+// scrap weighed), compiled once per process.
+Vehicle empty_vehicle();
+
 // The compiler proper. `placed` has every turret-held station, rack and
 // scrap bin moved into the hull frame at its mount's rest angle; `stored` is
 // the design as drawn (read where turret-relative positions matter).

@@ -115,6 +115,13 @@ Vehicle compile_vehicle(const Blueprint& design) {
   return compile_placed(placed, design);
 }
 
+Vehicle empty_vehicle() {
+  // A function-local static is built once, by the first thread that asks;
+  // others wait for it. Every caller gets a copy, sharing its caches.
+  static const Vehicle prototype = compile_vehicle(Blueprint(""));
+  return prototype;
+}
+
 Vehicle compile_placed(const Blueprint& placed, const Blueprint& stored) {
   Vehicle v;
   v.name = placed.name;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sim/design/design.hpp"
-#include "sim/vehicle/issue.hpp"
+#include "sim/fittings/issue.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim::compiler {

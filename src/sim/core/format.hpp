@@ -3,6 +3,7 @@
 // that read back, plain between 1e-5 and 1e16, "3.0" for whole numbers) and the
 // one of message texts (shortest digits, never an exponent, "3" for 3.0).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,8 @@ std::string fixed(double v, int decimals);
 // Two names equal but for the case of ASCII letters ("75mm AP" and "75MM ap");
 // other bytes must match exactly.
 bool ascii_iequal(std::string_view a, std::string_view b);
+
+// An index counted from 1 for the player, without wrapping at the largest index.
+inline unsigned __int128 one_based(std::size_t i) { return static_cast<unsigned __int128>(i) + 1; }
 
 }  // namespace sim

@@ -14,13 +14,13 @@
 #include <variant>
 #include <vector>
 
-#include "sim/crew/crew.hpp"
+#include "sim/fittings/station.hpp"
 #include "sim/crew/member.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/nav/nav_grid.hpp"
 #include "sim/nav/turret_floor.hpp"
 #include "sim/shell/shell.hpp"
-#include "sim/vehicle/issue.hpp"
+#include "sim/fittings/issue.hpp"
 #include "sim/vehicle/thing.hpp"
 
 namespace sim {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "sim/core/describe.hpp"
-#include "sim/crew/crew.hpp"
-#include "sim/fittings/unit_stores.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/vehicle/unit_stores.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/nav/turret_floor.hpp"
 #include "sim/vehicle/part.hpp"

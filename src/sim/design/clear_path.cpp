@@ -8,7 +8,6 @@
 
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
-#include "sim/vehicle/vehicle.hpp"
 #include "sim/core/angles.hpp"
 
 namespace sim::clear_path {

@@ -2,23 +2,12 @@
 
 #include <utility>
 
-#include "sim/design/design_file.hpp"
-
 namespace sim {
 
 void Blueprint::write_json(json::Writer& w) const {
   w.open_record(type_name);
   json::write_fields(w, *this);
   w.close_record();
-}
-
-json::Status Blueprint::read_json(json::Source& s, Blueprint& out) {
-  BlueprintFile file;
-  if (auto st = json::read_value(s, file); !st) return st;
-  auto design = design_file::upgrade(std::move(file));
-  if (!design) return std::unexpected(json::custom_error(std::move(design.error())));
-  out = std::move(*design);
-  return {};
 }
 
 std::optional<ShellDesign> Blueprint::resolve_design(std::string_view round) const {

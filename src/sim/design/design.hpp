@@ -17,18 +17,18 @@
 
 #include "sim/armour/blueprint.hpp"
 #include "sim/armour/material.hpp"
-#include "sim/automation/automation.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/result.hpp"
-#include "sim/crew/crew.hpp"
 #include "sim/design/contents.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
 #include "sim/fittings/medbay.hpp"
 #include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/wheel.hpp"
 #include "sim/shell/shell_model.hpp"
@@ -111,11 +111,14 @@ struct Blueprint {
 
   // Writes the document as stored, version as held (no version rule).
   void write_json(json::Writer& w) const;
+
+  // ---- The design file (intake/design_file.cpp) ----
+  // Reading a design upgrades its file, and the upgrade fits autoloader racks
+  // and adopts turret stations through the compiler: so these stand with the
+  // file's reader, above the compiler, and not beside the record.
   // The key reader and the upgrade, without the checks of from_json: what a
   // design embedded in a larger message (a benchmark request) goes through.
   static json::Status read_json(json::Source& s, Blueprint& out);
-
-  // ---- The design file (design_file.cpp) ----
   // The pretty text of the design file, after the version rule: an older
   // design with stowage riding in a turret is written as the current version.
   std::string to_json() const;

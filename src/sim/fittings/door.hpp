@@ -25,7 +25,8 @@
 
 namespace sim {
 
-struct Vehicle;
+// A straight piece of wall between two points.
+using WallSegment = std::pair<Vec2, Vec2>;
 
 // How a door is worked in battle.
 enum class DoorMode : std::uint8_t {
@@ -185,10 +186,7 @@ std::optional<std::pair<double, double>> clip_params(Vec2 p, Vec2 q, const std::
 // mid-line on the path and its thickness (within 0.5 mm a side), up to max.
 double straight_run(const Hull& hull, Vec2 start, Vec2 dir, double thickness, double sign, double max);
 // The edges of the hull's arrangement, in stored order, with armour on exactly one side.
-std::vector<std::pair<Vec2, Vec2>> boundary_edges(const Hull& hull);
-// The vehicle's boom walls as it keeps them, built on the first call through
-// any copy: entry 0 the hull's (hull frame), entry 1 + i mount i's (its frame).
-const std::vector<std::vector<std::pair<Vec2, Vec2>>>& wall_lists(const Vehicle& v);
+std::vector<WallSegment> boundary_edges(const Hull& hull);
 // A point of a mount's frame in the hull frame, the mount turned to an
 // angle of cosine c and sine s about `pivot`.
 inline Vec2 pose_point(Vec2 p, Vec2 pivot, double c, double s) {
@@ -196,8 +194,7 @@ inline Vec2 pose_point(Vec2 p, Vec2 pivot, double c, double s) {
 }
 // Appends the segments turned by `angle` about `pivot`: a mount's walls in
 // the hull frame, as `Vehicle::boom_walls` poses them.
-void pose_walls(std::span<const std::pair<Vec2, Vec2>> walls, Vec2 pivot, double angle,
-                std::vector<std::pair<Vec2, Vec2>>& out);
+void pose_walls(std::span<const WallSegment> walls, Vec2 pivot, double angle, std::vector<WallSegment>& out);
 // Whether the segment a-b has a point inside or on the circular sector
 // (centre, radius, start angle, signed sweep; a sweep of 2π less 1e-12 or more is the disc).
 bool segment_meets_pie(Vec2 centre, double radius, double start, double sweep, Vec2 a, Vec2 b);

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "sim/core/format.hpp"
-#include "sim/vehicle/vehicle.hpp"
 
 namespace sim::door {
 
@@ -90,16 +89,16 @@ std::vector<DoorStatus> statuses(std::span<const DoorState> states, std::span<co
   return out;
 }
 
-DoorUserNames names_for(const Vehicle& vehicle, std::function<std::optional<std::string>(std::uint32_t)> crew_role) {
+DoorUserNames names_for(std::span<const LoaderArm> arms, std::span<const CompiledRail> rails,
+                        std::function<std::optional<std::string>(std::uint32_t)> crew_role) {
   DoorUserNames names;
   names.crew_role = std::move(crew_role);
-  // The vehicle outlives the status lines made with these names.
-  names.arm_name = [&vehicle](std::size_t j) -> std::optional<std::string> {
-    if (j < vehicle.arms.size()) return vehicle.arms[j].name;
+  names.arm_name = [arms](std::size_t j) -> std::optional<std::string> {
+    if (j < arms.size()) return arms[j].name;
     return std::nullopt;
   };
-  names.rail_name = [&vehicle](std::size_t j) -> std::optional<std::string> {
-    if (j < vehicle.rails.size()) return vehicle.rails[j].rail.name;
+  names.rail_name = [rails](std::size_t j) -> std::optional<std::string> {
+    if (j < rails.size()) return rails[j].rail.name;
     return std::nullopt;
   };
   return names;

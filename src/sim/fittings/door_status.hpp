@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "sim/fittings/door.hpp"
+#include "sim/fittings/loader.hpp"
 
 namespace sim {
-
-struct Vehicle;
 
 // Which of its six states a door shows.
 enum class DoorLook : std::uint8_t { Shut, Opening, Open, Shutting, JammedOpen, JammedShut };
@@ -48,8 +47,8 @@ struct DoorUserNames {
 namespace door {
 
 // The names of a vehicle's loader arms and rails, and the crew roles the
-// unit gives.
-DoorUserNames names_for(const Vehicle& vehicle,
+// unit gives. The lists outlive the status lines made with these names.
+DoorUserNames names_for(std::span<const LoaderArm> arms, std::span<const CompiledRail> rails,
                         std::function<std::optional<std::string>(std::uint32_t)> crew_role = {});
 
 // The status of one door, its line with the askers described.

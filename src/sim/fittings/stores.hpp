@@ -13,7 +13,7 @@
 
 #include "sim/core/describe.hpp"
 #include "sim/geom/geom.hpp"
-#include "sim/vehicle/issue.hpp"
+#include "sim/fittings/issue.hpp"
 
 namespace sim {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "sim/ballistics/shot.hpp"
-#include "sim/fittings/unit_stores.hpp"
+#include "sim/vehicle/unit_stores.hpp"
 #include "sim/hit_report/report.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/unit/records.hpp"

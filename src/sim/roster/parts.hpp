@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "sim/automation/automation.hpp"
-#include "sim/crew/crew.hpp"
+#include "sim/fittings/station.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/design/samples.hpp"
 

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "sim/compiler/compiler.hpp"
 #include "sim/unit/ai_state.hpp"
 #include "sim/automation/state.hpp"
 #include "sim/ballistics/shot.hpp"
@@ -31,7 +32,7 @@
 #include "sim/fittings/component.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/medbay.hpp"
-#include "sim/fittings/unit_stores.hpp"
+#include "sim/vehicle/unit_stores.hpp"
 #include "sim/fittings/wheel.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/nav/floors.hpp"
@@ -116,7 +117,7 @@ constexpr bool all_at_rest(const std::vector<GunIdle>& idle) {
 
 struct Unit {
   std::string name;                               // shown in log lines ("{} is knocked out")
-  Vehicle vehicle = Vehicle::default_();          // never changed by the battle; not stored
+  Vehicle vehicle = compiler::empty_vehicle();          // never changed by the battle; not stored
   std::uint8_t team = 0;                          // equal teams are friends
   Brain brain;
   Pose pose;                                      // world position (m) and heading (rad)

@@ -1,8 +1,6 @@
 #include "sim/vehicle/vehicle.hpp"
 
-#include "sim/compiler/compiler.hpp"
 #include "sim/core/minmax.hpp"
-#include "sim/design/design.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -67,21 +65,6 @@ std::pair<double, double> CompiledMount::traverse_figures(const MassRecord& body
 void CompiledMount::set_traverse_figures() { std::tie(speed, accel) = traverse_figures(body, carried, power); }
 
 // ---- The default vehicle -----------------------------------------------------------
-
-namespace {
-
-// The vehicle of a new, empty design: no armour, nothing to hit but the
-// hull, nothing to move it; its four crew and 200 kg of loose scrap weighed.
-Vehicle empty_design_vehicle() { return compiler::compile_vehicle(Blueprint("")); }
-
-}  // namespace
-
-Vehicle Vehicle::default_() {
-  // A function-local static is built once, by the first thread that asks;
-  // others wait for it. Every caller gets a copy, sharing its caches.
-  static const Vehicle prototype = empty_design_vehicle();
-  return prototype;
-}
 
 void Vehicle::list_parts() {
   parts.clear();
@@ -256,17 +239,6 @@ double Vehicle::part_area(const Part& part) const {
     double operator()(const Part::ScrapBin& b) const { return area_of(v.scrap_bin_shapes, b.index); }
   };
   return std::visit(Visit{*this}, part.value);
-}
-
-std::vector<std::pair<Quad, MaterialId>> solid_quads(const Hull& hull) {
-  std::vector<std::pair<Quad, MaterialId>> out;
-  const auto& faces = hull.arrangement.faces;
-  for (std::size_t i = 1; i < faces.size(); ++i) {
-    const MaterialId material = i < hull.face_material.size() ? hull.face_material[i] : MaterialId{};
-    if (material.value == 0) continue;
-    for (const Quad& q : hull.arrangement.fill_quads(i)) out.emplace_back(q, material);
-  }
-  return out;
 }
 
 // ---- Names and rounds -------------------------------------------------------------------

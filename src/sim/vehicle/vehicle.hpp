@@ -26,28 +26,30 @@
 #include <vector>
 
 #include "sim/armour/blueprint.hpp"
-#include "sim/automation/automation.hpp"
 #include "sim/core/describe.hpp"
 #include "sim/core/special_members.hpp"
-#include "sim/crew/crew.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/issue.hpp"
+#include "sim/fittings/loader.hpp"
 #include "sim/fittings/medbay.hpp"
 #include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
 #include "sim/fittings/stores.hpp"
 #include "sim/fittings/wheel.hpp"
 #include "sim/geom/arrangement.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/shell/shell.hpp"
 #include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/issue.hpp"
 #include "sim/vehicle/part.hpp"
 
 namespace sim {
 
 struct RunningReport;
 struct MassShape;
+struct CrewLayout;        // crew/layout.hpp
+struct AutomationLayout;  // automation/automation.hpp
 namespace cost {
 struct PriceBreakdown;
 }  // namespace cost
@@ -163,8 +165,6 @@ class OnceCache {
   mutable std::atomic<const T*> ready_{nullptr};
 };
 
-using WallSegment = std::pair<Vec2, Vec2>;
-
 // ---- The vehicle ---------------------------------------------------------------
 
 struct Vehicle {
@@ -222,9 +222,6 @@ struct Vehicle {
   double top_speed = 0.0;                     // m/s for a wheeled vehicle; 0 without wheels
   std::uint32_t crew = 0;
   SteeringKind steering = SteeringKind::Differential;
-
-  // A copy of the vehicle an empty design compiles to, made once per process.
-  static Vehicle default_();
 
   // The crew layout and the automation layout, made by `build` (called with
   // this vehicle) on the first call through any copy and then the same for
@@ -297,12 +294,17 @@ struct Vehicle {
   std::optional<ArmTouch> arm_touch(std::size_t arm, const Spot& spot, std::span<const double> mount_angles) const;
 };
 
-// Each armoured face's trapezoids with its material, faces in order.
-std::vector<std::pair<Quad, MaterialId>> solid_quads(const Hull& hull);
-
 // The rounds a gun fires: each fitting design of the list in order, then each
 // fitting stock round no design of the list is named like.
 std::vector<Shell> rounds_for_gun(std::span<const ShellDesign> designs, const Gun& gun);
+
+namespace door {
+
+// The vehicle's boom walls as it keeps them, built on the first call through
+// any copy: entry 0 the hull's (hull frame), entry 1 + i mount i's (its frame).
+const std::vector<std::vector<WallSegment>>& wall_lists(const Vehicle& v);
+
+}  // namespace door
 
 TAVROSEL_JSON_DECLARE(MountState);
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

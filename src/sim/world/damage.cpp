@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 
 #include "sim/core/format.hpp"
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 #include "sim/world/world.hpp"
 #include "sim/shell/shell.hpp"
 

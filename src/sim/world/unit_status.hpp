@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/fittings/unit_stores.hpp"
+#include "sim/vehicle/unit_stores.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {

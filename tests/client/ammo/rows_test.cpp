@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "client/rounds/ammo.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/shell/shell_model.hpp"
 
 namespace ammo_rows_test {

@@ -11,7 +11,7 @@
 
 #include "client/app/app.hpp"
 #include "client/windows/cost.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 

@@ -18,7 +18,7 @@
 #include "client/selection/part_kind.hpp"
 #include "client/windows/motion.hpp"
 #include "client/workplace/overlays.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 

@@ -14,7 +14,7 @@
 #include "client/app/app.hpp"
 #include "client/platform/picture.hpp"
 #include "client/workplace/script.hpp"
-#include "sim/crew/crew.hpp"
+#include "sim/fittings/station.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/fittings/door.hpp"
 #include "tests/client/app/app_fixtures.hpp"

@@ -10,7 +10,7 @@
 #include "sim/fittings/medbay.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
-#include "sim/fittings/unit_stores.hpp"
+#include "sim/vehicle/unit_stores.hpp"
 #include "sim/shell/shell.hpp"
 
 namespace client::stores_draw_test {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "client/platform/recording_painter.hpp"
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 #include "sim/fittings/wheel.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/unit/unit.hpp"

@@ -9,7 +9,7 @@
 
 #include "client/editor/samples.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "tests/client/editor/editor_fixtures.hpp"
 
 namespace client {

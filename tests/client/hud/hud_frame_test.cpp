@@ -23,7 +23,7 @@
 #include "sim/automation/automation.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 #include "sim/rules/scenario.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/world/unit_status.hpp"

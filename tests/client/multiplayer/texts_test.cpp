@@ -20,7 +20,7 @@
 #include "client/multiplayer/settings_lines.hpp"
 #include "client/platform/recording_painter.hpp"
 #include "net/admission/admission.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/maps/map.hpp"

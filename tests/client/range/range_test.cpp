@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "sim/compiler/compiler.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
@@ -196,7 +197,7 @@ TEST(RangeWounds, PlacedByThePoseAndCountedAsArmour) {
 }
 
 TEST(RangeNames, EveryKindOfPartAndAnIndexPastItsList) {
-  sim::Vehicle v = sim::Vehicle::default_();
+  sim::Vehicle v = sim::compiler::empty_vehicle();
   using P = sim::Part;
   EXPECT_EQ(client::range::part_name(v, P{P::Hull{}}), "hull");
   EXPECT_EQ(client::range::part_name(v, P{P::Track{1}}), "track 2");

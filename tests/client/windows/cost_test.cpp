@@ -8,7 +8,7 @@
 
 #include "client/editor/costing.hpp"
 #include "client/editor/editor_state.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 #include "sim/design/samples.hpp"
 
 using namespace client;

@@ -9,7 +9,7 @@
 #include "client/editor/samples.hpp"
 #include "client/windows/engines.hpp"
 #include "sim/core/format.hpp"
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 
 using namespace client;
 namespace engines = client::windows::engines;

@@ -15,7 +15,7 @@
 #include "client/windows/problems_window.hpp"
 #include "sim/career/gate.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/design_fixes.hpp"
+#include "sim/intake/design_fixes.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"

@@ -6,7 +6,7 @@
 #include "client/app/app.hpp"
 #include "client/windows/shared.hpp"
 #include "sim/crew/layout.hpp"
-#include "sim/vehicle/issue.hpp"
+#include "sim/fittings/issue.hpp"
 #include "tests/client/app/app_fixtures.hpp"
 
 using namespace client;

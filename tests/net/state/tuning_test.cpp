@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "net/state/tuning.hpp"
+#include "sim/compiler/compiler.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace net {
@@ -13,7 +14,7 @@ TEST(Tuning, EachLevelUpToThreeAddsATenthOfThePower) {
   EXPECT_EQ(state::tuning_factor(3), 1.0 + 0.1 * 3);
   EXPECT_EQ(state::tuning_factor(200), state::tuning_factor(3));
 
-  sim::Vehicle v = sim::Vehicle::default_();
+  sim::Vehicle v = sim::compiler::empty_vehicle();
   v.engines = {sim::Engine{"front", {}, 0.0, 300000.0}, sim::Engine{"rear", {}, 0.0, 150000.0}};
   sim::Vehicle tuned = v;
   state::apply_tuning(tuned, 2);

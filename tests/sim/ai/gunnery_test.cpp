@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 
+#include "sim/compiler/compiler.hpp"
 #include "sim/unit/aim.hpp"
 #include "sim/ai/cover.hpp"
 #include "sim/ai/gunnery.hpp"
@@ -30,7 +31,7 @@ World with_units(std::initializer_list<std::pair<std::uint8_t, Vec2>> units) {
 
 TEST(Gunnery, VisibleEnemiesAreOtherTeamsThatCanFightNearestFirst) {
   World w = with_units({{0, {0, 0}}, {1, {0, 40}}, {1, {0, -40}}, {0, {10, 0}}, {1, {30, 0}}, {2, {0, 60}}});
-  w.add_unit(Unit("empty", 1, Brain{}, Vehicle::default_(), Pose{{5, 5}, 0.0}));  // neither gun nor engine
+  w.add_unit(Unit("empty", 1, Brain{}, compiler::empty_vehicle(), Pose{{5, 5}, 0.0}));  // neither gun nor engine
   // Units 1 and 2 are equally far from unit 0's centre: by index.
   const Vec2 from = w.units[0].com();
   std::vector<std::size_t> order;

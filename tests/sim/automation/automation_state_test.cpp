@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "sim/automation/state.hpp"
+#include "sim/compiler/compiler.hpp"
 #include "sim/core/json.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
@@ -44,7 +45,7 @@ TEST(AutomationState, FreshArmsFaceTheirSectorWithTheHandHalfOut) {
 }
 
 TEST(AutomationState, SyncSizesTheListsAndKeepsWhatItKeeps) {
-  Vehicle v = Vehicle::default_();
+  Vehicle v = compiler::empty_vehicle();
   v.arms = {arm(ArmClass::medium, 1.5, 0.0), arm(ArmClass::light, 0.4, 1.0)};
   v.rails.resize(1);
   v.guns.resize(3);
@@ -68,7 +69,7 @@ TEST(AutomationState, SyncSizesTheListsAndKeepsWhatItKeeps) {
 }
 
 TEST(AutomationState, LoadsInTransitStandAtHandsAndAlongRails) {
-  Vehicle v = Vehicle::default_();
+  Vehicle v = compiler::empty_vehicle();
   v.arms = {arm(ArmClass::medium, 1.5, 0.0)};
   v.arms[0].pos = {1.0, 0.0};
   Rail rail;

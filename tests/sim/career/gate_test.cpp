@@ -8,6 +8,7 @@
 
 #include "sim/career/gate.hpp"
 #include "sim/career/starter.hpp"
+#include "sim/compiler/compiler.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/roster/builders.hpp"
 #include "sim/roster/parts.hpp"
@@ -35,7 +36,7 @@ Blueprint with_mounts(std::vector<Gun> guns) {
 
 // The locks of a design whose armour does not matter to the case.
 std::vector<gate::Lock> locks(const Blueprint& d, const Research& r = start) {
-  return gate::allowed_with(d, Vehicle::default_(), r);
+  return gate::allowed_with(d, compiler::empty_vehicle(), r);
 }
 
 std::vector<std::string> texts(const std::vector<gate::Lock>& locks) {

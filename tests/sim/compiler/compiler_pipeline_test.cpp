@@ -95,7 +95,7 @@ TEST(CompilerPipeline, IssuesEndSortedBySubjectKeepingTheirOrderWithin) {
 }
 
 TEST(CompilerPipeline, DefaultVehicleIsTheEmptyDesignCompiled) {
-  const Vehicle d = Vehicle::default_();
+  const Vehicle d = compiler::empty_vehicle();
   const Vehicle c = Blueprint("").compile_vehicle();
   EXPECT_EQ(d.parts, c.parts);
   EXPECT_EQ(d.issues, c.issues);

@@ -84,7 +84,7 @@ TEST(UnitRecord, ObjectReaderDefaultsTheFourteenOptionalKeys) {
   EXPECT_EQ(u->automation, AutomationState{});
   EXPECT_TRUE(u->crew_priorities.is_default());
   EXPECT_TRUE(u->upgrades.is_none());
-  EXPECT_EQ(u->vehicle.name, Vehicle::default_().name);
+  EXPECT_EQ(u->vehicle.name, compiler::empty_vehicle().name);
   EXPECT_TRUE(u->threat_flags.empty());
 
   EXPECT_EQ(unit_error(tree("{}")), "missing field `name`");

@@ -20,7 +20,7 @@
 
 #include "sim/armour/blueprint.hpp"
 #include "sim/design/design.hpp"
-#include "sim/design/design_file.hpp"
+#include "sim/intake/design_file.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/roster/designs.hpp"

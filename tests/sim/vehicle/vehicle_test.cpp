@@ -8,10 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "sim/automation/automation.hpp"
+#include "sim/compiler/compiler.hpp"
 #include "sim/core/json.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/fittings.hpp"
-#include "sim/vehicle/issue.hpp"
+#include "sim/fittings/issue.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/sim/numbers.hpp"
 
@@ -86,7 +88,7 @@ TEST(MountStateJson, BothKeysRequiredInAnyOrderOrAsAnArray) {
 // ---- Default vehicle and caches -----------------------------------------------------
 
 TEST(DefaultVehicle, HoldsNothingButItsEmptyHull) {
-  const Vehicle v = Vehicle::default_();
+  const Vehicle v = compiler::empty_vehicle();
   EXPECT_EQ(v.name, "");
   EXPECT_TRUE(v.mounts.empty());
   EXPECT_TRUE(v.guns.empty());
@@ -100,7 +102,7 @@ TEST(DefaultVehicle, HoldsNothingButItsEmptyHull) {
   EXPECT_EQ(v.crew, 4u);
   EXPECT_EQ(v.scrap, 200.0);
   // Every call hands out a copy of the one default, sharing its caches.
-  EXPECT_EQ(Vehicle::default_().crew_layout_cache, v.crew_layout_cache);
+  EXPECT_EQ(compiler::empty_vehicle().crew_layout_cache, v.crew_layout_cache);
 }
 
 using Walls = std::vector<std::vector<WallSegment>>;

@@ -9,7 +9,7 @@
 #include "client/bench/report/draw.hpp"
 #include "client/bench/report/tabs.hpp"
 #include "sim/benchmark/tank_report.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client::bench::report {
 

@@ -10,7 +10,7 @@
 #include "client/bench/report/tabs.hpp"
 #include "client/platform/shell.hpp"
 #include "sim/benchmark/text.hpp"
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace client::bench::report {
 

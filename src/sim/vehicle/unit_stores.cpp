@@ -1,4 +1,4 @@
-#include "sim/fittings/unit_stores.hpp"
+#include "sim/vehicle/unit_stores.hpp"
 
 #include "sim/core/json.hpp"
 #include "sim/fittings/stores.hpp"

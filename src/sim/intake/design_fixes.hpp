@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sim/design/design.hpp"
-#include "sim/vehicle/issue.hpp"
+#include "sim/fittings/issue.hpp"
 
 namespace sim::blueprint {
 

@@ -15,12 +15,12 @@ std::vector<StructLine> rect(double x0, double y0, double x1, double y1) {
   return {{{x0, y0}, {x1, y0}, 0}, {{x1, y0}, {x1, y1}, 0}, {{x1, y1}, {x0, y1}, 0}, {{x0, y1}, {x0, y0}, 0}};
 }
 
-std::vector<Vec2> square(double x0, double y0, double x1, double y1) {
+std::vector<Vec2> square_corners(double x0, double y0, double x1, double y1) {
   return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
 TEST(Inflated, GrowsHalfAMillimetreOutwardInEitherWinding) {
-  const std::vector<Vec2> ccw = blueprint::inflated(square(0, 0, 1, 1));
+  const std::vector<Vec2> ccw = blueprint::inflated(square_corners(0, 0, 1, 1));
   const std::vector<Vec2> expected{{-0.0005, -0.0005}, {1.0005, -0.0005}, {1.0005, 1.0005}, {-0.0005, 1.0005}};
   ASSERT_EQ(ccw.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
@@ -43,7 +43,7 @@ TEST(Carve, NothingToCutChangesNothing) {
   EXPECT_FALSE(blueprint::carve(lines, {}, paints, none, table));
   const std::vector<std::vector<Vec2>> short_holes{{{1, 1}, {2, 1}}};
   EXPECT_FALSE(blueprint::carve(lines, {}, paints, short_holes, table));
-  const std::vector<std::vector<Vec2>> outside{square(10, 10, 11, 11)};
+  const std::vector<std::vector<Vec2>> outside{square_corners(10, 10, 11, 11)};
   EXPECT_FALSE(blueprint::carve(lines, {}, paints, outside, table));
   EXPECT_EQ(lines, before_lines);
   EXPECT_EQ(paints, before_paints);
@@ -53,7 +53,7 @@ TEST(Carve, AnOpeningInsideOneFaceAddsFourLongerLines) {
   const MaterialTable table = MaterialTable::standard();
   std::vector<StructLine> lines = rect(0, 0, 4, 2);
   std::vector<PaintMark> paints{{{0.5, 0.5}, MaterialId{1}}};
-  const std::vector<std::vector<Vec2>> hole{square(1, 0.5, 2, 1.5)};
+  const std::vector<std::vector<Vec2>> hole{square_corners(1, 0.5, 2, 1.5)};
   ASSERT_TRUE(blueprint::carve(lines, {}, paints, hole, table));
   ASSERT_EQ(lines.size(), 8u);
   for (std::size_t i = 4; i < 8; ++i) {
@@ -69,15 +69,15 @@ TEST(Carve, AnOpeningInsideOneFaceAddsFourLongerLines) {
 
 TEST(OutlineLines, LeavesOutOnlyTheEdgesWhollyInsideTheOthers) {
   const auto count = [](std::vector<std::vector<Vec2>> polygons) { return blueprint::outline_lines(polygons).size(); };
-  EXPECT_EQ(count({square(0, 0, 1, 1), square(2, 0, 3, 1)}), 8u);  // apart
-  EXPECT_EQ(count({square(0, 0, 4, 4), square(1, 1, 2, 2)}), 4u);  // the small one inside
-  EXPECT_EQ(count({square(0, 0, 2, 2), square(1, 1, 3, 3)}), 8u);  // each edge reaches the outline in part
-  EXPECT_EQ(count({square(0, 0, 1, 1), square(0, 0, 1, 1)}), 8u);  // a repeat: on each other's edges, not inside
-  EXPECT_EQ(count({square(0, 0, 1, 1), {{0, 0}, {1, 0}}}), 4u);    // fewer than three corners
+  EXPECT_EQ(count({square_corners(0, 0, 1, 1), square_corners(2, 0, 3, 1)}), 8u);  // apart
+  EXPECT_EQ(count({square_corners(0, 0, 4, 4), square_corners(1, 1, 2, 2)}), 4u);  // the small one inside
+  EXPECT_EQ(count({square_corners(0, 0, 2, 2), square_corners(1, 1, 3, 3)}), 8u);  // each edge reaches the outline in part
+  EXPECT_EQ(count({square_corners(0, 0, 1, 1), square_corners(0, 0, 1, 1)}), 8u);  // a repeat: on each other's edges, not inside
+  EXPECT_EQ(count({square_corners(0, 0, 1, 1), {{0, 0}, {1, 0}}}), 4u);    // fewer than three corners
   // Edges inside two others together but neither alone: the third
   // square's bottom runs through the first and on into the second, and the
   // first's and second's facing sides lie inside each other.
-  EXPECT_EQ(count({square(0, -1, 2, 1), square(1.5, -1, 4, 1), square(1, 0, 3, 0.5)}), 6u);
+  EXPECT_EQ(count({square_corners(0, -1, 2, 1), square_corners(1.5, -1, 4, 1), square_corners(1, 0, 3, 0.5)}), 6u);
 }
 
 // Openings fanned round a point, each overlapping its neighbours, with a
@@ -91,7 +91,7 @@ TEST(Carve, AlongTheOutlineLeavesTheSameArmour) {
   const std::vector<PaintMark> marks{{{1.9, 0.0}, MaterialId{1}}};
   std::vector<std::vector<Vec2>> fan;
   for (int k = 0; k < 16; ++k)
-    for (const std::vector<Vec2>& part : {square(1.0, -0.3, 1.95, 0.3), square(1.2, -0.15, 1.9, 0.15)}) {
+    for (const std::vector<Vec2>& part : {square_corners(1.0, -0.3, 1.95, 0.3), square_corners(1.2, -0.15, 1.9, 0.15)}) {
       std::vector<Vec2>& turned = fan.emplace_back();
       for (const Vec2 p : part) turned.push_back(p.rotated(0.1 * k));
     }

@@ -1,4 +1,4 @@
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,6 @@
 namespace sim {
 
 namespace {
-
-using running::g;
 
 constexpr double kmh30 = 8.333333333333334;
 constexpr double nearly_full = 0.999999999;
@@ -339,7 +337,7 @@ RunningReport Vehicle::running_report() const {
     wr.outline = w.outline(0.0);
     wr.steers = w.steered && steered_vehicle;
     if (wr.steers) wr.lock_outlines = {w.outline(w.lock), w.outline(-w.lock)};
-    wr.load_kg = load / g;
+    wr.load_kg = load / running::g;
     wr.capacity_kg = w.rating_kg();
     wr.load_share = wr.load_kg / geom::max_num(wr.capacity_kg, 1e-9);
     wr.ground_pressure = load / geom::max_num(0.2 * s, 1e-9);
@@ -351,7 +349,7 @@ RunningReport Vehicle::running_report() const {
   }
   for (std::size_t t = 0; t < tracks.size(); ++t) {
     r.track_capacity_kg.push_back(tracks[t].contact_area() * 25000.0);
-    if (t < loads.on_tracks.size()) r.track_loads_kg.push_back(loads.on_tracks[t] / g);
+    if (t < loads.on_tracks.size()) r.track_loads_kg.push_back(loads.on_tracks[t] / running::g);
   }
 
   double power = 0.0;
@@ -367,8 +365,8 @@ RunningReport Vehicle::running_report() const {
   } else if (!tracks.empty() && m > 0.0) {
     double area = 0.0;
     for (const Track& t : tracks) area += t.contact_area();
-    const double f = area > 0.0 ? ((m * g) / area / 80000.0 + 1.0) * 0.04 * m : m;
-    r.top_speed = power / (f * g);
+    const double f = area > 0.0 ? ((m * running::g) / area / 80000.0 + 1.0) * 0.04 * m : m;
+    r.top_speed = power / (f * running::g);
   }
   // min_num passes the power term through when the traction is not a number.
   const auto drive = [&](double v) { return geom::min_num(power / geom::max_num(v, 1.0), traction); };

@@ -1,4 +1,4 @@
-#include "sim/crew/crew.hpp"
+#include "sim/fittings/station.hpp"
 
 namespace sim {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "sim/fittings/component.hpp"
-#include "sim/fittings/unit_stores.hpp"
+#include "sim/vehicle/unit_stores.hpp"
 #include "sim/fittings/wheel.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

@@ -1,4 +1,4 @@
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
-// The crew stations a compiled vehicle keeps: the records of the stations
-// and their roles. Who stands where and what each reaches and tends is the
-// crew layout's (layout.hpp).
+// The crew stations a design places and a compiled vehicle keeps: the
+// records of the stations and their roles. Who stands where and what each
+// reaches and tends is the crew layout's (crew/layout.hpp).
 
 #include <cstdint>
 #include <optional>
@@ -78,10 +78,6 @@ struct CrewStation {
 
   bool operator==(const CrewStation&) const = default;
 };
-
-// Where the crew of a vehicle stand and what each can reach and tend; built
-// by the crew layout once per compiled vehicle and kept in its cache.
-struct CrewLayout;
 
 TAVROSEL_JSON_DECLARE(CrewRole);
 TAVROSEL_JSON_DECLARE(CrewStation);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/crew/turret_seats.hpp"
-#include "sim/design/design_fixes.hpp"
+#include "sim/intake/design_fixes.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/sim/compiler/compiler_fixtures.hpp"

@@ -1,4 +1,4 @@
-#include "sim/design/design_file.hpp"
+#include "sim/intake/design_file.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -507,5 +507,18 @@ Result<std::string> Blueprint::save_text() const {
 }
 
 TAVROSEL_JSON_DEFINE(BlueprintFile);
+
+// A design read from JSON anywhere (a file, a peer's message, a stored
+// state) is upgraded as its file is: the design record stands below the
+// compiler, but reading one fits its autoloader racks and adopts its turret
+// stations through it.
+json::Status Blueprint::read_json(json::Source& s, Blueprint& out) {
+  BlueprintFile file;
+  if (auto st = json::read_value(s, file); !st) return st;
+  auto design = design_file::upgrade(std::move(file));
+  if (!design) return std::unexpected(json::custom_error(std::move(design.error())));
+  out = std::move(*design);
+  return {};
+}
 
 }  // namespace sim

@@ -1,4 +1,4 @@
-#include "sim/fittings/running.hpp"
+#include "sim/vehicle/running.hpp"
 
 #include <gtest/gtest.h>
 

@@ -90,20 +90,20 @@ double polygon_area(const std::vector<Vec2>& p) {
   return std::fabs(s * 0.5);
 }
 
-geom::Box square(Vec2 lo, Vec2 hi) { return {lo, Vec2{hi.x, lo.y}, hi, Vec2{lo.x, hi.y}}; }
+geom::Box box_between(Vec2 lo, Vec2 hi) { return {lo, Vec2{hi.x, lo.y}, hi, Vec2{lo.x, hi.y}}; }
 
 TEST(Rotor, TrimsHalfAMillimetreOffTheChosenEdges) {
-  const Rotor r = Rotor::whole(square({-0.5, -0.5}, {0.5, 0.5}));
+  const Rotor r = Rotor::whole(box_between({-0.5, -0.5}, {0.5, 0.5}));
   ASSERT_TRUE(r.inner);
   EXPECT_NEAR(polygon_area(*r.inner), 0.999 * 0.999, 1e-12);
   EXPECT_EQ(r.near, 0.0);
   EXPECT_NEAR(r.far, std::sqrt(0.5), 1e-15);
 
-  EXPECT_FALSE(Rotor::whole(square({0, 0}, {0.0008, 0.0008})).inner);
+  EXPECT_FALSE(Rotor::whole(box_between({0, 0}, {0.0008, 0.0008})).inner);
 
   // Only the bottom edge trimmed; the same for the clockwise corner order.
   const std::array<bool, 1> bottom{true};
-  const Rotor one = Rotor::make(square({1, 0}, {2, 1}), bottom);
+  const Rotor one = Rotor::make(box_between({1, 0}, {2, 1}), bottom);
   ASSERT_TRUE(one.inner);
   EXPECT_NEAR(polygon_area(*one.inner), 0.9995, 1e-12);
   EXPECT_NEAR(one.near, 1.0, 1e-15);
@@ -115,7 +115,7 @@ TEST(Rotor, TrimsHalfAMillimetreOffTheChosenEdges) {
 }
 
 // A bar 0.9 m long from near the pivot, 0.1 m wide.
-const geom::Box bar = square({0.1, -0.05}, {1.0, 0.05});
+const geom::Box bar = box_between({0.1, -0.05}, {1.0, 0.05});
 
 TEST(Sweep, RoomBeforeContact) {
   const std::vector<Rotor> rotors{Rotor::whole(bar)};
@@ -125,7 +125,7 @@ TEST(Sweep, RoomBeforeContact) {
 
   // A block 0.5 rad round the circle, 0.8 m out.
   const Vec2 c = Vec2::from_angle(0.5) * 0.8;
-  const geom::Box block = square(c - Vec2{0.05, 0.05}, c + Vec2{0.05, 0.05});
+  const geom::Box block = box_between(c - Vec2{0.05, 0.05}, c + Vec2{0.05, 0.05});
   Sweep sweep = Sweep::build(rotors, {}, std::span(&block, 1), {});
   ASSERT_EQ(sweep.pairs.size(), 1u);
   const auto room = sweep.room(0.0, 1.0);
@@ -142,14 +142,14 @@ TEST(Sweep, RoomBeforeContact) {
   EXPECT_LT(sweep.tests, 2000u);  // far from everything the steps are large
 
   // A block out of the bar's reach is never paired.
-  const geom::Box far = square({3, 3}, {4, 4});
+  const geom::Box far = box_between({3, 3}, {4, 4});
   EXPECT_TRUE(Sweep::build(rotors, {}, std::span(&far, 1), {}).pairs.empty());
 }
 
 TEST(Sweep, ArmourSharedAlongAnEdgeDoesNotStopTheTurn) {
   // The fixed plate lies against the bar's lower edge; turning up leaves it.
   const std::vector<Rotor> rotors{Rotor::whole(bar)};
-  const geom::Box plate = square({0.1, -0.15}, {1.0, -0.05});
+  const geom::Box plate = box_between({0.1, -0.15}, {1.0, -0.05});
   Sweep sweep = Sweep::build(rotors, {}, std::span(&plate, 1), {});
   EXPECT_LE(sweep.clearance(0.0, false).gap, 2e-6);
   EXPECT_GT(sweep.clearance(0.0, true).gap, 2e-6);
@@ -174,7 +174,7 @@ TEST(Sweep, TheTestBudgetBoundsEveryCallOnTheSweep) {
   // tests, so the budget runs out while the bar is still closing in.
   const std::vector<Rotor> rotors{Rotor::whole(bar)};
   const Vec2 c = Vec2::from_angle(2.0) * 0.6;
-  const std::vector<geom::Box> pile(50000, square(c - Vec2{0.01, 0.01}, c + Vec2{0.01, 0.01}));
+  const std::vector<geom::Box> pile(50000, box_between(c - Vec2{0.01, 0.01}, c + Vec2{0.01, 0.01}));
   Sweep sweep = Sweep::build(rotors, {}, pile, {});
   const auto room = sweep.room(0.0, 1.0);
   ASSERT_TRUE(room);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sim/core/json.hpp"
-#include "sim/design/design_file.hpp"
+#include "sim/intake/design_file.hpp"
 #include "sim/design/samples.hpp"
 
 namespace sim {

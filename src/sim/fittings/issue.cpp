@@ -1,4 +1,4 @@
-#include "sim/vehicle/issue.hpp"
+#include "sim/fittings/issue.hpp"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <vector>
 #include <numbers>
 
-#include "sim/design/price.hpp"
+#include "sim/vehicle/price.hpp"
 
 namespace sim {
 namespace {

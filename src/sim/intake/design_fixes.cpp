@@ -1,4 +1,4 @@
-#include "sim/design/design_fixes.hpp"
+#include "sim/intake/design_fixes.hpp"
 
 #include <array>
 #include <cmath>

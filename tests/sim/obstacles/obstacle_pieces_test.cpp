@@ -16,8 +16,8 @@
 #include "sim/core/rng.hpp"
 #include "sim/geom/obstacle.hpp"
 #include "sim/obstacles/obstacle.hpp"
-#include "tests/sim/geom/long_outlines.hpp"
-#include "tests/sim/geom/obstacle_reference.hpp"
+#include "tests/sim/obstacles/long_outlines.hpp"
+#include "tests/sim/obstacles/obstacle_reference.hpp"
 
 namespace sim {
 namespace {
