@@ -18,7 +18,6 @@
 #include "sim/armour/blueprint.hpp"
 #include "sim/armour/material.hpp"
 #include "sim/core/describe.hpp"
-#include "sim/core/json.hpp"
 #include "sim/core/result.hpp"
 #include "sim/design/contents.hpp"
 #include "sim/design/mount.hpp"

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "sim/core/json.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/core/angles.hpp"
