@@ -1,7 +1,9 @@
 // The replay library's costs: verifying a 10-minute match of 16 units (the
 // re-simulation with every checksum compared), the worst backward seek of
-// that match and the memory of its keyframes, and refreshing a library of
-// 200 recordings from nothing and again when nothing changed.
+// that match and the memory of its keyframes, End then Home on the Replays
+// screen's playback of it (and of a shorter match under fog), and
+// refreshing a library of 200 recordings from nothing and again when
+// nothing changed.
 //
 // The recordings are made once, by real matches played offline into a
 // folder of the benchmark's own, before the first benchmark that needs them.
@@ -10,14 +12,24 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "client/multiplayer/multiplayer.hpp"
+#include "client/platform/input.hpp"
+#include "client/platform/shell.hpp"
 #include "client/replays/library.hpp"
 #include "client/replays/playback.hpp"
 #include "client/replays/replay_scenes.hpp"
+#include "client/replays/replay_ui.hpp"
+#include "client/replays/replays_ui.hpp"
 #include "client/replays/verify.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/world/world.hpp"
@@ -52,6 +64,22 @@ const fs::path& ten_minutes() {
     std::vector<std::pair<std::string, std::uint8_t>> table;
     for (int i = 0; i < 16; ++i) table.emplace_back("Bot " + std::to_string(i + 1), static_cast<std::uint8_t>(i % 2));
     return client::replay_scenes::record(bench_dir() / "match", s, table, 20261218, 36000).value_or(fs::path());
+  }();
+  return path;
+}
+
+// The same sixteen units for five minutes under fog of war.
+const fs::path& five_minutes_fog() {
+  static const fs::path path = [] {
+    net::MatchSettings s;
+    s.mode = net::Mode::Teams;
+    s.time_limit_s = 300;
+    s.score_limit = 0;
+    s.bots = 0;
+    s.fog = true;
+    std::vector<std::pair<std::string, std::uint8_t>> table;
+    for (int i = 0; i < 16; ++i) table.emplace_back("Bot " + std::to_string(i + 1), static_cast<std::uint8_t>(i % 2));
+    return client::replay_scenes::record(bench_dir() / "fog", s, table, 20261219, 18000).value_or(fs::path());
   }();
   return path;
 }
@@ -97,6 +125,63 @@ void BM_WorstBackwardSeek(benchmark::State& state) {
   state.counters["MiB_per_keyframe"] = per_keyframe / (1 << 20);
 }
 BENCHMARK(BM_WorstBackwardSeek)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// End, then Home at once, on the Replays screen's playback of the 10-minute
+// match, frame by frame as the window draws it (1360 x 820, the keys fed as
+// a window would): the frames End's catch-up takes, and the frame of Home
+// and the two after it (the playback back at the start and drawn there).
+// Argument 0: Home once End's catch-up has ended; 1: Home five frames into
+// the catch-up, while it still steps; 2: as 0 on the five minutes under fog,
+// shown as the first team saw it (V), the fog drawn.
+void BM_HomeAfterEnd(benchmark::State& state) {
+  client::replays::ReplaysUi ui;
+  client::Multiplayer mp(client::remembered::Remembered{}, bench_dir() / "settings.json", true);
+  ui.show_list(mp.replays_dir());
+  const bool fog = state.range(0) == 2;
+  ui.watch(fog ? five_minutes_fog() : ten_minutes());
+  if (!ui.playback) return state.SkipWithError("the match cannot be watched");
+  if (fog) ui.playback->team_view = 0;
+  client::HeadlessShell shell(1360, 820);
+  double time = 0;
+  const auto frame = [&](std::span<const client::InputEvent> events) {
+    const auto pass = shell.pass(time, 1.0f / 60.0f, events, [&](client::Shell& s) {
+      client::replay_ui::show(s, ui, mp, s.faces());
+    });
+    time += 1.0 / 60.0;
+    return pass.update_ms + pass.tess_ms;
+  };
+  const auto key = [](client::Key k, bool down) {
+    client::KeyEvent e;
+    e.key = k;
+    e.physical = k;
+    e.down = down;
+    return client::InputEvent{e};
+  };
+  for (int i = 0; i < 3; ++i) frame({});
+  double end_frames = 0, end_worst = 0, home_ms = 0, after_ms = 0;
+  for (auto _ : state) {
+    const std::array end{key(client::Key::End, true), key(client::Key::End, false)};
+    double worst = frame(end);
+    int frames = 1;
+    while (ui.playback->seek && (state.range(0) != 1 || frames < 5)) worst = std::max(worst, frame({})), ++frames;
+    if (!ui.playback->seek != (state.range(0) != 1)) return state.SkipWithError("the catch-up took another course");
+    const std::array home{key(client::Key::Home, true), key(client::Key::Home, false)};
+    const double h = frame(home);
+    // Home leaves the playback at tick 0; it plays on from there when End's
+    // catch-up ended in the frame before, one tick a frame.
+    if (ui.playback->seek || ui.playback->tick() > 1) return state.SkipWithError("Home did not go to the start");
+    const double a = std::max(frame({}), frame({}));
+    state.SetIterationTime((h + a) / 1000.0);
+    end_frames += frames, end_worst = std::max(end_worst, worst), home_ms += h, after_ms += a;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["end_frames"] = end_frames / n;
+  state.counters["end_worst_frame_ms"] = end_worst;
+  state.counters["home_frame_ms"] = home_ms / n;
+  state.counters["next_frames_worst_ms"] = after_ms / n;
+  state.counters["keyframes"] = static_cast<double>(ui.playback->replayer->keyframes.size());
+}
+BENCHMARK(BM_HomeAfterEnd)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // 200 short recordings, each its own file.
 const fs::path& two_hundred() {

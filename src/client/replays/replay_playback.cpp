@@ -439,6 +439,7 @@ void timeline(Playback& p, const fonts::Faces& faces) {
   ui::widgets::tooltip("One tick forward (Right arrow)");
   ImGui::SameLine();
   if (ImGui::Button(">|")) p.seek_to(p.last_tick);
+  spots::note(">|");
   ui::widgets::tooltip("To the end (End)");
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
@@ -601,7 +602,6 @@ void playback_screen(Shell& shell, ReplaysUi& ui, Multiplayer& mp, const fonts::
   if (!typing && !playback_keys(shell, ui, mp)) return;
   Playback& p = *ui.playback;
   p.update(std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1), 12'000'000);
-  if (p.playing || p.seek) shell.request_repaint();
 
   const ImGuiViewport& vp = *ImGui::GetMainViewport();
   const float bar_h = std::max(20.0f, ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().WindowPadding.y);
@@ -626,6 +626,10 @@ void playback_screen(Shell& shell, ReplaysUi& ui, Multiplayer& mp, const fonts::
   const keys::KeyInput held = keys::input();
   const bool tab = !typing && (held.held_by_position.contains(Key::Tab) || held.held_by_letter.contains(Key::Tab));
   if (p.replayer->board && (tab || ui.pinned_scores)) scores_overlay(p, faces);
+  // Asked once every control had its say: a click on the timeline (play, a
+  // seek) starts what the next frame goes on with, and without the request
+  // a window with nothing else to draw would wait for its next event.
+  if (p.playing || p.seek) shell.request_repaint();
 }
 
 }  // namespace client::replay_ui

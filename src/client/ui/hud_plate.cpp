@@ -72,6 +72,11 @@ struct RowPainter {
     p.text({x, y + 1}, {}, 12.0f, muted, clip_text(p, r.label, r.label_width - 4, 12.0f));
     const float x0 = x + r.label_width, length = std::max(w - r.label_width, 0.0f);
     plate_bar(p, x0, y, length, 14.0f, r.fraction, scaled(r.colour, 0.8f));
+    // The text is held to its bar, not to the plate: cut to the bar's length
+    // it keeps 3 points off either end, and the ellipsis of a bar too short
+    // for any of it stops at the bar's ends instead of running on over the
+    // plate, so a text that does not fit its bar shows as cut there.
+    const painter::ClipScope on_bar(p, {x0, y}, {x0 + length, y + 14.0f});
     p.text({x0 + length / 2, y + 7}, {Across::Centre, Down::Centre}, 11.0f, r.text_colour,
            clip_text(p, r.text, length - 6, 11.0f));
   }

@@ -17,7 +17,9 @@
 #include "client/multiplayer/mp_scenes.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/platform/fonts.hpp"
+#include "client/platform/input.hpp"
 #include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replay_scenes.hpp"
 #include "client/replays/replays_ui.hpp"
@@ -137,6 +139,66 @@ TEST(ReplaysUi, WatchingABugReportStartsTenSecondsBeforeIt) {
   ui.watch_report(early);
   EXPECT_EQ(ui.playback->tick(), 0u);
   EXPECT_FALSE(ui.playback->seek.has_value());
+}
+
+// A click on the timeline that starts the play or a seek asks for the next
+// frame at once, as the keys do: otherwise a window with nothing else to
+// draw waits for its next event, up to a second, before the play or the
+// catch-up goes on.
+TEST(ReplaysUi, TheTimelinesClicksAskForTheNextFrameAtOnce) {
+  UiFolder f;
+  const fs::path rec = f.dir / "2024-05-01T12-34-56Z-proving-ground.tvr";
+  ASSERT_TRUE(replay_fixtures::write_drive(rec, {.ticks = 1200, .end = true, .log_every = 0}));
+  ReplaysUi ui;
+  ui.show_list(f.dir);
+  ui.watch(rec);
+  ASSERT_TRUE(ui.playback.has_value());
+  Multiplayer mp(remembered::Remembered{}, f.root / "settings.json", true);
+  HeadlessShell shell(1360, 820);
+  spots::record(true);
+  double time = 0;
+  const auto frame = [&](const std::vector<InputEvent>& events) {
+    shell.repaint_requested = false;
+    shell.pass(time, 1.0f / 60.0f, events, [&](Shell& s) { replay_ui::show(s, ui, mp, fonts::Faces{}); });
+    time += 1.0 / 60.0;
+  };
+  const auto space = [&] {
+    KeyEvent k;
+    k.key = Key::Space;
+    k.physical = Key::Space;
+    k.down = true;
+    frame({k});
+    k.down = false;
+    frame({k});
+  };
+  // Pressed in one frame and released in the next, where the button acts.
+  const auto click = [&](std::string_view label) {
+    const auto spot = spots::find(label);
+    if (!spot) return false;
+    const ImVec2 c = spot->centre();
+    frame({PointerMove{c.x, c.y}, ButtonEvent{Button::Primary, true, {}}});
+    frame({ButtonEvent{Button::Primary, false, {}}});
+    return true;
+  };
+  for (int i = 0; i < 3; ++i) frame({});
+  space();
+  frame({});
+  replays::Playback& p = *ui.playback;
+  ASSERT_FALSE(p.playing);
+  EXPECT_FALSE(shell.repaint_requested);  // paused, nothing to draw
+
+  ASSERT_TRUE(click("Play button"));
+  EXPECT_TRUE(p.playing);
+  EXPECT_TRUE(shell.repaint_requested);
+
+  space();
+  frame({});
+  ASSERT_FALSE(p.playing);
+  ASSERT_TRUE(click(">|"));
+  ASSERT_TRUE(p.seek.has_value());
+  EXPECT_EQ(p.seek->target, p.last_tick);
+  EXPECT_TRUE(shell.repaint_requested);
+  spots::record(false);
 }
 
 // The replay scenes' made-up matches are hosted by the player whom the

@@ -123,6 +123,36 @@ TEST(TextFit, ColumnsCutAndTheEllipsisDoesNot) {
   EXPECT_EQ(found.size(), 3u);
 }
 
+// A plate's bar holds its own text: what does not fit the bar is judged
+// against the bar, not against the plate around it. The second bar is
+// shorter than the ellipsis, the most its text can be cut to.
+TEST(TextFit, ABarsTextIsHeldToItsBar) {
+  Frames f;
+  using hud_plate::Row;
+  const std::vector<Row> rows{
+      {Row::Bar{"track 1", "100% - 80% pull (holes: waiting)", 0.8, hud_plate::green, 100, hud_plate::light}},
+      {Row::Bar{"track 2", "100% - 80% pull (holes: waiting)", 0.8, hud_plate::green, 228, hud_plate::light}},
+  };
+  const hud_layout::Rect plate{20, 20, 270, 20 + hud_plate::plate_height(rows)};
+  const auto found = f.check_of([&] {
+    window("##canvas", {0, 0}, {400, 300}, [&] {
+      painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), ImGui::GetFont());
+      hud_plate::draw_plate(p, plate, rows);
+    });
+  });
+  // The first bar's text is cut to it by the ellipsis and fits.
+  const Texts shortened = texts_of(found, Kind::Shortened);
+  ASSERT_EQ(shortened.size(), 2u);
+  EXPECT_TRUE(shortened[0].starts_with("100% - 80% pull") && shortened[0].ends_with("…")) << shortened[0];
+  EXPECT_EQ(shortened[1], "…");
+  // The second bar, 6 points long from x 256 (20 + 8 + 228) to the plate's
+  // inner edge, cannot hold even the ellipsis: it is cut at the bar's ends.
+  ASSERT_EQ(texts_of(found, Kind::Cut), (Texts{"…"}));
+  const auto cut = std::find_if(found.begin(), found.end(), [](const Finding& x) { return x.kind == Kind::Cut; });
+  EXPECT_FLOAT_EQ(cut->clip.x, 256.0f);
+  EXPECT_FLOAT_EQ(cut->clip.z, 262.0f);
+}
+
 TEST(TextFit, WrappedLinesBreakingInsideAFigure) {
   Frames f;
   // Each text wrapped to the width of its start up to the break wanted.

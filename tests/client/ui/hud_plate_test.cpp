@@ -88,7 +88,12 @@ TEST(HudPlate, EveryRowKindHasItsHeightAndNeed) {
   EXPECT_TRUE(red_zero);
   EXPECT_EQ(p.count(Shape::Line), 2u);
   EXPECT_EQ(p.count(Shape::Circle), 1u);
-  EXPECT_EQ(p.count(Shape::Clip), 1u);
+  // Painting is held to the plate, and the bar's text to its bar: from the
+  // label width (8 + 92) to the inner edge (300 - 8), 14 high at the row's top.
+  const auto clips = p.of(Shape::Clip);
+  ASSERT_EQ(clips.size(), 2u);
+  EXPECT_EQ(clips[1]->points, (std::vector<painter::Point>{{100, 6 + 19 + 17 + 17}, {292, 6 + 19 + 17 + 17 + 14}}));
+  EXPECT_EQ(p.count(Shape::Unclip), 2u);
 }
 
 TEST(HudPlate, LinesFadeAndKeepTheirLast) {
