@@ -1,9 +1,10 @@
 // A match hosted on this computer and joined by a second game in the same
 // process, both over 127.0.0.1, each drawn frame by frame by its own
 // application: in every match of the session (several maps, modes, sides
-// and numbers of bots, one after the other as a host plays them), each
-// player's own tank stands inside that player's view from the first frame
-// of the match on and after some seconds of play.
+// and numbers of bots, one after the other as a host plays them, its window
+// at 1360 x 820 or 1024 x 640), each player's own tank stands inside that
+// player's view from the first frame of the match on, after some seconds of
+// play, and after the host gave its vehicle up and got the next one.
 #include "tests/client/app/app_fixtures.hpp"
 
 #include <chrono>
@@ -46,6 +47,16 @@ struct Player : app_test::AppFrames {
     click("Connect");
   }
   Multiplayer& mp() { return app->mp; }
+  void display(float width, float height) {
+    ImGui::SetCurrentContext(shell.context());
+    ImGui::GetIO().DisplaySize = ImVec2(width, height);
+  }
+  const net::ScoreRow* own_row() const {
+    if (!app->mp.client || !app->mp.client->session) return nullptr;
+    for (const net::ScoreRow& r : app->mp.client->session->scoreboard.rows)
+      if (r.player == app->mp.client->you) return &r;
+    return nullptr;
+  }
 
   // The match view's panel on the screen, when it is drawn.
   std::optional<ImRect> panel() const {
@@ -132,6 +143,8 @@ TEST(HostView, EachPlayersOwnTankIsInItsViewInEveryMatchOfASession) {
     const Case& c = cases[n];
     SCOPED_TRACE(fmt::format("match {} on {}, mode {}, {} bots, guest on team {}", n + 1, c.map,
                              static_cast<int>(c.mode), c.bots, c.guest_team));
+    if (n % 2 == 1) host.display(1024, 640);
+    else host.display(1360, 820);
     net::MatchSettings s = host.mp().client->lobby.settings;
     s.map = c.map;
     s.mode = c.mode;
@@ -181,6 +194,21 @@ TEST(HostView, EachPlayersOwnTankIsInItsViewInEveryMatchOfASession) {
     for (Player* p : {&host, &guest}) {
       const auto problem = p->own_tank_problem();
       EXPECT_FALSE(problem) << (p == &host ? "host" : "guest") << ", later: " << *problem;
+    }
+
+    // The host gives its vehicle up; its next one is followed too.
+    if (c.mode == net::Mode::Teams || c.mode == net::Mode::FreeForAll) {
+      host.mp().client->send(net::ClientMsg{net::ClientMsg::Respawn{}});
+      ASSERT_TRUE(until(host, guest, [&] {
+        const net::ScoreRow* r = host.own_row();
+        return r && r->deaths > 0 && !r->respawn_at;
+      }));
+      for (int k = 0; k < 3; ++k) {
+        host.frame();
+        guest.frame();
+      }
+      const auto problem = host.own_tank_problem();
+      EXPECT_FALSE(problem) << "host, after its next vehicle came: " << *problem;
     }
 
     host.mp().client->send(net::ClientMsg{net::ClientMsg::EndMatch{}});
