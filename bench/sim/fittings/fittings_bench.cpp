@@ -5,6 +5,7 @@
 
 #include "sim/core/rng.hpp"
 #include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/running.hpp"
 
 namespace {

@@ -10,6 +10,9 @@
 #include "sim/armour/material.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/shell/shell.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "sim/crew/layout.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/world/world.hpp"
 
 namespace client::aftermath {

@@ -8,6 +8,9 @@
 #include "client/drawings/crew_draw.hpp"
 #include "sim/core/result.hpp"
 #include "sim/crew/member.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/unit/unit.hpp"
 #include "sim/core/angles.hpp"
 

@@ -16,6 +16,9 @@
 #include "sim/crew/layout.hpp"
 #include "sim/crew/wants.hpp"
 #include "sim/design/mount.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace client::crew_ui {

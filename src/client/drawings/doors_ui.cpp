@@ -16,6 +16,9 @@
 #include "sim/core/minmax.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/nav/nav_grid.hpp"
 #include "sim/unit/unit.hpp"
 

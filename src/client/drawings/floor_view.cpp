@@ -10,6 +10,7 @@
 #include "client/drawings/crew_draw.hpp"
 #include "sim/core/result.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/nav/floors.hpp"
 #include "sim/vehicle/thing.hpp"
 #include "sim/vehicle/vehicle.hpp"

@@ -12,6 +12,7 @@
 
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace client::stores_ui {

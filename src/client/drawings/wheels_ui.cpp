@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "sim/core/minmax.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/running.hpp"
 #include "sim/unit/unit.hpp"
 

@@ -8,6 +8,7 @@
 
 #include "client/drive/drive_state.hpp"
 #include "client/editor/compiled.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
 

@@ -17,6 +17,9 @@
 #include "client/drawings/stores_draw.hpp"
 #include "client/drawings/wheels_draw.hpp"
 #include "client/drive/world_frame.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/vehicle/running.hpp"
 #include "sim/world/unit_status.hpp"
 

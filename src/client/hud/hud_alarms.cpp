@@ -19,6 +19,7 @@
 #include "sim/automation/build.hpp"
 #include "sim/automation/state.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/nav/nav_grid.hpp"
 #include "sim/vehicle/running.hpp"
 #include "sim/design/mount.hpp"

@@ -12,6 +12,7 @@
 
 #include "client/drive/drive_state.hpp"
 #include "client/hud/hud_frame.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/rules/scenario.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/unit/unit.hpp"

@@ -25,6 +25,8 @@
 #include "sim/automation/status.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/design/mount.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/rules/scenario.hpp"
 #include "sim/fittings/door_status.hpp"
 #include "sim/shell/shell.hpp"

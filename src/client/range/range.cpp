@@ -8,6 +8,12 @@
 #include <numbers>
 
 #include "sim/armour/material.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::range {

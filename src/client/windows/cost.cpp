@@ -13,6 +13,7 @@
 #include "client/editor/wheels.hpp"
 #include "net/protocol/settings.hpp"
 #include "sim/career/research.hpp"
+#include "sim/vehicle/part.hpp"
 #include "sim/vehicle/price.hpp"
 
 namespace client::windows {

@@ -5,6 +5,7 @@
 #include "net/admission/admission.hpp"
 #include "sim/core/json.hpp"
 #include "sim/core/json_scan.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/world/world.hpp"
 
 TAVROSEL_JSON_DEFINE(net::Op);

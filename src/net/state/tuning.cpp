@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace net::state {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "sim/aboard/helpers.hpp"
+#include "sim/fittings/rack.hpp"
 
 namespace sim {
 

@@ -11,6 +11,7 @@
 #include "sim/core/format.hpp"
 #include "sim/aboard/helpers.hpp"
 #include "sim/crew/wants.hpp"
+#include "sim/fittings/rack.hpp"
 
 namespace sim {
 

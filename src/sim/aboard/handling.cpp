@@ -5,6 +5,7 @@
 
 #include "sim/aboard/helpers.hpp"
 #include "sim/aboard/steps.hpp"
+#include "sim/fittings/rack.hpp"
 
 namespace sim::crew {
 

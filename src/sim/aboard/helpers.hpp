@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "sim/design/mount.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace sim::crew {

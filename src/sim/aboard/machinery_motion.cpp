@@ -16,6 +16,7 @@
 #include "sim/automation/reach.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/aboard/helpers.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace sim {

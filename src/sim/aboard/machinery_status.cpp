@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "sim/core/maths.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace sim {

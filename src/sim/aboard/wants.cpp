@@ -11,6 +11,9 @@
 #include "sim/aboard/helpers.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/aboard/steps.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 
 namespace sim {
 

@@ -16,6 +16,7 @@
 #include "sim/ai/primitives.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
 

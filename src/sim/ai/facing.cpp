@@ -12,6 +12,7 @@
 #include "sim/ai/weak_spot.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
 

@@ -10,6 +10,7 @@
 #include "sim/core/result.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/design/mount.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
 

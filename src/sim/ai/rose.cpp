@@ -8,6 +8,7 @@
 #include "sim/ai/rose_cache.hpp"
 #include "sim/ai/spread.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
 

@@ -12,6 +12,9 @@
 #include "sim/ai/spread.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/world/world.hpp"
 
 namespace sim::aim {

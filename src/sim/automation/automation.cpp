@@ -4,6 +4,7 @@
 
 #include "sim/core/format.hpp"
 #include "sim/core/json.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

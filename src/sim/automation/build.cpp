@@ -14,6 +14,7 @@
 #include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/fittings/door.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/nav/door_rules.hpp"
 #include "sim/core/angles.hpp"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sim/core/result.hpp"
+#include "sim/fittings/rack.hpp"
 
 namespace sim::automation {
 

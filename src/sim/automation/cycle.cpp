@@ -10,6 +10,10 @@
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/shell/shell.hpp"
+#include "sim/shell/stowed.hpp"
 
 namespace sim::automation {
 

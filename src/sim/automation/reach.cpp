@@ -15,6 +15,7 @@
 #include "sim/core/minmax.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/fittings/rack.hpp"
 
 namespace sim {
 

@@ -13,6 +13,8 @@
 #include "sim/automation/reach.hpp"
 #include "sim/core/format.hpp"
 #include "sim/fittings/door.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace sim::automation {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sim/core/minmax.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
 

@@ -10,6 +10,8 @@
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

@@ -11,6 +11,8 @@
 
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/part.hpp"
 #include "sim/vehicle/vehicle.hpp"

@@ -10,6 +10,7 @@
 #include "sim/benchmark/planner.hpp"
 #include "sim/benchmark/repair_tests.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/world/world.hpp"
 

@@ -6,6 +6,7 @@
 #include "sim/compiler/compiler.hpp"
 #include "sim/compiler/work.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/vehicle/part.hpp"
 
 namespace sim {
 

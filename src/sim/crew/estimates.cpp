@@ -7,6 +7,8 @@
 #include "sim/core/format.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/design/mount.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/nav/floors.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

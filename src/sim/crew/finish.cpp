@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "sim/crew/layout.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/nav/joint.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

@@ -11,6 +11,8 @@
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
 #include "sim/nav/convex_hull.hpp"
 #include "sim/nav/floors.hpp"
 #include "sim/vehicle/vehicle.hpp"

@@ -25,9 +25,6 @@
 
 namespace sim {
 
-// A straight piece of wall between two points.
-using WallSegment = std::pair<Vec2, Vec2>;
-
 // How a door is worked in battle.
 enum class DoorMode : std::uint8_t {
   Auto,        // opens while somebody wants through, shuts a second after the last request

@@ -14,19 +14,12 @@
 #include <numbers>
 
 #include "sim/core/describe.hpp"
+#include "sim/fittings/steering.hpp"
 #include "sim/core/result.hpp"
 #include "sim/fittings/component.hpp"
 #include "sim/geom/geom.hpp"
 
 namespace sim {
-
-// How a wheeled design turns.
-enum class SteeringKind : std::uint8_t {
-  Differential,  // wheels stay straight, each side driven apart; turns on the spot
-  Steered,       // the steered wheels turn like a car's; cannot turn on the spot
-};
-constexpr std::array<std::string_view, 2> names_of(SteeringKind) { return {"differential", "steered"}; }
-constexpr std::array<std::string_view, 2> shown_names_of(SteeringKind) { return {"Differential", "Steered"}; }
 
 using Outline = std::array<Vec2, 4>;
 
@@ -106,7 +99,6 @@ std::size_t add_wheel_pair(std::vector<Wheel>& wheels, const Wheel& wheel);
 
 }  // namespace wheels
 
-TAVROSEL_JSON_DECLARE(SteeringKind);
 TAVROSEL_JSON_DECLARE(Wheel);
 TAVROSEL_JSON_DECLARE(WheelState);
 

@@ -72,6 +72,9 @@ struct Aabb {
   bool operator==(const Aabb&) const = default;
 };
 
+// A straight piece of wall between two points.
+using WallSegment = std::pair<Vec2, Vec2>;
+
 namespace geom {
 
 // Pose::to_local and Pose::to_world of one pose, operation for operation,

@@ -11,6 +11,9 @@
 #include <fmt/format.h>
 
 #include "sim/core/maths.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace sim::hit_report {

@@ -12,6 +12,8 @@
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/nav/convex_hull.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

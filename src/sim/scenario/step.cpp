@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/world/nav_cache.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/ai/orders.hpp"

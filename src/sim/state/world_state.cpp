@@ -6,6 +6,9 @@
 
 #include "sim/core/format.hpp"
 #include "sim/core/json_scan.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/maps/map.hpp"
 
 namespace sim::state {

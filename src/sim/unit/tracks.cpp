@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace sim::ai {

@@ -7,6 +7,7 @@
 #include "sim/core/json.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/fittings/drivetrain.hpp"
 
 namespace sim {
 

@@ -11,6 +11,14 @@
 #include <numbers>
 
 #include "sim/core/format.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
+#include "sim/vehicle/part.hpp"
 
 namespace sim::cost {
 

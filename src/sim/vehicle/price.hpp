@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/part.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim::cost {

@@ -10,6 +10,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/core/result.hpp"
+#include "sim/fittings/drivetrain.hpp"
 
 namespace sim {
 

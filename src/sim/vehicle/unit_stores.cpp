@@ -1,6 +1,7 @@
 #include "sim/vehicle/unit_stores.hpp"
 
 #include "sim/core/json.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

@@ -10,6 +10,16 @@
 
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/issue.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
+#include "sim/vehicle/part.hpp"
 
 namespace sim {
 
@@ -332,6 +342,13 @@ double Vehicle::rated_top_speed() const {
 
 TAVROSEL_JSON_DEFINE(MountState);
 
-TAVROSEL_SPECIAL_MEMBERS_DEFINE(Vehicle);
+// The special members by hand for the default constructor's one part, the
+// hull: the header names Part without its definition.
+Vehicle::Vehicle() : parts{Part{}} {}
+Vehicle::Vehicle(const Vehicle&) = default;
+Vehicle::Vehicle(Vehicle&&) noexcept = default;
+Vehicle& Vehicle::operator=(const Vehicle&) = default;
+Vehicle& Vehicle::operator=(Vehicle&&) noexcept = default;
+Vehicle::~Vehicle() = default;
 
 }  // namespace sim

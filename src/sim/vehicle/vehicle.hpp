@@ -29,26 +29,35 @@
 #include "sim/core/describe.hpp"
 #include "sim/core/special_members.hpp"
 #include "sim/design/traverse.hpp"
-#include "sim/fittings/door.hpp"
-#include "sim/fittings/drivetrain.hpp"
-#include "sim/fittings/issue.hpp"
-#include "sim/fittings/loader.hpp"
-#include "sim/fittings/medbay.hpp"
-#include "sim/fittings/rack.hpp"
-#include "sim/fittings/station.hpp"
-#include "sim/fittings/stores.hpp"
-#include "sim/fittings/wheel.hpp"
+#include "sim/fittings/steering.hpp"
 #include "sim/geom/arrangement.hpp"
 #include "sim/geom/geom.hpp"
 #include "sim/shell/gun.hpp"
-#include "sim/shell/shell.hpp"
-#include "sim/shell/shell_model.hpp"
-#include "sim/vehicle/part.hpp"
 
 namespace sim {
 
-struct RunningReport;
-struct MassShape;
+// The records the vehicle holds in its lists, each from its own header: a
+// vehicle names them, and whoever reads a list includes the record's header.
+struct ArmTouch;      // fittings/loader.hpp
+struct CompiledDoor;  // fittings/door.hpp
+struct CompiledRack;  // fittings/rack.hpp
+struct CompiledRail;  // fittings/loader.hpp
+struct CrewStation;   // fittings/station.hpp
+struct Engine;        // fittings/drivetrain.hpp
+struct FuelTank;      // fittings/stores.hpp
+struct Issue;         // fittings/issue.hpp
+struct LoaderArm;     // fittings/loader.hpp
+struct MedBay;        // fittings/medbay.hpp
+struct Part;          // vehicle/part.hpp
+struct ScrapBin;      // fittings/stores.hpp
+struct Shell;         // shell/shell.hpp
+struct ShellDesign;   // shell/shell_model.hpp
+struct Spot;          // fittings/loader.hpp
+struct Track;         // fittings/drivetrain.hpp
+struct Wheel;         // fittings/wheel.hpp
+// Built from a vehicle and kept in its holders.
+struct RunningReport;     // vehicle/running.hpp
+struct MassShape;         // world/mass.cpp
 struct CrewLayout;        // crew/layout.hpp
 struct AutomationLayout;  // automation/automation.hpp
 namespace cost {
@@ -204,7 +213,7 @@ struct Vehicle {
   std::vector<Hull> wheel_shapes;
   std::vector<Hull> medbay_shapes;
   std::vector<Hull> scrap_bin_shapes;
-  std::vector<Part> parts = {Part{}};         // every part, in the order every per-part list follows
+  std::vector<Part> parts;                    // every part, in the order every per-part list follows; the hull alone in a new vehicle
   std::vector<std::pair<std::size_t, CrewStation>> stations;  // valid stations with their design index
   // Shared by every copy; empty in a newly compiled vehicle.
   std::shared_ptr<const OnceCache<CrewLayout>> crew_layout_cache = std::make_shared<OnceCache<CrewLayout>>();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/running.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

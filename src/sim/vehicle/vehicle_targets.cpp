@@ -1,5 +1,12 @@
 // What a shot can hit on a vehicle, in the order of its parts. Apart from the
 // vehicle's other queries because it needs the doors' leaf poses.
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
+#include "sim/vehicle/part.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "sim/core/rng.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace sim {

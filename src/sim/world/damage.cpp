@@ -14,6 +14,9 @@
 #include <fmt/format.h>
 
 #include "sim/core/format.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/vehicle/running.hpp"
 #include "sim/world/world.hpp"
 #include "sim/shell/shell.hpp"

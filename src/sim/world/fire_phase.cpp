@@ -11,6 +11,9 @@
 
 #include <fmt/format.h>
 
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/world/world.hpp"
 
 namespace sim {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "sim/core/result.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/vehicle/thing.hpp"
 #include "sim/unit/unit.hpp"
 

@@ -16,6 +16,7 @@
 
 #include "sim/core/maths.hpp"
 #include "sim/core/result.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/running.hpp"
 #include "sim/unit/unit.hpp"
 

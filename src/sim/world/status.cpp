@@ -7,6 +7,8 @@
 #include <numbers>
 
 #include "sim/aboard/helpers.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace sim {

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace sim {

@@ -1,6 +1,9 @@
 // What a shell can strike in a world, placed where it stands now, and what
 // each struck body belongs to.
 
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/world/world.hpp"
 
 #include <cmath>

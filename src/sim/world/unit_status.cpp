@@ -10,6 +10,8 @@
 #include "sim/core/minmax.hpp"
 #include "sim/crew/layout.hpp"
 #include "sim/crew/wants.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/unit/unit.hpp"
 
 namespace sim {

@@ -4,6 +4,8 @@
 
 #include "sim/automation/automation.hpp"
 #include "sim/automation/chains.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/shell/shell.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

@@ -1,4 +1,5 @@
 // The compile pipeline: the placed copy, the two entries, the order of the
+#include "sim/vehicle/part.hpp"
 // issue lists and the vehicle a design with nothing in it gives.
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/shell/shell.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim::test {

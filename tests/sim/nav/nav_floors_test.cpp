@@ -11,6 +11,7 @@
 #include "sim/core/maths.hpp"
 #include "sim/nav/floors.hpp"
 #include "sim/nav/joint.hpp"
+#include "sim/shell/shell.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/sim/nav/nav_fixtures.hpp"
 

@@ -6,6 +6,9 @@
 #include <vector>
 #include <numbers>
 
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 #include "sim/vehicle/price.hpp"
 
 namespace sim {

@@ -1,3 +1,4 @@
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/running.hpp"
 
 #include <gtest/gtest.h>
