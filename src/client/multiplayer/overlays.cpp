@@ -76,7 +76,7 @@ std::string ov_score_line(const net::Client& c, const net::Session& s) {
   }
   if (s.settings.score_limit != 0) parts.push_back(fmt::format("first to {}", s.settings.score_limit));
   if (s.ends_at) {
-    const double now = c.results && s.decided ? s.decided->second : s.replica.world.time;
+    const double now = s.decided ? s.decided->second : s.replica.world.time;
     const double left = std::ceil(std::max(*s.ends_at - now, 0.0));
     const std::uint64_t seconds = left >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(left);
     parts.push_back(fmt::format("{} left", clock_text(seconds)));
@@ -86,9 +86,12 @@ std::string ov_score_line(const net::Client& c, const net::Session& s) {
   return out;
 }
 
-std::optional<MatchPiece::Label> ov_outcome(const net::Client& c) {
-  if (!c.results) return std::nullopt;
-  const net::Results& r = *c.results;
+// The outcome of the joined match once it is decided. The client's own
+// `results` are the last match that ended, which outlive it into the next
+// match: read there, the banner of one match stood over the whole next one.
+std::optional<MatchPiece::Label> ov_outcome(const net::Client& c, const net::Session& s) {
+  if (!s.decided) return std::nullopt;
+  const net::Results& r = s.decided->first;
   const net::ScoreRow* mine = ov_row_of(r.scoreboard.rows, c.you);
   const bool ffa = r.mode == net::Mode::FreeForAll;
   std::string word;
@@ -228,7 +231,7 @@ std::vector<MatchPiece> build(painter::Painter& p, const Multiplayer& mp, float 
   if (!s.replica.map.attribution.empty())
     out.push_back({"credit", 7, 15, 0, 3, MatchPiece::Credit{fmt::format("Map data {}", s.replica.map.attribution)}});
   out.push_back({"score", 2, 90, -10, 3, MatchPiece::Label{ov_score_line(c, s), 17.0f, near_white}});
-  if (std::optional<MatchPiece::Label> o = ov_outcome(c)) out.push_back({"outcome", 2, 95, -9, 3, std::move(*o)});
+  if (std::optional<MatchPiece::Label> o = ov_outcome(c, s)) out.push_back({"outcome", 2, 95, -9, 3, std::move(*o)});
   std::string ping = "ping -";
   if (mp.skirmish) ping = "skirmish";
   else if (c.round_trip) ping = fmt::format("ping {} ms", c.round_trip->count() / 1000);

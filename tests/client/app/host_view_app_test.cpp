@@ -21,6 +21,7 @@
 #include "net/protocol/client_msg.hpp"
 #include "net/server/host.hpp"
 #include "sim/world/world.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 #include "tests/wait_until.hpp"
 
 namespace client::app {
@@ -86,6 +87,17 @@ struct Player : app_test::AppFrames {
       return fmt::format("the tank at ({:.1f}, {:.1f}) m is drawn at ({:.0f}, {:.0f}), outside the view ({:.0f}, {:.0f})-({:.0f}, {:.0f})",
                          at.x, at.y, on_screen.x, on_screen.y, rect->Min.x, rect->Min.y, rect->Max.x, rect->Max.y);
     return std::nullopt;
+  }
+
+  // The outcome banners this player's last frame drew over its match:
+  // texts that begin with an outcome's word and a colon.
+  std::vector<std::string> banners() const {
+    std::vector<std::string> out;
+    ImGui::SetCurrentContext(shell.context());
+    for (const drawn_text::Run& r : drawn_text::runs())
+      for (std::string_view word : {"Victory: ", "Defeat: ", "Draw: ", "Match over: "})
+        if (r.text.starts_with(word)) out.push_back(r.text);
+    return out;
   }
 };
 
@@ -215,6 +227,115 @@ TEST(HostView, EachPlayersOwnTankIsInItsViewInEveryMatchOfASession) {
     ASSERT_TRUE(until(host, guest, [&] {
       return !host.mp().client->session && !guest.mp().client->session && host.mp().client->lobby.phase == net::Phase::Lobby;
     }));
+  }
+}
+
+// Two matches one after the other: the outcome banner stands over the first
+// match once its time is up, and the next match, started from the lobby,
+// opens without it for host and guest, while the lobby still shows the last
+// match's results.
+TEST(HostView, TheNextMatchStartsWithoutTheLastOnesOutcome) {
+  Player host;
+  Player guest;
+
+  net::ServerConfig config = host_config("Robin", "", host.mp().replays_dir(), 0);
+  config.bind = "127.0.0.1:0";
+  config.record_dir.reset();
+  // At its own pace: the decided match stands for three seconds before it ends.
+  config.speed = 1.0;
+  auto server = net::spawn_local(std::move(config));
+  ASSERT_TRUE(server) << server.error();
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+  host.mp().server = std::move(*server);
+  host.frame();
+  guest.frame();
+  host.connect(address, "Robin");
+  ASSERT_TRUE(until(host, guest, [&] {
+    return host.mp().client && std::holds_alternative<ServerVerdict::Accepted>(host.mp().verdict.value);
+  })) << host.mp().error.value_or("no error");
+  guest.connect(address, "Ugo");
+  ASSERT_TRUE(until(host, guest, [&] {
+    return guest.mp().client && host.mp().client->lobby.players.size() == 2 &&
+           std::holds_alternative<ServerVerdict::Accepted>(guest.mp().verdict.value);
+  })) << guest.mp().error.value_or("no error");
+
+  // Teams without bots: nobody scores, and the time limit ends it in a draw.
+  const auto lobby_ready = [&](std::uint32_t time_limit_s) {
+    net::MatchSettings s = host.mp().client->lobby.settings;
+    s.map = "Crossroads";
+    s.mode = net::Mode::Teams;
+    s.bots = 0;
+    s.bot_split.reset();
+    s.time_limit_s = time_limit_s;
+    s.score_limit = 0;
+    auto last_ask = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+    return until(host, guest, [&] {
+      const net::LobbyState& l = host.mp().client->lobby;
+      const net::LobbyPlayer* g = nullptr;
+      for (const net::LobbyPlayer& p : l.players)
+        if (p.id == guest.mp().client->you) g = &p;
+      const bool set = l.settings.map == s.map && l.settings.mode == s.mode && l.settings.bots == 0 &&
+                       l.settings.time_limit_s == time_limit_s && l.settings.score_limit == 0;
+      if (set && l.phase == net::Phase::Lobby && !mp::start_blocker(l, host.mp().client->you)) return true;
+      if (std::chrono::steady_clock::now() - last_ask > std::chrono::milliseconds(1200)) {
+        last_ask = std::chrono::steady_clock::now();
+        if (!set) host.mp().client->set_settings(s);
+        else if (g && !g->ready) guest.mp().client->set_ready(true);
+      }
+      return false;
+    });
+  };
+
+  ASSERT_TRUE(lobby_ready(5)) << mp::start_blocker(host.mp().client->lobby, host.mp().client->you).value_or("");
+  host.click("Start the match");
+  // Once the time is up the match is decided and each player reads its
+  // outcome over the match until it ends.
+  for (Player* p : {&host, &guest}) {
+    const char* who = p == &host ? "host" : "guest";
+    ASSERT_TRUE(until(host, guest, [&] {
+      const net::Client* c = p->mp().client ? &*p->mp().client : nullptr;
+      return c && c->session && c->session->decided && p->panel();
+    })) << who;
+    host.frame();
+    guest.frame();
+    const std::vector<std::string> drawn = p->banners();
+    EXPECT_EQ(drawn, std::vector<std::string>{"Draw: " + p->mp().client->session->decided->first.summary}) << who;
+  }
+  ASSERT_TRUE(until(host, guest, [&] { return host.mp().results && guest.mp().results; }));
+  const std::string summary = host.mp().results->summary;
+  host.click("Back to the lobby");
+  guest.click("Back to the lobby");
+  EXPECT_FALSE(host.mp().results || guest.mp().results);
+
+  // The lobby keeps the last match's results for its match panel.
+  ASSERT_TRUE(lobby_ready(600));
+  for (Player* p : {&host, &guest}) {
+    ASSERT_TRUE(p->mp().client->lobby.last_results) << (p == &host ? "host" : "guest");
+    EXPECT_EQ(p->mp().client->lobby.last_results->summary, summary);
+  }
+  host.click("Start the match");
+  for (Player* p : {&host, &guest}) {
+    const char* who = p == &host ? "host" : "guest";
+    ASSERT_TRUE(until(host, guest, [&] { return p->mp().view != nullptr && p->panel(); })) << who;
+  }
+  // The first frames of the next match and some seconds of it later.
+  for (int k = 0; k < 5; ++k) {
+    for (Player* p : {&host, &guest}) {
+      const char* who = p == &host ? "host" : "guest";
+      EXPECT_EQ(p->banners(), std::vector<std::string>{}) << who << ", frame " << k << " of the next match";
+      EXPECT_FALSE(p->mp().results) << who;
+    }
+    host.frame();
+    guest.frame();
+  }
+  const std::uint64_t from = host.mp().client->last_tick;
+  ASSERT_TRUE(until(host, guest, [&] {
+    return host.mp().client->last_tick > from + 120 && guest.mp().client->last_tick > from + 120;
+  }));
+  for (Player* p : {&host, &guest}) {
+    ASSERT_TRUE(p->mp().client->session);
+    EXPECT_FALSE(p->mp().client->session->decided);
+    EXPECT_EQ(p->banners(), std::vector<std::string>{}) << (p == &host ? "host" : "guest") << ", later in the next match";
   }
 }
 

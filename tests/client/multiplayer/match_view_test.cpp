@@ -277,6 +277,68 @@ TEST(MatchOverlays, TextsAndPieces) {
   EXPECT_FALSE(find("credit"));  // the match's map carries no credit line
 }
 
+// The outcome banner is the joined match's own, once that match is decided:
+// the results the client keeps of the last match that ended draw nothing
+// over the next one. The score line's time left stops where the outcome
+// was decided.
+TEST(MatchOverlays, OutcomeOfTheJoinedMatchOnly) {
+  painter::RecordingPainter p;
+  const auto piece = [&](const Match& m, std::string_view name) -> std::optional<overlays::MatchPiece::Label> {
+    for (const overlays::MatchPiece& x : overlays::build(p, m.mp, 1000.0f, 0.0))
+      if (x.name == name) return std::get<overlays::MatchPiece::Label>(x.content);
+    return std::nullopt;
+  };
+
+  Match next;
+  next.session().settings.mode = net::Mode::Teams;
+  next.session().settings.score_limit = 0;
+  next.session().ends_at = 100.0;
+  next.world().time = 50.0;
+  next.mp.client->results = net::Results{};
+  next.mp.client->results->summary = "A draw, 0 to 0";
+  next.mp.client->results->scoreboard = next.session().scoreboard;
+  EXPECT_FALSE(piece(next, "outcome"));
+  EXPECT_TRUE(piece(next, "score")->text.ends_with("0:50 left")) << piece(next, "score")->text;
+
+  struct Case {
+    net::Mode mode;
+    std::vector<std::uint32_t> winners;
+    std::optional<std::uint8_t> winning_team;
+    bool in_scoreboard;
+    std::string word;
+    painter::Rgba colour;
+  };
+  const std::vector<Case> cases = {
+      {net::Mode::Teams, {}, std::nullopt, true, "Draw", overlays::amber},
+      {net::Mode::Teams, {1, 2}, 0, true, "Victory", overlays::green},
+      {net::Mode::Teams, {}, 0, true, "Victory", overlays::green},
+      {net::Mode::Teams, {5}, 1, true, "Defeat", overlays::red},
+      {net::Mode::FreeForAll, {1}, std::nullopt, true, "Victory", overlays::green},
+      {net::Mode::FreeForAll, {1, 2}, std::nullopt, true, "Draw", overlays::amber},
+      {net::Mode::FreeForAll, {2}, std::nullopt, true, "Defeat", overlays::red},
+      {net::Mode::Teams, {}, std::nullopt, false, "Match over", overlays::amber},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    Match m;
+    m.session().settings.mode = c.mode;
+    m.session().ends_at = 100.0;
+    m.world().time = 50.0;
+    net::Results r;
+    r.mode = c.mode;
+    r.summary = "It is settled";
+    r.winners = c.winners;
+    r.winning_team = c.winning_team;
+    if (c.in_scoreboard) r.scoreboard = m.session().scoreboard;
+    m.session().decided = std::pair{r, 30.0};
+    const auto outcome = piece(m, "outcome");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->text, c.word + ": It is settled");
+    EXPECT_EQ(outcome->colour, c.colour);
+    EXPECT_TRUE(piece(m, "score")->text.ends_with("1:10 left")) << piece(m, "score")->text;
+  }
+}
+
 // The credit line is the joined match's own map's, whatever map the settings
 // name: the world copy was built from it.
 TEST(MatchOverlays, CreditComesFromTheJoinedMatchsMap) {
