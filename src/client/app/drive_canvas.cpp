@@ -128,19 +128,21 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
 
   painter::ImGuiPainter p(*ImGui::GetWindowDrawList(), nullptr, &shell.textures());
   // The world's names are set apart once the display's plates stand: off
-  // them, the scale bar and the windows over the canvas.
+  // them, the scale bar and the windows over the canvas. The display is laid
+  // out before the world is drawn, so that no mark's letter lies under a plate.
   labels::Board board({r.x0, r.y0, r.x1, r.y1});
   for (const labels::Box& b : paint::windows_over(r)) board.keep_clear(b);
   p.set_board(&board);
-  drive_ui::draw_world(p, {r.x0, r.y0, r.x1, r.y1}, {{view.ox, view.oy}, view.ppm}, d);
-  paint::scale_bar(*ImGui::GetWindowDrawList(), r.x0, r.y1, view.ppm, &board);
   // A held button is aiming or firing, not pointing at the display.
   hud::Hover hover{std::nullopt, mp.remembered.hud};
   if (hovered && pointer_known && !io.MouseDown[0] && !io.MouseDown[1])
     hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
-  for (const hud_layout::Placed& plate : hud::draw_hud_with(p, {r.x0, r.y0, r.x1, r.y1}, d, hover))
-    if (plate.form != hud_layout::Form::Hidden)
-      board.keep_clear({plate.rect.left, plate.rect.top, plate.rect.right, plate.rect.bottom});
+  hud::LaidOut display = hud::lay_out_hud(p, {r.x0, r.y0, r.x1, r.y1}, d, hover);
+  for (const hud_layout::Placed& plate : display.used)
+    if (plate.form != hud_layout::Form::Hidden) board.cover({plate.rect.left, plate.rect.top, plate.rect.right, plate.rect.bottom});
+  drive_ui::draw_world(p, {r.x0, r.y0, r.x1, r.y1}, {{view.ox, view.oy}, view.ppm}, d);
+  paint::scale_bar(*ImGui::GetWindowDrawList(), r.x0, r.y1, view.ppm, &board);
+  hud::paint_hud(p, std::move(display));
   board.paint(p, label_pointer);
   p.set_board(nullptr);
   if (std::exchange(hit_preview::REPAINT, false)) shell.request_repaint();

@@ -110,10 +110,16 @@ bool opens_larger(const Want& w, Form placed) {
   return std::any_of(w.options.begin(), w.options.end(), [&](const auto& o) { return o.first > placed; });
 }
 
+void time_stage(bool timed, std::chrono::steady_clock::time_point start) {
+  if (!timed) return;
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+  perf::STAGE_NS[2].fetch_add(static_cast<std::uint64_t>(ns.count()), std::memory_order_relaxed);
+}
+
 }  // namespace
 
-std::vector<hud_layout::Placed> draw_hud_with(Painter& painter, const Rect& screen, const DriveState& drive,
-                                              const Hover& hover, std::vector<Piece> extra) {
+LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& drive, const Hover& hover,
+                    std::vector<Piece> extra) {
   const bool timed = perf::on();
   const auto start = std::chrono::steady_clock::now();
   std::vector<Piece> pieces = hud_pieces(painter, screen, drive, hover.density);
@@ -148,13 +154,24 @@ std::vector<hud_layout::Placed> draw_hud_with(Painter& painter, const Rect& scre
   } else {
     OPENED.reset();
   }
+  time_stage(timed, start);
+  return {std::move(pieces), std::move(used)};
+}
+
+std::vector<hud_layout::Placed> paint_hud(Painter& painter, LaidOut laid) {
+  const bool timed = perf::on();
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<Piece>& pieces = laid.pieces;
+  const std::vector<hud_layout::Placed>& used = laid.used;
   for (std::size_t i = 0; i < used.size() && i < pieces.size(); ++i)
     if (used[i].form != Form::Hidden && pieces[i].paint) pieces[i].paint(painter, used[i].rect, used[i].form);
-  if (timed) {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
-    perf::STAGE_NS[2].fetch_add(static_cast<std::uint64_t>(ns.count()), std::memory_order_relaxed);
-  }
-  return used;
+  time_stage(timed, start);
+  return std::move(laid.used);
+}
+
+std::vector<hud_layout::Placed> draw_hud_with(Painter& painter, const Rect& screen, const DriveState& drive,
+                                              const Hover& hover, std::vector<Piece> extra) {
+  return paint_hud(painter, lay_out_hud(painter, screen, drive, hover, std::move(extra)));
 }
 
 }  // namespace client::hud

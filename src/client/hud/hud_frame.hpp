@@ -79,6 +79,18 @@ std::vector<hud_layout::Placed> place(std::span<const Want> wants, const Rect& s
 std::vector<Piece> hud_pieces(painter::Painter& painter, const Rect& screen, const DriveState& drive,
                               Density density);
 
+// The display of a frame laid out and not yet painted: its pieces in
+// sorted order and where each stands, so that a view can keep what it
+// draws under the display from showing through its plates.
+struct LaidOut {
+  std::vector<Piece> pieces;
+  std::vector<hud_layout::Placed> used;
+};
+// Builds, sorts and lays out.
+LaidOut lay_out_hud(painter::Painter& painter, const Rect& screen, const DriveState& drive, const Hover& hover,
+                    std::vector<Piece> extra = {});
+// Paints what was laid out; the placements used, in sorted order.
+std::vector<hud_layout::Placed> paint_hud(painter::Painter& painter, LaidOut laid);
 // Builds, sorts, lays out and paints; the placements used, in sorted order.
 std::vector<hud_layout::Placed> draw_hud_with(painter::Painter& painter, const Rect& screen, const DriveState& drive,
                                               const Hover& hover, std::vector<Piece> extra = {});

@@ -84,12 +84,12 @@ struct MatchPlacedPiece {
   Rect rect;
 };
 
-// The one place the heads-up display is drawn over the match: the drive's
-// own plates with the match's pieces, sorted, laid out together by the
-// density and painted; where each was placed.
-std::vector<MatchPlacedPiece> mv_draw_match_hud(painter::Painter& p, const Rect& screen, const DriveState& view,
-                                                hud_layout::Density density, std::optional<sim::Vec2> pointer,
-                                                std::vector<overlays::MatchPiece> pieces) {
+// The one place the heads-up display is laid out over the match: the
+// drive's own plates with the match's pieces, sorted and laid out together
+// by the density, to be painted once the world is drawn.
+hud::LaidOut mv_lay_out_match_hud(painter::Painter& p, const Rect& screen, const DriveState& view,
+                                  hud_layout::Density density, std::optional<sim::Vec2> pointer,
+                                  std::vector<overlays::MatchPiece> pieces) {
   std::vector<hud::Piece> extra;
   extra.reserve(pieces.size());
   for (overlays::MatchPiece& piece : pieces) {
@@ -110,10 +110,7 @@ std::vector<MatchPlacedPiece> mv_draw_match_hud(painter::Painter& p, const Rect&
   }
   std::optional<painter::Point> at;
   if (pointer) at = painter::Point{static_cast<float>(pointer->x), static_cast<float>(pointer->y)};
-  std::vector<MatchPlacedPiece> placed;
-  for (const hud_layout::Placed& pl : hud::draw_hud_with(p, screen, view, hud::Hover{at, density}, std::move(extra)))
-    if (pl.form != hud_layout::Form::Hidden) placed.push_back({pl.name, pl.rect});
-  return placed;
+  return hud::lay_out_hud(p, screen, view, hud::Hover{at, density}, std::move(extra));
 }
 
 const net::ScoreRow* mv_own_row(const net::Client& c) {
@@ -616,11 +613,15 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
   for (const labels::Box& b : ui::windows_over(ui::Rect{panel.left, panel.top, panel.right, panel.bottom}))
     board.keep_clear(b);
   p.set_board(&board);
+  // Laid out before the world is drawn: no mark's letter under a piece.
+  hud::LaidOut display = mv_lay_out_match_hud(p, panel, *view, mp.remembered.hud, hud_pointer, std::move(pieces));
+  for (const hud_layout::Placed& piece : display.used)
+    if (piece.form != hud_layout::Form::Hidden) board.cover({piece.rect.left, piece.rect.top, piece.rect.right, piece.rect.bottom});
   drive_ui::draw_world(p, panel, {{mp.pan.x, mp.pan.y}, mp.zoom}, *view);
   ui::scale_bar(draw, panel.left, panel.bottom, mp.zoom, &board);
-  const std::vector<MatchPlacedPiece> placed = mv_draw_match_hud(p, panel, *view, mp.remembered.hud, hud_pointer, std::move(pieces));
-  for (const MatchPlacedPiece& piece : placed)
-    board.keep_clear({piece.rect.left, piece.rect.top, piece.rect.right, piece.rect.bottom});
+  std::vector<MatchPlacedPiece> placed;
+  for (const hud_layout::Placed& pl : hud::paint_hud(p, std::move(display)))
+    if (pl.form != hud_layout::Form::Hidden) placed.push_back({pl.name, pl.rect});
   std::optional<painter::Point> label_pointer;
   if (hovered && pointer_known) label_pointer = painter::Point{io.MousePos.x, io.MousePos.y};
   board.paint(p, label_pointer);

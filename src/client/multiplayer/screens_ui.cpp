@@ -684,9 +684,16 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
         break;
       case net::Mode::BossBattle: {
         row("Boss");
-        // Wide enough for the stock boss's name whole.
-        ImGui::SetNextItemWidth(std::max(190.0f, ImGui::CalcTextSize("Behemoth land battleship (stock)").x +
-                                                     ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().FramePadding.x));
+        // Wide enough for the stock boss's name whole where the panel has
+        // the room; in a narrower panel as wide as the room left, the name
+        // shortened to it and shown whole as the hover text.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float chrome = ImGui::GetFrameHeight() + 2 * style.FramePadding.x;
+        const float room = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x -
+                           ImGui::GetCursorScreenPos().x - style.CellPadding.x;
+        const float boss_width = std::min(std::max(190.0f, ImGui::CalcTextSize("Behemoth land battleship (stock)").x + chrome),
+                                          std::max(room, chrome + 40.0f));
+        ImGui::SetNextItemWidth(boss_width);
         ImGuiStorage* storage = ImGui::GetStateStorage();
         const ImGuiID key = ImGui::GetID("boss_design");
         // The name of the saved design last chosen, as an index into the
@@ -700,7 +707,10 @@ void settings_editor(Multiplayer& mp, const std::filesystem::path& designs) {
             : remembered >= 0 && static_cast<std::size_t>(remembered) < boss_names.size()
                 ? fmt::format("Saved: {}", boss_names[static_cast<std::size_t>(remembered)])
                 : std::string("Saved: Custom design");
-        if (ImGui::BeginCombo("##boss_design", boss_shown.c_str())) {
+        const std::string boss_fitted = ui::widgets::fitted_text(boss_shown, boss_width - chrome);
+        const bool boss_open = ImGui::BeginCombo("##boss_design", boss_fitted.c_str());
+        if (boss_fitted != boss_shown && !boss_open) ui::widgets::tooltip(boss_shown);
+        if (boss_open) {
           if (ImGui::Selectable("Behemoth land battleship (stock)", !s.boss_design)) s.boss_design.reset();
           const std::vector<editor::DesignEntry> saved = editor::list_designs(designs);
           for (std::size_t i = 0; i < saved.size(); ++i) {

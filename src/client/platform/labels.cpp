@@ -193,6 +193,7 @@ void Board::paint(Painter& painter, std::optional<Point> pointer) {
   painter.set_board(attached);
   labels_.clear();
   clear_.clear();
+  covers_.clear();
 }
 
 void put(Painter& painter, Label label) {
@@ -210,7 +211,9 @@ void keep_clear(Painter& painter, Box box) {
 
 bool shows_whole(Painter& painter, const Box& box) {
   const Board* board = painter.board();
-  return !board || board->area().holds(box);
+  if (!board) return true;
+  const auto covers = board->covers();
+  return board->area().holds(box) && std::none_of(covers.begin(), covers.end(), [&](const Box& c) { return c.overlaps(box); });
 }
 
 void paint_label(Painter& painter, const Label& label, const Box& box, bool leader) {

@@ -124,7 +124,14 @@ class Board {
 
   void add(Label label) { labels_.push_back(std::move(label)); }
   void keep_clear(Box box) { clear_.push_back(box); }
+  // A box that stands over the canvas (a plate of the heads-up display):
+  // kept clear, and no mark's letter is painted under it.
+  void cover(Box box) {
+    clear_.push_back(box);
+    covers_.push_back(box);
+  }
   const Box& area() const { return area_; }
+  std::span<const Box> covers() const { return covers_; }
   std::span<const Label> labels() const { return labels_; }
   std::span<const Box> kept_clear() const { return clear_; }
 
@@ -138,6 +145,7 @@ class Board {
   Box area_;
   std::vector<Label> labels_;
   std::vector<Box> clear_;
+  std::vector<Box> covers_;
 };
 
 // The box a label's text and plate take, asked where it was.
@@ -147,8 +155,10 @@ void put(Painter& painter, Label label);
 // A box the board's labels keep off; nothing without a board.
 void keep_clear(Painter& painter, Box box);
 // Whether a text in that box would show whole on the canvas: inside the
-// board's area, and always without a board. A mark's letter partly over
-// the canvas's edge reads as another letter: it is left out instead.
+// board's area and under none of its covers, and always without a board. A
+// mark's letter partly over the canvas's edge reads as another letter, and
+// under a plate of the display it lies under the plate's own text: it is
+// left out instead.
 bool shows_whole(Painter& painter, const Box& box);
 // A label painted in its box: the plate, the leader from its point when it
 // was moved, the text.

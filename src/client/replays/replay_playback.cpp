@@ -61,12 +61,12 @@ void pb_heading(const fonts::Faces& faces, const char* text) {
   if (faces.heading) ImGui::PopFont();
 }
 
-bool pb_panel(const char* id, ImVec2 pos, ImVec2 size, ImGuiWindowFlags extra = 0) {
+bool pb_panel(const char* id, ImVec2 pos, ImVec2 size, ImGuiWindowFlags extra = 0, bool scroll_bar = false) {
   ImGui::SetNextWindowPos(pos);
   ImGui::SetNextWindowSize(size);
-  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                     ImGuiWindowFlags_NoFocusOnAppearing;
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                           ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing;
+  if (scroll_bar) flags &= ~ImGuiWindowFlags_NoScrollbar;
   return ImGui::Begin(id, nullptr, flags | extra);
 }
 
@@ -331,14 +331,16 @@ void world_view(Shell& shell, ReplaysUi& ui, Playback& p, Multiplayer& mp, ImVec
   for (const labels::Box& b : ui::windows_over(ui::Rect{rect.left, rect.top, rect.right, rect.bottom}))
     board.keep_clear(b);
   painter.set_board(&board);
-  drive_ui::draw_world(painter, rect, {{ui.pan[0], ui.pan[1]}, ui.zoom}, *p.drive);
-  ui::scale_bar(draw, pos.x, pos.y + size.y, ui.zoom, &board);
+  // Laid out before the world is drawn: no mark's letter under a plate.
   hud::Hover hover{std::nullopt, mp.remembered.hud};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
-  for (const hud_layout::Placed& plate :
-       hud::draw_hud_with(painter, rect, *p.drive, hover, playback_pieces(painter, p, rect, mp.remembered.hud)))
-    if (plate.form != hud_layout::Form::Hidden)
-      board.keep_clear({plate.rect.left, plate.rect.top, plate.rect.right, plate.rect.bottom});
+  hud::LaidOut display =
+      hud::lay_out_hud(painter, rect, *p.drive, hover, playback_pieces(painter, p, rect, mp.remembered.hud));
+  for (const hud_layout::Placed& plate : display.used)
+    if (plate.form != hud_layout::Form::Hidden) board.cover({plate.rect.left, plate.rect.top, plate.rect.right, plate.rect.bottom});
+  drive_ui::draw_world(painter, rect, {{ui.pan[0], ui.pan[1]}, ui.zoom}, *p.drive);
+  ui::scale_bar(draw, pos.x, pos.y + size.y, ui.zoom, &board);
+  hud::paint_hud(painter, std::move(display));
   board.paint(painter, hover.pointer);
   painter.set_board(nullptr);
 }
@@ -608,7 +610,10 @@ void playback_screen(Shell& shell, ReplaysUi& ui, Multiplayer& mp, const fonts::
   const float top = vp.WorkPos.y + bar_h;
   const float height = vp.WorkSize.y - bar_h;
   const float left_w = std::max(vp.WorkSize.x - side_width, 1.0f);
-  if (pb_panel("##replay_side", ImVec2(vp.WorkPos.x + left_w, top), ImVec2(side_width, height))) side_panel(ui, p, faces);
+  // The side panel scrolls, and shows its scroll bar where its contents
+  // run past its foot: a small window cuts its last lines otherwise.
+  if (pb_panel("##replay_side", ImVec2(vp.WorkPos.x + left_w, top), ImVec2(side_width, height), 0, true))
+    side_panel(ui, p, faces);
   ImGui::End();
   const float bottom_h = 4 + ImGui::GetFrameHeight() + 2 + 26 + 4 + 2 * ImGui::GetStyle().WindowPadding.y +
                          2 * ImGui::GetStyle().ItemSpacing.y;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -119,6 +121,29 @@ void grid_label(const char* text) {
   ImGui::TextUnformatted(text);
   ImGui::TableNextColumn();
   ImGui::SetNextItemWidth(-1.0f);
+}
+
+std::string fitted_text(std::string_view text, float width) {
+  const auto fits = [&](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x <= width + 0.01f; };
+  if (fits(text)) return std::string(text);
+  constexpr std::string_view ellipsis = "\u2026";
+  // The starts that end on a code point's first byte, the longest that fits
+  // found by halving.
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+  const auto start = [&](std::size_t k) {
+    std::string_view head = text.substr(0, ends[k]);
+    while (!head.empty() && (head.back() == ' ' || head.back() == '\t')) head.remove_suffix(1);
+    return std::string(head) + std::string(ellipsis);
+  };
+  std::size_t lo = 0, hi = ends.size();  // the answer is below hi
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (fits(start(mid))) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo == 0 ? std::string(ellipsis) : start(lo - 1);
 }
 
 void tooltip(std::string_view text) {

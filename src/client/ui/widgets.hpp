@@ -41,6 +41,10 @@ bool begin_typed_box(const char* id, float x, float y);
 // A typed box's line under its row (an error or the hint), wrapped at 300 points.
 void typed_line(std::string_view text);
 
+// `text` when it fits `width` points in the current font; else its longest
+// start that fits with "…" after it (trailing blanks dropped), or "…" alone.
+std::string fitted_text(std::string_view text, float width);
+
 // Shows `text` as a tooltip while the last item is hovered, disabled or not.
 void tooltip(std::string_view text);
 // The same for what may be a paragraph (a help text): a text wider than 60

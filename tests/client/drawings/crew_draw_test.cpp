@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "client/editor/editor_state.hpp"
 #include "client/editor/samples.hpp"
@@ -125,6 +126,28 @@ TEST(CrewDraw, AFigureBelowSixPointsIsADisc) {
   EXPECT_EQ(p.count(Shape::Disc), 1u);
   EXPECT_EQ(p.count(Shape::Circle), 1u);
   EXPECT_TRUE(p.texts().empty());
+}
+
+// A crew member's letter on a canvas: painted where it shows whole, left
+// out under a plate of the display standing over the canvas; the figure
+// itself is drawn either way, and what is only kept clear hides nothing.
+TEST(CrewDraw, AFiguresLetterIsLeftOutUnderAPlate) {
+  const auto draw = [](const std::function<void(labels::Board&)>& with) {
+    RecordingPainter p;
+    labels::Board board({0, 0, 200, 200});
+    with(board);
+    p.set_board(&board);
+    crew_draw::figure(p, 100, 100, 1, 0, 9, Rgba::opaque(200, 0, 0), {1.0f, Rgba::opaque(0, 0, 0)}, "D");
+    p.set_board(nullptr);
+    return p;
+  };
+  const RecordingPainter open = draw([](labels::Board&) {});
+  const RecordingPainter kept = draw([](labels::Board& b) { b.keep_clear({90, 90, 110, 110}); });
+  const RecordingPainter under = draw([](labels::Board& b) { b.cover({95, 40, 190, 103}); });
+  EXPECT_EQ(open.texts(), std::vector<std::string>{"D"});
+  EXPECT_EQ(kept.texts(), std::vector<std::string>{"D"});
+  EXPECT_TRUE(under.texts().empty());
+  EXPECT_EQ(under.count(Shape::FillConvex), open.count(Shape::FillConvex));
 }
 
 struct FloorOf : ::testing::TestWithParam<Sample::Plain> {};

@@ -453,6 +453,23 @@ TEST(SettingsEditor, ABossDesignWithoutANameReadsSavedCustomDesign) {
   EXPECT_FALSE(drawn_text::find("Behemoth land battleship (stock)"));
 }
 
+// In the middle panel of a 1024-point window the boss's name is shortened
+// to its combo box, which stays inside the panel; in a wide one it is whole.
+TEST(SettingsEditor, TheBossNameFitsANarrowMatchPanel) {
+  HeadlessShell shell(1280, 900);
+  Lobby l;
+  l.lobby().settings.mode = net::Mode::BossBattle;
+  l.lobby().settings.time_limit_s = 1800;
+  (void)l.mp.update(0.0);
+  in_panel(shell, 304, [&] { mp_ui::match_panel(l.mp, fs::path()); });
+  const auto shortened = drawn_text::find("Behemoth");
+  ASSERT_TRUE(shortened);
+  EXPECT_TRUE(shortened->text.ends_with("\u2026")) << shortened->text;
+  EXPECT_LE(shortened->x1, 304.0f);
+  in_panel(shell, 700, [&] { mp_ui::match_panel(l.mp, fs::path()); });
+  EXPECT_TRUE(drawn_text::find("Behemoth land battleship (stock)"));
+}
+
 TEST(SettingsEditor, ModeChangesAndTheEndlessWarning) {
   net::MatchSettings s;
   s.time_limit_s = 600;
