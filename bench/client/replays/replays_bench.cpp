@@ -53,34 +53,30 @@ const fs::path& bench_dir() {
   return folder.dir;
 }
 
-// Eight computer-driven units a side on Crossroads, ten minutes.
+// Eight computer-driven units a side on Crossroads, recorded once into the
+// folder `name` for this many seconds.
+fs::path sixteen_bots(const char* name, std::uint32_t seconds, bool fog, std::uint64_t seed) {
+  net::MatchSettings s;
+  s.mode = net::Mode::Teams;
+  s.time_limit_s = seconds;
+  s.score_limit = 0;
+  s.bots = 0;
+  s.fog = fog;
+  std::vector<std::pair<std::string, std::uint8_t>> table;
+  for (int i = 0; i < 16; ++i) table.emplace_back("Bot " + std::to_string(i + 1), static_cast<std::uint8_t>(i % 2));
+  const auto ticks = static_cast<std::uint64_t>(seconds) * 60;
+  return client::replay_scenes::record(bench_dir() / name, s, table, seed, ticks).value_or(fs::path());
+}
+
+// Ten minutes in the open.
 const fs::path& ten_minutes() {
-  static const fs::path path = [] {
-    net::MatchSettings s;
-    s.mode = net::Mode::Teams;
-    s.time_limit_s = 600;
-    s.score_limit = 0;
-    s.bots = 0;
-    std::vector<std::pair<std::string, std::uint8_t>> table;
-    for (int i = 0; i < 16; ++i) table.emplace_back("Bot " + std::to_string(i + 1), static_cast<std::uint8_t>(i % 2));
-    return client::replay_scenes::record(bench_dir() / "match", s, table, 20261218, 36000).value_or(fs::path());
-  }();
+  static const fs::path path = sixteen_bots("match", 600, false, 20261218);
   return path;
 }
 
-// The same sixteen units for five minutes under fog of war.
+// Five minutes under fog of war.
 const fs::path& five_minutes_fog() {
-  static const fs::path path = [] {
-    net::MatchSettings s;
-    s.mode = net::Mode::Teams;
-    s.time_limit_s = 300;
-    s.score_limit = 0;
-    s.bots = 0;
-    s.fog = true;
-    std::vector<std::pair<std::string, std::uint8_t>> table;
-    for (int i = 0; i < 16; ++i) table.emplace_back("Bot " + std::to_string(i + 1), static_cast<std::uint8_t>(i % 2));
-    return client::replay_scenes::record(bench_dir() / "fog", s, table, 20261219, 18000).value_or(fs::path());
-  }();
+  static const fs::path path = sixteen_bots("fog", 300, true, 20261219);
   return path;
 }
 
