@@ -13,6 +13,7 @@
 #include "sim/core/checksum.hpp"
 #include "sim/core/json.hpp"
 #include "sim/design/mount.hpp"
+#include "sim/vehicle/part.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace fuzz_vehicle {

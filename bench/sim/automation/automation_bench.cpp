@@ -9,6 +9,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/door.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

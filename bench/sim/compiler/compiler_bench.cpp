@@ -10,6 +10,11 @@
 #include "sim/compiler/compiler.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

@@ -24,6 +24,7 @@
 #include "sim/core/describe.hpp"
 #include "sim/core/result.hpp"
 #include "sim/design/design.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace client::bench {
 

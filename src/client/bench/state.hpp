@@ -31,6 +31,7 @@
 #include "sim/benchmark/resist.hpp"
 #include "sim/benchmark/tank_report.hpp"
 #include "sim/design/design.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace client::bench {
 

@@ -10,6 +10,9 @@
 #include "client/drive/drive_state.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {

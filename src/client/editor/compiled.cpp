@@ -2,6 +2,7 @@
 
 #include "client/editor/snap.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/drivetrain.hpp"
 
 namespace client {
 

@@ -12,6 +12,14 @@
 #include "sim/core/describe.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 #include "sim/shell/shell_model.hpp"
 
 namespace client::journal {

@@ -3,6 +3,14 @@
 #include "client/selection/part_kind.hpp"
 #include "client/sketch/scope.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 
 namespace client {
 

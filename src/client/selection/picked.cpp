@@ -1,6 +1,13 @@
 #include "client/selection/picked.hpp"
 
 #include "sim/design/design.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 
 namespace client {
 

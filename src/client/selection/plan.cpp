@@ -11,6 +11,9 @@
 #include "client/sketch/scope.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
 
 namespace client {
 

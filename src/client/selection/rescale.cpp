@@ -16,6 +16,8 @@
 #include "client/sketch/sketch.hpp"
 #include "sim/design/design.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
 
 namespace client {
 

@@ -7,6 +7,7 @@
 #include "sim/core/result.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/rack.hpp"
 
 namespace client::shell_scenes {
 

@@ -10,6 +10,8 @@
 #include "sim/design/design.hpp"
 #include "sim/fittings/door.hpp"
 #include "sim/fittings/issue.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 
 namespace client::crew_panel {
 

@@ -9,6 +9,8 @@
 #include "sim/armour/material.hpp"
 #include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/issue.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/intake/design_file.hpp"
 
 namespace net {

@@ -15,6 +15,7 @@
 #include "sim/core/minmax.hpp"
 #include "sim/core/rng.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/world/world.hpp"

@@ -8,6 +8,10 @@
 #include "sim/career/career.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/utf8.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

@@ -4,6 +4,8 @@
 
 #include "sim/core/result.hpp"
 #include "sim/crew/sample_vehicles.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/roster/builders.hpp"
 
 namespace sim::starter {

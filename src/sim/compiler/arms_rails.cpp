@@ -4,6 +4,12 @@
 #include <cmath>
 
 #include "sim/compiler/work.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 
 namespace sim::compiler {
 

@@ -10,6 +10,7 @@
 #include "sim/core/format.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/fittings/rack.hpp"
 
 namespace sim::compiler {
 

@@ -2,6 +2,7 @@
 // the named outlines they begin, and the ones the vehicle keeps.
 
 #include "sim/compiler/work.hpp"
+#include "sim/fittings/drivetrain.hpp"
 
 namespace sim::compiler {
 

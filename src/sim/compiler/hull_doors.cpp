@@ -9,6 +9,7 @@
 #include "sim/compiler/work.hpp"
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/fittings/door.hpp"
 
 namespace sim::compiler {
 

@@ -10,6 +10,11 @@
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 
 namespace sim::compiler {
 

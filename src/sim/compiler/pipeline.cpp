@@ -6,6 +6,9 @@
 #include "sim/compiler/compiler.hpp"
 #include "sim/compiler/work.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/vehicle/part.hpp"
 
 namespace sim {

@@ -9,6 +9,9 @@
 #include "sim/compiler/compiler.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/shell/shell.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim::autoloader {

@@ -15,6 +15,10 @@
 #include "sim/compiler/compiler.hpp"
 #include "sim/core/minmax.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/shell/shell.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim::autoloader {

@@ -6,6 +6,8 @@
 
 #include "sim/compiler/work.hpp"
 #include "sim/core/format.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/shell/shell_fix.hpp"
 
 namespace sim::compiler {

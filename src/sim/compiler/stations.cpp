@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "sim/compiler/work.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
 
 namespace sim::compiler {
 

@@ -3,6 +3,10 @@
 // against armour, engines and each other.
 
 #include "sim/compiler/work.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 
 namespace sim::compiler {
 

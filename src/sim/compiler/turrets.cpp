@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "sim/compiler/work.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace sim::compiler {
 

@@ -10,6 +10,7 @@
 #include "sim/core/format.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/running.hpp"
 
 namespace sim::compiler {

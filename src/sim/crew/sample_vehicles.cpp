@@ -5,6 +5,9 @@
 
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/fittings/wheel.hpp"
 
 namespace sim::samples {

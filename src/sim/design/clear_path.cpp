@@ -9,6 +9,8 @@
 #include "sim/core/maths.hpp"
 #include "sim/design/design.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 
 namespace sim::clear_path {
 

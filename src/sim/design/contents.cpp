@@ -11,6 +11,9 @@
 
 #include "sim/design/clear_path.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
 
 namespace sim {
 

@@ -2,7 +2,23 @@
 
 #include <utility>
 
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
+#include "sim/shell/shell_model.hpp"
+
 namespace sim {
+
+TAVROSEL_SPECIAL_MEMBERS_DEFINE(Blueprint);
+
+Blueprint::Blueprint(std::string design_name) : name(std::move(design_name)) {}
+
+bool Blueprint::operator==(const Blueprint&) const = default;
 
 void Blueprint::write_json(json::Writer& w) const {
   w.open_record(type_name);

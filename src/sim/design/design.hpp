@@ -18,23 +18,33 @@
 #include "sim/armour/blueprint.hpp"
 #include "sim/armour/material.hpp"
 #include "sim/core/describe.hpp"
+#include "sim/core/special_members.hpp"
 #include "sim/core/result.hpp"
 #include "sim/design/contents.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/design/sketch.hpp"
-#include "sim/fittings/door.hpp"
-#include "sim/fittings/drivetrain.hpp"
-#include "sim/fittings/loader.hpp"
-#include "sim/fittings/medbay.hpp"
-#include "sim/fittings/rack.hpp"
-#include "sim/fittings/station.hpp"
-#include "sim/fittings/stores.hpp"
-#include "sim/fittings/wheel.hpp"
-#include "sim/shell/shell_model.hpp"
+#include "sim/fittings/steering.hpp"
+#include "sim/shell/shell.hpp"
 
 namespace sim {
 
-struct Vehicle;
+// The records a design holds in its lists, each from its own header: a
+// design names them, and whoever reads a list includes the record's header.
+struct AmmoRack;     // fittings/rack.hpp
+struct CrewStation;  // fittings/station.hpp
+struct Door;         // fittings/door.hpp
+struct Engine;       // fittings/drivetrain.hpp
+struct FuelTank;     // fittings/stores.hpp
+struct LoaderArm;    // fittings/loader.hpp
+struct MedBay;       // fittings/medbay.hpp
+struct RackLoad;     // fittings/rack.hpp
+struct Rail;         // fittings/loader.hpp
+struct ScrapBin;     // fittings/stores.hpp
+struct Shell;        // shell/shell.hpp
+struct ShellDesign;  // shell/shell_model.hpp
+struct Track;        // fittings/drivetrain.hpp
+struct Wheel;        // fittings/wheel.hpp
+struct Vehicle;      // vehicle/vehicle.hpp
 
 namespace detail {
 constexpr bool is_differential(const SteeringKind& s) { return s == SteeringKind::Differential; }
@@ -73,9 +83,9 @@ struct Blueprint {
   Sketch sketch;                            // constraints and dimensions on the hull outline
   std::vector<Parameter> parameters;
 
-  Blueprint() = default;
+  TAVROSEL_SPECIAL_MEMBERS(Blueprint);
   // A new, empty design of that name.
-  explicit Blueprint(std::string design_name) : name(std::move(design_name)) {}
+  explicit Blueprint(std::string design_name);
 
   // The stored members in written order (the note lists are not stored).
   static constexpr std::string_view type_name = "Blueprint";
@@ -195,7 +205,7 @@ struct Blueprint {
   void add_rect(double x0, double y0, double x1, double y1);
 
   // Every field compared, the note lists included; floats as floats.
-  bool operator==(const Blueprint&) const = default;
+  bool operator==(const Blueprint&) const;
 };
 
 TAVROSEL_JSON_DECLARE(Blueprint);

@@ -9,6 +9,11 @@
 
 #include "sim/core/maths.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
 
 namespace sim::samples {
 

@@ -4,6 +4,7 @@
 // and cut the casemate's loading port.
 
 #include "sim/design/design.hpp"
+#include "sim/fittings/station.hpp"
 
 namespace sim::samples {
 

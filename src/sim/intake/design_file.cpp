@@ -14,6 +14,14 @@
 #include "sim/core/utf8.hpp"
 #include "sim/crew/turret_seats.hpp"
 #include "sim/design/legacy_shell.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 
 namespace sim {
 

@@ -7,6 +7,12 @@
 #include "sim/armour/blueprint.hpp"
 #include "sim/compiler/autoloader.hpp"
 #include "sim/crew/turret_seats.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/station.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

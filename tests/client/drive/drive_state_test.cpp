@@ -8,6 +8,7 @@
 #include "client/drive/drive_state.hpp"
 #include "net/ops/ops.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {

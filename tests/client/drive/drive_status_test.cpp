@@ -8,6 +8,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/editor/units.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/world/world.hpp"
 
 namespace client {

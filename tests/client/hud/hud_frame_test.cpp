@@ -23,6 +23,8 @@
 #include "sim/automation/automation.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/vehicle/running.hpp"
 #include "sim/rules/scenario.hpp"
 #include "sim/unit/unit.hpp"

@@ -16,6 +16,7 @@
 #include "net/admission/admission.hpp"
 #include "sim/automation/build.hpp"
 #include "sim/crew/layout.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/intake/design_file.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

@@ -5,6 +5,7 @@
 #include "net/admission/admission.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/drivetrain.hpp"
 
 namespace net {
 namespace {

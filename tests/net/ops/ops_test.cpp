@@ -9,6 +9,7 @@
 #include "net/ops/ops.hpp"
 #include "sim/core/json.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/world/world.hpp"
 

@@ -6,6 +6,7 @@
 #include "net/state/replication.hpp"
 #include "net/state/wire_shot.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/maps/builtin.hpp"
 #include "sim/state/checksums.hpp"
 

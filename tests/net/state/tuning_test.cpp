@@ -2,6 +2,7 @@
 
 #include "net/state/tuning.hpp"
 #include "sim/compiler/compiler.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace net {

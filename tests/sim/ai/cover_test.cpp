@@ -7,6 +7,7 @@
 #include "sim/ai/cover.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/ai/primitives.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 
 namespace sim {

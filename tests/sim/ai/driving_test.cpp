@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "sim/ai/driver.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 #include "tests/sim/numbers.hpp"
 

@@ -15,6 +15,7 @@
 #include "sim/ai/primitives.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 #include "tests/sim/numbers.hpp"
 

@@ -15,6 +15,7 @@
 #include "sim/ai/matchup.hpp"
 #include "sim/ai/rose.hpp"
 #include "sim/ai/rose_cache.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 #include "tests/wait_until.hpp"
 

@@ -9,6 +9,7 @@
 #include "sim/ai/driver.hpp"
 #include "sim/ai/gunnery.hpp"
 #include "sim/ai/turrets.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 
 namespace sim {

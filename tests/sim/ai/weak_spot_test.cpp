@@ -10,6 +10,7 @@
 #include "sim/ai/spread.hpp"
 #include "sim/ai/weak_spot.hpp"
 #include "sim/core/maths.hpp"
+#include "sim/fittings/drivetrain.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 
 namespace sim {

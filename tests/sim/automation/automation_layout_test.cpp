@@ -8,6 +8,7 @@
 #include "sim/automation/build.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/door.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/sim/numbers.hpp"
 

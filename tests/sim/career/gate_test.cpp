@@ -10,8 +10,13 @@
 #include "sim/career/starter.hpp"
 #include "sim/compiler/compiler.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/roster/builders.hpp"
 #include "sim/roster/parts.hpp"
+#include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

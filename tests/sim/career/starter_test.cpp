@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "sim/career/starter.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/issue.hpp"
 #include "sim/roster/builders.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

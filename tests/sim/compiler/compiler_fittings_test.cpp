@@ -6,6 +6,14 @@
 #include <numbers>
 
 #include "sim/design/samples.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/issue.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 #include "tests/sim/compiler/compiler_fixtures.hpp"
 
 namespace sim {

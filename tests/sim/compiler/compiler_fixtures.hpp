@@ -7,6 +7,7 @@
 
 #include "sim/compiler/compiler.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/issue.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim::test {

@@ -1,4 +1,8 @@
 // The mass stage: part masses from their sizes, scrap in its bins counted
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 // once, and the vehicle's aggregates.
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Turrets, guns and mounts: swing circles, the rest test, gun slots, the
+#include "sim/fittings/issue.hpp"
 // main guns and the bare turret's mass.
 
 #include <gtest/gtest.h>

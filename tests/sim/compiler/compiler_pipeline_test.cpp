@@ -1,4 +1,8 @@
 // The compile pipeline: the placed copy, the two entries, the order of the
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/wheel.hpp"
 #include "sim/vehicle/part.hpp"
 // issue lists and the vehicle a design with nothing in it gives.
 

@@ -9,6 +9,7 @@
 
 #include "sim/compiler/autoloader.hpp"
 #include "sim/core/minmax.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
 #include "sim/design/samples.hpp"
 #include "tests/sim/compiler/compiler_fixtures.hpp"

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "sim/compiler/autoloader.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/issue.hpp"
+#include "sim/fittings/rack.hpp"
 #include "tests/sim/compiler/compiler_fixtures.hpp"
 
 namespace sim {

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "sim/design/samples.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/issue.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/rack.hpp"
 #include "tests/sim/compiler/compiler_fixtures.hpp"
 
 namespace sim {

@@ -9,6 +9,8 @@
 #include "sim/crew/layout.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
 #include "tests/sim/compiler/compiler_fixtures.hpp"
 
 namespace sim {

@@ -8,6 +8,7 @@
 
 #include <limits>
 
+#include "sim/fittings/rack.hpp"
 #include "sim/unit/unit.hpp"
 #include "tests/sim/crew/crew_fixtures.hpp"
 

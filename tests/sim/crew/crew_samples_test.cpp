@@ -11,6 +11,7 @@
 #include "sim/crew/layout.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

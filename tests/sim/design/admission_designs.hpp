@@ -18,6 +18,12 @@
 #include "sim/core/maths.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 
 namespace sim::admission_designs {
 

@@ -7,6 +7,10 @@
 #include "sim/design/clear_path.hpp"
 #include "sim/design/design.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
 #include "tests/sim/numbers.hpp"
 
 namespace sim {

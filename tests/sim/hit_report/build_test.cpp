@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "sim/fittings/stores.hpp"
 #include "sim/hit_report/build.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 

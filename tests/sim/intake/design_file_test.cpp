@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "sim/core/json.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/intake/design_file.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace sim {
 namespace {

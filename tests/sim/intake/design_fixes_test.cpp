@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "sim/crew/turret_seats.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/intake/design_fixes.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/vehicle/vehicle.hpp"

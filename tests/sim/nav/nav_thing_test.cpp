@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "sim/core/json.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/shell/shell.hpp"
 #include "sim/vehicle/thing.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "sim/core/maths.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/nav/turret_floor.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/sim/nav/nav_fixtures.hpp"

@@ -12,10 +12,18 @@
 
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/door.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/issue.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/medbay.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/roster/boss.hpp"
 #include "sim/roster/builders.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/roster/table.hpp"
+#include "sim/shell/shell_model.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace sim {

@@ -6,6 +6,8 @@
 
 #include <numbers>
 
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/world/nav_cache.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/rules/boss.hpp"

@@ -6,7 +6,13 @@
 #include <limits>
 #include <vector>
 
+#include "sim/fittings/door.hpp"
 #include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/fittings/wheel.hpp"
+#include "sim/shell/shell.hpp"
+#include "sim/vehicle/part.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 // A namespace of its own: test files are compiled together in batches.

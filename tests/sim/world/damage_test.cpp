@@ -1,4 +1,5 @@
 // Damage to parts: litres shot away, wound channels, tyres, scrap bins,
+#include "sim/fittings/stores.hpp"
 // tanks that catch fire, racks whose rounds are struck, and the order of
 // the lines a shot writes.
 

@@ -1,4 +1,6 @@
 // The fire phase: fuel burnt and leaked, fires growing, dying down and
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 // harming what is near, burning out, and cook-offs going off as shots.
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Shells in flight and their strikes: limits of flight, fuses going off at
+#include "sim/fittings/rack.hpp"
 // their points, the shooter's own unit, and what a strike leaves behind.
 
 #include <gtest/gtest.h>

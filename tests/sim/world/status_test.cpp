@@ -7,6 +7,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/world/unit_status.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 

@@ -1,4 +1,6 @@
 // Burning stores and struck rounds: lighting tanks and racks, the rounds a
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 // strike reaches, cook-offs in groups and propellant fires.
 
 #include <gtest/gtest.h>

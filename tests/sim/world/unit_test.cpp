@@ -8,6 +8,9 @@
 #include <numbers>
 
 #include "sim/crew/layout.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
 namespace sim {
