@@ -8,6 +8,7 @@
 
 #include "client/platform/recording_painter.hpp"
 #include "sim/ballistics/shot.hpp"
+#include "sim/fittings/rack.hpp"
 #include "tests/client/drawings/drawings_fixtures.hpp"
 
 namespace client::crew_ui_test {

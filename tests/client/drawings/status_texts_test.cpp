@@ -1,4 +1,6 @@
 // The stores, door, engine and wheel texts of a running unit.
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,8 @@
 
 #include "client/editor/samples.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/shell/shell_model.hpp"
 
 namespace client::journal {

@@ -6,6 +6,7 @@
 
 #include "client/ui/scene.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/rack.hpp"
 #include "tests/client/shellboard/board_fixture.hpp"
 
 namespace scenes_test {

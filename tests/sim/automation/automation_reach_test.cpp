@@ -6,6 +6,8 @@
 
 #include "sim/automation/automation.hpp"
 #include "sim/automation/reach.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/shell/shell.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "sim/core/angles.hpp"
 #include "tests/sim/numbers.hpp"

@@ -7,6 +7,7 @@
 #include "sim/automation/state.hpp"
 #include "sim/compiler/compiler.hpp"
 #include "sim/core/json.hpp"
+#include "sim/shell/shell.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 // A namespace of its own: test files are compiled together in batches.

@@ -5,6 +5,8 @@
 
 #include "sim/automation/automation.hpp"
 #include "sim/automation/warnings.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/shell/shell.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/sim/numbers.hpp"
 

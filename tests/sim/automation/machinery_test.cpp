@@ -10,6 +10,7 @@
 
 #include "sim/automation/motion.hpp"
 #include "sim/automation/status.hpp"
+#include "sim/fittings/rack.hpp"
 #include "tests/sim/world/rail_casemate_fixture.hpp"
 
 namespace sim {

@@ -11,6 +11,7 @@
 
 #include "sim/benchmark/prepare.hpp"
 #include "sim/benchmark/tank_run.hpp"
+#include "sim/fittings/wheel.hpp"
 #include "sim/roster/designs.hpp"
 #include "sim/vehicle/vehicle.hpp"
 

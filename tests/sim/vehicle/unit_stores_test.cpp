@@ -1,3 +1,6 @@
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
+#include "sim/shell/shell.hpp"
 #include "sim/vehicle/unit_stores.hpp"
 
 #include <gtest/gtest.h>

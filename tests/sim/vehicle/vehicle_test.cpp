@@ -14,6 +14,11 @@
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/fittings.hpp"
 #include "sim/fittings/issue.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/wheel.hpp"
+#include "sim/shell/shell.hpp"
+#include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/part.hpp"
 #include "sim/vehicle/vehicle.hpp"
 #include "tests/sim/numbers.hpp"
 
