@@ -27,10 +27,10 @@ sim::Result<fs::path> save(const fs::path& folder, const sim::Blueprint& design)
   }
   auto text = design.save_text();
   if (!text) return std::unexpected(std::move(text.error()));
-  // A design's file name never starts with a dot, so the temporary one
-  // cannot stand for another design, and the Load menu does not list it.
-  const fs::path temp = parent / fmt::format(".{}.tmp", path.filename().string());
-  auto written = net::write_whole(path, *text, temp, false);
+  // The temporary file's name starts with a dot, which no design's file
+  // name does, so it cannot stand for another design and the Load menu does
+  // not list it.
+  auto written = net::write_whole(path, *text);
   if (!written) return std::unexpected(fmt::format("cannot write {}: {}", path.string(), written.error().error.message));
   return path;
 }

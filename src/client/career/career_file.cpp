@@ -63,9 +63,7 @@ sim::Result<void> save(const Held& held) {
 }
 
 sim::Result<void> write_text(const fs::path& file, std::string_view text) {
-  fs::path temp = file;
-  temp += ".tmp";
-  auto written = net::write_whole(file, text, temp, false);
+  auto written = net::write_whole(file, text);
   if (!written) return std::unexpected(fmt::format("cannot write {}: {}", file.string(), written.error().error.message));
   return {};
 }

@@ -43,9 +43,9 @@ std::vector<std::pair<std::filesystem::path, sim::Result<Held>>> list(const std:
 // Writes the career back to its file.
 sim::Result<void> save(const Held& held);
 
-// Writes a career file's whole text: into "{file}.tmp" beside it (a name
-// that does not end in ".json", so no listing ever takes it for a career),
-// then renamed over the file. "cannot write {}: {}" with the file's path on
+// Writes a career file's whole text: into a temporary file of its own
+// beside it (a name that ends in ".tmp", so no listing ever takes it for a
+// career), then renamed over the file. "cannot write {}: {}" with the file's path on
 // failure, and no temporary file left behind.
 sim::Result<void> write_text(const std::filesystem::path& file, std::string_view text);
 

@@ -62,16 +62,14 @@ sim::Result<fs::path> set_aside(const fs::path& path) {
 }
 
 sim::Result<void> write(const fs::path& path, std::string_view text) {
-  fs::path temp = path;
-  temp += ".tmp";
-  auto written = net::write_whole(path, text, temp, false);
+  auto written = net::write_whole(path, text);
   if (written) return {};
   const net::WholeFileFailure& failure = written.error();
   switch (failure.step) {
     case net::WholeFileFailure::Step::Create:
-      return std::unexpected(fmt::format("cannot write {}: {}", temp.string(), failure.error.message));
+      return std::unexpected(fmt::format("cannot write {}: {}", failure.temp.string(), failure.error.message));
     case net::WholeFileFailure::Step::Write:
-      return std::unexpected(fmt::format("cannot write {}", temp.string()));
+      return std::unexpected(fmt::format("cannot write {}", failure.temp.string()));
     case net::WholeFileFailure::Step::Replace:
       break;
   }

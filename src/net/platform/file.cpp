@@ -1,8 +1,12 @@
 #include "net/platform/file.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include <fmt/format.h>
 
 namespace net {
 
@@ -87,14 +91,23 @@ int sync_folder(const std::filesystem::path& folder) {
 }  // namespace
 
 std::expected<void, WholeFileFailure> write_whole(const std::filesystem::path& path, std::string_view bytes,
-                                                  const std::filesystem::path& temp, bool exclusive) {
+                                                  const std::function<std::filesystem::path()>& temp_name) {
   using Step = WholeFileFailure::Step;
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
-  const int fd = ::open(temp.c_str(), flags, 0666);
-  if (fd < 0) return std::unexpected(WholeFileFailure{Step::Create, IoError::from_errno(errno)});
+  // Names are taken only by another writer at this moment or by one that
+  // crashed; after this many taken in a row something else is wrong.
+  static constexpr int tries = 100;
+  std::filesystem::path temp;
+  int fd = -1;
+  for (int i = 0; i < tries && fd < 0; ++i) {
+    temp = temp_name();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno != EEXIST && errno != EINTR)
+      return std::unexpected(WholeFileFailure{Step::Create, IoError::from_errno(errno), temp});
+  }
+  if (fd < 0) return std::unexpected(WholeFileFailure{Step::Create, IoError::from_errno(EEXIST), temp});
   const auto fail = [&](Step step, int code) {
     ::unlink(temp.c_str());
-    return std::unexpected(WholeFileFailure{step, IoError::from_errno(code)});
+    return std::unexpected(WholeFileFailure{step, IoError::from_errno(code), temp});
   };
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -117,8 +130,16 @@ std::expected<void, WholeFileFailure> write_whole(const std::filesystem::path& p
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail(Step::Replace, errno);
   // The rename itself lasts only once the folder is flushed.
   if (const int code = sync_folder(path.parent_path()); code != 0)
-    return std::unexpected(WholeFileFailure{Step::Replace, IoError::from_errno(code)});
+    return std::unexpected(WholeFileFailure{Step::Replace, IoError::from_errno(code), temp});
   return {};
+}
+
+std::expected<void, WholeFileFailure> write_whole(const std::filesystem::path& path, std::string_view bytes) {
+  // The process id keeps writers of different processes apart, the count
+  // those of one process; a name left by a crash is passed over.
+  static std::atomic<std::uint64_t> count{0};
+  const std::string prefix = fmt::format(".{}.{:x}-", path.filename().string(), ::getpid());
+  return write_whole(path, bytes, [&] { return path.parent_path() / fmt::format("{}{:x}.tmp", prefix, count.fetch_add(1)); });
 }
 
 }  // namespace net

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "net/platform/io.hpp"
@@ -43,14 +44,16 @@ class FileInput final : public Input {
   int fd_ = -1;
 };
 
-// Writes a file whole: the bytes go into `temp`, a temporary file beside
-// `path` in the same folder, which is flushed to the disk, renamed over
-// `path`, and the folder flushed after it. A reader never sees half of the
-// file, and neither a crash nor a power cut leaves it empty or half written:
-// either the old file stands or the new one does. When `exclusive`, `temp`
-// must not exist yet (a name only this writer uses); otherwise a stale one
-// left by a crash is replaced. No link at `temp` is followed. On a failure
-// before the rename the temporary file is removed and `path` is untouched.
+// Writes a file whole: the bytes go into a temporary file of this write's
+// own beside `path`, in the same folder (".{name}.{process}-{count}.tmp",
+// created new, never opened through a link or over another file: a name
+// that is taken is passed over for the next), which is flushed to the disk,
+// renamed over `path`, and the folder flushed after it. A reader never sees
+// half of the file, and neither a crash nor a power cut leaves it empty or
+// half written: either the old file stands or the new one does. Two writers
+// of one file at once each write their own temporary file, and the one
+// renamed last stands. On a failure before the rename the temporary file is
+// removed and `path` is untouched.
 struct WholeFileFailure {
   enum class Step : std::uint8_t {
     Create,   // the temporary file could not be made
@@ -59,8 +62,13 @@ struct WholeFileFailure {
   };
   Step step = Step::Create;
   IoError error;
+  std::filesystem::path temp;  // the temporary file's name, the last one tried
 };
+std::expected<void, WholeFileFailure> write_whole(const std::filesystem::path& path, std::string_view bytes);
+
+// The same with the temporary names drawn from `temp_name`, a path in
+// `path`'s folder at each call, until one is free.
 std::expected<void, WholeFileFailure> write_whole(const std::filesystem::path& path, std::string_view bytes,
-                                                  const std::filesystem::path& temp, bool exclusive);
+                                                  const std::function<std::filesystem::path()>& temp_name);
 
 }  // namespace net

@@ -12,7 +12,6 @@
 #include "net/platform/file.hpp"
 #include "net/replay/recording.hpp"
 #include "net/report/report.hpp"
-#include "net/report/upload.hpp"
 #include "net/wire/hello.hpp"
 #include "sim/core/utf8.hpp"
 
@@ -74,11 +73,7 @@ IoResult<fs::path> new_folder(const fs::path& root, std::string_view slug) {
 }
 
 IoResult<void> write_whole(const fs::path& path, std::string_view bytes) {
-  // A name of its own beside the target, made exclusively: two writers never
-  // share a temporary file.
-  const fs::path temp = path.parent_path() /
-                        fmt::format(".{}.{}.tmp", path.filename().string(), replay::hex16(report_upload::fresh("write")));
-  auto written = net::write_whole(path, bytes, temp, true);
+  auto written = net::write_whole(path, bytes);
   if (!written) return std::unexpected(std::move(written.error().error));
   return {};
 }

@@ -303,8 +303,9 @@ IoResult<std::filesystem::path> new_folder(const std::filesystem::path& root, st
 // Every readable report folder under `root`, newest first.
 std::vector<ReportFolder> list(const std::filesystem::path& root);
 
-// Writes a file whole: into a new temporary file in the same folder, then
-// renamed over `path`, so that no reader ever sees half of it.
+// Writes a file whole (`net::write_whole`): into a temporary file of its
+// own in the same folder, then renamed over `path`, so that no reader ever
+// sees half of it.
 IoResult<void> write_whole(const std::filesystem::path& path, std::string_view bytes);
 
 // The path as text: parts that are not UTF-8 replaced by U+FFFD.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
-#include <list>
 #include <mutex>
 #include <thread>
 
@@ -21,10 +20,10 @@ using namespace std::chrono_literals;
 
 // Connections whose hello has not been judged yet, oldest first. The accept
 // thread takes a place for each; the reader gives it back as soon as its
-// hello has been read and judged, or has failed. When the table is full, in
-// all or for one address bucket, the oldest connection (of that bucket) is
-// shut down and gives its place to the newcomer: connections that never say
-// hello can fill the table, but they cannot keep a player out.
+// hello has been read and judged, or has failed. A full table, in all or
+// for one address bucket, makes room as `room_for` says: connections that
+// never say hello, opened from any number of addresses as fast as they are
+// dropped, can fill the table, but they cannot keep a player out.
 struct Waiting {
   struct Entry {
     std::uint64_t id = 0;
@@ -33,7 +32,7 @@ struct Waiting {
     TcpStream handle;   // a second handle of the socket, to shut it down
   };
   std::mutex mutex;
-  std::list<Entry> entries;
+  std::vector<Entry> entries;
 };
 
 class WaitingPlace {
@@ -280,6 +279,7 @@ void read_hello_and_frames(ReaderArgs a, WaitingPlace place) {
 void accept_loop(TcpListener listener, Sender<Inbound> inbound, std::shared_ptr<std::atomic<bool>> stop,
                  AcceptSettings settings) {
   auto waiting = std::make_shared<Waiting>();
+  std::vector<std::string_view> buckets;  // the waiting ones', for `room_for`
   std::uint64_t next_id = 1;
   while (!stop->load()) {
     auto accepted = listener.accept();
@@ -293,37 +293,40 @@ void accept_loop(TcpListener listener, Sender<Inbound> inbound, std::shared_ptr<
       continue;
     }
     auto& [stream, peer] = *accepted;
-    auto handle = stream.try_clone();
-    if (!handle) {
+    std::string bucket = report_upload::Peer::of(peer).bucket;
+    std::optional<std::string> gave_way;
+    std::optional<std::uint64_t> id;  // none: refused, or no second handle
+    bool refused = false;
+    {
+      std::lock_guard lock(waiting->mutex);
+      auto& entries = waiting->entries;
+      buckets.clear();
+      for (const Waiting::Entry& e : entries) buckets.push_back(e.bucket);
+      const Room room = room_for(buckets, bucket, settings.max_waiting, settings.max_waiting_per_address);
+      if (std::holds_alternative<Room::Refused>(room.value)) {
+        refused = true;
+      } else if (auto handle = stream.try_clone()) {
+        if (const auto* give = std::get_if<Room::GiveWay>(&room.value)) {
+          const auto oldest = entries.begin() + static_cast<std::ptrdiff_t>(give->index);
+          // Its reader, blocked in the hello, finds the end and closes.
+          (void)oldest->handle.shutdown(Shutdown::Both);
+          gave_way = std::move(oldest->peer);
+          entries.erase(oldest);
+        }
+        id = next_id++;
+        entries.push_back(Waiting::Entry{*id, std::move(bucket), peer.text(), std::move(*handle)});
+      }
+    }
+    if (refused) settings.log.line(fmt::format("{}: too many connections waiting, refused", peer.text()));
+    if (!id) {
       close_stream(stream);
       continue;
     }
-    const std::uint64_t id = next_id++;
-    std::optional<std::string> gave_way;
-    {
-      std::lock_guard lock(waiting->mutex);
-      std::string bucket = report_upload::Peer::of(peer).bucket;
-      auto& entries = waiting->entries;
-      const auto here = static_cast<std::size_t>(std::count_if(
-          entries.begin(), entries.end(), [&](const Waiting::Entry& e) { return e.bucket == bucket; }));
-      auto oldest = entries.end();
-      if (here >= settings.max_waiting_per_address)
-        oldest = std::find_if(entries.begin(), entries.end(), [&](const Waiting::Entry& e) { return e.bucket == bucket; });
-      else if (entries.size() >= settings.max_waiting)
-        oldest = entries.begin();
-      if (oldest != entries.end()) {
-        // Its reader, blocked in the hello, finds the end and closes.
-        (void)oldest->handle.shutdown(Shutdown::Both);
-        gave_way = std::move(oldest->peer);
-        entries.erase(oldest);
-      }
-      entries.push_back(Waiting::Entry{id, std::move(bucket), peer.text(), std::move(*handle)});
-    }
     if (gave_way) settings.log.line(fmt::format("{}: too many connections waiting, dropped for a newer one", *gave_way));
-    WaitingPlace place(waiting, id);
-    ReaderArgs args{std::move(stream), peer, inbound, id, settings};
+    WaitingPlace place(waiting, *id);
+    ReaderArgs args{std::move(stream), peer, inbound, *id, settings};
     try {
-      NamedThread t = spawn(fmt::format("tavrosel-read-{}", id),
+      NamedThread t = spawn(fmt::format("tavrosel-read-{}", *id),
                             [args = std::make_shared<ReaderArgs>(std::move(args)),
                              place = std::make_shared<WaitingPlace>(std::move(place))]() mutable {
                               read_hello_and_frames(std::move(*args), std::move(*place));
@@ -337,6 +340,31 @@ void accept_loop(TcpListener listener, Sender<Inbound> inbound, std::shared_ptr<
 }
 
 }  // namespace
+
+Room room_for(std::span<const std::string_view> waiting, std::string_view newcomer, std::size_t max_waiting,
+              std::size_t max_per_address) {
+  // Each bucket's count and its oldest connection, in the order of those:
+  // a table of 64 holds few buckets, searched in turn.
+  struct Held {
+    std::string_view bucket;
+    std::size_t count = 0;
+    std::size_t oldest = 0;
+  };
+  std::vector<Held> held;
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    const auto it = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.bucket == waiting[i]; });
+    if (it == held.end()) held.push_back(Held{waiting[i], 1, i});
+    else ++it->count;
+  }
+  const auto own = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.bucket == newcomer; });
+  if (own != held.end() && own->count >= max_per_address) return Room{Room::GiveWay{own->oldest}};
+  if (waiting.size() < max_waiting) return Room{Room::Free{}};
+  const Held* most = nullptr;
+  for (const Held& h : held)
+    if (!most || h.count > most->count) most = &h;
+  if (!most || most->count <= few_waiting) return Room{Room::Refused{}};
+  return Room{Room::GiveWay{most->oldest}};
+}
 
 std::string log_text(std::string_view text) {
   static constexpr std::size_t most = 100;

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string_view>
+#include <variant>
 
 #include "net/platform/channel.hpp"
 #include "net/platform/socket.hpp"
@@ -23,6 +26,40 @@ struct AcceptSettings {
   std::size_t max_waiting_per_address = 16;
   Log log;
 };
+
+// Where a new connection's place among those waiting for their hello comes
+// from.
+struct Room {
+  struct Free {
+    bool operator==(const Free&) const = default;
+  };
+  // The waiting connection at `index` (oldest first) is shut down for it.
+  struct GiveWay {
+    std::size_t index = 0;
+    bool operator==(const GiveWay&) const = default;
+  };
+  // The table is full of addresses that each hold only a few: the newcomer
+  // is closed.
+  struct Refused {
+    bool operator==(const Refused&) const = default;
+  };
+  std::variant<Free, GiveWay, Refused> value;
+  bool operator==(const Room&) const = default;
+};
+
+// An address holding at most this many waiting connections never loses one
+// to a full table. A player holds one; twenty addresses holding this many
+// fill no table of 64.
+inline constexpr std::size_t few_waiting = 2;
+
+// The room for a connection from the address bucket `newcomer`, `waiting`
+// holding the buckets of the connections waiting now, oldest first. One at
+// its bucket's share gives way to the oldest of its own bucket. In a full
+// table the oldest of the bucket that holds the most gives way (of buckets
+// holding equally many, the one whose oldest is oldest), unless no bucket
+// holds more than `few_waiting`.
+Room room_for(std::span<const std::string_view> waiting, std::string_view newcomer, std::size_t max_waiting,
+              std::size_t max_per_address);
 
 // The most bytes a player's queue may hold before the player counts as
 // lagging.

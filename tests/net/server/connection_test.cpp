@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <random>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -210,7 +221,8 @@ TEST(Hello, FullWaitingTableGivesWayToANewcomer) {
     for (std::size_t i = 1; i < silent.size(); ++i) EXPECT_FALSE(silent[i].sees_end(0ms)) << i;
   }
   // Sixty-four from four addresses fill the whole table: a player from a
-  // fifth takes the place of the oldest of all.
+  // fifth takes a place of one of those holding the most, all four alike
+  // here, so the oldest of all.
   {
     Running r = start();
     std::vector<RawPeer> silent;
@@ -231,14 +243,138 @@ TEST(Hello, FullWaitingTableGivesWayToANewcomer) {
     EXPECT_FALSE(silent[1].sees_end(0ms));
   }
   // A small share per address.
-  ServerConfig per = quiet_config();
-  per.max_waiting_per_address = 2;
-  Running q = start(per);
-  RawPeer a = RawPeer::connect_to(q.port()), b = RawPeer::connect_to(q.port());
-  RawPeer third = RawPeer::connect_to(q.port());
-  EXPECT_TRUE(a.sees_end());
-  EXPECT_FALSE(b.sees_end(0ms));
-  EXPECT_FALSE(third.sees_end(0ms));
+  {
+    ServerConfig per = quiet_config();
+    per.max_waiting_per_address = 2;
+    Running q = start(per);
+    RawPeer a = RawPeer::connect_to(q.port()), b = RawPeer::connect_to(q.port());
+    RawPeer third = RawPeer::connect_to(q.port());
+    EXPECT_TRUE(a.sees_end());
+    EXPECT_FALSE(b.sees_end(0ms));
+    EXPECT_FALSE(third.sees_end(0ms));
+  }
+  // A table full of addresses holding two each gives no place away: the
+  // newcomer is closed without a word, from a new address or one of theirs.
+  ServerConfig small = quiet_config();
+  small.max_waiting = 4;
+  Running q = start(small);
+  std::vector<RawPeer> two_each;
+  for (const char* from : {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3"})
+    two_each.push_back(RawPeer::connect_from(q.port(), from));
+  for (const char* from : {"127.0.0.4", "127.0.0.3"}) {
+    RawPeer late = RawPeer::connect_from(q.port(), from);
+    EXPECT_TRUE(late.sees_end()) << from;
+    EXPECT_TRUE(wait_logged(q.log, fmt::format("{}: too many connections waiting, refused", who(late, from))));
+  }
+  for (RawPeer& p : two_each) EXPECT_FALSE(p.sees_end(0ms));
+}
+
+// Silent connections from twenty loopback addresses (127.0.0.2 to
+// 127.0.0.21), each address holding up to eight open and opening a new one
+// the moment the server drops one: the waiting table stays full and turns
+// over as fast as the server can accept. Connects without blocking, so that
+// a full backlog holds no flooder up and the flood stops at once.
+class Flood {
+ public:
+  Flood(std::uint16_t port, int addresses, std::size_t per_address) {
+    for (int a = 0; a < addresses; ++a)
+      threads_.emplace_back([this, port, a, per_address] { run(port, fmt::format("127.0.0.{}", a + 2), per_address); });
+  }
+  ~Flood() {
+    stop_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+  std::uint64_t opened() const { return opened_.load(); }
+
+ private:
+  static int open_from(std::uint16_t port, const std::string& from) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in src{}, dst{};
+    src.sin_family = dst.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &src.sin_addr);
+    dst.sin_port = htons(port);
+    dst.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) < 0 ||
+        (::connect(fd, reinterpret_cast<sockaddr*>(&dst), sizeof dst) < 0 && errno != EINPROGRESS)) {
+      if (fd >= 0) ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  void run(std::uint16_t port, const std::string& from, std::size_t most) {
+    std::vector<pollfd> open;
+    while (!stop_) {
+      while (open.size() < most) {
+        const int fd = open_from(port, from);
+        if (fd < 0) break;
+        open.push_back(pollfd{fd, POLLIN, 0});
+        ++opened_;
+      }
+      // A silent connection becomes readable only when it ends.
+      ::poll(open.data(), open.size(), 2);
+      std::erase_if(open, [](const pollfd& p) {
+        if (p.revents == 0) return false;
+        ::close(p.fd);
+        return true;
+      });
+    }
+    for (const pollfd& p : open) ::close(p.fd);
+  }
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> opened_{0};
+  std::vector<std::thread> threads_;
+};
+
+// Entries of a /proc/self listing: the process's descriptors or threads.
+std::size_t entries_of(const char* folder) {
+  std::error_code ec;
+  const auto it = std::filesystem::directory_iterator(folder, ec);
+  return ec ? 0 : static_cast<std::size_t>(std::distance(it, std::filesystem::directory_iterator()));
+}
+
+TEST(Hello, APlayerGetsInThroughAFloodFromManyAddresses) {
+  // The flood's lines would fill the output; the copy keeps them.
+  ::testing::internal::CaptureStdout();
+  Running r = start();
+  const std::size_t threads_before = entries_of("/proc/self/task");
+  std::size_t welcomes = 0, most_descriptors = 0, most_threads = 0;
+  std::vector<std::string> players;
+  std::uint64_t flooded = 0;
+  {
+    Flood flood(r.port(), 20, 8);
+    EXPECT_TRUE(wait_until([&] { return flood.opened() > 2000; }, 10000ms));
+    for (int i = 0; i < 10; ++i) {
+      RawPeer p = RawPeer::connect_to(r.port());
+      players.push_back(who(p));
+      // A hello that comes a tenth of a second late, as over a slow network.
+      std::this_thread::sleep_for(100ms);
+      try {
+        p.send(hello_frame_bytes(fmt::format("Player {}", i + 1)));
+      } catch (const std::exception&) {
+        continue;
+      }
+      if (welcomed(p)) ++welcomes;
+      most_descriptors = std::max(most_descriptors, entries_of("/proc/self/fd"));
+      most_threads = std::max(most_threads, entries_of("/proc/self/task"));
+    }
+    flooded = flood.opened();
+  }
+  // Once the flood ends, every reader it started ends too.
+  EXPECT_TRUE(wait_until([&] { return entries_of("/proc/self/task") <= threads_before; }));
+  r.handle.shut_down();
+  (void)::testing::internal::GetCapturedStdout();
+  // None of the players' connections ever gave way or was refused; one
+  // welcome slower than the wait on a machine short of time is let pass.
+  EXPECT_GE(welcomes, 9u) << flooded << " flood connections";
+  for (const std::string& player : players) {
+    EXPECT_FALSE(logged(r.log, fmt::format("{}: too many connections waiting, dropped for a newer one", player)));
+    EXPECT_FALSE(logged(r.log, fmt::format("{}: too many connections waiting, refused", player)));
+  }
+  // What the server holds stays bounded however long the flood lasts: the
+  // flood's own 160 descriptors, two for each of the 64 waiting and a few
+  // readers not yet gone; the threads likewise.
+  EXPECT_LT(most_descriptors, 600u);
+  EXPECT_LT(most_threads, 400u);
 }
 
 RawBytes random_bytes(std::uint32_t seed, std::size_t n) {
