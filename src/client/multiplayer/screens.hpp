@@ -44,9 +44,10 @@ inline constexpr std::string_view sample_host = "game.example.org";
 // "e.g. 203.0.113.5 or game.example.org:7777".
 std::string address_hint();
 // Whether the address, trimmed, is the built-in server (the row then shows
-// a sentence instead of the "Default server" button).
+// a sentence instead of the "Default server" button). The built-in address
+// is this computer's own, and the sentence says so.
 bool is_default_server(std::string_view address);
-inline constexpr std::string_view default_server_sentence = "The developer's server, always on.";
+inline constexpr std::string_view default_server_sentence = "This computer: a server running on it.";
 // The "Default server" button's hover text.
 std::string default_server_hint();
 

@@ -148,7 +148,7 @@ TEST(ConnectScreen, NameFieldAndDefaultServer) {
 
   EXPECT_TRUE(screens::is_default_server(" 127.0.0.1 "));
   EXPECT_FALSE(screens::is_default_server("127.0.0.1:7777"));
-  EXPECT_EQ(screens::default_server_hint(), "The developer's server, always on. 127.0.0.1:7777");
+  EXPECT_EQ(screens::default_server_hint(), "This computer: a server running on it. 127.0.0.1:7777");
   EXPECT_EQ(screens::address_hint(), "e.g. 203.0.113.5 or game.example.org:7777");
 }
 
