@@ -269,6 +269,7 @@ class TavroselApp {
   // ---- Drive mode (drive_*.cpp) ----
   std::unique_ptr<DriveState> drive;  // while the Drive workplace is in use
   sim::Vec2 drive_lean;               // points the drive camera looks ahead toward the pointer
+  bool skirmish_from_drive = false;   // a skirmish started in the Drive workplace is under way
   // A test drive of the design in the proving ground, or the status line
   // saying why not (and the Design workplace).
   void enter_drive();
