@@ -44,8 +44,11 @@ void TavroselApp::career_upkeep(Shell& shell) {
   for (const InputEvent& e : shell.input().events())
     if (const auto* f = std::get_if<FocusEvent>(&e)) career.focused = f->focused;
 
-  // The card: the multiplayer state sends it whenever it changes.
+  // The card: the multiplayer state sends it whenever it changes, in the
+  // frame a career lobby is first heard of, before the screens offer it a
+  // design.
   mp.career_card = career.card();
+  mp.send_career();
 
   // The mission in play: taken from a lobby's running match that plays one,
   // forgotten without a connection, paid when the results arrive. On the
@@ -176,6 +179,12 @@ void TavroselApp::host_mission() {
     const net::LobbyState& lobby = mp.client->lobby;
     if (!lobby.host || *lobby.host != mp.client->you)
       return career_error(career, "Only the host of the lobby chooses its mission");
+    // The card ahead of the mission, so that the host's design is judged
+    // against the career from the first.
+    if (mp.sent_card != card) {
+      mp.client->send(net::ClientMsg{net::ClientMsg::Career{card}});
+      mp.sent_card = card;
+    }
     mp.client->set_settings(settings);
   } else {
     mp.host();

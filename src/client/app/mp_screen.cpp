@@ -57,8 +57,12 @@ bool begin_scrolling_panel(const char* id, const PanelRect& rect) {
 bool TavroselApp::multiplayer_shown() const { return mp.showing; }
 
 void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
-  // 1. The design in the designer, offered once per pick.
-  if (mp.client && !mp.pick && std::holds_alternative<ServerVerdict::NotSent>(mp.verdict.value))
+  // 1. The design in the designer, offered once per pick, when the lobby's
+  // state has come (it always lists this player): judged before against the
+  // settings of no lobby, a design could go to a career mission's lobby
+  // ahead of the player's career and be refused for want of it.
+  if (mp.client && !mp.client->lobby.players.empty() && !mp.pick &&
+      std::holds_alternative<ServerVerdict::NotSent>(mp.verdict.value))
     mp.offer_design(editor.design.to_json());
 
   const PanelRect& top = panels.top;

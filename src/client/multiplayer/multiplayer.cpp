@@ -15,6 +15,7 @@
 #include "client/ui/options_ui.hpp"
 #include "client/ui/perf.hpp"
 #include "net/admission/admission.hpp"
+#include "net/career/career.hpp"
 #include "net/lobby/lobby.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/replay/replay.hpp"
@@ -211,7 +212,12 @@ sim::Result<void> Multiplayer::start_skirmish(const remembered::SkirmishSetup& s
 void Multiplayer::offer_design(std::string design) {
   DesignPick p = DesignPick::make(std::nullopt, std::move(design));
   p.judge(client->lobby.settings.budget);
-  if (p.is_accepted()) {
+  // In a career mission a design the career refuses is not sent: the
+  // picker says why, and the player drives the stock design until another
+  // is chosen.
+  const bool career_refuses = p.is_accepted() && p.accepted && client->lobby.settings.career &&
+                              net::career_refusal(*p.accepted, career_card).has_value();
+  if (p.is_accepted() && !career_refuses) {
     client->submit_design(p.text);
     verdict = ServerVerdict{ServerVerdict::Waiting{}};
   }

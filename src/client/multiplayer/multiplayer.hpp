@@ -196,7 +196,8 @@ class Multiplayer {
   // that says why not (nothing changes while the design is refused).
   sim::Result<void> start_skirmish(const remembered::SkirmishSetup& setup, std::string_view design);
   // Offers a design to the lobby joined: picked, judged against the lobby's
-  // budget and, when accepted, sent, its verdict then awaited.
+  // budget (and in a career mission the player's career) and, when
+  // accepted, sent, its verdict then awaited.
   void offer_design(std::string design);
   // Ends the session: connection, server, attempt.
   void leave();

@@ -116,6 +116,10 @@ std::vector<PlayerRow> player_rows(const net::LobbyState& lobby, std::uint32_t m
   std::vector<PlayerRow> rows;
   rows.reserve(lobby.players.size());
   const bool teams = chooses_teams(lobby.settings.mode);
+  // A career counts only in a career mission: the server keeps a card it
+  // was sent once, and after "Back to ordinary matches" the tag would say
+  // the player's design is still checked against it.
+  const bool careers = lobby.settings.career.has_value();
   for (const net::LobbyPlayer& p : lobby.players) {
     PlayerRow r;
     r.name = p.name;
@@ -128,7 +132,7 @@ std::vector<PlayerRow> player_rows(const net::LobbyState& lobby, std::uint32_t m
     r.ready = p.ready;
     r.host = p.host;
     r.me = p.id == me;
-    r.career = p.career;
+    if (careers) r.career = p.career;
     rows.push_back(std::move(r));
   }
   return rows;

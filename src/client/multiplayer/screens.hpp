@@ -80,7 +80,7 @@ struct PlayerRow {
   bool ready = false;
   bool host = false;
   bool me = false;
-  std::optional<std::string> career;
+  std::optional<std::string> career;  // the player's career, in a career mission only
   bool operator==(const PlayerRow&) const = default;
 };
 bool chooses_teams(net::Mode mode);

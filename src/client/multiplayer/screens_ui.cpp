@@ -557,6 +557,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
         su_coloured(screens::bad, "You have no career chosen: open Career in the designer's top bar and pick one.");
       if (host) {
         if (ImGui::Button("Back to ordinary matches")) mp.client->set_settings(net::MatchSettings{});
+        spots::note("Back to ordinary matches");
         ui::widgets::tooltip("Leave the career mission: the usual settings come back");
       }
     });

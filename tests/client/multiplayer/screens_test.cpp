@@ -171,6 +171,7 @@ TEST(PlayersPanel, RowsAndCells) {
   l.lobby().players[1].problem =
       "the design costs 12,000 cr; this match allows 10,000 cr: 2,000 cr over. The most expensive items: hull 5,000 cr";
   l.lobby().players[2].ready = true;
+  l.lobby().players[2].career = "Ace (12,000 cr)";
   const auto rows = screens::player_rows(l.lobby(), 1);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_TRUE(rows[0].me);
@@ -193,6 +194,11 @@ TEST(PlayersPanel, RowsAndCells) {
   EXPECT_EQ(screens::sides_line(l.lobby().settings), "Wave defence: everyone defends the zone together.");
   l.lobby().settings.career = net::CareerMatch{"m04"};
   EXPECT_EQ(screens::sides_line(l.lobby().settings), "Career mission: all on one side.");
+
+  // A career the server keeps for a player is named only in a career
+  // mission, where the player's design is checked against it.
+  EXPECT_FALSE(rows[2].career);
+  EXPECT_EQ(screens::player_rows(l.lobby(), 1)[2].career, std::optional<std::string>("Ace (12,000 cr)"));
 
   EXPECT_EQ(screens::short_reason("this match has a budget, so nothing is free: the design needs a fuel tank"),
             "must carry its fuel and rounds");
@@ -282,6 +288,7 @@ TEST(PlayersPanel, TheNoteAndTheGridFitThePanel) {
   HeadlessShell shell(1280, 900);
   Lobby l;
   l.mp.host_note = host_note(std::string("192.168.1.23"), net::client::default_port);
+  l.lobby().settings.career = net::CareerMatch{"m04"};
   l.lobby().players[1].career = "Second career (20,000 cr)";
   l.lobby().players[1].ready = true;
   l.lobby().players[2].design = "casemate with a long name";
