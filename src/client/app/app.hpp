@@ -288,7 +288,8 @@ class TavroselApp {
   void open_career_screen();
   // The Career screen in place of the workplace, and its action carried out.
   void career_screen(Shell& shell);
-  void play_mission_alone();
+  // `asked`: the host agreed to stop the game friends are in.
+  void play_mission_alone(bool asked = false);
   void host_mission();
   void open_career_design(const std::string& text);
   // What the career the designer checks against does not allow in the

@@ -3,7 +3,8 @@
 // connection, the in-match view while the player holds a slot of the
 // running match, otherwise the lobby (players, match, chat) with the
 // presence note that tells the server the player is there; and the
-// results window over whichever is shown.
+// results window, or the question before the host's leaving stops a game
+// others are in, over whichever is shown.
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -65,6 +66,13 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
       std::holds_alternative<ServerVerdict::NotSent>(mp.verdict.value))
     mp.offer_design(editor.design.to_json());
 
+  // Over whichever screen: the results of the last match, and the question
+  // before the host's leaving stops the game the others are in.
+  const auto over_the_screen = [&] {
+    mp_ui::results_window(mp);
+    if (mp_ui::stop_question(mp, Stopping::Disconnect)) mp.leave();
+  };
+
   const PanelRect& top = panels.top;
   const float y0 = top.pos.y + top.size.y;
   const float bottom = panels.status.pos.y + panels.status.size.y;
@@ -79,14 +87,14 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
     ImGui::PopStyleVar();
     if (shown) mp_ui::match_view(shell, mp, designs_dir, editor.design);
     ImGui::End();
-    mp_ui::results_window(mp);
+    over_the_screen();
     return;
   }
 
   if (!mp.client) {
     if (begin_panel("##connect_screen", below)) mp_ui::connect_screen(shell, mp);
     ImGui::End();
-    mp_ui::results_window(mp);
+    over_the_screen();
     return;
   }
 
@@ -105,7 +113,7 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
   ImGui::End();
   if (begin_scrolling_panel("##lobby_centre", middle)) mp_ui::match_panel(mp, designs_dir);
   ImGui::End();
-  mp_ui::results_window(mp);
+  over_the_screen();
 }
 
 }  // namespace client::app

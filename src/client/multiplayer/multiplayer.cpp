@@ -169,14 +169,19 @@ net::MatchSettings skirmish_settings(const remembered::SkirmishSetup& s) {
   return m;
 }
 
-sim::Result<void> Multiplayer::start_skirmish(const remembered::SkirmishSetup& setup, std::string_view design) {
-  const net::MatchSettings settings = skirmish_settings(setup);
+std::optional<std::string> skirmish_refusal(const remembered::SkirmishSetup& setup, std::string_view design) {
   auto checked = net::check_design(design);
   std::optional<std::string> refusal;
   if (!checked) refusal = checked.error();
   else if (auto over = net::budget_refusal(checked->price.items, setup.budget)) refusal = std::move(over);
   else if (setup.budget) refusal = net::stores_refusal(*checked);
-  if (refusal) return std::unexpected(fmt::format("This design cannot fight: {}", *refusal));
+  if (!refusal) return std::nullopt;
+  return fmt::format("This design cannot fight: {}", *refusal);
+}
+
+sim::Result<void> Multiplayer::start_skirmish(const remembered::SkirmishSetup& setup, std::string_view design) {
+  const net::MatchSettings settings = skirmish_settings(setup);
+  if (auto refused = skirmish_refusal(setup, design)) return std::unexpected(std::move(*refused));
 
   leave();
   remembered.skirmish = setup;
@@ -239,6 +244,7 @@ void Multiplayer::leave() {
   }
   host_note.reset();
   connecting.reset();
+  stop_question.reset();
   reset_session();
   if (skirmish) {
     showing = false;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "client/multiplayer/multiplayer.hpp"
 #include "net/career/career.hpp"
@@ -104,6 +105,37 @@ std::string server_line(const Multiplayer& mp) {
 std::optional<std::string> ping_text(const Multiplayer& mp) {
   if (!mp.client || !mp.client->round_trip) return std::nullopt;
   return fmt::format("ping {} ms", mp.client->round_trip->count() / 1000);
+}
+
+// ---- Stopping the hosted server ----
+
+std::vector<std::string> players_left_behind(const Multiplayer& mp) {
+  std::vector<std::string> names;
+  if (!mp.server || mp.skirmish || !mp.client) return names;
+  for (const net::LobbyPlayer& p : mp.client->lobby.players)
+    if (p.id != mp.client->you) names.push_back(p.name);
+  return names;
+}
+
+bool stops_nobody_else(Multiplayer& mp, Stopping action) {
+  if (players_left_behind(mp).empty()) return true;
+  mp.stop_question = action;
+  return false;
+}
+
+std::string still_in_game(const Multiplayer& mp) {
+  const std::vector<std::string> names = players_left_behind(mp);
+  if (names.empty()) return {};
+  return fmt::format("Still in your game: {}.", fmt::join(names, ", "));
+}
+
+const char* stop_button(Stopping action) {
+  switch (action) {
+    case Stopping::Disconnect: return "Disconnect (stops your server)";
+    case Stopping::PlayAlone: return "Play alone (stops your server)";
+    case Stopping::Skirmish: return "Start the skirmish (stops your server)";
+  }
+  return "Disconnect (stops your server)";
 }
 
 // ---- Players panel ----

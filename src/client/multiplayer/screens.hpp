@@ -19,6 +19,7 @@
 namespace client {
 
 class Multiplayer;
+enum class Stopping : std::uint8_t;
 struct DesignPick;
 struct ServerVerdict;
 
@@ -66,6 +67,22 @@ bool connect_submit(Multiplayer& mp, bool enter);
 // "{} as {}", and "ping {} ms" with the ping in whole milliseconds.
 std::string server_line(const Multiplayer& mp);
 std::optional<std::string> ping_text(const Multiplayer& mp);
+
+// ---- Stopping the hosted server ----
+
+// The names of the other players in the game this computer hosts (not a
+// skirmish's or a mission's played alone): those leaving now disconnects.
+std::vector<std::string> players_left_behind(const Multiplayer& mp);
+// An action that stops the server: true when it may go ahead at once
+// (nobody else is in the game); otherwise it waits in `stop_question` for
+// the host's answer, and false.
+bool stops_nobody_else(Multiplayer& mp, Stopping action);
+// The question's title and lines, and the button that goes ahead.
+inline constexpr const char* stop_title = "Stop your server?";
+inline constexpr std::string_view stop_sentence = "You are hosting: leaving stops the server for everyone.";
+// "Still in your game: {}." with the names joined by ", "; empty when none.
+std::string still_in_game(const Multiplayer& mp);
+const char* stop_button(Stopping action);
 
 // ---- Players panel ----
 

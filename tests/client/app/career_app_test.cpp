@@ -21,6 +21,7 @@
 #include "sim/career/starter.hpp"
 #include "sim/career/research.hpp"
 #include "sim/world/world.hpp"
+#include "tests/client/app/drive_steps.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 #include "tests/wait_until.hpp"
 
@@ -333,6 +334,73 @@ TEST(CareerApp, ACareerLobbyJudgesEachDesignWithItsCareer) {
   EXPECT_FALSE(drawn_text::find_glyphs(drawn_text::frame_glyphs(), label)) << label;
   host.app->mp.leave();
   guest.app->mp.leave();
+}
+
+// Playing a mission alone, or starting a skirmish, while a friend is in the
+// game hosted here would stop that game: the host is asked first. "Keep
+// hosting" keeps the friend in it; going ahead plays the mission on a
+// private server, and the friend reads that the server shut down.
+TEST(CareerApp, PlayingAloneWhileAFriendIsInTheHostsGameAsksFirst) {
+  CareerFrames host;
+  CareerFrames guest;
+  host.frame();
+  guest.frame();
+  new_career(host, "Ace");
+  const std::string address = host_here(host, std::nullopt);
+  ASSERT_FALSE(address.empty());
+  ASSERT_TRUE(app_test::until(host, guest, [&] { return host.app->mp.client && !host.app->mp.client->lobby.players.empty(); }))
+      << host.app->mp.error.value_or("no error");
+  join(guest, address, "Bea");
+  ASSERT_TRUE(app_test::until(host, guest, [&] {
+    return guest.app->mp.client && host.app->mp.client->lobby.players.size() == 2;
+  })) << guest.app->mp.error.value_or("no error");
+  const std::uint16_t port = host.app->mp.server->addr.port();
+  const auto still_hosting = [&] {
+    for (int i = 0; i < 10; ++i) {
+      host.frame();
+      guest.frame();
+    }
+    EXPECT_FALSE(host.app->mp.stop_question);
+    ASSERT_TRUE(host.app->mp.server && host.app->mp.client);
+    EXPECT_EQ(host.app->mp.server->addr.port(), port);
+    EXPECT_FALSE(host.app->mp.skirmish);
+    EXPECT_TRUE(guest.app->mp.client) << guest.app->mp.error.value_or("");
+  };
+  const auto asked = [&](Stopping action) {
+    EXPECT_EQ(host.app->mp.stop_question, std::optional<Stopping>(action));
+    host.frame();
+    EXPECT_TRUE(drawn_text::find("You are hosting: leaving stops the server for everyone."));
+    EXPECT_TRUE(drawn_text::find("Still in your game: Bea."));
+  };
+
+  // A skirmish from the Drive workplace.
+  host.click("Back to the designer");
+  drive_steps::click_top_bar(host, "Drive");
+  host.app->mp.skirmish_chosen = true;
+  host.click("Start the skirmish");
+  asked(Stopping::Skirmish);
+  host.click("Keep hosting");
+  still_hosting();
+
+  // The career's mission played alone.
+  host.click("Career");
+  host.click("Play alone");
+  asked(Stopping::PlayAlone);
+  host.click("Keep hosting");
+  still_hosting();
+  EXPECT_TRUE(host.app->career.open);
+
+  host.click("Play alone");
+  asked(Stopping::PlayAlone);
+  host.click("Play alone (stops your server)");
+  ASSERT_TRUE(host.app->mp.server);
+  EXPECT_NE(host.app->mp.server->addr.port(), port);
+  EXPECT_TRUE(host.app->mp.skirmish);  // the private server goes with the mission
+  ASSERT_TRUE(host.app->career.playing);
+  EXPECT_EQ(host.app->career.playing->id, "m01");
+  ASSERT_TRUE(app_test::until(host, guest, [&] { return !guest.app->mp.client; }));
+  EXPECT_NE(guest.app->mp.error.value_or("").find("shutting down"), std::string::npos) << guest.app->mp.error.value_or("");
+  host.app->mp.leave();
 }
 
 }  // namespace career_app_test

@@ -22,6 +22,7 @@
 #include "net/client/session.hpp"
 #include "net/platform/io.hpp"
 #include "net/protocol/client_msg.hpp"
+#include "net/server/host.hpp"
 #include "net/wire/frame.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
@@ -160,6 +161,29 @@ TEST(ConnectScreen, TopBarLines) {
   EXPECT_FALSE(screens::ping_text(l.mp));
   l.mp.client->round_trip = std::chrono::microseconds(23999);
   EXPECT_EQ(screens::ping_text(l.mp), "ping 23 ms");
+}
+
+// Leaving is asked about only where it stops the game of someone else: a
+// server of this game's own (not a skirmish's) with other players in it.
+TEST(ConnectScreen, LeavingAsksOnlyWhereOthersLoseTheirGame) {
+  Lobby l;  // P1 (this player), P2 and P3
+  EXPECT_TRUE(screens::stops_nobody_else(l.mp, Stopping::Disconnect));  // another computer's server
+  auto server = net::spawn_local(net::ServerConfig::local_config());
+  ASSERT_TRUE(server) << server.error();
+  l.mp.server = std::move(*server);
+  EXPECT_EQ(screens::players_left_behind(l.mp), (std::vector<std::string>{"P2", "P3"}));
+  EXPECT_EQ(screens::still_in_game(l.mp), "Still in your game: P2, P3.");
+  EXPECT_FALSE(screens::stops_nobody_else(l.mp, Stopping::PlayAlone));
+  EXPECT_EQ(l.mp.stop_question, std::optional<Stopping>(Stopping::PlayAlone));
+  l.mp.stop_question.reset();
+
+  l.mp.skirmish = true;
+  EXPECT_TRUE(screens::stops_nobody_else(l.mp, Stopping::Disconnect));
+  l.mp.skirmish = false;
+  l.lobby().players.resize(1);  // alone in the game hosted here
+  EXPECT_TRUE(screens::stops_nobody_else(l.mp, Stopping::Disconnect));
+  EXPECT_EQ(screens::still_in_game(l.mp), "");
+  EXPECT_FALSE(l.mp.stop_question);
 }
 
 // ---- Players panel ----
