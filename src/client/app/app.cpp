@@ -247,10 +247,16 @@ void TavroselApp::ui(Shell& shell) {
   if (mp.watch_request) replays_ui->watch(*std::exchange(mp.watch_request, std::nullopt));
   // A skirmish started from the Drive workplace leaves the test drive: its
   // recording ends now, as a finished one, rather than wait open (and listed
-  // as unfinished) behind the match; the workplace falls back to Design.
+  // as unfinished) behind the match. Leaving the skirmish ("Back to Drive",
+  // "Leave the skirmish") comes back to Drive with a new test drive, unless
+  // the player went to another workplace meanwhile.
   if (mode == Mode::Drive && drive && mp.skirmish && mp.client) {
     drive.reset();
-    mode = Mode::Design;
+    skirmish_from_drive = true;
+  }
+  if (skirmish_from_drive && !mp.skirmish) {
+    skirmish_from_drive = false;
+    if (mode == Mode::Drive && !drive) enter_drive();
   }
   // The career's card and mission follow the connection; its screen opens
   // when another screen asks for it.

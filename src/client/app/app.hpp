@@ -269,6 +269,7 @@ class TavroselApp {
   // ---- Drive mode (drive_*.cpp) ----
   std::unique_ptr<DriveState> drive;  // while the Drive workplace is in use
   sim::Vec2 drive_lean;               // points the drive camera looks ahead toward the pointer
+  bool skirmish_from_drive = false;   // a skirmish started in the Drive workplace is under way
   // A test drive of the design in the proving ground, or the status line
   // saying why not (and the Design workplace).
   void enter_drive();
@@ -287,7 +288,8 @@ class TavroselApp {
   void open_career_screen();
   // The Career screen in place of the workplace, and its action carried out.
   void career_screen(Shell& shell);
-  void play_mission_alone();
+  // `asked`: the host agreed to stop the game friends are in.
+  void play_mission_alone(bool asked = false);
   void host_mission();
   void open_career_design(const std::string& text);
   // What the career the designer checks against does not allow in the

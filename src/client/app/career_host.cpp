@@ -15,6 +15,8 @@
 #include "client/app/app.hpp"
 #include "client/career/career_scenes.hpp"
 #include "client/career/career_ui.hpp"
+#include "client/multiplayer/screens.hpp"
+#include "client/multiplayer/screens_ui.hpp"
 #include "net/admission/admission.hpp"
 #include "net/career/career.hpp"
 #include "net/lobby/lobby.hpp"
@@ -44,8 +46,11 @@ void TavroselApp::career_upkeep(Shell& shell) {
   for (const InputEvent& e : shell.input().events())
     if (const auto* f = std::get_if<FocusEvent>(&e)) career.focused = f->focused;
 
-  // The card: the multiplayer state sends it whenever it changes.
+  // The card: the multiplayer state sends it whenever it changes, in the
+  // frame a career lobby is first heard of, before the screens offer it a
+  // design.
   mp.career_card = career.card();
+  mp.send_career();
 
   // The mission in play: taken from a lobby's running match that plays one,
   // forgotten without a connection, paid when the results arrive. On the
@@ -105,15 +110,19 @@ void TavroselApp::career_screen(Shell& shell) {
           open_career_design(*a.text);
         } else if constexpr (std::is_same_v<A, career_ui::Action::Back>) {
           career.open = false;
+          if (mp.stop_question == Stopping::PlayAlone) mp.stop_question.reset();
           if (!mp.client) mode = Mode::Design;
         } else if constexpr (std::is_same_v<A, career_ui::Action::Judge>) {
           career.judge_designs(designs_dir, editor.design.to_json(), editor::list_designs(designs_dir));
         }
       },
       action.value);
+  // Playing alone while friends are in the game hosted here waits for the
+  // host's answer.
+  if (mp_ui::stop_question(mp, Stopping::PlayAlone)) play_mission_alone(true);
 }
 
-void TavroselApp::play_mission_alone() {
+void TavroselApp::play_mission_alone(bool asked) {
   const std::optional<sim::Mission> mission =
       career.selected ? sim::career::missions::mission(*career.selected) : std::nullopt;
   const Choice* choice = career.chosen_fit();
@@ -127,7 +136,9 @@ void TavroselApp::play_mission_alone() {
     return career_error(career, fmt::format("This design cannot go: {}", *refused));
 
   // Checked before anything is left: a refused design leaves the lobby the
-  // player is in untouched.
+  // player is in untouched. Friends in a game hosted here would lose it: the
+  // host is asked first.
+  if (!asked && !screens::stops_nobody_else(mp, Stopping::PlayAlone)) return;
   mp.leave();
   net::ServerConfig config = net::ServerConfig::local_config();
   config.name = "Career";
@@ -176,6 +187,12 @@ void TavroselApp::host_mission() {
     const net::LobbyState& lobby = mp.client->lobby;
     if (!lobby.host || *lobby.host != mp.client->you)
       return career_error(career, "Only the host of the lobby chooses its mission");
+    // The card ahead of the mission, so that the host's design is judged
+    // against the career from the first.
+    if (mp.sent_card != card) {
+      mp.client->send(net::ClientMsg{net::ClientMsg::Career{card}});
+      mp.sent_card = card;
+    }
     mp.client->set_settings(settings);
   } else {
     mp.host();

@@ -3,7 +3,8 @@
 // connection, the in-match view while the player holds a slot of the
 // running match, otherwise the lobby (players, match, chat) with the
 // presence note that tells the server the player is there; and the
-// results window over whichever is shown.
+// results window, or the question before the host's leaving stops a game
+// others are in, over whichever is shown.
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -57,9 +58,20 @@ bool begin_scrolling_panel(const char* id, const PanelRect& rect) {
 bool TavroselApp::multiplayer_shown() const { return mp.showing; }
 
 void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
-  // 1. The design in the designer, offered once per pick.
-  if (mp.client && !mp.pick && std::holds_alternative<ServerVerdict::NotSent>(mp.verdict.value))
+  // 1. The design in the designer, offered once per pick, when the lobby's
+  // state has come (it always lists this player): judged before against the
+  // settings of no lobby, a design could go to a career mission's lobby
+  // ahead of the player's career and be refused for want of it.
+  if (mp.client && !mp.client->lobby.players.empty() && !mp.pick &&
+      std::holds_alternative<ServerVerdict::NotSent>(mp.verdict.value))
     mp.offer_design(editor.design.to_json());
+
+  // Over whichever screen: the results of the last match, and the question
+  // before the host's leaving stops the game the others are in.
+  const auto over_the_screen = [&] {
+    mp_ui::results_window(mp);
+    if (mp_ui::stop_question(mp, Stopping::Disconnect)) mp.leave();
+  };
 
   const PanelRect& top = panels.top;
   const float y0 = top.pos.y + top.size.y;
@@ -75,14 +87,14 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
     ImGui::PopStyleVar();
     if (shown) mp_ui::match_view(shell, mp, designs_dir, editor.design);
     ImGui::End();
-    mp_ui::results_window(mp);
+    over_the_screen();
     return;
   }
 
   if (!mp.client) {
     if (begin_panel("##connect_screen", below)) mp_ui::connect_screen(shell, mp);
     ImGui::End();
-    mp_ui::results_window(mp);
+    over_the_screen();
     return;
   }
 
@@ -101,7 +113,7 @@ void TavroselApp::multiplayer_screen(Shell& shell, const Panels& panels) {
   ImGui::End();
   if (begin_scrolling_panel("##lobby_centre", middle)) mp_ui::match_panel(mp, designs_dir);
   ImGui::End();
-  mp_ui::results_window(mp);
+  over_the_screen();
 }
 
 }  // namespace client::app

@@ -9,6 +9,9 @@
 
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/objective_settings.hpp"
+#include "client/multiplayer/screens.hpp"
+#include "client/multiplayer/screens_ui.hpp"
+#include "client/platform/spots.hpp"
 #include "net/admission/admission.hpp"
 #include "sim/core/format.hpp"
 #include "sim/vehicle/price.hpp"
@@ -286,8 +289,16 @@ void battle_chooser(Multiplayer& mp, const sim::Vehicle* vehicle, const sim::cos
   const float scale = ImGui::GetCurrentWindow()->FontWindowScale;
   ImGui::SetWindowFontScale(16.0f / ImGui::GetFontSize() * scale);
   const bool start = ImGui::Button("Start the skirmish");
+  spots::note("Start the skirmish");
   ImGui::SetWindowFontScale(scale);
-  if (start) status = battle_chooser::start(mp, design_json);
+  // A skirmish leaves the game this computer hosts: with friends in it the
+  // design is judged first, then the host asked.
+  if (start) {
+    if (screens::players_left_behind(mp).empty()) status = battle_chooser::start(mp, design_json);
+    else if (auto refused = skirmish_refusal(mp.remembered.skirmish, design_json)) status = std::move(*refused);
+    else mp.stop_question = Stopping::Skirmish;
+  }
+  if (stop_question(mp, Stopping::Skirmish)) status = battle_chooser::start(mp, design_json);
 }
 
 }  // namespace mp_ui

@@ -24,11 +24,13 @@
 #include "client/multiplayer/chat_ui.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "client/multiplayer/overlays.hpp"
+#include "client/multiplayer/screens.hpp"
 #include "client/platform/fonts.hpp"
 #include "client/platform/input.hpp"
 #include "client/platform/keys.hpp"
 #include "client/platform/painter.hpp"
 #include "client/platform/shell.hpp"
+#include "client/platform/spots.hpp"
 #include "client/range/hit_preview.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/client_msg.hpp"
@@ -388,6 +390,7 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
       ui::widgets::tooltip("Everyone returns to the lobby with the results");
     }
     leave = ImGui::Button(menu::leave_label(mp).c_str());
+    spots::note(menu::leave_label(mp));
     ImGui::Dummy(ImVec2(0, 8));
     ImGui::Separator();
     if (ImGui::BeginTable("##menu_keys", 2, ImGuiTableFlags_SizingFixedFit)) {
@@ -404,7 +407,8 @@ void menu_window(Multiplayer& mp, bool& change_tank) {
   ImGui::End();
   if (!open) mp.menu_open = false;
   if (end) menu::end_match(mp);
-  if (leave) mp.leave();
+  // Hosting a match others play, the host is asked first.
+  if (leave && screens::stops_nobody_else(mp, Stopping::Disconnect)) mp.leave();
 }
 
 void chat_line_input(Multiplayer& mp, float width) {

@@ -15,6 +15,7 @@
 #include "client/ui/options_ui.hpp"
 #include "client/ui/perf.hpp"
 #include "net/admission/admission.hpp"
+#include "net/career/career.hpp"
 #include "net/lobby/lobby.hpp"
 #include "net/protocol/client_msg.hpp"
 #include "net/replay/replay.hpp"
@@ -168,14 +169,19 @@ net::MatchSettings skirmish_settings(const remembered::SkirmishSetup& s) {
   return m;
 }
 
-sim::Result<void> Multiplayer::start_skirmish(const remembered::SkirmishSetup& setup, std::string_view design) {
-  const net::MatchSettings settings = skirmish_settings(setup);
+std::optional<std::string> skirmish_refusal(const remembered::SkirmishSetup& setup, std::string_view design) {
   auto checked = net::check_design(design);
   std::optional<std::string> refusal;
   if (!checked) refusal = checked.error();
   else if (auto over = net::budget_refusal(checked->price.items, setup.budget)) refusal = std::move(over);
   else if (setup.budget) refusal = net::stores_refusal(*checked);
-  if (refusal) return std::unexpected(fmt::format("This design cannot fight: {}", *refusal));
+  if (!refusal) return std::nullopt;
+  return fmt::format("This design cannot fight: {}", *refusal);
+}
+
+sim::Result<void> Multiplayer::start_skirmish(const remembered::SkirmishSetup& setup, std::string_view design) {
+  const net::MatchSettings settings = skirmish_settings(setup);
+  if (auto refused = skirmish_refusal(setup, design)) return std::unexpected(std::move(*refused));
 
   leave();
   remembered.skirmish = setup;
@@ -211,7 +217,12 @@ sim::Result<void> Multiplayer::start_skirmish(const remembered::SkirmishSetup& s
 void Multiplayer::offer_design(std::string design) {
   DesignPick p = DesignPick::make(std::nullopt, std::move(design));
   p.judge(client->lobby.settings.budget);
-  if (p.is_accepted()) {
+  // In a career mission a design the career refuses is not sent: the
+  // picker says why, and the player drives the stock design until another
+  // is chosen.
+  const bool career_refuses = p.is_accepted() && p.accepted && client->lobby.settings.career &&
+                              net::career_refusal(*p.accepted, career_card).has_value();
+  if (p.is_accepted() && !career_refuses) {
     client->submit_design(p.text);
     verdict = ServerVerdict{ServerVerdict::Waiting{}};
   }
@@ -233,6 +244,7 @@ void Multiplayer::leave() {
   }
   host_note.reset();
   connecting.reset();
+  stop_question.reset();
   reset_session();
   if (skirmish) {
     showing = false;

@@ -92,6 +92,10 @@ struct Connecting {
   static Connecting start(std::string address, std::string name, std::optional<std::string> password);
 };
 
+// An action that stops the server this computer hosts: while other
+// players are in its game, it waits for the host's answer to a question.
+enum class Stopping : std::uint8_t { Disconnect, PlayAlone, Skirmish };
+
 // The keyboard-layout notice and the clock value it was set at; the frame
 // writes and shows it.
 struct LayoutNote {
@@ -178,6 +182,7 @@ class Multiplayer {
   bool scene_look_further = false;
   bool scene_scoreboard = false;
   bool design_request = false;  // asks the application for the Design workplace
+  std::optional<Stopping> stop_question;  // the action waiting for the host's answer
 
   // Remembered settings.
   remembered::Remembered remembered;  // the live copy; the file only follows it
@@ -196,7 +201,8 @@ class Multiplayer {
   // that says why not (nothing changes while the design is refused).
   sim::Result<void> start_skirmish(const remembered::SkirmishSetup& setup, std::string_view design);
   // Offers a design to the lobby joined: picked, judged against the lobby's
-  // budget and, when accepted, sent, its verdict then awaited.
+  // budget (and in a career mission the player's career) and, when
+  // accepted, sent, its verdict then awaited.
   void offer_design(std::string design);
   // Ends the session: connection, server, attempt.
   void leave();
@@ -264,6 +270,9 @@ class Multiplayer {
 // The match a skirmish set up so plays: every mode's limits, bots and sides
 // (a free-for-all is played as two teams).
 net::MatchSettings skirmish_settings(const remembered::SkirmishSetup& setup);
+// "This design cannot fight: {}" when the design may not play the skirmish
+// (the match check, then the set-up's budget and stores); none when it may.
+std::optional<std::string> skirmish_refusal(const remembered::SkirmishSetup& setup, std::string_view design);
 
 // The server a hosting game starts: on every IPv4 interface at the port,
 // named after the player, with the password (none when empty), recording

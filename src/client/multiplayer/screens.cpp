@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "client/multiplayer/multiplayer.hpp"
 #include "net/career/career.hpp"
@@ -106,6 +107,37 @@ std::optional<std::string> ping_text(const Multiplayer& mp) {
   return fmt::format("ping {} ms", mp.client->round_trip->count() / 1000);
 }
 
+// ---- Stopping the hosted server ----
+
+std::vector<std::string> players_left_behind(const Multiplayer& mp) {
+  std::vector<std::string> names;
+  if (!mp.server || mp.skirmish || !mp.client) return names;
+  for (const net::LobbyPlayer& p : mp.client->lobby.players)
+    if (p.id != mp.client->you) names.push_back(p.name);
+  return names;
+}
+
+bool stops_nobody_else(Multiplayer& mp, Stopping action) {
+  if (players_left_behind(mp).empty()) return true;
+  mp.stop_question = action;
+  return false;
+}
+
+std::string still_in_game(const Multiplayer& mp) {
+  const std::vector<std::string> names = players_left_behind(mp);
+  if (names.empty()) return {};
+  return fmt::format("Still in your game: {}.", fmt::join(names, ", "));
+}
+
+const char* stop_button(Stopping action) {
+  switch (action) {
+    case Stopping::Disconnect: return "Disconnect (stops your server)";
+    case Stopping::PlayAlone: return "Play alone (stops your server)";
+    case Stopping::Skirmish: return "Start the skirmish (stops your server)";
+  }
+  return "Disconnect (stops your server)";
+}
+
 // ---- Players panel ----
 
 bool chooses_teams(net::Mode mode) {
@@ -116,6 +148,10 @@ std::vector<PlayerRow> player_rows(const net::LobbyState& lobby, std::uint32_t m
   std::vector<PlayerRow> rows;
   rows.reserve(lobby.players.size());
   const bool teams = chooses_teams(lobby.settings.mode);
+  // A career counts only in a career mission: the server keeps a card it
+  // was sent once, and after "Back to ordinary matches" the tag would say
+  // the player's design is still checked against it.
+  const bool careers = lobby.settings.career.has_value();
   for (const net::LobbyPlayer& p : lobby.players) {
     PlayerRow r;
     r.name = p.name;
@@ -128,7 +164,7 @@ std::vector<PlayerRow> player_rows(const net::LobbyState& lobby, std::uint32_t m
     r.ready = p.ready;
     r.host = p.host;
     r.me = p.id == me;
-    r.career = p.career;
+    if (careers) r.career = p.career;
     rows.push_back(std::move(r));
   }
   return rows;

@@ -19,6 +19,7 @@
 namespace client {
 
 class Multiplayer;
+enum class Stopping : std::uint8_t;
 struct DesignPick;
 struct ServerVerdict;
 
@@ -44,9 +45,10 @@ inline constexpr std::string_view sample_host = "game.example.org";
 // "e.g. 203.0.113.5 or game.example.org:7777".
 std::string address_hint();
 // Whether the address, trimmed, is the built-in server (the row then shows
-// a sentence instead of the "Default server" button).
+// a sentence instead of the "Default server" button). The built-in address
+// is this computer's own, and the sentence says so.
 bool is_default_server(std::string_view address);
-inline constexpr std::string_view default_server_sentence = "The developer's server, always on.";
+inline constexpr std::string_view default_server_sentence = "This computer: a server running on it.";
 // The "Default server" button's hover text.
 std::string default_server_hint();
 
@@ -66,6 +68,22 @@ bool connect_submit(Multiplayer& mp, bool enter);
 std::string server_line(const Multiplayer& mp);
 std::optional<std::string> ping_text(const Multiplayer& mp);
 
+// ---- Stopping the hosted server ----
+
+// The names of the other players in the game this computer hosts (not a
+// skirmish's or a mission's played alone): those leaving now disconnects.
+std::vector<std::string> players_left_behind(const Multiplayer& mp);
+// An action that stops the server: true when it may go ahead at once
+// (nobody else is in the game); otherwise it waits in `stop_question` for
+// the host's answer, and false.
+bool stops_nobody_else(Multiplayer& mp, Stopping action);
+// The question's title and lines, and the button that goes ahead.
+inline constexpr const char* stop_title = "Stop your server?";
+inline constexpr std::string_view stop_sentence = "You are hosting: leaving stops the server for everyone.";
+// "Still in your game: {}." with the names joined by ", "; empty when none.
+std::string still_in_game(const Multiplayer& mp);
+const char* stop_button(Stopping action);
+
 // ---- Players panel ----
 
 struct PlayerRow {
@@ -79,7 +97,7 @@ struct PlayerRow {
   bool ready = false;
   bool host = false;
   bool me = false;
-  std::optional<std::string> career;
+  std::optional<std::string> career;  // the player's career, in a career mission only
   bool operator==(const PlayerRow&) const = default;
 };
 bool chooses_teams(net::Mode mode);

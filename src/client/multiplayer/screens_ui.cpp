@@ -247,8 +247,41 @@ void top_bar(Multiplayer& mp) {
   const char* label = "Disconnect";
   const float width = ImGui::CalcTextSize(label).x + 2 * ImGui::GetStyle().FramePadding.x;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
-  if (ImGui::Button(label)) mp.leave();
+  // Hosting a game others are in, the host is asked first (the window over
+  // the screen, drawn with it).
+  if (ImGui::Button(label) && screens::stops_nobody_else(mp, Stopping::Disconnect)) mp.leave();
+  spots::note("Disconnect");
   ui::widgets::tooltip(mp.server ? "You are hosting: leaving stops the server for everyone" : "Close the connection");
+}
+
+bool stop_question(Multiplayer& mp, Stopping action) {
+  if (mp.stop_question != action) return false;
+  // The hosted game ended meanwhile: nothing is left to stop.
+  if (!mp.server || mp.skirmish) {
+    mp.stop_question.reset();
+    return false;
+  }
+  const ImGuiViewport& vp = *ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(vp.WorkPos.x + vp.WorkSize.x / 2, vp.WorkPos.y + vp.WorkSize.y / 2), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  bool go = false, stay = false;
+  if (ui::widgets::begin_over(screens::stop_title, nullptr,
+                              ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+    su_text(screens::stop_sentence);
+    if (const std::string who = screens::still_in_game(mp); !who.empty()) su_text(who);
+    su_gap(4.0f);
+    ImGui::PushStyleColor(ImGuiCol_Text, screens::bad.to_imgui());
+    go = ImGui::Button(screens::stop_button(action));
+    ImGui::PopStyleColor();
+    spots::note(screens::stop_button(action));
+    ImGui::SameLine();
+    stay = ImGui::Button("Keep hosting");
+    spots::note("Keep hosting");
+  }
+  ImGui::End();
+  if (go || stay) mp.stop_question.reset();
+  return go;
 }
 
 void connect_screen(Shell& shell, Multiplayer& mp) {
@@ -557,6 +590,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
         su_coloured(screens::bad, "You have no career chosen: open Career in the designer's top bar and pick one.");
       if (host) {
         if (ImGui::Button("Back to ordinary matches")) mp.client->set_settings(net::MatchSettings{});
+        spots::note("Back to ordinary matches");
         ui::widgets::tooltip("Leave the career mission: the usual settings come back");
       }
     });

@@ -19,6 +19,7 @@ namespace client {
 
 class Multiplayer;
 class Shell;
+enum class Stopping : std::uint8_t;
 
 namespace mp_ui {
 
@@ -39,6 +40,11 @@ void design_picker(Multiplayer& mp, const std::filesystem::path& designs, const 
 void match_panel(Multiplayer& mp, const std::filesystem::path& designs);
 // The host's grid of settings over the working copy; sends what changed.
 void settings_editor(Multiplayer& mp, const std::filesystem::path& designs);
+
+// "Stop your server?" while `action` waits for the host's answer, in the
+// middle of the window: true when the host goes ahead with it. Either
+// answer closes the question; so does the end of the hosted game.
+bool stop_question(Multiplayer& mp, Stopping action);
 
 // "Match over" while the multiplayer state holds results.
 void results_window(Multiplayer& mp);

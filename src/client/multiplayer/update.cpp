@@ -32,6 +32,13 @@ std::vector<net::Event> Multiplayer::update(double dt) {
         reset_session();
         sent_card.reset();
         if (settings_on_connect) {
+          // A career mission judges every design against its player's
+          // career: the card goes ahead of the mission, so that the design
+          // sent next is never judged without it.
+          if (settings_on_connect->career) {
+            (*answer)->send(net::ClientMsg{net::ClientMsg::Career{career_card}});
+            sent_card = career_card;
+          }
           (*answer)->set_settings(*settings_on_connect);
           settings_on_connect.reset();
         }

@@ -121,7 +121,9 @@ Payout Career::finish(const Mission& mission, bool won, bool no_loss, bool knock
     out.lines.push_back(fmt::format("lost, but knocked out an enemy: {}", fixed(pay, 0)));
     out.points = whole_rp(pay);
   } else {
-    out.lines.push_back("lost: nothing");
+    // Said as the line of a loss with a kill is, so that it stands beside
+    // "Your vehicle was lost" without reading as if nothing had been lost.
+    out.lines.push_back("lost, no enemy knocked out: 0");
   }
 
   if (record == missions.end()) {

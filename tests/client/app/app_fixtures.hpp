@@ -16,6 +16,7 @@
 #include "client/scenes/staging.hpp"
 #include "client/platform/shell.hpp"
 #include "client/workplace/script.hpp"
+#include "tests/wait_until.hpp"
 
 namespace app_test {
 
@@ -105,6 +106,18 @@ struct AppFrames {
     }
   }
 };
+
+// Frames of two games, one after the other, until the condition holds (at
+// most 20 s of wall time); whether it did.
+template <class F>
+bool until(AppFrames& a, AppFrames& b, F done) {
+  return waiting::wait_until([&] {
+    if (done()) return true;
+    a.frame();
+    b.frame();
+    return static_cast<bool>(done());
+  }, std::chrono::seconds(20));
+}
 
 // Moves the pointer down the body of a designer window until the item is
 // hovered, then clicks it; whether it was found.

@@ -14,9 +14,15 @@
 #include <fmt/format.h>
 
 #include "client/platform/spots.hpp"
+#include "net/career/career.hpp"
 #include "net/client/session.hpp"
+#include "net/server/host.hpp"
+#include "sim/career/missions.hpp"
+#include "sim/career/starter.hpp"
 #include "sim/career/research.hpp"
 #include "sim/world/world.hpp"
+#include "tests/client/app/drive_steps.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 #include "tests/wait_until.hpp"
 
 namespace client::app {
@@ -217,6 +223,184 @@ TEST(CareerApp, AMissionOnTheOwnPrivateServerIsLeftWhenItEnds) {
   ASSERT_TRUE(f.app->career.playing);
   EXPECT_EQ(f.app->career.playing->id, "m01");
   EXPECT_TRUE(f.app->career.playing_alone);
+}
+
+// ---- A career lobby with a friend ----
+
+// A new career of that name typed on the Careers page, its designs judged.
+void new_career(CareerFrames& f, std::string_view name) {
+  f.click("Career");
+  const ImVec2 field = f.at("new career name");
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 text {}\n4 key Enter\n5 mods\n", field.x, field.y, name));
+  ASSERT_TRUE(f.app->career.current);
+  for (int i = 0; i < 5 && f.app->career.choices.empty(); ++i) f.frame();
+  ASSERT_NE(f.app->career.chosen_fit(), nullptr);
+}
+
+// The game hosted here as hosting does it, but on the loopback address
+// only: the server, the join under way and, for a mission, its settings.
+std::string host_here(CareerFrames& f, std::optional<net::MatchSettings> mission) {
+  net::ServerConfig config = host_config("Ace", "", f.app->mp.replays_dir(), 0);
+  config.bind = "127.0.0.1:0";
+  config.record_dir.reset();
+  auto server = net::spawn_local(std::move(config));
+  EXPECT_TRUE(server) << server.error();
+  if (!server) return {};
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+  Multiplayer& mp = f.app->mp;
+  mp.remembered.name = "Ace";
+  mp.server = std::move(*server);
+  mp.settings_on_connect = std::move(mission);
+  mp.connecting = Connecting::start(address, "Ace", std::nullopt);
+  mp.showing = true;
+  f.app->career.open = false;
+  return address;
+}
+
+// The friend joins through the connect screen.
+void join(CareerFrames& f, const std::string& address, std::string name) {
+  f.app->career.open = false;
+  f.click("Multiplayer");
+  ASSERT_TRUE(f.app->multiplayer_shown());
+  f.app->mp.remembered.address = address;
+  f.app->mp.remembered.name = std::move(name);
+  f.click("Connect");
+}
+
+const net::LobbyPlayer* entry(const Multiplayer& mp, std::uint32_t id) {
+  if (!mp.client) return nullptr;
+  for (const net::LobbyPlayer& p : mp.client->lobby.players)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+std::string verdict_text(const Multiplayer& mp) {
+  if (const auto* r = std::get_if<ServerVerdict::Refused>(&mp.verdict.value)) return "refused: " + r->reason;
+  return std::holds_alternative<ServerVerdict::Accepted>(mp.verdict.value) ? "accepted" : "not answered";
+}
+
+// A mission hosted for a friend: each design goes to the server after the
+// career it is judged by, so both are accepted and stand as the designs of
+// the two rows; back to ordinary matches, no row names a career.
+TEST(CareerApp, ACareerLobbyJudgesEachDesignWithItsCareer) {
+  CareerFrames host;
+  CareerFrames guest;
+  host.frame();
+  guest.frame();
+  new_career(host, "Ace");
+  new_career(guest, "Bea");
+  host.app->replace_design(sim::starter::recruit());
+  guest.app->replace_design(sim::starter::recruit());
+
+  const auto mission = sim::career::missions::mission("m01");
+  ASSERT_TRUE(mission);
+  const std::string address = host_here(host, net::settings_for(*mission, false, 1));
+  ASSERT_FALSE(address.empty());
+  ASSERT_TRUE(app_test::until(host, guest, [&] {
+    return host.app->mp.client && host.app->mp.client->lobby.settings.career &&
+           !std::holds_alternative<ServerVerdict::Waiting>(host.app->mp.verdict.value) &&
+           !std::holds_alternative<ServerVerdict::NotSent>(host.app->mp.verdict.value);
+  })) << host.app->mp.error.value_or("no error");
+  EXPECT_EQ(verdict_text(host.app->mp), "accepted");
+
+  join(guest, address, "Bea");
+  ASSERT_TRUE(app_test::until(host, guest, [&] {
+    const Multiplayer& g = guest.app->mp;
+    return g.client && host.app->mp.client->lobby.players.size() == 2 &&
+           !std::holds_alternative<ServerVerdict::Waiting>(g.verdict.value) &&
+           !std::holds_alternative<ServerVerdict::NotSent>(g.verdict.value) && entry(host.app->mp, g.client->you) &&
+           entry(host.app->mp, g.client->you)->career;
+  })) << guest.app->mp.error.value_or("no error");
+  EXPECT_EQ(verdict_text(guest.app->mp), "accepted");
+  ASSERT_TRUE(app_test::until(host, guest, [&] {
+    const auto& players = host.app->mp.client->lobby.players;
+    return std::all_of(players.begin(), players.end(), [](const net::LobbyPlayer& p) { return p.design.has_value(); });
+  }));
+  for (const net::LobbyPlayer& p : host.app->mp.client->lobby.players) {
+    EXPECT_EQ(p.design, std::optional<std::string>("Recruit")) << p.name;
+    EXPECT_FALSE(p.problem) << p.name << ": " << *p.problem;
+    EXPECT_TRUE(p.career) << p.name;
+  }
+  EXPECT_EQ(verdict_text(host.app->mp), "accepted");
+
+  // The guest's career beside its name on the host's screen, until the
+  // lobby goes back to ordinary matches.
+  const std::string label = *entry(host.app->mp, guest.app->mp.client->you)->career;
+  host.frame();
+  EXPECT_TRUE(drawn_text::find_glyphs(drawn_text::frame_glyphs(), label)) << label;
+  host.click("Back to ordinary matches");
+  ASSERT_TRUE(app_test::until(host, guest, [&] { return !host.app->mp.client->lobby.settings.career; }));
+  host.frame();
+  EXPECT_FALSE(drawn_text::find_glyphs(drawn_text::frame_glyphs(), label)) << label;
+  host.app->mp.leave();
+  guest.app->mp.leave();
+}
+
+// Playing a mission alone, or starting a skirmish, while a friend is in the
+// game hosted here would stop that game: the host is asked first. "Keep
+// hosting" keeps the friend in it; going ahead plays the mission on a
+// private server, and the friend reads that the server shut down.
+TEST(CareerApp, PlayingAloneWhileAFriendIsInTheHostsGameAsksFirst) {
+  CareerFrames host;
+  CareerFrames guest;
+  host.frame();
+  guest.frame();
+  new_career(host, "Ace");
+  const std::string address = host_here(host, std::nullopt);
+  ASSERT_FALSE(address.empty());
+  ASSERT_TRUE(app_test::until(host, guest, [&] { return host.app->mp.client && !host.app->mp.client->lobby.players.empty(); }))
+      << host.app->mp.error.value_or("no error");
+  join(guest, address, "Bea");
+  ASSERT_TRUE(app_test::until(host, guest, [&] {
+    return guest.app->mp.client && host.app->mp.client->lobby.players.size() == 2;
+  })) << guest.app->mp.error.value_or("no error");
+  const std::uint16_t port = host.app->mp.server->addr.port();
+  const auto still_hosting = [&] {
+    for (int i = 0; i < 10; ++i) {
+      host.frame();
+      guest.frame();
+    }
+    EXPECT_FALSE(host.app->mp.stop_question);
+    ASSERT_TRUE(host.app->mp.server && host.app->mp.client);
+    EXPECT_EQ(host.app->mp.server->addr.port(), port);
+    EXPECT_FALSE(host.app->mp.skirmish);
+    EXPECT_TRUE(guest.app->mp.client) << guest.app->mp.error.value_or("");
+  };
+  const auto asked = [&](Stopping action) {
+    EXPECT_EQ(host.app->mp.stop_question, std::optional<Stopping>(action));
+    host.frame();
+    EXPECT_TRUE(drawn_text::find("You are hosting: leaving stops the server for everyone."));
+    EXPECT_TRUE(drawn_text::find("Still in your game: Bea."));
+  };
+
+  // A skirmish from the Drive workplace.
+  host.click("Back to the designer");
+  drive_steps::click_top_bar(host, "Drive");
+  host.app->mp.skirmish_chosen = true;
+  host.click("Start the skirmish");
+  asked(Stopping::Skirmish);
+  host.click("Keep hosting");
+  still_hosting();
+
+  // The career's mission played alone.
+  host.click("Career");
+  host.click("Play alone");
+  asked(Stopping::PlayAlone);
+  host.click("Keep hosting");
+  still_hosting();
+  EXPECT_TRUE(host.app->career.open);
+
+  host.click("Play alone");
+  asked(Stopping::PlayAlone);
+  host.click("Play alone (stops your server)");
+  ASSERT_TRUE(host.app->mp.server);
+  EXPECT_NE(host.app->mp.server->addr.port(), port);
+  EXPECT_TRUE(host.app->mp.skirmish);  // the private server goes with the mission
+  ASSERT_TRUE(host.app->career.playing);
+  EXPECT_EQ(host.app->career.playing->id, "m01");
+  ASSERT_TRUE(app_test::until(host, guest, [&] { return !guest.app->mp.client; }));
+  EXPECT_NE(guest.app->mp.error.value_or("").find("shutting down"), std::string::npos) << guest.app->mp.error.value_or("");
+  host.app->mp.leave();
 }
 
 }  // namespace career_app_test

@@ -101,15 +101,31 @@ struct Player : app_test::AppFrames {
   }
 };
 
-// Frames of both games until the condition holds (at most 20 s of wall time).
-template <class F>
-bool until(Player& a, Player& b, F done) {
-  return waiting::wait_until([&] {
-    if (done()) return true;
-    a.frame();
-    b.frame();
-    return static_cast<bool>(done());
-  }, std::chrono::seconds(20));
+using app_test::until;
+
+// The host's server as hosting starts it, on the loopback address only and
+// recording nothing, at the speed; the host joins it through the connect
+// screen, then the guest, each until the server accepted its design.
+void both_in_lobby(Player& host, Player& guest, double speed) {
+  net::ServerConfig config = host_config("Robin", "", host.mp().replays_dir(), 0);
+  config.bind = "127.0.0.1:0";
+  config.record_dir.reset();
+  config.speed = speed;
+  auto server = net::spawn_local(std::move(config));
+  ASSERT_TRUE(server) << server.error();
+  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
+  host.mp().server = std::move(*server);
+  host.frame();
+  guest.frame();
+  host.connect(address, "Robin");
+  ASSERT_TRUE(until(host, guest, [&] {
+    return host.mp().client && std::holds_alternative<ServerVerdict::Accepted>(host.mp().verdict.value);
+  })) << host.mp().error.value_or("no error");
+  guest.connect(address, "Ugo");
+  ASSERT_TRUE(until(host, guest, [&] {
+    return guest.mp().client && host.mp().client->lobby.players.size() == 2 &&
+           std::holds_alternative<ServerVerdict::Accepted>(guest.mp().verdict.value);
+  })) << guest.mp().error.value_or("no error");
 }
 
 struct Case {
@@ -123,26 +139,7 @@ TEST(HostView, EachPlayersOwnTankIsInItsViewInEveryMatchOfASession) {
   Player host;
   Player guest;
 
-  net::ServerConfig config = host_config("Robin", "", host.mp().replays_dir(), 0);
-  config.bind = "127.0.0.1:0";
-  config.record_dir.reset();
-  config.speed = 4.0;
-  auto server = net::spawn_local(std::move(config));
-  ASSERT_TRUE(server) << server.error();
-  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
-  host.mp().server = std::move(*server);
-  host.frame();
-  guest.frame();
-
-  host.connect(address, "Robin");
-  ASSERT_TRUE(until(host, guest, [&] {
-    return host.mp().client && std::holds_alternative<ServerVerdict::Accepted>(host.mp().verdict.value);
-  })) << host.mp().error.value_or("no error");
-  guest.connect(address, "Ugo");
-  ASSERT_TRUE(until(host, guest, [&] {
-    return guest.mp().client && host.mp().client->lobby.players.size() == 2 &&
-           std::holds_alternative<ServerVerdict::Accepted>(guest.mp().verdict.value);
-  })) << guest.mp().error.value_or("no error");
+  ASSERT_NO_FATAL_FAILURE(both_in_lobby(host, guest, 4.0));
 
   const std::vector<Case> cases = {
       {"Crossroads", net::Mode::Teams, 1, 1},       {"Crossroads", net::Mode::Teams, 0, 0},
@@ -238,26 +235,8 @@ TEST(HostView, TheNextMatchStartsWithoutTheLastOnesOutcome) {
   Player host;
   Player guest;
 
-  net::ServerConfig config = host_config("Robin", "", host.mp().replays_dir(), 0);
-  config.bind = "127.0.0.1:0";
-  config.record_dir.reset();
   // At its own pace: the decided match stands for three seconds before it ends.
-  config.speed = 1.0;
-  auto server = net::spawn_local(std::move(config));
-  ASSERT_TRUE(server) << server.error();
-  const std::string address = fmt::format("127.0.0.1:{}", server->addr.port());
-  host.mp().server = std::move(*server);
-  host.frame();
-  guest.frame();
-  host.connect(address, "Robin");
-  ASSERT_TRUE(until(host, guest, [&] {
-    return host.mp().client && std::holds_alternative<ServerVerdict::Accepted>(host.mp().verdict.value);
-  })) << host.mp().error.value_or("no error");
-  guest.connect(address, "Ugo");
-  ASSERT_TRUE(until(host, guest, [&] {
-    return guest.mp().client && host.mp().client->lobby.players.size() == 2 &&
-           std::holds_alternative<ServerVerdict::Accepted>(guest.mp().verdict.value);
-  })) << guest.mp().error.value_or("no error");
+  ASSERT_NO_FATAL_FAILURE(both_in_lobby(host, guest, 1.0));
 
   // Teams without bots: nobody scores, and the time limit ends it in a draw.
   const auto lobby_ready = [&](std::uint32_t time_limit_s) {
@@ -337,6 +316,54 @@ TEST(HostView, TheNextMatchStartsWithoutTheLastOnesOutcome) {
     EXPECT_FALSE(p->mp().client->session->decided);
     EXPECT_EQ(p->banners(), std::vector<std::string>{}) << (p == &host ? "host" : "guest") << ", later in the next match";
   }
+}
+
+// Leaving a match that others play stops it for them: the host is asked
+// first, from the top bar's "Disconnect" and from the menu's. "Keep hosting"
+// keeps the match going for both; going ahead ends it, and the guest reads
+// that the server shut down.
+TEST(HostView, LeavingAMatchOthersPlayAsksTheHostFirst) {
+  Player host;
+  Player guest;
+  ASSERT_NO_FATAL_FAILURE(both_in_lobby(host, guest, 1.0));
+  auto last_ask = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+  ASSERT_TRUE(until(host, guest, [&] {
+    if (!mp::start_blocker(host.mp().client->lobby, host.mp().client->you)) return true;
+    if (std::chrono::steady_clock::now() - last_ask > std::chrono::milliseconds(1200)) {
+      last_ask = std::chrono::steady_clock::now();
+      guest.mp().client->set_ready(true);
+    }
+    return false;
+  })) << guest.mp().error.value_or("no error");
+  host.click("Start the match");
+  ASSERT_TRUE(until(host, guest, [&] { return host.panel() && guest.panel(); }));
+
+  const auto asked = [&] {
+    EXPECT_EQ(host.mp().stop_question, std::optional<Stopping>(Stopping::Disconnect));
+    host.frame();
+    EXPECT_TRUE(drawn_text::find("You are hosting: leaving stops the server for everyone."));
+    EXPECT_TRUE(drawn_text::find("Still in your game: Ugo."));
+    EXPECT_TRUE(host.mp().client && host.mp().client->session);
+  };
+  host.click("Disconnect");
+  asked();
+  host.click("Keep hosting");
+  for (int i = 0; i < 10; ++i) {
+    host.frame();
+    guest.frame();
+  }
+  EXPECT_FALSE(host.mp().stop_question);
+  ASSERT_TRUE(host.mp().client && host.mp().client->session);
+  ASSERT_TRUE(guest.mp().client && guest.mp().client->session);
+
+  host.tap(Key::Escape);
+  ASSERT_TRUE(host.mp().menu_open);
+  host.click("Disconnect (stops your server)");
+  asked();
+  host.click("Disconnect (stops your server)");  // the question's, over the menu
+  EXPECT_FALSE(host.mp().client || host.mp().server);
+  ASSERT_TRUE(until(host, guest, [&] { return !guest.mp().client; }));
+  EXPECT_NE(guest.mp().error.value_or("").find("shutting down"), std::string::npos) << guest.mp().error.value_or("");
 }
 
 }  // namespace host_view_app_test

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -16,6 +17,7 @@
 #include "client/drive/drive_state.hpp"
 #include "client/multiplayer/battle_chooser.hpp"
 #include "client/multiplayer/menu.hpp"
+#include "client/platform/spots.hpp"
 #include "client/replays/library.hpp"
 #include "net/client/session.hpp"
 #include "net/replay/replay.hpp"
@@ -76,6 +78,41 @@ TEST(SkirmishApp, DriveLeftForASkirmishIsFinished) {
   EXPECT_TRUE(s->finished);
   EXPECT_EQ(s->outcome, "left the drive");
   a.mp.leave();
+}
+
+// "Back to Drive" on a skirmish's results, and "Leave the skirmish", come
+// back to the Drive workplace, with a new test drive and its status line
+// in place of "Skirmish started".
+TEST(SkirmishApp, LeavingTheSkirmishComesBackToDrive) {
+  app_test::AppFrames f;
+  app::TavroselApp& a = *f.app;
+  spots::record(true);
+  struct Off {
+    ~Off() { spots::record(false); }
+  } off;
+  f.frame();
+  for (const char* way : {"Back to Drive", "Leave the skirmish"}) {
+    SCOPED_TRACE(way);
+    drive_steps::click_top_bar(f, "Drive");
+    ASSERT_EQ(a.mode, app::Mode::Drive);
+    a.mp.remembered.skirmish.map = "Crossroads";
+    a.mp.remembered.skirmish.mode = net::Mode::Teams;
+    a.status = battle_chooser::start(a.mp, a.editor.design.to_json());
+    ASSERT_EQ(a.status, "Skirmish started");
+    ASSERT_TRUE(frames_until(f, [&] { return a.mp.view != nullptr; })) << a.mp.error.value_or("");
+    if (std::string_view(way) == "Back to Drive") {
+      menu::end_match(a.mp);
+      ASSERT_TRUE(frames_until(f, [&] { return a.mp.results.has_value(); }));
+    }
+    f.frame();
+    const auto spot = spots::find(way);
+    ASSERT_TRUE(spot);
+    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", spot->centre().x, spot->centre().y));
+    EXPECT_FALSE(a.mp.client || a.multiplayer_shown());
+    EXPECT_EQ(a.mode, app::Mode::Drive);
+    EXPECT_TRUE(a.drive);
+    EXPECT_TRUE(a.status.starts_with("Driving")) << a.status;
+  }
 }
 
 TEST(SkirmishApp, StartDriveFireScoresAndLeave) {

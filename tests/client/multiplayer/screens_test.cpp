@@ -22,6 +22,7 @@
 #include "net/client/session.hpp"
 #include "net/platform/io.hpp"
 #include "net/protocol/client_msg.hpp"
+#include "net/server/host.hpp"
 #include "net/wire/frame.hpp"
 #include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
@@ -148,7 +149,7 @@ TEST(ConnectScreen, NameFieldAndDefaultServer) {
 
   EXPECT_TRUE(screens::is_default_server(" 127.0.0.1 "));
   EXPECT_FALSE(screens::is_default_server("127.0.0.1:7777"));
-  EXPECT_EQ(screens::default_server_hint(), "The developer's server, always on. 127.0.0.1:7777");
+  EXPECT_EQ(screens::default_server_hint(), "This computer: a server running on it. 127.0.0.1:7777");
   EXPECT_EQ(screens::address_hint(), "e.g. 203.0.113.5 or game.example.org:7777");
 }
 
@@ -162,6 +163,29 @@ TEST(ConnectScreen, TopBarLines) {
   EXPECT_EQ(screens::ping_text(l.mp), "ping 23 ms");
 }
 
+// Leaving is asked about only where it stops the game of someone else: a
+// server of this game's own (not a skirmish's) with other players in it.
+TEST(ConnectScreen, LeavingAsksOnlyWhereOthersLoseTheirGame) {
+  Lobby l;  // P1 (this player), P2 and P3
+  EXPECT_TRUE(screens::stops_nobody_else(l.mp, Stopping::Disconnect));  // another computer's server
+  auto server = net::spawn_local(net::ServerConfig::local_config());
+  ASSERT_TRUE(server) << server.error();
+  l.mp.server = std::move(*server);
+  EXPECT_EQ(screens::players_left_behind(l.mp), (std::vector<std::string>{"P2", "P3"}));
+  EXPECT_EQ(screens::still_in_game(l.mp), "Still in your game: P2, P3.");
+  EXPECT_FALSE(screens::stops_nobody_else(l.mp, Stopping::PlayAlone));
+  EXPECT_EQ(l.mp.stop_question, std::optional<Stopping>(Stopping::PlayAlone));
+  l.mp.stop_question.reset();
+
+  l.mp.skirmish = true;
+  EXPECT_TRUE(screens::stops_nobody_else(l.mp, Stopping::Disconnect));
+  l.mp.skirmish = false;
+  l.lobby().players.resize(1);  // alone in the game hosted here
+  EXPECT_TRUE(screens::stops_nobody_else(l.mp, Stopping::Disconnect));
+  EXPECT_EQ(screens::still_in_game(l.mp), "");
+  EXPECT_FALSE(l.mp.stop_question);
+}
+
 // ---- Players panel ----
 
 TEST(PlayersPanel, RowsAndCells) {
@@ -171,6 +195,7 @@ TEST(PlayersPanel, RowsAndCells) {
   l.lobby().players[1].problem =
       "the design costs 12,000 cr; this match allows 10,000 cr: 2,000 cr over. The most expensive items: hull 5,000 cr";
   l.lobby().players[2].ready = true;
+  l.lobby().players[2].career = "Ace (12,000 cr)";
   const auto rows = screens::player_rows(l.lobby(), 1);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_TRUE(rows[0].me);
@@ -193,6 +218,11 @@ TEST(PlayersPanel, RowsAndCells) {
   EXPECT_EQ(screens::sides_line(l.lobby().settings), "Wave defence: everyone defends the zone together.");
   l.lobby().settings.career = net::CareerMatch{"m04"};
   EXPECT_EQ(screens::sides_line(l.lobby().settings), "Career mission: all on one side.");
+
+  // A career the server keeps for a player is named only in a career
+  // mission, where the player's design is checked against it.
+  EXPECT_FALSE(rows[2].career);
+  EXPECT_EQ(screens::player_rows(l.lobby(), 1)[2].career, std::optional<std::string>("Ace (12,000 cr)"));
 
   EXPECT_EQ(screens::short_reason("this match has a budget, so nothing is free: the design needs a fuel tank"),
             "must carry its fuel and rounds");
@@ -282,6 +312,7 @@ TEST(PlayersPanel, TheNoteAndTheGridFitThePanel) {
   HeadlessShell shell(1280, 900);
   Lobby l;
   l.mp.host_note = host_note(std::string("192.168.1.23"), net::client::default_port);
+  l.lobby().settings.career = net::CareerMatch{"m04"};
   l.lobby().players[1].career = "Second career (20,000 cr)";
   l.lobby().players[1].ready = true;
   l.lobby().players[2].design = "casemate with a long name";

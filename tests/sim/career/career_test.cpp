@@ -123,7 +123,7 @@ TEST(CareerPay, RoundingHalvesAwayFromZero) {
   EXPECT_EQ(c.finish(paying(125), false, false, true).points, 13u);
   const Payout nothing = c.finish(paying(125, "m05"), false, false, false);
   EXPECT_EQ(nothing.points, 0u);
-  EXPECT_EQ(nothing.lines, (std::vector<std::string>{"lost: nothing"}));
+  EXPECT_EQ(nothing.lines, (std::vector<std::string>{"lost, no enemy knocked out: 0"}));
   EXPECT_EQ(c.missions.back(), (MissionRecord{"m05", 0, 1, false, 0}));
 }
 
