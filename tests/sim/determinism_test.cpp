@@ -629,15 +629,15 @@ constexpr pins::Pin kPinned[] = {
     {"battle.world", 0x05f5be2c5247f43aULL},
     {"scenario.crossroads.units", 0x0000000000000004ULL},
     {"scenario.crossroads.world", 0x8a9944f33177833eULL},
-    {"golden.wave defence.ticks", 0x0000000000002d2bULL},
+    {"golden.wave defence.ticks", 0x00000000000006d3ULL},
     {"golden.wave defence.outcome", 0x4afae13537662732ULL},
-    {"golden.wave defence.world", 0xe559717961d1a187ULL},
+    {"golden.wave defence.world", 0x012cb9827098caa9ULL},
     {"golden.attack and defence.ticks", 0x0000000000000709ULL},
     {"golden.attack and defence.outcome", 0xd5e8f6718ddd3572ULL},
     {"golden.attack and defence.world", 0xcc7d8c27c00f9798ULL},
     {"golden.free-for-all.ticks", 0x0000000000000960ULL},
     {"golden.free-for-all.outcome", 0xec6e93ca5e3433b9ULL},
-    {"golden.free-for-all.world", 0x6318182183c55a9bULL},
+    {"golden.free-for-all.world", 0x243097180217d0d8ULL},
 };
 
 }  // namespace

@@ -105,7 +105,7 @@ double Unit::load_mass(const std::optional<Load>& load) const {
   return static_cast<double>(load->count) * round_mass(load->rack, load->entry);
 }
 
-bool Unit::accepts(const Spot& to, std::size_t gun) const {
+bool Unit::accepts(const Spot& to, std::size_t gun, std::size_t giver) const {
   return std::visit(
       [&](const auto& spot) -> bool {
         using S = std::decay_t<decltype(spot)>;
@@ -118,8 +118,14 @@ bool Unit::accepts(const Spot& to, std::size_t gun) const {
           const auto job = cart_job(spot.rail);
           return job && std::get<0>(*job) == gun && std::get<1>(*job) == spot.stop;
         } else if constexpr (std::is_same_v<S, Spot::Arm>) {
-          return spot.arm < vehicle.arms.size() && spot.arm < automation.arms.size() &&
-                 !automation.arms[spot.arm].holding;
+          // The receiver takes the round only for the gun it serves, from
+          // this arm, and with its own boom swung to meet the giver's hand.
+          const std::size_t b = spot.arm;
+          if (b >= vehicle.arms.size() || b >= automation.arms.size() || automation.arms[b].holding) return false;
+          const auto job = arm_job(b);
+          if (!job || std::get<1>(*job) != gun || std::get<0>(*job) != Spot::arm(giver)) return false;
+          const auto meet = vehicle.arm_touch(b, Spot::arm(giver), mount_angles());
+          return meet && std::abs(swing_to(vehicle.arms[b], automation.arms[b].angle, meet->bearing)) <= swing_slack;
         } else {
           const std::size_t g = spot.gun;
           return g == gun && g < vehicle.guns.size() && g < guns.size() && !guns[g].broken &&
@@ -214,9 +220,10 @@ void Unit::run_machinery(double power) {
       }
     }
 
-    // Only a swing needs the doors along the boom open; an arm at rest on
-    // its target works through whatever stands there.
-    if (swings && has_doors) {
+    // The doors across the boom where it stands and where it is going, and
+    // those in its swing, stay open for as long as the arm works through
+    // them: a round is never swung or handed through a shut door.
+    if (has_doors) {
       const auto dir = [](double angle) { return Vec2{maths::cos(angle), maths::sin(angle)}; };
       std::vector<std::size_t> needed = vehicle.doors_across(fitted.pos, fitted.pos + dir(arm.angle) * arm.hand);
       const auto add = [&needed](const std::vector<std::size_t>& more) {
@@ -224,7 +231,7 @@ void Unit::run_machinery(double power) {
           if (std::find(needed.begin(), needed.end(), d) == needed.end()) needed.push_back(d);
       };
       add(vehicle.doors_across(fitted.pos, fitted.pos + dir(touch->bearing) * touch->distance));
-      add(vehicle.doors_in_pie(fitted.pos, folded, arm.angle, swing));
+      if (swings) add(vehicle.doors_in_pie(fitted.pos, folded, arm.angle, swing));
       bool shut = false;
       for (std::size_t d : needed) {
         ask_door(*this, d, DoorUser{DoorUser::Arm{a}});
@@ -261,7 +268,7 @@ void Unit::run_machinery(double power) {
 
     if (left > 0.0) {
       if (arm.holding) {
-        if (!accepts(to, gun)) {
+        if (!accepts(to, gun, a)) {
           wait();
         } else {
           arm.busy += left;

@@ -10,12 +10,14 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "sim/ai/cover.hpp"
 #include "sim/ai/gunnery.hpp"
 #include "sim/ai/nav_graph.hpp"
 #include "sim/ai/orders.hpp"
 #include "sim/ai/primitives.hpp"
+#include "sim/ai/turrets.hpp"
 #include "sim/core/maths.hpp"
 #include "sim/world/world.hpp"
 
@@ -258,6 +260,11 @@ void move_with_target(Drive& d, const std::vector<Candidate>& enemies) {
   const bool plain = s.all_round || d.skill == AiSkill::Easy || s.mind.generation == 0 || (s.mind.off & Mind::off_distance);
   double preferred = d.default_distance();
   if (!plain && s.fight_target == s.target && s.fight_at > 0.0) preferred = s.fight_at;
+  // A unit whose guns all carry only 45 m (a scout's 20 mm in a manned
+  // turret) would stand and watch from 80 m: it closes until they reach.
+  // Standing, it holds up to 1.2 times the distance, which then stays within.
+  if (const std::optional<double> reach = turrets::fighting_reach(me, s.turrets); reach && *reach < 360.0)
+    preferred = geom::min_num(preferred, *reach / 1.2);
 
   // 8. Back straight off from a target that came too near.
   if (s.target_visible && !close && !plain) {

@@ -119,6 +119,21 @@ std::vector<std::size_t> fighting_guns(const Unit& u) {
   return out;
 }
 
+std::optional<double> fighting_reach(const Unit& u, std::span<const TurretGunner> gunners) {
+  const Vehicle& v = u.vehicle;
+  std::optional<double> reach;
+  for (std::size_t m = 0; m < v.mounts.size(); ++m) {
+    const auto& guns = v.mounts[m].guns;
+    if (guns.empty()) continue;
+    const bool worked = std::any_of(gunners.begin(), gunners.end(), [&](const TurretGunner& g) { return g.mount == m; }) ||
+                        (u.auto_ && u.auto_->automatic(m));
+    const bool main = std::any_of(guns.begin(), guns.end(), [&](std::size_t g) { return g < v.guns.size() && v.guns[g].main; });
+    const double r = worked ? gunner_reach(v, m) : (main ? 360.0 : 45.0);
+    reach = reach ? geom::max_num(*reach, r) : r;
+  }
+  return reach;
+}
+
 std::vector<Threat> threats(const World& world, std::size_t me, std::span<const ai::Candidate> enemies) {
   const Vec2 own = world.units[me].com();
   const double steel = aim::steel_hardness();

@@ -46,6 +46,11 @@ std::vector<std::size_t> manned_mounts(const Unit& unit);
 // of 19.5 mm or more that is among the larger of its mount while the unit
 // has manned mounts.
 std::vector<std::size_t> fighting_guns(const Unit& unit);
+// The farthest the unit's guns are fired at a target: a mount its gunners
+// or its automatic turrets work reaches 360 m with a gun of 25 mm or more
+// and 45 m without; any other mount 360 m with a main gun (the driver's
+// trigger) and 45 m without. None for a vehicle without guns.
+std::optional<double> fighting_reach(const Unit& unit, std::span<const TurretGunner> gunners);
 // The visible enemies (as ai::visible_enemies gives them, nearest first)
 // that can still fight, each weighed by nearness, the armour its best
 // loaded gun gets through at this distance, and whether one of its mounts

@@ -18,10 +18,6 @@ namespace {
 
 constexpr double reach = 1.500000001;
 
-bool fixed_mount(const CompiledMount& m) {
-  return !m.traverse.full_circle && m.traverse.room_neg + m.traverse.room_pos < sim::degree;
-}
-
 Vec2 breech_point(const Vehicle& v, const CompiledGun& g) {
   const CompiledMount& m = v.mounts[g.mount];
   const double rest = m.traverse.centre;
@@ -34,7 +30,7 @@ bool serves(const Vehicle& v, const CompiledGun& g, Vec2 breech, const CompiledR
   for (const Vec2 c : outline)
     if (!(geom::length(c - breech) <= reach)) return false;
   if (r.mount_pose) return r.mount_pose->first == g.mount;
-  if (!fixed_mount(v.mounts[g.mount])) return false;
+  if (!fixed_mount(v.mounts[g.mount].traverse)) return false;
   return same_compartment(v, breech, (outline[0] + outline[2]) * 0.5);
 }
 
@@ -88,7 +84,7 @@ void autoloader_check(Work& w) {
     if (ready.empty()) {
       const std::string turret =
           m.turret < w.design.turrets.size() ? w.design.turrets[m.turret].name : m.name;
-      const std::string where = fixed_mount(m) ? "in its turret or in its compartment of the hull" : "in its turret";
+      const std::string where = fixed_mount(m.traverse) ? "in its turret or in its compartment of the hull" : "in its turret";
       v.issues.push_back(Issue{"the autoloader of " + label + " has no rack " + where +
                                    " within 1.5 m of the breech: add a rack to the turret '" + turret +
                                    "' beside the breech, or load the gun by hand or by arms",

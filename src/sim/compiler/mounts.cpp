@@ -123,6 +123,8 @@ std::string signed_degrees(double rad) {
 
 }  // namespace
 
+bool fixed_mount(const Traverse& t) { return !t.full_circle && t.room_neg + t.room_pos < sim::degree; }
+
 void mounts(Work& w) {
   const Blueprint& d = w.design;
   const std::size_t n = d.mounts.size();
@@ -194,6 +196,16 @@ void mounts(Work& w) {
                   "it is limited to " +
                       signed_degrees(traverse.room_pos) + " and " + signed_degrees(-traverse.room_neg) + " degrees",
                   subject, mount.pivot, 63);
+      // Free at rest yet held within a degree: a barrel that reaches over a
+      // hull wall sits in a slot cut only to its own size, and the gun turns
+      // no further than the hull points it. Worth saying, since nothing else
+      // tells the player why the traverse test leaves it where it is.
+      else if (!draft.guns.empty() && fixed_mount(traverse))
+        w.warning("'" + mount.name + "' can hardly turn (" +
+                      fixed((traverse.room_neg + traverse.room_pos) * sim::degrees_per_radian, 2) +
+                      " degrees in all): armour or a part is in the way of its turret or guns, so they fire only where "
+                      "the hull points them; move the mount, or clear the path for a range of motion in Mounts and guns",
+                  subject, mount.pivot, 64);
     }
 
     shared -= std::min(shared, sweep.tests - started);

@@ -89,6 +89,8 @@ std::string gun_label(std::size_t slots, std::size_t number);
 void compile_gun(Work& w, std::size_t m, const GunSlot& slot, CompiledMount& mount);
 // Marks the guns of at least 0.6 of the largest calibre as main guns.
 void mark_main_guns(Vehicle& v);
+// A mount that turns less than a degree in all: its guns point where the hull does.
+bool fixed_mount(const Traverse& t);
 
 // ---- Stages, in the pipeline's order ----
 void hull_and_doors(Work& w);        // 1

@@ -425,8 +425,8 @@ struct Unit {
   // One step of every arm and cart with the engine power of the step (W),
   // after the turrets drew theirs; sets `automation.power_used`.
   void run_machinery(double power);
-  // Whether the spot an arm carries a load for that gun to takes it now.
-  bool accepts(const Spot& to, std::size_t gun) const;
+  // Whether the spot that arm `giver` carries a load for that gun to takes it now.
+  bool accepts(const Spot& to, std::size_t gun, std::size_t giver) const;
   // The mass of a load, kg; 0 for none or a rack line the vehicle has not.
   double load_mass(const std::optional<Load>& load) const;
   // The end of arm a's put-down at `to`, and of its pick-up at `from`.

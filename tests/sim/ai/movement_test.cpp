@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <numbers>
+#include <optional>
 
 #include "sim/ai/driver.hpp"
+#include "sim/ai/turrets.hpp"
+#include "sim/design/design.hpp"
+#include "sim/roster/designs.hpp"
 #include "sim/core/maths.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 
@@ -168,6 +172,35 @@ TEST(Movement, AStandingUnitFightsAtUpToOneAndAFifthItsDistanceAMovingOneStopsOn
     ai::drive(w, 0, AiSkill::Normal);
     EXPECT_EQ(w.units[0].ai.moving, moving) << (moving ? "moving" : "standing");
   }
+}
+
+// The stock scout car: a 20 mm gun and a machine gun in a manned turret,
+// whose gunner engages within 45 m only.
+const Vehicle& scout_car() {
+  static const Vehicle v = roster::blueprint(StockDesign::ScoutCar).compile_vehicle();
+  return v;
+}
+
+TEST(Movement, AUnitWhoseGunsCarryOnly45mClosesUntilTheyReach) {
+  World w = test::square();
+  w.add_unit(test::hunter("scout", 0, AiSkill::Easy, scout_car(), Pose{{0, 0}, 0.0}));
+  w.add_unit(Unit("enemy", 1, Brain{}, light_tank(), Pose{{100, 0}, 0.0}));
+  w.step();  // prepared, with a gunner for its turret
+  ASSERT_EQ(w.units[0].ai.turrets.size(), 1u);
+  EXPECT_EQ(turrets::fighting_reach(w.units[0], w.units[0].ai.turrets), std::optional<double>(45.0));
+  EXPECT_EQ(turrets::fighting_reach(w.units[0], {}), std::optional<double>(360.0));  // the driver's own trigger
+  EXPECT_EQ(turrets::fighting_reach(w.units[1], {}), std::optional<double>(360.0));
+
+  // Left to it, the scout drives in until its gunner has the enemy in reach,
+  // holds there and fires, instead of standing 80 m off and watching.
+  for (int i = 0; i < 60 * 40 && w.shots_fired == 0; ++i) w.step();
+  EXPECT_GT(w.shots_fired, 0u);
+  EXPECT_LE(geom::length(w.units[1].com() - w.units[0].com()), 45.0);
+
+  // A unit whose guns carry across the field keeps to its distance.
+  World far = facing(72.0);
+  ai::drive(far, 0, AiSkill::Normal);
+  EXPECT_FALSE(far.units[0].ai.moving);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "sim/automation/motion.hpp"
 #include "sim/automation/status.hpp"
@@ -154,17 +156,17 @@ TEST(Machinery, ABreechTakesARoundOnlyWhenEmptyAndReloaded) {
   Unit u = casemate();
   u.gun_service[0].breech = Breech{Breech::Empty{}};
   u.reload[0] = 0.0;
-  EXPECT_TRUE(u.accepts(Spot::breech(0), 0));
-  EXPECT_FALSE(u.accepts(Spot::breech(0), 1));  // another gun's round
+  EXPECT_TRUE(u.accepts(Spot::breech(0), 0, 1));
+  EXPECT_FALSE(u.accepts(Spot::breech(0), 1, 1));  // another gun's round
   u.reload[0] = 0.01;
-  EXPECT_FALSE(u.accepts(Spot::breech(0), 0));
+  EXPECT_FALSE(u.accepts(Spot::breech(0), 0, 1));
   u.reload[0] = 0.0;
   u.gun_service[0].breech = Breech{Breech::Round{0, 0}};
-  EXPECT_FALSE(u.accepts(Spot::breech(0), 0));
+  EXPECT_FALSE(u.accepts(Spot::breech(0), 0, 1));
   u.gun_service[0].breech = Breech{Breech::Empty{}};
   u.guns[0].broken = true;
-  EXPECT_FALSE(u.accepts(Spot::breech(0), 0));
-  EXPECT_FALSE(u.accepts(Spot::rack(0), 0));  // nothing is ever put back into a rack
+  EXPECT_FALSE(u.accepts(Spot::breech(0), 0, 1));
+  EXPECT_FALSE(u.accepts(Spot::rack(0), 0, 1));  // nothing is ever put back into a rack
 }
 
 TEST(Machinery, ACartStopTakesALoadOnlyWhenTheCartWaitsThereEmpty) {
@@ -175,20 +177,20 @@ TEST(Machinery, ACartStopTakesALoadOnlyWhenTheCartWaitsThereEmpty) {
   const auto [gun, from, to] = *job;
   const Spot stop = Spot::stop(0, from);
   cart.at = u.vehicle.rails[0].stop_distances[from];
-  EXPECT_TRUE(u.accepts(stop, gun));
+  EXPECT_TRUE(u.accepts(stop, gun, 0));
   cart.speed = 1e-12;
-  EXPECT_FALSE(u.accepts(stop, gun));
+  EXPECT_FALSE(u.accepts(stop, gun, 0));
   cart.speed = 0.0;
   cart.at += 2e-6;
-  EXPECT_FALSE(u.accepts(stop, gun));
+  EXPECT_FALSE(u.accepts(stop, gun, 0));
   cart.at -= 2e-6;
   cart.load = Load{gun, 0, 0, 1};
-  EXPECT_FALSE(u.accepts(stop, gun));
+  EXPECT_FALSE(u.accepts(stop, gun, 0));
   cart.load.reset();
-  EXPECT_FALSE(u.accepts(Spot::stop(0, to), gun));  // not where its job starts
+  EXPECT_FALSE(u.accepts(Spot::stop(0, to), gun, 0));  // not where its job starts
 }
 
-TEST(Machinery, AnArmHandsOverToAnotherWhoseHandIsEmpty) {
+TEST(Machinery, AnArmHandsOverOnlyToAnArmThatServesTheGunAndMeetsIt) {
   Unit u = casemate();
   // The lift next to the rammer, handing to it directly.
   u.vehicle.arms[0].pos = {0.7, -0.65};
@@ -200,17 +202,47 @@ TEST(Machinery, AnArmHandsOverToAnotherWhoseHandIsEmpty) {
   const auto beta = u.vehicle.arm_touch(1, Spot::arm(0), u.mount_angles());
   ASSERT_TRUE(beta);
   ArmState& receiver = u.automation.arms[1];
-  // Wherever the receiver's boom points, and whatever it is doing.
-  for (const double off : {0.0, 1.1e-4, 0.3, -2.0}) {
+  // Only a boom swung to meet the giver's hand takes the round.
+  for (const auto& [off, takes] : std::vector<std::pair<double, bool>>{
+           {0.0, true}, {0.9e-4, true}, {-0.9e-4, true}, {1.1e-4, false}, {0.3, false}, {-2.0, false}}) {
     receiver.angle = beta->bearing + off;
-    EXPECT_TRUE(u.accepts(Spot::arm(1), 0)) << off;
+    EXPECT_EQ(u.accepts(Spot::arm(1), 0, 0), takes) << off;
   }
-  receiver.part.broken = true;
-  EXPECT_TRUE(u.accepts(Spot::arm(1), 0));
+  receiver.angle = beta->bearing;
+  EXPECT_FALSE(u.accepts(Spot::arm(1), 1, 0));  // a round of a gun it does not serve
+  EXPECT_FALSE(u.accepts(Spot::arm(1), 0, 2));  // from an arm it does not take from
+  receiver.part.broken = true;                  // a broken arm has no job
+  EXPECT_FALSE(u.accepts(Spot::arm(1), 0, 0));
   receiver.part.broken = false;
   receiver.holding = Load{0, 0, 0, 1};
-  EXPECT_FALSE(u.accepts(Spot::arm(1), 0));  // its hand is full
-  EXPECT_FALSE(u.accepts(Spot::arm(2), 0));  // no such arm
+  EXPECT_FALSE(u.accepts(Spot::arm(1), 0, 0));  // its hand is full
+  EXPECT_FALSE(u.accepts(Spot::arm(2), 0, 0));  // no such arm
+  receiver.holding.reset();
+  // The receiver's own job takes from the rack: it is not waiting for the lift.
+  chain.links[1] = Link{Link::Arm{1, Spot::rack(0), Spot::breech(0)}};
+  u.automation.chains[0] = chain;
+  EXPECT_FALSE(u.accepts(Spot::arm(1), 0, 0));
+
+  // In the step the giver waits, holding the round, until the receiver has
+  // swung round to it; then it puts the round down into the receiver's hand.
+  chain.links[1] = Link{Link::Arm{1, Spot::arm(0), Spot::breech(0)}};
+  u.automation.chains[0] = chain;
+  receiver.angle = mount::wrap(beta->bearing + 1.0);
+  u.automation.arms[0].angle = u.vehicle.arm_touch(0, Spot::arm(1), u.mount_angles())->bearing;
+  u.automation.carts[0].part.broken = true;
+  u.run_machinery(1e6);
+  EXPECT_EQ(u.automation.arms[0].phase, ArmPhase::waiting);
+  EXPECT_EQ(receiver.phase, ArmPhase::swinging);
+  int steps = 0;
+  while (u.automation.arms[0].holding && steps < 600) {
+    u.run_machinery(1e6);
+    ++steps;
+    if (u.automation.arms[0].phase == ArmPhase::putting) {
+      EXPECT_LE(std::abs(mount::wrap(receiver.angle - beta->bearing)), 1e-4);
+    }
+  }
+  EXPECT_FALSE(u.automation.arms[0].holding);
+  EXPECT_EQ(receiver.holding, (std::optional<Load>{Load{0, 0, 0, 1}}));
 }
 
 // A door whose shut leaf lies across the lift's boom on its way down to the rack.
@@ -228,7 +260,7 @@ Unit doored_casemate() {
   return u;
 }
 
-TEST(Machinery, AnArmAsksForTheDoorsAcrossItsBoomOnlyWhileItSwings) {
+TEST(Machinery, AnArmKeepsTheDoorsAcrossItsBoomOpenWhileItWorks) {
   // Turning from 0 to the rack below it, the lift asks for the shut door and waits.
   Unit u = doored_casemate();
   const auto touch = u.vehicle.arm_touch(0, Spot::rack(0), u.mount_angles());
@@ -245,13 +277,23 @@ TEST(Machinery, AnArmAsksForTheDoorsAcrossItsBoomOnlyWhileItSwings) {
   u.run_machinery(1e6);
   EXPECT_EQ(u.automation.arms[0].phase, ArmPhase::swinging);
 
-  // Already pointing at the rack, it picks up through the shut door and asks for nothing.
+  // Already pointing at the rack, it does not pick up through the shut door:
+  // it asks for it and waits, and picks up once the door is open, asking
+  // for it still while its hand works there.
   Unit still = doored_casemate();
-  still.automation.arms[0].angle = touch->bearing;
-  still.automation.arms[0].hand = touch->distance;
+  ArmState& lift = still.automation.arms[0];
+  lift.angle = touch->bearing;
+  lift.hand = touch->distance;
   still.run_machinery(1e6);
-  EXPECT_EQ(still.automation.arms[0].phase, ArmPhase::picking);
-  EXPECT_TRUE(still.doors[0].wanted.empty());
+  EXPECT_EQ(lift.phase, ArmPhase::waiting);
+  EXPECT_EQ(lift.busy, 0.0);
+  EXPECT_EQ(still.doors[0].wanted, (std::vector<DoorUser>{DoorUser{DoorUser::Arm{0}}}));
+  still.doors[0].open = 0.999999999;
+  still.doors[0].wanted.clear();
+  still.run_machinery(1e6);
+  EXPECT_EQ(lift.phase, ArmPhase::picking);
+  EXPECT_GT(lift.busy, 0.0);
+  EXPECT_EQ(still.doors[0].wanted, (std::vector<DoorUser>{DoorUser{DoorUser::Arm{0}}}));
 }
 
 TEST(Machinery, CartsAccelerateBrakeAndHaltOnTheStop) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "sim/crew/turret_seats.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
@@ -102,6 +104,51 @@ TEST(DesignFixes, HullGunnerIsSeatedInTheTurret) {
   ASSERT_TRUE(blueprint::fix(d, hint));
   EXPECT_EQ(d.stations[1].mount, 0u);
   EXPECT_TRUE(contents::content_fixes(d, issue_of(59, Subject{Subject::Station{0}})).empty());  // the driver
+}
+
+// A blank design as a player starts one: a box hull, a new mount in its
+// middle and the designer's first gun (75 mm, a 3.6 m barrel reaching over
+// the front wall), with every offered fix applied until nothing is left.
+Blueprint fixed_up(Vec2 pivot) {
+  Blueprint d = samples::box_hull(6.0, 3.0, 0.05);
+  Turret t;
+  t.name = "turret 1";
+  t.guns.push_back(GunSlot{Gun{0.075, 3.6, 0.45, 0.3375, Feed{}}, {0.0, 0.0}, 0.0});
+  d.mount_turret("mount 1", pivot.x, t);
+  d.mounts[0].pivot = pivot;
+  for (int round = 0; round < 64; ++round) {
+    const Vehicle v = d.compile_vehicle();
+    const auto fixable = std::find_if(v.issues.begin(), v.issues.end(),
+                                      [&](const Issue& i) { return blueprint::can_fix(d, i); });
+    if (fixable == v.issues.end() || !blueprint::fix(d, *fixable)) break;
+  }
+  return d;
+}
+
+TEST(DesignFixes, AMountCutFreeOnlyAtRestIsNamedAsHardlyTurning) {
+  // The fix cuts a slot for the barrel as it lies at rest: the mount is free
+  // there, with no problem left, but the barrel turns only within its slot.
+  const Vehicle v = fixed_up({0.0, 0.0}).compile_vehicle();
+  EXPECT_TRUE(v.issues.empty());
+  const Traverse& t = v.mounts[0].traverse;
+  EXPECT_FALSE(t.blocked);
+  EXPECT_LT(t.room_neg + t.room_pos, 0.001);
+  const Issue* held = test::find_kind(v.warnings, 64);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->text,
+            "'mount 1' can hardly turn (0.02 degrees in all): armour or a part is in the way of its turret or guns, "
+            "so they fire only where the hull points them; move the mount, or clear the path for a range of motion "
+            "in Mounts and guns");
+  EXPECT_EQ(held->subject, (Subject{Subject::Mount{0}}));
+  EXPECT_EQ(held->at, (Vec2{0.0, 0.0}));
+
+  // Mounted ahead of the hull the gun turns until its barrel meets the front
+  // wall, and nothing is said; nor of a mount that turns all round.
+  for (const Vec2 pivot : {Vec2{3.9, 0.0}, Vec2{7.0, 0.0}}) {
+    const Vehicle clear = fixed_up(pivot).compile_vehicle();
+    EXPECT_GT(clear.mounts[0].traverse.room_neg + clear.mounts[0].traverse.room_pos, 1.0) << pivot.x;
+    EXPECT_EQ(test::find_kind(clear.warnings, 64), nullptr) << pivot.x;
+  }
 }
 
 }  // namespace
