@@ -12,6 +12,7 @@
 #include "client/app/app.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/platform/painter.hpp"
+#include "client/sketch/view.hpp"
 #include "client/workplace/overlays.hpp"
 
 namespace client::app {
@@ -78,27 +79,23 @@ bool TavroselApp::sketch_label_input(bool hovered) {
   const sim::Vec2 mouse{io.MousePos.x, io.MousePos.y};
   if (io.MouseDown[0]) {
     if (ImGui::IsMousePosValid() && std::hypot(mouse.x - from.x, mouse.y - from.y) > 3.0) ui.label_dragged = true;
-    if (ui.label_dragged && index < editor.scope_sketch().dimensions.size()) {
+    if (ui.label_dragged && ImGui::IsMousePosValid() && index < editor.scope_sketch().dimensions.size()) {
       if (!editor.drag_start) editor.drag_start = editor.design;
-      // The box keeps where it was grabbed: it moves as far as the pointer
-      // has since the press.
-      const auto sketch_of = [&](sim::Blueprint& b) -> sim::Sketch& {
-        return editor.scope.is_hull() ? b.sketch : b.turrets[*editor.scope.turret].sketch;
-      };
+      // The label's offset is where the pointer is, measured from the
+      // dimension's anchor in the scope's frame.
       sim::Blueprint next = editor.design;
-      const sim::Sketch& start = sketch_of(*editor.drag_start);
-      if (index < start.dimensions.size()) {
-        const auto scope_at = [&](sim::Vec2 s) { return editor.to_scope(workplace::to_world(view, s)); };
-        sketch_of(next).dimensions[index].label = start.dimensions[index].label + scope_at(mouse) - scope_at(from);
-        editor.apply_edit(std::move(next));
-      }
+      sim::Sketch& sketch = editor.scope.is_hull() ? next.sketch : next.turrets[*editor.scope.turret].sketch;
+      sim::Dimension& dimension = sketch.dimensions[index];
+      const sim::Vec2 q = editor.to_scope(workplace::to_world(view, mouse));
+      const std::optional<sim::Vec2> anchor = client::sketch::view::anchor(scope_pieces(editor), dimension.measure);
+      dimension.label = anchor ? q - *anchor : sim::Vec2{0.0, 0.0};
+      editor.apply_edit(std::move(next));
     }
     return true;
   }
   ui.label_press.reset();
   if (std::exchange(ui.label_dragged, false)) {
     editor.end_interaction();
-    status = "Dimension moved";
   } else {
     ui.edit(editor, index);
     status = "Type the value and press Enter (Esc: leave it)";

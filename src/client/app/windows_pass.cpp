@@ -1,6 +1,7 @@
 // The designer windows' pass of the Design workplace and the Windows menu.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -78,10 +79,28 @@ bool TavroselApp::windows_pass(bool button_held) {
     windows.context = context ? std::optional<std::string>(*context) : std::nullopt;
   }
 
-  // Where each open window stands: remembered, or its default place.
-  const auto place_of = [&](const windows::Row& row) {
+  // Where each open window stands: remembered, or where it opens, which is
+  // its default place unless an open window stands there already (several
+  // windows share one in the table): then a step down and in, so that the
+  // window under it still shows its title.
+  std::map<std::string_view, std::array<float, 4>> placed;
+  std::vector<std::array<float, 4>> taken;
+  for (const windows::Row& row : windows::table()) {
+    if (!row.body || !windows.is_open(row.id)) continue;
     const auto memory = windows.layout.windows.find(row.id);
-    if (memory != windows.layout.windows.end() && memory->second.rect) return *memory->second.rect;
+    if (memory == windows.layout.windows.end() || !memory->second.rect) continue;
+    placed.emplace(row.id, *memory->second.rect);
+    taken.push_back(*memory->second.rect);
+  }
+  for (const windows::Row& row : windows::table()) {
+    if (!row.body || !windows.is_open(row.id) || placed.contains(row.id)) continue;
+    const auto place = windows::opening_place(windows.canvas, row, taken, ImGui::GetFrameHeight() + 4.0f);
+    placed.emplace(row.id, place);
+    taken.push_back(place);
+  }
+  const auto place_of = [&](const windows::Row& row) {
+    const auto at = placed.find(row.id);
+    if (at != placed.end()) return at->second;
     return windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
   };
   // The open windows that stand where they open first (within 2 points):
@@ -102,9 +121,8 @@ bool TavroselApp::windows_pass(bool button_held) {
     if (!row.body || !windows.is_open(row.id)) continue;
     const auto memory = windows.layout.windows.find(row.id);
     const window_layout::WinMemory* m = memory == windows.layout.windows.end() ? nullptr : &memory->second;
-    const auto fallback = windows::default_geometry(windows.canvas, row.top, row.bottom, row.right);
     const std::array<float, 4> place = place_of(row);
-    float body = fallback[3];
+    float body = place[3];
     if (m && m->cap) body = *m->cap;
     else if (m && m->rect) body = std::max(windows.canvas.y1 - place[1] - 6.0f, 160.0f);
     others.clear();

@@ -8,6 +8,7 @@
 #include "client/editor/editor_state.hpp"
 #include "sim/design/clear_path.hpp"
 #include "sim/core/angles.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::motion_draw {
 
@@ -26,7 +27,7 @@ double arc_radius(const EditorState& editor, std::size_t mount) {
 
 std::optional<std::array<sim::Vec2, 2>> handles(const EditorState& editor, std::size_t mount, MotionRange range) {
   if (mount >= editor.design.mounts.size() || mount >= editor.compiled.vehicle.mounts.size()) return std::nullopt;
-  if (range.cw + range.ccw >= sim::two_pi - 1e-9) return std::nullopt;
+  // A mount that turns all round has them too, both half a turn from rest.
   const double r = arc_radius(editor, mount);
   const sim::Mount& m = editor.design.mounts[mount];
   const double a0 = m.rest_angle - range.cw, a1 = m.rest_angle + range.ccw;
@@ -52,7 +53,7 @@ std::optional<std::uint8_t> handle_at(const EditorState& editor, const draw::Scr
 void angle_label(draw::Painter& painter, const draw::ScreenMap& map, sim::Vec2 point, double angle) {
   const draw::Point p = map.to_screen(point);
   draw::label(painter, {p.x + 10, p.y - 10}, {painter::Across::Left, painter::Down::Bottom},
-              fmt::format("{:.0f}°", angle * sim::degrees_per_radian), draw::Rgba{120, 200, 255, 255}, labels::priority::note);
+              fmt::format("{}°", sim::shortest(angle * sim::degrees_per_radian)), draw::Rgba{120, 200, 255, 255}, labels::priority::note);
 }
 
 }  // namespace client::motion_draw

@@ -14,19 +14,19 @@
 namespace client::motion_draw {
 
 // How far a mount may turn from its rest angle to each side, as the editor
-// holds it (EditorState::motion_range). Both adding up to a whole turn is a
-// full circle, which has no handles.
+// holds it (EditorState::motion_range). A full circle is half a turn each way.
 using MotionRange = client::MotionRange;
 
 // The radius of the arc round the mount's pivot, clear of what turns with it.
 double arc_radius(const EditorState& editor, std::size_t mount);
 // The two handles (end 0 at rest − cw, end 1 at rest + ccw), design frame;
-// none for a mount that is not there or a full circle.
+// none for a mount that is not there. A full circle's two stand together.
 std::optional<std::array<sim::Vec2, 2>> handles(const EditorState& editor, std::size_t mount, MotionRange range);
 // The handle within 11 points of the pointer (metres), the nearer one, end 1 on a tie.
 std::optional<std::uint8_t> handle_at(const EditorState& editor, const draw::ScreenMap& map, std::size_t mount,
                                       MotionRange range, sim::Vec2 pointer);
-// "45°" on a plate, left-bottom 10 points right of and above the point.
+// The angle in degrees, its shortest decimal that reads back ("45°",
+// "180°"), on a plate, left-bottom 10 points right of and above the point.
 void angle_label(draw::Painter& painter, const draw::ScreenMap& map, sim::Vec2 point, double angle);
 
 }  // namespace client::motion_draw

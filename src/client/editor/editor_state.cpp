@@ -72,6 +72,13 @@ void EditorState::push_undo(sim::Blueprint old) {
   redo_stack.clear();
 }
 
+void EditorState::invalidate() {
+  compiled = Compiled::build(design);
+  ++revision;
+  // One state per compiled mount, whatever the rebuild found.
+  if (mount_states.size() != compiled.vehicle.rest_angles().size()) reset_mount_states();
+}
+
 template <class From, class To>
 bool EditorState::step_history(From& from, To& to, std::string_view label) {
   end_interaction();

@@ -182,6 +182,11 @@ class EditorState {
   // Closes the open interaction: one undo step when it changed more than the name.
   void end_interaction();
   void push_undo(sim::Blueprint old);
+  // Rebuilds what is derived from the design (the compiled design, and the
+  // revision the caches compare), with no comparison and no undo step; the
+  // mounts keep the angles they are shown at. What a cancelled part drag
+  // runs once the design is put back.
+  void invalidate();
   // Undo and Redo: close the interaction, empty the selection, then step back
   // (forward) one design, keeping the current name. False when there was
   // nothing to step to.

@@ -186,16 +186,28 @@ void EditorState::end_move() {
 
 bool EditorState::cancel_move() {
   std::optional<Selection> selected_before;  // a selection drag's, put back with the design
+  bool part = false;
   if (resize_drag) resize_drag.reset();
   else if (sel_drag) selected_before = std::move(sel_drag->selection), sel_drag.reset();
   else if (machine_drag) machine_drag.reset();
   else if (door_drag) door_drag.reset();
-  else if (part_drag) part_drag.reset();
+  else if (part_drag) part_drag.reset(), part = true;
   else return false;
   if (drag_start) {
     sim::Blueprint back = std::move(*drag_start);
     drag_start.reset();
-    restore(std::move(back));
+    if (!part) {
+      restore(std::move(back));
+    } else {
+      // A part drag moved one part (and its twin) and nothing else: what it
+      // put back needs its derived data again, not the picks and the
+      // mounts' angles set afresh.
+      back.name = design.name;
+      if (!(back == design)) {
+        design = std::move(back);
+        invalidate();
+      }
+    }
   }
   if (selected_before) selection = std::move(*selected_before);
   return true;

@@ -176,11 +176,15 @@ std::string place_station(EditorState& e, const crew_draw::FloorView* view, cons
   e.scope = Scope::hull();
   e.station = first;
   if (!notes.empty()) e.pending_note = fmt::format("{}", fmt::join(notes, "; "));
-  // The role the player chose, even when the station went in as a spare.
-  const std::string words = sim::crew::describe(role, v);
-  return turret ? fmt::format("The {} stands in turret '{}' at {} with it at rest, and turns with it", words,
-                              *turret, two_places(p))
-                : fmt::format("The {} stands at {}", words, two_places(p));
+  // The role the station went in with: a spare when the chosen role was
+  // held already, and then the line names the station that holds it, so
+  // that it never tells of a driver (or gunner) standing where none does.
+  const std::string words = sim::crew::describe(placed, v);
+  std::string where = turret ? fmt::format("The {} stands in turret '{}' at {} with it at rest, and turns with it",
+                                           words, *turret, two_places(p))
+                             : fmt::format("The {} stands at {}", words, two_places(p));
+  if (held_by) where += fmt::format(": station {} is the {} already", *held_by + 1, sim::crew::describe(role, v));
+  return where;
 }
 
 std::optional<StationPreview> place_station_input(Context& c, const workplace::Pointer& p) {

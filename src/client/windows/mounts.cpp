@@ -210,9 +210,10 @@ std::string delete_mount(EditorState& e, std::size_t k) {
 
 std::string delete_unused_design(EditorState& e, std::size_t t) {
   const sim::Blueprint& d = e.design;
-  // The line reads the same when the click found the design gone or in use:
-  // the row it was clicked on is gone by the next frame either way.
-  if (t >= d.turrets.size() || users_of(d, t) > 0) return "Design deleted";
+  // A click that finds the design gone or in use deletes nothing, and the
+  // line says so rather than that a design went.
+  if (t >= d.turrets.size()) return "That design is gone already";
+  if (users_of(d, t) > 0) return fmt::format("Design '{}' not deleted: a mount uses it", d.turrets[t].name);
   sim::Blueprint copy = d;
   copy.turrets.erase(copy.turrets.begin() + static_cast<std::ptrdiff_t>(t));
   for (sim::Mount& m : copy.mounts)

@@ -100,8 +100,8 @@ void choose_design(EditorState& editor, std::size_t mount, std::size_t turret);
 // A copy of its design of its own; the status line, or none when it cannot.
 std::optional<std::string> make_unique(EditorState& editor, std::size_t mount);
 std::string delete_mount(EditorState& editor, std::size_t mount);
-// Deletes a design no mount uses (nothing when it is in use or gone); the line
-// is "Design deleted" every time.
+// Deletes a design no mount uses; nothing when it is in use or gone, and
+// the line then says why.
 std::string delete_unused_design(EditorState& editor, std::size_t turret);
 // Selects a carried item; the status line.
 std::string pick_content(EditorState& editor, sim::Content content, const std::string& name);

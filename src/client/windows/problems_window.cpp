@@ -252,6 +252,18 @@ const sim::AutomationLayout* automation_now(const Context& c) {
   return c.editor.compiled.vehicle.automation_cache->ready();
 }
 
+// What the rows are listed from: the layout of this revision, else, while
+// the thread builds it, the one kept from before, so that the rows stay.
+const sim::CrewLayout* crew_layout_listed(const Context& c) {
+  const sim::CrewLayout* now = crew_layout_now(c);
+  return now ? now : c.own.kept_crew.get();
+}
+
+const sim::AutomationLayout* automation_listed(const Context& c) {
+  const sim::AutomationLayout* now = automation_now(c);
+  return now ? now : c.own.automation_panel.layout.get();
+}
+
 template <class T, class Valid>
 std::optional<std::size_t> nth_valid(const std::vector<T>& list, std::uint64_t n, Valid valid) {
   std::uint64_t seen = 0;
@@ -334,22 +346,26 @@ std::optional<Picked> crew_warning_pick(const sim::Blueprint& design, const sim:
 }
 
 void show_crew_warning(Context& c, const sim::CrewWarning& warning) {
-  const sim::CrewLayout* layout = crew_layout_now(c);
+  const sim::CrewLayout* now = crew_layout_now(c);
+  const sim::CrewLayout* layout = crew_layout_listed(c);
   if (!layout) return;
   std::optional<sim::Vec2> at = warning.issue.at;
   if (warning.station && !at && *warning.station < layout->stations.size()) at = layout->stations[*warning.station].pos;
   // The whole design as the subject: the tools' reset and the centring, nothing selected yet.
   show_subject(c, sim::Subject{}, at);
-  if (const std::optional<Picked> pick = crew_warning_pick(c.editor.design, c.editor.compiled.vehicle, *layout, warning))
-    c.editor.select_picked(*pick);
+  // A layout from before the last change numbers what it names as the
+  // design stood then: it selects nothing.
+  if (now)
+    if (const std::optional<Picked> pick = crew_warning_pick(c.editor.design, c.editor.compiled.vehicle, *now, warning))
+      c.editor.select_picked(*pick);
   c.own.open_crew_window = true;
   c.status = warning.issue.text;
 }
 
 void warnings_list(Context& c) {
   EditorState& e = c.editor;
-  const sim::CrewLayout* crew = crew_layout_now(c);
-  const sim::AutomationLayout* automation = automation_now(c);
+  const sim::CrewLayout* crew = crew_layout_listed(c);
+  const sim::AutomationLayout* automation = automation_listed(c);
   const std::vector<sim::Issue> machines =
       automation ? automation_warnings(automation->warnings, e.design) : std::vector<sim::Issue>{};
   const std::vector<std::string> doubled = e.doubled_role_notes();

@@ -52,7 +52,9 @@ std::vector<sim::gate::Lock> career_lock_list(const Context& c);
 // step and says so on the status line. True when one was clicked.
 bool rack_fix_buttons(Context& c, std::span<const RackFix> fixes, ui::widgets::FlowRow& row);
 
-// The "Worth knowing" list, or nothing when there is nothing to know.
+// The "Worth knowing" list, or nothing when there is nothing to know. While
+// the crew and automation layouts of this revision are being built, their
+// rows are listed from the layouts kept from before.
 void warnings_list(Context& c);
 // The automation layout's warnings with its arm and rail numbers (among the
 // valid ones) turned into the design's.
@@ -64,7 +66,9 @@ void crew_warning_fix(Context& c, const sim::CrewWarning& warning, ui::widgets::
 std::optional<Picked> crew_warning_pick(const sim::Blueprint& design, const sim::Vehicle& vehicle,
                                         const sim::CrewLayout& layout, const sim::CrewWarning& warning);
 // Selects what the warning is about, centres the canvas on it, asks for the
-// Crew window and puts the warning on the status line.
+// Crew window and puts the warning on the status line. While the layout of
+// this revision is being built, the one kept from before shows the place
+// and the sentence and selects nothing.
 void show_crew_warning(Context& c, const sim::CrewWarning& warning);
 
 }  // namespace client::windows

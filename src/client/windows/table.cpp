@@ -83,6 +83,22 @@ std::array<float, 4> default_geometry(const Rect& canvas, float top, float botto
   return {x, y, w, h};
 }
 
+std::array<float, 4> opening_place(const Rect& canvas, const Row& row, std::span<const std::array<float, 4>> standing,
+                                   float step) {
+  std::array<float, 4> place = default_geometry(canvas, row.top, row.bottom, row.right);
+  const auto taken = [&] {
+    return std::ranges::any_of(standing, [&](const std::array<float, 4>& o) {
+      return std::abs(o[0] - place[0]) <= 2.0f && std::abs(o[1] - place[1]) <= 2.0f;
+    });
+  };
+  while (taken() && place[3] - step >= 120.0f) {
+    place[0] += row.right ? -step : step;
+    place[1] += step;
+    place[3] -= step;
+  }
+  return place;
+}
+
 float scroll_area_height(float body, std::optional<float> content) {
   const float greatest = std::max(body - 48.0f, 80.0f);
   if (!content || !std::isfinite(*content)) return greatest;

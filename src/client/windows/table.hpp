@@ -55,6 +55,16 @@ const std::array<Preset, 3>& presets();
 // Where a window of this row stands by default on the canvas: [x, y, w, h].
 std::array<float, 4> default_geometry(const Rect& canvas, float top, float bottom, bool right);
 
+// Where a window with no remembered place opens: its default place, or,
+// while one of the open windows already stands there (its corner within 2
+// points of it), one `step` further down and in from its side of the
+// canvas, as often as it takes; its bottom stays where it was and it keeps
+// at least 120 points of height (past that it stays where the last step
+// left it). So a window opened over another at the same default place
+// leaves that one's title bar and side showing.
+std::array<float, 4> opening_place(const Rect& canvas, const Row& row, std::span<const std::array<float, 4>> standing,
+                                   float step);
+
 // The height of a window's scroll area for a body height: as tall as what
 // it held last frame (`content`; unknown before its first drawing), and at
 // most the body height less 48 points, never less than 80. So a window

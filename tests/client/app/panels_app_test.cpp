@@ -249,6 +249,52 @@ TEST(DesignerWindows, APendingPlacementOpensItsWindow) {
   }
 }
 
+// A click on the middle of the glyphs that spell the text, as the last frame drew them.
+void click_glyphs(app_test::AppFrames& f, std::string_view text) {
+  const auto at = drawn_text::find_glyphs(drawn_text::frame_glyphs(), text);
+  ASSERT_TRUE(at) << text << ": " << all_text();
+  const float x = (at->front().x0 + at->back().x1) / 2, y = (at->front().y0 + at->front().y1) / 2;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", x, y));
+}
+
+// The open designer windows, back to front.
+std::vector<const ImGuiWindow*> designer_windows() {
+  std::vector<const ImGuiWindow*> out;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && !w->ParentWindow && std::string_view(w->Name).find("##designer_window_") != std::string_view::npos)
+      out.push_back(w);
+  return out;
+}
+
+// Mounts, Engines and Fuel and ammunition share the place where Problems
+// stands in the right column. Opened from the Windows menu one after
+// another, each opens clear of the one already there, so that every open
+// window's title bar still shows.
+TEST(DesignerWindows, WindowsOpenedOneAfterAnotherFromTheMenuAllShowTheirTitles) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  f.frame();
+  ASSERT_TRUE(a.designer.windows.showing("problems"));
+  for (const char* title : {"Mounts and guns", "Engines and running gear", "Fuel and ammunition"}) {
+    click_glyphs(f, "Windows");
+    f.frame();
+    click_glyphs(f, title);
+    // A click on the bare canvas at its lower left closes the menu.
+    const Rect& canvas = a.designer.windows.canvas;
+    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", canvas.x0 + 60, canvas.y1 - 40));
+    f.frame();
+  }
+  const std::vector<const ImGuiWindow*> shown = designer_windows();
+  ASSERT_EQ(shown.size(), 6u) << all_text();  // the three at first and the three opened
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const ImGuiWindow& w = *shown[i];
+    const ImVec2 title(w.Pos.x + w.Size.x / 2, w.Pos.y + w.TitleBarHeight() / 2);
+    for (std::size_t j = i + 1; j < shown.size(); ++j)
+      EXPECT_FALSE(shown[j]->Rect().Contains(title)) << shown[j]->Name << " covers the title of " << w.Name;
+  }
+}
+
 // Fix on a doubled role says how many stations became spares.
 TEST(DesignerWindows, TheDoubledRolesFixSaysHowManyStationsBecameSpares) {
   app_test::AppFrames f;

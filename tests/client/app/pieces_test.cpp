@@ -97,6 +97,46 @@ TEST(DesignerWindows, TheBodyIsAsTallAsWhatItHoldsWithinItsRoom) {
             std::optional<float>(244));
 }
 
+// Several rows of the table share one default place: a window opened
+// while another stands there opens a step down and in from its side, its
+// bottom kept, as often as it takes and while 120 points of height remain.
+TEST(DesignerWindows, AWindowOpensClearOfOneStandingWhereItWould) {
+  const Rect canvas{100, 50, 1100, 850};
+  using Place = std::array<float, 4>;
+  using Places = std::vector<Place>;
+  const client::windows::Row& mounts = *client::windows::row("mounts");
+  const client::windows::Row& sketch = *client::windows::row("sketch");
+  const Place first = client::windows::default_geometry(canvas, mounts.top, mounts.bottom, mounts.right);
+  const Place left = client::windows::default_geometry(canvas, sketch.top, sketch.bottom, sketch.right);
+  const client::windows::Row& below = *client::windows::row("problems");
+  const Place problems = client::windows::default_geometry(canvas, below.top, below.bottom, below.right);
+  const auto stepped = [](Place p, float dx, float dy) { return Place{p[0] + dx, p[1] + dy, p[2], p[3] - dy}; };
+  const struct {
+    const char* what;
+    const client::windows::Row& row;
+    Places standing;
+    Place opens;
+  } cases[] = {
+      {"nothing there", mounts, {}, first},
+      {"Problems there: one step left and down", mounts, {problems}, stepped(first, -24, 24)},
+      {"two there, one stepped", mounts, {problems, stepped(first, -24, 24)}, stepped(first, -48, 48)},
+      {"a corner 2 points off counts", mounts, {stepped(first, 2, -2)}, stepped(first, -24, 24)},
+      {"3 points off does not", mounts, {stepped(first, 3, 0)}, first},
+      {"the left column steps right", sketch, {left}, stepped(left, 24, 24)},
+      {"the other column is no matter", sketch, {first}, left},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(client::windows::opening_place(canvas, c.row, c.standing, 24.0f), c.opens) << c.what;
+
+  // A window that keeps 120 points at least: after the last step it stays put.
+  Places all;
+  for (int k = 0; k < 20; ++k) all.push_back(stepped(first, -24.0f * k, 24.0f * k));
+  const Place last = client::windows::opening_place(canvas, mounts, all, 24.0f);
+  EXPECT_GE(last[3], 120.0f);
+  EXPECT_LT(last[3] - 24.0f, 120.0f);
+  EXPECT_FLOAT_EQ(last[1] + last[3], first[1] + first[3]);
+}
+
 TEST(View, FitZoomAndGrid) {
   const View fitted = view::fit(std::nullopt, Rect{0, 0, 1000, 800});
   EXPECT_DOUBLE_EQ(view::to_screen(fitted, {-5, 0}).x, 60);  // 60 points to spare on each side

@@ -50,25 +50,34 @@ TEST(SketchCanvas, TheDimensionToolPicksPlacesAndTypes) {
   EXPECT_NEAR(sim::geom::length(a.editor.design.lines[0].b - a.editor.design.lines[0].a), 2.0, 1e-9);
 }
 
+// The box is grabbed near its left end, away from its centre: the drag
+// puts its offset from the dimension's anchor (the line's middle, (1, 0))
+// where the pointer is, not where the grab would have carried it.
 TEST(SketchCanvas, DraggingAValueBoxMovesItInOneStep) {
   app_test::AppFrames f;
   app::TavroselApp& a = *f.app;
   a.new_design();
-  a.editor.add_line({-1, 0}, {1, 0});
+  a.editor.add_line({0, 0}, {2, 0});
   f.run("0 tool Dimension\n");
-  f.run(click({0.3, 0.0}));
-  f.run(click({0.0, 0.6}));
+  f.run(click({1.3, 0.0}));
+  f.run(click({1.0, 0.6}));
   f.run("0 key Escape\n1 tool Select\n");
   ASSERT_EQ(a.editor.design.sketch.dimensions.size(), 1u);
-  const Vec2 before = a.editor.design.sketch.dimensions[0].label;
+  f.frame();
+  ASSERT_EQ(a.sketch_layout.labels.size(), 1u);
+  const auto& box = a.sketch_layout.labels[0];
+  ASSERT_GT(box.x1 - box.x0, 16.0f);
+  const std::string status = a.status;
   const std::size_t steps = a.editor.undo_stack.size();
-  f.run("0 at 0 0.6\n1 press\n2 at 0.2 1.1\n3 at 0.4 1.6\n4 release\n5 mods\n");
-  EXPECT_EQ(a.status, "Dimension moved");
+  f.run(fmt::format("0 move {} {}\n1 press\n2 at 1.2 1.1\n3 at 1.4 1.6\n4 release\n5 mods\n", box.x0 + 4.0f,
+                    (box.y0 + box.y1) / 2));
   const Vec2 after = a.editor.design.sketch.dimensions[0].label;
-  EXPECT_NEAR(after.x - before.x, 0.4, 0.01);  // the pointer lands on whole pixels
-  EXPECT_NEAR(after.y - before.y, 1.0, 0.01);
+  EXPECT_NEAR(after.x, 0.4, 0.01);  // the pointer lands on whole pixels
+  EXPECT_NEAR(after.y, 1.6, 0.01);
   EXPECT_EQ(a.editor.undo_stack.size(), steps + 1);
   EXPECT_FALSE(a.tools.sketch.editing);
+  // Moving a box is no news for the status line.
+  EXPECT_EQ(a.status, status);
 }
 
 // The value box of a dimension: opened by a click on its label and standing

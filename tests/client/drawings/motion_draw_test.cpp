@@ -38,10 +38,19 @@ struct MotionDraw : ::testing::Test {
   }
 };
 
-TEST_F(MotionDraw, AFreeMountOrAFullTurnHasNoHandles) {
-  EXPECT_FALSE(motion_draw::handles(e, 0, {pi, pi}).has_value());
-  EXPECT_FALSE(motion_draw::handles(e, 0, {2 * pi, 0}).has_value());
-  EXPECT_FALSE(motion_draw::handle_at(e, map, 0, {pi, pi}, e.design.mounts[0].pivot).has_value());
+// A mount that turns all round shows both handles, together half a turn
+// from rest; a mount that is not there has none.
+TEST_F(MotionDraw, AFullTurnPutsBothHandlesHalfATurnFromRest) {
+  const auto ends = motion_draw::handles(e, 0, {pi, pi});
+  ASSERT_TRUE(ends.has_value());
+  const sim::Mount& m = e.design.mounts[0];
+  const double r = motion_draw::arc_radius(e, 0);
+  for (const Vec2& end : *ends) {
+    EXPECT_NEAR(end.x, m.pivot.x - r * std::cos(m.rest_angle), 1e-12);
+    EXPECT_NEAR(end.y, m.pivot.y - r * std::sin(m.rest_angle), 1e-12);
+  }
+  EXPECT_EQ(motion_draw::handle_at(e, map, 0, {pi, pi}, (*ends)[0]), std::optional<std::uint8_t>{1});
+  EXPECT_FALSE(motion_draw::handle_at(e, map, 0, {pi, pi}, m.pivot).has_value());
   EXPECT_FALSE(motion_draw::handles(e, e.design.mounts.size(), {0.1, 0.1}).has_value());
 }
 
@@ -88,12 +97,20 @@ TEST_F(MotionDraw, TheArcClearsTheRotorOrIsNearlyHalfAMetreWithout) {
   EXPECT_DOUBLE_EQ(motion_draw::arc_radius(e, 0), 0.474);
 }
 
+// The degrees as their shortest decimal that reads back, never rounded to
+// whole degrees.
 TEST(MotionDrawLabel, DegreesBesideTheHandle) {
-  RecordingPainter p;
-  motion_draw::angle_label(p, {{0, 0}, 100}, {1, 1}, 0.7854);
-  EXPECT_EQ(p.texts(), std::vector<std::string>{"45°"});
-  const painter::Primitive& text = *p.of(painter::Shape::Text).front();
-  EXPECT_EQ(text.colour, (painter::Rgba{120, 200, 255, 255}));
+  const struct {
+    double radians;
+    const char* text;
+  } cases[] = {{pi, "180°"}, {pi / 4, "45°"}, {0.7854, "45.00010522957486°"}, {0.0, "0°"}};
+  for (const auto& c : cases) {
+    RecordingPainter p;
+    motion_draw::angle_label(p, {{0, 0}, 100}, {1, 1}, c.radians);
+    EXPECT_EQ(p.texts(), std::vector<std::string>{c.text}) << c.radians;
+    const painter::Primitive& text = *p.of(painter::Shape::Text).front();
+    EXPECT_EQ(text.colour, (painter::Rgba{120, 200, 255, 255}));
+  }
 }
 
 }  // namespace client::motion_draw_test

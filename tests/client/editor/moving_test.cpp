@@ -158,6 +158,27 @@ TEST(Cancel, TheStartReturnsTheNameStays) {
   EXPECT_FALSE(e.undo());
 }
 
+// A cancelled part drag rebuilds what is derived from the design it puts
+// back and leaves the mounts at the angles they are shown at.
+TEST(Cancel, APartDragKeepsTheMountsWhereTheyStand) {
+  Blueprint d = test::with_mount({1.0, 0.0});
+  d.engines.push_back({"engine 1", {-1.5, 0.0}, 0.0, 150000.0});
+  EditorState e(d);
+  ASSERT_EQ(e.mount_states.size(), 1u);
+  e.select_picked(Picked::of(Picked::Kind::Engine, 0));
+  ASSERT_TRUE(e.begin_move(Handle::of(Handle::Kind::Centre), {-1.5, 0.0}));
+  ASSERT_TRUE(e.drag_move({-1.5, 1.0}, false));
+  ASSERT_EQ(e.compiled.vehicle.engines.size(), 1u);
+  const std::uint64_t revision = e.revision;
+  e.mount_states[0].angle = 0.7;  // as the traverse test turns it
+  EXPECT_TRUE(e.cancel_move());
+  EXPECT_EQ(e.design.engines[0].pos, (Vec2{-1.5, 0.0}));
+  EXPECT_GT(e.revision, revision);
+  EXPECT_EQ(e.compiled.vehicle.engines[0].pos, (Vec2{-1.5, 0.0}));
+  EXPECT_EQ(e.mount_states[0].angle, 0.7);
+  EXPECT_TRUE(e.undo_stack.empty());
+}
+
 TEST(TurnAndNudge, OneStepEach) {
   EditorState e(with_engine({0.0, 0.0}));
   e.select_picked(Picked::of(Picked::Kind::Engine, 0));

@@ -14,7 +14,7 @@ using client::EditorState;
 namespace crew = client::windows::crew;
 using sim::CrewRole;
 
-TEST(CrewWindow, AHeldRoleIsPlacedAsASpareAndTheStatusNamesTheChosenRole) {
+TEST(CrewWindow, AHeldRoleIsPlacedAsASpareAndTheStatusSaysSo) {
   // The box hull has automatic stations only: the first placement takes them over.
   EditorState e(sim::samples::box_hull(6.0, 3.0, 0.05));
   ASSERT_TRUE(e.design.stations.empty());
@@ -29,14 +29,18 @@ TEST(CrewWindow, AHeldRoleIsPlacedAsASpareAndTheStatusNamesTheChosenRole) {
   if (*driver + 1 == e.design.stations.size()) {
     EXPECT_EQ(status, "The driver stands at (1.00, 1.00)");
   } else {
-    // The automatic driver was there first: a spare, the status naming the role chosen.
+    // The automatic driver was there first: a spare, named as such, and the
+    // station that drives.
     EXPECT_TRUE(std::holds_alternative<CrewRole::Spare>(placed.role.value));
-    EXPECT_EQ(status, "The driver stands at (1.00, 1.00)");
+    EXPECT_EQ(status, fmt::format("The spare stands at (1.00, 1.00): station {} is the driver already", *driver + 1));
   }
-  // Once the design has its driver, another is a spare whatever came before.
+  // Once the design has its driver, another is a spare whatever came before,
+  // and the line never says a driver stands where a spare does.
+  const auto holder = crew::holder_of(e.design, CrewRole{CrewRole::Driver{}});
+  ASSERT_TRUE(holder);
   const std::string again = crew::place_station(e, nullptr, CrewRole{CrewRole::Driver{}}, {-1.0, 0.5});
   EXPECT_TRUE(std::holds_alternative<CrewRole::Spare>(e.design.stations.back().role.value));
-  EXPECT_EQ(again, "The driver stands at (-1.00, 0.50)");
+  EXPECT_EQ(again, fmt::format("The spare stands at (-1.00, 0.50): station {} is the driver already", *holder + 1));
   EXPECT_EQ(crew::station_status_text(e, e.design.stations.size()), "");
 }
 

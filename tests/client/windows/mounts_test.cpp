@@ -62,7 +62,7 @@ TEST(MountsWindow, TwoMountsOfOneDesignShareItUntilOneIsMadeUnique) {
   EXPECT_EQ(e.undo_stack.size(), steps + 1);
 }
 
-TEST(MountsWindow, DeletingAnUnusedDesignLeavesAUsedOneAlone) {
+TEST(MountsWindow, DeletingAnUnusedDesignSaysSoOnlyWhenItWent) {
   EditorState e(blueprint(Sample::TwinGunCarrier));
   sim::Blueprint d = e.design;
   d.turrets.insert(d.turrets.begin(), d.turrets[0]);
@@ -72,10 +72,10 @@ TEST(MountsWindow, DeletingAnUnusedDesignLeavesAUsedOneAlone) {
   mounts::pick_scope(e, 0);
   ASSERT_EQ(e.scope, Scope::of_turret(1));
   const std::size_t steps = e.undo_stack.size();
-  // A design a mount uses stays, and one that is gone changes nothing; the line is the same.
-  EXPECT_EQ(mounts::delete_unused_design(e, 1), "Design deleted");
+  // A design a mount uses stays, and the line says it was not deleted and why.
+  EXPECT_EQ(mounts::delete_unused_design(e, 1), "Design '" + e.design.turrets[1].name + "' not deleted: a mount uses it");
   EXPECT_EQ(e.design.turrets.size(), 2u);
-  EXPECT_EQ(mounts::delete_unused_design(e, 7), "Design deleted");
+  EXPECT_EQ(mounts::delete_unused_design(e, 7), "That design is gone already");
   EXPECT_EQ(e.undo_stack.size(), steps);
   EXPECT_EQ(mounts::delete_unused_design(e, 0), "Design deleted");
   EXPECT_EQ(e.undo_stack.size(), steps + 1);

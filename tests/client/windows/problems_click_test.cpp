@@ -9,13 +9,20 @@
 
 #include "client/app/app.hpp"
 #include "client/windows/table.hpp"
+#include "client/editor/editor_state.hpp"
 #include "client/editor/rack_fix.hpp"
 #include "client/windows/cost.hpp"
 #include "client/windows/problems.hpp"
 #include "client/windows/problems_window.hpp"
+#include "sim/automation/automation.hpp"
 #include "sim/career/research.hpp"
+#include "sim/crew/layout.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/vehicle/vehicle.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 #include "tests/wait_until.hpp"
 
 namespace problems_click_test {
@@ -110,6 +117,65 @@ TEST(ProblemsWindow, EitherOkClearsEveryLoadNote) {
   f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", place[0] + 18.0f, place[1] + 76.0f));
   EXPECT_TRUE(a.editor.design.load_notes.empty());
   EXPECT_EQ(a.editor.undo_stack.size(), steps);  // the notes are no edit
+}
+
+}  // namespace problems_click_test
+
+namespace problems_click_test {
+
+// The casemate with a bulkhead that cuts the commander off, and a loader arm
+// in a corner of the engine room with nothing to reach.
+sim::Blueprint walled_casemate_with_an_idle_arm() {
+  client::EditorState e(sim::samples::casemate_tank());
+  e.add_line({-0.55, -1.45}, {-0.55, 1.45});
+  e.add_line({-0.5, -1.45}, {-0.5, 1.45});
+  e.paint({-0.525, 0}, sim::MaterialId(1));
+  e.move_station(3, {-1.1, 0.55});
+  sim::Blueprint d = e.design;
+  sim::LoaderArm arm;
+  arm.name = "idle";
+  arm.pos = {-1.6, -1.0};
+  arm.reach = 0.5;
+  d.arms.push_back(arm);
+  return d;
+}
+
+// While the crew and automation layouts of a change are being built (a
+// drag holds them back, as a slow build would), the Worth knowing list
+// keeps their rows from the layouts that exist.
+TEST(ProblemsWindow, CrewAndAutomationRowsStayWhileTheirLayoutsAreBuilt) {
+  app_test::AppFrames f;
+  client::app::TavroselApp& a = *f.app;
+  a.replace_design(walled_casemate_with_an_idle_arm());
+  // Problems alone in the right column, tall enough for its whole list.
+  a.designer.windows.close("summary");
+  f.frame();
+  f.frame();
+  const sim::CrewLayout* crew = a.editor.compiled.vehicle.crew_layout_cache->ready();
+  const sim::AutomationLayout* machines = a.editor.compiled.vehicle.automation_cache->ready();
+  ASSERT_TRUE(crew && machines);
+  ASSERT_FALSE(crew->warnings.empty());
+  ASSERT_FALSE(machines->warnings.empty());
+  const std::string crew_row = "- Crew: " + crew->warnings[0].issue.text;
+  const std::string machine_row = "- Automation: " + machines->warnings[0].text;
+  const auto listed = [&](const std::string& text) {
+    return drawn_text::find_glyphs(drawn_text::frame_glyphs(), text).has_value();
+  };
+  ASSERT_TRUE(listed(crew_row)) << crew_row;
+  ASSERT_TRUE(listed(machine_row)) << machine_row;
+
+  // A change held open: the layouts of its revision are not built meanwhile.
+  a.scene_holds_drag = true;
+  a.editor.drag_start = a.editor.design;
+  sim::Blueprint moved = a.editor.design;
+  moved.engines[0].pos.x += 0.01;
+  ASSERT_TRUE(a.editor.apply_edit(std::move(moved)));
+  f.frame();
+  f.frame();
+  ASSERT_EQ(a.editor.compiled.vehicle.crew_layout_cache->ready(), nullptr);
+  ASSERT_EQ(a.editor.compiled.vehicle.automation_cache->ready(), nullptr);
+  EXPECT_TRUE(listed(crew_row)) << crew_row;
+  EXPECT_TRUE(listed(machine_row)) << machine_row;
 }
 
 }  // namespace problems_click_test
