@@ -483,7 +483,7 @@ void TavroselApp::options_frame(Shell& shell) {
     perf::record_net(perf::meter(), net);
   }
   perf::draw_corner();
-  perf::record_frame(ImGui::GetTime(), ImGui::GetIO().DeltaTime);
+  perf::record_frame(ImGui::GetTime(), ImGui::GetIO().DeltaTime, shell.input_wait());
 }
 
 void TavroselApp::run_screenshot(Shell& shell) {

@@ -7,6 +7,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -297,6 +298,7 @@ void GlfwShell::wake() {
 }
 
 void GlfwShell::wait_for_events() {
+  input_wait_ = 0;
   if (repaint_now_ || woken_.exchange(false)) {
     glfwPollEvents();
     return;
@@ -306,8 +308,13 @@ void GlfwShell::wait_for_events() {
     const double due = std::chrono::duration<double>(*repaint_at_ - std::chrono::steady_clock::now()).count();
     wait = due < wait ? due : wait;
   }
-  if (wait > 0) glfwWaitEventsTimeout(wait);
-  else glfwPollEvents();
+  if (wait > 0) {
+    const auto from = std::chrono::steady_clock::now();
+    glfwWaitEventsTimeout(wait);
+    input_wait_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  } else {
+    glfwPollEvents();
+  }
 }
 
 picture::Picture GlfwShell::read_back() const {

@@ -59,6 +59,7 @@ class GlfwShell final : public Shell {
   InputLayer& input() override { return input_; }
   const fonts::Faces& faces() const override { return faces_; }
   painter::Textures& textures() override { return *textures_; }
+  double input_wait() const override { return input_wait_; }
 
   GLFWwindow* window() const { return window_; }
 
@@ -98,6 +99,7 @@ class GlfwShell final : public Shell {
   int settling_frames_ = 0;  // frames drawn in a row for the settling layout
   std::optional<std::chrono::steady_clock::time_point> repaint_at_;
   std::atomic<bool> woken_{false};
+  double input_wait_ = 0;  // before the frame being drawn
 };
 
 }  // namespace client
