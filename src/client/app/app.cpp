@@ -362,7 +362,6 @@ void TavroselApp::multiplayer_frame(Shell& shell) {
   // Replays screen) has handed the vehicle neutral controls: the match
   // view, which would drive it with this frame's keys again, waits.
   if (mp.showing && !mp.replays_request) multiplayer_screen(shell, panels);
-  bench_windows(shell);
   options_frame(shell);
   run_screenshot(shell);
 }
