@@ -319,10 +319,11 @@ class TavroselApp {
   // pinned-shot windows with what they ask, late in it.
   void bench_step(Shell& shell);
   void bench_windows(Shell& shell);
-  // The top bar's Benchmark button and indicator.
+  // The top bar's Benchmark button and indicator, the indicator's place
+  // kept blank while there is none.
   void bench_button();
   // The indicator's one width: its longest text in a button, so that the
-  // controls after it stay put while its text changes.
+  // controls after it stay put while its text changes, or when it appears.
   static float bench_indicator_width();
 
   // ---- The guided tutorial (tutorial_hook.cpp) ----

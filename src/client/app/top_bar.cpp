@@ -44,6 +44,19 @@ float text_width(const ImFont* font, std::string_view text) {
   return font->CalcTextSizeA(font->FontSize * font->Scale, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
 }
 
+// Where the bar's drop-down `id` stands under the point: as far left as
+// keeps its last width inside the display.
+ImVec2 menu_place(ImVec2 under, const char* id) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiID popup = ImGui::GetID(id);
+  float width = 0.0f;
+  for (const ImGuiPopupData& p : g.OpenPopupStack)
+    if (p.PopupId == popup && p.Window) width = p.Window->Size.x;
+  const ImGuiViewport& view = *ImGui::GetMainViewport();
+  const float right = view.WorkPos.x + view.WorkSize.x;
+  return ImVec2(std::max(view.WorkPos.x, std::min(under.x, right - width)), under.y);
+}
+
 // The bar's row: the room inside the panel across the window.
 float row_width() { return ImGui::GetMainViewport()->WorkSize.x - 2.0f * ImGui::GetStyle().WindowPadding.x; }
 
@@ -78,7 +91,7 @@ std::vector<float> TavroselApp::top_bar_groups() {
   groups.push_back(first);
   float design = text_width(plain, "Name") + gap + name_field_width(editor.design.name);
   for (const char* b : {"New", "Save", "Load", "Benchmark"}) design += gap + button(b);
-  if (bench->indicator()) design += gap + bench_indicator_width();
+  design += gap + bench_indicator_width();  // kept whether it shows or not
   design += gap + button("Samples");
   groups.push_back(design);
   groups.push_back(button("Undo") + gap + button("Redo"));
@@ -234,15 +247,15 @@ void TavroselApp::top_bar() {
   // window appearing later in a frame takes the focus and closes a popup.
   if (ImGui::Button("Windows")) ImGui::OpenPopup("windows_menu");
   spots::note("Windows");
+  const ImVec2 under(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y);
   ui::widgets::tooltip("Show or hide the designer's windows; ready layouts");
   if (designer.windows.open_menu) {
-    if (ImGui::IsPopupOpen("windows_menu")) {
-      designer.windows.open_menu = false;
-    } else {
-      ImGui::OpenPopup("windows_menu");
-      ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
-    }
+    if (ImGui::IsPopupOpen("windows_menu")) designer.windows.open_menu = false;
+    else ImGui::OpenPopup("windows_menu");
   }
+  // The open menu hangs under its button, inside the display, also when the
+  // bar lays its rows out anew (a smaller window) or the menu grows.
+  if (ImGui::IsPopupOpen("windows_menu")) ImGui::SetNextWindowPos(menu_place(under, "windows_menu"));
   ImGui::SetNextWindowBgAlpha(1.0f);  // over the designer windows: theirs must not show through
   if (ImGui::BeginPopup("windows_menu")) {
     windows_menu();

@@ -1,0 +1,89 @@
+// The top bar as a player meets it, through whole frames of the
+// application: its controls stay where they stand when the benchmark's
+// indicator first shows.
+#include "tests/client/app/app_fixtures.hpp"
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/bench/state.hpp"
+#include "client/platform/spots.hpp"
+
+namespace client::app {
+namespace top_bar_app_test {
+
+struct BarFrames : app_test::AppFrames {
+  BarFrames() { spots::record(true); }
+  ~BarFrames() { spots::record(false); }
+
+  void click_at(const ImVec2& p) {
+    frame({PointerMove{p.x, p.y}});
+    frame({ButtonEvent{Button::Primary, true, {}}});
+    frame({ButtonEvent{Button::Primary, false, {}}});
+  }
+  void click(std::string_view label) {
+    frame();
+    const auto s = spots::find(label);
+    ASSERT_TRUE(s) << "no control " << label;
+    click_at(s->centre());
+  }
+};
+
+// The top bar's height as the last frame laid it out.
+float bar_height() {
+  const ImGuiWindow* w = ImGui::FindWindowByName("##top_bar");
+  EXPECT_NE(w, nullptr);
+  return w ? w->Size.y : 0.0f;
+}
+
+// Frame by frame, from the frame the indicator first shows on, the controls
+// after it and the bar's height stay as they were, on either workplace that
+// shows it and at either window size.
+TEST(TopBar, TheControlsStayPutWhenTheBenchmarkIndicatorFirstShows) {
+  struct Case {
+    Mode mode;
+    float width, height;
+  };
+  for (const Case c : {Case{Mode::Design, 1360, 820}, Case{Mode::Design, 1024, 640}, Case{Mode::Range, 1360, 820},
+                       Case{Mode::Range, 1024, 640}}) {
+    SCOPED_TRACE(fmt::format("{} at {}x{}", c.mode == Mode::Design ? "Design" : "Range", c.width, c.height));
+    BarFrames f;
+    TavroselApp& a = *f.app;
+    ImGui::GetIO().DisplaySize = ImVec2(c.width, c.height);
+    a.mode = c.mode;
+    f.frame();
+    f.frame();
+    ASSERT_FALSE(a.bench->indicator()) << "no indicator before a benchmark";
+    std::vector<std::string_view> labels = {"Samples", "Redo", "Fit view"};
+    if (c.mode == Mode::Design) labels.insert(labels.end(), {"Windows", "Problems summary"});
+    std::vector<ImVec2> before;
+    for (std::string_view l : labels) {
+      const auto s = spots::find(l);
+      ASSERT_TRUE(s) << l;
+      before.push_back(s->min);
+    }
+    const float height = bar_height();
+
+    // A report of the design as it is: "benchmark: up to date".
+    a.bench->report_design = a.editor.design;
+    for (int i = 0; i < 3; ++i) {
+      f.frame();
+      SCOPED_TRACE(fmt::format("frame {} with the indicator", i));
+      ASSERT_TRUE(spots::find("Benchmark indicator"));
+      for (std::size_t k = 0; k < labels.size(); ++k) {
+        const auto s = spots::find(labels[k]);
+        ASSERT_TRUE(s) << labels[k];
+        EXPECT_EQ(s->min.x, before[k].x) << labels[k];
+        EXPECT_EQ(s->min.y, before[k].y) << labels[k];
+      }
+      EXPECT_EQ(bar_height(), height) << "the bar took no row more";
+    }
+  }
+}
+
+}  // namespace top_bar_app_test
+}  // namespace client::app
