@@ -55,6 +55,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   bug->first_frame_work = !screenshot.has_value();
   // The empty design stays behind as the one undo step.
   editor.load_sample(Sample::CasemateTank);
+  filed_design = editor.design;
   seen_revision = editor.revision;
   options_ui::publish(mp.remembered.options);
   // A picture shows the offers of the frame it is taken on.
@@ -120,20 +121,28 @@ void TavroselApp::redo() {
   if (editor.redo()) status = "Redo";
 }
 
-void TavroselApp::replace_design(sim::Blueprint next) {
+bool TavroselApp::replace_design(sim::Blueprint next) {
+  const bool put_away = editor.design != next && (!filed_design || editor.design != *filed_design);
   workplace::take_design(editor, tools, std::move(next));
+  filed_design = editor.design;
   range.follow_new_design(editor.design.shells);
   fit_view_requested = true;
+  return put_away;
+}
+
+std::string TavroselApp::with_way_back(std::string line, bool put_away) {
+  if (put_away) line += ". Undo (Ctrl+Z) brings back the unsaved design";
+  return line;
 }
 
 void TavroselApp::new_design() {
-  replace_design(sim::Blueprint("untitled"));
-  status = "New design";
+  const bool put_away = replace_design(sim::Blueprint("untitled"));
+  status = with_way_back("New design", put_away);
 }
 
 void TavroselApp::load_sample(Sample sample) {
-  replace_design(blueprint(sample));
-  status = fmt::format("Loaded sample: {}", sample_name(sample));
+  const bool put_away = replace_design(blueprint(sample));
+  status = with_way_back(fmt::format("Loaded sample: {}", sample_name(sample)), put_away);
 }
 
 void TavroselApp::pick_tool(Tool t) {

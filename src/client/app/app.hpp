@@ -382,7 +382,15 @@ class TavroselApp {
   void redo();
   // New, Load and the samples: one undo step when the design differs; the
   // selection and the tools' half-done input cleared, the view fitted.
-  void replace_design(sim::Blueprint next);
+  // Whether it put away changes that no file or sample holds: only Undo
+  // brings those back.
+  bool replace_design(sim::Blueprint next);
+  // The design as it was last saved, loaded or taken whole (New, a sample,
+  // the start): what differs from it is unsaved.
+  std::optional<sim::Blueprint> filed_design;
+  // A replacement's status line, with the way back to the design it put
+  // away unsaved.
+  static std::string with_way_back(std::string line, bool put_away);
   void new_design();
   void save_design();
   void load_design(const editor::DesignEntry& entry);

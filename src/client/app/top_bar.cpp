@@ -181,6 +181,7 @@ void TavroselApp::top_bar() {
   if (field == name_field_most && !ImGui::IsItemActive()) ui::widgets::tooltip(editor.design.name);
   ImGui::SameLine();
   if (ImGui::Button("New")) new_design();
+  spots::note("New");
   ImGui::SameLine();
   if (ImGui::Button("Save")) save_design();
   ui::widgets::tooltip("Save to designs/<name>.json");
@@ -418,6 +419,7 @@ void TavroselApp::save_design() {
     status = fmt::format("Save failed: {}", saved.error());
     return;
   }
+  filed_design = editor.design;
   // The Career screen looks at the saved designs again at once.
   career.needs_judging = true;
   status = fmt::format("Saved {}", saved->string());
@@ -431,8 +433,7 @@ void TavroselApp::load_design(const editor::DesignEntry& entry) {
     return;
   }
   const std::string line = design_files::loaded_status(designs_dir / entry.file, *design);
-  replace_design(std::move(*design));
-  status = line;
+  status = with_way_back(line, replace_design(std::move(*design)));
 }
 
 }  // namespace client::app

@@ -1,6 +1,7 @@
 // The top bar as a player meets it, through whole frames of the
 // application: its controls stay where they stand when the benchmark's
-// indicator first shows.
+// indicator first shows, and the design controls say how to get back a
+// design they put away unsaved.
 #include "tests/client/app/app_fixtures.hpp"
 
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "client/bench/state.hpp"
 #include "client/platform/spots.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace client::app {
 namespace top_bar_app_test {
@@ -83,6 +85,60 @@ TEST(TopBar, TheControlsStayPutWhenTheBenchmarkIndicatorFirstShows) {
       EXPECT_EQ(bar_height(), height) << "the bar took no row more";
     }
   }
+}
+
+// New and the samples put away the design they replace; when it held
+// changes no file or sample keeps, its rounds among them, the status line
+// says that Undo brings it back, and Undo does.
+TEST(TopBar, ReplacingAnUnsavedDesignSaysHowToGetItBack) {
+  constexpr std::string_view way_back = ". Undo (Ctrl+Z) brings back the unsaved design";
+  struct Case {
+    const char* what;
+    bool change_a_round;  // else a mount goes
+    bool save_first;
+    const char* entry;  // the Samples menu's entry; none: New
+    std::string status;
+  };
+  const Case cases[] = {
+      {"a mount gone, then New", false, false, nullptr, fmt::format("New design{}", way_back)},
+      {"a round changed, then a sample", true, false, "Wedge tank", fmt::format("Loaded sample: Wedge tank{}", way_back)},
+      {"saved, then New", false, true, nullptr, "New design"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BarFrames f;
+    TavroselApp& a = *f.app;
+    f.frame();
+    sim::Blueprint changed = a.editor.design;
+    if (c.change_a_round) {
+      // What the ammunition window's "save into the design" leaves.
+      sim::ShellDesign round = sim::shell_model::stock_rounds().front();
+      round.name += " (edited)";
+      changed.shells.push_back(round);
+    } else {
+      changed.mounts.pop_back();
+    }
+    ASSERT_TRUE(a.editor.commit(changed));
+    if (c.save_first) a.save_design();
+    if (c.entry) {
+      f.click("Samples");
+      f.click(c.entry);
+    } else {
+      f.click("New");
+    }
+    EXPECT_EQ(a.status, c.status);
+    EXPECT_FALSE(a.editor.design == changed);
+    f.tap(Key::Z, Modifiers{false, true, false, false});
+    sim::Blueprint back = a.editor.design;
+    back.name = changed.name;  // an undo keeps the name the design has now
+    EXPECT_TRUE(back == changed) << "Undo brought it back";
+  }
+
+  // The sample the game starts with, untouched, is no loss.
+  BarFrames f;
+  f.frame();
+  f.click("New");
+  EXPECT_EQ(f.app->status, "New design");
 }
 
 }  // namespace top_bar_app_test
