@@ -40,6 +40,9 @@ void separator() {
   ImGui::SameLine();
 }
 
+// The drop-downs the bar opens, by their ids in the bar.
+constexpr std::array<const char*, 4> bar_menus = {"bug_menu", "load_menu", "samples_menu", "windows_menu"};
+
 float text_width(const ImFont* font, std::string_view text) {
   return font->CalcTextSizeA(font->FontSize * font->Scale, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
 }
@@ -69,6 +72,25 @@ float name_field_width(std::string_view name) {
 }
 
 }  // namespace
+
+void TavroselApp::close_bar_menu_on_escape(InputLayer& input) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
+  if (g.OpenPopupStack.empty() || !bar) return;
+  const ImGuiID open = g.OpenPopupStack[0].PopupId;
+  if (std::ranges::none_of(bar_menus, [&](const char* menu) { return bar->GetID(menu) == open; })) return;
+  bool escape = false;
+  for (;;) {
+    const auto events = input.events();
+    const auto press = std::ranges::find_if(events, [](const InputEvent& e) {
+      const auto* k = std::get_if<KeyEvent>(&e);
+      return k && k->down && k->key == Key::Escape;
+    });
+    if (press == events.end() || !input.consume_key(Key::Escape, std::get<KeyEvent>(*press).mods)) break;
+    escape = true;
+  }
+  if (escape) ImGui::ClosePopupToLevel(0, true);
+}
 
 std::vector<float> TavroselApp::top_bar_groups() {
   const ImGuiStyle& style = ImGui::GetStyle();

@@ -1,7 +1,7 @@
 // The top bar as a player meets it, through whole frames of the
 // application: its controls stay where they stand when the benchmark's
-// indicator first shows, and the design controls say how to get back a
-// design they put away unsaved.
+// indicator first shows, Escape closes its menus, and the design controls
+// say how to get back a design they put away unsaved.
 #include "tests/client/app/app_fixtures.hpp"
 
 #include <string>
@@ -40,6 +40,16 @@ float bar_height() {
   const ImGuiWindow* w = ImGui::FindWindowByName("##top_bar");
   EXPECT_NE(w, nullptr);
   return w ? w->Size.y : 0.0f;
+}
+
+// Whether the drop-down of that id in the top bar is open.
+bool menu_open(const char* id) {
+  ImGuiWindow* w = ImGui::FindWindowByName("##top_bar");
+  if (!w) return false;
+  const ImGuiID want = w->GetID(id);
+  for (const ImGuiPopupData& p : ImGui::GetCurrentContext()->OpenPopupStack)
+    if (p.PopupId == want) return true;
+  return false;
 }
 
 // Frame by frame, from the frame the indicator first shows on, the controls
@@ -84,6 +94,33 @@ TEST(TopBar, TheControlsStayPutWhenTheBenchmarkIndicatorFirstShows) {
       }
       EXPECT_EQ(bar_height(), height) << "the bar took no row more";
     }
+  }
+}
+
+// Escape closes whichever of the bar's menus is open and does nothing else
+// in that frame; the next Escape is the workplace's again.
+TEST(TopBar, EscapeClosesItsMenus) {
+  struct Case {
+    const char* button;
+    const char* menu;
+  };
+  for (const Case c : {Case{"Windows", "windows_menu"}, Case{"Samples", "samples_menu"}, Case{"Bug", "bug_menu"}}) {
+    SCOPED_TRACE(c.button);
+    BarFrames f;
+    TavroselApp& a = *f.app;
+    f.frame();
+    ASSERT_GT(a.editor.select_all(), 0u);
+    a.status = "before";
+    f.click(c.button);
+    f.frame();
+    ASSERT_TRUE(menu_open(c.menu));
+    f.tap(Key::Escape);
+    EXPECT_FALSE(menu_open(c.menu));
+    EXPECT_TRUE(a.editor.selection_live()) << "the selection under the menu stays";
+    EXPECT_EQ(a.status, "before");
+    f.tap(Key::Escape);
+    EXPECT_FALSE(a.editor.selection_live());
+    EXPECT_EQ(a.status, "Nothing selected");
   }
 }
 
