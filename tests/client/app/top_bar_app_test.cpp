@@ -1,7 +1,8 @@
 // The top bar as a player meets it, through whole frames of the
 // application: its controls stay where they stand when the benchmark's
-// indicator first shows, Escape closes its menus, and the design controls
-// say how to get back a design they put away unsaved.
+// indicator first shows, Escape closes its menus, the design controls say
+// how to get back a design they put away unsaved, and the name field takes
+// the editing keys of every text field.
 #include "tests/client/app/app_fixtures.hpp"
 
 #include <string>
@@ -176,6 +177,21 @@ TEST(TopBar, ReplacingAnUnsavedDesignSaysHowToGetItBack) {
   f.frame();
   f.click("New");
   EXPECT_EQ(f.app->status, "New design");
+}
+
+// Ctrl+A in the name field selects its text, as in every text field: what
+// is typed next replaces the whole name.
+TEST(TopBar, CtrlASelectsTheWholeName) {
+  BarFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  f.click("Name field");
+  f.frame();
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+  f.tap(Key::A, Modifiers{false, true, false, false});
+  f.frame({TextEvent{"Tiger"}});
+  f.frame();
+  EXPECT_EQ(a.editor.design.name, "Tiger");
 }
 
 }  // namespace top_bar_app_test
