@@ -55,6 +55,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   bug->first_frame_work = !screenshot.has_value();
   // The empty design stays behind as the one undo step.
   editor.load_sample(Sample::CasemateTank);
+  filed_design = editor.design;
   seen_revision = editor.revision;
   options_ui::publish(mp.remembered.options);
   // A picture shows the offers of the frame it is taken on.
@@ -120,20 +121,28 @@ void TavroselApp::redo() {
   if (editor.redo()) status = "Redo";
 }
 
-void TavroselApp::replace_design(sim::Blueprint next) {
+bool TavroselApp::replace_design(sim::Blueprint next) {
+  const bool put_away = editor.design != next && (!filed_design || editor.design != *filed_design);
   workplace::take_design(editor, tools, std::move(next));
+  filed_design = editor.design;
   range.follow_new_design(editor.design.shells);
   fit_view_requested = true;
+  return put_away;
+}
+
+std::string TavroselApp::with_way_back(std::string line, bool put_away) {
+  if (put_away) line += ". Undo (Ctrl+Z) brings back the unsaved design";
+  return line;
 }
 
 void TavroselApp::new_design() {
-  replace_design(sim::Blueprint("untitled"));
-  status = "New design";
+  const bool put_away = replace_design(sim::Blueprint("untitled"));
+  status = with_way_back("New design", put_away);
 }
 
 void TavroselApp::load_sample(Sample sample) {
-  replace_design(blueprint(sample));
-  status = fmt::format("Loaded sample: {}", sample_name(sample));
+  const bool put_away = replace_design(blueprint(sample));
+  status = with_way_back(fmt::format("Loaded sample: {}", sample_name(sample)), put_away);
 }
 
 void TavroselApp::pick_tool(Tool t) {
@@ -281,6 +290,7 @@ void TavroselApp::ui(Shell& shell) {
   // Lobby and match traffic shows without input while connected.
   if (mp.client) shell.request_repaint_after(std::chrono::milliseconds(100));
 
+  close_bar_menu_on_escape(shell.input());
   if (!ImGui::GetIO().WantTextInput) handle_shortcuts(shell);
   follow_design_change();
   if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value);
@@ -368,7 +378,6 @@ void TavroselApp::multiplayer_frame(Shell& shell) {
   // Replays screen) has handed the vehicle neutral controls: the match
   // view, which would drive it with this frame's keys again, waits.
   if (mp.showing && !mp.replays_request) multiplayer_screen(shell, panels);
-  bench_windows(shell);
   options_frame(shell);
   run_screenshot(shell);
 }
@@ -489,7 +498,7 @@ void TavroselApp::options_frame(Shell& shell) {
     perf::record_net(perf::meter(), net);
   }
   perf::draw_corner();
-  perf::record_frame(ImGui::GetTime(), ImGui::GetIO().DeltaTime);
+  perf::record_frame(ImGui::GetTime(), ImGui::GetIO().DeltaTime, shell.input_wait());
 }
 
 void TavroselApp::run_screenshot(Shell& shell) {

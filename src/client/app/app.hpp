@@ -321,10 +321,11 @@ class TavroselApp {
   // pinned-shot windows with what they ask, late in it.
   void bench_step(Shell& shell);
   void bench_windows(Shell& shell);
-  // The top bar's Benchmark button and indicator.
+  // The top bar's Benchmark button and indicator, the indicator's place
+  // kept blank while there is none.
   void bench_button();
   // The indicator's one width: its longest text in a button, so that the
-  // controls after it stay put while its text changes.
+  // controls after it stay put while its text changes, or when it appears.
   static float bench_indicator_width();
 
   // ---- The guided tutorial (tutorial_hook.cpp) ----
@@ -383,7 +384,15 @@ class TavroselApp {
   void redo();
   // New, Load and the samples: one undo step when the design differs; the
   // selection and the tools' half-done input cleared, the view fitted.
-  void replace_design(sim::Blueprint next);
+  // Whether it put away changes that no file or sample holds: only Undo
+  // brings those back.
+  bool replace_design(sim::Blueprint next);
+  // The design as it was last saved, loaded or taken whole (New, a sample,
+  // the start): what differs from it is unsaved.
+  std::optional<sim::Blueprint> filed_design;
+  // A replacement's status line, with the way back to the design it put
+  // away unsaved.
+  static std::string with_way_back(std::string line, bool put_away);
   void new_design();
   void save_design();
   void load_design(const editor::DesignEntry& entry);
@@ -411,6 +420,10 @@ class TavroselApp {
 
   // ---- The frame's parts (each file of this folder draws one) ----
   void top_bar();
+  // Escape with one of the top bar's menus open closes the menu and is no
+  // shortcut in this frame: the toolkit, whose keyboard navigation is off,
+  // closes a menu only on a click beside it.
+  void close_bar_menu_on_escape(InputLayer& input);
   // The widths of the top bar's groups of controls, left to right, as this
   // frame draws them, and the rows they take across the window.
   std::vector<float> top_bar_groups();

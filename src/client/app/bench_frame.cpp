@@ -104,8 +104,13 @@ void TavroselApp::bench_button() {
   ui::widgets::tooltip("Put this design through the tank benchmark: mobility, firepower, repair and resistance "
                    "to a panel of rounds from every side, with findings");
   const std::optional<bench::Indicator> indicator = bench->indicator();
-  if (!indicator) return;
   ImGui::SameLine();
+  if (!indicator) {
+    // Its place stays while there is none: the controls after it do not
+    // jump, nor the bar take a row more, when the first run begins.
+    ImGui::Dummy(ImVec2(bench_indicator_width(), ImGui::GetFrameHeight()));
+    return;
+  }
   ImGui::PushStyleColor(ImGuiCol_Text, indicator_colour(indicator->kind).to_imgui());
   const bool open = ui::widgets::text_button(indicator->text(), "bench_indicator", bench_indicator_width());
   spots::note("Benchmark indicator");

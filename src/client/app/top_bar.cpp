@@ -40,8 +40,24 @@ void separator() {
   ImGui::SameLine();
 }
 
+// The drop-downs the bar opens, by their ids in the bar.
+constexpr std::array<const char*, 4> bar_menus = {"bug_menu", "load_menu", "samples_menu", "windows_menu"};
+
 float text_width(const ImFont* font, std::string_view text) {
   return font->CalcTextSizeA(font->FontSize * font->Scale, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+}
+
+// Where the bar's drop-down `id` stands under the point: as far left as
+// keeps its last width inside the display.
+ImVec2 menu_place(ImVec2 under, const char* id) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiID popup = ImGui::GetID(id);
+  float width = 0.0f;
+  for (const ImGuiPopupData& p : g.OpenPopupStack)
+    if (p.PopupId == popup && p.Window) width = p.Window->Size.x;
+  const ImGuiViewport& view = *ImGui::GetMainViewport();
+  const float right = view.WorkPos.x + view.WorkSize.x;
+  return ImVec2(std::max(view.WorkPos.x, std::min(under.x, right - width)), under.y);
 }
 
 // The bar's row: the room inside the panel across the window.
@@ -56,6 +72,25 @@ float name_field_width(std::string_view name) {
 }
 
 }  // namespace
+
+void TavroselApp::close_bar_menu_on_escape(InputLayer& input) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
+  if (g.OpenPopupStack.empty() || !bar) return;
+  const ImGuiID open = g.OpenPopupStack[0].PopupId;
+  if (std::ranges::none_of(bar_menus, [&](const char* menu) { return bar->GetID(menu) == open; })) return;
+  bool escape = false;
+  for (;;) {
+    const auto events = input.events();
+    const auto press = std::ranges::find_if(events, [](const InputEvent& e) {
+      const auto* k = std::get_if<KeyEvent>(&e);
+      return k && k->down && k->key == Key::Escape;
+    });
+    if (press == events.end() || !input.consume_key(Key::Escape, std::get<KeyEvent>(*press).mods)) break;
+    escape = true;
+  }
+  if (escape) ImGui::ClosePopupToLevel(0, true);
+}
 
 std::vector<float> TavroselApp::top_bar_groups() {
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -78,7 +113,7 @@ std::vector<float> TavroselApp::top_bar_groups() {
   groups.push_back(first);
   float design = text_width(plain, "Name") + gap + name_field_width(editor.design.name);
   for (const char* b : {"New", "Save", "Load", "Benchmark"}) design += gap + button(b);
-  if (bench->indicator()) design += gap + bench_indicator_width();
+  design += gap + bench_indicator_width();  // kept whether it shows or not
   design += gap + button("Samples");
   groups.push_back(design);
   groups.push_back(button("Undo") + gap + button("Redo"));
@@ -168,6 +203,7 @@ void TavroselApp::top_bar() {
   if (field == name_field_most && !ImGui::IsItemActive()) ui::widgets::tooltip(editor.design.name);
   ImGui::SameLine();
   if (ImGui::Button("New")) new_design();
+  spots::note("New");
   ImGui::SameLine();
   if (ImGui::Button("Save")) save_design();
   ui::widgets::tooltip("Save to designs/<name>.json");
@@ -234,15 +270,15 @@ void TavroselApp::top_bar() {
   // window appearing later in a frame takes the focus and closes a popup.
   if (ImGui::Button("Windows")) ImGui::OpenPopup("windows_menu");
   spots::note("Windows");
+  const ImVec2 under(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y);
   ui::widgets::tooltip("Show or hide the designer's windows; ready layouts");
   if (designer.windows.open_menu) {
-    if (ImGui::IsPopupOpen("windows_menu")) {
-      designer.windows.open_menu = false;
-    } else {
-      ImGui::OpenPopup("windows_menu");
-      ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
-    }
+    if (ImGui::IsPopupOpen("windows_menu")) designer.windows.open_menu = false;
+    else ImGui::OpenPopup("windows_menu");
   }
+  // The open menu hangs under its button, inside the display, also when the
+  // bar lays its rows out anew (a smaller window) or the menu grows.
+  if (ImGui::IsPopupOpen("windows_menu")) ImGui::SetNextWindowPos(menu_place(under, "windows_menu"));
   ImGui::SetNextWindowBgAlpha(1.0f);  // over the designer windows: theirs must not show through
   if (ImGui::BeginPopup("windows_menu")) {
     windows_menu();
@@ -405,6 +441,7 @@ void TavroselApp::save_design() {
     status = fmt::format("Save failed: {}", saved.error());
     return;
   }
+  filed_design = editor.design;
   // The Career screen looks at the saved designs again at once.
   career.needs_judging = true;
   status = fmt::format("Saved {}", saved->string());
@@ -418,8 +455,7 @@ void TavroselApp::load_design(const editor::DesignEntry& entry) {
     return;
   }
   const std::string line = design_files::loaded_status(designs_dir / entry.file, *design);
-  replace_design(std::move(*design));
-  status = line;
+  status = with_way_back(line, replace_design(std::move(*design)));
 }
 
 }  // namespace client::app

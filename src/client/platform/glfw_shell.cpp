@@ -7,6 +7,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,27 @@ std::optional<Key> key_of_glfw(int key) {
     case GLFW_KEY_DOWN: return Key::ArrowDown;
     case GLFW_KEY_LEFT: return Key::ArrowLeft;
     case GLFW_KEY_RIGHT: return Key::ArrowRight;
+    default: return std::nullopt;
+  }
+}
+
+// GLFW's code of a key the game names, for the keys that type text.
+std::optional<int> glfw_of_key(Key key) {
+  const int k = static_cast<int>(key);
+  if (key >= Key::A && key <= Key::Z) return GLFW_KEY_A + k;
+  if (key >= Key::Num0 && key <= Key::Num9) return GLFW_KEY_0 + (k - static_cast<int>(Key::Num0));
+  switch (key) {
+    case Key::Minus: return GLFW_KEY_MINUS;
+    case Key::Equals: return GLFW_KEY_EQUAL;
+    case Key::Period: return GLFW_KEY_PERIOD;
+    case Key::Comma: return GLFW_KEY_COMMA;
+    case Key::Semicolon: return GLFW_KEY_SEMICOLON;
+    case Key::Quote: return GLFW_KEY_APOSTROPHE;
+    case Key::Slash: return GLFW_KEY_SLASH;
+    case Key::Backslash: return GLFW_KEY_BACKSLASH;
+    case Key::OpenBracket: return GLFW_KEY_LEFT_BRACKET;
+    case Key::CloseBracket: return GLFW_KEY_RIGHT_BRACKET;
+    case Key::Backtick: return GLFW_KEY_GRAVE_ACCENT;
     default: return std::nullopt;
   }
 }
@@ -133,6 +155,12 @@ class GlTextures final : public painter::Textures {
 };
 
 }  // namespace
+
+int toolkit_key(int glfw_key, std::optional<Key> typed) {
+  if (glfw_key >= GLFW_KEY_KP_0 && glfw_key <= GLFW_KEY_KP_EQUAL) return glfw_key;
+  const std::optional<int> code = typed ? glfw_of_key(*typed) : std::nullopt;
+  return code ? *code : glfw_key;
+}
 
 GlfwShell::GlfwShell() : input_([this](const Forward& f) { forward(f); }) {}
 
@@ -230,8 +258,9 @@ void GlfwShell::on_key(GLFWwindow* w, int key, int scancode, int action, int mod
   const std::optional<Key> physical = key_of_glfw(key);
   std::optional<Key> logical;
   if (const char* name = glfwGetKeyName(key, scancode)) logical = key_from_text(name);
+  // The toolkit hears of the key by what it types, as the game does.
+  const RawKey raw{toolkit_key(key, logical), scancode, action, mods};
   if (!logical) logical = physical;
-  const RawKey raw{key, scancode, action, mods};
   if (!logical) {
     shell->forward(raw);  // a key the game has no name for: ImGui alone sees it
     return;
@@ -297,6 +326,7 @@ void GlfwShell::wake() {
 }
 
 void GlfwShell::wait_for_events() {
+  input_wait_ = 0;
   if (repaint_now_ || woken_.exchange(false)) {
     glfwPollEvents();
     return;
@@ -306,8 +336,13 @@ void GlfwShell::wait_for_events() {
     const double due = std::chrono::duration<double>(*repaint_at_ - std::chrono::steady_clock::now()).count();
     wait = due < wait ? due : wait;
   }
-  if (wait > 0) glfwWaitEventsTimeout(wait);
-  else glfwPollEvents();
+  if (wait > 0) {
+    const auto from = std::chrono::steady_clock::now();
+    glfwWaitEventsTimeout(wait);
+    input_wait_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  } else {
+    glfwPollEvents();
+  }
 }
 
 picture::Picture GlfwShell::read_back() const {

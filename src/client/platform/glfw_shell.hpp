@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "client/platform/input.hpp"
 #include "client/platform/shell.hpp"
 #include "sim/core/result.hpp"
 
@@ -25,6 +26,15 @@ struct WindowValues {
   float width = 1360, height = 820;
   float min_width = 900, min_height = 560;
 };
+
+// The code the toolkit's back end is given for a GLFW key that types
+// `typed` under the active layout (none: no text, or none of the game's
+// keys): GLFW names a key by its place on a US keyboard, and the toolkit
+// reads its text fields' Ctrl+A, C, V, X, Y and Z by those codes, so the key
+// that types "a" on an AZERTY keyboard reached them as Q. A key that types
+// a letter, a digit or a sign GLFW has a code for is given that code; the
+// keypad and the keys that type nothing keep their own.
+int toolkit_key(int glfw_key, std::optional<Key> typed);
 
 class GlfwShell final : public Shell {
  public:
@@ -59,6 +69,7 @@ class GlfwShell final : public Shell {
   InputLayer& input() override { return input_; }
   const fonts::Faces& faces() const override { return faces_; }
   painter::Textures& textures() override { return *textures_; }
+  double input_wait() const override { return input_wait_; }
 
   GLFWwindow* window() const { return window_; }
 
@@ -98,6 +109,7 @@ class GlfwShell final : public Shell {
   int settling_frames_ = 0;  // frames drawn in a row for the settling layout
   std::optional<std::chrono::steady_clock::time_point> repaint_at_;
   std::atomic<bool> woken_{false};
+  double input_wait_ = 0;  // before the frame being drawn
 };
 
 }  // namespace client

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <chrono>
+#include <utility>
 
 #include <imgui_internal.h>
 
@@ -124,6 +125,7 @@ HeadlessShell::Pass HeadlessShell::pass(double time, float delta_time, std::span
   }
   ImGuiIO& io = ImGui::GetIO();
   io.DeltaTime = delta_time;
+  input_wait_ = std::exchange(wait_before_pass, 0.0);
   Pass p;
   const auto t0 = clock::now();
   input_.begin_frame();

@@ -48,6 +48,10 @@ class Shell {
   virtual const fonts::Faces& faces() const = 0;
   // The textures of this window's toolkit context.
   virtual painter::Textures& textures() = 0;
+  // The seconds the shell stood waiting for input before this frame began:
+  // a still screen draws a frame when something happens, and the time in
+  // between is part of the toolkit's frame step but no work of a frame.
+  virtual double input_wait() const = 0;
 };
 
 // No window, no GPU: frames are built and tessellated, nothing is shown.
@@ -70,6 +74,7 @@ class HeadlessShell final : public Shell {
   InputLayer& input() override { return input_; }
   const fonts::Faces& faces() const override { return faces_; }
   painter::Textures& textures() override;
+  double input_wait() const override { return input_wait_; }
   // The same, as counts and the last image.
   painter::CountedTextures& counted_textures() { return *textures_; }
 
@@ -97,6 +102,10 @@ class HeadlessShell final : public Shell {
   bool close_requested = false;
   std::optional<std::chrono::duration<double>> repaint_after;
   std::vector<PictureCallback> picture_requests;
+  // The wait for input that the next pass follows, in seconds, as a window
+  // would have waited (its `input_wait`; a part of the pass's step). The
+  // pass takes it and leaves 0.
+  double wait_before_pass = 0;
 
  private:
   ImGuiContext* context_ = nullptr;
@@ -106,6 +115,7 @@ class HeadlessShell final : public Shell {
   std::string clipboard_;
   ImGuiMouseCursor cursor_ = ImGuiMouseCursor_Arrow;
   double elapsed_ = 0;
+  double input_wait_ = 0;
 };
 
 // The look both shells give the interface: dark colours, and solid scroll

@@ -57,13 +57,14 @@ Snapshot snapshot(const Meter& m) {
   return s;
 }
 
-void record(Meter& m, double t, double dt, double work, const std::array<double, 3>& stages) {
-  if (std::isnormal(dt) && dt > 0) {
+void record(Meter& m, double t, double dt, double work, const std::array<double, 3>& stages, double waited) {
+  const double duration = dt - std::max(waited, 0.0);
+  if (std::isnormal(dt) && dt > 0 && std::isnormal(duration) && duration > 0) {
     m.now = t;
-    m.samples[m.next] = {t, dt};
+    m.samples[m.next] = {t, duration};
     m.next = (m.next + 1) % m.samples.size();
     m.count = std::min(m.count + 1, m.samples.size());
-    m.fps = m.fps <= 0 ? 1.0 / dt : m.fps + (1.0 / dt - m.fps) * (1.0 - std::exp(-2.0 * dt));
+    m.fps = m.fps <= 0 ? 1.0 / duration : m.fps + (1.0 / duration - m.fps) * (1.0 - std::exp(-2.0 * dt));
   }
   const double w = 1.0 - std::exp(-2.0 * std::max(dt, 0.0));
   auto smooth = [w](double& value, double fresh) {
@@ -93,7 +94,7 @@ Meter& meter() {
   return m;
 }
 
-void record_frame(double t, double dt) {
+void record_frame(double t, double dt, double waited) {
   if (!on()) return;
   double work = 0.0;
   if (FRAME_START) {
@@ -102,7 +103,7 @@ void record_frame(double t, double dt) {
   }
   std::array<double, 3> stages{};
   for (std::size_t i = 0; i < stages.size(); ++i) stages[i] = static_cast<double>(STAGE_NS[i].exchange(0)) * 1e-9;
-  record(meter(), t, dt, work, stages);
+  record(meter(), t, dt, work, stages, waited);
 }
 
 void draw_corner() {

@@ -71,9 +71,12 @@ Colour colour_of(const Snapshot& s);
 
 Snapshot snapshot(const Meter& m);
 // One frame's end: `t` the toolkit's input time of the frame, `dt` its
-// measured duration, `work` the frame's own work and the three stages, all
-// seconds. A duration that is not a positive normal number records no sample.
-void record(Meter& m, double t, double dt, double work, const std::array<double, 3>& stages);
+// measured step, `work` the frame's own work and the three stages, all
+// seconds; `waited` the part of the step the window stood waiting for
+// input, which is no part of the frame's duration (a still screen is not a
+// slow one). A duration that is not a positive normal number records no
+// sample. The smoothing follows the whole step, the wall clock's time.
+void record(Meter& m, double t, double dt, double work, const std::array<double, 3>& stages, double waited = 0.0);
 
 // The world's stepping in a drive frame: the seconds spent over the ticks
 // run, smoothed (1 − e^−0.2 of each new sample; the first taken whole). No
@@ -87,7 +90,7 @@ Meter& meter();
 
 // The frame's end as the application calls it, when the meter is on: the
 // frame's work from FRAME_START, the stage counters emptied, the sample.
-void record_frame(double t, double dt);
+void record_frame(double t, double dt, double waited);
 // The plates in the lower right corner of the window's content, on the
 // foreground layer; nothing in a frame whose heads-up display showed them.
 void draw_corner();

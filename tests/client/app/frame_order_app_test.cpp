@@ -1,8 +1,9 @@
 // The frame's order as a player meets it, through whole frames of the
 // application: the screen chosen when several are open, what the
-// workplace's upkeep leaves alone while the multiplayer screen is shown,
-// the redraws a connection asks for, the first frame after a prepared scene
-// changed the design, and the designer windows' requests and flags.
+// workplace's upkeep and its benchmark windows leave alone while the
+// multiplayer screen is shown, the redraws a connection asks for, the first
+// frame after a prepared scene changed the design, and the designer
+// windows' requests and flags.
 #include "tests/client/app/app_fixtures.hpp"
 
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "client/bench/state.hpp"
 #include "client/range/range.hpp"
 #include "client/replays/replays_ui.hpp"
 #include "net/client/client.hpp"
@@ -70,6 +72,28 @@ TEST(FrameOrder, TheMultiplayerScreenLeavesTheWorkplaceAsItWas) {
   f.frame();
   EXPECT_TRUE(a.range.shots.empty());
   EXPECT_EQ(a.status, "a note of the editor");
+}
+
+// The multiplayer screen is the whole window: the benchmark's report and
+// pinned-shot windows, open in the workplace, wait there until it is back.
+TEST(FrameOrder, TheBenchmarkWindowStaysWithTheWorkplace) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  a.bench->window_open = true;
+  f.frame();
+  const auto shown = [] {
+    const ImGuiWindow* w = ImGui::FindWindowByName("Benchmark");
+    return w && w->Active;
+  };
+  ASSERT_TRUE(shown());
+  a.mp.showing = true;
+  f.frame();
+  f.frame();
+  EXPECT_FALSE(shown());
+  EXPECT_TRUE(a.bench->window_open) << "it stays open underneath";
+  a.mp.showing = false;
+  f.frame();
+  EXPECT_TRUE(shown());
 }
 
 // While a connection exists the workplace redraws at least ten times a

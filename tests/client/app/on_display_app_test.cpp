@@ -220,12 +220,12 @@ TEST(OnDisplay, TheNoticeCoversNoControl) {
     }
 }
 
-// A top bar that takes a third row (a long design name at 1024x640) pushes
+// A top bar that takes a third row (a long design name at 1200x700) pushes
 // the canvas down, and the designer's windows with it: none stands over the
 // bar's last row; with the name short again they go back up.
 TEST(OnDisplay, TheDesignersWindowsStayBelowATallerTopBar) {
   AppFrames f;
-  set_display(f, 1024, 640);
+  set_display(f, 1200, 700);
   draw_frames(f, 5);
   const ImGuiWindow* bar = ImGui::FindWindowByName("##top_bar");
   ASSERT_NE(bar, nullptr);

@@ -1,9 +1,14 @@
 // The input layer: ordered events per frame, taps shorter than a frame seen
-// by ImGui, consumed keys and their text hidden from ImGui.
+// by ImGui, consumed keys and their text hidden from ImGui, and the keys
+// the window hands ImGui.
 #include "client/platform/input.hpp"
 
 #include <gtest/gtest.h>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "client/platform/glfw_shell.hpp"
 #include "client/platform/shell.hpp"
 
 using namespace client;
@@ -165,4 +170,28 @@ TEST(Input, KeysFedToAHeadlessPassReachImGui) {
     EXPECT_EQ(s.input().events().size(), 3u);  // the text comes back one character at a time
   });
   EXPECT_TRUE(pressed);
+}
+
+// The window hands the toolkit a key by what it types under the layout in
+// use: its text fields' Ctrl+A, Ctrl+Z and the like follow the letters on
+// the keys, as the game's own keys do.
+TEST(Input, TheWindowGivesTheToolkitTheKeyOfTheTypedLetter) {
+  struct Case {
+    const char* what;
+    int glfw;
+    std::optional<Key> typed;
+    int toolkit;
+  };
+  const Case cases[] = {
+      {"US layout: A types a", GLFW_KEY_A, Key::A, GLFW_KEY_A},
+      {"AZERTY: the key at Q types a", GLFW_KEY_Q, Key::A, GLFW_KEY_A},
+      {"AZERTY: the key at A types q", GLFW_KEY_A, Key::Q, GLFW_KEY_Q},
+      {"QWERTZ: the key at Y types z", GLFW_KEY_Y, Key::Z, GLFW_KEY_Z},
+      {"AZERTY: the key at M types a comma", GLFW_KEY_M, Key::Comma, GLFW_KEY_COMMA},
+      {"a letter the game has no key for keeps the place", GLFW_KEY_A, std::nullopt, GLFW_KEY_A},
+      {"a sign GLFW has no key for keeps the place", GLFW_KEY_RIGHT_BRACKET, Key::Plus, GLFW_KEY_RIGHT_BRACKET},
+      {"the keypad keeps its keys", GLFW_KEY_KP_1, Key::Num1, GLFW_KEY_KP_1},
+      {"Escape types nothing", GLFW_KEY_ESCAPE, std::nullopt, GLFW_KEY_ESCAPE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toolkit_key(c.glfw, c.typed), c.toolkit) << c.what;
 }

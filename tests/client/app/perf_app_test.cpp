@@ -1,0 +1,59 @@
+// The performance read-out through whole frames of the application: on a
+// still screen the window waits for input between frames, and that wait is
+// no slow frame; a frame that is slow of itself still shows.
+#include "tests/client/app/app_fixtures.hpp"
+
+#include <functional>
+
+#include <fmt/format.h>
+
+#include "client/replays/replays_ui.hpp"
+#include "client/ui/perf.hpp"
+
+namespace client::app {
+namespace perf_app_test {
+
+// One frame after the window stood `wait` seconds waiting for input, as a
+// still screen's frames come; its own work took `step`.
+void frame_after_wait(app_test::AppFrames& f, double wait, float step = app_test::AppFrames::step) {
+  f.shell.wait_before_pass = wait;
+  f.time += wait;
+  f.shell.pass(f.time, static_cast<float>(wait) + step, {}, [&](Shell& s) { f.app->ui(s); });
+  f.time += step;
+}
+
+TEST(PerfMeter, TheWaitForInputOnAStillScreenIsNoSlowFrame) {
+  struct Case {
+    const char* screen;
+    std::function<void(TavroselApp&)> open;
+  };
+  const Case cases[] = {
+      {"designer", [](TavroselApp&) {}},
+      {"replays", [](TavroselApp& a) { a.replays_ui->show_list(a.mp.replays_dir()); }},
+      {"career", [](TavroselApp& a) { a.open_career_screen(); }},
+      {"multiplayer", [](TavroselApp& a) { a.mp.showing = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    app_test::AppFrames f;
+    TavroselApp& a = *f.app;
+    perf::meter() = perf::Meter{};  // an earlier application's frames ran on another clock
+    ASSERT_EQ(perf::MODE, perf::PerfMode::Fps);
+    c.open(a);
+    for (int i = 0; i < 30; ++i) f.frame();
+    // Nothing moves: each frame follows a second of waiting.
+    for (int i = 0; i < 4; ++i) frame_after_wait(f, 1.0);
+    const perf::Snapshot still = perf::snapshot(perf::meter());
+    EXPECT_EQ(still.line(), "60 fps, worst 17 ms");
+    EXPECT_EQ(perf::colour_of(still), perf::Colour::Grey);
+
+    // A frame that takes 120 ms of its own, after a wait or not, is slow.
+    frame_after_wait(f, 1.0, 0.120f);
+    const perf::Snapshot slow = perf::snapshot(perf::meter());
+    EXPECT_NEAR(slow.worst, 120.0, 0.01);
+    EXPECT_EQ(perf::colour_of(slow), perf::Colour::Red);
+  }
+}
+
+}  // namespace perf_app_test
+}  // namespace client::app

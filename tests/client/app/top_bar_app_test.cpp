@@ -1,0 +1,198 @@
+// The top bar as a player meets it, through whole frames of the
+// application: its controls stay where they stand when the benchmark's
+// indicator first shows, Escape closes its menus, the design controls say
+// how to get back a design they put away unsaved, and the name field takes
+// the editing keys of every text field.
+#include "tests/client/app/app_fixtures.hpp"
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/bench/state.hpp"
+#include "client/platform/spots.hpp"
+#include "sim/shell/shell_model.hpp"
+
+namespace client::app {
+namespace top_bar_app_test {
+
+struct BarFrames : app_test::AppFrames {
+  BarFrames() { spots::record(true); }
+  ~BarFrames() { spots::record(false); }
+
+  void click_at(const ImVec2& p) {
+    frame({PointerMove{p.x, p.y}});
+    frame({ButtonEvent{Button::Primary, true, {}}});
+    frame({ButtonEvent{Button::Primary, false, {}}});
+  }
+  void click(std::string_view label) {
+    frame();
+    const auto s = spots::find(label);
+    ASSERT_TRUE(s) << "no control " << label;
+    click_at(s->centre());
+  }
+};
+
+// The top bar's height as the last frame laid it out.
+float bar_height() {
+  const ImGuiWindow* w = ImGui::FindWindowByName("##top_bar");
+  EXPECT_NE(w, nullptr);
+  return w ? w->Size.y : 0.0f;
+}
+
+// Whether the drop-down of that id in the top bar is open.
+bool menu_open(const char* id) {
+  ImGuiWindow* w = ImGui::FindWindowByName("##top_bar");
+  if (!w) return false;
+  const ImGuiID want = w->GetID(id);
+  for (const ImGuiPopupData& p : ImGui::GetCurrentContext()->OpenPopupStack)
+    if (p.PopupId == want) return true;
+  return false;
+}
+
+// Frame by frame, from the frame the indicator first shows on, the controls
+// after it and the bar's height stay as they were, on either workplace that
+// shows it and at either window size.
+TEST(TopBar, TheControlsStayPutWhenTheBenchmarkIndicatorFirstShows) {
+  struct Case {
+    Mode mode;
+    float width, height;
+  };
+  for (const Case c : {Case{Mode::Design, 1360, 820}, Case{Mode::Design, 1024, 640}, Case{Mode::Range, 1360, 820},
+                       Case{Mode::Range, 1024, 640}}) {
+    SCOPED_TRACE(fmt::format("{} at {}x{}", c.mode == Mode::Design ? "Design" : "Range", c.width, c.height));
+    BarFrames f;
+    TavroselApp& a = *f.app;
+    ImGui::GetIO().DisplaySize = ImVec2(c.width, c.height);
+    a.mode = c.mode;
+    f.frame();
+    f.frame();
+    ASSERT_FALSE(a.bench->indicator()) << "no indicator before a benchmark";
+    std::vector<std::string_view> labels = {"Samples", "Redo", "Fit view"};
+    if (c.mode == Mode::Design) labels.insert(labels.end(), {"Windows", "Problems summary"});
+    std::vector<ImVec2> before;
+    for (std::string_view l : labels) {
+      const auto s = spots::find(l);
+      ASSERT_TRUE(s) << l;
+      before.push_back(s->min);
+    }
+    const float height = bar_height();
+
+    // A report of the design as it is: "benchmark: up to date".
+    a.bench->report_design = a.editor.design;
+    for (int i = 0; i < 3; ++i) {
+      f.frame();
+      SCOPED_TRACE(fmt::format("frame {} with the indicator", i));
+      ASSERT_TRUE(spots::find("Benchmark indicator"));
+      for (std::size_t k = 0; k < labels.size(); ++k) {
+        const auto s = spots::find(labels[k]);
+        ASSERT_TRUE(s) << labels[k];
+        EXPECT_EQ(s->min.x, before[k].x) << labels[k];
+        EXPECT_EQ(s->min.y, before[k].y) << labels[k];
+      }
+      EXPECT_EQ(bar_height(), height) << "the bar took no row more";
+    }
+  }
+}
+
+// Escape closes whichever of the bar's menus is open and does nothing else
+// in that frame; the next Escape is the workplace's again.
+TEST(TopBar, EscapeClosesItsMenus) {
+  struct Case {
+    const char* button;
+    const char* menu;
+  };
+  for (const Case c : {Case{"Windows", "windows_menu"}, Case{"Samples", "samples_menu"}, Case{"Bug", "bug_menu"}}) {
+    SCOPED_TRACE(c.button);
+    BarFrames f;
+    TavroselApp& a = *f.app;
+    f.frame();
+    ASSERT_GT(a.editor.select_all(), 0u);
+    a.status = "before";
+    f.click(c.button);
+    f.frame();
+    ASSERT_TRUE(menu_open(c.menu));
+    f.tap(Key::Escape);
+    EXPECT_FALSE(menu_open(c.menu));
+    EXPECT_TRUE(a.editor.selection_live()) << "the selection under the menu stays";
+    EXPECT_EQ(a.status, "before");
+    f.tap(Key::Escape);
+    EXPECT_FALSE(a.editor.selection_live());
+    EXPECT_EQ(a.status, "Nothing selected");
+  }
+}
+
+// New and the samples put away the design they replace; when it held
+// changes no file or sample keeps, its rounds among them, the status line
+// says that Undo brings it back, and Undo does.
+TEST(TopBar, ReplacingAnUnsavedDesignSaysHowToGetItBack) {
+  constexpr std::string_view way_back = ". Undo (Ctrl+Z) brings back the unsaved design";
+  struct Case {
+    const char* what;
+    bool change_a_round;  // else a mount goes
+    bool save_first;
+    const char* entry;  // the Samples menu's entry; none: New
+    std::string status;
+  };
+  const Case cases[] = {
+      {"a mount gone, then New", false, false, nullptr, fmt::format("New design{}", way_back)},
+      {"a round changed, then a sample", true, false, "Wedge tank", fmt::format("Loaded sample: Wedge tank{}", way_back)},
+      {"saved, then New", false, true, nullptr, "New design"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BarFrames f;
+    TavroselApp& a = *f.app;
+    f.frame();
+    sim::Blueprint changed = a.editor.design;
+    if (c.change_a_round) {
+      // What the ammunition window's "save into the design" leaves.
+      sim::ShellDesign round = sim::shell_model::stock_rounds().front();
+      round.name += " (edited)";
+      changed.shells.push_back(round);
+    } else {
+      changed.mounts.pop_back();
+    }
+    ASSERT_TRUE(a.editor.commit(changed));
+    if (c.save_first) a.save_design();
+    if (c.entry) {
+      f.click("Samples");
+      f.click(c.entry);
+    } else {
+      f.click("New");
+    }
+    EXPECT_EQ(a.status, c.status);
+    EXPECT_FALSE(a.editor.design == changed);
+    f.tap(Key::Z, Modifiers{false, true, false, false});
+    sim::Blueprint back = a.editor.design;
+    back.name = changed.name;  // an undo keeps the name the design has now
+    EXPECT_TRUE(back == changed) << "Undo brought it back";
+  }
+
+  // The sample the game starts with, untouched, is no loss.
+  BarFrames f;
+  f.frame();
+  f.click("New");
+  EXPECT_EQ(f.app->status, "New design");
+}
+
+// Ctrl+A in the name field selects its text, as in every text field: what
+// is typed next replaces the whole name.
+TEST(TopBar, CtrlASelectsTheWholeName) {
+  BarFrames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  f.click("Name field");
+  f.frame();
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+  f.tap(Key::A, Modifiers{false, true, false, false});
+  f.frame({TextEvent{"Tiger"}});
+  f.frame();
+  EXPECT_EQ(a.editor.design.name, "Tiger");
+}
+
+}  // namespace top_bar_app_test
+}  // namespace client::app
