@@ -235,8 +235,13 @@ void TavroselApp::ui(Shell& shell) {
   // frame before moves the windows in, or back to their own places.
   on_display.keep();
 
-  // Keys, and the keyboard layout they show.
-  const keys::KeyInput keys = keys::read_frame(shell.input().events());
+  // Keys, and the keyboard layout they show: on the first frame the layout
+  // the system's keyboard types, as the platform tells it before any key is
+  // pressed (not in a picture run, whose keys are its scene's); then the
+  // letters the player presses.
+  keys::KeyInput keys = keys::read_frame(shell.input().events());
+  if (!std::exchange(layout_asked, true) && !screenshot && keys.layout_candidates.empty())
+    keys.layout_candidates = keys::layouts_typing([&](Key place) { return shell.typed_at(place); });
   options_ui::Options& options = mp.remembered.options;
   if (const auto layout = keys::switch_to(keys, options.layout, options.detect_layout)) {
     options_ui::Options changed = options;

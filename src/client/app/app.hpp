@@ -305,6 +305,7 @@ class TavroselApp {
   // ---- The Replays screen (src/client/replays) ----
   std::unique_ptr<replays::ReplaysUi> replays_ui;  // never null
   bool pruned = false;  // the first frame pruned the automatic recordings
+  bool layout_asked = false;  // the first frame asked the system's keyboard layout
   // The Replays screen's frame while it is open; true when it drew the frame.
   bool replays_frame(Shell& shell);
 

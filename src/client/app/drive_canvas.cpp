@@ -98,20 +98,18 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
     d.back = !typing && held.held(keys::Action::Back);
     d.left = !typing && held.held(keys::Action::Left);
     d.right = !typing && held.held(keys::Action::Right);
-    // Without a pointer position the aim and the triggers stay as they were;
-    // a pointer off the canvas lets go of the triggers.
-    if (pointer_known && !hovered) {
-      d.fire = d.fire_secondary = false;
-    } else if (pointer_known) {
-      // A click on a turret plate or on the hit preview never fires; on a
-      // turret plate the guns stay laid where they were, so that switching
-      // a mount's mode does not swing them round to the plate.
-      const bool on_plate = turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y);
-      const bool on_preview = hit_preview::pointer_over(io.MousePos.x, io.MousePos.y);
-      if (!on_plate) d.aim = view::to_world(view, {io.MousePos.x, io.MousePos.y});
-      d.fire = io.MouseDown[0] && !on_plate && !on_preview;
-      d.fire_secondary = io.MouseDown[1] && !on_plate && !on_preview;
-    }
+    // The pointer over the view aims and the buttons fire. Over a button of
+    // the display (a turret plate's, the hit preview's picture) the guns
+    // stay laid where they were and nothing fires, so that a click there
+    // neither swings them round to it nor shoots. Off the view, or with no
+    // pointer position (it left the window), the aim stays and the triggers
+    // let go: the release of a button held out there may never reach us.
+    const bool over = hovered && pointer_known;
+    const bool on_button = over && (turret_modes::pointer_over_plate(io.MousePos.x, io.MousePos.y) ||
+                                    hit_preview::pointer_over(io.MousePos.x, io.MousePos.y));
+    if (over && !on_button) d.aim = view::to_world(view, {io.MousePos.x, io.MousePos.y});
+    d.fire = over && !on_button && io.MouseDown[0];
+    d.fire_secondary = over && !on_button && io.MouseDown[1];
   }
 
   const double before = d.world->time;
@@ -133,10 +131,10 @@ void TavroselApp::drive_canvas(Shell& shell, const Rect& r, bool hovered) {
   labels::Board board({r.x0, r.y0, r.x1, r.y1});
   for (const labels::Box& b : paint::windows_over(r)) board.keep_clear(b);
   p.set_board(&board);
-  // A held button is aiming or firing, not pointing at the display.
-  hud::Hover hover{std::nullopt, mp.remembered.hud};
-  if (hovered && pointer_known && !io.MouseDown[0] && !io.MouseDown[1])
-    hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
+  // A held button is aiming or firing: it keeps the plate the pointer opened
+  // but opens none.
+  hud::Hover hover{std::nullopt, mp.remembered.hud, io.MouseDown[0] || io.MouseDown[1]};
+  if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
   hud::LaidOut display = hud::lay_out_hud(p, {r.x0, r.y0, r.x1, r.y1}, d, hover);
   for (const hud_layout::Placed& plate : display.used)
     if (plate.form != hud_layout::Form::Hidden) board.cover({plate.rect.left, plate.rect.top, plate.rect.right, plate.rect.bottom});

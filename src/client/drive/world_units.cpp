@@ -16,6 +16,7 @@
 #include "client/drawings/scrap_ui.hpp"
 #include "client/drawings/stores_draw.hpp"
 #include "client/drawings/wheels_draw.hpp"
+#include "client/drawings/wheels_ui.hpp"
 #include "client/drive/world_frame.hpp"
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
@@ -147,8 +148,9 @@ void draw_unit(Painter& p, const WorldFrame& f, std::size_t index) {
     medbay_draw::draw_medbay(p, f.view, v.medbays[b], u.pose,
                              {.fade = o, .destroyed = b >= u.medbays.size() || u.medbays[b].part.broken});
   automation_draw::draw_unit_rails(p, f.view, u, o);
-  wheels_draw::draw_unit_wheels(p, f.view, u, sim::running::wheel_statuses(v, u.wheels, sim::WheelStatusInputs{}),
-                                o);
+  // The tyres as the unit has them now: a tyre refilling while an engine
+  // runs reads "inflating", and the crew at work on a wheel show round it.
+  wheels_draw::draw_unit_wheels(p, f.view, u, wheels_ui::live_statuses(u), o);
   for (std::size_t k = 0; k < v.tracks.size(); ++k)
     draw::draw_track(p, f.view, v.tracks[k], u.pose, {.fade = o, .destroyed = broken_of(u.tracks, k)});
   for (std::size_t k = 0; k < v.engines.size(); ++k)

@@ -502,13 +502,17 @@ void draw_world(Painter& p, const ScreenRect& rect, const WorldToScreen& view, c
   draw_shot_lines(p, f);
   draw_shot_traces(p, f);
   draw_tracers(p, f);
+  // The shown unit's aids go with the unit: a unit the viewing team does not
+  // see (a replay watched as the other side saw it) gives away neither its
+  // gun lines nor where it aims.
+  const bool hidden = f.shown && !f.visible[*f.shown];
   bool bears = true;
-  if (f.shown) {
+  if (f.shown && !hidden) {
     const sim::Unit& u = f.world.units[*f.shown];
     draw_auto_mounts(p, f, u);
     bears = draw_gun_lines(p, f, u);
   }
-  draw_aim_cross(p, f, bears);
+  if (!hidden) draw_aim_cross(p, f, bears);
   if (gathering) {
     own.paint(p, std::nullopt);
     p.set_board(nullptr);

@@ -12,6 +12,7 @@ using painter::Down;
 using painter::Painter;
 
 thread_local std::optional<std::string> OPENED;
+thread_local NoticeRoom NOTICE;
 
 Piece Piece::label(std::string name, Anchor anchor, std::uint8_t priority, std::int32_t order, Painter& painter,
                    std::string text, float size, painter::Rgba colour) {
@@ -124,6 +125,8 @@ LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& driv
   const auto start = std::chrono::steady_clock::now();
   std::vector<Piece> pieces = hud_pieces(painter, screen, drive, hover.density);
   for (Piece& p : extra) pieces.push_back(std::move(p));
+  // After the caller's pieces of the same order: under a score line.
+  if (NOTICE.size) pieces.push_back(Piece::reserved("notice", Anchor::Top, 85, -10, *NOTICE.size));
   std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.order < b.order; });
   std::vector<Want> wants;
   wants.reserve(pieces.size());
@@ -142,7 +145,7 @@ LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& driv
         OPENED.reset();
       }
     }
-    if (!kept) {
+    if (!kept && !hover.held) {
       for (std::size_t i = 0; i < used.size(); ++i) {
         const hud_layout::Placed& e = used[i];
         if (e.form == Form::Hidden || !e.rect.contains(x, y) || !opens_larger(wants[i], e.form)) continue;
@@ -154,6 +157,10 @@ LaidOut lay_out_hud(Painter& painter, const Rect& screen, const DriveState& driv
   } else {
     OPENED.reset();
   }
+  NOTICE.widest = hud_layout::zone(screen, Anchor::Top).width();
+  NOTICE.at.reset();
+  for (const hud_layout::Placed& e : used)
+    if (e.name == "notice" && e.form != Form::Hidden) NOTICE.at = e.rect;
   time_stage(timed, start);
   return {std::move(pieces), std::move(used)};
 }

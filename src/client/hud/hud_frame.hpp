@@ -64,9 +64,24 @@ struct Piece {
 // The piece the pointer opened; survives from frame to frame.
 extern thread_local std::optional<std::string> OPENED;
 
+// The keyboard layout's notice over a view: the display keeps it a room
+// under the pieces at its top centre (a match's or a replay's score line),
+// off every plate. The notice gives its size while it stands over a view
+// (none otherwise); each display laid out gives the room it kept (none when
+// it kept none) and the widest the notice may be there.
+struct NoticeRoom {
+  std::optional<hud_layout::Size> size;
+  std::optional<Rect> at;
+  float widest = 0;
+};
+extern thread_local NoticeRoom NOTICE;
+
 struct Hover {
   std::optional<painter::Point> pointer;  // over the view, or none
   Density density = Density::Compact;
+  // A mouse button is held (aiming, firing, dragging): the opened piece stays
+  // open while the pointer stays inside it, and no other opens.
+  bool held = false;
 };
 
 // Outside `Full`, a piece that offers a `Medium` form starts at most in it.

@@ -724,7 +724,7 @@ std::optional<Piece> units_plate(Painter& painter, const DriveState& drive) {
                       std::pair{one, w});
 }
 
-std::optional<Piece> activity_dial(Painter& painter, const sim::Unit& u) {
+std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, const sim::Unit& u) {
   if (!u.is_knocked_out() && !u.stores.fires.empty()) {
     if (const auto r = stores_ui::fire_report(u)) {
       const std::string value = std::isfinite(r->out_in) ? fmt::format("{:.0f}", std::ceil(r->out_in)) : "-";
@@ -740,13 +740,18 @@ std::optional<Piece> activity_dial(Painter& painter, const sim::Unit& u) {
     }
   }
   if (const std::optional<sim::RepairStatus> rep = u.repair_status()) {
+    // The crew stop where the scrap runs out: a repair that needs more than
+    // the unit holds, with none coming in, has no time left to count down.
+    const bool short_of_scrap =
+        u.repair_scrap_needed() > std::max(u.available_scrap(), 0.0) + 1e-6 && !resupplying(*drive.world, u);
     std::string value = "-";
-    if (std::isfinite(rep->eta)) {
+    if (std::isfinite(rep->eta) && !short_of_scrap) {
       const double e = std::max(rep->eta, 0.0);
       value = e >= 10 ? fmt::format("{:.0f}", std::ceil(e)) : fmt::format("{:.1f}", e);
     }
-    const std::string caption = fmt::format("{} {} part{}", rep->broken ? "Repairing" : "Patching up", rep->parts,
-                                            rep->parts == 1 ? "" : "s");
+    std::string caption = fmt::format("{} {} part{}", rep->broken ? "Repairing" : "Patching up", rep->parts,
+                                      rep->parts == 1 ? "" : "s");
+    if (short_of_scrap) caption += ": not enough scrap";
     return dial_piece(painter, value, caption, rep->progress, rep->broken ? amber : green);
   }
   const std::optional<sim::MendStatus> mend = u.mend_status();
@@ -811,6 +816,10 @@ void add(std::vector<Piece>& out, std::optional<Piece> piece, Density density) {
 }  // namespace
 
 std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveState& drive, Density density) {
+  // The turret plate's buttons are those of this frame's plate, or none: with
+  // the display off (or no unit shown) a click where the plate stood before
+  // switches nothing.
+  turret_modes::PLATE.clear();
   std::vector<Piece> out;
   if (perf::on()) out.push_back(perf_piece(painter));
   if (std::optional<Piece> hits = hit_preview::piece(painter, drive, density, screen)) out.push_back(std::move(*hits));
@@ -837,14 +846,11 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
   }
   add(out, units_plate(painter, drive), density);
   if (u) {
-    if (std::optional<Piece> dial = activity_dial(painter, *u)) out.push_back(std::move(*dial));
+    if (std::optional<Piece> dial = activity_dial(painter, drive, *u)) out.push_back(std::move(*dial));
   }
   add(out, log_piece(painter, screen, drive), density);
-  if (u) {
+  if (u)
     if (std::optional<Piece> t = turret_piece(painter, drive)) out.push_back(std::move(*t));
-  } else {
-    turret_modes::PLATE.clear();
-  }
   out.push_back(legend_of(painter, drive));
   return out;
 }

@@ -90,7 +90,7 @@ struct MatchPlacedPiece {
 // drive's own plates with the match's pieces, sorted and laid out together
 // by the density, to be painted once the world is drawn.
 hud::LaidOut mv_lay_out_match_hud(painter::Painter& p, const Rect& screen, const DriveState& view,
-                                  hud_layout::Density density, std::optional<sim::Vec2> pointer,
+                                  hud_layout::Density density, std::optional<sim::Vec2> pointer, bool held,
                                   std::vector<overlays::MatchPiece> pieces) {
   std::vector<hud::Piece> extra;
   extra.reserve(pieces.size());
@@ -112,7 +112,7 @@ hud::LaidOut mv_lay_out_match_hud(painter::Painter& p, const Rect& screen, const
   }
   std::optional<painter::Point> at;
   if (pointer) at = painter::Point{static_cast<float>(pointer->x), static_cast<float>(pointer->y)};
-  return hud::lay_out_hud(p, screen, view, hud::Hover{at, density}, std::move(extra));
+  return hud::lay_out_hud(p, screen, view, hud::Hover{at, density, held}, std::move(extra));
 }
 
 const net::ScoreRow* mv_own_row(const net::Client& c) {
@@ -609,8 +609,10 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
 
   // 13 to 15. The world, the heads-up display and the scale bar.
   std::vector<overlays::MatchPiece> pieces = overlays::build(p, mp, panel.width(), mp.clock);
+  // A held button keeps the plate the pointer opened but opens none.
   std::optional<sim::Vec2> hud_pointer;
-  if (!io.MouseDown[0] && !io.MouseDown[1] && hovered && pointer_known) hud_pointer = sim::Vec2{io.MousePos.x, io.MousePos.y};
+  if (hovered && pointer_known) hud_pointer = sim::Vec2{io.MousePos.x, io.MousePos.y};
+  const bool button_held = io.MouseDown[0] || io.MouseDown[1];
   // The world's names are set apart once the display stands: off its
   // pieces, the scale bar and the windows over the view.
   labels::Board board({panel.left, panel.top, panel.right, panel.bottom});
@@ -618,7 +620,7 @@ void match_view(Shell& shell, Multiplayer& mp, const std::filesystem::path& desi
     board.keep_clear(b);
   p.set_board(&board);
   // Laid out before the world is drawn: no mark's letter under a piece.
-  hud::LaidOut display = mv_lay_out_match_hud(p, panel, *view, mp.remembered.hud, hud_pointer, std::move(pieces));
+  hud::LaidOut display = mv_lay_out_match_hud(p, panel, *view, mp.remembered.hud, hud_pointer, button_held, std::move(pieces));
   for (const hud_layout::Placed& piece : display.used)
     if (piece.form != hud_layout::Form::Hidden) board.cover({piece.rect.left, piece.rect.top, piece.rect.right, piece.rect.bottom});
   drive_ui::draw_world(p, panel, {{mp.pan.x, mp.pan.y}, mp.zoom}, *view);

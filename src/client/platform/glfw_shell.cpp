@@ -274,6 +274,13 @@ void GlfwShell::on_key(GLFWwindow* w, int key, int scancode, int action, int mod
   shell->input_.key(e, raw);
 }
 
+std::optional<Key> GlfwShell::typed_at(Key place) {
+  // GLFW names the letter keys by their US places, in the order of `Key`.
+  if (place > Key::Z) return std::nullopt;
+  const char* name = glfwGetKeyName(GLFW_KEY_A + static_cast<int>(place), 0);
+  return name ? key_from_text(name) : std::nullopt;
+}
+
 void GlfwShell::on_char(GLFWwindow* w, unsigned int codepoint) { shell_of(w)->input_.text(codepoint); }
 
 void GlfwShell::on_button(GLFWwindow* w, int button, int action, int mods) {

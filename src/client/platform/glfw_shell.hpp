@@ -67,6 +67,7 @@ class GlfwShell final : public Shell {
   std::string clipboard() override;
   void set_cursor(ImGuiMouseCursor cursor) override;
   InputLayer& input() override { return input_; }
+  std::optional<Key> typed_at(Key place) override;
   const fonts::Faces& faces() const override { return faces_; }
   painter::Textures& textures() override { return *textures_; }
   double input_wait() const override { return input_wait_; }

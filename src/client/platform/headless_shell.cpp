@@ -104,6 +104,12 @@ HeadlessShell::~HeadlessShell() { ImGui::DestroyContext(context_); }
 
 painter::Textures& HeadlessShell::textures() { return *textures_; }
 
+std::optional<Key> HeadlessShell::typed_at(Key place) {
+  const auto it = system_layout.find(place);
+  if (it == system_layout.end()) return std::nullopt;
+  return it->second;
+}
+
 void HeadlessShell::request_repaint_after(std::chrono::duration<double> delay) {
   if (!repaint_after || delay < *repaint_after) repaint_after = delay;
 }

@@ -201,6 +201,21 @@ KeyInput read_frame(std::span<const InputEvent> events) {
   return *r;
 }
 
+std::vector<Layout> layouts_typing(const std::function<std::optional<Key>(Key)>& typed_at) {
+  std::vector<Layout> out{Layout::Azerty, Layout::Qwerty, Layout::Qwertz};
+  bool told = false;
+  for (std::size_t k = 0; k <= static_cast<std::size_t>(Key::Z); ++k) {
+    const Key place = static_cast<Key>(k);
+    const std::optional<Key> typed = typed_at(place);
+    if (!typed || !is_letter_name(key_name(*typed))) continue;
+    told = true;
+    const std::vector<Layout> fit = consistent_with(place, *typed);
+    std::erase_if(out, [&](Layout l) { return !contains(fit, l); });
+  }
+  if (!told) out.clear();
+  return out;
+}
+
 std::optional<Layout> switch_to(const KeyInput& input, Layout current, bool detect_layout) {
   if (!detect_layout || input.layout_candidates.empty() || contains(input.layout_candidates, current))
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -78,6 +79,13 @@ void read_frame(KeyInput& input, std::span<const InputEvent> events);
 KeyInput input();
 // Reads this frame's events into the kept record and gives a copy of it.
 KeyInput read_frame(std::span<const InputEvent> events);
+
+// The layouts (in enumeration order) under which every letter key types the
+// letter the system's layout makes it type, as `typed_at` tells it of each
+// US place: what a player's keyboard is before any key is pressed. Empty
+// when nothing is told, or when no layout fits (a layout none of the three
+// is, such as Dvorak).
+std::vector<Layout> layouts_typing(const std::function<std::optional<Key>(Key)>& typed_at);
 
 // The layout to switch to after a frame's reading: with detection on, some
 // candidates and the current layout not among them, the first candidate.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -45,6 +46,10 @@ class Shell {
   virtual void set_cursor(ImGuiMouseCursor cursor) = 0;
 
   virtual InputLayer& input() = 0;
+  // What the key at this place of a US keyboard types under the system's
+  // keyboard layout, asked without a press; none when the platform does
+  // not tell.
+  virtual std::optional<Key> typed_at(Key place) = 0;
   virtual const fonts::Faces& faces() const = 0;
   // The textures of this window's toolkit context.
   virtual painter::Textures& textures() = 0;
@@ -72,6 +77,7 @@ class HeadlessShell final : public Shell {
   std::string clipboard() override { return clipboard_; }
   void set_cursor(ImGuiMouseCursor cursor) override { cursor_ = cursor; }
   InputLayer& input() override { return input_; }
+  std::optional<Key> typed_at(Key place) override;
   const fonts::Faces& faces() const override { return faces_; }
   painter::Textures& textures() override;
   double input_wait() const override { return input_wait_; }
@@ -106,6 +112,10 @@ class HeadlessShell final : public Shell {
   // would have waited (its `input_wait`; a part of the pass's step). The
   // pass takes it and leaves 0.
   double wait_before_pass = 0;
+  // The system's keyboard layout as `typed_at` tells it: what each place
+  // types; a place not listed, like every place while it is empty, is not
+  // told.
+  std::map<Key, Key> system_layout;
 
  private:
   ImGuiContext* context_ = nullptr;

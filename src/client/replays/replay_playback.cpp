@@ -332,7 +332,9 @@ void world_view(Shell& shell, ReplaysUi& ui, Playback& p, Multiplayer& mp, ImVec
     board.keep_clear(b);
   painter.set_board(&board);
   // Laid out before the world is drawn: no mark's letter under a plate.
-  hud::Hover hover{std::nullopt, mp.remembered.hud};
+  // A held button (a drag of the view) keeps the plate the pointer
+  // opened but opens none.
+  hud::Hover hover{std::nullopt, mp.remembered.hud, io.MouseDown[0] || io.MouseDown[1]};
   if (hovered && pointer_known) hover.pointer = painter::Point{io.MousePos.x, io.MousePos.y};
   hud::LaidOut display =
       hud::lay_out_hud(painter, rect, *p.drive, hover, playback_pieces(painter, p, rect, mp.remembered.hud));

@@ -1,6 +1,8 @@
 #include "client/ui/perf.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -106,39 +108,68 @@ void record_frame(double t, double dt, double waited) {
   record(meter(), t, dt, work, stages, waited);
 }
 
+namespace {
+
+// The corner's lines, the last one lowest, with their colours.
+struct CornerLines {
+  std::string text[2];
+  painter::Rgba colour[2];
+  std::size_t n = 1;
+};
+
+CornerLines corner_lines() {
+  const Snapshot s = snapshot(meter());
+  using painter::Rgba;
+  const Rgba grey = Rgba::opaque(150, 156, 166);
+  const Colour c = colour_of(s);
+  CornerLines out;
+  out.text[0] = s.line();
+  out.colour[0] = c == Colour::Red ? Rgba::opaque(255, 100, 90) : c == Colour::Amber ? Rgba::opaque(255, 200, 80) : grey;
+  out.colour[1] = grey;
+  if (MODE == PerfMode::Detailed) out.text[out.n++] = fmt::format("interface {} ms", sim::fixed(s.interface, 1));
+  return out;
+}
+
+constexpr float corner_size = 11.0f;
+constexpr float corner_margin = 4.0f;
+
+float plate_width(ImFont* font, const std::string& text) {
+  return font->CalcTextSizeA(corner_size, FLT_MAX, 0.0f, text.c_str()).x + 20.0f;
+}
+
+}  // namespace
+
+float corner_width() {
+  if (!on() || IN_HUD) return 0.0f;
+  const CornerLines lines = corner_lines();
+  float widest = 0.0f;
+  for (std::size_t i = 0; i < lines.n; ++i) widest = std::max(widest, plate_width(ImGui::GetFont(), lines.text[i]));
+  return widest + corner_margin;
+}
+
 void draw_corner() {
   if (!on()) return;
   if (IN_HUD) {
     IN_HUD = false;
     return;
   }
-  const Snapshot s = snapshot(meter());
-  using painter::Rgba;
-  const Rgba grey = Rgba::opaque(150, 156, 166);
-  const Colour c = colour_of(s);
-  const Rgba first = c == Colour::Red ? Rgba::opaque(255, 100, 90) : c == Colour::Amber ? Rgba::opaque(255, 200, 80) : grey;
-  std::string lines[2] = {s.line(), {}};
-  Rgba colours[2] = {first, grey};
-  std::size_t n = 1;
-  if (MODE == PerfMode::Detailed) lines[n++] = fmt::format("interface {} ms", sim::fixed(s.interface, 1));
-
+  const CornerLines lines = corner_lines();
   ImDrawList& draw = *ImGui::GetForegroundDrawList();
   const ImGuiViewport& view = *ImGui::GetMainViewport();
   ImFont* font = ImGui::GetFont();
-  constexpr float size = 11.0f;
-  const float right = view.WorkPos.x + view.WorkSize.x - 4.0f;
+  const float right = view.WorkPos.x + view.WorkSize.x - corner_margin;
   const float bottom = view.WorkPos.y + view.WorkSize.y - 3.0f;
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t i = n - 1 - k;  // the last line lowest
-    const std::string& text = lines[i];
-    const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str()).x + 20.0f;
+  for (std::size_t k = 0; k < lines.n; ++k) {
+    const std::size_t i = lines.n - 1 - k;  // the last line lowest
+    const std::string& text = lines.text[i];
+    const float width = plate_width(font, text);
     const ImVec2 max(right, bottom - 23.0f * static_cast<float>(k));
     const ImVec2 min(right - width, max.y - 21.0f);
-    draw.AddRectFilled(min, max, Rgba::from_straight(0, 0, 0, 150).to_imgui(), 5.0f);
-    const ImVec2 text_size = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
+    draw.AddRectFilled(min, max, painter::Rgba::from_straight(0, 0, 0, 150).to_imgui(), 5.0f);
+    const ImVec2 text_size = font->CalcTextSizeA(corner_size, FLT_MAX, 0.0f, text.c_str());
     const ImVec2 at((min.x + max.x - text_size.x) * 0.5f, (min.y + max.y - text_size.y) * 0.5f);
     const ImVec4 clip(min.x + 8.0f, min.y, max.x - 8.0f, max.y);
-    draw.AddText(font, size, at, colours[i].to_imgui(), text.c_str(), nullptr, 0.0f, &clip);
+    draw.AddText(font, corner_size, at, lines.colour[i].to_imgui(), text.c_str(), nullptr, 0.0f, &clip);
   }
 }
 

@@ -94,5 +94,8 @@ void record_frame(double t, double dt, double waited);
 // The plates in the lower right corner of the window's content, on the
 // foreground layer; nothing in a frame whose heads-up display showed them.
 void draw_corner();
+// The width the corner read-out takes at the window's bottom right this
+// frame (its widest line and its margin); 0 when it is not drawn there.
+float corner_width();
 
 }  // namespace client::perf

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "client/app/app.hpp"
+#include "client/app/command_line.hpp"
 #include "client/ui/perf.hpp"
 #include "client/editor/samples.hpp"
 #include "client/platform/glfw_shell.hpp"
@@ -53,6 +54,9 @@ struct Window {
     if (!a().editor.design.arms.empty()) a().editor.part = std::pair{FittingKind::Arm, std::size_t{0}};
     a().fit_view_requested = true;
     perf::MODE = perf::PerfMode::Off;  // the frame-time read-out differs from run to run
+    // Nor is the system's keyboard noticed on the first frame: its switch
+    // shows a notice and turns the read-out on again with the options.
+    a().mp.remembered.options.detect_layout = false;
   }
 
   picture::Picture picture() {

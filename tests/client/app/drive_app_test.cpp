@@ -117,11 +117,9 @@ TEST(DriveApp, ANewPlayersFirstDrive) {
   EXPECT_GE(replayer->world.shots_fired, 1u);
 }
 
-// The pointer over a turret-mode plate neither aims nor fires: the aim
-// stays where the canvas last put it, and a press on the plate sets the
-// mount's mode without a shot; once the plate is gone it aims again.
-TEST(DriveApp, OverATurretPlateTheAimStaysWhereItWas) {
-  AppFrames f;
+// A drive of the design with its first mount automatic, whose turret plate
+// the full display shows.
+void drive_with_a_turret_plate(AppFrames& f) {
   TavroselApp& a = *f.app;
   f.frame();
   sim::Blueprint design = a.editor.design;
@@ -131,6 +129,15 @@ TEST(DriveApp, OverATurretPlateTheAimStaysWhereItWas) {
   a.mp.remembered.hud = hud_layout::Density::Full;
   steps::click_top_bar(f, "Drive");
   ASSERT_NE(a.drive, nullptr);
+}
+
+// The pointer over a turret-mode plate neither aims nor fires: the aim
+// stays where the canvas last put it, and a press on the plate sets the
+// mount's mode without a shot; once the plate is gone it aims again.
+TEST(DriveApp, OverATurretPlateTheAimStaysWhereItWas) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  ASSERT_NO_FATAL_FAILURE(drive_with_a_turret_plate(f));
   const sim::Unit& you = a.drive->world->units[0];
   const sim::Vec2 ahead = view::to_screen(a.view, you.pose.to_world({12.0, -3.0}));
   f.run(fmt::format("0 move {} {}\n2 mods\n", ahead.x, ahead.y));
@@ -153,6 +160,27 @@ TEST(DriveApp, OverATurretPlateTheAimStaysWhereItWas) {
   EXPECT_TRUE(turret_modes::PLATE.empty());
   f.run("0 mods\n");
   EXPECT_GT(sim::geom::length(*a.drive->aim - aimed), 1.0);
+}
+
+// With the display turned off the turret plate goes, and its buttons with
+// it: a click where its first button stood switches no mount.
+TEST(DriveApp, WithTheDisplayOffAClickWhereTheTurretPlateStoodSwitchesNothing) {
+  AppFrames f;
+  TavroselApp& a = *f.app;
+  ASSERT_NO_FATAL_FAILURE(drive_with_a_turret_plate(f));
+  f.frame();
+  ASSERT_FALSE(turret_modes::PLATE.empty());
+  const hud_layout::Rect chip = turret_modes::PLATE.front().rect;
+  f.tap(Key::H);
+  ASSERT_EQ(a.mp.remembered.hud, hud_layout::Density::Off);
+  EXPECT_TRUE(turret_modes::PLATE.empty());
+  const std::string said = a.status;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", (chip.left + chip.right) / 2,
+                    (chip.top + chip.bottom) / 2));
+  const std::optional<sim::AutoTurrets>& turrets = a.drive->world->units[0].auto_;
+  ASSERT_TRUE(turrets);
+  EXPECT_TRUE(turrets->automatic(0));
+  EXPECT_EQ(a.status, said);
 }
 
 // The crew priorities window's explanation wraps at words, and never

@@ -1,7 +1,7 @@
 // What the pointer does to a test drive, through whole frames of the
-// headless shell: with no pointer position the aim and the triggers stay,
-// off the canvas the triggers let go, and a held button points at no plate
-// of the heads-up display.
+// headless shell: off the canvas or with no pointer position the aim stays
+// and the triggers let go, and a held button keeps the display's opened
+// plate open but opens none.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -33,7 +33,7 @@ struct Driving : AppFrames {
   static ButtonEvent button(Button b, bool down) { return ButtonEvent{b, down, {}}; }
 };
 
-TEST(DrivePointer, WithNoPointerPositionTheTriggersStayAndOffTheCanvasTheyLetGo) {
+TEST(DrivePointer, OffTheCanvasOrWithNoPointerPositionTheAimStaysAndTheTriggersLetGo) {
   Driving f;
   f.start();
   DriveState& d = *f.app->drive;
@@ -43,15 +43,22 @@ TEST(DrivePointer, WithNoPointerPositionTheTriggersStayAndOffTheCanvasTheyLetGo)
   ASSERT_TRUE(d.fire);
   const std::optional<sim::Vec2> aim = d.aim;
   ASSERT_TRUE(aim);
+  // Out of the window with the button held: its release may never come.
   f.frame({PointerLeft{}});
-  EXPECT_TRUE(d.fire);
+  EXPECT_FALSE(d.fire);
   EXPECT_EQ(d.aim, aim);
+  // Back over the view, the held button fires again; off the canvas it
+  // lets go, the aim staying.
+  f.frame({at});
+  EXPECT_TRUE(d.fire);
+  const std::optional<sim::Vec2> again = d.aim;
   f.frame({PointerMove{at.x, f.app->canvas_rect.y0 - 8}});
   EXPECT_FALSE(d.fire);
+  EXPECT_EQ(d.aim, again);
   f.frame({Driving::button(Button::Primary, false)});
 }
 
-TEST(DrivePointer, AHeldButtonPointsAtNoPlateOfTheDisplay) {
+TEST(DrivePointer, AHeldButtonKeepsTheOpenedPlateButOpensNone) {
   Driving f;
   f.start();
   const Rect& r = f.app->canvas_rect;
@@ -71,12 +78,21 @@ TEST(DrivePointer, AHeldButtonPointsAtNoPlateOfTheDisplay) {
     }
   }
   ASSERT_TRUE(over);
+  const std::string opened = *hud::OPENED;
+  // Pressed to fire: the plate stays open under the pointer.
   f.frame({Driving::button(Button::Secondary, true)});
   f.frame();
+  EXPECT_EQ(hud::OPENED, opened);
+  // Off it and back with the button still held: it closed and does not open.
+  f.frame({f.centre()});
   EXPECT_FALSE(hud::OPENED);
+  f.frame({*over});
+  f.frame();
+  EXPECT_FALSE(hud::OPENED);
+  // Let go over it: it opens.
   f.frame({Driving::button(Button::Secondary, false)});
   f.frame();
-  EXPECT_TRUE(hud::OPENED);
+  EXPECT_EQ(hud::OPENED, opened);
 }
 
 }  // namespace

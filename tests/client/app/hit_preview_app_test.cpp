@@ -1,7 +1,7 @@
 // The hit preview as a player meets it, through the headless shell: a shot
 // at the target hulk from the Drive workplace shows its picture at the
 // bottom right of the canvas; pressing the button on the picture plays it
-// again and fires nothing.
+// again, fires nothing and leaves the guns laid where they were.
 #include <gtest/gtest.h>
 
 #include <numbers>
@@ -53,11 +53,14 @@ TEST(HitPreviewApp, AShotAtTheHulkShowsItsPictureAndAClickOnItReplaysWithoutFiri
   EXPECT_GT(area.x0, (a.canvas_rect.x0 + a.canvas_rect.x1) / 2);  // at the right
   EXPECT_GT(area.y0, (a.canvas_rect.y0 + a.canvas_rect.y1) / 2);  // at the bottom
 
-  // Over the picture the button fires nothing, and a press plays it again.
+  // Over the picture the guns stay laid on the hulk, the button fires
+  // nothing, and a press plays it again.
+  const std::optional<sim::Vec2> aimed = d.aim;
   const float px = area.x0 + 10, py = area.y1 - 10;
   f.frame({PointerMove{px, py}});
   f.frame();
   ASSERT_TRUE(hit_preview::pointer_over(px, py));
+  EXPECT_EQ(d.aim, aimed);
   const std::optional<double> before = d.preview->current->started;
   ASSERT_TRUE(before);
   f.frame({ButtonEvent{Button::Primary, true, {}}});

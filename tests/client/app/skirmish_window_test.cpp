@@ -91,7 +91,7 @@ TEST(SkirmishWindow, AMatchOnCrossroadsWithItsScores) {
   for (int i = 0; i < 20; ++i) f.frame();
   f.frame({ButtonEvent{Button::Primary, false, {}}});
 
-  a.mp.layout_note.reset();  // the keyboard notice would stand over the score line
+  a.mp.layout_note.reset();  // the keyboard notice is no part of these pictures
   glfwSetCursorPos(shell->window(), 1000.0, 300.0);
   const auto photograph = [&](const char* name) {
     std::optional<picture::Picture> taken;

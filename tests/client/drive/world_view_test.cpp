@@ -14,6 +14,7 @@
 #include "client/drive/world_view.hpp"
 #include "client/platform/labels.hpp"
 #include "client/platform/recording_painter.hpp"
+#include "sim/crew/sample_vehicles.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/world/world.hpp"
 
@@ -189,6 +190,59 @@ TEST(WorldView, FogHidesAnEnemyButNotWhatItLeaves) {
   drive_ui::draw_world(p, wide, view, d);
   EXPECT_TRUE(has_text(p, "Enemy casemate"));
   EXPECT_EQ(p.count(Shape::Image), 0u);
+}
+
+// The tyres as the unit has them now: a repaired tyre refilling while the
+// engine runs has the blue "inflating" arc, not the amber "no power" one,
+// and a crew member repairing a wheel rings it.
+TEST(WorldView, WheelsShowTheTyresAndTheCrewAtWorkAsTheyAre) {
+  const sim::Vehicle car = sim::samples::armoured_car().compile_vehicle();
+  DriveState d = DriveState::test_drive(car, std::nullopt);
+  sim::Unit& u = d.world->units[0];
+  ASSERT_GE(u.wheels.size(), 2u);
+  u.wheels[0].pressure = 0.5;
+  ASSERT_FALSE(u.crew_members.empty());
+  u.crew_members[0].task = sim::Task{sim::Task::Repair{sim::Part{sim::Part::Wheel{1}}}};
+  const drive_ui::WorldToScreen close{{500 - 40.0 * u.pose.pos.x, 350 + 40.0 * u.pose.pos.y}, 40.0};
+  RecordingPainter p;
+  drive_ui::draw_world(p, screen, close, d);
+  const auto arcs = [&](Rgba colour) {
+    return std::count_if(p.primitives.begin(), p.primitives.end(), [&](const Primitive& x) {
+      return x.shape == Shape::Polyline && x.colour == colour && x.points.size() == 33;
+    });
+  };
+  EXPECT_EQ(arcs(Rgba::opaque(120, 200, 255)), 1);
+  EXPECT_EQ(arcs(Rgba::opaque(255, 190, 80)), 0);
+  EXPECT_EQ(coloured(p, Shape::Circle, Rgba{88, 176, 104, 204}).size(), 1u);
+}
+
+// A replay watched as one side saw it, following a unit of the other side:
+// while that side does not see it, nothing of it shows, neither its hull's
+// name, its gun lines nor the cross where it aims.
+TEST(WorldView, AFollowedUnitTheTeamDoesNotSeeShowsNoGunLinesNorAim) {
+  fog_ui::reset_cache();
+  DriveState d = DriveState::test_drive(casemate(), std::nullopt);
+  d.world->vision = sim::Vision{};
+  d.world->vision->teams.push_back(sim::TeamVision{0, {}, {}});
+  const sim::Unit& enemy = d.world->units[2];
+  d.viewer = Viewer{Viewer::Team{std::uint8_t{0}, 2}};
+  d.aim = enemy.pose.to_world({30.0, 0.0});
+  const auto aids = [&](RecordingPainter& p) {
+    return coloured(p, Shape::Line, Rgba{66, 129, 77, 140}).size() +
+           coloured(p, Shape::Line, Rgba{140, 44, 39, 140}).size() +
+           coloured(p, Shape::Circle, Rgba::opaque(120, 235, 140)).size() +
+           coloured(p, Shape::Circle, Rgba::opaque(255, 80, 70)).size();
+  };
+  RecordingPainter p;
+  drive_ui::draw_world(p, wide, view, d);
+  EXPECT_FALSE(has_text(p, "Enemy casemate"));
+  EXPECT_EQ(aids(p), 0u);
+  // Seen: its gun line and the cross come back.
+  d.world->vision->teams[0].seen = {2};
+  p.clear();
+  drive_ui::draw_world(p, wide, view, d);
+  EXPECT_TRUE(has_text(p, "Enemy casemate"));
+  EXPECT_GE(aids(p), 2u);
 }
 
 TEST(WorldView, RememberedEnemiesFade) {

@@ -181,6 +181,38 @@ TEST(HudFrame, DialAndLegend) {
   EXPECT_EQ(p.texts(), (std::vector<std::string>{"a   b   c", "d   e"}));
 }
 
+// The crew stop repairing where the scrap runs out: a repair that needs more
+// scrap than the unit holds shows no time to its end, and says why.
+TEST(HudFrame, TheRepairDialCountsDownOnlyARepairTheScrapCanFinish) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.stage_repair(1.0);
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  const double need = u.repair_scrap_needed();
+  ASSERT_GT(need, 10.0);
+  const auto dial = [&] {
+    RecordingPainter p;
+    for (Piece& piece : hud_pieces(p, screen, drive, Density::Full))
+      if (piece.want.name == "dial") {
+        p.clear();
+        piece.paint(p, {0, 0, 300, 118}, Form::Full);
+        return p.texts();
+      }
+    return std::vector<std::string>{};
+  };
+  u.set_scrap(need + 1.0);
+  ASSERT_GE(u.available_scrap(), need);
+  std::vector<std::string> texts = dial();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_NE(texts.front(), "-");
+  EXPECT_TRUE(any_contains(texts, "Repairing 2 parts")) << fmt::format("{}", fmt::join(texts, " | "));
+  EXPECT_FALSE(any_contains(texts, "not enough scrap"));
+  u.set_scrap(0.8 * need);
+  texts = dial();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "-");
+  EXPECT_TRUE(any_contains(texts, "Repairing 2 parts: not enough scrap")) << fmt::format("{}", fmt::join(texts, " | "));
+}
+
 TEST(HudFrame, WarningsAndNotices) {
   const hud_plate::Alarm a = warning_alarm("no fuel: the tanks are dry");
   EXPECT_EQ(a.title, "NO FUEL");
