@@ -251,7 +251,7 @@ void GlfwShell::on_key(GLFWwindow* w, int key, int scancode, int action, int mod
       key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER) {
     // ImGui's back end sets its modifier state from these; the layer notes
     // the state after the change (the event's own mods are those before it).
-    shell->forward(RawKey{key, scancode, action, mods});
+    shell->input_.modifier_key(RawKey{key, scancode, action, mods});
     if (action != GLFW_REPEAT) shell->input_.modifiers(shell->held_modifiers());
     return;
   }

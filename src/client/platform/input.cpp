@@ -100,6 +100,26 @@ void InputLayer::key(const KeyEvent& e, const RawKey& raw) {
   to_toolkit_(raw);
 }
 
+void InputLayer::modifier_key(const RawKey& raw) {
+  auto same = [&](const RawKey& r) { return r.native == raw.native; };
+  if (raw.action != 0) {
+    std::erase_if(held_back_, same);
+    std::erase_if(release_next_, same);
+    if (raw.action == 1) pressed_since_frame_.push_back(raw.native);
+    to_toolkit_(raw);
+    return;
+  }
+  // Released before the toolkit saw it down, or before it saw down a key
+  // pressed with it (which may be let go before or after it): it goes up
+  // with the releases held back, in the frame after the toolkit saw the
+  // chord.
+  if (!pressed_since_frame_.empty() || !held_back_.empty()) {
+    held_back_.push_back(raw);
+    return;
+  }
+  to_toolkit_(raw);
+}
+
 void InputLayer::text(std::uint32_t codepoint) {
   // Text belongs to the key press it directly follows; a press hidden from
   // the toolkit hides its text too.

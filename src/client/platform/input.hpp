@@ -147,6 +147,11 @@ class InputLayer {
   void button(Button button, bool down, Modifiers mods, const RawButton& raw);
   void wheel(float dx, float dy, Modifiers mods);
   void modifiers(Modifiers mods);
+  // A modifier key (Shift, Ctrl, Alt, Super) as the window reports it, for
+  // the toolkit alone: its release waits with the releases held back for
+  // the toolkit, so that a chord tapped within one frame (Ctrl+A in a text
+  // field) is seen with its modifier down.
+  void modifier_key(const RawKey& raw);
   // The pointer entered the window (passed on only) or left it.
   void pointer_entered(bool entered);
 

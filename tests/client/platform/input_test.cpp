@@ -109,6 +109,63 @@ TEST(Input, APressAfterAHeldBackReleaseKeepsTheKeyDown) {
   f.pass([&] { EXPECT_FALSE(ImGui::IsKeyDown(native_f)); });
 }
 
+// Shift, Ctrl, Alt and Super reach the toolkit as keys of their own: a
+// chord tapped within one frame, as a quick hand or a scripted one does
+// it, must reach it with its modifier still down, or Ctrl+A in a text
+// field is a plain A.
+TEST(Input, AModifierGoesUpWithTheChordTappedWithinAFrame) {
+  constexpr int ctrl = GLFW_KEY_LEFT_CONTROL, a = GLFW_KEY_A;
+  std::vector<std::pair<int, int>> seen;  // (native, action) as the toolkit got them
+  InputLayer in([&](const Forward& f) {
+    if (const auto* k = std::get_if<RawKey>(&f)) seen.emplace_back(k->native, k->action);
+  });
+  using Seen = std::vector<std::pair<int, int>>;
+  const KeyEvent a_down{Key::A, Key::A, true, false, Modifiers{false, true, false, false}};
+  const KeyEvent a_up{Key::A, Key::A, false, false, Modifiers{false, true, false, false}};
+
+  // Ctrl and A pressed and let go between two frames.
+  in.modifier_key(raw(ctrl, 1));
+  in.key(a_down, raw(a, 1));
+  in.key(a_up, raw(a, 0));
+  in.modifier_key(raw(ctrl, 0));
+  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {a, 1}}));
+  in.begin_frame();  // the frame that sees both down
+  EXPECT_EQ(seen.size(), 2u);
+  in.begin_frame();
+  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}));
+
+  // Ctrl let go first, A after it, both before the toolkit looked.
+  seen.clear();
+  in.modifier_key(raw(ctrl, 1));
+  in.begin_frame();
+  in.key(a_down, raw(a, 1));
+  in.modifier_key(raw(ctrl, 0));
+  in.key(a_up, raw(a, 0));
+  in.begin_frame();
+  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {a, 1}}));
+  in.begin_frame();
+  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {a, 1}, {ctrl, 0}, {a, 0}}));
+
+  // Ctrl held from an earlier frame, let go right after a tapped A.
+  seen.clear();
+  in.modifier_key(raw(ctrl, 1));
+  in.begin_frame();
+  in.key(a_down, raw(a, 1));
+  in.key(a_up, raw(a, 0));
+  in.modifier_key(raw(ctrl, 0));
+  in.begin_frame();
+  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {a, 1}}));
+  in.begin_frame();
+  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}));
+
+  // Held across a frame with nothing waiting: its release goes at once.
+  seen.clear();
+  in.modifier_key(raw(ctrl, 1));
+  in.begin_frame();
+  in.modifier_key(raw(ctrl, 0));
+  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {ctrl, 0}}));
+}
+
 TEST(Input, TextOfAHiddenRepeatGoesWithIt) {
   Frame f;
   InputLayer& in = f.shell.input();
