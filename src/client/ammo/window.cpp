@@ -537,9 +537,9 @@ void editing_area(WindowFrame& f) {
 
   // The header: icon, title block, buttons. The buttons keep their places
   // while the round is saved, changed or fixed: they stand at the right
-  // edge, the save button as wide as its longer label, and never nearer the
-  // title than its widest saved form ("saved with this design, cannot be
-  // fired yet"), so that a click lands where the button stood.
+  // edge, the save button as wide as its longer label, so that a click lands
+  // where the button stood (only a title too long for the room left of them
+  // pushes them on).
   const ImGuiStyle& style = ImGui::GetStyle();
   const auto button_width = [&](const char* label) { return ImGui::CalcTextSize(label).x + 2 * style.FramePadding.x; };
   round_icon(round);
@@ -558,9 +558,7 @@ void editing_area(WindowFrame& f) {
   ImGui::TextUnformatted(origin.c_str());
   ImGui::PopStyleColor();
   ImGui::EndGroup();
-  const float title_width =
-      std::max({name_width, ImGui::CalcTextSize(origin.c_str()).x,
-                ImGui::CalcTextSize(fmt::format("{} - saved with this design, cannot be fired yet", body_name).c_str()).x});
+  const float title_width = std::max(name_width, ImGui::CalcTextSize(origin.c_str()).x);
   const float save_width = std::max(button_width("Save to design"), button_width("Update in design"));
   const float buttons_width =
       button_width("Remove from design") + button_width("Benchmark this round") + save_width + 2 * style.ItemSpacing.x;
@@ -592,11 +590,9 @@ void editing_area(WindowFrame& f) {
   std::vector<FixCommand> commands;
 
   // The problem heading, then Undo, Redo and the tab switch at the right
-  // edge. Undo and Redo keep their places while they are not shown, and the
-  // heading keeps the room of many problems and "Fix everything", so that the
-  // tabs and the buttons stay put when a fix makes the round valid or Undo
-  // comes: a second click lands where the first did.
-  const float heading_x = ImGui::GetCursorPosX();
+  // edge, Undo and Redo keeping their places while they are not shown, so
+  // that the tabs and the buttons stay put when a fix makes the round valid
+  // or Undo comes: a second click lands where the first did.
   ImGui::AlignTextToFramePadding();  // the row is as high with its buttons as without
   if (!problems.empty()) {
     aw_coloured(problem_red, fmt::format("{} {} to put right before this can fire:", problems.size(),
@@ -608,10 +604,6 @@ void editing_area(WindowFrame& f) {
   } else {
     aw_coloured(Rgba::opaque(120, 210, 130), "Valid: ready to fire.", false);
   }
-  const float heading_width =
-      std::max(ImGui::CalcTextSize("Valid: ready to fire.").x,
-               ImGui::CalcTextSize("99 problems to put right before this can fire:").x + style.ItemSpacing.x +
-                   button_width("Fix everything"));
   constexpr float tabs_gap = 24;
   const float tail_width = button_width("Undo") + button_width("Redo") + ImGui::CalcTextSize("Fields").x +
                            ImGui::CalcTextSize("Drawing").x + 2 * style.ItemSpacing.x + tabs_gap;
@@ -623,8 +615,7 @@ void editing_area(WindowFrame& f) {
     }
   };
   ImGui::SameLine();
-  ImGui::SetCursorPosX(std::max({ImGui::GetCursorPosX(), heading_x + heading_width + style.ItemSpacing.x,
-                                 ImGui::GetWindowContentRegionMax().x - tail_width}));
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - tail_width));
   slot("Undo", "Take back the last fix, drag or change to the tree (Ctrl+Z)", ui.history.current(ui.history.undo),
        FixCommand::Kind::UndoStep);
   ImGui::SameLine();
