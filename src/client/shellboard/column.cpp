@@ -133,8 +133,9 @@ bool fuse_number(ui::widgets::FlowRow& flow, const char* label, HelpKey key, dou
   const ImGuiID id = ImGui::GetID("##v");
   const bool typing = ImGui::TempInputIsActive(id);
   // Not rounded to the shown digits: a whole number would only ever step by
-  // whole units. A drag moves in steps of the speed's last decimal instead;
-  // a typed number is kept as typed.
+  // whole units. A drag keeps three decimals past the speed's last one (a
+  // slow drag with Alt moves by a tenth of it), which leaves out what the
+  // speed's binary fraction adds; a typed number is kept as typed.
   bool changed = ImGui::DragScalar("##v", ImGuiDataType_Double, &shown, speed, &lo, &hi, format.c_str(),
                                    ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoRoundToFormat);
   hover(help_text(key));
@@ -142,7 +143,7 @@ bool fuse_number(ui::widgets::FlowRow& flow, const char* label, HelpKey key, dou
   if (ImGui::IsItemDeactivated()) ended = true;
   ImGui::PopID();
   if (changed && !typing) {
-    const double places = std::pow(10.0, std::ceil(-std::log10(static_cast<double>(speed)) - 1e-6));
+    const double places = std::pow(10.0, std::ceil(-std::log10(static_cast<double>(speed)) - 1e-6) + 3.0);
     shown = std::clamp(std::round(shown * places) / places, lo, hi);
   }
   if (changed) field = shown / factor;

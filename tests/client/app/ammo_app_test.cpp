@@ -587,7 +587,7 @@ TEST(AmmoApp, SavingARoundItsRackCannotHoldSaysSo) {
 }
 
 // The Drawing tab's fuse fields read in plain decimals: a time fuse of one
-// second is 1000 ms.
+// second is 1000 ms, and a short drag of it moves it by a little.
 TEST(AmmoApp, AFuseTimeReadsInPlainMilliseconds) {
   AppFrames f;
   open_window(f);
@@ -597,7 +597,17 @@ TEST(AmmoApp, AFuseTimeReadsInPlainMilliseconds) {
   round.fuse.value = sim::Fuse::Timed{1.0};
   f.frame();
   f.frame();
-  EXPECT_TRUE(drawn_text::find("1000 ms"));
+  const auto field = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "1000ms");
+  ASSERT_TRUE(field);
+  EXPECT_FALSE(drawn_text::find("e+0"));
+
+  const float x = field->front().x0, y = (field->front().y0 + field->front().y1) / 2;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 move {} {}\n3 move {} {}\n4 move {} {}\n5 release\n", x, y, x + 5, y,
+                    x + 10, y, x + 15, y));
+  f.frame();
+  const double time = std::get<sim::Fuse::Timed>(round.fuse.value).time_s;
+  EXPECT_GT(time, 1.0);
+  EXPECT_LT(time, 1.01);
   EXPECT_FALSE(drawn_text::find("e+0"));
 }
 
