@@ -12,8 +12,11 @@
 #include "client/rounds/fixes.hpp"
 #include "client/editor/editor_state.hpp"
 #include "client/editor/journal.hpp"
+#include "client/editor/rack_fix.hpp"
 #include "client/range/range.hpp"
+#include "sim/core/format.hpp"
 #include "sim/design/design.hpp"
+#include "sim/fittings/rack.hpp"
 #include "sim/vehicle/vehicle.hpp"
 
 namespace client::ammo {
@@ -113,6 +116,43 @@ bool rename_shell(range::RangeState& range, EditorState& editor, std::string_vie
   return true;
 }
 
+std::vector<Overfull> overfull_racks(const EditorState& editor, const sim::ShellDesign& round) {
+  const sim::Shell shell = sim::rack::compile_round(round, guns_of(editor.compiled.vehicle));
+  std::vector<Overfull> out;
+  for (std::size_t r = 0; r < editor.design.racks.size(); ++r) {
+    const sim::AmmoRack& rack = editor.design.racks[r];
+    std::uint64_t held = 0;
+    for (const sim::RackLoad& line : rack.load)
+      if (line.shell == round.name) held += line.count;
+    if (held == 0) continue;
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(held, 4294967295u));
+    const std::vector<sim::RackRound> rounds = rack_fix::loadout(editor.design, rack.load, shell, n);
+    const bool autoloader = std::ranges::any_of(editor.compiled.vehicle.racks, [&](const sim::CompiledRack& c) {
+      return c.index == r && c.autoloader_rack;
+    });
+    double fill = sim::rack::load_fill(rack.length, rack.width, rounds, false);
+    if (autoloader && fill <= sim::rack::fill_tolerance) fill = sim::rack::load_fill(rack.length, rack.width, rounds, true);
+    // A round the rack cannot take at all has its resize offers instead.
+    if (std::isfinite(fill) && fill > sim::rack::fill_tolerance) out.push_back({r, n, fill});
+  }
+  return out;
+}
+
+bool stowed_as_it_stands(const sim::Blueprint& design, const sim::ShellDesign& round) {
+  const std::optional<sim::ShellDesign> stowed = sim::rack::resolve_design(design.shells, round.name);
+  return stowed && *stowed == round;
+}
+
+std::string overfull_text(const sim::Blueprint& design, const Overfull& overfull, bool as_it_stands) {
+  const std::string name = overfull.rack < design.racks.size() ? design.racks[overfull.rack].name : "?";
+  const std::string share = sim::fixed(overfull.fill * 100.0, 0);
+  if (as_it_stands)
+    return fmt::format("Rack '{}' cannot hold all {} of this round it stows: its loadout takes {} % of the rack.", name,
+                       overfull.held, share);
+  return fmt::format("Saved, this round would overfill rack '{}': the {} it stows would take {} % of the rack.", name,
+                     overfull.held, share);
+}
+
 bool save_to_design(range::RangeState& range, EditorState& editor, std::string& status) {
   sim::ShellDesign copy = range.shell;
   const bool design = is_design_shell(range, editor.design.shells);
@@ -124,6 +164,11 @@ bool save_to_design(range::RangeState& range, EditorState& editor, std::string& 
   status = renamed ? fmt::format("Shell saved with the design: {} (the design has a shell named {} already)",
                                  copy.name, range.shell.name)
                    : fmt::format("Shell saved with the design: {}", copy.name);
+  std::vector<std::string> full;
+  for (const Overfull& o : overfull_racks(editor, copy))
+    full.push_back(fmt::format("'{}'", editor.design.racks[o.rack].name));
+  if (!full.empty())
+    status += fmt::format(". Rack {} cannot hold all of it: see Problems", fmt::join(full, ", "));
   range.shell = std::move(copy);
   range.preset = range::RangeState::design_marker;
   return true;

@@ -57,6 +57,24 @@ bool rename_shell(range::RangeState& range, EditorState& editor, std::string_vie
 // other round is added, under the free copy name when a design shell has
 // its name already.
 bool save_to_design(range::RangeState& range, EditorState& editor, std::string& status);
+// A rack of the design that stows rounds of the round's name and takes the
+// round, but not as many as it stows: the share of the rack its loadout
+// takes with the round as it stands (above 1; an autoloader's rack holds
+// half as many).
+struct Overfull {
+  std::size_t rack = 0;
+  std::uint32_t held = 0;  // rounds of the round's name the rack stows
+  double fill = 0.0;
+  bool operator==(const Overfull&) const = default;
+};
+std::vector<Overfull> overfull_racks(const EditorState& editor, const sim::ShellDesign& round);
+// What the racks stow under the round's name is the round as it stands (the
+// design's shell of that name, else the stock round, equals it).
+bool stowed_as_it_stands(const sim::Blueprint& design, const sim::ShellDesign& round);
+// "Rack '{}' cannot hold all {} of this round it stows: its loadout takes {} % of the rack."
+// or, for a round not saved as it stands, "Saved, this round would overfill
+// rack '{}': the {} it stows would take {} % of the rack."
+std::string overfull_text(const sim::Blueprint& design, const Overfull& overfull, bool as_it_stands);
 // ". Still loaded in rack {}: see Problems" for racks whose loads name it; else empty.
 std::string removed_shell_note(const sim::Blueprint& design, std::string_view name);
 // "stock round", "edited copy of the stock {}", "saved with this design", ...

@@ -158,7 +158,9 @@ void panel_summary(range::RangeState& range, const sim::Vehicle& vehicle, bool& 
     const Fired fired = fired_from(round, gun.gun);
     ui::widgets::wrapped_text(
         fmt::format("From {}: {:.0f} m/s, {:.2f} MJ", gun.name, fired.velocity, fired.energy / 1e6));
-    ui::widgets::wrapped_text(fmt::format("Penetration of steel at the muzzle: {:.0f} mm", fired.penetration * 1000.0));
+    const std::string_view basis = penetration_basis(round);
+    ui::widgets::wrapped_text(fmt::format("Penetration of steel at the muzzle: {:.0f} mm{}{}",
+                                          fired.penetration * 1000.0, basis.empty() ? "" : ", ", basis));
     if (!fired.fits)
       rows_coloured(rows_amber, fmt::format("Its charge is longer than this gun's chamber ({:.2f} calibres)",
                                             fired.chamber_calibres));

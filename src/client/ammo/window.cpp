@@ -73,9 +73,10 @@ struct WindowFrame {
 };
 
 // A button that leaves its place for event scripts; true when clicked.
-bool aw_button(AmmoUi& ui, const char* label, std::string_view hover, bool enabled = true, bool small = false) {
+bool aw_button(AmmoUi& ui, const char* label, std::string_view hover, bool enabled = true, bool small = false,
+               float width = 0) {
   ImGui::BeginDisabled(!enabled);
-  const bool clicked = small ? ImGui::SmallButton(label) : ImGui::Button(label);
+  const bool clicked = small ? ImGui::SmallButton(label) : ImGui::Button(label, {width, 0});
   ImGui::EndDisabled();
   std::string_view name(label);
   note_item(ui, name.substr(0, name.find("##")));
@@ -415,7 +416,10 @@ void summary_column(WindowFrame& f, const sim::ShellDesign& round, const NamedGu
                "The returns diminish: velocity grows with less than the square root of the charge, and a bigger "
                "charge needs a bigger chamber, which gets less of the gas's work.");
     figure_row("Muzzle energy", fmt::format("{:.2f} MJ", fired.energy / 1e6), help_text(72));
-    figure_row("Penetration of steel", fmt::format("{:.0f} mm (square on, at the muzzle)", fired.penetration * 1000.0),
+    const std::string_view basis = penetration_basis(round);
+    figure_row("Penetration of steel",
+               fmt::format("{:.0f} mm (square on, at the muzzle{}{})", fired.penetration * 1000.0,
+                           basis.empty() ? "" : ", ", basis),
                help_text(73));
     figure_row("Sub-munitions",
                fmt::format("{} ({} of {} levels deep)", round.submunition_count(), round.nesting(), 3), help_text(63));
@@ -478,9 +482,7 @@ void rack_rows(AmmoUi& ui, std::span<const shellboard::CalloutButton> buttons) {
   }
 }
 
-// The racks that stow the round but cannot take it: their resize buttons
-// and what is wrong.
-void rack_block(WindowFrame& f, const sim::ShellDesign& round) {
+void rack_resize_block(WindowFrame& f, const sim::ShellDesign& round) {
   const std::vector<sim::AmmoRack>& racks = f.editor.design.racks;
   shellboard::ResizeList stowing;
   std::vector<std::string> names;
@@ -503,6 +505,23 @@ void rack_block(WindowFrame& f, const sim::ShellDesign& round) {
   ImGui::SetWindowFontScale(1.0f);
 }
 
+// The racks that stow the round but cannot take it: their resize buttons
+// and what is wrong; then the racks that take it, but not as many as they
+// stow, so the player knows before saving it.
+void rack_block(WindowFrame& f, const sim::ShellDesign& round) {
+  rack_resize_block(f, round);
+  // A round that only shares a saved shell's name is saved under another.
+  const std::vector<sim::ShellDesign>& shells = f.editor.design.shells;
+  const bool lands = is_design_shell(f.range, shells) ||
+                     std::ranges::none_of(shells, [&](const sim::ShellDesign& s) { return s.name == round.name; });
+  if (!lands) return;
+  const std::vector<Overfull> overfull = overfull_racks(f.editor, round);
+  const bool now = stowed_as_it_stands(f.editor.design, round);
+  ImGui::SetWindowFontScale(12.0f / 14.0f);
+  for (const Overfull& o : overfull) aw_coloured(problem_red, overfull_text(f.editor.design, o, now));
+  ImGui::SetWindowFontScale(1.0f);
+}
+
 void editing_area(WindowFrame& f) {
   AmmoUi& ui = f.ui;
   range::RangeState& range = f.range;
@@ -516,21 +535,36 @@ void editing_area(WindowFrame& f) {
   if (const auto* m = std::get_if<range::GunSource::Mounted>(&range.gun.value)) preferred = m->gun;
   const NamedGun drawn = gun_for(f.editor.compiled.vehicle, round.caliber, preferred);
 
-  // The header: icon, title block, buttons.
+  // The header: icon, title block, buttons. The buttons keep their places
+  // while the round is saved, changed or fixed: they stand at the right
+  // edge, the save button as wide as its longer label, so that a click lands
+  // where the button stood (only a title too long for the room left of them
+  // pushes them on).
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const auto button_width = [&](const char* label) { return ImGui::CalcTextSize(label).x + 2 * style.FramePadding.x; };
   round_icon(round);
   ImGui::SameLine();
+  const float title_x = ImGui::GetCursorPosX();
   ImGui::BeginGroup();
   if (f.faces.strong) ImGui::PushFont(f.faces.strong);
   ImGui::SetWindowFontScale(16.0f / 14.0f);
   ImGui::TextUnformatted(round.name.c_str());
+  const float name_width = ImGui::GetItemRectSize().x;
   ImGui::SetWindowFontScale(1.0f);
   if (f.faces.strong) ImGui::PopFont();
+  const std::string_view body_name = window_body_names[std::min<std::size_t>(round.body.value.index(), 3)];
+  const std::string origin = fmt::format("{} - {}", body_name, origin_text(range, shells, valid));
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-  ImGui::TextUnformatted(fmt::format("{} - {}", window_body_names[std::min<std::size_t>(round.body.value.index(), 3)],
-                                     origin_text(range, shells, valid)).c_str());
+  ImGui::TextUnformatted(origin.c_str());
   ImGui::PopStyleColor();
   ImGui::EndGroup();
+  const float title_width = std::max(name_width, ImGui::CalcTextSize(origin.c_str()).x);
+  const float save_width = std::max(button_width("Save to design"), button_width("Update in design"));
+  const float buttons_width =
+      button_width("Remove from design") + button_width("Benchmark this round") + save_width + 2 * style.ItemSpacing.x;
   ImGui::SameLine();
+  ImGui::SetCursorPosX(std::max(title_x + title_width + style.ItemSpacing.x,
+                                ImGui::GetWindowContentRegionMax().x - buttons_width));
   ImGui::BeginGroup();
   if (aw_button(ui, "Remove from design", "Take this shell out of the design's ammunition (it stays here, not saved)",
                 design))
@@ -546,7 +580,7 @@ void editing_area(WindowFrame& f) {
   ImGui::SameLine();
   if (aw_button(ui, design ? "Update in design" : "Save to design",
                 "Keep this shell with the vehicle: it shows up in the shell lists here and when driving, and is saved "
-                "in the design file.", valid))
+                "in the design file.", valid, false, save_width))
     save_to_design(range, f.editor, f.status);
   ImGui::EndGroup();
 
@@ -555,7 +589,11 @@ void editing_area(WindowFrame& f) {
   const std::vector<std::pair<Path, std::string>> first_problems = ammo::problems(round, problems);
   std::vector<FixCommand> commands;
 
-  // The problem heading, Undo and Redo, the tab switch.
+  // The problem heading, then Undo, Redo and the tab switch at the right
+  // edge, Undo and Redo keeping their places while they are not shown, so
+  // that the tabs and the buttons stay put when a fix makes the round valid
+  // or Undo comes: a second click lands where the first did.
+  ImGui::AlignTextToFramePadding();  // the row is as high with its buttons as without
   if (!problems.empty()) {
     aw_coloured(problem_red, fmt::format("{} {} to put right before this can fire:", problems.size(),
                                          problems.size() == 1 ? "problem" : "problems"), false);
@@ -566,17 +604,24 @@ void editing_area(WindowFrame& f) {
   } else {
     aw_coloured(Rgba::opaque(120, 210, 130), "Valid: ready to fire.", false);
   }
-  if (ui.history.current(ui.history.undo)) {
-    ImGui::SameLine();
-    if (aw_button(ui, "Undo", "Take back the last fix, drag or change to the tree (Ctrl+Z)"))
-      commands.push_back({FixCommand::Kind::UndoStep, false, 0, 0});
-  }
-  if (ui.history.current(ui.history.redo)) {
-    ImGui::SameLine();
-    if (aw_button(ui, "Redo", "Put back what Undo took back (Ctrl+Y)"))
-      commands.push_back({FixCommand::Kind::RedoStep, false, 0, 0});
-  }
-  ImGui::SameLine(0, 24);
+  constexpr float tabs_gap = 24;
+  const float tail_width = button_width("Undo") + button_width("Redo") + ImGui::CalcTextSize("Fields").x +
+                           ImGui::CalcTextSize("Drawing").x + 2 * style.ItemSpacing.x + tabs_gap;
+  const auto slot = [&](const char* label, std::string_view hover, bool shown, FixCommand::Kind kind) {
+    if (!shown) {
+      ImGui::Dummy({button_width(label), ImGui::GetFrameHeight()});
+    } else if (aw_button(ui, label, hover)) {
+      commands.push_back({kind, false, 0, 0});
+    }
+  };
+  ImGui::SameLine();
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - tail_width));
+  slot("Undo", "Take back the last fix, drag or change to the tree (Ctrl+Z)", ui.history.current(ui.history.undo),
+       FixCommand::Kind::UndoStep);
+  ImGui::SameLine();
+  slot("Redo", "Put back what Undo took back (Ctrl+Y)", ui.history.current(ui.history.redo),
+       FixCommand::Kind::RedoStep);
+  ImGui::SameLine(0, tabs_gap);
   if (ImGui::Selectable("Fields", ui.fields_tab, 0, ImGui::CalcTextSize("Fields"))) ui.fields_tab = true;
   note_item(ui, "tab:Fields");
   ui::widgets::long_tooltip("The shell as a list of fields, as before the drawing");

@@ -112,13 +112,17 @@ TavroselApp::~TavroselApp() {
 void TavroselApp::undo() {
   editor.end_interaction();
   tools.clear_pending();
-  if (editor.undo()) status = "Undo";
+  if (!editor.undo()) return;
+  status = "Undo";
+  range.follow_design_shells(editor.design.shells);
 }
 
 void TavroselApp::redo() {
   editor.end_interaction();
   tools.clear_pending();
-  if (editor.redo()) status = "Redo";
+  if (!editor.redo()) return;
+  status = "Redo";
+  range.follow_design_shells(editor.design.shells);
 }
 
 bool TavroselApp::replace_design(sim::Blueprint next) {

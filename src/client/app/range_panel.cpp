@@ -28,6 +28,7 @@
 #include "sim/automation/status.hpp"
 #include "sim/fittings/door_status.hpp"
 #include "sim/shell/shell_fix.hpp"
+#include "sim/vehicle/unit_stores.hpp"
 #include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
 #include "sim/core/angles.hpp"
@@ -66,6 +67,28 @@ void wrap_row(float next_width) {
 
 // Whole percent of a health.
 long percent(double health) { return std::lround(health * 100.0); }
+
+// Whether a hit left its mark on the unit's stores: fuel or rounds gone, a
+// tank holed, a tank, rack or scrap bin damaged. A holed tank the crew mends
+// before it catches fire leaves no line in the log, only the fuel it lost.
+bool stores_touched(const sim::Unit& u) {
+  const sim::UnitStores fresh = sim::UnitStores::fresh(u.vehicle);
+  const sim::UnitStores& s = u.stores;
+  const auto below = [](const auto& now, const auto& full) {
+    for (std::size_t i = 0; i < now.size() && i < full.size(); ++i)
+      if (now[i] < full[i]) return true;
+    return false;
+  };
+  const auto harmed = [](const std::vector<sim::Component>& parts) {
+    return std::ranges::any_of(parts, [](const sim::Component& c) { return c.broken || c.health < 1.0; });
+  };
+  if (below(s.fuel, fresh.fuel) || below(s.scrap, fresh.scrap)) return true;
+  if (harmed(s.tanks) || harmed(s.racks) || harmed(s.scrap_bins)) return true;
+  if (std::ranges::any_of(s.holes, [](double h) { return h > 0.0; })) return true;
+  for (std::size_t r = 0; r < s.rounds.size() && r < fresh.rounds.size(); ++r)
+    if (below(s.rounds[r], fresh.rounds[r])) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -327,7 +350,7 @@ void TavroselApp::aftermath_panel() {
   if (s.fuel_limited && s.leak_rate > 0.0) words.push_back(fmt::format("leaking {}", stores_ui::leak_rate_text(s.leak_rate)));
   std::string line;
   for (const std::string& w : words) line += (line.empty() ? "" : "; ") + w;
-  if (line.empty()) line = aftermath.log.empty() ? "the stores were not touched" : "all quiet";
+  if (line.empty()) line = aftermath.log.empty() && !stores_touched(u) ? "the stores were not touched" : "all quiet";
   const bool heat = std::ranges::any_of(u.stores.cooking, [](double h) { return h > 0.0; });
   const bool busy = !u.stores.fires.empty() || !u.stores.cook_offs.empty() || s.leak_rate > 0.0 || heat;
   coloured(busy ? Rgba::opaque(255, 150, 70) : Rgba::opaque(110, 220, 130), line);

@@ -77,8 +77,8 @@ std::uint32_t most_that_fit(const sim::Blueprint& design, const AmmoRack& rack, 
 }
 
 std::optional<std::pair<double, double>> grown_size(const sim::Blueprint& design, const AmmoRack& rack,
-                                                    const sim::Shell& round, bool autoloader) {
-  const std::vector<sim::RackRound> wanted = loadout(design, rack.load, round, 1);
+                                                    const sim::Shell& round, bool autoloader, std::uint32_t count) {
+  const std::vector<sim::RackRound> wanted = loadout(design, rack.load, round, count);
   const double l0 = sim::geom::max_num(rack.length, 0.05), w0 = sim::geom::max_num(rack.width, 0.05);
   std::optional<std::pair<double, double>> best;
   const auto area = [](const std::pair<double, double>& s) { return s.first * s.second; };
@@ -388,6 +388,36 @@ std::vector<RackFix> EditorState::misfit_fixes(std::size_t r, const sim::Issue& 
   return out;
 }
 
+namespace {
+
+// An overfull loadout: the rack made big enough for all it holds, then the
+// round that takes the most of it taken out.
+std::vector<RackFix> overfull_fixes(const EditorState& editor, std::size_t r, const sim::Issue& issue) {
+  const sim::Blueprint& design = editor.design;
+  const AmmoRack& rack = design.racks[r];
+  const bool autoloader = serves_autoloader(editor.compiled.vehicle, r);
+  std::optional<sim::Shell> most;
+  double share = 0.0;
+  for (const sim::RackLoad& line : rack.load) {
+    const auto round = design.resolve_shell(line.shell);
+    if (!round || line.count == 0) continue;
+    const std::uint32_t capacity = capacity_for(rack.length, rack.width, *round, autoloader);
+    const double s = capacity == 0 ? 0.0 : static_cast<double>(held_of(rack, round->name)) / capacity;
+    if (!most || s > share) most = round, share = s;
+  }
+  std::vector<RackFix> out;
+  if (!most) return out;
+  const std::uint32_t n = held_of(rack, most->name);
+  if (const auto size = rack_fix::grown_size(design, rack, *most, autoloader, n)) {
+    RackFix fix{RackFix::Grow{most->name, r, size->first, size->second, n, false}, {}};
+    if (editor.tried(fix, &issue)) out.push_back(std::move(fix));
+  }
+  out.push_back(RackFix{RackFix::TakeOut{most->name, r}, {}});
+  return out;
+}
+
+}  // namespace
+
 std::vector<RackFix> EditorState::stow_fixes(std::size_t m, const sim::Issue& issue) const {
   std::vector<RackFix> out = stow_search(m, issue);
   stamp(out, id, revision);
@@ -458,6 +488,9 @@ std::vector<RackFix> EditorState::fixes_for(const sim::Issue& issue) const {
   if (issue.kind == rack_loading_kind && rack && rack->index < design.racks.size() &&
       issue.text.find("does not fit in this rack at all") != std::string::npos) {
     out = misfit_fixes(rack->index, issue);
+  } else if (issue.kind == rack_loading_kind && rack && rack->index < design.racks.size() &&
+             issue.text.starts_with("the loadout does not fit: it takes ")) {
+    out = overfull_fixes(*this, rack->index, issue);
   } else if (issue.kind == no_round_kind && mount) {
     out = stow_fixes(mount->index, issue);
   } else if (issue.kind == no_rack_kind) {

@@ -142,9 +142,10 @@ bool fits(std::span<const sim::RackRound> loadout, double length, double width, 
 std::uint32_t most_that_fit(const sim::Blueprint& design, const sim::AmmoRack& rack, const sim::Shell& round,
                             std::uint32_t most, bool autoloader);
 // The smallest rack, grown in 1 cm steps up to 2 m each way, that holds the
-// rack's other rounds and one of `round`: (length, width), or none.
+// rack's other rounds and `count` of `round`: (length, width), or none.
 std::optional<std::pair<double, double>> grown_size(const sim::Blueprint& design, const sim::AmmoRack& rack,
-                                                    const sim::Shell& round, bool autoloader);
+                                                    const sim::Shell& round, bool autoloader,
+                                                    std::uint32_t count = 1);
 // n more rounds on the first line of `shell` (held at 4294967295), or a new line.
 void add_rounds(sim::AmmoRack& rack, std::string_view shell, std::uint32_t n);
 // The first line of `shell` set to n and its later lines removed, or a new line.

@@ -136,6 +136,15 @@ void RangeState::follow_new_design(std::span<const sim::ShellDesign> shells) {
   open(first.shell, first.preset);
 }
 
+void RangeState::follow_design_shells(std::span<const sim::ShellDesign> shells) {
+  if (preset == design_marker) {
+    if (std::ranges::none_of(shells, [&](const sim::ShellDesign& s) { return s.name == shell.name; }))
+      preset = unsaved_marker;
+  } else if (preset == unsaved_marker) {
+    if (std::ranges::find(shells, shell) != shells.end()) preset = design_marker;
+  }
+}
+
 double RangeState::end() const { return shots.empty() ? 0.0 : shots.back().duration; }
 
 void RangeState::toggle_play() {

@@ -138,6 +138,11 @@ struct RangeState {
   // none, the first round again ("75 mm AP"), so that the range never
   // offers a round the design does not carry.
   void follow_new_design(std::span<const sim::ShellDesign> shells);
+  // The edited design's shells changed under the range round (an undo or a
+  // redo): a round open from the design that the design no longer carries
+  // stays open, unsaved; an unsaved round the design carries again, as it
+  // stands, is its design round once more.
+  void follow_design_shells(std::span<const sim::ShellDesign> shells);
   void toggle_play();
   // To the next (previous) event mark of the last shot, pausing.
   void step_event(bool forward);

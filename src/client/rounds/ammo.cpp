@@ -175,6 +175,12 @@ Fired fired_from(const sim::ShellDesign& round, const sim::Gun& gun) {
   return f;
 }
 
+std::string_view penetration_basis(const sim::ShellDesign& round) {
+  if (std::holds_alternative<sim::Body::Explosive>(round.body.value)) return "by impact alone, not its burst";
+  if (carrier_of(round)) return "by impact alone, not what it carries";
+  return {};
+}
+
 NamedGun gun_for(const sim::Vehicle& vehicle, double calibre, std::optional<std::size_t> preferred) {
   const auto matches = [&](std::size_t i) { return std::fabs(vehicle.guns[i].gun.caliber - calibre) < 0.0005; };
   if (preferred && *preferred < vehicle.guns.size() && matches(*preferred))

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,12 @@ std::vector<std::pair<Path, std::string>> problems(const sim::ShellDesign& round
 std::optional<double> opening_speed(const sim::ShellDesign& round, std::span<const std::size_t> path,
                                     const sim::Gun& gun);
 Fired fired_from(const sim::ShellDesign& round, const sim::Gun& gun);
+// What the penetration of `fired_from` leaves out: for a round that bursts or
+// carries a load, "by impact alone, not its burst" or "by impact alone, not
+// what it carries" (a burst can break through a thicker plate than the
+// shell's impact, and the munition benchmark's plates count it); empty for
+// solid shot and shaped charges, whose figure is all they do to a plate.
+std::string_view penetration_basis(const sim::ShellDesign& round);
 // The preferred gun when it matches the calibre, else the first design gun
 // that does, else a standard gun "a standard {} mm gun (L/48)".
 NamedGun gun_for(const sim::Vehicle& vehicle, double calibre, std::optional<std::size_t> preferred);

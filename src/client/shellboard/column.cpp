@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "client/ui/widgets.hpp"
 #include "client/range/range.hpp"
 #include "client/shellboard/paint.hpp"
+#include "sim/core/format.hpp"
 
 namespace client::shellboard {
 
@@ -126,18 +129,43 @@ bool fuse_number(ui::widgets::FlowRow& flow, const char* label, HelpKey key, dou
   double shown = field * factor;
   ImGui::SetNextItemWidth(field_width);
   ImGui::PushID(label);
-  const std::string format = std::string("%.3g") + unit;
-  const bool changed = ImGui::DragScalar("##v", ImGuiDataType_Double, &shown, speed, &lo, &hi, format.c_str(),
-                                         ImGuiSliderFlags_AlwaysClamp);
+  const std::string format = strip_number_format(shown, unit);
+  const ImGuiID id = ImGui::GetID("##v");
+  const bool typing = ImGui::TempInputIsActive(id);
+  // Not rounded to the shown digits: a whole number would only ever step by
+  // whole units. A drag keeps three decimals past the speed's last one (a
+  // slow drag with Alt moves by a tenth of it), which leaves out what the
+  // speed's binary fraction adds; a typed number is kept as typed.
+  bool changed = ImGui::DragScalar("##v", ImGuiDataType_Double, &shown, speed, &lo, &hi, format.c_str(),
+                                   ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoRoundToFormat);
   hover(help_text(key));
   if (ImGui::IsItemActivated()) began = true;
   if (ImGui::IsItemDeactivated()) ended = true;
   ImGui::PopID();
+  if (changed && !typing) {
+    const double places = std::pow(10.0, std::ceil(-std::log10(static_cast<double>(speed)) - 1e-6) + 3.0);
+    shown = std::clamp(std::round(shown * places) / places, lo, hi);
+  }
   if (changed) field = shown / factor;
   return changed;
 }
 
 }  // namespace
+
+std::string strip_number_format(double shown, std::string_view unit) {
+  int decimals = 0;
+  if (std::isfinite(shown)) {
+    const std::string digits = sim::shortest(std::round(shown * 1e6) / 1e6);
+    if (const std::size_t dot = digits.find('.'); dot != std::string::npos)
+      decimals = static_cast<int>(digits.size() - dot - 1);
+  }
+  std::string out = fmt::format("%.{}f", decimals);
+  for (const char c : unit) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out;
+}
 
 std::pair<std::string, std::string> locked_choice(const std::optional<ammo::CareerLink>& career,
                                                   const sim::ShellDesign& root, bool free, std::string_view name,

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "client/shellboard/canvas.hpp"
@@ -18,6 +19,12 @@ void canvas(Board& board, float width, float height);
 void breadcrumb(Board& board);
 // The column of `height` points: breadcrumb, canvas and strip.
 void drawing_column(Board& board, float height);
+
+// The printf format of a number field of the strip showing `shown`: its
+// shortest decimal that reads back, never in exponent form ("1000 ms" for a
+// time of 1 s, "2.5 ms"), with the unit after it. What the factor's product
+// adds below a millionth of the unit is not shown.
+std::string strip_number_format(double shown, std::string_view unit);
 
 // A body choice's text and, when the career locks that body, its reason as
 // a hover text; `free` (a sub-munition) shows no locks.

@@ -318,7 +318,9 @@ Summary summary_lines(Session session, const sim::ShellDesign& round, const Edit
   b.row(73, "Penetration",
         fmt::format("{:.0f} / {:.0f} / {:.0f} mm", f.penetration_mm[0], f.penetration_mm[1], f.penetration_mm[2]),
         f.penetration_mm[0], was([](const Figures& p) { return p.penetration_mm[0]; }), " mm", 0);
-  b.note("of steel square on, at the muzzle / 500 m / 1,000 m", 11.0f, sc_grey, 73);
+  const std::string_view basis = ammo::penetration_basis(round);
+  b.note(fmt::format("of steel square on, at the muzzle / 500 m / 1,000 m{}{}", basis.empty() ? "" : ", ", basis),
+         11.0f, sc_grey, 73);
   b.row(74, "To 500 m", fmt::format("{:.2f} s", f.time_to_500), f.time_to_500,
         was([](const Figures& p) { return p.time_to_500; }), " s", 2);
   if (f.velocity > 0)

@@ -495,4 +495,120 @@ TEST(AmmoApp, UndoTakesBackAFieldEditMadeAfterAFix) {
   EXPECT_EQ(round.wall, fixed.wall);
 }
 
+
+// The header's buttons and the tabs stay where they were while the round
+// is changed, fixed and saved: a click aimed at one never lands on another.
+TEST(AmmoApp, TheButtonsKeepTheirPlaces) {
+  AppFrames f;
+  open_window(f);
+  const auto where = [&] {
+    std::vector<std::array<float, 4>> out;
+    for (const char* label : {"Remove from design", "Benchmark this round", "tab:Fields", "tab:Drawing"}) {
+      const auto r = item(f, label);
+      EXPECT_TRUE(r) << label;
+      out.push_back(r.value_or(std::array<float, 4>{}));
+    }
+    return out;
+  };
+  const auto places = where();
+  const auto save = item(f, "Save to design");
+  ASSERT_TRUE(save);
+  EXPECT_FALSE(item(f, "Undo"));
+
+  // Too much gunpowder: the heading asks for a fix, which Undo takes back.
+  f.app->range.shell.charge_calibres = 50;
+  f.frame();
+  ASSERT_TRUE(item(f, "Fix everything"));
+  EXPECT_EQ(where(), places);
+  click(f, "Fix everything");
+  ASSERT_TRUE(item(f, "Undo"));
+  EXPECT_EQ(where(), places);
+
+  // Saved, the round is the design's: its button reads otherwise, in the same place.
+  click(f, "Save to design");
+  ASSERT_EQ(f.app->editor.design.shells.size(), 1u) << f.app->status;
+  EXPECT_EQ(item(f, "Update in design"), save);
+  EXPECT_EQ(where(), places);
+  click(f, "Undo");
+  EXPECT_EQ(where(), places);
+}
+
+// A round lengthened so that its rack holds fewer than it stows: the
+// window says so before it is saved, the save says so, and the Problems
+// window offers to make the rack big enough.
+TEST(AmmoApp, SavingARoundItsRackCannotHoldSaysSo) {
+  AppFrames f;
+  f.frame();
+  f.run("0 move 110 18\n1 press\n2 release\n");
+  ASSERT_EQ(f.app->mode, Mode::Range);
+  sim::ShellDesign own = f.app->range.shell;
+  own.name = "AP long";
+  sim::Blueprint design = f.app->editor.design;
+  ASSERT_FALSE(design.racks.empty());
+  design.shells.push_back(own);
+  const sim::AmmoRack& rack = design.racks[0];
+  const auto capacity = [&](const sim::ShellDesign& s) {
+    return sim::AmmoRack::capacity_as(rack.length, rack.width, s.stowed().length, s.caliber, false);
+  };
+  const std::uint32_t full = capacity(own);
+  ASSERT_GT(full, 1u);
+  design.racks[0].load = {{own.name, full}};
+  ASSERT_TRUE(f.app->editor.commit(design));
+  ASSERT_TRUE(f.app->editor.compiled.vehicle.issues.empty()) << f.app->editor.compiled.vehicle.issues.front().text;
+  f.app->range.open(own, client::range::RangeState::design_marker);
+  f.app->ammo.open = true;
+  f.frame();
+  f.frame();
+
+  sim::ShellDesign& round = f.app->range.shell;
+  while (capacity(round) == full && round.length_calibres < 5.0) round.length_calibres += 0.05;
+  ASSERT_LT(capacity(round), full);
+  ASSERT_GT(capacity(round), 0u);
+  ASSERT_TRUE(round.is_valid_for(client::ammo::guns_of(f.app->editor.compiled.vehicle)));
+  f.frame();
+  EXPECT_TRUE(drawn_text::find(fmt::format("Saved, this round would overfill rack '{}'", rack.name)));
+
+  click(f, "Update in design");
+  EXPECT_EQ(f.app->editor.design.shells.back(), round);
+  EXPECT_NE(f.app->status.find(fmt::format("Rack '{}' cannot hold all of it: see Problems", rack.name)),
+            std::string::npos)
+      << f.app->status;
+  EXPECT_TRUE(drawn_text::find(fmt::format("Rack '{}' cannot hold all {} of this round it stows", rack.name, full)));
+
+  // The Problems window, in the designer, offers the fix.
+  const auto& issues = f.app->editor.compiled.vehicle.issues;
+  const auto overfull = std::ranges::find_if(
+      issues, [](const sim::Issue& i) { return i.text.starts_with("the loadout does not fit: it takes "); });
+  ASSERT_NE(overfull, issues.end());
+  f.run("0 move 30 18\n1 press\n2 release\n");
+  ASSERT_EQ(f.app->mode, Mode::Design);
+  f.frame();
+  EXPECT_TRUE(drawn_text::find("Make the rack big enough"));
+}
+
+// The Drawing tab's fuse fields read in plain decimals: a time fuse of one
+// second is 1000 ms, and a short drag of it moves it by a little.
+TEST(AmmoApp, AFuseTimeReadsInPlainMilliseconds) {
+  AppFrames f;
+  open_window(f);
+  click(f, "tab:Drawing");
+  ASSERT_FALSE(f.app->ammo.fields_tab);
+  sim::ShellDesign& round = f.app->range.shell;
+  round.fuse.value = sim::Fuse::Timed{1.0};
+  f.frame();
+  f.frame();
+  const auto field = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "1000ms");
+  ASSERT_TRUE(field);
+  EXPECT_FALSE(drawn_text::find("e+0"));
+
+  const float x = field->front().x0, y = (field->front().y0 + field->front().y1) / 2;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 move {} {}\n3 move {} {}\n4 move {} {}\n5 release\n", x, y, x + 5, y,
+                    x + 10, y, x + 15, y));
+  f.frame();
+  const double time = std::get<sim::Fuse::Timed>(round.fuse.value).time_s;
+  EXPECT_GT(time, 1.0);
+  EXPECT_LT(time, 1.01);
+  EXPECT_FALSE(drawn_text::find("e+0"));
+}
+
 }  // namespace ammo_app_test

@@ -7,8 +7,11 @@
 
 #include "client/app/canvas.hpp"
 #include "client/editor/samples.hpp"
+#include "sim/shell/shell_model.hpp"
+#include "sim/vehicle/unit_stores.hpp"
 #include "sim/world/world.hpp"
 #include "tests/client/app/app_fixtures.hpp"
+#include "tests/client/platform/drawn_text.hpp"
 
 namespace range_app_test {
 
@@ -189,6 +192,77 @@ TEST(RangeApp, ARoundSavedWithTheDesignGoesWhenAnotherDesignTakesItsPlace) {
   f.app->load_sample(client::Sample::CasemateTank);
   EXPECT_EQ(f.app->range.preset, 0u);
   EXPECT_EQ(f.app->range.shell, stock);
+}
+
+// The after-hit readout calls the stores untouched only while they are: a
+// holed tank the crew mended leaves no line in the log, only the fuel lost.
+TEST(RangeApp, FuelLostToAMendedHoleIsNotUntouchedStores) {
+  AppFrames f;
+  f.app->load_sample(client::Sample::CasemateTank);
+  f.app->mode = Mode::Range;
+  f.app->range.replay = false;
+  f.app->range.gun_at = {-8.0, 5.0};  // past the design: nothing is hit
+  f.frame();
+  f.app->fire();
+  ASSERT_TRUE(f.app->aftermath.world);
+  f.app->aftermath.paused = true;
+  f.frame();
+  EXPECT_TRUE(drawn_text::find("the stores were not touched"));
+  EXPECT_TRUE(f.app->aftermath.log.empty());
+
+  sim::Unit& target = f.app->aftermath.world->units.front();
+  ASSERT_FALSE(target.stores.fuel.empty());
+  target.stores.fuel[0] -= 18.0;
+  f.frame();
+  EXPECT_FALSE(drawn_text::find("the stores were not touched"));
+  EXPECT_TRUE(drawn_text::find("all quiet"));
+}
+
+// An explosive round's penetration on the range panel is its impact's: the
+// munition benchmark's plates count its burst too.
+TEST(RangeApp, AnExplosiveRoundsPenetrationSaysItIsByImpact) {
+  AppFrames f;
+  f.app->mode = Mode::Range;
+  f.frame();
+  EXPECT_FALSE(drawn_text::find("by impact alone"));
+  const std::vector<sim::ShellDesign> stock = sim::shell_model::stock_rounds();
+  const auto he = std::ranges::find_if(stock, [](const sim::ShellDesign& s) { return s.name == "75 mm HE"; });
+  ASSERT_NE(he, stock.end());
+  f.app->range.select_preset(static_cast<std::size_t>(he - stock.begin()));
+  f.frame();
+  EXPECT_TRUE(drawn_text::find("Penetration of steel at the muzzle: "));
+  EXPECT_TRUE(drawn_text::find("not its burst"));
+}
+
+// A save undone takes the round out of the design: the range keeps it
+// open, unsaved, and stops offering it as the design's; redone, it is the
+// design's round again.
+TEST(RangeApp, UndoingASavedRoundLeavesItOpenUnsaved) {
+  AppFrames f;
+  f.app->mode = Mode::Range;
+  f.frame();
+  using client::range::RangeState;
+  sim::ShellDesign own = f.app->range.shell;
+  own.name = "75 mm AP long";
+  own.charge_calibres += 0.5;
+  sim::Blueprint carrying = f.app->editor.design;
+  carrying.shells.push_back(own);
+  ASSERT_TRUE(f.app->editor.commit(carrying));
+  f.app->range.open(own, RangeState::design_marker);
+  f.frame();
+  ASSERT_TRUE(drawn_text::find("75 mm AP long (design)"));
+
+  f.tap(client::Key::Z, {.ctrl = true});
+  ASSERT_TRUE(f.app->editor.design.shells.empty());
+  EXPECT_EQ(f.app->range.preset, RangeState::unsaved_marker);
+  EXPECT_EQ(f.app->range.shell, own);  // nothing of the round is lost
+  f.frame();
+  EXPECT_FALSE(drawn_text::find("(design)"));
+  EXPECT_TRUE(drawn_text::find("75 mm AP long"));
+
+  f.tap(client::Key::Y, {.ctrl = true});
+  ASSERT_EQ(f.app->editor.design.shells.size(), 1u);
+  EXPECT_EQ(f.app->range.preset, RangeState::design_marker);
 }
 
 TEST(RangeApp, TheSameShotTwiceWithoutNewSeedsOrKeptDamage) {

@@ -197,6 +197,31 @@ TEST(ReportWindow, TheTabRowStaysPutWhenTheRunEnds) {
   EXPECT_EQ(tab_row(), running) << "with no status line";
 }
 
+TEST(ReportWindow, TheTankViewNamesTheDesignsOwnRounds) {
+  // Beside the tank's report, the last munition report read as the round
+  // the tank was benchmarked with ("Round: 75 mm HE copy").
+  const std::filesystem::path designs = std::filesystem::temp_directory_path() / "tavrosel-report-layout";
+  Frames f;
+  BenchState state;
+  state.window_open = true;
+  TankReport tank;
+  tank.name = "Warden medium tank";
+  for (const char* round : {"75 mm AP", "75 mm AP", "7.92 mm ball"}) {
+    sim::benchmark::GunFire g;
+    g.round = round;
+    tank.firepower.guns.push_back(g);
+  }
+  state.tank_report = tank;
+  sim::benchmark::MunitionReport munition;
+  munition.round = "75 mm HE copy";
+  state.munition_report = munition;
+  for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell); });
+  EXPECT_TRUE(drawn_text::find("Tank benchmark: Warden medium tank"));
+  EXPECT_TRUE(drawn_text::find("Munition benchmark: 75 mm HE copy"));
+  EXPECT_FALSE(drawn_text::find("Round: 75 mm HE copy"));
+  EXPECT_TRUE(drawn_text::find("Its guns fire 75 mm AP, 7.92 mm ball."));
+}
+
 TEST(ReportWindow, StandsWhollyOnTheScreenAndOpaqueOverTheDesigner) {
   const std::filesystem::path designs = std::filesystem::temp_directory_path() / "tavrosel-report-layout";
   struct Size {

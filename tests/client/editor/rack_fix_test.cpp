@@ -259,6 +259,33 @@ TEST(RackFixes, FixAllTakesFreshOffersOnAWorkingCopy) {
   EXPECT_TRUE(EditorState(work).compiled.vehicle.issues.empty());
 }
 
+TEST(RackFixes, AnOverfullRackIsMadeBigEnoughForAllItStows) {
+  // 0.6 m rounds: a 0.7 by 0.6 m rack holds 30 of them and stows 36.
+  EditorState e(fix_design(0.7, 0.6, fix_round("long", 5.0, 1.0), 36));
+  const auto overfull = [](const EditorState& s) {
+    return std::ranges::find_if(s.compiled.vehicle.issues, [](const sim::Issue& i) {
+      return i.text.starts_with("the loadout does not fit: it takes 120 % of the rack");
+    });
+  };
+  const auto problem = overfull(e);
+  ASSERT_NE(problem, e.compiled.vehicle.issues.end());
+  const std::vector<RackFix> fixes = e.fixes_for(*problem);
+  ASSERT_EQ(fixes.size(), 2u);
+  const auto* grow = std::get_if<RackFix::Grow>(&fixes[0].value);
+  ASSERT_NE(grow, nullptr);
+  EXPECT_EQ(grow->count, 36u);  // all it stows, none dropped
+  EXPECT_FALSE(grow->stow);
+  EXPECT_EQ(fixes[0].label(e.design).first, "Make the rack big enough");
+  EXPECT_EQ(fixes[1], (RackFix{RackFix::TakeOut{"long", 0}, fixes[1].offered}));
+
+  // One step: the rack holds all 36, and the problem is gone.
+  ASSERT_TRUE(e.apply_fix(fixes[0]));
+  EXPECT_EQ(overfull(e), e.compiled.vehicle.issues.end());
+  EXPECT_GT(e.design.racks[0].length * e.design.racks[0].width, 0.7 * 0.6);
+  ASSERT_EQ(e.compiled.vehicle.racks.size(), 1u);
+  EXPECT_EQ(e.compiled.vehicle.racks[0].rounds.front().second, 36u);
+}
+
 TEST(RackFixes, GrownSizeAndCounts) {
   const sim::ShellDesign shell = fix_round("long", 5.0, 1.0);
   const sim::Blueprint d = fix_design(0.5, 0.4, shell, 0);

@@ -2,8 +2,11 @@
 // headline table both reports' Summary tabs open with.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <imgui.h>
 
 #include "client/bench/report/draw.hpp"
@@ -102,9 +105,15 @@ void tank_summary(const TankReport& r, const std::vector<sb::Headline>* previous
     if (!refs.empty()) refs += ", ";
     refs += fmt::format("{} ({} cr)", ref.name, sim::cost::thousands(ref.price));
   }
-  draw::how(fmt::format("{} run, seed {}. Rated against the mean of the stock designs nearest its price (quick "
+  // The design's own rounds, so that the report says which it fires (the
+  // rounds of the resistance tests are fired at it).
+  std::vector<std::string> own;
+  for (const sb::GunFire& g : r.firepower.guns)
+    if (!g.round.empty() && std::ranges::find(own, g.round) == own.end()) own.push_back(g.round);
+  const std::string fires = own.empty() ? "" : fmt::format(" Its guns fire {}.", fmt::join(own, ", "));
+  draw::how(fmt::format("{} run, seed {}.{} Rated against the mean of the stock designs nearest its price (quick "
                         "runs): {}.",
-                        sb::level_name(r.level), r.seed, refs.empty() ? "none" : refs));
+                        sb::level_name(r.level), r.seed, fires, refs.empty() ? "none" : refs));
   draw::gap(4);
   const std::vector<sb::Headline> heads = r.headlines();
   headlines("tank_headlines", heads, previous);

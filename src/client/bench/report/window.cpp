@@ -89,9 +89,11 @@ void button_row(BenchState& state, const std::filesystem::path& designs, Shell& 
   const bool has_munition = state.munition_report.has_value();
   if (has_tank && has_munition) {
     const std::string& tank_name = live ? live->name : state.tank_report->name;
-    if (draw::choice(row, fmt::format("Tank: {}", tank_name), "view_tank", !state.shows_munition))
+    // Named as the two benchmarks they show: a bare "Round: {}" beside the
+    // tank read as the round the tank was benchmarked with.
+    if (draw::choice(row, fmt::format("Tank benchmark: {}", tank_name), "view_tank", !state.shows_munition))
       state.shows_munition = false;
-    if (draw::choice(row, fmt::format("Round: {}", state.munition_report->round), "view_round",
+    if (draw::choice(row, fmt::format("Munition benchmark: {}", state.munition_report->round), "view_round",
                      state.shows_munition))
       state.shows_munition = true;
     draw::row_separator(row);
