@@ -115,55 +115,37 @@ TEST(Input, APressAfterAHeldBackReleaseKeepsTheKeyDown) {
 // field is a plain A.
 TEST(Input, AModifierGoesUpWithTheChordTappedWithinAFrame) {
   constexpr int ctrl = GLFW_KEY_LEFT_CONTROL, a = GLFW_KEY_A;
-  std::vector<std::pair<int, int>> seen;  // (native, action) as the toolkit got them
-  InputLayer in([&](const Forward& f) {
-    if (const auto* k = std::get_if<RawKey>(&f)) seen.emplace_back(k->native, k->action);
-  });
-  using Seen = std::vector<std::pair<int, int>>;
-  const KeyEvent a_down{Key::A, Key::A, true, false, Modifiers{false, true, false, false}};
-  const KeyEvent a_up{Key::A, Key::A, false, false, Modifiers{false, true, false, false}};
-
-  // Ctrl and A pressed and let go between two frames.
-  in.modifier_key(raw(ctrl, 1));
-  in.key(a_down, raw(a, 1));
-  in.key(a_up, raw(a, 0));
-  in.modifier_key(raw(ctrl, 0));
-  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {a, 1}}));
-  in.begin_frame();  // the frame that sees both down
-  EXPECT_EQ(seen.size(), 2u);
-  in.begin_frame();
-  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}));
-
-  // Ctrl let go first, A after it, both before the toolkit looked.
-  seen.clear();
-  in.modifier_key(raw(ctrl, 1));
-  in.begin_frame();
-  in.key(a_down, raw(a, 1));
-  in.modifier_key(raw(ctrl, 0));
-  in.key(a_up, raw(a, 0));
-  in.begin_frame();
-  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {a, 1}}));
-  in.begin_frame();
-  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {a, 1}, {ctrl, 0}, {a, 0}}));
-
-  // Ctrl held from an earlier frame, let go right after a tapped A.
-  seen.clear();
-  in.modifier_key(raw(ctrl, 1));
-  in.begin_frame();
-  in.key(a_down, raw(a, 1));
-  in.key(a_up, raw(a, 0));
-  in.modifier_key(raw(ctrl, 0));
-  in.begin_frame();
-  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {a, 1}}));
-  in.begin_frame();
-  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}));
-
-  // Held across a frame with nothing waiting: its release goes at once.
-  seen.clear();
-  in.modifier_key(raw(ctrl, 1));
-  in.begin_frame();
-  in.modifier_key(raw(ctrl, 0));
-  EXPECT_EQ(seen, (Seen{{ctrl, 1}, {ctrl, 0}}));
+  using Seen = std::vector<std::pair<int, int>>;  // (native, action) as the toolkit got them
+  struct Case {
+    const char* what;
+    std::string events;  // C, c: Ctrl down, up; A, a: A down, up; |: a frame begins
+    Seen at_once, after_a_frame, after_two;
+  };
+  const Seen down{{ctrl, 1}, {a, 1}};
+  const std::vector<Case> cases{
+      {"both tapped between two frames", "CAac", down, down, {{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}},
+      {"Ctrl held, then let go right after A", "C|Aac", down, down, {{ctrl, 1}, {a, 1}, {a, 0}, {ctrl, 0}}},
+      {"Ctrl let go before A", "C|Aca", down, down, {{ctrl, 1}, {a, 1}, {ctrl, 0}, {a, 0}}},
+      {"Ctrl alone across a frame", "C|c", {{ctrl, 1}, {ctrl, 0}}, {{ctrl, 1}, {ctrl, 0}}, {{ctrl, 1}, {ctrl, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Seen seen;
+    InputLayer in([&](const Forward& f) {
+      if (const auto* k = std::get_if<RawKey>(&f)) seen.emplace_back(k->native, k->action);
+    });
+    const Modifiers with_ctrl{false, true, false, false};
+    for (const char e : c.events) {
+      if (e == '|') in.begin_frame();
+      if (e == 'C' || e == 'c') in.modifier_key(raw(ctrl, e == 'C' ? 1 : 0));
+      if (e == 'A' || e == 'a') in.key(KeyEvent{Key::A, Key::A, e == 'A', false, with_ctrl}, raw(a, e == 'A' ? 1 : 0));
+    }
+    EXPECT_EQ(seen, c.at_once);
+    in.begin_frame();  // the frame that sees the chord down
+    EXPECT_EQ(seen, c.after_a_frame);
+    in.begin_frame();
+    EXPECT_EQ(seen, c.after_two);
+  }
 }
 
 TEST(Input, TextOfAHiddenRepeatGoesWithIt) {
