@@ -13,6 +13,7 @@
 #include <set>
 
 #include "client/app/app.hpp"
+#include "client/app/command_line.hpp"
 #include "client/ui/perf.hpp"
 #include "client/editor/samples.hpp"
 #include "client/platform/glfw_shell.hpp"
