@@ -47,9 +47,9 @@ pins_release() {
 phase "clang sanitizer build (libraries, client, tests, fuzz targets)" build_test
 phase "gcc Release build (libraries, game, benchmarks, checks)" build_release
 # Each source compiled on its own includes (the builds above batch them,
-# which hides a missing include). The whole check costs about as much
-# compiler time as the Release build; the sources whose answer cannot have
-# changed since the recorded commit are skipped. It runs beside the steps
+# which hides a missing include). The whole check costs more compiler time
+# than the Release build; the sources whose answer cannot have changed since
+# the recorded commit are skipped. It runs beside the steps
 # below at the lowest priority, in the time their waits leave, and the
 # command waits for it last.
 # The check writes its own time last, since the command waits for it only
