@@ -53,7 +53,8 @@ std::optional<Box> pulled_in(const Box& b, const Box& within) {
 std::array<Point, 8> ways(const Want& w) {
   const Point c = w.asked.centre();
   const float dx = c.x - w.anchor.x, dy = c.y - w.anchor.y;
-  const float lean = std::hypot(dx, dy) > 0.5f ? std::atan2(dy, dx) : -static_cast<float>(sim::half_pi);  // none: upward
+  // No way of its own: upward.
+  const float lean = std::hypot(dx, dy) > 0.5f ? std::atan2(dy, dx) : -static_cast<float>(sim::half_pi);
   constexpr std::array<int, 8> turns{0, 1, -1, 2, -2, 3, -3, 4};
   std::array<Point, 8> out;
   for (std::size_t i = 0; i < turns.size(); ++i) {

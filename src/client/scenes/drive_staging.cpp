@@ -125,8 +125,8 @@ std::optional<std::string> stage(DriveState& d, scenes::TopScene scene) {
   using Rack = sim::Store::Rack;
   switch (scene) {
     case T::StoresHud: {
-      // The camera on the hulk; the script's own input (on at its target,
-      // not firing) carries on for the last two seconds.
+      // The camera on the hulk; the script's own input (driving at its
+      // target, not firing) carries on for the last two seconds.
       d.run_script(8.0);
       d.camera_unit.reset();
       for (std::size_t i = 0; i < d.world->units.size(); ++i)

@@ -39,7 +39,8 @@ TEST(ReportScenesWindow, TheAmmunitionReportKeepsTheChosenNode) {
   }
   const bug_report::Writing* w = writing();
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(std::ranges::any_of(w->capture.windows, [](const net::WindowFact& f) { return f.title == "Ammunition"; }));
+  const auto ammunition = [](const net::WindowFact& f) { return f.title == "Ammunition"; };
+  EXPECT_TRUE(std::ranges::any_of(w->capture.windows, ammunition));
   EXPECT_TRUE(a.ammo.open);
   EXPECT_EQ(a.ammo.path, (std::vector<std::size_t>{0}));
 }

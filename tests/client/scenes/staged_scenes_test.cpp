@@ -124,9 +124,8 @@ TEST(StagedScenes, TheStoresRangeSceneStopsAtTheFirstDamagedStore) {
   EXPECT_FALSE(range.new_seed);
   ASSERT_TRUE(f.app->aftermath.world);
   const sim::StoreStatus s = f.app->aftermath.world->units.front().store_status();
-  const bool damaged = std::ranges::any_of(s.tanks, [](const sim::TankStatus& t) { return t.broken || t.health < 1; }) ||
-                       std::ranges::any_of(s.racks, [](const sim::RackStatus& r) { return r.broken || r.health < 1; });
-  EXPECT_TRUE(damaged);
+  const auto hurt = [](const auto& store) { return store.broken || store.health < 1; };
+  EXPECT_TRUE(std::ranges::any_of(s.tanks, hurt) || std::ranges::any_of(s.racks, hurt));
   // The casemate's stores are hit by the first seed's shot: one shot fired.
   EXPECT_EQ(range.seed, 1u);
   EXPECT_EQ(f.app->tutorial.shots_fired, 1u);
