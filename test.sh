@@ -9,10 +9,11 @@
 #    determinism check and the golden match (the pinned hashes from the
 #    second compiler) and the scene runner, which photographs the prepared
 #    scenes under Xvfb.
-# 3. clang, syntax only: each library source on its own includes (those
-#    changed, or reaching a changed header, since the last commit whose
-#    whole check passed: scripts/includes_checked), beside the steps that
-#    follow the builds.
+# 3. clang, syntax only: each source of the libraries, the tests, the
+#    benchmarks and the fuzz targets on its own includes (those changed, or
+#    reaching a changed header, since the last commit whose whole check
+#    passed: scripts/includes_checked), beside the steps that follow the
+#    builds.
 # Then the tests, the bounded fuzz runs and the scenes; last, the time of
 # each step and the slowest compile units and tests.
 set -euo pipefail
@@ -45,10 +46,10 @@ pins_release() {
 }
 phase "clang sanitizer build (libraries, client, tests, fuzz targets)" build_test
 phase "gcc Release build (libraries, game, benchmarks, checks)" build_release
-# Each library source compiled on its own includes (the builds above batch
-# them, which hides a missing include). The whole check costs about as much
-# compiler time as the Release build; the sources whose answer cannot have
-# changed since the recorded commit are skipped. It runs beside the steps
+# Each source compiled on its own includes (the builds above batch them,
+# which hides a missing include). The whole check costs more compiler time
+# than the Release build; the sources whose answer cannot have changed since
+# the recorded commit are skipped. It runs beside the steps
 # below at the lowest priority, in the time their waits leave, and the
 # command waits for it last.
 # The check writes its own time last, since the command waits for it only
@@ -88,7 +89,7 @@ phase "scenes (gcc Release, Xvfb, three runners)" with_display scripts/scenes.sh
 includes_status=0
 wait "$includes_pid" || includes_status=$?
 includes_seconds=$(sed -n 's/^includes: \([0-9]*\) s$/\1/p' build/includes.log)
-times+=("$(printf '%6d s  %s' "${includes_seconds:-0}" "each library source on its own includes (clang, beside the steps above)")")
+times+=("$(printf '%6d s  %s' "${includes_seconds:-0}" "each source on its own includes (clang, beside the steps above)")")
 cat build/includes.log
 [ "$includes_status" -eq 0 ] || exit "$includes_status"
 echo "time of each step:"

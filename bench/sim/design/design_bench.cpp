@@ -5,6 +5,10 @@
 #include <string>
 
 #include "sim/core/rng.hpp"
+#include "sim/fittings/drivetrain.hpp"
+#include "sim/fittings/loader.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/fittings/stores.hpp"
 #include "sim/intake/design_file.hpp"
 #include "sim/vehicle/price.hpp"
 #include "sim/design/samples.hpp"

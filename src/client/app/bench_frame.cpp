@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include "client/app/app.hpp"
+#include "client/bench/messages.hpp"
 #include "client/platform/spots.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/bench/report/figures.hpp"

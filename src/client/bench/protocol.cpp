@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "client/bench/messages.hpp"
 #include "sim/core/json.hpp"
 
 namespace client::bench {

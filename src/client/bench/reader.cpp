@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string>
 
+#include "sim/benchmark/live.hpp"
 #include "sim/benchmark/munition_memory.hpp"
 #include "sim/core/utf8.hpp"
 

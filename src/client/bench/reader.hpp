@@ -1,36 +1,21 @@
 #pragma once
-// What a job's thread shares with the game, and the "benchmark reader"
-// thread that reads a worker's output lines: it keeps the job progress and
-// (for a tank run) the job live state current, learns the memory of
-// reports the worker sends back, and at the end of the stream sends the
-// one message that ends the job. It never waits for the child: ending,
+// How a job ends, and the "benchmark reader" thread that reads a worker's
+// output lines: it keeps the job progress and (for a tank run) the job live
+// state current, learns the memory of reports the worker sends back, and at
+// the end of the stream sends the one message that ends the job. It never waits for the child: ending,
 // killing and waiting for it are the benchmark state's business.
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 
-#include "client/bench/protocol.hpp"
+#include "client/bench/messages.hpp"
+#include "client/bench/progress.hpp"
 #include "net/platform/channel.hpp"
-#include "net/platform/guarded.hpp"
-#include "sim/benchmark/live.hpp"
 
 namespace client::bench {
-
-// The fraction done (0 to 1) and the phase label, starting at (0, "starting").
-struct Progress {
-  double fraction = 0.0;
-  std::string label = "starting";
-};
-using JobProgress = net::Guarded<Progress>;
-// The live record of a tank run, folded event by event.
-using JobLive = net::Guarded<sim::benchmark::live::Live>;
-// A job's stop flag, set by the game, read by the run.
-using HaltFlag = std::shared_ptr<std::atomic<bool>>;
 
 // The one message that ends a job.
 struct Ended {

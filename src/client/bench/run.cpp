@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "client/bench/messages.hpp"
 #include "sim/benchmark/findings.hpp"
 #include "sim/benchmark/munition.hpp"
 #include "sim/benchmark/prepare.hpp"

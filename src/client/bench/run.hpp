@@ -18,6 +18,10 @@
 #include "sim/benchmark/engine.hpp"
 #include "sim/benchmark/memory.hpp"
 
+namespace sim {
+struct Blueprint;
+}
+
 namespace client::bench {
 
 inline constexpr std::uint64_t bench_seed = 1;

@@ -8,10 +8,14 @@
 
 #include <fmt/format.h>
 
+#include "client/bench/messages.hpp"
+#include "client/bench/reader.hpp"
 #include "client/bench/run.hpp"
 #include "sim/benchmark/live.hpp"
 #include "sim/benchmark/memory.hpp"
 #include "sim/benchmark/munition_memory.hpp"
+#include "sim/design/design.hpp"
+#include "sim/shell/shell_model.hpp"
 
 namespace client::bench {
 
@@ -49,6 +53,9 @@ void run_on_thread(Subject subject, Level level, unsigned threads, std::shared_p
 }
 
 }  // namespace
+
+Job::Job() = default;
+Job::Job(Job&&) noexcept = default;
 
 Job::~Job() {
   if (halt) halt->store(true, std::memory_order_release);
@@ -116,11 +123,12 @@ void BenchState::launch(Subject subject, Level level, bool automatic) {
   job.reset();
   Job j;
   if (const auto* tank = std::get_if<Subject::Tank>(&subject.value)) {
-    j.design = tank->design;
+    j.design = std::make_shared<const sim::Blueprint>(tank->design);
     if (!automatic) shows_munition = false;
     j.live = std::make_shared<JobLive>();
   } else {
-    last_round = std::get<Subject::Munition>(subject.value).fired;
+    last_round = std::make_shared<const std::pair<sim::ShellDesign, sim::Gun>>(
+        std::get<Subject::Munition>(subject.value).fired);
     shows_munition = true;
   }
   j.progress = std::make_shared<JobProgress>();
@@ -164,7 +172,7 @@ bool BenchState::poll() {
   if (auto* ended = std::get_if<Ended>(&got)) {
     if (auto* done = std::get_if<Ended::Done>(&ended->value)) {
       const double seconds = seconds_since(taken->started);
-      std::optional<sim::Blueprint> design = std::move(taken->design);
+      std::shared_ptr<const sim::Blueprint> design = std::move(taken->design);
       const bool automatic = taken->automatic;
       const std::uint64_t run = taken->run;
       const Level level = taken->level;
@@ -189,12 +197,13 @@ bool BenchState::poll() {
   return false;
 }
 
-void BenchState::accept(Outcome outcome, std::optional<sim::Blueprint> design, bool automatic, std::uint64_t run) {
+void BenchState::accept(Outcome outcome, std::shared_ptr<const sim::Blueprint> design, bool automatic,
+                        std::uint64_t run) {
   if (auto* m = std::get_if<Outcome::Munition>(&outcome.value)) {
     if (munition_report && munition_report->round == m->report.round)
       previous_munition_report = std::move(munition_report);
     else previous_munition_report.reset();
-    munition_report = std::move(m->report);
+    munition_report = std::make_shared<const MunitionReport>(std::move(m->report));
     window_open = true;
     shows_munition = true;
     return;
@@ -204,7 +213,7 @@ void BenchState::accept(Outcome outcome, std::optional<sim::Blueprint> design, b
   else previous_tank_report.reset();
   report_run = run;
   if (design) previews.note_source(run, *design, t.report.level, t.report.seed);
-  tank_report = std::move(t.report);
+  tank_report = std::make_shared<const TankReport>(std::move(t.report));
   report_design = std::move(design);
   if (!automatic) window_open = true;
 }
@@ -222,7 +231,7 @@ bool BenchState::keep_partial(Job& j) {
     return false;
   if (tank_report && tank_report->name == report->name) previous_tank_report = std::move(tank_report);
   else previous_tank_report.reset();
-  tank_report = std::move(report);
+  tank_report = std::make_shared<const TankReport>(std::move(*report));
   report_design = j.design;
   report_run = j.run;
   live_cache.reset();
@@ -264,9 +273,12 @@ std::optional<Running> BenchState::running() {
 }
 
 void BenchState::run_now(Subject subject, Level level) {
-  std::optional<sim::Blueprint> design;
-  if (const auto* tank = std::get_if<Subject::Tank>(&subject.value)) design = tank->design;
-  else last_round = std::get<Subject::Munition>(subject.value).fired;
+  std::shared_ptr<const sim::Blueprint> design;
+  if (const auto* tank = std::get_if<Subject::Tank>(&subject.value))
+    design = std::make_shared<const sim::Blueprint>(tank->design);
+  else
+    last_round = std::make_shared<const std::pair<sim::ShellDesign, sim::Gun>>(
+        std::get<Subject::Munition>(subject.value).fired);
   sb::Ticker ticker = sb::Ticker::make(sb::Halt{}, run_threads(threads));
   std::optional<Outcome> outcome = run(std::move(subject), level, ticker);
   if (outcome) accept(std::move(*outcome), std::move(design), false, next_run());
@@ -310,7 +322,7 @@ void BenchState::frame_step(const FrameFacts& facts, Repaint& repaint) {
     seen_revision = facts.revision;
     design_ok = facts.design_ok;
     if (facts.design && (!current_design || *current_design != *facts.design)) {
-      current_design = *facts.design;
+      current_design = std::make_shared<const sim::Blueprint>(*facts.design);
       changed_at = Clock::now();
       auto_held = false;
       if (job && job->automatic) job.reset();

@@ -24,16 +24,21 @@
 
 #include "client/bench/previews.hpp"
 #include "client/bench/process.hpp"
+#include "client/bench/progress.hpp"
 #include "client/bench/protocol.hpp"
-#include "client/bench/reader.hpp"
 #include "net/platform/channel.hpp"
 #include "net/platform/thread.hpp"
 #include "sim/benchmark/resist.hpp"
-#include "sim/benchmark/tank_report.hpp"
-#include "sim/design/design.hpp"
-#include "sim/shell/shell_model.hpp"
+
+namespace sim {
+struct Blueprint;
+struct Gun;
+struct ShellDesign;
+}  // namespace sim
 
 namespace client::bench {
+
+struct Ended;  // reader.hpp
 
 using Clock = std::chrono::steady_clock;
 using sim::benchmark::Measure;
@@ -45,8 +50,8 @@ enum class CrewMeasure : std::uint8_t { KilledPerHit, ShareKilled, HarmedPerHit,
 
 // One run under way. Dropping it tears it down.
 struct Job {
-  Job() = default;
-  Job(Job&&) = default;
+  Job();
+  Job(Job&&) noexcept;
   Job& operator=(Job&&) = delete;
   ~Job();
 
@@ -57,8 +62,8 @@ struct Job {
   HaltFlag halt;
   std::shared_ptr<JobProgress> progress;
   std::optional<net::NamedThread> thread;  // "benchmark reader" or "benchmark"
-  std::optional<sim::Blueprint> design;    // the copy benchmarked
-  std::shared_ptr<JobLive> live;           // tank runs only
+  std::shared_ptr<const sim::Blueprint> design;  // the copy benchmarked; none for a round
+  std::shared_ptr<JobLive> live;                 // tank runs only
   std::uint64_t run = 0;
   bool automatic = false;
   bool in_process = false;
@@ -124,22 +129,25 @@ class BenchState {
   Previews previews;
   std::optional<std::uint64_t> seen_revision;
   std::optional<Job> job;
-  std::optional<TankReport> tank_report;
-  std::optional<TankReport> previous_tank_report;
-  std::optional<MunitionReport> munition_report;
+  // The reports, rounds and designs kept are held through pointers (none:
+  // nothing kept), so that this header only names their records; a kept one
+  // is replaced, never changed.
+  std::shared_ptr<const TankReport> tank_report;
+  std::shared_ptr<const TankReport> previous_tank_report;
+  std::shared_ptr<const MunitionReport> munition_report;
   // The munition report it replaced, when both are of a round of one name.
-  std::optional<MunitionReport> previous_munition_report;
+  std::shared_ptr<const MunitionReport> previous_munition_report;
   // The round and gun of the last munition run started: what its report's
   // run buttons benchmark again.
-  std::optional<std::pair<sim::ShellDesign, sim::Gun>> last_round;
+  std::shared_ptr<const std::pair<sim::ShellDesign, sim::Gun>> last_round;
   std::string status;
   std::optional<Clock::time_point> changed_at;
   std::optional<LiveCache> live_cache;
-  std::optional<sim::Blueprint> report_design;
+  std::shared_ptr<const sim::Blueprint> report_design;
   std::uint64_t report_run = 0;
   std::uint64_t last_run = 0;
   std::uint32_t threads = 0;
-  std::optional<sim::Blueprint> current_design;
+  std::shared_ptr<const sim::Blueprint> current_design;
   std::shared_ptr<const TankReport> staged_report;
   bool window_open = false;
   bool shows_munition = false;
@@ -175,7 +183,7 @@ class BenchState {
   // Whether a job runs and has not ended; handles its end. Never waits.
   bool poll();
   // Stores a finished report.
-  void accept(Outcome outcome, std::optional<sim::Blueprint> design, bool automatic, std::uint64_t run);
+  void accept(Outcome outcome, std::shared_ptr<const sim::Blueprint> design, bool automatic, std::uint64_t run);
   // Keeps what a stopped tank job measured as a partial report; whether it did.
   bool keep_partial(Job& job);
   // The live report of the run under way (or the staged one) and its run.

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "client/bench/messages.hpp"
 #include "client/bench/process.hpp"
 #include "client/bench/protocol.hpp"
 #include "client/bench/run.hpp"

@@ -7,6 +7,7 @@
 #include <imgui_stdlib.h>
 #include <numbers>
 
+#include "client/platform/shell.hpp"
 #include "client/platform/spots.hpp"
 #include "sim/core/utf8.hpp"
 
@@ -421,7 +422,7 @@ bool Annotator::picture(void* texture, std::array<std::uint32_t, 2> size, float 
     }
   }
   if (hovered) {
-    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ImGui::SetMouseCursor(cursor_crosshair);
     const char* hint = tool == AnnotateTool::Text ? "Click where the label goes" : "Drag to draw on the picture";
     ImGui::SetNextWindowBgAlpha(1.0f);
     if (clickable) ImGui::SetTooltip("%s; click to enlarge", hint);

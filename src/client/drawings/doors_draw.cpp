@@ -108,7 +108,7 @@ void draw_unit_doors(Painter& painter, const ScreenMap& map, const sim::Unit& un
       for (const sim::DoorUser& user : s.wanted) {
         if (!std::holds_alternative<sim::DoorUser::Crew>(user.value)) continue;
         if (k == 4) break;
-        const float a = static_cast<float>(k) * 0.5f - 1.5707964f;
+        const float a = static_cast<float>(k) * 0.5f - static_cast<float>(sim::half_pi);
         painter.disc({c.x + r * std::cos(a), c.y + r * std::sin(a)}, 2.5f, fade(255, 215, 110, f));
         ++k;
       }

@@ -217,6 +217,7 @@ GlfwShell::~GlfwShell() {
     ImGui_ImplGlfw_Shutdown();
   }
   if (context_) ImGui::DestroyContext(context_);
+  if (crosshair_) glfwDestroyCursor(crosshair_);
   if (window_) glfwDestroyWindow(window_);
   glfwTerminate();
 }
@@ -327,6 +328,22 @@ void GlfwShell::set_cursor(ImGuiMouseCursor cursor) {
   ImGui::SetMouseCursor(cursor);
 }
 
+void GlfwShell::new_toolkit_frame() {
+  // The back end sets the cursor the last frame ended with, from a table of
+  // the toolkit's own; the cross-hair is not in it, so the back end leaves
+  // the cursor alone that frame and the shell sets it.
+  ImGuiIO& io = ImGui::GetIO();
+  const bool crosshair = ImGui::GetMouseCursor() == cursor_crosshair;
+  const ImGuiConfigFlags flags = io.ConfigFlags;
+  if (crosshair) io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  ImGui_ImplGlfw_NewFrame();
+  io.ConfigFlags = flags;
+  if (!crosshair) return;
+  if (!crosshair_) crosshair_ = glfwCreateStandardCursor(GLFW_CROSSHAIR_CURSOR);
+  glfwSetCursor(window_, crosshair_);  // none made: the window's default cursor
+  glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+}
+
 void GlfwShell::wake() {
   woken_ = true;
   glfwPostEmptyEvent();
@@ -381,7 +398,7 @@ bool GlfwShell::frame(const std::function<void(Shell&)>& draw) {
   if (repaint_at_ && *repaint_at_ <= std::chrono::steady_clock::now()) repaint_at_.reset();
   input_.begin_frame();
   ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplGlfw_NewFrame();
+  new_toolkit_frame();
   ImGui::NewFrame();
   draw(*this);
   ImGui::Render();

@@ -17,6 +17,7 @@
 #include "sim/core/result.hpp"
 
 struct GLFWwindow;
+struct GLFWcursor;
 
 namespace client {
 
@@ -97,8 +98,11 @@ class GlfwShell final : public Shell {
   static void on_cursor(GLFWwindow* w, double x, double y);
   static void on_enter(GLFWwindow* w, int entered);
   Modifiers held_modifiers() const;
+  // The toolkit back end's frame start, with the cursor the last frame left.
+  void new_toolkit_frame();
 
   GLFWwindow* window_ = nullptr;
+  GLFWcursor* crosshair_ = nullptr;  // made the first time a frame asks for it
   ImGuiContext* context_ = nullptr;
   bool backends_ = false;
   InputLayer input_;

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <string_view>
 
+#include "sim/core/angles.hpp"
+
 namespace client::labels {
 
 Box box_at(Point at, Anchor anchor, Point size) {
@@ -51,11 +53,12 @@ std::optional<Box> pulled_in(const Box& b, const Box& within) {
 std::array<Point, 8> ways(const Want& w) {
   const Point c = w.asked.centre();
   const float dx = c.x - w.anchor.x, dy = c.y - w.anchor.y;
-  const float lean = std::hypot(dx, dy) > 0.5f ? std::atan2(dy, dx) : -1.5707963f;  // none: upward
+  // No way of its own: upward.
+  const float lean = std::hypot(dx, dy) > 0.5f ? std::atan2(dy, dx) : -static_cast<float>(sim::half_pi);
   constexpr std::array<int, 8> turns{0, 1, -1, 2, -2, 3, -3, 4};
   std::array<Point, 8> out;
   for (std::size_t i = 0; i < turns.size(); ++i) {
-    const float a = lean + static_cast<float>(turns[i]) * 0.78539816f;
+    const float a = lean + static_cast<float>(turns[i]) * static_cast<float>(sim::half_pi / 2);
     float x = std::cos(a), y = std::sin(a);
     if (std::fabs(x) < 1e-4f) x = 0;
     if (std::fabs(y) < 1e-4f) y = 0;

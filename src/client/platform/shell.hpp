@@ -29,6 +29,12 @@ namespace client {
 
 using PictureCallback = std::function<void(const picture::Picture&)>;
 
+// The pointer as a cross-hair, which the toolkit has no cursor for: a frame
+// that sets it (ImGui::SetMouseCursor, or `Shell::set_cursor`) gets the
+// system's cross-hair from the window shell. The toolkit's own back end
+// never sees it.
+inline constexpr ImGuiMouseCursor cursor_crosshair = ImGuiMouseCursor_COUNT;
+
 class Shell {
  public:
   virtual ~Shell() = default;

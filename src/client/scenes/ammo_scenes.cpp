@@ -267,8 +267,11 @@ void stage_ammo_scene(TavroselApp& app, const Scene& scene) {
     app.ammo.draw.ground_tip = staged.tooltip;
     app.ammo.draw.open_menu = staged.open_menu;
     if (staged.career) {
-      // The career's rules apply on the range, as for a design opened from it.
+      // The career's rules apply on the range, as for a design opened from
+      // it. The scene's career is never written: it is nobody's.
+      app.career.frozen = true;
       app.career.current = *staged.career;
+      app.career.current_path.reset();
       app.career.checks = true;
       app.follow_career_in_ammo();
     }

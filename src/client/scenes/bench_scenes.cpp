@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
+#include "client/bench/messages.hpp"
 #include "client/scenes/families.hpp"
 #include "client/bench/bench_scenes.hpp"
 #include "client/bench/state.hpp"

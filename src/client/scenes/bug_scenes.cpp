@@ -197,7 +197,8 @@ void stage_bug_scene(TavroselApp& app, BugScene scene) {
       const auto it = std::find_if(stock.begin(), stock.end(), [](const auto& s) { return s.name == "75 mm AP-cluster"; });
       app.range.select_preset(it == stock.end() ? 0 : static_cast<std::size_t>(it - stock.begin()));
       app.ammo.open = true;
-      app.ammo.path = {0};
+      app.ammo.follow(app.range.opened);
+      app.ammo.select({0});
       delayed(12);
       bug_report::Prefill p;
       p.words = "The bomblet batch shows 0 rounds after I changed the fuse";

@@ -125,17 +125,15 @@ std::optional<std::string> stage(DriveState& d, scenes::TopScene scene) {
   using Rack = sim::Store::Rack;
   switch (scene) {
     case T::StoresHud: {
+      // The camera on the hulk; the script's own input (driving at its
+      // target, not firing) carries on for the last two seconds.
       d.run_script(8.0);
-      d.aim.reset();
-      for (const sim::Unit& t : d.world->units)
-        if (t.name == "Target hulk") {
-          d.aim = t.com();
+      d.camera_unit.reset();
+      for (std::size_t i = 0; i < d.world->units.size(); ++i)
+        if (d.world->units[i].name == "Target hulk") {
+          d.camera_unit = i;
           break;
         }
-      d.forward = d.right = false;
-      d.back = d.left = true;
-      d.fire = true;
-      d.fire_secondary = false;
       run(d, 2.0);
       break;
     }

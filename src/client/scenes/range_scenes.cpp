@@ -28,6 +28,12 @@ std::size_t preset_index(std::string_view name) {
   return 0;
 }
 
+// A fuel tank or a rack that the shot hurt or wrecked.
+bool damaged_store(const sim::StoreStatus& s) {
+  return std::ranges::any_of(s.tanks, [](const sim::TankStatus& t) { return t.broken || t.health < 1.0; }) ||
+         std::ranges::any_of(s.racks, [](const sim::RackStatus& r) { return r.broken || r.health < 1.0; });
+}
+
 }  // namespace
 
 double scene_side_of(const sim::Vehicle& v, std::span<const double> angles) {
@@ -108,12 +114,15 @@ void stage_range_scene(TavroselApp& app, const Scene& scene) {
         break;
       }
       case TopScene::StoresRange:
-        plain_shots();
+        // The range keeps its damage between shots, as it starts: a seed
+        // that misses the stores leaves its holes for the next one.
+        on_range();
+        app.range.new_seed = false;
         preset("105 mm HEAT");
         gun({-2, 5.5}, {0, -1}, 5.5);
         try_seeds([&] {
           const sim::Unit* u = target();
-          return u && !u->store_status().fires.empty();
+          return u && damaged_store(u->store_status());
         });
         settle(3.0);
         break;

@@ -8,6 +8,7 @@
 
 #include "client/rounds/ammo.hpp"
 #include "client/shellboard/figures.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::shellboard {
 
@@ -362,7 +363,7 @@ void roses(const Drawing& dr, const sim::ShellDesign& root, const Setting& setti
       next = cx + r + tw;
       cy = f.view.origin.y + clear + 14 + 22.0f * std::max(rows_below, 1u) + 8 + 20 + r;
     }
-    const float theta = static_cast<float>(batch.direction_deg) * 0.017453292f;
+    const float theta = static_cast<float>(batch.direction_deg) * static_cast<float>(sim::degree);
     const double speed = std::max(batch.throw_speed, 1.0);
     const float a = static_cast<float>((0.15 + 0.6 * std::clamp(std::log10(speed) / std::log10(3000.0), 0.0, 1.0)) * r);
     const Point tip{cx + std::cos(theta) * a, cy - std::sin(theta) * a};
@@ -372,7 +373,7 @@ void roses(const Drawing& dr, const sim::ShellDesign& root, const Setting& setti
       screen.handles.push_back({Value{K::Direction, k}, Grab{Grab::Mode::Turn, cx, cy, 0, 0},
                                 {cx + std::cos(theta) * (r + 12), cy - std::sin(theta) * (r + 12)}, 14});
       const float fan = theta + static_cast<float>(std::max(std::clamp(batch.spread_deg, 0.0, 360.0) / 2, 30.0)) *
-                                    0.017453292f;
+                                    static_cast<float>(sim::degree);
       screen.handles.push_back({Value{K::Spread, k}, Grab{Grab::Mode::Fan, cx, cy, 0, batch.direction_deg},
                                 {cx + std::cos(fan) * 0.85f * r, cy - std::sin(fan) * 0.85f * r}, 14});
     }

@@ -217,7 +217,10 @@ bool stage_top(Staging& st, scenes::TopScene scene) {
       if (!e.design.engines.empty()) e.select_picked(Picked::of(Picked::Kind::Engine, 0));
       return true;
     case T::GizmoGun:
-      load_sample(st, Sample::TwinGunCarrier);
+      // The picture is of the gun's handles, with an empty status line: the
+      // start's "Loaded sample" would name the sample no longer shown.
+      replace_design(st, blueprint(Sample::TwinGunCarrier));
+      st.c.status.clear();
       e.select_picked(Picked::gun(1, 1));
       scroll_window(st, "mounts", 300.0f);
       return true;

@@ -53,6 +53,15 @@ void stage_designer_scene(Staging& st, const scenes::DesignScene& scene) {
 
 }  // namespace
 
+sim::Blueprint rack_fix_design(sim::Blueprint d) {
+  if (!d.racks.empty()) {
+    d.racks[0].load.push_back(sim::RackLoad("152 mm HE", 2));
+    std::erase_if(d.racks[0].load, [](const sim::RackLoad& l) { return l.shell != "152 mm HE"; });
+  }
+  if (d.racks.size() >= 2) d.racks[1].load.clear();
+  return d;
+}
+
 void stage_window_scene(Staging& st, const scenes::Scene& scene) {
   if (const auto* d = std::get_if<scenes::DesignScene>(&scene.value)) {
     stage_designer_scene(st, *d);
@@ -95,13 +104,7 @@ void stage_window_scene(Staging& st, const scenes::Scene& scene) {
     st.c.own.windows.show("problems");
     st.c.status = "Loaded a design from before fuel tanks and racks: it has unlimited fuel and ammunition for now";
   } else if (*top == scenes::TopScene::StoresRackFix) {
-    sim::Blueprint d = sim::samples::casemate_tank();
-    if (d.racks.size() >= 2) {
-      d.racks[0].load.push_back(sim::RackLoad("152 mm HE", 2));
-      std::erase_if(d.racks[0].load, [](const sim::RackLoad& l) { return l.shell != "152 mm HE"; });
-      d.racks[1].load.clear();
-    }
-    replace_design(st, std::move(d));
+    replace_design(st, rack_fix_design(sim::samples::casemate_tank()));
     st.c.own.windows.show("problems");
     st.c.status = "A rack with a round too big for it, a gun with nothing to fire";
   }

@@ -7,6 +7,9 @@
 namespace client::scenes {
 struct Scene;
 }
+namespace sim {
+struct Blueprint;
+}
 
 namespace client::windows {
 
@@ -14,5 +17,10 @@ struct Staging;
 
 // Stages the scene when it is one of these; any other scene changes nothing.
 void stage_window_scene(Staging& st, const scenes::Scene& scene);
+
+// The design of "stores-rack-fix": its first rack holds only two rounds of
+// "152 mm HE", too big for it, and its second rack, when it has one, holds
+// nothing.
+sim::Blueprint rack_fix_design(sim::Blueprint design);
 
 }  // namespace client::windows

@@ -150,8 +150,8 @@ TEST(BenchFrame, TheIndicatorKeepsOneWidthWhileItChanges) {
     seen.emplace_back(K::Running, windows_at());
   }
   b.staged_report.reset();
-  b.report_design = a.editor.design;
-  b.tank_report = *staged;
+  b.report_design = std::make_shared<const sim::Blueprint>(a.editor.design);
+  b.tank_report = staged;
   seen.emplace_back(K::UpToDate, windows_at());
   b.auto_forced = true;
   b.design_ok = false;

@@ -9,12 +9,14 @@
 #include <GLFW/glfw3.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
 #include "client/app/app.hpp"
+#include "client/app/command_line.hpp"
 #include "client/platform/glfw_shell.hpp"
 #include "client/platform/picture.hpp"
 #include "client/workplace/script.hpp"

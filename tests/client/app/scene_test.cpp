@@ -91,7 +91,7 @@ TEST(Scene, EveryNameParsesToItsOwnScene) {
 }
 
 TEST(Scene, FamiliesTakeTheirNames) {
-  using namespace client::app;
+  using namespace client::scenes;
   EXPECT_TRUE(std::holds_alternative<ReplayScene>(Scene::parse("replay-fog")->value));
   EXPECT_TRUE(std::holds_alternative<PlayScene>(Scene::parse("mp-change-tank")->value));
   EXPECT_TRUE(std::holds_alternative<PartScene>(Scene::parse("crew-zoom-far")->value));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/bench/messages.hpp"
 #include "client/bench/process.hpp"
 #include "client/bench/protocol.hpp"
 #include "sim/benchmark/memory.hpp"

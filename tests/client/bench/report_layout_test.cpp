@@ -18,6 +18,7 @@
 #include "client/bench/report/tabs.hpp"
 #include "client/bench/report/window.hpp"
 #include "client/platform/shell.hpp"
+#include "sim/benchmark/tank_report.hpp"
 #include "tests/client/platform/drawn_text.hpp"
 
 namespace client::bench::report {
@@ -190,7 +191,7 @@ TEST(ReportWindow, TheTabRowStaysPutWhenTheRunEnds) {
   EXPECT_LT(name->y0, bar->y1) << "the label, the bar and Cancel on one row";
   EXPECT_LT(bar->y0, name->y1);
   state.staged_report.reset();
-  state.tank_report = *report;
+  state.tank_report = report;
   state.status = "Quick run finished in 12 s.";
   EXPECT_EQ(tab_row(), running) << "after the run, its ending line shown";
   state.status.clear();

@@ -5,7 +5,9 @@
 
 #include <chrono>
 
+#include "client/bench/messages.hpp"
 #include "client/bench/state.hpp"
+#include "sim/benchmark/live.hpp"
 #include "sim/benchmark/memory.hpp"
 #include "sim/design/samples.hpp"
 #include "sim/shell/shell_model.hpp"
@@ -87,20 +89,20 @@ MunitionReport munition_named(std::string round, Level level) {
 // view, and the one it replaces is kept only when it is of the same round.
 TEST(MunitionReports, TheRoundViewAndThePreviousReport) {
   BenchState b;
-  b.accept(Outcome{Outcome::Tank{TankReport{}}}, std::nullopt, true, 1);
+  b.accept(Outcome{Outcome::Tank{TankReport{}}}, nullptr, true, 1);
   EXPECT_FALSE(b.window_open) << "an automatic tank run opens nothing";
-  b.accept(Outcome{Outcome::Munition{munition_named("75 mm AP", Level::Quick)}}, std::nullopt, false, 2);
+  b.accept(Outcome{Outcome::Munition{munition_named("75 mm AP", Level::Quick)}}, nullptr, false, 2);
   ASSERT_TRUE(b.munition_report);
   EXPECT_TRUE(b.window_open);
   EXPECT_TRUE(b.shows_munition);
   EXPECT_FALSE(b.previous_munition_report);
   EXPECT_TRUE(b.tank_report) << "the tank report stays";
 
-  b.accept(Outcome{Outcome::Munition{munition_named("75 mm AP", Level::Full)}}, std::nullopt, false, 3);
+  b.accept(Outcome{Outcome::Munition{munition_named("75 mm AP", Level::Full)}}, nullptr, false, 3);
   ASSERT_TRUE(b.previous_munition_report);
   EXPECT_EQ(b.previous_munition_report->level, Level::Quick);
   EXPECT_EQ(b.munition_report->level, Level::Full);
-  b.accept(Outcome{Outcome::Munition{munition_named("75 mm HE", Level::Quick)}}, std::nullopt, false, 4);
+  b.accept(Outcome{Outcome::Munition{munition_named("75 mm HE", Level::Quick)}}, nullptr, false, 4);
   EXPECT_FALSE(b.previous_munition_report);
   EXPECT_EQ(b.munition_report->round, "75 mm HE");
 }

@@ -10,6 +10,7 @@
 
 #include <stdexcept>
 
+#include "client/bench/messages.hpp"
 #include "client/bench/protocol.hpp"
 #include "sim/benchmark/munition.hpp"
 #include "sim/core/json.hpp"

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <imgui.h>
+
 #include "client/bugreport/annotate.hpp"
+#include "client/platform/input.hpp"
+#include "client/platform/shell.hpp"
 
 namespace client::annotate_test {
 namespace {
@@ -106,6 +112,31 @@ TEST(Annotator, DragsClicksAndLabels) {
   EXPECT_EQ(a.marks.size(), 2u);
   a.clear();
   EXPECT_TRUE(a.marks.empty());
+}
+
+// Over the picture the pointer is a cross-hair, for drawing on it; beside
+// it, the toolkit's arrow.
+TEST(Annotator, ThePointerOverThePictureIsACrossHair) {
+  HeadlessShell shell{800, 600};
+  Annotator a;
+  double time = 0;
+  const auto cursor_at = [&](float x, float y) {
+    const std::vector<InputEvent> events{PointerMove{x, y}};
+    shell.pass(time, 1.0f / 60, events, [&](Shell&) {
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({800, 600});
+      ImGui::Begin("report");
+      (void)a.picture(nullptr, {1360, 820}, 400, 300, true);
+      ImGui::End();
+    });
+    time += 1.0 / 60;
+    return ImGui::GetMouseCursor();
+  };
+  (void)cursor_at(780, 580);
+  const auto [x0, y0, x1, y1] = a.shown;
+  ASSERT_LT(x0, x1);
+  EXPECT_EQ(cursor_at((x0 + x1) / 2, (y0 + y1) / 2), cursor_crosshair);
+  EXPECT_EQ(cursor_at(x1 + 20, y1 + 20), ImGuiMouseCursor_Arrow);
 }
 
 }  // namespace

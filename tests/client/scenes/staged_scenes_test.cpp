@@ -2,18 +2,25 @@
 // staging leaves it, read before or after the first frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "tests/client/app/app_fixtures.hpp"
+#include "client/career/career_state.hpp"
 #include "client/scenes/ammo_scenes.hpp"
 #include "client/scenes/range_scenes.hpp"
 #include "client/drive/drive_state.hpp"
 #include "tests/client/platform/drawn_text.hpp"
+#include "client/windows/window_scenes.hpp"
 #include "sim/design/samples.hpp"
+#include "sim/fittings/rack.hpp"
+#include "sim/world/unit_status.hpp"
 #include "sim/world/world.hpp"
 
 using app_test::AppFrames;
@@ -90,21 +97,78 @@ TEST(StagedScenes, TheCookOffSceneWaitsForFragmentsInFlight) {
   EXPECT_TRUE(flying);
 }
 
-// "stores-hud" reverses, steers left and fires its main guns at the hulk's
-// centre of mass, and ends paused.
-TEST(StagedScenes, TheStoresHudSceneHoldsItsKeys) {
+// "stores-hud" turns the camera to the hulk while the script's drive goes on
+// at it, not firing, and ends paused.
+TEST(StagedScenes, TheStoresHudSceneWatchesTheHulk) {
   AppFrames f(staged("stores-hud"));
   ASSERT_TRUE(f.app->drive);
   const client::DriveState& d = *f.app->drive;
-  const sim::Unit* hulk = nullptr;
-  for (const sim::Unit& u : d.world->units)
-    if (u.name == "Target hulk" && !hulk) hulk = &u;
+  std::optional<std::size_t> hulk;
+  for (std::size_t i = 0; i < d.world->units.size() && !hulk; ++i)
+    if (d.world->units[i].name == "Target hulk") hulk = i;
   ASSERT_TRUE(hulk);
-  ASSERT_TRUE(d.aim);
-  EXPECT_EQ(*d.aim, hulk->com());
-  EXPECT_TRUE(d.back && d.left && d.fire);
-  EXPECT_FALSE(d.forward || d.right || d.fire_secondary);
+  EXPECT_EQ(d.camera_unit, hulk);
+  EXPECT_EQ(d.camera_focus(), d.world->units[*hulk].com());
+  EXPECT_TRUE(d.forward);
+  EXPECT_FALSE(d.back || d.left || d.right || d.fire || d.fire_secondary);
   EXPECT_TRUE(d.paused);
+}
+
+// "stores-range" keeps the range's damage from shot to shot, as the range
+// starts, and stops at the first seed whose shot damages a store: a store
+// hurt without catching fire counts.
+TEST(StagedScenes, TheStoresRangeSceneStopsAtTheFirstDamagedStore) {
+  AppFrames f(staged("stores-range"));
+  const client::range::RangeState& range = f.app->range;
+  EXPECT_TRUE(range.keep_damage);
+  EXPECT_FALSE(range.new_seed);
+  ASSERT_TRUE(f.app->aftermath.world);
+  const sim::StoreStatus s = f.app->aftermath.world->units.front().store_status();
+  const auto hurt = [](const auto& store) { return store.broken || store.health < 1; };
+  EXPECT_TRUE(std::ranges::any_of(s.tanks, hurt) || std::ranges::any_of(s.racks, hurt));
+  // The casemate's stores are hit by the first seed's shot: one shot fired.
+  EXPECT_EQ(range.seed, 1u);
+  EXPECT_EQ(f.app->tutorial.shots_fired, 1u);
+}
+
+// "stores-rack-fix" gives the first rack two rounds too big for it and only
+// those, also on a design with a single rack; a second rack is emptied.
+TEST(StagedScenes, TheRackFixSceneLoadsTheFirstRackOfAnyDesign) {
+  const std::vector<sim::RackLoad> too_big{sim::RackLoad("152 mm HE", 2)};
+  sim::Blueprint single = sim::samples::casemate_tank();
+  ASSERT_GE(single.racks.size(), 2u);
+  single.racks.resize(1);
+  const sim::Blueprint one = client::windows::rack_fix_design(single);
+  ASSERT_EQ(one.racks.size(), 1u);
+  EXPECT_EQ(one.racks[0].load, too_big);
+  const sim::Blueprint two = client::windows::rack_fix_design(sim::samples::casemate_tank());
+  EXPECT_EQ(two.racks[0].load, too_big);
+  EXPECT_TRUE(two.racks[1].load.empty());
+}
+
+// The status line each row leaves. A row that gives none keeps the start's,
+// unless it loads another sample, which the start's line would misname.
+TEST(StagedScenes, TheStatusLinesOfTheRows) {
+  struct Case {
+    std::string_view scene, status;
+  };
+  for (const Case& c : {Case{"gizmo", "Loaded sample: casemate tank"}, Case{"gizmo-gun", ""},
+                        Case{"turret", "Editing the light turret through the right-hand (mirrored) mount"},
+                        Case{"stores-rack-fix", "A rack with a round too big for it, a gun with nothing to fire"}}) {
+    AppFrames f(staged(c.scene));
+    EXPECT_EQ(f.app->status, c.status) << c.scene;
+  }
+}
+
+// The career of the shell drawing's scenes is nobody's: saving it writes
+// nothing into the careers folder.
+TEST(StagedScenes, TheShellDrawingsCareerIsNeverWritten) {
+  AppFrames f(staged("shell-draw-career-bought"));
+  client::CareerState& c = f.app->career;
+  ASSERT_TRUE(c.current);
+  EXPECT_TRUE(c.checks);
+  EXPECT_FALSE(c.save_current());
+  EXPECT_FALSE(std::filesystem::exists(c.folder) && !std::filesystem::is_empty(c.folder));
 }
 
 // The designer windows' scroll requests of the rows that scroll one.

@@ -238,9 +238,8 @@ void shot_window(BenchState& s, Shell& shell, bool to_front) {
     } else if (s.tank_report) {
       s.report_serial = s.report_run;
       // Out of the state while it is shown, so that nothing drawn replaces it meanwhile.
-      TankReport report = std::move(*s.tank_report);
-      s.tank_report.reset();
-      pinned_shot(s, report, to_front);
+      std::shared_ptr<const TankReport> report = std::move(s.tank_report);
+      pinned_shot(s, *report, to_front);
       s.tank_report = std::move(report);
     } else {
       s.previews.pinned.reset();

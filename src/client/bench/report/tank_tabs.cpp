@@ -12,6 +12,7 @@
 #include "client/bench/report/draw.hpp"
 #include "client/bench/report/tabs.hpp"
 #include "sim/benchmark/tank_report.hpp"
+#include "sim/design/design.hpp"
 #include "sim/vehicle/price.hpp"
 
 namespace client::bench::report {
@@ -54,7 +55,7 @@ void verdict_cell(std::optional<Verdict> v, std::string_view same_word, std::str
 
 bool design_changed(const BenchState& s) {
   if (s.report_design && s.current_design) return *s.report_design != *s.current_design;
-  return !s.report_design && s.tank_report.has_value();
+  return !s.report_design && s.tank_report != nullptr;
 }
 
 void headlines(const char* id, std::span<const sb::Headline> now, const std::vector<sb::Headline>* previous) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "client/bench/messages.hpp"
 #include "client/bench/report/draw.hpp"
 #include "client/bench/report/munition_view.hpp"
 #include "client/bench/report/tabs.hpp"
@@ -86,7 +87,7 @@ void start_again(BenchState& state, Level level, WindowRequest& request) {
 void button_row(BenchState& state, const std::filesystem::path& designs, Shell& shell, bool idle, bool has_tank,
                 const TankReport* live, WindowRequest& request) {
   Row row;
-  const bool has_munition = state.munition_report.has_value();
+  const bool has_munition = state.munition_report != nullptr;
   if (has_tank && has_munition) {
     const std::string& tank_name = live ? live->name : state.tank_report->name;
     // Named as the two benchmarks they show: a bare "Round: {}" beside the
@@ -261,7 +262,7 @@ std::optional<ReportText> shown_text(BenchState& state) {
     return ReportText{state.munition_report->round, sim::benchmark::text::munition(*state.munition_report)};
   }
   const auto [run, live] = state.live_report();
-  const TankReport* report = live ? live.get() : state.tank_report ? &*state.tank_report : nullptr;
+  const TankReport* report = live ? live.get() : state.tank_report.get();
   if (!report) return std::nullopt;
   return ReportText{report->name, sim::benchmark::text::tank(*report)};
 }
