@@ -6,6 +6,7 @@
 
 #include "client/drawings/draw.hpp"
 #include "sim/ballistics/shot.hpp"
+#include "sim/core/angles.hpp"
 
 namespace client::draw {
 
@@ -65,7 +66,7 @@ void draw_shot_trace(Painter& painter, const ScreenMap& map, const sim::ShotResu
       const Rgba colour = fade(255, 170, 40, fade_by);
       const float reach = burst->site == sim::BurstSite::Buried ? 8.0f : 11.0f;
       for (int i = 0; i < 8; ++i) {
-        const float a = static_cast<float>(i) * 0.785398163f;
+        const float a = static_cast<float>(i) * static_cast<float>(sim::half_pi / 2);
         const float dx = std::cos(a), dy = std::sin(a);
         painter.line({c.x + 4.0f * dx, c.y + 4.0f * dy}, {c.x + reach * dx, c.y + reach * dy}, {1.5f, colour});
       }

@@ -320,7 +320,7 @@ void draw_mark(const HitFrame& f, const hr::Mark::Burst& m, double t, float g) {
     f.pen.disc(c, 5 + 15 * q, at(255, 225, 140, 0.6f * (1 - q) * f.alpha));
   }
   for (int spoke = 0; spoke < 8; ++spoke) {
-    const float a = static_cast<float>(spoke) * 0.7853981633974483f;
+    const float a = static_cast<float>(spoke) * static_cast<float>(sim::half_pi / 2);
     const Point d{std::cos(a), std::sin(a)};
     const float r1 = 3 + 4 * g;
     f.pen.line({c.x + d.x * 2.5f, c.y + d.y * 2.5f}, {c.x + d.x * r1, c.y + d.y * r1},
