@@ -5,6 +5,7 @@
 // the editing keys of every text field.
 #include "tests/client/app/app_fixtures.hpp"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ TEST(TopBar, TheControlsStayPutWhenTheBenchmarkIndicatorFirstShows) {
     const float height = bar_height();
 
     // A report of the design as it is: "benchmark: up to date".
-    a.bench->report_design = a.editor.design;
+    a.bench->report_design = std::make_shared<const sim::Blueprint>(a.editor.design);
     for (int i = 0; i < 3; ++i) {
       f.frame();
       SCOPED_TRACE(fmt::format("frame {} with the indicator", i));

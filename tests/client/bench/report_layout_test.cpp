@@ -212,10 +212,10 @@ TEST(ReportWindow, TheTankViewNamesTheDesignsOwnRounds) {
     g.round = round;
     tank.firepower.guns.push_back(g);
   }
-  state.tank_report = tank;
+  state.tank_report = std::make_shared<const TankReport>(tank);
   sim::benchmark::MunitionReport munition;
   munition.round = "75 mm HE copy";
-  state.munition_report = munition;
+  state.munition_report = std::make_shared<const sim::benchmark::MunitionReport>(munition);
   for (int i = 0; i < 2; ++i) f.frame([&](Shell& shell) { (void)window(state, designs, shell); });
   EXPECT_TRUE(drawn_text::find("Tank benchmark: Warden medium tank"));
   EXPECT_TRUE(drawn_text::find("Munition benchmark: 75 mm HE copy"));
