@@ -224,7 +224,10 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
     ImGui::SetNextWindowSize(ImVec2(width, 0), ImGuiCond_Appearing);
     ImGui::SetNextWindowBgAlpha(1.0f);  // opaque over the screen it reports
     if (ImGui::Begin("Report a bug", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
-      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width - 2 * ImGui::GetStyle().WindowPadding.x);
+      // The lines wrap inside what the window shows: less its scroll bar
+      // when the report is taller than a small display.
+      const float inner = ImGui::GetContentRegionAvail().x;
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + inner);
       const net::ReportFacts& facts = w->capture.facts;
       report_strong(report_header(facts));
       if (!facts.map.empty()) {
@@ -284,7 +287,6 @@ StepResult BugReporter::step_writing(Shell& shell, std::unique_ptr<Writing> w) {
         const bool clicked = w->annotator.picture(w->texture, size, max_w, max_h, true);
         if (enlarge || clicked) w->annotator.enlarged = true;
       };
-      const float inner = width - 2 * ImGui::GetStyle().WindowPadding.x;
       if (wide) {
         ImGui::BeginGroup();
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400);
