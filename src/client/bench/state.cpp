@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <mutex>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -31,6 +33,32 @@ std::string capitalised(std::string_view word) {
   std::string out(word);
   if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
   return out;
+}
+
+// A run on this thread, kept for the rest of the process. The prepared
+// scenes stage the same stock designs' runs again and again in one test
+// program or scene runner, and a subject at a level always gives the same
+// outcome, whatever the threads.
+std::optional<Outcome> kept_run(Subject subject, Level level, unsigned threads) {
+  struct Kept {
+    Subject subject;
+    Level level;
+    Outcome outcome;
+  };
+  static std::mutex lock;
+  static std::vector<Kept> kept;
+  {
+    const std::lock_guard hold(lock);
+    for (const Kept& k : kept)
+      if (k.level == level && k.subject == subject) return k.outcome;
+  }
+  sb::Ticker ticker = sb::Ticker::make(sb::Halt{}, threads);
+  std::optional<Outcome> outcome = run(subject, level, ticker);
+  if (outcome) {
+    const std::lock_guard hold(lock);
+    kept.push_back({std::move(subject), level, *outcome});
+  }
+  return outcome;
 }
 
 // The "benchmark" thread's body: the run on a thread of the game.
@@ -279,8 +307,7 @@ void BenchState::run_now(Subject subject, Level level) {
   else
     last_round = std::make_shared<const std::pair<sim::ShellDesign, sim::Gun>>(
         std::get<Subject::Munition>(subject.value).fired);
-  sb::Ticker ticker = sb::Ticker::make(sb::Halt{}, run_threads(threads));
-  std::optional<Outcome> outcome = run(std::move(subject), level, ticker);
+  std::optional<Outcome> outcome = kept_run(std::move(subject), level, run_threads(threads));
   if (outcome) accept(std::move(*outcome), std::move(design), false, next_run());
   window_open = true;
 }

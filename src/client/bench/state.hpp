@@ -191,7 +191,8 @@ class BenchState {
   // The run under way, as the window shows it.
   std::optional<Running> running();
   // Runs the benchmark on this thread, waiting for the whole run, and
-  // stores the report.
+  // stores the report; a subject run so before in this process at the same
+  // level is not run again.
   void run_now(Subject subject, Level level);
 
   // The one-line state; none when nothing is shown.
