@@ -231,10 +231,12 @@ TEST(OnDisplay, TheDesignersWindowsStayBelowATallerTopBar) {
   ASSERT_NE(bar, nullptr);
   const float two_rows = bar->Size.y;
   const auto below_bar = [&](std::string_view when) {
-    for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
       if (w->Active && std::string_view(w->Name).find("##designer_window_") != std::string_view::npos &&
-          !(w->Flags & ImGuiWindowFlags_ChildWindow))
+          !(w->Flags & ImGuiWindowFlags_ChildWindow)) {
         EXPECT_GE(w->Pos.y, bar->Pos.y + bar->Size.y) << when << ": " << w->Name;
+      }
+    }
   };
   const std::string name = f.app->editor.design.name;
   f.app->editor.set_name("a casemate tank with a long name to show whole in the bar");
@@ -251,7 +253,9 @@ TEST(OnDisplay, TheDesignersWindowsStayBelowATallerTopBar) {
   draw_frames(f, 5);
   EXPECT_EQ(bar->Size.y, two_rows);
   below_bar("two rows");
-  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-    if (std::string_view(w->Name).starts_with("Inspector##") && !(w->Flags & ImGuiWindowFlags_ChildWindow))
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if (std::string_view(w->Name).starts_with("Inspector##") && !(w->Flags & ImGuiWindowFlags_ChildWindow)) {
       EXPECT_LT(w->Pos.y, inspector_top);
+    }
+  }
 }
