@@ -24,7 +24,6 @@
 #include "sim/design/mount.hpp"
 #include "sim/design/sketch.hpp"
 #include "sim/fittings/steering.hpp"
-#include "sim/shell/shell.hpp"
 
 namespace sim {
 
