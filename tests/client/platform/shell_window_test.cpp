@@ -167,3 +167,28 @@ TEST(ShellWindow, AScreenJustOpenedIsDrawnUntilItsLayoutStands) {
   capped.push_back(false);
   EXPECT_EQ(settling, capped);
 }
+
+// A click shorter than a frame reaches the toolkit down for one frame and
+// up the next; that next frame comes at once, without waiting for input,
+// so an idle window acts on the click (and a second click is not taken
+// for the first one held).
+TEST(ShellWindow, AClickWithinOneFrameIsLetGoOnTheNextFrameAtOnce) {
+  WindowValues values;
+  values.title = "Tavrosel click test";
+  values.width = values.min_width = 320;
+  values.height = values.min_height = 240;
+  auto shell = GlfwShell::open(values);
+  ASSERT_TRUE(shell) << shell.error();
+  std::vector<bool> down;
+  auto draw = [&](Shell&) { down.push_back(ImGui::GetIO().MouseDown[0]); };
+  (*shell)->request_repaint();
+  ASSERT_TRUE((*shell)->frame(draw));
+  InputLayer& input = (*shell)->input();
+  input.feed(ButtonEvent{Button::Primary, true, {}});
+  input.feed(ButtonEvent{Button::Primary, false, {}});
+  (*shell)->request_repaint();
+  ASSERT_TRUE((*shell)->frame(draw));
+  ASSERT_TRUE((*shell)->frame(draw));
+  EXPECT_EQ((*shell)->input_wait(), 0.0);  // drawn without waiting for input
+  EXPECT_EQ(down, (std::vector<bool>{false, true, false}));
+}
