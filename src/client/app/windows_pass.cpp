@@ -124,7 +124,11 @@ bool TavroselApp::windows_pass(bool button_held) {
     const std::array<float, 4> place = place_of(row);
     float body = place[3];
     if (m && m->cap) body = *m->cap;
-    else if (m && m->rect) body = std::max(windows.canvas.y1 - place[1] - 6.0f, 160.0f);
+    // A remembered window reaches down to the canvas's foot, at least 160
+    // points tall; one opened low in a cascade keeps the shorter height it
+    // opened with, or the keeper would lift it over the title of the window
+    // above it.
+    else if (m && m->rect) body = std::max(windows.canvas.y1 - place[1] - 6.0f, std::min(160.0f, place[3]));
     others.clear();
     if (at_first_place(row, place))
       for (const auto& [id, rect] : standing)

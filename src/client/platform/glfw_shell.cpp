@@ -351,7 +351,9 @@ void GlfwShell::wake() {
 
 void GlfwShell::wait_for_events() {
   input_wait_ = 0;
-  if (repaint_now_ || woken_.exchange(false)) {
+  // A click or a chord tapped within one frame is let go at this frame's
+  // start: waiting for input first would leave it held until the next.
+  if (repaint_now_ || woken_.exchange(false) || input_.releases_waiting()) {
     glfwPollEvents();
     return;
   }

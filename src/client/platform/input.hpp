@@ -164,6 +164,10 @@ class InputLayer {
   // are passed on.
   void begin_frame();
 
+  // Releases held back for the toolkit wait for the next frame's start:
+  // that frame is due at once, not when the next input comes.
+  bool releases_waiting() const { return !release_next_.empty() || !buttons_release_next_.empty(); }
+
   // This frame's events, in order.
   std::span<const InputEvent> events() const { return frame_; }
   // The modifiers held after the last event the layer heard of.

@@ -257,6 +257,19 @@ void click_glyphs(app_test::AppFrames& f, std::string_view text) {
   f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", x, y));
 }
 
+// A click on the middle of the text in the open menu (another window may
+// show the same word: the summary's "Crew").
+void click_menu_row(app_test::AppFrames& f, std::string_view text) {
+  const ImGuiWindow* menu = nullptr;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Popup)) menu = w;
+  ASSERT_NE(menu, nullptr) << all_text();
+  const auto at = drawn_text::find_glyphs(drawn_text::glyphs(*menu->DrawList), text);
+  ASSERT_TRUE(at) << text << ": " << all_text();
+  const float x = (at->front().x0 + at->back().x1) / 2, y = (at->front().y0 + at->front().y1) / 2;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", x, y));
+}
+
 // The open designer windows, back to front.
 std::vector<const ImGuiWindow*> designer_windows() {
   std::vector<const ImGuiWindow*> out;
@@ -269,29 +282,45 @@ std::vector<const ImGuiWindow*> designer_windows() {
 // Mounts, Engines and Fuel and ammunition share the place where Problems
 // stands in the right column. Opened from the Windows menu one after
 // another, each opens clear of the one already there, so that every open
-// window's title bar still shows.
+// window's title bar still shows; on the small display with the whole
+// column open too, also once the windows have settled (the last ones
+// stand low, with little room under them).
 TEST(DesignerWindows, WindowsOpenedOneAfterAnotherFromTheMenuAllShowTheirTitles) {
-  app_test::AppFrames f;
-  TavroselApp& a = *f.app;
-  f.frame();
-  f.frame();
-  ASSERT_TRUE(a.designer.windows.showing("problems"));
-  for (const char* title : {"Mounts and guns", "Engines and running gear", "Fuel and ammunition"}) {
-    click_glyphs(f, "Windows");
+  struct Case {
+    float width, height;
+    std::vector<const char*> titles;
+  };
+  const std::vector<Case> cases{
+      {1360, 820, {"Mounts and guns", "Engines and running gear", "Fuel and ammunition"}},
+      {1024, 640, {"Engines and running gear", "Mounts and guns", "Fuel and ammunition", "Crew", "Doors and hatches",
+                   "Automation"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{}x{}", c.width, c.height));
+    app_test::AppFrames f;
+    TavroselApp& a = *f.app;
+    ImGui::GetIO().DisplaySize = ImVec2(c.width, c.height);
     f.frame();
-    click_glyphs(f, title);
-    // A click on the bare canvas at its lower left closes the menu.
-    const Rect& canvas = a.designer.windows.canvas;
-    f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", canvas.x0 + 60, canvas.y1 - 40));
     f.frame();
-  }
-  const std::vector<const ImGuiWindow*> shown = designer_windows();
-  ASSERT_EQ(shown.size(), 6u) << all_text();  // the three at first and the three opened
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const ImGuiWindow& w = *shown[i];
-    const ImVec2 title(w.Pos.x + w.Size.x / 2, w.Pos.y + w.TitleBarHeight() / 2);
-    for (std::size_t j = i + 1; j < shown.size(); ++j)
-      EXPECT_FALSE(shown[j]->Rect().Contains(title)) << shown[j]->Name << " covers the title of " << w.Name;
+    ASSERT_TRUE(a.designer.windows.showing("problems"));
+    for (const char* title : c.titles) {
+      click_glyphs(f, "Windows");
+      f.frame();
+      click_menu_row(f, title);
+      // A click on the bare canvas at its lower left closes the menu.
+      const Rect& canvas = a.designer.windows.canvas;
+      f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", canvas.x0 + 60, canvas.y1 - 40));
+      f.frame();
+    }
+    for (int i = 0; i < 10; ++i) f.frame();
+    const std::vector<const ImGuiWindow*> shown = designer_windows();
+    ASSERT_EQ(shown.size(), 3u + c.titles.size()) << all_text();  // the three at first and those opened
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const ImGuiWindow& w = *shown[i];
+      const ImVec2 title(w.Pos.x + w.Size.x / 2, w.Pos.y + w.TitleBarHeight() / 2);
+      for (std::size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(shown[j]->Rect().Contains(title)) << shown[j]->Name << " covers the title of " << w.Name;
+    }
   }
 }
 

@@ -19,6 +19,15 @@ std::array<std::uint8_t, 4> pixel(const picture::Picture& p, std::uint32_t x, st
   return {p.rgba[at], p.rgba[at + 1], p.rgba[at + 2], p.rgba[at + 3]};
 }
 
+// A window of 320 x 240 points, no smaller.
+WindowValues small_window(const char* title) {
+  WindowValues values;
+  values.title = title;
+  values.width = values.min_width = 320;
+  values.height = values.min_height = 240;
+  return values;
+}
+
 }  // namespace
 
 TEST(ShellWindow, PictureOfAKnownFrame) {
@@ -71,11 +80,7 @@ TEST(ShellWindow, PictureOfAKnownFrame) {
 }
 
 TEST(ShellWindow, TexturesAreDrawnReplacedAndReleased) {
-  WindowValues values;
-  values.title = "Tavrosel texture test";
-  values.width = values.min_width = 320;
-  values.height = values.min_height = 240;
-  auto shell = GlfwShell::open(values);
+  auto shell = GlfwShell::open(small_window("Tavrosel texture test"));
   ASSERT_TRUE(shell) << shell.error();
   painter::Textures& textures = (*shell)->textures();
 
@@ -120,11 +125,7 @@ TEST(ShellWindow, TexturesAreDrawnReplacedAndReleased) {
 // the shell draws them before it waits for input, and a layout that never
 // settles (a new table every frame) is drawn a few frames in a row at most.
 TEST(ShellWindow, AScreenJustOpenedIsDrawnUntilItsLayoutStands) {
-  WindowValues values;
-  values.title = "Tavrosel settling test";
-  values.width = values.min_width = 320;
-  values.height = values.min_height = 240;
-  auto shell = GlfwShell::open(values);
+  auto shell = GlfwShell::open(small_window("Tavrosel settling test"));
   ASSERT_TRUE(shell) << shell.error();
   int table = -1;  // the table's id; none below 0
   auto draw = [&](Shell&) {
@@ -166,4 +167,25 @@ TEST(ShellWindow, AScreenJustOpenedIsDrawnUntilItsLayoutStands) {
   std::vector<bool> capped(GlfwShell::max_settling_frames, true);
   capped.push_back(false);
   EXPECT_EQ(settling, capped);
+}
+
+// A click shorter than a frame reaches the toolkit down for one frame and
+// up the next; that next frame comes at once, without waiting for input,
+// so an idle window acts on the click (and a second click is not taken
+// for the first one held).
+TEST(ShellWindow, AClickWithinOneFrameIsLetGoOnTheNextFrameAtOnce) {
+  auto shell = GlfwShell::open(small_window("Tavrosel click test"));
+  ASSERT_TRUE(shell) << shell.error();
+  std::vector<bool> down;
+  auto draw = [&](Shell&) { down.push_back(ImGui::GetIO().MouseDown[0]); };
+  (*shell)->request_repaint();
+  ASSERT_TRUE((*shell)->frame(draw));
+  InputLayer& input = (*shell)->input();
+  input.feed(ButtonEvent{Button::Primary, true, {}});
+  input.feed(ButtonEvent{Button::Primary, false, {}});
+  (*shell)->request_repaint();
+  ASSERT_TRUE((*shell)->frame(draw));
+  ASSERT_TRUE((*shell)->frame(draw));
+  EXPECT_EQ((*shell)->input_wait(), 0.0);  // drawn without waiting for input
+  EXPECT_EQ(down, (std::vector<bool>{false, true, false}));
 }
