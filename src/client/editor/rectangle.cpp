@@ -144,8 +144,11 @@ sim::Result<std::string> EditorState::add_rectangle(const RectangleRequest& requ
   }
   if (!any) return refuse("No rectangle: it is already there");
   const std::string head = rectangles.size() > 1 ? "Rectangle and its mirror image added" : "Rectangle added";
-  const std::string size = fmt::format("{} x {} m", sim::shortest(sim::geom::length(c[1] - c[0])),
-                                       sim::shortest(sim::geom::length(c[2] - c[1])));
+  // Corners snapped to the grid carry binary remainders (29 x 0.1 m is
+  // 2.9000000000000004 m): the sides read to the micrometre, far finer than
+  // anything placed on the canvas, so a 5.8 m side says 5.8.
+  const auto side = [](Vec2 a, Vec2 b) { return sim::shortest(std::round(sim::geom::length(b - a) * 1e6) / 1e6); };
+  const std::string size = fmt::format("{} x {} m", side(c[0], c[1]), side(c[1], c[2]));
   if (constraints.empty() && dimensions.empty()) {
     commit(std::move(work));
     return fmt::format("{} ({})", head, size);

@@ -219,9 +219,11 @@ void Multiplayer::offer_design(std::string design) {
   p.judge(client->lobby.settings.budget);
   // In a career mission a design the career refuses is not sent: the
   // picker says why, and the player drives the stock design until another
-  // is chosen.
-  const bool career_refuses = p.is_accepted() && p.accepted && client->lobby.settings.career &&
-                              net::career_refusal(*p.accepted, career_card).has_value();
+  // is chosen. A mission hosted here is one as soon as it was asked for:
+  // the lobby's first state, which comes before it, is an ordinary one.
+  const bool career = client->lobby.settings.career.has_value() || career_asked;
+  const bool career_refuses =
+      p.is_accepted() && p.accepted && career && net::career_refusal(*p.accepted, career_card).has_value();
   if (p.is_accepted() && !career_refuses) {
     client->submit_design(p.text);
     verdict = ServerVerdict{ServerVerdict::Waiting{}};
@@ -253,6 +255,7 @@ void Multiplayer::leave() {
 }
 
 void Multiplayer::reset_session() {
+  career_asked = false;
   chat = ChatLog{};
   pick.reset();
   verdict = ServerVerdict{};

@@ -128,6 +128,7 @@ class Multiplayer {
   bool showing = false;                    // the multiplayer window replaces the workplaces
   std::string password;                    // typed on the connect screen; never written anywhere
   std::optional<net::MatchSettings> settings_on_connect;
+  bool career_asked = false;  // a career mission's settings went with the join; the lobby has not shown them yet
   std::optional<sim::CareerCard> career_card;
   std::optional<sim::CareerCard> sent_card;
   double skirmish_speed = 1.0;

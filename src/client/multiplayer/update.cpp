@@ -38,6 +38,7 @@ std::vector<net::Event> Multiplayer::update(double dt) {
           if (settings_on_connect->career) {
             (*answer)->send(net::ClientMsg{net::ClientMsg::Career{career_card}});
             sent_card = career_card;
+            career_asked = true;
           }
           (*answer)->set_settings(*settings_on_connect);
           settings_on_connect.reset();
@@ -161,6 +162,7 @@ void Multiplayer::settings_changed() {
   if (seen_settings && *seen_settings == now) return;
   seen_settings = now;
   draft_settings = now;
+  if (now.career) career_asked = false;
   // A refusal under other settings (a career mission's, say) no longer
   // holds: the lobby says what the server keeps for the player now, its
   // own design or the stock one.

@@ -3,6 +3,8 @@
 // the status line and the compiled vehicle after each step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "client/app/app.hpp"
@@ -41,6 +43,15 @@ struct Canvas : app_test::AppFrames {
   static std::string click(Vec2 a) { return fmt::format("0 at {} {}\n1 press\n1 release\n2 mods\n", a.x, a.y); }
   Vec2 screen_of(Vec2 w) { return workplace::to_screen(app->view, w); }
 };
+
+// A rectangle drawn on the grid says its size as drawn: corners snapped to
+// 0.1 m give sides of 5.8 and 2.8 m, not their binary remainders.
+TEST(CanvasTools, ARectangleOnTheGridSaysItsSizeAsDrawn) {
+  Canvas c;
+  c.empty();
+  c.run("0 tool Rectangle\n" + Canvas::drag({-2.9, 1.4}, {2.9, -1.4}));
+  EXPECT_EQ(c.app->status, "Rectangle added (5.8 x 2.8 m)");
+}
 
 TEST(CanvasTools, FourLineDragsCloseARegionThatPaintFillsAndUndoTakesBack) {
   Canvas c;

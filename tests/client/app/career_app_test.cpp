@@ -20,6 +20,7 @@
 #include "sim/career/missions.hpp"
 #include "sim/career/starter.hpp"
 #include "sim/career/research.hpp"
+#include "sim/design/samples.hpp"
 #include "sim/world/world.hpp"
 #include "tests/client/app/drive_steps.hpp"
 #include "tests/client/platform/drawn_text.hpp"
@@ -334,6 +335,41 @@ TEST(CareerApp, ACareerLobbyJudgesEachDesignWithItsCareer) {
   EXPECT_FALSE(drawn_text::find_glyphs(drawn_text::frame_glyphs(), label)) << label;
   host.app->mp.leave();
   guest.app->mp.leave();
+}
+
+// A mission hosted with a design in the designer that the career cannot
+// pay for: it stays here, the picker says why and the player drives the
+// stock design; the server is never asked, so the lobby shows no refusal.
+TEST(CareerApp, HostingAMissionSendsNoDesignTheCareerRefuses) {
+  CareerFrames host;
+  host.frame();
+  new_career(host, "Ace");
+  host.app->replace_design(sim::samples::casemate_tank());
+  const auto mission = sim::career::missions::mission("m01");
+  ASSERT_TRUE(mission);
+  ASSERT_FALSE(host_here(host, net::settings_for(*mission, false, 1)).empty());
+  Multiplayer& mp = host.app->mp;
+  const auto until = [&](auto done) {
+    return waiting::wait_until([&] {
+      host.frame();
+      return done();
+    }, std::chrono::seconds(20));
+  };
+  ASSERT_TRUE(until([&] {
+    const net::LobbyPlayer* me = mp.client ? entry(mp, mp.client->you) : nullptr;
+    return me && me->career && mp.client->lobby.settings.career;
+  })) << mp.error.value_or("no error");
+  // The server answers in order: past the echo of a later chat line, any
+  // verdict on a design sent before it has come.
+  mp.client->send_chat("checked");
+  ASSERT_TRUE(until([&] {
+    return std::ranges::any_of(mp.chat.entries, [](const ChatEntry& e) { return e.text == "checked"; });
+  }));
+  host.frame();
+  EXPECT_TRUE(std::holds_alternative<ServerVerdict::NotSent>(mp.verdict.value)) << verdict_text(mp);
+  EXPECT_TRUE(drawn_text::find("Cannot fight here: the design costs "));
+  EXPECT_FALSE(drawn_text::find("The server refused it"));
+  mp.leave();
 }
 
 // Playing a mission alone, or starting a skirmish, while a friend is in the
