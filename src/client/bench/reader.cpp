@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string>
 
+#include "client/bench/messages.hpp"
 #include "sim/benchmark/live.hpp"
 #include "sim/benchmark/munition_memory.hpp"
 #include "sim/core/utf8.hpp"
@@ -51,7 +52,7 @@ void OutputReader::line(std::string_view text) {
     }
     sim::benchmark::learn(std::move(finished->tank_memory));
     sim::benchmark::munition::learn(std::move(finished->munition_memory));
-    pending_ = Ended{Ended::Done{std::move(finished->outcome)}};
+    pending_ = Ended{Ended::Done{std::make_unique<Outcome>(std::move(finished->outcome))}};
   } else if (text.size() >= error_prefix.size() && text.starts_with(error_prefix)) {
     pending_ = Ended{Ended::Failed{std::string(text.substr(error_prefix.size()))}};
   }

@@ -11,16 +11,19 @@
 #include <string_view>
 #include <variant>
 
-#include "client/bench/messages.hpp"
 #include "client/bench/progress.hpp"
 #include "net/platform/channel.hpp"
 
 namespace client::bench {
 
-// The one message that ends a job.
+struct Outcome;  // messages.hpp
+
+// The one message that ends a job. A finished run's outcome is held by
+// pointer, so that this header need not hold the reports' records whole;
+// whoever ends or reads a job includes messages.hpp.
 struct Ended {
   struct Done {
-    Outcome outcome;
+    std::unique_ptr<Outcome> outcome;
   };
   struct Failed {
     std::string sentence;  // for the player

@@ -76,7 +76,7 @@ void run_on_thread(Subject subject, Level level, unsigned threads, std::shared_p
       if (auto lock = live->lock()) (*lock)->apply(event);
     };
   std::optional<Outcome> outcome = run(std::move(subject), level, ticker);
-  if (outcome) (void)ended.send(Ended{Ended::Done{std::move(*outcome)}});
+  if (outcome) (void)ended.send(Ended{Ended::Done{std::make_unique<Outcome>(std::move(*outcome))}});
   else (void)ended.send(Ended{Ended::Stopped{}});
 }
 
@@ -206,7 +206,7 @@ bool BenchState::poll() {
       const Level level = taken->level;
       taken.reset();
       live_cache.reset();
-      accept(std::move(done->outcome), std::move(design), automatic, run);
+      accept(std::move(*done->outcome), std::move(design), automatic, run);
       status = fmt::format("{} {}run finished in {:.0f} s.", capitalised(level_word(level)),
                            automatic ? "automatic " : "", seconds);
       return false;

@@ -58,9 +58,9 @@ TEST(WaitingRoom, TheAddressHoldingTheMostGivesWay) {
     EXPECT_EQ(server::room_for(flood, from, 64, 16), give(1)) << from;  // 127.0.0.2's oldest, never the player's
   // Sixty-four addresses holding one each.
   std::vector<std::string> many;
-  for (int i = 0; i < 64; ++i) many.push_back("10.0.0." + std::to_string(i));
+  for (int i = 0; i < 64; ++i) many.push_back("127.0.1." + std::to_string(i));
   const std::vector<std::string_view> ones(many.begin(), many.end());
-  EXPECT_EQ(server::room_for(ones, "10.0.1.1", 64, 16), refused);
+  EXPECT_EQ(server::room_for(ones, "127.0.2.1", 64, 16), refused);
 }
 
 }  // namespace
