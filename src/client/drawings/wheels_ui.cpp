@@ -30,17 +30,7 @@ double compressor_power_of(const sim::Unit& unit) {
 
 }  // namespace
 
-std::vector<sim::WheelStatus> live_statuses(const sim::Unit& unit) {
-  const sim::Vehicle& v = unit.vehicle;
-  const std::vector<double> loads = sim::running::wheel_loads_kg(v, unit.body(), unit.wheels);
-  std::vector<std::uint32_t> workers(unit.wheels.size(), 0);
-  for (const sim::CrewMember& m : unit.crew_members) {
-    const auto* repair = std::get_if<sim::Task::Repair>(&m.task.value);
-    const auto* wheel = repair ? std::get_if<sim::Part::Wheel>(&repair->part.value) : nullptr;
-    if (m.health > 0.0 && wheel && wheel->index < workers.size()) ++workers[wheel->index];
-  }
-  return sim::running::wheel_statuses(v, unit.wheels, {loads, compressor_power_of(unit), workers});
-}
+std::vector<sim::WheelStatus> live_statuses(const sim::Unit& unit) { return unit.wheel_statuses(); }
 
 std::optional<double> speed_limit_kmh(const sim::Unit& unit) {
   const sim::Vehicle& v = unit.vehicle;

@@ -32,6 +32,7 @@ constexpr double sidestep = 10.0;       // m to one side
 constexpr double blocked_for = 1.5;     // s a blocked line of fire is borne
 constexpr double parked_speed = 1.0;    // m/s: slower units are obstacles while crowded
 constexpr double parked_within = 40.0;  // m
+constexpr double spot_reached = 6.0;    // m: a spot this near is reached, as `head_for` takes it
 
 void stop(AiState& s) {
   s.moving = false;
@@ -41,10 +42,23 @@ void stop(AiState& s) {
 // NaN counts as greater, so that a comparison with no number heads home.
 bool above(double a, double b) { return !(a <= b); }
 
-// The first clear spot of a spiral round the centre, else the centre itself.
-Vec2 clear_spot_near(const Drive& d, Vec2 centre, double radius) {
+// The first clear spot of a spiral round the centre that the unit can reach,
+// else the first clear one, else the centre itself. A spot clear of the
+// obstacles may still lie where no route goes (inside the walls of a fort
+// whose gaps are narrower than the unit), and heading for it would leave the
+// unit standing where it is for good. The spot the unit already drives to
+// along a route, and one it has reached, need no new search.
+Vec2 clear_spot_near(const Drive& d, Vec2 c, Vec2 centre, double radius) {
   const std::vector<Vec2> spots = orders::spots_room(d.world, centre, radius, d.index, spot_clearance);
-  return spots.empty() ? centre : spots.front();
+  if (spots.empty()) return centre;
+  const AiState& s = d.state;
+  if (s.moving && !s.path.empty())
+    for (const Vec2& p : spots)
+      if (!above(geom::length(s.path_goal - p), spot_reached)) return p;
+  const NavGraph& graph = d.world.nav.graph(d.world, ai::clearance(d.unit().vehicle));
+  for (const Vec2& p : spots)
+    if (geom::length(p - c) < spot_reached || graph.route(c, p)) return p;
+  return spots.front();
 }
 
 // The newest sighting of the unit's team not yet looked at; of equally new
@@ -67,7 +81,7 @@ const Sighting* newest_sighting(const Drive& d, Vec2 c) {
 // 40 s and spread over the units.
 Vec2 patrol_point(const Drive& d, Vec2 c) {
   const double half = d.world.half_size;
-  if (geom::length(c) > 0.35 * half) return clear_spot_near(d, Vec2{0.0, 0.0}, 20.0);
+  if (geom::length(c) > 0.35 * half) return clear_spot_near(d, c, Vec2{0.0, 0.0}, 20.0);
   const double periods = std::floor(d.now() / 40.0);
   std::uint64_t period = 0;
   if (periods >= 18446744073709551615.0) period = std::numeric_limits<std::uint64_t>::max();
@@ -75,7 +89,7 @@ Vec2 patrol_point(const Drive& d, Vec2 c) {
   const std::uint64_t k = (3 * static_cast<std::uint64_t>(d.index) + period) % 8;
   const double theta = static_cast<double>(k) * (2.0 * std::numbers::pi) / 8.0;
   const Vec2 wander{0.45 * half * maths::cos(theta), 0.45 * half * maths::sin(theta)};
-  return clear_spot_near(d, wander, 25.0);
+  return clear_spot_near(d, c, wander, 25.0);
 }
 
 // The units the route avoids while crowded: every other standing unit near

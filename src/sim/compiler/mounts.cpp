@@ -205,7 +205,7 @@ void mounts(Work& w) {
                       fixed((traverse.room_neg + traverse.room_pos) * sim::degrees_per_radian, 2) +
                       " degrees in all): armour or a part is in the way of its turret or guns, so they fire only where "
                       "the hull points them; move the mount, or clear the path for a range of motion in Mounts and guns",
-                  subject, mount.pivot, 64);
+                  subject, mount.pivot, 65);
     }
 
     shared -= std::min(shared, sweep.tests - started);

@@ -103,6 +103,7 @@ struct CartStatus;
 struct MendStatus;
 struct RepairStatus;
 struct StoreStatus;
+struct WheelStatus;
 struct CrewLayout;
 struct Floors;
 struct Joint;
@@ -271,6 +272,14 @@ struct Unit {
   std::optional<std::string> holes_note(const Part& part) const;
   // The stores as the heads-up display shows them.
   StoreStatus store_status() const;
+  // Each wheel's present load, kg, in wheel order.
+  std::vector<double> wheel_loads() const;
+  // Wheel i as the player is shown it, with its present load, the power of
+  // the tyre compressor and the crew repairing it; none unless i is below
+  // both the vehicle's wheels and the unit's wheel states.
+  std::optional<WheelStatus> wheel_status(std::size_t i) const;
+  // The same of every wheel with a state, in order.
+  std::vector<WheelStatus> wheel_statuses() const;
 
   // ---- Ammunition (world/ammunition.cpp) ----
   // The rounds gun g may be switched to.

@@ -1,5 +1,5 @@
-// The status records of a unit for the heads-up display: stores, repairs
-// and mending. They only read the unit.
+// The status records of a unit for the heads-up display: stores, repairs,
+// mending and the wheels. They only read the unit.
 
 #include "sim/world/unit_status.hpp"
 
@@ -13,6 +13,7 @@
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
 #include "sim/unit/unit.hpp"
+#include "sim/vehicle/running.hpp"
 
 namespace sim {
 
@@ -178,6 +179,40 @@ StoreStatus Unit::store_status() const {
   s.ammo_limited = stores.ammo_limited;
   s.burnt_out = stores.burnt_out;
   return s;
+}
+
+// ---- Wheels ----------------------------------------------------------------------
+
+namespace {
+
+// Per wheel, the able crew members repairing it now.
+std::vector<std::uint32_t> wheel_workers(const Unit& u) {
+  std::vector<std::uint32_t> workers(u.wheels.size(), 0);
+  for (const CrewMember& m : u.crew_members) {
+    const auto* repair = std::get_if<Task::Repair>(&m.task.value);
+    const auto* wheel = repair ? std::get_if<Part::Wheel>(&repair->part.value) : nullptr;
+    if (able(m) && wheel && wheel->index < workers.size()) ++workers[wheel->index];
+  }
+  return workers;
+}
+
+}  // namespace
+
+std::vector<double> Unit::wheel_loads() const { return running::wheel_loads_kg(vehicle, body(), wheels); }
+
+// The compressor runs on what the engines give, so the engines' output is
+// its power.
+std::optional<WheelStatus> Unit::wheel_status(std::size_t i) const {
+  if (i >= vehicle.wheels.size() || i >= wheels.size()) return std::nullopt;
+  const std::vector<double> loads = wheel_loads();
+  const std::vector<std::uint32_t> workers = wheel_workers(*this);
+  return running::wheel_status(vehicle, wheels, i, {loads, power_generated(), workers});
+}
+
+std::vector<WheelStatus> Unit::wheel_statuses() const {
+  const std::vector<double> loads = wheel_loads();
+  const std::vector<std::uint32_t> workers = wheel_workers(*this);
+  return running::wheel_statuses(vehicle, wheels, {loads, power_generated(), workers});
 }
 
 }  // namespace sim

@@ -46,7 +46,7 @@ TEST(JammedMount, AGunCutFreeOnlyAtRestIsNamedAndTheTraverseTestLeavesIt) {
   f.frame();
   const sim::Vehicle& v = a.editor.compiled.vehicle;
   EXPECT_TRUE(v.issues.empty());
-  const auto named = std::find_if(v.warnings.begin(), v.warnings.end(), [](const sim::Issue& i) { return i.kind == 64; });
+  const auto named = std::find_if(v.warnings.begin(), v.warnings.end(), [](const sim::Issue& i) { return i.kind == 65; });
   ASSERT_NE(named, v.warnings.end());
   EXPECT_EQ(named->text.rfind(fmt::format("'{}' can hardly turn", a.editor.design.mounts[0].name), 0), 0u)
       << named->text;

@@ -1,7 +1,8 @@
 // The pinned battle of four Normal Hunters against four Hard ones: whole
 // battles give the same end checksum however many worlds are stepped on
 // threads at once, while the roses the commanders share are built by
-// whichever world asks first and waited for by the others.
+// whichever world asks first and waited for by the others. Hunters in the
+// fog of a stored map go looking for their enemy.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "sim/core/checksum.hpp"
+#include "sim/maps/builtin.hpp"
 #include "tests/sim/ai/ai_fixtures.hpp"
 
 namespace sim {
@@ -47,6 +49,25 @@ TEST(Battle, TheHuntersCloseInAndEngage) {
   }
   EXPECT_EQ(engaged, 8) << "every Hunter has chosen a target";
   EXPECT_LT(nearest, 180.0) << "they started 180 m apart";
+}
+
+// Crossroads in the fog: a unit standing at the west spawn, out of sight of
+// two Normal Hunters at the east spawns that face the map. With no enemy in
+// sight and none seen, the Hunters go looking for one; the first spots of
+// their patrol round the middle lie inside the fort, which no route enters.
+TEST(Battle, HuntersWithNothingInSightInTheFogLeaveTheirSpawn) {
+  const Map map = maps::crossroads();
+  World w = World::from_map(map, 7);
+  w.enable_fog(FogSettings{});
+  const auto pose = [](const maps::Spawn& s) { return Pose{s.pos, s.facing}; };
+  w.add_unit(test::manned("still", 0, Brain{Brain::Dummy{}}, test::light_tank(), pose(map.team_spawns[0][0])));
+  for (std::size_t k = 0; k < 2; ++k)
+    w.add_unit(test::hunter("hunter", 1, AiSkill::Normal, test::light_tank(), pose(map.team_spawns[1][k])));
+  std::vector<Vec2> start;
+  for (const Unit& u : w.units) start.push_back(u.com());
+  for (int tick = 0; tick < 60 * 60; ++tick) w.step();
+  for (std::size_t i = 1; i < w.units.size(); ++i)
+    EXPECT_GT(geom::length(w.units[i].com() - start[i]), 50.0) << "hunter " << i;
 }
 
 }  // namespace

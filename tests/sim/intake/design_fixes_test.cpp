@@ -133,7 +133,7 @@ TEST(DesignFixes, AMountCutFreeOnlyAtRestIsNamedAsHardlyTurning) {
   const Traverse& t = v.mounts[0].traverse;
   EXPECT_FALSE(t.blocked);
   EXPECT_LT(t.room_neg + t.room_pos, 0.001);
-  const Issue* held = test::find_kind(v.warnings, 64);
+  const Issue* held = test::find_kind(v.warnings, 65);
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(held->text,
             "'mount 1' can hardly turn (0.02 degrees in all): armour or a part is in the way of its turret or guns, "
@@ -147,7 +147,7 @@ TEST(DesignFixes, AMountCutFreeOnlyAtRestIsNamedAsHardlyTurning) {
   for (const Vec2 pivot : {Vec2{3.9, 0.0}, Vec2{7.0, 0.0}}) {
     const Vehicle clear = fixed_up(pivot).compile_vehicle();
     EXPECT_GT(clear.mounts[0].traverse.room_neg + clear.mounts[0].traverse.room_pos, 1.0) << pivot.x;
-    EXPECT_EQ(test::find_kind(clear.warnings, 64), nullptr) << pivot.x;
+    EXPECT_EQ(test::find_kind(clear.warnings, 65), nullptr) << pivot.x;
   }
 }
 

@@ -1,6 +1,6 @@
 // The repair and scrap accounting of a unit: what needs repair, the work and
 // scrap it takes, when a broken engine runs again, where scrap goes and how
-// much power the engines give.
+// much power the engines give; the wheels as the player is shown them.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "sim/fittings/drivetrain.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
+#include "sim/vehicle/running.hpp"
 #include "sim/world/unit_status.hpp"
 #include "tests/sim/world/world_fixtures.hpp"
 
@@ -247,6 +248,33 @@ TEST(UnitStatus, StoreStatusCountsFuelRoundsAndRacks) {
   bare.stores.fuel_limited = false;
   bare.stores.burn_rate = 1.0;
   EXPECT_TRUE(std::isinf(bare.store_status().minutes_left));
+}
+
+TEST(UnitStatus, AWheelsStatusTakesItsLoadTheCompressorAndItsRepairersFromTheUnit) {
+  Unit u = test::manned("car", 0, Brain{}, test::armoured_car(), Pose{});
+  ASSERT_GE(u.wheels.size(), 2u);
+  ASSERT_FALSE(u.crew_members.empty());
+  const std::vector<double> loads = running::wheel_loads_kg(u.vehicle, u.body(), u.wheels);
+  EXPECT_GT(loads[0], 0.0);
+  EXPECT_EQ(u.wheel_status(0)->load_kg, loads[0]);
+  EXPECT_FALSE(u.wheel_status(u.wheels.size()));
+  EXPECT_EQ(u.wheel_statuses().size(), u.wheels.size());
+
+  // A repaired tyre refills while the engines run, and not once they stop.
+  u.wheels[0].pressure = 0.5;
+  EXPECT_EQ(u.wheel_status(0)->condition, WheelCondition::Inflating);
+  EXPECT_TRUE(u.wheel_status(0)->fill_time);
+  for (Component& e : u.engines) e.broken = true;
+  EXPECT_EQ(u.wheel_status(0)->condition, WheelCondition::Unpowered);
+
+  // A flat tyre counts the able crew repairing it.
+  u.wheels[1].holes = 0.001;
+  u.wheels[1].pressure = 0.1;
+  u.crew_members[0].task = Task{Task::Repair{Part{Part::Wheel{1}}}};
+  EXPECT_EQ(u.wheel_status(1)->workers, 1u);
+  EXPECT_TRUE(u.wheel_status(1)->text.ends_with("flat: on the rim, being repaired")) << u.wheel_status(1)->text;
+  u.crew_members[0].health = 0.0;
+  EXPECT_EQ(u.wheel_status(1)->workers, 0u);
 }
 
 }  // namespace
