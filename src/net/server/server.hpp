@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -142,6 +143,9 @@ class Server {
   // waits for them.
   NamedThread routes;
   std::shared_ptr<std::atomic<bool>> routes_done = std::make_shared<std::atomic<bool>>(true);
+  // Starts the routes' thread; a test puts in one that fails as the system
+  // does when it has no room for another thread (`std::system_error`).
+  NamedThread (*start_thread)(std::string name, std::function<void()> body) = spawn;
 
   // The record of a server with a checked configuration, or the sentence
   // that refuses the configuration. No socket is opened.

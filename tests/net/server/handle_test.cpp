@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "net/game/stock.hpp"
@@ -370,6 +373,48 @@ TEST(Match, RefusedStartLeavesNoRecording) {
   EXPECT_FALSE(s.game);
   EXPECT_EQ(s.next_seed, 8u);  // the seed is used up all the same
   EXPECT_TRUE(std::filesystem::is_empty(dir));
+  std::filesystem::remove_all(dir);
+}
+
+// A routes' thread that the system will not start: the host is told, the
+// lobby stays open with no game and no recording, and the next start, with
+// room for the thread again, plays.
+TEST(Match, AStartWhoseThreadCannotStartIsRefused) {
+  ServerConfig c = quiet_config();
+  const auto dir = std::filesystem::temp_directory_path() / ("tavrosel-server-thread-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  c.record_dir = dir;
+  Server s = make_server(c);
+  say_hello(s, 1, "Anna");
+  say_hello(s, 2, "Bo");
+  message(s, 2, ClientMsg{ClientMsg::SetReady{true}});
+  (void)take_frames(s, 0);
+  (void)take_frames(s, 1);
+  s.start_thread = [](std::string, std::function<void()>) -> NamedThread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  ::testing::internal::CaptureStderr();
+  message(s, 1, ClientMsg{ClientMsg::Start{}});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string why = std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what();
+  EXPECT_EQ(said, "could not start a thread for the match: " + why + "\n");
+  EXPECT_EQ(refusals(take_msgs(s, 0)), std::vector<std::string>{"the match could not start: " + why});
+  EXPECT_TRUE(take_msgs(s, 1).empty());
+  EXPECT_FALSE(s.game);
+  EXPECT_FALSE(s.lobby.in_match);
+  EXPECT_FALSE(s.routes_pending());
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  const auto started = [&] {
+    const auto lines = log_lines(s.config);
+    return std::ranges::count_if(lines, [](const std::string& l) { return l.starts_with("match started: "); });
+  };
+  EXPECT_EQ(started(), 0);
+
+  s.start_thread = spawn;
+  message(s, 1, ClientMsg{ClientMsg::Start{}});
+  ASSERT_TRUE(s.game);
+  EXPECT_TRUE(s.lobby.in_match);
+  EXPECT_EQ(started(), 1);
   std::filesystem::remove_all(dir);
 }
 
