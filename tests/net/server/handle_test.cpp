@@ -517,6 +517,40 @@ TEST(Loop, TickPeriod) {
   EXPECT_EQ(server::tick_period(5000.0), server::tick_period(1000.0));
 }
 
+// Lines about refused and dropped connections: a burst of 20, then one a
+// second; the rest counted, and the count told once a second after the
+// first of them was left out (at once when the server ends).
+TEST(Log, LinesAboutConnectionsAreBoundedAndCounted) {
+  using namespace std::chrono_literals;
+  struct Step {
+    std::chrono::milliseconds at;
+    int lines;                            // lines asked for at that instant
+    int written;                          // how many of them may be written
+    std::optional<std::uint64_t> untold;  // then the count told, if any
+    bool ending = false;
+  };
+  const Step steps[] = {
+      {0ms, 20, 20, std::nullopt},
+      {10ms, 10, 0, std::nullopt},     // the 21st on are counted from here
+      {500ms, 1, 0, std::nullopt},     // half a token back: still none
+      {1009ms, 0, 0, std::nullopt},    // not yet a second since 10 ms
+      {1010ms, 0, 0, 11u},
+      {1020ms, 0, 0, std::nullopt},    // told once
+      {1100ms, 2, 1, std::nullopt},    // a token a second comes back
+      {1200ms, 0, 0, 1u, true},        // the server ends: told at once
+      {61000ms, 21, 20, std::nullopt}, // a quiet minute gives the burst back
+  };
+  PeerLines p;
+  const Clock::time_point t0 = Clock::now();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.at.count());
+    int written = 0;
+    for (int i = 0; i < s.lines; ++i) written += p.take(t0 + s.at) ? 1 : 0;
+    EXPECT_EQ(written, s.written);
+    EXPECT_EQ(p.untold(t0 + s.at, s.ending), s.untold);
+  }
+}
+
 TEST(Log, PeerTextsStayOnOneLine) {
   EXPECT_EQ(server::log_text("a\nb\r\tc\\"), "a\\nb\\r\\tc\\\\");
   EXPECT_EQ(server::log_text("\xff"), "\xEF\xBF\xBD");
