@@ -97,7 +97,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
 
 // The drive ends its recording as it goes; a bug scene's folder goes.
 TavroselApp::~TavroselApp() {
-  drive.reset();
+  leave_drive();
   bug.reset();
   if (!bug_scene_dir.empty()) {
     // A scene's match server records into the folder: it stops first.
@@ -108,6 +108,11 @@ TavroselApp::~TavroselApp() {
 }
 
 // ---- What the controls do ---------------------------------------------------------
+
+void TavroselApp::leave_drive() {
+  // Dropping the drive ends its recording, "left the drive" (`DriveState`).
+  drive.reset();
+}
 
 void TavroselApp::undo() {
   editor.end_interaction();
@@ -263,22 +268,25 @@ void TavroselApp::ui(Shell& shell) {
   if (std::exchange(mp.design_request, false) && mode != Mode::Design) mode = Mode::Design;
   if (std::exchange(mp.replays_request, false)) replays_ui->show_list(mp.replays_dir());
   if (mp.watch_request) replays_ui->watch(*std::exchange(mp.watch_request, std::nullopt));
-  // A skirmish started from the Drive workplace leaves the test drive: its
-  // recording ends now, as a finished one, rather than wait open (and listed
-  // as unfinished) behind the match. Leaving the skirmish ("Back to Drive",
+  // The career's card and mission follow the connection; its screen opens
+  // when another screen asks for it.
+  career_upkeep(shell);
+  // A screen over the Drive workplace (Multiplayer, Replays, Career, a
+  // skirmish started from the drive) leaves the test drive: its recording
+  // ends now, as a finished one, rather than wait open (and listed as
+  // unfinished) behind the screen. Leaving the skirmish ("Back to Drive",
   // "Leave the skirmish") comes back to Drive with a new test drive, unless
-  // the player went to another workplace meanwhile.
-  if (mode == Mode::Drive && drive && mp.skirmish && mp.client) {
-    drive.reset();
-    skirmish_from_drive = true;
+  // the player went to another workplace meanwhile; the other screens go
+  // back to the designer, as their buttons say.
+  const bool skirmish = mp.skirmish && mp.client;
+  if (drive && (skirmish || replays_ui->open || career.open || multiplayer_shown())) {
+    skirmish_from_drive = skirmish;
+    leave_drive();
   }
   if (skirmish_from_drive && !mp.skirmish) {
     skirmish_from_drive = false;
     if (mode == Mode::Drive && !drive) enter_drive();
   }
-  // The career's card and mission follow the connection; its screen opens
-  // when another screen asks for it.
-  career_upkeep(shell);
   // The oldest automatic recordings go once per run (never in a picture
   // run, which leaves the player's files as they are).
   if (!std::exchange(pruned, true) && !screenshot)
@@ -296,6 +304,8 @@ void TavroselApp::ui(Shell& shell) {
     multiplayer_frame(shell);
     return;
   }
+  // The Drive workplace without its drive, left for a screen: the designer.
+  if (mode == Mode::Drive && !drive) mode = Mode::Design;
   // Lobby and match traffic shows without input while connected.
   if (mp.client) shell.request_repaint_after(std::chrono::milliseconds(100));
 
@@ -327,7 +337,7 @@ void TavroselApp::ui(Shell& shell) {
   ImGui::End();
   // Leaving the Drive workplace ends the drive; a return starts a new one.
   if (shown_mode == Mode::Drive && mode != Mode::Drive) {
-    drive.reset();
+    leave_drive();
     fit_view_requested = true;
   }
   shown_mode = mode;

@@ -273,6 +273,10 @@ class TavroselApp {
   // A test drive of the design in the proving ground, or the status line
   // saying why not (and the Design workplace).
   void enter_drive();
+  // Every way out of a test drive (another workplace, a screen over it, a
+  // skirmish, a new drive, the window closing) ends it here: its recording
+  // ends the same way each time, finished with "left the drive".
+  void leave_drive();
   // The side panel (the battle choice, then the drive panel); the canvas's rectangle.
   PanelRect drive_panels(const Panels& panels);
   void drive_panel();

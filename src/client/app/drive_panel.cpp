@@ -90,7 +90,7 @@ void TavroselApp::enter_drive() {
                           editor.design.to_json()};
   journal::note(fmt::format("test drive started with '{}'", editor.design.name));
   // The earlier drive, if any, ends its recording first.
-  drive.reset();
+  leave_drive();
   drive = std::make_unique<DriveState>(DriveState::test_drive(std::move(vehicle), std::move(recording)));
   const std::vector<std::string> warnings = drive->warnings();
   status = warnings.empty() ? std::string("Driving. See the key legend at the bottom of the canvas.")

@@ -8,6 +8,7 @@
 #include "client/ui/hud_plate.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "net/client/session.hpp"
+#include "net/protocol/match_clock.hpp"
 #include "sim/maps/map.hpp"
 #include "sim/world/world.hpp"
 
@@ -77,9 +78,7 @@ std::string ov_score_line(const net::Client& c, const net::Session& s) {
   if (s.settings.score_limit != 0) parts.push_back(fmt::format("first to {}", s.settings.score_limit));
   if (s.ends_at) {
     const double now = s.decided ? s.decided->second : s.replica.world.time;
-    const double left = std::ceil(std::max(*s.ends_at - now, 0.0));
-    const std::uint64_t seconds = left >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(left);
-    parts.push_back(fmt::format("{} left", clock_text(seconds)));
+    parts.push_back(fmt::format("{} left", clock_text(net::match_clock::seconds_left(*s.ends_at, now))));
   }
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "   \u00b7   " : "") + parts[i];

@@ -12,6 +12,7 @@
 #include "net/career/career.hpp"
 #include "net/lobby/lobby.hpp"
 #include "net/protocol/client_msg.hpp"
+#include "net/protocol/match_clock.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/vehicle/price.hpp"
 
@@ -377,11 +378,7 @@ bool send_settings(Multiplayer& mp, const net::MatchSettings& before) {
 }
 
 std::string duration_text(double seconds) {
-  const double up = std::ceil(std::isnan(seconds) ? 0.0 : std::max(seconds, 0.0));
-  // Beyond what 64 bits hold the count saturates.
-  constexpr double beyond = 18446744073709551616.0;
-  const std::uint64_t s =
-      up >= beyond ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(up);
+  const std::uint64_t s = net::match_clock::whole_seconds(seconds);
   return fmt::format("{}:{:02}", s / 60, s % 60);
 }
 

@@ -29,6 +29,7 @@
 #include "client/replays/replay_colours.hpp"
 #include "client/replays/replay_ui.hpp"
 #include "client/replays/replays_ui.hpp"
+#include "net/protocol/match_clock.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/core/utf8.hpp"
 #include "sim/world/world.hpp"
@@ -191,6 +192,8 @@ hud::Piece warning_piece(painter::Painter& painter, std::string full, std::strin
   return piece;
 }
 
+}  // namespace
+
 std::string score_text(const Playback& p) {
   const net::MatchSettings& s = header_of(p).settings;
   std::vector<std::string> parts;
@@ -216,8 +219,7 @@ std::string score_text(const Playback& p) {
   if (scored && s.score_limit > 0) parts.push_back(fmt::format("first to {}", s.score_limit));
   if (scored && s.time_limit_s > 0) {
     const double elapsed = decided ? p.final_result->second.duration_s : p.time();
-    const double left = std::max(0.0, std::ceil(static_cast<double>(s.time_limit_s) - elapsed));
-    const auto l = static_cast<std::uint64_t>(left);
+    const std::uint64_t l = net::match_clock::seconds_left(static_cast<double>(s.time_limit_s), elapsed);
     parts.push_back(fmt::format("{}:{:02} left", l / 60, l % 60));
   }
   if (decided) parts.push_back(fmt::format("result: {}", p.final_result->second.summary));
@@ -226,6 +228,8 @@ std::string score_text(const Playback& p) {
   for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "   \u00b7   " : "") + parts[i];
   return out;
 }
+
+namespace {
 
 std::vector<hud::Piece> playback_pieces(painter::Painter& painter, const Playback& p, const hud_layout::Rect& view,
                                         hud_layout::Density density) {

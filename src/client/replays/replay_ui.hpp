@@ -5,6 +5,7 @@
 // state is `ReplaysUi`; the frame calls `show` while it is open.
 
 #include <cstdint>
+#include <string>
 
 #include "client/ui/hud_layout.hpp"
 
@@ -36,5 +37,8 @@ void playback_screen(Shell& shell, replays::ReplaysUi& ui, Multiplayer& mp, cons
 void side_panel(replays::ReplaysUi& ui, replays::Playback& playback, const fonts::Faces& faces);
 void timeline(replays::Playback& playback, const fonts::Faces& faces);
 void scores_overlay(const replays::Playback& playback, const fonts::Faces& faces);
+// The text of the playback's "score" piece: the scores, the limits, the
+// result once decided, and the replay's clock.
+std::string score_text(const replays::Playback& playback);
 
 }  // namespace client::replay_ui

@@ -158,7 +158,7 @@ void Server::admit(Inbound::Hello h) {
       refusal = fmt::format("the server is full ({} players)", lobby.max_players);
   }
   if (refusal) {
-    log.line(fmt::format("{}: '{}' refused: {}", h.peer.text(), log_text(h.hello.name), log_text(*refusal)));
+    log.peer_line(fmt::format("{}: '{}' refused: {}", h.peer.text(), log_text(h.hello.name), log_text(*refusal)));
     (void)queue_tx.try_send(frame_of(hello::reply_frame(*refusal)));
     // Dropping the queue's sender lets the writer write the refusal, shut
     // the socket down and end; the reader gets no verdict and ends too.

@@ -1,8 +1,10 @@
 #include "net/server/server.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -38,6 +40,52 @@ void Log::line(std::string_view text) const {
   l += '\n';
   std::fwrite(l.data(), 1, l.size(), stdout);
   std::fflush(stdout);
+}
+
+bool PeerLines::take(Clock::time_point now) {
+  if (refilled_ && now > *refilled_)
+    tokens_ = std::min(burst, tokens_ + std::chrono::duration<double>(now - *refilled_).count());
+  if (!refilled_ || now > *refilled_) refilled_ = now;
+  if (tokens_ >= 1.0) {
+    tokens_ -= 1.0;
+    return true;
+  }
+  if (left_out_ == 0) left_out_since_ = now;
+  ++left_out_;
+  return false;
+}
+
+std::optional<std::uint64_t> PeerLines::untold(Clock::time_point now, bool ending) {
+  if (left_out_ == 0 || (!ending && now - left_out_since_ < std::chrono::seconds(1))) return std::nullopt;
+  return std::exchange(left_out_, 0);
+}
+
+namespace {
+
+std::string untold_line(std::uint64_t n) {
+  return fmt::format("{} more connection{} refused or dropped, not logged one by one", n, n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+void Log::peer_line(std::string_view text) const {
+  if (quiet) return;
+  const Clock::time_point now = Clock::now();
+  std::optional<std::uint64_t> untold;
+  bool write = false;
+  if (auto p = peers->lock()) {
+    untold = (*p)->untold(now);
+    write = (*p)->take(now);
+  }
+  if (untold) line(untold_line(*untold));
+  if (write) line(text);
+}
+
+void Log::tell_untold(bool ending) const {
+  if (quiet) return;
+  std::optional<std::uint64_t> untold;
+  if (auto p = peers->lock()) untold = (*p)->untold(Clock::now(), ending);
+  if (untold) line(untold_line(*untold));
 }
 
 namespace server {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -82,11 +83,44 @@ struct Inbound {
   std::variant<Hello, Message, Design, Gone, Recording> value;
 };
 
+// How many lines about connections that never became players (refused,
+// or dropped before or in their hello) the log writes. A flood makes
+// thousands of those a second, and a line for each would fill a disk: after
+// a burst of `burst` lines one a second is written, and the others are
+// counted and told in one line a second later.
+class PeerLines {
+ public:
+  static constexpr double burst = 20.0;
+
+  // Whether a line may be written at `now`; when not, it is counted.
+  bool take(Clock::time_point now);
+  // The count of the lines left out, once a second has passed since the
+  // first of them (or at once when `ending`); none before, or when none
+  // was left out.
+  std::optional<std::uint64_t> untold(Clock::time_point now, bool ending = false);
+
+ private:
+  double tokens_ = burst;
+  std::optional<Clock::time_point> refilled_;  // none before the first line
+  std::uint64_t left_out_ = 0;
+  Clock::time_point left_out_since_{};
+};
+
 struct Log {
   bool quiet = false;
   std::shared_ptr<LogCopy> copy;
+  // Shared by every copy of the log: the accept thread's, the readers' and
+  // the server thread's.
+  std::shared_ptr<Guarded<PeerLines>> peers = std::make_shared<Guarded<PeerLines>>();
   // "hh:mm:ss text" in UTC on standard output, unless quiet.
   void line(std::string_view text) const;
+  // A line about a connection that never became a player, within what
+  // `PeerLines` allows; and first the count of those left out, when due.
+  void peer_line(std::string_view text) const;
+  // The count of the lines about connections left out, when due (or at
+  // once when `ending`): called on every turn of the accept thread, so
+  // that a flood's count is told when the flood ends.
+  void tell_untold(bool ending = false) const;
 };
 
 namespace server {
@@ -142,6 +176,9 @@ class Server {
   // waits for them.
   NamedThread routes;
   std::shared_ptr<std::atomic<bool>> routes_done = std::make_shared<std::atomic<bool>>(true);
+  // Starts the routes' thread; a test puts in one that fails as the system
+  // does when it has no room for another thread (`std::system_error`).
+  NamedThread (*start_thread)(std::string name, std::function<void()> body) = spawn;
 
   // The record of a server with a checked configuration, or the sentence
   // that refuses the configuration. No socket is opened.

@@ -1,7 +1,9 @@
 // The match start: the effective settings, the entrants (players, then the
 // computer-driven units), the recording and the running game.
 
+#include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -119,13 +121,37 @@ sim::Result<void> Server::start_match() {
     else log.line(fmt::format("cannot record the match in {}: {}", config.record_dir->string(), r.error().message));
   }
   const std::filesystem::path path = recorder ? recorder->path() : std::filesystem::path();
+  // Nothing was played: no recording of it is left behind.
+  const auto forget_recording = [&] {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  };
   auto started_game = Game::start(settings, std::move(entrants), seed, std::move(recorder), std::move(careers));
   if (!started_game) {
-    // Nothing was played: no recording of it is left behind.
-    if (!path.empty()) {
-      std::error_code ec;
-      std::filesystem::remove(path, ec);
-    }
+    forget_recording();
+    return std::unexpected(std::move(started_game.error()));
+  }
+  // The routes' thread starts before the game becomes the running match: a
+  // thread the system will not start refuses the start as `Game::start`
+  // would, so the lobby stays open to everyone, rather than leave the server
+  // thread with a game it never announced.
+  if (routes.joinable()) routes.join();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  NamedThread route_thread;
+  try {
+    route_thread = start_thread("tavrosel-routes", [work = sim::route_work(*started_game->world), done] {
+      // Done also when the build fails: the world then builds what it needs itself.
+      struct MarkDone {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~MarkDone() { flag->store(true); }
+      } mark{done};
+      sim::build_routes(work);
+    });
+  } catch (const std::system_error& e) {
+    fmt::print(stderr, "could not start a thread for the match: {}\n", e.what());
+    started_game = std::unexpected(fmt::format("the match could not start: {}", e.what()));
+    forget_recording();
     return std::unexpected(std::move(started_game.error()));
   }
   if (started_game->recorder && !path.empty()) {
@@ -137,16 +163,8 @@ sim::Result<void> Server::start_match() {
   started_game->outputs = Outputs{};
   if (lobby.boss) started_game->boss_design = std::make_unique<AcceptedDesign>(*lobby.boss);
   game = std::move(*started_game);
-  if (routes.joinable()) routes.join();
-  routes_done = std::make_shared<std::atomic<bool>>(false);
-  routes = spawn("tavrosel-routes", [work = sim::route_work(*game->world), done = routes_done] {
-    // Done also when the build fails: the world then builds what it needs itself.
-    struct MarkDone {
-      std::shared_ptr<std::atomic<bool>> flag;
-      ~MarkDone() { flag->store(true); }
-    } mark{done};
-    sim::build_routes(work);
-  });
+  routes = std::move(route_thread);
+  routes_done = std::move(done);
   lobby.in_match = true;
   for (Conn& c : conns) c.synced = false;
   log.line(fmt::format("match started: {}{} on {}, {} players, {} bots ({})", mode_text(settings.mode),

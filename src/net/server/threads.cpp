@@ -182,7 +182,7 @@ void read_hello_and_frames(ReaderArgs a, WaitingPlace place) {
   if (!payload) {
     // One that gave its place to a newer connection was logged then.
     if (!place.given_up())
-      log.line(fmt::format("{}: no proper hello ({}), dropped", who, log_text(payload.error().message)));
+      log.peer_line(fmt::format("{}: no proper hello ({}), dropped", who, log_text(payload.error().message)));
     close_stream(a.stream);
     return;
   }
@@ -190,11 +190,11 @@ void read_hello_and_frames(ReaderArgs a, WaitingPlace place) {
   if (!hello) {
     const HelloError& e = hello.error();
     if (std::holds_alternative<HelloError::NotOurs>(e.value)) {
-      log.line(fmt::format("{}: not a Tavrosel client, dropped", who));
+      log.peer_line(fmt::format("{}: not a Tavrosel client, dropped", who));
     } else if (const auto* v = std::get_if<HelloError::OtherVersion>(&e.value)) {
-      log.line(fmt::format("{}: protocol version {}, refused", who, v->version));
+      log.peer_line(fmt::format("{}: protocol version {}, refused", who, v->version));
     } else if (const auto* u = std::get_if<HelloError::Unreadable>(&e.value)) {
-      log.line(fmt::format("{}: unreadable hello ({}), refused", who, log_text(u->message)));
+      log.peer_line(fmt::format("{}: unreadable hello ({}), refused", who, log_text(u->message)));
     }
     if (auto answer = e.answer()) (void)a.stream.write_all(hello::reply_frame(*answer));
     close_stream(a.stream);
@@ -282,6 +282,7 @@ void accept_loop(TcpListener listener, Sender<Inbound> inbound, std::shared_ptr<
   std::vector<std::string_view> buckets;  // the waiting ones', for `room_for`
   std::uint64_t next_id = 1;
   while (!stop->load()) {
+    settings.log.tell_untold();
     auto accepted = listener.accept();
     if (!accepted) {
       if (accepted.error().kind == IoKind::WouldBlock) {
@@ -317,12 +318,13 @@ void accept_loop(TcpListener listener, Sender<Inbound> inbound, std::shared_ptr<
         entries.push_back(Waiting::Entry{*id, std::move(bucket), peer.text(), std::move(*handle)});
       }
     }
-    if (refused) settings.log.line(fmt::format("{}: too many connections waiting, refused", peer.text()));
+    if (refused) settings.log.peer_line(fmt::format("{}: too many connections waiting, refused", peer.text()));
     if (!id) {
       close_stream(stream);
       continue;
     }
-    if (gave_way) settings.log.line(fmt::format("{}: too many connections waiting, dropped for a newer one", *gave_way));
+    if (gave_way)
+      settings.log.peer_line(fmt::format("{}: too many connections waiting, dropped for a newer one", *gave_way));
     WaitingPlace place(waiting, *id);
     ReaderArgs args{std::move(stream), peer, inbound, *id, settings};
     try {
@@ -337,6 +339,7 @@ void accept_loop(TcpListener listener, Sender<Inbound> inbound, std::shared_ptr<
       // The reader's arguments, socket and place went with the failed start.
     }
   }
+  settings.log.tell_untold(true);
 }
 
 }  // namespace

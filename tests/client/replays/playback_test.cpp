@@ -9,7 +9,10 @@
 
 #include <set>
 
+#include "client/multiplayer/screens.hpp"
 #include "client/replays/playback.hpp"
+#include "client/replays/replay_scenes.hpp"
+#include "client/replays/replay_ui.hpp"
 #include "net/replay/replay.hpp"
 #include "sim/state/checksums.hpp"
 #include "tests/client/replays/replay_fixtures.hpp"
@@ -149,6 +152,48 @@ TEST(Playback, ActionCameraFollowsTheLastShooterForThreeSeconds) {
   w.shots[1].time = 4.5;
   p.update(0.0, 12'000'000);
   EXPECT_EQ(p.chosen, 1u);
+}
+
+// A match its time limit ended, replayed: the banner's clock runs out at
+// the tick the match was decided, as the result says, and stays there to
+// the end of the recording.
+TEST(Playback, TheBannersClockRunsOutWhenTheTimeLimitEndsTheMatch) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("tavrosel-banner-{}", ::getpid());
+  fs::remove_all(dir);
+  net::MatchSettings s;
+  s.mode = net::Mode::Teams;
+  s.time_limit_s = 2;
+  s.score_limit = 0;
+  const auto path = replay_scenes::record(dir, s, {{std::string(replay_scenes::host_name), 0}}, 3, 1u << 30);
+  ASSERT_TRUE(path.has_value());
+  Playback p = opened(*path);
+  ASSERT_TRUE(p.final_result.has_value());
+  const std::uint64_t decided = p.final_result->first;
+  EXPECT_EQ(p.final_result->second.reason, "time limit reached");
+  EXPECT_EQ(screens::duration_text(p.final_result->second.duration_s), "0:02");
+  struct Case {
+    std::uint64_t tick;
+    const char* left;
+    const char* clock;
+    bool result;
+  };
+  const Case cases[] = {
+      {decided - 1, "0:01 left", "replay 0:01 / 0:05", false},
+      {decided, "0:00 left", "replay 0:02 / 0:05", true},
+      {p.last_tick, "0:00 left", "replay 0:05 / 0:05", true},
+  };
+  p.playing = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tick);
+    if (p.seek_to(c.tick))
+      while (p.seek) p.update(0.0, 100'000'000);
+    ASSERT_EQ(p.tick(), c.tick);
+    const std::string banner = replay_ui::score_text(p);
+    EXPECT_NE(banner.find(c.left), std::string::npos) << banner;
+    EXPECT_NE(banner.find(c.clock), std::string::npos) << banner;
+    EXPECT_EQ(banner.find("result: ") != std::string::npos, c.result) << banner;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace playback_test

@@ -377,6 +377,38 @@ TEST(Hello, APlayerGetsInThroughAFloodFromManyAddresses) {
   EXPECT_LT(most_threads, 400u);
 }
 
+// Fifty connections that are no game's, one after another as fast as they
+// go: the log holds a burst of their lines (and then one a second), and
+// counts the rest in a line of its own.
+TEST(Hello, AFloodOfDroppedConnectionsIsCountedNotLoggedOneByOne) {
+  ::testing::internal::CaptureStdout();
+  Running r = start();
+  constexpr std::size_t flood = 50;
+  for (std::size_t i = 0; i < flood; ++i) {
+    RawPeer p = RawPeer::connect_to(r.port());
+    p.send(plain_frame("GET / HTTP/1.1"));
+    EXPECT_TRUE(p.sees_end());
+  }
+  const auto tally = [&] {
+    std::size_t one_by_one = 0, counted = 0;
+    auto l = r.log->lock();
+    for (const std::string& line : **l) {
+      const std::string_view text = std::string_view(line).substr(9);
+      if (text.ends_with(": not a Tavrosel client, dropped")) ++one_by_one;
+      if (const auto more = text.find(" more connection"); more != std::string_view::npos &&
+                                                            text.ends_with(" refused or dropped, not logged one by one"))
+        counted += std::stoul(std::string(text.substr(0, more)));
+    }
+    return std::pair{one_by_one, counted};
+  };
+  EXPECT_TRUE(wait_until([&] { return tally().first + tally().second == flood; }));
+  r.handle.shut_down();
+  (void)::testing::internal::GetCapturedStdout();
+  const auto [one_by_one, counted] = tally();
+  EXPECT_EQ(one_by_one + counted, flood);
+  EXPECT_GT(counted, 0u);
+}
+
 RawBytes random_bytes(std::uint32_t seed, std::size_t n) {
   std::mt19937 gen(seed);
   RawBytes out(n);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "net/game/stock.hpp"
@@ -373,6 +376,48 @@ TEST(Match, RefusedStartLeavesNoRecording) {
   std::filesystem::remove_all(dir);
 }
 
+// A routes' thread that the system will not start: the host is told, the
+// lobby stays open with no game and no recording, and the next start, with
+// room for the thread again, plays.
+TEST(Match, AStartWhoseThreadCannotStartIsRefused) {
+  ServerConfig c = quiet_config();
+  const auto dir = std::filesystem::temp_directory_path() / ("tavrosel-server-thread-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  c.record_dir = dir;
+  Server s = make_server(c);
+  say_hello(s, 1, "Anna");
+  say_hello(s, 2, "Bo");
+  message(s, 2, ClientMsg{ClientMsg::SetReady{true}});
+  (void)take_frames(s, 0);
+  (void)take_frames(s, 1);
+  s.start_thread = [](std::string, std::function<void()>) -> NamedThread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  ::testing::internal::CaptureStderr();
+  message(s, 1, ClientMsg{ClientMsg::Start{}});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string why = std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what();
+  EXPECT_EQ(said, "could not start a thread for the match: " + why + "\n");
+  EXPECT_EQ(refusals(take_msgs(s, 0)), std::vector<std::string>{"the match could not start: " + why});
+  EXPECT_TRUE(take_msgs(s, 1).empty());
+  EXPECT_FALSE(s.game);
+  EXPECT_FALSE(s.lobby.in_match);
+  EXPECT_FALSE(s.routes_pending());
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  const auto started = [&] {
+    const auto lines = log_lines(s.config);
+    return std::ranges::count_if(lines, [](const std::string& l) { return l.starts_with("match started: "); });
+  };
+  EXPECT_EQ(started(), 0);
+
+  s.start_thread = spawn;
+  message(s, 1, ClientMsg{ClientMsg::Start{}});
+  ASSERT_TRUE(s.game);
+  EXPECT_TRUE(s.lobby.in_match);
+  EXPECT_EQ(started(), 1);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Loop, PlayerWhoNeverReadsIsDropped) {
   ServerConfig c = quiet_config();
   c.send_every = 1;
@@ -470,6 +515,40 @@ TEST(Loop, TickPeriod) {
   EXPECT_EQ(server::tick_period(0.0), server::tick_period(0.01));
   EXPECT_EQ(server::tick_period(-3.0).count(), 1666666667);
   EXPECT_EQ(server::tick_period(5000.0), server::tick_period(1000.0));
+}
+
+// Lines about refused and dropped connections: a burst of 20, then one a
+// second; the rest counted, and the count told once a second after the
+// first of them was left out (at once when the server ends).
+TEST(Log, LinesAboutConnectionsAreBoundedAndCounted) {
+  using namespace std::chrono_literals;
+  struct Step {
+    std::chrono::milliseconds at;
+    int lines;                            // lines asked for at that instant
+    int written;                          // how many of them may be written
+    std::optional<std::uint64_t> untold;  // then the count told, if any
+    bool ending = false;
+  };
+  const Step steps[] = {
+      {0ms, 20, 20, std::nullopt},
+      {10ms, 10, 0, std::nullopt},     // the 21st on are counted from here
+      {500ms, 1, 0, std::nullopt},     // half a token back: still none
+      {1009ms, 0, 0, std::nullopt},    // not yet a second since 10 ms
+      {1010ms, 0, 0, 11u},
+      {1020ms, 0, 0, std::nullopt},    // told once
+      {1100ms, 2, 1, std::nullopt},    // a token a second comes back
+      {1200ms, 0, 0, 1u, true},        // the server ends: told at once
+      {61000ms, 21, 20, std::nullopt}, // a quiet minute gives the burst back
+  };
+  PeerLines p;
+  const Clock::time_point t0 = Clock::now();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.at.count());
+    int written = 0;
+    for (int i = 0; i < s.lines; ++i) written += p.take(t0 + s.at) ? 1 : 0;
+    EXPECT_EQ(written, s.written);
+    EXPECT_EQ(p.untold(t0 + s.at, s.ending), s.untold);
+  }
 }
 
 TEST(Log, PeerTextsStayOnOneLine) {

@@ -1,0 +1,98 @@
+// Every way a player leaves a test drive ends its recording the same way:
+// with the end line "left the drive", which the replay list reads as such
+// and never as unfinished. The ways out are clicked as a player clicks
+// them, through whole frames of the application.
+#include "tests/client/app/app_fixtures.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "client/drive/drive_state.hpp"
+#include "client/platform/spots.hpp"
+#include "client/recordings/drive_tape.hpp"
+#include "client/replays/library.hpp"
+#include "client/replays/replays_ui.hpp"
+#include "tests/client/app/drive_steps.hpp"
+
+namespace client::app {
+namespace leave_drive_app_test {
+
+namespace fs = std::filesystem;
+
+struct Frames : app_test::AppFrames {
+  Frames() { spots::record(true); }
+  ~Frames() { spots::record(false); }
+
+  void click(std::string_view label) {
+    frame();
+    const auto spot = spots::find(label);
+    ASSERT_TRUE(spot) << "no control " << label;
+    const ImVec2 p = spot->centre();
+    run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
+  }
+
+  // A test drive long enough (over three seconds) for its recording to be
+  // kept; the recording's file.
+  fs::path drive() {
+    drive_steps::click_top_bar(*this, "Drive");
+    EXPECT_EQ(app->mode, Mode::Drive);
+    if (!app->drive || !app->drive->tape) {
+      ADD_FAILURE() << "no recorded drive";
+      return {};
+    }
+    for (int i = 0; i < 200; ++i) app->drive->tick();
+    return app->drive->tape->path();
+  }
+};
+
+// How the recording at `path` ends, as the replay list says it.
+std::string outcome(const fs::path& path) {
+  const auto summary = replays::summarise(path);
+  if (const auto* s = std::get_if<replays::Summary>(&summary)) return s->outcome;
+  return "unreadable: " + std::get<std::string>(summary);
+}
+
+TEST(LeaveDriveApp, EveryWayOutEndsTheRecordingTheSameWay) {
+  Frames f;
+  TavroselApp& a = *f.app;
+  f.frame();
+  struct Way {
+    const char* name;
+    std::function<void()> leave;  // then the frame that follows
+    const char* back;             // the screen's way back, if it is one
+    Mode after;                   // the workplace then
+  };
+  const Way ways[] = {
+      {"Design", [&] { drive_steps::click_top_bar(f, "Design"); }, nullptr, Mode::Design},
+      {"Firing range", [&] { drive_steps::click_top_bar(f, "Firing range"); }, nullptr, Mode::Range},
+      {"Multiplayer", [&] { f.click("Multiplayer"); }, "Back to the designer", Mode::Design},
+      {"Replays", [&] { f.click("Replays"); }, "Back to the designer", Mode::Design},
+      {"Career", [&] { f.click("Career"); }, "Back to the designer", Mode::Design},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const fs::path recording = f.drive();
+    ASSERT_FALSE(recording.empty());
+    way.leave();
+    f.frame();
+    EXPECT_FALSE(a.drive);
+    EXPECT_EQ(outcome(recording), "left the drive");
+    if (way.back) f.click(way.back);
+    f.frame();
+    EXPECT_EQ(a.mode, way.after);
+    EXPECT_FALSE(a.drive);
+  }
+
+  // The window closing.
+  const fs::path recording = f.drive();
+  ASSERT_FALSE(recording.empty());
+  f.app.reset();
+  EXPECT_EQ(outcome(recording), "left the drive");
+}
+
+}  // namespace leave_drive_app_test
+}  // namespace client::app
