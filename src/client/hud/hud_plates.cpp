@@ -807,6 +807,15 @@ Piece legend_of(Painter& painter, const DriveState& drive) {
   return legend_piece(painter, controls::shown(templ), controls::shown("{hud} display   Esc menu or list"));
 }
 
+// In place of the plates of a unit the viewing team does not see: whose
+// they were and why they are gone.
+Piece unseen_plate(Painter& painter, const DriveState& drive, const sim::Unit& u) {
+  const std::optional<std::uint8_t> team = drive.viewing_team();
+  const Rows rows{text_row(fmt::format("{}: not seen by Team {}", u.name, team ? *team + 1 : 0), muted)};
+  const float w = hud_plate::rows_width(painter, rows, 150);
+  return Piece::plate("vehicle", Anchor::TopLeft, 55, 0, std::pair{rows, w}, std::nullopt, std::pair{rows, w});
+}
+
 void add(std::vector<Piece>& out, std::optional<Piece> piece, Density density) {
   if (!piece) return;
   apply_density(*piece, density);
@@ -822,12 +831,20 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
   turret_modes::PLATE.clear();
   std::vector<Piece> out;
   if (perf::on()) out.push_back(perf_piece(painter));
-  if (std::optional<Piece> hits = hit_preview::piece(painter, drive, density, screen)) out.push_back(std::move(*hits));
+  const sim::Unit* u = drive.shown();
+  // What the viewing team does not see of the shown unit (a replay watched
+  // as one side saw it, following a unit of another), the display does not
+  // tell either: by the rule that hides its hull and aim on the map, its
+  // plates, alarms, dial and hits give way to one plate that says so.
+  const sim::Unit* seen = u && drive.sees(drive.shown_unit()) ? u : nullptr;
+  // The preview takes in the world's hits every frame, shown or not, as it
+  // does with the display off.
+  std::optional<Piece> hits = hit_preview::piece(painter, drive, density, screen);
+  if (hits && seen) out.push_back(std::move(*hits));
   for (Piece& p : alarm_pieces(collect_alarms(drive), painter, screen, density, drive.world->time))
     out.push_back(std::move(p));
   if (drive.paused)
     out.push_back(Piece::label("paused", Anchor::Top, 80, 6, painter, "PAUSED (P to continue)", 14, amber));
-  const sim::Unit* u = drive.shown();
   if (u && drive.viewer.own() && u->is_knocked_out()) out.push_back(knocked_out_piece());
   // The map scale and, above it, the crew priorities button.
   for (Piece& p : objective_pieces(painter, drive)) out.push_back(std::move(p));
@@ -836,20 +853,22 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
     out.push_back(Piece::label("off-hint", Anchor::Bottom, 10, 1, painter, "Display off: H to show it", 12, muted));
     return out;
   }
-  if (u) {
-    add(out, vehicle_plate(painter, drive, *u), density);
-    add(out, guns_plate(painter, screen, drive, *u), density);
-    add(out, crew_piece(painter, screen, *u), density);
-    add(out, parts_plate(painter, screen, drive, *u, density), density);
-    add(out, repairs_plate(painter, drive, *u, density), density);
-    add(out, stores_plate(painter, screen, drive, *u, density), density);
+  if (seen) {
+    add(out, vehicle_plate(painter, drive, *seen), density);
+    add(out, guns_plate(painter, screen, drive, *seen), density);
+    add(out, crew_piece(painter, screen, *seen), density);
+    add(out, parts_plate(painter, screen, drive, *seen, density), density);
+    add(out, repairs_plate(painter, drive, *seen, density), density);
+    add(out, stores_plate(painter, screen, drive, *seen, density), density);
+  } else if (u) {
+    add(out, unseen_plate(painter, drive, *u), density);
   }
   add(out, units_plate(painter, drive), density);
-  if (u) {
-    if (std::optional<Piece> dial = activity_dial(painter, drive, *u)) out.push_back(std::move(*dial));
+  if (seen) {
+    if (std::optional<Piece> dial = activity_dial(painter, drive, *seen)) out.push_back(std::move(*dial));
   }
   add(out, log_piece(painter, screen, drive), density);
-  if (u)
+  if (seen)
     if (std::optional<Piece> t = turret_piece(painter, drive)) out.push_back(std::move(*t));
   out.push_back(legend_of(painter, drive));
   return out;

@@ -213,6 +213,46 @@ TEST(HudFrame, TheRepairDialCountsDownOnlyARepairTheScrapCanFinish) {
   EXPECT_TRUE(any_contains(texts, "Repairing 2 parts: not enough scrap")) << fmt::format("{}", fmt::join(texts, " | "));
 }
 
+// A replay watched as one side saw it, following a unit of another side:
+// while that side does not see it, the display tells nothing of it either
+// (its speed, rounds, crew, fuel, its fire), only that it is not seen. Every
+// other view of it shows its plates: seen, a replay of everything, a live
+// match following a unit of the viewer's own side.
+TEST(HudFrame, AFollowedUnitTheTeamDoesNotSeeShowsNoPlates) {
+  struct Case {
+    Viewer viewer;
+    bool seen_by_team_0;
+    bool plates;
+  };
+  const Case cases[] = {
+      {Viewer{Viewer::Team{std::uint8_t{0}, 2}}, false, false},
+      {Viewer{Viewer::Team{std::uint8_t{0}, 2}}, true, true},
+      {Viewer{Viewer::Team{std::nullopt, 2}}, false, true},
+      {Viewer{Viewer::Follow{2}}, false, true},
+  };
+  for (const Case& c : cases) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    drive.world->vision = sim::Vision{};
+    drive.world->vision->teams.push_back(sim::TeamVision{0, {}, {}});
+    if (c.seen_by_team_0) drive.world->vision->teams[0].seen = {2};
+    drive.viewer = c.viewer;
+    sim::Unit& enemy = drive.world->units[2];
+    ASSERT_NE(enemy.team, 0);
+    ASSERT_FALSE(enemy.vehicle.racks.empty());
+    enemy.ignite(sim::Store{sim::Store::Rack{0}}, 0.5);
+    const std::string what = fmt::format("viewer {}, seen {}", c.viewer.value.index(), c.seen_by_team_0);
+    for (const Density d : {Density::Compact, Density::Full}) {
+      RecordingPainter m;
+      const auto pieces = names(hud_pieces(m, screen, drive, d));
+      for (const char* n : {"alarms", "guns", "stores", "dial"}) EXPECT_EQ(has(pieces, n), c.plates) << what << ": " << n;
+      EXPECT_TRUE(has(pieces, "vehicle")) << what;
+      const std::vector<std::string> texts = painted_texts(drive, d);
+      EXPECT_EQ(any_contains(texts, "Enemy casemate: not seen by Team 1"), !c.plates) << what;
+      EXPECT_EQ(any_contains(texts, "km/h"), c.plates) << what;
+    }
+  }
+}
+
 TEST(HudFrame, WarningsAndNotices) {
   const hud_plate::Alarm a = warning_alarm("no fuel: the tanks are dry");
   EXPECT_EQ(a.title, "NO FUEL");
