@@ -24,6 +24,8 @@
 #include "sim/automation/state.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/core/utf8.hpp"
+#include "sim/crew/layout.hpp"
+#include "sim/crew/wants.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
@@ -724,6 +726,45 @@ std::optional<Piece> units_plate(Painter& painter, const DriveState& drive) {
                       std::pair{one, w});
 }
 
+// Whether some able member could walk to a part the crew would repair
+// now (with no scrap, only a scrap bin needs none).
+bool repair_within_reach(const sim::Unit& u) {
+  const sim::CrewLayout& layout = sim::crew::layout(u.vehicle);
+  const std::vector<std::optional<std::uint32_t>> components = u.member_components(layout);
+  const bool scrap = u.available_scrap() > 0.0;
+  for (const auto& [part, broken] : u.broken_or_damaged()) {
+    const std::optional<sim::Thing> spot = sim::crew::thing_of(part);
+    if (!spot || (!scrap && !std::holds_alternative<sim::Part::ScrapBin>(part.value))) continue;
+    const sim::crew::Goal goal{sim::crew::Goal::Near{*spot}};
+    for (std::size_t i = 0; i < u.crew_members.size(); ++i)
+      if (u.crew_members[i].health > 0.0 &&
+          u.can_reach(layout, i, i < components.size() ? components[i] : std::nullopt, goal))
+        return true;
+  }
+  return false;
+}
+
+// The repair's time left on the dial, or "-" and why there is none: the
+// one place both come from, so that neither shows without the other.
+struct RepairClock {
+  std::string value;
+  std::string reason;  // empty while the time counts down
+};
+
+RepairClock repair_clock(const DriveState& drive, const sim::Unit& u, const sim::RepairStatus& rep) {
+  // The crew stop where the scrap runs out: a repair that needs more than
+  // the unit holds, with none coming in, has no time left to count down.
+  if (u.repair_scrap_needed() > std::max(u.available_scrap(), 0.0) + 1e-6 && !resupplying(*drive.world, u))
+    return {"-", "not enough scrap"};
+  if (std::isfinite(rep.eta)) {
+    const double e = std::max(rep.eta, 0.0);
+    return {e >= 10 ? fmt::format("{:.0f}", std::ceil(e)) : fmt::format("{:.1f}", e), ""};
+  }
+  // Nobody is given the work: the parts are where no member can get to,
+  // or every member has other work (a post, a fire, the med bay).
+  return {"-", repair_within_reach(u) ? "nobody free to repair" : "out of the crew's reach"};
+}
+
 std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, const sim::Unit& u) {
   if (!u.is_knocked_out() && !u.stores.fires.empty()) {
     if (const auto r = stores_ui::fire_report(u)) {
@@ -740,19 +781,11 @@ std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, co
     }
   }
   if (const std::optional<sim::RepairStatus> rep = u.repair_status()) {
-    // The crew stop where the scrap runs out: a repair that needs more than
-    // the unit holds, with none coming in, has no time left to count down.
-    const bool short_of_scrap =
-        u.repair_scrap_needed() > std::max(u.available_scrap(), 0.0) + 1e-6 && !resupplying(*drive.world, u);
-    std::string value = "-";
-    if (std::isfinite(rep->eta) && !short_of_scrap) {
-      const double e = std::max(rep->eta, 0.0);
-      value = e >= 10 ? fmt::format("{:.0f}", std::ceil(e)) : fmt::format("{:.1f}", e);
-    }
+    const RepairClock clock = repair_clock(drive, u, *rep);
     std::string caption = fmt::format("{} {} part{}", rep->broken ? "Repairing" : "Patching up", rep->parts,
                                       rep->parts == 1 ? "" : "s");
-    if (short_of_scrap) caption += ": not enough scrap";
-    return dial_piece(painter, value, caption, rep->progress, rep->broken ? amber : green);
+    if (!clock.reason.empty()) caption += ": " + clock.reason;
+    return dial_piece(painter, clock.value, caption, rep->progress, rep->broken ? amber : green);
   }
   const std::optional<sim::MendStatus> mend = u.mend_status();
   if (mend && mend->holes > 0 && u.available_scrap() > 0 && u.crew > 0 && !mend->nobody_mending) {

@@ -253,6 +253,58 @@ TEST(HudFrame, AFollowedUnitTheTeamDoesNotSeeShowsNoPlates) {
   }
 }
 
+// The dial's texts: its value, then its caption.
+std::vector<std::string> dial_texts(const DriveState& drive) {
+  RecordingPainter p;
+  for (Piece& piece : hud_pieces(p, screen, drive, Density::Full))
+    if (piece.want.name == "dial") {
+      p.clear();
+      piece.paint(p, {0, 0, 300, 118}, Form::Full);
+      return p.texts();
+    }
+  return {};
+}
+
+// A repair with no time to count down reads "-" and says why, and a "-"
+// never stands without its reason: plenty of scrap, but the one man left
+// drives, or cannot get to the parts.
+TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
+  struct Case {
+    const char* what;
+    bool one_man, drives, thrown_clear;
+    std::string reason;  // empty: a time
+  };
+  const Case cases[] = {
+      {"the crew at the repairs", false, false, false, ""},
+      {"the one man left drives", true, true, false, "nobody free to repair"},
+      {"the one man left is thrown clear", true, false, true, "out of the crew's reach"},
+  };
+  for (const Case& c : cases) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    drive.quieten();
+    sim::Unit& u = drive.world->units[drive.shown_unit()];
+    u.guns[0].health = 0.9;
+    u.engines[0].health = 0.95;
+    u.tracks[0].health = 0.97;
+    u.set_scrap(199);
+    for (std::size_t k = 0; k < u.crew_members.size(); ++k)
+      if (c.one_man && !std::holds_alternative<sim::CrewRole::Driver>(u.crew_members[k].role.value))
+        u.hurt_member(k, 2.0);
+      else if (c.thrown_clear)
+        u.crew_members[k].pos = {40, 40};
+    drive.forward = c.drives;
+    drive.tick();
+    const std::vector<std::string> texts = dial_texts(drive);
+    ASSERT_GE(texts.size(), 2u) << c.what;
+    const std::string& caption = texts.back();
+    EXPECT_TRUE(caption.starts_with("Patching up 3 parts")) << c.what << ": " << caption;
+    EXPECT_EQ(texts.front() == "-", !c.reason.empty()) << c.what << ": " << texts.front();
+    EXPECT_EQ(caption.ends_with(": " + c.reason), !c.reason.empty()) << c.what << ": " << caption;
+    EXPECT_EQ(caption.find(':') != std::string::npos, !c.reason.empty()) << c.what << ": " << caption;
+    expect_texts_inside(drive, Density::Compact);
+  }
+}
+
 TEST(HudFrame, WarningsAndNotices) {
   const hud_plate::Alarm a = warning_alarm("no fuel: the tanks are dry");
   EXPECT_EQ(a.title, "NO FUEL");
