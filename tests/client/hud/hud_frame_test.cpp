@@ -305,6 +305,39 @@ TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
   }
 }
 
+// The fire's time counts the crew at the fire: none while nobody fights it,
+// then down, second by second, as they put it out.
+TEST(HudFrame, TheFireDialCountsDownWhileTheCrewFightTheFire) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  u.ignite(sim::Store{sim::Store::Tank{0}}, 1.0);
+  const auto fire_alarm = [&] {
+    for (const hud_plate::Alarm& a : collect_alarms(drive))
+      if (a.title == "FIRE") return a.text;
+    return std::string();
+  };
+  std::vector<std::string> texts = dial_texts(drive);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts.front(), "-");
+  EXPECT_EQ(texts.back(), "nobody fighting the fire");
+  EXPECT_TRUE(fire_alarm().ends_with(" - nobody fighting the fire")) << fire_alarm();
+  expect_texts_inside(drive, Density::Compact);
+  // In 3 s the crew have reached the tank and set to work; 2 s later the
+  // time is 2 s shorter, give or take its rounding up.
+  for (int t = 0; t < 180; ++t) drive.tick();
+  texts = dial_texts(drive);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_TRUE(texts.back().starts_with("crew fighting the fire")) << texts.back();
+  const int before = std::stoi(texts.front());
+  for (int t = 0; t < 120; ++t) drive.tick();
+  texts = dial_texts(drive);
+  ASSERT_GE(texts.size(), 2u);
+  const int after = std::stoi(texts.front());
+  EXPECT_GE(before - after, 1) << before << " then " << after;
+  EXPECT_LE(before - after, 3) << before << " then " << after;
+}
+
 TEST(HudFrame, WarningsAndNotices) {
   const hud_plate::Alarm a = warning_alarm("no fuel: the tanks are dry");
   EXPECT_EQ(a.title, "NO FUEL");
