@@ -20,6 +20,7 @@ namespace client::stores_ui {
 std::string FireReport::crew_text() const {
   const std::string subject = count == 1 ? std::string("the fire") : fmt::format("{} fires", count);
   if (crew == 0) return fmt::format("nobody aboard to fight {}", subject);
+  if (fighting == 0) return fmt::format("nobody fighting {}", subject);
   return fmt::format("crew fighting {}: out in about {} s", subject, sim::fixed(std::ceil(out_in), 0));
 }
 
@@ -40,7 +41,19 @@ std::optional<FireReport> fire_report(const sim::Unit& unit) {
   r.count = static_cast<std::uint32_t>(fires.size());
   r.mean = sum / static_cast<double>(r.count);
   r.crew = unit.crew;
-  r.out_in = r.crew != 0 ? sum / (static_cast<double>(r.crew) * 0.02) : std::numeric_limits<double>::infinity();
+  // The time counts the members at the fires, each at his pace (a hurt man
+  // works slower), not the whole crew: crew at their posts, or none at
+  // all, put nothing out, and a time that stood still while the fire grew
+  // told the player it was being fought.
+  double effort = 0.0;
+  for (const sim::CrewMember& m : unit.crew_members) {
+    const auto* task = std::get_if<sim::Task::FightFire>(&m.task.value);
+    if (r.crew == 0 || !(m.health > 0.0) || !task) continue;
+    if (std::none_of(fires.begin(), fires.end(), [&](const sim::Fire& f) { return f.source == task->source; })) continue;
+    ++r.fighting;
+    effort += 0.4 + 0.6 * sim::geom::min_num(m.health, 1.0);
+  }
+  r.out_in = effort > 0.0 ? sum / (effort * 0.02) : std::numeric_limits<double>::infinity();
   r.burn = sim::geom::clamp_unit(unit.stores.fire_seconds / 60.0);
   return r;
 }

@@ -42,11 +42,15 @@ struct FireReport {
   std::uint32_t count = 0;
   double peak = 0.0;                // the largest strength
   double mean = 0.0;                // of the strengths, each at least 0
-  double out_in = 0.0;              // s until the crew have put them out; infinity without crew
+  // s until the members fighting them have put them out at their pace;
+  // infinity while nobody fights them.
+  double out_in = 0.0;
   double burn = 0.0;                // how far the vehicle has burnt out, 0..1
   std::uint32_t crew = 0;           // the unit's able crew
+  std::uint32_t fighting = 0;       // of them, those fighting the fires
 
-  // "crew fighting {}: out in about {} s" or "nobody aboard to fight {}".
+  // "crew fighting {}: out in about {} s", "nobody fighting {}" or
+  // "nobody aboard to fight {}".
   std::string crew_text() const;
   bool operator==(const FireReport&) const = default;
 };

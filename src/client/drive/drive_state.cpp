@@ -156,6 +156,12 @@ std::optional<std::uint8_t> DriveState::viewing_team() const {
   return u ? u->team : std::uint8_t{0};
 }
 
+bool DriveState::sees(std::size_t unit) const {
+  if (unit >= world->units.size()) return false;
+  const std::optional<std::uint8_t> team = viewing_team();
+  return !team || world->sees(*team, unit);
+}
+
 std::uint8_t DriveState::own_side() const {
   if (const auto* t = std::get_if<Viewer::Team>(&viewer.value); t && t->team) return *t->team;
   const sim::Unit* u = shown();

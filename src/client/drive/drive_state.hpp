@@ -132,6 +132,11 @@ class DriveState {
   // `Team` without one (everything is seen), else the shown unit's team
   // (team 0 when the shown index names no unit).
   std::optional<std::uint8_t> viewing_team() const;
+  // Whether the viewing team sees the unit now; false for an index past the
+  // world's units. The one rule for what a view gives away of a unit: the
+  // world view draws it and its aids (gun lines, aim) by it, and the
+  // heads-up display shows the shown unit's plates and alarms by it.
+  bool sees(std::size_t unit) const;
   // The team whose units are friends.
   std::uint8_t own_side() const;
   // What the turret modes read of this drive.

@@ -70,7 +70,7 @@ WorldFrame::WorldFrame(const DriveState& d, const ScreenRect& r, const WorldToSc
   fog_on = world.vision.has_value() && team.has_value();
   visible.resize(world.units.size());
   for (std::size_t i = 0; i < world.units.size(); ++i)
-    visible[i] = !world.units[i].cleared && (!team || world.sees(*team, i));
+    visible[i] = !world.units[i].cleared && d.sees(i);
   t = world.time;
   shot_time = world.time + d.accumulator;
 }

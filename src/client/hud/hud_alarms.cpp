@@ -430,6 +430,8 @@ Alarm warning_alarm(std::string_view warning) {
 
 std::vector<Alarm> collect_alarms(const DriveState& drive) {
   std::vector<Alarm> out;
+  // A unit the viewing team does not see raises no alarm it could read.
+  if (!drive.sees(drive.shown_unit())) return out;
   for (const std::string& w : drive.warnings()) out.push_back(warning_alarm(w));
   const sim::Unit* u = drive.shown();
   if (u) {

@@ -135,7 +135,8 @@ std::vector<Piece> objective_pieces(painter::Painter& painter, const DriveState&
 std::optional<Piece> boss_piece(painter::Painter& painter, const DriveState& drive);
 
 // ---- Alarms ----
-// The shown unit's alarms, Fire first, Notice last.
+// The shown unit's alarms, Fire first, Notice last; none while the viewing team
+// does not see it.
 std::vector<hud_plate::Alarm> collect_alarms(const DriveState& drive);
 // "alarms" below the top centre for what is serious, "notices" at the bottom.
 std::vector<Piece> alarm_pieces(std::vector<hud_plate::Alarm> alarms, painter::Painter& painter, const Rect& screen,

@@ -24,6 +24,8 @@
 #include "sim/automation/state.hpp"
 #include "sim/automation/status.hpp"
 #include "sim/core/utf8.hpp"
+#include "sim/crew/layout.hpp"
+#include "sim/crew/wants.hpp"
 #include "sim/design/mount.hpp"
 #include "sim/fittings/rack.hpp"
 #include "sim/fittings/stores.hpp"
@@ -724,6 +726,45 @@ std::optional<Piece> units_plate(Painter& painter, const DriveState& drive) {
                       std::pair{one, w});
 }
 
+// Whether some able member could walk to a part the crew would repair
+// now (with no scrap, only a scrap bin needs none).
+bool repair_within_reach(const sim::Unit& u) {
+  const sim::CrewLayout& layout = sim::crew::layout(u.vehicle);
+  const std::vector<std::optional<std::uint32_t>> components = u.member_components(layout);
+  const bool scrap = u.available_scrap() > 0.0;
+  for (const auto& [part, broken] : u.broken_or_damaged()) {
+    const std::optional<sim::Thing> spot = sim::crew::thing_of(part);
+    if (!spot || (!scrap && !std::holds_alternative<sim::Part::ScrapBin>(part.value))) continue;
+    const sim::crew::Goal goal{sim::crew::Goal::Near{*spot}};
+    for (std::size_t i = 0; i < u.crew_members.size(); ++i)
+      if (u.crew_members[i].health > 0.0 &&
+          u.can_reach(layout, i, i < components.size() ? components[i] : std::nullopt, goal))
+        return true;
+  }
+  return false;
+}
+
+// The repair's time left on the dial, or "-" and why there is none: the
+// one place both come from, so that neither shows without the other.
+struct RepairClock {
+  std::string value;
+  std::string reason;  // empty while the time counts down
+};
+
+RepairClock repair_clock(const DriveState& drive, const sim::Unit& u, const sim::RepairStatus& rep) {
+  // The crew stop where the scrap runs out: a repair that needs more than
+  // the unit holds, with none coming in, has no time left to count down.
+  if (u.repair_scrap_needed() > std::max(u.available_scrap(), 0.0) + 1e-6 && !resupplying(*drive.world, u))
+    return {"-", "not enough scrap"};
+  if (std::isfinite(rep.eta)) {
+    const double e = std::max(rep.eta, 0.0);
+    return {e >= 10 ? fmt::format("{:.0f}", std::ceil(e)) : fmt::format("{:.1f}", e), ""};
+  }
+  // Nobody is given the work: the parts are where no member can get to,
+  // or every member has other work (a post, a fire, the med bay).
+  return {"-", repair_within_reach(u) ? "nobody free to repair" : "out of the crew's reach"};
+}
+
 std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, const sim::Unit& u) {
   if (!u.is_knocked_out() && !u.stores.fires.empty()) {
     if (const auto r = stores_ui::fire_report(u)) {
@@ -740,19 +781,11 @@ std::optional<Piece> activity_dial(Painter& painter, const DriveState& drive, co
     }
   }
   if (const std::optional<sim::RepairStatus> rep = u.repair_status()) {
-    // The crew stop where the scrap runs out: a repair that needs more than
-    // the unit holds, with none coming in, has no time left to count down.
-    const bool short_of_scrap =
-        u.repair_scrap_needed() > std::max(u.available_scrap(), 0.0) + 1e-6 && !resupplying(*drive.world, u);
-    std::string value = "-";
-    if (std::isfinite(rep->eta) && !short_of_scrap) {
-      const double e = std::max(rep->eta, 0.0);
-      value = e >= 10 ? fmt::format("{:.0f}", std::ceil(e)) : fmt::format("{:.1f}", e);
-    }
+    const RepairClock clock = repair_clock(drive, u, *rep);
     std::string caption = fmt::format("{} {} part{}", rep->broken ? "Repairing" : "Patching up", rep->parts,
                                       rep->parts == 1 ? "" : "s");
-    if (short_of_scrap) caption += ": not enough scrap";
-    return dial_piece(painter, value, caption, rep->progress, rep->broken ? amber : green);
+    if (!clock.reason.empty()) caption += ": " + clock.reason;
+    return dial_piece(painter, clock.value, caption, rep->progress, rep->broken ? amber : green);
   }
   const std::optional<sim::MendStatus> mend = u.mend_status();
   if (mend && mend->holes > 0 && u.available_scrap() > 0 && u.crew > 0 && !mend->nobody_mending) {
@@ -807,6 +840,15 @@ Piece legend_of(Painter& painter, const DriveState& drive) {
   return legend_piece(painter, controls::shown(templ), controls::shown("{hud} display   Esc menu or list"));
 }
 
+// In place of the plates of a unit the viewing team does not see: whose
+// they were and why they are gone.
+Piece unseen_plate(Painter& painter, const DriveState& drive, const sim::Unit& u) {
+  const std::optional<std::uint8_t> team = drive.viewing_team();
+  const Rows rows{text_row(fmt::format("{}: not seen by Team {}", u.name, team ? *team + 1 : 0), muted)};
+  const float w = hud_plate::rows_width(painter, rows, 150);
+  return Piece::plate("vehicle", Anchor::TopLeft, 55, 0, std::pair{rows, w}, std::nullopt, std::pair{rows, w});
+}
+
 void add(std::vector<Piece>& out, std::optional<Piece> piece, Density density) {
   if (!piece) return;
   apply_density(*piece, density);
@@ -822,12 +864,20 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
   turret_modes::PLATE.clear();
   std::vector<Piece> out;
   if (perf::on()) out.push_back(perf_piece(painter));
-  if (std::optional<Piece> hits = hit_preview::piece(painter, drive, density, screen)) out.push_back(std::move(*hits));
+  const sim::Unit* u = drive.shown();
+  // What the viewing team does not see of the shown unit (a replay watched
+  // as one side saw it, following a unit of another), the display does not
+  // tell either: by the rule that hides its hull and aim on the map, its
+  // plates, alarms, dial and hits give way to one plate that says so.
+  const sim::Unit* seen = u && drive.sees(drive.shown_unit()) ? u : nullptr;
+  // The preview takes in the world's hits every frame, shown or not, as it
+  // does with the display off.
+  std::optional<Piece> hits = hit_preview::piece(painter, drive, density, screen);
+  if (hits && seen) out.push_back(std::move(*hits));
   for (Piece& p : alarm_pieces(collect_alarms(drive), painter, screen, density, drive.world->time))
     out.push_back(std::move(p));
   if (drive.paused)
     out.push_back(Piece::label("paused", Anchor::Top, 80, 6, painter, "PAUSED (P to continue)", 14, amber));
-  const sim::Unit* u = drive.shown();
   if (u && drive.viewer.own() && u->is_knocked_out()) out.push_back(knocked_out_piece());
   // The map scale and, above it, the crew priorities button.
   for (Piece& p : objective_pieces(painter, drive)) out.push_back(std::move(p));
@@ -836,20 +886,22 @@ std::vector<Piece> hud_pieces(Painter& painter, const Rect& screen, const DriveS
     out.push_back(Piece::label("off-hint", Anchor::Bottom, 10, 1, painter, "Display off: H to show it", 12, muted));
     return out;
   }
-  if (u) {
-    add(out, vehicle_plate(painter, drive, *u), density);
-    add(out, guns_plate(painter, screen, drive, *u), density);
-    add(out, crew_piece(painter, screen, *u), density);
-    add(out, parts_plate(painter, screen, drive, *u, density), density);
-    add(out, repairs_plate(painter, drive, *u, density), density);
-    add(out, stores_plate(painter, screen, drive, *u, density), density);
+  if (seen) {
+    add(out, vehicle_plate(painter, drive, *seen), density);
+    add(out, guns_plate(painter, screen, drive, *seen), density);
+    add(out, crew_piece(painter, screen, *seen), density);
+    add(out, parts_plate(painter, screen, drive, *seen, density), density);
+    add(out, repairs_plate(painter, drive, *seen, density), density);
+    add(out, stores_plate(painter, screen, drive, *seen, density), density);
+  } else if (u) {
+    add(out, unseen_plate(painter, drive, *u), density);
   }
   add(out, units_plate(painter, drive), density);
-  if (u) {
-    if (std::optional<Piece> dial = activity_dial(painter, drive, *u)) out.push_back(std::move(*dial));
+  if (seen) {
+    if (std::optional<Piece> dial = activity_dial(painter, drive, *seen)) out.push_back(std::move(*dial));
   }
   add(out, log_piece(painter, screen, drive), density);
-  if (u)
+  if (seen)
     if (std::optional<Piece> t = turret_piece(painter, drive)) out.push_back(std::move(*t));
   out.push_back(legend_of(painter, drive));
   return out;

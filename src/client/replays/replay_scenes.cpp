@@ -203,17 +203,19 @@ void stage(std::uint8_t scene, replays::ReplaysUi& ui, Multiplayer& mp) {
     ui.watch(*two);
     if (!ui.playback) return;
     replays::Playback& p = *ui.playback;
-    p.seek_to(3000);
+    // The raiders have come on the map and not yet in the first team's
+    // sight: following one as that team saw it hides it, its aim and its
+    // plates.
+    p.seek_to(1800);
     wait_for_playback(p);
     p.playing = false;
     p.carry = 0.0;
     p.team_view = 0;
-    for (const replays::UnitRow& r : p.units())
-      if (r.name == "Bot 1") {
-        if (r.index < p.replayer->world.units.size()) {
-          p.chosen = r.index;
-          p.camera = replays::CameraMode::Chosen;
-        }
+    const sim::World& world = p.replayer->world;
+    for (std::size_t i = 0; i < world.units.size(); ++i)
+      if (!world.sees(0, i)) {
+        p.chosen = i;
+        p.camera = replays::CameraMode::Chosen;
         break;
       }
     ui.zoom = 3.2;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,20 +28,44 @@ sim::Fire fire_in(sim::Store where, double strength) {
   return f;
 }
 
-TEST(FireReport, SaysHowSoonTheCrewPutTheFiresOut) {
+// The time counts the members at the fires, each at his pace (0.02 of
+// strength a second at full health, 0.4 + 0.6 x health hurt), never the
+// crew at their posts: a fire nobody fights has no time to its end.
+TEST(FireReport, SaysHowSoonTheCrewFightingThemPutTheFiresOut) {
   sim::Unit u = unit_of(casemate());
   EXPECT_FALSE(stores_ui::fire_report(u));
-  u.stores.fires = {fire_in(sim::Store{sim::Store::Rack{0}}, 0.4), fire_in(sim::Store{sim::Store::Tank{1}}, 0.42),
-                    fire_in(sim::Store{sim::Store::Rack{9}}, 0.4)};
-  u.crew = 5;  // 1.22 of strength at 0.1 a second: 12.2 s
-  const auto report = stores_ui::fire_report(u);
-  ASSERT_TRUE(report);
-  EXPECT_EQ(report->places, (std::vector<std::string>{"rack 'left rack'", "fuel tank '" + u.vehicle.tanks[1].name + "'",
-                                                      "rack '?'"}));
-  EXPECT_EQ(report->count, 3u);
-  EXPECT_DOUBLE_EQ(report->peak, 0.42);
-  EXPECT_NEAR(report->out_in, 12.2, 1e-9);
-  EXPECT_EQ(report->crew_text(), "crew fighting 3 fires: out in about 13 s");
+  const sim::Store rack{sim::Store::Rack{0}}, tank{sim::Store::Tank{1}};
+  u.stores.fires = {fire_in(rack, 0.4), fire_in(tank, 0.42), fire_in(sim::Store{sim::Store::Rack{9}}, 0.4)};
+  ASSERT_GE(u.crew_members.size(), 3u);
+  const sim::Task post = u.crew_members[0].task;
+  const sim::Task at_rack{sim::Task::FightFire{rack}}, at_tank{sim::Task::FightFire{tank}};
+  const sim::Task gone_out{sim::Task::FightFire{sim::Store{sim::Store::Tank{0}}}};
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::vector<sim::Task> tasks;  // of the first members, the others at their posts
+    double health;                 // of the first member
+    double out_in;
+    std::string text;
+  };
+  // 1.22 of strength in all.
+  for (const Case& c : {Case{{at_rack, at_tank, at_rack}, 1.0, 1.22 / 0.06, "crew fighting 3 fires: out in about 21 s"},
+                        Case{{at_rack}, 0.5, 1.22 / (0.7 * 0.02), "crew fighting 3 fires: out in about 88 s"},
+                        Case{{post, gone_out}, 1.0, inf, "nobody fighting 3 fires"},
+                        Case{{at_tank, at_tank, at_rack}, 0.0, 1.22 / 0.04, "crew fighting 3 fires: out in about 31 s"}}) {
+    for (std::size_t k = 0; k < u.crew_members.size(); ++k) {
+      u.crew_members[k].task = k < c.tasks.size() ? c.tasks[k] : post;
+      u.crew_members[k].health = k == 0 ? c.health : 1.0;
+    }
+    u.crew = 3;
+    const auto report = stores_ui::fire_report(u);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->places, (std::vector<std::string>{"rack 'left rack'", "fuel tank '" + u.vehicle.tanks[1].name + "'",
+                                                        "rack '?'"}));
+    EXPECT_EQ(report->count, 3u);
+    EXPECT_DOUBLE_EQ(report->peak, 0.42);
+    EXPECT_DOUBLE_EQ(report->out_in, c.out_in) << c.text;
+    EXPECT_EQ(report->crew_text(), c.text);
+  }
 
   u.stores.fires.resize(1);
   u.crew = 0;
@@ -48,7 +73,7 @@ TEST(FireReport, SaysHowSoonTheCrewPutTheFiresOut) {
   const auto alone = stores_ui::fire_report(u);
   EXPECT_EQ(alone->crew_text(), "nobody aboard to fight the fire");
   EXPECT_EQ(alone->burn, 1.0);
-  EXPECT_EQ(alone->out_in, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(alone->out_in, inf);
 }
 
 TEST(GunRounds, CountsTheRoundsOfTheGunsCalibreInWholeRacks) {

@@ -213,6 +213,131 @@ TEST(HudFrame, TheRepairDialCountsDownOnlyARepairTheScrapCanFinish) {
   EXPECT_TRUE(any_contains(texts, "Repairing 2 parts: not enough scrap")) << fmt::format("{}", fmt::join(texts, " | "));
 }
 
+// A replay watched as one side saw it, following a unit of another side:
+// while that side does not see it, the display tells nothing of it either
+// (its speed, rounds, crew, fuel, its fire), only that it is not seen. Every
+// other view of it shows its plates: seen, a replay of everything, a live
+// match following a unit of the viewer's own side.
+TEST(HudFrame, AFollowedUnitTheTeamDoesNotSeeShowsNoPlates) {
+  struct Case {
+    Viewer viewer;
+    bool seen_by_team_0;
+    bool plates;
+  };
+  const Case cases[] = {
+      {Viewer{Viewer::Team{std::uint8_t{0}, 2}}, false, false},
+      {Viewer{Viewer::Team{std::uint8_t{0}, 2}}, true, true},
+      {Viewer{Viewer::Team{std::nullopt, 2}}, false, true},
+      {Viewer{Viewer::Follow{2}}, false, true},
+  };
+  for (const Case& c : cases) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    drive.world->vision = sim::Vision{};
+    drive.world->vision->teams.push_back(sim::TeamVision{0, {}, {}});
+    if (c.seen_by_team_0) drive.world->vision->teams[0].seen = {2};
+    drive.viewer = c.viewer;
+    sim::Unit& enemy = drive.world->units[2];
+    ASSERT_NE(enemy.team, 0);
+    ASSERT_FALSE(enemy.vehicle.racks.empty());
+    enemy.ignite(sim::Store{sim::Store::Rack{0}}, 0.5);
+    const std::string what = fmt::format("viewer {}, seen {}", c.viewer.value.index(), c.seen_by_team_0);
+    for (const Density d : {Density::Compact, Density::Full}) {
+      RecordingPainter m;
+      const auto pieces = names(hud_pieces(m, screen, drive, d));
+      for (const char* n : {"alarms", "guns", "stores", "dial"}) EXPECT_EQ(has(pieces, n), c.plates) << what << ": " << n;
+      EXPECT_TRUE(has(pieces, "vehicle")) << what;
+      const std::vector<std::string> texts = painted_texts(drive, d);
+      EXPECT_EQ(any_contains(texts, "Enemy casemate: not seen by Team 1"), !c.plates) << what;
+      EXPECT_EQ(any_contains(texts, "km/h"), c.plates) << what;
+    }
+  }
+}
+
+// The dial's texts: its value, then its caption.
+std::vector<std::string> dial_texts(const DriveState& drive) {
+  RecordingPainter p;
+  for (Piece& piece : hud_pieces(p, screen, drive, Density::Full))
+    if (piece.want.name == "dial") {
+      p.clear();
+      piece.paint(p, {0, 0, 300, 118}, Form::Full);
+      return p.texts();
+    }
+  return {};
+}
+
+// A repair with no time to count down reads "-" and says why, and a "-"
+// never stands without its reason: plenty of scrap, but the one man left
+// drives, or cannot get to the parts.
+TEST(HudFrame, TheRepairDialsDashComesWithItsReason) {
+  struct Case {
+    const char* what;
+    bool one_man, drives, thrown_clear;
+    std::string reason;  // empty: a time
+  };
+  const Case cases[] = {
+      {"the crew at the repairs", false, false, false, ""},
+      {"the one man left drives", true, true, false, "nobody free to repair"},
+      {"the one man left is thrown clear", true, false, true, "out of the crew's reach"},
+  };
+  for (const Case& c : cases) {
+    DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+    drive.quieten();
+    sim::Unit& u = drive.world->units[drive.shown_unit()];
+    u.guns[0].health = 0.9;
+    u.engines[0].health = 0.95;
+    u.tracks[0].health = 0.97;
+    u.set_scrap(199);
+    for (std::size_t k = 0; k < u.crew_members.size(); ++k)
+      if (c.one_man && !std::holds_alternative<sim::CrewRole::Driver>(u.crew_members[k].role.value))
+        u.hurt_member(k, 2.0);
+      else if (c.thrown_clear)
+        u.crew_members[k].pos = {40, 40};
+    drive.forward = c.drives;
+    drive.tick();
+    const std::vector<std::string> texts = dial_texts(drive);
+    ASSERT_GE(texts.size(), 2u) << c.what;
+    const std::string& caption = texts.back();
+    EXPECT_TRUE(caption.starts_with("Patching up 3 parts")) << c.what << ": " << caption;
+    EXPECT_EQ(texts.front() == "-", !c.reason.empty()) << c.what << ": " << texts.front();
+    EXPECT_EQ(caption.ends_with(": " + c.reason), !c.reason.empty()) << c.what << ": " << caption;
+    EXPECT_EQ(caption.find(':') != std::string::npos, !c.reason.empty()) << c.what << ": " << caption;
+    expect_texts_inside(drive, Density::Compact);
+  }
+}
+
+// The fire's time counts the crew at the fire: none while nobody fights it,
+// then down, second by second, as they put it out.
+TEST(HudFrame, TheFireDialCountsDownWhileTheCrewFightTheFire) {
+  DriveState drive = DriveState::test_drive(casemate_vehicle(), std::nullopt);
+  drive.quieten();
+  sim::Unit& u = drive.world->units[drive.shown_unit()];
+  u.ignite(sim::Store{sim::Store::Tank{0}}, 1.0);
+  const auto fire_alarm = [&] {
+    for (const hud_plate::Alarm& a : collect_alarms(drive))
+      if (a.title == "FIRE") return a.text;
+    return std::string();
+  };
+  std::vector<std::string> texts = dial_texts(drive);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts.front(), "-");
+  EXPECT_EQ(texts.back(), "nobody fighting the fire");
+  EXPECT_TRUE(fire_alarm().ends_with(" - nobody fighting the fire")) << fire_alarm();
+  expect_texts_inside(drive, Density::Compact);
+  // In 3 s the crew have reached the tank and set to work; 2 s later the
+  // time is 2 s shorter, give or take its rounding up.
+  for (int t = 0; t < 180; ++t) drive.tick();
+  texts = dial_texts(drive);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_TRUE(texts.back().starts_with("crew fighting the fire")) << texts.back();
+  const int before = std::stoi(texts.front());
+  for (int t = 0; t < 120; ++t) drive.tick();
+  texts = dial_texts(drive);
+  ASSERT_GE(texts.size(), 2u);
+  const int after = std::stoi(texts.front());
+  EXPECT_GE(before - after, 1) << before << " then " << after;
+  EXPECT_LE(before - after, 3) << before << " then " << after;
+}
+
 TEST(HudFrame, WarningsAndNotices) {
   const hud_plate::Alarm a = warning_alarm("no fuel: the tanks are dry");
   EXPECT_EQ(a.title, "NO FUEL");
