@@ -256,6 +256,7 @@ void Multiplayer::leave() {
 
 void Multiplayer::reset_session() {
   career_asked = false;
+  answer_ahead_ = false;
   chat = ChatLog{};
   pick.reset();
   verdict = ServerVerdict{};

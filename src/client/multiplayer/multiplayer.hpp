@@ -65,6 +65,9 @@ struct ServerVerdict {
   };
   struct Refused {
     std::string reason;
+    // The server holds the design it accepted, but its lobby says the
+    // design cannot fight under the settings or career it judges it by now.
+    bool held = false;
     bool operator==(const Refused&) const = default;
   };
   std::variant<NotSent, Waiting, Accepted, Refused> value;
@@ -263,6 +266,11 @@ class Multiplayer {
  private:
   void on_event(const net::Event& event, std::uint32_t me);
   void settings_changed();
+  void follow_held_design();
+
+  // A design answer came after the last lobby state: the lobby does not
+  // yet show what the server made of it.
+  bool answer_ahead_ = false;
 
   bool quiet_ = false;
   std::uint64_t saves_ = 0;
