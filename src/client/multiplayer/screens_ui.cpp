@@ -601,6 +601,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
     su_gap(6.0f);
   } else if (host) {
     if (ImGui::Button("Play a career mission...")) mp.career_request = true;
+    spots::note("Play a career mission...");
     ui::widgets::tooltip(
         "Choose one of your career's missions for this lobby (Career screen); everyone brings their own career");
   }

@@ -1,6 +1,7 @@
 // The multiplayer state's work of every frame, and whom the view follows.
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -28,6 +29,8 @@ std::vector<net::Event> Multiplayer::update(double dt) {
         error = mp::sentence(answer->error());
         server.reset();
         host_note.reset();
+        settings_on_connect.reset();
+        pick_on_connect.reset();
       } else {
         reset_session();
         sent_card.reset();
@@ -45,6 +48,8 @@ std::vector<net::Event> Multiplayer::update(double dt) {
         }
         client = std::move(**answer);
         showing = true;
+        // After the card and the settings it is judged under.
+        if (pick_on_connect) offer_design(*std::exchange(pick_on_connect, std::nullopt));
       }
     }
   }

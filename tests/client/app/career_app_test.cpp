@@ -374,6 +374,65 @@ TEST(CareerApp, ACareerLobbyJudgesEachDesignWithItsCareer) {
   guest.app->mp.leave();
 }
 
+// An ordinary lobby set to a mission from the Career screen: the host's
+// design chosen there comes with it, and each player reads one answer for
+// the design the server holds. The friend's, accepted for ordinary
+// matches, is refused by the friend's career now, and reads so; back to
+// ordinary matches (one click, after its hover text), accepted again.
+TEST(CareerApp, ALobbySetToAMissionBringsTheDesignChosenForIt) {
+  CareerFrames host;
+  CareerFrames guest;
+  host.frame();
+  guest.frame();
+  new_career(host, "Ace");
+  new_career(guest, "Bea");
+  host.app->replace_design(sim::samples::casemate_tank());
+  guest.app->replace_design(sim::samples::casemate_tank());
+  const std::string address = host_here(host, std::nullopt);
+  ASSERT_FALSE(address.empty());
+  ASSERT_TRUE(app_test::until(host, guest, [&] { return host.app->mp.client && !host.app->mp.client->lobby.players.empty(); }))
+      << host.app->mp.error.value_or("no error");
+  join(guest, address, "Bea");
+  const ServerVerdict casemate{ServerVerdict::Accepted{"casemate tank"}};
+  ASSERT_TRUE(app_test::until(host, guest, [&] {
+    return guest.app->mp.client && host.app->mp.verdict == casemate && guest.app->mp.verdict == casemate;
+  })) << verdict_text(host.app->mp) << " / " << verdict_text(guest.app->mp);
+
+  host.click("Play a career mission...");
+  ASSERT_TRUE(host.app->career.open);
+  for (int i = 0; i < 5 && host.app->career.choices.empty(); ++i) host.frame();
+  host.click("Hornet (starter)");
+  ASSERT_NE(host.app->career.chosen_fit(), nullptr);
+  ASSERT_EQ(host.app->career.chosen_fit()->name, "Hornet");
+  host.click("Set the lobby to it");
+  ASSERT_FALSE(host.app->career.open);
+  Multiplayer& h = host.app->mp;
+  Multiplayer& g = guest.app->mp;
+  ASSERT_TRUE(app_test::until(host, guest, [&] {
+    const net::LobbyPlayer* friend_row = entry(h, g.client->you);
+    return h.client->lobby.settings.career && entry(h, h.client->you)->design == std::optional<std::string>("Hornet") &&
+           h.verdict == ServerVerdict{ServerVerdict::Accepted{"Hornet"}} && friend_row && friend_row->career &&
+           friend_row->problem && g.client->lobby.settings.career && entry(g, g.client->you)->career;
+  })) << verdict_text(h) << " / " << verdict_text(g);
+  host.frame();
+  EXPECT_TRUE(drawn_text::find("Starter: Hornet"));
+  EXPECT_TRUE(drawn_text::find("The server accepted 'Hornet'."));
+  guest.frame();
+  EXPECT_TRUE(drawn_text::find("Cannot fight here: "));
+  EXPECT_TRUE(drawn_text::find("The server refused it: "));
+  EXPECT_FALSE(drawn_text::find("The server accepted")) << verdict_text(g);
+
+  host.rest_and_click("Back to ordinary matches");
+  ASSERT_TRUE(app_test::until(host, guest, [&] {
+    return !h.client->lobby.settings.career && !g.client->lobby.settings.career && g.verdict == casemate;
+  })) << verdict_text(g);
+  guest.frame();
+  EXPECT_TRUE(drawn_text::find("The server accepted 'casemate tank'."));
+  EXPECT_FALSE(drawn_text::find("The server refused it"));
+  h.leave();
+  g.leave();
+}
+
 // A mission hosted with a design in the designer that the career cannot
 // pay for: it stays here, the picker says why and the player drives the
 // stock design; the server is never asked, so the lobby shows no refusal.
