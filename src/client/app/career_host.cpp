@@ -38,6 +38,17 @@ void career_error(CareerState& career, std::string text) {
   career.message_is_error = true;
 }
 
+// The design chosen on the Missions page as the lobby's pick, named as it
+// was chosen there: a saved design by its name, a starter as the career's
+// starter, the designer's as the designer's. A mission played alone and one
+// hosted bring it alike.
+DesignPick chosen_pick(const Choice& choice) {
+  const bool saved = choice.source == "saved";
+  DesignPick pick = DesignPick::make(saved ? std::optional<std::string>(choice.name) : std::nullopt, *choice.text);
+  if (choice.source == "starter") pick.starter = choice.name;
+  return pick;
+}
+
 }  // namespace
 
 // ---- Every frame ----------------------------------------------------------------------
@@ -160,7 +171,7 @@ void TavroselApp::play_mission_alone(bool asked) {
   mp.career_card = card;
   mp.sent_card = card;
   mp.verdict = ServerVerdict{ServerVerdict::Waiting{}};
-  DesignPick pick = DesignPick::make(std::nullopt, design);
+  DesignPick pick = chosen_pick(*choice);
   pick.judge(settings.budget);
   mp.pick = std::move(pick);
   mp.client = std::move(*joined);
@@ -183,6 +194,10 @@ void TavroselApp::host_mission() {
   if (!mission || !card) return;
   mp.career_card = card;
   const net::MatchSettings settings = net::settings_for(*mission, false, 1);
+  // The design chosen for the mission goes to the lobby with it, after the
+  // card and the settings it is judged by; without one that fits, the
+  // lobby offers the designer's as usual.
+  const Choice* choice = career.chosen_fit();
   if (mp.client) {
     const net::LobbyState& lobby = mp.client->lobby;
     if (!lobby.host || *lobby.host != mp.client->you)
@@ -194,10 +209,13 @@ void TavroselApp::host_mission() {
       mp.sent_card = card;
     }
     mp.client->set_settings(settings);
+    mp.career_asked = true;
+    if (choice) mp.offer_design(chosen_pick(*choice));
   } else {
     mp.host();
     if (mp.error) return career_error(career, *mp.error);
     mp.settings_on_connect = settings;
+    if (choice) mp.pick_on_connect = chosen_pick(*choice);
   }
   mp.showing = true;
   career.note_used();

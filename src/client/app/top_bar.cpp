@@ -19,6 +19,7 @@
 #include "client/app/design_files.hpp"
 #include "client/app/summaries.hpp"
 #include "client/app/top_bar.hpp"
+#include "client/multiplayer/menu.hpp"
 #include "client/ui/widgets.hpp"
 #include "client/bench/state.hpp"
 #include "client/ui/requests.hpp"
@@ -136,7 +137,7 @@ top_bar::Facts TavroselApp::top_bar_facts() const {
   facts.mode = mode;
   facts.connected = mp.client.has_value();
   facts.in_match = mp.client && mp.client->session != nullptr;
-  facts.skirmish = mp.skirmish;
+  facts.solo = menu::solo_game(mp);
   if (career.current) facts.career = career.current->name;
   return facts;
 }
@@ -320,7 +321,7 @@ std::array<Item, first_count> first_controls(const Facts& facts) {
   using K = Kind;
   const std::string multiplayer = !facts.connected ? "Multiplayer"
                                   : !facts.in_match ? "Multiplayer (connected)"
-                                  : facts.skirmish  ? "Back to the skirmish"
+                                  : facts.solo      ? fmt::format("Back to the {}", *facts.solo)
                                                     : "Back to the match";
   return {{
       {Control::Design, K::Selectable, "Design", {}, facts.mode == Mode::Design},

@@ -40,7 +40,9 @@ struct Facts {
   Mode mode{};  // the workplace shown
   bool connected = false;  // a client connection
   bool in_match = false;   // and its match runs
-  bool skirmish = false;   // the match is a skirmish against computer-driven units
+  // The game played alone on this computer's server ("skirmish", or
+  // "mission" for a career mission played alone); none with others.
+  std::optional<std::string> solo;
   std::optional<std::string> career;  // the name of the career in use
 };
 

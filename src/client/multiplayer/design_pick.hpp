@@ -33,6 +33,7 @@ struct DesignPick {
   std::optional<double> price;            // cr; exactly when the check accepted it
   std::string text;                       // the design file's text, as it will be sent
   std::optional<std::string> saved_name;  // none for the design taken from the designer
+  std::optional<std::string> starter;     // the name of the career's starter design it is, brought from the Career screen
   // The match check: the accepted design, shared read-only by every copy of
   // the pick, or (when null) the refusal in `refusal`.
   std::shared_ptr<const net::AcceptedDesign> accepted;

@@ -48,11 +48,17 @@ std::optional<std::string> end_label(const Multiplayer& mp) {
   return mp.skirmish ? "End the battle now" : "End the match for everyone";
 }
 
-std::string leave_label(const Multiplayer& mp) {
+std::optional<std::string> solo_game(const Multiplayer& mp) {
+  if (!mp.skirmish) return std::nullopt;
   // A mission played alone runs on a private server as a skirmish does,
-  // but the player is in the career, not in a skirmish.
-  if (mp.skirmish && in_career_mission(mp)) return "Leave the mission";
-  if (mp.skirmish) return "Leave the skirmish";
+  // but the player is in the career, not in a skirmish: its server plays
+  // the mission from the start, in the lobby and in the match alike.
+  const bool mission = in_career_mission(mp) || (mp.client && mp.client->lobby.settings.career);
+  return mission ? "mission" : "skirmish";
+}
+
+std::string leave_label(const Multiplayer& mp) {
+  if (const std::optional<std::string> solo = solo_game(mp)) return "Leave the " + *solo;
   return mp.server ? "Disconnect (stops your server)" : "Disconnect";
 }
 

@@ -25,6 +25,11 @@ std::optional<std::string> change_cost(const Multiplayer& mp);
 // The end button's label, or none when this player may not end the match:
 // anyone may end a sandbox, otherwise only the host.
 std::optional<std::string> end_label(const Multiplayer& mp);
+// What the game this player plays alone on a server of this computer's is
+// called: "mission" for a career mission played alone, "skirmish" for a
+// skirmish; none for a game with others, joined or hosted. Every label that
+// names that game says it with this word.
+std::optional<std::string> solo_game(const Multiplayer& mp);
 // "Leave the skirmish", "Leave the mission" (a career mission played
 // alone), "Disconnect (stops your server)" or "Disconnect".
 std::string leave_label(const Multiplayer& mp);

@@ -214,8 +214,9 @@ sim::Result<void> Multiplayer::start_skirmish(const remembered::SkirmishSetup& s
   return {};
 }
 
-void Multiplayer::offer_design(std::string design) {
-  DesignPick p = DesignPick::make(std::nullopt, std::move(design));
+void Multiplayer::offer_design(std::string design) { offer_design(DesignPick::make(std::nullopt, std::move(design))); }
+
+void Multiplayer::offer_design(DesignPick p) {
   p.judge(client->lobby.settings.budget);
   // In a career mission a design the career refuses is not sent: the
   // picker says why, and the player drives the stock design until another
@@ -246,6 +247,8 @@ void Multiplayer::leave() {
   }
   host_note.reset();
   connecting.reset();
+  settings_on_connect.reset();
+  pick_on_connect.reset();
   stop_question.reset();
   reset_session();
   if (skirmish) {
@@ -256,6 +259,7 @@ void Multiplayer::leave() {
 
 void Multiplayer::reset_session() {
   career_asked = false;
+  answer_ahead_ = false;
   chat = ChatLog{};
   pick.reset();
   verdict = ServerVerdict{};

@@ -65,6 +65,9 @@ struct ServerVerdict {
   };
   struct Refused {
     std::string reason;
+    // The server holds the design it accepted, but its lobby says the
+    // design cannot fight under the settings or career it judges it by now.
+    bool held = false;
     bool operator==(const Refused&) const = default;
   };
   std::variant<NotSent, Waiting, Accepted, Refused> value;
@@ -128,7 +131,10 @@ class Multiplayer {
   bool showing = false;                    // the multiplayer window replaces the workplaces
   std::string password;                    // typed on the connect screen; never written anywhere
   std::optional<net::MatchSettings> settings_on_connect;
-  bool career_asked = false;  // a career mission's settings went with the join; the lobby has not shown them yet
+  std::optional<DesignPick> pick_on_connect;  // offered to the lobby joined next, in place of the designer's design
+  // A career mission's settings were sent (with the join, or by the host
+  // from the Career screen); the lobby has not shown them yet.
+  bool career_asked = false;
   std::optional<sim::CareerCard> career_card;
   std::optional<sim::CareerCard> sent_card;
   double skirmish_speed = 1.0;
@@ -203,7 +209,9 @@ class Multiplayer {
   sim::Result<void> start_skirmish(const remembered::SkirmishSetup& setup, std::string_view design);
   // Offers a design to the lobby joined: picked, judged against the lobby's
   // budget (and in a career mission the player's career) and, when
-  // accepted, sent, its verdict then awaited.
+  // accepted, sent, its verdict then awaited. The text alone is the
+  // designer's design.
+  void offer_design(DesignPick pick);
   void offer_design(std::string design);
   // Ends the session: connection, server, attempt.
   void leave();
@@ -263,6 +271,11 @@ class Multiplayer {
  private:
   void on_event(const net::Event& event, std::uint32_t me);
   void settings_changed();
+  void follow_held_design();
+
+  // A design answer came after the last lobby state: the lobby does not
+  // yet show what the server made of it.
+  bool answer_ahead_ = false;
 
   bool quiet_ = false;
   std::uint64_t saves_ = 0;

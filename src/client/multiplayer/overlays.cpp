@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/ui/hud_plate.hpp"
+#include "client/multiplayer/menu.hpp"
 #include "client/multiplayer/multiplayer.hpp"
 #include "net/client/session.hpp"
 #include "net/protocol/match_clock.hpp"
@@ -232,7 +233,7 @@ std::vector<MatchPiece> build(painter::Painter& p, const Multiplayer& mp, float 
   out.push_back({"score", 2, 90, -10, 3, MatchPiece::Label{ov_score_line(c, s), 17.0f, near_white}});
   if (std::optional<MatchPiece::Label> o = ov_outcome(c, s)) out.push_back({"outcome", 2, 95, -9, 3, std::move(*o)});
   std::string ping = "ping -";
-  if (mp.skirmish) ping = "skirmish";
+  if (std::optional<std::string> solo = menu::solo_game(mp)) ping = std::move(*solo);
   else if (c.round_trip) ping = fmt::format("ping {} ms", c.round_trip->count() / 1000);
   out.push_back({"ping", 1, 30, -10, 3, MatchPiece::Label{std::move(ping), 13.0f, grey}});
 

@@ -269,6 +269,7 @@ bool presence(Multiplayer& mp, bool activity) {
 
 std::string pick_label(const std::optional<DesignPick>& pick, std::string_view designer_name) {
   if (!pick) return "choose a design";
+  if (pick->starter) return fmt::format("Starter: {}", *pick->starter);
   if (!pick->saved_name) return fmt::format("Open in the designer: {}", designer_name);
   return fmt::format("Saved: {}", *pick->saved_name);
 }

@@ -198,10 +198,14 @@ std::optional<std::string> su_read_design(const std::filesystem::path& file) {
 
 void top_bar(Multiplayer& mp) {
   ImGui::AlignTextToFramePadding();
-  if (mp.skirmish) {
-    if (ImGui::Button("Leave the skirmish")) mp.leave();
-    spots::note("Leave the skirmish");
-    ui::widgets::tooltip("Ends the battle and goes back to Drive");
+  const std::optional<std::string> solo = menu::solo_game(mp);
+  if (solo) {
+    const std::string leave = menu::leave_label(mp);
+    if (ImGui::Button(leave.c_str())) mp.leave();
+    spots::note(leave);
+    // The career pays the results of a finished mission only.
+    ui::widgets::tooltip(*solo == "mission" ? "Ends the mission early: it pays nothing"
+                                            : "Ends the battle and goes back to Drive");
   } else {
     if (ImGui::Button("Back to the designer")) {
       (void)mp.drive(MatchInput{});
@@ -213,7 +217,7 @@ void top_bar(Multiplayer& mp) {
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
-  su_bold(mp.skirmish ? "Skirmish" : "Multiplayer");
+  su_bold(!solo ? "Multiplayer" : *solo == "mission" ? "Career mission" : "Skirmish");
   spots::note("window title");
   ImGui::SameLine();
   // The application opens the Replays screen next frame, over this window;
@@ -597,6 +601,7 @@ void match_panel(Multiplayer& mp, const std::filesystem::path& designs) {
     su_gap(6.0f);
   } else if (host) {
     if (ImGui::Button("Play a career mission...")) mp.career_request = true;
+    spots::note("Play a career mission...");
     ui::widgets::tooltip(
         "Choose one of your career's missions for this lobby (Career screen); everyone brings their own career");
   }

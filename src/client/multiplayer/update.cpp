@@ -1,6 +1,7 @@
 // The multiplayer state's work of every frame, and whom the view follows.
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -28,6 +29,8 @@ std::vector<net::Event> Multiplayer::update(double dt) {
         error = mp::sentence(answer->error());
         server.reset();
         host_note.reset();
+        settings_on_connect.reset();
+        pick_on_connect.reset();
       } else {
         reset_session();
         sent_card.reset();
@@ -45,6 +48,8 @@ std::vector<net::Event> Multiplayer::update(double dt) {
         }
         client = std::move(**answer);
         showing = true;
+        // After the card and the settings it is judged under.
+        if (pick_on_connect) offer_design(*std::exchange(pick_on_connect, std::nullopt));
       }
     }
   }
@@ -53,8 +58,18 @@ std::vector<net::Event> Multiplayer::update(double dt) {
   if (!client) return {};
 
   std::vector<net::Event> events = client->poll();
-  for (const net::Event& e : events) on_event(e, client ? client->you : 0);
+  bool lobby_came = false;
+  for (const net::Event& e : events) {
+    on_event(e, client ? client->you : 0);
+    if (e.get<net::Event::LobbyChanged>()) {
+      lobby_came = true;
+      answer_ahead_ = false;
+    } else if (e.get<net::Event::DesignAccepted>() || e.get<net::Event::DesignRefused>()) {
+      answer_ahead_ = true;
+    }
+  }
   if (client) settings_changed();
+  if (client && lobby_came && !answer_ahead_) follow_held_design();
   return events;
 }
 
@@ -163,20 +178,36 @@ void Multiplayer::settings_changed() {
   seen_settings = now;
   draft_settings = now;
   if (now.career) career_asked = false;
-  // A refusal under other settings (a career mission's, say) no longer
-  // holds: the lobby says what the server keeps for the player now, its
-  // own design or the stock one.
-  if (std::holds_alternative<ServerVerdict::Refused>(verdict.value) && refused_under && *refused_under != now) {
-    const net::LobbyPlayer* mine = nullptr;
-    for (const net::LobbyPlayer& p : client->lobby.players)
-      if (p.id == client->you) mine = &p;
-    accepted_notes.clear();
-    if (mine && mine->design) verdict = ServerVerdict{ServerVerdict::Accepted{*mine->design}};
-    else verdict = ServerVerdict{ServerVerdict::NotSent{}};
-    refused_under.reset();
-  }
   if (pick) pick->judge(now.budget);
   for (DesignPick& p : redeploy.picks) p.judge(now.budget);
+}
+
+void Multiplayer::follow_held_design() {
+  const net::LobbyState& lobby = client->lobby;
+  const net::LobbyPlayer* mine = nullptr;
+  for (const net::LobbyPlayer& p : lobby.players)
+    if (p.id == client->you) mine = &p;
+  if (!mine) return;
+  // The submission line gives one answer for the design the server holds,
+  // the latest: the lobby judges that design again whenever the settings
+  // or the player's career change, and tells only a player who was ready.
+  // A refusal of a design sent under these same settings stands: the
+  // server never took that design, and the lobby shows the older one.
+  const auto* refused = std::get_if<ServerVerdict::Refused>(&verdict.value);
+  if (refused && !refused->held && refused_under == lobby.settings) return;
+  if (!refused && !std::holds_alternative<ServerVerdict::Accepted>(verdict.value)) return;
+  if (refused && !refused->held) accepted_notes.clear();  // they came with another design
+  if (mine->design && mine->problem) {
+    verdict = ServerVerdict{ServerVerdict::Refused{*mine->problem, true}};
+    refused_under = lobby.settings;
+  } else if (mine->design) {
+    verdict = ServerVerdict{ServerVerdict::Accepted{*mine->design}};
+    refused_under.reset();
+  } else {
+    accepted_notes.clear();
+    verdict = ServerVerdict{ServerVerdict::NotSent{}};
+    refused_under.reset();
+  }
 }
 
 bool Multiplayer::out_of_career() const {

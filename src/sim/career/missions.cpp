@@ -41,7 +41,7 @@ using enum AiSkill;
 const std::array<MissionDef, 13> rows = {{
     {"m01", "First contact", "A scout car is snooping round Trafalgar Square. Find it and knock it out.",
      "Trafalgar Square", {}, destroy(), 11000, 1, 0, Easy, 1, 12, 100},
-    {"m02", "The square", "An armoured car holds Place Rihour. Drive it out and take the square.", "Rihour", after_m01,
+    {"m02", "The square", "A scout car holds Place Rihour. Drive it out and take the square.", "Rihour", after_m01,
      take(), 18000, 1, 11000, Easy, 1, 8, 120},
     {"m03", "Hold the square", "Now keep it: scout cars will try to take the square back, twice.", "Rihour",
      after_m01, hold(2), 11000, 1, 11000, Easy, 1, 0, 150},

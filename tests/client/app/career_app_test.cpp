@@ -6,6 +6,7 @@
 // career read back with the same points and research after a restart.
 #include "tests/client/app/app_fixtures.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -45,6 +46,13 @@ struct CareerFrames : app_test::AppFrames {
     frame();
     const ImVec2 p = at(label);
     run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", p.x, p.y));
+  }
+  // As a player clicks: the pointer rests on the control until its hover
+  // text shows, then presses and lets go.
+  void rest_and_click(std::string_view label) {
+    frame();
+    const ImVec2 p = at(label);
+    run(fmt::format("0 move {} {}\n20 press\n21 release\n22 mods\n", p.x, p.y));
   }
   void double_click(std::string_view label) {
     frame();
@@ -198,8 +206,8 @@ TEST(CareerApp, ANewCareerWinsItsFirstMissionAndKeepsItsResearch) {
 // A mission taken from the running match of the game's own private server
 // (as after "Play again" there) is one played alone: the server is left
 // when it ends, as it is after the first.
-TEST(CareerApp, AMissionOnTheOwnPrivateServerIsLeftWhenItEnds) {
-  CareerFrames f;
+// A new career's first mission played alone, its match under way.
+void playing_alone(CareerFrames& f) {
   f.frame();
   f.click("Career");
   const ImVec2 field = f.at("new career name");
@@ -215,6 +223,11 @@ TEST(CareerApp, AMissionOnTheOwnPrivateServerIsLeftWhenItEnds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(f.app->mp.client->session) << match_state(*f.app);
+}
+
+TEST(CareerApp, AMissionOnTheOwnPrivateServerIsLeftWhenItEnds) {
+  CareerFrames f;
+  ASSERT_NO_FATAL_FAILURE(playing_alone(f));
 
   // The mission in play forgotten, as between two matches: the next frame
   // takes it from the lobby again.
@@ -224,6 +237,30 @@ TEST(CareerApp, AMissionOnTheOwnPrivateServerIsLeftWhenItEnds) {
   ASSERT_TRUE(f.app->career.playing);
   EXPECT_EQ(f.app->career.playing->id, "m01");
   EXPECT_TRUE(f.app->career.playing_alone);
+}
+
+// A mission played alone is named a mission on the multiplayer window's
+// bar, in its hover text and in the match's corner, not a skirmish; left
+// from there before its end, it pays nothing.
+TEST(CareerApp, AMissionPlayedAloneIsLeftAsAMission) {
+  CareerFrames f;
+  ASSERT_NO_FATAL_FAILURE(playing_alone(f));
+  f.frame();
+  const std::vector<drawn_text::Run> runs = drawn_text::runs();
+  const auto drawn = [&](std::string_view text) {
+    return std::ranges::any_of(runs, [&](const drawn_text::Run& r) { return r.text == text; });
+  };
+  EXPECT_TRUE(drawn("Leave the mission"));
+  EXPECT_TRUE(drawn("Career mission"));
+  EXPECT_TRUE(drawn("mission"));  // where a game with others shows the ping
+  EXPECT_FALSE(drawn_text::find("skirmish"));
+  EXPECT_FALSE(drawn_text::find("Skirmish"));
+  f.rest_and_click("Leave the mission");
+  EXPECT_EQ(spots::last_tip(), std::optional<std::string>("Ends the mission early: it pays nothing"));
+  EXPECT_FALSE(f.app->mp.client);
+  EXPECT_FALSE(f.app->career.playing);
+  EXPECT_FALSE(f.app->career.outcome);
+  EXPECT_EQ(f.app->career.current->points, 0u);
 }
 
 // ---- A career lobby with a friend ----
@@ -335,6 +372,65 @@ TEST(CareerApp, ACareerLobbyJudgesEachDesignWithItsCareer) {
   EXPECT_FALSE(drawn_text::find_glyphs(drawn_text::frame_glyphs(), label)) << label;
   host.app->mp.leave();
   guest.app->mp.leave();
+}
+
+// An ordinary lobby set to a mission from the Career screen: the host's
+// design chosen there comes with it, and each player reads one answer for
+// the design the server holds. The friend's, accepted for ordinary
+// matches, is refused by the friend's career now, and reads so; back to
+// ordinary matches (one click, after its hover text), accepted again.
+TEST(CareerApp, ALobbySetToAMissionBringsTheDesignChosenForIt) {
+  CareerFrames host;
+  CareerFrames guest;
+  host.frame();
+  guest.frame();
+  new_career(host, "Ace");
+  new_career(guest, "Bea");
+  host.app->replace_design(sim::samples::casemate_tank());
+  guest.app->replace_design(sim::samples::casemate_tank());
+  const std::string address = host_here(host, std::nullopt);
+  ASSERT_FALSE(address.empty());
+  ASSERT_TRUE(app_test::until(host, guest, [&] { return host.app->mp.client && !host.app->mp.client->lobby.players.empty(); }))
+      << host.app->mp.error.value_or("no error");
+  join(guest, address, "Bea");
+  const ServerVerdict casemate{ServerVerdict::Accepted{"casemate tank"}};
+  ASSERT_TRUE(app_test::until(host, guest, [&] {
+    return guest.app->mp.client && host.app->mp.verdict == casemate && guest.app->mp.verdict == casemate;
+  })) << verdict_text(host.app->mp) << " / " << verdict_text(guest.app->mp);
+
+  host.click("Play a career mission...");
+  ASSERT_TRUE(host.app->career.open);
+  for (int i = 0; i < 5 && host.app->career.choices.empty(); ++i) host.frame();
+  host.click("Hornet (starter)");
+  ASSERT_NE(host.app->career.chosen_fit(), nullptr);
+  ASSERT_EQ(host.app->career.chosen_fit()->name, "Hornet");
+  host.click("Set the lobby to it");
+  ASSERT_FALSE(host.app->career.open);
+  Multiplayer& h = host.app->mp;
+  Multiplayer& g = guest.app->mp;
+  ASSERT_TRUE(app_test::until(host, guest, [&] {
+    const net::LobbyPlayer* friend_row = entry(h, g.client->you);
+    return h.client->lobby.settings.career && entry(h, h.client->you)->design == std::optional<std::string>("Hornet") &&
+           h.verdict == ServerVerdict{ServerVerdict::Accepted{"Hornet"}} && friend_row && friend_row->career &&
+           friend_row->problem && g.client->lobby.settings.career && entry(g, g.client->you)->career;
+  })) << verdict_text(h) << " / " << verdict_text(g);
+  host.frame();
+  EXPECT_TRUE(drawn_text::find("Starter: Hornet"));
+  EXPECT_TRUE(drawn_text::find("The server accepted 'Hornet'."));
+  guest.frame();
+  EXPECT_TRUE(drawn_text::find("Cannot fight here: "));
+  EXPECT_TRUE(drawn_text::find("The server refused it: "));
+  EXPECT_FALSE(drawn_text::find("The server accepted")) << verdict_text(g);
+
+  host.rest_and_click("Back to ordinary matches");
+  ASSERT_TRUE(app_test::until(host, guest, [&] {
+    return !h.client->lobby.settings.career && !g.client->lobby.settings.career && g.verdict == casemate;
+  })) << verdict_text(g);
+  guest.frame();
+  EXPECT_TRUE(drawn_text::find("The server accepted 'casemate tank'."));
+  EXPECT_FALSE(drawn_text::find("The server refused it"));
+  h.leave();
+  g.leave();
 }
 
 // A mission hosted with a design in the designer that the career cannot

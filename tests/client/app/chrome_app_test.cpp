@@ -89,23 +89,25 @@ TEST(TopBar, FirstControlsReadAsTheStateSays) {
   // The fourth and the sixth follow the connection and the career in use;
   // their hovers stay, and only the way back to a match is amber.
   struct Case {
-    bool connected, in_match, skirmish;
+    bool connected, in_match;
+    const char* solo;    // the game played alone; null: one with others
     const char* career;  // in use; null: none
     const char* fourth;
     bool amber;
     const char* sixth;
   };
   const Case cases[] = {
-      {false, false, false, nullptr, "Multiplayer", false, "Career"},
-      {true, false, false, nullptr, "Multiplayer (connected)", false, "Career"},
-      {true, true, true, nullptr, "Back to the skirmish", true, "Career"},
-      {true, true, false, "Ace", "Back to the match", true, "Career: Ace"},
+      {false, false, nullptr, nullptr, "Multiplayer", false, "Career"},
+      {true, false, nullptr, nullptr, "Multiplayer (connected)", false, "Career"},
+      {true, true, "skirmish", nullptr, "Back to the skirmish", true, "Career"},
+      {true, true, "mission", "Ace", "Back to the mission", true, "Career: Ace"},
+      {true, true, nullptr, "Ace", "Back to the match", true, "Career: Ace"},
   };
   for (const Case& c : cases) {
     top_bar::Facts facts;
     facts.connected = c.connected;
     facts.in_match = c.in_match;
-    facts.skirmish = c.skirmish;
+    if (c.solo) facts.solo = c.solo;
     if (c.career) facts.career = c.career;
     const auto got = top_bar::first_controls(facts);
     EXPECT_EQ(got[3].label, c.fourth);

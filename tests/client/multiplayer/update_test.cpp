@@ -103,6 +103,51 @@ TEST(Update, RefusalUnderOtherSettingsGivesWay) {
   EXPECT_TRUE(std::holds_alternative<ServerVerdict::Refused>(f.mp.verdict.value));
 }
 
+// The lobby judges the design the server holds again whenever the settings
+// change, and tells only a player who was ready: the submission line
+// follows the player's own row, so a design the career mission refuses no
+// longer reads "accepted" beside the picker's refusal, and reads so again
+// back in ordinary matches, its notes kept.
+TEST(Update, AcceptedDesignFollowsItsRowInTheLobby) {
+  const auto with_mine = [](std::optional<std::string> problem, bool career) {
+    net::ServerMsg m = lobby(1, {{1, "Me"}, {2, "Guest"}});
+    auto& state = std::get<net::ServerMsg::Lobby>(m.value).state;
+    if (career) state.settings.career = net::CareerMatch{"m01"};
+    state.players[0].design = "casemate tank";
+    state.players[0].problem = std::move(problem);
+    return m;
+  };
+  const std::string over = "the design costs 16,000 cr, over the 14,000 cr of your career";
+  const auto refused_held = ServerVerdict{ServerVerdict::Refused{over, true}};
+  const auto accepted = ServerVerdict{ServerVerdict::Accepted{"casemate tank"}};
+  Fed f;
+  (void)f.inbox.send(net::FromServer{net::FromServer::Message{
+      net::ServerMsg{net::ServerMsg::DesignAccepted{"casemate tank", {"the crew is small"}}}, {}}});
+  f.feed(with_mine(std::nullopt, false));
+  ASSERT_EQ(f.mp.verdict, accepted);
+
+  struct Step {
+    std::optional<std::string> problem;
+    bool career;
+    ServerVerdict shown;
+  };
+  for (const Step& step : {Step{over, true, refused_held}, Step{over, true, refused_held},
+                           Step{std::nullopt, false, accepted}}) {
+    f.feed(with_mine(step.problem, step.career));
+    EXPECT_EQ(f.mp.verdict, step.shown) << step.career;
+    EXPECT_EQ(f.mp.accepted_notes, std::vector<std::string>{"the crew is small"});
+  }
+
+  // An answer is not judged by a lobby state that came before it: the
+  // acceptance of a new design stands beside a row that still shows the
+  // old design's problem, until the next state shows the new one.
+  f.feed(with_mine(over, true));
+  ASSERT_EQ(f.mp.verdict, refused_held);
+  (void)f.inbox.send(net::FromServer{net::FromServer::Message{with_mine(over, true), {}}});
+  f.feed(net::ServerMsg{net::ServerMsg::DesignAccepted{"Mk II", {}}});
+  EXPECT_EQ(f.mp.verdict, (ServerVerdict{ServerVerdict::Accepted{"Mk II"}}));
+}
+
 TEST(Update, ClockTakesOnlyPositiveTimes) {
   Multiplayer mp(remembered::Remembered{}, {}, true);
   mp.update(0.25);

@@ -117,5 +117,24 @@ TEST(Forces, EnemyForceBudgetScaled) {
   EXPECT_TRUE(missions::enemy_force(poor, 3, 3).empty());
 }
 
+// A briefing that names the enemy's vehicle names the one the mission
+// fields: the first mission's for one player, the second's whatever the
+// number of players (its price cap admits the scout car alone).
+TEST(Forces, BriefingsNameTheVehicleFielded) {
+  struct Case {
+    const char* id;
+    std::string_view named;
+    std::uint32_t most_players;
+  };
+  for (const Case c : {Case{"m01", "scout car", 1}, Case{"m02", "scout car", 4}}) {
+    const Mission m = missions::mission(c.id).value();
+    EXPECT_NE(m.briefing.find(c.named), std::string::npos) << c.id << ": " << m.briefing;
+    for (std::uint32_t players = 1; players <= c.most_players; ++players)
+      for (std::uint64_t seed = 0; seed < 8; ++seed)
+        for (const auto& [design, skill] : missions::enemy_force(m, players, seed))
+          EXPECT_EQ(roster::entry(design).class_name, c.named) << c.id << " with " << players << " players";
+  }
+}
+
 }  // namespace
 }  // namespace sim
