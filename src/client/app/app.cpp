@@ -57,6 +57,7 @@ TavroselApp::TavroselApp(std::optional<Screenshot> shot, const std::filesystem::
   editor.load_sample(Sample::CasemateTank);
   filed_design = editor.design;
   seen_revision = editor.revision;
+  seen_lineage = editor.lineage;
   options_ui::publish(mp.remembered.options);
   // A picture shows the offers of the frame it is taken on.
   designer.fix_search.synchronous = screenshot.has_value();
@@ -114,20 +115,17 @@ void TavroselApp::leave_drive() {
   drive.reset();
 }
 
-void TavroselApp::undo() {
-  editor.end_interaction();
-  tools.clear_pending();
-  if (!editor.undo()) return;
-  status = "Undo";
-  range.follow_design_shells(editor.design.shells);
-}
+void TavroselApp::undo() { step_history(false); }
 
-void TavroselApp::redo() {
-  editor.end_interaction();
-  tools.clear_pending();
-  if (!editor.redo()) return;
-  status = "Redo";
+void TavroselApp::redo() { step_history(true); }
+
+// Every undo and redo, whatever asked for it (the top bar's buttons, the
+// keys in any workplace): the range's round follows the shells the design
+// carries now, and what was kept of a design that is no longer shown goes.
+void TavroselApp::step_history(bool redo) {
+  if (!workplace::step_history({editor, status, tool, tools}, redo)) return;
   range.follow_design_shells(editor.design.shells);
+  follow_design_shown();
 }
 
 bool TavroselApp::replace_design(sim::Blueprint next) {
@@ -136,7 +134,19 @@ bool TavroselApp::replace_design(sim::Blueprint next) {
   filed_design = editor.design;
   range.follow_new_design(editor.design.shells);
   fit_view_requested = true;
+  follow_design_shown();
   return put_away;
+}
+
+void TavroselApp::follow_design_shown() {
+  if (editor.lineage == seen_lineage) return;
+  seen_lineage = editor.lineage;
+  // The layouts kept to show while a change's are built, and the crew
+  // floor, belong to the design they were built for: the Worth knowing
+  // rows and the gun lines would list it and point at its places.
+  designer.kept_crew.reset();
+  designer.automation_panel.layout.reset();
+  floor_view.reset();
 }
 
 std::string TavroselApp::with_way_back(std::string line, bool put_away) {
@@ -223,6 +233,7 @@ void TavroselApp::carry_out(windows::Context& c) {
 }
 
 void TavroselApp::follow_design_change() {
+  follow_design_shown();
   if (editor.revision == seen_revision) return;
   seen_revision = editor.revision;
   range.clear();
@@ -443,7 +454,7 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   // size's letters and digits are no shortcuts.
   if (tool == Tool::Rectangle && tools.rect.first) {
     keys.escape = shortcuts::counted(input.events(), Key::Escape) > 0;
-    tool = workplace::design_keys({editor, status, tool, tools}, keys).tool;
+    tool = workplace::design_keys({editor, status, tool, tools}, keys, [](bool) {}).tool;
     return;
   }
   const shortcuts::Keys k = shortcuts::read(input);
@@ -484,7 +495,8 @@ void TavroselApp::handle_shortcuts(Shell& shell) {
   if (picked) keys.tool = picked->tool;
   if (k.undo || k.redo) editor.end_interaction();
   const Tool before = tool;
-  const workplace::KeysDone done = workplace::design_keys({editor, status, tool, tools}, keys);
+  const workplace::KeysDone done =
+      workplace::design_keys({editor, status, tool, tools}, keys, [this](bool redo) { step_history(redo); });
   tool = done.tool;
   if (done.input_cleared) designer.automation_panel.cancel();
   if (tools.system_clipboard) shell.set_clipboard(*std::exchange(tools.system_clipboard, std::nullopt));

@@ -215,6 +215,10 @@ class TavroselApp {
   // A design changed since `seen_revision` drops the range's shots, its kept
   // damage and the after-hit world, which belong to the design before.
   void follow_design_change();
+  std::uint64_t seen_lineage = 0;  // the editor's `lineage` the designer's kept layouts belong to
+  // Another design shown (a replacement, or the undo or redo of one) drops
+  // the crew and automation layouts kept of the one before and its crew floor.
+  void follow_design_shown();
   bool mount_states_live = false;        // the Traverse tool turned the mounts; put back when it ends
   workplace::Tools tools;        // the canvas tools' half-done input and the placement requests
   std::vector<SizeChip> chips;   // the selected part's size labels, laid out this frame
@@ -384,9 +388,11 @@ class TavroselApp {
   void multiplayer_screen(Shell& shell, const Panels& panels);
 
   // ---- What the controls do ----
-  // Steps the design back (forward) one step, keeping its name.
+  // Steps the design back (forward) one step: the one operation every
+  // button and key of Undo and Redo runs.
   void undo();
   void redo();
+  void step_history(bool redo);
   // New, Load and the samples: one undo step when the design differs; the
   // selection and the tools' half-done input cleared, the view fitted.
   // Whether it put away changes that no file or sample holds: only Undo

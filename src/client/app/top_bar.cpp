@@ -207,9 +207,11 @@ void TavroselApp::top_bar() {
   spots::note("New");
   ImGui::SameLine();
   if (ImGui::Button("Save")) save_design();
+  spots::note("Save");
   ui::widgets::tooltip("Save to designs/<name>.json");
   ImGui::SameLine();
   if (ImGui::Button("Load")) ImGui::OpenPopup("load_menu");
+  spots::note("Load");
   if (ImGui::BeginPopup("load_menu")) {
     const auto entries = editor::list_designs(designs_dir);
     if (entries.empty()) {
@@ -217,7 +219,9 @@ void TavroselApp::top_bar() {
       ImGui::TextDisabled("%s", empty.c_str());
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (ui::widgets::text_item(entries[i].name, static_cast<int>(i))) {
+      const bool chosen = ui::widgets::text_item(entries[i].name, static_cast<int>(i));
+      spots::note(entries[i].name);
+      if (chosen) {
         load_design(entries[i]);
         ImGui::CloseCurrentPopup();
       }
@@ -251,6 +255,7 @@ void TavroselApp::top_bar() {
   next_group();
   ImGui::BeginDisabled(editor.undo_stack.empty());
   if (ImGui::Button("Undo")) undo();
+  spots::note("Undo");
   ImGui::EndDisabled();
   ui::widgets::tooltip("Ctrl+Z");
   ImGui::SameLine();

@@ -50,6 +50,9 @@ bool TavroselApp::windows_pass(bool button_held) {
   client::windows::Context handed = designer_context(asked);
   client::windows::refresh_server_check(handed);
 
+  // A canvas of another size or place (the display, the top bar's rows)
+  // takes the windows standing where the pass put them along.
+  const bool canvas_moved = windows.canvas.proper() && windows.canvas != windows.previous_canvas;
   // A layout chosen while the window is being resized waits until the
   // canvas keeps its size for a frame.
   if (windows.canvas.proper()) {
@@ -79,24 +82,40 @@ bool TavroselApp::windows_pass(bool button_held) {
     windows.context = context ? std::optional<std::string>(*context) : std::nullopt;
   }
 
-  // Where each open window stands: remembered, or where it opens, which is
-  // its default place unless an open window stands there already (several
-  // windows share one in the table): then a step down and in, so that the
-  // window under it still shows its title.
+  // Where each open window stands. One drawn at the last pass stays where
+  // it stood (at the place the pass gave it, that place on a changed
+  // canvas). One that opens now, first or again, opens at its remembered
+  // place, else its default one, and steps down and in while an open window
+  // stands there (several windows share one place in the table, and a
+  // window closed and opened again may find another at its place), so that
+  // the window under it still shows its title.
+  const float step = ImGui::GetFrameHeight() + 4.0f;
+  std::erase_if(windows.standing, [&](const auto& s) { return !windows.is_open(s.first); });
   std::map<std::string_view, std::array<float, 4>> placed;
+  std::vector<std::string_view> given;  // placed anew this frame: the toolkit is told outright
   std::vector<std::array<float, 4>> taken;
   for (const windows::Row& row : windows::table()) {
     if (!row.body || !windows.is_open(row.id)) continue;
-    const auto memory = windows.layout.windows.find(row.id);
-    if (memory == windows.layout.windows.end() || !memory->second.rect) continue;
-    placed.emplace(row.id, *memory->second.rect);
-    taken.push_back(*memory->second.rect);
+    const auto was = windows.standing.find(row.id);
+    if (was == windows.standing.end()) continue;
+    DesignerWindows::Standing& s = was->second;
+    if (canvas_moved && s.steps) {
+      s.place = windows::stepped_place(windows.canvas, row, *s.steps, step);
+      given.push_back(row.id);
+    }
+    placed.emplace(row.id, s.place);
+    taken.push_back(s.place);
   }
   for (const windows::Row& row : windows::table()) {
     if (!row.body || !windows.is_open(row.id) || placed.contains(row.id)) continue;
-    const auto place = windows::opening_place(windows.canvas, row, taken, ImGui::GetFrameHeight() + 4.0f);
-    placed.emplace(row.id, place);
-    taken.push_back(place);
+    const auto memory = windows.layout.windows.find(row.id);
+    const std::optional<std::array<float, 4>> remembered =
+        memory == windows.layout.windows.end() ? std::nullopt : memory->second.rect;
+    const windows::Opening o = windows::opening_place(windows.canvas, row, remembered, taken, step);
+    windows.standing[std::string(row.id)] = {o.place, remembered ? std::nullopt : std::optional<int>(o.steps)};
+    placed.emplace(row.id, o.place);
+    taken.push_back(o.place);
+    given.push_back(row.id);
   }
   const auto place_of = [&](const windows::Row& row) {
     const auto at = placed.find(row.id);
@@ -122,13 +141,16 @@ bool TavroselApp::windows_pass(bool button_held) {
     const auto memory = windows.layout.windows.find(row.id);
     const window_layout::WinMemory* m = memory == windows.layout.windows.end() ? nullptr : &memory->second;
     const std::array<float, 4> place = place_of(row);
-    float body = place[3];
+    // A preset's window keeps the height the preset gave it, and one the
+    // pass places at its own place opens at that place's height. Then a
+    // window reaches down to the canvas's foot (what stands under it in its
+    // column stops it below), at least 160 points tall; one opened low in a
+    // cascade keeps the shorter height it opened with, or the keeper would
+    // lift it over the title of the window above it.
+    const bool given_now = std::ranges::find(given, row.id) != given.end();
+    float body = std::max(windows.canvas.y1 - place[1] - 6.0f, std::min(160.0f, place[3]));
     if (m && m->cap) body = *m->cap;
-    // A remembered window reaches down to the canvas's foot, at least 160
-    // points tall; one opened low in a cascade keeps the shorter height it
-    // opened with, or the keeper would lift it over the title of the window
-    // above it.
-    else if (m && m->rect) body = std::max(windows.canvas.y1 - place[1] - 6.0f, std::min(160.0f, place[3]));
+    else if (given_now && !(m && m->rect)) body = place[3];
     others.clear();
     if (at_first_place(row, place))
       for (const auto& [id, rect] : standing)
@@ -153,8 +175,10 @@ bool TavroselApp::windows_pass(bool button_held) {
     // A new generation places every window anew.
     const std::string ident = fmt::format("{}##designer_window_{}_{}", row.title, row.id, windows.generation);
     if (listed(windows.raise, row.id)) ImGui::SetNextWindowFocus();
-    ImGui::SetNextWindowPos(ImVec2(place[0], place[1]), ImGuiCond_Once);
-    ImGui::SetNextWindowSize(ImVec2(std::max(place[2], 220.0f), height), ImGuiCond_Once);
+    // Where the pass placed it anew; elsewhere the toolkit keeps where the player moved it.
+    const ImGuiCond placing = given_now ? ImGuiCond_Always : ImGuiCond_Once;
+    ImGui::SetNextWindowPos(ImVec2(place[0], place[1]), placing);
+    ImGui::SetNextWindowSize(ImVec2(std::max(place[2], 220.0f), height), placing);
     ImGui::SetNextWindowSizeConstraints(ImVec2(220.0f, height), ImVec2(FLT_MAX, height));
     ImGui::SetNextWindowCollapsed(m && m->collapsed, ImGuiCond_Once);
     // Opaque: a window standing over another must not let its text show through.
@@ -199,11 +223,13 @@ bool TavroselApp::windows_pass(bool button_held) {
     if (!open) {
       windows.layout.set_open(row.id, false);
       std::erase(windows.auto_opened, row.id);
+      if (const auto was = windows.standing.find(row.id); was != windows.standing.end()) windows.standing.erase(was);
       continue;
     }
     windows.layout.set_open(row.id, true);
     if (clicked_into) std::erase(windows.auto_opened, row.id);
-    if (!button_held) client::windows::remember_geometry(windows.layout, row.id, rect, collapsed);
+    DesignerWindows::Standing& stands = windows.standing[std::string(row.id)];
+    if (!button_held) client::windows::remember_standing(windows.layout, row.id, stands, rect, collapsed);
   }
   windows.raise.clear();
   // Read by the canvas and the panels of the next frame.

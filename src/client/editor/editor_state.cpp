@@ -33,12 +33,17 @@ EditorState::EditorState(sim::Blueprint start) : design(std::move(start)) {
 
 // ---- Changing the design -------------------------------------------------------
 
-bool EditorState::commit(sim::Blueprint next) {
+bool EditorState::commit(sim::Blueprint next) { return commit_step(std::move(next), false); }
+
+bool EditorState::replace(sim::Blueprint next) { return commit_step(std::move(next), true); }
+
+bool EditorState::commit_step(sim::Blueprint next, bool replaces) {
   end_interaction();
   sketching::normalize(next);
   if (next == design || holds_non_finite(next)) return false;
   std::swap(design, next);
-  push_undo(std::move(next));
+  push_undo(std::move(next), replaces);
+  if (replaces) ++lineage;
   rebuild();
   return true;
 }
@@ -65,11 +70,16 @@ void EditorState::end_interaction() {
   if (!same) push_undo(std::move(taken));
 }
 
-void EditorState::push_undo(sim::Blueprint old) {
+void EditorState::push_undo(sim::Blueprint old, bool replaces) {
   journal::note_change("", old, design);
   undo_stack.push_back(std::move(old));
-  if (undo_stack.size() > max_undo) undo_stack.pop_front();
+  undo_replaces.push_back(replaces);
+  if (undo_stack.size() > max_undo) {
+    undo_stack.pop_front();
+    undo_replaces.pop_front();
+  }
   redo_stack.clear();
+  redo_replaces.clear();
 }
 
 void EditorState::invalidate() {
@@ -79,8 +89,9 @@ void EditorState::invalidate() {
   if (mount_states.size() != compiled.vehicle.rest_angles().size()) reset_mount_states();
 }
 
-template <class From, class To>
-bool EditorState::step_history(From& from, To& to, std::string_view label) {
+template <class From, class To, class FromFlags, class ToFlags>
+bool EditorState::step_history(From& from, To& to, FromFlags& from_replaces, ToFlags& to_replaces,
+                               std::string_view label) {
   end_interaction();
   resize_drag.reset();  // their start designs are no longer the one being edited
   sel_drag.reset();
@@ -88,26 +99,32 @@ bool EditorState::step_history(From& from, To& to, std::string_view label) {
   if (from.empty()) return false;
   sim::Blueprint back = std::move(from.back());
   from.pop_back();
-  back.name = design.name;  // the name is never undone
+  const bool replaces = !from_replaces.empty() && from_replaces.back();
+  if (!from_replaces.empty()) from_replaces.pop_back();
+  // The name is outside undo, but a replaced design is another design: a
+  // save after its undo must not file it under the name of what replaced it.
+  if (!replaces) back.name = design.name;
   to.push_back(std::move(design));
+  to_replaces.push_back(replaces);
   design = std::move(back);
   journal::note_change(label, to.back(), design);
+  if (replaces) ++lineage;
   rebuild();
   return true;
 }
 
-bool EditorState::undo() { return step_history(undo_stack, redo_stack, "undo"); }
+bool EditorState::undo() { return step_history(undo_stack, redo_stack, undo_replaces, redo_replaces, "undo"); }
 
-bool EditorState::redo() { return step_history(redo_stack, undo_stack, "redo"); }
+bool EditorState::redo() { return step_history(redo_stack, undo_stack, redo_replaces, undo_replaces, "redo"); }
 
 void EditorState::new_design() {
   motion_drag.reset();
-  commit(sim::Blueprint("untitled"));
+  replace(sim::Blueprint("untitled"));
 }
 
 void EditorState::load_sample(Sample sample) {
   motion_drag.reset();
-  commit(blueprint(sample));
+  replace(blueprint(sample));
 }
 
 void EditorState::set_name(std::string name) { design.name = std::move(name); }

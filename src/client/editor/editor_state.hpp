@@ -122,6 +122,14 @@ class EditorState {
   std::uint64_t revision = 0;         // raised at every rebuild; caches compare it
   std::deque<sim::Blueprint> undo_stack;   // earlier designs, oldest first
   std::vector<sim::Blueprint> redo_stack;  // designs undone, the most recently undone last
+  // One flag per step of each list: the step is a replacement (New, Load, a
+  // sample), whose undo and redo bring back the name with the design.
+  std::deque<bool> undo_replaces;
+  std::vector<bool> redo_replaces;
+  // Which design is edited: raised whenever another design takes the place
+  // of the one shown (a replacement, or the undo or redo of one); edits and
+  // their undo keep it. What is kept of a design compares it.
+  std::uint64_t lineage = 0;
   std::optional<sim::Blueprint> drag_start;  // the design as the open interaction began; present exactly while one is open
   std::vector<sim::MountState> mount_states;  // per compiled mount, as the canvas draws it
   std::vector<std::optional<double>> mount_aims;  // per compiled mount: the bearing it is turning to (hull frame)
@@ -176,20 +184,24 @@ class EditorState {
   // when the design did not change after normalising, or holds a number
   // that is not finite (it could never be saved and read back).
   bool commit(sim::Blueprint next);
+  // Another whole design in place of this one, as one undo step of its own
+  // that brings back the replaced design's name; false as for a commit.
+  bool replace(sim::Blueprint next);
   // The way every step of a drag enters: no undo step while an interaction
   // is open (the step comes when it ends); otherwise a commit.
   bool apply_edit(sim::Blueprint next);
   // Closes the open interaction: one undo step when it changed more than the name.
   void end_interaction();
-  void push_undo(sim::Blueprint old);
+  void push_undo(sim::Blueprint old, bool replaces = false);
   // Rebuilds what is derived from the design (the compiled design, and the
   // revision the caches compare), with no comparison and no undo step; the
   // mounts keep the angles they are shown at. What a cancelled part drag
   // runs once the design is put back.
   void invalidate();
   // Undo and Redo: close the interaction, empty the selection, then step back
-  // (forward) one design, keeping the current name. False when there was
-  // nothing to step to.
+  // (forward) one design, keeping the current name, except across a
+  // replacement, which brings the name back with the design. False when
+  // there was nothing to step to.
   bool undo();
   bool redo();
   void new_design();
@@ -594,8 +606,9 @@ class EditorState {
   // Derived data, revision, mount states, scope, selection and armour selection.
   void rebuild();
   // Undo (from the undo list to the redo list) or Redo (the other way).
-  template <class From, class To>
-  bool step_history(From& from, To& to, std::string_view label);
+  template <class From, class To, class FromFlags, class ToFlags>
+  bool step_history(From& from, To& to, FromFlags& from_replaces, ToFlags& to_replaces, std::string_view label);
+  bool commit_step(sim::Blueprint next, bool replaces);
   // Replaces the design by `back` (with the current name) when it differs,
   // with the full rebuild; what cancelling and refused moves do.
   void restore(sim::Blueprint back);

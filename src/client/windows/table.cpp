@@ -83,18 +83,49 @@ std::array<float, 4> default_geometry(const Rect& canvas, float top, float botto
   return {x, y, w, h};
 }
 
-std::array<float, 4> opening_place(const Rect& canvas, const Row& row, std::span<const std::array<float, 4>> standing,
-                                   float step) {
-  std::array<float, 4> place = default_geometry(canvas, row.top, row.bottom, row.right);
+namespace {
+
+// One step down and in from the window's side, its bottom kept; none when
+// it would then be less than 120 points tall.
+std::optional<std::array<float, 4>> step_in(std::array<float, 4> place, bool right, float step) {
+  if (place[3] - step < 120.0f) return std::nullopt;
+  place[0] += right ? -step : step;
+  place[1] += step;
+  place[3] -= step;
+  return place;
+}
+
+// Moved more than 2 points, or its width changed by more than 2.
+bool departs(const std::array<float, 4>& from, const std::array<float, 4>& to) {
+  const float dx = to[0] - from[0], dy = to[1] - from[1];
+  return std::sqrt(dx * dx + dy * dy) > 2.0f || std::abs(to[2] - from[2]) > 2.0f;
+}
+
+}  // namespace
+
+Opening opening_place(const Rect& canvas, const Row& row, const std::optional<std::array<float, 4>>& remembered,
+                      std::span<const std::array<float, 4>> standing, float step) {
+  Opening o{remembered.value_or(default_geometry(canvas, row.top, row.bottom, row.right))};
   const auto taken = [&] {
-    return std::ranges::any_of(standing, [&](const std::array<float, 4>& o) {
-      return std::abs(o[0] - place[0]) <= 2.0f && std::abs(o[1] - place[1]) <= 2.0f;
+    return std::ranges::any_of(standing, [&](const std::array<float, 4>& s) {
+      return std::abs(s[0] - o.place[0]) <= 2.0f && std::abs(s[1] - o.place[1]) <= 2.0f;
     });
   };
-  while (taken() && place[3] - step >= 120.0f) {
-    place[0] += row.right ? -step : step;
-    place[1] += step;
-    place[3] -= step;
+  while (taken()) {
+    const auto next = step_in(o.place, row.right, step);
+    if (!next) break;
+    o.place = *next;
+    ++o.steps;
+  }
+  return o;
+}
+
+std::array<float, 4> stepped_place(const Rect& canvas, const Row& row, int steps, float step) {
+  std::array<float, 4> place = default_geometry(canvas, row.top, row.bottom, row.right);
+  for (int k = 0; k < steps; ++k) {
+    const auto next = step_in(place, row.right, step);
+    if (!next) break;
+    place = *next;
   }
   return place;
 }
@@ -142,6 +173,8 @@ void reset_to(DesignerWindows& w, auto is_open) {
   for (const Row& s : table()) open.emplace_back(std::string(s.id), is_open(s.id));
   w.layout.reset(open);
   w.auto_opened.clear();
+  // Every window is new to the toolkit: each opens at its place again.
+  w.standing.clear();
   ++w.generation;
 }
 
@@ -171,19 +204,25 @@ bool remember_geometry(window_layout::WindowLayout& layout, std::string_view id,
                        bool collapsed) {
   auto it = layout.windows.find(id);
   const window_layout::WinMemory* m = it == layout.windows.end() ? nullptr : &it->second;
-  bool differs = !m || !m->rect || m->collapsed != collapsed;
-  if (!differs) {
-    const auto& old = *m->rect;
-    const float dx = rect[0] - old[0], dy = rect[1] - old[1];
-    differs = std::sqrt(dx * dx + dy * dy) > 2.0f || std::abs(rect[2] - old[2]) > 2.0f;
-  }
-  if (!differs) return false;
+  if (m && m->rect && m->collapsed == collapsed && !departs(*m->rect, rect)) return false;
   window_layout::WinMemory& entry = layout.windows.try_emplace(std::string(id)).first->second;
   // A folded window keeps the place and size it had open.
   if (!(collapsed && entry.rect))
     entry.rect = std::array<float, 4>{std::round(rect[0]), std::round(rect[1]), std::round(rect[2]),
                                       std::round(rect[3])};
   entry.collapsed = collapsed;
+  return true;
+}
+
+bool remember_standing(window_layout::WindowLayout& layout, std::string_view id, DesignerWindows::Standing& standing,
+                       const std::array<float, 4>& rect, bool collapsed) {
+  if (departs(standing.place, rect)) {
+    standing = {rect, std::nullopt};
+    return remember_geometry(layout, id, rect, collapsed);
+  }
+  window_layout::WinMemory& m = layout.windows.try_emplace(std::string(id)).first->second;
+  if (m.collapsed == collapsed) return false;
+  m.collapsed = collapsed;
   return true;
 }
 

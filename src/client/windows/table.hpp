@@ -55,15 +55,24 @@ const std::array<Preset, 3>& presets();
 // Where a window of this row stands by default on the canvas: [x, y, w, h].
 std::array<float, 4> default_geometry(const Rect& canvas, float top, float bottom, bool right);
 
-// Where a window with no remembered place opens: its default place, or,
-// while one of the open windows already stands there (its corner within 2
-// points of it), one `step` further down and in from its side of the
-// canvas, as often as it takes; its bottom stays where it was and it keeps
-// at least 120 points of height (past that it stays where the last step
-// left it). So a window opened over another at the same default place
-// leaves that one's title bar and side showing.
-std::array<float, 4> opening_place(const Rect& canvas, const Row& row, std::span<const std::array<float, 4>> standing,
-                                   float step);
+// Where a window opens, first or again: from its remembered place
+// (`remembered`), or its default place when it has none, and, while one of
+// the open windows already stands there (its corner within 2 points of it),
+// one `step` further down and in from its side of the canvas, as often as it
+// takes; its bottom stays where it was and it keeps at least 120 points of
+// height (past that it stays where the last step left it). So a window
+// opened over another at the same place leaves that one's title bar and
+// side showing. `steps` is how many steps it took.
+struct Opening {
+  std::array<float, 4> place{};
+  int steps = 0;
+};
+Opening opening_place(const Rect& canvas, const Row& row, const std::optional<std::array<float, 4>>& remembered,
+                      std::span<const std::array<float, 4>> standing, float step);
+// The default place of the row on this canvas taken `steps` steps down and
+// in, as far as `opening_place` would take it: where a window that opened
+// at its default place stands on another canvas.
+std::array<float, 4> stepped_place(const Rect& canvas, const Row& row, int steps, float step);
 
 // The height of a window's scroll area for a body height: as tall as what
 // it held last frame (`content`; unknown before its first drawing), and at
@@ -98,6 +107,15 @@ struct DesignerWindows {
   std::optional<Scroll> scroll;
   // How tall each window's body was last frame, in points (not saved).
   std::map<std::string, float, std::less<>> body_content;
+  // Each window drawn at the last pass (not saved): the place the pass gave
+  // it, or the player's once they moved it or changed its width, and, while
+  // it stands where it opened without a remembered place, the steps that
+  // took it clear of the others (it follows the canvas when that changes).
+  struct Standing {
+    std::array<float, 4> place{};
+    std::optional<int> steps;
+  };
+  std::map<std::string, Standing, std::less<>> standing;
 
   // The memory's `open`, or the row's default (false for an unknown id).
   bool is_open(std::string_view id) const;
@@ -118,6 +136,14 @@ struct DesignerWindows {
 // place keeps it and only its fold is noted. Gives whether the memory changed.
 bool remember_geometry(window_layout::WindowLayout& layout, std::string_view id, const std::array<float, 4>& rect,
                        bool collapsed);
+// After a drawn window standing at `rect` of its own, while no pointer
+// button is held: once it departs from the place it was given (moved more
+// than 2 points, or its width changed by more than 2), the place is the
+// player's: remembered (`remember_geometry`) and kept as where it stands.
+// Otherwise only its fold is remembered: a place the pass chose is found
+// again by the pass, on whatever canvas. Gives whether the memory changed.
+bool remember_standing(window_layout::WindowLayout& layout, std::string_view id, DesignerWindows::Standing& standing,
+                       const std::array<float, 4>& rect, bool collapsed);
 
 
 }  // namespace client::windows

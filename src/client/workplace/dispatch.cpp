@@ -397,7 +397,7 @@ void Tools::clear_pending() {
 
 void take_design(EditorState& editor, Tools& tools, sim::Blueprint next) {
   editor.motion_drag.reset();
-  editor.commit(std::move(next));
+  editor.replace(std::move(next));
   editor.select_picked(std::nullopt);
   tools.clear_pending();
   tools.size_ui.cancel();
@@ -572,7 +572,16 @@ std::optional<ConstraintKind> constraint_key(sim::FunctionRef<bool(Key)> pressed
   return std::nullopt;
 }
 
-KeysDone design_keys(Desk d, const DesignKeys& k) {
+bool step_history(Desk d, bool redo) {
+  d.editor.end_interaction();
+  d.tools.clear_pending();
+  d.tools.scale.drag.reset();
+  if (!(redo ? d.editor.redo() : d.editor.undo())) return false;
+  d.status = redo ? "Redo" : "Undo";
+  return true;
+}
+
+KeysDone design_keys(Desk d, const DesignKeys& k, sim::FunctionRef<void(bool redo)> history) {
   Tools& t = d.tools;
   EditorState& e = d.editor;
   Tool tool = d.tool;
@@ -627,12 +636,7 @@ KeysDone design_keys(Desk d, const DesignKeys& k) {
     d.status = e.symmetry ? "Symmetry on" : "Symmetry off";
   }
   if (k.tool) tool = *k.tool;
-  if (k.redo || k.undo) {
-    const bool stepped = k.redo ? e.redo() : e.undo();
-    if (stepped) d.status = k.redo ? "Redo" : "Undo";
-    t.clear_pending();
-    t.scale.drag.reset();
-  }
+  if (k.redo || k.undo) history(k.redo);
   KeysDone done{tool};
   if (k.escape && !escape_used && !e.dragging()) {
     if (tool == Tool::Arc && !std::holds_alternative<ArcSketch::Idle>(t.arc_sketch.state)) {

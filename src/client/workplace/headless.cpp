@@ -153,7 +153,8 @@ void HeadlessDesign::pass(std::span<const ScriptEvent> script_events) {
       keys.pointer = to_world(view, mouse_);
   }
   const Tool before = tool;
-  tool = design_keys({editor, status, tool, tools}, keys).tool;
+  const Desk desk{editor, status, tool, tools};
+  tool = design_keys(desk, keys, [&](bool redo) { step_history(desk, redo); }).tool;
   // A tool key ends a placement even when its tool is the one in use.
   if (keys.select_tool || keys.tool || tool != before) {
     if (tool != before) {

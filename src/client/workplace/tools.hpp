@@ -271,8 +271,14 @@ struct KeysDone {
   Tool tool = Tool::Select;
   bool input_cleared = false;
 };
-// Undo and Redo drop the tools' half-done input.
-KeysDone design_keys(Desk desk, const DesignKeys& keys);
+// Undo and Redo are the caller's one operation of the history (`history`,
+// true for Redo), run where they come among the keys.
+KeysDone design_keys(Desk desk, const DesignKeys& keys, sim::FunctionRef<void(bool redo)> history);
+// The editor's side of Undo (Redo with `redo`): a drag in progress ends as
+// its own step, the tools' half-done input and a scale drag go, then the
+// design steps back (forward) and the status line says so; whether it
+// stepped. Whatever else follows the design is the caller's.
+bool step_history(Desk desk, bool redo);
 // The constraint of a constraint letter `pressed` says was pressed this
 // frame, the first in the order H I P L E O T S A K when several were, or none.
 std::optional<ConstraintKind> constraint_key(sim::FunctionRef<bool(Key)> pressed);

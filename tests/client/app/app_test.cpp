@@ -28,10 +28,10 @@ TEST(App, StartsOnTheCasemateWithTheEmptyDesignBehindIt) {
   EXPECT_FALSE(a.fit_view_requested);  // the first frame fitted the sample
   a.undo();
   EXPECT_EQ(a.status, "Undo");
-  // The empty design, which keeps the current name as every undo does.
+  // The empty design, with its own name: the sample took its place.
   EXPECT_TRUE(a.editor.design.lines.empty());
   EXPECT_TRUE(a.editor.design.mounts.empty());
-  EXPECT_EQ(a.editor.design.name, "casemate tank");
+  EXPECT_EQ(a.editor.design.name, "untitled");
 }
 
 TEST(App, UndoAndRedoLeaveTwoJournalLines) {
@@ -300,7 +300,7 @@ TEST(App, OrdinaryRunsRememberTheWindowsAndWriteTheSettings) {
   TavroselApp& a = *f.app;
   EXPECT_TRUE(a.designer.windows.remember);
   f.frame();
-  // The standard windows drawn in the first frame remember where they stand.
+  // The standard windows drawn in the first frame remember that they are open.
   const std::size_t first = a.mp.saves();
   EXPECT_LE(first, 1u);
   a.designer.windows.show("crew");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <imgui_internal.h>
 
 #include "client/drive/drive_state.hpp"
@@ -279,49 +280,90 @@ std::vector<const ImGuiWindow*> designer_windows() {
   return out;
 }
 
+// A click on a row of the Windows menu: the window opens, or closes when
+// it was open; then a click on the bare canvas at its lower left closes the menu.
+void toggle_from_menu(app_test::AppFrames& f, const char* title) {
+  click_glyphs(f, "Windows");
+  f.frame();
+  click_menu_row(f, title);
+  const Rect& canvas = f.app->designer.windows.canvas;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", canvas.x0 + 60, canvas.y1 - 40));
+  f.frame();
+}
+
+// No open designer window covers the middle of another's title bar.
+void every_title_shows() {
+  const std::vector<const ImGuiWindow*> shown = designer_windows();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const ImGuiWindow& w = *shown[i];
+    const ImVec2 title(w.Pos.x + w.Size.x / 2, w.Pos.y + w.TitleBarHeight() / 2);
+    for (std::size_t j = i + 1; j < shown.size(); ++j)
+      EXPECT_FALSE(shown[j]->Rect().Contains(title)) << shown[j]->Name << " covers the title of " << w.Name;
+  }
+}
+
 // Mounts, Engines and Fuel and ammunition share the place where Problems
 // stands in the right column. Opened from the Windows menu one after
 // another, each opens clear of the one already there, so that every open
 // window's title bar still shows; on the small display with the whole
 // column open too, also once the windows have settled (the last ones
-// stand low, with little room under them).
+// stand low, with little room under them). A window closed and opened
+// again opens clear of one that took its place meanwhile.
 TEST(DesignerWindows, WindowsOpenedOneAfterAnotherFromTheMenuAllShowTheirTitles) {
+  constexpr const char* engines = "Engines and running gear";
   struct Case {
     float width, height;
-    std::vector<const char*> titles;
+    std::vector<const char*> titles;  // each a click on its row: open, or close when open
+    std::size_t open;                 // how many of them stand open at the end
   };
   const std::vector<Case> cases{
-      {1360, 820, {"Mounts and guns", "Engines and running gear", "Fuel and ammunition"}},
-      {1024, 640, {"Engines and running gear", "Mounts and guns", "Fuel and ammunition", "Crew", "Doors and hatches",
-                   "Automation"}},
+      {1360, 820, {"Mounts and guns", engines, "Fuel and ammunition"}, 3},
+      {1024, 640, {engines, "Mounts and guns", "Fuel and ammunition", "Crew", "Doors and hatches", "Automation"}, 6},
+      {1360, 820, {engines, engines, "Mounts and guns", engines}, 2},
+      {1024, 640, {engines, engines, "Mounts and guns", engines}, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(fmt::format("{}x{}", c.width, c.height));
+    SCOPED_TRACE(fmt::format("{}x{}: {}", c.width, c.height, fmt::join(c.titles, ", ")));
     app_test::AppFrames f;
     TavroselApp& a = *f.app;
     ImGui::GetIO().DisplaySize = ImVec2(c.width, c.height);
     f.frame();
     f.frame();
     ASSERT_TRUE(a.designer.windows.showing("problems"));
-    for (const char* title : c.titles) {
-      click_glyphs(f, "Windows");
-      f.frame();
-      click_menu_row(f, title);
-      // A click on the bare canvas at its lower left closes the menu.
-      const Rect& canvas = a.designer.windows.canvas;
-      f.run(fmt::format("0 move {} {}\n1 press\n2 release\n3 mods\n", canvas.x0 + 60, canvas.y1 - 40));
-      f.frame();
-    }
+    for (const char* title : c.titles) toggle_from_menu(f, title);
     for (int i = 0; i < 10; ++i) f.frame();
-    const std::vector<const ImGuiWindow*> shown = designer_windows();
-    ASSERT_EQ(shown.size(), 3u + c.titles.size()) << all_text();  // the three at first and those opened
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      const ImGuiWindow& w = *shown[i];
-      const ImVec2 title(w.Pos.x + w.Size.x / 2, w.Pos.y + w.TitleBarHeight() / 2);
-      for (std::size_t j = i + 1; j < shown.size(); ++j)
-        EXPECT_FALSE(shown[j]->Rect().Contains(title)) << shown[j]->Name << " covers the title of " << w.Name;
-    }
+    ASSERT_EQ(designer_windows().size(), 3u + c.open) << all_text();  // the three at first and those opened
+    every_title_shows();
   }
+}
+
+// A window that opened a step down on a small display stands that step
+// down the column on the display grown larger, not where it stood on the
+// small one, in the middle of the canvas; and no title is covered there.
+TEST(DesignerWindows, AWindowSteppedDownOnASmallDisplayFollowsTheColumnWhenItGrows) {
+  app_test::AppFrames f;
+  TavroselApp& a = *f.app;
+  ImGui::GetIO().DisplaySize = ImVec2(1024, 640);
+  f.frame();
+  f.frame();
+  for (const char* title : {"Mounts and guns", "Crew", "Automation"}) toggle_from_menu(f, title);
+  const auto automation = [] {
+    for (const ImGuiWindow* w : designer_windows())
+      if (std::string_view(w->Name).starts_with("Automation##")) return w;
+    return static_cast<const ImGuiWindow*>(nullptr);
+  };
+  ASSERT_NE(automation(), nullptr);
+  // Three steps in from the right edge: Problems, Mounts and Crew stand above it.
+  const auto steps_in = [&] {
+    const Rect& canvas = a.designer.windows.canvas;
+    return (canvas.x1 - 6.0f - (automation()->Pos.x + automation()->Size.x)) / (ImGui::GetFrameHeight() + 4.0f);
+  };
+  EXPECT_NEAR(steps_in(), 3.0f, 0.1f);
+  ImGui::GetIO().DisplaySize = ImVec2(1360, 820);
+  for (int i = 0; i < 10; ++i) f.frame();
+  ASSERT_NE(automation(), nullptr);
+  EXPECT_NEAR(steps_in(), 3.0f, 0.1f);
+  every_title_shows();
 }
 
 // Fix on a doubled role says how many stations became spares.

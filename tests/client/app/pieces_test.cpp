@@ -100,6 +100,7 @@ TEST(DesignerWindows, TheBodyIsAsTallAsWhatItHoldsWithinItsRoom) {
 // Several rows of the table share one default place: a window opened
 // while another stands there opens a step down and in from its side, its
 // bottom kept, as often as it takes and while 120 points of height remain.
+// A window opened again at its remembered place steps clear the same way.
 TEST(DesignerWindows, AWindowOpensClearOfOneStandingWhereItWould) {
   const Rect canvas{100, 50, 1100, 850};
   using Place = std::array<float, 4>;
@@ -111,30 +112,46 @@ TEST(DesignerWindows, AWindowOpensClearOfOneStandingWhereItWould) {
   const client::windows::Row& below = *client::windows::row("problems");
   const Place problems = client::windows::default_geometry(canvas, below.top, below.bottom, below.right);
   const auto stepped = [](Place p, float dx, float dy) { return Place{p[0] + dx, p[1] + dy, p[2], p[3] - dy}; };
+  const Place moved{400, 300, 320, 400};  // where the player put it once
   const struct {
     const char* what;
     const client::windows::Row& row;
+    std::optional<Place> remembered;
     Places standing;
     Place opens;
+    int steps;
   } cases[] = {
-      {"nothing there", mounts, {}, first},
-      {"Problems there: one step left and down", mounts, {problems}, stepped(first, -24, 24)},
-      {"two there, one stepped", mounts, {problems, stepped(first, -24, 24)}, stepped(first, -48, 48)},
-      {"a corner 2 points off counts", mounts, {stepped(first, 2, -2)}, stepped(first, -24, 24)},
-      {"3 points off does not", mounts, {stepped(first, 3, 0)}, first},
-      {"the left column steps right", sketch, {left}, stepped(left, 24, 24)},
-      {"the other column is no matter", sketch, {first}, left},
+      {"nothing there", mounts, {}, {}, first, 0},
+      {"Problems there: one step left and down", mounts, {}, {problems}, stepped(first, -24, 24), 1},
+      {"two there, one stepped", mounts, {}, {problems, stepped(first, -24, 24)}, stepped(first, -48, 48), 2},
+      {"a corner 2 points off counts", mounts, {}, {stepped(first, 2, -2)}, stepped(first, -24, 24), 1},
+      {"3 points off does not", mounts, {}, {stepped(first, 3, 0)}, first, 0},
+      {"the left column steps right", sketch, {}, {left}, stepped(left, 24, 24), 1},
+      {"the other column is no matter", sketch, {}, {first}, left, 0},
+      {"remembered, nothing there", mounts, moved, {problems}, moved, 0},
+      {"remembered where another stands now", mounts, moved, {moved}, stepped(moved, -24, 24), 1},
+      {"remembered at a step another took since", mounts, stepped(first, -24, 24),
+       {problems, stepped(first, -24, 24)}, stepped(first, -48, 48), 1},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(client::windows::opening_place(canvas, c.row, c.standing, 24.0f), c.opens) << c.what;
+  for (const auto& c : cases) {
+    const client::windows::Opening o = client::windows::opening_place(canvas, c.row, c.remembered, c.standing, 24.0f);
+    EXPECT_EQ(o.place, c.opens) << c.what;
+    EXPECT_EQ(o.steps, c.steps) << c.what;
+  }
 
   // A window that keeps 120 points at least: after the last step it stays put.
   Places all;
   for (int k = 0; k < 20; ++k) all.push_back(stepped(first, -24.0f * k, 24.0f * k));
-  const Place last = client::windows::opening_place(canvas, mounts, all, 24.0f);
-  EXPECT_GE(last[3], 120.0f);
-  EXPECT_LT(last[3] - 24.0f, 120.0f);
-  EXPECT_FLOAT_EQ(last[1] + last[3], first[1] + first[3]);
+  const client::windows::Opening last = client::windows::opening_place(canvas, mounts, std::nullopt, all, 24.0f);
+  EXPECT_GE(last.place[3], 120.0f);
+  EXPECT_LT(last.place[3] - 24.0f, 120.0f);
+  EXPECT_FLOAT_EQ(last.place[1] + last.place[3], first[1] + first[3]);
+  // The same steps on another canvas: where that window stands there.
+  EXPECT_EQ(client::windows::stepped_place(canvas, mounts, 2, 24.0f), stepped(first, -48, 48));
+  EXPECT_EQ(client::windows::stepped_place(canvas, mounts, last.steps + 5, 24.0f), last.place);
+  const Rect wider{0, 40, 1360, 800};
+  const Place there = client::windows::default_geometry(wider, mounts.top, mounts.bottom, mounts.right);
+  EXPECT_EQ(client::windows::stepped_place(wider, mounts, 1, 24.0f), stepped(there, -24, 24));
 }
 
 TEST(View, FitZoomAndGrid) {

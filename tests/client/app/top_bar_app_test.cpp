@@ -5,6 +5,10 @@
 // the editing keys of every text field.
 #include "tests/client/app/app_fixtures.hpp"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include <imgui_internal.h>
 
 #include "client/bench/state.hpp"
+#include "client/editor/samples.hpp"
 #include "client/platform/spots.hpp"
 #include "sim/shell/shell_model.hpp"
 
@@ -168,9 +173,7 @@ TEST(TopBar, ReplacingAnUnsavedDesignSaysHowToGetItBack) {
     EXPECT_EQ(a.status, c.status);
     EXPECT_FALSE(a.editor.design == changed);
     f.tap(Key::Z, Modifiers{false, true, false, false});
-    sim::Blueprint back = a.editor.design;
-    back.name = changed.name;  // an undo keeps the name the design has now
-    EXPECT_TRUE(back == changed) << "Undo brought it back";
+    EXPECT_TRUE(a.editor.design == changed) << "Undo brought it back, with its name";
   }
 
   // The sample the game starts with, untouched, is no loss.
@@ -193,6 +196,105 @@ TEST(TopBar, CtrlASelectsTheWholeName) {
   f.frame({TextEvent{"Tiger"}});
   f.frame();
   EXPECT_EQ(a.editor.design.name, "Tiger");
+}
+
+// A replacement undone brings back the design under the name it had, so a
+// save files it under its own name and not over the design that took its
+// place; redone, the replacement comes back with its own name.
+TEST(TopBar, UndoingAReplacementBringsBackTheNameItHad) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::vector<const char*> clicks;
+    std::string name;  // the replacement's
+  };
+  const Case cases[] = {
+      {"New", {"New"}, "untitled"},
+      {"a sample", {"Samples", "Wedge tank"}, blueprint(Sample::WedgeTank).name},
+      {"Load", {"Load", "Rook"}, "Rook"},
+  };
+  const auto contents = [](const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BarFrames f;
+    TavroselApp& a = *f.app;
+    f.frame();
+    // A design of the name the replacement has, filed already.
+    a.editor.set_name(c.name);
+    a.save_design();
+    const fs::path theirs = editor::design_path(a.designs_dir, c.name);
+    const std::string filed = contents(theirs);
+    ASSERT_FALSE(filed.empty());
+
+    a.editor.set_name("My tank");  // what the name field does
+    sim::Blueprint mine = a.editor.design;
+    mine.mounts.pop_back();
+    ASSERT_TRUE(a.editor.commit(mine));
+    for (const char* control : c.clicks) f.click(control);
+    ASSERT_EQ(a.editor.design.name, c.name);
+
+    f.tap(Key::Z, Modifiers{false, true, false, false});
+    EXPECT_EQ(a.editor.design.name, "My tank");
+    EXPECT_TRUE(a.editor.design == mine);
+    f.click("Save");
+    EXPECT_TRUE(fs::exists(editor::design_path(a.designs_dir, "My tank")));
+    EXPECT_EQ(contents(theirs), filed) << "the other design's file is as it was";
+
+    f.tap(Key::Y, Modifiers{false, true, false, false});
+    EXPECT_EQ(a.editor.design.name, c.name);
+  }
+}
+
+// Undo and Redo are one operation whatever starts them: the top bar's
+// buttons and the keys, in Design as on the range. A round saved into the
+// design and undone away stays open on the range, unsaved; redone, it is
+// the design's round again, so that saving it adds no copy.
+TEST(TopBar, EveryUndoAndRedoTakesTheRangesRoundAlong) {
+  using range::RangeState;
+  struct Press {
+    const char* what;
+    const char* workplace;  // the top bar's button that goes there
+    std::function<void(BarFrames&)> press;
+  };
+  const auto key = [](Key k, Modifiers m) { return [k, m](BarFrames& f) { f.tap(k, m); }; };
+  const auto button = [](const char* label) { return [label](BarFrames& f) { f.click(label); }; };
+  const Modifiers ctrl{false, true, false, false}, ctrl_shift{true, true, false, false};
+  const struct {
+    Press undo, redo;
+  } cases[] = {
+      {{"Ctrl+Z in Design", "Design", key(Key::Z, ctrl)}, {"Ctrl+Y in Design", "Design", key(Key::Y, ctrl)}},
+      {{"Undo in Design", "Design", button("Undo")}, {"Ctrl+Shift+Z in Design", "Design", key(Key::Z, ctrl_shift)}},
+      {{"Undo on the range", "Firing range", button("Undo")}, {"Ctrl+Y in Design", "Design", key(Key::Y, ctrl)}},
+      {{"Ctrl+Z on the range", "Firing range", key(Key::Z, ctrl)}, {"Redo in Design", "Design", button("Redo")}},
+      {{"Ctrl+Z in Design", "Design", key(Key::Z, ctrl)}, {"Redo on the range", "Firing range", button("Redo")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{}, then {}", c.undo.what, c.redo.what));
+    BarFrames f;
+    TavroselApp& a = *f.app;
+    a.mode = Mode::Range;
+    f.frame();
+    sim::ShellDesign own = a.range.shell;
+    own.name = "75 mm AP long";
+    own.charge_calibres += 0.5;
+    sim::Blueprint carrying = a.editor.design;
+    carrying.shells.push_back(own);
+    ASSERT_TRUE(a.editor.commit(carrying));
+    a.range.open(own, RangeState::design_marker);
+
+    f.click(c.undo.workplace);
+    c.undo.press(f);
+    ASSERT_TRUE(a.editor.design.shells.empty());
+    EXPECT_EQ(a.range.preset, RangeState::unsaved_marker);
+    EXPECT_EQ(a.range.shell, own);
+    f.click(c.redo.workplace);
+    c.redo.press(f);
+    ASSERT_EQ(a.editor.design.shells.size(), 1u);
+    EXPECT_EQ(a.range.preset, RangeState::design_marker);
+  }
 }
 
 }  // namespace top_bar_app_test

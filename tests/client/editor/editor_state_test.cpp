@@ -144,6 +144,32 @@ TEST(EditorUndo, NewDesignAndSamplesAreUndoable) {
   EXPECT_EQ(e.design.lines, start.lines);
 }
 
+// A replacement is another design: its undo brings back the name of the
+// design it replaced and its redo the replacement's (as the player last
+// named it); the undo of an edit keeps the name. Only the steps that cross
+// from one design to another change the lineage.
+TEST(EditorUndo, AReplacementUndoneBringsBackTheNameItHad) {
+  EditorState e(test::square());
+  e.set_name("mine");
+  const Blueprint start = e.design;
+  const std::uint64_t lineage = e.lineage;
+  e.load_sample(Sample::WedgeTank);
+  e.set_name("wedge, renamed");
+  ASSERT_TRUE(e.commit(moved_line(e.design, 0.1)));
+  EXPECT_EQ(e.lineage, lineage + 1);
+  ASSERT_TRUE(e.undo());
+  EXPECT_EQ(e.design.name, "wedge, renamed");
+  EXPECT_EQ(e.lineage, lineage + 1);
+  ASSERT_TRUE(e.undo());
+  EXPECT_EQ(e.design, start);
+  EXPECT_EQ(e.lineage, lineage + 2);
+  ASSERT_TRUE(e.redo());
+  EXPECT_EQ(e.design.name, "wedge, renamed");
+  EXPECT_EQ(e.lineage, lineage + 3);
+  ASSERT_TRUE(e.redo());
+  EXPECT_EQ(e.design.name, "wedge, renamed");
+}
+
 TEST(EditorUndo, UndoEmptiesTheSelectionAndClosesTheInteraction) {
   EditorState e(test::square());
   e.selection.lines = {0};

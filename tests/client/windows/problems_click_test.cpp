@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "client/app/app.hpp"
 #include "client/windows/table.hpp"
 #include "client/editor/editor_state.hpp"
+#include "client/editor/samples.hpp"
 #include "client/editor/rack_fix.hpp"
 #include "client/windows/cost.hpp"
 #include "client/windows/problems.hpp"
@@ -176,6 +178,44 @@ TEST(ProblemsWindow, CrewAndAutomationRowsStayWhileTheirLayoutsAreBuilt) {
   ASSERT_EQ(a.editor.compiled.vehicle.automation_cache->ready(), nullptr);
   EXPECT_TRUE(listed(crew_row)) << crew_row;
   EXPECT_TRUE(listed(machine_row)) << machine_row;
+}
+
+// Another design in place (a sample, or the undo that brings the design
+// before back) lists nothing of the one it replaced while its own layouts
+// are being built: rows kept from the design before would point at its
+// places.
+TEST(ProblemsWindow, AReplacedDesignsCrewAndAutomationRowsGoWithIt) {
+  const std::vector<std::pair<const char*, std::function<void(client::app::TavroselApp&)>>> replacements{
+      {"a sample", [](client::app::TavroselApp& a) { a.load_sample(client::Sample::WedgeTank); }},
+      {"the undo of the design's own loading", [](client::app::TavroselApp& a) { a.undo(); }},
+  };
+  for (const auto& [what, replace] : replacements) {
+    SCOPED_TRACE(what);
+    app_test::AppFrames f;
+    client::app::TavroselApp& a = *f.app;
+    a.replace_design(walled_casemate_with_an_idle_arm());
+    a.designer.windows.close("summary");
+    f.frame();
+    f.frame();
+    const sim::CrewLayout* crew = a.editor.compiled.vehicle.crew_layout_cache->ready();
+    const sim::AutomationLayout* machines = a.editor.compiled.vehicle.automation_cache->ready();
+    ASSERT_TRUE(crew && machines && !crew->warnings.empty() && !machines->warnings.empty());
+    const std::vector<std::string> rows{"- Crew: " + crew->warnings[0].issue.text,
+                                        "- Automation: " + machines->warnings[0].text};
+    const auto listed = [](const std::string& text) {
+      return drawn_text::find_glyphs(drawn_text::frame_glyphs(), text).has_value();
+    };
+    for (const std::string& row : rows) ASSERT_TRUE(listed(row)) << row;
+
+    replace(a);
+    // Its layouts held back, as a slow build would: a change held open.
+    a.scene_holds_drag = true;
+    a.editor.drag_start = a.editor.design;
+    f.frame();
+    f.frame();
+    ASSERT_EQ(a.editor.compiled.vehicle.crew_layout_cache->ready(), nullptr);
+    for (const std::string& row : rows) EXPECT_FALSE(listed(row)) << row;
+  }
 }
 
 }  // namespace problems_click_test

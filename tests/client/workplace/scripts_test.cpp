@@ -204,7 +204,7 @@ TEST(DesignKeys, AConstraintLetterConstrainsTheSelection) {
     std::string status;
     DesignKeys keys;
     keys.constrain = K::Horizontal;
-    design_keys({e, status, tool, tools}, keys);
+    design_keys({e, status, tool, tools}, keys, [](bool) { ADD_FAILURE() << "no undo was asked for"; });
     if (tool == Tool::Select) {
       EXPECT_EQ(status, "2 horizontal constraints added");
       EXPECT_EQ(e.design.sketch.constraints.size(), 2u);
