@@ -150,7 +150,9 @@ struct LoadRequest {
 };
 // Carries the request out on rack `rack` (and, under symmetry, loads its
 // mirror twin the same) as one step, or as a step of the interaction for a
-// count: the status sentence, if the request gives one.
+// count: the status sentence of what it did or, when the editor took no
+// change, of why nothing happened; none for a count or a line or rack that
+// is not there.
 std::optional<std::string> load_request(EditorState& editor, std::size_t rack, const LoadRequest& request);
 
 // "Fuel tank '{}' selected", "Rack '{}' selected", ... for a picked store.
