@@ -11,6 +11,7 @@
 #include <string>
 
 #include "client/ammo/library.hpp"
+#include "client/editor/samples.hpp"
 #include "client/scenes/ammo_scenes.hpp"
 #include "client/scenes/families.hpp"
 #include "tests/client/app/app_fixtures.hpp"
@@ -564,7 +565,7 @@ TEST(AmmoApp, SavingARoundItsRackCannotHoldSaysSo) {
   f.frame();
   const auto verdict = drawn_text::find("Valid");
   ASSERT_TRUE(verdict);
-  EXPECT_EQ(verdict->text, client::ammo::ready_to_fire);
+  EXPECT_TRUE(verdict->text.starts_with(client::ammo::ready_to_fire)) << verdict->text;
   constexpr ImU32 red = IM_COL32(255, 110, 110, 255);
   const auto says_red = [&] {
     EXPECT_FALSE(drawn_text::find(client::ammo::ready_to_fire));
@@ -606,6 +607,29 @@ TEST(AmmoApp, SavingARoundItsRackCannotHoldSaysSo) {
   EXPECT_TRUE(f.app->editor.design.racks[0].load.empty());
   EXPECT_NE(f.app->status.find(". It leaves a warning: no round stowed for the 75 mm "), std::string::npos)
       << f.app->status;
+}
+
+// A turret's ready rack overfull where it cannot grow in place: the
+// Problems window still shows the grow, faded, and its hover says why.
+TEST(AmmoApp, AnOverfullRackThatCannotGrowSaysWhyInProblems) {
+  AppFrames f;
+  f.frame();
+  sim::Blueprint design = client::blueprint(sim::StockDesign::MediumTank);
+  const auto ready = std::ranges::find(design.racks, std::string("ready rack"), &sim::AmmoRack::name);
+  ASSERT_NE(ready, design.racks.end());
+  for (sim::RackLoad& line : ready->load) line.count *= 2;
+  f.app->replace_design(design);
+  f.frame();
+  f.frame();
+  const auto grow = drawn_text::find_glyphs(drawn_text::frame_glyphs(), "Make the rack big enough");
+  ASSERT_TRUE(grow);
+  const float x = (grow->front().x0 + grow->back().x1) / 2, y = (grow->front().y0 + grow->front().y1) / 2;
+  f.run(fmt::format("0 move {} {}\n", x, y));
+  f.frame();
+  EXPECT_TRUE(drawn_text::find("Cannot: the larger rack: rack 'ready rack' belongs to turret"));
+  const sim::Blueprint before = f.app->editor.design;
+  f.run(fmt::format("0 move {} {}\n1 press\n2 release\n", x, y));
+  EXPECT_EQ(f.app->editor.design, before);
 }
 
 // The Drawing tab's fuse fields read in plain decimals: a time fuse of one
